@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Object.h"
+
+#include <QList>
+#include <QObject>
+
+namespace corvix {
+
+enum class TOperation { opInsert, opRemove };
+
+// A named object owned by another component; the owner frees what it owns (as QObject parent).
+class TComponent : public QObject, public TPersistent {
+    Q_OBJECT
+    CORVIX_QCLASS
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+public:
+    explicit TComponent(TComponent* owner = nullptr);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return owner_; }
+    QString Name() const { return objectName(); }
+    void SetName(const QString& name);
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+
+    // Owned components, in the order they were inserted.
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    TComponent* Components(int index) const;
+    TComponent* FindComponent(const QString& name) const;
+    void InsertComponent(TComponent* component);
+    void RemoveComponent(TComponent* component);
+
+    // Asks to be told through Notification when `component` is freed.
+    void FreeNotification(TComponent* component);
+    void RemoveFreeNotification(TComponent* component);
+
+protected:
+    virtual void Notification(TComponent* component, TOperation operation);
+
+private:
+    TComponent* owner_ = nullptr;
+    QList<TComponent*> components_;
+    QList<TComponent*> freeNotifies_;
+    int tag_ = 0;
+};
+
+}  // namespace corvix

@@ -1,0 +1,59 @@
+#include "Object.h"
+
+#include "Exceptions.h"
+
+namespace corvix {
+
+QString ClassNameOf(TClass cls)
+{
+    if (!cls)
+        return {};
+    const QString name = QString::fromLatin1(cls->className());
+    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+bool ClassInheritsFrom(TClass cls, TClass base)
+{
+    for (; cls; cls = cls->superClass())
+        if (cls == base)
+            return true;
+    return false;
+}
+
+QString TObject::ClassName() const
+{
+    return ClassNameOf(ClassType());
+}
+
+bool TObject::InheritsFrom(TClass cls) const
+{
+    return ClassInheritsFrom(ClassType(), cls);
+}
+
+void TPersistent::Assign(const TPersistent* source)
+{
+    if (source) {
+        source->AssignTo(this);
+        return;
+    }
+    AssignError(nullptr);
+}
+
+void TPersistent::AssignTo(TPersistent* dest) const
+{
+    dest->AssignError(this);
+}
+
+QString TPersistent::GetNamePath() const
+{
+    return ClassName();
+}
+
+void TPersistent::AssignError(const TPersistent* source) const
+{
+    const QString sourceName = source ? source->ClassName() : QStringLiteral("nil");
+    throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(sourceName, ClassName()));
+}
+
+}  // namespace corvix

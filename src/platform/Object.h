@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+namespace corvix {
+
+// A class reference: the meta-object of a reflectable class.
+using TClass = const QMetaObject*;
+
+// Root of the reflectable classes that are not QObjects. Light classes declare Q_GADGET and
+// CORVIX_CLASS so that their published properties (Q_PROPERTY) and class name are known at
+// run time; QObject-based classes answer ClassType() with their metaObject().
+class TObject {
+    Q_GADGET
+public:
+    TObject() = default;
+    TObject(const TObject&) = default;
+    TObject& operator=(const TObject&) = default;
+    virtual ~TObject() = default;
+
+    virtual TClass ClassType() const { return &staticMetaObject; }
+    QString ClassName() const;
+    bool InheritsFrom(TClass cls) const;
+    // The address that property access of ClassType() expects: the QObject for QObject classes,
+    // the object itself for gadgets.
+    virtual void* PropertyTarget() { return this; }
+};
+
+// Answers ClassType() for a gadget class; put it after Q_GADGET.
+#define CORVIX_CLASS                                                                  \
+public:                                                                               \
+    ::corvix::TClass ClassType() const override { return &staticMetaObject; }        \
+                                                                                      \
+private:
+
+// Answers ClassType() and PropertyTarget() for a QObject class that also is a TObject.
+#define CORVIX_QCLASS                                                                 \
+public:                                                                               \
+    ::corvix::TClass ClassType() const override { return metaObject(); }             \
+    void* PropertyTarget() override { return static_cast<QObject*>(this); }          \
+                                                                                      \
+private:
+
+// True when cls is base or derives from it (a null class derives from nothing).
+bool ClassInheritsFrom(TClass cls, TClass base);
+// The class name of a meta-object without namespace qualification ("TPermaModel").
+QString ClassNameOf(TClass cls);
+
+// Objects that can be assigned from one another.
+class TPersistent : public TObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    // Copies Source into this object; the default lets Source try AssignTo, then fails.
+    virtual void Assign(const TPersistent* source);
+    // The owner reported to the collection and naming services; none by default.
+    virtual TPersistent* GetOwner() const { return nullptr; }
+    virtual QString GetNamePath() const;
+
+protected:
+    virtual void AssignTo(TPersistent* dest) const;
+
+private:
+    [[noreturn]] void AssignError(const TPersistent* source) const;
+};
+
+}  // namespace corvix

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace corvix::test {
+
+// A fresh temporary folder for one test, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    QString Path() const { return dir_.path(); }
+    QString File(const QString& name) const { return dir_.filePath(name); }
+    void Write(const QString& name, const QByteArray& content) const;
+    QByteArray Read(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace corvix::test

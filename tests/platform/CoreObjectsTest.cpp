@@ -1,0 +1,79 @@
+#include "Component.h"
+#include "Exceptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+
+namespace {
+
+class Probe : public TComponent {
+public:
+    using TComponent::TComponent;
+    QStringList seen;
+
+protected:
+    void Notification(TComponent* c, TOperation op) override
+    {
+        seen << QStringLiteral("%1:%2").arg(c->Name()).arg(op == TOperation::opInsert ? "ins" : "rem");
+    }
+};
+
+}  // namespace
+
+TEST(ExceptionTest, InnerIsCapturedOnlyInsideItsHandler)
+{
+    EConvertError outside(QStringLiteral("x"));
+    Exception plain(QStringLiteral("outer"));
+    plain.CaptureInner(&outside);
+    EXPECT_EQ(plain.InnerException(), nullptr);
+
+    try {
+        try {
+            throw EReadError(QStringLiteral("short read"));
+        } catch (const Exception& e) {
+            Exception wrapped(QStringLiteral("wrapped"));
+            wrapped.CaptureInner(&e);
+            throw wrapped;
+        }
+    } catch (const Exception& w) {
+        ASSERT_NE(w.InnerException(), nullptr);
+        EXPECT_STREQ(w.InnerException()->ClassName(), "EReadError");
+        EXPECT_EQ(w.InnerException()->Message(), QStringLiteral("short read"));
+    }
+}
+
+TEST(ExceptionTest, ClassNamesAndInheritance)
+{
+    EReadError e(QStringLiteral("m"), 12);
+    EXPECT_STREQ(e.ClassName(), "EReadError");
+    EXPECT_TRUE(e.InheritsFrom("EFilerError"));
+    EXPECT_TRUE(e.InheritsFrom("Exception"));
+    EXPECT_FALSE(e.InheritsFrom("EWriteError"));
+    EXPECT_EQ(e.HelpContext(), 12);
+    EXPECT_STREQ(e.what(), "m");
+    std::unique_ptr<Exception> copy = e.Clone();
+    EXPECT_THROW(copy->Raise(), EReadError);
+    EXPECT_THROW(Abort(), EAbort);
+}
+
+TEST(ComponentTest, OwnershipNamesAndNotifications)
+{
+    auto owner = std::make_unique<Probe>();
+    auto* a = new TComponent(owner.get());
+    a->SetName(QStringLiteral("A"));
+    auto* b = new TComponent(owner.get());
+    b->SetName(QStringLiteral("B"));
+    EXPECT_EQ(owner->ComponentCount(), 2);
+    EXPECT_EQ(owner->Components(1), b);
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("a")), a);
+    EXPECT_THROW(b->SetName(QStringLiteral("a")), EInvalidOperation);
+    EXPECT_THROW(owner->Components(2), EListError);
+
+    Probe watcher;
+    watcher.FreeNotification(a);
+    delete a;
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    EXPECT_TRUE(watcher.seen.contains(QStringLiteral("A:rem")));
+    EXPECT_EQ(owner->ClassName(), QStringLiteral("TComponent"));
+}
