@@ -1,0 +1,117 @@
+#include "TextCodecs.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace corvix {
+
+namespace {
+
+// Windows-1252 code points of the bytes 0x80-0x9F (undefined bytes map to themselves).
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString DecodeCp1252(const QByteArray& bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* p = out.data();
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *p++ = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+char EncodeCp1252Char(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<char>(u);
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == u)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+QByteArray EncodeCp1252(const QString& text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* p = out.data();
+    for (QChar c : text)
+        *p++ = EncodeCp1252Char(c.unicode());
+    return out;
+}
+
+}  // namespace
+
+QString DecodeText(const QByteArray& bytes, TEncoding encoding)
+{
+    switch (encoding) {
+    case TEncoding::UTF8:
+        return QString::fromUtf8(bytes);
+    case TEncoding::Unicode:
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+    case TEncoding::ASCII: {
+        QString out = QString::fromLatin1(bytes);
+        for (QChar& c : out)
+            if (c.unicode() > 0x7F)
+                c = QLatin1Char('?');
+        return out;
+    }
+    case TEncoding::Default:
+    case TEncoding::ANSI:
+        return DecodeCp1252(bytes);
+    }
+    return {};
+}
+
+QByteArray EncodeText(const QString& text, TEncoding encoding)
+{
+    switch (encoding) {
+    case TEncoding::UTF8:
+        return text.toUtf8();
+    case TEncoding::Unicode:
+        return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    case TEncoding::ASCII: {
+        QByteArray out(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = text[i].unicode() < 0x80 ? static_cast<char>(text[i].unicode()) : '?';
+        return out;
+    }
+    case TEncoding::Default:
+    case TEncoding::ANSI:
+        return EncodeCp1252(text);
+    }
+    return {};
+}
+
+TEncoding DetectEncoding(const QByteArray& bytes, TEncoding fallback, int* bomLength)
+{
+    int len = 0;
+    TEncoding result = fallback;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        result = TEncoding::UTF8;
+        len = 3;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        result = TEncoding::Unicode;
+        len = 2;
+    }
+    if (bomLength)
+        *bomLength = len;
+    return result;
+}
+
+QByteArray Preamble(TEncoding encoding)
+{
+    switch (encoding) {
+    case TEncoding::UTF8:
+        return QByteArrayLiteral("\xEF\xBB\xBF");
+    case TEncoding::Unicode:
+        return QByteArrayLiteral("\xFF\xFE");
+    default:
+        return {};
+    }
+}
+
+}  // namespace corvix
