@@ -1,5 +1,5 @@
-// The content operations that drive the binary reader and writer and the XML converters.
-// Until those units are linked in, each raises the abstract-method error.
+// The XML content operations; until the converters are linked in, each raises the
+// abstract-method error.
 #include "PermaBase.h"
 
 namespace corvix {
@@ -10,26 +10,6 @@ namespace {
     throw EAbstractError(QStringLiteral("Abstract Error"));
 }
 }  // namespace
-
-void TPermaCollectionItem::ReadContent(TPermaReader*)
-{
-    NoStreamUnit();
-}
-
-void TPermaCollectionItem::WriteContent(TPermaWriter*)
-{
-    NoStreamUnit();
-}
-
-void TPermaCollection::ReadContent(TPermaReader*)
-{
-    NoStreamUnit();
-}
-
-void TPermaCollection::WriteContent(TPermaWriter*)
-{
-    NoStreamUnit();
-}
 
 void TPermaCollectionItemInfo::XmlToBinaryContent(TPermaTextToBinaryConverter*) const
 {
