@@ -1,5 +1,6 @@
 #include "PermaStreams.h"
 
+#include "PermaXml.h"
 #include "Reflection.h"
 
 #include <QFile>
@@ -521,8 +522,16 @@ TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPer
     switch (format) {
     case sfBinary:
         return ReadObjectFromStream(stream, obj);
-    default:
-        break;
+    case sfXML: {
+        if (!stream)
+            return nullptr;
+        const QString text = QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
+        TBytesStream xml(EncodeText(text, TEncoding::Unicode));
+        TMemoryStream binary;
+        ConvertXmlToBinary(&xml, &binary);
+        binary.SetPosition(0);
+        return ReadObjectFromStream(&binary, obj);
+    }
     }
     return nullptr;
 }
@@ -533,8 +542,15 @@ void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent
     case sfBinary:
         WriteObjectToStream(stream, obj);
         return;
-    default:
+    case sfXML: {
+        if (!stream)
+            return;
+        TMemoryStream binary;
+        WriteObjectToStream(&binary, obj);
+        binary.SetPosition(0);
+        ConvertBinaryToXml(&binary, stream);
         return;
+    }
     }
 }
 

@@ -73,6 +73,11 @@ qint64 TAbstractReader::Position() const
 
 void TAbstractReader::SetPosition(qint64 value)
 {
+    const qint64 bufferStart = stream_->Position() - bufEnd_;
+    if (bufEnd_ > 0 && value >= bufferStart && value <= bufferStart + bufEnd_) {
+        bufPos_ = value - bufferStart;
+        return;
+    }
     FlushBuffer();
     stream_->SetPosition(value);
 }
