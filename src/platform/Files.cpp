@@ -1,0 +1,289 @@
+#include "Files.h"
+
+#include "Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+namespace corvix {
+
+namespace {
+
+bool IsSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+// Index of the last separator, or of the ":" of a leading drive "C:"; -1 when none.
+qsizetype LastDelimiter(const QString& s)
+{
+    for (qsizetype i = s.size() - 1; i >= 0; --i)
+        if (IsSeparator(s[i]))
+            return i;
+    if (s.size() >= 2 && s[1] == QLatin1Char(':') && s[0].isLetter())
+        return 1;
+    return -1;
+}
+
+bool WildcardMatch(const QString& name, const QString& mask)
+{
+    qsizetype n = 0, m = 0;
+    // Iterative wildcard match with one backtracking point for the last "*".
+    qsizetype starM = -1, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == QLatin1Char('*')) {
+            starM = m++;
+            starN = n;
+        } else if (m < mask.size()
+                   && (mask[m] == QLatin1Char('?')
+                       || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+            ++m;
+            ++n;
+        } else if (starM >= 0) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == QLatin1Char('*'))
+        ++m;
+    return m == mask.size();
+}
+
+// Resolves an absolute path part by part: symbolic links of existing parts are followed, ".."
+// goes to the parent of what has been resolved so far. Empty when a dangling link is met.
+QString ResolvePath(const QString& absolutePath)
+{
+    const QStringList parts = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = QStringLiteral("/");
+    for (const QString& part : parts) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            current = QFileInfo(current).path();   // parent; "/" stays "/"
+            if (current.isEmpty())
+                current = QStringLiteral("/");
+            continue;
+        }
+        const QString candidate = current == QLatin1String("/") ? current + part
+                                                                 : current + QLatin1Char('/') + part;
+        const QFileInfo info(candidate);
+        if (info.isSymLink()) {
+            current = info.canonicalFilePath();
+            if (current.isEmpty())
+                return {};
+        } else {
+            current = candidate;
+        }
+    }
+    return current;
+}
+
+}  // namespace
+
+QString ToNativePath(const QString& path)
+{
+    QString result = path;
+    result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return result;
+}
+
+QString ExtractFilePath(const QString& fileName)
+{
+    return fileName.left(LastDelimiter(fileName) + 1);
+}
+
+QString ExtractFileDir(const QString& fileName)
+{
+    qsizetype i = LastDelimiter(fileName);
+    if (i > 0 && IsSeparator(fileName[i]) && !IsSeparator(fileName[i - 1])
+        && fileName[i - 1] != QLatin1Char(':'))
+        --i;
+    return fileName.left(i + 1);
+}
+
+QString ExtractFileName(const QString& fileName)
+{
+    return fileName.mid(LastDelimiter(fileName) + 1);
+}
+
+QString ExtractFileExt(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < LastDelimiter(fileName))
+        return {};
+    return fileName.mid(dot);
+}
+
+QString ChangeFileExt(const QString& fileName, const QString& extension)
+{
+    const QString ext = ExtractFileExt(fileName);
+    return fileName.left(fileName.size() - ext.size()) + extension;
+}
+
+QString IncludeTrailingPathDelimiter(const QString& path)
+{
+    if (!path.isEmpty() && IsSeparator(path.back()))
+        return path;
+    const bool windowsStyle = path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('/'));
+    return path + (windowsStyle ? QLatin1Char('\\') : QLatin1Char('/'));
+}
+
+QString ExcludeTrailingPathDelimiter(const QString& path)
+{
+    if (!path.isEmpty() && IsSeparator(path.back()))
+        return path.left(path.size() - 1);
+    return path;
+}
+
+QString ExpandFileName(const QString& fileName)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(ToNativePath(fileName)));
+}
+
+bool FileExists(const QString& fileName)
+{
+    const QFileInfo info(ToNativePath(fileName));
+    return info.exists() && !info.isDir();
+}
+
+bool DirectoryExists(const QString& directory)
+{
+    return !directory.isEmpty() && QFileInfo(ToNativePath(directory)).isDir();
+}
+
+bool ForceDirectories(const QString& directory)
+{
+    if (directory.isEmpty())
+        return false;
+    const QString path = ToNativePath(directory);
+    return QDir().mkpath(path) && QFileInfo(path).isDir();
+}
+
+bool DeleteFile(const QString& fileName)
+{
+    const QString path = ToNativePath(fileName);
+    if (QFileInfo(path).isDir())
+        return false;
+    return QFile::remove(path);
+}
+
+bool RenameFile(const QString& oldName, const QString& newName)
+{
+    return QFile::rename(ToNativePath(oldName), ToNativePath(newName));
+}
+
+bool MatchesMask(const QString& name, const QString& mask)
+{
+    if (mask.isEmpty() || mask == QLatin1String("*.*"))
+        return true;
+    return WildcardMatch(name, mask);
+}
+
+QStringList FindFiles(const QString& folder, const QString& mask, TFindKinds kinds)
+{
+    QDir::Filters filters = QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (kinds.testFlag(TFindKind::Files))
+        filters |= QDir::Files;
+    if (kinds.testFlag(TFindKind::Directories))
+        filters |= QDir::Dirs;
+    const QString path = folder.isEmpty() ? QStringLiteral(".") : ToNativePath(folder);
+    QStringList result;
+    const QStringList names = QDir(path).entryList(filters, QDir::Unsorted);
+    for (const QString& name : names)
+        if (MatchesMask(name, mask))
+            result << name;
+    std::sort(result.begin(), result.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return result;
+}
+
+bool IsPathInside(const QString& path, const QString& root)
+{
+    if (root.isEmpty())
+        return false;
+    const QString rootPath = QDir::current().absoluteFilePath(ToNativePath(root));
+    const QString nativePath = ToNativePath(path);
+    const QString full = QDir::isAbsolutePath(nativePath)
+                             ? nativePath
+                             : rootPath + QLatin1Char('/') + nativePath;
+    const QString resolvedRoot = ResolvePath(rootPath);
+    const QString resolved = ResolvePath(full);
+    if (resolvedRoot.isEmpty() || resolved.isEmpty())
+        return false;
+    if (resolved == resolvedRoot || resolvedRoot == QLatin1String("/"))
+        return true;
+    return resolved.startsWith(resolvedRoot + QLatin1Char('/'));
+}
+
+void WriteFileAtomic(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(ToNativePath(fileName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+    }
+}
+
+QByteArray ReadFileBytes(const QString& fileName)
+{
+    QFile file(ToNativePath(fileName));
+    if (QFileInfo(file.fileName()).isDir())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(fileName, QStringLiteral("It is a folder")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    return bytes;
+}
+
+QString GetTempDirectory()
+{
+    return IncludeTrailingPathDelimiter(QDir::tempPath());
+}
+
+QString GetTempFileName(const QString& prefix, const QString& extension, const QString& folder)
+{
+    const QString dir = folder.isEmpty() ? GetTempDirectory()
+                                         : IncludeTrailingPathDelimiter(ToNativePath(folder));
+    QTemporaryFile file(dir + prefix + QStringLiteral("XXXXXX") + extension);
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(dir + prefix + extension, file.errorString()));
+    return file.fileName();
+}
+
+QString GetCurrentDir()
+{
+    return QDir::currentPath();
+}
+
+bool SetCurrentDir(const QString& directory)
+{
+    return !directory.isEmpty() && QDir::setCurrent(ToNativePath(directory));
+}
+
+QString GetProgramDir()
+{
+    QString dir;
+    if (QCoreApplication::instance())
+        dir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty())
+        dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    return IncludeTrailingPathDelimiter(dir);
+}
+
+}  // namespace corvix

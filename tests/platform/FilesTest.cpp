@@ -1,0 +1,184 @@
+#include "Exceptions.h"
+#include "Files.h"
+#include "TestUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+using corvix::test::TempFolder;
+
+TEST(FilesTest, NameParts)
+{
+    struct Case { const char* name; const char* path; const char* dir; const char* file; const char* ext; };
+    const Case cases[] = {
+        {"C:\\Dict\\model.ini", "C:\\Dict\\", "C:\\Dict", "model.ini", ".ini"},
+        {"/home/u/a.tar.gz", "/home/u/", "/home/u", "a.tar.gz", ".gz"},
+        {"..\\TrxRepository\\x", "..\\TrxRepository\\", "..\\TrxRepository", "x", ""},
+        {"mixed/sub\\f.txt", "mixed/sub\\", "mixed/sub", "f.txt", ".txt"},
+        {"dir.d/noext", "dir.d/", "dir.d", "noext", ""},
+        {"Templates\\", "Templates\\", "Templates", "", ""},
+        {"/a.txt", "/", "/", "a.txt", ".txt"},
+        {"C:\\a.txt", "C:\\", "C:\\", "a.txt", ".txt"},
+        {"C:a.txt", "C:", "C:", "a.txt", ".txt"},
+        {"sub/.hidden", "sub/", "sub", ".hidden", ".hidden"},
+        {"plain", "", "", "plain", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name;
+        EXPECT_EQ(ExtractFileDir(c.name), c.dir) << c.name;
+        EXPECT_EQ(ExtractFileName(c.name), c.file) << c.name;
+        EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+    }
+    EXPECT_EQ(ChangeFileExt("a\\b.c\\file.xml", ".bak"), "a\\b.c\\file.bak");
+    EXPECT_EQ(ChangeFileExt("dir.x/file", ".ini"), "dir.x/file.ini");
+    EXPECT_EQ(ChangeFileExt("file.xml", ""), "file");
+
+    EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\Dict"), "C:\\Dict\\");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp/x"), "/tmp/x/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp/x\\"), "/tmp/x\\");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("rel"), "rel/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("C:\\Dict\\"), "C:\\Dict");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/tmp/x/"), "/tmp/x");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/tmp/x"), "/tmp/x");
+
+    EXPECT_EQ(ToNativePath("..\\TrxRepository"), "../TrxRepository");
+    EXPECT_EQ(ToNativePath("Templates\\"), "Templates/");
+}
+
+TEST(FilesTest, StoredWindowsPathsReachTheFileSystem)
+{
+    TempFolder dir;
+    const QString base = dir.Path() + "\\Templates\\";
+    EXPECT_TRUE(ForceDirectories(base + "Sub\\Deeper"));
+    EXPECT_TRUE(DirectoryExists(dir.File("Templates/Sub/Deeper")));
+    WriteFileAtomic(base + "t.sql", "select 1");
+    EXPECT_TRUE(FileExists(dir.File("Templates/t.sql")));
+    EXPECT_FALSE(FileExists(base + "Sub"));       // a folder is not a file
+    EXPECT_FALSE(DirectoryExists(base + "t.sql"));
+    EXPECT_EQ(ReadFileBytes(base + "Sub\\..\\t.sql"), "select 1");
+
+    WriteFileAtomic(base + "u.sql", "other");
+    EXPECT_FALSE(RenameFile(base + "t.sql", base + "u.sql"));   // never over an existing file
+    EXPECT_TRUE(RenameFile(base + "t.sql", base + "v.sql"));
+    EXPECT_TRUE(DeleteFile(base + "v.sql"));
+    EXPECT_FALSE(DeleteFile(base + "v.sql"));
+    EXPECT_FALSE(DeleteFile(base + "Sub"));
+}
+
+TEST(FilesTest, MasksAndListing)
+{
+    struct Case { const char* name; const char* mask; bool match; };
+    const Case cases[] = {
+        {"Model.XML", "*.xml", true},   {"model.xml", "M?DEL.*", true}, {"readme", "*.*", true},
+        {"a.xmlx", "*.xml", false},     {"ab", "a?b", false},           {"abc", "a*b*c", true},
+        {"aXbYc", "a*b*c", true},       {"ac", "a*b*c", false},         {"x", "", true},
+        {"TDict_1.xml", "TDict_*.xml", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+
+    TempFolder dir;
+    for (const char* name : {"b.xml", "A.XML", "c.txt", ".hidden.xml", "a.xml"})
+        dir.Write(name, "x");
+    QDir(dir.Path()).mkdir("sub.xml");
+    EXPECT_EQ(FindFiles(dir.Path(), "*.xml"), QStringList({".hidden.xml", "A.XML", "a.xml", "b.xml"}));
+    EXPECT_EQ(FindFiles(dir.Path(), "*.xml", TFindKind::Directories), QStringList({"sub.xml"}));
+    EXPECT_EQ(FindFiles(dir.Path(), "?.*", TFindKind::All),
+              QStringList({"A.XML", "a.xml", "b.xml", "c.txt"}));
+    EXPECT_TRUE(FindFiles(dir.File("missing"), "*").isEmpty());
+}
+
+TEST(FilesTest, PathInsideRoot)
+{
+    TempFolder dir;
+    const QString root = dir.File("root");
+    dir.Write("root/a.txt", "x");
+    dir.Write("root/sub/b.txt", "x");
+    dir.Write("outside/secret.txt", "x");
+    ASSERT_TRUE(QFile::link(dir.File("outside"), root + "/out"));
+    ASSERT_TRUE(QFile::link(root + "/sub", root + "/in"));
+    ASSERT_TRUE(QFile::link(dir.File("nowhere"), root + "/dangling"));
+    ASSERT_TRUE(QFile::link(root, dir.File("alias")));
+
+    struct Case { QString path; bool inside; };
+    const Case cases[] = {
+        {"a.txt", true},
+        {"", true},
+        {"new/file.txt", true},
+        {"sub/../a.txt", true},
+        {"sub\\..\\a.txt", true},
+        {"in/b.txt", true},
+        {"in/../a.txt", true},               // ".." of a link to root/sub stays in root
+        {"missing/../../root/a.txt", true},
+        {"../outside/secret.txt", false},
+        {"..\\outside\\secret.txt", false},
+        {"sub/../../outside", false},
+        {"out/secret.txt", false},           // a link leading out
+        {"out/../outside/secret.txt", false}, // "out/.." is the parent of outside, not root
+        {"out/../root/a.txt", true},
+        {"dangling/x", false},
+        {root + "/sub/b.txt", true},         // absolute, inside
+        {dir.File("alias/a.txt"), true},     // through a link to root
+        {dir.File("outside/secret.txt"), false},
+        {"/etc/passwd", false},
+        {dir.File("root2/x"), false},        // a sibling sharing the prefix
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPathInside(c.path, root), c.inside) << c.path.toStdString();
+    EXPECT_TRUE(IsPathInside("a.txt", dir.File("alias")));
+    EXPECT_FALSE(IsPathInside("a.txt", ""));
+}
+
+TEST(FilesTest, AtomicWritesAndReadErrors)
+{
+    TempFolder dir;
+    const QString path = dir.File("f.bin");
+    WriteFileAtomic(path, QByteArray("one\0two", 7));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("one\0two", 7));
+    WriteFileAtomic(path, "");
+    EXPECT_EQ(ReadFileBytes(path), "");
+
+    try {
+        ReadFileBytes(dir.File("missing.txt"));
+        FAIL() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot open file \"" + dir.File("missing.txt") + "\". "))
+            << e.Message().toStdString();
+    }
+    EXPECT_THROW(ReadFileBytes(dir.Path()), EFOpenError);
+    try {
+        WriteFileAtomic(dir.File("no/such/folder/f.txt"), "x");
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot create file \"")) << e.Message().toStdString();
+    }
+}
+
+TEST(FilesTest, TemporaryCurrentAndProgramFolders)
+{
+    EXPECT_TRUE(GetTempDirectory().endsWith('/'));
+    EXPECT_TRUE(DirectoryExists(GetTempDirectory()));
+
+    TempFolder dir;
+    const QString a = GetTempFileName("cvx", ".tmp", dir.Path());
+    const QString b = GetTempFileName("cvx", ".tmp", dir.Path());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(FileExists(a));
+    EXPECT_TRUE(ExtractFileName(a).startsWith("cvx"));
+    EXPECT_EQ(ExtractFileExt(a), ".tmp");
+    EXPECT_THROW(GetTempFileName("x", ".tmp", dir.File("missing")), EFCreateError);
+
+    const QString saved = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(dir.Path()));
+    EXPECT_EQ(GetCurrentDir(), QFileInfo(dir.Path()).canonicalFilePath());
+    EXPECT_EQ(ExpandFileName("x\\..\\y.txt"), GetCurrentDir() + "/y.txt");
+    EXPECT_FALSE(SetCurrentDir(dir.File("missing")));
+    ASSERT_TRUE(SetCurrentDir(saved));
+
+    EXPECT_EQ(GetProgramDir(), QCoreApplication::applicationDirPath() + "/");
+}
