@@ -1,9 +1,9 @@
 #include "VtMd5.h"
 
 #include "Exceptions.h"
+#include "Files.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -153,10 +153,10 @@ QString GetBytesMD5(const QByteArray& bytes)
 
 QString GetFileMD5(const QString& fileName)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (fileName.isEmpty() || !FileExists(fileName))
         return {};
     try {
-        QFile file(fileName);
+        QFile file(ToNativePath(fileName));
         if (!file.open(QIODevice::ReadOnly))
             throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
         TVtMd5Stream md5;

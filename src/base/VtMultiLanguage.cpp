@@ -1,13 +1,12 @@
 #include "VtMultiLanguage.h"
 
+#include "Files.h"
 #include "Registry.h"
 #include "VtMultiLanguageMessages.h"
 
 namespace corvix {
 
 namespace {
-
-const QLatin1Char kPathDelim('/');
 
 struct EngineState {
     TAppLanguage originalLanguage = mlItalian;
@@ -42,11 +41,6 @@ void EmptyMessageCache()
 {
     if (State().messageCacheEmptier)
         State().messageCacheEmptier();
-}
-
-bool EndsWithDelimiter(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
 }
 
 QString SettingsKey(const QString& company, const QString& product)
@@ -110,10 +104,8 @@ void SetRepositoryPath(const QString& folder)
     EngineState& state = Engine();
     if (state.repositoryPath == folder)
         return;
-    state.repositoryPath = folder;
     // An empty folder stays empty: a lone delimiter would switch translation on.
-    if (!folder.isEmpty() && !EndsWithDelimiter(folder))
-        state.repositoryPath += kPathDelim;
+    state.repositoryPath = folder.isEmpty() ? folder : IncludeTrailingPathDelimiter(folder);
     EmptyMessageCache();
 }
 
