@@ -157,9 +157,14 @@ TEST_F(RegistryTest, DeleteKeyAndValue)
     // The parent stays although it has no value and no sub-key left.
     EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Software\\Acme\\Tool\\A")));
     EXPECT_FALSE(reg.DeleteKey(QStringLiteral("B")));
+    reg.WriteString(QStringLiteral("Z"), QStringLiteral("3"));
 
     EXPECT_TRUE(reg.DeleteKey(QStringLiteral("\\Software\\Acme\\Tool")));
     EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\Software\\Acme\\Tool")));
+    // A key made again starts empty.
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Acme\\Tool\\A"), true));
+    EXPECT_TRUE(reg.GetValueNames().isEmpty());
+    EXPECT_TRUE(reg.GetKeyNames().isEmpty());
     EXPECT_TRUE(reg.DeleteKey(QStringLiteral("\\Software\\Acme")));
     EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\Software\\Acme")));
     EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\Software")));
