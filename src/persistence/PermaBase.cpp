@@ -1,0 +1,231 @@
+#include "PermaBase.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace corvix {
+
+namespace {
+
+QChar FoldAscii(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
+}
+
+bool SameNameAscii(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+class ClassInfoRegistry {
+public:
+    ClassInfoRegistry()
+    {
+        CollectionItemClass<TPermaCollectionItem>();
+        Add(std::make_unique<TPermaCollectionItemInfoOf<TPermaCollectionItem>>());
+        Add(std::make_unique<TPermaCollectionInfoOf<TPermaCollection>>());
+        Add(std::make_unique<TPermaCollectionInfoOf<TPermaOwnedCollection>>());
+    }
+
+    void Add(std::unique_ptr<TPermaClassInfo> info)
+    {
+        QMutexLocker lock(&mutex_);
+        const TClass cls = info->ClassType();
+        byName_.insert(ClassNameOf(cls), cls);
+        infos_[cls] = std::move(info);
+    }
+
+    const TPermaClassInfo* Find(TClass cls)
+    {
+        QMutexLocker lock(&mutex_);
+        auto it = infos_.find(cls);
+        return it == infos_.end() ? nullptr : it->second.get();
+    }
+
+    const TPermaClassInfo* Find(const QString& name)
+    {
+        TClass cls = nullptr;
+        {
+            QMutexLocker lock(&mutex_);
+            cls = byName_.value(name);
+        }
+        return cls ? Find(cls) : nullptr;
+    }
+
+private:
+    QMutex mutex_;
+    std::unordered_map<TClass, std::unique_ptr<TPermaClassInfo>> infos_;
+    QHash<QString, TClass> byName_;
+};
+
+ClassInfoRegistry& Registry()
+{
+    static ClassInfoRegistry registry;
+    return registry;
+}
+
+// The item class, once the framework's own classes are registered.
+TClass WithFrameworkClasses(TClass itemClass)
+{
+    Registry();
+    return itemClass;
+}
+
+}  // namespace
+
+// EPermaError
+
+EPermaError::EPermaError(const QString& message, const Exception* original) : Exception(message)
+{
+    CaptureInner(original);
+}
+
+void CheckObjectClass(TClass cls, TClass expected)
+{
+    if (cls && expected && !ClassInheritsFrom(cls, expected))
+        throw EPermaError(QStringLiteral("Classe %1 non valida. Attesa %2")
+                              .arg(ClassNameOf(cls), ClassNameOf(expected)));
+}
+
+// Streamables
+
+void TPermaStreamable::Assign(const TPersistent* source)
+{
+    if (dynamic_cast<const TPermaStreamable*>(source))
+        return;
+    TPersistent::Assign(source);
+}
+
+void TPermaAbstractAttribute::SetMetadata(TPermaCollectionItem* value)
+{
+    metadata_ = value;
+    Initialize();
+}
+
+// Collection items and collections
+
+void TPermaCollectionItem::Assign(const TPersistent* source)
+{
+    if (auto* item = dynamic_cast<const TPermaCollectionItem*>(source)) {
+        SetName(item->GetName());
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+void TPermaCollectionItem::DoSetDisplayName(const QString& value)
+{
+    SetName(value);
+    TCollectionItem::DoSetDisplayName(value);
+}
+
+TPermaCollection::TPermaCollection(TClass itemClass) : TCollection(WithFrameworkClasses(itemClass))
+{
+    CheckObjectClass(itemClass, &TPermaCollectionItem::staticMetaObject);
+}
+
+TPermaCollection::TPermaCollection(TClass itemClass, TCollectionItemFactory factory)
+    : TCollection(itemClass, std::move(factory))
+{
+    CheckObjectClass(itemClass, &TPermaCollectionItem::staticMetaObject);
+}
+
+TPermaCollectionItem* TPermaCollection::Items(int index) const
+{
+    return static_cast<TPermaCollectionItem*>(TCollection::Items(index));
+}
+
+TPermaCollectionItem* TPermaCollection::Find(const QString& name) const
+{
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : Items(index);
+}
+
+int TPermaCollection::IndexOf(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (SameNameAscii(Items(i)->GetName(), name))
+            return i;
+    return -1;
+}
+
+int TPermaCollection::IndexOf(const TCollectionItem* item) const
+{
+    return item && item->Collection() == this ? item->Index() : -1;
+}
+
+int TPermaCollection::Remove(TCollectionItem* item)
+{
+    const int index = IndexOf(item);
+    if (index >= 0)
+        Delete(index);
+    return index;
+}
+
+TPermaOwnedCollection::TPermaOwnedCollection(TPersistent* owner, TClass itemClass)
+    : TPermaCollection(itemClass), owner_(owner)
+{
+}
+
+void TPermaOwnedCollection::Assign(const TPersistent* source)
+{
+    TPermaCollection::Assign(source);
+    if (auto* owned = dynamic_cast<const TPermaOwnedCollection*>(source))
+        owner_ = owned->owner_;
+}
+
+// Class operations
+
+void RegisterPermaClassInfo(std::unique_ptr<TPermaClassInfo> info)
+{
+    Registry().Add(std::move(info));
+}
+
+const TPermaClassInfo* FindPermaClassInfo(TClass cls)
+{
+    return Registry().Find(cls);
+}
+
+const TPermaClassInfo* FindPermaClassInfo(const QString& className)
+{
+    return Registry().Find(className);
+}
+
+const TPermaClassInfo& PermaClassInfo(TClass cls)
+{
+    const TPermaClassInfo* info = FindPermaClassInfo(cls);
+    if (!info)
+        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+    return *info;
+}
+
+TPermaAbstractObject* TPermaAbstractObjectInfo::Retrieve(const QString&, bool, bool, TComponent*,
+                                                         TPermaAbstractObjectData*) const
+{
+    throw EAbstractError(QStringLiteral("Abstract Error"));
+}
+
+std::unique_ptr<TPermaAbstractAttribute> TPermaAbstractAttributeInfo::Create(
+    TPermaAbstractObject* owner, TPermaCollectionItem* metadata) const
+{
+    std::unique_ptr<TPersistent> made(MakeInstance(nullptr));
+    auto* attribute = dynamic_cast<TPermaAbstractAttribute*>(made.get());
+    CheckObjectClass(made->ClassType(), &TPermaAbstractAttribute::staticMetaObject);
+    made.release();
+    std::unique_ptr<TPermaAbstractAttribute> result(attribute);
+    result->SetOwner(owner);
+    result->SetMetadata(metadata);
+    return result;
+}
+
+TClass TPermaCollectionInfo::ItemClassOf(void* arg)
+{
+    return arg ? static_cast<TClass>(arg) : &TPermaCollectionItem::staticMetaObject;
+}
+
+}  // namespace corvix

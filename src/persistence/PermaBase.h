@@ -1,0 +1,308 @@
+#pragma once
+
+#include "Collections.h"
+#include "Component.h"
+#include "Exceptions.h"
+#include "Lists.h"
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace corvix {
+
+class TPermaReader;
+class TPermaWriter;
+class TPermaTextToBinaryConverter;
+class TPermaBinaryToTextConverter;
+class TPermaAbstractObject;
+class TPermaCollectionItem;
+
+// Every failure of the persistence framework. When made inside a handler from the exception
+// being handled, it keeps that exception as OriginalException.
+class EPermaError : public Exception {
+public:
+    explicit EPermaError(const QString& message = {}, const Exception* original = nullptr);
+
+    const Exception* OriginalException() const { return InnerException(); }
+
+    const char* ClassName() const override { return "EPermaError"; }
+    bool InheritsFrom(const char* name) const override
+    {
+        return qstrcmp(name, "EPermaError") == 0 || Exception::InheritsFrom(name);
+    }
+    [[noreturn]] void Raise() const override { throw *this; }
+    std::unique_ptr<Exception> Clone() const override { return std::make_unique<EPermaError>(*this); }
+};
+
+CORVIX_EXCEPTION_CLASS(EPermaStreamError, EPermaError)
+CORVIX_EXCEPTION_CLASS(EPermaValidationError, EPermaError)
+CORVIX_EXCEPTION_CLASS(EPermaRangeError, EPermaError)
+CORVIX_EXCEPTION_CLASS(EPermaConversionError, EPermaError)
+CORVIX_EXCEPTION_CLASS(EPermaOQLError, EPermaError)
+CORVIX_EXCEPTION_CLASS(EPermaAccessError, EPermaError)
+CORVIX_EXCEPTION_CLASS(EPermaDBBuildError, EPermaError)
+CORVIX_EXCEPTION_CLASS(EPermaConflict, EPermaError)
+CORVIX_EXCEPTION_CLASS(EVtLookupException, EPermaError)
+
+// Raised by the object streams once for every object read or written.
+using TPermaProcessObjectEvent = std::function<void(TObject* sender, TPersistent* object)>;
+
+// Raises EPermaError when both classes are given and cls is not expected nor derived from it.
+void CheckObjectClass(TClass cls, TClass expected);
+
+// A persistent object that is not a collection nor a collection item. Its class operations
+// live in its TPermaClassInfo.
+class TPermaStreamable : public TPersistent {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    // Another streamable gives nothing here (descendants copy their content); any other
+    // source goes to the inherited assignment.
+    void Assign(const TPersistent* source) override;
+    // The object's own content in the binary object stream.
+    virtual void ReadContent(TPermaReader* reader) {}
+    virtual void WriteContent(TPermaWriter* writer) {}
+};
+
+// Root of the persistent objects; holds the connector that stores the object.
+class TPermaAbstractObject : public TPermaStreamable {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    TComponent* Connector() const { return connector_; }
+    void SetConnector(TComponent* value) { connector_ = value; }
+
+private:
+    TComponent* connector_ = nullptr;
+};
+
+using TPermaAbstractObjectClass = TClass;
+
+// Broker-specific data of one stored object.
+class TPermaAbstractObjectData : public TComponent {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    using TComponent::TComponent;
+};
+
+// Root of the attributes of a persistent object.
+class TPermaAbstractAttribute : public TPermaStreamable {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    virtual TPermaAbstractObject* Owner() const { return owner_; }
+    void SetOwner(TPermaAbstractObject* value) { owner_ = value; }
+    TPermaCollectionItem* Metadata() const { return metadata_; }
+    // Stores the metadata, then runs Initialize.
+    void SetMetadata(TPermaCollectionItem* value);
+
+protected:
+    // Runs every time the metadata is set.
+    virtual void Initialize() {}
+
+private:
+    TPermaAbstractObject* owner_ = nullptr;
+    TPermaCollectionItem* metadata_ = nullptr;
+};
+
+// A pointer list with a name; descendants keep the name.
+class TPermaNamedList : public TList {
+    Q_GADGET
+    CORVIX_CLASS
+    Q_PROPERTY(QString Name READ GetName WRITE SetName)
+public:
+    virtual QString GetName() const { return {}; }
+    virtual void SetName(const QString& value) {}
+};
+
+// A named collection item.
+class TPermaCollectionItem : public TCollectionItem {
+    Q_GADGET
+    CORVIX_CLASS
+    Q_PROPERTY(QString Name READ GetName WRITE SetName)
+public:
+    // Another item gives its name; any other source goes to the inherited assignment.
+    void Assign(const TPersistent* source) override;
+    virtual QString GetName() const { return name_; }
+    virtual void SetName(const QString& value) { name_ = value; }
+    // The published properties, up to the end marker.
+    virtual void ReadContent(TPermaReader* reader);
+    virtual void WriteContent(TPermaWriter* writer);
+
+protected:
+    QString GetDisplayName() const override { return GetName(); }
+    void DoSetDisplayName(const QString& value) override;
+
+private:
+    QString name_;
+};
+
+using TPermaCollectionItemClass = TClass;
+
+// A collection of persistent items, found by name.
+class TPermaCollection : public TCollection {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    explicit TPermaCollection(TClass itemClass);
+    TPermaCollection(TClass itemClass, TCollectionItemFactory factory);
+
+    TPermaCollectionItem* Items(int index) const;
+    TPermaCollectionItem* operator[](int index) const { return Items(index); }
+    // The first item whose Name equals name, only A-Z folded; null when none.
+    TPermaCollectionItem* Find(const QString& name) const;
+    int IndexOf(const QString& name) const;
+    // The item's index when it belongs here, else -1.
+    int IndexOf(const TCollectionItem* item) const;
+    // Frees the item when it belongs here; its former index, or -1.
+    int Remove(TCollectionItem* item);
+
+    // Replaces the items by those read up to the end marker.
+    virtual void ReadContent(TPermaReader* reader);
+    // Every item in index order, then the end marker.
+    virtual void WriteContent(TPermaWriter* writer);
+};
+
+// A collection that answers GetOwner with the owner it was made with.
+class TPermaOwnedCollection : public TPermaCollection {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    TPermaOwnedCollection(TPersistent* owner, TClass itemClass);
+
+    TPersistent* Owner() const { return GetOwner(); }
+    TPersistent* GetOwner() const override { return owner_; }
+    // The collection's assignment; an owned source gives its owner too.
+    void Assign(const TPersistent* source) override;
+
+private:
+    TPersistent* owner_;
+};
+
+// The class operations of one persistent class: what is called on a class rather than on an
+// instance. Every class the streams create or convert is registered with its own info;
+// descendants of the info classes below override the operations of a class.
+class TPermaClassInfo {
+public:
+    explicit TPermaClassInfo(TClass cls) : class_(cls) {}
+    virtual ~TPermaClassInfo() = default;
+
+    TClass ClassType() const { return class_; }
+    QString ClassName() const { return ClassNameOf(class_); }
+
+    // Converts the content of one object element between the XML and the binary form.
+    virtual void XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const {}
+    virtual void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const {}
+    // A new instance for the binary reader; arg passes through from it. The caller owns the
+    // result unless arg gave it an owner (an item added to the collection arg).
+    virtual TPersistent* MakeInstance(void* arg) const = 0;
+
+private:
+    TClass class_;
+};
+
+// Registers the info of its class, replacing an earlier one.
+void RegisterPermaClassInfo(std::unique_ptr<TPermaClassInfo> info);
+// The info of exactly this class, or null.
+const TPermaClassInfo* FindPermaClassInfo(TClass cls);
+// The info of the class with this name (without namespace), or null.
+const TPermaClassInfo* FindPermaClassInfo(const QString& className);
+// The info of exactly this class; an unregistered class raises EClassNotFound.
+const TPermaClassInfo& PermaClassInfo(TClass cls);
+
+// Streamable classes: made by their default constructor alone.
+template <class T, class Base = TPermaClassInfo>
+class TPermaStreamableInfo : public Base {
+public:
+    TPermaStreamableInfo() : Base(&T::staticMetaObject) {}
+    TPersistent* MakeInstance(void*) const override { return new T(); }
+};
+
+// Persistent objects: adds the retrieval of a stored object by id.
+class TPermaAbstractObjectInfo : public TPermaClassInfo {
+public:
+    using TPermaClassInfo::TPermaClassInfo;
+    // The stored object with this id; abstract here (raises EAbstractError).
+    virtual TPermaAbstractObject* Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
+                                           TComponent* connector,
+                                           TPermaAbstractObjectData* objectData) const;
+};
+
+// Attributes: adds the virtual constructor.
+class TPermaAbstractAttributeInfo : public TPermaClassInfo {
+public:
+    using TPermaClassInfo::TPermaClassInfo;
+    // A new attribute of the class with its owner, then its metadata (which runs Initialize).
+    virtual std::unique_ptr<TPermaAbstractAttribute> Create(TPermaAbstractObject* owner,
+                                                            TPermaCollectionItem* metadata) const;
+};
+
+// Collection items: published properties as content; made inside the collection arg.
+class TPermaCollectionItemInfo : public TPermaClassInfo {
+public:
+    using TPermaClassInfo::TPermaClassInfo;
+    void XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const override;
+    void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const override;
+};
+
+template <class T, class Base = TPermaCollectionItemInfo>
+class TPermaCollectionItemInfoOf : public Base {
+public:
+    TPermaCollectionItemInfoOf() : Base(&T::staticMetaObject) {}
+    TPersistent* MakeInstance(void* arg) const override
+    {
+        auto item = std::make_unique<T>();
+        item->SetCollection(static_cast<TCollection*>(arg));
+        return item.release();
+    }
+};
+
+// Collections: their items as content, up to the end of the collection.
+class TPermaCollectionInfo : public TPermaClassInfo {
+public:
+    using TPermaClassInfo::TPermaClassInfo;
+    void XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const override;
+    void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const override;
+
+protected:
+    // The item class that arg names (a TClass), TPermaCollectionItem when null.
+    static TClass ItemClassOf(void* arg);
+};
+
+template <class T, class Base = TPermaCollectionInfo>
+class TPermaCollectionInfoOf : public Base {
+public:
+    TPermaCollectionInfoOf() : Base(&T::staticMetaObject) {}
+    TPersistent* MakeInstance(void* arg) const override
+    {
+        if constexpr (std::is_base_of_v<TPermaOwnedCollection, T>)
+            return new T(nullptr, Base::ItemClassOf(arg));
+        else
+            return new T(Base::ItemClassOf(arg));
+    }
+};
+
+// Registers T with the info its kind calls for (and, for items, as collection item class);
+// answers the class.
+template <class T>
+TClass RegisterPermaClass()
+{
+    if constexpr (std::is_base_of_v<TPermaCollectionItem, T>) {
+        CollectionItemClass<T>();
+        RegisterPermaClassInfo(std::make_unique<TPermaCollectionItemInfoOf<T>>());
+    } else if constexpr (std::is_base_of_v<TPermaCollection, T>) {
+        RegisterPermaClassInfo(std::make_unique<TPermaCollectionInfoOf<T>>());
+    } else if constexpr (std::is_base_of_v<TPermaAbstractObject, T>) {
+        RegisterPermaClassInfo(std::make_unique<TPermaStreamableInfo<T, TPermaAbstractObjectInfo>>());
+    } else if constexpr (std::is_base_of_v<TPermaAbstractAttribute, T>) {
+        RegisterPermaClassInfo(std::make_unique<TPermaStreamableInfo<T, TPermaAbstractAttributeInfo>>());
+    } else {
+        static_assert(std::is_base_of_v<TPermaStreamable, T>, "not a persistent class");
+        RegisterPermaClassInfo(std::make_unique<TPermaStreamableInfo<T>>());
+    }
+    return &T::staticMetaObject;
+}
+
+}  // namespace corvix
