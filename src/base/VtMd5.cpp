@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 #include "Files.h"
 
-#include <QFile>
 
 #include <memory>
 
@@ -54,7 +53,7 @@ qint64 TVtMd5Stream::Read(void* /*buffer*/, qint64 /*count*/)
     return 0;
 }
 
-qint64 TVtMd5Stream::Seek(qint64 /*offset*/, quint16 /*origin*/)
+qint64 TVtMd5Stream::Seek(qint64 /*offset*/, TSeekOrigin /*origin*/)
 {
     return qint64(blockCount_ * 64 + quint64(bufferCount_));
 }
@@ -156,19 +155,16 @@ QString GetFileMD5(const QString& fileName)
     if (fileName.isEmpty() || !FileExists(fileName))
         return {};
     try {
-        QFile file(ToNativePath(fileName));
-        if (!file.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        TFileStream file(ToNativePath(fileName), fmOpenRead | fmShareDenyWrite);
         TVtMd5Stream md5;
         auto buffer = std::make_unique<char[]>(kCopyBufferSize);
-        for (;;) {
-            const qint64 read = file.read(buffer.get(), kCopyBufferSize);
-            if (read < 0)
-                throw EReadError(file.errorString());
-            if (read == 0)
-                break;
-            md5.Write(buffer.get(), read);
-        }
+        const qint64 size = file.Size();
+        qint64 total = 0;
+        for (qint64 read; (read = file.Read(buffer.get(), kCopyBufferSize)) > 0; total += read)
+            md5.WriteBuffer(buffer.get(), read);
+        // A read that stops short is a failure, not the digest of part of the file.
+        if (total != size)
+            throw EReadError(QStringLiteral("Stream read error"));
         return md5.DigestString();
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("%1 (%2)").arg(e.Message(), fileName));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Streams.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,17 +14,18 @@ namespace corvix {
 using TMd5Digest = std::array<quint32, 4>;
 
 // A write-only stream that computes the MD5 digest of everything written to it.
-class TVtMd5Stream {
+class TVtMd5Stream : public TStream {
+    Q_GADGET
+    CORVIX_CLASS
 public:
     TVtMd5Stream();
-    virtual ~TVtMd5Stream() = default;
 
     // Adds the bytes one by one; returns count.
-    virtual qint64 Write(const void* buffer, qint64 count);
+    qint64 Write(const void* buffer, qint64 count) override;
     // Reads nothing.
-    virtual qint64 Read(void* buffer, qint64 count);
+    qint64 Read(void* buffer, qint64 count) override;
     // Ignores its arguments: the number of bytes written since the last reset.
-    virtual qint64 Seek(qint64 offset, quint16 origin);
+    qint64 Seek(qint64 offset, TSeekOrigin origin) override;
 
     virtual void AddByte(quint8 b);
     // Finishes the computation and resets the stream.

@@ -54,14 +54,21 @@ TEST(VtMd5Test, StreamCountsAndResetsOnDigest)
     const QByteArray data(130, 'x');
     EXPECT_EQ(md5.Write(data.constData(), 100), 100);
     EXPECT_EQ(md5.Write(data.constData() + 100, 30), 30);
-    EXPECT_EQ(md5.Seek(12345, 2), 130);
+    EXPECT_EQ(md5.Seek(12345, soFromEnd), 130);
     char sink[4];
     EXPECT_EQ(md5.Read(sink, 4), 0);
 
     const TMd5Digest digest = md5.Digest();
     EXPECT_EQ(Md5DigestToHex(digest), Reference(data));
     EXPECT_EQ(Md5DigestBytes(digest).toHex().toUpper(), Reference(data).toLatin1());
-    EXPECT_EQ(md5.Seek(0, 0), 0);
+    EXPECT_EQ(md5.Seek(0, soFromBeginning), 0);
+
+    // As a stream among others.
+    TBytesStream source(QByteArray("message digest"));
+    TStream& stream = md5;
+    stream.CopyFrom(&source, 0);
+    EXPECT_EQ(stream.Size(), 14);
+    EXPECT_EQ(md5.DigestString(), QStringLiteral("F96B697D7CB7938D525A2F31AAF161D0"));
     // Reading the digest again gives that of no data.
     EXPECT_EQ(md5.DigestString(), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
 }
