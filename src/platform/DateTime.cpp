@@ -2,7 +2,6 @@
 
 #include "Exceptions.h"
 
-#include <QTimeZone>
 #include <cmath>
 #include <cstdlib>
 
