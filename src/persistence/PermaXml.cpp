@@ -1,10 +1,9 @@
 #include "PermaXml.h"
 
+#include "PermaUtils.h"
 #include "Reflection.h"
 
-#include <QDate>
 #include <QLocale>
-#include <QTime>
 
 #include <cmath>
 #include <limits>
@@ -49,48 +48,6 @@ QString Escaped(const QString& data)
             out += c;
     }
     return out;
-}
-
-const QDate kDayZero(1899, 12, 30);
-
-// "yyyymmddhhnnsszzz" of a day count whose fraction is the time of day.
-QString DateToXmlText(TDateTime value)
-{
-    const double days = std::trunc(value);
-    qint64 msecs = std::llround(std::fabs(value - days) * MSecsPerDay);
-    QDate date = kDayZero.addDays(static_cast<qint64>(days));
-    if (msecs >= 86400000) {
-        msecs -= 86400000;
-        date = date.addDays(1);
-    }
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
-    return date.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("HHmmsszzz"));
-}
-
-// 8 characters: a date; 9: a time of day; 17: both.
-TDateTime XmlTextToDate(const QString& text)
-{
-    const auto fail = [&]() -> TDateTime {
-        throw EPermaConversionError(QStringLiteral("Date/time non valido: %1").arg(text));
-    };
-    const auto dayCount = [&](const QString& part) {
-        const QDate date = QDate::fromString(part, QStringLiteral("yyyyMMdd"));
-        return date.isValid() ? static_cast<double>(kDayZero.daysTo(date)) : fail();
-    };
-    const auto timeOfDay = [&](const QString& part) {
-        const QTime time = QTime::fromString(part, QStringLiteral("HHmmsszzz"));
-        return time.isValid() ? time.msecsSinceStartOfDay() / MSecsPerDay : fail();
-    };
-    switch (text.size()) {
-    case 8: return dayCount(text);
-    case 9: return timeOfDay(text);
-    case 17: {
-        const double day = dayCount(text.left(8));
-        const double time = timeOfDay(text.mid(8));
-        return day < 0 ? day - time : day + time;
-    }
-    default: return fail();
-    }
 }
 
 // A published property of cls; a dotted name goes through class-typed properties.
@@ -498,7 +455,7 @@ void TPermaBinaryToTextConverter::DoConvertProperties()
             producer_.WriteData(CurrencyToXmlText(reader_.ReadCurrency()));
             break;
         case vaDate:
-            producer_.WriteData(DateToXmlText(reader_.ReadDate()));
+            producer_.WriteData(DateTimeToCompactText(reader_.ReadDate()));
             break;
         default:
             InvalidValueType(ValueTypeName(type));
@@ -573,7 +530,7 @@ void TPermaTextToBinaryConverter::ConvertProperty(const TPropInfo* prop)
     } else if (prop->FloatType == TFloatType::ftCurr) {
         writer_.WriteCurrency(XmlTextToCurrency(data));
     } else if (prop->IsDateTime) {
-        writer_.WriteDate(XmlTextToDate(data.trimmed()));
+        writer_.WriteDate(CompactTextToDateTime(data.trimmed()));
     } else {
         writer_.WriteFloat(XmlTextToFloat(data));
     }
