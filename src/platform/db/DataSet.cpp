@@ -1028,11 +1028,22 @@ TFieldClass TDataSet::GetFieldClass(TFieldType type) const
 
 void TDataSet::CreateFields()
 {
-    for (int i = 0; i < fieldDefs_.Count(); ++i) {
-        TFieldDef* def = fieldDefs_.Items(i);
-        if (def->DataType == ftUnknown || FindField(def->Name))
-            continue;
-        def->CreateField(this);
+    QList<TField*> created;
+    try {
+        for (int i = 0; i < fieldDefs_.Count(); ++i) {
+            TFieldDef* def = fieldDefs_.Items(i);
+            if (def->DataType == ftUnknown || FindField(def->Name))
+                continue;
+            created << def->CreateField(this);
+        }
+    } catch (...) {
+        // A failed creation leaves no half set of default fields behind.
+        for (TField* field : created) {
+            fields_.Remove(field);
+            field->dataSet_ = nullptr;
+            delete field;
+        }
+        throw;
     }
     defaultFields_ = true;
 }

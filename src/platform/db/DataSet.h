@@ -23,6 +23,9 @@ class TFilterExpression;
 using TDataSetNotifyEvent = std::function<void(TDataSet* dataSet)>;
 using TFilterRecordEvent = std::function<void(TDataSet* dataSet, bool& accept)>;
 
+// Descendants implement the record source (GetRecord, Internal... steps) and close themselves
+// in their own destructor (the steps are pure virtual in the base). A descendant that is to be
+// made by class reference (nested datasets) has a Q_INVOKABLE constructor taking the owner.
 class TDataSet : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
@@ -232,6 +235,12 @@ protected:
 
     // ---- helpers for descendants ----
     void SetState(TDataSetState value);
+    // Switches the state without notifying the controls (calc, filter steps); RestoreState
+    // returns to the state that SetTempState answered.
+    TDataSetState SetTempState(TDataSetState value);
+    void RestoreState(TDataSetState value);
+    void SetFilterBuffer(TRecordBuffer buffer) { filterBuffer_ = buffer; }
+    void SetCalcBuffer(TRecordBuffer buffer) { calcBuffer_ = buffer; }
     void CreateFields();
     void SetDefaultFields(bool value) { defaultFields_ = value; }
     void DestroyFields();
@@ -270,8 +279,6 @@ private:
     friend class TField;
     friend class TFieldDefs;
     void InternalInsertRecord(const QVariantList& values, bool append);
-    TDataSetState SetTempState(TDataSetState value);
-    void RestoreState(TDataSetState value);
     bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
 
     void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }

@@ -53,8 +53,8 @@ QString DefaultFormatFloat(const QString& format, double value)
         for (int i = point + 1; i < section.size() && (section[i] == QLatin1Char('0') || section[i] == QLatin1Char('#')); ++i)
             ++decimals;
     QLocale locale = QLocale::c();
-    if (!section.contains(QLatin1Char(',')))
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    locale.setNumberOptions(section.contains(QLatin1Char(',')) ? QLocale::DefaultNumberOptions
+                                                               : QLocale::OmitGroupSeparator);
     return locale.toString(section != format ? std::fabs(value) : value, 'f', decimals);
 }
 
@@ -406,7 +406,7 @@ QString TField::GetAsString() const
     return GetData(value) ? value.toString() : QString();
 }
 
-void TField::SetAsStringImpl(const QString& value)
+void TField::SetAsString(const QString& value)
 {
     AccessError(QStringLiteral("String"));
 }
@@ -417,7 +417,7 @@ QByteArray TField::GetAsBytes() const
     return GetData(value) ? value.toByteArray() : QByteArray();
 }
 
-void TField::SetAsBytesImpl(const QByteArray& value)
+void TField::SetAsBytes(const QByteArray& value)
 {
     SetData(value);
 }
@@ -439,18 +439,18 @@ void TField::SetAsVariant(const QVariant& value)
 void TField::SetVarValue(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: SetAsBooleanImpl(value.toBool()); break;
+    case QMetaType::Bool: SetAsBoolean(value.toBool()); break;
     case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
     case QMetaType::SChar: case QMetaType::UChar:
-        SetAsIntegerImpl(value.toInt()); break;
+        SetAsInteger(value.toInt()); break;
     case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long:
     case QMetaType::ULong:
-        SetAsLargeIntImpl(value.toLongLong()); break;
-    case QMetaType::Double: case QMetaType::Float: SetAsFloatImpl(value.toDouble()); break;
-    case QMetaType::QByteArray: SetAsBytesImpl(value.toByteArray()); break;
-    case QMetaType::QDateTime: SetAsDateTimeImpl(FromQDateTime(value.toDateTime())); break;
-    case QMetaType::QDate: SetAsDateTimeImpl(FromQDateTime(QDateTime(value.toDate(), QTime(0, 0)))); break;
-    default: SetAsStringImpl(value.toString()); break;
+        SetAsLargeInt(value.toLongLong()); break;
+    case QMetaType::Double: case QMetaType::Float: SetAsFloat(value.toDouble()); break;
+    case QMetaType::QByteArray: SetAsBytes(value.toByteArray()); break;
+    case QMetaType::QDateTime: SetAsDateTime(FromQDateTime(value.toDateTime())); break;
+    case QMetaType::QDate: SetAsDateTime(FromQDateTime(QDateTime(value.toDate(), QTime(0, 0)))); break;
+    default: SetAsString(value.toString()); break;
     }
 }
 
@@ -516,7 +516,7 @@ QString TStringField::GetAsString() const
     return GetData(value) ? value.toString() : QString();
 }
 
-void TStringField::SetAsStringImpl(const QString& value)
+void TStringField::SetAsString(const QString& value)
 {
     SetData(value);
 }
@@ -618,7 +618,7 @@ QString TIntegerField::GetAsString() const
     return GetData(value) ? QString::number(value.toLongLong()) : QString();
 }
 
-void TIntegerField::SetAsStringImpl(const QString& value)
+void TIntegerField::SetAsString(const QString& value)
 {
     const QString text = value.trimmed();
     if (text.isEmpty()) {
@@ -629,7 +629,7 @@ void TIntegerField::SetAsStringImpl(const QString& value)
     const qint64 number = text.toLongLong(&ok);
     if (!ok)
         throw EConvertError(QString::fromLatin1(dbmsg::SInvalidIntegerValue).arg(value, DisplayName()));
-    SetAsLargeIntImpl(number);
+    SetAsLargeInt(number);
 }
 
 qint64 TIntegerField::GetAsLargeInt() const
@@ -638,7 +638,7 @@ qint64 TIntegerField::GetAsLargeInt() const
     return GetData(value) ? value.toLongLong() : 0;
 }
 
-void TIntegerField::SetAsLargeIntImpl(qint64 value)
+void TIntegerField::SetAsLargeInt(qint64 value)
 {
     const bool userRange = minValue_ != 0 || maxValue_ != 0;
     if (value < minRange_ || value > maxRange_ || (userRange && (value < minValue_ || value > maxValue_))) {
@@ -653,9 +653,9 @@ void TIntegerField::SetAsLargeIntImpl(qint64 value)
         SetData(static_cast<int>(value));
 }
 
-void TIntegerField::SetAsFloatImpl(double value)
+void TIntegerField::SetAsFloat(double value)
 {
-    SetAsLargeIntImpl(std::llround(value));
+    SetAsLargeInt(std::llround(value));
 }
 
 QVariant TIntegerField::GetAsVariant() const
@@ -752,7 +752,7 @@ QString TFloatField::GetAsString() const
     return GetData(value) ? QString::number(value.toDouble(), 'g', 15) : QString();
 }
 
-void TFloatField::SetAsStringImpl(const QString& value)
+void TFloatField::SetAsString(const QString& value)
 {
     const QString text = value.trimmed();
     if (text.isEmpty()) {
@@ -765,7 +765,7 @@ void TFloatField::SetAsStringImpl(const QString& value)
         number = QLocale().toDouble(text, &ok);
     if (!ok)
         throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
-    SetAsFloatImpl(number);
+    SetAsFloat(number);
 }
 
 int TFloatField::GetAsInteger() const
@@ -784,7 +784,7 @@ double TFloatField::GetAsFloat() const
     return GetData(value) ? value.toDouble() : 0.0;
 }
 
-void TFloatField::SetAsFloatImpl(double value)
+void TFloatField::SetAsFloat(double value)
 {
     if ((minValue_ != 0 || maxValue_ != 0) && (value < minValue_ || value > maxValue_))
         DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
@@ -841,10 +841,10 @@ void TBCDField::CheckTypeSize(int size) const
         DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
 }
 
-void TBCDField::SetAsFloatImpl(double value)
+void TBCDField::SetAsFloat(double value)
 {
     const double scale = std::pow(10.0, Size());
-    TFloatField::SetAsFloatImpl(std::round(value * scale) / scale);
+    TFloatField::SetAsFloat(std::round(value * scale) / scale);
 }
 
 TFMTBCDField::TFMTBCDField(TComponent* owner) : TBCDField(owner)
@@ -886,7 +886,7 @@ QString TBooleanField::GetAsString() const
     return value.toBool() ? trueText_ : falseText_;
 }
 
-void TBooleanField::SetAsStringImpl(const QString& value)
+void TBooleanField::SetAsString(const QString& value)
 {
     const QString text = value.trimmed();
     if (text.isEmpty()) {
@@ -894,9 +894,9 @@ void TBooleanField::SetAsStringImpl(const QString& value)
         return;
     }
     if (trueText_.startsWith(text, Qt::CaseInsensitive))
-        SetAsBooleanImpl(true);
+        SetAsBoolean(true);
     else if (falseText_.startsWith(text, Qt::CaseInsensitive))
-        SetAsBooleanImpl(false);
+        SetAsBoolean(false);
     else
         throw EConvertError(QString::fromLatin1(dbmsg::SInvalidBoolValue).arg(value, DisplayName()));
 }
@@ -907,7 +907,7 @@ bool TBooleanField::GetAsBoolean() const
     return GetData(value) && value.toBool();
 }
 
-void TBooleanField::SetAsBooleanImpl(bool value)
+void TBooleanField::SetAsBoolean(bool value)
 {
     SetData(value);
 }
@@ -941,7 +941,7 @@ QString TDateTimeField::GetAsString() const
     return text;
 }
 
-void TDateTimeField::SetAsStringImpl(const QString& value)
+void TDateTimeField::SetAsString(const QString& value)
 {
     if (value.trimmed().isEmpty()) {
         Clear();
@@ -950,7 +950,7 @@ void TDateTimeField::SetAsStringImpl(const QString& value)
     double number = 0;
     if (!FieldFormatHooks().StrToDateTime(value, DataType(), number))
         throw EConvertError(QString::fromLatin1(dbmsg::SInvalidDateValue).arg(value, DisplayName()));
-    SetAsDateTimeImpl(number);
+    SetAsDateTime(number);
 }
 
 double TDateTimeField::GetAsDateTime() const
@@ -959,7 +959,7 @@ double TDateTimeField::GetAsDateTime() const
     return GetData(value) ? value.toDouble() : 0.0;
 }
 
-void TDateTimeField::SetAsDateTimeImpl(double value)
+void TDateTimeField::SetAsDateTime(double value)
 {
     if (DataType() == ftDate)
         value = std::trunc(value);
@@ -1014,9 +1014,9 @@ QString TBinaryField::GetAsString() const
     return QString::fromLatin1(GetAsBytes());
 }
 
-void TBinaryField::SetAsStringImpl(const QString& value)
+void TBinaryField::SetAsString(const QString& value)
 {
-    SetAsBytesImpl(value.toLatin1());
+    SetAsBytes(value.toLatin1());
 }
 
 QVariant TBinaryField::GetAsVariant() const
@@ -1048,7 +1048,7 @@ QByteArray TBlobField::GetAsBytes() const
     return stream ? stream->readAll() : QByteArray();
 }
 
-void TBlobField::SetAsBytesImpl(const QByteArray& value)
+void TBlobField::SetAsBytes(const QByteArray& value)
 {
     if (!DataSet())
         return;
@@ -1070,12 +1070,12 @@ QString TBlobField::GetAsString() const
     return QString::fromUtf8(bytes);
 }
 
-void TBlobField::SetAsStringImpl(const QString& value)
+void TBlobField::SetAsString(const QString& value)
 {
     if (IsWideText())
-        SetAsBytesImpl(QByteArray(reinterpret_cast<const char*>(value.constData()), value.size() * 2));
+        SetAsBytes(QByteArray(reinterpret_cast<const char*>(value.constData()), value.size() * 2));
     else
-        SetAsBytesImpl(value.toUtf8());
+        SetAsBytes(value.toUtf8());
 }
 
 QVariant TBlobField::GetAsVariant() const
@@ -1090,9 +1090,9 @@ QVariant TBlobField::GetAsVariant() const
 void TBlobField::SetVarValue(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QByteArray)
-        SetAsBytesImpl(value.toByteArray());
+        SetAsBytes(value.toByteArray());
     else
-        SetAsStringImpl(value.toString());
+        SetAsString(value.toString());
 }
 
 void TBlobField::GetText(QString& text, bool displayText) const
@@ -1117,7 +1117,7 @@ void TBlobField::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    SetAsBytesImpl(file.readAll());
+    SetAsBytes(file.readAll());
 }
 
 void TBlobField::SaveToFile(const QString& fileName) const

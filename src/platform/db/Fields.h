@@ -151,23 +151,15 @@ public:
     virtual int DataSize() const { return 0; }
 
     QString AsString() const { return GetAsString(); }
-    void SetAsString(const QString& value) { SetAsStringImpl(value); }
     QString AsWideString() const { return GetAsString(); }
-    void SetAsWideString(const QString& value) { SetAsStringImpl(value); }
+    void SetAsWideString(const QString& value) { SetAsString(value); }
     int AsInteger() const { return GetAsInteger(); }
-    void SetAsInteger(int value) { SetAsIntegerImpl(value); }
     qint64 AsLargeInt() const { return GetAsLargeInt(); }
-    void SetAsLargeInt(qint64 value) { SetAsLargeIntImpl(value); }
     double AsFloat() const { return GetAsFloat(); }
-    void SetAsFloat(double value) { SetAsFloatImpl(value); }
     double AsCurrency() const { return GetAsCurrency(); }
-    void SetAsCurrency(double value) { SetAsCurrencyImpl(value); }
     bool AsBoolean() const { return GetAsBoolean(); }
-    void SetAsBoolean(bool value) { SetAsBooleanImpl(value); }
     double AsDateTime() const { return GetAsDateTime(); }
-    void SetAsDateTime(double value) { SetAsDateTimeImpl(value); }
     QByteArray AsBytes() const { return GetAsBytes(); }
-    void SetAsBytes(const QByteArray& value) { SetAsBytesImpl(value); }
     QVariant AsVariant() const { return GetAsVariant(); }
     void SetAsVariant(const QVariant& value);
     QVariant Value() const { return GetAsVariant(); }
@@ -191,6 +183,16 @@ public:
     TFieldGetTextEvent OnGetText;
     TFieldSetTextEvent OnSetText;
 
+    // Typed writers; field classes override those they convert.
+    virtual void SetAsString(const QString& value);
+    virtual void SetAsInteger(int) { AccessError(QStringLiteral("Integer")); }
+    virtual void SetAsLargeInt(qint64 value) { SetAsInteger(static_cast<int>(value)); }
+    virtual void SetAsFloat(double) { AccessError(QStringLiteral("Float")); }
+    virtual void SetAsCurrency(double value) { SetAsFloat(value); }
+    virtual void SetAsBoolean(bool) { AccessError(QStringLiteral("Boolean")); }
+    virtual void SetAsDateTime(double) { AccessError(QStringLiteral("DateTime")); }
+    virtual void SetAsBytes(const QByteArray& value);
+
     // Called by the dataset after the field's value changed.
     virtual void Change();
     // Raises "Field '%s' cannot be modified" style errors naming the field.
@@ -200,25 +202,17 @@ protected:
     void SetDataType(TFieldType type) { dataType_ = type; }
     virtual int GetDefaultWidth() const { return 10; }
     virtual QString GetAsString() const;
-    virtual void SetAsStringImpl(const QString& value);
     virtual int GetAsInteger() const { AccessError(QStringLiteral("Integer")); }
-    virtual void SetAsIntegerImpl(int) { AccessError(QStringLiteral("Integer")); }
     virtual qint64 GetAsLargeInt() const { return GetAsInteger(); }
-    virtual void SetAsLargeIntImpl(qint64 value) { SetAsIntegerImpl(static_cast<int>(value)); }
     virtual double GetAsFloat() const { AccessError(QStringLiteral("Float")); }
-    virtual void SetAsFloatImpl(double) { AccessError(QStringLiteral("Float")); }
     virtual double GetAsCurrency() const { return GetAsFloat(); }
-    virtual void SetAsCurrencyImpl(double value) { SetAsFloatImpl(value); }
     virtual bool GetAsBoolean() const { AccessError(QStringLiteral("Boolean")); }
-    virtual void SetAsBooleanImpl(bool) { AccessError(QStringLiteral("Boolean")); }
     virtual double GetAsDateTime() const { AccessError(QStringLiteral("DateTime")); }
-    virtual void SetAsDateTimeImpl(double) { AccessError(QStringLiteral("DateTime")); }
     virtual QByteArray GetAsBytes() const;
-    virtual void SetAsBytesImpl(const QByteArray& value);
     virtual QVariant GetAsVariant() const;
     virtual void SetVarValue(const QVariant& value);
     virtual void GetText(QString& text, bool displayText) const { text = GetAsString(); }
-    virtual void SetTextImpl(const QString& text) { SetAsStringImpl(text); }
+    virtual void SetTextImpl(const QString& text) { SetAsString(text); }
     virtual void CheckTypeSize(int size) const;
     void PropertyChanged(bool layoutAffected);
 
@@ -268,17 +262,17 @@ public:
     void SetTransliterate(bool value) { transliterate_ = value; }
     int DataSize() const override { return Size() + 1; }
 
-protected:
+public:
     int GetDefaultWidth() const override { return Size(); }
     QString GetAsString() const override;
-    void SetAsStringImpl(const QString& value) override;
+    void SetAsString(const QString& value) override;
     int GetAsInteger() const override;
-    void SetAsIntegerImpl(int value) override { SetAsStringImpl(QString::number(value)); }
+    void SetAsInteger(int value) override { SetAsString(QString::number(value)); }
     qint64 GetAsLargeInt() const override;
     double GetAsFloat() const override;
-    void SetAsFloatImpl(double value) override { SetAsStringImpl(QString::number(value, 'g', 15)); }
+    void SetAsFloat(double value) override { SetAsString(QString::number(value, 'g', 15)); }
     bool GetAsBoolean() const override;
-    void SetAsBooleanImpl(bool value) override { SetAsStringImpl(value ? QStringLiteral("T") : QStringLiteral("F")); }
+    void SetAsBoolean(bool value) override { SetAsString(value ? QStringLiteral("T") : QStringLiteral("F")); }
     double GetAsDateTime() const override;
     QVariant GetAsVariant() const override;
     void CheckTypeSize(int size) const override;
@@ -334,19 +328,19 @@ public:
     void SetMaxValue(qint64 value) { maxValue_ = value; }
     int DataSize() const override { return 4; }
 
-protected:
+public:
     void SetRange(qint64 low, qint64 high) { minRange_ = low; maxRange_ = high; }
     int GetDefaultWidth() const override { return 11; }
     QString GetAsString() const override;
-    void SetAsStringImpl(const QString& value) override;
+    void SetAsString(const QString& value) override;
     int GetAsInteger() const override { return static_cast<int>(GetAsLargeInt()); }
-    void SetAsIntegerImpl(int value) override { SetAsLargeIntImpl(value); }
+    void SetAsInteger(int value) override { SetAsLargeInt(value); }
     qint64 GetAsLargeInt() const override;
-    void SetAsLargeIntImpl(qint64 value) override;
+    void SetAsLargeInt(qint64 value) override;
     double GetAsFloat() const override { return static_cast<double>(GetAsLargeInt()); }
-    void SetAsFloatImpl(double value) override;
+    void SetAsFloat(double value) override;
     bool GetAsBoolean() const override { return GetAsLargeInt() != 0; }
-    void SetAsBooleanImpl(bool value) override { SetAsLargeIntImpl(value ? 1 : 0); }
+    void SetAsBoolean(bool value) override { SetAsLargeInt(value ? 1 : 0); }
     QVariant GetAsVariant() const override;
     void GetText(QString& text, bool displayText) const override;
 
@@ -410,7 +404,7 @@ public:
     Q_INVOKABLE explicit TLargeintField(corvix::TComponent* owner = nullptr);
     int DataSize() const override { return 8; }
 
-protected:
+public:
     int GetDefaultWidth() const override { return 15; }
 };
 
@@ -433,15 +427,15 @@ public:
     void SetMaxValue(double value) { maxValue_ = value; }
     int DataSize() const override { return 8; }
 
-protected:
+public:
     QString GetAsString() const override;
-    void SetAsStringImpl(const QString& value) override;
+    void SetAsString(const QString& value) override;
     int GetAsInteger() const override;
-    void SetAsIntegerImpl(int value) override { SetAsFloatImpl(value); }
+    void SetAsInteger(int value) override { SetAsFloat(value); }
     qint64 GetAsLargeInt() const override;
-    void SetAsLargeIntImpl(qint64 value) override { SetAsFloatImpl(static_cast<double>(value)); }
+    void SetAsLargeInt(qint64 value) override { SetAsFloat(static_cast<double>(value)); }
     double GetAsFloat() const override;
-    void SetAsFloatImpl(double value) override;
+    void SetAsFloat(double value) override;
     QVariant GetAsVariant() const override;
     void GetText(QString& text, bool displayText) const override;
 
@@ -482,8 +476,8 @@ public:
     Q_INVOKABLE explicit TBCDField(corvix::TComponent* owner = nullptr);
     int DataSize() const override { return 34; }
 
-protected:
-    void SetAsFloatImpl(double value) override;
+public:
+    void SetAsFloat(double value) override;
     void CheckTypeSize(int size) const override;
 };
 
@@ -506,14 +500,14 @@ public:
     void SetDisplayValues(const QString& value);
     int DataSize() const override { return 2; }
 
-protected:
+public:
     int GetDefaultWidth() const override { return 5; }
     QString GetAsString() const override;
-    void SetAsStringImpl(const QString& value) override;
+    void SetAsString(const QString& value) override;
     bool GetAsBoolean() const override;
-    void SetAsBooleanImpl(bool value) override;
+    void SetAsBoolean(bool value) override;
     int GetAsInteger() const override { return GetAsBoolean() ? 1 : 0; }
-    void SetAsIntegerImpl(int value) override { SetAsBooleanImpl(value != 0); }
+    void SetAsInteger(int value) override { SetAsBoolean(value != 0); }
     QVariant GetAsVariant() const override;
 
 private:
@@ -534,14 +528,14 @@ public:
     void SetDisplayFormat(const QString& value);
     int DataSize() const override { return 8; }
 
-protected:
+public:
     int GetDefaultWidth() const override { return 18; }
     QString GetAsString() const override;
-    void SetAsStringImpl(const QString& value) override;
+    void SetAsString(const QString& value) override;
     double GetAsDateTime() const override;
-    void SetAsDateTimeImpl(double value) override;
+    void SetAsDateTime(double value) override;
     double GetAsFloat() const override { return GetAsDateTime(); }
-    void SetAsFloatImpl(double value) override { SetAsDateTimeImpl(value); }
+    void SetAsFloat(double value) override { SetAsDateTime(value); }
     QVariant GetAsVariant() const override;
     void GetText(QString& text, bool displayText) const override;
 
@@ -556,7 +550,7 @@ public:
     Q_INVOKABLE explicit TDateField(corvix::TComponent* owner = nullptr);
     int DataSize() const override { return 4; }
 
-protected:
+public:
     int GetDefaultWidth() const override { return 10; }
 };
 
@@ -567,7 +561,7 @@ public:
     Q_INVOKABLE explicit TTimeField(corvix::TComponent* owner = nullptr);
     int DataSize() const override { return 4; }
 
-protected:
+public:
     int GetDefaultWidth() const override { return 8; }
 };
 
@@ -587,9 +581,9 @@ public:
     Q_INVOKABLE explicit TBinaryField(corvix::TComponent* owner = nullptr);
     int DataSize() const override { return Size(); }
 
-protected:
+public:
     QString GetAsString() const override;
-    void SetAsStringImpl(const QString& value) override;
+    void SetAsString(const QString& value) override;
     QVariant GetAsVariant() const override;
 };
 
@@ -624,12 +618,12 @@ public:
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName) const;
 
-protected:
+public:
     void CheckTypeSize(int) const override {}
     QString GetAsString() const override;
-    void SetAsStringImpl(const QString& value) override;
+    void SetAsString(const QString& value) override;
     QByteArray GetAsBytes() const override;
-    void SetAsBytesImpl(const QByteArray& value) override;
+    void SetAsBytes(const QByteArray& value) override;
     QVariant GetAsVariant() const override;
     void SetVarValue(const QVariant& value) override;
     void GetText(QString& text, bool displayText) const override;
@@ -653,7 +647,7 @@ class TWideMemoField : public TMemoField {
 public:
     Q_INVOKABLE explicit TWideMemoField(corvix::TComponent* owner = nullptr);
 
-protected:
+public:
     bool IsWideText() const override { return true; }
 };
 
@@ -670,18 +664,18 @@ class TVariantField : public TField {
 public:
     Q_INVOKABLE explicit TVariantField(corvix::TComponent* owner = nullptr);
 
-protected:
+public:
     void CheckTypeSize(int) const override {}
     QString GetAsString() const override;
-    void SetAsStringImpl(const QString& value) override { SetVarValue(value); }
+    void SetAsString(const QString& value) override { SetVarValue(value); }
     int GetAsInteger() const override { return GetAsVariant().toInt(); }
-    void SetAsIntegerImpl(int value) override { SetVarValue(value); }
+    void SetAsInteger(int value) override { SetVarValue(value); }
     double GetAsFloat() const override { return GetAsVariant().toDouble(); }
-    void SetAsFloatImpl(double value) override { SetVarValue(value); }
+    void SetAsFloat(double value) override { SetVarValue(value); }
     bool GetAsBoolean() const override { return GetAsVariant().toBool(); }
-    void SetAsBooleanImpl(bool value) override { SetVarValue(value); }
+    void SetAsBoolean(bool value) override { SetVarValue(value); }
     double GetAsDateTime() const override { return GetAsVariant().toDouble(); }
-    void SetAsDateTimeImpl(double value) override { SetVarValue(value); }
+    void SetAsDateTime(double value) override { SetVarValue(value); }
 };
 
 class TInterfaceField : public TField {
@@ -709,7 +703,7 @@ public:
     void AddField(TField* field);
     void RemoveField(TField* field);
 
-protected:
+public:
     void CheckTypeSize(int) const override {}
     QString GetAsString() const override;
 

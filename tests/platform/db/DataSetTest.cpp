@@ -674,6 +674,10 @@ TEST_F(DataSetTest, FieldClassHookAndUnknownTypes)
         EXPECT_EQ(e.Message(), "People: Field 'Conn' is of an unknown type");
     }
     EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(ds.FieldCount(), 0);  // no half set of default fields is left behind
+    ds.defs.removeLast();
+    ds.Open();
+    EXPECT_TRUE(ds.DefaultFields());
 }
 
 TEST_F(DataSetTest, BlobFieldsUseTheBlobStream)
@@ -736,4 +740,50 @@ TEST(ParamsTest, ParseAndFind)
     EXPECT_EQ(other[0]->AsInteger(), 5);
     TParams copy(params);
     EXPECT_TRUE(copy.IsEqual(params));
+}
+
+TEST_F(DataSetTest, DisplayAndEditTexts)
+{
+    ds.defs << MemFieldDef{QStringLiteral("Price"), ftFloat} << MemFieldDef{QStringLiteral("Paid"), ftBoolean}
+            << MemFieldDef{QStringLiteral("Small"), ftSmallint};
+    ds.rows[0].values << 1234.5 << true << 7;
+    ds.Open();
+    auto* price = qobject_cast<TFloatField*>(F("Price"));
+    auto* paid = qobject_cast<TBooleanField*>(F("Paid"));
+    ASSERT_TRUE(price && paid);
+    EXPECT_EQ(price->DisplayText(), "1234.5");
+    price->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    EXPECT_EQ(price->DisplayText(), "1,234.50");
+    EXPECT_EQ(price->Text(), "1234.5");  // the edit text ignores the display format
+    EXPECT_EQ(paid->AsString(), "True");
+    paid->SetDisplayValues(QStringLiteral("Yes;No"));
+    EXPECT_EQ(paid->DisplayText(), "Yes");
+    ds.Edit();
+    paid->SetAsString(QStringLiteral("n"));  // a prefix of a display value is enough
+    EXPECT_FALSE(paid->AsBoolean());
+    EXPECT_THROW(paid->SetAsString(QStringLiteral("maybe")), EConvertError);
+    price->SetAsString(QStringLiteral("2.25"));
+    EXPECT_DOUBLE_EQ(price->AsFloat(), 2.25);
+    EXPECT_THROW(F("Small")->SetAsInteger(40000), EDatabaseError);  // out of the type's range
+    EXPECT_EQ(F("Small")->AsInteger(), 7);
+    EXPECT_TRUE(F("Small")->IsValidChar(QLatin1Char('5')));
+    EXPECT_FALSE(F("Small")->IsValidChar(QLatin1Char('x')));
+    EXPECT_TRUE(F("Name")->IsValidChar(QLatin1Char('x')));
+    ds.Cancel();
+}
+
+TEST(IndexDefsTest, FindsIndexesForFields)
+{
+    TIndexDefs defs;
+    defs.Add(QStringLiteral("PK"), QStringLiteral("Id"), ixPrimary | ixUnique);
+    defs.Add(QStringLiteral("ByName"), QStringLiteral("Name;Id"), {});
+    defs.Add(QStringLiteral("ByNameCI"), QStringLiteral("Name"), ixCaseInsensitive);
+    EXPECT_EQ(defs.GetIndexForFields(QStringLiteral("id"), false)->Name, "PK");
+    EXPECT_EQ(defs.GetIndexForFields(QStringLiteral("Name"), false)->Name, "ByName");  // leading fields
+    EXPECT_EQ(defs.GetIndexForFields(QStringLiteral("Name"), true)->Name, "ByNameCI");
+    EXPECT_EQ(defs.GetIndexForFields(QStringLiteral("Status"), false), nullptr);
+    EXPECT_EQ(defs.Find(QStringLiteral("byname"))->Fields, "Name;Id");
+    EXPECT_THROW(defs.Find(QStringLiteral("Nope")), EDatabaseError);
+    EXPECT_EQ(int(ixPrimary), 1);
+    EXPECT_EQ(int(ixCaseInsensitive), 8);
 }
