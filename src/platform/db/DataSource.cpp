@@ -68,11 +68,6 @@ bool TDataSource::IsLinkedTo(const TDataSet* dataSet) const
     return dataSet && dataSet_ == dataSet;
 }
 
-void TDataSource::Notification(TComponent* component, TOperation operation)
-{
-    TComponent::Notification(component, operation);
-}
-
 void TDataSource::DataEvent(TDataEvent event, qintptr info)
 {
     if (event == deUpdateState) {

@@ -42,9 +42,6 @@ public:
     TDataChangeEvent OnDataChange;
     TDataSourceNotifyEvent OnUpdateData;
 
-protected:
-    void Notification(TComponent* component, TOperation operation) override;
-
 private:
     friend class TDataSet;
     friend class TDataLink;

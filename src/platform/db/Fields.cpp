@@ -355,6 +355,8 @@ bool TField::GetData(QVariant& value) const
         value = QVariant();
         return false;
     }
+    if (IsStringType(dataType_) && size_ > 0 && value.toString().size() > size_)
+        value = value.toString().left(size_);  // a record buffer holds no more than the size
     return true;
 }
 

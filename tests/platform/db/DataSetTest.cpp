@@ -264,7 +264,11 @@ TEST_F(DataSetTest, StringsAreCutToFieldSizeAndZeroDatesAreNull)
 {
     ds.defs << MemFieldDef{QStringLiteral("Born"), ftDate} << MemFieldDef{QStringLiteral("Stamp"), ftDateTime};
     ds.rows[0].values << 0.0 << 45000.5;
+    ds.rows[1].values[1] = QStringLiteral("Bruno Maria Rossi");  // longer than the field
     ds.Open();
+    ds.Next();
+    EXPECT_EQ(Name(), "Bruno Mari");
+    ds.First();
     EXPECT_TRUE(F("Born")->IsNull());
     EXPECT_TRUE(F("Born")->Value().isNull());
     EXPECT_FALSE(F("Stamp")->IsNull());
