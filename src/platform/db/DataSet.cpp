@@ -194,6 +194,8 @@ void TDataSet::SetState(TDataSetState value)
 {
     if (state_ == value)
         return;
+    if (!IsEditState(value))
+        oldValueBuffer_.reset();
     state_ = value;
     modified_ = false;
     DataEvent(deUpdateState, 0);
@@ -292,7 +294,14 @@ TRecordBuffer TDataSet::GetActiveRecBuf() const
         return calcBuffer_;
     case dsFilter:
         return filterBuffer_;
-    case dsEdit: case dsInsert: case dsSetKey: case dsNewValue: case dsOldValue: case dsCurValue:
+    case dsOldValue:
+    case dsCurValue:
+        if (oldValueBuffer_)
+            return oldValueBuffer_.get();
+        return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsNewValue:
+        return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit: case dsInsert: case dsSetKey:
         return ActiveBuffer();
     default:
         return nullptr;
@@ -593,9 +602,23 @@ void TDataSet::BeginInsertAppend()
     DoBeforeInsert();
 }
 
+void TDataSet::KeepOldValues(bool inserting)
+{
+    auto old = std::make_unique<TRecBuf>();
+    if (TRecordBuffer active = ActiveBuffer(); active && !inserting) {
+        old->Data = active->Data;
+        old->Calc = active->Calc;
+    } else {
+        old->Data.resize(GetRecordSize());
+        old->Calc.resize(calcFieldsSize_);
+    }
+    oldValueBuffer_ = std::move(old);
+}
+
 void TDataSet::EndInsertAppend()
 {
     SetState(dsInsert);
+    KeepOldValues(true);
     try {
         DoOnNewRecord();
     } catch (...) {
@@ -654,6 +677,7 @@ void TDataSet::Edit()
     UpdateCursorPos();
     InternalEdit();
     GetCalcFields(ActiveBuffer());
+    KeepOldValues(false);
     SetState(dsEdit);
     DataEvent(deRecordChange, 0);
     DoAfterEdit();

@@ -288,6 +288,7 @@ private:
     void SetBufListSize(int size);
     void MoveBuffer(int from, int to);
     void BeginInsertAppend();
+    void KeepOldValues(bool inserting);
     void EndInsertAppend();
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
@@ -321,6 +322,7 @@ private:
     QString filter_;
     TFilterOptions filterOptions_;
     std::unique_ptr<TFilterExpression> filterExpr_;
+    std::unique_ptr<TRecBuf> oldValueBuffer_;  // the record as it was when editing began
     TRecordBuffer calcBuffer_ = nullptr;
     TRecordBuffer filterBuffer_ = nullptr;
     QPointer<TDataSetField> dataSetField_;

@@ -456,6 +456,22 @@ void TField::SetVarValue(const QVariant& value)
     }
 }
 
+QVariant TField::ValueInState(TDataSetState state) const
+{
+    if (!dataSet_)
+        return {};
+    const TDataSetState saved = dataSet_->SetTempState(state);
+    QVariant value;
+    try {
+        value = GetAsVariant();
+    } catch (...) {
+        dataSet_->RestoreState(saved);
+        throw;
+    }
+    dataSet_->RestoreState(saved);
+    return value;
+}
+
 QString TField::Text() const
 {
     QString text;

@@ -165,6 +165,11 @@ public:
     QVariant Value() const { return GetAsVariant(); }
     void SetValue(const QVariant& value) { SetAsVariant(value); }
     // The edit text and the display text, through OnGetText when assigned.
+    // The value before the current edit (null while inserting), the value being written, and
+    // the value the record source holds.
+    QVariant OldValue() const { return ValueInState(dsOldValue); }
+    QVariant NewValue() const { return ValueInState(dsNewValue); }
+    QVariant CurValue() const { return ValueInState(dsCurValue); }
     QString Text() const;
     void SetText(const QString& text);
     QString DisplayText() const;
@@ -215,6 +220,7 @@ protected:
     virtual void SetTextImpl(const QString& text) { SetAsString(text); }
     virtual void CheckTypeSize(int size) const;
     void PropertyChanged(bool layoutAffected);
+    QVariant ValueInState(TDataSetState state) const;
 
     TFieldChars validChars_;
 

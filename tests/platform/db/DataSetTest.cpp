@@ -791,3 +791,20 @@ TEST(IndexDefsTest, FindsIndexesForFields)
     EXPECT_EQ(int(ixPrimary), 1);
     EXPECT_EQ(int(ixCaseInsensitive), 8);
 }
+
+TEST_F(DataSetTest, OldAndNewValues)
+{
+    ds.Open();
+    EXPECT_EQ(F("Name")->OldValue().toString(), "Anna");  // browsing: the current value
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Ada"));
+    EXPECT_EQ(F("Name")->OldValue().toString(), "Anna");
+    EXPECT_EQ(F("Name")->NewValue().toString(), "Ada");
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.Post();
+    EXPECT_EQ(F("Name")->OldValue().toString(), "Ada");
+    ds.Append();
+    F("Name")->SetAsString(QStringLiteral("Nina"));
+    EXPECT_TRUE(F("Name")->OldValue().isNull());
+    ds.Cancel();
+}
