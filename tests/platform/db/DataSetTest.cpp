@@ -808,3 +808,47 @@ TEST_F(DataSetTest, OldAndNewValues)
     EXPECT_TRUE(F("Name")->OldValue().isNull());
     ds.Cancel();
 }
+
+TEST_F(DataSetTest, MasterLinkReportsMasterChanges)
+{
+    TMemDataSet detail;
+    detail.defs = {{QStringLiteral("PersonId"), ftInteger}};
+    detail.Open();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TMasterDataLink link(&detail);
+    QStringList events;
+    link.OnMasterChange = [&] { events << QStringLiteral("change:%1").arg(ds.FieldByName(QStringLiteral("Id"))->AsInteger()); };
+    link.OnMasterDisable = [&] { events << "disable"; };
+    link.SetDataSource(&source);
+    ds.Open();
+    link.SetFieldNames(QStringLiteral("Id"));
+    EXPECT_EQ(link.DetailDataSet(), &detail);
+    ASSERT_EQ(link.Fields().size(), 1);
+    ds.Next();
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Bo"));  // not a master field
+    F("Id")->SetAsInteger(20);
+    ds.Cancel();
+    // Opened without master fields the link is disabled; naming them reports the master, and
+    // so does every record change that has no field or a master field.
+    EXPECT_EQ(events, (QStringList{"disable", "change:1", "change:2", "change:2", "change:20", "change:2"}));
+    events.clear();
+    ds.Close();
+    EXPECT_EQ(events, (QStringList{"disable"}));
+}
+
+TEST_F(DataSetTest, FieldPropertyChangesReachTheLinks)
+{
+    TDataSource source;
+    TLogLink link;
+    link.SetDataSource(&source);
+    source.SetDataSet(&ds);
+    ds.Open();
+    link.log.clear();
+    F("Name")->SetVisible(false);
+    F("Name")->SetReadOnly(true);
+    F("Status")->SetIndex(0);
+    EXPECT_EQ(link.log, (QStringList{"layout", "changed", "layout"}));
+    EXPECT_EQ(ds.GetFieldNames(), (QStringList{"Status", "Id", "Name"}));
+}
