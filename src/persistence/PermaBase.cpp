@@ -167,6 +167,23 @@ int TPermaCollection::Remove(TCollectionItem* item)
     return index;
 }
 
+void TPermaCollection::GetItemNames(TStrings* list) const
+{
+    list->BeginUpdate();
+    try {
+        list->Clear();
+        for (int i = 0; i < Count(); ++i) {
+            const QString name = Items(i)->GetName();
+            if (!name.isEmpty())
+                list->Add(name);
+        }
+    } catch (...) {
+        list->EndUpdate();
+        throw;
+    }
+    list->EndUpdate();
+}
+
 TPermaOwnedCollection::TPermaOwnedCollection(TPersistent* owner, TClass itemClass)
     : TPermaCollection(itemClass), owner_(owner)
 {

@@ -4,6 +4,7 @@
 #include "Component.h"
 #include "Exceptions.h"
 #include "Lists.h"
+#include "StringList.h"
 
 #include <functional>
 #include <memory>
@@ -158,6 +159,8 @@ public:
     int IndexOf(const TCollectionItem* item) const;
     // Frees the item when it belongs here; its former index, or -1.
     int Remove(TCollectionItem* item);
+    // Clears list, then adds every non-empty item name in index order.
+    void GetItemNames(TStrings* list) const;
 
     // Replaces the items by those read up to the end marker.
     virtual void ReadContent(TPermaReader* reader);

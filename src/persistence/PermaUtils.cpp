@@ -146,6 +146,28 @@ QString DelimitedField(const QString& text, int n, QChar delimiter)
     return index < fields.size() ? fields[index] : QString();
 }
 
+void DelimitedTextToList(const QString& text, TStrings* list, const TPermaCharSet& delimiters)
+{
+    const auto trimmed = [](const QString& item) {
+        qsizetype first = 0;
+        qsizetype last = item.size();
+        while (first < last && item[first].unicode() <= ' ')
+            ++first;
+        while (last > first && item[last - 1].unicode() <= ' ')
+            --last;
+        return item.mid(first, last - first);
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (CharInCharSet(text[i], delimiters)) {
+            list->Add(trimmed(text.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        list->Add(trimmed(text.mid(start)));
+}
+
 QString JoinTexts(const QStringList& texts, QChar delimiter)
 {
     QString result;

@@ -117,6 +117,21 @@ TEST(PermaCollectionTest, FindByNameFoldsOnlyAsciiLetters)
     EXPECT_EQ(c.IndexOf(QStringLiteral("missing")), -1);
 }
 
+TEST(PermaCollectionTest, GetItemNamesSkipsEmptyNamesAndReplacesTheList)
+{
+    TPermaCollection c(&TPermaCollectionItem::staticMetaObject);
+    AddItem(c, "First");
+    AddItem(c, "");
+    AddItem(c, "Third");
+    TStringList list;
+    list.Add("stale");
+    int changes = 0;
+    list.OnChange = [&](TObject*) { ++changes; };
+    c.GetItemNames(&list);
+    EXPECT_EQ(list.ToStringList(), (QStringList{"First", "Third"}));
+    EXPECT_EQ(changes, 1);  // one update for the whole fill
+}
+
 TEST(PermaCollectionTest, IndexOfAndRemoveOnlyForOwnItems)
 {
     TPermaCollection one(&TPermaCollectionItem::staticMetaObject);
