@@ -127,4 +127,140 @@ TEST(PermaListsTest, EnumNamesAndDelimitedText)
     EXPECT_EQ(items.ToStringList(), (QStringList{"kept", "a", "", "b", "x", "y", "z"}));
 }
 
+TEST(PermaPathTest, ReadPathValue)
+{
+    TPathPart part;
+    part.title = "Head";
+    TPathSample sample;
+    sample.size = 4;
+    sample.color = TPathSample::clBlue;
+    sample.styles = TPathSample::TStyles(TPathSample::fsBold) | TPathSample::fsUnderline;
+    sample.part = &part;
+    QVariant value;
+
+    ReadPathValue(&sample, "self", value);
+    EXPECT_EQ(VariantToObject(value), &sample);
+    ReadPathValue(&sample, "Size", value);
+    EXPECT_EQ(value, QVariant(4));
+    ReadPathValue(&sample, "Color", value);
+    EXPECT_EQ(value, QVariant("clBlue"));
+    ReadPathValue(&sample, "Styles", value);
+    EXPECT_EQ(value, QVariant("fsBold,fsUnderline"));
+    ReadPathValue(&sample, "Part.Title", value);
+    EXPECT_EQ(value, QVariant("Head"));
+
+    ReadPathValue(&sample, "Part.Next.Title", value);  // nil on the way: unassigned
+    EXPECT_FALSE(value.isValid());
+    ReadPathValue(&sample, "Sise", value);  // misspelt: null
+    EXPECT_TRUE(value.isValid() && value.isNull());
+    ReadPathValue(nullptr, "Size", value);
+    EXPECT_FALSE(value.isValid());
+}
+
+TEST(PermaPathTest, WritePathValue)
+{
+    TPathPart part;
+    TPathPart other;
+    TPathSample sample;
+    sample.part = &part;
+    sample.styles = TPathSample::fsItalic;
+
+    WritePathValue(&sample, "Part.Title", "Written");
+    EXPECT_EQ(part.title, "Written");
+    WritePathValue(&sample, "Size", 12);
+    EXPECT_EQ(sample.size, 12);
+    WritePathValue(&sample, "Color", "clBlue");
+    EXPECT_EQ(sample.color, TPathSample::clBlue);
+    WritePathValue(&sample, "Color", "");  // the first value
+    EXPECT_EQ(sample.color, TPathSample::clRed);
+    WritePathValue(&sample, "Styles", "[fsBold,fsUnderline]");
+    EXPECT_EQ(sample.styles, TPathSample::TStyles(TPathSample::fsBold) | TPathSample::fsUnderline);
+    WritePathValue(&sample, "Styles", "");  // the empty set
+    EXPECT_EQ(sample.styles, TPathSample::TStyles());
+    WritePathValue(&sample, "Part", ObjectToVariant(&other));
+    EXPECT_EQ(sample.part, &other);
+    EXPECT_THROW(WritePathValue(&sample, "Part", ObjectToVariant(&sample)), EPropertyError);
+    EXPECT_THROW(WritePathValue(&sample, "Color", "clPurple"), EPropertyError);
+
+    // Nothing is written for null, Self, an unresolved path or a nil object on the way.
+    WritePathValue(&sample, "Size", QVariant::fromValue(nullptr));
+    WritePathValue(&sample, "Self", 1);
+    WritePathValue(&sample, "Sise", 1);
+    WritePathValue(&sample, "Part.Next.Title", "lost");
+    WritePathValue(nullptr, "Size", 1);
+    EXPECT_EQ(sample.size, 12);
+    EXPECT_EQ(other.title, "");
+}
+
+TEST(PermaCompareTest, CompareVariants)
+{
+    const QVariant null = QVariant::fromValue(nullptr);
+    const QVariant empty;
+    const TPermaCompareOptions none;
+    const TPermaCompareOptions both = coCaseInsensitive | coPartial;
+    struct Case {
+        const char* what;
+        QVariant v1, v2;
+        TPermaCompareOptions options;
+        int expected;
+    };
+    const Case cases[] = {
+        {"null < 5", null, 5, none, -1},
+        {"5 > null", 5, null, none, 1},
+        {"empty < 5", empty, 5, none, -1},
+        {"null = 0", null, 0, none, 0},
+        {"null = null", null, null, none, 0},
+        {"null = empty", null, empty, none, 0},
+        {"ints", 3, 7, none, -1},
+        {"int and double", 7, 2.5, none, 1},
+        {"int and equal double", 2, 2.0, none, 0},
+        {"currency and int", QVariant::fromValue(Currency::FromScaled(25000)), 2, none, 1},
+        {"64-bit", QVariant(qlonglong(1) << 40), QVariant(qlonglong(1) << 41), none, -1},
+        {"partial, no case", "Abc", "aB", both, 0},
+        {"partial, longer second", "ab", "abc", both, -1},
+        {"no case", "abc", "ABC", coCaseInsensitive, 0},
+        {"case", "abc", "abd", none, -1},
+        {"null text partial", null, "abc", both, -1},
+        {"text and null", "abc", null, none, 1},
+        {"text and empty text", "", null, none, 0},
+        {"bytes and text", QByteArray("abc"), "abc", none, 0},
+        {"booleans differ", true, false, none, 1},
+        {"booleans equal", true, true, none, 0},
+        {"boolean and null", false, null, none, 0},
+        {"boolean and text", true, "True", none, -1},
+        {"text and boolean", "True", true, none, 1},
+        {"int and text", 5, "5", none, -1},
+        {"int and boolean", 1, true, none, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareVariants(c.v1, c.v2, c.options), c.expected) << c.what;
+    // The order of letters that differ in case follows the locale; they only must differ.
+    EXPECT_NE(CompareVariants("Abc", "aB", coPartial), 0);
+}
+
+TEST(PermaCompareTest, ObjectsByPath)
+{
+    TPathSample a, b;
+    a.name = "Alpha";
+    b.name = "alphabet";
+    a.size = 3;
+    b.size = 3;
+    EXPECT_LT(CompareObjectsByPath(&a, &b, "Name", coCaseInsensitive), 0);
+    EXPECT_EQ(CompareObjectsByPath(&a, &b, "Size"), 0);
+    EXPECT_TRUE(ObjectMatchesPathValue(&b, "Name", "ALPHA", coCaseInsensitive | coPartial));
+    EXPECT_FALSE(ObjectMatchesPathValue(&b, "Name", "ALPHA", coPartial));
+
+    TStringList paths;
+    EXPECT_TRUE(ObjectMatchesPathValues(&a, &paths, QVariant()));
+    paths.Add("Size");
+    EXPECT_TRUE(ObjectMatchesPathValues(&a, &paths, 3));
+    EXPECT_TRUE(ObjectMatchesPathValues(&a, &paths, QVariantList{3}));
+    paths.Add("Name");
+    EXPECT_TRUE(ObjectMatchesPathValues(&a, &paths, QVariantList{3, "Alpha"}));
+    EXPECT_FALSE(ObjectMatchesPathValues(&a, &paths, QVariantList{3, "Beta"}));
+    EXPECT_FALSE(ObjectMatchesPathValues(&a, &paths, QVariantList{4, "Alpha"}));
+    EXPECT_THROW(ObjectMatchesPathValues(&a, &paths, QVariantList{3}), EVariantError);
+    EXPECT_THROW(ObjectMatchesPathValues(&a, &paths, 3), EVariantError);
+}
+
 #include "PermaPathsTest.moc"
