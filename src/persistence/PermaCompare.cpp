@@ -3,6 +3,7 @@
 
 #include "Currency.h"
 #include "Exceptions.h"
+#include "Variants.h"
 
 namespace corvix {
 
@@ -13,7 +14,12 @@ enum class TValueFamily { Missing, Number, Boolean, Text, Other };
 
 bool IsMissing(const QVariant& v)
 {
-    return !v.isValid() || v.isNull();
+    return VarIsNullOrEmpty(v);
+}
+
+bool IsDate(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<VarDate>();
 }
 
 bool IsSignedInteger(int typeId)
@@ -44,7 +50,7 @@ TValueFamily FamilyOf(const QVariant& v)
         return TValueFamily::Missing;
     const int id = v.typeId();
     if (IsSignedInteger(id) || IsUnsignedInteger(id) || id == QMetaType::Float || id == QMetaType::Double ||
-        v.metaType() == QMetaType::fromType<Currency>())
+        v.metaType() == QMetaType::fromType<Currency>() || IsDate(v))
         return TValueFamily::Number;
     if (id == QMetaType::Bool)
         return TValueFamily::Boolean;
@@ -74,6 +80,8 @@ int CompareNumbers(const QVariant& v1, const QVariant& v2)
     const auto toDouble = [&](const QVariant& v) {
         if (IsMissing(v))
             return 0.0;
+        if (IsDate(v))
+            return v.value<VarDate>().Value;
         return isCurrency(v) ? v.value<Currency>().ToDouble() : v.toDouble();
     };
     return Sign(toDouble(v1), toDouble(v2));
@@ -87,8 +95,8 @@ int CompareBooleans(const QVariant& v1, const QVariant& v2)
 // Texts: a missing value counts as the empty text.
 int CompareTexts(const QVariant& v1, const QVariant& v2, TPermaCompareOptions options)
 {
-    QString s1 = IsMissing(v1) ? QString() : v1.toString();
-    const QString s2 = IsMissing(v2) ? QString() : v2.toString();
+    QString s1 = VarToStr(v1);
+    const QString s2 = VarToStr(v2);
     if (options.testFlag(coPartial))
         s1.truncate(s2.size());
     const int result = CompareListStrings(s1, s2, !options.testFlag(coCaseInsensitive));
@@ -122,11 +130,6 @@ int CompareInFamily(TValueFamily family, const QVariant& v1, const QVariant& v2,
     return 0;
 }
 
-QVariant NullValue()
-{
-    return QVariant::fromValue(nullptr);
-}
-
 }  // namespace
 
 int CompareVariants(const QVariant& v1, const QVariant& v2, TPermaCompareOptions options)
@@ -147,7 +150,7 @@ int CompareVariants(const QVariant& v1, const QVariant& v2, TPermaCompareOptions
 void ReadPathValue(TObject* object, const QString& path, QVariant& value)
 {
     if (!object) {
-        value = QVariant();
+        value = Unassigned();
         return;
     }
     if (TextsEqual(path, QStringLiteral("Self"), true)) {
@@ -157,9 +160,9 @@ void ReadPathValue(TObject* object, const QString& path, QVariant& value)
     TObject* instance = object;
     const TPropInfo* prop = ResolvePathProperty(object->ClassType(), path, &instance);
     if (!prop)
-        value = NullValue();
+        value = Null();
     else if (!instance)
-        value = QVariant();
+        value = Unassigned();
     else
         value = GetPropValue(instance, prop, true);
 }
@@ -170,7 +173,7 @@ void WritePathValue(TObject* object, const QString& path, const QVariant& value)
         return;
     TObject* instance = object;
     const TPropInfo* prop = ResolvePathProperty(object->ClassType(), path, &instance);
-    if (!prop || !instance || !prop->Writable || (value.isValid() && value.isNull()))
+    if (!prop || !instance || !prop->Writable || VarIsNull(value))
         return;
     switch (prop->Kind) {
     case tkEnumeration:
@@ -209,7 +212,7 @@ bool ObjectMatchesPathValue(TObject* object, const QString& path, const QVariant
 bool ObjectMatchesPathValues(TObject* object, const TStrings* paths, const QVariant& values,
                              TPermaCompareOptions options)
 {
-    const bool isArray = values.typeId() == QMetaType::QVariantList;
+    const bool isArray = VarIsArray(values);
     if (paths->Count() == 1 && !isArray)
         return ObjectMatchesPathValue(object, paths->Strings(0), values, options);
     if (paths->Count() == 0)

@@ -2,6 +2,8 @@
 #include "PermaUtils.h"
 
 #include "Exceptions.h"
+#include "Formats.h"
+#include "Variants.h"
 
 #include <algorithm>
 
@@ -112,6 +114,40 @@ QString TPermaProperties::GetNames(int index) const
 TTypeKind TPermaProperties::GetTypes(int index) const
 {
     return GetPropInfos(index)->Kind;
+}
+
+QVariant TPermaProperties::GetValues(int index) const
+{
+    const TPropInfo* prop = GetPropInfos(index);
+    if (!instance_)
+        return Unassigned();
+    if (prop->Kind != tkFloat)
+        return GetPropValue(instance_, prop, true);
+    if (prop->FloatType == TFloatType::ftCurr)
+        return VarFromCurrency(GetPropValue(instance_, prop, true).value<Currency>());
+    if (prop->IsDateTime)
+        return VarFromDateTime(GetFloatProp(instance_, prop));
+    return QVariant(GetFloatProp(instance_, prop));
+}
+
+QString TPermaProperties::GetTexts(int index) const
+{
+    const TPropInfo* prop = GetPropInfos(index);
+    if (!instance_)
+        throw Exception(QStringLiteral("%1: Instance unassigned").arg(QStringLiteral("TPermaProperties")));
+    switch (prop->Kind) {
+    case tkString: case tkLString: case tkWString:
+        return QLatin1Char('\'') + GetStrProp(instance_, prop) + QLatin1Char('\'');
+    default:
+        break;
+    }
+    const QVariant value = GetValues(index);
+    if (VarType(value) != varDate)
+        return VarToStr(value);
+    const TDateTime date = value.value<VarDate>().Value;
+    if (date == 0)
+        return {};
+    return date >= 1 ? DateTimeToStr(date) : TimeToStr(date);
 }
 
 }  // namespace corvix

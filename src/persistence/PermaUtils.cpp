@@ -1,9 +1,9 @@
 #include "PermaUtils.h"
 
+#include "Formats.h"
 #include "PermaBase.h"
+#include "Variants.h"
 
-#include <QRegularExpression>
-#include <QUuid>
 #include <cstdlib>
 
 namespace corvix {
@@ -40,18 +40,7 @@ TPermaCharSet MakeCharSet(const QString& chars)
 
 QString NewObjectGuidId()
 {
-    const QUuid uuid = QUuid::createUuid();
-    QByteArray bytes;
-    bytes.reserve(16);
-    for (int i = 0; i < 4; ++i)
-        bytes.append(char((uuid.data1 >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 2; ++i)
-        bytes.append(char((uuid.data2 >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 2; ++i)
-        bytes.append(char((uuid.data3 >> (8 * i)) & 0xFF));
-    for (unsigned char b : uuid.data4)
-        bytes.append(char(b));
-    return QString::fromLatin1(bytes.toHex()).toUpper();
+    return QString::fromLatin1(GUIDToBytes(CreateGUID()).toHex()).toUpper();
 }
 
 bool IsValidIdentifier(const QString& text)
@@ -66,9 +55,8 @@ bool IsValidIdentifier(const QString& text)
 
 bool IsNumericText(const QString& text)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    return number.match(text).hasMatch();
+    double value = 0;
+    return TryStrToFloat(text, value, InvariantFormatSettings());
 }
 
 // Text helpers

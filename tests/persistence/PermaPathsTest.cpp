@@ -2,6 +2,8 @@
 
 #include "Currency.h"
 #include "Exceptions.h"
+#include "Formats.h"
+#include "Variants.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,54 @@ TEST(PermaPropertiesTest, ListsPublishedPropertiesByName)
     EXPECT_EQ(TPermaProperties(&TPathPart::staticMetaObject, nullptr).Count(), 2);
 }
 
+TEST(PermaPropertiesTest, ValuesAndTexts)
+{
+    TPathPart part;
+    TPathSample sample;
+    sample.name = "Ann";
+    sample.code = "AB";
+    sample.size = 7;
+    sample.color = TPathSample::clBlue;
+    sample.price = Currency::FromScaled(12500);
+    sample.ratio = 0.5;
+    sample.born = EncodeDate(2022, 10, 4) + EncodeTime(15, 30, 0, 0);
+    sample.active = true;
+    sample.part = &part;
+    TPermaProperties props(&sample);
+    const auto at = [&](const char* name) {
+        for (int i = 0; i < props.Count(); ++i)
+            if (props.GetNames(i) == QLatin1String(name))
+                return i;
+        return -1;
+    };
+
+    EXPECT_EQ(VarType(props.GetValues(at("Price"))), varCurrency);
+    EXPECT_EQ(VarType(props.GetValues(at("Born"))), varDate);
+    EXPECT_EQ(VarType(props.GetValues(at("Ratio"))), varDouble);
+    EXPECT_EQ(props.GetValues(at("Color")), QVariant("clBlue"));
+    EXPECT_EQ(VariantToObject(props.GetValues(at("Part"))), &part);
+
+    EXPECT_EQ(props.GetTexts(at("Name")), "Ann");    // the usual string kind, bare
+    EXPECT_EQ(props.GetTexts(at("Code")), "'AB'");   // single-byte strings between apostrophes
+    EXPECT_EQ(props.GetTexts(at("Size")), "7");
+    EXPECT_EQ(props.GetTexts(at("Active")), "True");
+    EXPECT_EQ(props.GetTexts(at("Price")), CurrToStr(sample.price));
+    EXPECT_EQ(props.GetTexts(at("Born")), DateTimeToStr(sample.born));
+    sample.born = 0;
+    EXPECT_EQ(props.GetTexts(at("Born")), "");
+    sample.born = EncodeTime(15, 30, 0, 0);
+    EXPECT_EQ(props.GetTexts(at("Born")), TimeToStr(sample.born));
+
+    TPermaProperties classOnly(&TPathSample::staticMetaObject, nullptr);
+    EXPECT_FALSE(classOnly.GetValues(0).isValid());
+    try {
+        classOnly.GetTexts(0);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "TPermaProperties: Instance unassigned");
+    }
+}
+
 TEST(PermaListsTest, EnumNamesAndDelimitedText)
 {
     TStringList list;
@@ -194,7 +244,7 @@ TEST(PermaPathTest, WritePathValue)
 
 TEST(PermaCompareTest, CompareVariants)
 {
-    const QVariant null = QVariant::fromValue(nullptr);
+    const QVariant null = Null();
     const QVariant empty;
     const TPermaCompareOptions none;
     const TPermaCompareOptions both = coCaseInsensitive | coPartial;
@@ -231,6 +281,10 @@ TEST(PermaCompareTest, CompareVariants)
         {"text and boolean", "True", true, none, 1},
         {"int and text", 5, "5", none, -1},
         {"int and boolean", 1, true, none, -1},
+        {"dates", VarFromDateTime(44000.5), VarFromDateTime(44000.25), none, 1},
+        {"date and double", VarFromDateTime(44000.5), 44000.5, none, 0},
+        {"null and date", null, VarFromDateTime(2), none, -1},
+        {"typed null text", QVariant(QMetaType::fromType<QString>()), "", none, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareVariants(c.v1, c.v2, c.options), c.expected) << c.what;
