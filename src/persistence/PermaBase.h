@@ -24,6 +24,8 @@ class TPermaCollectionItem;
 class EPermaError : public Exception {
 public:
     explicit EPermaError(const QString& message = {}, const Exception* original = nullptr);
+    // The message made by Format from a format text with "%s"-style specifiers and its arguments.
+    EPermaError(const QString& format, const Exception* original, const QVariantList& args);
 
     const Exception* OriginalException() const { return InnerException(); }
 

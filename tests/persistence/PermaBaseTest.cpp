@@ -82,6 +82,17 @@ TEST(PermaErrorTest, OriginalExceptionOnlyFromTheRunningHandler)
         EXPECT_STREQ(error.OriginalException()->ClassName(), "EConvertError");
         EXPECT_EQ(error.OriginalException()->Message(), "bad number");
     }
+    try {
+        try {
+            throw EConvertError(QStringLiteral("inner"));
+        } catch (const Exception& e) {
+            throw EPermaOQLError(QStringLiteral("Token %s alla posizione %d"), &e, {QStringLiteral("FROM"), 12});
+        }
+    } catch (const EPermaError& error) {
+        EXPECT_EQ(error.Message(), "Token FROM alla posizione 12");
+        ASSERT_NE(error.OriginalException(), nullptr);
+        EXPECT_EQ(error.OriginalException()->Message(), "inner");
+    }
     EXPECT_FALSE(EVtLookupException().InheritsFrom("EPermaStreamError"));
     EXPECT_TRUE(EVtLookupException().InheritsFrom("EPermaError"));
 }
