@@ -1,4 +1,5 @@
 #include "PermaBase.h"
+#include "Reflection.h"
 
 #include <QMetaProperty>
 #include <gtest/gtest.h>
@@ -175,7 +176,11 @@ TEST(PermaCollectionTest, ItemsAssignNameAndShowItAsDisplayName)
     dest->SetDisplayName("Shown");
     EXPECT_EQ(dest->GetName(), "Shown");
 
-    // The published Name goes through the virtual accessors.
+    // Name is the one published property of an item; it goes through the virtual accessors.
+    QStringList published;
+    for (const TPropInfo* prop : GetPropList(&TPermaCollectionItem::staticMetaObject))
+        published << prop->Name;
+    EXPECT_EQ(published, QStringList{"Name"});
     const QMetaObject* meta = dest->ClassType();
     const QMetaProperty property = meta->property(meta->indexOfProperty("Name"));
     EXPECT_EQ(property.readOnGadget(dest).toString(), "Shown");
