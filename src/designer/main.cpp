@@ -1,3 +1,4 @@
+#include "BaseLibrary.h"
 #include "CorvixVersion.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    corvix::InitializeBaseLibrary();
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';
