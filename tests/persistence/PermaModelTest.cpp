@@ -72,11 +72,13 @@ QString ErrorOf(Call call)
     return QStringLiteral("no error");
 }
 
+// The published properties after the collection item's own.
 QStringList PropNames(TClass cls)
 {
     QStringList names;
     for (const TPropInfo* prop : GetPropList(cls))
-        names << prop->Name;
+        if (prop->Name != "DisplayName")
+            names << prop->Name;
     return names;
 }
 
