@@ -11,6 +11,7 @@
 
 namespace corvix {
 
+class TStream;
 class TPermaReader;
 class TPermaWriter;
 class TPermaTextToBinaryConverter;
@@ -63,6 +64,11 @@ public:
     // The object's own content in the binary object stream.
     virtual void ReadContent(TPermaReader* reader) {}
     virtual void WriteContent(TPermaWriter* writer) {}
+    // Reads this object from the binary object stream at the stream's position; a null stream
+    // does nothing. processEvent hears of every object read.
+    void LoadFromStream(TStream* stream, const TPermaProcessObjectEvent& processEvent = {});
+    // Writes this object as a binary object stream; a null stream does nothing.
+    void SaveToStream(TStream* stream, const TPermaProcessObjectEvent& processEvent = {});
 };
 
 // Root of the persistent objects; holds the connector that stores the object.

@@ -1,0 +1,582 @@
+#include "PermaXml.h"
+
+#include "PermaUtils.h"
+#include "Reflection.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace corvix {
+
+quint8 XmlIndentationSize = 2;
+
+namespace {
+
+// Objects nested deeper than this are taken for broken input.
+constexpr size_t kMaxClassDepth = 256;
+constexpr int kMaxEntityLength = 32;
+
+const char* const kTokenNames[] = {"xtNone", "xtStartTag", "xtEndTag", "xtAnyTag", "xtData"};
+
+[[noreturn]] void InvalidToken(TPermaXMLToken token)
+{
+    throw EPermaError(QStringLiteral("Token non valido '%1'").arg(QLatin1String(kTokenNames[token])));
+}
+
+[[noreturn]] void InvalidValueType(const QString& what)
+{
+    throw EPermaStreamError(QStringLiteral("Tipo di valore non valido: '%1'").arg(what));
+}
+
+bool IsBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+QString Escaped(const QString& data)
+{
+    QString out;
+    out.reserve(data.size());
+    for (QChar c : data) {
+        const char* entity = c == u'"' ? "quot" : c == u'&' ? "amp" : c == u'\'' ? "apos"
+                           : c == u'<' ? "lt" : c == u'>' ? "gt" : nullptr;
+        if (entity)
+            out += QStringLiteral("&%1;").arg(QLatin1String(entity));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A published property of cls; a dotted name goes through class-typed properties.
+const TPropInfo* PropertyPath(TClass cls, const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('.'));
+    const TPropInfo* prop = nullptr;
+    for (const QString& part : parts) {
+        if (!cls)
+            return nullptr;
+        prop = GetPropInfo(cls, part);
+        if (!prop)
+            return nullptr;
+        cls = prop->PropClass;
+    }
+    return prop;
+}
+
+}  // namespace
+
+QString StartTagText(const QString& name)
+{
+    return QLatin1Char('<') + name + QLatin1Char('>');
+}
+
+QString EndTagText(const QString& name)
+{
+    return QStringLiteral("</") + name + QLatin1Char('>');
+}
+
+// Numbers
+
+QString FloatToXmlText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    if (exponent >= -5 && exponent < 15)
+        return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return scientific.left(e) + QLatin1Char('E') + QString::number(exponent);
+}
+
+double XmlTextToFloat(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString upper = t.toUpper();
+    if (upper == QLatin1String("NAN"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (upper == QLatin1String("INF") || upper == QLatin1String("-INF"))
+        return upper.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                                  : std::numeric_limits<double>::infinity();
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || upper.contains(QLatin1String("INF")) || upper.contains(QLatin1String("NAN")))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+QString CurrencyToXmlText(Currency value)
+{
+    const bool negative = value.Value < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(value.Value) : static_cast<quint64>(value.Value);
+    QString text = QString::number(magnitude / 10000);
+    if (const quint64 fraction = magnitude % 10000) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+Currency XmlTextToCurrency(const QString& text)
+{
+    const auto fail = [&]() -> Currency {
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    };
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    const bool negative = i < t.size() && t[i] == u'-';
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    quint64 scaled = 0;
+    int fractionDigits = -1;  // -1 before the separator
+    bool anyDigit = false;
+    bool roundUp = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if ((c == u'.' || c == u',') && fractionDigits < 0) {
+            fractionDigits = 0;
+            continue;
+        }
+        if (!c.isDigit() || c.unicode() > '9')
+            return fail();
+        anyDigit = true;
+        const int digit = c.unicode() - '0';
+        if (fractionDigits >= 4) {
+            if (fractionDigits++ == 4)
+                roundUp = digit >= 5;
+            continue;
+        }
+        if (scaled > static_cast<quint64>(std::numeric_limits<qint64>::max() - digit) / 10)
+            return fail();
+        scaled = scaled * 10 + digit;
+        if (fractionDigits >= 0)
+            ++fractionDigits;
+    }
+    if (!anyDigit)
+        return fail();
+    for (int d = std::max(fractionDigits, 0); d < 4; ++d) {
+        if (scaled > static_cast<quint64>(std::numeric_limits<qint64>::max()) / 10)
+            return fail();
+        scaled *= 10;
+    }
+    scaled += roundUp ? 1 : 0;
+    if (scaled > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        return fail();
+    const qint64 value = static_cast<qint64>(scaled);
+    return Currency::FromScaled(negative ? -value : value);
+}
+
+// TPermaXMLProducer
+
+TPermaXMLProducer::TPermaXMLProducer(TStream* stream)
+    : stream_(stream), writer_(stream), indentationSize_(XmlIndentationSize)
+{
+}
+
+void TPermaXMLProducer::Write(const QString& text)
+{
+    writer_.Write(text.toUtf8());
+}
+
+void TPermaXMLProducer::NewLine()
+{
+    if (indentationSize_ > 0)
+        writer_.Write("\r\n", 2);
+}
+
+void TPermaXMLProducer::Indent()
+{
+    if (indentationSize_ > 0)
+        writer_.Write(QByteArray(tags_.size() * indentationSize_, ' '));
+}
+
+void TPermaXMLProducer::WriteStartTag(const QString& tag)
+{
+    if (last_ == xtStartTag)
+        NewLine();
+    Indent();
+    Write(StartTagText(tag));
+    tags_.append(tag);
+    last_ = xtStartTag;
+}
+
+void TPermaXMLProducer::WriteEndTag()
+{
+    const QString tag = CurrentTag();
+    tags_.removeLast();
+    if (last_ == xtStartTag)
+        NewLine();
+    if (last_ == xtStartTag || last_ == xtEndTag)
+        Indent();
+    Write(EndTagText(tag));
+    NewLine();
+    last_ = xtEndTag;
+}
+
+void TPermaXMLProducer::WriteData(const QString& data)
+{
+    Write(data);
+    last_ = xtData;
+}
+
+void TPermaXMLProducer::WriteEscapedData(const QString& data)
+{
+    WriteData(Escaped(data));
+}
+
+QString TPermaXMLProducer::CurrentTag() const
+{
+    if (tags_.isEmpty())
+        throw EListError(QStringLiteral("List index out of bounds (-1)"));
+    return tags_.last();
+}
+
+bool TPermaXMLProducer::Eof()
+{
+    writer_.FlushBuffer();
+    return writer_.Position() == stream_->Position();
+}
+
+// TPermaXMLProcessor
+
+TPermaXMLProcessor::TPermaXMLProcessor(TStream* stream) : reader_(stream) {}
+
+QChar TPermaXMLProcessor::ReadChar()
+{
+    quint8 bytes[2];
+    reader_.Read(bytes, 2);
+    return QChar(static_cast<char16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+QChar TPermaXMLProcessor::PeekChar()
+{
+    const qint64 position = Position();
+    const QChar c = ReadChar();
+    SetPosition(position);
+    return c;
+}
+
+void TPermaXMLProcessor::SkipBlanks()
+{
+    while (!Eof() && IsBlank(PeekChar()))
+        ReadChar();
+}
+
+TPermaXMLToken TPermaXMLProcessor::Token()
+{
+    const qint64 position = Position();
+    SkipBlanks();
+    const TPermaXMLToken token = Eof() ? xtNone : PeekChar() == u'<' ? xtAnyTag : xtData;
+    SetPosition(position);
+    return token;
+}
+
+QString TPermaXMLProcessor::ReadTag()
+{
+    const qint64 position = Position();
+    const TPermaXMLToken token = Token();
+    if (token != xtAnyTag) {
+        SetPosition(position);
+        InvalidToken(token);
+    }
+    SkipBlanks();
+    QString tag(ReadChar());
+    for (;;) {
+        const QChar c = ReadChar();
+        if (c == u'>')
+            break;
+        if (IsBlank(c)) {
+            while (ReadChar() != u'>') {
+            }
+            break;
+        }
+        tag += c;
+    }
+    return tag + QLatin1Char('>');
+}
+
+QString TPermaXMLProcessor::ReadTagName()
+{
+    const QString tag = ReadTag();
+    return tag.mid(1, tag.size() - 2);
+}
+
+QString TPermaXMLProcessor::PeekTag()
+{
+    const qint64 position = Position();
+    const QString tag = ReadTag();
+    SetPosition(position);
+    return tag;
+}
+
+QString TPermaXMLProcessor::PeekTagName()
+{
+    const QString tag = PeekTag();
+    return tag.mid(1, tag.size() - 2);
+}
+
+QString TPermaXMLProcessor::ReadEntity()
+{
+    QString name;
+    for (QChar c = ReadChar(); c != u';'; c = ReadChar()) {
+        name += c;
+        if (name.size() > kMaxEntityLength)
+            break;
+    }
+    static const QHash<QString, QChar> named = {{QStringLiteral("quot"), u'"'}, {QStringLiteral("amp"), u'&'},
+                                                {QStringLiteral("apos"), u'\''}, {QStringLiteral("lt"), u'<'},
+                                                {QStringLiteral("gt"), u'>'}};
+    if (const auto it = named.find(name); it != named.end())
+        return *it;
+    if (name.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+        const uint code = hex ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+        if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+            const char32_t ucs4 = code;
+            return QString::fromUcs4(&ucs4, 1);
+        }
+    }
+    throw EPermaError(QStringLiteral("Entità non valida '&%1;'").arg(name));
+}
+
+QString TPermaXMLProcessor::ReadData()
+{
+    QString data;
+    while (PeekChar() != u'<') {
+        const QChar c = ReadChar();
+        if (c == u'&')
+            data += ReadEntity();
+        else
+            data += c;
+    }
+    return data;
+}
+
+void TPermaXMLProcessor::ReadData(TStream* stream)
+{
+    const TPermaXMLToken token = Token();
+    if (token != xtData)
+        InvalidToken(token);
+    const QString data = ReadData();
+    for (QChar c : data)
+        stream->WriteLE<quint16>(c.unicode());
+}
+
+void TPermaXMLProcessor::Skip()
+{
+    const QString name = ReadTagName();
+    if (name.startsWith(QLatin1Char('/')))
+        throw EPermaError(QStringLiteral("Tag non atteso '<%1>'").arg(name));
+    if (name.endsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('?')) || name.startsWith(QLatin1Char('!')))
+        return;
+    const QString end = QLatin1Char('/') + name;
+    for (int depth = 1; depth > 0;) {
+        while (PeekChar() != u'<')
+            ReadChar();
+        const QString tag = ReadTagName();
+        if (tag == name)
+            ++depth;
+        else if (tag == end)
+            --depth;
+    }
+}
+
+void TPermaXMLProcessor::SkipProcessingInstruction()
+{
+    if (PeekTagName().startsWith(QLatin1Char('?')))
+        ReadTag();
+}
+
+// Converters
+
+TPermaConverter::ClassScope::ClassScope(TPermaConverter& converter, TClass cls) : converter_(converter)
+{
+    if (converter_.classes_.size() >= kMaxClassDepth)
+        throw EPermaStreamError(QStringLiteral("Annidamento di oggetti troppo profondo"));
+    converter_.classes_.push_back(cls);
+}
+
+TPermaBinaryToTextConverter::TPermaBinaryToTextConverter(TStream* input, TStream* output)
+    : reader_(input), producer_(output)
+{
+}
+
+void TPermaBinaryToTextConverter::Flush()
+{
+    producer_.Flush();
+    reader_.FlushBuffer();
+}
+
+void TPermaBinaryToTextConverter::DoConvert()
+{
+    const QString name = reader_.ReadStr();
+    const TPermaClassInfo& info = PermaClassInfoNamed(name);
+    ClassScope scope(*this, info.ClassType());
+    producer_.WriteStartTag(name);
+    info.BinaryToXmlContent(this);
+    reader_.ReadListEnd();
+    producer_.WriteEndTag();
+}
+
+void TPermaBinaryToTextConverter::DoConvertProperties()
+{
+    while (!reader_.EndOfList()) {
+        producer_.WriteStartTag(reader_.ReadStr());
+        switch (const TValueType type = reader_.NextValue()) {
+        case vaInt8: case vaInt16: case vaInt32: case vaInt64:
+            producer_.WriteData(QString::number(reader_.ReadInt64()));
+            break;
+        case vaExtended:
+            producer_.WriteData(FloatToXmlText(reader_.ReadFloat()));
+            break;
+        case vaString: case vaLString: case vaWString: case vaUTF8String:
+            producer_.WriteEscapedData(reader_.ReadString());
+            break;
+        case vaIdent:
+            producer_.WriteEscapedData(reader_.ReadIdent());
+            break;
+        case vaFalse: case vaTrue:
+            reader_.ReadValue();
+            producer_.WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            break;
+        case vaSet:
+            producer_.WriteEscapedData(reader_.ReadSet().join(QStringLiteral(", ")));
+            break;
+        case vaCurrency:
+            producer_.WriteData(CurrencyToXmlText(reader_.ReadCurrency()));
+            break;
+        case vaDate:
+            producer_.WriteData(DateTimeToCompactText(reader_.ReadDate()));
+            break;
+        default:
+            InvalidValueType(ValueTypeName(type));
+        }
+        producer_.WriteEndTag();
+    }
+    reader_.ReadListEnd();
+}
+
+TPermaTextToBinaryConverter::TPermaTextToBinaryConverter(TStream* input, TStream* output)
+    : processor_(input), writer_(output)
+{
+}
+
+void TPermaTextToBinaryConverter::Flush()
+{
+    writer_.FlushBuffer();
+    processor_.Flush();
+}
+
+void TPermaTextToBinaryConverter::DoConvert()
+{
+    const QString name = processor_.ReadTagName();
+    const TPermaClassInfo& info = PermaClassInfoNamed(name);
+    ClassScope scope(*this, info.ClassType());
+    writer_.WriteStr(info.ClassName());
+    info.XmlToBinaryContent(this);
+    processor_.ReadTag();
+    writer_.WriteListEnd();
+}
+
+void TPermaTextToBinaryConverter::ConvertProperties(const QString& stopTag)
+{
+    while (processor_.PeekTag().compare(stopTag, Qt::CaseInsensitive) != 0) {
+        const QString name = processor_.PeekTagName();
+        const TPropInfo* prop = name.startsWith(QLatin1Char('/')) ? nullptr : PropertyPath(ObjectClass(), name);
+        if (prop && prop->Writable)
+            ConvertProperty(prop);
+        else
+            processor_.Skip();
+    }
+    writer_.WriteListEnd();
+}
+
+void TPermaTextToBinaryConverter::ConvertProperty(const TPropInfo* prop)
+{
+    const bool text = prop->Kind == tkChar || prop->Kind == tkWChar || prop->Kind == tkString
+        || prop->Kind == tkLString || prop->Kind == tkWString || prop->Kind == tkUString;
+    const bool integer = prop->Kind == tkInteger || prop->Kind == tkInt64;
+    if (!text && !integer && prop->Kind != tkEnumeration && prop->Kind != tkFloat && prop->Kind != tkSet)
+        InvalidValueType(QStringLiteral("%1 (%2)").arg(prop->Name, QString::fromLatin1(prop->TypeName)));
+    const QString name = processor_.ReadTagName();
+    const QString data = processor_.ReadData();
+    writer_.WriteStr(name);
+    if (integer) {
+        bool ok = false;
+        const qint64 value = data.trimmed().toLongLong(&ok);
+        if (!ok || (prop->Kind == tkInteger && (value < std::numeric_limits<qint32>::min()
+                                                || value > std::numeric_limits<qint32>::max())))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(data));
+        writer_.WriteInteger(value);
+    } else if (text) {
+        writer_.WriteString(data);
+    } else if (prop->Kind == tkEnumeration) {
+        writer_.WriteIdent(data);
+    } else if (prop->Kind == tkSet) {
+        QStringList names;
+        for (const QString& member : data.split(QLatin1Char(',')))
+            if (!member.trimmed().isEmpty())
+                names.append(member.trimmed());
+        writer_.WriteSet(names);
+    } else if (prop->FloatType == TFloatType::ftCurr) {
+        writer_.WriteCurrency(XmlTextToCurrency(data));
+    } else if (prop->IsDateTime) {
+        writer_.WriteDate(CompactTextToDateTime(data.trimmed()));
+    } else {
+        writer_.WriteFloat(XmlTextToFloat(data));
+    }
+    processor_.ReadTag();
+}
+
+void ConvertBinaryToXml(TStream* input, TStream* output)
+{
+    TPermaBinaryToTextConverter converter(input, output);
+    converter.Convert();
+    converter.Flush();
+}
+
+void ConvertXmlToBinary(TStream* input, TStream* output)
+{
+    TPermaTextToBinaryConverter converter(input, output);
+    converter.Processor()->SkipProcessingInstruction();
+    converter.Convert();
+    converter.Flush();
+}
+
+// Content conversion of the framework's own kinds
+
+void TPermaCollectionItemInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const
+{
+    converter->ConvertProperties();
+}
+
+void TPermaCollectionItemInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const
+{
+    converter->ConvertProperties();
+}
+
+void TPermaCollectionInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const
+{
+    const QString end = EndTagText(converter->ObjectClassName());
+    while (converter->Processor()->PeekTag().compare(end, Qt::CaseInsensitive) != 0)
+        converter->Convert();
+    converter->Writer()->WriteListEnd();
+}
+
+void TPermaCollectionInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const
+{
+    while (!converter->Reader()->EndOfList())
+        converter->Convert();
+    converter->Reader()->ReadListEnd();
+}
+
+}  // namespace corvix

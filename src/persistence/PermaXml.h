@@ -1,0 +1,182 @@
+#pragma once
+
+// The XML form of the object streams: a producer that writes indented elements, a processor
+// that reads tags and data, and the converters between the binary and the XML form.
+
+#include "PermaStreams.h"
+#include "Reflection.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace corvix {
+
+enum TPermaXMLToken { xtNone, xtStartTag, xtEndTag, xtAnyTag, xtData };
+
+// Spaces of indentation per open element; 0 writes the whole document on one line.
+extern quint8 XmlIndentationSize;
+
+QString StartTagText(const QString& name);
+QString EndTagText(const QString& name);
+
+// Writes UTF-8 XML to a stream; buffered output reaches it on Eof and on destruction.
+class TPermaXMLProducer {
+public:
+    explicit TPermaXMLProducer(TStream* stream);
+
+    TStream* Stream() const { return stream_; }
+    void WriteStartTag(const QString& tag);
+    // Closes the innermost open element.
+    void WriteEndTag();
+    void WriteData(const QString& data);
+    // Writes data with " & ' < > as entity references.
+    void WriteEscapedData(const QString& data);
+    // The innermost open element; EListError when none is open.
+    QString CurrentTag() const;
+    qint64 Position() const { return writer_.Position(); }
+    void SetPosition(qint64 value) { writer_.SetPosition(value); }
+    bool Eof();
+    void Flush() { writer_.FlushBuffer(); }
+
+private:
+    void Write(const QString& text);
+    void NewLine();
+    void Indent();
+
+    TStream* stream_;
+    TAbstractWriter writer_;
+    QStringList tags_;
+    int indentationSize_;
+    TPermaXMLToken last_ = xtNone;
+};
+
+// Reads tags and data of UTF-16LE XML from a stream.
+class TPermaXMLProcessor {
+public:
+    explicit TPermaXMLProcessor(TStream* stream);
+
+    TStream* Stream() const { return reader_.Stream(); }
+    // What follows the blanks here, without moving: xtAnyTag, xtData, or xtNone at the end.
+    TPermaXMLToken Token();
+    // The next tag with its angle brackets and without its attributes.
+    QString ReadTag();
+    // The tag's name; an end tag's keeps its slash.
+    QString ReadTagName();
+    QString PeekTag();
+    QString PeekTagName();
+    // The text up to the next '<', entities decoded, blanks kept.
+    QString ReadData();
+    // The same, written to the stream as UTF-16LE.
+    void ReadData(TStream* stream);
+    // Reads the element that starts here with all its content.
+    void Skip();
+    // Reads a processing instruction (such as the XML declaration) that follows.
+    void SkipProcessingInstruction();
+    qint64 Position() const { return reader_.Position(); }
+    void SetPosition(qint64 value) { reader_.SetPosition(value); }
+    bool Eof() const { return reader_.Remaining() < 2; }
+    // Hands the unread bytes back to the stream.
+    void Flush() { reader_.FlushBuffer(); }
+
+private:
+    QChar ReadChar();
+    QChar PeekChar();
+    void SkipBlanks();
+    // The character of the entity whose '&' was read.
+    QString ReadEntity();
+
+    mutable TAbstractReader reader_;
+};
+
+// The base of the converters: the stack of the classes being converted.
+class TPermaConverter {
+public:
+    virtual ~TPermaConverter() = default;
+
+    TClass ObjectClass() const { return classes_.empty() ? nullptr : classes_.back(); }
+    QString ObjectClassName() const { return classes_.empty() ? QString() : ClassNameOf(classes_.back()); }
+    virtual TStream* InputStream() const = 0;
+    virtual TStream* OutputStream() const = 0;
+    // One object.
+    void Convert() { DoConvert(); }
+    // The properties of the current object.
+    void ConvertProperties() { DoConvertProperties(); }
+
+protected:
+    virtual void DoConvert() = 0;
+    virtual void DoConvertProperties() = 0;
+
+    // Pushes a class for its lifetime, also when the conversion fails.
+    class ClassScope {
+    public:
+        ClassScope(TPermaConverter& converter, TClass cls);
+        ~ClassScope() { converter_.classes_.pop_back(); }
+
+    private:
+        TPermaConverter& converter_;
+    };
+
+private:
+    std::vector<TClass> classes_;
+};
+
+class TPermaBinaryToTextConverter : public TPermaConverter {
+public:
+    TPermaBinaryToTextConverter(TStream* input, TStream* output);
+
+    TPermaXMLProducer* Producer() { return &producer_; }
+    TPermaReader* Reader() { return &reader_; }
+    TStream* InputStream() const override { return reader_.Stream(); }
+    TStream* OutputStream() const override { return producer_.Stream(); }
+    // Hands the produced bytes to the output and the unread ones back to the input.
+    void Flush();
+
+protected:
+    void DoConvert() override;
+    void DoConvertProperties() override;
+
+private:
+    QString ValueText(const QString& propName);
+
+    TPermaReader reader_;
+    TPermaXMLProducer producer_;
+};
+
+class TPermaTextToBinaryConverter : public TPermaConverter {
+public:
+    TPermaTextToBinaryConverter(TStream* input, TStream* output);
+
+    TPermaXMLProcessor* Processor() { return &processor_; }
+    TPermaWriter* Writer() { return &writer_; }
+    TStream* InputStream() const override { return processor_.Stream(); }
+    TStream* OutputStream() const override { return writer_.Stream(); }
+    // Property elements until the next tag is stopTag (without case), then the end marker.
+    void ConvertProperties(const QString& stopTag);
+    using TPermaConverter::ConvertProperties;
+    void Flush();
+
+protected:
+    void DoConvert() override;
+    void DoConvertProperties() override { ConvertProperties(EndTagText(ObjectClassName())); }
+
+private:
+    void ConvertProperty(const TPropInfo* prop);
+
+    TPermaXMLProcessor processor_;
+    TPermaWriter writer_;
+};
+
+// One object from input's position, binary to UTF-8 XML.
+void ConvertBinaryToXml(TStream* input, TStream* output);
+// One object from UTF-16LE XML to binary; a leading processing instruction is skipped.
+void ConvertXmlToBinary(TStream* input, TStream* output);
+
+// Number texts of the XML form: a full stop as decimal separator; reading also takes a comma.
+QString FloatToXmlText(double value);
+double XmlTextToFloat(const QString& text);
+QString CurrencyToXmlText(Currency value);
+Currency XmlTextToCurrency(const QString& text);
+
+}  // namespace corvix

@@ -1,0 +1,1713 @@
+#include "DataSet.h"
+
+#include "DataSource.h"
+
+#include <QBuffer>
+
+namespace corvix {
+
+void DatabaseError(const QString& message, const TComponent* component)
+{
+    if (component && !component->Name().isEmpty())
+        throw EDatabaseError(component->Name() + QStringLiteral(": ") + message);
+    throw EDatabaseError(message);
+}
+
+void DatabaseErrorFmt(const QString& message, const QStringList& args, const TComponent* component)
+{
+    QString text = message;
+    for (const QString& arg : args)
+        text = text.arg(arg);
+    DatabaseError(text, component);
+}
+
+namespace {
+
+QString Msg(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+bool IsEditState(TDataSetState state)
+{
+    return state == dsEdit || state == dsInsert;
+}
+
+// The blob stream over a typed slot: reads the field's bytes, writes them back when destroyed.
+class TSlotBlobStream : public QBuffer {
+public:
+    TSlotBlobStream(TDataSet* dataSet, TField* field, TBlobStreamMode mode)
+        : dataSet_(dataSet), field_(field), mode_(mode)
+    {
+        if (mode != bmWrite) {
+            QVariant value;
+            if (dataSet->GetFieldData(field, value) && !value.isNull())
+                data_ = value.toByteArray();
+        }
+        setBuffer(&data_);
+        open(mode == bmRead ? QIODevice::ReadOnly : QIODevice::ReadWrite);
+        changed_ = mode == bmWrite;
+    }
+    ~TSlotBlobStream() override
+    {
+        if (!changed_ || !dataSet_ || !field_)
+            return;
+        try {
+            close();
+            dataSet_->SetFieldData(field_, data_);
+            if (auto* blob = qobject_cast<TBlobField*>(field_.data()))
+                blob->SetModified(true);
+        } catch (...) {
+        }
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        changed_ = true;
+        return QBuffer::writeData(data, len);
+    }
+
+private:
+    QPointer<TDataSet> dataSet_;
+    QPointer<TField> field_;
+    TBlobStreamMode mode_;
+    QByteArray data_;
+    bool changed_ = false;
+};
+
+}  // namespace
+
+// =============================================================================================
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), fields_(this), fieldDefs_(this) {}
+
+TDataSet::~TDataSet()
+{
+    for (TRecordBuffer buffer : buffers_)
+        delete buffer;
+    buffers_.clear();
+    state_ = dsInactive;
+    const QList<TDataSource*> sources = dataSources_;
+    for (TDataSource* source : sources) {
+        source->dataSet_ = nullptr;
+        source->SetState(dsInactive);
+    }
+    dataSources_.clear();
+    for (TField* field : fields_)
+        field->dataSet_ = nullptr;
+    fields_.Clear();
+    if (dataSetField_) {
+        if (TDataSet* parent = dataSetField_->DataSet())
+            parent->nestedDataSets_.removeAll(this);
+        dataSetField_->AssignNestedDataSet(nullptr);
+    }
+}
+
+// ---- life cycle ----------------------------------------------------------------------------
+
+void TDataSet::DoSetActive(bool value)
+{
+    if (value == Active())
+        return;
+    if (value) {
+        DoBeforeOpen();
+        try {
+            OpenCursor();
+        } catch (...) {
+            if (IsCursorOpen())
+                CloseCursor();
+            state_ = dsInactive;
+            throw;
+        }
+        SetState(dsBrowse);
+        DoAfterOpen();
+        if (!IsEmpty())
+            DoAfterScroll();
+    } else {
+        DoBeforeClose();
+        SetState(dsInactive);
+        CloseCursor();
+        DoAfterClose();
+    }
+}
+
+void TDataSet::OpenCursor()
+{
+    state_ = dsOpening;
+    InternalOpen();
+    internalOpenComplete_ = true;
+    ClearBuffers();
+    UpdateBufferCount();
+    bof_ = true;
+}
+
+void TDataSet::CloseCursor()
+{
+    internalOpenComplete_ = false;
+    ClearBuffers();
+    SetBufListSize(0);
+    bufferCount_ = 0;
+    InternalClose();
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        DatabaseError(Msg(dbmsg::SDataSetClosed), this);
+}
+
+void TDataSet::CheckInactive() const
+{
+    if (Active())
+        DatabaseError(Msg(dbmsg::SDataSetOpen), this);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(deCheckBrowseMode, 0);
+    switch (state_) {
+    case dsEdit:
+    case dsInsert:
+        UpdateRecord();
+        if (modified_)
+            Post();
+        else
+            Cancel();
+        break;
+    case dsSetKey:
+        Post();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        DatabaseError(Msg(dbmsg::SDataSetReadOnly), this);
+}
+
+void TDataSet::SetState(TDataSetState value)
+{
+    if (state_ == value)
+        return;
+    if (!IsEditState(value))
+        oldValueBuffer_.reset();
+    state_ = value;
+    modified_ = false;
+    DataEvent(deUpdateState, 0);
+}
+
+TDataSetState TDataSet::SetTempState(TDataSetState value)
+{
+    const TDataSetState old = state_;
+    state_ = value;
+    ++disableCount_;
+    return old;
+}
+
+void TDataSet::RestoreState(TDataSetState value)
+{
+    --disableCount_;
+    state_ = value;
+}
+
+// ---- buffers ---------------------------------------------------------------------------------
+
+TRecordBuffer TDataSet::AllocRecordBuffer()
+{
+    auto* buffer = new TRecBuf;
+    buffer->Data.resize(GetRecordSize());
+    buffer->Calc.resize(calcFieldsSize_);
+    return buffer;
+}
+
+void TDataSet::FreeRecordBuffer(TRecordBuffer& buffer)
+{
+    delete buffer;
+    buffer = nullptr;
+}
+
+void TDataSet::InitRecord(TRecordBuffer buffer)
+{
+    InternalInitRecord(buffer);
+    ClearCalcFields(buffer);
+    SetBookmarkFlag(buffer, bfInserted);
+}
+
+void TDataSet::InternalInitRecord(TRecordBuffer buffer)
+{
+    buffer->Data.fill(QVariant(), GetRecordSize());
+}
+
+void TDataSet::ClearCalcFields(TRecordBuffer buffer)
+{
+    buffer->Calc.fill(QVariant(), calcFieldsSize_);
+}
+
+int TDataSet::GetRecordSize() const
+{
+    int size = fieldDefs_.Count();
+    for (TField* field : fields_)
+        if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)
+            size = qMax(size, field->FieldNo());
+    return size;
+}
+
+void TDataSet::GetBookmarkData(TRecordBuffer buffer, TBookmark& data)
+{
+    data = buffer->Bookmark;
+}
+
+void TDataSet::SetBookmarkData(TRecordBuffer buffer, const TBookmark& data)
+{
+    buffer->Bookmark = data;
+}
+
+TBookmarkFlag TDataSet::GetBookmarkFlag(TRecordBuffer buffer)
+{
+    return buffer->BookmarkFlag;
+}
+
+void TDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag)
+{
+    buffer->BookmarkFlag = flag;
+}
+
+TRecordBuffer TDataSet::ActiveBuffer() const
+{
+    if (buffers_.empty() || activeRecord_ >= static_cast<int>(buffers_.size()))
+        return nullptr;
+    return buffers_[activeRecord_];
+}
+
+TRecordBuffer TDataSet::GetActiveRecBuf() const
+{
+    switch (state_) {
+    case dsBrowse:
+        return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsCalcFields:
+    case dsInternalCalc:
+        return calcBuffer_;
+    case dsFilter:
+        return filterBuffer_;
+    case dsOldValue:
+    case dsCurValue:
+        if (oldValueBuffer_)
+            return oldValueBuffer_.get();
+        return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsNewValue:
+        return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit: case dsInsert: case dsSetKey:
+        return ActiveBuffer();
+    default:
+        return nullptr;
+    }
+}
+
+void TDataSet::SetBufListSize(int size)
+{
+    const int wanted = size > 0 ? size + 1 : 0;
+    while (static_cast<int>(buffers_.size()) < wanted)
+        buffers_.push_back(AllocRecordBuffer());
+    while (static_cast<int>(buffers_.size()) > wanted) {
+        TRecordBuffer buffer = buffers_.back();
+        buffers_.pop_back();
+        FreeRecordBuffer(buffer);
+    }
+}
+
+void TDataSet::MoveBuffer(int from, int to)
+{
+    if (from == to)
+        return;
+    TRecordBuffer buffer = buffers_[from];
+    buffers_.erase(buffers_.begin() + from);
+    buffers_.insert(buffers_.begin() + to, buffer);
+}
+
+void TDataSet::ClearBuffers()
+{
+    recordCount_ = 0;
+    activeRecord_ = 0;
+    currentRecord_ = -1;
+    bof_ = true;
+    eof_ = true;
+}
+
+void TDataSet::ActivateBuffers()
+{
+    recordCount_ = 1;
+    activeRecord_ = 0;
+    currentRecord_ = 0;
+    bof_ = false;
+    eof_ = false;
+}
+
+void TDataSet::UpdateBufferCount()
+{
+    if (!IsCursorOpen())
+        return;
+    int count = 1;
+    for (TDataSource* source : dataSources_)
+        for (TDataLink* link : source->links_)
+            count = qMax(count, link->BufferCount());
+    SetBufferCount(count);
+}
+
+void TDataSet::SetBufferCount(int count)
+{
+    if (count == bufferCount_)
+        return;
+    if (count < recordCount_) {
+        // Keep the active record inside the smaller window.
+        const int drop = qMax(0, activeRecord_ - count + 1);
+        for (int i = 0; i < drop; ++i)
+            MoveBuffer(0, static_cast<int>(buffers_.size()) - 1);
+        activeRecord_ -= drop;
+        recordCount_ = count;
+        if (currentRecord_ >= 0)
+            currentRecord_ = -1;
+    }
+    SetBufListSize(count);
+    bufferCount_ = count;
+    if (internalOpenComplete_ && !IsEditState(state_))
+        GetNextRecords();
+}
+
+void TDataSet::SetCurrentRecord(int index)
+{
+    if (currentRecord_ == index)
+        return;
+    TRecordBuffer buffer = buffers_[index];
+    switch (GetBookmarkFlag(buffer)) {
+    case bfCurrent:
+    case bfInserted:
+        InternalSetToRecord(buffer);
+        break;
+    case bfBOF:
+        InternalFirst();
+        break;
+    case bfEOF:
+        InternalLast();
+        break;
+    }
+    currentRecord_ = index;
+}
+
+void TDataSet::UpdateCursorPos()
+{
+    if (recordCount_ > 0)
+        SetCurrentRecord(activeRecord_);
+}
+
+bool TDataSet::GetNextRecord()
+{
+    if (recordCount_ > 0)
+        SetCurrentRecord(recordCount_ - 1);
+    if (GetRecord(buffers_[recordCount_], gmNext, true) != grOK) {
+        CursorPosChanged();
+        return false;
+    }
+    if (recordCount_ == 0) {
+        ActivateBuffers();
+    } else if (recordCount_ < bufferCount_) {
+        ++recordCount_;
+    } else {
+        MoveBuffer(0, recordCount_);
+        if (activeRecord_ > 0)
+            --activeRecord_;
+    }
+    currentRecord_ = recordCount_ - 1;
+    return true;
+}
+
+bool TDataSet::GetPriorRecord()
+{
+    if (recordCount_ > 0)
+        SetCurrentRecord(0);
+    if (GetRecord(buffers_[recordCount_], gmPrior, true) != grOK) {
+        CursorPosChanged();
+        return false;
+    }
+    if (recordCount_ == 0) {
+        ActivateBuffers();
+    } else {
+        MoveBuffer(recordCount_, 0);
+        if (recordCount_ < bufferCount_)
+            ++recordCount_;
+        activeRecord_ = qMin(activeRecord_ + 1, recordCount_ - 1);
+    }
+    currentRecord_ = 0;
+    return true;
+}
+
+int TDataSet::GetNextRecords()
+{
+    int count = 0;
+    while (recordCount_ < bufferCount_ && GetNextRecord())
+        ++count;
+    return count;
+}
+
+int TDataSet::GetPriorRecords()
+{
+    int count = 0;
+    while (recordCount_ < bufferCount_ && GetPriorRecord())
+        ++count;
+    return count;
+}
+
+void TDataSet::Resync(TResyncModes mode)
+{
+    TRecordBuffer temp = buffers_[recordCount_];
+    if (mode.testFlag(TResyncMode::rmExact)) {
+        CursorPosChanged();
+        if (GetRecord(temp, gmCurrent, true) != grOK)
+            DatabaseError(Msg(dbmsg::SRecordNotFound), this);
+    } else if (GetRecord(temp, gmCurrent, false) != grOK && GetRecord(temp, gmNext, false) != grOK &&
+               GetRecord(temp, gmPrior, false) != grOK) {
+        ClearBuffers();
+        DataEvent(deDataSetChange, 0);
+        return;
+    }
+    int count = mode.testFlag(TResyncMode::rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
+    MoveBuffer(recordCount_, 0);
+    ActivateBuffers();
+    try {
+        while (count > 0 && GetPriorRecord())
+            --count;
+        GetNextRecords();
+        GetPriorRecords();
+    } catch (...) {
+        DataEvent(deDataSetChange, 0);
+        throw;
+    }
+    DataEvent(deDataSetChange, 0);
+}
+
+bool TDataSet::IsEmpty() const
+{
+    return activeRecord_ >= recordCount_;
+}
+
+// ---- navigation ------------------------------------------------------------------------------
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    ClearBuffers();
+    try {
+        InternalFirst();
+        GetNextRecord();
+        GetNextRecords();
+    } catch (...) {
+        bof_ = true;
+        DataEvent(deDataSetChange, 0);
+        throw;
+    }
+    bof_ = true;
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    ClearBuffers();
+    try {
+        InternalLast();
+        GetPriorRecord();
+        GetPriorRecords();
+    } catch (...) {
+        eof_ = true;
+        DataEvent(deDataSetChange, 0);
+        throw;
+    }
+    eof_ = true;
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    int result = 0;
+    DoBeforeScroll();
+    if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+        bof_ = false;
+        eof_ = false;
+        const int oldRecordCount = recordCount_;
+        int scrollCount = 0;
+        auto finish = [&] {
+            if (recordCount_ != oldRecordCount)
+                DataEvent(deDataSetChange, 0);
+            else
+                DataEvent(deDataSetScroll, scrollCount);
+        };
+        try {
+            while (distance > 0) {
+                if (activeRecord_ < recordCount_ - 1) {
+                    ++activeRecord_;
+                } else {
+                    const int shift = recordCount_ < bufferCount_ ? 0 : 1;
+                    if (!GetNextRecord()) {
+                        eof_ = true;
+                        break;
+                    }
+                    scrollCount -= shift;
+                    if (activeRecord_ < recordCount_ - 1)
+                        ++activeRecord_;
+                }
+                --distance;
+                ++result;
+            }
+            while (distance < 0) {
+                if (activeRecord_ > 0) {
+                    --activeRecord_;
+                } else {
+                    const int shift = recordCount_ < bufferCount_ ? 0 : 1;
+                    if (!GetPriorRecord()) {
+                        bof_ = true;
+                        break;
+                    }
+                    scrollCount += shift;
+                    if (activeRecord_ > 0)
+                        --activeRecord_;
+                }
+                ++distance;
+                --result;
+            }
+        } catch (...) {
+            finish();
+            throw;
+        }
+        finish();
+        DoAfterScroll();
+    }
+    return result;
+}
+
+// ---- editing ---------------------------------------------------------------------------------
+
+void TDataSet::BeginInsertAppend()
+{
+    CheckBrowseMode();
+    CheckCanModify();
+    DoBeforeInsert();
+}
+
+void TDataSet::KeepOldValues(bool inserting)
+{
+    auto old = std::make_unique<TRecBuf>();
+    if (TRecordBuffer active = ActiveBuffer(); active && !inserting) {
+        old->Data = active->Data;
+        old->Calc = active->Calc;
+    } else {
+        old->Data.resize(GetRecordSize());
+        old->Calc.resize(calcFieldsSize_);
+    }
+    oldValueBuffer_ = std::move(old);
+}
+
+void TDataSet::EndInsertAppend()
+{
+    SetState(dsInsert);
+    KeepOldValues(true);
+    try {
+        DoOnNewRecord();
+    } catch (...) {
+        UpdateCursorPos();
+        SetState(dsBrowse);
+        Resync({});
+        throw;
+    }
+    modified_ = false;
+    DataEvent(deDataSetChange, 0);
+    DoAfterInsert();
+}
+
+void TDataSet::Insert()
+{
+    BeginInsertAppend();
+    const TBookmark oldCurrent = Bookmark();
+    MoveBuffer(recordCount_, activeRecord_);
+    TRecordBuffer buffer = ActiveBuffer();
+    InitRecord(buffer);
+    if (recordCount_ == 0)
+        SetBookmarkFlag(buffer, bfBOF);
+    else
+        SetBookmarkData(buffer, oldCurrent);
+    if (recordCount_ < bufferCount_)
+        ++recordCount_;
+    InternalInsert();
+    EndInsertAppend();
+}
+
+void TDataSet::Append()
+{
+    BeginInsertAppend();
+    ClearBuffers();
+    TRecordBuffer buffer = buffers_[0];
+    InitRecord(buffer);
+    SetBookmarkFlag(buffer, bfEOF);
+    recordCount_ = 1;
+    bof_ = false;
+    GetPriorRecords();
+    InternalInsert();
+    EndInsertAppend();
+}
+
+void TDataSet::Edit()
+{
+    if (IsEditState(state_))
+        return;
+    if (recordCount_ == 0) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    CheckCanModify();
+    DoBeforeEdit();
+    UpdateCursorPos();
+    InternalEdit();
+    GetCalcFields(ActiveBuffer());
+    KeepOldValues(false);
+    SetState(dsEdit);
+    DataEvent(deRecordChange, 0);
+    DoAfterEdit();
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (!IsEditState(state_) && state_ != dsSetKey)
+        DatabaseError(Msg(dbmsg::SNotEditing), this);
+    DataEvent(deUpdateRecord, 0);
+}
+
+void TDataSet::CheckRequiredFields()
+{
+    for (TField* field : fields_) {
+        if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData && field->IsNull()) {
+            field->FocusControl();
+            DatabaseError(Msg(dbmsg::SFieldRequired).arg(field->DisplayName()));
+        }
+    }
+}
+
+void TDataSet::Post()
+{
+    UpdateRecord();
+    if (!IsEditState(state_))
+        return;
+    DataEvent(deCheckBrowseMode, 0);
+    DoBeforePost();
+    CheckRequiredFields();
+    UpdateCursorPos();
+    InternalPost();
+    SetState(dsBrowse);
+    Resync({});
+    DoAfterPost();
+}
+
+void TDataSet::Cancel()
+{
+    if (!IsEditState(state_) && state_ != dsSetKey)
+        return;
+    DataEvent(deCheckBrowseMode, 0);
+    DoBeforeCancel();
+    UpdateCursorPos();
+    InternalCancel();
+    SetState(dsBrowse);
+    Resync({});
+    DoAfterCancel();
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == dsInsert || state_ == dsSetKey) {
+        Cancel();
+        return;
+    }
+    if (recordCount_ == 0)
+        DatabaseError(Msg(dbmsg::SDataSetEmpty), this);
+    DataEvent(deCheckBrowseMode, 0);
+    DoBeforeDelete();
+    DoBeforeScroll();
+    UpdateCursorPos();
+    InternalDelete();
+    SetState(dsBrowse);
+    Resync({});
+    DoAfterDelete();
+    DoAfterScroll();
+}
+
+void TDataSet::Refresh()
+{
+    DoBeforeRefresh();
+    CheckBrowseMode();
+    UpdateCursorPos();
+    try {
+        InternalRefresh();
+    } catch (...) {
+        Resync({});
+        throw;
+    }
+    Resync({});
+    DoAfterRefresh();
+}
+
+void TDataSet::InternalDelete()
+{
+    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+}
+
+void TDataSet::InternalAddRecord(TRecordBuffer, bool)
+{
+    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+}
+
+void TDataSet::InternalGotoBookmark(const TBookmark&)
+{
+    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+}
+
+void TDataSet::InternalSetToRecord(TRecordBuffer buffer)
+{
+    TBookmark bookmark;
+    GetBookmarkData(buffer, bookmark);
+    InternalGotoBookmark(bookmark);
+}
+
+void TDataSet::SetFields(const QVariantList& values)
+{
+    if (!IsEditState(state_))
+        DatabaseError(Msg(dbmsg::SNotEditing), this);
+    for (int i = 0; i < values.size() && i < fields_.Count(); ++i)
+        fields_[i]->AssignValue(values[i]);
+}
+
+void TDataSet::ClearFields()
+{
+    if (!IsEditState(state_))
+        DatabaseError(Msg(dbmsg::SNotEditing), this);
+    InternalInitRecord(ActiveBuffer());
+    GetCalcFields(ActiveBuffer());
+    DataEvent(deRecordChange, 0);
+}
+
+void TDataSet::AppendRecord(const QVariantList& values)
+{
+    InternalInsertRecord(values, true);
+}
+
+void TDataSet::InsertRecord(const QVariantList& values)
+{
+    InternalInsertRecord(values, false);
+}
+
+void TDataSet::InternalInsertRecord(const QVariantList& values, bool append)
+{
+    BeginInsertAppend();
+    if (!append)
+        UpdateCursorPos();
+    DisableControls();
+    try {
+        MoveBuffer(recordCount_, activeRecord_);
+        try {
+            TRecordBuffer buffer = ActiveBuffer();
+            InitRecord(buffer);
+            if (append)
+                SetBookmarkFlag(buffer, bfEOF);
+            state_ = dsInsert;
+            try {
+                DoOnNewRecord();
+                DoAfterInsert();
+                SetFields(values);
+                DoBeforePost();
+                CheckRequiredFields();
+                InternalAddRecord(buffer, append);
+            } catch (...) {
+                state_ = dsBrowse;
+                modified_ = false;
+                throw;
+            }
+            state_ = dsBrowse;
+            modified_ = false;
+        } catch (...) {
+            MoveBuffer(activeRecord_, recordCount_);
+            throw;
+        }
+        MoveBuffer(activeRecord_, recordCount_);
+        if (append) {
+            ClearBuffers();
+            InternalLast();
+            GetPriorRecord();
+            GetPriorRecords();
+            eof_ = true;
+            DataEvent(deDataSetChange, 0);
+        } else {
+            Resync({});
+        }
+        DoAfterPost();
+    } catch (...) {
+        EnableControls();
+        if (recordCount_ == 0 || currentRecord_ < 0)
+            Resync({});
+        throw;
+    }
+    EnableControls();
+}
+
+// ---- bookmarks -------------------------------------------------------------------------------
+
+bool TDataSet::BookmarkAvailable() const
+{
+    if (state_ != dsBrowse && state_ != dsEdit && state_ != dsInsert)
+        return false;
+    if (IsEmpty())
+        return false;
+    return const_cast<TDataSet*>(this)->GetBookmarkFlag(ActiveBuffer()) == bfCurrent;
+}
+
+TBookmark TDataSet::Bookmark() const
+{
+    TBookmark bookmark;
+    if (BookmarkAvailable())
+        const_cast<TDataSet*>(this)->GetBookmarkData(ActiveBuffer(), bookmark);
+    return bookmark;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
+    if (bookmark.isEmpty())
+        return;
+    CheckBrowseMode();
+    DoBeforeScroll();
+    InternalGotoBookmark(bookmark);
+    Resync(TResyncModes(TResyncMode::rmExact) | TResyncMode::rmCenter);
+    DoAfterScroll();
+}
+
+bool TDataSet::BookmarkValid(const TBookmark&)
+{
+    return false;
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// ---- searching -------------------------------------------------------------------------------
+
+bool TDataSet::LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue,
+                                  TLocateOptions options)
+{
+    const bool fieldNull = fieldValue.isNull();
+    const bool keyNull = keyValue.isNull();
+    if (fieldNull || keyNull)
+        return fieldNull && keyNull;
+    const bool textual = fieldValue.typeId() == QMetaType::QString || keyValue.typeId() == QMetaType::QString;
+    if (textual) {
+        const QString a = fieldValue.toString();
+        const QString b = keyValue.toString();
+        const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (options.testFlag(loPartialKey))
+            return a.startsWith(b, cs);
+        return a.compare(b, cs) == 0;
+    }
+    bool okA = false;
+    bool okB = false;
+    const double a = fieldValue.toDouble(&okA);
+    const double b = keyValue.toDouble(&okB);
+    if (okA && okB)
+        return a == b;
+    return fieldValue == keyValue;
+}
+
+QList<TField*> TDataSet::GetFieldList(const QString& names) const
+{
+    QList<TField*> list;
+    for (const QString& name : SplitFieldNames(names))
+        list << FieldByName(name);
+    return list;
+}
+
+QVariant TDataSet::FieldValues(const QString& names) const
+{
+    const QList<TField*> list = GetFieldList(names);
+    if (list.size() == 1)
+        return list.first()->Value();
+    QVariantList values;
+    for (TField* field : list)
+        values << field->Value();
+    return values;
+}
+
+namespace {
+
+QVariantList KeyValueList(const QVariant& keyValues, int fieldCount)
+{
+    if (fieldCount > 1 || keyValues.typeId() == QMetaType::QVariantList) {
+        QVariantList list = keyValues.toList();
+        if (list.size() != fieldCount)
+            throw EVariantError(QStringLiteral("Invalid variant array: %1 key values for %2 key fields")
+                                    .arg(list.size()).arg(fieldCount));
+        return list;
+    }
+    return {keyValues};
+}
+
+}  // namespace
+
+// Scans from the first record for a match; on success the cursor stays on it.
+bool TDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& values,
+                             TLocateOptions options)
+{
+    CursorPosChanged();
+    TRecordBuffer buffer = TempBuffer();
+    const TDataSetState saved = SetTempState(dsFilter);
+    TRecordBuffer savedFilter = filterBuffer_;
+    filterBuffer_ = buffer;
+    bool found = false;
+    try {
+        InternalFirst();
+        while (!found && GetRecord(buffer, gmNext, true) == grOK) {
+            found = true;
+            for (int i = 0; i < fields.size() && found; ++i)
+                found = LocateValueMatches(fields[i]->Value(), values[i], options);
+        }
+    } catch (...) {
+        filterBuffer_ = savedFilter;
+        RestoreState(saved);
+        throw;
+    }
+    filterBuffer_ = savedFilter;
+    RestoreState(saved);
+    return found;
+}
+
+bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
+{
+    CheckBrowseMode();
+    const QList<TField*> fields = GetFieldList(keyFields);
+    const QVariantList values = KeyValueList(keyValues, static_cast<int>(fields.size()));
+    DoBeforeScroll();
+    const bool found = ScanForRecord(fields, values, options);
+    if (found) {
+        Resync(TResyncModes(TResyncMode::rmExact) | TResyncMode::rmCenter);
+        DoAfterScroll();
+    } else {
+        CursorPosChanged();
+        UpdateCursorPos();
+    }
+    return found;
+}
+
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
+    CheckBrowseMode();
+    const QList<TField*> fields = GetFieldList(keyFields);
+    const QList<TField*> results = GetFieldList(resultFields);
+    const QVariantList values = KeyValueList(keyValues, static_cast<int>(fields.size()));
+    QVariant result;
+    if (ScanForRecord(fields, values, {})) {
+        const TDataSetState saved = SetTempState(dsFilter);
+        TRecordBuffer savedFilter = filterBuffer_;
+        filterBuffer_ = TempBuffer();
+        if (results.size() == 1) {
+            result = results.first()->Value();
+        } else {
+            QVariantList list;
+            for (TField* field : results)
+                list << field->Value();
+            result = list;
+        }
+        filterBuffer_ = savedFilter;
+        RestoreState(saved);
+    }
+    CursorPosChanged();
+    UpdateCursorPos();
+    return result;
+}
+
+// ---- fields ----------------------------------------------------------------------------------
+
+TFieldClass TDataSet::GetFieldClass(TFieldType type) const
+{
+    if (type < 0 || type >= FieldTypeCount)
+        return nullptr;
+    return DefaultFieldClasses[type];
+}
+
+void TDataSet::CreateFields()
+{
+    QList<TField*> created;
+    try {
+        for (int i = 0; i < fieldDefs_.Count(); ++i) {
+            TFieldDef* def = fieldDefs_.Items(i);
+            if (def->DataType == ftUnknown || FindField(def->Name))
+                continue;
+            created << def->CreateField(this);
+        }
+    } catch (...) {
+        // A failed creation leaves no half set of default fields behind.
+        for (TField* field : created) {
+            fields_.Remove(field);
+            field->dataSet_ = nullptr;
+            delete field;
+        }
+        throw;
+    }
+    defaultFields_ = true;
+}
+
+void TDataSet::DestroyFields()
+{
+    const QList<TField*> list(fields_.begin(), fields_.end());
+    fields_.Clear();
+    for (TField* field : list) {
+        field->dataSet_ = nullptr;
+        delete field;
+    }
+    defaultFields_ = false;
+}
+
+void TDataSet::BindFields(bool binding)
+{
+    int calcSlot = 0;
+    for (TField* field : fields_) {
+        if (!binding) {
+            field->SetCalcOffset(-1);
+            continue;
+        }
+        switch (field->FieldKind()) {
+        case fkData:
+        case fkInternalCalc: {
+            const int index = fieldDefs_.IndexOf(field->FullName());
+            if (index < 0) {
+                if (field->FieldKind() == fkData && !field->ParentField())
+                    DatabaseError(Msg(dbmsg::SFieldNotFound).arg(field->DisplayName()), this);
+                break;
+            }
+            field->SetFieldNo(fieldDefs_.Items(index)->FieldNo);
+            field->SetCalcOffset(-1);
+            break;
+        }
+        case fkCalculated:
+        case fkLookup:
+        case fkAggregate:
+            field->SetFieldNo(-1);
+            field->SetCalcOffset(calcSlot++);
+            break;
+        }
+    }
+    calcFieldsSize_ = binding ? calcSlot : 0;
+}
+
+void TDataSet::InitFieldDefs()
+{
+    InternalInitFieldDefs();
+    fieldDefs_.SetUpdated(true);
+}
+
+void TDataSet::InitFieldDefsFromFields()
+{
+    fieldDefs_.Clear();
+    for (TField* field : fields_) {
+        if (field->FieldKind() != fkData && field->FieldKind() != fkInternalCalc)
+            continue;
+        if (field->ParentField())
+            continue;
+        TFieldDef* def = fieldDefs_.AddFieldDef();
+        def->Name = field->FieldName();
+        def->DataType = field->DataType();
+        def->Size = field->Size();
+        def->SetRequired(field->Required());
+        def->Attributes.setFlag(faReadonly, field->ReadOnly());
+        def->InternalCalcField = field->FieldKind() == fkInternalCalc;
+        if (auto* f = qobject_cast<TFloatField*>(field))
+            def->Precision = f->Precision();
+    }
+    fieldDefs_.SetUpdated(true);
+}
+
+void TDataSet::GetCalcFields(TRecordBuffer buffer)
+{
+    if (calcFieldsSize_ == 0 || !buffer)
+        return;
+    const TDataSetState saved = SetTempState(dsCalcFields);
+    const bool savedModified = modified_;
+    TRecordBuffer savedCalc = calcBuffer_;
+    calcBuffer_ = buffer;
+    try {
+        ClearCalcFields(buffer);
+        CalculateFields(buffer);
+    } catch (...) {
+        calcBuffer_ = savedCalc;
+        RestoreState(saved);
+        modified_ = savedModified;
+        throw;
+    }
+    calcBuffer_ = savedCalc;
+    RestoreState(saved);
+    modified_ = savedModified;
+}
+
+void TDataSet::CalculateFields(TRecordBuffer)
+{
+    for (TField* field : fields_)
+        if (field->FieldKind() == fkLookup)
+            CalculateLookupField(field);
+    if (autoCalcFields_ || state_ != dsInternalCalc)
+        DoOnCalcFields();
+}
+
+void TDataSet::CalculateLookupField(TField* field)
+{
+    TDataSet* lookupSet = field->LookupDataSet();
+    if (!lookupSet || !lookupSet->Active() || field->LookupKeyFields().isEmpty() ||
+        field->LookupResultField().isEmpty())
+        return;
+    const QList<TField*> keys = GetFieldList(field->KeyFields());
+    QVariantList values;
+    for (TField* key : keys) {
+        if (key->IsNull())
+            return;
+        values << key->Value();
+    }
+    const QVariant keyValue = values.size() == 1 ? values.first() : QVariant(values);
+    field->SetAsVariant(lookupSet->Lookup(field->LookupKeyFields(), keyValue, field->LookupResultField()));
+}
+
+bool TDataSet::GetFieldData(TField* field, QVariant& value)
+{
+    TRecordBuffer buffer = GetActiveRecBuf();
+    if (!buffer)
+        return false;
+    const bool calc = field->CalcOffset() >= 0;
+    const QVector<QVariant>& cells = calc ? buffer->Calc : buffer->Data;
+    const int index = calc ? field->CalcOffset() : field->FieldNo() - 1;
+    if (index < 0 || index >= cells.size())
+        return false;
+    value = cells[index];
+    return !value.isNull();
+}
+
+void TDataSet::SetFieldData(TField* field, const QVariant& value)
+{
+    TRecordBuffer buffer = GetActiveRecBuf();
+    if (buffer) {
+        const bool calc = field->CalcOffset() >= 0;
+        QVector<QVariant>& cells = calc ? buffer->Calc : buffer->Data;
+        const int index = calc ? field->CalcOffset() : field->FieldNo() - 1;
+        if (index >= 0) {
+            if (index >= cells.size())
+                cells.resize(index + 1);
+            cells[index] = value;
+        }
+    }
+    if (state_ != dsCalcFields && state_ != dsFilter && state_ != dsNewValue && state_ != dsInternalCalc)
+        DataEvent(deFieldChange, reinterpret_cast<qintptr>(field));
+}
+
+std::unique_ptr<QIODevice> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode)
+{
+    if (mode != bmRead) {
+        if (field->ReadOnly())
+            DatabaseError(Msg(dbmsg::SFieldReadOnly).arg(field->DisplayName()), this);
+        if (!IsEditState(state_))
+            DatabaseError(Msg(dbmsg::SNotEditing), this);
+    }
+    return std::make_unique<TSlotBlobStream>(this, field, mode);
+}
+
+// ---- nested datasets -------------------------------------------------------------------------
+
+void TDataSet::SetDataSetField(TDataSetField* field)
+{
+    if (field == dataSetField_)
+        return;
+    if (dataSetField_) {
+        if (TDataSet* parent = dataSetField_->DataSet())
+            parent->nestedDataSets_.removeAll(this);
+        dataSetField_->AssignNestedDataSet(nullptr);
+    }
+    dataSetField_ = field;
+    if (field) {
+        field->AssignNestedDataSet(this);
+        if (TDataSet* parent = field->DataSet())
+            parent->nestedDataSets_.append(this);
+        objectView_ = true;
+    }
+}
+
+TDataSet* TDataSet::ParentDataSet() const
+{
+    return dataSetField_ ? dataSetField_->DataSet() : nullptr;
+}
+
+TDataSet* TDataSet::CreateNestedDataSet(TDataSetField* field)
+{
+    if (!nestedDataSetClass_)
+        return nullptr;
+    QObject* object = nestedDataSetClass_->newInstance(Q_ARG(corvix::TComponent*, field));
+    auto* dataSet = qobject_cast<TDataSet*>(object);
+    if (!dataSet) {
+        delete object;
+        DatabaseError(QStringLiteral("Cannot create a nested dataset of class %1")
+                          .arg(ClassNameOf(nestedDataSetClass_)), this);
+    }
+    dataSet->SetDataSetField(field);
+    return dataSet;
+}
+
+void TDataSet::NotifyNested(TDataEvent event)
+{
+    const QList<QPointer<TDataSet>> nested = nestedDataSets_;
+    for (const QPointer<TDataSet>& dataSet : nested)
+        if (dataSet)
+            dataSet->DataEvent(event, 0);
+}
+
+// ---- filters ---------------------------------------------------------------------------------
+
+void TDataSet::SetFilter(const QString& text)
+{
+    SetFilterText(text);
+}
+
+void TDataSet::SetFilterText(const QString& text)
+{
+    if (text == filter_)
+        return;
+    std::unique_ptr<TFilterExpression> expr;
+    if (!text.trimmed().isEmpty())
+        expr = std::make_unique<TFilterExpression>(text, filterOptions_);
+    filter_ = text;
+    filterExpr_ = std::move(expr);
+    if (Active() && filtered_)
+        First();
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions value)
+{
+    if (value == filterOptions_)
+        return;
+    filterOptions_ = value;
+    if (!filter_.trimmed().isEmpty())
+        filterExpr_ = std::make_unique<TFilterExpression>(filter_, filterOptions_);
+    if (Active() && filtered_)
+        First();
+}
+
+void TDataSet::DoSetFiltered(bool value)
+{
+    if (Active()) {
+        CheckBrowseMode();
+        if (filtered_ == value)
+            return;
+        filtered_ = value;
+        First();
+    } else {
+        filtered_ = value;
+    }
+}
+
+bool TDataSet::HasFilter() const
+{
+    return filtered_ && (filterExpr_ || OnFilterRecord);
+}
+
+bool TDataSet::FilterRecord(TRecordBuffer buffer)
+{
+    if (!HasFilter())
+        return true;
+    const TDataSetState saved = SetTempState(dsFilter);
+    const bool savedModified = modified_;
+    TRecordBuffer savedFilter = filterBuffer_;
+    filterBuffer_ = buffer;
+    bool accept = true;
+    try {
+        if (filterExpr_)
+            accept = filterExpr_->Evaluate(*this);
+        if (accept && OnFilterRecord)
+            OnFilterRecord(this, accept);
+    } catch (...) {
+        filterBuffer_ = savedFilter;
+        RestoreState(saved);
+        modified_ = savedModified;
+        throw;
+    }
+    filterBuffer_ = savedFilter;
+    RestoreState(saved);
+    modified_ = savedModified;
+    return accept;
+}
+
+// ---- controls --------------------------------------------------------------------------------
+
+void TDataSet::DisableControls()
+{
+    if (disableCount_ == 0) {
+        disableState_ = state_;
+        enableEvent_ = deDataSetChange;
+    }
+    ++disableCount_;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0)
+        return;
+    if (--disableCount_ != 0)
+        return;
+    if (disableState_ != state_)
+        DataEvent(deUpdateState, 0);
+    if (disableState_ != dsInactive && state_ != dsInactive)
+        DataEvent(enableEvent_, 0);
+}
+
+bool TDataSet::IsLinkedTo(const TDataSource* dataSource) const
+{
+    return dataSource && dataSource->DataSet() == this;
+}
+
+void TDataSet::AddDataSource(TDataSource* source)
+{
+    if (!dataSources_.contains(source))
+        dataSources_.append(source);
+    UpdateBufferCount();
+}
+
+void TDataSet::RemoveDataSource(TDataSource* source)
+{
+    dataSources_.removeAll(source);
+    UpdateBufferCount();
+}
+
+void TDataSet::DataEvent(TDataEvent event, qintptr info)
+{
+    bool notifyDetails = false;
+    switch (event) {
+    case deFieldChange: {
+        auto* field = reinterpret_cast<TField*>(info);
+        if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)
+            modified_ = true;
+        if (state_ != dsSetKey) {
+            if (calcFieldsSize_ > 0 && autoCalcFields_ && field->FieldKind() == fkData)
+                GetCalcFields(ActiveBuffer());
+            field->Change();
+        }
+        break;
+    }
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+        notifyDetails = true;
+        break;
+    default:
+        break;
+    }
+    if (disableCount_ == 0) {
+        const QList<TDataSource*> sources = dataSources_;
+        for (TDataSource* source : sources)
+            source->DataEvent(event, info);
+        if (notifyDetails)
+            NotifyNested(deParentScroll);
+    } else if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) {
+        enableEvent_ = deLayoutChange;
+    }
+}
+
+// =============================================================================================
+// Filter expressions
+
+struct TFilterExpression::Node {
+    enum Kind { Or, And, Not, Compare, IsNull, Field, Literal } kind;
+    QString op;  // comparison operator
+    QString name;  // field name
+    QVariant value;  // literal
+    std::unique_ptr<Node> left;
+    std::unique_ptr<Node> right;
+};
+
+namespace {
+
+struct Token {
+    enum Type { End, Ident, String, Number, Op, LParen, RParen } type = End;
+    QString text;
+};
+
+class FilterParser {
+public:
+    explicit FilterParser(const QString& text) : text_(text) { Advance(); }
+
+    std::unique_ptr<TFilterExpression::Node> Parse()
+    {
+        auto node = ParseOr();
+        if (token_.type != Token::End)
+            Fail();
+        return node;
+    }
+
+private:
+    using Node = TFilterExpression::Node;
+
+    [[noreturn]] void Fail() const
+    {
+        throw EDatabaseError(QString::fromLatin1(dbmsg::SFilterExpression).arg(text_));
+    }
+
+    bool IsKeyword(const char* word) const
+    {
+        return token_.type == Token::Ident && token_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+
+    void Advance()
+    {
+        while (pos_ < text_.size() && text_[pos_].isSpace())
+            ++pos_;
+        token_ = Token{};
+        if (pos_ >= text_.size())
+            return;
+        const QChar c = text_[pos_];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const QChar quote = c;
+            QString value;
+            ++pos_;
+            while (true) {
+                if (pos_ >= text_.size())
+                    Fail();
+                if (text_[pos_] == quote) {
+                    if (pos_ + 1 < text_.size() && text_[pos_ + 1] == quote) {
+                        value += quote;
+                        pos_ += 2;
+                        continue;
+                    }
+                    ++pos_;
+                    break;
+                }
+                value += text_[pos_++];
+            }
+            token_ = {Token::String, value};
+        } else if (c == QLatin1Char('[')) {
+            const int end = text_.indexOf(QLatin1Char(']'), pos_);
+            if (end < 0)
+                Fail();
+            token_ = {Token::Ident, text_.mid(pos_ + 1, end - pos_ - 1)};
+            pos_ = end + 1;
+        } else if (c.isDigit() || (c == QLatin1Char('-') && pos_ + 1 < text_.size() && text_[pos_ + 1].isDigit())) {
+            const int start = pos_++;
+            while (pos_ < text_.size() && (text_[pos_].isDigit() || text_[pos_] == QLatin1Char('.')))
+                ++pos_;
+            token_ = {Token::Number, text_.mid(start, pos_ - start)};
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const int start = pos_;
+            while (pos_ < text_.size() && (text_[pos_].isLetterOrNumber() || text_[pos_] == QLatin1Char('_') ||
+                                           text_[pos_] == QLatin1Char('.')))
+                ++pos_;
+            token_ = {Token::Ident, text_.mid(start, pos_ - start)};
+        } else if (c == QLatin1Char('(')) {
+            ++pos_;
+            token_ = {Token::LParen, QStringLiteral("(")};
+        } else if (c == QLatin1Char(')')) {
+            ++pos_;
+            token_ = {Token::RParen, QStringLiteral(")")};
+        } else {
+            static const char* const ops[] = {"<>", "<=", ">=", "=", "<", ">"};
+            for (const char* op : ops) {
+                const QLatin1String o(op);
+                if (QStringView(text_).mid(pos_).startsWith(o)) {
+                    pos_ += o.size();
+                    token_ = {Token::Op, QString(o)};
+                    return;
+                }
+            }
+            Fail();
+        }
+    }
+
+    std::unique_ptr<Node> Make(Node::Kind kind, std::unique_ptr<Node> left = {}, std::unique_ptr<Node> right = {})
+    {
+        auto node = std::make_unique<Node>();
+        node->kind = kind;
+        node->left = std::move(left);
+        node->right = std::move(right);
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseOr()
+    {
+        auto node = ParseAnd();
+        while (IsKeyword("or")) {
+            Advance();
+            node = Make(Node::Or, std::move(node), ParseAnd());
+        }
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseAnd()
+    {
+        auto node = ParseNot();
+        while (IsKeyword("and")) {
+            Advance();
+            node = Make(Node::And, std::move(node), ParseNot());
+        }
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseNot()
+    {
+        if (IsKeyword("not")) {
+            Advance();
+            return Make(Node::Not, ParseNot());
+        }
+        return ParseComparison();
+    }
+
+    std::unique_ptr<Node> ParseComparison()
+    {
+        if (token_.type == Token::LParen) {
+            Advance();
+            auto node = ParseOr();
+            if (token_.type != Token::RParen)
+                Fail();
+            Advance();
+            return node;
+        }
+        auto left = ParseOperand();
+        if (IsKeyword("is")) {
+            Advance();
+            bool negate = false;
+            if (IsKeyword("not")) {
+                negate = true;
+                Advance();
+            }
+            if (!IsKeyword("null"))
+                Fail();
+            Advance();
+            auto node = Make(Node::IsNull, std::move(left));
+            return negate ? Make(Node::Not, std::move(node)) : std::move(node);
+        }
+        if (token_.type != Token::Op)
+            Fail();
+        const QString op = token_.text;
+        Advance();
+        auto node = Make(Node::Compare, std::move(left), ParseOperand());
+        node->op = op;
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseOperand()
+    {
+        std::unique_ptr<Node> node;
+        switch (token_.type) {
+        case Token::String:
+            node = Make(Node::Literal);
+            node->value = token_.text;
+            break;
+        case Token::Number:
+            node = Make(Node::Literal);
+            node->value = token_.text.toDouble();
+            break;
+        case Token::Ident:
+            if (IsKeyword("null")) {
+                node = Make(Node::Literal);
+            } else {
+                node = Make(Node::Field);
+                node->name = token_.text;
+            }
+            break;
+        default:
+            Fail();
+        }
+        Advance();
+        return node;
+    }
+
+    QString text_;
+    int pos_ = 0;
+    Token token_;
+};
+
+QVariant OperandValue(const TFilterExpression::Node& node, const TDataSet& dataSet)
+{
+    if (node.kind == TFilterExpression::Node::Field)
+        return dataSet.FieldByName(node.name)->Value();
+    return node.value;
+}
+
+bool CompareValues(const QVariant& a, const QVariant& b, const QString& op, TFilterOptions options)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    int c = 0;
+    const bool textual = a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString;
+    bool okA = false;
+    bool okB = false;
+    const double da = a.toDouble(&okA);
+    const double db = b.toDouble(&okB);
+    if (textual && !(okA && okB && a.typeId() != QMetaType::QString)) {
+        QString sa = a.toString();
+        QString sb = b.toString();
+        const Qt::CaseSensitivity cs = options.testFlag(foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (!options.testFlag(foNoPartialCompare) && sb.endsWith(QLatin1Char('*')) && (op == QLatin1String("=") || op == QLatin1String("<>"))) {
+            const bool match = sa.startsWith(sb.chopped(1), cs);
+            return op == QLatin1String("=") ? match : !match;
+        }
+        c = sa.compare(sb, cs);
+    } else if (okA && okB) {
+        c = da < db ? -1 : (da > db ? 1 : 0);
+    } else {
+        c = QVariant::compare(a, b) == QPartialOrdering::Equivalent ? 0 : (QVariant::compare(a, b) == QPartialOrdering::Less ? -1 : 1);
+    }
+    if (op == QLatin1String("=")) return c == 0;
+    if (op == QLatin1String("<>")) return c != 0;
+    if (op == QLatin1String("<")) return c < 0;
+    if (op == QLatin1String(">")) return c > 0;
+    if (op == QLatin1String("<=")) return c <= 0;
+    return c >= 0;
+}
+
+bool EvaluateNode(const TFilterExpression::Node& node, const TDataSet& dataSet, TFilterOptions options)
+{
+    using Node = TFilterExpression::Node;
+    switch (node.kind) {
+    case Node::Or: return EvaluateNode(*node.left, dataSet, options) || EvaluateNode(*node.right, dataSet, options);
+    case Node::And: return EvaluateNode(*node.left, dataSet, options) && EvaluateNode(*node.right, dataSet, options);
+    case Node::Not: return !EvaluateNode(*node.left, dataSet, options);
+    case Node::IsNull: return OperandValue(*node.left, dataSet).isNull();
+    case Node::Compare:
+        return CompareValues(OperandValue(*node.left, dataSet), OperandValue(*node.right, dataSet), node.op, options);
+    case Node::Field: return OperandValue(node, dataSet).toBool();
+    case Node::Literal: return node.value.toBool();
+    }
+    return false;
+}
+
+}  // namespace
+
+TFilterExpression::TFilterExpression(const QString& text, TFilterOptions options)
+    : root_(FilterParser(text).Parse()), options_(options)
+{
+}
+
+TFilterExpression::~TFilterExpression() = default;
+
+bool TFilterExpression::Evaluate(const TDataSet& dataSet) const
+{
+    return root_ ? EvaluateNode(*root_, dataSet, options_) : true;
+}
+
+}  // namespace corvix

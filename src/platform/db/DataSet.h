@@ -1,0 +1,348 @@
+#pragma once
+
+// TDataSet: the record cursor that the fields, data sources and controls work on. Descendants
+// supply the records through the protected virtual interface (buffers, GetRecord, bookmarks,
+// Internal... steps, field data).
+
+#include "Component.h"
+#include "DB.h"
+#include "Fields.h"
+
+#include <QIODevice>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace corvix {
+
+class TDataSource;
+class TDataLink;
+class TFilterExpression;
+
+using TDataSetNotifyEvent = std::function<void(TDataSet* dataSet)>;
+using TFilterRecordEvent = std::function<void(TDataSet* dataSet, bool& accept)>;
+
+// Descendants implement the record source (GetRecord, Internal... steps) and close themselves
+// in their own destructor (the steps are pure virtual in the base). A descendant that is to be
+// made by class reference (nested datasets) has a Q_INVOKABLE constructor taking the owner.
+class TDataSet : public TComponent {
+    Q_OBJECT
+    CORVIX_QCLASS
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(bool AutoCalcFields READ AutoCalcFields WRITE SetAutoCalcFields)
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
+    Q_PROPERTY(corvix::db_enums::TFilterOptions FilterOptions READ FilterOptions WRITE SetFilterOptions)
+    Q_PROPERTY(bool ObjectView READ ObjectView WRITE SetObjectView)
+    Q_PROPERTY(corvix::db_enums::TDataSetState State READ State)
+    Q_PROPERTY(int RecNo READ RecNo WRITE SetRecNo)
+    Q_PROPERTY(int RecordCount READ RecordCount)
+    Q_PROPERTY(bool Bof READ Bof)
+    Q_PROPERTY(bool Eof READ Eof)
+    Q_PROPERTY(bool Modified READ Modified)
+    Q_PROPERTY(bool CanModify READ CanModify)
+public:
+    explicit TDataSet(TComponent* owner = nullptr);
+    ~TDataSet() override;
+
+    // Life cycle.
+    bool Active() const { return state_ != dsInactive && state_ != dsOpening; }
+    void SetActive(bool value) { DoSetActive(value); }
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    TDataSetState State() const { return state_; }
+    void CheckActive() const;
+    void CheckInactive() const;
+    void CheckBrowseMode();
+
+    // Navigation.
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    int MoveBy(int distance);
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    virtual int RecNo() const { return -1; }
+    void SetRecNo(int value) { DoSetRecNo(value); }
+    virtual int RecordCount() const { return 0; }
+    bool IsEmpty() const;
+    void Resync(TResyncModes mode);
+    void UpdateCursorPos();
+    void CursorPosChanged() { currentRecord_ = -1; }
+
+    // Editing.
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+    void AppendRecord(const QVariantList& values);
+    void InsertRecord(const QVariantList& values);
+    void SetFields(const QVariantList& values);
+    void ClearFields();
+    void UpdateRecord();
+    bool Modified() const { return modified_; }
+    void SetModified(bool value) { modified_ = value; }
+    bool CanModify() const { return GetCanModify(); }
+    void CheckRequiredFields();
+
+    // Bookmarks.
+    TBookmark Bookmark() const;
+    void SetBookmark(const TBookmark& bookmark) { GotoBookmark(bookmark); }
+    TBookmark GetBookmark() const { return Bookmark(); }
+    void GotoBookmark(const TBookmark& bookmark);
+    bool BookmarkAvailable() const;
+    virtual bool BookmarkValid(const TBookmark& bookmark);
+    virtual int CompareBookmarks(const TBookmark& a, const TBookmark& b);
+    int BookmarkSize() const { return bookmarkSize_; }
+
+    // Searching.
+    virtual bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
+    virtual QVariant Lookup(const QString& keyFields, const QVariant& keyValues,
+                            const QString& resultFields);
+
+    // Fields.
+    TFields& Fields() { return fields_; }
+    const TFields& Fields() const { return fields_; }
+    TFields& FieldList() { return fields_; }
+    int FieldCount() const { return fields_.Count(); }
+    TField* FindField(const QString& name) const { return fields_.FindField(name); }
+    TField* FieldByName(const QString& name) const { return fields_.FieldByName(name); }
+    QStringList GetFieldNames() const { return fields_.Names(); }
+    // The fields named by "A;B", in that order; raises for an unknown name.
+    QList<TField*> GetFieldList(const QString& names) const;
+    QVariant FieldValues(const QString& names) const;
+    TFieldDefs& FieldDefs() { return fieldDefs_; }
+    TIndexDefs& IndexDefs() { return indexDefs_; }
+    bool DefaultFields() const { return defaultFields_; }
+    bool ObjectView() const { return objectView_; }
+    void SetObjectView(bool value) { objectView_ = value; }
+    // The dataset field this dataset is nested in, if any.
+    TDataSetField* DataSetField() const { return dataSetField_; }
+    virtual void SetDataSetField(TDataSetField* field);
+    TDataSet* ParentDataSet() const;
+    // The class a dataset field of this dataset creates its nested dataset with.
+    TClass NestedDataSetClass() const { return nestedDataSetClass_; }
+    void SetNestedDataSetClass(TClass cls) { nestedDataSetClass_ = cls; }
+    // The field class this dataset makes for a type (the DefaultFieldClasses entry by default).
+    virtual TFieldClass GetFieldClass(TFieldType type) const;
+    // Makes the nested dataset of a dataset field.
+    virtual TDataSet* CreateNestedDataSet(TDataSetField* field);
+
+    // Filters.
+    QString Filter() const { return filter_; }
+    void SetFilter(const QString& text);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool value) { DoSetFiltered(value); }
+    TFilterOptions FilterOptions() const { return filterOptions_; }
+    void SetFilterOptions(TFilterOptions value);
+    bool AutoCalcFields() const { return autoCalcFields_; }
+    void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
+
+    // Controls.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ != 0; }
+    bool IsLinkedTo(const TDataSource* dataSource) const;
+    virtual void DataEvent(TDataEvent event, qintptr info);
+
+    // Record buffers as data links see them.
+    int ActiveRecord() const { return activeRecord_; }
+    void SetActiveRecord(int index) { activeRecord_ = index; }
+    int BufferCount() const { return bufferCount_; }
+    int BufferedRecordCount() const { return recordCount_; }
+    TRecordBuffer ActiveBuffer() const;
+
+    // Raw field data of the active record (or of the calc or filter buffer in those states).
+    virtual bool GetFieldData(TField* field, QVariant& value);
+    virtual void SetFieldData(TField* field, const QVariant& value);
+    // A stream over a blob field's data; writing modes need edit or insert state.
+    virtual std::unique_ptr<QIODevice> CreateBlobStream(TField* field, TBlobStreamMode mode);
+
+    // Events, fired in the original order.
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeRefresh, AfterRefresh;
+    TDataSetNotifyEvent BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    TFilterRecordEvent OnFilterRecord;
+
+protected:
+    // ---- the interface descendants implement ----
+    virtual TRecordBuffer AllocRecordBuffer();
+    virtual void FreeRecordBuffer(TRecordBuffer& buffer);
+    virtual void InitRecord(TRecordBuffer buffer);
+    virtual void InternalInitRecord(TRecordBuffer buffer);
+    virtual void ClearCalcFields(TRecordBuffer buffer);
+    // Number of data slots in a record (default: the highest field number of the definitions).
+    virtual int GetRecordSize() const;
+    int CalcFieldsSize() const { return calcFieldsSize_; }
+    virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
+    virtual void GetBookmarkData(TRecordBuffer buffer, TBookmark& data);
+    virtual void SetBookmarkData(TRecordBuffer buffer, const TBookmark& data);
+    virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer);
+    virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag);
+    void SetBookmarkSize(int size) { bookmarkSize_ = size; }
+    virtual void InternalFirst() = 0;
+    virtual void InternalLast() = 0;
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() = 0;
+    virtual bool IsCursorOpen() const = 0;
+    virtual void InternalInitFieldDefs() {}
+    virtual void InternalInsert() {}
+    virtual void InternalAddRecord(TRecordBuffer buffer, bool append);
+    virtual void InternalEdit() {}
+    virtual void InternalPost() {}
+    virtual void InternalCancel() {}
+    virtual void InternalDelete();
+    virtual void InternalRefresh() {}
+    virtual void InternalGotoBookmark(const TBookmark& bookmark);
+    virtual void InternalSetToRecord(TRecordBuffer buffer);
+    virtual bool GetCanModify() const { return true; }
+    virtual void DoSetActive(bool value);
+    virtual void DoSetRecNo(int) {}
+    virtual void DoSetFiltered(bool value);
+    virtual void SetFilterText(const QString& text);
+    virtual TRecordBuffer GetActiveRecBuf() const;
+    virtual bool IsSequenced() const { return true; }
+
+    // ---- the event steps ----
+    virtual void DoBeforeOpen() { Fire(BeforeOpen); }
+    virtual void DoAfterOpen() { Fire(AfterOpen); }
+    virtual void DoBeforeClose() { Fire(BeforeClose); }
+    virtual void DoAfterClose() { Fire(AfterClose); }
+    virtual void DoBeforeInsert() { Fire(BeforeInsert); }
+    virtual void DoAfterInsert() { Fire(AfterInsert); }
+    virtual void DoBeforeEdit() { Fire(BeforeEdit); }
+    virtual void DoAfterEdit() { Fire(AfterEdit); }
+    virtual void DoBeforePost() { Fire(BeforePost); }
+    virtual void DoAfterPost() { Fire(AfterPost); }
+    virtual void DoBeforeCancel() { Fire(BeforeCancel); }
+    virtual void DoAfterCancel() { Fire(AfterCancel); }
+    virtual void DoBeforeDelete() { Fire(BeforeDelete); }
+    virtual void DoAfterDelete() { Fire(AfterDelete); }
+    virtual void DoBeforeRefresh() { Fire(BeforeRefresh); }
+    virtual void DoAfterRefresh() { Fire(AfterRefresh); }
+    virtual void DoBeforeScroll() { Fire(BeforeScroll); }
+    virtual void DoAfterScroll() { Fire(AfterScroll); }
+    virtual void DoOnNewRecord() { Fire(OnNewRecord); }
+    virtual void DoOnCalcFields() { Fire(OnCalcFields); }
+
+    // ---- helpers for descendants ----
+    void SetState(TDataSetState value);
+    // Switches the state without notifying the controls (calc, filter steps); RestoreState
+    // returns to the state that SetTempState answered.
+    TDataSetState SetTempState(TDataSetState value);
+    void RestoreState(TDataSetState value);
+    void SetFilterBuffer(TRecordBuffer buffer) { filterBuffer_ = buffer; }
+    void SetCalcBuffer(TRecordBuffer buffer) { calcBuffer_ = buffer; }
+    void CreateFields();
+    void SetDefaultFields(bool value) { defaultFields_ = value; }
+    void DestroyFields();
+    // Matches the fields to the definitions (field numbers, calc slots).
+    virtual void BindFields(bool binding);
+    void InitFieldDefs();
+    void InitFieldDefsFromFields();
+    void GetCalcFields(TRecordBuffer buffer);
+    virtual void CalculateFields(TRecordBuffer buffer);
+    void CalculateLookupField(TField* field);
+    // Filter step for GetRecord: evaluates the filter text and OnFilterRecord on the buffer in
+    // the filter state; true when the record is accepted.
+    bool FilterRecord(TRecordBuffer buffer);
+    bool HasFilter() const;
+    TRecordBuffer FilterBuffer() const { return filterBuffer_; }
+    TRecordBuffer CalcBuffer() const { return calcBuffer_; }
+    TRecordBuffer Buffers(int index) const { return buffers_.at(index); }
+    int CurrentRecord() const { return currentRecord_; }
+    void ClearBuffers();
+    void SetBufferCount(int count);
+    void UpdateBufferCount();
+    bool GetNextRecord();
+    bool GetPriorRecord();
+    int GetNextRecords();
+    int GetPriorRecords();
+    void SetCurrentRecord(int index);
+    TRecordBuffer TempBuffer() const { return buffers_.at(recordCount_); }
+    void CheckCanModify() const;
+    // Compares a field value with a search value under locate options.
+    static bool LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue,
+                                   TLocateOptions options);
+
+private:
+    friend class TDataSource;
+    friend class TDataLink;
+    friend class TField;
+    friend class TFieldDefs;
+    void InternalInsertRecord(const QVariantList& values, bool append);
+    bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
+
+    void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
+    void OpenCursor();
+    void CloseCursor();
+    void ActivateBuffers();
+    void SetBufListSize(int size);
+    void MoveBuffer(int from, int to);
+    void BeginInsertAppend();
+    void KeepOldValues(bool inserting);
+    void EndInsertAppend();
+    void AddDataSource(TDataSource* source);
+    void RemoveDataSource(TDataSource* source);
+    void UpdateCalcOffsets();
+    bool FilterExpressionAccepts();
+    void NotifyNested(TDataEvent event);
+
+    TFields fields_;
+    TFieldDefs fieldDefs_;
+    TIndexDefs indexDefs_;
+    QList<TDataSource*> dataSources_;
+    std::vector<TRecordBuffer> buffers_;
+    TDataSetState state_ = dsInactive;
+    TDataSetState disableState_ = dsInactive;
+    TDataEvent enableEvent_ = deDataSetChange;
+    int disableCount_ = 0;
+    int bufferCount_ = 0;
+    int recordCount_ = 0;
+    int activeRecord_ = 0;
+    int currentRecord_ = -1;
+    int calcFieldsSize_ = 0;
+    int bookmarkSize_ = 0;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool modified_ = false;
+    bool defaultFields_ = false;
+    bool autoCalcFields_ = true;
+    bool objectView_ = false;
+    bool filtered_ = false;
+    bool internalOpenComplete_ = false;
+    QString filter_;
+    TFilterOptions filterOptions_;
+    std::unique_ptr<TFilterExpression> filterExpr_;
+    std::unique_ptr<TRecBuf> oldValueBuffer_;  // the record as it was when editing began
+    TRecordBuffer calcBuffer_ = nullptr;
+    TRecordBuffer filterBuffer_ = nullptr;
+    QPointer<TDataSetField> dataSetField_;
+    QList<QPointer<TDataSet>> nestedDataSets_;
+    TClass nestedDataSetClass_ = nullptr;
+};
+
+// Evaluates filter texts: comparisons of fields with literals ("Status='A' or Status='B'"),
+// with and, or, not, parentheses, "is null" / "is not null"; strings may end in "*" for a
+// partial match unless the options forbid it.
+class TFilterExpression {
+public:
+    TFilterExpression(const QString& text, TFilterOptions options);
+    ~TFilterExpression();
+    bool Evaluate(const TDataSet& dataSet) const;
+    struct Node;
+
+private:
+    std::unique_ptr<Node> root_;
+    TFilterOptions options_;
+};
+
+}  // namespace corvix

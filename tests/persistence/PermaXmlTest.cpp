@@ -1,0 +1,214 @@
+#include "PermaXml.h"
+#include "StreamTestClasses.h"
+
+#include "TextCodecs.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+using namespace streamtest;
+
+namespace {
+
+QByteArray Binary(TPersistent* obj)
+{
+    TMemoryStream stream;
+    WriteObjectToStream(&stream, obj);
+    return stream.Memory();
+}
+
+QByteArray ToXml(const QByteArray& binary)
+{
+    TBytesStream in(binary);
+    TMemoryStream out;
+    ConvertBinaryToXml(&in, &out);
+    return out.Memory();
+}
+
+QByteArray ToBinary(const QString& xml)
+{
+    TBytesStream in(EncodeText(xml, TEncoding::Unicode));
+    TMemoryStream out;
+    ConvertXmlToBinary(&in, &out);
+    return out.Memory();
+}
+
+class PermaXmlTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterStreamTestClasses(); }
+};
+
+TEST_F(PermaXmlTest, CollectionsHaveAnIndentedXmlFormThatConvertsBackByteForByte)
+{
+    TPermaCollection c(&TSampleItem::staticMetaObject);
+    auto* a = static_cast<TSampleItem*>(c.Add());
+    a->SetName("a");
+    a->size = 300;
+    a->kind = TSampleItem::skLarge;
+    a->active = true;
+    a->options = TSampleItem::soWrite | TSampleItem::soShare;
+    c.Add();
+    const QByteArray binary = Binary(&c);
+    const QByteArray xml = ToXml(binary);
+    EXPECT_EQ(xml.toStdString(),
+              "<TPermaCollection>\r\n"
+              "  <TSampleItem>\r\n"
+              "    <Name>a</Name>\r\n"
+              "    <Size>300</Size>\r\n"
+              "    <Kind>skLarge</Kind>\r\n"
+              "    <Active>TRUE</Active>\r\n"
+              "    <Options>soWrite, soShare</Options>\r\n"
+              "  </TSampleItem>\r\n"
+              "  <TSampleItem>\r\n"
+              "  </TSampleItem>\r\n"
+              "</TPermaCollection>\r\n");
+    EXPECT_EQ(ToBinary(QString::fromUtf8(xml)), binary);
+
+    TPermaCollection empty(&TSampleItem::staticMetaObject);
+    EXPECT_EQ(ToXml(Binary(&empty)).toStdString(), "<TPermaCollection>\r\n</TPermaCollection>\r\n");
+    EXPECT_EQ(ToBinary(QString::fromUtf8(ToXml(Binary(&empty)))), Binary(&empty));
+}
+
+TEST_F(PermaXmlTest, EveryKindOfValueRoundTripsThroughTheXmlForm)
+{
+    TPermaCollection c(&TRichItem::staticMetaObject);
+    auto* item = static_cast<TRichItem*>(c.Add());
+    item->SetName(QString::fromUtf8("<caf\xC3\xA9 & 'x'>  "));
+    item->ratio = 0.1;
+    item->price = Currency::FromScaled(-123456789);
+    item->stamp = QDate(1899, 12, 30).daysTo(QDate(2024, 2, 29)) + (13 * 3600 + 45 * 60 + 30.25) / 86400;
+    item->note = QString(300, 'q') + QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC");
+    item->big = Q_INT64_C(-5000000000);
+    item->options = {};
+    auto* second = static_cast<TRichItem*>(c.Add());
+    second->ratio = 1e300;
+    second->stamp = -1.25;
+
+    TMemoryStream xml;
+    WriteObjectInFormat(&xml, sfXML, &c);
+    const QString text = QString::fromUtf8(xml.Memory());
+    EXPECT_TRUE(text.contains("<Name>&lt;caf\xC3\xA9 &amp; &apos;x&apos;&gt;  </Name>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<Ratio>0.1</Ratio>"));
+    EXPECT_TRUE(text.contains("<Price>-12345.6789</Price>"));
+    EXPECT_TRUE(text.contains("<Stamp>20240229134530250</Stamp>"));
+    EXPECT_TRUE(text.contains("<Big>-5000000000</Big>"));
+    EXPECT_TRUE(text.contains("<Options></Options>"));
+    EXPECT_TRUE(text.contains("<Ratio>1E300</Ratio>"));
+
+    xml.SetPosition(0);
+    TPermaCollection copy(&TRichItem::staticMetaObject);
+    EXPECT_EQ(ReadObjectInFormat(&xml, sfXML, &copy), &copy);
+    EXPECT_EQ(Binary(&copy), Binary(&c));
+    EXPECT_EQ(copy.Items(0)->GetName(), item->GetName());
+}
+
+TEST_F(PermaXmlTest, NumbersAreWrittenWithAFullStopAndReadWithEither)
+{
+    const std::pair<double, const char*> floats[] = {
+        {0.1, "0.1"}, {-2.5, "-2.5"}, {100, "100"}, {1e20, "1E20"}, {1.5e-7, "1.5E-7"}, {123456789012345, "123456789012345"}};
+    for (const auto& [value, text] : floats) {
+        EXPECT_EQ(FloatToXmlText(value).toStdString(), text);
+        EXPECT_EQ(XmlTextToFloat(text), value);
+    }
+    EXPECT_EQ(XmlTextToFloat("2,75"), 2.75);
+    EXPECT_THROW(XmlTextToFloat("2.5x"), EConvertError);
+    EXPECT_EQ(CurrencyToXmlText(Currency::FromScaled(125000)).toStdString(), "12.5");
+    EXPECT_EQ(XmlTextToCurrency("12,5").Value, 125000);
+    EXPECT_EQ(XmlTextToCurrency("-0.00005").Value, -1);
+    EXPECT_THROW(XmlTextToCurrency("1e5"), EConvertError);
+    EXPECT_THROW(XmlTextToCurrency("99999999999999999"), EConvertError);
+}
+
+TEST_F(PermaXmlTest, ProcessorReadsTagsDataAndEntities)
+{
+    TBytesStream in(EncodeText("<?xml version=\"1.0\"?>\r\n <Tag version=\"2\">&#65;&#x42;&lt;&quot; b </Tag>", TEncoding::Unicode));
+    TPermaXMLProcessor p(&in);
+    EXPECT_EQ(p.Token(), xtAnyTag);
+    p.SkipProcessingInstruction();
+    EXPECT_EQ(p.PeekTagName(), "Tag");
+    EXPECT_EQ(p.ReadTag(), "<Tag>");
+    EXPECT_EQ(p.Token(), xtData);
+    EXPECT_EQ(p.ReadData(), "AB<\" b ");
+    EXPECT_EQ(p.ReadTagName(), "/Tag");
+    EXPECT_TRUE(p.Eof());
+
+    for (const char* bad : {"<T>&bogus;</T>", "<T>&#0;</T>", "<T>&#xD800;</T>", "<T>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</T>"}) {
+        TBytesStream s(EncodeText(bad, TEncoding::Unicode));
+        TPermaXMLProcessor q(&s);
+        q.ReadTag();
+        EXPECT_THROW(q.ReadData(), EPermaError) << bad;
+    }
+    TBytesStream data(EncodeText("text<T>", TEncoding::Unicode));
+    TPermaXMLProcessor d(&data);
+    try {
+        d.ReadTag();
+        FAIL();
+    } catch (const EPermaError& e) {
+        EXPECT_EQ(e.Message(), "Token non valido 'xtData'");
+    }
+    EXPECT_EQ(d.Position(), 0);
+}
+
+TEST_F(PermaXmlTest, UnknownElementsAreSkippedWithTheirContent)
+{
+    const QString xml = "<TPermaCollection><TSampleItem><Extra><Extra>1</Extra><Other/></Extra>"
+                        "<Name>x</Name><DisplayName2>q</DisplayName2></TSampleItem></TPermaCollection>";
+    TPermaCollection c(&TSampleItem::staticMetaObject);
+    c.Add()->SetDisplayName("x");
+    EXPECT_EQ(ToBinary(xml), Binary(&c));
+}
+
+TEST_F(PermaXmlTest, BrokenXmlGivesClearErrors)
+{
+    const auto toBinary = [](const QString& xml) { ToBinary(xml); };
+    EXPECT_THROW(toBinary(QChar(0xFEFF) + QString("<TPermaCollection></TPermaCollection>")), EPermaError);
+    EXPECT_THROW(toBinary("<TPermaCollection><TSampleItem><Name>a"), EReadError);
+    EXPECT_THROW(toBinary("<TPermaCollection><TSampleItem><Size>12a</Size></TSampleItem></TPermaCollection>"),
+                 EConvertError);
+    EXPECT_THROW(toBinary("<TNoSuchClass></TNoSuchClass>"), EClassNotFound);
+    EXPECT_THROW(toBinary("<TPermaCollection></TSampleItem></TPermaCollection>"), EClassNotFound);
+    EXPECT_THROW(toBinary("<TPermaCollection><TSampleItem></Name></TSampleItem></TPermaCollection>"), EPermaError);
+    QString deep;
+    for (int i = 0; i < 1000; ++i)
+        deep += "<TPermaCollection>";
+    EXPECT_THROW(toBinary(deep), EPermaStreamError);
+
+    static const char listBytes[] = "\x10TPermaCollection\x0BTSampleItem\x04Size\x01\x00\x00\x00\x00";
+    const QByteArray list(listBytes, sizeof listBytes - 1);
+    try {
+        ToXml(list);
+        FAIL();
+    } catch (const EPermaStreamError& e) {
+        EXPECT_EQ(e.Message(), "Tipo di valore non valido: 'vaList'");
+    }
+    EXPECT_THROW(ToXml(list.left(20)), EReadError);
+}
+
+TEST_F(PermaXmlTest, WithoutIndentationTheDocumentIsOneLine)
+{
+    TPermaCollection c(&TSampleItem::staticMetaObject);
+    c.Add()->SetDisplayName("a");
+    const quint8 saved = XmlIndentationSize;
+    XmlIndentationSize = 0;
+    const QByteArray xml = ToXml(Binary(&c));
+    XmlIndentationSize = saved;
+    EXPECT_EQ(xml.toStdString(), "<TPermaCollection><TSampleItem><Name>a</Name></TSampleItem></TPermaCollection>");
+    EXPECT_EQ(ToBinary(QString::fromUtf8(xml)), Binary(&c));
+}
+
+TEST_F(PermaXmlTest, ProducerTracksOpenElements)
+{
+    TMemoryStream out;
+    TPermaXMLProducer producer(&out);
+    EXPECT_THROW(producer.CurrentTag(), EListError);
+    producer.WriteStartTag("A");
+    producer.WriteStartTag("B");
+    EXPECT_EQ(producer.CurrentTag(), "B");
+    producer.WriteEscapedData("\"&'<>");
+    producer.WriteEndTag();
+    producer.WriteEndTag();
+    EXPECT_TRUE(producer.Eof());
+    EXPECT_EQ(out.Memory().toStdString(), "<A>\r\n  <B>&quot;&amp;&apos;&lt;&gt;</B>\r\n</A>\r\n");
+}
+
+}  // namespace

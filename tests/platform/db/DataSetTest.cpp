@@ -1,0 +1,871 @@
+#include "MemDataSet.h"
+
+#include "db/Params.h"
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+using namespace corvix;
+using namespace corvix::test;
+
+namespace {
+
+// Three people; the log records every dataset event by name.
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.SetName(QStringLiteral("People"));
+        ds.defs = {{QStringLiteral("Id"), ftInteger},
+                   {QStringLiteral("Name"), ftString, 10},
+                   {QStringLiteral("Status"), ftString, 1}};
+        ds.AddRow({1, QStringLiteral("Anna"), QStringLiteral("A")});
+        ds.AddRow({2, QStringLiteral("Bruno"), QStringLiteral("B")});
+        ds.AddRow({3, QStringLiteral("Carla"), QStringLiteral("C")});
+        auto hook = [this](TDataSetNotifyEvent& event, const char* name) {
+            event = [this, name](TDataSet*) { log << QString::fromLatin1(name); };
+        };
+        hook(ds.BeforeOpen, "BeforeOpen");
+        hook(ds.AfterOpen, "AfterOpen");
+        hook(ds.BeforeClose, "BeforeClose");
+        hook(ds.AfterClose, "AfterClose");
+        hook(ds.BeforeInsert, "BeforeInsert");
+        hook(ds.AfterInsert, "AfterInsert");
+        hook(ds.BeforeEdit, "BeforeEdit");
+        hook(ds.AfterEdit, "AfterEdit");
+        hook(ds.BeforePost, "BeforePost");
+        hook(ds.AfterPost, "AfterPost");
+        hook(ds.BeforeCancel, "BeforeCancel");
+        hook(ds.AfterCancel, "AfterCancel");
+        hook(ds.BeforeDelete, "BeforeDelete");
+        hook(ds.AfterDelete, "AfterDelete");
+        hook(ds.BeforeRefresh, "BeforeRefresh");
+        hook(ds.AfterRefresh, "AfterRefresh");
+        hook(ds.BeforeScroll, "BeforeScroll");
+        hook(ds.AfterScroll, "AfterScroll");
+        hook(ds.OnNewRecord, "OnNewRecord");
+    }
+
+    QString Name() const { return ds.FieldByName(QStringLiteral("Name"))->AsString(); }
+    TField* F(const char* name) const { return ds.FieldByName(QString::fromLatin1(name)); }
+
+    QStringList log;  // declared first: the dataset logs while it closes on destruction
+    TMemDataSet ds;
+};
+
+}  // namespace
+
+TEST_F(DataSetTest, OpenNavigateAndClose)
+{
+    ds.Open();
+    EXPECT_EQ(log, (QStringList{"BeforeOpen", "AfterOpen", "AfterScroll"}));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.FieldCount(), 3);
+    EXPECT_TRUE(ds.DefaultFields());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(Name(), "Anna");
+    EXPECT_EQ(ds.RecNo(), 1);
+
+    ds.Next();
+    EXPECT_EQ(Name(), "Bruno");
+    EXPECT_FALSE(ds.Bof());
+    EXPECT_EQ(ds.MoveBy(5), 1);
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(Name(), "Carla");
+    EXPECT_EQ(ds.MoveBy(-5), -2);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(Name(), "Anna");
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(Name(), "Carla");
+    ds.Prior();
+    EXPECT_EQ(Name(), "Bruno");
+    ds.SetRecNo(1);
+    EXPECT_EQ(Name(), "Anna");
+
+    log.clear();
+    ds.Close();
+    EXPECT_EQ(log, (QStringList{"BeforeClose", "AfterClose"}));
+    EXPECT_EQ(ds.State(), dsInactive);
+    EXPECT_EQ(ds.FieldCount(), 0);  // default fields go with the cursor
+}
+
+TEST_F(DataSetTest, EmptyDataSet)
+{
+    ds.rows.clear();
+    ds.Open();
+    EXPECT_EQ(log, (QStringList{"BeforeOpen", "AfterOpen"}));
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_TRUE(F("Name")->IsNull());
+    EXPECT_THROW(ds.Delete(), EDatabaseError);
+    EXPECT_THROW(F("Name")->SetAsString(QStringLiteral("x")), EDatabaseError);  // not editing
+}
+
+TEST_F(DataSetTest, EditingEventOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TDataSet&)> action;
+        QStringList expected;
+    };
+    auto setName = [](TDataSet& d) { d.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Zed")); };
+    const std::vector<Case> cases = {
+        {"edit post", [&](TDataSet& d) { d.Edit(); setName(d); d.Post(); },
+         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}},
+        {"edit cancel", [&](TDataSet& d) { d.Edit(); setName(d); d.Cancel(); },
+         {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}},
+        {"insert post", [&](TDataSet& d) { d.Insert(); setName(d); d.Post(); },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"}},
+        {"append cancel", [&](TDataSet& d) { d.Append(); d.Cancel(); },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}},
+        {"modified edit posts on scroll", [&](TDataSet& d) { d.Edit(); setName(d); d.Next(); },
+         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
+        {"unmodified edit cancels on scroll", [&](TDataSet& d) { d.Edit(); d.Next(); },
+         {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
+        {"delete", [&](TDataSet& d) { d.Delete(); },
+         {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+        {"delete while inserting cancels", [&](TDataSet& d) { d.Insert(); d.Delete(); },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}},
+        {"refresh", [&](TDataSet& d) { d.Refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
+        {"next", [&](TDataSet& d) { d.Next(); }, {"BeforeScroll", "AfterScroll"}},
+        {"prior at first scrolls nowhere", [&](TDataSet& d) { d.Prior(); }, {"BeforeScroll"}},
+        {"first", [&](TDataSet& d) { d.First(); }, {"BeforeScroll", "AfterScroll"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.Close();
+        ds.Open();
+        log.clear();
+        c.action(ds);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(ds.State(), dsBrowse);
+    }
+}
+
+TEST_F(DataSetTest, EditsReachTheRecords)
+{
+    ds.Open();
+    ds.Next();
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Bea"));
+    EXPECT_TRUE(ds.Modified());
+    ds.Post();
+    EXPECT_EQ(ds.Column(1), (QStringList{"Anna", "Bea", "Carla"}));
+    EXPECT_EQ(Name(), "Bea");
+
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Xx"));
+    ds.Cancel();
+    EXPECT_EQ(Name(), "Bea");
+
+    ds.Insert();  // before Bea
+    F("Id")->SetAsInteger(9);
+    F("Name")->SetAsString(QStringLiteral("Ivo"));
+    ds.Post();
+    EXPECT_EQ(ds.Column(1), (QStringList{"Anna", "Ivo", "Bea", "Carla"}));
+    EXPECT_EQ(Name(), "Ivo");
+
+    ds.Append();
+    F("Name")->SetAsString(QStringLiteral("Zoe"));
+    ds.Post();
+    EXPECT_EQ(ds.Column(1).last(), "Zoe");
+    EXPECT_EQ(Name(), "Zoe");
+
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(Name(), "Ivo");
+    ds.Last();
+    ds.Delete();
+    EXPECT_EQ(Name(), "Carla");  // the last record is deleted: the new last becomes current
+    EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+TEST_F(DataSetTest, AppendAndInsertRecordWithValues)
+{
+    ds.Open();
+    ds.Next();
+    ds.InsertRecord({7, QStringLiteral("Ugo"), QStringLiteral("A")});
+    ds.AppendRecord({8, QStringLiteral("Vera"), QStringLiteral("B")});
+    EXPECT_EQ(ds.Column(1), (QStringList{"Anna", "Ugo", "Bruno", "Carla", "Vera"}));
+    EXPECT_EQ(Name(), "Vera");
+    EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+TEST_F(DataSetTest, InsertBufferCarriesBookmarkOfCurrentRecord)
+{
+    ds.Open();
+    ds.Next();
+    const TBookmark current = ds.Bookmark();
+    ds.Insert();
+    EXPECT_EQ(ds.insertFlag, bfInserted);
+    EXPECT_EQ(ds.insertBookmark, current);
+    ds.Cancel();
+    EXPECT_EQ(Name(), "Bruno");  // cancelling goes back to the record that was current
+
+    ds.Append();
+    EXPECT_EQ(ds.insertFlag, bfEOF);
+    ds.Cancel();
+    EXPECT_EQ(Name(), "Carla");
+
+    ds.Close();
+    ds.rows.clear();
+    ds.Open();
+    ds.Insert();
+    EXPECT_EQ(ds.insertFlag, bfBOF);
+}
+
+TEST_F(DataSetTest, BeforeInsertMayAbortSilently)
+{
+    ds.Open();
+    ds.BeforeInsert = [](TDataSet*) { Abort(); };
+    EXPECT_THROW(ds.Insert(), EAbort);
+    EXPECT_THROW(ds.Append(), EAbort);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(Name(), "Anna");
+}
+
+TEST_F(DataSetTest, ReadOnlyDataSetRefusesChanges)
+{
+    ds.readOnly = true;
+    ds.Open();
+    EXPECT_THROW(ds.Edit(), EDatabaseError);
+    EXPECT_THROW(ds.Append(), EDatabaseError);
+    EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+TEST_F(DataSetTest, RequiredFieldsAreCheckedAfterBeforePost)
+{
+    ds.defs[1].required = true;
+    ds.Open();
+    ds.Append();
+    F("Id")->SetAsInteger(4);
+    try {
+        ds.Post();
+        FAIL() << "posted without the required field";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Field 'Name' must have a value");
+    }
+    EXPECT_EQ(log.last(), "BeforePost");
+    EXPECT_EQ(ds.State(), dsInsert);
+    F("Name")->SetAsString(QStringLiteral("Dino"));
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+}
+
+TEST_F(DataSetTest, StringsAreCutToFieldSizeAndZeroDatesAreNull)
+{
+    ds.defs << MemFieldDef{QStringLiteral("Born"), ftDate} << MemFieldDef{QStringLiteral("Stamp"), ftDateTime};
+    ds.rows[0].values << 0.0 << 45000.5;
+    ds.rows[1].values[1] = QStringLiteral("Bruno Maria Rossi");  // longer than the field
+    ds.Open();
+    ds.Next();
+    EXPECT_EQ(Name(), "Bruno Mari");
+    ds.First();
+    EXPECT_TRUE(F("Born")->IsNull());
+    EXPECT_TRUE(F("Born")->Value().isNull());
+    EXPECT_FALSE(F("Stamp")->IsNull());
+    EXPECT_DOUBLE_EQ(F("Stamp")->AsDateTime(), 45000.5);
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Maximiliana Anna"));
+    EXPECT_EQ(Name(), "Maximilian");
+    F("Status")->SetValue(QStringLiteral("XYZ"));
+    EXPECT_EQ(F("Status")->AsString(), "X");
+    F("Born")->SetAsDateTime(45000.75);  // a date field keeps the day only
+    EXPECT_DOUBLE_EQ(F("Born")->AsDateTime(), 45000.0);
+    F("Stamp")->SetAsDateTime(0);
+    EXPECT_TRUE(F("Stamp")->IsNull());
+    ds.Post();
+    EXPECT_EQ(ds.rows[0].values[1].toString(), "Maximilian");
+}
+
+TEST_F(DataSetTest, Bookmarks)
+{
+    ds.Open();
+    ds.Next();
+    const TBookmark bruno = ds.Bookmark();
+    ds.Last();
+    const TBookmark carla = ds.Bookmark();
+    EXPECT_EQ(ds.CompareBookmarks(bruno, carla), -1);
+    EXPECT_EQ(ds.CompareBookmarks(carla, bruno), 1);
+    EXPECT_EQ(ds.CompareBookmarks(bruno, bruno), 0);
+    log.clear();
+    ds.GotoBookmark(bruno);
+    EXPECT_EQ(Name(), "Bruno");
+    EXPECT_EQ(log, (QStringList{"BeforeScroll", "AfterScroll"}));
+    EXPECT_TRUE(ds.BookmarkValid(bruno));
+    ds.Delete();
+    EXPECT_FALSE(ds.BookmarkValid(bruno));
+    EXPECT_THROW(ds.GotoBookmark(bruno), EDatabaseError);
+
+    ds.Append();
+    EXPECT_FALSE(ds.BookmarkAvailable());  // the new record has none yet
+    EXPECT_TRUE(ds.Bookmark().isEmpty());
+    ds.Cancel();
+}
+
+TEST_F(DataSetTest, LocateAndLookup)
+{
+    ds.Open();
+    EXPECT_TRUE(ds.Locate(QStringLiteral("Name"), QStringLiteral("Carla"), {}));
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_FALSE(ds.Locate(QStringLiteral("Name"), QStringLiteral("carla"), {}));
+    EXPECT_EQ(ds.RecNo(), 3);  // a failed search keeps the position
+    EXPECT_TRUE(ds.Locate(QStringLiteral("Name"), QStringLiteral("anna"), loCaseInsensitive));
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_TRUE(ds.Locate(QStringLiteral("Name"), QStringLiteral("Bru"), loPartialKey));
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_TRUE(ds.Locate(QStringLiteral("Id;Status"), QVariantList{3, QStringLiteral("C")}, {}));
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_FALSE(ds.Locate(QStringLiteral("Id;Status"), QVariantList{3, QStringLiteral("A")}, {}));
+    EXPECT_THROW(ds.Locate(QStringLiteral("Id;Status"), 3, {}), EVariantError);
+    EXPECT_THROW(ds.Locate(QStringLiteral("Nope"), 3, {}), EDatabaseError);
+
+    ds.First();
+    log.clear();
+    EXPECT_EQ(ds.Lookup(QStringLiteral("Id"), 2, QStringLiteral("Name")).toString(), "Bruno");
+    EXPECT_EQ(ds.Lookup(QStringLiteral("Id"), 3, QStringLiteral("Name;Status")).toList(),
+              (QVariantList{QStringLiteral("Carla"), QStringLiteral("C")}));
+    EXPECT_TRUE(ds.Lookup(QStringLiteral("Id"), 99, QStringLiteral("Name")).isNull());
+    EXPECT_EQ(Name(), "Anna");  // lookup does not move
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(DataSetTest, FilterTextsAndOnFilterRecord)
+{
+    ds.AddRow({4, QStringLiteral("Dario"), QStringLiteral("A")});
+    ds.Open();
+    auto names = [this] {
+        QStringList list;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            list << Name();
+        return list;
+    };
+    struct Case {
+        QString filter;
+        TFilterOptions options;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Status='A' or Status='B'"), {}, {"Anna", "Bruno", "Dario"}},
+        {QStringLiteral("Status = 'a'"), foCaseInsensitive, {"Anna", "Dario"}},
+        {QStringLiteral("Status='A' and not (Id > 3)"), {}, {"Anna"}},
+        {QStringLiteral("Name = 'Da*'"), {}, {"Dario"}},
+        {QStringLiteral("Name = 'Da*'"), foNoPartialCompare, {}},
+        {QStringLiteral("Id >= 2 AND Id <> 3"), {}, {"Bruno", "Dario"}},
+        {QStringLiteral("[Name] = 'It''s'"), {}, {}},
+        {QStringLiteral("Status is null"), {}, {}},
+    };
+    ds.SetFiltered(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter.toStdString());
+        ds.SetFilterOptions(c.options);
+        ds.SetFilter(c.filter);
+        EXPECT_EQ(names(), c.expected);
+    }
+    ds.SetFilter(QStringLiteral("Status='A'"));
+    ds.SetFilterOptions({});
+    ds.OnFilterRecord = [](TDataSet* d, bool& accept) {
+        EXPECT_EQ(d->State(), dsFilter);
+        accept = d->FieldByName(QStringLiteral("Id"))->AsInteger() > 1;
+    };
+    EXPECT_EQ(names(), (QStringList{"Dario"}));
+    ds.SetFiltered(false);
+    EXPECT_EQ(names().size(), 4);
+    EXPECT_THROW(ds.SetFilter(QStringLiteral("Status = ")), EDatabaseError);
+    EXPECT_THROW(ds.SetFilter(QStringLiteral("Status = 'open")), EDatabaseError);
+}
+
+TEST_F(DataSetTest, CalculatedAndLookupFields)
+{
+    TMemDataSet statuses;
+    statuses.defs = {{QStringLiteral("Code"), ftString, 1}, {QStringLiteral("Label"), ftString, 20}};
+    statuses.AddRow({QStringLiteral("A"), QStringLiteral("Active")});
+    statuses.AddRow({QStringLiteral("B"), QStringLiteral("Blocked")});
+    statuses.Open();
+
+    auto* id = new TIntegerField(&ds);
+    id->SetFieldName(QStringLiteral("Id"));
+    id->SetDataSet(&ds);
+    auto* name = new TStringField(&ds);
+    name->SetFieldName(QStringLiteral("Name"));
+    name->SetSize(10);
+    name->SetDataSet(&ds);
+    auto* status = new TStringField(&ds);
+    status->SetFieldName(QStringLiteral("Status"));
+    status->SetSize(1);
+    status->SetDataSet(&ds);
+    auto* twice = new TIntegerField(&ds);
+    twice->SetFieldName(QStringLiteral("Twice"));
+    twice->SetFieldKind(fkCalculated);
+    twice->SetDataSet(&ds);
+    auto* label = new TStringField(&ds);
+    label->SetFieldName(QStringLiteral("StatusLabel"));
+    label->SetFieldKind(fkLookup);
+    label->SetLookupDataSet(&statuses);
+    label->SetKeyFields(QStringLiteral("Status"));
+    label->SetLookupKeyFields(QStringLiteral("Code"));
+    label->SetLookupResultField(QStringLiteral("Label"));
+    label->SetDataSet(&ds);
+    int calcs = 0;
+    ds.OnCalcFields = [&](TDataSet* d) {
+        ++calcs;
+        EXPECT_EQ(d->State(), dsCalcFields);
+        d->FieldByName(QStringLiteral("Twice"))->SetAsInteger(d->FieldByName(QStringLiteral("Id"))->AsInteger() * 2);
+    };
+
+    ds.Open();
+    EXPECT_FALSE(ds.DefaultFields());
+    EXPECT_EQ(twice->AsInteger(), 2);
+    EXPECT_EQ(label->AsString(), "Active");
+    ds.Next();
+    EXPECT_EQ(label->AsString(), "Blocked");
+    ds.Next();
+    EXPECT_TRUE(label->IsNull());  // no status "C"
+    ds.Edit();
+    calcs = 0;
+    id->SetAsInteger(21);
+    EXPECT_EQ(calcs, 1);  // a data field change recalculates
+    EXPECT_EQ(twice->AsInteger(), 42);
+    EXPECT_FALSE(twice->CanModify());
+    ds.Cancel();
+    ds.Close();
+    EXPECT_EQ(ds.FieldCount(), 5);  // persistent fields stay
+}
+
+TEST_F(DataSetTest, DataLinksReceiveEvents)
+{
+    TDataSource source;
+    TLogLink link;
+    link.SetDataSource(&source);
+    source.SetDataSet(&ds);
+    QStringList sourceLog;
+    source.OnStateChange = [&](TDataSource* s) { sourceLog << QStringLiteral("state:%1").arg(s->State()); };
+    source.OnDataChange = [&](TDataSource*, TField* f) { sourceLog << QStringLiteral("data:%1").arg(f ? f->FieldName() : "-"); };
+
+    ds.Open();
+    EXPECT_EQ(link.log, (QStringList{"active:1"}));
+    EXPECT_EQ(sourceLog, (QStringList{"state:1", "data:-"}));
+    link.log.clear();
+    ds.Next();  // one buffer: the window moves by one record
+    EXPECT_EQ(link.log, (QStringList{"checkBrowse", "scrolled:1"}));
+    link.log.clear();
+    ds.Edit();
+    EXPECT_EQ(link.log, (QStringList{"checkBrowse", "editing:1", "record:-"}));
+    link.log.clear();
+    F("Name")->SetAsString(QStringLiteral("Bob"));
+    EXPECT_EQ(link.log, (QStringList{"record:Name"}));
+    link.log.clear();
+    ds.Post();
+    EXPECT_EQ(link.log, (QStringList{"updateData", "checkBrowse", "editing:0", "changed"}));
+    link.log.clear();
+    ds.Close();
+    EXPECT_EQ(link.log, (QStringList{"active:0"}));
+}
+
+TEST_F(DataSetTest, DisableControlsHoldsEventsBack)
+{
+    TDataSource source;
+    TLogLink link;
+    link.SetDataSource(&source);
+    source.SetDataSet(&ds);
+    ds.Open();
+    link.log.clear();
+    log.clear();
+    ds.DisableControls();
+    EXPECT_TRUE(ds.ControlsDisabled());
+    ds.Next();
+    ds.Next();
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Cleo"));
+    ds.Post();
+    EXPECT_TRUE(link.log.isEmpty());
+    EXPECT_EQ(log.first(), "BeforeScroll");  // dataset events still fire
+    ds.EnableControls();
+    EXPECT_EQ(link.log, (QStringList{"changed"}));
+
+    link.log.clear();
+    ds.DisableControls();
+    ds.DisableControls();
+    ds.Edit();
+    ds.EnableControls();
+    EXPECT_TRUE(link.log.isEmpty());
+    ds.EnableControls();  // the state changed meanwhile: state first, then the enable event
+    EXPECT_EQ(link.log, (QStringList{"editing:1", "changed"}));
+    ds.Cancel();
+
+    link.log.clear();
+    ds.DisableControls();
+    ds.Close();
+    ds.EnableControls();
+    EXPECT_EQ(link.log, (QStringList{"active:0"}));
+}
+
+TEST_F(DataSetTest, MultiRecordLinkFollowsTheWindow)
+{
+    for (int i = 4; i <= 10; ++i)
+        ds.AddRow({i, QStringLiteral("P%1").arg(i), QStringLiteral("A")});
+    TDataSource source;
+    TLogLink grid;
+    grid.SetBufferCount(4);
+    grid.SetDataSource(&source);
+    source.SetDataSet(&ds);
+    ds.Open();
+    EXPECT_EQ(ds.BufferCount(), 4);
+    EXPECT_EQ(grid.RecordCount(), 4);
+    EXPECT_EQ(grid.ActiveRecord(), 0);
+    ds.MoveBy(3);
+    EXPECT_EQ(grid.ActiveRecord(), 3);
+    grid.log.clear();
+    ds.Next();  // the window moves down one record
+    EXPECT_EQ(grid.ActiveRecord(), 3);
+    EXPECT_EQ(grid.log, (QStringList{"checkBrowse", "scrolled:1"}));
+    EXPECT_EQ(Name(), "P5");
+    ds.Last();
+    EXPECT_EQ(grid.ActiveRecord(), 3);
+    EXPECT_EQ(Name(), "P10");
+    ds.MoveBy(-3);
+    EXPECT_EQ(grid.ActiveRecord(), 0);
+    EXPECT_EQ(Name(), "P7");
+    ds.Prior();
+    EXPECT_EQ(grid.ActiveRecord(), 0);
+    EXPECT_EQ(Name(), "P6");
+    // The rows the grid shows, read through the active record.
+    QStringList rows;
+    const int saved = grid.ActiveRecord();
+    for (int i = 0; i < grid.RecordCount(); ++i) {
+        grid.SetActiveRecord(i);
+        rows << Name();
+    }
+    grid.SetActiveRecord(saved);
+    EXPECT_EQ(rows, (QStringList{"P6", "P7", "P8", "P9"}));
+}
+
+TEST_F(DataSetTest, FieldDataLinkEditsThroughTheControl)
+{
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TFieldDataLink link;
+    QString control;
+    QStringList events;
+    link.OnDataChange = [&] {
+        events << "data";
+        control = link.Field() ? link.Field()->AsString() : QString();
+    };
+    link.OnUpdateData = [&] {
+        events << "update";
+        link.Field()->SetAsString(control);
+    };
+    link.OnEditingChange = [&] { events << QStringLiteral("editing:%1").arg(link.Editing()); };
+    link.SetDataSource(&source);
+    link.SetFieldName(QStringLiteral("Name"));
+    ds.Open();
+    EXPECT_EQ(link.Field(), F("Name"));
+    EXPECT_EQ(control, "Anna");
+    ds.Next();
+    EXPECT_EQ(control, "Bruno");
+    events.clear();
+    EXPECT_TRUE(link.Edit());  // AutoEdit puts the dataset into edit state
+    EXPECT_EQ(ds.State(), dsEdit);
+    control = QStringLiteral("Berta");
+    link.SetModified();
+    ds.Post();
+    EXPECT_EQ(events, (QStringList{"editing:1", "data", "update", "editing:0", "data"}));
+    EXPECT_EQ(ds.Column(1)[1], "Berta");
+
+    source.SetAutoEdit(false);
+    EXPECT_FALSE(link.Edit());
+    EXPECT_EQ(ds.State(), dsBrowse);
+    F("Name")->SetReadOnly(true);
+    source.SetAutoEdit(true);
+    EXPECT_FALSE(link.CanModify());
+    EXPECT_FALSE(link.Edit());
+}
+
+TEST_F(DataSetTest, FieldsByNameAndProperties)
+{
+    ds.Open();
+    TField* name = F("Name");
+    EXPECT_EQ(F("NAME"), name);  // names are case-insensitive
+    EXPECT_EQ(ds.FindField(QStringLiteral("Nope")), nullptr);
+    try {
+        ds.FieldByName(QStringLiteral("Nope"));
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "People: Field 'Nope' not found");
+    }
+    EXPECT_TRUE(name->setProperty("DisplayLabel", QStringLiteral("Full name")));
+    EXPECT_EQ(name->DisplayName(), "Full name");
+    EXPECT_EQ(name->property("Size").toInt(), 10);
+    EXPECT_EQ(name->property("DataType").value<TFieldType>(), ftString);
+    EXPECT_EQ(name->property("Value").toString(), "Anna");
+    EXPECT_EQ(F("Id")->Alignment(), taRightJustify);
+    EXPECT_EQ(ds.FieldValues(QStringLiteral("Id;Name")).toList(), (QVariantList{1, QStringLiteral("Anna")}));
+
+    QStringList changes;
+    name->OnChange = [&](TField* f) { changes << f->AsString(); };
+    name->OnGetText = [](TField* f, QString& text, bool display) {
+        text = display ? f->AsString().toUpper() : f->AsString();
+    };
+    name->OnSetText = [](TField* f, const QString& text) { f->SetAsString(text.trimmed()); };
+    EXPECT_EQ(name->DisplayText(), "ANNA");
+    EXPECT_EQ(name->Text(), "Anna");
+    ds.Edit();
+    name->SetText(QStringLiteral("  Ada "));
+    EXPECT_EQ(changes, (QStringList{"Ada"}));
+    F("Id")->SetAsString(QStringLiteral("12"));
+    EXPECT_EQ(F("Id")->AsInteger(), 12);
+    EXPECT_THROW(F("Id")->SetAsString(QStringLiteral("x1")), EConvertError);
+    EXPECT_THROW(F("Id")->AsDateTime(), EDatabaseError);
+    F("Id")->Clear();
+    EXPECT_TRUE(F("Id")->IsNull());
+    name->SetReadOnly(true);
+    EXPECT_THROW(name->SetAsString(QStringLiteral("B")), EDatabaseError);
+    ds.Cancel();
+}
+
+TEST(FieldTypesTest, OrdinalsAndDefaultClasses)
+{
+    EXPECT_EQ(FieldTypeCount, 52);
+    EXPECT_EQ(int(ftFixedChar), 23);
+    EXPECT_EQ(int(ftDataSet), 29);
+    EXPECT_EQ(int(ftWideMemo), 39);
+    EXPECT_EQ(int(ftLongWord), 42);
+    EXPECT_EQ(int(ftSingle), 51);
+    const std::vector<std::pair<TFieldType, const char*>> cases = {
+        {ftString, "TStringField"}, {ftSmallint, "TSmallintField"}, {ftInteger, "TIntegerField"},
+        {ftWord, "TWordField"}, {ftBoolean, "TBooleanField"}, {ftFloat, "TFloatField"},
+        {ftCurrency, "TCurrencyField"}, {ftBCD, "TBCDField"}, {ftDate, "TDateField"},
+        {ftTime, "TTimeField"}, {ftDateTime, "TDateTimeField"}, {ftAutoInc, "TAutoIncField"},
+        {ftMemo, "TMemoField"}, {ftWideString, "TWideStringField"}, {ftLargeint, "TLargeintField"},
+        {ftDataSet, "TDataSetField"}, {ftGuid, "TGuidField"}, {ftTimeStamp, "TSQLTimeStampField"},
+        {ftFMTBcd, "TFMTBCDField"}, {ftWideMemo, "TWideMemoField"}, {ftOraInterval, "TStringField"},
+        {ftExtended, "TExtendedField"},
+    };
+    TFieldDefs defs(nullptr);
+    for (const auto& [type, name] : cases) {
+        SCOPED_TRACE(name);
+        TFieldDef* def = defs.Add(QStringLiteral("F%1").arg(int(type)), type);
+        std::unique_ptr<TField> field(def->CreateField(nullptr));
+        EXPECT_EQ(field->ClassName(), QString::fromLatin1(name));
+        EXPECT_EQ(field->DataType(), type);
+    }
+    EXPECT_EQ(DefaultFieldClasses[ftCursor], nullptr);
+    EXPECT_EQ(DefaultFieldClasses[ftObject], nullptr);
+}
+
+TEST_F(DataSetTest, FieldClassHookAndUnknownTypes)
+{
+    // A dataset-wide replacement of a field class is used by CreateFields.
+    const TFieldClass saved = DefaultFieldClasses[ftString];
+    DefaultFieldClasses[ftString] = &TWideStringField::staticMetaObject;
+    ds.Open();
+    EXPECT_EQ(F("Name")->ClassName(), "TWideStringField");
+    ds.Close();
+    DefaultFieldClasses[ftString] = saved;
+    ds.defs << MemFieldDef{QStringLiteral("Conn"), ftConnection};
+    try {
+        ds.Open();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "People: Field 'Conn' is of an unknown type");
+    }
+    EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(ds.FieldCount(), 0);  // no half set of default fields is left behind
+    ds.defs.removeLast();
+    ds.Open();
+    EXPECT_TRUE(ds.DefaultFields());
+}
+
+TEST_F(DataSetTest, BlobFieldsUseTheBlobStream)
+{
+    ds.defs << MemFieldDef{QStringLiteral("Notes"), ftMemo};
+    ds.Open();
+    auto* notes = qobject_cast<TMemoField*>(F("Notes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->IsNull());
+    EXPECT_EQ(notes->DisplayText(), "(memo)");
+    EXPECT_THROW(notes->SetAsString(QStringLiteral("x")), EDatabaseError);  // browse state
+    ds.Edit();
+    notes->SetAsString(QStringLiteral("Line one\nLine two"));
+    EXPECT_TRUE(notes->Modified());
+    EXPECT_EQ(notes->DisplayText(), "(MEMO)");
+    ds.Post();
+    EXPECT_EQ(notes->AsString(), "Line one\nLine two");
+    EXPECT_EQ(notes->BlobSize(), 17);
+}
+
+TEST_F(DataSetTest, NestedDataSetFollowsItsParent)
+{
+    ds.defs << MemFieldDef{QStringLiteral("Children"), ftDataSet};
+    ds.SetNestedDataSetClass(&TMemDataSet::staticMetaObject);
+    ds.Open();
+    auto* field = qobject_cast<TDataSetField*>(F("Children"));
+    ASSERT_NE(field, nullptr);
+    auto* nested = qobject_cast<TMemDataSet*>(field->NestedDataSet());
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->DataSetField(), field);
+    EXPECT_EQ(nested->ParentDataSet(), &ds);
+    EXPECT_TRUE(nested->ObjectView());
+    ds.Next();
+    ds.First();
+    EXPECT_EQ(nested->parentScrolls, 2);
+    ds.Close();  // the default fields, and the nested dataset with them, are freed
+}
+
+TEST(ParamsTest, ParseAndFind)
+{
+    TParams params;
+    const QString sql = params.ParseSQL(
+        QStringLiteral("select * from T where A = :First and B = ':Quoted' and C::int = :Second and D = :First"), true);
+    EXPECT_EQ(sql, "select * from T where A = ? and B = ':Quoted' and C::int = ? and D = ?");
+    ASSERT_EQ(params.Count(), 3);
+    EXPECT_EQ(params[0]->Name(), "First");
+    EXPECT_EQ(params[1]->Name(), "Second");
+    params.ParamByName(QStringLiteral("second"))->SetAsInteger(5);
+    EXPECT_EQ(params[1]->DataType(), ftInteger);
+    EXPECT_TRUE(params[1]->Bound());
+    try {
+        params.ParamByName(QStringLiteral("Third"));
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Parameter 'Third' not found");
+    }
+    TParams other;
+    other.CreateParam(ftUnknown, QStringLiteral("Second"), ptInput);
+    other.AssignValues(params);
+    EXPECT_EQ(other[0]->AsInteger(), 5);
+    TParams copy(params);
+    EXPECT_TRUE(copy.IsEqual(params));
+}
+
+TEST_F(DataSetTest, DisplayAndEditTexts)
+{
+    ds.defs << MemFieldDef{QStringLiteral("Price"), ftFloat} << MemFieldDef{QStringLiteral("Paid"), ftBoolean}
+            << MemFieldDef{QStringLiteral("Small"), ftSmallint};
+    ds.rows[0].values << 1234.5 << true << 7;
+    ds.Open();
+    auto* price = qobject_cast<TFloatField*>(F("Price"));
+    auto* paid = qobject_cast<TBooleanField*>(F("Paid"));
+    ASSERT_TRUE(price && paid);
+    EXPECT_EQ(price->DisplayText(), "1234.5");
+    price->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    EXPECT_EQ(price->DisplayText(), "1,234.50");
+    EXPECT_EQ(price->Text(), "1234.5");  // the edit text ignores the display format
+    EXPECT_EQ(paid->AsString(), "True");
+    paid->SetDisplayValues(QStringLiteral("Yes;No"));
+    EXPECT_EQ(paid->DisplayText(), "Yes");
+    ds.Edit();
+    paid->SetAsString(QStringLiteral("n"));  // a prefix of a display value is enough
+    EXPECT_FALSE(paid->AsBoolean());
+    EXPECT_THROW(paid->SetAsString(QStringLiteral("maybe")), EConvertError);
+    price->SetAsString(QStringLiteral("2.25"));
+    EXPECT_DOUBLE_EQ(price->AsFloat(), 2.25);
+    EXPECT_THROW(F("Small")->SetAsInteger(40000), EDatabaseError);  // out of the type's range
+    EXPECT_EQ(F("Small")->AsInteger(), 7);
+    EXPECT_TRUE(F("Small")->IsValidChar(QLatin1Char('5')));
+    EXPECT_FALSE(F("Small")->IsValidChar(QLatin1Char('x')));
+    EXPECT_TRUE(F("Name")->IsValidChar(QLatin1Char('x')));
+    ds.Cancel();
+}
+
+TEST(IndexDefsTest, FindsIndexesForFields)
+{
+    TIndexDefs defs;
+    defs.Add(QStringLiteral("PK"), QStringLiteral("Id"), ixPrimary | ixUnique);
+    defs.Add(QStringLiteral("ByName"), QStringLiteral("Name;Id"), {});
+    defs.Add(QStringLiteral("ByNameCI"), QStringLiteral("Name"), ixCaseInsensitive);
+    EXPECT_EQ(defs.GetIndexForFields(QStringLiteral("id"), false)->Name, "PK");
+    EXPECT_EQ(defs.GetIndexForFields(QStringLiteral("Name"), false)->Name, "ByName");  // leading fields
+    EXPECT_EQ(defs.GetIndexForFields(QStringLiteral("Name"), true)->Name, "ByNameCI");
+    EXPECT_EQ(defs.GetIndexForFields(QStringLiteral("Status"), false), nullptr);
+    EXPECT_EQ(defs.Find(QStringLiteral("byname"))->Fields, "Name;Id");
+    EXPECT_THROW(defs.Find(QStringLiteral("Nope")), EDatabaseError);
+    EXPECT_EQ(int(ixPrimary), 1);
+    EXPECT_EQ(int(ixCaseInsensitive), 8);
+}
+
+TEST_F(DataSetTest, OldAndNewValues)
+{
+    ds.Open();
+    EXPECT_EQ(F("Name")->OldValue().toString(), "Anna");  // browsing: the current value
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Ada"));
+    EXPECT_EQ(F("Name")->OldValue().toString(), "Anna");
+    EXPECT_EQ(F("Name")->NewValue().toString(), "Ada");
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.Post();
+    EXPECT_EQ(F("Name")->OldValue().toString(), "Ada");
+    ds.Append();
+    F("Name")->SetAsString(QStringLiteral("Nina"));
+    EXPECT_TRUE(F("Name")->OldValue().isNull());
+    ds.Cancel();
+}
+
+TEST_F(DataSetTest, MasterLinkReportsMasterChanges)
+{
+    TMemDataSet detail;
+    detail.defs = {{QStringLiteral("PersonId"), ftInteger}};
+    detail.Open();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TMasterDataLink link(&detail);
+    QStringList events;
+    link.OnMasterChange = [&] { events << QStringLiteral("change:%1").arg(ds.FieldByName(QStringLiteral("Id"))->AsInteger()); };
+    link.OnMasterDisable = [&] { events << "disable"; };
+    link.SetDataSource(&source);
+    ds.Open();
+    link.SetFieldNames(QStringLiteral("Id"));
+    EXPECT_EQ(link.DetailDataSet(), &detail);
+    ASSERT_EQ(link.Fields().size(), 1);
+    ds.Next();
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Bo"));  // not a master field
+    F("Id")->SetAsInteger(20);
+    ds.Cancel();
+    // Opened without master fields the link is disabled; naming them reports the master, and
+    // so does every record change that has no field or a master field.
+    EXPECT_EQ(events, (QStringList{"disable", "change:1", "change:2", "change:2", "change:20", "change:2"}));
+    events.clear();
+    ds.Close();
+    EXPECT_EQ(events, (QStringList{"disable"}));
+}
+
+TEST_F(DataSetTest, FieldPropertyChangesReachTheLinks)
+{
+    TDataSource source;
+    TLogLink link;
+    link.SetDataSource(&source);
+    source.SetDataSet(&ds);
+    ds.Open();
+    link.log.clear();
+    F("Name")->SetVisible(false);
+    F("Name")->SetReadOnly(true);
+    F("Status")->SetIndex(0);
+    EXPECT_EQ(link.log, (QStringList{"layout", "changed", "layout"}));
+    EXPECT_EQ(ds.GetFieldNames(), (QStringList{"Status", "Id", "Name"}));
+}
+
+TEST_F(DataSetTest, OnValidateSeesTheNewValueAndMayRefuseIt)
+{
+    ds.Open();
+    QStringList seen;
+    F("Name")->OnValidate = [&](TField* f) {
+        seen << f->AsString();
+        if (f->AsString().isEmpty())
+            throw EDatabaseError(QStringLiteral("Name is empty"));
+    };
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Alba"));
+    EXPECT_THROW(F("Name")->SetAsString(QString()), EDatabaseError);
+    EXPECT_EQ(seen, (QStringList{"Alba", ""}));
+    EXPECT_EQ(Name(), "Alba");  // the refused value was not written
+    ds.Cancel();
+}
