@@ -3,6 +3,7 @@
 // The class model: the metadata of every persistent class and of its attributes.
 
 #include "PermaBase.h"
+#include "PermaStreams.h"
 
 #include <QSet>
 
@@ -410,7 +411,20 @@ public:
 
     TPermaClassMetadatas* ClassMetadatas() { return GetClassMetadatas(); }
     TPermaClassMetadatas* GetClassMetadatas();
-    // Replaces the class metadatas by those of the other list, item by item.
+    // Loading reads a whole new class list first and only then replaces the old one, so a
+    // failure leaves the model as it was. The stream must hold a TPermaClassMetadatas.
+    void LoadFromStream(TStream* stream, TPermaStreamFormat format = sfBinary);
+    void SaveToStream(TStream* stream, TPermaStreamFormat format = sfBinary);
+    void LoadFromFile(const QString& fileName, TPermaStreamFormat format = sfBinary);
+    // Writes a temporary file that replaces fileName once complete.
+    void SaveToFile(const QString& fileName, TPermaStreamFormat format = sfBinary);
+    // A .res file: the empty entry, then the RCDATA entry "PERMAOBJECTS.MODEL" with the class list.
+    void LoadFromResFile(const QString& fileName);
+    void SaveToResFile(const QString& fileName);
+    // Assigns each class of the file to the one of the same name, adding those missing.
+    void MergeFromResFile(const QString& fileName);
+
+    // Moves the items of the other list here in place of the current ones.
     void ReplaceClassMetadatas(TPermaClassMetadatas* source);
     // Assigns each class of the source to the one of the same name, adding those missing.
     void MergeFrom(TPermaClassMetadatas* source);
@@ -421,5 +435,11 @@ private:
 
 // Registers the metadata classes for the object streams.
 void RegisterPermaModelClasses();
+// Reads the program's model resource (the Qt resource ":/RCDATA/<RESNAME>", one namespace for
+// the program and every library linked in) into the model; false, and the model untouched, when
+// there is no such resource.
+bool LoadModelResource(TPermaModel* model, const QString& resName = QStringLiteral("PermaObjects.Model"));
+// Start-up: registers the metadata classes and loads the process model from the resource.
+void InitializePermaModel();
 
 }  // namespace corvix
