@@ -56,21 +56,6 @@ T* CollectionAs(TCollection* collection)
     return typed;
 }
 
-// The metadata collections made by the streams. The class list takes the argument (a TPersistent)
-// as its owner; an attribute list is always read into its class, so one made on its own has none.
-template <class T>
-class TPermaMetadatasInfo : public TPermaCollectionInfo {
-public:
-    TPermaMetadatasInfo() : TPermaCollectionInfo(&T::staticMetaObject) {}
-    TPersistent* MakeInstance(void* arg) const override
-    {
-        if constexpr (std::is_same_v<T, TPermaClassMetadatas>)
-            return new T(static_cast<TPersistent*>(arg));
-        else
-            return new T(nullptr);
-    }
-};
-
 }  // namespace
 
 void RegisterPermaAttributeClass(TPermaAttributeType type, TClass cls)
@@ -700,22 +685,6 @@ void TPermaModel::MergeFrom(TPermaClassMetadatas* source)
             to = target->Add();
         to->Assign(from);
     }
-}
-
-void RegisterPermaModelClasses()
-{
-    static const bool registered = [] {
-        RegisterClassOf<TPermaClassMetadata>();
-        RegisterClassOf<TPermaAttributeMetadata>();
-        RegisterClass(&TPermaClassMetadatas::staticMetaObject);
-        RegisterClass(&TPermaAttributeMetadatas::staticMetaObject);
-        RegisterPermaClass<TPermaClassMetadata>();
-        RegisterPermaClass<TPermaAttributeMetadata>();
-        RegisterPermaClassInfo(std::make_unique<TPermaMetadatasInfo<TPermaClassMetadatas>>());
-        RegisterPermaClassInfo(std::make_unique<TPermaMetadatasInfo<TPermaAttributeMetadatas>>());
-        return true;
-    }();
-    (void)registered;
 }
 
 }  // namespace corvix

@@ -2,6 +2,7 @@
 #include "PermaModel.h"
 #include "PermaRegistry.h"
 #include "PermaStreams.h"
+#include "PermaXml.h"
 
 #include "Files.h"
 
@@ -12,6 +13,50 @@ namespace corvix {
 namespace {
 
 const QString ModelResourceName = QStringLiteral("PermaObjects.Model");
+const QString AttributeMetadatasTag = QStringLiteral("AttributeMetadatas");
+
+// The metadata collections made by the streams. The class list takes the argument (a TPersistent)
+// as its owner; an attribute list is always read into its class, so one made on its own has none.
+template <class T>
+class TPermaMetadatasInfo : public TPermaCollectionInfo {
+public:
+    TPermaMetadatasInfo() : TPermaCollectionInfo(&T::staticMetaObject) {}
+    TPersistent* MakeInstance(void* arg) const override
+    {
+        if constexpr (std::is_same_v<T, TPermaClassMetadatas>)
+            return new T(static_cast<TPersistent*>(arg));
+        else
+            return new T(nullptr);
+    }
+};
+
+// A class metadata's XML element holds its attribute list inside an element "AttributeMetadatas",
+// empty when the class has none.
+class TPermaClassMetadataInfo : public TPermaCollectionItemInfoOf<TPermaClassMetadata> {
+public:
+    void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const override
+    {
+        converter->ConvertProperties();
+        converter->Producer()->WriteStartTag(AttributeMetadatasTag);
+        if (!converter->Reader()->EndOfList())
+            converter->Convert();
+        converter->Producer()->WriteEndTag();
+    }
+
+    void XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const override
+    {
+        TPermaXMLProcessor* processor = converter->Processor();
+        converter->ConvertProperties(StartTagText(AttributeMetadatasTag));
+        const QString tag = processor->ReadTagName();
+        if (tag != AttributeMetadatasTag)
+            throw EAssertionFailed(QStringLiteral("Tag %1 atteso invece di %2").arg(AttributeMetadatasTag, tag));
+        if (processor->Token() == xtAnyTag
+            && processor->PeekTag().compare(EndTagText(AttributeMetadatasTag), Qt::CaseInsensitive) != 0)
+            converter->Convert();
+        processor->ReadTag();
+    }
+};
+
 
 // The class metadatas read from the stream into a new list; the caller's list is untouched
 // when reading fails.
@@ -91,6 +136,23 @@ void TPermaModel::MergeFromResFile(const QString& fileName)
     TPermaModel loaded;
     loaded.LoadFromResFile(fileName);
     MergeFrom(loaded.GetClassMetadatas());
+}
+
+void RegisterPermaModelClasses()
+{
+    static const bool registered = [] {
+        RegisterClassOf<TPermaClassMetadata>();
+        RegisterClassOf<TPermaAttributeMetadata>();
+        RegisterClass(&TPermaClassMetadatas::staticMetaObject);
+        RegisterClass(&TPermaAttributeMetadatas::staticMetaObject);
+        CollectionItemClass<TPermaClassMetadata>();
+        RegisterPermaClassInfo(std::make_unique<TPermaClassMetadataInfo>());
+        RegisterPermaClass<TPermaAttributeMetadata>();
+        RegisterPermaClassInfo(std::make_unique<TPermaMetadatasInfo<TPermaClassMetadatas>>());
+        RegisterPermaClassInfo(std::make_unique<TPermaMetadatasInfo<TPermaAttributeMetadatas>>());
+        return true;
+    }();
+    (void)registered;
 }
 
 bool LoadModelResource(TPermaModel* model, const QString& resName)

@@ -176,6 +176,48 @@ TEST(PermaModelStreamTest, ResFileRoundTrip)
               QStringLiteral("Nome è"));
 }
 
+TEST(PermaModelStreamTest, XmlFileRoundTrip)
+{
+    test::TempFolder folder;
+    TPermaModel model;
+    FillSample(model);
+    model.SaveToFile(folder.File("model.xml"), sfXML);
+    const QString xml = QString::fromUtf8(folder.Read("model.xml"));
+    EXPECT_TRUE(xml.startsWith("<TPermaClassMetadatas>\r\n"
+                               "  <TPermaClassMetadata>\r\n"
+                               "    <Name>EDictionaryError</Name>\r\n"
+                               "    <Persistence>peEmbedded</Persistence>\r\n"
+                               "    <AttributeMetadatas>\r\n"
+                               "    </AttributeMetadatas>\r\n"
+                               "  </TPermaClassMetadata>\r\n"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains("    <AttributeMetadatas>\r\n"
+                             "      <TPermaAttributeMetadatas>\r\n"
+                             "        <TPermaAttributeMetadata>\r\n"
+                             "          <Name>FldLgTab</Name>\r\n"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains("          <IsRequired>TRUE</IsRequired>\r\n          <IsUnique>FALSE</IsUnique>\r\n"
+                             "          <Size>30</Size>\r\n"));
+
+    TPermaModel read;
+    read.LoadFromFile(folder.File("model.xml"), sfXML);
+    EXPECT_EQ(Bytes(read), ResourceSample());
+
+    TPermaModel rich;
+    FillRich(rich);
+    rich.SaveToFile(folder.File("rich.xml"), sfXML);
+    read.LoadFromFile(folder.File("rich.xml"), sfXML);
+    EXPECT_EQ(Bytes(read), Bytes(rich));
+
+    // A class metadata without its AttributeMetadatas element cannot be read; the model stays.
+    QString broken = xml;
+    broken.remove("    <AttributeMetadatas>\r\n    </AttributeMetadatas>\r\n");
+    folder.Write("broken.xml", broken.toUtf8());
+    const QString error = ErrorOf([&] { read.LoadFromFile(folder.File("broken.xml"), sfXML); });
+    EXPECT_TRUE(error.startsWith("EPermaError: Tag non atteso")) << error.toStdString();
+    EXPECT_EQ(Bytes(read), Bytes(rich));
+}
+
 TEST(PermaModelStreamTest, BinaryFileRoundTripAndMerge)
 {
     test::TempFolder folder;
