@@ -1,5 +1,7 @@
 #include "PermaBase.h"
 
+#include "Formats.h"
+
 #include <QHash>
 #include <QMutex>
 
@@ -85,11 +87,17 @@ EPermaError::EPermaError(const QString& message, const Exception* original) : Ex
     CaptureInner(original);
 }
 
+EPermaError::EPermaError(const QString& format, const Exception* original, const QVariantList& args)
+    : Exception(Format(format, args))
+{
+    CaptureInner(original);
+}
+
 void CheckObjectClass(TClass cls, TClass expected)
 {
     if (cls && expected && !ClassInheritsFrom(cls, expected))
-        throw EPermaError(QStringLiteral("Classe %1 non valida. Attesa %2")
-                              .arg(ClassNameOf(cls), ClassNameOf(expected)));
+        throw EPermaError(QStringLiteral("Classe %s non valida. Attesa %s"), nullptr,
+                          {ClassNameOf(cls), ClassNameOf(expected)});
 }
 
 // Streamables
@@ -165,6 +173,23 @@ int TPermaCollection::Remove(TCollectionItem* item)
     if (index >= 0)
         Delete(index);
     return index;
+}
+
+void TPermaCollection::GetItemNames(TStrings* list) const
+{
+    list->BeginUpdate();
+    try {
+        list->Clear();
+        for (int i = 0; i < Count(); ++i) {
+            const QString name = Items(i)->GetName();
+            if (!name.isEmpty())
+                list->Add(name);
+        }
+    } catch (...) {
+        list->EndUpdate();
+        throw;
+    }
+    list->EndUpdate();
 }
 
 TPermaOwnedCollection::TPermaOwnedCollection(TPersistent* owner, TClass itemClass)
