@@ -72,13 +72,11 @@ QString ErrorOf(Call call)
     return QStringLiteral("no error");
 }
 
-// The published properties after the collection item's own.
 QStringList PropNames(TClass cls)
 {
     QStringList names;
     for (const TPropInfo* prop : GetPropList(cls))
-        if (prop->Name != "DisplayName")
-            names << prop->Name;
+        names << prop->Name;
     return names;
 }
 
