@@ -5,7 +5,9 @@
 
 namespace corvix {
 
-// Days since 1899-12-30; the fraction is the time of day.
+// Days since 1899-12-30; the fraction is the time of day. Before that day the value is
+// negative and the fraction, taken in absolute value, is still the time of day
+// (-1.25 is 1899-12-29 06:00).
 using TDateTime = double;
 
 inline constexpr double MSecsPerDay = 86400000.0;
@@ -25,9 +27,19 @@ TDateTime Now();
 TDateTime Date();
 TDateTime Time();
 TDateTime DateOf(TDateTime value);
-TDateTime TimeOf(TDateTime value);
-TDateTime IncMonth(TDateTime value, int months = 1);
+TDateTime TimeOf(TDateTime value);  // the time of day, never negative
+TDateTime IncMonth(TDateTime value, int months = 1);  // keeps the time; clamps the day to the month
+TDateTime IncDay(TDateTime value, int days = 1);
+int YearOf(TDateTime value);
+int MonthOf(TDateTime value);
+int DayOf(TDateTime value);
+// Whole units between two moments, whatever their order.
+qint64 DaysBetween(TDateTime a, TDateTime b);
+qint64 MinutesBetween(TDateTime a, TDateTime b);
+qint64 SecondsBetween(TDateTime a, TDateTime b);
+qint64 MilliSecondsBetween(TDateTime a, TDateTime b);
 
+// Local time at the edges; an invalid QDateTime/QDate gives 0 (1899-12-30).
 QDateTime DateTimeToQDateTime(TDateTime value);
 TDateTime QDateTimeToDateTime(const QDateTime& value);
 QDate DateTimeToQDate(TDateTime value);

@@ -1,6 +1,7 @@
 #include "Reflection.h"
 
 #include "Currency.h"
+#include "DateTime.h"
 #include "Exceptions.h"
 
 #include <QDate>
@@ -442,14 +443,6 @@ qint64 PropEnumValue(const TPropInfo* prop, const QString& name)
     return GetEnumValue(prop->EnumInfo, name);
 }
 
-// Days since 1899-12-30; before it the time of day is counted away from zero.
-double ToDateTimeValue(const QDate& date, const QTime& time)
-{
-    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(date));
-    const double fraction = time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0;
-    return days < 0 ? days - fraction : days + fraction;
-}
-
 void RequireKind(const TPropInfo* prop, std::initializer_list<TTypeKind> kinds)
 {
     if (std::find(kinds.begin(), kinds.end(), prop->Kind) == kinds.end())
@@ -685,11 +678,11 @@ void SetPropValue(TObject* obj, const TPropInfo* prop, const QVariant& value)
             return;
         }
         if (value.metaType().id() == QMetaType::QDateTime) {
-            SetFloatProp(obj, prop, ToDateTimeValue(value.toDateTime().date(), value.toDateTime().time()));
+            SetFloatProp(obj, prop, QDateTimeToDateTime(value.toDateTime()));
             return;
         }
         if (value.metaType().id() == QMetaType::QDate) {
-            SetFloatProp(obj, prop, ToDateTimeValue(value.toDate(), QTime()));
+            SetFloatProp(obj, prop, QDateToDateTime(value.toDate()));
             return;
         }
         bool ok = false;
@@ -802,7 +795,7 @@ void SetFloatProp(TObject* obj, const TPropInfo* prop, double value)
     RequireKind(prop, {tkFloat});
     switch (prop->FloatType) {
     case TFloatType::ftCurr:
-        WriteRaw(obj, prop, QVariant::fromValue(Currency::FromScaled(std::llround(value * Currency::Scale))));
+        WriteRaw(obj, prop, QVariant::fromValue(Currency::FromDouble(value)));
         return;
     case TFloatType::ftSingle:
         WriteRaw(obj, prop, QVariant(static_cast<float>(value)));
