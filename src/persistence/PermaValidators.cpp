@@ -1,7 +1,7 @@
 #include "PermaValidators.h"
 
 #include "PermaBase.h"
-#include "Reflection.h"
+#include "PermaModel.h"
 
 namespace corvix {
 
@@ -9,21 +9,14 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The attribute metadata is a gadget deriving from TObject by single inheritance.
-TObject* MetadataObject(TPermaAttributeMetadata* metadata)
-{
-    return reinterpret_cast<TObject*>(metadata);
-}
-
 QString MetadataName(TPermaAttributeMetadata* metadata)
 {
-    return metadata ? GetPropValue(MetadataObject(metadata), QStringLiteral("Name")).toString() : QString();
+    return metadata ? metadata->GetName() : QString();
 }
 
 QString MetadataValidChars(TPermaAttributeMetadata* metadata)
 {
-    return metadata ? GetPropValue(MetadataObject(metadata), QStringLiteral("ValidCharsString")).toString()
-                    : QString();
+    return metadata ? metadata->GetValidCharsString() : QString();
 }
 
 }  // namespace
@@ -99,10 +92,30 @@ TPermaValidatorFactory& ValidatorFactory()
 
 namespace {
 
-// Registers the standard validators for the life of the program.
+std::unique_ptr<TObject> CreateMetadataValidator(TPermaAttributeMetadata* metadata)
+{
+    return ValidatorFactory().CreateValidator(metadata);
+}
+
+void RunMetadataValidator(TObject* validator, TPermaAbstractAttribute* attribute, const QString& value)
+{
+    static_cast<TPermaValidator*>(validator)->Validate(attribute, value);
+}
+
+// Registers the standard validators and gives the attribute metadata its validators, for the
+// life of the program.
 struct StandardValidators {
-    StandardValidators() { ValidatorFactory().AddValidatorClass(ValidatorClassOf<TPermaCharSetValidator>()); }
-    ~StandardValidators() { ValidatorFactory().RemoveValidatorClass(ValidatorClassOf<TPermaCharSetValidator>()); }
+    StandardValidators()
+    {
+        ValidatorFactory().AddValidatorClass(ValidatorClassOf<TPermaCharSetValidator>());
+        PermaValidatorHook.CreateValidator = &CreateMetadataValidator;
+        PermaValidatorHook.Validate = &RunMetadataValidator;
+    }
+    ~StandardValidators()
+    {
+        PermaValidatorHook = TPermaValidatorHook();
+        ValidatorFactory().RemoveValidatorClass(ValidatorClassOf<TPermaCharSetValidator>());
+    }
 };
 
 const StandardValidators standardValidators;

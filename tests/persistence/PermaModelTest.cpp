@@ -462,12 +462,13 @@ void ValidateFake(TObject* validator, TPermaAbstractAttribute*, const QString& v
 
 TEST(PermaModelTest, ValidatorIsCachedUntilTheValidCharactersChange)
 {
+    const TPermaValidatorHook saved = PermaValidatorHook;
+    PermaValidatorHook = {};
     TPermaAttributeMetadata metadata;
     metadata.SetValidCharsString("abc");
     EXPECT_EQ(metadata.GetValidator(), nullptr);  // no validators' unit
     EXPECT_NO_THROW(metadata.ValidateAttribute(nullptr, "xyz"));
 
-    const TPermaValidatorHook saved = PermaValidatorHook;
     PermaValidatorHook = {MakeFakeValidator, ValidateFake};
     validatorsMade = 0;
     TObject* first = metadata.GetValidator();
