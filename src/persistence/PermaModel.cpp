@@ -1,13 +1,13 @@
 #include "PermaModel.h"
 
 #include "PermaRegistry.h"
+#include "PermaValidators.h"
 #include "Reflection.h"
 
 #include <array>
 
 namespace corvix {
 
-TPermaValidatorHook PermaValidatorHook;
 
 namespace {
 
@@ -556,10 +556,10 @@ TPermaClassMetadata* TPermaAttributeMetadata::ObjectClassMetadata() const
     return FindModelClassMetadata(objectClassName_);
 }
 
-TObject* TPermaAttributeMetadata::GetValidator()
+TPermaValidator* TPermaAttributeMetadata::GetValidator()
 {
-    if (!validator_ && PermaValidatorHook.CreateValidator)
-        validator_ = PermaValidatorHook.CreateValidator(this);
+    if (!validator_)
+        validator_ = ValidatorFactory().CreateValidator(this);
     return validator_.get();
 }
 
@@ -611,8 +611,7 @@ void TPermaAttributeMetadata::CheckIsIndexed() const
 
 void TPermaAttributeMetadata::ValidateAttribute(TPermaAbstractAttribute* attribute, const QString& value)
 {
-    if (TObject* validator = GetValidator(); validator && PermaValidatorHook.Validate)
-        PermaValidatorHook.Validate(validator, attribute, value);
+    GetValidator()->Validate(attribute, value);
 }
 
 // TPermaAttributeMetadatas

@@ -60,15 +60,6 @@ constexpr int PermaAttributeTypeCount = atEnum + 1;
 void RegisterPermaAttributeClass(TPermaAttributeType type, TClass cls);
 TClass PermaAttributeClass(TPermaAttributeType type);
 
-// The validators' unit sets this hook: it makes the validator of a metadata (the caller owns
-// it; null for none) and runs one. Without it every value is valid.
-struct TPermaValidatorHook {
-    std::unique_ptr<TObject> (*CreateValidator)(TPermaAttributeMetadata* metadata) = nullptr;
-    // Raises EPermaValidationError when the validator refuses the value.
-    void (*Validate)(TObject* validator, TPermaAbstractAttribute* attribute, const QString& value) = nullptr;
-};
-extern TPermaValidatorHook PermaValidatorHook;
-
 // Common base of the metadata items: equal when their names are (A-Z folded).
 class TPermaMetadata : public TPermaCollectionItem {
     Q_GADGET
@@ -343,7 +334,7 @@ public:
     TPermaClassMetadata* ObjectClassMetadata() const;
 
     // The validator made from this metadata on first use (a TPermaValidator), or null.
-    TObject* GetValidator();
+    TPermaValidator* GetValidator();
     std::unique_ptr<TPermaAbstractAttribute> CreateAttribute(TPermaAbstractObject* object);
     bool IsAttributeClass(TClass cls) const;
     void CheckAttributeClass(TClass cls) const;
@@ -370,7 +361,7 @@ private:
     QString validCharsString_;
     TPermaStorageKind storageKind_ = skEmbedded;
     QString externalStorageName_;
-    std::unique_ptr<TObject> validator_;
+    std::unique_ptr<TPermaValidator> validator_;
     QString enumName_;
 };
 

@@ -92,28 +92,14 @@ TPermaValidatorFactory& ValidatorFactory()
 
 namespace {
 
-std::unique_ptr<TObject> CreateMetadataValidator(TPermaAttributeMetadata* metadata)
-{
-    return ValidatorFactory().CreateValidator(metadata);
-}
-
-void RunMetadataValidator(TObject* validator, TPermaAbstractAttribute* attribute, const QString& value)
-{
-    static_cast<TPermaValidator*>(validator)->Validate(attribute, value);
-}
-
-// Registers the standard validators and gives the attribute metadata its validators, for the
-// life of the program.
+// Registers the standard validators for the life of the program.
 struct StandardValidators {
     StandardValidators()
     {
         ValidatorFactory().AddValidatorClass(ValidatorClassOf<TPermaCharSetValidator>());
-        PermaValidatorHook.CreateValidator = &CreateMetadataValidator;
-        PermaValidatorHook.Validate = &RunMetadataValidator;
     }
     ~StandardValidators()
     {
-        PermaValidatorHook = TPermaValidatorHook();
         ValidatorFactory().RemoveValidatorClass(ValidatorClassOf<TPermaCharSetValidator>());
     }
 };

@@ -1,4 +1,5 @@
 #include "PermaModel.h"
+#include "PermaValidators.h"
 #include "PermaRegistry.h"
 #include "Reflection.h"
 
@@ -431,58 +432,20 @@ TEST(PermaModelTest, MetadataEqualityAndTypedCollection)
     EXPECT_EQ(ErrorOf([&] { item->Collection(); }), "EInvalidCast: Invalid class typecast");
 }
 
-namespace {
-
-class TFakeValidator : public TObject {
-    Q_GADGET
-    CORVIX_CLASS
-public:
-    QString chars;
-};
-
-int validatorsMade = 0;
-
-std::unique_ptr<TObject> MakeFakeValidator(TPermaAttributeMetadata* metadata)
-{
-    ++validatorsMade;
-    auto validator = std::make_unique<TFakeValidator>();
-    validator->chars = metadata->GetValidCharsString();
-    return validator;
-}
-
-void ValidateFake(TObject* validator, TPermaAbstractAttribute*, const QString& value)
-{
-    const QString& chars = static_cast<TFakeValidator*>(validator)->chars;
-    for (QChar c : value)
-        if (!chars.contains(c))
-            throw EPermaValidationError(QStringLiteral("refused ") + value);
-}
-
-}  // namespace
-
 TEST(PermaModelTest, ValidatorIsCachedUntilTheValidCharactersChange)
 {
-    const TPermaValidatorHook saved = PermaValidatorHook;
-    PermaValidatorHook = {};
     TPermaAttributeMetadata metadata;
     metadata.SetValidCharsString("abc");
-    EXPECT_EQ(metadata.GetValidator(), nullptr);  // no validators' unit
-    EXPECT_NO_THROW(metadata.ValidateAttribute(nullptr, "xyz"));
-
-    PermaValidatorHook = {MakeFakeValidator, ValidateFake};
-    validatorsMade = 0;
-    TObject* first = metadata.GetValidator();
+    TPermaValidator* first = metadata.GetValidator();
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(metadata.GetValidator(), first);
-    EXPECT_EQ(validatorsMade, 1);
     EXPECT_NO_THROW(metadata.ValidateAttribute(nullptr, "cab"));
-    EXPECT_EQ(ErrorOf([&] { metadata.ValidateAttribute(nullptr, "cat"); }), "EPermaValidationError: refused cat");
+    EXPECT_THROW(metadata.ValidateAttribute(nullptr, "cat"), EPermaValidationError);
 
-    metadata.SetValidCharsString("abc");
-    EXPECT_EQ(validatorsMade, 1);
+    metadata.SetValidCharsString("abc");  // the same text keeps the validator
+    EXPECT_EQ(metadata.GetValidator(), first);
     metadata.SetValidCharsString("abct");
     EXPECT_NO_THROW(metadata.ValidateAttribute(nullptr, "cat"));
-    EXPECT_EQ(validatorsMade, 2);
-    PermaValidatorHook = saved;
 }
 
 TEST(PermaModelTest, ModelMergeAndReplace)
