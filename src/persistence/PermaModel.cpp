@@ -1,5 +1,6 @@
 #include "PermaModel.h"
 
+#include "AsciiText.h"
 #include "PermaRegistry.h"
 #include "PermaValidators.h"
 #include "Reflection.h"
@@ -8,23 +9,7 @@
 
 namespace corvix {
 
-
 namespace {
-
-QChar FoldAscii(QChar c)
-{
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
-}
-
-bool SameText(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
 
 std::array<TClass, PermaAttributeTypeCount>& AttributeClasses()
 {
@@ -73,7 +58,7 @@ TClass PermaAttributeClass(TPermaAttributeType type)
 
 bool TPermaMetadata::IsEqualTo(const TPermaMetadata* other) const
 {
-    return other && SameText(GetName(), other->GetName());
+    return other && SameTextAscii(GetName(), other->GetName());
 }
 
 TPermaMetadatas* TPermaMetadata::Collection() const
@@ -99,7 +84,7 @@ TPermaAttributeMetadata* TPermaAttributeMap::Find(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i) {
         TPermaAttributeMetadata* item = Items(i);
-        if (item && SameText(item->GetName(), name))
+        if (item && SameTextAscii(item->GetName(), name))
             return item;
     }
     return nullptr;
@@ -132,7 +117,7 @@ TPermaAttributeMap* TPermaAttributeMaps::EnsureMap(const QString& name)
 TPermaAttributeMap* TPermaAttributeMaps::Find(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameText(Items(i)->GetName(), name))
+        if (SameTextAscii(Items(i)->GetName(), name))
             return Items(i);
     return nullptr;
 }
@@ -468,7 +453,7 @@ void TPermaAttributeMetadata::SetAttributeClassName(const QString& value)
     attributeType_ = atUnknown;
     for (int type = atUnknown + 1; type < PermaAttributeTypeCount; ++type) {
         const TClass cls = AttributeClasses()[type];
-        if (cls && SameText(ClassNameOf(cls), value)) {
+        if (cls && SameTextAscii(ClassNameOf(cls), value)) {
             attributeType_ = static_cast<TPermaAttributeType>(type);
             return;
         }
