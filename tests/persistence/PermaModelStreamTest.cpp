@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using corvix::test::ErrorOf;
 
 namespace {
 
@@ -19,17 +20,6 @@ class TFailingAttributeMetadata : public TPermaAttributeMetadata {
 public:
     void WriteContent(TPermaWriter*) override { throw EWriteError(QStringLiteral("Stream write error")); }
 };
-
-template <class Call>
-QString ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
-    }
-    return QStringLiteral("no error");
-}
 
 QByteArray Name(const char* text)
 {

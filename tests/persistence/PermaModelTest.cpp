@@ -3,9 +3,12 @@
 #include "PermaRegistry.h"
 #include "Reflection.h"
 
+#include "TestUtils.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using corvix::test::ErrorOf;
 
 namespace {
 
@@ -61,17 +64,6 @@ public:
             RegisterPermaAttributeClass(type, nullptr);
     }
 };
-
-template <class Call>
-QString ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
-    }
-    return QStringLiteral("no error");
-}
 
 QStringList PropNames(TClass cls)
 {

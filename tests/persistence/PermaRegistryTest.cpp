@@ -1,9 +1,12 @@
 #include "PermaRegistry.h"
 #include "Streams.h"
 
+#include "TestUtils.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using corvix::test::ErrorOf;
 
 namespace {
 
@@ -31,17 +34,6 @@ class TRegNotPersistent : public TPersistent {
     Q_GADGET
     CORVIX_CLASS
 };
-
-template <class Call>
-QString ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
-    }
-    return QStringLiteral("no error");
-}
 
 QStringList ClassNames(const QList<TClass>& classes)
 {
