@@ -1,5 +1,6 @@
 #include "PermaBase.h"
 
+#include "AsciiText.h"
 #include "Formats.h"
 
 #include <QHash>
@@ -8,21 +9,6 @@
 namespace corvix {
 
 namespace {
-
-QChar FoldAscii(QChar c)
-{
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
-}
-
-bool SameNameAscii(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
 
 class ClassInfoRegistry {
 public:
@@ -157,7 +143,7 @@ TPermaCollectionItem* TPermaCollection::Find(const QString& name) const
 int TPermaCollection::IndexOf(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameNameAscii(Items(i)->GetName(), name))
+        if (SameTextAscii(Items(i)->GetName(), name))
             return i;
     return -1;
 }

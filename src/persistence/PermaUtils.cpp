@@ -1,5 +1,6 @@
 #include "PermaUtils.h"
 
+#include "AsciiText.h"
 #include "Formats.h"
 #include "PermaBase.h"
 #include "Variants.h"
@@ -9,11 +10,6 @@
 namespace corvix {
 
 namespace {
-
-QChar LowerAscii(QChar c)
-{
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
-}
 
 bool IsAsciiLetter(QChar c)
 {
@@ -97,19 +93,12 @@ QString UnquoteText(const QString& text, QChar quote)
 
 bool SameChar(QChar a, QChar b, bool ignoreCase)
 {
-    return ignoreCase ? LowerAscii(a) == LowerAscii(b) : a == b;
+    return ignoreCase ? FoldAscii(a) == FoldAscii(b) : a == b;
 }
 
 bool TextsEqual(const QString& a, const QString& b, bool ignoreCase)
 {
-    if (!ignoreCase)
-        return a == b;
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (!SameChar(a[i], b[i], true))
-            return false;
-    return true;
+    return ignoreCase ? SameTextAscii(a, b) : a == b;
 }
 
 int RightPos(const QString& subText, const QString& text, bool ignoreCase)

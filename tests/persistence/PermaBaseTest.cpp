@@ -2,9 +2,12 @@
 #include "Reflection.h"
 
 #include <QMetaProperty>
+#include "TestUtils.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using corvix::test::ErrorOf;
 
 namespace {
 
@@ -45,17 +48,6 @@ TPermaCollectionItem* AddItem(TPermaCollection& c, const QString& name)
     TPermaCollectionItem* item = c.Items(c.Add()->Index());
     item->SetName(name);
     return item;
-}
-
-template <class Call>
-QString ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
-    }
-    return QStringLiteral("no error");
 }
 
 }  // namespace
