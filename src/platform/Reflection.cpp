@@ -281,8 +281,14 @@ std::unique_ptr<ClassProps> BuildClassProps(TClass cls)
         info->DeclaringClass = info->Property.enclosingMetaObject();
         ClassifyKind(*info);
         ReadDeclarations(cls, *info);
-        props->byName.insert(FoldAsciiText(info->Name), info.get());
-        props->list.push_back(info.get());
+        // A property republished by a descendant keeps its ancestor's place.
+        const QString key = FoldAsciiText(info->Name);
+        if (const TPropInfo* earlier = props->byName.value(key)) {
+            *std::find(props->list.begin(), props->list.end(), earlier) = info.get();
+        } else {
+            props->list.push_back(info.get());
+        }
+        props->byName.insert(key, info.get());
         props->owned.push_back(std::move(info));
     }
     return props;

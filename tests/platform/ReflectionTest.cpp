@@ -77,6 +77,7 @@ class TRing : public TCircle {
     Q_GADGET
     CORVIX_CLASS
     Q_PROPERTY(int Inner MEMBER inner)
+    Q_PROPERTY(int Size MEMBER size)  // republished
 public:
     int inner = 0;
 };
@@ -179,6 +180,9 @@ TEST(ReflectionPropListTest, DeclarationOrderAncestorsFirstWithKinds)
     EXPECT_EQ(NamesOf(ring), QStringList({"Name", "Kind", "Options", "Size", "Visible", "Ratio", "Created", "Price",
                                           "Code", "Big", "Notes", "Hidden", "Id", "Radius", "Parent", "Inner"}));
     EXPECT_TRUE(GetPropList(nullptr).empty());
+    // The republished Size keeps its ancestor's place and answers for the descendant.
+    EXPECT_EQ(GetPropInfo(&TRing::staticMetaObject, QStringLiteral("Size"))->DeclaringClass,
+              &TRing::staticMetaObject);
 
     struct Case { const char* name; TTypeKind kind; };
     const Case cases[] = {{"Name", tkUString}, {"Kind", tkEnumeration}, {"Options", tkSet}, {"Size", tkInteger},
