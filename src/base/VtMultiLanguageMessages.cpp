@@ -1,39 +1,29 @@
 #include "VtMultiLanguageMessages.h"
 
-#include "VtMultiLanguage.h"
+#include "VtMessageTranslator.h"
 
 namespace corvix::VtMultiLanguageMessages {
 
 namespace {
 
-// The compiled text for the current language: Italian and English users get their own text,
-// users of any other language the text of the source language.
-QString CompiledText(const QString& italianText, const QString& englishText)
+constexpr char16_t kIDFile[] = u"VtMultiLanguageMessages";
+
+// The text of one message of this unit in the current language.
+QString Message(const char16_t* idMessage, const char16_t* italianText, const char16_t* englishText)
 {
-    switch (GetCurrentLanguage()) {
-    case mlItalian:
-        return italianText;
-    case mlEnglish:
-        return englishText;
-    default:
-        switch (GetOriginalLanguage()) {
-        case mlItalian:
-            return italianText;
-        case mlEnglish:
-            return englishText;
-        default:
-            return {};
-        }
-    }
+    return GetTranslatedMessage(QString::fromUtf16(kIDFile), QString::fromUtf16(idMessage),
+                                QString::fromUtf16(italianText), QString::fromUtf16(englishText));
 }
 
 }  // namespace
 
-QString STR_ITA() { return CompiledText(QStringLiteral("Italiano"), QStringLiteral("Italian")); }
-QString STR_ENG() { return CompiledText(QStringLiteral("Inglese"), QStringLiteral("English")); }
-QString STR_DEU() { return CompiledText(QStringLiteral("Tedesco"), QStringLiteral("German")); }
-QString STR_ESP() { return CompiledText(QStringLiteral("Spagnolo"), QStringLiteral("Spanish")); }
-QString STR_FRA() { return CompiledText(QStringLiteral("Francese"), QStringLiteral("French")); }
-QString STR_PTG() { return CompiledText(QStringLiteral("Portoghese"), QStringLiteral("Portuguese")); }
+QString STR_ITA() { return Message(u"STR_ITA", u"Italiano", u"Italian"); }
+QString STR_ENG() { return Message(u"STR_ENG", u"Inglese", u"English"); }
+QString STR_DEU() { return Message(u"STR_DEU", u"Tedesco", u"German"); }
+QString STR_ESP() { return Message(u"STR_ESP", u"Spagnolo", u"Spanish"); }
+QString STR_FRA() { return Message(u"STR_FRA", u"Francese", u"French"); }
+QString STR_PTG() { return Message(u"STR_PTG", u"Portoghese", u"Portuguese"); }
+QString ROOT_DIR_TITLE() { return Message(u"ROOT_DIR_TITLE", u"Selezionare la directory radice", u"Select root directory"); }
+QString RIAVVIA_APP() { return Message(u"RIAVVIA_APP", u"Riavviare l'applicazione per ottenere la nuova lingua \"%s\"", u"Restart application to activate the new language \"%s\""); }
 
 }  // namespace corvix::VtMultiLanguageMessages

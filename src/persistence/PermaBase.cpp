@@ -1,26 +1,14 @@
 #include "PermaBase.h"
 
+#include "AsciiText.h"
+#include "Formats.h"
+
 #include <QHash>
 #include <QMutex>
 
 namespace corvix {
 
 namespace {
-
-QChar FoldAscii(QChar c)
-{
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
-}
-
-bool SameNameAscii(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
 
 class ClassInfoRegistry {
 public:
@@ -85,11 +73,17 @@ EPermaError::EPermaError(const QString& message, const Exception* original) : Ex
     CaptureInner(original);
 }
 
+EPermaError::EPermaError(const QString& format, const Exception* original, const QVariantList& args)
+    : Exception(Format(format, args))
+{
+    CaptureInner(original);
+}
+
 void CheckObjectClass(TClass cls, TClass expected)
 {
     if (cls && expected && !ClassInheritsFrom(cls, expected))
-        throw EPermaError(QStringLiteral("Classe %1 non valida. Attesa %2")
-                              .arg(ClassNameOf(cls), ClassNameOf(expected)));
+        throw EPermaError(QStringLiteral("Classe %s non valida. Attesa %s"), nullptr,
+                          {ClassNameOf(cls), ClassNameOf(expected)});
 }
 
 // Streamables
@@ -149,7 +143,7 @@ TPermaCollectionItem* TPermaCollection::Find(const QString& name) const
 int TPermaCollection::IndexOf(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameNameAscii(Items(i)->GetName(), name))
+        if (SameTextAscii(Items(i)->GetName(), name))
             return i;
     return -1;
 }
@@ -165,6 +159,23 @@ int TPermaCollection::Remove(TCollectionItem* item)
     if (index >= 0)
         Delete(index);
     return index;
+}
+
+void TPermaCollection::GetItemNames(TStrings* list) const
+{
+    list->BeginUpdate();
+    try {
+        list->Clear();
+        for (int i = 0; i < Count(); ++i) {
+            const QString name = Items(i)->GetName();
+            if (!name.isEmpty())
+                list->Add(name);
+        }
+    } catch (...) {
+        list->EndUpdate();
+        throw;
+    }
+    list->EndUpdate();
 }
 
 TPermaOwnedCollection::TPermaOwnedCollection(TPersistent* owner, TClass itemClass)

@@ -4,6 +4,7 @@
 #include "Component.h"
 #include "Exceptions.h"
 #include "Lists.h"
+#include "StringList.h"
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ class TPermaCollectionItem;
 class EPermaError : public Exception {
 public:
     explicit EPermaError(const QString& message = {}, const Exception* original = nullptr);
+    // The message made by Format from a format text with "%s"-style specifiers and its arguments.
+    EPermaError(const QString& format, const Exception* original, const QVariantList& args);
 
     const Exception* OriginalException() const { return InnerException(); }
 
@@ -164,6 +167,8 @@ public:
     int IndexOf(const TCollectionItem* item) const;
     // Frees the item when it belongs here; its former index, or -1.
     int Remove(TCollectionItem* item);
+    // Clears list, then adds every non-empty item name in index order.
+    void GetItemNames(TStrings* list) const;
 
     // Replaces the items by those read up to the end marker.
     virtual void ReadContent(TPermaReader* reader);

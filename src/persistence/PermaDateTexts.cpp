@@ -52,7 +52,7 @@ TDateTime CompactTextToDateTime(const QString& text)
         return day < 0 ? day - time(8) : day + time(8);
     }
     default:
-        throw EPermaConversionError(QStringLiteral("Date/time non valido: %1").arg(text));
+        throw EPermaConversionError(QStringLiteral("Date/time non valido: %s"), nullptr, {text});
     }
 }
 

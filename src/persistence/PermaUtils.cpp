@@ -1,19 +1,15 @@
 #include "PermaUtils.h"
 
+#include "AsciiText.h"
+#include "Formats.h"
 #include "PermaBase.h"
+#include "Variants.h"
 
-#include <QRegularExpression>
-#include <QUuid>
 #include <cstdlib>
 
 namespace corvix {
 
 namespace {
-
-QChar LowerAscii(QChar c)
-{
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
-}
 
 bool IsAsciiLetter(QChar c)
 {
@@ -40,18 +36,7 @@ TPermaCharSet MakeCharSet(const QString& chars)
 
 QString NewObjectGuidId()
 {
-    const QUuid uuid = QUuid::createUuid();
-    QByteArray bytes;
-    bytes.reserve(16);
-    for (int i = 0; i < 4; ++i)
-        bytes.append(char((uuid.data1 >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 2; ++i)
-        bytes.append(char((uuid.data2 >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 2; ++i)
-        bytes.append(char((uuid.data3 >> (8 * i)) & 0xFF));
-    for (unsigned char b : uuid.data4)
-        bytes.append(char(b));
-    return QString::fromLatin1(bytes.toHex()).toUpper();
+    return QString::fromLatin1(GUIDToBytes(CreateGUID()).toHex()).toUpper();
 }
 
 bool IsValidIdentifier(const QString& text)
@@ -66,9 +51,8 @@ bool IsValidIdentifier(const QString& text)
 
 bool IsNumericText(const QString& text)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    return number.match(text).hasMatch();
+    double value = 0;
+    return TryStrToFloat(text, value, InvariantFormatSettings());
 }
 
 // Text helpers
@@ -109,19 +93,12 @@ QString UnquoteText(const QString& text, QChar quote)
 
 bool SameChar(QChar a, QChar b, bool ignoreCase)
 {
-    return ignoreCase ? LowerAscii(a) == LowerAscii(b) : a == b;
+    return ignoreCase ? FoldAscii(a) == FoldAscii(b) : a == b;
 }
 
 bool TextsEqual(const QString& a, const QString& b, bool ignoreCase)
 {
-    if (!ignoreCase)
-        return a == b;
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (!SameChar(a[i], b[i], true))
-            return false;
-    return true;
+    return ignoreCase ? SameTextAscii(a, b) : a == b;
 }
 
 int RightPos(const QString& subText, const QString& text, bool ignoreCase)
@@ -144,6 +121,28 @@ QString DelimitedField(const QString& text, int n, QChar delimiter)
     const QStringList fields = text.split(delimiter);
     const int index = n <= 1 ? 0 : n - 1;
     return index < fields.size() ? fields[index] : QString();
+}
+
+void DelimitedTextToList(const QString& text, TStrings* list, const TPermaCharSet& delimiters)
+{
+    const auto trimmed = [](const QString& item) {
+        qsizetype first = 0;
+        qsizetype last = item.size();
+        while (first < last && item[first].unicode() <= ' ')
+            ++first;
+        while (last > first && item[last - 1].unicode() <= ' ')
+            --last;
+        return item.mid(first, last - first);
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (CharInCharSet(text[i], delimiters)) {
+            list->Add(trimmed(text.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        list->Add(trimmed(text.mid(start)));
 }
 
 QString JoinTexts(const QStringList& texts, QChar delimiter)

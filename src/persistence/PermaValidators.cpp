@@ -1,7 +1,7 @@
 #include "PermaValidators.h"
 
 #include "PermaBase.h"
-#include "Reflection.h"
+#include "PermaModel.h"
 
 namespace corvix {
 
@@ -9,21 +9,14 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The attribute metadata is a gadget deriving from TObject by single inheritance.
-TObject* MetadataObject(TPermaAttributeMetadata* metadata)
-{
-    return reinterpret_cast<TObject*>(metadata);
-}
-
 QString MetadataName(TPermaAttributeMetadata* metadata)
 {
-    return metadata ? GetPropValue(MetadataObject(metadata), QStringLiteral("Name")).toString() : QString();
+    return metadata ? metadata->GetName() : QString();
 }
 
 QString MetadataValidChars(TPermaAttributeMetadata* metadata)
 {
-    return metadata ? GetPropValue(MetadataObject(metadata), QStringLiteral("ValidCharsString")).toString()
-                    : QString();
+    return metadata ? metadata->GetValidCharsString() : QString();
 }
 
 }  // namespace
@@ -101,8 +94,14 @@ namespace {
 
 // Registers the standard validators for the life of the program.
 struct StandardValidators {
-    StandardValidators() { ValidatorFactory().AddValidatorClass(ValidatorClassOf<TPermaCharSetValidator>()); }
-    ~StandardValidators() { ValidatorFactory().RemoveValidatorClass(ValidatorClassOf<TPermaCharSetValidator>()); }
+    StandardValidators()
+    {
+        ValidatorFactory().AddValidatorClass(ValidatorClassOf<TPermaCharSetValidator>());
+    }
+    ~StandardValidators()
+    {
+        ValidatorFactory().RemoveValidatorClass(ValidatorClassOf<TPermaCharSetValidator>());
+    }
 };
 
 const StandardValidators standardValidators;

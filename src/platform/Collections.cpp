@@ -146,7 +146,12 @@ TCollectionItem* TCollection::Add()
 TCollectionItem* TCollection::Insert(int index)
 {
     TCollectionItem* item = Add();
-    item->SetIndex(index);
+    try {
+        item->SetIndex(index);
+    } catch (...) {
+        Delete(item->Index());  // a failed insertion leaves no item behind
+        throw;
+    }
     return item;
 }
 

@@ -18,7 +18,6 @@ enum class TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
 class TCollectionItem : public TPersistent {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString DisplayName READ DisplayName WRITE SetDisplayName STORED false)
 public:
     TCollectionItem() = default;
     TCollectionItem(const TCollectionItem&) = delete;

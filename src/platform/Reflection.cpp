@@ -1,5 +1,7 @@
 #include "Reflection.h"
 
+#include "AsciiText.h"
+
 #include "Currency.h"
 #include "DateTime.h"
 #include "Exceptions.h"
@@ -18,32 +20,6 @@
 namespace corvix {
 
 namespace {
-
-// Folds the letters A-Z only, as names are compared.
-QString FoldName(const QString& name)
-{
-    QString out = name;
-    for (QChar& c : out)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return out;
-}
-
-bool SameName(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 'A' && x <= 'Z')
-            x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z')
-            y += 'a' - 'A';
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 [[noreturn]] void InvalidValue()
 {
@@ -81,7 +57,7 @@ Registry& TheRegistry()
 
 void AddName(Registry& r, TClass cls, const QString& name)
 {
-    const QString key = FoldName(name);
+    const QString key = FoldAsciiText(name);
     const auto it = r.byName.constFind(key);
     if (it != r.byName.constEnd() && it.value() != cls)
         throw EFilerError(QStringLiteral("A class named %1 already exists").arg(name));
@@ -236,9 +212,9 @@ qint64 ParseOrdinalDefault(const TPropInfo& info, const QString& text)
         return number;
     if (info.Kind == tkEnumeration) {
         if (IsBooleanProp(&info)) {
-            if (SameName(text, u"True"))
+            if (SameTextAscii(text, u"True"))
                 return 1;
-            if (SameName(text, u"False"))
+            if (SameTextAscii(text, u"False"))
                 return 0;
         } else if (info.EnumInfo.isValid()) {
             const qint64 value = GetEnumValue(info.EnumInfo, text);
@@ -278,9 +254,9 @@ void ReadDeclarations(TClass cls, TPropInfo& info)
     const QString storedKey = QStringLiteral("stored:") + info.Name;
     if (HasClassInfo(cls, storedKey)) {
         const QString stored = ClassInfoValue(cls, storedKey);
-        if (SameName(stored, u"false")) {
+        if (SameTextAscii(stored, u"false")) {
             info.StoredConst = false;
-        } else if (!SameName(stored, u"true")) {
+        } else if (!SameTextAscii(stored, u"true")) {
             info.StoredMethod = stored.toUtf8();
             if (cls->indexOfMethod(info.StoredMethod + "()") < 0)
                 throw EPropertyError(QStringLiteral("Stored method %1 of property %2 not found")
@@ -305,7 +281,7 @@ std::unique_ptr<ClassProps> BuildClassProps(TClass cls)
         info->DeclaringClass = info->Property.enclosingMetaObject();
         ClassifyKind(*info);
         ReadDeclarations(cls, *info);
-        props->byName.insert(FoldName(info->Name), info.get());
+        props->byName.insert(FoldAsciiText(info->Name), info.get());
         props->list.push_back(info.get());
         props->owned.push_back(std::move(info));
     }
@@ -439,7 +415,7 @@ QString PropEnumName(const TPropInfo* prop, qint64 value)
 qint64 PropEnumValue(const TPropInfo* prop, const QString& name)
 {
     if (IsBooleanProp(prop))
-        return SameName(name, u"True") ? 1 : SameName(name, u"False") ? 0 : -1;
+        return SameTextAscii(name, u"True") ? 1 : SameTextAscii(name, u"False") ? 0 : -1;
     return GetEnumValue(prop->EnumInfo, name);
 }
 
@@ -486,7 +462,7 @@ TClass GetClass(const QString& name)
 {
     Registry& r = TheRegistry();
     std::lock_guard guard(r.lock);
-    return r.byName.value(FoldName(name), nullptr);
+    return r.byName.value(FoldAsciiText(name), nullptr);
 }
 
 TClass FindClass(const QString& name)
@@ -522,7 +498,7 @@ const TPropList& GetPropList(TClass cls)
 const TPropInfo* GetPropInfo(TClass cls, const QString& name)
 {
     const ClassProps* props = PropsOf(cls);
-    return props ? props->byName.value(FoldName(name), nullptr) : nullptr;
+    return props ? props->byName.value(FoldAsciiText(name), nullptr) : nullptr;
 }
 
 const TPropInfo* GetPropInfo(const TObject* obj, const QString& name)
@@ -914,7 +890,7 @@ qint64 GetEnumValue(const QMetaEnum& info, const QString& name)
         return -1;
     const QString trimmed = name.trimmed();
     for (int i = 0; i < info.keyCount(); ++i)
-        if (SameName(QString::fromLatin1(info.key(i)), trimmed))
+        if (SameTextAscii(QString::fromLatin1(info.key(i)), trimmed))
             return info.value(i);
     return -1;
 }

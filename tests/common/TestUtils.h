@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Exceptions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -18,5 +20,17 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// "ClassName: message" of what the call raises, or "no error".
+template <class Call>
+QString ErrorOf(Call call)
+{
+    try {
+        call();
+    } catch (const Exception& e) {
+        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
+    }
+    return QStringLiteral("no error");
+}
 
 }  // namespace corvix::test

@@ -1,9 +1,13 @@
 #include "PermaBase.h"
+#include "Reflection.h"
 
 #include <QMetaProperty>
+#include "TestUtils.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using corvix::test::ErrorOf;
 
 namespace {
 
@@ -46,17 +50,6 @@ TPermaCollectionItem* AddItem(TPermaCollection& c, const QString& name)
     return item;
 }
 
-template <class Call>
-QString ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 }  // namespace
 
 TEST(PermaErrorTest, OriginalExceptionOnlyFromTheRunningHandler)
@@ -81,6 +74,17 @@ TEST(PermaErrorTest, OriginalExceptionOnlyFromTheRunningHandler)
         ASSERT_NE(error.OriginalException(), nullptr);
         EXPECT_STREQ(error.OriginalException()->ClassName(), "EConvertError");
         EXPECT_EQ(error.OriginalException()->Message(), "bad number");
+    }
+    try {
+        try {
+            throw EConvertError(QStringLiteral("inner"));
+        } catch (const Exception& e) {
+            throw EPermaOQLError(QStringLiteral("Token %s alla posizione %d"), &e, {QStringLiteral("FROM"), 12});
+        }
+    } catch (const EPermaError& error) {
+        EXPECT_EQ(error.Message(), "Token FROM alla posizione 12");
+        ASSERT_NE(error.OriginalException(), nullptr);
+        EXPECT_EQ(error.OriginalException()->Message(), "inner");
     }
     EXPECT_FALSE(EVtLookupException().InheritsFrom("EPermaStreamError"));
     EXPECT_TRUE(EVtLookupException().InheritsFrom("EPermaError"));
@@ -117,6 +121,21 @@ TEST(PermaCollectionTest, FindByNameFoldsOnlyAsciiLetters)
     EXPECT_EQ(c.IndexOf(QStringLiteral("missing")), -1);
 }
 
+TEST(PermaCollectionTest, GetItemNamesSkipsEmptyNamesAndReplacesTheList)
+{
+    TPermaCollection c(&TPermaCollectionItem::staticMetaObject);
+    AddItem(c, "First");
+    AddItem(c, "");
+    AddItem(c, "Third");
+    TStringList list;
+    list.Add("stale");
+    int changes = 0;
+    list.OnChange = [&](TObject*) { ++changes; };
+    c.GetItemNames(&list);
+    EXPECT_EQ(list.ToStringList(), (QStringList{"First", "Third"}));
+    EXPECT_EQ(changes, 1);  // one update for the whole fill
+}
+
 TEST(PermaCollectionTest, IndexOfAndRemoveOnlyForOwnItems)
 {
     TPermaCollection one(&TPermaCollectionItem::staticMetaObject);
@@ -149,7 +168,11 @@ TEST(PermaCollectionTest, ItemsAssignNameAndShowItAsDisplayName)
     dest->SetDisplayName("Shown");
     EXPECT_EQ(dest->GetName(), "Shown");
 
-    // The published Name goes through the virtual accessors.
+    // Name is the one published property of an item; it goes through the virtual accessors.
+    QStringList published;
+    for (const TPropInfo* prop : GetPropList(&TPermaCollectionItem::staticMetaObject))
+        published << prop->Name;
+    EXPECT_EQ(published, QStringList{"Name"});
     const QMetaObject* meta = dest->ClassType();
     const QMetaProperty property = meta->property(meta->indexOfProperty("Name"));
     EXPECT_EQ(property.readOnGadget(dest).toString(), "Shown");

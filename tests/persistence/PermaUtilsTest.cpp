@@ -1,5 +1,7 @@
 #include "PermaUtils.h"
 
+#include "PermaBase.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -116,4 +118,39 @@ TEST(PermaUtilsTest, MemoryBlocksAndTableHints)
     EXPECT_EQ(SqlEngineTableHint(TPermaSQLEngine::seMSSQL), " WITH(NOLOCK)");
     for (auto engine : {TPermaSQLEngine::seGenericSQL, TPermaSQLEngine::seFirebird, TPermaSQLEngine::seSybase})
         EXPECT_EQ(SqlEngineTableHint(engine), "");
+}
+
+TEST(PermaDateTextTest, CompactTexts)
+{
+    const TDateTime moment = EncodeDate(2022, 10, 4) + EncodeTime(15, 30, 45, 123);
+    EXPECT_EQ(DateTimeToCompactText(moment), "20221004153045123");
+    EXPECT_EQ(CompactTextToDateTime("20221004153045123"), moment);
+    EXPECT_EQ(CompactTextToDateTime("20221004"), EncodeDate(2022, 10, 4));
+    EXPECT_EQ(CompactTextToDateTime("153045123"), EncodeTime(15, 30, 45, 123));
+    EXPECT_EQ(DateTimeToCompactText(0), "18991230000000000");
+
+    // Before 1899-12-30 the time of day counts away from zero; the text goes there and back.
+    const TDateTime early = EncodeDateTime(1850, 3, 1, 6, 0, 0, 0);
+    EXPECT_EQ(DateTimeToCompactText(early), "18500301060000000");
+    EXPECT_EQ(CompactTextToDateTime("18500301060000000"), early);
+
+    // A part that is no number counts as 0; impossible values fail in the encoding.
+    EXPECT_EQ(CompactTextToDateTime("15xx45123"), EncodeTime(15, 0, 45, 123));
+    EXPECT_THROW(CompactTextToDateTime("20221304"), EConvertError);
+    EXPECT_THROW(CompactTextToDateTime("250000000"), EConvertError);
+    try {
+        CompactTextToDateTime("2022100415");
+        FAIL() << "no error";
+    } catch (const EPermaConversionError& e) {
+        EXPECT_EQ(e.Message(), "Date/time non valido: 2022100415");
+    }
+    EXPECT_THROW(CompactTextToDateTime(""), EPermaConversionError);
+}
+
+TEST(PermaDateTextTest, DateAndTimeParts)
+{
+    EXPECT_EQ(DateOnly(44838.75), 44838.0);
+    EXPECT_EQ(TimeOnly(44838.75), 0.75);
+    EXPECT_EQ(DateOnly(-3.25), -3.0);  // toward zero
+    EXPECT_EQ(TimeOnly(-3.25), -0.25);
 }

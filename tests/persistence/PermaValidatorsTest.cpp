@@ -1,4 +1,5 @@
 #include "PermaBase.h"
+#include "PermaModel.h"
 #include "PermaValidators.h"
 
 #include <gtest/gtest.h>
@@ -7,21 +8,13 @@ using namespace corvix;
 
 namespace {
 
-// Stands in for the attribute metadata: a name and the valid characters.
-class TStandInMetadata : public TPermaCollectionItem {
-    Q_GADGET
-    CORVIX_CLASS
-    Q_PROPERTY(QString ValidCharsString READ GetValidCharsString WRITE SetValidCharsString)
-public:
-    TStandInMetadata(const QString& name, const QString& validChars) : validChars_(validChars) { SetName(name); }
-    QString GetValidCharsString() const { return validChars_; }
-    void SetValidCharsString(const QString& value) { validChars_ = value; }
-
-    TPermaAttributeMetadata* AsMetadata() { return reinterpret_cast<TPermaAttributeMetadata*>(this); }
-
-private:
-    QString validChars_;
-};
+std::unique_ptr<TPermaAttributeMetadata> MakeMetadata(const QString& name, const QString& validChars)
+{
+    auto metadata = std::make_unique<TPermaAttributeMetadata>();
+    metadata->SetName(name);
+    metadata->SetValidCharsString(validChars);
+    return metadata;
+}
 
 class TTestString : public TPermaAbstractAttribute {
     Q_GADGET
@@ -137,10 +130,10 @@ TEST(PermaCharSetValidatorTest, AcceptsOnlyValidCharacters)
 
 TEST(PermaCharSetValidatorTest, RefusalTextNamesValueAttributeAndCharacter)
 {
-    TStandInMetadata metadata("FldCode", "a..z0..9");
-    auto validator = TPermaCharSetValidator::CreateValidator(metadata.AsMetadata());
+    auto metadata = MakeMetadata("FldCode", "a..z0..9");
+    auto validator = TPermaCharSetValidator::CreateValidator(metadata.get());
     ASSERT_TRUE(validator);
-    EXPECT_EQ(validator->Metadata(), metadata.AsMetadata());
+    EXPECT_EQ(validator->Metadata(), metadata.get());
     TTestString attribute;
     QString text;
     EXPECT_FALSE(validator->IsValid(&attribute, "abC1D", text));
@@ -157,8 +150,8 @@ TEST(PermaCharSetValidatorTest, RefusalTextNamesValueAttributeAndCharacter)
 
 TEST(PermaCharSetValidatorTest, NoValidatorWithoutValidCharacters)
 {
-    TStandInMetadata metadata("FldCode", "");
-    EXPECT_EQ(TPermaCharSetValidator::CreateValidator(metadata.AsMetadata()), nullptr);
+    auto metadata = MakeMetadata("FldCode", "");
+    EXPECT_EQ(TPermaCharSetValidator::CreateValidator(metadata.get()), nullptr);
     EXPECT_EQ(TPermaCharSetValidator::CreateValidator(nullptr), nullptr);
 }
 
@@ -218,31 +211,53 @@ TEST(PermaValidatorFactoryTest, ListsTheContributionsOfTheRegisteredClasses)
     factory.RemoveValidatorClass(charSet);  // only the first occurrence
     EXPECT_EQ(factory.ValidatorClasses(), QList<TPermaValidatorClass>({always, charSet}));
 
-    TStandInMetadata withChars("FldCode", "a..z");
-    auto list = factory.CreateValidator(withChars.AsMetadata());
+    auto withChars = MakeMetadata("FldCode", "a..z");
+    auto list = factory.CreateValidator(withChars.get());
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->Items(0)->ClassName(), "TAlwaysValidator");
-    EXPECT_EQ(list->Items(0)->Metadata(), withChars.AsMetadata());  // made with Metadata set
+    EXPECT_EQ(list->Items(0)->Metadata(), withChars.get());  // made with Metadata set
     EXPECT_EQ(list->Items(1)->ClassName(), "TPermaCharSetValidator");
 
-    TStandInMetadata withoutChars("FldCode", "");
-    EXPECT_EQ(factory.CreateValidator(withoutChars.AsMetadata())->Count(), 1);  // no char set validator
+    auto withoutChars = MakeMetadata("FldCode", "");
+    EXPECT_EQ(factory.CreateValidator(withoutChars.get())->Count(), 1);  // no char set validator
 
     factory.AddValidatorClass(ValidatorClassOf<TRaisingValidator>());
-    EXPECT_THROW(factory.CreateValidator(withChars.AsMetadata()), EPermaError);
+    EXPECT_THROW(factory.CreateValidator(withChars.get()), EPermaError);
 }
 
 TEST(PermaValidatorFactoryTest, ProcessWideFactoryHasTheCharSetValidator)
 {
     EXPECT_EQ(ValidatorFactory().ValidatorClasses(),
               QList<TPermaValidatorClass>({ValidatorClassOf<TPermaCharSetValidator>()}));
-    TStandInMetadata metadata("FldCode", "0..9");
-    auto validator = ValidatorFactory().CreateValidator(metadata.AsMetadata());
+    auto metadata = MakeMetadata("FldCode", "0..9");
+    auto validator = ValidatorFactory().CreateValidator(metadata.get());
     TTestString attribute;
     EXPECT_NO_THROW(validator->Validate(&attribute, "0123"));
     EXPECT_THROW(validator->Validate(&attribute, "12a"), EPermaValidationError);
-    metadata.SetValidCharsString("");
-    EXPECT_NO_THROW(ValidatorFactory().CreateValidator(metadata.AsMetadata())->Validate(&attribute, "12a"));
+    metadata->SetValidCharsString("");
+    EXPECT_NO_THROW(ValidatorFactory().CreateValidator(metadata.get())->Validate(&attribute, "12a"));
+}
+
+TEST(PermaValidatorFactoryTest, AttributeMetadataValidatesThroughItsCachedValidator)
+{
+    auto metadata = MakeMetadata("FldCode", "a..z0..9");
+    TTestString attribute;
+    TObject* validator = metadata->GetValidator();
+    ASSERT_NE(validator, nullptr);
+    EXPECT_EQ(metadata->GetValidator(), validator);  // cached
+    EXPECT_NO_THROW(metadata->ValidateAttribute(&attribute, "abc123"));
+    try {
+        metadata->ValidateAttribute(&attribute, "abC1");
+        FAIL() << "no error";
+    } catch (const EPermaValidationError& e) {
+        EXPECT_EQ(e.Message(), "Valore non valido \"abC1\" per l'attributo TTestString('FldCode')\r\n"
+                               "Carattere non valido 'C' (#67). Caratteri validi sono 'a..z0..9'");
+    }
+    // Emptying the valid characters drops the cached validator: every value passes.
+    metadata->SetValidCharsString("");
+    EXPECT_NO_THROW(metadata->ValidateAttribute(&attribute, "abC1-"));
+    metadata->SetValidCharsString("A..Z");
+    EXPECT_THROW(metadata->ValidateAttribute(&attribute, "abc"), EPermaValidationError);
 }
 
 #include "PermaValidatorsTest.moc"

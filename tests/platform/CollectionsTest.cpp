@@ -224,11 +224,14 @@ TEST(CollectionTest, AddInsertDeleteAndIds)
         c.Delete(1);
         EXPECT_EQ(TNamedItem::deaths, 1);
         EXPECT_EQ(AddNamed(c, "d")->ID(), 3);  // ids are never reused
+        EXPECT_THROW(c.Insert(4), EListError);
+        EXPECT_EQ(c.Count(), 3);
+        EXPECT_EQ(TNamedItem::deaths, 2);
         EXPECT_THROW(c.Items(3), EListError);
         EXPECT_THROW(c.Delete(3), EListError);
         EXPECT_EQ(c.Items(0)->GetOwner(), &c);
     }
-    EXPECT_EQ(TNamedItem::deaths, 4);
+    EXPECT_EQ(TNamedItem::deaths, 5);
 }
 
 TEST(CollectionTest, IndexAndCollectionMoveItems)

@@ -347,7 +347,11 @@ bool TField::GetData(QVariant& value) const
     value = QVariant();
     if (!dataSet_)
         DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
-    if (!dataSet_->GetFieldData(const_cast<TField*>(this), value) || value.isNull()) {
+    if (validating_)
+        value = *validating_;
+    else if (!dataSet_->GetFieldData(const_cast<TField*>(this), value))
+        value = QVariant();
+    if (value.isNull()) {
         value = QVariant();
         return false;
     }
@@ -385,10 +389,20 @@ void TField::SetData(const QVariant& value)
     dataSet_->SetFieldData(this, data);
 }
 
-void TField::Validate(const QVariant&)
+void TField::Validate(const QVariant& value)
 {
-    if (OnValidate)
+    if (!OnValidate)
+        return;
+    // While the handler runs the field reads the value about to be written.
+    const QVariant* saved = validating_;
+    validating_ = &value;
+    try {
         OnValidate(this);
+    } catch (...) {
+        validating_ = saved;
+        throw;
+    }
+    validating_ = saved;
 }
 
 void TField::Change()

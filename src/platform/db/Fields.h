@@ -227,6 +227,7 @@ protected:
 private:
     friend class TDataSet;
     QPointer<TDataSet> dataSet_;
+    const QVariant* validating_ = nullptr;  // the value OnValidate sees
     TObjectField* parentField_ = nullptr;
     QString fieldName_;
     TFieldType dataType_ = ftUnknown;

@@ -852,3 +852,20 @@ TEST_F(DataSetTest, FieldPropertyChangesReachTheLinks)
     EXPECT_EQ(link.log, (QStringList{"layout", "changed", "layout"}));
     EXPECT_EQ(ds.GetFieldNames(), (QStringList{"Status", "Id", "Name"}));
 }
+
+TEST_F(DataSetTest, OnValidateSeesTheNewValueAndMayRefuseIt)
+{
+    ds.Open();
+    QStringList seen;
+    F("Name")->OnValidate = [&](TField* f) {
+        seen << f->AsString();
+        if (f->AsString().isEmpty())
+            throw EDatabaseError(QStringLiteral("Name is empty"));
+    };
+    ds.Edit();
+    F("Name")->SetAsString(QStringLiteral("Alba"));
+    EXPECT_THROW(F("Name")->SetAsString(QString()), EDatabaseError);
+    EXPECT_EQ(seen, (QStringList{"Alba", ""}));
+    EXPECT_EQ(Name(), "Alba");  // the refused value was not written
+    ds.Cancel();
+}

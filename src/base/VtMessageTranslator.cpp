@@ -1,0 +1,232 @@
+#include "VtMessageTranslator.h"
+
+#include "Files.h"
+#include "StringList.h"
+
+namespace corvix {
+
+namespace {
+
+const QString kMessageType = QStringLiteral("M");
+const QString kMessageComponent = QStringLiteral("Message");
+const QString kStatusToTranslate = QStringLiteral("!");
+const QString kStatusToVerify = QStringLiteral("?");
+const QString kStatusAutoTranslated = QStringLiteral("@");
+
+TMessageFileOpener& Opener()
+{
+    static TMessageFileOpener opener;
+    return opener;
+}
+
+// Plain pointer, so that the engine's emptier stays harmless during static destruction.
+TMessageTranslator* instance = nullptr;
+
+std::unique_ptr<TMessageTranslator>& Holder()
+{
+    static std::unique_ptr<TMessageTranslator> holder;
+    return holder;
+}
+
+void EmptyInstanceCache()
+{
+    if (instance)
+        instance->EmptyCache();
+}
+
+// Trailing blanks and control characters removed.
+QString TrimRight(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] <= u' ')
+        --end;
+    return text.left(end);
+}
+
+}  // namespace
+
+void SetMessageFileOpener(TMessageFileOpener opener) { Opener() = std::move(opener); }
+
+TMessageTranslator::TMessageTranslator(TComponent* owner) : TComponent(owner) {}
+
+TMessageTranslator::~TMessageTranslator()
+{
+    EmptyCache();
+    if (instance == this)
+        instance = nullptr;
+}
+
+TStringList* TMessageTranslator::CacheList()
+{
+    if (!FCacheList) {
+        FCacheList = std::make_unique<TStringList>(false);
+        FCacheList->SetCaseSensitive(false);
+    }
+    return FCacheList.get();
+}
+
+QString TMessageTranslator::GetRepositoryPath() const
+{
+    if (RepositoryPath().isEmpty())
+        throw EMultiLanguageException(QStringLiteral("Translation Error! RepositoryPath not set!"));
+    return RepositoryPath();
+}
+
+QString TMessageTranslator::GetPathOfCurrentLanguage() const
+{
+    return GetRepositoryPath() + AppLanguageToStr(CurrentLanguage());
+}
+
+QString TMessageTranslator::GetFullFileName(const QString& idFile) const
+{
+    const QString path = GetPathOfCurrentLanguage();
+    // The separator the repository folder ends with.
+    const QString delimiter = RepositoryPath().right(1);
+    return path + delimiter + QStringLiteral("Units") + delimiter + idFile + QStringLiteral(".xml");
+}
+
+void TMessageTranslator::EmptyCache()
+{
+    if (!FCacheList)
+        return;
+    while (FCacheList->Count() > 0) {
+        const int last = FCacheList->Count() - 1;
+        std::unique_ptr<TMessageFile> file(static_cast<TMessageFile*>(FCacheList->Objects(last)));
+        FCacheList->Delete(last);
+        if (file)
+            file->Close();
+    }
+}
+
+TMessageFile* TMessageTranslator::GetUnitTranslator(const QString& idFile)
+{
+    const int index = CacheList()->IndexOf(idFile);
+    if (index >= 0)
+        return static_cast<TMessageFile*>(FCacheList->Objects(index));
+    if (!Opener())
+        return nullptr;
+    const QString fileName = GetFullFileName(idFile);
+    if (UpdateMode()) {
+        const QString folder = ExtractFileDir(fileName);
+        if (!ForceDirectories(folder))
+            throw EMultiLanguageException(QStringLiteral("Translation Error! Cannot create directory %1").arg(folder));
+    } else if (!FileExists(fileName)) {
+        return nullptr;
+    }
+    std::unique_ptr<TMessageFile> file = Opener()(fileName, CurrentLanguage());
+    if (!file)
+        return nullptr;
+    FCacheList->AddObject(idFile, file.get());
+    return file.release();
+}
+
+QString TMessageTranslator::TranslateMessage(const QString& idFile, const QString& idMessage,
+                                             const QString& originalMessage, const QString& defaultTranslation)
+{
+    TMessageFile* file = GetUnitTranslator(idFile);
+    if (!file || originalMessage.isEmpty())
+        return {};
+    return FindMessage(*file, idMessage, originalMessage, defaultTranslation);
+}
+
+QString TMessageTranslator::FindMessage(TMessageFile& file, const QString& idMessage,
+                                        const QString& originalMessage, const QString& defaultTranslation)
+{
+    TMessageRecord record;
+    const bool found = file.FindRecord(kMessageComponent, idMessage, record);
+    QString result = found ? TrimRight(record.Translation) : QString();
+    if (!UpdateMode())
+        return result;
+    if (found) {
+        record.Deleted = false;
+        if (!defaultTranslation.isEmpty()
+            && (record.Translation.isEmpty() || record.Status == kStatusAutoTranslated)) {
+            record.Translation = defaultTranslation;
+            record.Status = kStatusAutoTranslated;
+            result = defaultTranslation;
+        }
+        if (originalMessage != record.OriginalValue) {
+            record.OriginalValue = originalMessage;
+            record.Status = kStatusToVerify;
+        }
+    } else {
+        record.Type = kMessageType;
+        record.ComponentName = kMessageComponent;
+        record.PropertyName = idMessage;
+        record.OriginalValue = originalMessage;
+        record.Translation = defaultTranslation;
+        record.Status = defaultTranslation.isEmpty() ? kStatusToTranslate : kStatusAutoTranslated;
+        record.Deleted = false;
+    }
+    file.PostRecord(record);
+    return result;
+}
+
+void InitializeMessageTranslator()
+{
+    if (!Holder()) {
+        Holder() = std::make_unique<TMessageTranslator>();
+        instance = Holder().get();
+    }
+    SetMessageCacheEmptier(&EmptyInstanceCache);
+}
+
+void FinalizeMessageTranslator() { Holder().reset(); }
+
+TMessageTranslator& MessageTranslator()
+{
+    if (!instance)
+        InitializeMessageTranslator();
+    return *instance;
+}
+
+namespace {
+
+// Looks a message up in the repository when translation is active; otherwise keeps `result`.
+void LookUp(QString& result, const QString& idFile, const QString& idMessage, const QString& original,
+            const QString& defaultTranslation)
+{
+    if (RepositoryPath().isEmpty() || !IsTranslationActive())
+        return;
+    result = MessageTranslator().TranslateMessage(idFile, idMessage, original, defaultTranslation);
+}
+
+// The compiled text of the current language, or the other compiled text when it is empty and a
+// repository is set.
+QString CompiledText(const QString& idFile, const QString& idMessage, const QString& ownText,
+                     const QString& otherText)
+{
+    QString result = ownText;
+    if ((ownText.isEmpty() || UpdateMode()) && !RepositoryPath().isEmpty()) {
+        LookUp(result, idFile, idMessage, otherText, ownText);
+        if (result.isEmpty())
+            result = otherText;
+    }
+    return result;
+}
+
+}  // namespace
+
+QString GetTranslatedMessage(const QString& idFile, const QString& idMessage, const QString& italianText,
+                             const QString& englishText)
+{
+    switch (GetCurrentLanguage()) {
+    case mlItalian:
+        return CompiledText(idFile, idMessage, italianText, englishText);
+    case mlEnglish:
+        return CompiledText(idFile, idMessage, englishText, italianText);
+    default:
+        break;
+    }
+    QString source;
+    switch (GetOriginalLanguage()) {
+    case mlEnglish: source = englishText; break;
+    case mlItalian: source = italianText; break;
+    default: return {};
+    }
+    QString result;
+    LookUp(result, idFile, idMessage, source, QString());
+    return result.isEmpty() ? source : result;
+}
+
+}  // namespace corvix
