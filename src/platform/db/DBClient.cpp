@@ -80,12 +80,18 @@ TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner)
     SetBookmarkSize(sizeof(int));
 }
 
+// Closing saves to FileName as a close does; a failing save cannot be reported from here, so the
+// dataset then closes without it.
 TClientDataSet::~TClientDataSet()
 {
-    saveOnClose_ = false;
     try {
         Close();
     } catch (...) {
+        saveOnClose_ = false;
+        try {
+            Close();
+        } catch (...) {
+        }
     }
     DetachStore();
 }

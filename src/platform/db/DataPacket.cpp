@@ -226,6 +226,21 @@ QString ValueText(const QVariant& value, const TTypeCode& code)
     return {};
 }
 
+// XML 1.0 cannot hold these characters, not even as references.
+bool HasNonXmlChar(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        else if (QChar::isSurrogate(c))
+            return true;
+    }
+    return false;
+}
+
 QByteArray Base64(const QString& text, bool& ok)
 {
     auto result = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -726,8 +741,12 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
             xml.writeAttribute(QStringLiteral("RowState"), QString::number(row.State));
         for (int i = 0; i < packet.Fields.size(); ++i) {
             const QVariant value = row.Values.value(i);
-            if (!value.isNull())
-                xml.writeAttribute(attrNames[i], ValueText(value, *codes[i]));
+            if (value.isNull())
+                continue;
+            const QString text = ValueText(value, *codes[i]);
+            if (HasNonXmlChar(text))
+                DatabaseError(QString::fromLatin1(dbmsg::SNotXmlText).arg(packet.Fields[i].Name));
+            xml.writeAttribute(attrNames[i], text);
         }
         xml.writeEndElement();
     }

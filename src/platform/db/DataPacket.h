@@ -72,6 +72,7 @@ inline const char* const SInvalidDataPacket = "Invalid data packet: %1";
 inline const char* const SMissingDataPacket = "Missing data provider or data packet";
 inline const char* const SKeyViolation = "Key violation.";
 inline const char* const SFieldTypeNotInPacket = "Field '%1' has a type that data packets cannot hold";
+inline const char* const SNotXmlText = "Field '%1' holds a character that XML data packets cannot hold";
 inline const char* const SNoIndexFields = "No index currently active";
 inline const char* const SCannotOpenFile = "Cannot open file \"%1\": %2";
 }  // namespace dbmsg

@@ -427,17 +427,17 @@ TEST(ClientDataSetPacketTest, FileNameIsLoadedOnOpenAndSavedOnClose)
         cds.Open();
         EXPECT_EQ(cds.RecordCount(), 0);
         cds.AppendRecord({S("one")});
-        cds.MergeChangeLog();
+        cds.MergeChangeLog();  // merged but still unsaved: no change left, the file is not written
+        cds.Close();
+        cds.Open();
+        EXPECT_EQ(cds.RecordCount(), 0);
         cds.AppendRecord({S("two")});
-    }  // destroyed: not saved
+    }  // destroyed open: saved as a close saves
     TClientDataSet cds;
     cds.SetFileName(file);
     cds.Open();
-    EXPECT_EQ(cds.RecordCount(), 0);
-    cds.AppendRecord({S("one")});
-    cds.Close();
-    cds.Open();
     EXPECT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("two"));
     EXPECT_EQ(cds.ChangeCount(), 1);
     // The binary packet for other extensions.
     cds.SaveToFile(folder.File(S("data.cds")));
@@ -506,4 +506,54 @@ TEST(ClientDataSetProviderTest, PacketFromADataSetAndChangesBack)
     EXPECT_EQ(cds.ApplyUpdates(-1), 1);
     EXPECT_EQ(errors, (QStringList{"Record not found or changed by another user"}));
     EXPECT_EQ(cds.ChangeCount(), 1);
+}
+
+TEST_F(ClientDataSetTest, InsertGoesBeforeTheCurrentRecord)
+{
+    cds.First();
+    cds.Next();
+    cds.InsertRecord({9, S("ins"), S("x")});
+    EXPECT_EQ(cds.RecNo(), 2);
+    EXPECT_EQ(Column("Id"), (QStringList{"3", "9", "1", "2", "4"}));
+    TClientDataSet copy;
+    copy.SetData(cds.XMLData());
+    QStringList ids;
+    for (copy.First(); !copy.Eof(); copy.Next())
+        ids << copy.FieldByName(S("Id"))->AsString();
+    EXPECT_EQ(ids, (QStringList{"3", "9", "1", "2", "4"}));
+}
+
+// XML cannot hold most control characters: saving refuses rather than dropping them, and the
+// file stays as it was; the binary packet holds them.
+TEST_F(ClientDataSetTest, TextsXmlCannotHoldAreRefused)
+{
+    TempFolder folder;
+    cds.SaveToFile(folder.File(S("p.xml")));
+    const QByteArray before = folder.Read(S("p.xml"));
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(S("Name"))->SetAsString(S("a\x01" "b\tc"));
+    cds.Post();
+    EXPECT_THROW(cds.SaveToFile(folder.File(S("p.xml"))), EDatabaseError);
+    EXPECT_EQ(folder.Read(S("p.xml")), before);
+    cds.SaveToFile(folder.File(S("p.cds")));
+    TClientDataSet copy;
+    copy.LoadFromFile(folder.File(S("p.cds")));
+    EXPECT_EQ(copy.FieldByName(S("Name"))->AsString(), S("a\x01" "b\tc"));
+}
+
+TEST(ClientDataSetPacketTest, FailingSaveOnCloseKeepsTheDataSetOpen)
+{
+    TempFolder folder;
+    TClientDataSet cds;
+    cds.FieldDefs().Add(S("Name"), ftString, 10);
+    cds.CreateDataSet();
+    cds.AppendRecord({S("one")});
+    cds.SetFileName(folder.File(S("no/such/folder/data.xml")));
+    EXPECT_ANY_THROW(cds.Close());
+    EXPECT_TRUE(cds.Active());
+    EXPECT_EQ(cds.RecordCount(), 1);
+    cds.SetFileName(folder.File(S("data.xml")));
+    cds.Close();
+    EXPECT_TRUE(QFile::exists(folder.File(S("data.xml"))));
 }
