@@ -462,11 +462,14 @@ void TClientDataSet::DetachStore()
     store_.reset();
 }
 
+bool TClientDataSet::WantsSaveOnClose() const
+{
+    return !fileName_.isEmpty() && store_ && (ChangeCount() > 0 || !QFile::exists(fileName_));
+}
+
 void TClientDataSet::DoSaveOnClose()
 {
-    if (fileName_.isEmpty() || !store_)
-        return;
-    if (ChangeCount() > 0 || !QFile::exists(fileName_))
+    if (WantsSaveOnClose())
         SaveToFile(fileName_);
 }
 

@@ -26,6 +26,7 @@ class TClientDataSet : public TDataSet {
     Q_PROPERTY(QString ProviderName READ ProviderName WRITE SetProviderName)
     Q_PROPERTY(int PacketRecords READ PacketRecords WRITE SetPacketRecords)
     Q_PROPERTY(int ChangeCount READ ChangeCount)
+    Q_PROPERTY(QString CommandText READ CommandText WRITE SetCommandText)
 public:
     Q_INVOKABLE explicit TClientDataSet(corvix::TComponent* owner = nullptr);
     ~TClientDataSet() override;
@@ -84,6 +85,9 @@ public:
     void SetProvider(TDataSetProvider* provider) { provider_ = provider; }
     QString ProviderName() const { return providerName_; }
     void SetProviderName(const QString& value) { providerName_ = value; }
+    // The command a provider that allows it runs in place of its own (kept for the provider).
+    QString CommandText() const { return commandText_; }
+    virtual void SetCommandText(const QString& value) { commandText_ = value; }
     int PacketRecords() const { return packetRecords_; }
     void SetPacketRecords(int value) { packetRecords_ = value; }
     // Sends the logged changes to the provider; applied records leave the log. Answers the
@@ -124,6 +128,8 @@ protected:
     // Saves to FileName when closing with changes or without the file; descendants that save
     // in their own way override it.
     virtual void DoSaveOnClose();
+    // The rule for saving on close: a FileName, and changes or no file yet.
+    bool WantsSaveOnClose() const;
 
 private:
     friend struct TCdsStore;
@@ -167,6 +173,7 @@ private:
     QString indexName_;
     QString indexFieldNames_;
     QString providerName_;
+    QString commandText_;
     QPointer<TDataSetProvider> provider_;
     int packetRecords_ = -1;
     bool rangeActive_ = false;

@@ -337,8 +337,13 @@ QString PacketText(const QByteArray& bytes)
     if (encoding.isEmpty() || encoding == QLatin1String("utf-8") || encoding == QLatin1String("utf8")) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = decoder.decode(bytes);
-        if (decoder.hasError())
-            PacketError(QStringLiteral("the text is not valid UTF-8"));
+        // 8-bit packets are written without a declared encoding: such a text that is no UTF-8
+        // is read as Windows-1252.
+        if (decoder.hasError()) {
+            if (!encoding.isEmpty())
+                PacketError(QStringLiteral("the text is not valid UTF-8"));
+            text = DecodeText(bytes, TEncoding::ANSI);
+        }
     } else if (encoding == QLatin1String("windows-1252") || encoding == QLatin1String("cp1252") ||
                encoding == QLatin1String("us-ascii") || encoding == QLatin1String("ascii")) {
         text = DecodeText(bytes, TEncoding::ANSI);

@@ -190,6 +190,13 @@ TEST_F(ClientDataSetTest, ChangeLog)
     EXPECT_EQ(cds.ChangeCount(), 0);
     cds.CancelUpdates();
     EXPECT_EQ(Column("Name"), (QStringList{"Ann", "bruno", "Anna"}));
+
+    cds.SetLogChanges(true);
+    cds.EmptyDataSet();
+    EXPECT_EQ(cds.RecordCount(), 0);
+    EXPECT_EQ(cds.ChangeCount(), 3);
+    cds.CancelUpdates();
+    EXPECT_EQ(cds.RecordCount(), 3);
 }
 
 TEST_F(ClientDataSetTest, ChangeLogTravelsInThePacket)
@@ -326,7 +333,8 @@ TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)
 {
     const QByteArray packet =
         "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>\r\n"
-        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<!--stat:\r\n#=3\r\n:stat-->\r\n"
+        "<DATAPACKET Version=\"2.0\">\r\n  <METADATA><FIELDS>"
         "<FIELD attrname=\"ComponentName\" fieldtype=\"string\" WIDTH=\"64\" required=\"true\"/>"
         "<FIELD attrname=\"Count\" fieldtype=\"i4\"/>"
         "<FIELD attrname=\"Price\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
@@ -372,6 +380,26 @@ TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)
     EXPECT_FALSE(written.contains('\n'));
     EXPECT_TRUE(written.contains("PRIMARY_KEY=\"1\""));
     EXPECT_TRUE(written.contains("ComponentName=\"Caf\xc3\xa9\""));
+}
+
+TEST(ClientDataSetPacketTest, UndeclaredEightBitTextAndOddFieldNames)
+{
+    TClientDataSet cds;
+    cds.SetData("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
+                "<ROWDATA><ROW A=\"na\xefve\"/></ROWDATA></DATAPACKET>");
+    EXPECT_EQ(cds.FieldByName(S("A"))->AsString(), S("na\u00efve"));
+
+    TClientDataSet odd;
+    odd.FieldDefs().Add(S("Order Date"), ftString, 10);
+    odd.FieldDefs().Add(S("RowState"), ftInteger);
+    odd.CreateDataSet();
+    odd.AppendRecord({S("x"), 4});
+    TClientDataSet copy;
+    copy.SetData(odd.XMLData());
+    EXPECT_EQ(copy.FieldByName(S("Order Date"))->AsString(), S("x"));
+    EXPECT_EQ(copy.FieldByName(S("RowState"))->AsInteger(), 4);
+    EXPECT_EQ(copy.ChangeCount(), 1);
 }
 
 TEST(ClientDataSetPacketTest, BrokenPacketsLeaveTheDataSetAsItWas)
