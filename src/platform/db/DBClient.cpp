@@ -750,9 +750,11 @@ void TClientDataSet::AddIndex(const QString& name, const QString& fields, TIndex
 {
     if (IndexDefs().IndexOf(name) >= 0)
         DatabaseError(QStringLiteral("Index '%1' already exists").arg(name), this);
-    const TIndexSpec spec = SpecOf(fields, options, descFields, caseInsFields);
-    if (store_ && (options & (ixPrimary | ixUnique)))
-        CheckUniqueIndex(spec);
+    if (store_) {
+        const TIndexSpec spec = SpecOf(fields, options, descFields, caseInsFields);
+        if (options & (ixPrimary | ixUnique))
+            CheckUniqueIndex(spec);
+    }
     TIndexDef* def = IndexDefs().Add(name, fields, options);
     def->DescFields = descFields;
     def->CaseInsFields = caseInsFields;

@@ -585,3 +585,37 @@ TEST(ClientDataSetPacketTest, FailingSaveOnCloseKeepsTheDataSetOpen)
     cds.Close();
     EXPECT_TRUE(QFile::exists(folder.File(S("data.xml"))));
 }
+
+TEST(ClientDataSetPacketTest, PersistentFieldsMakeTheTableAndBindToTheFile)
+{
+    TempFolder folder;
+    const QString file = folder.File(S("t.xml"));
+    auto makeFields = [](TClientDataSet& cds) {
+        auto* name = new TStringField(&cds);
+        name->SetFieldName(S("Name"));
+        name->SetSize(12);
+        name->SetDataSet(&cds);
+        auto* count = new TIntegerField(&cds);
+        count->SetFieldName(S("Count"));
+        count->SetDataSet(&cds);
+    };
+    {
+        TClientDataSet cds;
+        makeFields(cds);
+        cds.SetFileName(file);
+        cds.AddIndex(S("PK"), S("Name"), TIndexOptions(ixPrimary | ixUnique));  // before the table
+        cds.CreateDataSet();
+        cds.AppendRecord({S("b"), 2});
+        cds.AppendRecord({S("a"), 1});
+        EXPECT_THROW(cds.AppendRecord({S("a"), 3}), EDatabaseError);
+    }
+    TClientDataSet cds;
+    makeFields(cds);
+    cds.SetFileName(file);
+    cds.SetIndexFieldNames(S("Name"));
+    cds.Open();
+    EXPECT_FALSE(cds.DefaultFields());
+    EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("a"));
+    EXPECT_EQ(cds.FieldDefs()[0]->Size, 12);
+    EXPECT_EQ(cds.RecordCount(), 2);
+}
