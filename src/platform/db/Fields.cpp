@@ -1057,6 +1057,12 @@ QVariant TBinaryField::GetAsVariant() const
     return GetData(value) ? QVariant(value.toByteArray()) : QVariant();
 }
 
+void TBinaryField::CheckTypeSize(int size) const
+{
+    if (size < 0)
+        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+}
+
 TBytesField::TBytesField(TComponent* owner) : TBinaryField(owner)
 {
     SetDataType(ftBytes);

@@ -592,6 +592,7 @@ public:
     QString GetAsString() const override;
     void SetAsString(const QString& value) override;
     QVariant GetAsVariant() const override;
+    void CheckTypeSize(int size) const override;
 };
 
 class TBytesField : public TBinaryField {

@@ -1,0 +1,621 @@
+#include "MemDataSet.h"
+#include "TestUtils.h"
+
+#include "db/DBClient.h"
+
+#include <QMetaEnum>
+#include <gtest/gtest.h>
+
+using namespace corvix;
+using namespace corvix::test;
+
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// People: Id (integer), Name (string 20), City (string 20).
+class ClientDataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cds.SetName(S("People"));
+        cds.FieldDefs().Add(S("Id"), ftInteger, 0, true);
+        cds.FieldDefs().Add(S("Name"), ftString, 20);
+        cds.FieldDefs().Add(S("City"), ftString, 20);
+        cds.CreateDataSet();
+        Add(3, "carla", "Rome");
+        Add(1, "Anna", "Milan");
+        Add(2, "bruno", "Rome");
+        Add(4, "Anna", "Turin");
+    }
+    void Add(int id, const char* name, const char* city) { cds.AppendRecord({id, S(name), S(city)}); }
+    QStringList Column(const char* field)
+    {
+        QStringList values;
+        for (cds.First(); !cds.Eof(); cds.Next())
+            values << cds.FieldByName(S(field))->AsString();
+        return values;
+    }
+    TClientDataSet cds;
+};
+
+}  // namespace
+
+TEST_F(ClientDataSetTest, NaturalOrderAndIndexOrders)
+{
+    EXPECT_EQ(Column("Id"), (QStringList{"3", "1", "2", "4"}));
+    cds.SetIndexFieldNames(S("Name;Id"));
+    EXPECT_EQ(Column("Id"), (QStringList{"1", "4", "2", "3"}));  // letters before case
+    cds.AddIndex(S("ByCityDesc"), S("City;Id"), ixDescending);
+    cds.SetIndexName(S("ByCityDesc"));
+    EXPECT_EQ(cds.IndexFieldNames(), QString());
+    EXPECT_EQ(Column("Id"), (QStringList{"4", "3", "2", "1"}));
+    cds.AddIndex(S("Mixed"), S("City;Id"), {}, S("Id"));
+    cds.SetIndexName(S("Mixed"));
+    EXPECT_EQ(Column("Id"), (QStringList{"1", "3", "2", "4"}));
+    EXPECT_THROW(cds.SetIndexName(S("Nope")), EDatabaseError);
+    EXPECT_EQ(cds.IndexName(), S("Mixed"));
+    EXPECT_THROW(cds.SetIndexFieldNames(S("Nope")), EDatabaseError);
+    cds.SetIndexName({});
+    EXPECT_EQ(Column("Id"), (QStringList{"3", "1", "2", "4"}));
+    EXPECT_EQ(cds.GetIndexNames(), (QStringList{"ByCityDesc", "Mixed"}));
+}
+
+TEST_F(ClientDataSetTest, EditingMovesTheRecordInTheIndex)
+{
+    cds.SetIndexFieldNames(S("Id"));
+    ASSERT_TRUE(cds.FindKey({2}));
+    cds.Edit();
+    cds.FieldByName(S("Id"))->SetAsInteger(9);
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("bruno"));
+    EXPECT_EQ(cds.RecNo(), 4);
+    EXPECT_EQ(Column("Id"), (QStringList{"1", "3", "4", "9"}));
+    cds.Insert();
+    cds.FieldByName(S("Id"))->SetAsInteger(0);
+    cds.Post();
+    EXPECT_EQ(cds.RecNo(), 1);
+    EXPECT_EQ(cds.RecordCount(), 5);
+}
+
+TEST_F(ClientDataSetTest, FindKeyAndLocate)
+{
+    cds.AddIndex(S("PK"), S("Name"), TIndexOptions(ixCaseInsensitive));
+    cds.SetIndexName(S("PK"));
+    EXPECT_TRUE(cds.FindKey({S("BRUNO")}));
+    EXPECT_EQ(cds.FieldByName(S("Id"))->AsInteger(), 2);
+    EXPECT_TRUE(cds.FindKey({S("anna")}));
+    EXPECT_EQ(cds.FieldByName(S("Id"))->AsInteger(), 1);  // the first of equal keys
+    EXPECT_FALSE(cds.FindKey({S("Zeno")}));
+    EXPECT_EQ(cds.FieldByName(S("Id"))->AsInteger(), 1);  // stays where it was
+    cds.FindNearest({S("bz")});
+    EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("carla"));
+    EXPECT_TRUE(cds.Locate(S("City;Id"), QVariantList{S("rome"), 2}, TLocateOptions(loCaseInsensitive)));
+    EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("bruno"));
+    cds.SetIndexName({});
+    EXPECT_THROW(cds.FindKey({1}), EDatabaseError);
+}
+
+TEST_F(ClientDataSetTest, KeyViolationsAreErrors)
+{
+    cds.AddIndex(S("PK"), S("Id"), TIndexOptions(ixPrimary | ixUnique));
+    cds.Append();
+    cds.FieldByName(S("Id"))->SetAsInteger(2);
+    EXPECT_THROW(cds.Post(), EDatabaseError);
+    EXPECT_EQ(cds.State(), dsInsert);  // the user may correct the key
+    cds.FieldByName(S("Id"))->SetAsInteger(5);
+    cds.Post();
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(S("Id"))->SetAsInteger(1);
+    EXPECT_THROW(cds.Post(), EDatabaseError);
+    cds.Cancel();
+    EXPECT_EQ(cds.RecordCount(), 5);
+}
+
+TEST_F(ClientDataSetTest, UniqueIndexOnDuplicatesIsRefused)
+{
+    EXPECT_THROW(cds.AddIndex(S("UName"), S("Name"), TIndexOptions(ixUnique | ixCaseInsensitive)), EDatabaseError);
+    EXPECT_EQ(cds.IndexDefs().Count(), 0);
+    cds.AddIndex(S("UId"), S("Id"), TIndexOptions(ixUnique));
+    cds.Append();
+    cds.FieldByName(S("Id"))->SetAsInteger(3);
+    EXPECT_THROW(cds.Post(), EDatabaseError);
+    cds.Cancel();
+    // A deleted record frees its key.
+    cds.SetIndexName(S("UId"));
+    ASSERT_TRUE(cds.FindKey({3}));
+    cds.Delete();
+    cds.AppendRecord({3, S("new"), S("x")});
+    EXPECT_EQ(cds.RecordCount(), 4);
+}
+
+TEST_F(ClientDataSetTest, FiltersAndRanges)
+{
+    cds.SetFilter(S("City = 'Rome' or Name = 'Anna'"));
+    cds.SetFiltered(true);
+    EXPECT_EQ(Column("Id"), (QStringList{"3", "1", "2", "4"}));
+    cds.SetFilter(S("(City = 'Rome') and (Name >= 'c')"));
+    EXPECT_EQ(Column("Id"), (QStringList{"3"}));
+    EXPECT_EQ(cds.RecordCount(), 1);
+    cds.SetFiltered(false);
+
+    cds.SetIndexFieldNames(S("City;Id"));
+    cds.SetRange({S("Rome")}, {S("Rome")});
+    EXPECT_EQ(Column("Id"), (QStringList{"2", "3"}));
+    EXPECT_EQ(cds.RecordCount(), 2);
+    cds.SetRange({S("Milan")}, {S("Rome"), 2});
+    EXPECT_EQ(Column("Id"), (QStringList{"1", "2"}));
+    // A record edited out of the range leaves the view.
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(S("City"))->SetAsString(S("Zurich"));
+    cds.Post();
+    EXPECT_EQ(Column("Id"), (QStringList{"2"}));
+    cds.CancelRange();
+    EXPECT_EQ(Column("Id"), (QStringList{"2", "3", "4", "1"}));
+}
+
+TEST_F(ClientDataSetTest, ChangeLog)
+{
+    EXPECT_EQ(cds.ChangeCount(), 4);  // four inserts
+    cds.MergeChangeLog();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(S("Name"))->SetAsString(S("Carla"));
+    cds.Post();
+    EXPECT_EQ(cds.UpdateStatus(), usModified);
+    cds.Next();
+    cds.Delete();
+    cds.AppendRecord({7, S("Gino"), S("Pisa")});
+    EXPECT_EQ(cds.UpdateStatus(), usInserted);
+    EXPECT_EQ(cds.ChangeCount(), 3);
+    EXPECT_EQ(Column("Name"), (QStringList{"Carla", "bruno", "Anna", "Gino"}));
+
+    cds.CancelUpdates();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(Column("Name"), (QStringList{"carla", "Anna", "bruno", "Anna"}));
+
+    cds.SetLogChanges(false);
+    cds.First();
+    cds.Delete();
+    cds.Edit();
+    cds.FieldByName(S("Name"))->SetAsString(S("Ann"));
+    cds.Post();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    cds.CancelUpdates();
+    EXPECT_EQ(Column("Name"), (QStringList{"Ann", "bruno", "Anna"}));
+
+    cds.SetLogChanges(true);
+    cds.EmptyDataSet();
+    EXPECT_EQ(cds.RecordCount(), 0);
+    EXPECT_EQ(cds.ChangeCount(), 3);
+    cds.CancelUpdates();
+    EXPECT_EQ(cds.RecordCount(), 3);
+}
+
+TEST_F(ClientDataSetTest, ChangeLogTravelsInThePacket)
+{
+    cds.MergeChangeLog();
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(S("City"))->Clear();
+    cds.Post();
+    cds.Next();
+    cds.Delete();
+    cds.AppendRecord({8, S("Olga"), S("Bari")});
+    const QByteArray xml = cds.XMLData();
+    EXPECT_TRUE(xml.contains("<PARAMS CHANGE_LOG=\"")) << xml.constData();
+
+    TClientDataSet copy;
+    copy.SetData(xml);
+    EXPECT_EQ(copy.ChangeCount(), 3);
+    QStringList cities;
+    for (copy.First(); !copy.Eof(); copy.Next())
+        cities << copy.FieldByName(S("City"))->AsString();
+    EXPECT_EQ(cities, (QStringList{"", "Rome", "Turin", "Bari"}));
+    copy.CancelUpdates();
+    cities.clear();
+    for (copy.First(); !copy.Eof(); copy.Next())
+        cities << copy.FieldByName(S("City"))->AsString();
+    EXPECT_EQ(cities, (QStringList{"Rome", "Milan", "Rome", "Turin"}));
+}
+
+TEST_F(ClientDataSetTest, CloneCursorSharesTheRecords)
+{
+    TClientDataSet clone;
+    clone.CloneCursor(&cds, true);
+    cds.First();
+    clone.SetIndexFieldNames(S("Id"));
+    EXPECT_EQ(clone.FieldByName(S("Id"))->AsInteger(), 3);  // the current record stays
+    clone.First();
+    EXPECT_EQ(clone.FieldByName(S("Id"))->AsInteger(), 1);
+    EXPECT_EQ(cds.FieldByName(S("Id"))->AsInteger(), 3);
+    clone.Edit();
+    clone.FieldByName(S("Name"))->SetAsString(S("Annie"));
+    clone.Post();
+    clone.Last();
+    clone.Delete();
+    cds.Refresh();
+    EXPECT_EQ(Column("Name"), (QStringList{"carla", "Annie", "bruno"}));
+    cds.Close();
+    EXPECT_EQ(clone.RecordCount(), 3);  // the clone keeps the records
+}
+
+// ---- packets on file ------------------------------------------------------------------------
+
+namespace {
+
+struct TypeCase {
+    TFieldType type;
+    int size;
+    QVariant value;      // as the field's slot holds it
+    const char* code;    // the fieldtype written
+};
+
+const TypeCase TypeCases[] = {
+    {ftString, 10, QStringLiteral("h\u00e9 <&\">\r\nx"), "string"},
+    {ftFixedChar, 3, QStringLiteral("ab "), "string"},
+    {ftWideString, 8, QStringLiteral("\u4e2d\u6587"), "string.uni"},
+    {ftSmallint, 0, -12, "i2"},
+    {ftInteger, 0, 2147483647, "i4"},
+    {ftWord, 0, 65535, "ui2"},
+    {ftAutoInc, 0, 17, "i4"},
+    {ftLargeint, 0, QVariant::fromValue<qint64>(-9007199254740993LL), "i8"},
+    {ftBoolean, 0, true, "boolean"},
+    {ftFloat, 0, 0.1 + 0.2, "r8"},
+    {ftCurrency, 0, 1234.5678, "r8"},
+    {ftBCD, 4, 98765.4321, "fixed"},
+    {ftFMTBcd, 2, -12.25, "fixedFMT"},
+    {ftDate, 0, 45000.0, "date"},
+    {ftTime, 0, 0.5 + 1.0 / 86400 + 0.123 / 86400, "time"},
+    {ftDateTime, 0, 45000.75, "dateTime"},
+    {ftTimeStamp, 0, -700.25, "SQLdateTime"},
+    {ftBytes, 4, QByteArray("\x00\x01\xfe\xff", 4), "bin.hex"},
+    {ftVarBytes, 10, QByteArray("\x00zz", 3), "bin.hex"},
+    {ftBlob, 0, QByteArray("\x00\x01binary\xff", 9), "bin.hex"},
+    {ftMemo, 0, QStringLiteral("line 1\r\nline \u00e8 2").toUtf8(), "bin.hex"},
+    {ftWideMemo, 0, QByteArray(reinterpret_cast<const char*>(u"\u4e2d memo"), 14), "bin.hex"},
+    {ftGraphic, 0, QByteArray("\x89PNG", 4), "bin.hex"},
+    {ftFmtMemo, 0, QByteArray("{\\rtf1}"), "bin.hex"},
+};
+
+}  // namespace
+
+TEST(ClientDataSetPacketTest, EveryFieldTypeRoundTrips)
+{
+    TempFolder folder;
+    for (const TypeCase& c : TypeCases) {
+        SCOPED_TRACE(QMetaEnum::fromType<TFieldType>().valueToKey(c.type));
+        for (const char* fileName : {"t.xml", "t.cds"}) try {
+            TClientDataSet source;
+            TFieldDef* def = source.FieldDefs().Add(S("V"), c.type, c.size);
+            if (c.type == ftBCD || c.type == ftFMTBcd)
+                def->Precision = 12;
+            source.FieldDefs().Add(S("N"), c.type, c.size);  // stays null
+            source.CreateDataSet();
+            source.Append();
+            source.FieldByName(S("V"))->SetData(c.value);
+            source.Post();
+            source.SaveToFile(folder.File(S(fileName)));
+            if (S(fileName).endsWith(S(".xml"))) {
+                EXPECT_TRUE(folder.Read(S(fileName)).contains(QByteArray("fieldtype=\"") + c.code + "\""));
+            }
+
+            TClientDataSet target;
+            target.LoadFromFile(folder.File(S(fileName)));
+            ASSERT_EQ(target.FieldDefs().Count(), 2);
+            EXPECT_EQ(target.FieldDefs()[0]->DataType, c.type);
+            EXPECT_EQ(target.FieldDefs()[0]->Size, c.size);
+            if (c.type == ftBCD || c.type == ftFMTBcd) {
+                EXPECT_EQ(target.FieldDefs()[0]->Precision, 12);
+            }
+            QVariant value;
+            ASSERT_TRUE(target.FieldByName(S("V"))->GetData(value)) << fileName;
+            if (c.value.typeId() == QMetaType::Double)
+                EXPECT_NEAR(value.toDouble(), c.value.toDouble(), 1e-9) << fileName;
+            else
+                EXPECT_EQ(value, c.value) << fileName << " " << value.toString().toStdString();
+            EXPECT_TRUE(target.FieldByName(S("N"))->IsNull());
+            EXPECT_EQ(target.ChangeCount(), 1);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << fileName << ": " << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)
+{
+    const QByteArray packet =
+        "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>\r\n"
+        "<!--stat:\r\n#=3\r\n:stat-->\r\n"
+        "<DATAPACKET Version=\"2.0\">\r\n  <METADATA><FIELDS>"
+        "<FIELD attrname=\"ComponentName\" fieldtype=\"string\" WIDTH=\"64\" required=\"true\"/>"
+        "<FIELD attrname=\"Count\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"Price\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
+        "<FIELD attrname=\"When\" fieldtype=\"dateTime\"/>"
+        "<FIELD attrname=\"Ok\" fieldtype=\"boolean\"/>"
+        "<FIELD attrname=\"Notes\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+        "<FIELD attrname=\"Wide\" fieldtype=\"string.uni\" WIDTH=\"20\"/>"
+        "</FIELDS><PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\" LCID=\"1040\"/></METADATA>"
+        "<ROWDATA>"
+        "<ROW ComponentName=\"Caf\xe9\" Count=\"3\" Price=\"2.5\" When=\"20240131T13:45:30000\" Ok=\"TRUE\" "
+        "Notes=\"" + QByteArray("Perch\xe9", 6).toBase64() + "\" Wide=\"\x80 euro\"/>"
+        "<ROW ComponentName=\"Beta\" Count=\"-1\" Ok=\"FALSE\"/>"
+        "<ROW RowState=\"4\" ComponentName=\"Gamma\"/>"
+        "</ROWDATA></DATAPACKET>";
+    TClientDataSet cds;
+    cds.SetData(packet);
+    EXPECT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(cds.FieldDefs()[0]->Size, 64);
+    EXPECT_TRUE(cds.FieldDefs()[0]->Required());
+    EXPECT_EQ(cds.FieldDefs()[2]->DataType, ftCurrency);
+    EXPECT_EQ(cds.FieldDefs()[5]->DataType, ftMemo);
+    EXPECT_EQ(cds.FieldDefs()[6]->DataType, ftWideString);
+    EXPECT_EQ(cds.FieldDefs()[6]->Size, 10);
+    EXPECT_EQ(cds.FieldByName(S("ComponentName"))->AsString(), S("Caf\u00e9"));
+    EXPECT_EQ(cds.FieldByName(S("Notes"))->AsString(), S("Perch\u00e9"));
+    EXPECT_EQ(cds.FieldByName(S("Wide"))->AsString(), S("\u20ac euro"));
+    EXPECT_EQ(cds.FieldByName(S("Count"))->AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(cds.FieldByName(S("Price"))->AsFloat(), 2.5);
+    EXPECT_EQ(PacketDateTimeText(cds.FieldByName(S("When"))->AsDateTime()), S("20240131T13:45:30000"));
+    EXPECT_TRUE(cds.FieldByName(S("Ok"))->AsBoolean());
+    EXPECT_EQ(cds.ChangeCount(), 1);
+    // The primary key of the packet becomes a unique index.
+    ASSERT_EQ(cds.IndexDefs().Count(), 1);
+    cds.Append();
+    cds.FieldByName(S("ComponentName"))->SetAsString(S("Beta"));
+    EXPECT_THROW(cds.Post(), EDatabaseError);
+    cds.Cancel();
+
+    // Written back in UTF-8 on one line, with the key.
+    const QByteArray written = cds.XMLData();
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"))
+        << written.constData();
+    EXPECT_FALSE(written.contains('\n'));
+    EXPECT_TRUE(written.contains("PRIMARY_KEY=\"1\""));
+    EXPECT_TRUE(written.contains("ComponentName=\"Caf\xc3\xa9\""));
+}
+
+TEST(ClientDataSetPacketTest, UndeclaredEightBitTextAndOddFieldNames)
+{
+    TClientDataSet cds;
+    cds.SetData("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
+                "<ROWDATA><ROW A=\"na\xefve\"/></ROWDATA></DATAPACKET>");
+    EXPECT_EQ(cds.FieldByName(S("A"))->AsString(), S("na\u00efve"));
+
+    TClientDataSet odd;
+    odd.FieldDefs().Add(S("Order Date"), ftString, 10);
+    odd.FieldDefs().Add(S("RowState"), ftInteger);
+    odd.CreateDataSet();
+    odd.AppendRecord({S("x"), 4});
+    TClientDataSet copy;
+    copy.SetData(odd.XMLData());
+    EXPECT_EQ(copy.FieldByName(S("Order Date"))->AsString(), S("x"));
+    EXPECT_EQ(copy.FieldByName(S("RowState"))->AsInteger(), 4);
+    EXPECT_EQ(copy.ChangeCount(), 1);
+}
+
+TEST(ClientDataSetPacketTest, BrokenPacketsLeaveTheDataSetAsItWas)
+{
+    const QByteArray fields = "<METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA>";
+    const QByteArray cases[] = {
+        "",
+        "not xml at all",
+        "<?xml version=\"1.0\"?><OTHER/>",
+        "<DATAPACKET Version=\"1.0\">" + fields + "<ROWDATA/></DATAPACKET>",
+        "<DATAPACKET Version=\"2.0\"><ROWDATA/></DATAPACKET>",
+        "<DATAPACKET Version=\"2.0\">" + fields + "<ROWDATA><ROW A=\"x\"/></ROWDATA></DATAPACKET>",
+        "<DATAPACKET Version=\"2.0\">" + fields + "<ROWDATA><ROW A=\"1\"/>",
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"weird\"/></FIELDS></METADATA></DATAPACKET>",
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+        "<?xml version=\"1.0\" encoding=\"x-unknown-9\"?><DATAPACKET Version=\"2.0\"/>",
+        "<DATAPACKET Version=\"2.0\">" + fields + "<ROWDATA><ROW A=\"\xff\xfe\"/></ROWDATA></DATAPACKET>",
+        "CXDP\x00\x01garbage",
+    };
+    TempFolder folder;
+    TClientDataSet cds;
+    cds.FieldDefs().Add(S("Name"), ftString, 10);
+    cds.CreateDataSet();
+    cds.AppendRecord({S("kept")});
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(60).constData());
+        folder.Write(S("bad.xml"), bytes);
+        try {
+            cds.LoadFromFile(folder.File(S("bad.xml")));
+            ADD_FAILURE() << "loaded";
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
+        EXPECT_TRUE(cds.Active());
+        EXPECT_EQ(cds.RecordCount(), 1);
+        EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("kept"));
+    }
+    EXPECT_THROW(cds.LoadFromFile(folder.File(S("missing.xml"))), EDatabaseError);
+}
+
+TEST(ClientDataSetPacketTest, FileNameIsLoadedOnOpenAndSavedOnClose)
+{
+    TempFolder folder;
+    const QString file = folder.File(S("data.xml"));
+    {
+        TClientDataSet cds;
+        cds.SetFileName(file);
+        EXPECT_THROW(cds.Open(), EDatabaseError);  // no file, no table
+        cds.FieldDefs().Add(S("Name"), ftString, 10);
+        cds.CreateDataSet();
+        cds.Close();  // no file yet: written even without changes
+        EXPECT_TRUE(QFile::exists(file));
+        cds.Open();
+        EXPECT_EQ(cds.RecordCount(), 0);
+        cds.AppendRecord({S("one")});
+        cds.MergeChangeLog();  // merged but still unsaved: no change left, the file is not written
+        cds.Close();
+        cds.Open();
+        EXPECT_EQ(cds.RecordCount(), 0);
+        cds.AppendRecord({S("two")});
+    }  // destroyed open: saved as a close saves
+    TClientDataSet cds;
+    cds.SetFileName(file);
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("two"));
+    EXPECT_EQ(cds.ChangeCount(), 1);
+    // The binary packet for other extensions.
+    cds.SaveToFile(folder.File(S("data.cds")));
+    EXPECT_TRUE(IsBinaryPacket(folder.Read(S("data.cds"))));
+}
+
+TEST(ClientDataSetPacketTest, DateTimeTexts)
+{
+    double value = 0;
+    ASSERT_TRUE(ParsePacketDateTime(S("20010315T14:30:00000"), ftDateTime, value));
+    EXPECT_EQ(PacketDateTimeText(value), S("20010315T14:30:00000"));
+    ASSERT_TRUE(ParsePacketDateTime(S("2001-03-15"), ftDate, value));
+    EXPECT_EQ(PacketDateText(value), S("20010315"));
+    ASSERT_TRUE(ParsePacketDateTime(S("08:05:07"), ftTime, value));
+    EXPECT_EQ(PacketTimeText(value), S("08:05:07000"));
+    EXPECT_FALSE(ParsePacketDateTime(S("20011315"), ftDate, value));
+    EXPECT_FALSE(ParsePacketDateTime(S("25:00:00"), ftTime, value));
+}
+
+// ---- provider -------------------------------------------------------------------------------
+
+TEST(ClientDataSetProviderTest, PacketFromADataSetAndChangesBack)
+{
+    TMemDataSet table;
+    table.defs = {{S("Id"), ftInteger}, {S("Name"), ftString, 10}};
+    table.AddRow({1, S("one")});
+    table.AddRow({2, S("two")});
+    table.AddRow({3, S("three")});
+    TDataSetProvider provider;
+    provider.SetDataSet(&table);
+    provider.SetUpdateMode(upWhereKeyOnly);
+    table.Open();
+    table.FieldByName(S("Id"))->SetProviderFlags(TProviderFlags(pfInUpdate | pfInWhere | pfInKey));
+    table.Close();
+
+    TClientDataSet cds;
+    cds.SetProvider(&provider);
+    cds.Open();
+    EXPECT_FALSE(table.Active());  // closed again after the read
+    EXPECT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    cds.SetIndexFieldNames(S("Id"));
+    ASSERT_TRUE(cds.FindKey({2}));
+    cds.Edit();
+    cds.FieldByName(S("Name"))->SetAsString(S("TWO"));
+    cds.Post();
+    ASSERT_TRUE(cds.FindKey({1}));
+    cds.Delete();
+    cds.AppendRecord({4, S("four")});
+    table.Open();
+    table.FieldByName(S("Id"))->SetProviderFlags(TProviderFlags(pfInUpdate | pfInWhere | pfInKey));
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(table.Column(0), (QStringList{"2", "3", "4"}));
+    EXPECT_EQ(table.Column(1), (QStringList{"TWO", "three", "four"}));
+
+    // A record the table no longer has fails and stays in the log.
+    ASSERT_TRUE(cds.FindKey({3}));
+    cds.Edit();
+    cds.FieldByName(S("Name"))->SetAsString(S("x"));
+    cds.Post();
+    table.rows.erase(table.rows.begin() + 1);
+    table.Refresh();
+    QStringList errors;
+    provider.OnUpdateError = [&errors](const TDeltaRecord&, const QString& message) { errors << message; };
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(errors, (QStringList{"Record not found or changed by another user"}));
+    EXPECT_EQ(cds.ChangeCount(), 1);
+}
+
+TEST_F(ClientDataSetTest, InsertGoesBeforeTheCurrentRecord)
+{
+    cds.First();
+    cds.Next();
+    cds.InsertRecord({9, S("ins"), S("x")});
+    EXPECT_EQ(cds.RecNo(), 2);
+    EXPECT_EQ(Column("Id"), (QStringList{"3", "9", "1", "2", "4"}));
+    TClientDataSet copy;
+    copy.SetData(cds.XMLData());
+    QStringList ids;
+    for (copy.First(); !copy.Eof(); copy.Next())
+        ids << copy.FieldByName(S("Id"))->AsString();
+    EXPECT_EQ(ids, (QStringList{"3", "9", "1", "2", "4"}));
+}
+
+// XML cannot hold most control characters: saving refuses rather than dropping them, and the
+// file stays as it was; the binary packet holds them.
+TEST_F(ClientDataSetTest, TextsXmlCannotHoldAreRefused)
+{
+    TempFolder folder;
+    cds.SaveToFile(folder.File(S("p.xml")));
+    const QByteArray before = folder.Read(S("p.xml"));
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(S("Name"))->SetAsString(S("a\x01" "b\tc"));
+    cds.Post();
+    EXPECT_THROW(cds.SaveToFile(folder.File(S("p.xml"))), EDatabaseError);
+    EXPECT_EQ(folder.Read(S("p.xml")), before);
+    cds.SaveToFile(folder.File(S("p.cds")));
+    TClientDataSet copy;
+    copy.LoadFromFile(folder.File(S("p.cds")));
+    EXPECT_EQ(copy.FieldByName(S("Name"))->AsString(), S("a\x01" "b\tc"));
+}
+
+TEST(ClientDataSetPacketTest, FailingSaveOnCloseKeepsTheDataSetOpen)
+{
+    TempFolder folder;
+    TClientDataSet cds;
+    cds.FieldDefs().Add(S("Name"), ftString, 10);
+    cds.CreateDataSet();
+    cds.AppendRecord({S("one")});
+    cds.SetFileName(folder.File(S("no/such/folder/data.xml")));
+    EXPECT_ANY_THROW(cds.Close());
+    EXPECT_TRUE(cds.Active());
+    EXPECT_EQ(cds.RecordCount(), 1);
+    cds.SetFileName(folder.File(S("data.xml")));
+    cds.Close();
+    EXPECT_TRUE(QFile::exists(folder.File(S("data.xml"))));
+}
+
+TEST(ClientDataSetPacketTest, PersistentFieldsMakeTheTableAndBindToTheFile)
+{
+    TempFolder folder;
+    const QString file = folder.File(S("t.xml"));
+    auto makeFields = [](TClientDataSet& cds) {
+        auto* name = new TStringField(&cds);
+        name->SetFieldName(S("Name"));
+        name->SetSize(12);
+        name->SetDataSet(&cds);
+        auto* count = new TIntegerField(&cds);
+        count->SetFieldName(S("Count"));
+        count->SetDataSet(&cds);
+    };
+    {
+        TClientDataSet cds;
+        makeFields(cds);
+        cds.SetFileName(file);
+        cds.AddIndex(S("PK"), S("Name"), TIndexOptions(ixPrimary | ixUnique));  // before the table
+        cds.CreateDataSet();
+        cds.AppendRecord({S("b"), 2});
+        cds.AppendRecord({S("a"), 1});
+        EXPECT_THROW(cds.AppendRecord({S("a"), 3}), EDatabaseError);
+    }
+    TClientDataSet cds;
+    makeFields(cds);
+    cds.SetFileName(file);
+    cds.SetIndexFieldNames(S("Name"));
+    cds.Open();
+    EXPECT_FALSE(cds.DefaultFields());
+    EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("a"));
+    EXPECT_EQ(cds.FieldDefs()[0]->Size, 12);
+    EXPECT_EQ(cds.RecordCount(), 2);
+}
