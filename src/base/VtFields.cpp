@@ -28,13 +28,6 @@ bool IsBlankMaskText(const QString& text)
            text == EmptyShortTimeMask() || text == EmptyLongTimeMask();
 }
 
-// A number in the locale's form (thousands separators already removed); false for an empty
-// text or one the locale cannot read, which the platform's conversion then handles.
-bool ReadLocaleNumber(const QString& text, double& number)
-{
-    return !text.trimmed().isEmpty() && TryStrToFloat(text, number);
-}
-
 // The value a date-time field's record holds is exactly 0 (the platform reads it as null).
 bool HoldsZeroDateTime(const TField* field)
 {
@@ -248,12 +241,7 @@ TVtLargeIntField::TVtLargeIntField(TComponent* owner) : TLargeintField(owner)
     }                                                                                 \
     void Class::SetAsString(const QString& value)                                     \
     {                                                                                 \
-        const QString text = RemoveThousandSeparators(value);                         \
-        double number = 0;                                                            \
-        if (ReadLocaleNumber(text, number))                                           \
-            SetAsFloat(number);                                                       \
-        else                                                                          \
-            Base::SetAsString(text);                                                  \
+        Base::SetAsString(RemoveThousandSeparators(value));                           \
     }
 
 CORVIX_VT_FLOAT_IMPLEMENTATION(TVtFloatField, TFloatField)
@@ -266,12 +254,7 @@ TVtFMTBCDField::TVtFMTBCDField(TComponent* owner) : TFMTBCDField(owner)
 
 void TVtFMTBCDField::SetAsString(const QString& value)
 {
-    const QString text = RemoveThousandSeparators(value);
-    double number = 0;
-    if (ReadLocaleNumber(text, number))
-        SetAsFloat(number);
-    else
-        TFMTBCDField::SetAsString(text);
+    TFMTBCDField::SetAsString(RemoveThousandSeparators(value));
 }
 
 // ---- Boolean class ------------------------------------------------------------------------------

@@ -3,9 +3,25 @@
 #include "Exceptions.h"
 #include "Formats.h"
 
+#include <QMetaType>
+
 #include <cmath>
 
 namespace corvix {
+
+namespace {
+
+// Lets variants holding a Currency read as numbers and texts (sorting, filters, AsString).
+const bool CurrencyConversionsRegistered = [] {
+    QMetaType::registerConverter<Currency, double>(&Currency::ToDouble);
+    QMetaType::registerConverter<Currency, QString>(&Currency::ToString);
+    QMetaType::registerConverter<Currency, qlonglong>([](const Currency& c) {
+        return static_cast<qlonglong>(std::llround(c.ToDouble()));
+    });
+    return true;
+}();
+
+}  // namespace
 
 Currency Currency::FromDouble(double value)
 {

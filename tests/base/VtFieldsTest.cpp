@@ -131,7 +131,6 @@ protected:
     void SetUp() override
     {
         RegisterVtFieldClasses();
-        UseFormatSettingsInFields();
     }
 
     // An open dataset with one empty row, in edit state.
@@ -189,10 +188,7 @@ TEST_F(VtFieldsTest, EveryDatasetCreatesVtFieldClasses)
         ASSERT_NE(dataSet.GetFieldClass(type), nullptr);
         EXPECT_EQ(ClassNameOf(dataSet.GetFieldClass(type)), QLatin1String(name));
         ++mapped;
-        // The class can be made by class reference, as the dataset makes it (the platform's
-        // binary fields refuse their own default size for now).
-        if (type == ftBytes || type == ftVarBytes)
-            continue;
+        // The class can be made by class reference, as the dataset makes it.
         std::unique_ptr<TField> field;
         ASSERT_NO_THROW(field.reset(CreateFieldOfClass(dataSet.GetFieldClass(type), nullptr)));
         EXPECT_EQ(field->ClassName(), QLatin1String(name));

@@ -103,6 +103,13 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TResyncModes)
 enum class TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 using enum TBlobStreamMode;
 
+// Money and fixed-point values held exactly as Currency in record slots and data packets:
+// currency and BCD fields, and FMTBCD fields of up to 4 decimals (scale = the field's Size).
+inline bool IsCurrencySlot(TFieldType type, int scale)
+{
+    return type == ftCurrency || type == ftBCD || (type == ftFMTBcd && scale <= 4);
+}
+
 // An opaque bookmark; empty means none.
 using TBookmark = QByteArray;
 

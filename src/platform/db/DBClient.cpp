@@ -120,8 +120,15 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
     }
     if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool)
         return int(a.toBool()) - int(b.toBool());
+    const int currencyType = qMetaTypeId<Currency>();
+    if (a.typeId() == currencyType && b.typeId() == currencyType) {
+        const qint64 x = a.value<Currency>().Value;
+        const qint64 y = b.value<Currency>().Value;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double ||
-        a.typeId() == QMetaType::Float || b.typeId() == QMetaType::Float) {
+        a.typeId() == QMetaType::Float || b.typeId() == QMetaType::Float ||
+        a.typeId() == currencyType || b.typeId() == currencyType) {
         const double x = a.toDouble();
         const double y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);

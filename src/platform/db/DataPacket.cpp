@@ -1,6 +1,7 @@
 #include "DataPacket.h"
 
 #include "Fields.h"
+#include "Formats.h"
 #include "TextCodecs.h"
 
 #include <QDataStream>
@@ -206,8 +207,23 @@ QByteArray WideMemoFromPacketBytes(const QByteArray& bytes)
     return QByteArray(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
 }
 
-QString ValueText(const QVariant& value, const TTypeCode& code)
+// Money and fixed-point values of up to 4 decimals are exact Currency amounts.
+bool HoldsCurrency(const TPacketField& field)
 {
+    return IsCurrencySlot(field.DataType, field.Size);
+}
+
+Currency ToCurrency(const QVariant& value)
+{
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return value.value<Currency>();
+    return Currency::FromDouble(value.toDouble());
+}
+
+QString ValueText(const QVariant& value, const TTypeCode& code, bool money)
+{
+    if (money)
+        return ToCurrency(value).ToString();
     switch (code.Kind) {
     case TValueKind::String:
     case TValueKind::WideString: return value.toString();
@@ -248,9 +264,14 @@ QByteArray Base64(const QString& text, bool& ok)
     return result.decoded;
 }
 
-QVariant ParseValue(const QString& text, const TTypeCode& code, bool& ok)
+QVariant ParseValue(const QString& text, const TTypeCode& code, bool money, bool& ok)
 {
     ok = true;
+    if (money) {
+        Currency amount;
+        ok = TryStrToCurr(text.trimmed(), amount, InvariantFormatSettings());
+        return QVariant::fromValue(amount);
+    }
     switch (code.Kind) {
     case TValueKind::String:
     case TValueKind::WideString: return text;
@@ -538,7 +559,8 @@ private:
             if (found == attrNames_.constEnd())
                 continue;
             bool ok = false;
-            const QVariant value = ParseValue(a.value().toString(), *codes_[*found], ok);
+            const QVariant value =
+                ParseValue(a.value().toString(), *codes_[*found], HoldsCurrency(packet_.Fields[*found]), ok);
             if (!ok)
                 Fail(QStringLiteral("\"%1\" is no value for field \"%2\"")
                          .arg(a.value().toString().left(40), packet_.Fields[*found].Name));
@@ -579,10 +601,15 @@ private:
 // ---- binary layout ----------------------------------------------------------------------------
 
 const char BinaryMagic[] = "CXDP";
-const quint16 BinaryVersion = 1;
+// Version 1 held money values as doubles; version 2 as Currency (scaled qint64).
+const quint16 BinaryVersion = 2;
 
-void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind)
+void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind, bool money)
 {
+    if (money) {
+        out << static_cast<qint64>(ToCurrency(value).Value);
+        return;
+    }
     switch (kind) {
     case TValueKind::String:
     case TValueKind::WideString: out << value.toString(); break;
@@ -600,8 +627,20 @@ void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind)
     }
 }
 
-QVariant ReadValue(QDataStream& in, TValueKind kind)
+QVariant ReadValue(QDataStream& in, TValueKind kind, bool money, quint16 version)
 {
+    if (money && version >= 2) {
+        qint64 scaled = 0;
+        in >> scaled;
+        return QVariant::fromValue(Currency::FromScaled(scaled));
+    }
+    if (money) {
+        double v = 0;
+        in >> v;
+        if (!std::isfinite(v) || std::fabs(v) >= 922337203685477.0)
+            return {};
+        return QVariant::fromValue(Currency::FromDouble(v));
+    }
     switch (kind) {
     case TValueKind::String:
     case TValueKind::WideString: { QString s; in >> s; return s; }
@@ -748,7 +787,7 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
             const QVariant value = row.Values.value(i);
             if (value.isNull())
                 continue;
-            const QString text = ValueText(value, *codes[i]);
+            const QString text = ValueText(value, *codes[i], HoldsCurrency(packet.Fields[i]));
             if (HasNonXmlChar(text))
                 DatabaseError(QString::fromLatin1(dbmsg::SNotXmlText).arg(packet.Fields[i].Name));
             xml.writeAttribute(attrNames[i], text);
@@ -798,7 +837,7 @@ QByteArray WriteBinaryPacket(const TDataPacket& packet)
             const QVariant value = row.Values.value(i);
             out << static_cast<quint8>(value.isNull() ? 0 : 1);
             if (!value.isNull())
-                WriteValue(out, value, codes[i]->Kind);
+                WriteValue(out, value, codes[i]->Kind, HoldsCurrency(packet.Fields[i]));
         }
     }
     return bytes;
@@ -818,7 +857,7 @@ TDataPacket ReadBinaryPacket(const QByteArray& bytes)
     quint16 version = 0;
     qint32 lcid = 0;
     in >> version >> lcid;
-    check(version == BinaryVersion, "version");
+    check(version >= 1 && version <= BinaryVersion, "version");
     TDataPacket packet;
     packet.Lcid = lcid;
     quint32 count = 0;
@@ -862,8 +901,11 @@ TDataPacket ReadBinaryPacket(const QByteArray& bytes)
         for (int i = 0; i < packet.Fields.size(); ++i) {
             quint8 present = 0;
             in >> present;
-            if (present)
-                row.Values[i] = ReadValue(in, codes[i]->Kind);
+            if (present) {
+                const bool money = HoldsCurrency(packet.Fields[i]);
+                row.Values[i] = ReadValue(in, codes[i]->Kind, money, version);
+                check(!money || row.Values[i].isValid(), "money value");
+            }
         }
         check(true, "row data");
         packet.Rows.push_back(std::move(row));

@@ -2,7 +2,6 @@
 
 #include "DataSource.h"
 
-#include <QBuffer>
 
 namespace corvix {
 
@@ -32,49 +31,6 @@ bool IsEditState(TDataSetState state)
 {
     return state == dsEdit || state == dsInsert;
 }
-
-// The blob stream over a typed slot: reads the field's bytes, writes them back when destroyed.
-class TSlotBlobStream : public QBuffer {
-public:
-    TSlotBlobStream(TDataSet* dataSet, TField* field, TBlobStreamMode mode)
-        : dataSet_(dataSet), field_(field), mode_(mode)
-    {
-        if (mode != bmWrite) {
-            QVariant value;
-            if (dataSet->GetFieldData(field, value) && !value.isNull())
-                data_ = value.toByteArray();
-        }
-        setBuffer(&data_);
-        open(mode == bmRead ? QIODevice::ReadOnly : QIODevice::ReadWrite);
-        changed_ = mode == bmWrite;
-    }
-    ~TSlotBlobStream() override
-    {
-        if (!changed_ || !dataSet_ || !field_)
-            return;
-        try {
-            close();
-            dataSet_->SetFieldData(field_, data_);
-            if (auto* blob = qobject_cast<TBlobField*>(field_.data()))
-                blob->SetModified(true);
-        } catch (...) {
-        }
-    }
-
-protected:
-    qint64 writeData(const char* data, qint64 len) override
-    {
-        changed_ = true;
-        return QBuffer::writeData(data, len);
-    }
-
-private:
-    QPointer<TDataSet> dataSet_;
-    QPointer<TField> field_;
-    TBlobStreamMode mode_;
-    QByteArray data_;
-    bool changed_ = false;
-};
 
 }  // namespace
 
@@ -1221,7 +1177,7 @@ void TDataSet::SetFieldData(TField* field, const QVariant& value)
         DataEvent(deFieldChange, reinterpret_cast<qintptr>(field));
 }
 
-std::unique_ptr<QIODevice> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode)
+std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode)
 {
     if (mode != bmRead) {
         if (field->ReadOnly())
@@ -1229,7 +1185,53 @@ std::unique_ptr<QIODevice> TDataSet::CreateBlobStream(TField* field, TBlobStream
         if (!IsEditState(state_))
             DatabaseError(Msg(dbmsg::SNotEditing), this);
     }
-    return std::make_unique<TSlotBlobStream>(this, field, mode);
+    return std::make_unique<TBlobStream>(this, field, mode);
+}
+
+// ---- blob stream -----------------------------------------------------------------------------
+
+TBlobStream::TBlobStream(TDataSet* dataSet, TField* field, TBlobStreamMode mode)
+    : dataSet_(dataSet), field_(field), mode_(mode), changed_(mode == bmWrite)
+{
+    if (mode != bmWrite) {
+        QVariant value;
+        if (dataSet->GetFieldData(field, value) && !value.isNull())
+            data_ = value.toByteArray();
+    }
+}
+
+TBlobStream::~TBlobStream()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+qint64 TBlobStream::Write(const void* buffer, qint64 count)
+{
+    if (mode_ == bmRead)
+        return 0;
+    changed_ = true;
+    return TMemoryStream::Write(buffer, count);
+}
+
+void TBlobStream::SetSize(qint64 size)
+{
+    if (mode_ == bmRead)
+        return;
+    changed_ = true;
+    TMemoryStream::SetSize(size);
+}
+
+void TBlobStream::Close()
+{
+    if (!changed_ || !dataSet_ || !field_)
+        return;
+    changed_ = false;
+    dataSet_->SetFieldData(field_, data_);
+    if (auto* blob = qobject_cast<TBlobField*>(field_.data()))
+        blob->SetModified(true);
 }
 
 // ---- nested datasets -------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include "Component.h"
 #include "DB.h"
 #include "Fields.h"
+#include "Streams.h"
 
-#include <QIODevice>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -19,6 +19,27 @@ namespace corvix {
 class TDataSource;
 class TDataLink;
 class TFilterExpression;
+
+// The blob stream of the base dataset: a memory stream over the field's bytes that writes them
+// back to the record when closed or destroyed, if it was written to (bmWrite: always).
+// Close raises when the dataset refuses the value; the destructor drops such errors.
+class TBlobStream : public TMemoryStream {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    TBlobStream(TDataSet* dataSet, TField* field, TBlobStreamMode mode);
+    ~TBlobStream() override;
+
+    qint64 Write(const void* buffer, qint64 count) override;
+    void SetSize(qint64 size) override;
+    void Close();
+
+private:
+    QPointer<TDataSet> dataSet_;
+    QPointer<TField> field_;
+    TBlobStreamMode mode_;
+    bool changed_ = false;
+};
 
 using TDataSetNotifyEvent = std::function<void(TDataSet* dataSet)>;
 using TFilterRecordEvent = std::function<void(TDataSet* dataSet, bool& accept)>;
@@ -161,7 +182,7 @@ public:
     virtual bool GetFieldData(TField* field, QVariant& value);
     virtual void SetFieldData(TField* field, const QVariant& value);
     // A stream over a blob field's data; writing modes need edit or insert state.
-    virtual std::unique_ptr<QIODevice> CreateBlobStream(TField* field, TBlobStreamMode mode);
+    virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
 
     // Events, fired in the original order.
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -1,10 +1,11 @@
 #include "Fields.h"
 
 #include "DataSet.h"
+#include "Formats.h"
+#include "Streams.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -18,13 +19,6 @@ const QDateTime& DateTimeBase()
     return base;
 }
 
-QDateTime ToQDateTime(double value)
-{
-    const double days = std::trunc(value);
-    const double frac = std::fabs(value - days);
-    return DateTimeBase().addDays(static_cast<qint64>(days)).addMSecs(std::llround(frac * 86400000.0));
-}
-
 double FromQDateTime(const QDateTime& value)
 {
     const qint64 days = DateTimeBase().date().daysTo(value.date());
@@ -32,77 +26,88 @@ double FromQDateTime(const QDateTime& value)
     return days >= 0 ? days + frac : days - frac;
 }
 
-// Maps the day/month/year letters of a display format onto Qt's.
-QString QtDateFormat(QString format)
+// Display and edit texts of date-time values in the process-wide format settings.
+QString DateTimeText(const QString& format, double value, TFieldType type)
 {
-    format.replace(QStringLiteral("nn"), QStringLiteral("@@"));
-    format.replace(QStringLiteral("mm"), QStringLiteral("MM"));
-    format.replace(QStringLiteral("@@"), QStringLiteral("mm"));
-    format.replace(QStringLiteral("am/pm"), QStringLiteral("ap"));
-    return format;
-}
-
-QString DefaultFormatFloat(const QString& format, double value)
-{
-    if (format.isEmpty())
-        return QString::number(value, 'g', 15);
-    const QString section = format.section(QLatin1Char(';'), value < 0 && format.contains(QLatin1Char(';')) ? 1 : 0, 0);
-    const int point = section.indexOf(QLatin1Char('.'));
-    int decimals = 0;
-    if (point >= 0)
-        for (int i = point + 1; i < section.size() && (section[i] == QLatin1Char('0') || section[i] == QLatin1Char('#')); ++i)
-            ++decimals;
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(section.contains(QLatin1Char(',')) ? QLocale::DefaultNumberOptions
-                                                               : QLocale::OmitGroupSeparator);
-    return locale.toString(section != format ? std::fabs(value) : value, 'f', decimals);
-}
-
-QString DefaultFormatDateTime(const QString& format, double value, TFieldType type)
-{
-    const QDateTime dt = ToQDateTime(value);
     if (!format.isEmpty())
-        return dt.toString(QtDateFormat(format));
-    const QLocale locale;
+        return FormatDateTime(format, value);
     switch (type) {
-    case ftDate: return locale.toString(dt.date(), QLocale::ShortFormat);
-    case ftTime: return locale.toString(dt.time(), QLocale::LongFormat);
-    default:
-        if (dt.time().msecsSinceStartOfDay() == 0)
-            return locale.toString(dt.date(), QLocale::ShortFormat);
-        return locale.toString(dt, QLocale::ShortFormat);
+    case ftDate: return DateToStr(value);
+    case ftTime: return TimeToStr(value);
+    default: return DateTimeToStr(value);
     }
 }
 
-bool DefaultStrToDateTime(const QString& text, TFieldType type, double& value)
+// The ISO forms ("2024-03-05", "2024-03-05T14:30:00", "14:30:00") that texts written by
+// programs use, whatever the locale.
+bool ReadIsoDateTime(const QString& text, double& value)
 {
     const QString t = text.trimmed();
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!dt.isValid()) {
         const QDate d = QDate::fromString(t, Qt::ISODate);
         if (d.isValid())
             dt = QDateTime(d, QTime(0, 0));
     }
     if (!dt.isValid()) {
-        const QTime tm = QTime::fromString(t, Qt::ISODate);
-        if (tm.isValid()) {
-            value = tm.msecsSinceStartOfDay() / 86400000.0;
-            return true;
-        }
+        const QTime tm = QTime::fromString(t, Qt::ISODateWithMs);
+        if (!tm.isValid())
+            return false;
+        value = tm.msecsSinceStartOfDay() / 86400000.0;
+        return true;
     }
-    const QLocale locale;
-    if (!dt.isValid())
-        dt = locale.toDateTime(t, QLocale::ShortFormat);
-    if (!dt.isValid()) {
-        const QDate d = locale.toDate(t, QLocale::ShortFormat);
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
-    }
-    if (!dt.isValid())
-        return false;
     value = FromQDateTime(dt);
-    Q_UNUSED(type);
     return true;
+}
+
+// Date-time entry: the locale form of the process-wide format settings, else the ISO form.
+bool ReadDateTime(const QString& text, TFieldType type, double& value)
+{
+    TDateTime result = 0;
+    bool ok = false;
+    switch (type) {
+    case ftDate: ok = TryStrToDate(text, result); break;
+    case ftTime: ok = TryStrToTime(text, result); break;
+    default: ok = TryStrToDateTime(text, result); break;
+    }
+    if (ok) {
+        value = result;
+        return true;
+    }
+    return ReadIsoDateTime(text, value);
+}
+
+// Number entry: the decimal separator of the process-wide settings, else a full stop (the
+// form AsString gives).
+bool ReadFloat(const QString& text, double& value)
+{
+    return TryStrToFloat(text, value) || TryStrToFloat(text, value, InvariantFormatSettings());
+}
+
+bool ReadCurrency(const QString& text, Currency& value)
+{
+    return TryStrToCurr(text, value) || TryStrToCurr(text, value, InvariantFormatSettings());
+}
+
+// A slot value as Currency: slots written by fields hold one, others may hold a number.
+Currency SlotCurrency(const QVariant& value)
+{
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return value.value<Currency>();
+    return Currency::FromDouble(value.toDouble());
+}
+
+// Rounds half away from zero to `scale` decimals (4 and more: unchanged).
+Currency RoundToScale(Currency value, int scale)
+{
+    if (scale >= 4 || scale < 0)
+        return value;
+    qint64 factor = 1;
+    for (int i = scale; i < 4; ++i)
+        factor *= 10;
+    const qint64 magnitude = value.Value < 0 ? -value.Value : value.Value;
+    const qint64 rounded = (magnitude + factor / 2) / factor * factor;
+    return Currency{value.Value < 0 ? -rounded : rounded};
 }
 
 bool IsStringType(TFieldType type)
@@ -126,12 +131,6 @@ TFieldChars CharsOf(const char* chars)
 }
 
 }  // namespace
-
-TFieldFormatHooks& FieldFormatHooks()
-{
-    static TFieldFormatHooks hooks{DefaultFormatFloat, DefaultFormatDateTime, DefaultStrToDateTime};
-    return hooks;
-}
 
 QStringList SplitFieldNames(const QString& names)
 {
@@ -454,6 +453,10 @@ void TField::SetAsVariant(const QVariant& value)
 
 void TField::SetVarValue(const QVariant& value)
 {
+    if (value.typeId() == qMetaTypeId<Currency>()) {
+        SetAsCurrency(value.value<Currency>());
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool: SetAsBoolean(value.toBool()); break;
     case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
@@ -571,11 +574,8 @@ qint64 TStringField::GetAsLargeInt() const
 double TStringField::GetAsFloat() const
 {
     const QString text = GetAsString().trimmed();
-    bool ok = false;
-    double value = text.toDouble(&ok);
-    if (!ok)
-        value = QLocale().toDouble(text, &ok);
-    if (!ok)
+    double value = 0;
+    if (!ReadFloat(text, value))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
@@ -592,7 +592,7 @@ double TStringField::GetAsDateTime() const
     double value = 0;
     if (text.isEmpty())
         return 0;
-    if (!FieldFormatHooks().StrToDateTime(text, ftDateTime, value))
+    if (!ReadDateTime(text, ftDateTime, value))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
     return value;
 }
@@ -709,7 +709,7 @@ void TIntegerField::GetText(QString& text, bool displayText) const
     }
     const QString format = displayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
     if (!format.isEmpty() && (displayText || !EditFormat().isEmpty()))
-        text = FieldFormatHooks().FormatFloat(format, static_cast<double>(value.toLongLong()));
+        text = FormatFloat(format, static_cast<double>(value.toLongLong()));
     else
         text = QString::number(value.toLongLong());
 }
@@ -781,7 +781,9 @@ void TFloatField::SetPrecision(int value)
 QString TFloatField::GetAsString() const
 {
     QVariant value;
-    return GetData(value) ? QString::number(value.toDouble(), 'g', 15) : QString();
+    if (!GetData(value))
+        return QString();
+    return HoldsCurrency() ? SlotCurrency(value).ToString() : QString::number(value.toDouble(), 'g', 15);
 }
 
 void TFloatField::SetAsString(const QString& value)
@@ -791,11 +793,15 @@ void TFloatField::SetAsString(const QString& value)
         Clear();
         return;
     }
-    bool ok = false;
-    double number = text.toDouble(&ok);
-    if (!ok)
-        number = QLocale().toDouble(text, &ok);
-    if (!ok)
+    if (HoldsCurrency()) {
+        corvix::Currency amount;
+        if (!ReadCurrency(text, amount))
+            throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
+        SetAsCurrency(amount);
+        return;
+    }
+    double number = 0;
+    if (!ReadFloat(text, number))
         throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
     SetAsFloat(number);
 }
@@ -816,18 +822,46 @@ double TFloatField::GetAsFloat() const
     return GetData(value) ? value.toDouble() : 0.0;
 }
 
-void TFloatField::SetAsFloat(double value)
+void TFloatField::CheckRange(double value) const
 {
     if ((minValue_ != 0 || maxValue_ != 0) && (value < minValue_ || value > maxValue_))
         DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
                           .arg(value).arg(DisplayName()).arg(minValue_).arg(maxValue_));
+}
+
+void TFloatField::SetAsFloat(double value)
+{
+    if (HoldsCurrency()) {
+        SetAsCurrency(corvix::Currency::FromDouble(value));
+        return;
+    }
+    CheckRange(value);
     SetData(value);
+}
+
+corvix::Currency TFloatField::GetAsCurrency() const
+{
+    QVariant value;
+    return GetData(value) ? SlotCurrency(value) : corvix::Currency{};
+}
+
+void TFloatField::SetAsCurrency(corvix::Currency value)
+{
+    if (!HoldsCurrency()) {
+        SetAsFloat(value.ToDouble());
+        return;
+    }
+    value = RoundToScale(value, DataType() == ftCurrency ? 4 : Size());
+    CheckRange(value.ToDouble());
+    SetData(QVariant::fromValue(value));
 }
 
 QVariant TFloatField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(value) ? QVariant(value.toDouble()) : QVariant();
+    if (!GetData(value))
+        return QVariant();
+    return HoldsCurrency() ? QVariant::fromValue(SlotCurrency(value)) : QVariant(value.toDouble());
 }
 
 void TFloatField::GetText(QString& text, bool displayText) const
@@ -840,8 +874,13 @@ void TFloatField::GetText(QString& text, bool displayText) const
     QString format = displayText ? DisplayFormat() : EditFormat();
     if (format.isEmpty() && currency_)
         format = displayText ? QStringLiteral("#,##0.00") : QStringLiteral("0.00");
-    text = format.isEmpty() ? QString::number(value.toDouble(), 'g', precision_)
-                            : FieldFormatHooks().FormatFloat(format, value.toDouble());
+    if (HoldsCurrency()) {
+        const corvix::Currency amount = SlotCurrency(value);
+        text = format.isEmpty() ? CurrToStr(amount) : FormatCurr(format, amount);
+    } else {
+        text = format.isEmpty() ? FloatToStrF(value.toDouble(), TFloatFormat::ffGeneral, precision_, 0)
+                                : FormatFloat(format, value.toDouble());
+    }
 }
 
 TCurrencyField::TCurrencyField(TComponent* owner) : TFloatField(owner)
@@ -875,6 +914,10 @@ void TBCDField::CheckTypeSize(int size) const
 
 void TBCDField::SetAsFloat(double value)
 {
+    if (HoldsCurrency()) {
+        TFloatField::SetAsFloat(value);
+        return;
+    }
     const double scale = std::pow(10.0, Size());
     TFloatField::SetAsFloat(std::round(value * scale) / scale);
 }
@@ -980,7 +1023,7 @@ void TDateTimeField::SetAsString(const QString& value)
         return;
     }
     double number = 0;
-    if (!FieldFormatHooks().StrToDateTime(value, DataType(), number))
+    if (!ReadDateTime(value, DataType(), number))
         throw EConvertError(QString::fromLatin1(dbmsg::SInvalidDateValue).arg(value, DisplayName()));
     SetAsDateTime(number);
 }
@@ -1013,8 +1056,7 @@ void TDateTimeField::GetText(QString& text, bool displayText) const
         text.clear();
         return;
     }
-    text = FieldFormatHooks().FormatDateTime(displayText ? displayFormat_ : QString(),
-                                             value.toDouble(), DataType());
+    text = DateTimeText(displayText ? displayFormat_ : QString(), value.toDouble(), DataType());
 }
 
 TDateField::TDateField(TComponent* owner) : TDateTimeField(owner)
@@ -1082,17 +1124,24 @@ QByteArray TBlobField::GetAsBytes() const
 {
     if (!DataSet())
         return {};
-    std::unique_ptr<QIODevice> stream = DataSet()->CreateBlobStream(const_cast<TBlobField*>(this), bmRead);
-    return stream ? stream->readAll() : QByteArray();
+    std::unique_ptr<TStream> stream = DataSet()->CreateBlobStream(const_cast<TBlobField*>(this), bmRead);
+    if (!stream)
+        return {};
+    stream->SetPosition(0);
+    return stream->ReadBytes(stream->Size());
 }
 
 void TBlobField::SetAsBytes(const QByteArray& value)
 {
     if (!DataSet())
         return;
-    std::unique_ptr<QIODevice> stream = DataSet()->CreateBlobStream(this, bmWrite);
-    if (stream)
-        stream->write(value);
+    std::unique_ptr<TStream> stream = DataSet()->CreateBlobStream(this, bmWrite);
+    if (!stream)
+        return;
+    stream->WriteBuffer(value);
+    // Writes back now, so that a refused value raises here.
+    if (auto* blob = dynamic_cast<TBlobStream*>(stream.get()))
+        blob->Close();
 }
 
 int TBlobField::BlobSize() const
@@ -1156,6 +1205,17 @@ void TBlobField::LoadFromFile(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     SetAsBytes(file.readAll());
+}
+
+void TBlobField::LoadFromStream(TStream* stream)
+{
+    stream->SetPosition(0);
+    SetAsBytes(stream->ReadBytes(stream->Size()));
+}
+
+void TBlobField::SaveToStream(TStream* stream) const
+{
+    stream->WriteBuffer(GetAsBytes());
 }
 
 void TBlobField::SaveToFile(const QString& fileName) const

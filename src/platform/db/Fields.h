@@ -3,6 +3,7 @@
 // Field classes: a TField reads and writes one column of the dataset's active record.
 
 #include "Component.h"
+#include "Currency.h"
 #include "DB.h"
 
 #include <QPointer>
@@ -16,22 +17,12 @@ namespace corvix {
 
 class TField;
 class TObjectField;
+class TStream;
 using TFieldClass = const QMetaObject*;
 
 using TFieldNotifyEvent = std::function<void(TField* sender)>;
 using TFieldGetTextEvent = std::function<void(TField* sender, QString& text, bool displayText)>;
 using TFieldSetTextEvent = std::function<void(TField* sender, const QString& text)>;
-
-// Formatting hooks that the format routines of the platform install; the defaults are plain.
-struct TFieldFormatHooks {
-    // Formats a number with a display format ("#,##0.00"); empty format: shortest text.
-    std::function<QString(const QString& format, double value)> FormatFloat;
-    // Formats a date-time (days since 1899-12-30) with a format; empty: the short date/time.
-    std::function<QString(const QString& format, double value, TFieldType type)> FormatDateTime;
-    // Parses a date-time text; false when the text is no date-time.
-    std::function<bool(const QString& text, TFieldType type, double& value)> StrToDateTime;
-};
-TFieldFormatHooks& FieldFormatHooks();
 
 // The set of characters a field accepts while typing (8-bit range); all by default.
 using TFieldChars = std::bitset<256>;
@@ -156,7 +147,7 @@ public:
     int AsInteger() const { return GetAsInteger(); }
     qint64 AsLargeInt() const { return GetAsLargeInt(); }
     double AsFloat() const { return GetAsFloat(); }
-    double AsCurrency() const { return GetAsCurrency(); }
+    Currency AsCurrency() const { return GetAsCurrency(); }
     bool AsBoolean() const { return GetAsBoolean(); }
     double AsDateTime() const { return GetAsDateTime(); }
     QByteArray AsBytes() const { return GetAsBytes(); }
@@ -193,7 +184,7 @@ public:
     virtual void SetAsInteger(int) { AccessError(QStringLiteral("Integer")); }
     virtual void SetAsLargeInt(qint64 value) { SetAsInteger(static_cast<int>(value)); }
     virtual void SetAsFloat(double) { AccessError(QStringLiteral("Float")); }
-    virtual void SetAsCurrency(double value) { SetAsFloat(value); }
+    virtual void SetAsCurrency(Currency value) { SetAsFloat(value.ToDouble()); }
     virtual void SetAsBoolean(bool) { AccessError(QStringLiteral("Boolean")); }
     virtual void SetAsDateTime(double) { AccessError(QStringLiteral("DateTime")); }
     virtual void SetAsBytes(const QByteArray& value);
@@ -210,7 +201,7 @@ protected:
     virtual int GetAsInteger() const { AccessError(QStringLiteral("Integer")); }
     virtual qint64 GetAsLargeInt() const { return GetAsInteger(); }
     virtual double GetAsFloat() const { AccessError(QStringLiteral("Float")); }
-    virtual double GetAsCurrency() const { return GetAsFloat(); }
+    virtual Currency GetAsCurrency() const { return Currency::FromDouble(GetAsFloat()); }
     virtual bool GetAsBoolean() const { AccessError(QStringLiteral("Boolean")); }
     virtual double GetAsDateTime() const { AccessError(QStringLiteral("DateTime")); }
     virtual QByteArray GetAsBytes() const;
@@ -443,8 +434,15 @@ public:
     void SetAsLargeInt(qint64 value) override { SetAsFloat(static_cast<double>(value)); }
     double GetAsFloat() const override;
     void SetAsFloat(double value) override;
+    corvix::Currency GetAsCurrency() const override;
+    void SetAsCurrency(corvix::Currency value) override;
     QVariant GetAsVariant() const override;
     void GetText(QString& text, bool displayText) const override;
+
+protected:
+    // The value is a Currency rounded to the field's scale (see IsCurrencySlot).
+    bool HoldsCurrency() const { return IsCurrencySlot(DataType(), Size()); }
+    void CheckRange(double value) const;
 
 private:
     bool currency_ = false;
@@ -475,7 +473,8 @@ public:
     int DataSize() const override { return 4; }
 };
 
-// Fixed-point fields keep their value as a double slot rounded to the field's scale (Size).
+// Fixed-point fields: the value is rounded to the field's scale (Size, decimals); up to 4
+// decimals it is an exact Currency, FMTBCD fields of a larger scale keep a double.
 class TBCDField : public TFloatField {
     Q_OBJECT
     CORVIX_QCLASS
@@ -625,6 +624,9 @@ public:
     void SetModified(bool value) { modified_ = value; }
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName) const;
+    // The whole of stream from its start / the field's bytes at the stream's position.
+    void LoadFromStream(TStream* stream);
+    void SaveToStream(TStream* stream) const;
 
 public:
     void CheckTypeSize(int) const override {}
