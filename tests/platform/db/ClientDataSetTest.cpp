@@ -3,6 +3,7 @@
 
 #include "db/DBClient.h"
 
+#include <QDataStream>
 #include <QMetaEnum>
 #include <gtest/gtest.h>
 
@@ -269,9 +270,11 @@ const TypeCase TypeCases[] = {
     {ftLargeint, 0, QVariant::fromValue<qint64>(-9007199254740993LL), "i8"},
     {ftBoolean, 0, true, "boolean"},
     {ftFloat, 0, 0.1 + 0.2, "r8"},
-    {ftCurrency, 0, 1234.5678, "r8"},
-    {ftBCD, 4, 98765.4321, "fixed"},
-    {ftFMTBcd, 2, -12.25, "fixedFMT"},
+    {ftCurrency, 0, QVariant::fromValue(Currency::FromScaled(12345678)), "r8"},
+    {ftCurrency, 0, QVariant::fromValue(Currency::FromScaled(std::numeric_limits<qint64>::max())), "r8"},
+    {ftBCD, 4, QVariant::fromValue(Currency::FromScaled(987654321)), "fixed"},
+    {ftFMTBcd, 2, QVariant::fromValue(Currency::FromScaled(-122500)), "fixedFMT"},
+    {ftFMTBcd, 8, 1.23456789, "fixedFMT"},  // beyond 4 decimals: a double
     {ftDate, 0, 45000.0, "date"},
     {ftTime, 0, 0.5 + 1.0 / 86400 + 0.123 / 86400, "time"},
     {ftDateTime, 0, 45000.75, "dateTime"},
@@ -327,6 +330,51 @@ TEST(ClientDataSetPacketTest, EveryFieldTypeRoundTrips)
             ADD_FAILURE() << fileName << ": " << e.Message().toStdString();
         }
     }
+}
+
+TEST(ClientDataSetPacketTest, MoneyValuesStayExactThroughPackets)
+{
+    TClientDataSet source;
+    source.FieldDefs().Add(S("Price"), ftCurrency);
+    TFieldDef* bcd = source.FieldDefs().Add(S("Rate"), ftFMTBcd, 4);
+    bcd->Precision = 18;
+    source.CreateDataSet();
+    source.Append();
+    // 0.1 + 0.2 through the fields, and a value a double cannot hold.
+    source.FieldByName(S("Price"))->SetAsString(S("0.1"));
+    source.FieldByName(S("Price"))->SetAsCurrency(source.FieldByName(S("Price"))->AsCurrency() +
+                                                  Currency::FromScaled(2000));
+    source.FieldByName(S("Rate"))->SetAsString(S("12345678901234.5678"));
+    source.Post();
+
+    const QByteArray xml = source.XMLData();
+    EXPECT_TRUE(xml.contains("Price=\"0.3\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("Rate=\"12345678901234.5678\"")) << xml.toStdString();
+
+    TempFolder folder;
+    for (TDataPacketFormat format : {dfXML, dfBinary}) {
+        const QString file = folder.File(format == dfXML ? S("m.xml") : S("m.cds"));
+        source.SaveToFile(file, format);
+        TClientDataSet target;
+        target.LoadFromFile(file);
+        EXPECT_EQ(target.FieldByName(S("Price"))->AsCurrency(), Currency::FromScaled(3000)) << format;
+        EXPECT_EQ(target.FieldByName(S("Rate"))->AsCurrency(), Currency::FromScaled(123456789012345678LL))
+            << format;
+        EXPECT_EQ(target.FieldByName(S("Rate"))->AsString(), S("12345678901234.5678")) << format;
+    }
+}
+
+TEST(ClientDataSetPacketTest, FirstBinaryVersionReadsMoneyAsDoubles)
+{
+    QByteArray bytes("CXDP");
+    QDataStream out(&bytes, QIODevice::Append);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint16(1) << qint32(0) << quint32(1);
+    out << S("Price") << quint16(ftCurrency) << qint32(0) << qint32(0) << quint32(0);
+    out << quint32(0) << quint32(1) << quint8(prsUnmodified) << qint32(-1) << quint8(1) << 0.3;
+    const TDataPacket packet = ReadBinaryPacket(bytes);
+    ASSERT_EQ(packet.Rows.size(), 1u);
+    EXPECT_EQ(packet.Rows[0].Values[0], QVariant::fromValue(Currency::FromScaled(3000)));
 }
 
 TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)

@@ -1,5 +1,8 @@
 #include "MemDataSet.h"
 
+#include "DateTime.h"
+#include "Formats.h"
+#include "Streams.h"
 #include "db/Params.h"
 
 #include <gtest/gtest.h>
@@ -700,6 +703,119 @@ TEST_F(DataSetTest, BlobFieldsUseTheBlobStream)
     ds.Post();
     EXPECT_EQ(notes->AsString(), "Line one\nLine two");
     EXPECT_EQ(notes->BlobSize(), 17);
+
+    // A reading stream refuses writes; a read-write stream writes back when it goes.
+    std::unique_ptr<TStream> reader = ds.CreateBlobStream(notes, bmRead);
+    EXPECT_EQ(reader->Size(), 17);
+    EXPECT_THROW(reader->WriteBuffer(QByteArray("x")), EWriteError);
+    reader.reset();
+    EXPECT_THROW(ds.CreateBlobStream(notes, bmReadWrite), EDatabaseError);  // browse state
+    ds.Edit();
+    {
+        std::unique_ptr<TStream> stream = ds.CreateBlobStream(notes, bmReadWrite);
+        stream->Seek(0, soEnd);
+        stream->WriteBuffer(QByteArray("!"));
+    }
+    EXPECT_EQ(notes->AsString(), "Line one\nLine two!");
+    TBytesStream source(QByteArray("loaded"));
+    source.SetPosition(3);
+    notes->LoadFromStream(&source);
+    TBytesStream target;
+    notes->SaveToStream(&target);
+    EXPECT_EQ(target.Bytes(), QByteArray("loaded"));
+    ds.Cancel();
+    EXPECT_EQ(notes->AsString(), "Line one\nLine two");
+}
+
+TEST_F(DataSetTest, MoneyAndFixedPointValuesAreExact)
+{
+    ds.defs << MemFieldDef{QStringLiteral("Price"), ftCurrency} << MemFieldDef{QStringLiteral("Amount"), ftBCD, 2}
+            << MemFieldDef{QStringLiteral("Rate"), ftFMTBcd, 4} << MemFieldDef{QStringLiteral("Fine"), ftFMTBcd, 8};
+    ds.rows[0].values << 0.1 << QVariant() << QVariant() << QVariant();  // a source holding a double
+    ds.Open();
+    TField* price = F("Price");
+    EXPECT_EQ(price->AsCurrency(), Currency::FromScaled(1000));
+    ds.Edit();
+    // Ten times 0.1 is exactly 1 (in doubles 0.9999999999999999).
+    price->Clear();
+    for (int i = 0; i < 10; ++i)
+        price->SetAsCurrency(price->AsCurrency() + Currency::FromScaled(1000));
+    EXPECT_EQ(price->AsCurrency(), Currency::FromScaled(10000));
+    EXPECT_EQ(price->AsFloat(), 1.0);
+    EXPECT_EQ(price->AsVariant(), QVariant::fromValue(Currency::FromScaled(10000)));
+    price->SetAsString(QStringLiteral("0.1"));
+    price->SetAsCurrency(price->AsCurrency() + Currency::FromScaled(2000));
+    EXPECT_EQ(price->AsString(), "0.3");
+
+    // Fixed-point values round half away from zero at their scale, from the decimal text.
+    TField* amount = F("Amount");
+    const std::vector<std::pair<const char*, qint64>> cases = {
+        {"1.005", 10100}, {"-1.005", -10100}, {"2.004", 20000}, {"1234567890123.45", 12345678901234500}};
+    for (const auto& [text, scaled] : cases) {
+        amount->SetAsString(QString::fromLatin1(text));
+        EXPECT_EQ(amount->AsCurrency(), Currency::FromScaled(scaled)) << text;
+    }
+    amount->SetAsFloat(2.675);
+    EXPECT_EQ(amount->AsString(), "2.68");
+    F("Rate")->SetAsString(QStringLiteral("12.34565"));
+    EXPECT_EQ(F("Rate")->AsCurrency(), Currency::FromScaled(123457));
+    EXPECT_EQ(F("Rate")->AsVariant().toDouble(), 12.3457);
+    // A scale beyond Currency's four decimals keeps a double rounded to the scale.
+    F("Fine")->SetAsFloat(1.234567891);
+    EXPECT_DOUBLE_EQ(F("Fine")->AsFloat(), 1.23456789);
+    EXPECT_EQ(F("Fine")->AsCurrency(), Currency::FromScaled(12346));
+    EXPECT_THROW(amount->SetAsString(QStringLiteral("1.2.3")), EConvertError);
+
+    // Another field takes the value through its variant.
+    F("Rate")->SetAsVariant(price->AsVariant());
+    EXPECT_EQ(F("Rate")->AsCurrency(), Currency::FromScaled(3000));
+    ds.Post();
+    EXPECT_TRUE(ds.Locate(QStringLiteral("Price"), 0.3, {}));
+}
+
+TEST_F(DataSetTest, TextsFollowTheProcessWideFormatSettings)
+{
+    // No start-up call: the fields read the settings of the moment.
+    TFormatSettings italian = InvariantFormatSettings();
+    italian.DecimalSeparator = u',';
+    italian.ThousandSeparator = u'.';
+    italian.DateSeparator = u'/';
+    italian.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    TScopedFormatSettings scoped(italian);
+    ds.defs << MemFieldDef{QStringLiteral("Price"), ftFloat} << MemFieldDef{QStringLiteral("Total"), ftCurrency}
+            << MemFieldDef{QStringLiteral("Born"), ftDate} << MemFieldDef{QStringLiteral("When"), ftDateTime};
+    ds.Open();
+    ds.Edit();
+    TField* price = F("Price");
+    price->SetAsString(QStringLiteral("1234,5"));
+    EXPECT_EQ(price->AsFloat(), 1234.5);
+    EXPECT_EQ(price->DisplayText(), "1234,5");
+    qobject_cast<TFloatField*>(price)->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    EXPECT_EQ(price->DisplayText(), "1.234,50");
+    EXPECT_EQ(price->Text(), "1234,5");
+    price->SetAsString(price->AsString());  // AsString keeps the full stop and reads back
+    EXPECT_EQ(price->AsFloat(), 1234.5);
+    EXPECT_THROW(price->SetAsString(QStringLiteral("12a")), EConvertError);
+
+    TField* total = F("Total");
+    total->SetAsString(QStringLiteral("1234,1"));
+    EXPECT_EQ(total->AsCurrency(), Currency::FromScaled(12341000));
+    EXPECT_EQ(total->DisplayText(), "1.234,10");
+    EXPECT_EQ(total->Text(), "1234,10");
+
+    TField* born = F("Born");
+    born->SetAsString(QStringLiteral("05/03/2024"));
+    EXPECT_EQ(born->AsDateTime(), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(born->DisplayText(), "05/03/2024");
+    born->SetAsString(QStringLiteral("2024-03-06"));  // the ISO form as well
+    EXPECT_EQ(born->AsDateTime(), EncodeDate(2024, 3, 6));
+    EXPECT_THROW(born->SetAsString(QStringLiteral("31/02/2024")), EConvertError);
+    TField* when = F("When");
+    when->SetAsString(QStringLiteral("05/03/2024 14:30"));
+    EXPECT_EQ(when->AsDateTime(), EncodeDate(2024, 3, 5) + EncodeTime(14, 30, 0, 0));
+    qobject_cast<TDateTimeField*>(when)->SetDisplayFormat(QStringLiteral("d mmm yyyy hh:nn"));
+    EXPECT_EQ(when->DisplayText(), "5 Mar 2024 14:30");
+    ds.Cancel();
 }
 
 TEST_F(DataSetTest, NestedDataSetFollowsItsParent)
