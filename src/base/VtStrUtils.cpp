@@ -1,5 +1,6 @@
 #include "VtStrUtils.h"
 
+#include "AsciiText.h"
 #include "Exceptions.h"
 #include "Formats.h"
 #include "StringList.h"
@@ -22,15 +23,9 @@ namespace corvix {
 
 namespace {
 
-QChar UpperAscii(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : c;
-}
-
 bool SameChar(QChar a, QChar b, bool caseSensitive)
 {
-    return caseSensitive ? a == b : UpperAscii(a) == UpperAscii(b);
+    return caseSensitive ? a == b : FoldAscii(a) == FoldAscii(b);
 }
 
 // The platform's Copy: `index` below 1 counts from 1, a negative count copies nothing.
@@ -177,12 +172,7 @@ QString CopyAfterLastChar(const QString& text, QChar ch)
 
 bool SameTextNoCase(const QString& a, const QString& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (!SameChar(a[i], b[i], false))
-            return false;
-    return true;
+    return SameTextAscii(a, b);
 }
 
 bool SameTextPrefix(const QString& a, const QString& b, int n)
@@ -354,7 +344,7 @@ QString BuildDateFormat()
 {
     const QString shortFormat = GetFormatSettings().ShortDateFormat;
     const QString sep = DateSeparator();
-    const bool dayFirst = !shortFormat.isEmpty() && UpperAscii(shortFormat[0]) == u'D';
+    const bool dayFirst = !shortFormat.isEmpty() && FoldAscii(shortFormat[0]) == u'd';
     QString result = dayFirst ? QStringLiteral("dd") + sep + QStringLiteral("mm")
                               : QStringLiteral("mm") + sep + QStringLiteral("dd");
     const bool longYear = shortFormat.contains(QLatin1String("yyyy"), Qt::CaseInsensitive);
@@ -421,12 +411,10 @@ QString ZeroLongTime()
     return ZeroShortTime() + TimeSeparator() + QStringLiteral("00");
 }
 
+// "mm" after "hh" reads as minutes.
 QString DateShortTimeToStr(TDateTime value)
 {
-    // The seconds pattern keeps "mm" read as minutes; they are cut off again.
-    const QString text =
-        FormatDateTime(BuildDateShortTimeFormat() + TimeSeparator() + QStringLiteral("00"), value);
-    return text.left(text.size() - 3);
+    return FormatDateTime(BuildDateShortTimeFormat(), value);
 }
 
 QString DateTimeToStrFull(TDateTime value)
@@ -436,9 +424,7 @@ QString DateTimeToStrFull(TDateTime value)
 
 QString ShortTimeToStr(TDateTime value)
 {
-    const QString text =
-        FormatDateTime(BuildShortTimeFormat() + TimeSeparator() + QStringLiteral("00"), value);
-    return text.left(text.size() - 3);
+    return FormatDateTime(BuildShortTimeFormat(), value);
 }
 
 QString TimeToStrFull(TDateTime value)
