@@ -1,6 +1,8 @@
 #include "BaseLibrary.h"
 #include "Formats.h"
+#include "MemDataSet.h"
 #include "Reflection.h"
+#include "TestUtils.h"
 #include "VtFields.h"
 #include "VtStrUtils.h"
 #include "db/DataSource.h"
@@ -13,88 +15,15 @@ using namespace corvix;
 
 namespace {
 
-// An in-memory table: the field definitions given, rows of values by field number.
-class TRowDataSet : public TDataSet {
-public:
-    explicit TRowDataSet(TComponent* owner = nullptr) : TDataSet(owner) { SetBookmarkSize(sizeof(int)); }
-    ~TRowDataSet() override { Close(); }
+using test::TMemDataSet;
 
-    struct Def {
-        QString name;
-        TFieldType type;
-        int size = 0;
-        bool required = false;
-    };
-    QList<Def> defs;
-    std::vector<QVector<QVariant>> rows;
-
-    // The value the record source holds for a field of the active record.
-    QVariant Raw(TField* field)
-    {
-        QVariant value;
-        GetFieldData(field, value);
-        return value;
-    }
-
-protected:
-    void InternalInitFieldDefs() override
-    {
-        FieldDefs().Clear();
-        for (const Def& def : defs)
-            FieldDefs().Add(def.name, def.type, def.size, def.required);
-    }
-    void InternalOpen() override
-    {
-        InternalInitFieldDefs();
-        if (FieldCount() == 0)
-            CreateFields();
-        BindFields(true);
-        open_ = true;
-        cursor_ = -1;
-    }
-    void InternalClose() override
-    {
-        BindFields(false);
-        if (DefaultFields())
-            DestroyFields();
-        open_ = false;
-    }
-    bool IsCursorOpen() const override { return open_; }
-    void InternalFirst() override { cursor_ = -1; }
-    void InternalLast() override { cursor_ = static_cast<int>(rows.size()); }
-    TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool) override
-    {
-        const int i = cursor_ + (mode == gmNext ? 1 : mode == gmPrior ? -1 : 0);
-        if (i < 0)
-            return cursor_ = -1, grBOF;
-        if (i >= static_cast<int>(rows.size()))
-            return cursor_ = static_cast<int>(rows.size()), grEOF;
-        cursor_ = i;
-        buffer->Data = rows[i];
-        buffer->Data.resize(GetRecordSize());
-        buffer->Bookmark = TBookmark(reinterpret_cast<const char*>(&i), sizeof i);
-        buffer->BookmarkFlag = bfCurrent;
-        GetCalcFields(buffer);
-        return grOK;
-    }
-    void InternalGotoBookmark(const TBookmark& bookmark) override
-    {
-        memcpy(&cursor_, bookmark.constData(), sizeof cursor_);
-    }
-    void InternalPost() override
-    {
-        if (State() == dsEdit)
-            rows[cursor_] = ActiveBuffer()->Data;
-        else
-            rows.push_back(ActiveBuffer()->Data), cursor_ = static_cast<int>(rows.size()) - 1;
-    }
-    void InternalAddRecord(TRecordBuffer buffer, bool) override { rows.push_back(buffer->Data); }
-    void InternalDelete() override { rows.erase(rows.begin() + cursor_); }
-
-private:
-    bool open_ = false;
-    int cursor_ = -1;
-};
+// The value the record source holds for a field of the active record.
+QVariant RawValue(TField* field)
+{
+    QVariant value;
+    field->DataSet()->GetFieldData(field, value);
+    return value;
+}
 
 class TLayoutLink : public TDataLink {
 public:
@@ -104,28 +33,6 @@ protected:
     void LayoutChanged() override { ++layoutChanges; }
 };
 
-TFormatSettings ItalianSettings()
-{
-    TFormatSettings s = InvariantFormatSettings();
-    s.DecimalSeparator = u',';
-    s.ThousandSeparator = u'.';
-    s.DateSeparator = u'/';
-    s.TimeSeparator = u':';
-    s.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-    return s;
-}
-
-TFormatSettings AmericanSettings()
-{
-    TFormatSettings s = InvariantFormatSettings();
-    s.DecimalSeparator = u'.';
-    s.ThousandSeparator = u',';
-    s.DateSeparator = u'-';
-    s.TimeSeparator = u'.';
-    s.ShortDateFormat = QStringLiteral("m-d-yy");
-    return s;
-}
-
 class VtFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,18 +41,18 @@ protected:
     }
 
     // An open dataset with one empty row, in edit state.
-    TRowDataSet& Edit(QList<TRowDataSet::Def> defs)
+    TMemDataSet& Edit(QList<test::MemFieldDef> defs)
     {
-        data_ = std::make_unique<TRowDataSet>();
+        data_ = std::make_unique<TMemDataSet>();
         data_->defs = std::move(defs);
-        data_->rows.push_back(QVector<QVariant>(data_->defs.size()));
+        data_->AddRow(QVariantList(data_->defs.size()));
         data_->Open();
         data_->Edit();
         return *data_;
     }
 
-    TScopedFormatSettings settings_{ItalianSettings()};
-    std::unique_ptr<TRowDataSet> data_;
+    TScopedFormatSettings settings_{test::ItalianFormatSettings()};
+    std::unique_ptr<TMemDataSet> data_;
 };
 
 QString ClassOf(const TField* field)
@@ -181,7 +88,7 @@ TEST_F(VtFieldsTest, EveryDatasetCreatesVtFieldClasses)
         {ftLongWord, "TLongWordField"},     {ftShortint, "TShortintField"},
         {ftByte, "TByteField"},             {ftExtended, "TExtendedField"},
     };
-    TRowDataSet dataSet;
+    TMemDataSet dataSet;
     int mapped = 0;
     for (const auto& [type, name] : expected) {
         SCOPED_TRACE(QMetaEnum::fromType<TFieldType>().valueToKey(type));
@@ -199,7 +106,7 @@ TEST_F(VtFieldsTest, EveryDatasetCreatesVtFieldClasses)
     EXPECT_EQ(mapped + 8, FieldTypeCount);
 
     // Opening a table creates its fields through the same table.
-    TRowDataSet& table = Edit({{"Code", ftString, 10}, {"Qty", ftInteger}, {"Price", ftCurrency},
+    TMemDataSet& table = Edit({{"Code", ftString, 10}, {"Qty", ftInteger}, {"Price", ftCurrency},
                                {"Born", ftDateTime}, {"Notes", ftMemo}, {"Name", ftWideString, 20},
                                {"Flag", ftBoolean}});
     const QStringList classes = {"TVtStringField", "TVtIntegerField", "TVtCurrencyField",
@@ -208,7 +115,7 @@ TEST_F(VtFieldsTest, EveryDatasetCreatesVtFieldClasses)
     for (int i = 0; i < classes.size(); ++i)
         EXPECT_EQ(ClassOf(table.Fields()[i]), classes[i]);
 
-    TRowDataSet single;
+    TMemDataSet single;
     single.defs = {{"Ratio", ftSingle}};
     try {
         single.Open();
@@ -220,7 +127,7 @@ TEST_F(VtFieldsTest, EveryDatasetCreatesVtFieldClasses)
 
 TEST_F(VtFieldsTest, CaptionsFallBackToTheDisplayLabelAndAreStoredOnlyWhenTheyDiffer)
 {
-    TRowDataSet& table = Edit({{"Code", ftString, 10}, {"Qty", ftInteger}});
+    TMemDataSet& table = Edit({{"Code", ftString, 10}, {"Qty", ftInteger}});
     auto* code = qobject_cast<TVtStringField*>(table.FieldByName("Code"));
     ASSERT_TRUE(code);
     TDataSource source;
@@ -316,7 +223,7 @@ TEST_F(VtFieldsTest, PublishedPropertiesAndTheirDefaults)
 
 TEST_F(VtFieldsTest, AllowedValuesOfComboBoxAndRadioGroupFields)
 {
-    TRowDataSet& table = Edit({{"Kind", ftString, 10}, {"Choice", ftWideString, 5}});
+    TMemDataSet& table = Edit({{"Kind", ftString, 10}, {"Choice", ftWideString, 5}});
     auto* kind = qobject_cast<TVtStringField*>(table.FieldByName("Kind"));
     kind->SetDisplayLabel(QStringLiteral("Tipo"));
     kind->SetExtFieldType(xftComboBox);
@@ -358,7 +265,7 @@ TEST_F(VtFieldsTest, AllowedValuesOfComboBoxAndRadioGroupFields)
 
 TEST_F(VtFieldsTest, StringAndMemoEntryFollowsTheCharCase)
 {
-    TRowDataSet& table = Edit({{"Code", ftString, 10}, {"Notes", ftMemo}, {"Wide", ftWideMemo}});
+    TMemDataSet& table = Edit({{"Code", ftString, 10}, {"Notes", ftMemo}, {"Wide", ftWideMemo}});
     auto* code = qobject_cast<TVtStringField*>(table.FieldByName("Code"));
     code->SetCharCase(ccUpperCase);
     code->SetAsString(QStringLiteral("abc"));
@@ -384,7 +291,7 @@ TEST_F(VtFieldsTest, StringAndMemoEntryFollowsTheCharCase)
 
 TEST_F(VtFieldsTest, ColorFieldsShowAndTakeRedGreenBlueHexadecimalTexts)
 {
-    TRowDataSet& table = Edit({{"Colour", ftInteger}});
+    TMemDataSet& table = Edit({{"Colour", ftInteger}});
     auto* colour = qobject_cast<TVtIntegerField*>(table.FieldByName("Colour"));
     EXPECT_FALSE(IsColorField(colour));
     colour->SetForColor(true);
@@ -411,14 +318,14 @@ TEST_F(VtFieldsTest, ColorFieldsShowAndTakeRedGreenBlueHexadecimalTexts)
 
 TEST_F(VtFieldsTest, DateTimeEntryOfBlankMasksAndZeroTimes)
 {
-    TRowDataSet& table = Edit({{"When", ftDateTime, 0, true}, {"Stamp", ftTimeStamp}});
+    TMemDataSet& table = Edit({{"When", ftDateTime, 0, true}, {"Stamp", ftTimeStamp}});
     auto* when = qobject_cast<TVtDateTimeField*>(table.FieldByName("When"));
     auto* stamp = qobject_cast<TVtSQLTimeStampField*>(table.FieldByName("Stamp"));
 
     when->SetAsDateTime(EncodeDate(2024, 3, 5));
     when->SetAsString(EmptyDateMask());
     EXPECT_TRUE(when->IsNull());
-    EXPECT_TRUE(table.Raw(when).isNull());
+    EXPECT_TRUE(RawValue(when).isNull());
     for (const QString& blank : {EmptyDateShortTimeMask(), EmptyDateLongTimeMask(), EmptyTimeMsMask(),
                                  EmptyShortTimeMask(), EmptyLongTimeMask()}) {
         stamp->SetAsDateTime(EncodeDate(2024, 3, 5));
@@ -427,7 +334,7 @@ TEST_F(VtFieldsTest, DateTimeEntryOfBlankMasksAndZeroTimes)
     }
 
     when->SetAsString(ZeroShortTime());
-    EXPECT_EQ(table.Raw(when), QVariant(0.0));
+    EXPECT_EQ(RawValue(when), QVariant(0.0));
     when->SetDisplayFormat(BuildShortTimeFormat());
     EXPECT_EQ(when->DisplayText(), QStringLiteral("00:00"));
     when->SetDisplayFormat(BuildTimeFormat());
@@ -458,13 +365,13 @@ TEST_F(VtFieldsTest, DefaultFormatsFollowTheLocaleOfTheMomentOfUse)
         const char* entered;
     };
     const std::vector<Locale> locales = {
-        {ItalianSettings(), "dd/mm/yyyy", "1.234,50", "1.234,5"},
-        {AmericanSettings(), "mm-dd-yy", "1,234.50", "1,234.5"},
+        {test::ItalianFormatSettings(), "dd/mm/yyyy", "1.234,50", "1.234,5"},
+        {test::MonthFirstFormatSettings(), "mm-dd-yy", "1,234.50", "1,234.5"},
     };
     for (const Locale& locale : locales) {
         TScopedFormatSettings scoped(locale.settings);
         SCOPED_TRACE(locale.date);
-        TRowDataSet& table = Edit({{"Price", ftFloat}, {"Qty", ftSmallint}, {"Born", ftDateTime},
+        TMemDataSet& table = Edit({{"Price", ftFloat}, {"Qty", ftSmallint}, {"Born", ftDateTime},
                                    {"Amount", ftBCD, 2}, {"Exact", ftFMTBcd, 4}});
         auto* price = qobject_cast<TVtFloatField*>(table.FieldByName("Price"));
         EXPECT_EQ(price->DisplayFormat(), QStringLiteral("#,##0.00"));
@@ -498,7 +405,7 @@ TEST_F(VtFieldsTest, DefaultFormatsFollowTheLocaleOfTheMomentOfUse)
 
 TEST_F(VtFieldsTest, DisplayTextsOfBooleanMemoAndBlobFields)
 {
-    TRowDataSet& table = Edit({{"Flag", ftBoolean}, {"Notes", ftMemo}, {"Rich", ftFmtMemo},
+    TMemDataSet& table = Edit({{"Flag", ftBoolean}, {"Notes", ftMemo}, {"Rich", ftFmtMemo},
                                {"Data", ftBlob}});
     TField* flag = table.FieldByName("Flag");
     EXPECT_EQ(flag->DisplayText(), QStringLiteral("0"));
@@ -531,7 +438,7 @@ TEST_F(VtFieldsTest, DisplayTextsOfBooleanMemoAndBlobFields)
 
 TEST_F(VtFieldsTest, NumericFieldsAsBooleans)
 {
-    TRowDataSet& table = Edit({{"Price", ftFloat}, {"Qty", ftSmallint}});
+    TMemDataSet& table = Edit({{"Price", ftFloat}, {"Qty", ftSmallint}});
     TField* price = table.FieldByName("Price");
     price->SetAsBoolean(true);
     EXPECT_DOUBLE_EQ(price->AsFloat(), 1.0);
@@ -547,7 +454,7 @@ TEST_F(VtFieldsTest, NumericFieldsAsBooleans)
 
 TEST_F(VtFieldsTest, ChangeOfAChosenFieldRecalculatesWhileAutomaticCalculationIsOff)
 {
-    TRowDataSet& table = Edit({{"Qty", ftInteger}, {"Name", ftString, 10}});
+    TMemDataSet& table = Edit({{"Qty", ftInteger}, {"Name", ftString, 10}});
     int calculations = 0;
     table.OnCalcFields = [&](TDataSet*) { ++calculations; };
     table.SetAutoCalcFields(false);
@@ -653,7 +560,7 @@ TEST_F(VtFieldsTest, FreeRoutinesOnAnyField)
 
 TEST_F(VtFieldsTest, StartUpWidensTheYearAndRegistersTheFieldClasses)
 {
-    TFormatSettings settings = ItalianSettings();
+    TFormatSettings settings = test::ItalianFormatSettings();
     settings.ShortDateFormat = QStringLiteral("dd/mm/yy");
     TScopedFormatSettings scoped(settings);
     std::fill(std::begin(DefaultFieldClasses), std::end(DefaultFieldClasses), nullptr);

@@ -17,31 +17,8 @@
 
 using namespace corvix;
 
-namespace {
-
-// Day-first Italian-style settings: "," decimals, "." thousands, "/" and ":" separators.
-TFormatSettings ItalianSettings()
-{
-    TFormatSettings s = InvariantFormatSettings();
-    s.DecimalSeparator = u',';
-    s.ThousandSeparator = u'.';
-    s.DateSeparator = u'/';
-    s.TimeSeparator = u':';
-    s.ShortDateFormat = QStringLiteral("dd/MM/yyyy");
-    return s;
-}
-
-// Month-first settings with a two-digit year and "." as time separator.
-TFormatSettings MonthFirstSettings()
-{
-    TFormatSettings s = InvariantFormatSettings();
-    s.DateSeparator = u'-';
-    s.TimeSeparator = u'.';
-    s.ShortDateFormat = QStringLiteral("M-d-yy");
-    return s;
-}
-
-}  // namespace
+using test::ItalianFormatSettings;
+using test::MonthFirstFormatSettings;
 
 TEST(VtStrUtilsTest, CharacterRoutines)
 {
@@ -51,7 +28,7 @@ TEST(VtStrUtilsTest, CharacterRoutines)
     EXPECT_EQ(ReplaceChar(u'a', u'b', QStringLiteral("banana")), QStringLiteral("bbnbnb"));
     EXPECT_EQ(RemoveDashes(QStringLiteral("12-34-5")), QStringLiteral("12345"));
     {
-        TScopedFormatSettings it(ItalianSettings());
+        TScopedFormatSettings it(ItalianFormatSettings());
         EXPECT_EQ(RemoveThousandSeparators(QStringLiteral("1.234.567,8")), QStringLiteral("1234567,8"));
     }
     const TSysCharSet digits = MakeSysCharSet(u"0123456789\u00E9");
@@ -196,7 +173,7 @@ TEST(VtStrUtilsTest, SplitStringToArrayAndJoin)
 TEST(VtStrUtilsTest, DateFormatsFollowTheLocale)
 {
     {
-        TScopedFormatSettings it(ItalianSettings());
+        TScopedFormatSettings it(ItalianFormatSettings());
         EXPECT_EQ(BuildDateFormat(), QStringLiteral("dd/mm/yyyy"));
         EXPECT_EQ(BuildDateTimeFormat(), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
         EXPECT_EQ(BuildDateShortTimeFormat(), QStringLiteral("dd/mm/yyyy hh:mm"));
@@ -212,7 +189,7 @@ TEST(VtStrUtilsTest, DateFormatsFollowTheLocale)
         EXPECT_EQ(TimeToStrFull(value), QStringLiteral("09:05:42"));
     }
     {
-        TScopedFormatSettings us(MonthFirstSettings());
+        TScopedFormatSettings us(MonthFirstFormatSettings());
         EXPECT_EQ(BuildDateFormat(), QStringLiteral("mm-dd-yy"));
         EXPECT_EQ(BuildShortTimeFormat(), QStringLiteral("hh.mm"));
         EXPECT_EQ(EmptyDateShortTimeMask(), QStringLiteral("  -  -       .  "));
@@ -257,7 +234,7 @@ TEST(VtStrUtilsTest, YYYYMMDDToDate)
 
 TEST(VtStrUtilsTest, InsertDecimalSeparator)
 {
-    TScopedFormatSettings it(ItalianSettings());
+    TScopedFormatSettings it(ItalianFormatSettings());
     const struct {
         const char* text;
         int decimals;
@@ -279,7 +256,7 @@ TEST(VtStrUtilsTest, InsertDecimalSeparator)
 
 TEST(VtStrUtilsTest, NumbersWithAFullStopInEveryLocale)
 {
-    for (const TFormatSettings& settings : {ItalianSettings(), InvariantFormatSettings()}) {
+    for (const TFormatSettings& settings : {ItalianFormatSettings(), InvariantFormatSettings()}) {
         TScopedFormatSettings scoped(settings);
         EXPECT_EQ(FloatToStrDot(1.0 / 3), QStringLiteral("0.3333"));
         EXPECT_EQ(FloatToStrDot(-1234567.891), QStringLiteral("-1234567.8910"));
@@ -290,13 +267,13 @@ TEST(VtStrUtilsTest, NumbersWithAFullStopInEveryLocale)
         EXPECT_THROW(StrToFloatAnySep(QStringLiteral("1x")), EConvertError);
         EXPECT_THROW(StrToCurrAnySep(QString()), EConvertError);
     }
-    TScopedFormatSettings it(ItalianSettings());
+    TScopedFormatSettings it(ItalianFormatSettings());
     EXPECT_DOUBLE_EQ(StrToFloatAnySep(QStringLiteral("12,5")), 12.5);
 }
 
 TEST(VtStrUtilsTest, FormatMoney)
 {
-    TScopedFormatSettings it(ItalianSettings());
+    TScopedFormatSettings it(ItalianFormatSettings());
     const Currency v = Currency::FromDouble(1234.5);
     EXPECT_EQ(FormatMoney(v, u',', u' '), QStringLiteral("1234,50"));
     EXPECT_EQ(FormatMoney(v, u'.', u','), QStringLiteral("1,234.50"));

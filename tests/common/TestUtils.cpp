@@ -30,4 +30,26 @@ QByteArray TempFolder::Read(const QString& name) const
     return f.readAll();
 }
 
+TFormatSettings ItalianFormatSettings()
+{
+    TFormatSettings s = InvariantFormatSettings();
+    s.DecimalSeparator = u',';
+    s.ThousandSeparator = u'.';
+    s.DateSeparator = u'/';
+    s.TimeSeparator = u':';
+    s.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    return s;
+}
+
+TFormatSettings MonthFirstFormatSettings()
+{
+    TFormatSettings s = InvariantFormatSettings();
+    s.DecimalSeparator = u'.';
+    s.ThousandSeparator = u',';
+    s.DateSeparator = u'-';
+    s.TimeSeparator = u'.';
+    s.ShortDateFormat = QStringLiteral("m-d-yy");
+    return s;
+}
+
 }  // namespace corvix::test

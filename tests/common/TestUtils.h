@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Exceptions.h"
+#include "Formats.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,12 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Day-first settings of an Italian desktop: "," decimals, "." thousands, "/" and ":" separators,
+// "dd/mm/yyyy".
+TFormatSettings ItalianFormatSettings();
+// Month-first settings: "." decimals, "," thousands, "-" and "." separators, "m-d-yy".
+TFormatSettings MonthFirstFormatSettings();
 
 // "ClassName: message" of what the call raises, or "no error".
 template <class Call>
