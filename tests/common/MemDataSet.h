@@ -70,13 +70,9 @@ public:
     }
 
 protected:
-    static TBookmark BookmarkOf(int id) { return TBookmark(reinterpret_cast<const char*>(&id), sizeof id); }
     int IndexOfBookmark(const TBookmark& bookmark) const
     {
-        if (bookmark.size() != static_cast<int>(sizeof(int)))
-            return -1;
-        int id = 0;
-        memcpy(&id, bookmark.constData(), sizeof id);
+        const int id = BookmarkId(bookmark);
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i].id == id)
                 return static_cast<int>(i);
@@ -110,27 +106,10 @@ protected:
     void InternalLast() override { cursor_ = static_cast<int>(rows.size()); }
     TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool) override
     {
-        while (true) {
-            int i = cursor_ + (mode == gmNext ? 1 : mode == gmPrior ? -1 : 0);
-            if (i < 0) {
-                cursor_ = -1;
-                return grBOF;
-            }
-            if (i >= static_cast<int>(rows.size())) {
-                cursor_ = static_cast<int>(rows.size());
-                return grEOF;
-            }
-            cursor_ = i;
-            buffer->Data = rows[i].values;
-            buffer->Data.resize(GetRecordSize());
-            buffer->Bookmark = BookmarkOf(rows[i].id);
-            buffer->BookmarkFlag = bfCurrent;
-            GetCalcFields(buffer);
-            if (FilterRecord(buffer))
-                return grOK;
-            if (mode == gmCurrent)
-                mode = gmNext;
-        }
+        return GetListRecord(cursor_, static_cast<int>(rows.size()), mode, buffer, [this](int i, TRecordBuffer b) {
+            b->Data = rows[i].values;
+            b->Bookmark = IdBookmark(rows[i].id);
+        });
     }
     void InternalGotoBookmark(const TBookmark& bookmark) override
     {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <cstring>
 
 namespace corvix {
 
@@ -110,8 +111,31 @@ inline bool IsCurrencySlot(TFieldType type, int scale)
     return type == ftCurrency || type == ftBCD || (type == ftFMTBcd && scale <= 4);
 }
 
+// Types whose values are texts of a limited size.
+inline bool IsStringType(TFieldType type)
+{
+    return type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar ||
+           type == ftGuid;
+}
+
 // An opaque bookmark; empty means none.
 using TBookmark = QByteArray;
+
+// Bookmarks of datasets that know their records by an int id; BookmarkId answers -1 for a
+// bookmark that holds no id.
+inline TBookmark IdBookmark(int id)
+{
+    return TBookmark(reinterpret_cast<const char*>(&id), sizeof id);
+}
+
+inline int BookmarkId(const TBookmark& bookmark)
+{
+    if (bookmark.size() != static_cast<int>(sizeof(int)))
+        return -1;
+    int id = 0;
+    memcpy(&id, bookmark.constData(), sizeof id);
+    return id;
+}
 
 // One record buffer: typed slots in place of raw bytes. Data holds a slot per data field (by
 // field number - 1), Calc a slot per calculated or lookup field (by its calc offset). Datasets

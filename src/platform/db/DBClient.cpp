@@ -58,11 +58,6 @@ QString Msg(const char* text)
     return QString::fromLatin1(text);
 }
 
-TBookmark BookmarkOf(int id)
-{
-    return TBookmark(reinterpret_cast<const char*>(&id), sizeof id);
-}
-
 bool IsXmlFileName(const QString& fileName)
 {
     return QFileInfo(fileName).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
@@ -71,6 +66,13 @@ bool IsXmlFileName(const QString& fileName)
 bool IsTextType(const QVariant& v)
 {
     return v.typeId() == QMetaType::QString;
+}
+
+// -1, 0 or 1 as x is below, equal to or above y.
+template <typename T>
+int Order(const T& x, const T& y)
+{
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 }  // namespace
@@ -109,33 +111,22 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
         const QString y = b.toString();
         const int folded = x.compare(y, Qt::CaseInsensitive);
         if (folded != 0 || caseInsensitive)
-            return folded < 0 ? -1 : (folded > 0 ? 1 : 0);
+            return Order(folded, 0);
         // Equal but for case: lower case first.
-        const int exact = y.compare(x);
-        return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+        return Order(y.compare(x), 0);
     }
-    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray) {
-        const int c = a.toByteArray().compare(b.toByteArray());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return Order(a.toByteArray().compare(b.toByteArray()), 0);
     if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool)
         return int(a.toBool()) - int(b.toBool());
     const int currencyType = qMetaTypeId<Currency>();
-    if (a.typeId() == currencyType && b.typeId() == currencyType) {
-        const qint64 x = a.value<Currency>().Value;
-        const qint64 y = b.value<Currency>().Value;
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+    if (a.typeId() == currencyType && b.typeId() == currencyType)
+        return Order(a.value<Currency>().Value, b.value<Currency>().Value);
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double ||
         a.typeId() == QMetaType::Float || b.typeId() == QMetaType::Float ||
-        a.typeId() == currencyType || b.typeId() == currencyType) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const qint64 x = a.toLongLong();
-    const qint64 y = b.toLongLong();
-    return x < y ? -1 : (x > y ? 1 : 0);
+        a.typeId() == currencyType || b.typeId() == currencyType)
+        return Order(a.toDouble(), b.toDouble());
+    return Order(a.toLongLong(), b.toLongLong());
 }
 
 int TClientDataSet::CompareKeys(const TIndexSpec& spec, const QVector<QVariant>& a, const QVector<QVariant>& b,
@@ -173,6 +164,11 @@ TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const QString& fields, TIndexO
     return spec;
 }
 
+TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const TIndexDef& def) const
+{
+    return SpecOf(def.Fields, def.Options, def.DescFields, def.CaseInsFields);
+}
+
 TClientDataSet::TIndexSpec TClientDataSet::CurrentSpec() const
 {
     if (!indexFieldNames_.isEmpty())
@@ -182,8 +178,7 @@ TClientDataSet::TIndexSpec TClientDataSet::CurrentSpec() const
         const int i = defs.IndexOf(indexName_);
         if (i < 0)
             DatabaseError(Msg(dbmsg::SIndexNotFound).arg(indexName_), this);
-        const TIndexDef* def = defs.Items(i);
-        return SpecOf(def->Fields, def->Options, def->DescFields, def->CaseInsFields);
+        return SpecOf(*defs.Items(i));
     }
     return {};
 }
@@ -197,7 +192,7 @@ void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TC
         const TIndexDef* def = defs.Items(i);
         if (!(def->Options & (ixPrimary | ixUnique)))
             continue;
-        const TIndexSpec spec = SpecOf(def->Fields, def->Options, def->DescFields, def->CaseInsFields);
+        const TIndexSpec spec = SpecOf(*def);
         for (const auto& record : store_->Records) {
             if (record.get() == self || record->Status == usDeleted)
                 continue;
@@ -272,13 +267,11 @@ int TClientDataSet::ViewIndexOf(int id) const
     return -1;
 }
 
-int TClientDataSet::IdOf(const TBookmark& bookmark) const
+// Puts the cursor on the record with the id; without it in the view, keeps the position.
+void TClientDataSet::SetCursorToId(int id)
 {
-    if (bookmark.size() != static_cast<int>(sizeof(int)))
-        return -1;
-    int id = 0;
-    memcpy(&id, bookmark.constData(), sizeof id);
-    return id;
+    const int at = ViewIndexOf(id);
+    cursor_ = at >= 0 ? at : qMin(cursor_, static_cast<int>(view_.size()));
 }
 
 bool TClientDataSet::Accepts(const TCdsRecord* record) const
@@ -290,7 +283,7 @@ bool TClientDataSet::Accepts(const TCdsRecord* record) const
     buffer.Data = record->Values;
     buffer.Data.resize(self->GetRecordSize());
     buffer.Calc.resize(CalcFieldsSize());
-    buffer.Bookmark = BookmarkOf(record->Id);
+    buffer.Bookmark = IdBookmark(record->Id);
     self->GetCalcFields(&buffer);
     return self->FilterRecord(&buffer);
 }
@@ -299,8 +292,7 @@ bool TClientDataSet::Accepts(const TCdsRecord* record) const
 void TClientDataSet::ReloadCursor(int keepId)
 {
     RebuildView();
-    const int at = ViewIndexOf(keepId);
-    cursor_ = at >= 0 ? at : qMin(cursor_, static_cast<int>(view_.size()));
+    SetCursorToId(keepId);
     if (Active())
         Resync({});
 }
@@ -309,10 +301,9 @@ void TClientDataSet::ReloadCursor(int keepId)
 // current record is known by the active buffer's bookmark.
 void TClientDataSet::StoreChanged()
 {
-    const int id = Active() && !IsEmpty() && ActiveBuffer() ? IdOf(ActiveBuffer()->Bookmark) : -1;
+    const int id = Active() && !IsEmpty() && ActiveBuffer() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
     RebuildView();
-    const int at = ViewIndexOf(id);
-    cursor_ = at >= 0 ? at : qMin(cursor_, static_cast<int>(view_.size()));
+    SetCursorToId(id);
 }
 
 void TClientDataSet::NotifyOthers()
@@ -337,28 +328,10 @@ void TClientDataSet::GotoViewIndex(int index)
 
 TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
-    const int count = static_cast<int>(view_.size());
-    while (true) {
-        const int i = cursor_ + (mode == gmNext ? 1 : mode == gmPrior ? -1 : 0);
-        if (i < 0) {
-            cursor_ = -1;
-            return grBOF;
-        }
-        if (i >= count) {
-            cursor_ = count;
-            return grEOF;
-        }
-        cursor_ = i;
-        buffer->Data = view_[i]->Values;
-        buffer->Data.resize(GetRecordSize());
-        buffer->Bookmark = BookmarkOf(view_[i]->Id);
-        buffer->BookmarkFlag = bfCurrent;
-        GetCalcFields(buffer);
-        if (FilterRecord(buffer))
-            return grOK;
-        if (mode == gmCurrent)
-            mode = gmNext;
-    }
+    return GetListRecord(cursor_, static_cast<int>(view_.size()), mode, buffer, [this](int i, TRecordBuffer b) {
+        b->Data = view_[i]->Values;
+        b->Bookmark = IdBookmark(view_[i]->Id);
+    });
 }
 
 void TClientDataSet::InternalFirst()
@@ -373,7 +346,7 @@ void TClientDataSet::InternalLast()
 
 void TClientDataSet::InternalGotoBookmark(const TBookmark& bookmark)
 {
-    const int index = ViewIndexOf(IdOf(bookmark));
+    const int index = ViewIndexOf(BookmarkId(bookmark));
     if (index < 0)
         DatabaseError(Msg(dbmsg::SBookmarkNotFound), this);
     cursor_ = index;
@@ -381,16 +354,14 @@ void TClientDataSet::InternalGotoBookmark(const TBookmark& bookmark)
 
 bool TClientDataSet::BookmarkValid(const TBookmark& bookmark)
 {
-    return open_ && ViewIndexOf(IdOf(bookmark)) >= 0;
+    return open_ && ViewIndexOf(BookmarkId(bookmark)) >= 0;
 }
 
 int TClientDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
-    const int x = ViewIndexOf(IdOf(a));
-    const int y = ViewIndexOf(IdOf(b));
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return Order(ViewIndexOf(BookmarkId(a)), ViewIndexOf(BookmarkId(b)));
 }
 
 int TClientDataSet::RecordCount() const
@@ -409,7 +380,7 @@ int TClientDataSet::RecNo() const
         return -1;
     if (State() == dsInsert)
         return -1;
-    const int index = ViewIndexOf(IdOf(ActiveBuffer()->Bookmark));
+    const int index = ViewIndexOf(BookmarkId(ActiveBuffer()->Bookmark));
     return index < 0 ? -1 : index + 1;
 }
 
@@ -663,7 +634,7 @@ void TClientDataSet::InternalPost()
     QVector<QVariant> values = buffer->Data;
     values.resize(FieldDefs().Count());
     if (State() == dsEdit) {
-        const int index = ViewIndexOf(IdOf(buffer->Bookmark));
+        const int index = ViewIndexOf(BookmarkId(buffer->Bookmark));
         if (index < 0)
             DatabaseError(Msg(dbmsg::SRecordNotFound), this);
         TCdsRecord* record = view_[index];
@@ -674,8 +645,7 @@ void TClientDataSet::InternalPost()
         }
         record->Values = values;
         PlaceInView(record, ViewIndexOf(record->Id));
-        const int at = ViewIndexOf(record->Id);
-        cursor_ = at >= 0 ? at : cursor_;
+        SetCursorToId(record->Id);
     } else {
         InternalAddRecord(buffer, GetBookmarkFlag(buffer) == bfEOF);
         return;
@@ -694,8 +664,7 @@ void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
     const int storeAt = viewAt < count ? store_->IndexOf(view_[viewAt]) : -1;
     TCdsRecord* record = store_->Add(values, logChanges_ ? usInserted : usUnmodified, storeAt);
     PlaceInView(record, viewAt);
-    const int at = ViewIndexOf(record->Id);
-    cursor_ = at >= 0 ? at : qMin(cursor_, static_cast<int>(view_.size()));
+    SetCursorToId(record->Id);
     NotifyOthers();
 }
 
@@ -738,7 +707,7 @@ void TClientDataSet::ApplyIndex(const QString& indexName, const QString& fieldNa
     }
     rangeActive_ = false;
     const int id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) && !IsEmpty()
-                       ? IdOf(ActiveBuffer()->Bookmark) : -1;
+                       ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
     ReloadCursor(id);
 }
 
@@ -801,24 +770,32 @@ QVector<QVariant> TClientDataSet::KeyRecord(const QVariantList& values) const
         QVariant value = values[i];
         // Compare numbers as numbers and texts as texts, whatever the caller passed.
         if (TField* field = Fields().FieldByNumber(index_.Slots[i] + 1);
-            field && !value.isNull() && value.typeId() == QMetaType::QString &&
-            field->DataType() != ftString && field->DataType() != ftWideString &&
-            field->DataType() != ftFixedChar && field->DataType() != ftFixedWideChar && field->DataType() != ftGuid)
+            field && !value.isNull() && value.typeId() == QMetaType::QString && !IsStringType(field->DataType()))
             value = value.toDouble();
         key[index_.Slots[i]] = value;
     }
     return key;
 }
 
+int TClientDataSet::KeyCount(const QVariantList& values) const
+{
+    return qMin(static_cast<int>(values.size()), static_cast<int>(index_.Slots.size()));
+}
+
+// The first record of the view whose first `count` index fields are not below the key's.
+std::vector<TCdsRecord*>::const_iterator TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
+{
+    return std::lower_bound(view_.begin(), view_.end(), key, [this, count](const TCdsRecord* r, const QVector<QVariant>& k) {
+        return CompareKeys(index_, r->Values, k, count) < 0;
+    });
+}
+
 bool TClientDataSet::FindKey(const QVariantList& values)
 {
     CheckBrowseMode();
     const QVector<QVariant> key = KeyRecord(values);
-    const int n = qMin(static_cast<int>(values.size()), static_cast<int>(index_.Slots.size()));
-    auto it = std::lower_bound(view_.begin(), view_.end(), key, [this, n](const TCdsRecord* r, const QVector<QVariant>& k) {
-        return CompareKeys(index_, r->Values, k, n) < 0;
-    });
-    for (; it != view_.end() && CompareKeys(index_, (*it)->Values, key, n) == 0; ++it) {
+    const int n = KeyCount(values);
+    for (auto it = LowerBound(key, n); it != view_.end() && CompareKeys(index_, (*it)->Values, key, n) == 0; ++it) {
         if (Accepts(*it)) {
             GotoViewIndex(static_cast<int>(it - view_.begin()));
             return true;
@@ -830,11 +807,7 @@ bool TClientDataSet::FindKey(const QVariantList& values)
 void TClientDataSet::FindNearest(const QVariantList& values)
 {
     CheckBrowseMode();
-    const QVector<QVariant> key = KeyRecord(values);
-    const int n = qMin(static_cast<int>(values.size()), static_cast<int>(index_.Slots.size()));
-    auto it = std::lower_bound(view_.begin(), view_.end(), key, [this, n](const TCdsRecord* r, const QVector<QVariant>& k) {
-        return CompareKeys(index_, r->Values, k, n) < 0;
-    });
+    const auto it = LowerBound(KeyRecord(values), KeyCount(values));
     GotoViewIndex(it == view_.end() ? static_cast<int>(view_.size()) - 1 : static_cast<int>(it - view_.begin()));
 }
 
@@ -843,8 +816,8 @@ void TClientDataSet::SetRange(const QVariantList& startValues, const QVariantLis
     CheckBrowseMode();
     rangeStart_ = KeyRecord(startValues);
     rangeEnd_ = KeyRecord(endValues);
-    rangeStartCount_ = qMin(static_cast<int>(startValues.size()), static_cast<int>(index_.Slots.size()));
-    rangeEndCount_ = qMin(static_cast<int>(endValues.size()), static_cast<int>(index_.Slots.size()));
+    rangeStartCount_ = KeyCount(startValues);
+    rangeEndCount_ = KeyCount(endValues);
     rangeActive_ = true;
     RebuildView();
     First();
@@ -874,7 +847,7 @@ TUpdateStatus TClientDataSet::UpdateStatus() const
 {
     if (!open_ || IsEmpty() || State() == dsInsert)
         return State() == dsInsert ? usInserted : usUnmodified;
-    const int index = ViewIndexOf(IdOf(ActiveBuffer()->Bookmark));
+    const int index = ViewIndexOf(BookmarkId(ActiveBuffer()->Bookmark));
     return index < 0 ? usUnmodified : view_[index]->Status;
 }
 

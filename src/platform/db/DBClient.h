@@ -141,16 +141,20 @@ private:
 
     TIndexSpec SpecOf(const QString& fields, TIndexOptions options, const QString& descFields,
                       const QString& caseInsFields) const;
+    TIndexSpec SpecOf(const TIndexDef& def) const;
     TIndexSpec CurrentSpec() const;
     static int CompareKeys(const TIndexSpec& spec, const QVector<QVariant>& a, const QVector<QVariant>& b, int count);
     QVector<QVariant> KeyRecord(const QVariantList& values) const;
+    // The number of index fields the values give keys for.
+    int KeyCount(const QVariantList& values) const;
+    std::vector<TCdsRecord*>::const_iterator LowerBound(const QVector<QVariant>& key, int count) const;
     void CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const;
     void CheckUniqueIndex(const TIndexSpec& spec) const;
     bool InRange(const TCdsRecord* record) const;
     void RebuildView();
     void PlaceInView(TCdsRecord* record, int naturalPosition);
     int ViewIndexOf(int id) const;
-    int IdOf(const TBookmark& bookmark) const;
+    void SetCursorToId(int id);
     void ApplyIndex(const QString& indexName, const QString& fieldNames);
     void ReloadCursor(int keepId);
     void StoreChanged();

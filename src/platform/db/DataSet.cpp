@@ -1326,6 +1326,31 @@ void TDataSet::DoSetFiltered(bool value)
     }
 }
 
+TGetResult TDataSet::GetListRecord(int& cursor, int count, TGetMode mode, TRecordBuffer buffer,
+                                   const std::function<void(int index, TRecordBuffer buffer)>& load)
+{
+    while (true) {
+        const int i = cursor + (mode == gmNext ? 1 : mode == gmPrior ? -1 : 0);
+        if (i < 0) {
+            cursor = -1;
+            return grBOF;
+        }
+        if (i >= count) {
+            cursor = count;
+            return grEOF;
+        }
+        cursor = i;
+        load(i, buffer);
+        buffer->Data.resize(GetRecordSize());
+        buffer->BookmarkFlag = bfCurrent;
+        GetCalcFields(buffer);
+        if (FilterRecord(buffer))
+            return grOK;
+        if (mode == gmCurrent)
+            mode = gmNext;
+    }
+}
+
 bool TDataSet::HasFilter() const
 {
     return filtered_ && (filterExpr_ || OnFilterRecord);

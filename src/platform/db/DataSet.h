@@ -276,6 +276,11 @@ protected:
     // the filter state; true when the record is accepted.
     bool FilterRecord(TRecordBuffer buffer);
     bool HasFilter() const;
+    // GetRecord for a dataset whose records are a list of `count`, `cursor` on the current one
+    // (-1 before the first, count after the last): steps by mode, has load(index, buffer) fill
+    // the buffer's Data and Bookmark, and skips the records the filter rejects.
+    TGetResult GetListRecord(int& cursor, int count, TGetMode mode, TRecordBuffer buffer,
+                             const std::function<void(int index, TRecordBuffer buffer)>& load);
     TRecordBuffer FilterBuffer() const { return filterBuffer_; }
     TRecordBuffer CalcBuffer() const { return calcBuffer_; }
     TRecordBuffer Buffers(int index) const { return buffers_.at(index); }

@@ -110,12 +110,6 @@ Currency RoundToScale(Currency value, int scale)
     return Currency{value.Value < 0 ? -rounded : rounded};
 }
 
-bool IsStringType(TFieldType type)
-{
-    return type == ftString || type == ftFixedChar || type == ftWideString ||
-           type == ftFixedWideChar || type == ftGuid;
-}
-
 bool IsDateType(TFieldType type)
 {
     return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp ||
@@ -1694,20 +1688,6 @@ TField* CreateFieldOfClass(TFieldClass cls, TComponent* owner)
         DatabaseError(QStringLiteral("Cannot create a field of class %1").arg(ClassNameOf(cls)));
     }
     return field;
-}
-
-}  // namespace corvix
-
-namespace corvix {
-
-TDataSet* TFields::DataSet() const
-{
-    return dataSet_;
-}
-
-TDataSet* TFieldDefs::DataSet() const
-{
-    return dataSet_;
 }
 
 }  // namespace corvix

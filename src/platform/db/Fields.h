@@ -155,12 +155,12 @@ public:
     void SetAsVariant(const QVariant& value);
     QVariant Value() const { return GetAsVariant(); }
     void SetValue(const QVariant& value) { SetAsVariant(value); }
-    // The edit text and the display text, through OnGetText when assigned.
     // The value before the current edit (null while inserting), the value being written, and
     // the value the record source holds.
     QVariant OldValue() const { return ValueInState(dsOldValue); }
     QVariant NewValue() const { return ValueInState(dsNewValue); }
     QVariant CurValue() const { return ValueInState(dsCurValue); }
+    // The edit text and the display text, through OnGetText when assigned.
     QString Text() const;
     void SetText(const QString& text);
     QString DisplayText() const;
@@ -782,7 +782,7 @@ public:
     void Move(int from, int to) { list_.move(from, to); }
     void Clear() { list_.clear(); }
     QStringList Names() const;
-    TDataSet* DataSet() const;
+    TDataSet* DataSet() const { return dataSet_; }
     auto begin() const { return list_.begin(); }
     auto end() const { return list_.end(); }
 
@@ -849,7 +849,7 @@ public:
     // Brings the definitions up to date from the dataset.
     void Update();
     void Assign(const TFieldDefs& source);
-    TDataSet* DataSet() const;
+    TDataSet* DataSet() const { return dataSet_; }
     TFieldDef* ParentDef() const { return parentDef_; }
 
 private:
