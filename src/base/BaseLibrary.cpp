@@ -1,8 +1,10 @@
 #include "BaseLibrary.h"
 
+#include "Files.h"
 #include "Formats.h"
 #include "VtCommonMessages.h"
 #include "VtFields.h"
+#include "VtTrxClientDataSet.h"
 #include "db/Fields.h"
 
 namespace corvix {
@@ -51,6 +53,12 @@ void InitializeBaseLibrary()
     VtCommonMessages::SetFourDigitYearFormat();
     UseFormatSettingsInFields();
     RegisterVtFieldClasses();
+    RegisterTrxDataSets();
+}
+
+QString TrxRepositoryFolder()
+{
+    return ToNativePath(GetProgramDir() + QStringLiteral("..\\TrxRepository\\"));
 }
 
 }  // namespace corvix
