@@ -92,12 +92,14 @@ private:
 };
 
 // Memo column of a translation file: shows line breaks as " | " and at most 250 characters.
+// Serves wide memos and the 8-bit text memos of older files.
 class TTrxMemoField : public TVtWideMemoField {
     Q_OBJECT
     CORVIX_QCLASS
 public:
     Q_INVOKABLE explicit TTrxMemoField(corvix::TComponent* owner = nullptr);
     void GetText(QString& text, bool displayText) const override;
+    bool IsWideText() const override { return DataType() != ftMemo; }
 };
 
 // ---- the base of the repository's datasets ------------------------------------------------------

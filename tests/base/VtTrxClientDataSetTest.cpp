@@ -5,6 +5,7 @@
 #include "VtMessageTranslator.h"
 #include "VtTrxClientDataSet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -133,6 +134,10 @@ TEST_F(TrxRepositoryTest, SavedPacketHasOneTagPerLineAndStatisticsAndReadsBack)
     // Saving again gives the same bytes.
     back->SaveReformatXMLUTF8(true);
     EXPECT_EQ(ReadBytes(fileName), bytes);
+    back->TotMessages = 0;
+    back->ReloadData();
+    EXPECT_EQ(back->TotMessages, 3);
+    EXPECT_EQ(back->RecordCount(), 3);
 }
 
 TEST(TrxClientDataSet, ReformatAndStatisticsBlock)
@@ -210,6 +215,65 @@ TEST_F(TrxRepositoryTest, BrokenFileRaisesAndLosesNothing)
     EXPECT_EQ(folder.Read(QStringLiteral("ITA/Units/Broken.xml")), broken);
 }
 
+TEST_F(TrxRepositoryTest, FailingSaveKeepsChangesAndLock)
+{
+    InitTranslator(repo, mlGerman, true, mlItalian);
+    // A folder where the file should be: the write fails.
+    ASSERT_TRUE(ForceDirectories(File(QStringLiteral("DEU/Units/Busy.xml"))));
+    auto t = TCDSTranslator::CreateCDSTranslator(nullptr, File(QStringLiteral("DEU/Units/Busy.xml")), mlGerman);
+    t->SetSessionUserName(QStringLiteral("anna"));
+    t->OpenCDS();
+    AddRecord(*t, Msg(QStringLiteral("A"), QStringLiteral("Uno"), QStringLiteral("Eins"), QStringLiteral("*")));
+    EXPECT_TRUE(ErrorOf([&] { t->SaveReformatXMLUTF8(false); }).startsWith(QStringLiteral("EFCreateError")));
+    EXPECT_EQ(t->ChangeCount(), 1);
+    EXPECT_TRUE(t->LockedFile());
+    ASSERT_TRUE(QDir(File(QStringLiteral("DEU/Units/Busy.xml"))).removeRecursively());
+    t->SaveReformatXMLUTF8(false);
+    EXPECT_EQ(t->ChangeCount(), 0);
+    EXPECT_FALSE(t->LockedFile());
+    EXPECT_TRUE(ReadBytes(File(QStringLiteral("DEU/Units/Busy.xml"))).contains("#=1"));
+
+    // A file where the folder should be.
+    folder.Write(QStringLiteral("plain"), "x");
+    t->SetFileName(File(QStringLiteral("plain/sub/x.xml")));
+    EXPECT_TRUE(ErrorOf([&] { t->SetRecordStatus(tsDaVerificare); }).contains(QStringLiteral("Cannot create directory")));
+    t->SetSessionUserName({});
+    t->SetRecordStatus(tsDaVerificare);
+    EXPECT_EQ(ErrorOf([&] { t->SaveReformatXMLUTF8(false); }),
+              QStringLiteral("EMultiLanguageException: Translation Error! Cannot create directory %1")
+                  .arg(File(QStringLiteral("plain/sub"))));
+    EXPECT_EQ(t->ChangeCount(), 1);
+}
+
+TEST_F(TrxRepositoryTest, FilesWithEightBitTextMemosRead)
+{
+    // Memos as 8-bit text (Windows-1252 "Sì") and plain string columns.
+    folder.Write(QStringLiteral("DEU/Units/Old.xml"),
+                 "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                 "<FIELD attrname=\"Type\" fieldtype=\"string\" WIDTH=\"2\"/>"
+                 "<FIELD attrname=\"ComponentName\" fieldtype=\"string\" WIDTH=\"100\"/>"
+                 "<FIELD attrname=\"PropertyName\" fieldtype=\"string\" WIDTH=\"100\"/>"
+                 "<FIELD attrname=\"OriginalValue\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+                 "<FIELD attrname=\"Translation\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+                 "<FIELD attrname=\"Status\" fieldtype=\"string\" WIDTH=\"1\"/>"
+                 "<FIELD attrname=\"Deleted\" fieldtype=\"boolean\"/>"
+                 "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+                 "<ROW Type=\"M\" ComponentName=\"Message\" PropertyName=\"STR_YES\" OriginalValue=\"U+w=\" "
+                 "Translation=\"SmEgc2No9m4=\" Status=\"*\" Deleted=\"FALSE\"/>"
+                 "</ROWDATA></DATAPACKET>");
+    InitTranslator(repo, mlGerman, false, mlItalian);
+    EXPECT_EQ(GetTranslatedMessage(QStringLiteral("Old"), QStringLiteral("STR_YES"), QStringLiteral("Sì"),
+                                   QStringLiteral("Yes")),
+              QStringLiteral("Ja schön"));
+    auto t = TCDSTranslator::CreateCDSTranslator(nullptr, File(QStringLiteral("DEU/Units/Old.xml")), mlGerman);
+    t->OpenCDS();
+    EXPECT_EQ(t->OrigValueField()->AsString(), QStringLiteral("Sì"));
+    EXPECT_EQ(t->OrigStrField(), nullptr);
+    // Without the short columns a post is refused.
+    EXPECT_TRUE(ErrorOf([&] { t->SetRecordStatus(tsDaVerificare); }).startsWith(QStringLiteral("EAssertionFailed")));
+    EXPECT_EQ(t->State(), dsBrowse);
+}
+
 // ---- record operations ---------------------------------------------------------------------------------
 
 TEST_F(TrxRepositoryTest, RecordStatusFilterAndBulkOperations)
@@ -231,6 +295,9 @@ TEST_F(TrxRepositoryTest, RecordStatusFilterAndBulkOperations)
     EXPECT_EQ(t->StatusField()->AsString(), QStringLiteral("*"));
     t->Post();
     EXPECT_EQ(t->TrxStrField()->AsString(), QStringLiteral("Hauptfenster"));
+    t->SetRecordValues(tsTradotto, {}, QString(300, u'x'));
+    EXPECT_EQ(t->TrxField()->DisplayText(), QString(250, u'x') + QStringLiteral("..."));
+    t->SetRecordValues(tsTradotto, {}, QStringLiteral("Hauptfenster"));
     t->Edit();
     t->StatusField()->SetAsString(QStringLiteral("X"));
     EXPECT_EQ(t->RecordStatus(), 5);
