@@ -1224,7 +1224,8 @@ private:
 std::unique_ptr<TMessageFile> OpenMessageFile(const QString& fileName, TAppLanguage language)
 {
     // Only files of the repository folder are read.
-    if (!IsPathInside(fileName, ::corvix::RepositoryPath()))
+    const QString root = ::corvix::RepositoryPath();
+    if (root.isEmpty() || !IsPathInside(ExpandFileName(fileName), ExpandFileName(root)))
         return nullptr;
     auto translator = TCDSTranslator::CreateCDSTranslator(nullptr, fileName, language);
     translator->OpenCDS();
