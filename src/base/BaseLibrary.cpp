@@ -1,7 +1,9 @@
 #include "BaseLibrary.h"
 
+#include "Files.h"
 #include "VtCommonMessages.h"
 #include "VtFields.h"
+#include "VtTrxClientDataSet.h"
 
 namespace corvix {
 
@@ -9,6 +11,12 @@ void InitializeBaseLibrary()
 {
     VtCommonMessages::SetFourDigitYearFormat();
     RegisterVtFieldClasses();
+    RegisterTrxDataSets();
+}
+
+QString TrxRepositoryFolder()
+{
+    return ToNativePath(GetProgramDir() + QStringLiteral("..\\TrxRepository\\"));
 }
 
 }  // namespace corvix

@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "StringList.h"
+#include "VtTrxClientDataSet.h"
 
 namespace corvix {
 
@@ -103,7 +104,8 @@ TMessageFile* TMessageTranslator::GetUnitTranslator(const QString& idFile)
     const int index = CacheList()->IndexOf(idFile);
     if (index >= 0)
         return static_cast<TMessageFile*>(FCacheList->Objects(index));
-    if (!Opener())
+    // A unit name that would lead out of the repository folder names no message file.
+    if (!Opener() || !IsTrxFileNamePart(idFile))
         return nullptr;
     const QString fileName = GetFullFileName(idFile);
     if (UpdateMode()) {

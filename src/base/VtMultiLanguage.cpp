@@ -79,6 +79,8 @@ void FinalizeMultiLanguage()
             state.trxHooks.Finalize(state.trxPropList);
         state.trxPropList = nullptr;
     }
+    if (state.trxHooks.FreeRepositories)
+        state.trxHooks.FreeRepositories();
     EmptyMessageCache();
     state.repositoryPath.clear();
     state.dataLanguages.clear();

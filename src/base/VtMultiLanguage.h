@@ -54,6 +54,8 @@ struct TTrxPropListHooks {
     std::function<void(TCDSTrxPropList*)> Free;
     // At finalisation: saves the list if it holds changes, closes and frees it.
     std::function<void(TCDSTrxPropList*)> Finalize;
+    // At finalisation, after the list: frees the cached repositories of translated strings.
+    std::function<void()> FreeRepositories;
 };
 void SetTrxPropListHooks(TTrxPropListHooks hooks);
 

@@ -1,0 +1,1315 @@
+#include "VtTrxClientDataSet.h"
+
+#include "Files.h"
+#include "Formats.h"
+#include "VtMessageTranslator.h"
+#include "db/DataPacket.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <array>
+
+namespace corvix {
+
+namespace {
+
+const QString kAppStatusLetters = QStringLiteral("!?*@0");
+const QString kReposStatusLetters = QStringLiteral("!?*@");
+const QByteArray kStatBegin = "<!--stat:";
+const QByteArray kStatEnd = ":stat-->";
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kStatLines = 21;
+constexpr int kShortColumnSize = 30;
+constexpr int kRepositoryTextSize = 250;
+
+// Surrounding blanks and control characters removed.
+QString Trim(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] <= u' ')
+        ++begin;
+    while (end > begin && text[end - 1] <= u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString TrimRight(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] <= u' ')
+        --end;
+    return text.left(end);
+}
+
+// The lines of a text as a string list splits them (CR LF, LF or CR; no last empty line).
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines << text.mid(start, i - start);
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+QString JoinLines(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + kCrLf;
+    return text;
+}
+
+// The separator a repository folder uses.
+QString Delimiter(const QString& folder)
+{
+    return folder.endsWith(u'\\') ? QStringLiteral("\\") : QStringLiteral("/");
+}
+
+QString FolderWithDelimiter(const QString& folder)
+{
+    return folder.isEmpty() ? folder : IncludeTrailingPathDelimiter(folder);
+}
+
+QString Text(const TField* field)
+{
+    return field ? field->AsString() : QString();
+}
+
+bool IsEditing(const TDataSet& dataSet)
+{
+    return dataSet.State() == dsEdit || dataSet.State() == dsInsert;
+}
+
+void ForceFolder(const QString& fileName)
+{
+    const QString folder = ExtractFileDir(fileName);
+    if (!folder.isEmpty() && !ForceDirectories(folder))
+        throw EMultiLanguageException(QStringLiteral("Translation Error! Cannot create directory %1").arg(folder));
+}
+
+// name=value lines of a statistics block.
+QMap<QString, QString> StatValues(const QString& statText)
+{
+    QMap<QString, QString> values;
+    for (const QString& line : SplitLines(statText)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            values.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return values;
+}
+
+int StatInt(const QMap<QString, QString>& values, const QString& name)
+{
+    const QString value = values.value(name);
+    return value.isEmpty() ? 0 : StrToInt(value);
+}
+
+QString Quoted(const QString& value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// Restores position, controls and a field's change event however the walk ends.
+class TWalkGuard {
+public:
+    explicit TWalkGuard(TDataSet& dataSet) : dataSet_(dataSet), bookmark_(dataSet.Bookmark())
+    {
+        dataSet_.DisableControls();
+    }
+    ~TWalkGuard()
+    {
+        try {
+            if (dataSet_.Active() && !bookmark_.isEmpty() && dataSet_.BookmarkValid(bookmark_))
+                dataSet_.GotoBookmark(bookmark_);
+        } catch (...) {
+        }
+        dataSet_.EnableControls();
+    }
+
+private:
+    TDataSet& dataSet_;
+    TBookmark bookmark_;
+};
+
+// The bookmarks of the visible records that pass a test.
+template <class Test>
+QList<TBookmark> CollectRecords(TDataSet& dataSet, Test test)
+{
+    QList<TBookmark> marks;
+    dataSet.First();
+    while (!dataSet.Eof()) {
+        if (test())
+            marks << dataSet.Bookmark();
+        dataSet.Next();
+    }
+    return marks;
+}
+
+void AddPrimaryIndex(TClientDataSet& dataSet, const QString& fields, TIndexOptions options)
+{
+    const QString name = QStringLiteral("PK");
+    if (dataSet.IndexDefs().IndexOf(name) >= 0)
+        dataSet.DeleteIndex(name);
+    dataSet.AddIndex(name, fields, options);
+    dataSet.SetIndexName(name);
+    dataSet.First();
+}
+
+}  // namespace
+
+QString AppTrxStatusLetter(TAppTrxStatus status)
+{
+    return kAppStatusLetters.mid(int(status), 1);
+}
+
+QString ReposTrxStatusLetter(TReposTrxStatus status)
+{
+    return kReposStatusLetters.mid(int(status), 1);
+}
+
+QString ReposTypeName(TReposType type)
+{
+    switch (type) {
+    case rtForms: return QStringLiteral("Forms");
+    case rtUnits: return QStringLiteral("Units");
+    case rtGeneral: return QStringLiteral("General");
+    }
+    return {};
+}
+
+// ---- TTrxMemoField --------------------------------------------------------------------------------
+
+TTrxMemoField::TTrxMemoField(TComponent* owner) : TVtWideMemoField(owner) {}
+
+void TTrxMemoField::GetText(QString& text, bool displayText) const
+{
+    if (!displayText) {
+        TVtWideMemoField::GetText(text, false);
+        return;
+    }
+    text = AsString();
+    text.replace(kCrLf, QStringLiteral(" | "));
+    if (text.size() > 250)
+        text = text.left(250) + QStringLiteral("...");
+}
+
+// ---- TTrxClientDataSet -----------------------------------------------------------------------------
+
+TTrxClientDataSet::TTrxClientDataSet(TComponent* owner) : TClientDataSet(owner) {}
+
+TTrxClientDataSet::~TTrxClientDataSet()
+{
+    ReleaseLock();
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+QString TTrxClientDataSet::LockFileName() const
+{
+    return ChangeFileExt(FileName(), QStringLiteral(".lck"));
+}
+
+void TTrxClientDataSet::LoadStatText(const QString&) {}
+
+void TTrxClientDataSet::StoreStatText(QByteArray&) {}
+
+void TTrxClientDataSet::CreateEmpty()
+{
+    if (Active())
+        Close();
+    SetIndexFieldNames({});
+    IndexDefs().Clear();
+    DefineFields();
+    CreateDataSet();
+    if (!UpdateMode())
+        SetLogChanges(false);
+}
+
+void TTrxClientDataSet::OpenCDS()
+{
+    if (FileName().isEmpty())
+        throw EMultiLanguageException(QStringLiteral("Translator Error! FileName property not assigned."));
+    if (Active())
+        Close();
+    SetIndexFieldNames({});
+    if (!FileExists(FileName())) {
+        CreateEmpty();
+        return;
+    }
+    try {
+        SetData(ReadFileBytes(FileName()));
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(ToNativePath(FileName()), e.Message()));
+    }
+    if (!UpdateMode())
+        SetLogChanges(false);
+}
+
+TDataPacket TTrxClientDataSet::MergedPacket() const
+{
+    TDataPacket packet = GetPacket();
+    std::vector<TPacketRow> rows;
+    for (TPacketRow& row : packet.Rows) {
+        if ((row.State & prsDeleted) || row.State == prsOriginal)
+            continue;
+        row.State = prsUnmodified;
+        row.OriginalRow = -1;
+        rows.push_back(std::move(row));
+    }
+    packet.Rows = std::move(rows);
+    return packet;
+}
+
+QVariant TTrxClientDataSet::RowValue(const TDataPacket& packet, const TPacketRow& row, const QString& column)
+{
+    for (int i = 0; i < packet.Fields.size(); ++i) {
+        if (packet.Fields[i].Name.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        const QVariant value = row.Values.value(i);
+        switch (packet.Fields[i].DataType) {
+        case ftWideMemo: {
+            const QByteArray bytes = value.toByteArray();
+            return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+        }
+        case ftMemo:
+        case ftFmtMemo: return QString::fromUtf8(value.toByteArray());
+        default: return value;
+        }
+    }
+    return {};
+}
+
+QByteArray TTrxClientDataSet::ReformatXml(const QByteArray& text)
+{
+    QByteArray joined;
+    joined.reserve(text.size() + text.size() / 8);
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            joined += text.mid(start, i - start);
+            joined += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < text.size()) {
+        joined += text.mid(start);
+        joined += "\r\n";
+    }
+    joined.replace("><", ">\r\n<");
+    return joined;
+}
+
+void TTrxClientDataSet::InsertStatBlock(QByteArray& fileText, const QStringList& lines)
+{
+    const qsizetype end = fileText.indexOf("?>");
+    if (end < 0)
+        return;
+    QByteArray block = "\r\n" + kStatBegin;
+    for (const QString& line : lines)
+        block += line.toUtf8() + "\r\n";
+    block += kStatEnd;
+    fileText.insert(end + 2, block);
+}
+
+bool TTrxClientDataSet::ReadStatBlock(const QString& fileName, QString& statText)
+{
+    statText.clear();
+    QFile file(ToNativePath(fileName));
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head;
+    for (int i = 0; i < kStatLines && !file.atEnd(); ++i)
+        head += file.readLine();
+    const qsizetype begin = head.indexOf(kStatBegin);
+    if (begin < 0)
+        return false;
+    const qsizetype from = begin + kStatBegin.size();
+    const qsizetype end = head.indexOf(kStatEnd, from);
+    if (end < 0)
+        return false;
+    statText = QString::fromUtf8(head.mid(from, end - from));
+    return true;
+}
+
+void TTrxClientDataSet::SaveReformatXMLUTF8(bool force)
+{
+    if (Active()) {
+        CheckBrowseMode();
+        BeforeSave();
+        if (!FileName().isEmpty() && (force || ChangeCount() > 0)) {
+            ForceFolder(FileName());
+            QByteArray text = ReformatXml(WriteXmlPacket(MergedPacket()));
+            StoreStatText(text);
+            WriteFileAtomic(FileName(), text);
+            MergeChangeLog();
+        }
+    }
+    ReleaseLock();
+}
+
+void TTrxClientDataSet::ReloadData()
+{
+    Close();
+    QString statText;
+    ReadStatBlock(FileName(), statText);
+    LoadStatText(statText);
+    OpenCDS();
+}
+
+void TTrxClientDataSet::CancelUpdates()
+{
+    TClientDataSet::CancelUpdates();
+    ReleaseLock();
+}
+
+void TTrxClientDataSet::AcquireLock()
+{
+    if (FLockedFile || FSessionUserName.isEmpty())
+        return;
+    const QString lockName = LockFileName();
+    auto raiseInUse = [&] {
+        QString owner;
+        QFile lock(ToNativePath(lockName));
+        if (lock.open(QIODevice::ReadOnly)) {
+            QByteArray line = lock.readLine();
+            while (line.endsWith('\n') || line.endsWith('\r'))
+                line.chop(1);
+            owner = QString::fromUtf8(line);
+        }
+        throw ETranslatorLockException::CreateLckFmt(
+            lockName, QStringLiteral("Lock error: file \"%1\" already in use by another session!\r\n%2"), FileName(),
+            owner);
+    };
+    if (FileExists(lockName))
+        raiseInUse();
+    ForceFolder(lockName);
+    const QByteArray content =
+        QStringLiteral("User: %1; Date: %2")
+            .arg(FSessionUserName, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+            .toUtf8();
+    QFile lock(ToNativePath(lockName));
+    // Created only when missing, so two sessions cannot both take it.
+    if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (FileExists(lockName))
+            raiseInUse();
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(lockName, lock.errorString()));
+    }
+    if (lock.write(content) != content.size()) {
+        const QString reason = lock.errorString();
+        lock.close();
+        lock.remove();
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(lockName, reason));
+    }
+    lock.close();
+    FLockedFile = true;
+    FLockContent = content;
+}
+
+void TTrxClientDataSet::ReleaseLock()
+{
+    if (!FLockedFile)
+        return;
+    const QString lockName = LockFileName();
+    QFile lock(ToNativePath(lockName));
+    // A lock file that another session wrote in the meantime is not ours to delete.
+    if (lock.open(QIODevice::ReadOnly)) {
+        const bool ours = lock.readAll() == FLockContent;
+        lock.close();
+        if (ours)
+            lock.remove();
+    }
+    FLockedFile = false;
+    FLockContent.clear();
+}
+
+void TTrxClientDataSet::InternalOpen()
+{
+    TClientDataSet::InternalOpen();
+    FieldsCreated();
+}
+
+void TTrxClientDataSet::InternalClose()
+{
+    FieldsDestroyed();
+    TClientDataSet::InternalClose();
+}
+
+void TTrxClientDataSet::DoSetActive(bool value)
+{
+    if (!value && Active())
+        ReleaseLock();
+    TClientDataSet::DoSetActive(value);
+}
+
+void TTrxClientDataSet::DoBeforeEdit()
+{
+    AcquireLock();
+    TClientDataSet::DoBeforeEdit();
+}
+
+void TTrxClientDataSet::DoBeforeInsert()
+{
+    AcquireLock();
+    TClientDataSet::DoBeforeInsert();
+}
+
+void TTrxClientDataSet::DoBeforeDelete()
+{
+    AcquireLock();
+    TClientDataSet::DoBeforeDelete();
+}
+
+// ---- TCDSTranslator ---------------------------------------------------------------------------------
+
+TCDSTranslator::TCDSTranslator(TComponent* owner) : TTrxClientDataSet(owner)
+{
+    DefineFields();
+}
+
+std::unique_ptr<TCDSTranslator> TCDSTranslator::CreateCDSTranslator(TComponent* owner, const QString& fileName,
+                                                                     TAppLanguage language)
+{
+    auto translator = std::make_unique<TCDSTranslator>(owner);
+    translator->FTranslateLang = language;
+    translator->SetFileName(fileName);
+    return translator;
+}
+
+TCDSTranslator::~TCDSTranslator()
+{
+    ReleaseLock();
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TCDSTranslator::DefineFields()
+{
+    TFieldDefs& defs = FieldDefs();
+    defs.Clear();
+    defs.Add(QStringLiteral("Type"), ftWideString, 2, true);
+    defs.Add(QStringLiteral("ComponentName"), ftWideString, 100, true);
+    defs.Add(QStringLiteral("PropertyName"), ftWideString, 100, true);
+    defs.Add(QStringLiteral("OriginalValue"), ftWideMemo, 0, true);
+    defs.Add(QStringLiteral("Translation"), ftWideMemo, 0, false);
+    defs.Add(QStringLiteral("Status"), ftWideString, 1, true);
+    defs.Add(QStringLiteral("Deleted"), ftBoolean, 0, true);
+    defs.Add(QStringLiteral("ClassName"), ftWideString, 50, false);
+    defs.Add(QStringLiteral("OriginalStr"), ftWideString, kShortColumnSize, false);
+    defs.Add(QStringLiteral("TranslationStr"), ftWideString, kShortColumnSize, false);
+}
+
+TFieldClass TCDSTranslator::GetFieldClass(TFieldType type) const
+{
+    if (type == ftWideMemo || type == ftMemo)
+        return &TTrxMemoField::staticMetaObject;
+    return TTrxClientDataSet::GetFieldClass(type);
+}
+
+void TCDSTranslator::FieldsCreated()
+{
+    FTrxField = FindField(QStringLiteral("Translation"));
+    FOrigValueField = FindField(QStringLiteral("OriginalValue"));
+    FTypeField = FindField(QStringLiteral("Type"));
+    FStatusField = FindField(QStringLiteral("Status"));
+    FCompNameField = FindField(QStringLiteral("ComponentName"));
+    FPropNameField = FindField(QStringLiteral("PropertyName"));
+    FDeletedField = FindField(QStringLiteral("Deleted"));
+    FClassNameField = FindField(QStringLiteral("ClassName"));
+    FTrxStrField = FindField(QStringLiteral("TranslationStr"));
+    FOrigStrField = FindField(QStringLiteral("OriginalStr"));
+    for (TField* hidden : {FOrigStrField, FTrxStrField, FStatusField, FTypeField})
+        if (hidden)
+            hidden->SetVisible(false);
+    if (FTrxField)
+        FTrxField->OnChange = [this](TField* field) { TrxFieldChange(field); };
+}
+
+void TCDSTranslator::FieldsDestroyed()
+{
+    FTrxField = FOrigValueField = FTypeField = FStatusField = FCompNameField = nullptr;
+    FPropNameField = FDeletedField = FClassNameField = FTrxStrField = FOrigStrField = nullptr;
+}
+
+void TCDSTranslator::TrxFieldChange(TField* field)
+{
+    if (!FStatusField)
+        return;
+    FStatusField->SetAsString(AppTrxStatusLetter(field->AsString().isEmpty() ? tsDaTradurre : tsTradotto));
+}
+
+void TCDSTranslator::OpenCDS()
+{
+    TTrxClientDataSet::OpenCDS();
+    AddPrimaryIndex(*this, QStringLiteral("ComponentName;PropertyName"), TIndexOptions(ixPrimary | ixUnique));
+}
+
+void TCDSTranslator::BeforeSave()
+{
+    TWalkGuard guard(*this);
+    First();
+    while (!Eof()) {
+        UpdateShortColumns();
+        if (UpdateMode() && FDeletedField && FDeletedField->AsBoolean())
+            Delete();
+        else
+            Next();
+    }
+}
+
+void TCDSTranslator::SaveReformatXMLUTF8(bool force)
+{
+    TTrxClientDataSet::SaveReformatXMLUTF8(force);
+}
+
+void TCDSTranslator::DoBeforePost()
+{
+    UpdateShortColumns();
+    TTrxClientDataSet::DoBeforePost();
+}
+
+void TCDSTranslator::UpdateShortColumns()
+{
+    Assert(FOrigStrField && FTrxStrField && FOrigValueField && FTrxField,
+           QStringLiteral("Translation file without its short columns"));
+    if (IsEmpty() && !IsEditing(*this))
+        return;
+    const QString original = Trim(FOrigValueField->AsString().left(kShortColumnSize));
+    const QString translation = Trim(FTrxField->AsString().left(kShortColumnSize));
+    if (FOrigStrField->AsString() == original && FTrxStrField->AsString() == translation)
+        return;
+    const bool started = !IsEditing(*this);
+    if (started)
+        Edit();
+    FOrigStrField->SetAsString(original);
+    FTrxStrField->SetAsString(translation);
+    if (started)
+        Post();
+}
+
+int TCDSTranslator::RecordStatus() const
+{
+    const QString letter = Text(FStatusField);
+    const qsizetype at = letter.size() == 1 ? kAppStatusLetters.indexOf(letter) : -1;
+    return at < 0 ? 5 : int(at);
+}
+
+void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& value)
+{
+    if (value == FActiveFilter)
+        return;
+    FActiveFilter = value;
+    if (value.IsEmpty()) {
+        SetFiltered(false);
+        return;
+    }
+    QStringList conditions;
+    for (int s = tsDaTradurre; s <= tsDaIgnorare; ++s)
+        if (value.Contains(TAppTrxStatus(s)))
+            conditions << QStringLiteral("Status") + QStringLiteral("='") + AppTrxStatusLetter(TAppTrxStatus(s))
+                              + QStringLiteral("'");
+    SetFilter(conditions.join(QStringLiteral(" or ")));
+    SetFiltered(true);
+}
+
+bool TCDSTranslator::FindTranslation(const QString& componentName, const QString& propertyName,
+                                     QString& translation)
+{
+    translation.clear();
+    if (IndexName() != QLatin1String("PK"))
+        SetIndexName(QStringLiteral("PK"));
+    if (!FindKey({componentName, propertyName}))
+        return false;
+    translation = TrimRight(Text(FTrxField));
+    return true;
+}
+
+void TCDSTranslator::SetRecordValues(TAppTrxStatus status, const std::optional<QString>& originalValue,
+                                     const std::optional<QString>& translation)
+{
+    const bool started = !IsEditing(*this);
+    if (started)
+        Edit();
+    try {
+        if (originalValue)
+            FOrigValueField->SetAsString(*originalValue);
+        if (translation)
+            FTrxField->SetAsString(*translation);
+        else if (status == tsTradotto && FTrxField->AsString().isEmpty())
+            FTrxField->SetAsString(FOrigValueField->AsString());
+        else if (status == tsDaTradurre)
+            FTrxField->SetAsString(QString());
+        FStatusField->SetAsString(AppTrxStatusLetter(status));
+        if (started)
+            Post();
+    } catch (...) {
+        if (started && IsEditing(*this))
+            Cancel();
+        throw;
+    }
+}
+
+void TCDSTranslator::SetDeletedFlag(bool flag, const std::optional<QString>& className)
+{
+    if (FDeletedField->AsBoolean() == flag && (!className || *className == Text(FClassNameField)))
+        return;
+    Edit();
+    if (className)
+        FClassNameField->SetAsString(*className);
+    FDeletedField->SetAsBoolean(flag);
+    Post();
+}
+
+void TCDSTranslator::MarkAllDeleted()
+{
+    if (!UpdateMode())
+        return;
+    TWalkGuard guard(*this);
+    for (const TBookmark& mark : CollectRecords(*this, [] { return true; })) {
+        GotoBookmark(mark);
+        SetDeletedFlag(true);
+    }
+}
+
+void TCDSTranslator::ReadStatistics()
+{
+    if (Active())
+        return;
+    QString statText;
+    ReadStatBlock(FileName(), statText);
+    LoadStatText(statText);
+}
+
+void TCDSTranslator::LoadStatText(const QString& statText)
+{
+    const QMap<QString, QString> values = StatValues(statText);
+    TotMessages = StatInt(values, QStringLiteral("#"));
+    MsgTranslated = StatInt(values, QStringLiteral("*"));
+    MsgAutoTranslated = StatInt(values, QStringLiteral("@"));
+    MsgToVerify = StatInt(values, QStringLiteral("?"));
+    MsgToIgnore = StatInt(values, QStringLiteral("0"));
+}
+
+void TCDSTranslator::CountStatistics()
+{
+    const TDataPacket packet = MergedPacket();
+    TotMessages = static_cast<int>(packet.Rows.size());
+    MsgTranslated = MsgAutoTranslated = MsgToVerify = MsgToIgnore = 0;
+    for (const TPacketRow& row : packet.Rows) {
+        const QString status = RowValue(packet, row, QStringLiteral("Status")).toString();
+        if (status == QLatin1String("?"))
+            ++MsgToVerify;
+        else if (status == QLatin1String("*"))
+            ++MsgTranslated;
+        else if (status == QLatin1String("@"))
+            ++MsgAutoTranslated;
+        else if (status == QLatin1String("0"))
+            ++MsgToIgnore;
+    }
+}
+
+void TCDSTranslator::StoreStatText(QByteArray& fileText)
+{
+    CountStatistics();
+    StatStringList = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
+                      QStringLiteral("@=%1").arg(MsgAutoTranslated), QStringLiteral("?=%1").arg(MsgToVerify),
+                      QStringLiteral("0=%1").arg(MsgToIgnore)};
+    InsertStatBlock(fileText, StatStringList);
+}
+
+double TCDSTranslator::PercTranslated() const
+{
+    if (TotMsgTranslated() == 0 || TotMessages == 0)
+        return 0;
+    return TotMsgTranslated() * 100.0 / TotMessages;
+}
+
+void TCDSTranslator::SetAllStatus(const QString& fromLetter, TAppTrxStatus to, bool saveData)
+{
+    {
+        TWalkGuard guard(*this);
+        const QList<TBookmark> marks = CollectRecords(*this, [&] { return Text(FStatusField) == fromLetter; });
+        for (const TBookmark& mark : marks) {
+            GotoBookmark(mark);
+            SetRecordValues(to);
+        }
+    }
+    if (saveData)
+        SaveReformatXMLUTF8(true);
+}
+
+void TCDSTranslator::IgnoreAllUntranslated(bool saveData)
+{
+    SetAllStatus(AppTrxStatusLetter(tsDaTradurre), tsDaIgnorare, saveData);
+}
+
+void TCDSTranslator::UntranslateAllIgnored(bool saveData)
+{
+    SetAllStatus(AppTrxStatusLetter(tsDaIgnorare), tsDaTradurre, saveData);
+}
+
+TCDSTrxRepository* TCDSTranslator::RepositoryOfLanguage(TReposType type) const
+{
+    return GetTrxRepository(type, FTranslateLang, ::corvix::RepositoryPath());
+}
+
+void TCDSTranslator::GetStringsFromRepository(TReposType type)
+{
+    if (TCDSTrxRepository* repository = RepositoryOfLanguage(type))
+        LoadStringsFromRepository(repository);
+}
+
+void TCDSTranslator::LoadStringsFromRepository(TCDSTrxRepository* repository)
+{
+    if (!repository)
+        return;
+    TWalkGuard guard(*this);
+    const TFieldNotifyEvent onChange = FTrxField->OnChange;
+    FTrxField->OnChange = nullptr;
+    struct Restore {
+        TField* field;
+        TFieldNotifyEvent event;
+        ~Restore() { field->OnChange = event; }
+    } restore{FTrxField, onChange};
+    const QString fillable = QStringLiteral("!?@");
+    const QList<TBookmark> marks = CollectRecords(*this, [&] {
+        const QString status = Text(FStatusField);
+        return FTrxField->AsString().isEmpty() && status.size() == 1 && fillable.contains(status);
+    });
+    for (const TBookmark& mark : marks) {
+        GotoBookmark(mark);
+        const QString original = FOrigValueField->AsString();
+        QString translation;
+        TReposTrxStatus status;
+        const QStringList lines = SplitLines(original);
+        if (lines.size() <= 1) {
+            if (repository->GetTranslatedValue(original, translation, status))
+                SetRecordValues(tsAutoTradotto, {}, translation);
+            continue;
+        }
+        QStringList translated;
+        bool anyFound = false;
+        for (const QString& line : lines) {
+            if (repository->GetTranslatedValue(line, translation, status)) {
+                translated << translation;
+                anyFound = true;
+            } else {
+                translated << line;
+            }
+        }
+        if (anyFound)
+            SetRecordValues(tsAutoTradotto, {}, JoinLines(translated));
+    }
+}
+
+void TCDSTranslator::PutStringsIntoRepository(TReposType type, bool all, bool noCapitalsNames, bool saveData)
+{
+    if (TCDSTrxRepository* repository = RepositoryOfLanguage(type))
+        SaveStringsIntoRepository(repository, all, noCapitalsNames, saveData);
+}
+
+void TCDSTranslator::SaveStringsIntoRepository(TCDSTrxRepository* repository, bool all, bool noCapitalsNames,
+                                               bool saveData)
+{
+    if (!repository)
+        return;
+    if (Active())
+        CheckBrowseMode();
+    const TDataPacket packet = MergedPacket();
+    const QString ignored = AppTrxStatusLetter(tsDaIgnorare);
+    const QString translated = AppTrxStatusLetter(tsTradotto);
+    for (const TPacketRow& row : packet.Rows) {
+        const QString status = RowValue(packet, row, QStringLiteral("Status")).toString();
+        const QString translation = RowValue(packet, row, QStringLiteral("Translation")).toString();
+        const bool store = all ? status != ignored : (!translation.isEmpty() && status == translated);
+        if (store)
+            repository->AddRepositoryText(RowValue(packet, row, QStringLiteral("OriginalValue")).toString(),
+                                          translation, noCapitalsNames);
+    }
+    if (saveData)
+        repository->SaveReformatXMLUTF8(true);
+}
+
+bool TCDSTranslator::GetPropertyText(TComponent*, const QString&, QString& text)
+{
+    text.clear();
+    return false;
+}
+
+void TCDSTranslator::SetPropertyText(TComponent*, const QString&, const QString&) {}
+
+// ---- TCDSTrxPropList ---------------------------------------------------------------------------------
+
+TCDSTrxPropList::TCDSTrxPropList(TComponent* owner) : TTrxClientDataSet(owner)
+{
+    DefineFields();
+}
+
+TCDSTrxPropList::~TCDSTrxPropList()
+{
+    ReleaseLock();
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TCDSTrxPropList::DefineFields()
+{
+    TFieldDefs& defs = FieldDefs();
+    defs.Clear();
+    defs.Add(QStringLiteral("ComponentClassName"), ftWideString, 50, true);
+    defs.Add(QStringLiteral("PropertyName"), ftWideString, 50, true);
+    defs.Add(QStringLiteral("PropertyTrxKind"), ftInteger, 0, true);
+}
+
+void TCDSTrxPropList::FieldsCreated()
+{
+    FFieldComponentClassName = FieldByName(QStringLiteral("ComponentClassName"));
+    FFieldPropertyName = FieldByName(QStringLiteral("PropertyName"));
+    FFieldTrxKind = FieldByName(QStringLiteral("PropertyTrxKind"));
+}
+
+void TCDSTrxPropList::FieldsDestroyed()
+{
+    FFieldComponentClassName = FFieldPropertyName = FFieldTrxKind = nullptr;
+}
+
+void TCDSTrxPropList::OpenCDS()
+{
+    TTrxClientDataSet::OpenCDS();
+    AddPrimaryIndex(*this, QStringLiteral("ComponentClassName;PropertyName"), TIndexOptions(ixPrimary | ixUnique));
+}
+
+// ---- TCDSTrxRepository -------------------------------------------------------------------------------
+
+TCDSTrxRepository::TCDSTrxRepository(TComponent* owner) : TTrxClientDataSet(owner)
+{
+    DefineFields();
+    ResetFilterSpec();
+}
+
+TCDSTrxRepository::~TCDSTrxRepository()
+{
+    ReleaseLock();
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TCDSTrxRepository::DefineFields()
+{
+    TFieldDefs& defs = FieldDefs();
+    defs.Clear();
+    defs.Add(QStringLiteral("OriginalValue"), ftWideString, kRepositoryTextSize, true);
+    defs.Add(QStringLiteral("Translation"), ftWideString, kRepositoryTextSize, false);
+    defs.Add(QStringLiteral("Count"), ftInteger, 0, false);
+    defs.Add(QStringLiteral("Status"), ftWideString, 1, true);
+}
+
+void TCDSTrxRepository::FieldsCreated()
+{
+    FStatusField = FindField(QStringLiteral("Status"));
+    FOrigValueField = FindField(QStringLiteral("OriginalValue"));
+    FTrxField = FindField(QStringLiteral("Translation"));
+    FCountField = FindField(QStringLiteral("Count"));
+}
+
+void TCDSTrxRepository::FieldsDestroyed()
+{
+    FStatusField = FOrigValueField = FTrxField = FCountField = nullptr;
+}
+
+void TCDSTrxRepository::SetFileName(TReposType type, TAppLanguage language, const QString& repositoryPath)
+{
+    FLanguage = language;
+    FRepositoryPath = repositoryPath;
+    const QString folder = FolderWithDelimiter(repositoryPath);
+    const QString d = Delimiter(folder);
+    TClientDataSet::SetFileName(folder + AppLanguageToStr(language) + d + QStringLiteral("Repository") + d
+                                + ReposTypeName(type) + QStringLiteral("TrxRepository.xml"));
+}
+
+void TCDSTrxRepository::SetLanguage(TAppLanguage value)
+{
+    if (value == FLanguage)
+        return;
+    if (Active())
+        Close();
+    FLanguage = value;
+}
+
+void TCDSTrxRepository::OpenCDS()
+{
+    TTrxClientDataSet::OpenCDS();
+    SetLogChanges(true);
+    AddPrimaryIndex(*this, QStringLiteral("OriginalValue"), TIndexOptions(ixPrimary | ixUnique | ixCaseInsensitive));
+}
+
+bool TCDSTrxRepository::GetTranslatedValue(const QString& value, QString& translatedValue,
+                                           TReposTrxStatus& translatedStatus)
+{
+    if (IndexName() != QLatin1String("PK"))
+        SetIndexName(QStringLiteral("PK"));
+    translatedValue.clear();
+    translatedStatus = rsDaTradurre;
+    if (!FindKey({value}))
+        return false;
+    const QString translation = Text(FTrxField);
+    const int status = RecordStatus();
+    if (translation.isEmpty() || (status != rsTradotto && status != rsAutoTradotto))
+        return false;
+    translatedValue = translation;
+    translatedStatus = TReposTrxStatus(status);
+    return true;
+}
+
+void TCDSTrxRepository::SetTranslatedValue(const QString& translation, TReposTrxStatus status)
+{
+    const bool started = !IsEditing(*this);
+    if (started)
+        Edit();
+    try {
+        if (!translation.isEmpty())
+            FTrxField->SetAsString(translation);
+        else if (status == rsDaTradurre)
+            FTrxField->SetAsString(QString());
+        FStatusField->SetAsString(ReposTrxStatusLetter(status));
+        if (started)
+            Post();
+    } catch (...) {
+        if (started && IsEditing(*this))
+            Cancel();
+        throw;
+    }
+}
+
+void TCDSTrxRepository::DoBeforePost()
+{
+    if (FStatusField && FTrxField) {
+        const QString untranslated = ReposTrxStatusLetter(rsDaTradurre);
+        const bool hasTranslation = !FTrxField->AsString().isEmpty();
+        if (FStatusField->AsString() == untranslated && hasTranslation)
+            FStatusField->SetAsString(ReposTrxStatusLetter(rsTradotto));
+        else if (!hasTranslation)
+            FStatusField->SetAsString(untranslated);
+    }
+    TTrxClientDataSet::DoBeforePost();
+}
+
+void TCDSTrxRepository::AddRepositoryText(const QString& source, const QString& translation, bool noCapitalsNames)
+{
+    const QStringList sourceLines = SplitLines(source);
+    const QStringList translationLines = SplitLines(translation);
+    if (!translationLines.isEmpty() && translationLines.size() != sourceLines.size())
+        return;
+    if (IndexName() != QLatin1String("PK"))
+        SetIndexName(QStringLiteral("PK"));
+    for (qsizetype i = 0; i < sourceLines.size(); ++i) {
+        // The key as the column keeps it.
+        const QString line = sourceLines[i].left(kRepositoryTextSize);
+        const QString trimmed = Trim(line);
+        if (trimmed.isEmpty())
+            continue;
+        if (noCapitalsNames && trimmed == trimmed.toUpper() && !trimmed.contains(u' '))
+            continue;
+        if (FindKey({line}))
+            Edit();
+        else
+            Append();
+        try {
+            FOrigValueField->SetAsString(line);
+            if (!translationLines.isEmpty()) {
+                FTrxField->SetAsString(translationLines[i]);
+                FStatusField->SetAsString(ReposTrxStatusLetter(rsTradotto));
+            } else {
+                FStatusField->SetAsString(ReposTrxStatusLetter(rsDaTradurre));
+            }
+            FCountField->SetAsInteger((FCountField->IsNull() ? 0 : FCountField->AsInteger()) + 1);
+            Post();
+        } catch (...) {
+            if (IsEditing(*this))
+                Cancel();
+            throw;
+        }
+    }
+}
+
+int TCDSTrxRepository::RecordStatus() const
+{
+    const QString letter = Text(FStatusField);
+    const qsizetype at = letter.size() == 1 ? kReposStatusLetters.indexOf(letter) : -1;
+    return at < 0 ? 4 : int(at);
+}
+
+void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& spec)
+{
+    QStringList conditions;
+    if (spec.ShowUntranslated)
+        conditions << QStringLiteral("Status = ") + Quoted(ReposTrxStatusLetter(rsDaTradurre));
+    if (spec.ShowAutoTranslated)
+        conditions << QStringLiteral("Status = ") + Quoted(ReposTrxStatusLetter(rsAutoTradotto));
+    if (!spec.FromValue.isEmpty())
+        conditions << QStringLiteral("OriginalValue >= ") + Quoted(spec.FromValue);
+    if (!spec.ToValue.isEmpty())
+        conditions << QStringLiteral("OriginalValue <= ") + Quoted(spec.ToValue + QString(79, u'z'));
+    for (QString& condition : conditions)
+        condition = QLatin1Char('(') + condition + QLatin1Char(')');
+    const QString text = conditions.join(QStringLiteral(" and "));
+    if (text == Filter())
+        return;
+    FFilterSpec = spec;
+    SetFilter(text);
+    if (!text.isEmpty())
+        SetFiltered(true);
+}
+
+void TCDSTrxRepository::ResetFilterSpec()
+{
+    FFilterSpec = {};
+    SetFilter({});
+}
+
+void TCDSTrxRepository::ReadStatistics()
+{
+    if (Active())
+        return;
+    QString statText;
+    ReadStatBlock(FileName(), statText);
+    LoadStatText(statText);
+}
+
+void TCDSTrxRepository::LoadStatText(const QString& statText)
+{
+    const QMap<QString, QString> values = StatValues(statText);
+    TotMessages = StatInt(values, QStringLiteral("#"));
+    MsgTranslated = StatInt(values, QStringLiteral("*"));
+    MsgAutoTranslated = StatInt(values, QStringLiteral("@"));
+    FLanguage = StrToAppLanguage(values.value(QStringLiteral("Lang:")));
+}
+
+void TCDSTrxRepository::CountStatistics()
+{
+    const TDataPacket packet = MergedPacket();
+    TotMessages = static_cast<int>(packet.Rows.size());
+    MsgTranslated = MsgAutoTranslated = 0;
+    for (const TPacketRow& row : packet.Rows) {
+        const QString status = RowValue(packet, row, QStringLiteral("Status")).toString();
+        if (status == QLatin1String("*"))
+            ++MsgTranslated;
+        else if (status == QLatin1String("@"))
+            ++MsgAutoTranslated;
+    }
+}
+
+void TCDSTrxRepository::StoreStatText(QByteArray& fileText)
+{
+    CountStatistics();
+    StatStringList = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
+                      QStringLiteral("@=%1").arg(MsgAutoTranslated),
+                      QStringLiteral("Lang:=%1").arg(AppLanguageToStr(FLanguage))};
+    InsertStatBlock(fileText, StatStringList);
+}
+
+double TCDSTrxRepository::PercTranslated() const
+{
+    if (MsgTranslated == 0 || TotMessages == 0)
+        return 0;
+    return MsgTranslated * 100.0 / TotMessages;
+}
+
+// ---- engine routines ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kReposTypeCount = 3;
+using TRepositoryTable = std::array<std::array<TCDSTrxRepository*, AppLanguageCount>, kReposTypeCount>;
+
+TRepositoryTable& Repositories()
+{
+    static TRepositoryTable table{};
+    return table;
+}
+
+QString RepositoryFileName(const QString& repositoryPath, TAppLanguage language, const QString& folderName,
+                           const QString& name)
+{
+    if (!IsTrxFileNamePart(name))
+        throw EMultiLanguageException(QStringLiteral("Translation Error! Invalid file name %1").arg(name));
+    const QString folder = FolderWithDelimiter(repositoryPath);
+    const QString d = Delimiter(folder);
+    return folder + AppLanguageToStr(language) + d + folderName + d + name + QStringLiteral(".xml");
+}
+
+// A message file over a translation file.
+class TCDSMessageFile : public TMessageFile {
+public:
+    explicit TCDSMessageFile(std::unique_ptr<TCDSTranslator> translator) : translator_(std::move(translator)) {}
+
+    bool FindRecord(const QString& componentName, const QString& propertyName, TMessageRecord& record) override
+    {
+        if (!Locate(componentName, propertyName))
+            return false;
+        TCDSTranslator& t = *translator_;
+        record.Type = Text(t.TypeField());
+        record.ComponentName = Text(t.CompNameField());
+        record.PropertyName = Text(t.PropNameField());
+        record.OriginalValue = Text(t.OrigValueField());
+        record.Translation = Text(t.TrxField());
+        record.Status = Text(t.StatusField());
+        record.Deleted = t.DeletedField() && t.DeletedField()->AsBoolean();
+        return true;
+    }
+    void PostRecord(const TMessageRecord& record) override
+    {
+        TCDSTranslator& t = *translator_;
+        if (Locate(record.ComponentName, record.PropertyName))
+            t.Edit();
+        else
+            t.Append();
+        try {
+            t.FieldByName(QStringLiteral("Type"))->SetAsString(record.Type);
+            t.FieldByName(QStringLiteral("ComponentName"))->SetAsString(record.ComponentName);
+            t.FieldByName(QStringLiteral("PropertyName"))->SetAsString(record.PropertyName);
+            t.FieldByName(QStringLiteral("OriginalValue"))->SetAsString(record.OriginalValue);
+            t.FieldByName(QStringLiteral("Translation"))->SetAsString(record.Translation);
+            t.FieldByName(QStringLiteral("Status"))->SetAsString(record.Status);
+            t.FieldByName(QStringLiteral("Deleted"))->SetAsBoolean(record.Deleted);
+            t.Post();
+        } catch (...) {
+            if (IsEditing(t))
+                t.Cancel();
+            throw;
+        }
+    }
+    void Close() override { translator_->Close(); }
+
+private:
+    bool Locate(const QString& componentName, const QString& propertyName)
+    {
+        TCDSTranslator& t = *translator_;
+        if (t.IndexName() != QLatin1String("PK"))
+            t.SetIndexName(QStringLiteral("PK"));
+        return t.FindKey({componentName, propertyName});
+    }
+
+    std::unique_ptr<TCDSTranslator> translator_;
+};
+
+std::unique_ptr<TMessageFile> OpenMessageFile(const QString& fileName, TAppLanguage language)
+{
+    // Only files of the repository folder are read.
+    const QString root = ::corvix::RepositoryPath();
+    if (root.isEmpty() || !IsPathInside(ExpandFileName(fileName), ExpandFileName(root)))
+        return nullptr;
+    auto translator = TCDSTranslator::CreateCDSTranslator(nullptr, fileName, language);
+    translator->OpenCDS();
+    return std::make_unique<TCDSMessageFile>(std::move(translator));
+}
+
+TCDSTrxPropList* CreatePropList(const QString& fileName)
+{
+    auto list = std::make_unique<TCDSTrxPropList>();
+    // Without a repository folder there is no definition file to read.
+    if (ExtractFilePath(fileName).isEmpty()) {
+        list->CreateEmpty();
+        return list.release();
+    }
+    list->SetFileName(fileName);
+    list->OpenCDS();
+    return list.release();
+}
+
+void FinalizePropList(TCDSTrxPropList* list)
+{
+    std::unique_ptr<TCDSTrxPropList> owned(list);
+    owned->SaveReformatXMLUTF8(false);
+    owned->Close();
+}
+
+}  // namespace
+
+TCDSTrxRepository* GetTrxRepository(TReposType type, TAppLanguage language, const QString& repositoryPath)
+{
+    if (language == GetOriginalLanguage() || language < 0 || language >= AppLanguageCount || type < 0
+        || type >= kReposTypeCount)
+        return nullptr;
+    TCDSTrxRepository*& slot = Repositories()[std::size_t(type)][std::size_t(language)];
+    if (slot)
+        return slot;
+    // Without a repository folder the file would land in the current folder.
+    if (repositoryPath.isEmpty())
+        return nullptr;
+    auto repository = std::make_unique<TCDSTrxRepository>();
+    repository->SetFileName(type, language, repositoryPath);
+    repository->OpenCDS();
+    slot = repository.release();
+    return slot;
+}
+
+void FreeTrxRepositories()
+{
+    for (auto& row : Repositories())
+        for (TCDSTrxRepository*& repository : row) {
+            delete repository;
+            repository = nullptr;
+        }
+}
+
+bool IsTrxFileNamePart(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c < u' ')
+            return false;
+    return true;
+}
+
+QString TrxUnitFileName(const QString& repositoryPath, TAppLanguage language, const QString& unitName)
+{
+    return RepositoryFileName(repositoryPath, language, QStringLiteral("Units"), unitName);
+}
+
+QString TrxFormFileName(const QString& repositoryPath, TAppLanguage language, const QString& formName)
+{
+    return RepositoryFileName(repositoryPath, language, QStringLiteral("Forms"), formName);
+}
+
+void RegisterTrxDataSets()
+{
+    SetMessageFileOpener(&OpenMessageFile);
+    TTrxPropListHooks hooks;
+    hooks.Create = &CreatePropList;
+    hooks.Free = [](TCDSTrxPropList* list) { delete list; };
+    hooks.Finalize = &FinalizePropList;
+    hooks.FreeRepositories = &FreeTrxRepositories;
+    SetTrxPropListHooks(std::move(hooks));
+}
+
+}  // namespace corvix

@@ -1,0 +1,399 @@
+#pragma once
+
+// The datasets of the translation repository: translation files (message units and form
+// levels), the list of translatable properties and the repositories of translated strings,
+// each a client dataset saved as a UTF-8 XML data packet with one tag per line and a statistics
+// comment, guarded by a lock file while it is being changed.
+
+#include "VtFields.h"
+#include "VtMultiLanguage.h"
+#include "db/DBClient.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace corvix {
+
+class TComponent;
+
+// Status of a record of a translation file; letters "!", "?", "*", "@", "0".
+enum TAppTrxStatus : int { tsDaTradurre, tsDaVerificare, tsTradotto, tsAutoTradotto, tsDaIgnorare };
+
+// A set of TAppTrxStatus.
+class TTrxStatusSet {
+public:
+    TTrxStatusSet() = default;
+    TTrxStatusSet(std::initializer_list<TAppTrxStatus> members)
+    {
+        for (TAppTrxStatus s : members)
+            Include(s);
+    }
+    bool Contains(TAppTrxStatus s) const { return (bits_ >> int(s)) & 1u; }
+    void Include(TAppTrxStatus s) { bits_ |= 1u << int(s); }
+    void Exclude(TAppTrxStatus s) { bits_ &= ~(1u << int(s)); }
+    bool IsEmpty() const { return bits_ == 0; }
+    bool operator==(const TTrxStatusSet& other) const = default;
+
+private:
+    unsigned bits_ = 0;
+};
+
+// Status of a repository record; letters "!", "?", "*", "@".
+enum TReposTrxStatus : int { rsDaTradurre, rsDaVerificare, rsTradotto, rsAutoTradotto };
+
+// The three repositories of a language: "Forms", "Units", "General".
+enum TReposType : int { rtForms, rtUnits, rtGeneral };
+
+struct TDictFilterSpec {
+    bool ShowUntranslated = false;
+    bool ShowAutoTranslated = false;
+    QString FromValue;
+    QString ToValue;
+    bool operator==(const TDictFilterSpec& other) const = default;
+};
+
+// Status letters, in enumeration order.
+QString AppTrxStatusLetter(TAppTrxStatus status);
+QString ReposTrxStatusLetter(TReposTrxStatus status);
+// "Forms", "Units", "General".
+QString ReposTypeName(TReposType type);
+// Record types of a translation file: "F" a form property, "M" a message. The engine knows
+// the letters "D", "A", "F", "M", "P", "C".
+inline const char* const TrxRecordTypes = "DAFMPC";
+
+// A lock file that another session holds.
+class ETranslatorLockException : public EMultiLanguageException {
+public:
+    using EMultiLanguageException::EMultiLanguageException;
+    // Stores the lock file's name; the message is the format with its arguments (%1, %2...),
+    // replaced in one pass.
+    template <class... Args>
+    static ETranslatorLockException CreateLckFmt(const QString& lockFileName, const QString& format,
+                                                 const Args&... args)
+    {
+        ETranslatorLockException e(format.arg(args...));
+        e.FLockFileName = lockFileName;
+        return e;
+    }
+    const QString& LockFileName() const { return FLockFileName; }
+    const char* ClassName() const override { return "ETranslatorLockException"; }
+    bool InheritsFrom(const char* name) const override
+    {
+        return qstrcmp(name, "ETranslatorLockException") == 0 || EMultiLanguageException::InheritsFrom(name);
+    }
+    [[noreturn]] void Raise() const override { throw *this; }
+    std::unique_ptr<Exception> Clone() const override { return std::make_unique<ETranslatorLockException>(*this); }
+
+private:
+    QString FLockFileName;
+};
+
+// Memo column of a translation file: shows line breaks as " | " and at most 250 characters.
+// Serves wide memos and the 8-bit text memos of older files.
+class TTrxMemoField : public TVtWideMemoField {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    Q_INVOKABLE explicit TTrxMemoField(corvix::TComponent* owner = nullptr);
+    void GetText(QString& text, bool displayText) const override;
+    bool IsWideText() const override { return DataType() != ftMemo; }
+};
+
+// ---- the base of the repository's datasets ------------------------------------------------------
+
+// A client dataset on one repository file. Closing discards the records and never writes the
+// file; SaveReformatXMLUTF8 writes it. With SessionUserName set, the first edit, insert or
+// delete takes the file's lock file ("<name>.lck"), and a save, a cancel of the updates, a close
+// or the destruction releases it.
+class TTrxClientDataSet : public TClientDataSet {
+    Q_OBJECT
+    CORVIX_QCLASS
+    Q_PROPERTY(QString SessionUserName READ SessionUserName WRITE SetSessionUserName)
+public:
+    Q_INVOKABLE explicit TTrxClientDataSet(corvix::TComponent* owner = nullptr);
+    ~TTrxClientDataSet() override;
+
+    // The lock owner; empty means no locking.
+    QString SessionUserName() const { return FSessionUserName; }
+    void SetSessionUserName(const QString& value) { FSessionUserName = value; }
+    // True while this instance holds the lock file.
+    bool LockedFile() const { return FLockedFile; }
+    QString LockFileName() const;
+
+    // Fills the counters from the text of a statistics block.
+    virtual void LoadStatText(const QString& statText);
+    // Recounts and inserts the statistics block into the file text.
+    virtual void StoreStatText(QByteArray& fileText);
+    // Opens the dataset on its file: an existing file is loaded, a missing one gives an empty
+    // dataset with the class's columns.
+    virtual void OpenCDS();
+    // Writes the file when forced or when it holds logged changes, then releases the lock.
+    virtual void SaveReformatXMLUTF8(bool force);
+    // Closes, reads the statistics of the file, opens again.
+    virtual void ReloadData();
+    // Cancels every logged change, then releases the lock.
+    void CancelUpdates();
+    // Opens an empty dataset with the class's columns, without reading any file.
+    void CreateEmpty();
+
+    // The statistics text between "<!--stat:" and ":stat-->" in the first 21 lines of a file;
+    // false when the file has no block.
+    static bool ReadStatBlock(const QString& fileName, QString& statText);
+    // The file text reformatted with one tag per line and CR LF line ends.
+    static QByteArray ReformatXml(const QByteArray& text);
+    // Inserts "<!--stat:" + lines + ":stat-->" after the first "?>"; a text without it is kept.
+    static void InsertStatBlock(QByteArray& fileText, const QStringList& lines);
+
+protected:
+    // The class's columns, defined on a missing file.
+    virtual void DefineFields() {}
+    // Called when the columns have been created or loaded, and before they are destroyed.
+    virtual void FieldsCreated() {}
+    virtual void FieldsDestroyed() {}
+    // Runs before the file is written.
+    virtual void BeforeSave() {}
+    // The current records as the file will hold them: the change log merged.
+    TDataPacket MergedPacket() const;
+    // Value of a column in a packet row; null when the packet has no such column.
+    static QVariant RowValue(const TDataPacket& packet, const TPacketRow& row, const QString& column);
+
+    void AcquireLock();
+    void ReleaseLock();
+
+    void InternalOpen() override;
+    void InternalClose() override;
+    void DoSetActive(bool value) override;
+    void DoSaveOnClose() override {}
+    void DoBeforeEdit() override;
+    void DoBeforeInsert() override;
+    void DoBeforeDelete() override;
+
+private:
+    bool FLockedFile = false;
+    QByteArray FLockContent;  // what this instance wrote into its lock file
+    QString FSessionUserName;
+};
+
+// ---- translation files ----------------------------------------------------------------------------
+
+class TCDSTrxRepository;
+
+// A translation file: the messages of one message unit, or the properties of one form level.
+class TCDSTranslator : public TTrxClientDataSet {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    Q_INVOKABLE explicit TCDSTranslator(corvix::TComponent* owner = nullptr);
+    static std::unique_ptr<TCDSTranslator> CreateCDSTranslator(TComponent* owner, const QString& fileName,
+                                                                TAppLanguage language);
+    ~TCDSTranslator() override;
+
+    TAppLanguage TranslateLang() const { return FTranslateLang; }
+    void SetTranslateLang(TAppLanguage value) { FTranslateLang = value; }
+
+    TField* TrxField() const { return FTrxField; }
+    TField* OrigValueField() const { return FOrigValueField; }
+    TField* TypeField() const { return FTypeField; }
+    TField* StatusField() const { return FStatusField; }
+    TField* CompNameField() const { return FCompNameField; }
+    TField* PropNameField() const { return FPropNameField; }
+    TField* DeletedField() const { return FDeletedField; }
+    TField* ClassNameField() const { return FClassNameField; }
+    TField* OrigStrField() const { return FOrigStrField; }
+    TField* TrxStrField() const { return FTrxStrField; }
+    // The dataset of the next ancestor form level, or none.
+    TCDSTranslator* InheritedTranslator() const { return FInheritedTranslator; }
+    void SetInheritedTranslator(TCDSTranslator* value) { FInheritedTranslator = value; }
+
+    void OpenCDS() override;
+    void SaveReformatXMLUTF8(bool force) override;
+    void LoadStatText(const QString& statText) override;
+    void StoreStatText(QByteArray& fileText) override;
+
+    // Position of the Status letter in "!?*@0"; 5 for any other letter.
+    int RecordStatus() const;
+    void SetRecordStatus(TAppTrxStatus status) { SetRecordValues(status); }
+    TTrxStatusSet ActiveFilter() const { return FActiveFilter; }
+    void SetActiveFilter(const TTrxStatusSet& value);
+
+    // The translation of a record, without trailing blanks and control characters.
+    bool FindTranslation(const QString& componentName, const QString& propertyName, QString& translation);
+    void SetRecordValues(TAppTrxStatus status, const std::optional<QString>& originalValue = {},
+                         const std::optional<QString>& translation = {});
+    void SetDeletedFlag(bool flag, const std::optional<QString>& className = {});
+    void MarkAllDeleted();
+    // Keeps OriginalStr and TranslationStr equal to the trimmed first 30 characters.
+    void UpdateShortColumns();
+
+    // Counters of the statistics block, from the file while the dataset is closed.
+    void ReadStatistics();
+    int TotMessages = 0;
+    int MsgTranslated = 0;
+    int MsgAutoTranslated = 0;
+    int MsgToVerify = 0;
+    int MsgToIgnore = 0;
+    int TotMsgTranslated() const { return MsgTranslated + MsgAutoTranslated + MsgToIgnore; }
+    int TotMsgUntranslated() const { return TotMessages - TotMsgTranslated() - MsgToVerify; }
+    double PercTranslated() const;
+
+    void IgnoreAllUntranslated(bool saveData);
+    void UntranslateAllIgnored(bool saveData);
+
+    // Fills empty translations from the repository of the file's language.
+    void GetStringsFromRepository(TReposType type);
+    void LoadStringsFromRepository(TCDSTrxRepository* repository);
+    // Stores the file's translations into the repository of the file's language.
+    void PutStringsIntoRepository(TReposType type, bool all, bool noCapitalsNames, bool saveData);
+    void SaveStringsIntoRepository(TCDSTrxRepository* repository, bool all, bool noCapitalsNames, bool saveData);
+
+    // The text of a component's property; the base class has none.
+    virtual bool GetPropertyText(TComponent* component, const QString& propertyName, QString& text);
+    virtual void SetPropertyText(TComponent* component, const QString& propertyName, const QString& text);
+
+protected:
+    void DefineFields() override;
+    void FieldsCreated() override;
+    void FieldsDestroyed() override;
+    void BeforeSave() override;
+    void DoBeforePost() override;
+    TFieldClass GetFieldClass(TFieldType type) const override;
+
+private:
+    void TrxFieldChange(TField* field);
+    void CountStatistics();
+    void SetAllStatus(const QString& fromLetter, TAppTrxStatus to, bool saveData);
+    TCDSTrxRepository* RepositoryOfLanguage(TReposType type) const;
+
+    TAppLanguage FTranslateLang = mlItalian;
+    TField* FTrxField = nullptr;
+    TField* FOrigValueField = nullptr;
+    TField* FTypeField = nullptr;
+    TField* FStatusField = nullptr;
+    TField* FCompNameField = nullptr;
+    TField* FPropNameField = nullptr;
+    TField* FDeletedField = nullptr;
+    TField* FClassNameField = nullptr;
+    TField* FTrxStrField = nullptr;
+    TField* FOrigStrField = nullptr;
+    TCDSTranslator* FInheritedTranslator = nullptr;
+    QStringList StatStringList;
+    TTrxStatusSet FActiveFilter;
+};
+
+// ---- the definition of translatable properties --------------------------------------------------
+
+// "TrxDefine.xml": which property of which component class is translated, and how.
+class TCDSTrxPropList : public TTrxClientDataSet {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    Q_INVOKABLE explicit TCDSTrxPropList(corvix::TComponent* owner = nullptr);
+    ~TCDSTrxPropList() override;
+
+    void OpenCDS() override;
+    TField* FieldComponentClassName() const { return FFieldComponentClassName; }
+    TField* FieldPropertyName() const { return FFieldPropertyName; }
+    TField* FieldTrxKind() const { return FFieldTrxKind; }
+    // Cache of class look-ups: upper-case class name to class.
+    QMap<QString, TClass>& RegisteredClassList() { return FRegisteredClassList; }
+
+protected:
+    void DefineFields() override;
+    void FieldsCreated() override;
+    void FieldsDestroyed() override;
+
+private:
+    TField* FFieldComponentClassName = nullptr;
+    TField* FFieldPropertyName = nullptr;
+    TField* FFieldTrxKind = nullptr;
+    QMap<QString, TClass> FRegisteredClassList;
+};
+
+// ---- repositories of translated strings ---------------------------------------------------------
+
+class TCDSTrxRepository : public TTrxClientDataSet {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    Q_INVOKABLE explicit TCDSTrxRepository(corvix::TComponent* owner = nullptr);
+    ~TCDSTrxRepository() override;
+
+    // The file of a repository type and language under a repository folder.
+    void SetFileName(TReposType type, TAppLanguage language, const QString& repositoryPath);
+    using TClientDataSet::SetFileName;
+    QString RepositoryPath() const { return FRepositoryPath; }
+    TAppLanguage Language() const { return FLanguage; }
+    // A different language closes the dataset.
+    void SetLanguage(TAppLanguage value);
+
+    TField* StatusField() const { return FStatusField; }
+    TField* OrigValueField() const { return FOrigValueField; }
+    TField* TrxField() const { return FTrxField; }
+    TField* CountField() const { return FCountField; }
+
+    void OpenCDS() override;
+    void LoadStatText(const QString& statText) override;
+    void StoreStatText(QByteArray& fileText) override;
+
+    // A usable translation of a text (found without regard to case, status "*" or "@").
+    bool GetTranslatedValue(const QString& value, QString& translatedValue, TReposTrxStatus& translatedStatus);
+    void SetTranslatedValue(const QString& translation, TReposTrxStatus status);
+    // Stores the lines of a source text with the lines of its translation.
+    void AddRepositoryText(const QString& source, const QString& translation, bool noCapitalsNames);
+
+    // Position of the Status letter in "!?*@"; 4 for any other letter.
+    int RecordStatus() const;
+    void SetRecordStatus(TReposTrxStatus status) { SetTranslatedValue({}, status); }
+    TDictFilterSpec FilterSpec() const { return FFilterSpec; }
+    void SetFilterSpec(const TDictFilterSpec& spec);
+    void ResetFilterSpec();
+
+    void ReadStatistics();
+    int TotMessages = 0;
+    int MsgAutoTranslated = 0;
+    int MsgTranslated = 0;
+    double PercTranslated() const;
+    int MsgUntranslated() const { return TotMessages - MsgTranslated; }
+
+protected:
+    void DefineFields() override;
+    void FieldsCreated() override;
+    void FieldsDestroyed() override;
+    void DoBeforePost() override;
+
+private:
+    void CountStatistics();
+
+    QString FRepositoryPath;
+    TAppLanguage FLanguage = mlEnglish;
+    TField* FStatusField = nullptr;
+    TField* FOrigValueField = nullptr;
+    TField* FTrxField = nullptr;
+    TField* FCountField = nullptr;
+    QStringList StatStringList;
+    TDictFilterSpec FFilterSpec;
+};
+
+// ---- engine routines ------------------------------------------------------------------------------
+
+// The cached repository of a type and language, opened on first use; none for the source
+// language. The folder of later calls is not looked at.
+TCDSTrxRepository* GetTrxRepository(TReposType type, TAppLanguage language, const QString& repositoryPath);
+void FreeTrxRepositories();
+
+// True for a name that may name a file of the repository: not empty, no path separator or
+// drive, not "." or "..", no control character.
+bool IsTrxFileNamePart(const QString& name);
+// The file of a message unit or form under the repository folder of a language:
+// folder + CODE + "\" + "Units" or "Forms" + "\" + name + ".xml", with the folder's separator.
+// Raises EMultiLanguageException for a name that would leave the folder.
+QString TrxUnitFileName(const QString& repositoryPath, TAppLanguage language, const QString& unitName);
+QString TrxFormFileName(const QString& repositoryPath, TAppLanguage language, const QString& formName);
+
+// Makes the engine read message files and the definition list through these datasets.
+void RegisterTrxDataSets();
+
+}  // namespace corvix
