@@ -167,15 +167,10 @@ void TCollection::Clear()
 {
     if (items_.Count() == 0)
         return;
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         while (items_.Count() > 0)
             Delete(items_.Count() - 1);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 TCollectionItem* TCollection::FindItemID(int id) const
@@ -205,16 +200,11 @@ void TCollection::Assign(const TPersistent* source)
         TPersistent::Assign(source);
         return;
     }
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Clear();
         for (int i = 0; i < other->Count(); ++i)
             Add()->Assign(other->Items(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 QString TCollection::GetNamePath() const

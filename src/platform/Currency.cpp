@@ -27,14 +27,9 @@ Currency Currency::FromDouble(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 922337203685477.0)
         throw EConvertError(QStringLiteral("'%1' is not a valid currency value").arg(value));
-    const TFloatRec r = FloatToDecimal(value, 18, 4);
-    qint64 scaled = 0;
-    const int shift = r.Exponent + 4 - static_cast<int>(r.Digits.size());
-    for (QChar c : r.Digits)
-        scaled = scaled * 10 + c.digitValue();
-    for (int k = 0; k < shift; ++k)
-        scaled *= 10;
-    return Currency{r.Negative ? -scaled : scaled};
+    Currency result;
+    TryDecimalToCurrency(FloatToDecimal(value, 18, 4), result);  // fits: the range is checked above
+    return result;
 }
 
 QString Currency::ToString() const

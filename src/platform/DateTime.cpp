@@ -55,6 +55,11 @@ QDate DayToQDate(qint64 days)
     return QDate::fromJulianDay(BaseJulianDay() + days);
 }
 
+qint64 QDateToDay(const QDate& date)
+{
+    return date.toJulianDay() - BaseJulianDay();
+}
+
 }  // namespace
 
 bool IsLeapYear(int year)
@@ -75,7 +80,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result)
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1
         || day > DaysInAMonth(year, month))
         return false;
-    result = static_cast<double>(QDate(year, month, day).toJulianDay() - BaseJulianDay());
+    result = static_cast<double>(QDateToDay(QDate(year, month, day)));
     return true;
 }
 
@@ -115,9 +120,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
 
 void DecodeDate(TDateTime value, int& year, int& month, int& day)
 {
-    qint64 days = 0, timeMs = 0;
-    Split(value, days, timeMs);
-    DayToQDate(days).getDate(&year, &month, &day);
+    DateTimeToQDate(value).getDate(&year, &month, &day);
 }
 
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec)
@@ -132,9 +135,7 @@ void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec)
 
 int DayOfWeek(TDateTime value)
 {
-    qint64 days = 0, timeMs = 0;
-    Split(value, days, timeMs);
-    return DayToQDate(days).dayOfWeek() % 7 + 1;  // Qt: Monday = 1 ... Sunday = 7
+    return DateTimeToQDate(value).dayOfWeek() % 7 + 1;  // Qt: Monday = 1 ... Sunday = 7
 }
 
 TDateTime Now()
@@ -238,8 +239,7 @@ TDateTime QDateTimeToDateTime(const QDateTime& value)
     if (!value.isValid())
         return 0;
     const QDateTime local = value.toLocalTime();
-    const qint64 days = local.date().toJulianDay() - BaseJulianDay();
-    return FromParts(days, local.time().msecsSinceStartOfDay());
+    return FromParts(QDateToDay(local.date()), local.time().msecsSinceStartOfDay());
 }
 
 QDate DateTimeToQDate(TDateTime value)
@@ -253,7 +253,7 @@ TDateTime QDateToDateTime(const QDate& value)
 {
     if (!value.isValid())
         return 0;
-    return static_cast<double>(value.toJulianDay() - BaseJulianDay());
+    return static_cast<double>(QDateToDay(value));
 }
 
 }  // namespace corvix

@@ -244,6 +244,26 @@ TFloatRec CurrencyToDecimal(Currency value, int decimals)
     return r;
 }
 
+bool TryDecimalToCurrency(const TFloatRec& r, Currency& value)
+{
+    if (r.IsZero()) {
+        value = Currency{};
+        return true;
+    }
+    const int shift = r.Exponent + 4 - static_cast<int>(r.Digits.size());
+    if (r.Digits.size() + shift > 19)
+        return false;
+    __int128 scaled = 0;
+    for (QChar c : r.Digits)
+        scaled = scaled * 10 + c.digitValue();
+    for (int k = 0; k < shift; ++k)
+        scaled *= 10;
+    if (scaled > static_cast<__int128>(std::numeric_limits<qint64>::max()) + (r.Negative ? 1 : 0))
+        return false;
+    value = Currency::FromScaled(static_cast<qint64>(r.Negative ? -scaled : scaled));
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Numbers to text
 // ---------------------------------------------------------------------------------------------
@@ -1018,6 +1038,16 @@ QString DateTimeToStr(TDateTime value) { return DateTimeToStr(value, Current());
 
 namespace {
 
+// The value parse reads from text, else EConvertError "'text' is not a valid <kind>".
+template <typename T, typename Parse>
+T ParseOrRaise(const QString& text, const char* kind, Parse parse)
+{
+    T value{};
+    if (!parse(value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(kind)));
+    return value;
+}
+
 bool ParseInteger(const QString& text, quint64 decimalPositiveMax, quint64 decimalNegativeMax,
                   quint64 hexMax, quint64& magnitude, bool& negative, bool& hex)
 {
@@ -1139,18 +1169,12 @@ bool TryStrToInt(const QString& text, int& value)
 
 int StrToInt(const QString& text)
 {
-    int value = 0;
-    if (!TryStrToInt(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
+    return ParseOrRaise<int>(text, "integer value", [&](int& v) { return TryStrToInt(text, v); });
 }
 
 qint64 StrToInt64(const QString& text)
 {
-    qint64 value = 0;
-    if (!TryStrToInt64(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
+    return ParseOrRaise<qint64>(text, "integer value", [&](qint64& v) { return TryStrToInt64(text, v); });
 }
 
 int StrToIntDef(const QString& text, int defaultValue)
@@ -1187,10 +1211,8 @@ bool TryStrToFloat(const QString& text, double& value) { return TryStrToFloat(te
 
 double StrToFloat(const QString& text, const TFormatSettings& s)
 {
-    double value = 0;
-    if (!TryStrToFloat(text, value, s))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return value;
+    return ParseOrRaise<double>(text, "floating point value",
+                                [&](double& v) { return TryStrToFloat(text, v, s); });
 }
 
 double StrToFloat(const QString& text) { return StrToFloat(text, Current()); }
@@ -1220,35 +1242,16 @@ bool TryStrToCurr(const QString& text, Currency& value, const TFormatSettings& s
     r.Negative = negative;
     r.Digits = digits;
     r.Exponent = static_cast<int>(digits.size()) + exponent;
-    while (!r.Digits.isEmpty() && r.Digits.back() == u'0')
-        r.Digits.chop(1);
-    if (r.Digits.isEmpty()) {
-        value = Currency{};
-        return true;
-    }
     RoundRec(r, 100, 4);
-    const int shift = r.Exponent + 4 - static_cast<int>(r.Digits.size());
-    if (r.Digits.size() + shift > 19)
-        return false;
-    __int128 scaled = 0;
-    for (QChar c : r.Digits)
-        scaled = scaled * 10 + c.digitValue();
-    for (int k = 0; k < shift; ++k)
-        scaled *= 10;
-    if (scaled > static_cast<__int128>(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0))
-        return false;
-    value = Currency::FromScaled(static_cast<qint64>(negative ? -scaled : scaled));
-    return true;
+    return TryDecimalToCurrency(r, value);
 }
 
 bool TryStrToCurr(const QString& text, Currency& value) { return TryStrToCurr(text, value, Current()); }
 
 Currency StrToCurr(const QString& text, const TFormatSettings& s)
 {
-    Currency value;
-    if (!TryStrToCurr(text, value, s))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return value;
+    return ParseOrRaise<Currency>(text, "floating point value",
+                                  [&](Currency& v) { return TryStrToCurr(text, v, s); });
 }
 
 Currency StrToCurr(const QString& text) { return StrToCurr(text, Current()); }
@@ -1417,26 +1420,28 @@ bool ScanTime(Scanner& sc, const TFormatSettings& s, TDateTime& time)
     return TryEncodeTime(hour, minute, second, msec, time);
 }
 
+// Scans the whole text with scan; value is only set on success.
+bool ScanWhole(const QString& text, bool (*scan)(Scanner&, const TFormatSettings&, TDateTime&),
+               const TFormatSettings& s, TDateTime& value)
+{
+    Scanner sc(text);
+    TDateTime result = 0;
+    if (!scan(sc, s, result) || !sc.AtEnd())
+        return false;
+    value = result;
+    return true;
+}
+
 }  // namespace
 
 bool TryStrToDate(const QString& text, TDateTime& value, const TFormatSettings& s)
 {
-    Scanner sc(text);
-    TDateTime date = 0;
-    if (!ScanDate(sc, s, date) || !sc.AtEnd())
-        return false;
-    value = date;
-    return true;
+    return ScanWhole(text, ScanDate, s, value);
 }
 
 bool TryStrToTime(const QString& text, TDateTime& value, const TFormatSettings& s)
 {
-    Scanner sc(text);
-    TDateTime time = 0;
-    if (!ScanTime(sc, s, time) || !sc.AtEnd())
-        return false;
-    value = time;
-    return true;
+    return ScanWhole(text, ScanTime, s, value);
 }
 
 bool TryStrToDateTime(const QString& text, TDateTime& value, const TFormatSettings& s)
@@ -1462,26 +1467,18 @@ bool TryStrToDateTime(const QString& text, TDateTime& value) { return TryStrToDa
 
 TDateTime StrToDate(const QString& text, const TFormatSettings& s)
 {
-    TDateTime value = 0;
-    if (!TryStrToDate(text, value, s))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
-    return value;
+    return ParseOrRaise<TDateTime>(text, "date", [&](TDateTime& v) { return TryStrToDate(text, v, s); });
 }
 
 TDateTime StrToTime(const QString& text, const TFormatSettings& s)
 {
-    TDateTime value = 0;
-    if (!TryStrToTime(text, value, s))
-        throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
-    return value;
+    return ParseOrRaise<TDateTime>(text, "time", [&](TDateTime& v) { return TryStrToTime(text, v, s); });
 }
 
 TDateTime StrToDateTime(const QString& text, const TFormatSettings& s)
 {
-    TDateTime value = 0;
-    if (!TryStrToDateTime(text, value, s))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
-    return value;
+    return ParseOrRaise<TDateTime>(text, "date and time",
+                                   [&](TDateTime& v) { return TryStrToDateTime(text, v, s); });
 }
 
 TDateTime StrToDate(const QString& text) { return StrToDate(text, Current()); }

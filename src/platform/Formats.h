@@ -74,6 +74,8 @@ struct TFloatRec {
 // Decimals digits after the point.
 TFloatRec FloatToDecimal(double value, int precision, int decimals);
 TFloatRec CurrencyToDecimal(Currency value, int decimals = 4);
+// The money value of digits with at most four decimals; false when it does not fit.
+bool TryDecimalToCurrency(const TFloatRec& rec, Currency& value);
 
 // --- Format -----------------------------------------------------------------------------
 // "%" [index ":"] ["-"] [width] ["." precision] type, type one of d u x e f g n m p s;

@@ -1,10 +1,10 @@
 #include "IniFiles.h"
 
 #include "Files.h"
+#include "Formats.h"
 
 #include <QLocale>
 
-#include <limits>
 #include <vector>
 
 namespace corvix {
@@ -32,6 +32,7 @@ public:
     void Clear();
 
     const Line* Find(const QString& section, const QString& key) const;
+    QString Value(const QString& section, const QString& key, const QString& defaultValue) const;
     bool HasSection(const QString& section) const;
     QStringList SectionNames() const;
     QStringList Keys(const QString& section) const;
@@ -115,56 +116,6 @@ bool ParseLine(const QString& raw, QString& sectionName, TIniDocument::Line& lin
         line.value = Dequote(text.mid(eq + 1).trimmed());
     }
     return false;
-}
-
-int DigitValue(QChar c, int base)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (base == 16 && u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (base == 16 && u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-std::optional<int> ParseInteger(const QString& text)
-{
-    const QString s = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
-        negative = s[i++] == QLatin1Char('-');
-    int base = 10;
-    if (s.mid(i, 1) == QLatin1String("$")) {
-        base = 16;
-        i += 1;
-    } else if (s.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= s.size())
-        return std::nullopt;
-    qint64 value = 0;
-    const qint64 limit = base == 16 ? 0xFFFFFFFFLL : 0x80000000LL;
-    for (; i < s.size(); ++i) {
-        const int digit = DigitValue(s[i], base);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * base + digit;
-        if (value > limit)
-            return std::nullopt;
-    }
-    if (base == 16) {   // hexadecimal is the 32-bit pattern
-        const auto pattern = static_cast<qint32>(static_cast<quint32>(value));
-        return negative ? static_cast<int>(0u - static_cast<quint32>(pattern)) : pattern;
-    }
-    if (negative)
-        return static_cast<int>(-value);
-    if (value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -253,6 +204,12 @@ const TIniDocument::Line* TIniDocument::Find(const QString& section, const QStri
                 if (l.IsEntry() && SameName(l.key, key))
                     return &l;
     return nullptr;
+}
+
+QString TIniDocument::Value(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const Line* line = Find(section, key);
+    return line ? line->value : defaultValue;
 }
 
 TIniDocument::Line* TIniDocument::FindMutable(const QString& section, const QString& key)
@@ -372,7 +329,7 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) c
 
 int TCustomIniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) const
 {
-    return ParseInteger(ReadString(section, ident, QString())).value_or(defaultValue);
+    return StrToIntDef(ReadString(section, ident, QString()).trimmed(), defaultValue);
 }
 
 void TCustomIniFile::WriteInteger(const QString& section, const QString& ident, int value)
@@ -436,8 +393,7 @@ TMemIniFile::~TMemIniFile() = default;
 
 QString TMemIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const
 {
-    const auto* line = doc_->Find(section, ident);
-    return line ? line->value : defaultValue;
+    return doc_->Value(section, ident, defaultValue);
 }
 
 void TMemIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
@@ -540,9 +496,7 @@ void TIniFile::Save(const TIniDocument& doc)
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const
 {
-    const TIniDocument doc = Load();
-    const auto* line = doc.Find(section, ident);
-    return line ? line->value : defaultValue;
+    return Load().Value(section, ident, defaultValue);
 }
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value)

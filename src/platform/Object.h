@@ -48,6 +48,21 @@ bool ClassInheritsFrom(TClass cls, TClass base);
 // The class name of a meta-object without namespace qualification ("TPermaModel").
 QString ClassNameOf(TClass cls);
 
+// Runs body between target.BeginUpdate() and target.EndUpdate(); EndUpdate runs when body
+// throws too.
+template <class T, class Body>
+void WithinUpdate(T& target, Body&& body)
+{
+    target.BeginUpdate();
+    try {
+        body();
+    } catch (...) {
+        target.EndUpdate();
+        throw;
+    }
+    target.EndUpdate();
+}
+
 // Objects that can be assigned from one another.
 class TPersistent : public TObject {
     Q_GADGET

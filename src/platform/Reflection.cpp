@@ -390,6 +390,16 @@ bool IsTextVariant(const QVariant& value)
     return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
 }
 
+// The number a value converts to; "Invalid property value" for null and non-numbers.
+qint64 IntegerOf(const QVariant& value)
+{
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (value.isNull() || !ok)
+        InvalidValue();
+    return number;
+}
+
 bool IsEnumMember(const QMetaEnum& info, qint64 value)
 {
     for (int i = 0; i < info.keyCount(); ++i)
@@ -611,11 +621,7 @@ void SetPropValue(TObject* obj, const TPropInfo* prop, const QVariant& value)
             SetOrdProp(obj, prop, text[0].unicode());
             return;
         }
-        bool ok = false;
-        const qint64 number = value.toLongLong(&ok);
-        if (value.isNull() || !ok)
-            InvalidValue();
-        SetOrdProp(obj, prop, number);
+        SetOrdProp(obj, prop, IntegerOf(value));
         return;
     }
     case tkEnumeration: {
@@ -627,10 +633,7 @@ void SetPropValue(TObject* obj, const TPropInfo* prop, const QVariant& value)
         } else if (value.metaType().id() == QMetaType::Bool) {
             ordinal = value.toBool() ? 1 : 0;
         } else {
-            bool ok = false;
-            ordinal = value.toLongLong(&ok);
-            if (value.isNull() || !ok)
-                InvalidValue();
+            ordinal = IntegerOf(value);
         }
         const bool valid = IsBooleanProp(prop) ? (ordinal == 0 || ordinal == 1)
                            : prop->EnumInfo.isValid() ? IsEnumMember(prop->EnumInfo, ordinal)
@@ -645,10 +648,7 @@ void SetPropValue(TObject* obj, const TPropInfo* prop, const QVariant& value)
             SetSetProp(obj, prop, value.toString());
             return;
         }
-        bool ok = false;
-        const qint64 mask = value.toLongLong(&ok);
-        if (value.isNull() || !ok)
-            InvalidValue();
+        const qint64 mask = IntegerOf(value);
         if (prop->EnumInfo.isValid() && (mask & ~AllSetMembers(prop->EnumInfo)) != 0)
             InvalidValue();
         SetOrdProp(obj, prop, mask);

@@ -55,12 +55,9 @@ QString Unescape(const QString& name)
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (name.at(i) == QLatin1Char('%') && i + 2 < name.size()
             && IsHex(name.at(i + 1)) && IsHex(name.at(i + 2))) {
-            const int code = name.mid(i + 1, 2).toInt(nullptr, 16);
-            {
-                out += QChar(code);
-                i += 2;
-                continue;
-            }
+            out += QChar(name.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+            continue;
         }
         out += name.at(i);
     }
@@ -261,41 +258,44 @@ bool TRegistry::DeleteKey(const QString& key)
     return true;
 }
 
-bool TRegistry::ValueExists(const QString& name) const
+std::unique_ptr<QSettings> TRegistry::OpenValues() const
 {
     const KeyLocation location = Locate(currentPath_);
     if (location.Depth() < 3 || !Exists(location))
-        return false;
-    return OpenFile(location, location.Group())->contains(EscapeValueName(name));
+        return nullptr;
+    return OpenFile(location, location.Group());
+}
+
+bool TRegistry::ValueExists(const QString& name) const
+{
+    const auto values = OpenValues();
+    return values && values->contains(EscapeValueName(name));
 }
 
 bool TRegistry::DeleteValue(const QString& name)
 {
-    if (!ValueExists(name) || readOnly_)
+    const auto values = readOnly_ ? nullptr : OpenValues();
+    const QString key = EscapeValueName(name);
+    if (!values || !values->contains(key))
         return false;
-    const KeyLocation location = Locate(currentPath_);
-    auto settings = OpenFile(location, location.Group());
-    settings->remove(EscapeValueName(name));
-    Commit(*settings, name);
+    values->remove(key);
+    Commit(*values, name);
     return true;
 }
 
 QString TRegistry::ReadString(const QString& name) const
 {
-    const KeyLocation location = Locate(currentPath_);
-    if (location.Depth() < 3 || !Exists(location))
-        return {};
-    return OpenFile(location, location.Group())->value(EscapeValueName(name)).toString();
+    const auto values = OpenValues();
+    return values ? values->value(EscapeValueName(name)).toString() : QString();
 }
 
 void TRegistry::WriteValue(const QString& name, const QString& text)
 {
-    const KeyLocation location = Locate(currentPath_);
-    if (readOnly_ || location.Depth() < 3 || !Exists(location))
+    const auto values = readOnly_ ? nullptr : OpenValues();
+    if (!values)
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
-    auto settings = OpenFile(location, location.Group());
-    settings->setValue(EscapeValueName(name), text);
-    Commit(*settings, name);
+    values->setValue(EscapeValueName(name), text);
+    Commit(*values, name);
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value)
@@ -310,10 +310,12 @@ void TRegistry::RaiseInvalidType(const QString& name) const
 
 int TRegistry::ReadInteger(const QString& name) const
 {
-    if (!ValueExists(name))
-        RaiseInvalidType(name);
+    const auto values = OpenValues();
+    const QString key = EscapeValueName(name);
     bool ok = false;
-    const int value = ReadString(name).trimmed().toInt(&ok);
+    int value = 0;
+    if (values && values->contains(key))
+        value = values->value(key).toString().trimmed().toInt(&ok);
     if (!ok)
         RaiseInvalidType(name);
     return value;
@@ -336,11 +338,11 @@ void TRegistry::WriteBool(const QString& name, bool value)
 
 QStringList TRegistry::GetValueNames() const
 {
-    const KeyLocation location = Locate(currentPath_);
-    if (location.Depth() < 3 || !Exists(location))
+    const auto values = OpenValues();
+    if (!values)
         return {};
     QStringList names;
-    for (const QString& name : OpenFile(location, location.Group())->childKeys())
+    for (const QString& name : values->childKeys())
         if (name != kKeyMarker)
             names << UnescapeValueName(name);
     return names;

@@ -72,6 +72,8 @@ public:
 
 private:
     QStringList Resolve(const QString& key) const;
+    // The settings group of the open key; null when no key that holds values is open.
+    std::unique_ptr<QSettings> OpenValues() const;
     void WriteValue(const QString& name, const QString& text);
     [[noreturn]] void RaiseInvalidType(const QString& name) const;
 

@@ -66,29 +66,23 @@ public:
     template <typename T>
     T ReadLE()
     {
-        static_assert(std::is_arithmetic_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
         uchar bytes[sizeof(T)];
         ReadBuffer(bytes, sizeof(T));
-        if constexpr (std::is_floating_point_v<T>) {
-            using Bits = std::conditional_t<sizeof(T) == 4, quint32, quint64>;
-            return std::bit_cast<T>(qFromLittleEndian<Bits>(bytes));
-        } else {
-            return qFromLittleEndian<T>(bytes);
-        }
+        return std::bit_cast<T>(qFromLittleEndian<LEBits<T>>(bytes));
     }
     template <typename T>
     void WriteLE(T value)
     {
-        static_assert(std::is_arithmetic_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
         uchar bytes[sizeof(T)];
-        if constexpr (std::is_floating_point_v<T>) {
-            using Bits = std::conditional_t<sizeof(T) == 4, quint32, quint64>;
-            qToLittleEndian<Bits>(std::bit_cast<Bits>(value), bytes);
-        } else {
-            qToLittleEndian<T>(value, bytes);
-        }
+        qToLittleEndian<LEBits<T>>(std::bit_cast<LEBits<T>>(value), bytes);
         WriteBuffer(bytes, sizeof(T));
     }
+
+private:
+    // The integer type whose bytes ReadLE and WriteLE swap: T itself, or one of a float's size.
+    template <typename T>
+    using LEBits = std::conditional_t<std::is_floating_point_v<T>,
+                                      std::conditional_t<sizeof(T) == 4, quint32, quint64>, T>;
 };
 
 // A stream in memory.

@@ -1,10 +1,9 @@
 #include "StringList.h"
 
 #include "Exceptions.h"
+#include "Files.h"
 
 #include <QCollator>
-#include <QFile>
-#include <QSaveFile>
 #include <QStringView>
 #include <algorithm>
 #include <numeric>
@@ -55,19 +54,6 @@ QString ExtractQuoted(QStringView text, qsizetype& pos, QChar quote)
     return out;
 }
 
-QByteArray ReadWholeFile(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EReadError(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-    return bytes;
-}
-
 }  // namespace
 
 int CompareListStrings(QStringView s1, QStringView s2, bool caseSensitive)
@@ -105,29 +91,19 @@ int TStrings::AddObject(const QString& s, TObject* object)
 
 void TStrings::AddStrings(const TStrings& strings)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         const int n = strings.GetCount();
         for (int i = 0; i < n; ++i)
             AddObject(strings.Get(i), strings.GetObject(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::AddStrings(const QStringList& strings)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         for (const QString& s : strings)
             Add(s);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::InsertObject(int index, const QString& s, TObject* object)
@@ -139,50 +115,35 @@ void TStrings::InsertObject(int index, const QString& s, TObject* object)
 void TStrings::Put(int index, const QString& s)
 {
     TObject* object = GetObject(index);
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Delete(index);
         InsertObject(index, s, object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::Exchange(int index1, int index2)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         const QString s1 = Get(index1);
         TObject* o1 = GetObject(index1);
         Put(index1, Get(index2));
         PutObject(index1, GetObject(index2));
         Put(index2, s1);
         PutObject(index2, o1);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::Move(int curIndex, int newIndex)
 {
     if (curIndex == newIndex)
         return;
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         const QString s = Get(curIndex);
         TObject* object = GetObject(curIndex);
         PutObject(curIndex, nullptr);
         Delete(curIndex);
         InsertObject(newIndex, s, object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 int TStrings::CompareStrings(QStringView s1, QStringView s2) const
@@ -281,8 +242,7 @@ QString TStrings::Text() const
 
 void TStrings::SetText(const QString& text)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Clear();
         const QStringView view(text);
         qsizetype start = 0;
@@ -298,11 +258,7 @@ void TStrings::SetText(const QString& text)
                 ++end;
             start = end;
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 QString TStrings::DelimitedTextWith(QChar delimiter, QChar quote, bool strict) const
@@ -343,8 +299,7 @@ void TStrings::SetDelimitedTextWith(const QString& text, QChar delimiter, QChar 
             while (pos < size && IsBlankOrControl(view[pos]))
                 ++pos;
     };
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Clear();
         skipBlanks();
         while (pos < size) {
@@ -365,11 +320,7 @@ void TStrings::SetDelimitedTextWith(const QString& text, QChar delimiter, QChar 
                 skipBlanks();
             }
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 QString TStrings::DelimitedText() const
@@ -401,19 +352,14 @@ void TStrings::Assign(const TPersistent* source)
     }
     if (strings == this)
         return;
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Clear();
         nameValueSeparator_ = strings->nameValueSeparator_;
         delimiter_ = strings->delimiter_;
         quoteChar_ = strings->quoteChar_;
         strictDelimiter_ = strings->strictDelimiter_;
         AddStrings(*strings);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 bool TStrings::Equals(const TStrings& strings) const
@@ -488,26 +434,17 @@ QByteArray TStrings::SaveToBytes(TEncoding encoding) const
 
 void TStrings::LoadFromFile(const QString& fileName)
 {
-    LoadFromBytes(ReadWholeFile(fileName));
+    LoadFromBytes(ReadFileBytes(fileName));
 }
 
 void TStrings::LoadFromFile(const QString& fileName, TEncoding encoding)
 {
-    LoadFromBytes(ReadWholeFile(fileName), encoding);
+    LoadFromBytes(ReadFileBytes(fileName), encoding);
 }
 
 void TStrings::SaveToFile(const QString& fileName, TEncoding encoding) const
 {
-    const QByteArray bytes = SaveToBytes(encoding);
-    // Written aside and renamed over the old file, so that a failed write leaves it intact.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    WriteFileAtomic(fileName, SaveToBytes(encoding));
 }
 
 // ---- TStringList ----

@@ -88,18 +88,17 @@ QByteArray EncodeText(const QString& text, TEncoding encoding)
 
 TEncoding DetectEncoding(const QByteArray& bytes, TEncoding fallback, int* bomLength)
 {
-    int len = 0;
-    TEncoding result = fallback;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        result = TEncoding::UTF8;
-        len = 3;
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        result = TEncoding::Unicode;
-        len = 2;
+    for (const TEncoding encoding : {TEncoding::UTF8, TEncoding::Unicode}) {
+        const QByteArray bom = Preamble(encoding);
+        if (bytes.startsWith(bom)) {
+            if (bomLength)
+                *bomLength = static_cast<int>(bom.size());
+            return encoding;
+        }
     }
     if (bomLength)
-        *bomLength = len;
-    return result;
+        *bomLength = 0;
+    return fallback;
 }
 
 QByteArray Preamble(TEncoding encoding)

@@ -4,8 +4,9 @@
 #include "Formats.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace corvix {
 
@@ -189,24 +190,29 @@ TGUID StringToGUID(const QString& text)
     return QUuid::fromString(text);
 }
 
-QByteArray GUIDToBytes(const TGUID& guid)
+namespace {
+
+// Turns Data1, Data2 and Data3 between big-endian (RFC 4122) and little-endian order.
+QByteArray SwapGUIDFields(QByteArray bytes)
 {
-    QByteArray bytes = guid.toRfc4122();  // all fields big-endian
     std::reverse(bytes.begin(), bytes.begin() + 4);
     std::reverse(bytes.begin() + 4, bytes.begin() + 6);
     std::reverse(bytes.begin() + 6, bytes.begin() + 8);
     return bytes;
 }
 
+}  // namespace
+
+QByteArray GUIDToBytes(const TGUID& guid)
+{
+    return SwapGUIDFields(guid.toRfc4122());
+}
+
 TGUID BytesToGUID(const QByteArray& bytes)
 {
     if (bytes.size() != 16)
         throw EConvertError(QStringLiteral("A GUID needs 16 bytes, not %1").arg(bytes.size()));
-    QByteArray rfc = bytes;
-    std::reverse(rfc.begin(), rfc.begin() + 4);
-    std::reverse(rfc.begin() + 4, rfc.begin() + 6);
-    std::reverse(rfc.begin() + 6, rfc.begin() + 8);
-    return QUuid::fromRfc4122(rfc);
+    return QUuid::fromRfc4122(SwapGUIDFields(bytes));
 }
 
 }  // namespace corvix

@@ -137,6 +137,9 @@ TEST_F(FormatsTest, CurrencyTexts)
     EXPECT_EQ(StrToCurr(QStringLiteral("-922337203685477.5808")).Value, std::numeric_limits<qint64>::min());
     EXPECT_THROW(StrToCurr(QStringLiteral("922337203685478")), EConvertError);
     EXPECT_THROW(StrToCurr(QStringLiteral("1,5")), EConvertError);
+    // Zero, however written or reached by rounding, whatever its exponent.
+    for (const char* zero : {"0", "-0.000", "0e99999", "0.00004", "1e-99999"})
+        EXPECT_EQ(StrToCurr(QString::fromLatin1(zero)).Value, 0) << zero;
 }
 
 TEST_F(FormatsTest, InvariantFloatTextRoundTrips)
