@@ -191,8 +191,6 @@ bool TPermaTextReader::IsNumberStart(QChar ch)
 
 bool TPermaTextReader::ReadTokenStart(QChar& ch)
 {
-    if (Eof())
-        return false;
     do {
         tokenPos_ = Position();
         if (Eof())
