@@ -4,6 +4,7 @@
 #include "Component.h"
 #include "Exceptions.h"
 #include "Lists.h"
+#include "Reflection.h"
 #include "StringList.h"
 
 #include <functional>
@@ -295,24 +296,34 @@ public:
     }
 };
 
-// Registers T with the info its kind calls for (and, for items, as collection item class);
-// answers the class.
+// The class operations T's kind calls for.
 template <class T>
-TClass RegisterPermaClass()
+std::unique_ptr<TPermaClassInfo> DefaultPermaClassInfo()
 {
-    if constexpr (std::is_base_of_v<TPermaCollectionItem, T>) {
-        CollectionItemClass<T>();
-        RegisterPermaClassInfo(std::make_unique<TPermaCollectionItemInfoOf<T>>());
-    } else if constexpr (std::is_base_of_v<TPermaCollection, T>) {
-        RegisterPermaClassInfo(std::make_unique<TPermaCollectionInfoOf<T>>());
-    } else if constexpr (std::is_base_of_v<TPermaAbstractObject, T>) {
-        RegisterPermaClassInfo(std::make_unique<TPermaStreamableInfo<T, TPermaAbstractObjectInfo>>());
-    } else if constexpr (std::is_base_of_v<TPermaAbstractAttribute, T>) {
-        RegisterPermaClassInfo(std::make_unique<TPermaStreamableInfo<T, TPermaAbstractAttributeInfo>>());
-    } else {
+    if constexpr (std::is_base_of_v<TPermaCollectionItem, T>)
+        return std::make_unique<TPermaCollectionItemInfoOf<T>>();
+    else if constexpr (std::is_base_of_v<TPermaCollection, T>)
+        return std::make_unique<TPermaCollectionInfoOf<T>>();
+    else if constexpr (std::is_base_of_v<TPermaAbstractObject, T>)
+        return std::make_unique<TPermaStreamableInfo<T, TPermaAbstractObjectInfo>>();
+    else if constexpr (std::is_base_of_v<TPermaAbstractAttribute, T>)
+        return std::make_unique<TPermaStreamableInfo<T, TPermaAbstractAttributeInfo>>();
+    else {
         static_assert(std::is_base_of_v<TPermaStreamable, T>, "not a persistent class");
-        RegisterPermaClassInfo(std::make_unique<TPermaStreamableInfo<T>>());
+        return std::make_unique<TPermaStreamableInfo<T>>();
     }
+}
+
+// Registers T in one call: with the class registry (and its factory when it can be made without
+// arguments), as collection item class when it is an item, and with its class operations, info
+// or else those its kind calls for. Answers the class.
+template <class T>
+TClass RegisterPermaClass(std::unique_ptr<TPermaClassInfo> info = DefaultPermaClassInfo<T>())
+{
+    RegisterClassOf<T>();
+    if constexpr (std::is_base_of_v<TPermaCollectionItem, T>)
+        CollectionItemClass<T>();
+    RegisterPermaClassInfo(std::move(info));
     return &T::staticMetaObject;
 }
 

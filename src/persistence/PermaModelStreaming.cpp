@@ -141,15 +141,11 @@ void TPermaModel::MergeFromResFile(const QString& fileName)
 void RegisterPermaModelClasses()
 {
     static const bool registered = [] {
-        RegisterClassOf<TPermaClassMetadata>();
-        RegisterClassOf<TPermaAttributeMetadata>();
-        RegisterClass(&TPermaClassMetadatas::staticMetaObject);
-        RegisterClass(&TPermaAttributeMetadatas::staticMetaObject);
-        CollectionItemClass<TPermaClassMetadata>();
-        RegisterPermaClassInfo(std::make_unique<TPermaClassMetadataInfo>());
+        RegisterPermaClass<TPermaClassMetadata>(std::make_unique<TPermaClassMetadataInfo>());
         RegisterPermaClass<TPermaAttributeMetadata>();
-        RegisterPermaClassInfo(std::make_unique<TPermaMetadatasInfo<TPermaClassMetadatas>>());
-        RegisterPermaClassInfo(std::make_unique<TPermaMetadatasInfo<TPermaAttributeMetadatas>>());
+        RegisterPermaClass<TPermaClassMetadatas>(std::make_unique<TPermaMetadatasInfo<TPermaClassMetadatas>>());
+        RegisterPermaClass<TPermaAttributeMetadatas>(
+            std::make_unique<TPermaMetadatasInfo<TPermaAttributeMetadatas>>());
         return true;
     }();
     (void)registered;

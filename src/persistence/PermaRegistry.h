@@ -30,10 +30,9 @@ void PermaRegisterClasses(std::initializer_list<TClass> classes);
 template <class T>
 TClass PermaRegisterClassOf()
 {
-    RegisterClassOf<T>();
-    RegisterPermaClass<T>();
-    PermaRegisterClass(&T::staticMetaObject);
-    return &T::staticMetaObject;
+    const TClass cls = RegisterPermaClass<T>();
+    PermaRegisterClass(cls);
+    return cls;
 }
 // Appends to list, in registration order, every registered class that is cls or derives from it
 // (from the root class when cls is null); nothing when list is null.

@@ -24,6 +24,20 @@ constexpr int kMaxObjectDepth = 256;
     throw EPermaStreamError(QStringLiteral("Classe %1 inattesa. Prevista classe %2").arg(read, expected));
 }
 
+// Runs content on the object as the persistent kind it is; any other object is not streamable.
+template <typename F>
+void WithContent(TPersistent* obj, const QString& className, F&& content)
+{
+    if (auto* streamable = dynamic_cast<TPermaStreamable*>(obj))
+        content(streamable);
+    else if (auto* collection = dynamic_cast<TPermaCollection*>(obj))
+        content(collection);
+    else if (auto* item = dynamic_cast<TPermaCollectionItem*>(obj))
+        content(item);
+    else
+        NotStreamable(className);
+}
+
 bool IsStreamableClass(TClass cls)
 {
     return ClassInheritsFrom(cls, &TPermaStreamable::staticMetaObject)
@@ -110,14 +124,7 @@ TPersistent* TPermaReader::ReadObject(TPersistent* obj, void* arg, TClass expect
         if (!item || !item->Collection())
             made.reset(obj);
     }
-    if (auto* streamable = dynamic_cast<TPermaStreamable*>(obj))
-        streamable->ReadContent(this);
-    else if (auto* collection = dynamic_cast<TPermaCollection*>(obj))
-        collection->ReadContent(this);
-    else if (auto* item = dynamic_cast<TPermaCollectionItem*>(obj))
-        item->ReadContent(this);
-    else
-        NotStreamable(name);
+    WithContent(obj, name, [this](auto* kind) { kind->ReadContent(this); });
     ReadListEnd();
     NotifyProcessed(Stream(), obj);
     made.release();
@@ -199,14 +206,7 @@ void TPermaWriter::WriteObject(TPersistent* obj)
 {
     const QString name = obj->ClassName();
     WriteStr(name);
-    if (auto* streamable = dynamic_cast<TPermaStreamable*>(obj))
-        streamable->WriteContent(this);
-    else if (auto* collection = dynamic_cast<TPermaCollection*>(obj))
-        collection->WriteContent(this);
-    else if (auto* item = dynamic_cast<TPermaCollectionItem*>(obj))
-        item->WriteContent(this);
-    else
-        NotStreamable(name);
+    WithContent(obj, name, [this](auto* kind) { kind->WriteContent(this); });
     WriteListEnd();
     NotifyProcessed(Stream(), obj);
 }

@@ -189,17 +189,22 @@ bool TPermaTextReader::IsNumberStart(QChar ch)
     return (ch >= u'0' && ch <= u'9') || ch == u'.';
 }
 
-QString TPermaTextReader::ReadToken()
+bool TPermaTextReader::ReadTokenStart(QChar& ch)
 {
-    if (Eof())
-        return {};
-    QChar ch;
     do {
         tokenPos_ = Position();
         if (Eof())
-            return {};
+            return false;
         ch = ReadChar();
     } while (IsSpace(ch));
+    return true;
+}
+
+QString TPermaTextReader::ReadToken()
+{
+    QChar ch;
+    if (!ReadTokenStart(ch))
+        return {};
 
     if (constAware_ && IsQuoteChar(ch)) {
         SetPosition(tokenPos_);
@@ -287,15 +292,9 @@ QString TPermaTextReader::ReadNumeric()
 
 QString TPermaTextReader::ReadIdent(bool AllowDots)
 {
-    if (Eof())
-        return {};
     QChar ch;
-    do {
-        tokenPos_ = Position();
-        if (Eof())
-            return {};
-        ch = ReadChar();
-    } while (IsSpace(ch));
+    if (!ReadTokenStart(ch))
+        return {};
     if (!ch.isLetter() && ch != u'_') {
         SetPosition(tokenPos_);
         return {};

@@ -129,6 +129,9 @@ protected:
     void Initialize() override;
 
 private:
+    // Skips blanks and reads the first character after them into ch, noting where the token
+    // begins; false at the end of the text.
+    bool ReadTokenStart(QChar& ch);
     static bool IsQuoteChar(QChar ch);
     static bool IsNumberStart(QChar ch);
     // The rest of a quoted string whose opening quote has been read.

@@ -50,22 +50,6 @@ QString Escaped(const QString& data)
     return out;
 }
 
-// A published property of cls; a dotted name goes through class-typed properties.
-const TPropInfo* PropertyPath(TClass cls, const QString& path)
-{
-    const QStringList parts = path.split(QLatin1Char('.'));
-    const TPropInfo* prop = nullptr;
-    for (const QString& part : parts) {
-        if (!cls)
-            return nullptr;
-        prop = GetPropInfo(cls, part);
-        if (!prop)
-            return nullptr;
-        cls = prop->PropClass;
-    }
-    return prop;
-}
-
 }  // namespace
 
 QString StartTagText(const QString& name)
@@ -113,16 +97,7 @@ double XmlTextToFloat(const QString& text)
 
 QString CurrencyToXmlText(Currency value)
 {
-    const bool negative = value.Value < 0;
-    const quint64 magnitude = negative ? 0 - static_cast<quint64>(value.Value) : static_cast<quint64>(value.Value);
-    QString text = QString::number(magnitude / 10000);
-    if (const quint64 fraction = magnitude % 10000) {
-        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        text += QLatin1Char('.') + digits;
-    }
-    return negative ? QLatin1Char('-') + text : text;
+    return value.ToString();
 }
 
 Currency XmlTextToCurrency(const QString& text)
@@ -491,7 +466,7 @@ void TPermaTextToBinaryConverter::ConvertProperties(const QString& stopTag)
 {
     while (processor_.PeekTag().compare(stopTag, Qt::CaseInsensitive) != 0) {
         const QString name = processor_.PeekTagName();
-        const TPropInfo* prop = name.startsWith(QLatin1Char('/')) ? nullptr : PropertyPath(ObjectClass(), name);
+        const TPropInfo* prop = name.startsWith(QLatin1Char('/')) ? nullptr : ResolvePathProperty(ObjectClass(), name);
         if (prop && prop->Writable)
             ConvertProperty(prop);
         else

@@ -170,14 +170,19 @@ void TAbstractReader::ReadListEnd()
 void TAbstractReader::CheckValue(TValueType value)
 {
     if (ReadValue() != value) {
-        --bufPos_;
-        PropValueError();
+        UnreadValueError();
     }
 }
 
 void TAbstractReader::PropValueError()
 {
     throw EReadError(QStringLiteral("Invalid property value"));
+}
+
+void TAbstractReader::UnreadValueError()
+{
+    --bufPos_;
+    PropValueError();
 }
 
 QString TAbstractReader::ReadStr()
@@ -194,8 +199,7 @@ qint64 TAbstractReader::ReadInteger()
     case vaInt32: return FromLE<qint32>(ReadBytes(4));
     default: break;
     }
-    --bufPos_;
-    PropValueError();
+    UnreadValueError();
 }
 
 qint64 TAbstractReader::ReadInt64()
@@ -256,8 +260,7 @@ QString TAbstractReader::ReadStringOf(TValueType type)
         const qint64 units = FromLE<quint32>(ReadBytes(4));
         const QByteArray bytes = ReadBytes(units * 2);
         QString text(units, Qt::Uninitialized);
-        for (qint64 i = 0; i < units; ++i)
-            text[i] = QChar(qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData()) + 2 * i));
+        qFromLittleEndian<quint16>(bytes.constData(), units, text.data());
         return text;
     }
     case vaUTF8String:
@@ -271,8 +274,7 @@ QString TAbstractReader::ReadString()
 {
     const TValueType type = ReadValue();
     if (type != vaString && type != vaLString && type != vaWString && type != vaUTF8String) {
-        --bufPos_;
-        PropValueError();
+        UnreadValueError();
     }
     return ReadStringOf(type);
 }
@@ -287,16 +289,14 @@ QString TAbstractReader::ReadIdent()
     case vaNull: return QStringLiteral("Null");
     default: break;
     }
-    --bufPos_;
-    PropValueError();
+    UnreadValueError();
 }
 
 bool TAbstractReader::ReadBoolean()
 {
     const TValueType value = ReadValue();
     if (value != vaTrue && value != vaFalse) {
-        --bufPos_;
-        PropValueError();
+        UnreadValueError();
     }
     return value == vaTrue;
 }
@@ -355,8 +355,7 @@ void TAbstractReader::SkipValueAt(int depth)
         ReadListEnd();
         return;
     }
-    --bufPos_;
-    PropValueError();
+    UnreadValueError();
 }
 
 // TAbstractWriter
@@ -484,8 +483,9 @@ void TAbstractWriter::WriteString(const QString& value)
     }
     WriteValue(vaWString);
     Write(ToLE<quint32>(static_cast<quint32>(value.size())));
-    for (QChar c : value)
-        Write(ToLE<quint16>(c.unicode()));
+    QByteArray units(2 * value.size(), Qt::Uninitialized);
+    qToLittleEndian<quint16>(value.utf16(), value.size(), units.data());
+    Write(units);
 }
 
 void TAbstractWriter::WriteIdent(const QString& ident)

@@ -78,6 +78,8 @@ public:
 private:
     void Fill();
     void SkipValueAt(int depth);
+    // Puts back the tag just read, then raises the read error.
+    [[noreturn]] void UnreadValueError();
 
     TStream* stream_;
     QByteArray buffer_;

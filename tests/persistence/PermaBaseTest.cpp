@@ -235,6 +235,11 @@ TEST(PermaClassInfoTest, ClassOperationsThroughTheClass)
     made.reset(PermaClassInfo(&TTestStreamable::staticMetaObject).MakeInstance(nullptr));
     EXPECT_EQ(made->ClassName(), "TTestStreamable");
 
+    // The same call registers the class by name, with its factory.
+    EXPECT_EQ(GetClass(QStringLiteral("TTestStreamable")), &TTestStreamable::staticMetaObject);
+    EXPECT_EQ(CreateInstance(&TTestStreamable::staticMetaObject)->ClassName(), "TTestStreamable");
+    EXPECT_EQ(GetClass(QStringLiteral("TTestItem")), itemClass);
+
     EXPECT_EQ(FindPermaClassInfo(&TPlainItem::staticMetaObject), nullptr);
     EXPECT_EQ(ErrorOf([] { PermaClassInfo(&TPlainItem::staticMetaObject); }),
               "EClassNotFound: Class TPlainItem not found");

@@ -8,26 +8,6 @@
 using namespace corvix;
 using namespace streamtest;
 
-namespace streamtest {
-
-void RegisterStreamTestClasses()
-{
-    static const bool done = [] {
-        RegisterPermaClass<TSampleItem>();
-        RegisterPermaClass<TRichItem>();
-        RegisterPermaClass<TOtherItem>();
-        RegisterPermaClass<TNoteObject>();
-        RegisterClassOf<TSampleItem>();
-        RegisterClassOf<TRichItem>();
-        RegisterClassOf<TOtherItem>();
-        RegisterClassOf<TNoteObject>();
-        return true;
-    }();
-    (void)done;
-}
-
-}  // namespace streamtest
-
 namespace {
 
 QByteArray Hex(const char* text)
@@ -48,13 +28,6 @@ QByteArray Written(const std::function<void(TAbstractWriter&)>& write)
         TAbstractWriter writer(&stream);
         write(writer);
     }
-    return stream.Memory();
-}
-
-QByteArray WrittenObject(TPersistent* obj)
-{
-    TMemoryStream stream;
-    WriteObjectToStream(&stream, obj);
     return stream.Memory();
 }
 

@@ -169,6 +169,10 @@ TEST(PermaTextReaderTest, UnreadAndNextToken)
     EXPECT_EQ(reader.ReadToken(), "cd");
     EXPECT_EQ(reader.ReadToken(), "ef");
     EXPECT_TRUE(reader.Eof());
+    // At the end nothing is put back: the reader stays there.
+    EXPECT_EQ(reader.NextToken(), "");
+    EXPECT_TRUE(reader.Eof());
+    EXPECT_EQ(reader.Position(), Pos(8, 2, 11));
 }
 
 TEST(PermaTextReaderTest, StringsAndNumbersKeepThePositionWhenAbsent)

@@ -10,13 +10,6 @@ using namespace streamtest;
 
 namespace {
 
-QByteArray Binary(TPersistent* obj)
-{
-    TMemoryStream stream;
-    WriteObjectToStream(&stream, obj);
-    return stream.Memory();
-}
-
 QByteArray ToXml(const QByteArray& binary)
 {
     TBytesStream in(binary);
@@ -48,7 +41,7 @@ TEST_F(PermaXmlTest, CollectionsHaveAnIndentedXmlFormThatConvertsBackByteForByte
     a->active = true;
     a->options = TSampleItem::soWrite | TSampleItem::soShare;
     c.Add();
-    const QByteArray binary = Binary(&c);
+    const QByteArray binary = WrittenObject(&c);
     const QByteArray xml = ToXml(binary);
     EXPECT_EQ(xml.toStdString(),
               "<TPermaCollection>\r\n"
@@ -65,8 +58,8 @@ TEST_F(PermaXmlTest, CollectionsHaveAnIndentedXmlFormThatConvertsBackByteForByte
     EXPECT_EQ(ToBinary(QString::fromUtf8(xml)), binary);
 
     TPermaCollection empty(&TSampleItem::staticMetaObject);
-    EXPECT_EQ(ToXml(Binary(&empty)).toStdString(), "<TPermaCollection>\r\n</TPermaCollection>\r\n");
-    EXPECT_EQ(ToBinary(QString::fromUtf8(ToXml(Binary(&empty)))), Binary(&empty));
+    EXPECT_EQ(ToXml(WrittenObject(&empty)).toStdString(), "<TPermaCollection>\r\n</TPermaCollection>\r\n");
+    EXPECT_EQ(ToBinary(QString::fromUtf8(ToXml(WrittenObject(&empty)))), WrittenObject(&empty));
 }
 
 TEST_F(PermaXmlTest, EveryKindOfValueRoundTripsThroughTheXmlForm)
@@ -98,7 +91,7 @@ TEST_F(PermaXmlTest, EveryKindOfValueRoundTripsThroughTheXmlForm)
     xml.SetPosition(0);
     TPermaCollection copy(&TRichItem::staticMetaObject);
     EXPECT_EQ(ReadObjectInFormat(&xml, sfXML, &copy), &copy);
-    EXPECT_EQ(Binary(&copy), Binary(&c));
+    EXPECT_EQ(WrittenObject(&copy), WrittenObject(&c));
     EXPECT_EQ(copy.Items(0)->GetName(), item->GetName());
 }
 
@@ -155,7 +148,7 @@ TEST_F(PermaXmlTest, UnknownElementsAreSkippedWithTheirContent)
                         "<Name>x</Name><DisplayName2>q</DisplayName2></TSampleItem></TPermaCollection>";
     TPermaCollection c(&TSampleItem::staticMetaObject);
     c.Add()->SetDisplayName("x");
-    EXPECT_EQ(ToBinary(xml), Binary(&c));
+    EXPECT_EQ(ToBinary(xml), WrittenObject(&c));
 }
 
 TEST_F(PermaXmlTest, BrokenXmlGivesClearErrors)
@@ -190,10 +183,10 @@ TEST_F(PermaXmlTest, WithoutIndentationTheDocumentIsOneLine)
     c.Add()->SetDisplayName("a");
     const quint8 saved = XmlIndentationSize;
     XmlIndentationSize = 0;
-    const QByteArray xml = ToXml(Binary(&c));
+    const QByteArray xml = ToXml(WrittenObject(&c));
     XmlIndentationSize = saved;
     EXPECT_EQ(xml.toStdString(), "<TPermaCollection><TSampleItem><Name>a</Name></TSampleItem></TPermaCollection>");
-    EXPECT_EQ(ToBinary(QString::fromUtf8(xml)), Binary(&c));
+    EXPECT_EQ(ToBinary(QString::fromUtf8(xml)), WrittenObject(&c));
 }
 
 TEST_F(PermaXmlTest, ProducerTracksOpenElements)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Persistent test classes for the object stream tests.
+// Persistent test classes and helpers for the object stream tests.
 
 #include "Currency.h"
 #include "DateTime.h"
@@ -89,7 +89,25 @@ public:
 };
 
 // Registers the classes above once.
-void RegisterStreamTestClasses();
+inline void RegisterStreamTestClasses()
+{
+    static const bool done = [] {
+        corvix::RegisterPermaClass<TSampleItem>();
+        corvix::RegisterPermaClass<TRichItem>();
+        corvix::RegisterPermaClass<TOtherItem>();
+        corvix::RegisterPermaClass<TNoteObject>();
+        return true;
+    }();
+    (void)done;
+}
+
+// The binary object stream of obj.
+inline QByteArray WrittenObject(corvix::TPersistent* obj)
+{
+    corvix::TMemoryStream stream;
+    corvix::WriteObjectToStream(&stream, obj);
+    return stream.Memory();
+}
 
 }  // namespace streamtest
 
