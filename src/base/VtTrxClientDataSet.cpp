@@ -1067,23 +1067,23 @@ int TCDSTrxRepository::RecordStatus() const
     return at < 0 ? 4 : int(at);
 }
 
-void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& spec)
+void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& filter)
 {
     QStringList conditions;
-    if (spec.ShowUntranslated)
+    if (filter.ShowUntranslated)
         conditions << QStringLiteral("Status = ") + Quoted(ReposTrxStatusLetter(rsDaTradurre));
-    if (spec.ShowAutoTranslated)
+    if (filter.ShowAutoTranslated)
         conditions << QStringLiteral("Status = ") + Quoted(ReposTrxStatusLetter(rsAutoTradotto));
-    if (!spec.FromValue.isEmpty())
-        conditions << QStringLiteral("OriginalValue >= ") + Quoted(spec.FromValue);
-    if (!spec.ToValue.isEmpty())
-        conditions << QStringLiteral("OriginalValue <= ") + Quoted(spec.ToValue + QString(79, u'z'));
+    if (!filter.FromValue.isEmpty())
+        conditions << QStringLiteral("OriginalValue >= ") + Quoted(filter.FromValue);
+    if (!filter.ToValue.isEmpty())
+        conditions << QStringLiteral("OriginalValue <= ") + Quoted(filter.ToValue + QString(79, u'z'));
     for (QString& condition : conditions)
         condition = QLatin1Char('(') + condition + QLatin1Char(')');
     const QString text = conditions.join(QStringLiteral(" and "));
     if (text == Filter())
         return;
-    FFilterSpec = spec;
+    FFilterSpec = filter;
     SetFilter(text);
     if (!text.isEmpty())
         SetFiltered(true);

@@ -348,7 +348,7 @@ public:
     int RecordStatus() const;
     void SetRecordStatus(TReposTrxStatus status) { SetTranslatedValue({}, status); }
     TDictFilterSpec FilterSpec() const { return FFilterSpec; }
-    void SetFilterSpec(const TDictFilterSpec& spec);
+    void SetFilterSpec(const TDictFilterSpec& filter);
     void ResetFilterSpec();
 
     void ReadStatistics();

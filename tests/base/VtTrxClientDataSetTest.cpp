@@ -453,9 +453,9 @@ TEST_F(TrxRepositoryTest, RepositoryStoresLinesAndFillsTranslationFiles)
     EXPECT_EQ(r->RecordStatus(), rsTradotto);
     r->AddRepositoryText(QStringLiteral("Riga: 'uno'"), QStringLiteral("Zeile: 'eins'"), false);
 
-    TDictFilterSpec spec;
-    spec.FromValue = QStringLiteral("Riga: 'u");
-    r->SetFilterSpec(spec);
+    TDictFilterSpec filter;
+    filter.FromValue = QStringLiteral("Riga: 'u");
+    r->SetFilterSpec(filter);
     EXPECT_EQ(r->Filter(), QStringLiteral("(OriginalValue >= 'Riga: ''u')"));
     EXPECT_EQ(r->RecordCount(), 1);
     r->ResetFilterSpec();

@@ -129,14 +129,14 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
     return Order(a.toLongLong(), b.toLongLong());
 }
 
-int TClientDataSet::CompareKeys(const TIndexSpec& spec, const QVector<QVariant>& a, const QVector<QVariant>& b,
+int TClientDataSet::CompareKeys(const TIndexSpec& ix, const QVector<QVariant>& a, const QVector<QVariant>& b,
                                 int count)
 {
-    const int n = qMin(count, static_cast<int>(spec.Slots.size()));
+    const int n = qMin(count, static_cast<int>(ix.Slots.size()));
     for (int i = 0; i < n; ++i) {
-        const int slot = spec.Slots[i];
-        int c = CompareFieldValues(a.value(slot), b.value(slot), spec.CaseInsensitive[i]);
-        if (spec.Descending[i])
+        const int slot = ix.Slots[i];
+        int c = CompareFieldValues(a.value(slot), b.value(slot), ix.CaseInsensitive[i]);
+        if (ix.Descending[i])
             c = -c;
         if (c != 0)
             return c;
@@ -147,7 +147,7 @@ int TClientDataSet::CompareKeys(const TIndexSpec& spec, const QVector<QVariant>&
 TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const QString& fields, TIndexOptions options,
                                                  const QString& descFields, const QString& caseInsFields) const
 {
-    TIndexSpec spec;
+    TIndexSpec ix;
     const QStringList desc = SplitFieldNames(descFields);
     const QStringList caseIns = SplitFieldNames(caseInsFields);
     auto listed = [](const QStringList& list, const QString& name) {
@@ -157,11 +157,11 @@ TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const QString& fields, TIndexO
         const int index = const_cast<TClientDataSet*>(this)->FieldDefs().IndexOf(name);
         if (index < 0)
             DatabaseError(Msg(dbmsg::SFieldNotFound).arg(name), this);
-        spec.Slots << const_cast<TClientDataSet*>(this)->FieldDefs().Items(index)->FieldNo - 1;
-        spec.Descending << (options.testFlag(ixDescending) || listed(desc, name));
-        spec.CaseInsensitive << (options.testFlag(ixCaseInsensitive) || listed(caseIns, name));
+        ix.Slots << const_cast<TClientDataSet*>(this)->FieldDefs().Items(index)->FieldNo - 1;
+        ix.Descending << (options.testFlag(ixDescending) || listed(desc, name));
+        ix.CaseInsensitive << (options.testFlag(ixCaseInsensitive) || listed(caseIns, name));
     }
-    return spec;
+    return ix;
 }
 
 TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const TIndexDef& def) const
@@ -192,27 +192,27 @@ void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TC
         const TIndexDef* def = defs.Items(i);
         if (!(def->Options & (ixPrimary | ixUnique)))
             continue;
-        const TIndexSpec spec = SpecOf(*def);
+        const TIndexSpec ix = SpecOf(*def);
         for (const auto& record : store_->Records) {
             if (record.get() == self || record->Status == usDeleted)
                 continue;
-            if (CompareKeys(spec, values, record->Values, spec.Slots.size()) == 0)
+            if (CompareKeys(ix, values, record->Values, ix.Slots.size()) == 0)
                 DatabaseError(Msg(dbmsg::SKeyViolation), this);
         }
     }
 }
 
-void TClientDataSet::CheckUniqueIndex(const TIndexSpec& spec) const
+void TClientDataSet::CheckUniqueIndex(const TIndexSpec& ix) const
 {
     std::vector<const TCdsRecord*> records;
     for (const auto& record : store_->Records)
         if (record->Status != usDeleted)
             records.push_back(record.get());
-    std::stable_sort(records.begin(), records.end(), [&spec](const TCdsRecord* a, const TCdsRecord* b) {
-        return CompareKeys(spec, a->Values, b->Values, spec.Slots.size()) < 0;
+    std::stable_sort(records.begin(), records.end(), [&ix](const TCdsRecord* a, const TCdsRecord* b) {
+        return CompareKeys(ix, a->Values, b->Values, ix.Slots.size()) < 0;
     });
     for (size_t i = 1; i < records.size(); ++i)
-        if (CompareKeys(spec, records[i - 1]->Values, records[i]->Values, spec.Slots.size()) == 0)
+        if (CompareKeys(ix, records[i - 1]->Values, records[i]->Values, ix.Slots.size()) == 0)
             DatabaseError(Msg(dbmsg::SKeyViolation), this);
 }
 
@@ -727,9 +727,9 @@ void TClientDataSet::AddIndex(const QString& name, const QString& fields, TIndex
     if (IndexDefs().IndexOf(name) >= 0)
         DatabaseError(QStringLiteral("Index '%1' already exists").arg(name), this);
     if (store_) {
-        const TIndexSpec spec = SpecOf(fields, options, descFields, caseInsFields);
+        const TIndexSpec ix = SpecOf(fields, options, descFields, caseInsFields);
         if (options & (ixPrimary | ixUnique))
-            CheckUniqueIndex(spec);
+            CheckUniqueIndex(ix);
     }
     TIndexDef* def = IndexDefs().Add(name, fields, options);
     def->DescFields = descFields;

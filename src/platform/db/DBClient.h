@@ -143,13 +143,13 @@ private:
                       const QString& caseInsFields) const;
     TIndexSpec SpecOf(const TIndexDef& def) const;
     TIndexSpec CurrentSpec() const;
-    static int CompareKeys(const TIndexSpec& spec, const QVector<QVariant>& a, const QVector<QVariant>& b, int count);
+    static int CompareKeys(const TIndexSpec& ix, const QVector<QVariant>& a, const QVector<QVariant>& b, int count);
     QVector<QVariant> KeyRecord(const QVariantList& values) const;
     // The number of index fields the values give keys for.
     int KeyCount(const QVariantList& values) const;
     std::vector<TCdsRecord*>::const_iterator LowerBound(const QVector<QVariant>& key, int count) const;
     void CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const;
-    void CheckUniqueIndex(const TIndexSpec& spec) const;
+    void CheckUniqueIndex(const TIndexSpec& ix) const;
     bool InRange(const TCdsRecord* record) const;
     void RebuildView();
     void PlaceInView(TCdsRecord* record, int naturalPosition);
