@@ -215,6 +215,11 @@ TTrxClientDataSet::TTrxClientDataSet(TComponent* owner) : TClientDataSet(owner) 
 
 TTrxClientDataSet::~TTrxClientDataSet()
 {
+    ReleaseAndClose();
+}
+
+void TTrxClientDataSet::ReleaseAndClose()
+{
     ReleaseLock();
     try {
         Close();
@@ -500,11 +505,7 @@ std::unique_ptr<TCDSTranslator> TCDSTranslator::CreateCDSTranslator(TComponent* 
 
 TCDSTranslator::~TCDSTranslator()
 {
-    ReleaseLock();
-    try {
-        Close();
-    } catch (...) {
-    }
+    ReleaseAndClose();
 }
 
 void TCDSTranslator::DefineFields()
@@ -871,11 +872,7 @@ TCDSTrxPropList::TCDSTrxPropList(TComponent* owner) : TTrxClientDataSet(owner)
 
 TCDSTrxPropList::~TCDSTrxPropList()
 {
-    ReleaseLock();
-    try {
-        Close();
-    } catch (...) {
-    }
+    ReleaseAndClose();
 }
 
 void TCDSTrxPropList::DefineFields()
@@ -915,11 +912,7 @@ TCDSTrxRepository::TCDSTrxRepository(TComponent* owner) : TTrxClientDataSet(owne
 
 TCDSTrxRepository::~TCDSTrxRepository()
 {
-    ReleaseLock();
-    try {
-        Close();
-    } catch (...) {
-    }
+    ReleaseAndClose();
 }
 
 void TCDSTrxRepository::DefineFields()

@@ -162,6 +162,9 @@ protected:
 
     void AcquireLock();
     void ReleaseLock();
+    // Releases the lock and closes, ignoring a failing close: what every destructor does
+    // (a descendant runs it in its own destructor, where its overrides still apply).
+    void ReleaseAndClose();
 
     void InternalOpen() override;
     void InternalClose() override;
