@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "StringList.h"
+#include "VtStrUtils.h"
 #include "VtTrxClientDataSet.h"
 
 namespace corvix {
@@ -33,15 +34,6 @@ void EmptyInstanceCache()
 {
     if (instance)
         instance->EmptyCache();
-}
-
-// Trailing blanks and control characters removed.
-QString TrimRight(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] <= u' ')
-        --end;
-    return text.left(end);
 }
 
 }  // namespace
@@ -80,10 +72,7 @@ QString TMessageTranslator::GetPathOfCurrentLanguage() const
 
 QString TMessageTranslator::GetFullFileName(const QString& idFile) const
 {
-    const QString path = GetPathOfCurrentLanguage();
-    // The separator the repository folder ends with.
-    const QString delimiter = RepositoryPath().right(1);
-    return path + delimiter + QStringLiteral("Units") + delimiter + idFile + QStringLiteral(".xml");
+    return TrxUnitFileName(GetRepositoryPath(), CurrentLanguage(), idFile);
 }
 
 void TMessageTranslator::EmptyCache()
@@ -108,13 +97,10 @@ TMessageFile* TMessageTranslator::GetUnitTranslator(const QString& idFile)
     if (!Opener() || !IsTrxFileNamePart(idFile))
         return nullptr;
     const QString fileName = GetFullFileName(idFile);
-    if (UpdateMode()) {
-        const QString folder = ExtractFileDir(fileName);
-        if (!ForceDirectories(folder))
-            throw EMultiLanguageException(QStringLiteral("Translation Error! Cannot create directory %1").arg(folder));
-    } else if (!FileExists(fileName)) {
+    if (UpdateMode())
+        ForceTrxFolder(fileName);
+    else if (!FileExists(fileName))
         return nullptr;
-    }
     std::unique_ptr<TMessageFile> file = Opener()(fileName, CurrentLanguage());
     if (!file)
         return nullptr;
@@ -136,7 +122,7 @@ QString TMessageTranslator::FindMessage(TMessageFile& file, const QString& idMes
 {
     TMessageRecord record;
     const bool found = file.FindRecord(kMessageComponent, idMessage, record);
-    QString result = found ? TrimRight(record.Translation) : QString();
+    QString result = found ? TrimRightText(record.Translation) : QString();
     if (!UpdateMode())
         return result;
     if (found) {

@@ -64,7 +64,8 @@ public:
     QString GetRepositoryPath() const;
     // The repository folder followed by the current language's code.
     QString GetPathOfCurrentLanguage() const;
-    // The message file of a message unit in the current language.
+    // The message file of a message unit in the current language; EMultiLanguageException for a
+    // name that would leave the repository folder.
     QString GetFullFileName(const QString& idFile) const;
     // Closes and frees every opened file, the last first.
     void EmptyCache();

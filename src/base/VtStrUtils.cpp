@@ -288,6 +288,14 @@ QString TrimText(const QString& text)
     return text.mid(first, last - first + 1);
 }
 
+QString TrimRightText(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].unicode() <= u' ')
+        --end;
+    return text.left(end);
+}
+
 // --- Splitting and joining ----------------------------------------------------------------
 
 int SplitStringByChar(QChar separator, const QString& text, std::span<QString> parts)

@@ -69,6 +69,8 @@ QString BoolToYesNo(bool value);
 QString XmlEscapeText(const QString& text);
 // The text without control characters and blanks at either end.
 QString TrimText(const QString& text);
+// The text without control characters and blanks at its end.
+QString TrimRightText(const QString& text);
 
 // --- Splitting and joining ----------------------------------------------------------------
 // Piece k of the text cut at `separator` goes to parts[k] while k is inside the array.

@@ -2,7 +2,9 @@
 
 #include "Files.h"
 #include "Formats.h"
+#include "StringList.h"
 #include "VtMessageTranslator.h"
+#include "VtStrUtils.h"
 #include "db/DataPacket.h"
 
 #include <QDateTime>
@@ -23,64 +25,21 @@ constexpr int kStatLines = 21;
 constexpr int kShortColumnSize = 30;
 constexpr int kRepositoryTextSize = 250;
 
-// Surrounding blanks and control characters removed.
-QString Trim(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] <= u' ')
-        ++begin;
-    while (end > begin && text[end - 1] <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString TrimRight(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] <= u' ')
-        --end;
-    return text.left(end);
-}
-
 // The lines of a text as a string list splits them (CR LF, LF or CR; no last empty line).
 QStringList SplitLines(const QString& text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines << text.mid(start, i - start);
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
-    return lines;
+    TStringList lines;
+    lines.SetText(text);
+    return lines.ToStringList();
 }
 
-QString JoinLines(const QStringList& lines)
+// folder + language code + subFolder + fileName, with the separator the folder uses.
+QString LanguageFolderFile(const QString& repositoryPath, TAppLanguage language, const QString& subFolder,
+                           const QString& fileName)
 {
-    QString text;
-    for (const QString& line : lines)
-        text += line + kCrLf;
-    return text;
-}
-
-// The separator a repository folder uses.
-QString Delimiter(const QString& folder)
-{
-    return folder.endsWith(u'\\') ? QStringLiteral("\\") : QStringLiteral("/");
-}
-
-QString FolderWithDelimiter(const QString& folder)
-{
-    return folder.isEmpty() ? folder : IncludeTrailingPathDelimiter(folder);
+    const QString folder = repositoryPath.isEmpty() ? repositoryPath : IncludeTrailingPathDelimiter(repositoryPath);
+    const QString d = folder.endsWith(u'\\') ? QStringLiteral("\\") : QStringLiteral("/");
+    return folder + AppLanguageToStr(language) + d + subFolder + d + fileName;
 }
 
 QString Text(const TField* field)
@@ -91,13 +50,6 @@ QString Text(const TField* field)
 bool IsEditing(const TDataSet& dataSet)
 {
     return dataSet.State() == dsEdit || dataSet.State() == dsInsert;
-}
-
-void ForceFolder(const QString& fileName)
-{
-    const QString folder = ExtractFileDir(fileName);
-    if (!folder.isEmpty() && !ForceDirectories(folder))
-        throw EMultiLanguageException(QStringLiteral("Translation Error! Cannot create directory %1").arg(folder));
 }
 
 // name=value lines of a statistics block.
@@ -125,7 +77,41 @@ QString Quoted(const QString& value)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// Restores position, controls and a field's change event however the walk ends.
+// Posts the change made to the record being edited or appended; a failure cancels the edit.
+template <class Change>
+void PostOrCancel(TDataSet& dataSet, Change change)
+{
+    try {
+        change();
+        dataSet.Post();
+    } catch (...) {
+        if (IsEditing(dataSet))
+            dataSet.Cancel();
+        throw;
+    }
+}
+
+// Changes the current record: within an edit already under way, or in an edit of its own.
+template <class Change>
+void ChangeRecord(TDataSet& dataSet, Change change)
+{
+    if (IsEditing(dataSet)) {
+        change();
+        return;
+    }
+    dataSet.Edit();
+    PostOrCancel(dataSet, change);
+}
+
+// Position of a status letter in the letters; the number of letters for any other text.
+int StatusIndex(const TField* statusField, const QString& letters)
+{
+    const QString letter = Text(statusField);
+    const qsizetype at = letter.size() == 1 ? letters.indexOf(letter) : -1;
+    return int(at < 0 ? letters.size() : at);
+}
+
+// Restores position and controls however the walk ends.
 class TWalkGuard {
 public:
     explicit TWalkGuard(TDataSet& dataSet) : dataSet_(dataSet), bookmark_(dataSet.Bookmark())
@@ -171,6 +157,12 @@ void AddPrimaryIndex(TClientDataSet& dataSet, const QString& fields, TIndexOptio
     dataSet.First();
 }
 
+void UsePrimaryIndex(TClientDataSet& dataSet)
+{
+    if (dataSet.IndexName() != QLatin1String("PK"))
+        dataSet.SetIndexName(QStringLiteral("PK"));
+}
+
 }  // namespace
 
 QString AppTrxStatusLetter(TAppTrxStatus status)
@@ -191,6 +183,13 @@ QString ReposTypeName(TReposType type)
     case rtGeneral: return QStringLiteral("General");
     }
     return {};
+}
+
+void ForceTrxFolder(const QString& fileName)
+{
+    const QString folder = ExtractFileDir(fileName);
+    if (!folder.isEmpty() && !ForceDirectories(folder))
+        throw EMultiLanguageException(QStringLiteral("Translation Error! Cannot create directory %1").arg(folder));
 }
 
 // ---- TTrxMemoField --------------------------------------------------------------------------------
@@ -252,13 +251,13 @@ void TTrxClientDataSet::OpenCDS()
 {
     if (FileName().isEmpty())
         throw EMultiLanguageException(QStringLiteral("Translator Error! FileName property not assigned."));
-    if (Active())
-        Close();
-    SetIndexFieldNames({});
     if (!FileExists(FileName())) {
         CreateEmpty();
         return;
     }
+    if (Active())
+        Close();
+    SetIndexFieldNames({});
     try {
         SetData(ReadFileBytes(FileName()));
     } catch (const EDatabaseError& e) {
@@ -304,27 +303,11 @@ QVariant TTrxClientDataSet::RowValue(const TDataPacket& packet, const TPacketRow
 
 QByteArray TTrxClientDataSet::ReformatXml(const QByteArray& text)
 {
-    QByteArray joined;
-    joined.reserve(text.size() + text.size() / 8);
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            joined += text.mid(start, i - start);
-            joined += "\r\n";
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < text.size()) {
-        joined += text.mid(start);
-        joined += "\r\n";
-    }
-    joined.replace("><", ">\r\n<");
-    return joined;
+    QByteArray lines = text;
+    lines.replace("\r\n", "\n").replace('\r', '\n');
+    if (!lines.isEmpty() && !lines.endsWith('\n'))
+        lines += '\n';
+    return lines.replace("\n", "\r\n").replace("><", ">\r\n<");
 }
 
 void TTrxClientDataSet::InsertStatBlock(QByteArray& fileText, const QStringList& lines)
@@ -365,7 +348,7 @@ void TTrxClientDataSet::SaveReformatXMLUTF8(bool force)
         CheckBrowseMode();
         BeforeSave();
         if (!FileName().isEmpty() && (force || ChangeCount() > 0)) {
-            ForceFolder(FileName());
+            ForceTrxFolder(FileName());
             QByteArray text = ReformatXml(WriteXmlPacket(MergedPacket()));
             StoreStatText(text);
             WriteFileAtomic(FileName(), text);
@@ -378,10 +361,17 @@ void TTrxClientDataSet::SaveReformatXMLUTF8(bool force)
 void TTrxClientDataSet::ReloadData()
 {
     Close();
+    ReadStatistics();
+    OpenCDS();
+}
+
+void TTrxClientDataSet::ReadStatistics()
+{
+    if (Active())
+        return;
     QString statText;
     ReadStatBlock(FileName(), statText);
     LoadStatText(statText);
-    OpenCDS();
 }
 
 void TTrxClientDataSet::CancelUpdates()
@@ -410,7 +400,7 @@ void TTrxClientDataSet::AcquireLock()
     };
     if (FileExists(lockName))
         raiseInUse();
-    ForceFolder(lockName);
+    ForceTrxFolder(lockName);
     const QByteArray content =
         QStringLiteral("User: %1; Date: %2")
             .arg(FSessionUserName, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
@@ -582,11 +572,6 @@ void TCDSTranslator::BeforeSave()
     }
 }
 
-void TCDSTranslator::SaveReformatXMLUTF8(bool force)
-{
-    TTrxClientDataSet::SaveReformatXMLUTF8(force);
-}
-
 void TCDSTranslator::DoBeforePost()
 {
     UpdateShortColumns();
@@ -599,8 +584,8 @@ void TCDSTranslator::UpdateShortColumns()
            QStringLiteral("Translation file without its short columns"));
     if (IsEmpty() && !IsEditing(*this))
         return;
-    const QString original = Trim(FOrigValueField->AsString().left(kShortColumnSize));
-    const QString translation = Trim(FTrxField->AsString().left(kShortColumnSize));
+    const QString original = TrimText(FOrigValueField->AsString().left(kShortColumnSize));
+    const QString translation = TrimText(FTrxField->AsString().left(kShortColumnSize));
     if (FOrigStrField->AsString() == original && FTrxStrField->AsString() == translation)
         return;
     const bool started = !IsEditing(*this);
@@ -614,9 +599,7 @@ void TCDSTranslator::UpdateShortColumns()
 
 int TCDSTranslator::RecordStatus() const
 {
-    const QString letter = Text(FStatusField);
-    const qsizetype at = letter.size() == 1 ? kAppStatusLetters.indexOf(letter) : -1;
-    return at < 0 ? 5 : int(at);
+    return StatusIndex(FStatusField, kAppStatusLetters);
 }
 
 void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& value)
@@ -631,8 +614,7 @@ void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& value)
     QStringList conditions;
     for (int s = tsDaTradurre; s <= tsDaIgnorare; ++s)
         if (value.Contains(TAppTrxStatus(s)))
-            conditions << QStringLiteral("Status") + QStringLiteral("='") + AppTrxStatusLetter(TAppTrxStatus(s))
-                              + QStringLiteral("'");
+            conditions << QStringLiteral("Status='%1'").arg(AppTrxStatusLetter(TAppTrxStatus(s)));
     SetFilter(conditions.join(QStringLiteral(" or ")));
     SetFiltered(true);
 }
@@ -641,21 +623,17 @@ bool TCDSTranslator::FindTranslation(const QString& componentName, const QString
                                      QString& translation)
 {
     translation.clear();
-    if (IndexName() != QLatin1String("PK"))
-        SetIndexName(QStringLiteral("PK"));
+    UsePrimaryIndex(*this);
     if (!FindKey({componentName, propertyName}))
         return false;
-    translation = TrimRight(Text(FTrxField));
+    translation = TrimRightText(Text(FTrxField));
     return true;
 }
 
 void TCDSTranslator::SetRecordValues(TAppTrxStatus status, const std::optional<QString>& originalValue,
                                      const std::optional<QString>& translation)
 {
-    const bool started = !IsEditing(*this);
-    if (started)
-        Edit();
-    try {
+    ChangeRecord(*this, [&] {
         if (originalValue)
             FOrigValueField->SetAsString(*originalValue);
         if (translation)
@@ -665,13 +643,7 @@ void TCDSTranslator::SetRecordValues(TAppTrxStatus status, const std::optional<Q
         else if (status == tsDaTradurre)
             FTrxField->SetAsString(QString());
         FStatusField->SetAsString(AppTrxStatusLetter(status));
-        if (started)
-            Post();
-    } catch (...) {
-        if (started && IsEditing(*this))
-            Cancel();
-        throw;
-    }
+    });
 }
 
 void TCDSTranslator::SetDeletedFlag(bool flag, const std::optional<QString>& className)
@@ -694,15 +666,6 @@ void TCDSTranslator::MarkAllDeleted()
         GotoBookmark(mark);
         SetDeletedFlag(true);
     }
-}
-
-void TCDSTranslator::ReadStatistics()
-{
-    if (Active())
-        return;
-    QString statText;
-    ReadStatBlock(FileName(), statText);
-    LoadStatText(statText);
 }
 
 void TCDSTranslator::LoadStatText(const QString& statText)
@@ -823,7 +786,7 @@ void TCDSTranslator::LoadStringsFromRepository(TCDSTrxRepository* repository)
             }
         }
         if (anyFound)
-            SetRecordValues(tsAutoTradotto, {}, JoinLines(translated));
+            SetRecordValues(tsAutoTradotto, {}, translated.join(kCrLf) + kCrLf);
     }
 }
 
@@ -942,10 +905,8 @@ void TCDSTrxRepository::SetFileName(TReposType type, TAppLanguage language, cons
 {
     FLanguage = language;
     FRepositoryPath = repositoryPath;
-    const QString folder = FolderWithDelimiter(repositoryPath);
-    const QString d = Delimiter(folder);
-    TClientDataSet::SetFileName(folder + AppLanguageToStr(language) + d + QStringLiteral("Repository") + d
-                                + ReposTypeName(type) + QStringLiteral("TrxRepository.xml"));
+    TClientDataSet::SetFileName(LanguageFolderFile(repositoryPath, language, QStringLiteral("Repository"),
+                                                   ReposTypeName(type) + QStringLiteral("TrxRepository.xml")));
 }
 
 void TCDSTrxRepository::SetLanguage(TAppLanguage value)
@@ -967,8 +928,7 @@ void TCDSTrxRepository::OpenCDS()
 bool TCDSTrxRepository::GetTranslatedValue(const QString& value, QString& translatedValue,
                                            TReposTrxStatus& translatedStatus)
 {
-    if (IndexName() != QLatin1String("PK"))
-        SetIndexName(QStringLiteral("PK"));
+    UsePrimaryIndex(*this);
     translatedValue.clear();
     translatedStatus = rsDaTradurre;
     if (!FindKey({value}))
@@ -984,22 +944,13 @@ bool TCDSTrxRepository::GetTranslatedValue(const QString& value, QString& transl
 
 void TCDSTrxRepository::SetTranslatedValue(const QString& translation, TReposTrxStatus status)
 {
-    const bool started = !IsEditing(*this);
-    if (started)
-        Edit();
-    try {
+    ChangeRecord(*this, [&] {
         if (!translation.isEmpty())
             FTrxField->SetAsString(translation);
         else if (status == rsDaTradurre)
             FTrxField->SetAsString(QString());
         FStatusField->SetAsString(ReposTrxStatusLetter(status));
-        if (started)
-            Post();
-    } catch (...) {
-        if (started && IsEditing(*this))
-            Cancel();
-        throw;
-    }
+    });
 }
 
 void TCDSTrxRepository::DoBeforePost()
@@ -1021,12 +972,11 @@ void TCDSTrxRepository::AddRepositoryText(const QString& source, const QString& 
     const QStringList translationLines = SplitLines(translation);
     if (!translationLines.isEmpty() && translationLines.size() != sourceLines.size())
         return;
-    if (IndexName() != QLatin1String("PK"))
-        SetIndexName(QStringLiteral("PK"));
+    UsePrimaryIndex(*this);
     for (qsizetype i = 0; i < sourceLines.size(); ++i) {
         // The key as the column keeps it.
         const QString line = sourceLines[i].left(kRepositoryTextSize);
-        const QString trimmed = Trim(line);
+        const QString trimmed = TrimText(line);
         if (trimmed.isEmpty())
             continue;
         if (noCapitalsNames && trimmed == trimmed.toUpper() && !trimmed.contains(u' '))
@@ -1035,7 +985,7 @@ void TCDSTrxRepository::AddRepositoryText(const QString& source, const QString& 
             Edit();
         else
             Append();
-        try {
+        PostOrCancel(*this, [&] {
             FOrigValueField->SetAsString(line);
             if (!translationLines.isEmpty()) {
                 FTrxField->SetAsString(translationLines[i]);
@@ -1044,20 +994,13 @@ void TCDSTrxRepository::AddRepositoryText(const QString& source, const QString& 
                 FStatusField->SetAsString(ReposTrxStatusLetter(rsDaTradurre));
             }
             FCountField->SetAsInteger((FCountField->IsNull() ? 0 : FCountField->AsInteger()) + 1);
-            Post();
-        } catch (...) {
-            if (IsEditing(*this))
-                Cancel();
-            throw;
-        }
+        });
     }
 }
 
 int TCDSTrxRepository::RecordStatus() const
 {
-    const QString letter = Text(FStatusField);
-    const qsizetype at = letter.size() == 1 ? kReposStatusLetters.indexOf(letter) : -1;
-    return at < 0 ? 4 : int(at);
+    return StatusIndex(FStatusField, kReposStatusLetters);
 }
 
 void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& filter)
@@ -1086,15 +1029,6 @@ void TCDSTrxRepository::ResetFilterSpec()
 {
     FFilterSpec = {};
     SetFilter({});
-}
-
-void TCDSTrxRepository::ReadStatistics()
-{
-    if (Active())
-        return;
-    QString statText;
-    ReadStatBlock(FileName(), statText);
-    LoadStatText(statText);
 }
 
 void TCDSTrxRepository::LoadStatText(const QString& statText)
@@ -1154,9 +1088,7 @@ QString RepositoryFileName(const QString& repositoryPath, TAppLanguage language,
 {
     if (!IsTrxFileNamePart(name))
         throw EMultiLanguageException(QStringLiteral("Translation Error! Invalid file name %1").arg(name));
-    const QString folder = FolderWithDelimiter(repositoryPath);
-    const QString d = Delimiter(folder);
-    return folder + AppLanguageToStr(language) + d + folderName + d + name + QStringLiteral(".xml");
+    return LanguageFolderFile(repositoryPath, language, folderName, name + QStringLiteral(".xml"));
 }
 
 // A message file over a translation file.
@@ -1185,7 +1117,7 @@ public:
             t.Edit();
         else
             t.Append();
-        try {
+        PostOrCancel(t, [&] {
             t.FieldByName(QStringLiteral("Type"))->SetAsString(record.Type);
             t.FieldByName(QStringLiteral("ComponentName"))->SetAsString(record.ComponentName);
             t.FieldByName(QStringLiteral("PropertyName"))->SetAsString(record.PropertyName);
@@ -1193,12 +1125,7 @@ public:
             t.FieldByName(QStringLiteral("Translation"))->SetAsString(record.Translation);
             t.FieldByName(QStringLiteral("Status"))->SetAsString(record.Status);
             t.FieldByName(QStringLiteral("Deleted"))->SetAsBoolean(record.Deleted);
-            t.Post();
-        } catch (...) {
-            if (IsEditing(t))
-                t.Cancel();
-            throw;
-        }
+        });
     }
     void Close() override { translator_->Close(); }
 
@@ -1206,8 +1133,7 @@ private:
     bool Locate(const QString& componentName, const QString& propertyName)
     {
         TCDSTranslator& t = *translator_;
-        if (t.IndexName() != QLatin1String("PK"))
-            t.SetIndexName(QStringLiteral("PK"));
+        UsePrimaryIndex(t);
         return t.FindKey({componentName, propertyName});
     }
 

@@ -134,6 +134,8 @@ public:
     virtual void SaveReformatXMLUTF8(bool force);
     // Closes, reads the statistics of the file, opens again.
     virtual void ReloadData();
+    // Counters of the statistics block, from the file while the dataset is closed.
+    void ReadStatistics();
     // Cancels every logged change, then releases the lock.
     void CancelUpdates();
     // Opens an empty dataset with the class's columns, without reading any file.
@@ -212,7 +214,6 @@ public:
     void SetInheritedTranslator(TCDSTranslator* value) { FInheritedTranslator = value; }
 
     void OpenCDS() override;
-    void SaveReformatXMLUTF8(bool force) override;
     void LoadStatText(const QString& statText) override;
     void StoreStatText(QByteArray& fileText) override;
 
@@ -231,8 +232,7 @@ public:
     // Keeps OriginalStr and TranslationStr equal to the trimmed first 30 characters.
     void UpdateShortColumns();
 
-    // Counters of the statistics block, from the file while the dataset is closed.
-    void ReadStatistics();
+    // Counters of the statistics block.
     int TotMessages = 0;
     int MsgTranslated = 0;
     int MsgAutoTranslated = 0;
@@ -354,7 +354,6 @@ public:
     void SetFilterSpec(const TDictFilterSpec& filter);
     void ResetFilterSpec();
 
-    void ReadStatistics();
     int TotMessages = 0;
     int MsgAutoTranslated = 0;
     int MsgTranslated = 0;
@@ -387,6 +386,9 @@ private:
 TCDSTrxRepository* GetTrxRepository(TReposType type, TAppLanguage language, const QString& repositoryPath);
 void FreeTrxRepositories();
 
+// Creates the folder of a file with every missing parent; raises EMultiLanguageException when it
+// cannot.
+void ForceTrxFolder(const QString& fileName);
 // True for a name that may name a file of the repository: not empty, no path separator or
 // drive, not "." or "..", no control character.
 bool IsTrxFileNamePart(const QString& name);

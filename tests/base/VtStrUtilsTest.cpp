@@ -42,6 +42,7 @@ TEST(VtStrUtilsTest, CharacterRoutines)
     EXPECT_EQ(PadLeftChar(QStringLiteral("abcd"), 2, u'0'), QStringLiteral("abcd"));
     EXPECT_EQ(ReplicateChar(u'x', -1), QString());
     EXPECT_EQ(TrimText(QStringLiteral("\t a b \r\n")), QStringLiteral("a b"));
+    EXPECT_EQ(TrimRightText(QStringLiteral("\t a b \r\n")), QStringLiteral("\t a b"));
 }
 
 TEST(VtStrUtilsTest, CopyRoutinesFollowOneBasedPositions)
