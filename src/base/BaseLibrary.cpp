@@ -16,7 +16,7 @@ void InitializeBaseLibrary()
 
 QString TrxRepositoryFolder()
 {
-    return ToNativePath(GetProgramDir() + QStringLiteral("..\\TrxRepository\\"));
+    return GetProgramDir() + QStringLiteral("../TrxRepository/");
 }
 
 }  // namespace corvix

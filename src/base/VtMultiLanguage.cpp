@@ -4,6 +4,8 @@
 #include "Registry.h"
 #include "VtMultiLanguageMessages.h"
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -37,6 +39,14 @@ EngineState& Engine()
     return State();
 }
 
+// Drops the property list and frees it through the hook.
+void FreePropList(EngineState& state)
+{
+    TCDSTrxPropList* list = std::exchange(state.trxPropList, nullptr);
+    if (list && state.trxHooks.Free)
+        state.trxHooks.Free(list);
+}
+
 void EmptyMessageCache()
 {
     if (State().messageCacheEmptier)
@@ -65,9 +75,7 @@ void InitializeMultiLanguage()
     state.originalLanguage = mlItalian;
     SetCurrentLanguage(mlItalian);
     SetBaseDataLanguage(state.originalLanguage);
-    if (state.trxPropList && state.trxHooks.Free)
-        state.trxHooks.Free(state.trxPropList);
-    state.trxPropList = nullptr;
+    FreePropList(state);
     state.updateMode = false;
 }
 
@@ -130,12 +138,7 @@ void InitTranslator(const QString& repositoryPath, TAppLanguage currentLanguage,
     SetCurrentLanguage(currentLanguage);
     SetRepositoryPath(repositoryPath);
     state.updateMode = updateMode;
-    if (state.trxPropList) {
-        TCDSTrxPropList* previous = state.trxPropList;
-        state.trxPropList = nullptr;
-        if (state.trxHooks.Free)
-            state.trxHooks.Free(previous);
-    }
+    FreePropList(state);
     if (state.trxHooks.Create)
         state.trxPropList = state.trxHooks.Create(state.repositoryPath + QStringLiteral("TrxDefine.xml"));
 }
