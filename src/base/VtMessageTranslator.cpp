@@ -11,9 +11,6 @@ namespace {
 
 const QString kMessageType = QStringLiteral("M");
 const QString kMessageComponent = QStringLiteral("Message");
-const QString kStatusToTranslate = QStringLiteral("!");
-const QString kStatusToVerify = QStringLiteral("?");
-const QString kStatusAutoTranslated = QStringLiteral("@");
 
 TMessageFileOpener& Opener()
 {
@@ -128,14 +125,14 @@ QString TMessageTranslator::FindMessage(TMessageFile& file, const QString& idMes
     if (found) {
         record.Deleted = false;
         if (!defaultTranslation.isEmpty()
-            && (record.Translation.isEmpty() || record.Status == kStatusAutoTranslated)) {
+            && (record.Translation.isEmpty() || record.Status == AppTrxStatusLetter(tsAutoTradotto))) {
             record.Translation = defaultTranslation;
-            record.Status = kStatusAutoTranslated;
+            record.Status = AppTrxStatusLetter(tsAutoTradotto);
             result = defaultTranslation;
         }
         if (originalMessage != record.OriginalValue) {
             record.OriginalValue = originalMessage;
-            record.Status = kStatusToVerify;
+            record.Status = AppTrxStatusLetter(tsDaVerificare);
         }
     } else {
         record.Type = kMessageType;
@@ -143,7 +140,7 @@ QString TMessageTranslator::FindMessage(TMessageFile& file, const QString& idMes
         record.PropertyName = idMessage;
         record.OriginalValue = originalMessage;
         record.Translation = defaultTranslation;
-        record.Status = defaultTranslation.isEmpty() ? kStatusToTranslate : kStatusAutoTranslated;
+        record.Status = AppTrxStatusLetter(defaultTranslation.isEmpty() ? tsDaTradurre : tsAutoTradotto);
         record.Deleted = false;
     }
     file.PostRecord(record);
