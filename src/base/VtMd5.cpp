@@ -157,14 +157,7 @@ QString GetFileMD5(const QString& fileName)
     try {
         TFileStream file(ToNativePath(fileName), fmOpenRead | fmShareDenyWrite);
         TVtMd5Stream md5;
-        auto buffer = std::make_unique<char[]>(kCopyBufferSize);
-        const qint64 size = file.Size();
-        qint64 total = 0;
-        for (qint64 read; (read = file.Read(buffer.get(), kCopyBufferSize)) > 0; total += read)
-            md5.WriteBuffer(buffer.get(), read);
-        // A read that stops short is a failure, not the digest of part of the file.
-        if (total != size)
-            throw EReadError(QStringLiteral("Stream read error"));
+        md5.CopyFrom(&file, 0, kCopyBufferSize);  // raises on a short read, never digests part of a file
         return md5.DigestString();
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("%1 (%2)").arg(e.Message(), fileName));

@@ -42,16 +42,16 @@ QByteArray TStream::ReadBytes(qint64 count)
     return bytes;
 }
 
-qint64 TStream::CopyFrom(TStream* source, qint64 count)
+qint64 TStream::CopyFrom(TStream* source, qint64 count, qint64 bufferSize)
 {
-    constexpr qint64 kBufferSize = 64 * 1024;
+    bufferSize = std::max<qint64>(bufferSize, 1);
     if (count == 0) {
         source->SetPosition(0);
         count = source->Size();
     }
-    QByteArray buffer(std::min(count, kBufferSize), Qt::Uninitialized);
+    QByteArray buffer(std::min(count, bufferSize), Qt::Uninitialized);
     for (qint64 left = count; left > 0;) {
-        const qint64 chunk = std::min(left, kBufferSize);
+        const qint64 chunk = std::min(left, bufferSize);
         source->ReadBuffer(buffer.data(), chunk);
         WriteBuffer(buffer.constData(), chunk);
         left -= chunk;
@@ -192,7 +192,11 @@ qint64 TFileStream::Read(void* buffer, qint64 count)
 {
     if (!canRead_ || count <= 0)
         return 0;
-    return std::max<qint64>(file_.read(static_cast<char*>(buffer), count), 0);
+    const qint64 read = file_.read(static_cast<char*>(buffer), count);
+    // A failing read is an error, not the end of the file.
+    if (read < 0)
+        throw EReadError(QStringLiteral("Stream read error. %1").arg(file_.errorString()));
+    return read;
 }
 
 qint64 TFileStream::Write(const void* buffer, qint64 count)

@@ -60,7 +60,7 @@ public:
     QByteArray ReadBytes(qint64 count);
     void WriteBuffer(const QByteArray& bytes) { WriteBuffer(bytes.constData(), bytes.size()); }
     // Copies count bytes from source's position; count 0 copies the whole source from its start.
-    qint64 CopyFrom(TStream* source, qint64 count);
+    qint64 CopyFrom(TStream* source, qint64 count, qint64 bufferSize = 64 * 1024);
 
     // Little-endian integers (1, 2, 4 or 8 bytes) and floats.
     template <typename T>
