@@ -565,10 +565,10 @@ bool SameFileName(const QString& a, const QString& b)
 
 void ListFiles(TStrings& list, const QString& pathMask, TFindKinds kinds)
 {
-    list.BeginUpdate();
-    list.Clear();
-    list.AddStrings(FindFiles(ExtractFilePath(pathMask), ExtractFileName(pathMask), kinds));
-    list.EndUpdate();
+    WithinUpdate(list, [&] {
+        list.Clear();
+        list.AddStrings(FindFiles(ExtractFilePath(pathMask), ExtractFileName(pathMask), kinds));
+    });
 }
 
 void ListFilesWithPath(TStrings& list, const QString& pathMask, TFindKinds kinds)

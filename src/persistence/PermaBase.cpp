@@ -163,19 +163,14 @@ int TPermaCollection::Remove(TCollectionItem* item)
 
 void TPermaCollection::GetItemNames(TStrings* list) const
 {
-    list->BeginUpdate();
-    try {
+    WithinUpdate(*list, [&] {
         list->Clear();
         for (int i = 0; i < Count(); ++i) {
             const QString name = Items(i)->GetName();
             if (!name.isEmpty())
                 list->Add(name);
         }
-    } catch (...) {
-        list->EndUpdate();
-        throw;
-    }
-    list->EndUpdate();
+    });
 }
 
 TPermaOwnedCollection::TPermaOwnedCollection(TPersistent* owner, TClass itemClass)

@@ -653,10 +653,10 @@ void TPermaModel::ReplaceClassMetadatas(TPermaClassMetadatas* source)
     if (source == target)
         return;
     target->Clear();
-    target->BeginUpdate();
-    while (source && source->Count() > 0)
-        source->Items(0)->SetCollection(target);
-    target->EndUpdate();
+    WithinUpdate(*target, [&] {
+        while (source && source->Count() > 0)
+            source->Items(0)->SetCollection(target);
+    });
 }
 
 void TPermaModel::MergeFrom(TPermaClassMetadatas* source)

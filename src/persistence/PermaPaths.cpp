@@ -63,16 +63,11 @@ void EnumNamesToList(const QMetaEnum& typeInfo, TStrings* strings, int prefixLen
         values.emplace_back(typeInfo.value(i), QString::fromLatin1(typeInfo.key(i)));
     std::stable_sort(values.begin(), values.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    strings->BeginUpdate();
-    try {
+    WithinUpdate(*strings, [&] {
         strings->Clear();
         for (const auto& [value, name] : values)
             strings->Add(name.mid(prefixLength));
-    } catch (...) {
-        strings->EndUpdate();
-        throw;
-    }
-    strings->EndUpdate();
+    });
 }
 
 // TPermaProperties
