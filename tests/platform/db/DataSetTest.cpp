@@ -1,4 +1,5 @@
 #include "MemDataSet.h"
+#include "TestUtils.h"
 
 #include "DateTime.h"
 #include "Formats.h"
@@ -776,12 +777,7 @@ TEST_F(DataSetTest, MoneyAndFixedPointValuesAreExact)
 TEST_F(DataSetTest, TextsFollowTheProcessWideFormatSettings)
 {
     // No start-up call: the fields read the settings of the moment.
-    TFormatSettings italian = InvariantFormatSettings();
-    italian.DecimalSeparator = u',';
-    italian.ThousandSeparator = u'.';
-    italian.DateSeparator = u'/';
-    italian.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-    TScopedFormatSettings scoped(italian);
+    TScopedFormatSettings scoped(ItalianFormatSettings());
     ds.defs << MemFieldDef{QStringLiteral("Price"), ftFloat} << MemFieldDef{QStringLiteral("Total"), ftCurrency}
             << MemFieldDef{QStringLiteral("Born"), ftDate} << MemFieldDef{QStringLiteral("When"), ftDateTime};
     ds.Open();
