@@ -233,7 +233,7 @@ QString TTrxClientDataSet::LockFileName() const
 
 void TTrxClientDataSet::LoadStatText(const QString&) {}
 
-void TTrxClientDataSet::StoreStatText(QByteArray&) {}
+void TTrxClientDataSet::StoreStatText(QByteArray&, const TDataPacket&) {}
 
 void TTrxClientDataSet::CreateEmpty()
 {
@@ -349,8 +349,9 @@ void TTrxClientDataSet::SaveReformatXMLUTF8(bool force)
         BeforeSave();
         if (!FileName().isEmpty() && (force || ChangeCount() > 0)) {
             ForceTrxFolder(FileName());
-            QByteArray text = ReformatXml(WriteXmlPacket(MergedPacket()));
-            StoreStatText(text);
+            const TDataPacket packet = MergedPacket();
+            QByteArray text = ReformatXml(WriteXmlPacket(packet));
+            StoreStatText(text, packet);
             WriteFileAtomic(FileName(), text);
             MergeChangeLog();
         }
@@ -678,9 +679,8 @@ void TCDSTranslator::LoadStatText(const QString& statText)
     MsgToIgnore = StatInt(values, QStringLiteral("0"));
 }
 
-void TCDSTranslator::CountStatistics()
+void TCDSTranslator::CountStatistics(const TDataPacket& packet)
 {
-    const TDataPacket packet = MergedPacket();
     TotMessages = static_cast<int>(packet.Rows.size());
     MsgTranslated = MsgAutoTranslated = MsgToVerify = MsgToIgnore = 0;
     for (const TPacketRow& row : packet.Rows) {
@@ -696,9 +696,9 @@ void TCDSTranslator::CountStatistics()
     }
 }
 
-void TCDSTranslator::StoreStatText(QByteArray& fileText)
+void TCDSTranslator::StoreStatText(QByteArray& fileText, const TDataPacket& packet)
 {
-    CountStatistics();
+    CountStatistics(packet);
     StatStringList = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
                       QStringLiteral("@=%1").arg(MsgAutoTranslated), QStringLiteral("?=%1").arg(MsgToVerify),
                       QStringLiteral("0=%1").arg(MsgToIgnore)};
@@ -1040,9 +1040,8 @@ void TCDSTrxRepository::LoadStatText(const QString& statText)
     FLanguage = StrToAppLanguage(values.value(QStringLiteral("Lang:")));
 }
 
-void TCDSTrxRepository::CountStatistics()
+void TCDSTrxRepository::CountStatistics(const TDataPacket& packet)
 {
-    const TDataPacket packet = MergedPacket();
     TotMessages = static_cast<int>(packet.Rows.size());
     MsgTranslated = MsgAutoTranslated = 0;
     for (const TPacketRow& row : packet.Rows) {
@@ -1054,9 +1053,9 @@ void TCDSTrxRepository::CountStatistics()
     }
 }
 
-void TCDSTrxRepository::StoreStatText(QByteArray& fileText)
+void TCDSTrxRepository::StoreStatText(QByteArray& fileText, const TDataPacket& packet)
 {
-    CountStatistics();
+    CountStatistics(packet);
     StatStringList = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
                       QStringLiteral("@=%1").arg(MsgAutoTranslated),
                       QStringLiteral("Lang:=%1").arg(AppLanguageToStr(FLanguage))};

@@ -125,8 +125,8 @@ public:
 
     // Fills the counters from the text of a statistics block.
     virtual void LoadStatText(const QString& statText);
-    // Recounts and inserts the statistics block into the file text.
-    virtual void StoreStatText(QByteArray& fileText);
+    // Recounts from the packet being saved and inserts the statistics block into its file text.
+    virtual void StoreStatText(QByteArray& fileText, const TDataPacket& packet);
     // Opens the dataset on its file: an existing file is loaded, a missing one gives an empty
     // dataset with the class's columns.
     virtual void OpenCDS();
@@ -215,7 +215,7 @@ public:
 
     void OpenCDS() override;
     void LoadStatText(const QString& statText) override;
-    void StoreStatText(QByteArray& fileText) override;
+    void StoreStatText(QByteArray& fileText, const TDataPacket& packet) override;
 
     // Position of the Status letter in "!?*@0"; 5 for any other letter.
     int RecordStatus() const;
@@ -266,7 +266,7 @@ protected:
 
 private:
     void TrxFieldChange(TField* field);
-    void CountStatistics();
+    void CountStatistics(const TDataPacket& packet);
     void SetAllStatus(const QString& fromLetter, TAppTrxStatus to, bool saveData);
     TCDSTrxRepository* RepositoryOfLanguage(TReposType type) const;
 
@@ -339,7 +339,7 @@ public:
 
     void OpenCDS() override;
     void LoadStatText(const QString& statText) override;
-    void StoreStatText(QByteArray& fileText) override;
+    void StoreStatText(QByteArray& fileText, const TDataPacket& packet) override;
 
     // A usable translation of a text (found without regard to case, status "*" or "@").
     bool GetTranslatedValue(const QString& value, QString& translatedValue, TReposTrxStatus& translatedStatus);
@@ -367,7 +367,7 @@ protected:
     void DoBeforePost() override;
 
 private:
-    void CountStatistics();
+    void CountStatistics(const TDataPacket& packet);
 
     QString FRepositoryPath;
     TAppLanguage FLanguage = mlEnglish;
