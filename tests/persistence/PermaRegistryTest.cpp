@@ -1,3 +1,4 @@
+#include "Graphics.h"
 #include "PermaRegistry.h"
 #include "Streams.h"
 
@@ -187,9 +188,11 @@ TEST(PermaRegistryTest, GraphicFormats)
     EXPECT_EQ(GraphicFormatOfStream(nullptr), gffUnknown);
 
     EXPECT_EQ(GraphicClassForFormat(gffPng), nullptr);
+    EXPECT_EQ(GraphicClassForFormat(gffBmp), &TBitmap::staticMetaObject);
+    EXPECT_EQ(GraphicClassForFormat(gffEmf), &TMetafile::staticMetaObject);
     RegisterGraphicClass(gffIco, &TRegOther::staticMetaObject);
     EXPECT_EQ(GraphicClassForFormat(gffIco), &TRegOther::staticMetaObject);
-    RegisterGraphicClass(gffIco, nullptr);
+    RegisterGraphicClass(gffIco, &TIcon::staticMetaObject);
 }
 
 #include "PermaRegistryTest.moc"
