@@ -190,9 +190,11 @@ TEST(PermaRegistryTest, GraphicFormats)
     EXPECT_EQ(GraphicClassForFormat(gffPng), nullptr);
     EXPECT_EQ(GraphicClassForFormat(gffBmp), &TBitmap::staticMetaObject);
     EXPECT_EQ(GraphicClassForFormat(gffEmf), &TMetafile::staticMetaObject);
-    RegisterGraphicClass(gffIco, &TRegOther::staticMetaObject);
+    EXPECT_EQ(GraphicClassForFormat(gffIco), &TIcon::staticMetaObject);
+    const corvix::test::Override icon([] { return GraphicClassForFormat(gffIco); },
+                                      [](TClass cls) { RegisterGraphicClass(gffIco, cls); },
+                                      &TRegOther::staticMetaObject);
     EXPECT_EQ(GraphicClassForFormat(gffIco), &TRegOther::staticMetaObject);
-    RegisterGraphicClass(gffIco, &TIcon::staticMetaObject);
 }
 
 #include "PermaRegistryTest.moc"
