@@ -1,0 +1,8 @@
+#include "PermaObject.h"
+
+namespace corvix {
+
+void TPermaObject::SetUpdateCount(int) {}
+void RegisterPermaObjectClasses() {}
+
+}  // namespace corvix
