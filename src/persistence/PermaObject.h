@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace corvix {
 
@@ -327,7 +328,9 @@ protected:
     // Steps of creation, change and destruction.
     void PrepareInstance();
     void CreateAttributes();
+    // Clears the fields of the attributes this object owns and frees them.
     void DestroyAttributes();
+    bool OwnsAttribute(TPermaAttribute* attribute) const;
     void DoAfterCreate();
     void DoAfterRetrieve();
     void DoAfterStore();
@@ -374,7 +377,8 @@ private:
     std::unique_ptr<TPermaObjectState> savedState_;
     int saveStateLevel_ = 0;
     std::unique_ptr<TPermaObjectState> state_;
-    bool attributesDestroyed_ = false;
+    // The attributes this object made or took over; the fields only point to them.
+    std::vector<std::unique_ptr<TPermaAttribute>> attributes_;
 };
 
 // Holds one count of a persistent object and gives it back (Free) when it goes.
@@ -451,6 +455,8 @@ public:
     void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const override;
 
     TPermaAttributeFieldTable& AttributeFields() { return fields_; }
+    // Whether the class or an ancestor declares attribute fields.
+    bool HasAttributeFields() const;
     // The field of that name in this class or the nearest registered ancestor that has one.
     const TPermaAttributeField* FindAttributeField(const QString& attributeName) const;
 
