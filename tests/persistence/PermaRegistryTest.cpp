@@ -1,4 +1,5 @@
 #include "Graphics.h"
+#include "PermaObject.h"
 #include "PermaRegistry.h"
 #include "Streams.h"
 
@@ -11,7 +12,7 @@ using corvix::test::ErrorOf;
 
 namespace {
 
-class TRegVehicle : public TPermaAbstractObject {
+class TRegVehicle : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
 };
@@ -26,7 +27,7 @@ class TRegBike : public TRegVehicle {
     CORVIX_CLASS
 };
 
-class TRegOther : public TPermaAbstractObject {
+class TRegOther : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
 };
