@@ -30,9 +30,9 @@ using TPermaWarningEvent = std::function<void(TObject* sender, const QString& wa
 class TPermaFieldMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(corvix::TPermaEnums::TPermaDataType DataType READ DataType WRITE SetDataType)
-    Q_PROPERTY(corvix::TPermaEnums::TPermaFieldOptions Options READ Options WRITE SetOptions)
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    CORVIX_PUBLISHED(corvix::TPermaEnums::TPermaDataType, DataType)
+    CORVIX_PUBLISHED(corvix::TPermaEnums::TPermaFieldOptions, Options)
+    CORVIX_PUBLISHED(int, Size)
 public:
     TPermaDataType DataType() const { return dataType_; }
     void SetDataType(TPermaDataType value) { dataType_ = value; }
@@ -64,8 +64,8 @@ private:
 class TPermaIndexMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString Fields READ Fields WRITE SetFields)
-    Q_PROPERTY(corvix::db_enums::TIndexOptions Options READ Options WRITE SetOptions)
+    CORVIX_PUBLISHED(QString, Fields)
+    CORVIX_PUBLISHED(corvix::db_enums::TIndexOptions, Options)
 public:
     QString Fields() const { return fields_; }
     void SetFields(const QString& value) { fields_ = value; }
