@@ -21,16 +21,20 @@ constexpr int ClassNameSize = 32;
 // Adds the tables of the collected storage maps and the link tables of their containers.
 class TModelTableBuilder {
 public:
-    TModelTableBuilder(const TPermaScheme& scheme, TPermaTableMetadatas* tables) : scheme_(scheme), tables_(tables) {}
+    TModelTableBuilder(const TPermaScheme& scheme, TPermaTableMetadatas* tables)
+        : scheme_(scheme), tables_(tables)
+    {}
 
     void AddClassTable(TPermaAttributeMap* map)
     {
         TPermaTableMetadata* table = AddTable(map->GetName());
         TPermaFieldMetadatas* fields = table->FieldMetadatas();
         fields->AddFieldMetadata(ClassField, dtString, foRequired | foIndexed, ClassNameSize);
-        fields->AddFieldMetadata(IdField, scheme_.IdDataType(), foRequired | foIndexed, scheme_.IdSize());
+        fields->AddFieldMetadata(IdField, scheme_.IdDataType(), foRequired | foIndexed,
+                                 scheme_.IdSize());
         fields->AddFieldMetadata(QStringLiteral("UpdateCount"), dtInteger, {}, 0);
-        table->IndexMetadatas()->AddIndexMetadata({}, QStringLiteral("Class;Id"), ixPrimary | ixUnique);
+        table->IndexMetadatas()->AddIndexMetadata({}, QStringLiteral("Class;Id"),
+                                                  ixPrimary | ixUnique);
         for (int i = 0; i < map->Count(); ++i)
             AddAttribute(table, map->Items(i));
     }
@@ -48,9 +52,7 @@ private:
     {
         const TPermaStorageKind kind = attribute->StorageKind();
         switch (attribute->AttributeType()) {
-        case atReference:
-            AddObjectKeyFields(table, attribute);
-            break;
+        case atReference: AddObjectKeyFields(table, attribute); break;
         case atPart:
             if (kind == skEmbedded)
                 AddPlainField(table, attribute, {});
@@ -64,21 +66,20 @@ private:
             else if (kind == skExternal)
                 AddLinkTable(attribute->ExternalStorageName());
             break;
-        default:
-            AddPlainField(table, attribute, IndexAttribute(table, attribute));
-            break;
+        default: AddPlainField(table, attribute, IndexAttribute(table, attribute)); break;
         }
     }
 
     // The index of an indexed attribute, and the field options of the attribute. A required
     // attribute stays required when it is indexed as well.
-    static TPermaFieldOptions IndexAttribute(TPermaTableMetadata* table, TPermaAttributeMetadata* attribute)
+    static TPermaFieldOptions IndexAttribute(TPermaTableMetadata* table,
+                                             TPermaAttributeMetadata* attribute)
     {
         TPermaFieldOptions options;
         if (attribute->IsIndexed()) {
             const QString fieldName = attribute->GetFieldName();
-            const QString indexName =
-                attribute->GetHasIndexName() ? attribute->IndexName() : table->GetName() + fieldName;
+            const QString indexName = attribute->GetHasIndexName() ? attribute->IndexName()
+                                                                   : table->GetName() + fieldName;
             if (attribute->IsUnique()) {
                 table->IndexMetadatas()->AddIndexMetadata(indexName, fieldName, ixUnique);
                 options = foIndexed | foUnique;
@@ -94,11 +95,12 @@ private:
         return options;
     }
 
-    void AddPlainField(TPermaTableMetadata* table, TPermaAttributeMetadata* attribute, TPermaFieldOptions options)
+    void AddPlainField(TPermaTableMetadata* table, TPermaAttributeMetadata* attribute,
+                       TPermaFieldOptions options)
     {
-        table->FieldMetadatas()->AddFieldMetadata(attribute->GetFieldName(),
-                                                  scheme_.AttributeTypeToDataType(attribute->AttributeType()),
-                                                  options, attribute->Size());
+        table->FieldMetadatas()->AddFieldMetadata(
+            attribute->GetFieldName(), scheme_.AttributeTypeToDataType(attribute->AttributeType()),
+            options, attribute->Size());
     }
 
     // The class and id of the object an attribute refers to.
@@ -106,7 +108,8 @@ private:
     {
         const QString fieldName = attribute->GetFieldName();
         TPermaFieldMetadatas* fields = table->FieldMetadatas();
-        fields->AddFieldMetadata(fieldName + ClassField, scheme_.AttributeTypeToDataType(atString), {}, ClassNameSize);
+        fields->AddFieldMetadata(fieldName + ClassField, scheme_.AttributeTypeToDataType(atString),
+                                 {}, ClassNameSize);
         fields->AddFieldMetadata(fieldName + IdField, scheme_.IdDataType(), {}, scheme_.IdSize());
     }
 
@@ -117,15 +120,19 @@ private:
             return;
         TPermaTableMetadata* table = AddTable(name);
         TPermaFieldMetadatas* fields = table->FieldMetadatas();
-        fields->AddFieldMetadata(IdField, scheme_.IdDataType(), foRequired | foIndexed, scheme_.IdSize());
+        fields->AddFieldMetadata(IdField, scheme_.IdDataType(), foRequired | foIndexed,
+                                 scheme_.IdSize());
         fields->AddFieldMetadata(QStringLiteral("ParentClass"), dtString, {}, ClassNameSize);
-        fields->AddFieldMetadata(QStringLiteral("ParentId"), scheme_.IdDataType(), {}, scheme_.IdSize());
+        fields->AddFieldMetadata(QStringLiteral("ParentId"), scheme_.IdDataType(), {},
+                                 scheme_.IdSize());
         fields->AddFieldMetadata(QStringLiteral("ChildClass"), dtString, {}, ClassNameSize);
-        fields->AddFieldMetadata(QStringLiteral("ChildId"), scheme_.IdDataType(), {}, scheme_.IdSize());
+        fields->AddFieldMetadata(QStringLiteral("ChildId"), scheme_.IdDataType(), {},
+                                 scheme_.IdSize());
         fields->AddFieldMetadata(QStringLiteral("SequenceNo"), dtInteger, {}, 32);
         TPermaIndexMetadatas* indexes = table->IndexMetadatas();
         indexes->AddIndexMetadata({}, IdField, ixPrimary | ixUnique);
-        indexes->AddIndexMetadata(name + QStringLiteral("_PL"), QStringLiteral("ParentClass;ParentId"), {});
+        indexes->AddIndexMetadata(name + QStringLiteral("_PL"),
+                                  QStringLiteral("ParentClass;ParentId"), {});
     }
 
     const TPermaScheme& scheme_;
@@ -144,8 +151,9 @@ TPermaTableMetadata* TPermaFieldMetadata::TableMetadata() const
 
 bool TPermaFieldMetadata::DataTypesEqual(const TPermaFieldMetadata* other) const
 {
-    return other && (dataType_ == other->dataType_ || other->alternateDataTypes_.contains(dataType_) ||
-                     alternateDataTypes_.contains(other->dataType_));
+    return other &&
+           (dataType_ == other->dataType_ || other->alternateDataTypes_.contains(dataType_) ||
+            alternateDataTypes_.contains(other->dataType_));
 }
 
 bool TPermaFieldMetadata::IsEqualTo(const TPermaMetadata* other) const
@@ -204,15 +212,15 @@ void TPermaIndexMetadata::Assign(const TPersistent* source)
 
 TPermaFieldMetadatas::TPermaFieldMetadatas(TPermaTableMetadata* owner)
     : TPermaMetadatas(owner, CollectionItemClass<TPermaFieldMetadata>())
-{
-}
+{}
 
 TPermaFieldMetadata* TPermaFieldMetadatas::Add()
 {
     return static_cast<TPermaFieldMetadata*>(TCollection::Add());
 }
 
-TPermaFieldMetadata* TPermaFieldMetadatas::AddFieldMetadata(const QString& name, TPermaDataType dataType,
+TPermaFieldMetadata* TPermaFieldMetadatas::AddFieldMetadata(const QString& name,
+                                                            TPermaDataType dataType,
                                                             TPermaFieldOptions options, int size)
 {
     TPermaFieldMetadata* field = Add();
@@ -232,15 +240,15 @@ TPermaTableMetadata* TPermaFieldMetadatas::Owner() const
 
 TPermaIndexMetadatas::TPermaIndexMetadatas(TPermaTableMetadata* owner)
     : TPermaMetadatas(owner, CollectionItemClass<TPermaIndexMetadata>())
-{
-}
+{}
 
 TPermaIndexMetadata* TPermaIndexMetadatas::Add()
 {
     return static_cast<TPermaIndexMetadata*>(TCollection::Add());
 }
 
-TPermaIndexMetadata* TPermaIndexMetadatas::AddIndexMetadata(const QString& name, const QString& fields,
+TPermaIndexMetadata* TPermaIndexMetadatas::AddIndexMetadata(const QString& name,
+                                                            const QString& fields,
                                                             TIndexOptions options)
 {
     TPermaIndexMetadata* index = Add();
@@ -315,8 +323,7 @@ void TPermaTableMetadata::Assign(const TPersistent* source)
 
 TPermaTableMetadatas::TPermaTableMetadatas(TPersistent* owner)
     : TPermaMetadatas(owner, CollectionItemClass<TPermaTableMetadata>())
-{
-}
+{}
 
 TPermaTableMetadata* TPermaTableMetadatas::Add()
 {
