@@ -148,11 +148,6 @@ bool ReadNotIn(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
     return false;
 }
 
-bool OperatorAt(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
-{
-    return ReadNotIn(reader, types) || FindOperator(reader->ReadToken(), types).has_value();
-}
-
 }  // namespace
 
 // TPermaOQLObject
@@ -244,6 +239,11 @@ void TPermaOQLOperator::ReadContent(TPermaOQLReader* reader)
     operatorType_ = *type;
 }
 
+bool TPermaOQLOperator::OperatorAt(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
+{
+    return ReadNotIn(reader, types) || FindOperator(reader->ReadToken(), types).has_value();
+}
+
 void TPermaOQLOperator::WriteContent(TPermaOQLWriter* writer)
 {
     writer->WriteString(OperatorTexts[operatorType_]);
@@ -256,20 +256,10 @@ const TPermaOQLOperatorTypes& TPermaOQLRelOp::OperatorTypes()
     return types;
 }
 
-bool TPermaOQLRelOp::TestAt(TPermaOQLReader* reader)
-{
-    return OperatorAt(reader, OperatorTypes());
-}
-
 const TPermaOQLOperatorTypes& TPermaOQLAddOp::OperatorTypes()
 {
     static const TPermaOQLOperatorTypes types = {otAdd, otSub, otOr, otXor};
     return types;
-}
-
-bool TPermaOQLAddOp::TestAt(TPermaOQLReader* reader)
-{
-    return OperatorAt(reader, OperatorTypes());
 }
 
 const TPermaOQLOperatorTypes& TPermaOQLMulOp::OperatorTypes()
@@ -278,20 +268,10 @@ const TPermaOQLOperatorTypes& TPermaOQLMulOp::OperatorTypes()
     return types;
 }
 
-bool TPermaOQLMulOp::TestAt(TPermaOQLReader* reader)
-{
-    return OperatorAt(reader, OperatorTypes());
-}
-
 const TPermaOQLOperatorTypes& TPermaOQLSignOp::OperatorTypes()
 {
     static const TPermaOQLOperatorTypes types = {otAdd, otSub};
     return types;
-}
-
-bool TPermaOQLSignOp::TestAt(TPermaOQLReader* reader)
-{
-    return OperatorAt(reader, OperatorTypes());
 }
 
 // TPermaOQLParameters

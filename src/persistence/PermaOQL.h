@@ -128,6 +128,8 @@ public:
 
 protected:
     void ClearContent() override { operatorType_ = otEQ; }
+    // The token at the reader is one of the words of the types.
+    static bool OperatorAt(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types);
 
 private:
     TPermaOQLOperatorType operatorType_ = otEQ;
@@ -140,7 +142,7 @@ class TPermaOQLRelOp : public TPermaOQLOperator {
 public:
     using TPermaOQLOperator::TPermaOQLOperator;
     static const TPermaOQLOperatorTypes& OperatorTypes();
-    static bool TestAt(TPermaOQLReader* reader);
+    static bool TestAt(TPermaOQLReader* reader) { return OperatorAt(reader, OperatorTypes()); }
     const TPermaOQLOperatorTypes& AcceptedOperatorTypes() const override { return OperatorTypes(); }
 };
 
@@ -150,7 +152,7 @@ class TPermaOQLAddOp : public TPermaOQLOperator {
 public:
     using TPermaOQLOperator::TPermaOQLOperator;
     static const TPermaOQLOperatorTypes& OperatorTypes();
-    static bool TestAt(TPermaOQLReader* reader);
+    static bool TestAt(TPermaOQLReader* reader) { return OperatorAt(reader, OperatorTypes()); }
     const TPermaOQLOperatorTypes& AcceptedOperatorTypes() const override { return OperatorTypes(); }
 };
 
@@ -160,7 +162,7 @@ class TPermaOQLMulOp : public TPermaOQLOperator {
 public:
     using TPermaOQLOperator::TPermaOQLOperator;
     static const TPermaOQLOperatorTypes& OperatorTypes();
-    static bool TestAt(TPermaOQLReader* reader);
+    static bool TestAt(TPermaOQLReader* reader) { return OperatorAt(reader, OperatorTypes()); }
     const TPermaOQLOperatorTypes& AcceptedOperatorTypes() const override { return OperatorTypes(); }
 };
 
@@ -170,7 +172,7 @@ class TPermaOQLSignOp : public TPermaOQLOperator {
 public:
     using TPermaOQLOperator::TPermaOQLOperator;
     static const TPermaOQLOperatorTypes& OperatorTypes();
-    static bool TestAt(TPermaOQLReader* reader);
+    static bool TestAt(TPermaOQLReader* reader) { return OperatorAt(reader, OperatorTypes()); }
     const TPermaOQLOperatorTypes& AcceptedOperatorTypes() const override { return OperatorTypes(); }
 };
 
