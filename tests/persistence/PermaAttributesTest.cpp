@@ -15,7 +15,7 @@ using corvix::test::ErrorOf;
 
 namespace {
 
-enum Access { Boolean, Curr, DateTime, Date, Time, Float, Integer, Object, String, Variant };
+enum Access { Boolean, Curr, DateTime, xDate, xTime, Float, Integer, Object, String, Variant };
 
 std::unique_ptr<TPermaAttribute> MakeAttribute(TPermaAttributeType type)
 {
@@ -31,8 +31,8 @@ void Set(TPermaAttribute* a, Access access, const QVariant& v)
     case Boolean: a->SetAsBoolean(v.toBool()); break;
     case Curr: a->SetAsCurrency(Currency::FromDouble(v.toDouble())); break;
     case DateTime: a->SetAsDateTime(v.toDouble()); break;
-    case Date: a->SetAsDate(v.toDouble()); break;
-    case Time: a->SetAsTime(v.toDouble()); break;
+    case xDate: a->SetAsDate(v.toDouble()); break;
+    case xTime: a->SetAsTime(v.toDouble()); break;
     case Float: a->SetAsFloat(v.toDouble()); break;
     case Integer: a->SetAsInteger(v.toInt()); break;
     case Object: a->SetAsObject(nullptr); break;
@@ -47,8 +47,8 @@ QString Get(TPermaAttribute* a, Access access)
     case Boolean: return a->AsBoolean() ? "true" : "false";
     case Curr: return CurrToStr(a->AsCurrency());
     case DateTime: return QString::number(a->AsDateTime());
-    case Date: return QString::number(a->AsDate());
-    case Time: return QString::number(a->AsTime());
+    case xDate: return QString::number(a->AsDate());
+    case xTime: return QString::number(a->AsTime());
     case Float: return QString::number(a->AsFloat());
     case Integer: return QString::number(a->AsInteger());
     case Object: return a->AsObject() ? "object" : "nil";
@@ -89,7 +89,7 @@ TEST(PermaAttributeTest, ConversionMatrix)
         {atInteger, Variant, "x", Integer, "EPermaError"},
         {atInteger, Integer, 3, Variant, "3:int"},
         {atInteger, Integer, 3, DateTime, "3"},
-        {atInteger, Date, 1, Integer, "EPermaAccessError"},
+        {atInteger, xDate, 1, Integer, "EPermaAccessError"},
         {atInteger, Object, {}, Integer, "EPermaAccessError"},
         {atEnum, Integer, 2, Variant, "2:int"},
         {atFloat, Float, 0.5, Boolean, "false"},
@@ -101,14 +101,14 @@ TEST(PermaAttributeTest, ConversionMatrix)
         {atFloat, String, "1.5e3", Float, "1500"},
         {atFloat, String, "1,5", Float, "EPermaConversionError"},
         {atFloat, Variant, "x", Float, "EPermaError"},
-        {atFloat, Time, 0.5, Float, "EPermaAccessError"},
+        {atFloat, xTime, 0.5, Float, "EPermaAccessError"},
         {atCurrency, Float, 1.23456, Curr, "1.2346"},
         {atCurrency, Boolean, true, String, "1"},
         {atCurrency, Integer, 3, Float, "3"},
         {atCurrency, String, "12.5", Integer, "12"},
         {atCurrency, String, "x", Curr, "EPermaConversionError"},
         {atCurrency, DateTime, 1.00001, String, "1"},
-        {atCurrency, Date, 1, Curr, "EPermaAccessError"},
+        {atCurrency, xDate, 1, Curr, "EPermaAccessError"},
         {atBoolean, Integer, 256, Integer, "1"},
         {atBoolean, Integer, 128, Boolean, "true"},
         {atBoolean, Integer, 0, String, "False"},
@@ -128,7 +128,7 @@ TEST(PermaAttributeTest, ConversionMatrix)
         {atString, String, "2.5", Curr, "2.5"},
         {atString, String, "2020-01-02", DateTime, "43832"},
         {atString, Variant, 12, String, "12"},
-        {atString, Time, 0.5, String, "EPermaAccessError"},
+        {atString, xTime, 0.5, String, "EPermaAccessError"},
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("type %1 set %2 %3 get %4")

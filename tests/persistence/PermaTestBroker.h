@@ -105,7 +105,12 @@ protected:
     bool GetConnected() const override { return connected_; }
     void InternalConnect() override { connected_ = true; }
     void InternalDisconnect() override { connected_ = false; }
-    std::unique_ptr<TPermaScheme> InternalCreateScheme(TPermaModel*) override { return nullptr; }
+    std::unique_ptr<TPermaScheme> InternalCreateScheme(TPermaModel* model) override
+    {
+        auto scheme = std::make_unique<TPermaScheme>();
+        scheme->SetCatalog(std::make_unique<TPermaModelCatalog>(scheme.get(), model));
+        return scheme;
+    }
     void InternalStartTransaction() override { ++StorageStarts; }
     void InternalCommitTransaction() override
     {
