@@ -19,7 +19,6 @@ enum Access { Boolean, Curr, DateTime, xDate, xTime, Float, Integer, Object, Str
 
 std::unique_ptr<TPermaAttribute> MakeAttribute(TPermaAttributeType type)
 {
-    RegisterPermaTestModel();
     auto* info = dynamic_cast<const TPermaAttributeInfo*>(&PermaClassInfo(PermaAttributeClass(type)));
     std::unique_ptr<TPermaAbstractAttribute> made = info->Create(nullptr, nullptr);
     return std::unique_ptr<TPermaAttribute>(static_cast<TPermaAttribute*>(made.release()));
@@ -66,11 +65,16 @@ struct ConversionCase {
     QString expected;  // the value read back, or the class of the error the setter raises
 };
 
+class PermaAttributeTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterPermaTestModel(); }
+};
+
 }  // namespace
 
 // The conversions of the simple kinds under invariant settings; a failing conversion leaves the
 // value and the changed flag as they were.
-TEST(PermaAttributeTest, ConversionMatrix)
+TEST_F(PermaAttributeTest, ConversionMatrix)
 {
     TScopedFormatSettings invariant(InvariantFormatSettings());
     const ConversionCase cases[] = {
@@ -161,9 +165,8 @@ TEST(PermaAttributeTest, ConversionMatrix)
     }
 }
 
-TEST(PermaAttributeTest, ErrorTextsNameTheAttributeAndKeepTheCause)
+TEST_F(PermaAttributeTest, ErrorTextsNameTheAttributeAndKeepTheCause)
 {
-    RegisterPermaTestModel();
     TPermaClassMetadata* person = GetModelClassMetadata("TTestPerson");
     TPermaInteger age;
     age.SetMetadata(person->AttributeMetadatas()->Find("Age"));
@@ -198,7 +201,7 @@ TEST(PermaAttributeTest, ErrorTextsNameTheAttributeAndKeepTheCause)
 
 // Defaults are read with a full stop whatever the locale (a comma is taken too), and
 // IsDefault compares the value with the default.
-TEST(PermaAttributeTest, InitialValuesDefaultsAndResets)
+TEST_F(PermaAttributeTest, InitialValuesDefaultsAndResets)
 {
     TScopedFormatSettings italian(test::ItalianFormatSettings());
     TPermaClassMetadata cls;
@@ -259,7 +262,7 @@ TEST(PermaAttributeTest, InitialValuesDefaultsAndResets)
     EXPECT_EQ(ErrorOf([&] { broken.SetMetadata(bad); }).section(':', 0, 0), "EPermaConversionError");
 }
 
-TEST(PermaAttributeTest, DisplayTextThroughTheEditMask)
+TEST_F(PermaAttributeTest, DisplayTextThroughTheEditMask)
 {
     TScopedFormatSettings invariant(InvariantFormatSettings());
     TPermaClassMetadata cls;
@@ -283,9 +286,8 @@ TEST(PermaAttributeTest, DisplayTextThroughTheEditMask)
     EXPECT_EQ(n.DisplayText(), "5");
 }
 
-TEST(PermaAttributeTest, ChangesReachTheOwnerUnlessItsChangesAreDisabled)
+TEST_F(PermaAttributeTest, ChangesReachTheOwnerUnlessItsChangesAreDisabled)
 {
-    RegisterPermaTestModel();
     TPermaTestConnector connector;
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     QStringList heard;
@@ -308,7 +310,7 @@ TEST(PermaAttributeTest, ChangesReachTheOwnerUnlessItsChangesAreDisabled)
     EXPECT_EQ(heard, QStringList({"Age"}));
 }
 
-TEST(PermaAttributeTest, StringValuesAreValidated)
+TEST_F(PermaAttributeTest, StringValuesAreValidated)
 {
     TPermaClassMetadata cls;
     TPermaAttributeMetadata* code = AddTestAttribute(&cls, "Code", atString);
@@ -322,9 +324,8 @@ TEST(PermaAttributeTest, StringValuesAreValidated)
     EXPECT_FALSE(s.IsChanged());
 }
 
-TEST(PermaAttributeTest, AssignCopiesOnlyFromTheSameKind)
+TEST_F(PermaAttributeTest, AssignCopiesOnlyFromTheSameKind)
 {
-    RegisterPermaTestModel();
     TPermaInteger a;
     TPermaEnum e;
     e.SetValue(4);
@@ -341,9 +342,8 @@ TEST(PermaAttributeTest, AssignCopiesOnlyFromTheSameKind)
 
 // Each kind streams its name and value and reads them back; a name longer than 255 bytes is cut
 // on a character boundary.
-TEST(PermaAttributeTest, StreamFormRoundTrips)
+TEST_F(PermaAttributeTest, StreamFormRoundTrips)
 {
-    RegisterPermaTestModel();
     TPermaClassMetadata cls;
     const QString longName = QString(254, QLatin1Char('n')) + QStringLiteral("é");
     const std::pair<TPermaAttributeType, QVariant> values[] = {
