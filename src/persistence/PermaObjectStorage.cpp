@@ -127,6 +127,16 @@ void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaCon
         const bool started = connector && !connector->InTransaction();
         if (started)
             connector->StartTransaction();
+        const int level = saveStateLevel_;
+        // Restores the state, also when a failed commit left the object to nobody.
+        auto restore = [&] {
+            RestoreState();
+            if (!started)
+                return;
+            connector->RollbackTransaction();
+            while (saveStateLevel_ > level)
+                RestoreState();
+        };
         SaveState();
         try {
             (this->*operation)(conflictAction);
@@ -136,9 +146,7 @@ void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaCon
             return;
         } catch (const Exception& e) {
             // Restoring may raise itself, so it runs here rather than in a guard.
-            RestoreState();
-            if (started)
-                connector->RollbackTransaction();
+            restore();
             if (e.InheritsFrom("EAbort"))
                 throw;
             TPermaErrorAction action = eaError;
@@ -155,9 +163,7 @@ void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaCon
             if (action == eaIgnore)
                 conflictAction = caIgnore;
         } catch (...) {
-            RestoreState();
-            if (started)
-                connector->RollbackTransaction();
+            restore();
             throw;
         }
     }
