@@ -54,9 +54,49 @@ std::unique_ptr<T> StreamedBack(T* source)
     return target;
 }
 
+// A stored class with one attribute of each of these kinds.
+class TTestDocument : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
+    {
+        table.Add(QStringLiteral("Data"), &TTestDocument::_Data);
+        table.Add(QStringLiteral("Notes"), &TTestDocument::_Notes);
+        table.Add(QStringLiteral("Photo"), &TTestDocument::_Photo);
+        table.Add(QStringLiteral("Stamp"), &TTestDocument::_Stamp);
+        table.Add(QStringLiteral("Day"), &TTestDocument::_Day);
+        table.Add(QStringLiteral("At"), &TTestDocument::_At);
+    }
+
+    TPermaBlob* _Data = nullptr;
+    TPermaMemo* _Notes = nullptr;
+    TPermaGraphic* _Photo = nullptr;
+    TPermaDateTime* _Stamp = nullptr;
+    TPermaDate* _Day = nullptr;
+    TPermaTime* _At = nullptr;
+};
+
 class PermaBlobAttributesTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterPermaTestModel(); }
+    void SetUp() override
+    {
+        RegisterPermaTestModel();
+        static const bool registered = [] {
+            PermaRegisterClassOf<TTestDocument>();
+            TPermaClassMetadata* cls = GetClassModel()->ClassMetadatas()->Add();
+            cls->SetName(QStringLiteral("TTestDocument"));
+            cls->SetPersistence(peStored);
+            AddTestAttribute(cls, QStringLiteral("Data"), atBlob);
+            AddTestAttribute(cls, QStringLiteral("Notes"), atMemo);
+            AddTestAttribute(cls, QStringLiteral("Photo"), atGraphic);
+            AddTestAttribute(cls, QStringLiteral("Stamp"), atDateTime);
+            AddTestAttribute(cls, QStringLiteral("Day"), atDate);
+            AddTestAttribute(cls, QStringLiteral("At"), atTime);
+            return true;
+        }();
+        (void)registered;
+    }
 
     TPermaAttributeMetadata* Meta(const QString& name, TPermaAttributeType type, const QString& defaultValue = {})
     {
@@ -324,3 +364,47 @@ TEST_F(PermaBlobAttributesTest, DateTimeTextsVariantsNullsAndStreams)
     EXPECT_EQ(back->Value(), 45000);
     EXPECT_TRUE(back->IsChanged());
 }
+
+// An object with these attributes travels through the storage and the XML form unchanged.
+TEST_F(PermaBlobAttributesTest, ObjectsWithTheseAttributesStoreAndConvert)
+{
+    TScopedFormatSettings italian(test::ItalianFormatSettings());
+    connector_->SetUseUnicode(true);
+    auto document = NewPermaObject<TTestDocument>(connector_.Get());
+    document->SetId("D1");
+    document->_Data->SetBytes(QByteArray("\x00\x01\xFE", 3));
+    document->_Notes->SetValue(QStringLiteral("Città α\r\nfine"));
+    document->_Photo->SetBytes(ImageFile("BMP"));
+    document->_Stamp->SetValue(EncodeDateTime(2023, 7, 14, 9, 30, 15, 250));
+    document->_Day->SetValue(EncodeDate(1999, 12, 31));
+    document->_At->SetValue(EncodeTime(23, 59, 58, 0));
+    document->Store();
+
+    TMemoryStream xml;
+    WriteObjectInFormat(&xml, sfXML, document.Get());
+    const QString text = QString::fromUtf8(xml.Memory());
+    EXPECT_TRUE(text.contains("<Data>0001FE</Data>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<Stamp>20230714093015250</Stamp>")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<Notes>Città α"))) << text.toStdString();
+
+    xml.SetPosition(0);
+    TPermaHolder<TTestDocument> copy(
+        dynamic_cast<TTestDocument*>(ReadObjectInFormat(&xml, sfXML, nullptr)));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->_Data->Bytes(), document->_Data->Bytes());
+    EXPECT_EQ(copy->_Notes->Value(), document->_Notes->Value());
+    EXPECT_EQ(copy->_Photo->Bytes(), document->_Photo->Bytes());
+    EXPECT_EQ(copy->_Stamp->Value(), document->_Stamp->Value());
+    EXPECT_EQ(copy->_Day->Value(), document->_Day->Value());
+    EXPECT_EQ(copy->_At->Value(), document->_At->Value());
+
+    document->_Notes->SetValue("edited");
+    document->Refresh();
+    EXPECT_EQ(document->_Notes->Value(), QStringLiteral("Città α\r\nfine"));
+    TPicture picture;
+    picture.Assign(document->_Photo);
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->Height(), 4);
+}
+
+#include "PermaBlobAttributesTest.moc"
