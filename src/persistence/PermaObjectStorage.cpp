@@ -52,11 +52,7 @@ void TPermaObjectState::Assign(const TPersistent* source)
 TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
                                                  TComponent* connector, TPermaAbstractObjectData* objectData) const
 {
-    TPermaConnector* resolved = ResolveObjectConnector(connector);
-    TPermaObject* object = NewInstance();
-    if (!object)
-        throw EAbstractError(QStringLiteral("Abstract Error"));
-    object->SetConnector(resolved);
+    TPermaObject* object = NewInstanceOn(connector);
     // Until prepared, the bare instance goes without any hook.
     auto undo = qScopeGuard([object] { delete object; });
     TPermaObjectStore* store = object->GetObjectStore();
@@ -119,54 +115,81 @@ void TPermaObject::Dispose(TPermaConflictAction conflictAction)
     RunGuardedUpdate(otDispose, conflictAction, &TPermaObject::DoDispose);
 }
 
+namespace {
+
+enum class TNextStep { Done, Again, Raise };
+
+// Runs attempt, which restores what it changed when it fails, until it succeeds. After an error
+// (the silent abort passes on at once) the object's error handler chooses an action, and next
+// tells from it whether the operation is done, runs again or lets the error pass on; it runs
+// again at most MaxOperationAttempts times in all.
+template <class Attempt, class Next>
+void RunWithErrorActions(TPermaObject* object, TPermaOperationType operationType, Attempt&& attempt, Next&& next)
+{
+    for (int count = 1;; ++count) {
+        try {
+            attempt();
+            return;
+        } catch (const Exception& e) {
+            if (e.InheritsFrom("EAbort"))
+                throw;
+            TPermaErrorAction action = eaError;
+            object->HandleError(operationType, e, action);
+            const TNextStep step = next(action);
+            if (step == TNextStep::Done)
+                return;
+            if (step == TNextStep::Raise || count >= MaxOperationAttempts)
+                throw;
+        }
+    }
+}
+
+}  // namespace
+
 void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaConflictAction conflictAction,
                                     void (TPermaObject::*operation)(TPermaConflictAction))
 {
-    for (int attempt = 1;; ++attempt) {
+    auto attempt = [&] {
         TPermaConnector* connector = Connector();
         const bool started = connector && !connector->InTransaction();
         if (started)
             connector->StartTransaction();
         const int level = saveStateLevel_;
-        // Restores the state, also when a failed commit left the object to nobody.
-        auto restore = [&] {
-            RestoreState();
-            if (!started)
-                return;
-            connector->RollbackTransaction();
-            while (saveStateLevel_ > level)
-                RestoreState();
-        };
         SaveState();
         try {
             (this->*operation)(conflictAction);
             if (started)
                 connector->CommitTransaction();
             ApplyState();
-            return;
-        } catch (const Exception& e) {
-            // Restoring may raise itself, so it runs here rather than in a guard.
-            restore();
-            if (e.InheritsFrom("EAbort"))
-                throw;
-            TPermaErrorAction action = eaError;
-            HandleError(operationType, e, action);
-            if (action == eaCancel)
-                return;
-            if (action == eaRevert) {
-                Refresh();
-                return;
-            }
-            if ((action != eaRetry && action != eaIgnore) || attempt >= MaxOperationAttempts)
-                throw;
-            // Ignoring an error means ignoring the storage's conflict on the next attempt.
-            if (action == eaIgnore)
-                conflictAction = caIgnore;
         } catch (...) {
-            restore();
+            // Restoring may raise itself, so it runs here rather than in a guard; a failed commit
+            // leaves the object to nobody, so its state is restored here too.
+            RestoreState();
+            if (started) {
+                connector->RollbackTransaction();
+                while (saveStateLevel_ > level)
+                    RestoreState();
+            }
             throw;
         }
-    }
+    };
+    RunWithErrorActions(this, operationType, attempt, [&](TPermaErrorAction action) {
+        switch (action) {
+        case eaRetry:
+            return TNextStep::Again;
+        case eaIgnore:
+            // Ignoring an error means ignoring the storage's conflict on the next attempt.
+            conflictAction = caIgnore;
+            return TNextStep::Again;
+        case eaRevert:
+            Refresh();
+            return TNextStep::Done;
+        case eaCancel:
+            return TNextStep::Done;
+        default:
+            return TNextStep::Raise;
+        }
+    });
 }
 
 void TPermaObject::DoStore(TPermaConflictAction conflictAction)
@@ -215,27 +238,28 @@ void TPermaObject::Refresh()
         owner_->Refresh();
         return;
     }
-    for (int attempt = 1;; ++attempt) {
+    auto attempt = [this] {
         SaveState();
         try {
             DoRefresh();
             ApplyState();
-            return;
-        } catch (const Exception& e) {
-            RestoreState();
-            if (e.InheritsFrom("EAbort"))
-                throw;
-            TPermaErrorAction action = eaError;
-            HandleError(otRefresh, e, action);
-            if (action == eaIgnore || action == eaCancel)
-                return;
-            if ((action != eaRetry && action != eaRevert) || attempt >= MaxOperationAttempts)
-                throw;
         } catch (...) {
             RestoreState();
             throw;
         }
-    }
+    };
+    RunWithErrorActions(this, otRefresh, attempt, [](TPermaErrorAction action) {
+        switch (action) {
+        case eaRetry:
+        case eaRevert:
+            return TNextStep::Again;
+        case eaIgnore:
+        case eaCancel:
+            return TNextStep::Done;
+        default:
+            return TNextStep::Raise;
+        }
+    });
 }
 
 void TPermaObject::DoRefresh()
