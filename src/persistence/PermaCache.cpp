@@ -298,7 +298,12 @@ decltype(auto) Wrapped(const char* format, TPermaObject* object, const QString& 
 }  // namespace
 
 TPermaObjectStore::TPermaObjectStore() : cache_(std::make_unique<TPermaCache>()) {}
-TPermaObjectStore::~TPermaObjectStore() = default;
+// Objects made for missing Ids may outlive the store (it is no client of the connector while
+// its cache is empty), so they lose their connector here.
+TPermaObjectStore::~TPermaObjectStore()
+{
+    AbandonCreated();
+}
 
 int TPermaObjectStore::Count() const
 {
@@ -431,6 +436,11 @@ void TPermaObjectStore::ObjectDestroyed(TPermaObject* object)
 void TPermaObjectStore::AbandonObjects()
 {
     cache_->ForEach([](TPermaObject* object) { object->SetConnector(nullptr); });
+    AbandonCreated();
+}
+
+void TPermaObjectStore::AbandonCreated()
+{
     for (TPermaObject* object : std::as_const(created_))
         object->SetConnector(nullptr);
     created_.clear();

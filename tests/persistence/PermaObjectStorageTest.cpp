@@ -531,9 +531,13 @@ TEST_F(PermaObjectStorageTest, ObjectsOfADestroyedConnectorAreAbandoned)
     Thing cached = NewPermaObject<TStoredThing>(other.get());
     cached->SetId("K1");
     cached->Store();
-    TPermaHolder<TStoredThing> created(static_cast<TStoredThing*>(
+    Thing created(static_cast<TStoredThing*>(
         PermaObjectInfo(&TStoredThing::staticMetaObject).Retrieve("K2", true, false, other.get(), nullptr)));
+    // The only object of its store: a store that is no client of the connector.
+    TPermaHolder<TTestPerson> alone(static_cast<TTestPerson*>(
+        PermaObjectInfo(&TTestPerson::staticMetaObject).Retrieve("K3", true, false, other.get(), nullptr)));
     other.reset();
+    EXPECT_TRUE(alone->IsAbandoned());
     for (TStoredThing* thing : {cached.Get(), created.Get()}) {
         EXPECT_TRUE(thing->IsAbandoned());
         thing->_Name->SetValue("edited");
