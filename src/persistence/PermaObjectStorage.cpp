@@ -18,14 +18,10 @@ constexpr int MaxOperationAttempts = 10;
 bool GoOn(int verdict, const char* refusalFormat, const QVariantList& args)
 {
     switch (verdict) {
-    case 0:
-        return true;
-    case 2:
-        Abort();
-    case 3:
-        throw EPermaError(QString::fromUtf8(refusalFormat), nullptr, args);
-    default:
-        return false;
+    case 0: return true;
+    case 2: Abort();
+    case 3: throw EPermaError(QString::fromUtf8(refusalFormat), nullptr, args);
+    default: return false;
     }
 }
 
@@ -49,8 +45,9 @@ void TPermaObjectState::Assign(const TPersistent* source)
 
 // Retrieve and RefreshAll
 
-TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
-                                                 TComponent* connector, TPermaAbstractObjectData* objectData) const
+TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing,
+                                                 bool refresh, TComponent* connector,
+                                                 TPermaAbstractObjectData* objectData) const
 {
     TPermaObject* object = NewInstanceOn(connector);
     // Until prepared, the bare instance goes without any hook.
@@ -84,7 +81,8 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     return held.Release();
 }
 
-void TPermaObjectInfo::RefreshAll(TPermaConnector* connector, const TPermaProgressEvent& progress) const
+void TPermaObjectInfo::RefreshAll(TPermaConnector* connector,
+                                  const TPermaProgressEvent& progress) const
 {
     TPermaObjectStore* store = ResolveConnector(connector)->EnsureObjectStore(ClassType());
     // The objects cached at the start; a refresh may take one out of the cache.
@@ -124,7 +122,8 @@ enum class TNextStep { Done, Again, Raise };
 // tells from it whether the operation is done, runs again or lets the error pass on; it runs
 // again at most MaxOperationAttempts times in all.
 template <class Attempt, class Next>
-void RunWithErrorActions(TPermaObject* object, TPermaOperationType operationType, Attempt&& attempt, Next&& next)
+void RunWithErrorActions(TPermaObject* object, TPermaOperationType operationType, Attempt&& attempt,
+                         Next&& next)
 {
     for (int count = 1;; ++count) {
         try {
@@ -146,7 +145,8 @@ void RunWithErrorActions(TPermaObject* object, TPermaOperationType operationType
 
 }  // namespace
 
-void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaConflictAction conflictAction,
+void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType,
+                                    TPermaConflictAction conflictAction,
                                     void (TPermaObject::*operation)(TPermaConflictAction))
 {
     auto attempt = [&] {
@@ -175,19 +175,14 @@ void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaCon
     };
     RunWithErrorActions(this, operationType, attempt, [&](TPermaErrorAction action) {
         switch (action) {
-        case eaRetry:
-            return TNextStep::Again;
+        case eaRetry: return TNextStep::Again;
         case eaIgnore:
             // Ignoring an error means ignoring the storage's conflict on the next attempt.
             conflictAction = caIgnore;
             return TNextStep::Again;
-        case eaRevert:
-            Refresh();
-            return TNextStep::Done;
-        case eaCancel:
-            return TNextStep::Done;
-        default:
-            return TNextStep::Raise;
+        case eaRevert: Refresh(); return TNextStep::Done;
+        case eaCancel: return TNextStep::Done;
+        default: return TNextStep::Raise;
         }
     });
 }
@@ -196,7 +191,8 @@ void TPermaObject::DoStore(TPermaConflictAction conflictAction)
 {
     if ((IsPersistent() && !IsChanged()) || IsAbandoned())
         return;
-    if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')", {ClassName(), GetId()}))
+    if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')",
+              {ClassName(), GetId()}))
         return;
     BeforeStore();
     if (!IsOwned()) {
@@ -212,7 +208,8 @@ void TPermaObject::DoDispose(TPermaConflictAction conflictAction)
 {
     if (!IsPersistent() || IsAbandoned())
         return;
-    if (!GoOn(VerifyOperation(otDispose), "Impossibile cancellare l'oggetto %s('%s')", {ClassName(), GetId()}))
+    if (!GoOn(VerifyOperation(otDispose), "Impossibile cancellare l'oggetto %s('%s')",
+              {ClassName(), GetId()}))
         return;
     DoBeforeDispose();
     if (IsOwned())
@@ -251,13 +248,10 @@ void TPermaObject::Refresh()
     RunWithErrorActions(this, otRefresh, attempt, [](TPermaErrorAction action) {
         switch (action) {
         case eaRetry:
-        case eaRevert:
-            return TNextStep::Again;
+        case eaRevert: return TNextStep::Again;
         case eaIgnore:
-        case eaCancel:
-            return TNextStep::Done;
-        default:
-            return TNextStep::Raise;
+        case eaCancel: return TNextStep::Done;
+        default: return TNextStep::Raise;
         }
     });
 }
@@ -275,7 +269,8 @@ void TPermaObject::DoRefresh()
     DoAfterRefresh();
 }
 
-void TPermaObject::HandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action)
+void TPermaObject::HandleError(TPermaOperationType operationType, const Exception& e,
+                               TPermaErrorAction& action)
 {
     if (OnError)
         OnError(this, operationType, e, action);
@@ -292,8 +287,8 @@ void CopyState(TPermaObject* object, TPermaObjectState* to, const TPermaObjectSt
     try {
         to->Assign(from);
     } catch (const Exception& e) {
-        throw EPermaError(QStringLiteral("Errore irreversibile per l'oggetto %s('%s'): \"%s\""), nullptr,
-                          {object->ClassName(), object->GetId(), e.Message()});
+        throw EPermaError(QStringLiteral("Errore irreversibile per l'oggetto %s('%s'): \"%s\""),
+                          nullptr, {object->ClassName(), object->GetId(), e.Message()});
     }
 }
 

@@ -98,7 +98,8 @@ protected:
         (void)registered;
     }
 
-    TPermaAttributeMetadata* Meta(const QString& name, TPermaAttributeType type, const QString& defaultValue = {})
+    TPermaAttributeMetadata* Meta(const QString& name, TPermaAttributeType type,
+                                  const QString& defaultValue = {})
     {
         return AddTestAttribute(&cls_, name, type, defaultValue);
     }
@@ -124,7 +125,8 @@ TEST_F(PermaBlobAttributesTest, TextEncodingFollowsUseUnicode)
             EXPECT_EQ(blob->Size(), unicode ? 6 : 3);
             EXPECT_EQ(blob->Value(), QStringLiteral("è€x"));
             EXPECT_EQ(blob->AsVariant().toString(), QStringLiteral("è€x"));
-            EXPECT_EQ(blob->Bytes(), unicode ? QByteArray("\xE8\x00\xAC\x20x\x00", 6) : QByteArray("\xE8\x80x"));
+            EXPECT_EQ(blob->Bytes(),
+                      unicode ? QByteArray("\xE8\x00\xAC\x20x\x00", 6) : QByteArray("\xE8\x80x"));
             blob->SetValue(QString());
             EXPECT_TRUE(blob->IsNull());
             EXPECT_EQ(blob->Size(), 0);
@@ -138,9 +140,11 @@ TEST_F(PermaBlobAttributesTest, ACharacterWithoutAnEightBitCodeIsRefused)
     auto memo = Make<TPermaMemo>(Meta("Notes", atMemo));
     memo->SetValue("kept");
     memo->Unchanged();
-    EXPECT_EQ(ErrorOf([&] { memo->SetAsString(QStringLiteral("αβ")); }),
-              QStringLiteral("EPermaConversionError: Errore nel convertire il valore per l'attributo "
-                             "TPermaMemo('Notes'): \"Il carattere 'α' non è rappresentabile nella code page del sistema\""));
+    EXPECT_EQ(
+        ErrorOf([&] { memo->SetAsString(QStringLiteral("αβ")); }),
+        QStringLiteral("EPermaConversionError: Errore nel convertire il valore per l'attributo "
+                       "TPermaMemo('Notes'): \"Il carattere 'α' non è rappresentabile nella code "
+                       "page del sistema\""));
     EXPECT_EQ(memo->Value(), "kept");
     EXPECT_FALSE(memo->IsChanged());
     connector_->SetUseUnicode(true);
@@ -220,7 +224,8 @@ TEST_F(PermaBlobAttributesTest, StreamsDefaultsAndAssignment)
     copy->Assign(date.get());
     EXPECT_EQ(copy->Bytes(), blob->Bytes()) << "another kind is ignored";
     EXPECT_EQ(ErrorOf([&] { blob->AsInteger(); }),
-              "EPermaAccessError: Non è possibile accedere all'attributo TPermaBlob('Data') come tipo: Integer");
+              "EPermaAccessError: Non è possibile accedere all'attributo TPermaBlob('Data') come "
+              "tipo: Integer");
 
     auto memo = Make<TPermaMemo>(Meta("Notes", atMemo));
     memo->SetValue("riga 1\r\nriga 2");
@@ -347,7 +352,8 @@ TEST_F(PermaBlobAttributesTest, DateTimeTextsVariantsNullsAndStreams)
     EXPECT_EQ(stamp->DisplayText(), stamp->AsString());
     metadata->SetEditMask("yyyy-mm-dd hh:nn");
     EXPECT_EQ(stamp->DisplayText(), "2023-07-14 09:30");
-    EXPECT_EQ(ErrorOf([&] { stamp->SetAsString("not a date"); }).section(':', 0, 0), "EPermaConversionError");
+    EXPECT_EQ(ErrorOf([&] { stamp->SetAsString("not a date"); }).section(':', 0, 0),
+              "EPermaConversionError");
     EXPECT_EQ(ErrorOf([&] { stamp->SetAsVariant(QStringLiteral("xyz")); }).section(" \"", 0, 0),
               "EPermaError: Valore non valido");
     EXPECT_EQ(stamp->Value(), value);
