@@ -170,35 +170,39 @@ inline TPermaAttributeMetadata* AddTestAttribute(TPermaClassMetadata* cls, const
     return attribute;
 }
 
-// Registers the framework and the test classes and puts their metadata into the process model
-// (once): TTestPerson (stored in "Persons") with Name, Age, Weight, Salary, Active (default
-// "TRUE"), Kind; TTestEmployee adds Badge.
+// Registers the framework and the test classes (once) and puts their metadata into the process
+// model (again whenever another test replaced the model): TTestPerson (stored in "Persons")
+// with Name, Age, Weight, Salary, Active (default "TRUE"), Kind; TTestEmployee adds Badge.
 inline void RegisterPermaTestModel()
 {
-    static const bool done = [] {
+    static const bool registered = [] {
         InitializePermaObjects();
         PermaRegisterClassOf<TTestPerson>();
         PermaRegisterClassOf<TTestEmployee>();
         RegisterClassOf<TPermaTestConnector>();
-        TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
-        TPermaClassMetadata* person = classes->Add();
-        person->SetName(QStringLiteral("TTestPerson"));
-        person->SetPersistence(peStored);
-        person->SetStorageName(QStringLiteral("Persons"));
-        AddTestAttribute(person, QStringLiteral("Name"), atString);
-        AddTestAttribute(person, QStringLiteral("Age"), atInteger);
-        AddTestAttribute(person, QStringLiteral("Weight"), atFloat);
-        AddTestAttribute(person, QStringLiteral("Salary"), atCurrency);
-        AddTestAttribute(person, QStringLiteral("Active"), atBoolean, QStringLiteral("TRUE"));
-        AddTestAttribute(person, QStringLiteral("Kind"), atEnum);
-        TPermaClassMetadata* employee = classes->Add();
-        employee->SetName(QStringLiteral("TTestEmployee"));
-        employee->SetParentName(QStringLiteral("TTestPerson"));
-        employee->SetPersistence(peStored);
-        AddTestAttribute(employee, QStringLiteral("Badge"), atString);
         return true;
     }();
-    (void)done;
+    (void)registered;
+    if (PermaAttributeClass(atString) != &TPermaString::staticMetaObject)
+        RegisterPermaAttributeClasses();
+    TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
+    if (classes->Find(QStringLiteral("TTestPerson")))
+        return;
+    TPermaClassMetadata* person = classes->Add();
+    person->SetName(QStringLiteral("TTestPerson"));
+    person->SetPersistence(peStored);
+    person->SetStorageName(QStringLiteral("Persons"));
+    AddTestAttribute(person, QStringLiteral("Name"), atString);
+    AddTestAttribute(person, QStringLiteral("Age"), atInteger);
+    AddTestAttribute(person, QStringLiteral("Weight"), atFloat);
+    AddTestAttribute(person, QStringLiteral("Salary"), atCurrency);
+    AddTestAttribute(person, QStringLiteral("Active"), atBoolean, QStringLiteral("TRUE"));
+    AddTestAttribute(person, QStringLiteral("Kind"), atEnum);
+    TPermaClassMetadata* employee = classes->Add();
+    employee->SetName(QStringLiteral("TTestEmployee"));
+    employee->SetParentName(QStringLiteral("TTestPerson"));
+    employee->SetPersistence(peStored);
+    AddTestAttribute(employee, QStringLiteral("Badge"), atString);
 }
 
 // A test connector that is the process default while the object lives.
