@@ -51,7 +51,8 @@ double VarToDouble(const QVariant& value)
     case varBoolean: return value.toBool() ? -1 : 0;
     case varCurrency: return value.value<Currency>().ToDouble();
     case varDate: return value.value<VarDate>().Value;
-    case varUString: case varString: return StrToFloat(value.toString());
+    case varUString:
+    case varString: return StrToFloat(value.toString());
     default: break;
     }
     if (VarIsNumeric(value))
@@ -104,7 +105,8 @@ QString StreamName(const QString& name)
     int bytes = 0;
     qsizetype end = 0;
     while (end < name.size()) {
-        const bool pair = name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
+        const bool pair =
+            name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
         const char16_t c = name[end].unicode();
         const int size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
         if (bytes + size > MaxNameBytes)
@@ -134,10 +136,11 @@ QString PermaFalseText()
 
 // Class operations
 
-std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(TPermaAbstractObject* owner,
-                                                                     TPermaCollectionItem* metadata) const
+std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(
+    TPermaAbstractObject* owner, TPermaCollectionItem* metadata) const
 {
-    Assert(!owner || dynamic_cast<TPermaObject*>(owner), QStringLiteral("Owner is not a TPermaObject"));
+    Assert(!owner || dynamic_cast<TPermaObject*>(owner),
+           QStringLiteral("Owner is not a TPermaObject"));
     Assert(!metadata || dynamic_cast<TPermaAttributeMetadata*>(metadata),
            QStringLiteral("Metadata is not a TPermaAttributeMetadata"));
     return TPermaAbstractAttributeInfo::Create(owner, metadata);
@@ -166,14 +169,16 @@ TPermaAttributeMetadata* TPermaAttribute::Metadata() const
 void TPermaAttribute::SetMetadata(TPermaAttributeMetadata* value)
 {
     if (value && value->AttributeType() != AttributeType())
-        throw EPermaError(QStringLiteral("Disallineamento dei metadata per l'attributo %1('%2')").arg(ClassName(), Name()));
+        throw EPermaError(QStringLiteral("Disallineamento dei metadata per l'attributo %1('%2')")
+                              .arg(ClassName(), Name()));
     TPermaAbstractAttribute::SetMetadata(value);
 }
 
 void TPermaAttribute::CheckHasMetadata() const
 {
     if (!Metadata())
-        throw EPermaError(QStringLiteral("Metadata non assegnato per l'attributo %1('%2')").arg(ClassName(), Name()));
+        throw EPermaError(QStringLiteral("Metadata non assegnato per l'attributo %1('%2')")
+                              .arg(ClassName(), Name()));
 }
 
 QString TPermaAttribute::GetName() const
@@ -244,7 +249,8 @@ void TPermaAttribute::Assign(const TPersistent* source)
         TPermaAbstractAttribute::Assign(source);
         return;
     }
-    if (auto* attribute = dynamic_cast<const TPermaAttribute*>(source); attribute && attribute->InheritsFrom(ClassType()))
+    if (auto* attribute = dynamic_cast<const TPermaAttribute*>(source);
+        attribute && attribute->InheritsFrom(ClassType()))
         SetValue(attribute->Value());
 }
 
@@ -260,24 +266,78 @@ void TPermaAttribute::ReadContent(TPermaReader* reader)
     ReadValue(reader);
 }
 
-bool TPermaAttribute::GetAsBoolean() const { AccessError(QStringLiteral("Boolean")); }
-TDateTime TPermaAttribute::GetAsDateTime() const { AccessError(QStringLiteral("DateTime")); }
-TDateTime TPermaAttribute::GetAsDate() const { AccessError(QStringLiteral("Date")); }
-TDateTime TPermaAttribute::GetAsTime() const { AccessError(QStringLiteral("Time")); }
-double TPermaAttribute::GetAsFloat() const { AccessError(QStringLiteral("Float")); }
-int TPermaAttribute::GetAsInteger() const { AccessError(QStringLiteral("Integer")); }
-TPermaObject* TPermaAttribute::GetAsObject() const { AccessError(QStringLiteral("Object")); }
-QString TPermaAttribute::GetAsString() const { AccessError(QStringLiteral("string")); }
-QVariant TPermaAttribute::GetAsVariant() const { AccessError(QStringLiteral("Variant")); }
-void TPermaAttribute::DoSetAsBoolean(bool) { AccessError(QStringLiteral("Boolean")); }
-void TPermaAttribute::DoSetAsDateTime(TDateTime) { AccessError(QStringLiteral("DateTime")); }
-void TPermaAttribute::DoSetAsDate(TDateTime) { AccessError(QStringLiteral("Date")); }
-void TPermaAttribute::DoSetAsTime(TDateTime) { AccessError(QStringLiteral("Time")); }
-void TPermaAttribute::DoSetAsFloat(double) { AccessError(QStringLiteral("Float")); }
-void TPermaAttribute::DoSetAsInteger(int) { AccessError(QStringLiteral("Integer")); }
-void TPermaAttribute::DoSetAsObject(TPermaObject*) { AccessError(QStringLiteral("Object")); }
-void TPermaAttribute::DoSetAsString(const QString&) { AccessError(QStringLiteral("string")); }
-void TPermaAttribute::DoSetAsVariant(const QVariant&) { AccessError(QStringLiteral("Variant")); }
+bool TPermaAttribute::GetAsBoolean() const
+{
+    AccessError(QStringLiteral("Boolean"));
+}
+TDateTime TPermaAttribute::GetAsDateTime() const
+{
+    AccessError(QStringLiteral("DateTime"));
+}
+TDateTime TPermaAttribute::GetAsDate() const
+{
+    AccessError(QStringLiteral("Date"));
+}
+TDateTime TPermaAttribute::GetAsTime() const
+{
+    AccessError(QStringLiteral("Time"));
+}
+double TPermaAttribute::GetAsFloat() const
+{
+    AccessError(QStringLiteral("Float"));
+}
+int TPermaAttribute::GetAsInteger() const
+{
+    AccessError(QStringLiteral("Integer"));
+}
+TPermaObject* TPermaAttribute::GetAsObject() const
+{
+    AccessError(QStringLiteral("Object"));
+}
+QString TPermaAttribute::GetAsString() const
+{
+    AccessError(QStringLiteral("string"));
+}
+QVariant TPermaAttribute::GetAsVariant() const
+{
+    AccessError(QStringLiteral("Variant"));
+}
+void TPermaAttribute::DoSetAsBoolean(bool)
+{
+    AccessError(QStringLiteral("Boolean"));
+}
+void TPermaAttribute::DoSetAsDateTime(TDateTime)
+{
+    AccessError(QStringLiteral("DateTime"));
+}
+void TPermaAttribute::DoSetAsDate(TDateTime)
+{
+    AccessError(QStringLiteral("Date"));
+}
+void TPermaAttribute::DoSetAsTime(TDateTime)
+{
+    AccessError(QStringLiteral("Time"));
+}
+void TPermaAttribute::DoSetAsFloat(double)
+{
+    AccessError(QStringLiteral("Float"));
+}
+void TPermaAttribute::DoSetAsInteger(int)
+{
+    AccessError(QStringLiteral("Integer"));
+}
+void TPermaAttribute::DoSetAsObject(TPermaObject*)
+{
+    AccessError(QStringLiteral("Object"));
+}
+void TPermaAttribute::DoSetAsString(const QString&)
+{
+    AccessError(QStringLiteral("string"));
+}
+void TPermaAttribute::DoSetAsVariant(const QVariant&)
+{
+    AccessError(QStringLiteral("Variant"));
+}
 
 Currency TPermaAttribute::GetAsCurrency() const
 {
@@ -312,20 +372,23 @@ bool TPermaAttribute::GetIsNull() const
 
 void TPermaAttribute::AccessError(const QString& accessWord) const
 {
-    throw EPermaAccessError(QStringLiteral("Non è possibile accedere all'attributo %1('%2') come tipo: %3")
-                                .arg(ClassName(), Name(), accessWord));
+    throw EPermaAccessError(
+        QStringLiteral("Non è possibile accedere all'attributo %1('%2') come tipo: %3")
+            .arg(ClassName(), Name(), accessWord));
 }
 
 void TPermaAttribute::ConversionError(const Exception& inner) const
 {
-    throw EPermaConversionError(QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""),
-                                &inner, {ClassName(), Name(), inner.Message()});
+    throw EPermaConversionError(
+        QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""), &inner,
+        {ClassName(), Name(), inner.Message()});
 }
 
 void TPermaAttribute::ConversionError(const QString& message) const
 {
-    throw EPermaConversionError(QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""),
-                                nullptr, {ClassName(), Name(), message});
+    throw EPermaConversionError(
+        QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""), nullptr,
+        {ClassName(), Name(), message});
 }
 
 void TPermaAttribute::InvalidValueError(const QVariant& value, const Exception& inner) const

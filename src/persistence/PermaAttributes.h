@@ -14,8 +14,7 @@ class TPermaAttributeInfo : public TPermaAbstractAttributeInfo {
 public:
     TPermaAttributeInfo(TClass cls, TPermaAttributeType attributeType)
         : TPermaAbstractAttributeInfo(cls), attributeType_(attributeType)
-    {
-    }
+    {}
 
     TPermaAttributeType AttributeType() const { return attributeType_; }
     // The owner, when given, must be a TPermaObject and the metadata a TPermaAttributeMetadata

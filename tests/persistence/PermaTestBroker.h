@@ -30,9 +30,18 @@ public:
     int RetrieveCount = 0;
     int DisposeCount = 0;
 
-    static QString Key(const QString& className, const QString& id) { return className + QLatin1Char('.') + id; }
-    bool Contains(const QString& className, const QString& id) const { return data_.contains(Key(className, id)); }
-    QByteArray Data(const QString& className, const QString& id) const { return data_.value(Key(className, id)); }
+    static QString Key(const QString& className, const QString& id)
+    {
+        return className + QLatin1Char('.') + id;
+    }
+    bool Contains(const QString& className, const QString& id) const
+    {
+        return data_.contains(Key(className, id));
+    }
+    QByteArray Data(const QString& className, const QString& id) const
+    {
+        return data_.value(Key(className, id));
+    }
     // Drops a stored object behind the objects' backs (as another session would).
     void Erase(const QString& className, const QString& id) { data_.remove(Key(className, id)); }
     int StoredCount() const { return static_cast<int>(data_.size()); }
@@ -71,8 +80,9 @@ protected:
         ++DisposeCount;
         const bool found = data_.remove(Key(object->ClassName(), object->PersistentId())) > 0;
         if (!found && conflictAction == caFail)
-            throw EPermaConflict(QStringLiteral("L'oggetto %1('%2') è stato disposto da un'altra sessione")
-                                     .arg(object->ClassName(), object->PersistentId()));
+            throw EPermaConflict(
+                QStringLiteral("L'oggetto %1('%2') è stato disposto da un'altra sessione")
+                    .arg(object->ClassName(), object->PersistentId()));
         return found;
     }
 
@@ -101,7 +111,10 @@ public:
     bool FailCommit = false;
 
 protected:
-    std::unique_ptr<TPermaBroker> CreateBroker() override { return std::make_unique<TPermaTestBroker>(this); }
+    std::unique_ptr<TPermaBroker> CreateBroker() override
+    {
+        return std::make_unique<TPermaTestBroker>(this);
+    }
     bool GetConnected() const override { return connected_; }
     void InternalConnect() override { connected_ = true; }
     void InternalDisconnect() override { connected_ = false; }
@@ -161,7 +174,8 @@ public:
 };
 
 inline TPermaAttributeMetadata* AddTestAttribute(TPermaClassMetadata* cls, const QString& name,
-                                                TPermaAttributeType type, const QString& defaultValue = {})
+                                                 TPermaAttributeType type,
+                                                 const QString& defaultValue = {})
 {
     TPermaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
     attribute->SetName(name);
