@@ -342,11 +342,7 @@ void TPermaAttribute::DoSetAsVariant(const QVariant&)
 Currency TPermaAttribute::GetAsCurrency() const
 {
     const double amount = GetAsFloat();
-    try {
-        return RoundToCurrency(amount);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return RoundToCurrency(amount); });
 }
 
 void TPermaAttribute::DoSetAsCurrency(Currency value)
@@ -377,17 +373,10 @@ void TPermaAttribute::AccessError(const QString& accessWord) const
             .arg(ClassName(), Name(), accessWord));
 }
 
-void TPermaAttribute::ConversionError(const Exception& inner) const
+void TPermaAttribute::ConversionError(const QString& message, const Exception* inner) const
 {
     throw EPermaConversionError(
-        QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""), &inner,
-        {ClassName(), Name(), inner.Message()});
-}
-
-void TPermaAttribute::ConversionError(const QString& message) const
-{
-    throw EPermaConversionError(
-        QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""), nullptr,
+        QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""), inner,
         {ClassName(), Name(), message});
 }
 
@@ -441,15 +430,7 @@ void TPermaInteger::SetValue(int value)
 void TPermaInteger::Initialize()
 {
     const QString text = MetadataDefault();
-    int value = 0;
-    if (!text.isEmpty()) {
-        try {
-            value = StrToInt(text.trimmed());
-        } catch (const EConvertError& e) {
-            ConversionError(e);
-        }
-    }
-    value_ = value;
+    value_ = text.isEmpty() ? 0 : Converted([&] { return StrToInt(text.trimmed()); });
 }
 
 void TPermaInteger::Reset()
@@ -468,35 +449,17 @@ QString TPermaInteger::GetAsString() const
 
 void TPermaInteger::DoSetAsFloat(double value)
 {
-    int rounded = 0;
-    try {
-        rounded = RoundToInt(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(rounded);
+    SetValue(Converted([&] { return RoundToInt(value); }));
 }
 
 void TPermaInteger::DoSetAsString(const QString& value)
 {
-    int n = 0;
-    try {
-        n = StrToInt(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(n);
+    SetValue(Converted([&] { return StrToInt(value); }));
 }
 
 void TPermaInteger::DoSetAsVariant(const QVariant& value)
 {
-    int n = 0;
-    try {
-        n = VarToInt(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(n);
+    SetValue(FromVariant(value, VarToInt));
 }
 
 void TPermaInteger::WriteValue(TPermaWriter* writer)
@@ -527,11 +490,7 @@ void TPermaFloat::Initialize()
     const QString text = MetadataDefault();
     if (text.isEmpty())
         return;
-    try {
-        value_ = XmlTextToFloat(text);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    value_ = Converted([&] { return XmlTextToFloat(text); });
 }
 
 void TPermaFloat::Reset()
@@ -545,11 +504,7 @@ void TPermaFloat::Reset()
 
 int TPermaFloat::GetAsInteger() const
 {
-    try {
-        return RoundToInt(value_);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return RoundToInt(value_); });
 }
 
 QString TPermaFloat::GetAsString() const
@@ -559,24 +514,12 @@ QString TPermaFloat::GetAsString() const
 
 void TPermaFloat::DoSetAsString(const QString& value)
 {
-    double x = 0;
-    try {
-        x = StrToFloat(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(x);
+    SetValue(Converted([&] { return StrToFloat(value); }));
 }
 
 void TPermaFloat::DoSetAsVariant(const QVariant& value)
 {
-    double x = 0;
-    try {
-        x = VarToDouble(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(x);
+    SetValue(FromVariant(value, VarToDouble));
 }
 
 void TPermaFloat::WriteValue(TPermaWriter* writer)
@@ -604,11 +547,7 @@ void TPermaCurrency::Initialize()
     const QString text = MetadataDefault();
     if (text.isEmpty())
         return;
-    try {
-        value_ = XmlTextToCurrency(text);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    value_ = Converted([&] { return XmlTextToCurrency(text); });
 }
 
 void TPermaCurrency::Reset()
@@ -627,11 +566,7 @@ double TPermaCurrency::GetAsFloat() const
 
 int TPermaCurrency::GetAsInteger() const
 {
-    try {
-        return RoundToInt(value_.ToDouble());
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return RoundToInt(value_.ToDouble()); });
 }
 
 QString TPermaCurrency::GetAsString() const
@@ -674,13 +609,7 @@ void TPermaCurrency::DoSetAsDateTime(TDateTime value)
 
 void TPermaCurrency::DoSetAsFloat(double value)
 {
-    Currency amount;
-    try {
-        amount = RoundToCurrency(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(amount);
+    SetValue(Converted([&] { return RoundToCurrency(value); }));
 }
 
 void TPermaCurrency::DoSetAsInteger(int value)
@@ -690,24 +619,12 @@ void TPermaCurrency::DoSetAsInteger(int value)
 
 void TPermaCurrency::DoSetAsString(const QString& value)
 {
-    Currency amount;
-    try {
-        amount = StrToCurr(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(amount);
+    SetValue(Converted([&] { return StrToCurr(value); }));
 }
 
 void TPermaCurrency::DoSetAsVariant(const QVariant& value)
 {
-    Currency amount;
-    try {
-        amount = VarToCurrency(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(amount);
+    SetValue(FromVariant(value, VarToCurrency));
 }
 
 void TPermaCurrency::WriteValue(TPermaWriter* writer)
@@ -762,13 +679,7 @@ bool TPermaBoolean::GetIsNull() const
 
 void TPermaBoolean::DoSetAsFloat(double value)
 {
-    int rounded = 0;
-    try {
-        rounded = RoundToInt(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(rounded != 0);
+    SetValue(Converted([&] { return RoundToInt(value); }) != 0);
 }
 
 void TPermaBoolean::DoSetAsString(const QString& value)
@@ -783,13 +694,7 @@ void TPermaBoolean::DoSetAsString(const QString& value)
 
 void TPermaBoolean::DoSetAsVariant(const QVariant& value)
 {
-    bool b = false;
-    try {
-        b = VarToBoolean(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(b);
+    SetValue(FromVariant(value, VarToBoolean));
 }
 
 void TPermaBoolean::WriteValue(TPermaWriter* writer)
@@ -836,29 +741,17 @@ bool TPermaString::GetAsBoolean() const
 
 TDateTime TPermaString::GetAsDateTime() const
 {
-    try {
-        return StrToDateTime(value_);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return StrToDateTime(value_); });
 }
 
 double TPermaString::GetAsFloat() const
 {
-    try {
-        return StrToFloat(value_);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return StrToFloat(value_); });
 }
 
 int TPermaString::GetAsInteger() const
 {
-    try {
-        return StrToInt(value_);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return StrToInt(value_); });
 }
 
 void TPermaString::DoSetAsBoolean(bool value)
@@ -883,13 +776,7 @@ void TPermaString::DoSetAsInteger(int value)
 
 void TPermaString::DoSetAsVariant(const QVariant& value)
 {
-    QString text;
-    try {
-        text = VarToStr(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(text);
+    SetValue(FromVariant(value, VarToStr));
 }
 
 void TPermaString::WriteValue(TPermaWriter* writer)
