@@ -439,13 +439,12 @@ TPermaConnectionDefs::TPermaConnectionDefs(TClass itemClass) : TPermaCollection(
 
 void InitializePermaObjects()
 {
-    RegisterPermaModelClasses();
+    InitializePermaModel();
     RegisterPermaClass<TPermaConnectionDefs>();
+    RegisterClassOf<TPermaConnectionDef>();
     RegisterPermaAttributeClasses();
     RegisterPermaObjectClasses();
     PermaObjectNotifiers();
-    if (GetClassModel()->ClassMetadatas()->Count() == 0)
-        LoadModelResource(GetClassModel());
 }
 
 }  // namespace corvix

@@ -420,23 +420,24 @@ int TPermaObject::DoRelease()
 
 void TPermaObject::Free()
 {
-    if (DoRelease() != 0)
-        return;
-    // The object goes also when a hook fails; the failure passes on afterwards.
-    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(
-        this, [](TPermaObject* o) { delete o; });
-    TearDown();
+    if (DoRelease() == 0)
+        Destroy();
 }
 
 int TPermaObject::IntfRelease()
 {
     const int count = DoRelease();
-    if (count == 0) {
-        std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(
-            this, [](TPermaObject* o) { delete o; });
-        TearDown();
-    }
+    if (count == 0)
+        Destroy();
     return count;
+}
+
+void TPermaObject::Destroy()
+{
+    // The memory goes also when a hook fails; the failure passes on afterwards.
+    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(this,
+                                                                  [](TPermaObject* o) { delete o; });
+    TearDown();
 }
 
 void TPermaObject::TearDown()

@@ -358,6 +358,8 @@ protected:
     void DoChange();
     void DoUnchanged();
     int DoRelease();
+    // TearDown, then the memory.
+    void Destroy();
     void TearDown();
     // Notifies the process-wide notifier list.
     void NotifyObject(TPermaObjectNotification notification);
