@@ -40,6 +40,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner), fields_(this), fieldD
 
 TDataSet::~TDataSet()
 {
+    Destroying();
     for (TRecordBuffer buffer : buffers_)
         delete buffer;
     buffers_.clear();
@@ -1021,7 +1022,7 @@ void TDataSet::CreateFields()
         for (TField* field : created) {
             fields_.Remove(field);
             field->dataSet_ = nullptr;
-            delete field;
+            FreeComponent(field);
         }
         throw;
     }
@@ -1034,7 +1035,7 @@ void TDataSet::DestroyFields()
     fields_.Clear();
     for (TField* field : list) {
         field->dataSet_ = nullptr;
-        delete field;
+        FreeComponent(field);
     }
     defaultFields_ = false;
 }

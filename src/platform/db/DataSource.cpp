@@ -11,6 +11,7 @@ TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {
+    Destroying();
     const QList<TDataLink*> links = links_;
     for (TDataLink* link : links) {
         link->dataSource_ = nullptr;

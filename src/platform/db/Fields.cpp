@@ -147,6 +147,7 @@ TField::TField(TComponent* owner) : TComponent(owner)
 
 TField::~TField()
 {
+    Destroying();
     if (dataSet_)
         dataSet_->Fields().Remove(this);
     if (parentField_)

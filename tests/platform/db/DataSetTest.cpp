@@ -981,3 +981,53 @@ TEST_F(DataSetTest, OnValidateSeesTheNewValueAndMayRefuseIt)
     EXPECT_EQ(Name(), "Alba");  // the refused value was not written
     ds.Cancel();
 }
+
+// Asks to hear of the freeing of components and records the class each one still has.
+class TFreeWatcher : public TComponent {
+public:
+    QStringList seen;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        if (operation != TOperation::opRemove)
+            return;
+        QString text = ClassNameOf(component->ClassType());
+        if (auto* field = qobject_cast<TField*>(component))
+            text += QLatin1Char(':') + field->FieldName();
+        if (qobject_cast<TDataSource*>(component))
+            text += QStringLiteral(":source");
+        seen << text;
+    }
+};
+
+TEST(ComponentLifetime, RemoveNotificationsComeWhileTheComponentIsWhole)
+{
+    TFreeWatcher watcher;
+    {
+        TComponent owner;
+        auto* owned = new TMemDataSet(&owner);
+        owned->defs = {{QStringLiteral("Id"), ftInteger}, {QStringLiteral("Name"), ftString, 10}};
+        owned->Open();  // fields owned by the dataset
+        auto* source = new TDataSource(&owner);
+        source->SetDataSet(owned);
+        watcher.FreeNotification(owned->FieldByName(QStringLiteral("Name")));
+        watcher.FreeNotification(source);
+        watcher.FreeNotification(owned);
+    }  // the owner frees them
+    EXPECT_EQ(watcher.seen, (QStringList{"TDataSource:source", "TMemDataSet",
+                                         "TStringField:Name"}));
+
+    // Freed directly, they still are at least of the class that others link to.
+    watcher.seen.clear();
+    TMemDataSet ds;
+    auto* field = new TIntegerField();
+    field->SetFieldName(QStringLiteral("Id"));
+    field->SetDataSet(&ds);
+    auto source = std::make_unique<TDataSource>();
+    watcher.FreeNotification(field);
+    watcher.FreeNotification(source.get());
+    delete field;
+    source.reset();
+    EXPECT_EQ(watcher.seen, (QStringList{"TField:Id", "TDataSource:source"}));
+}
