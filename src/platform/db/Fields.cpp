@@ -4,6 +4,8 @@
 #include "Formats.h"
 #include "Streams.h"
 
+#include "DateTime.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -95,6 +97,22 @@ Currency SlotCurrency(const QVariant& value)
     if (value.typeId() == qMetaTypeId<Currency>())
         return value.value<Currency>();
     return Currency::FromDouble(value.toDouble());
+}
+
+// A slot value as TBcd: slots written by fields hold one, others may hold a number.
+TBcd SlotBcd(const QVariant& value, int scale)
+{
+    if (value.typeId() == qMetaTypeId<TBcd>())
+        return value.value<TBcd>();
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return TBcd::FromCurrency(value.value<Currency>());
+    return TBcd::FromDouble(value.toDouble(), scale);
+}
+
+// Exact decimal entry: the decimal separator of the process-wide settings, else a full stop.
+bool ReadBcd(const QString& text, TBcd& value)
+{
+    return TBcd::TryParse(text, value, GetFormatSettings().DecimalSeparator) || TBcd::TryParse(text, value);
 }
 
 // Rounds half away from zero to `scale` decimals (4 and more: unchanged).
@@ -349,7 +367,7 @@ bool TField::GetData(QVariant& value) const
         value = QVariant();
         return false;
     }
-    if (IsDateType(dataType_) && value.toDouble() == 0.0) {
+    if (IsDateType(dataType_) && dataSet_->ZeroDateTimeIsNull() && value.toDouble() == 0.0) {
         value = QVariant();
         return false;
     }
@@ -671,10 +689,9 @@ void TIntegerField::SetAsLargeInt(qint64 value)
     if (value < minRange_ || value > maxRange_ || (userRange && (value < minValue_ || value > maxValue_))) {
         const qint64 low = userRange ? minValue_ : minRange_;
         const qint64 high = userRange ? maxValue_ : maxRange_;
-        DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                          .arg(value).arg(DisplayName()).arg(low).arg(high));
+        DatabaseError(DbMessage(dbmsg::SValueOutOfRange, value, DisplayName(), low, high));
     }
-    if (DataType() == ftLargeint)
+    if (DataType() == ftLargeint || DataType() == ftLongWord)  // values past the int range
         SetData(QVariant::fromValue<qint64>(value));
     else
         SetData(static_cast<int>(value));
@@ -778,6 +795,8 @@ QString TFloatField::GetAsString() const
     QVariant value;
     if (!GetData(value))
         return QString();
+    if (HoldsBcd())
+        return SlotBcd(value, Size()).ToString();
     return HoldsCurrency() ? SlotCurrency(value).ToString() : QString::number(value.toDouble(), 'g', 15);
 }
 
@@ -793,6 +812,13 @@ void TFloatField::SetAsString(const QString& value)
         if (!ReadCurrency(text, amount))
             throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
         SetAsCurrency(amount);
+        return;
+    }
+    if (HoldsBcd()) {
+        TBcd exact;
+        if (!ReadBcd(text, exact))
+            throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
+        SetAsBCD(exact);
         return;
     }
     double number = 0;
@@ -820,8 +846,7 @@ double TFloatField::GetAsFloat() const
 void TFloatField::CheckRange(double value) const
 {
     if ((minValue_ != 0 || maxValue_ != 0) && (value < minValue_ || value > maxValue_))
-        DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                          .arg(value).arg(DisplayName()).arg(minValue_).arg(maxValue_));
+        DatabaseError(DbMessage(dbmsg::SValueOutOfRange, value, DisplayName(), minValue_, maxValue_));
 }
 
 void TFloatField::SetAsFloat(double value)
@@ -837,11 +862,38 @@ void TFloatField::SetAsFloat(double value)
 corvix::Currency TFloatField::GetAsCurrency() const
 {
     QVariant value;
-    return GetData(value) ? SlotCurrency(value) : corvix::Currency{};
+    if (!GetData(value))
+        return corvix::Currency{};
+    return HoldsBcd() ? SlotBcd(value, Size()).ToCurrency() : SlotCurrency(value);
+}
+
+TBcd TFloatField::GetAsBCD() const
+{
+    QVariant value;
+    return GetData(value) ? SlotBcd(value, HoldsCurrency() ? 4 : Size()) : TBcd();
+}
+
+void TFloatField::SetAsBCD(const TBcd& value)
+{
+    if (HoldsCurrency()) {
+        SetAsCurrency(value.ToCurrency());
+        return;
+    }
+    if (!HoldsBcd()) {
+        SetAsFloat(value.ToDouble());
+        return;
+    }
+    const TBcd rounded = value.Rounded(Size());
+    CheckRange(rounded.ToDouble());
+    SetData(QVariant::fromValue(rounded));
 }
 
 void TFloatField::SetAsCurrency(corvix::Currency value)
 {
+    if (HoldsBcd()) {
+        SetAsBCD(TBcd::FromCurrency(value));
+        return;
+    }
     if (!HoldsCurrency()) {
         SetAsFloat(value.ToDouble());
         return;
@@ -856,6 +908,8 @@ QVariant TFloatField::GetAsVariant() const
     QVariant value;
     if (!GetData(value))
         return QVariant();
+    if (HoldsBcd())
+        return QVariant::fromValue(SlotBcd(value, Size()));
     return HoldsCurrency() ? QVariant::fromValue(SlotCurrency(value)) : QVariant(value.toDouble());
 }
 
@@ -872,6 +926,8 @@ void TFloatField::GetText(QString& text, bool displayText) const
     if (HoldsCurrency()) {
         const corvix::Currency amount = SlotCurrency(value);
         text = format.isEmpty() ? CurrToStr(amount) : FormatCurr(format, amount);
+    } else if (HoldsBcd() && format.isEmpty()) {
+        text = SlotBcd(value, Size()).ToString(GetFormatSettings().DecimalSeparator);
     } else {
         text = format.isEmpty() ? FloatToStrF(value.toDouble(), TFloatFormat::ffGeneral, precision_, 0)
                                 : FormatFloat(format, value.toDouble());
@@ -909,12 +965,10 @@ void TBCDField::CheckTypeSize(int size) const
 
 void TBCDField::SetAsFloat(double value)
 {
-    if (HoldsCurrency()) {
-        TFloatField::SetAsFloat(value);
-        return;
-    }
-    const double scale = std::pow(10.0, Size());
-    TFloatField::SetAsFloat(std::round(value * scale) / scale);
+    if (HoldsBcd())
+        SetAsBCD(TBcd::FromDouble(value, Size()));
+    else
+        TFloatField::SetAsFloat(value);  // Currency rounded to the scale
 }
 
 TFMTBCDField::TFMTBCDField(TComponent* owner) : TBCDField(owner)
@@ -1031,6 +1085,9 @@ double TDateTimeField::GetAsDateTime() const
 
 void TDateTimeField::SetAsDateTime(double value)
 {
+    if (!IsValidDateTime(value))
+        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidDateValue)
+                                .arg(QString::number(value, 'g', 17), DisplayName()));
     if (DataType() == ftDate)
         value = std::trunc(value);
     else if (DataType() == ftTime)

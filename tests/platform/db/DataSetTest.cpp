@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
@@ -264,30 +266,52 @@ TEST_F(DataSetTest, RequiredFieldsAreCheckedAfterBeforePost)
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
-TEST_F(DataSetTest, StringsAreCutToFieldSizeAndZeroDatesAreNull)
+TEST_F(DataSetTest, StringsAreCutToFieldSize)
 {
-    ds.defs << MemFieldDef{QStringLiteral("Born"), ftDate} << MemFieldDef{QStringLiteral("Stamp"), ftDateTime};
-    ds.rows[0].values << 0.0 << 45000.5;
     ds.rows[1].values[1] = QStringLiteral("Bruno Maria Rossi");  // longer than the field
     ds.Open();
     ds.Next();
     EXPECT_EQ(Name(), "Bruno Mari");
     ds.First();
-    EXPECT_TRUE(F("Born")->IsNull());
-    EXPECT_TRUE(F("Born")->Value().isNull());
-    EXPECT_FALSE(F("Stamp")->IsNull());
-    EXPECT_DOUBLE_EQ(F("Stamp")->AsDateTime(), 45000.5);
     ds.Edit();
     F("Name")->SetAsString(QStringLiteral("Maximiliana Anna"));
     EXPECT_EQ(Name(), "Maximilian");
     F("Status")->SetValue(QStringLiteral("XYZ"));
     EXPECT_EQ(F("Status")->AsString(), "X");
-    F("Born")->SetAsDateTime(45000.75);  // a date field keeps the day only
-    EXPECT_DOUBLE_EQ(F("Born")->AsDateTime(), 45000.0);
-    F("Stamp")->SetAsDateTime(0);
-    EXPECT_TRUE(F("Stamp")->IsNull());
     ds.Post();
     EXPECT_EQ(ds.rows[0].values[1].toString(), "Maximilian");
+}
+
+TEST_F(DataSetTest, ZeroDateTimesAreValuesUnlessAskedToBeNull)
+{
+    ds.defs << MemFieldDef{QStringLiteral("Born"), ftDate} << MemFieldDef{QStringLiteral("Stamp"), ftDateTime}
+            << MemFieldDef{QStringLiteral("At"), ftTime};
+    ds.rows[0].values << 0.0 << 45000.5 << 0.5;
+    ds.Open();
+    EXPECT_FALSE(F("Born")->IsNull());
+    EXPECT_EQ(F("Born")->AsString(), "1899-12-30");
+    EXPECT_DOUBLE_EQ(F("Stamp")->AsDateTime(), 45000.5);
+    ds.Edit();
+    F("Born")->SetAsDateTime(45000.75);  // a date field keeps the day only
+    EXPECT_DOUBLE_EQ(F("Born")->AsDateTime(), 45000.0);
+    F("At")->SetAsString(QStringLiteral("00:00"));
+    EXPECT_FALSE(F("At")->IsNull());  // midnight
+    EXPECT_EQ(F("At")->Value(), QVariant(0.0));
+    F("Stamp")->SetAsDateTime(0);
+    EXPECT_FALSE(F("Stamp")->IsNull());
+    ds.SetZeroDateTimeIsNull(true);  // as the object exposer reads them
+    EXPECT_TRUE(F("Stamp")->IsNull());
+    EXPECT_TRUE(F("At")->Value().isNull());
+    ds.SetZeroDateTimeIsNull(false);
+
+    // Values outside years 1 to 9999 are refused where they enter.
+    const double outside[] = {std::nan(""), HUGE_VAL, 1.0e15, -693594.0, 2958466.0};
+    for (const double value : outside)
+        EXPECT_THROW(F("Stamp")->SetAsDateTime(value), EConvertError) << value;
+    F("Stamp")->SetAsDateTime(2958465.5);  // 9999-12-31 12:00
+    F("Stamp")->SetAsDateTime(-693593.5);  // 0001-01-01 12:00
+    ds.Post();
+    EXPECT_DOUBLE_EQ(ds.rows[0].values[4].toDouble(), -693593.5);
 }
 
 TEST_F(DataSetTest, Bookmarks)
