@@ -434,16 +434,11 @@ void TDataSet::Resync(TResyncModes mode)
     int count = mode.testFlag(TResyncMode::rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
     MoveBuffer(recordCount_, 0);
     ActivateBuffers();
-    try {
-        while (count > 0 && GetPriorRecord())
-            --count;
-        GetNextRecords();
-        GetPriorRecords();
-    } catch (...) {
-        DataEvent(deDataSetChange, 0);
-        throw;
-    }
-    DataEvent(deDataSetChange, 0);
+    auto changed = Finally([this] { DataEvent(deDataSetChange, 0); });
+    while (count > 0 && GetPriorRecord())
+        --count;
+    GetNextRecords();
+    GetPriorRecords();
 }
 
 bool TDataSet::IsEmpty() const
@@ -458,17 +453,15 @@ void TDataSet::First()
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
-    try {
+    {
+        auto changed = Finally([this] {
+            bof_ = true;
+            DataEvent(deDataSetChange, 0);
+        });
         InternalFirst();
         GetNextRecord();
         GetNextRecords();
-    } catch (...) {
-        bof_ = true;
-        DataEvent(deDataSetChange, 0);
-        throw;
     }
-    bof_ = true;
-    DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
 
@@ -477,17 +470,15 @@ void TDataSet::Last()
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
-    try {
+    {
+        auto changed = Finally([this] {
+            eof_ = true;
+            DataEvent(deDataSetChange, 0);
+        });
         InternalLast();
         GetPriorRecord();
         GetPriorRecords();
-    } catch (...) {
-        eof_ = true;
-        DataEvent(deDataSetChange, 0);
-        throw;
     }
-    eof_ = true;
-    DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
 
@@ -501,13 +492,13 @@ int TDataSet::MoveBy(int distance)
         eof_ = false;
         const int oldRecordCount = recordCount_;
         int scrollCount = 0;
-        auto finish = [&] {
-            if (recordCount_ != oldRecordCount)
-                DataEvent(deDataSetChange, 0);
-            else
-                DataEvent(deDataSetScroll, scrollCount);
-        };
-        try {
+        {
+            auto finish = Finally([&] {
+                if (recordCount_ != oldRecordCount)
+                    DataEvent(deDataSetChange, 0);
+                else
+                    DataEvent(deDataSetScroll, scrollCount);
+            });
             while (distance > 0) {
                 if (activeRecord_ < recordCount_ - 1) {
                     ++activeRecord_;
@@ -540,11 +531,7 @@ int TDataSet::MoveBy(int distance)
                 ++distance;
                 --result;
             }
-        } catch (...) {
-            finish();
-            throw;
         }
-        finish();
         DoAfterScroll();
     }
     return result;
@@ -710,13 +697,10 @@ void TDataSet::Refresh()
     DoBeforeRefresh();
     CheckBrowseMode();
     UpdateCursorPos();
-    try {
+    {
+        auto resync = Finally([this] { Resync({}); });
         InternalRefresh();
-    } catch (...) {
-        Resync({});
-        throw;
     }
-    Resync({});
     DoAfterRefresh();
 }
 
@@ -777,31 +761,24 @@ void TDataSet::InternalInsertRecord(const QVariantList& values, bool append)
     DisableControls();
     try {
         MoveBuffer(recordCount_, activeRecord_);
-        try {
+        {
+            auto restoreBuffers = Finally([this] { MoveBuffer(activeRecord_, recordCount_); });
             TRecordBuffer buffer = ActiveBuffer();
             InitRecord(buffer);
             if (append)
                 SetBookmarkFlag(buffer, bfEOF);
             state_ = dsInsert;
-            try {
-                DoOnNewRecord();
-                DoAfterInsert();
-                SetFields(values);
-                DoBeforePost();
-                CheckRequiredFields();
-                InternalAddRecord(buffer, append);
-            } catch (...) {
+            auto browse = Finally([this] {
                 state_ = dsBrowse;
                 modified_ = false;
-                throw;
-            }
-            state_ = dsBrowse;
-            modified_ = false;
-        } catch (...) {
-            MoveBuffer(activeRecord_, recordCount_);
-            throw;
+            });
+            DoOnNewRecord();
+            DoAfterInsert();
+            SetFields(values);
+            DoBeforePost();
+            CheckRequiredFields();
+            InternalAddRecord(buffer, append);
         }
-        MoveBuffer(activeRecord_, recordCount_);
         if (append) {
             ClearBuffers();
             InternalLast();
@@ -1107,18 +1084,13 @@ void TDataSet::GetCalcFields(TRecordBuffer buffer)
     const bool savedModified = modified_;
     TRecordBuffer savedCalc = calcBuffer_;
     calcBuffer_ = buffer;
-    try {
-        ClearCalcFields(buffer);
-        CalculateFields(buffer);
-    } catch (...) {
+    auto restore = Finally([&] {
         calcBuffer_ = savedCalc;
         RestoreState(saved);
         modified_ = savedModified;
-        throw;
-    }
-    calcBuffer_ = savedCalc;
-    RestoreState(saved);
-    modified_ = savedModified;
+    });
+    ClearCalcFields(buffer);
+    CalculateFields(buffer);
 }
 
 void TDataSet::CalculateFields(TRecordBuffer)

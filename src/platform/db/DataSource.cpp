@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 
+#include <QScopedValueRollback>
+
 namespace corvix {
 
 // =============================================================================================
@@ -242,14 +244,8 @@ bool TDataLink::Edit()
 
 void TDataLink::UpdateRecord()
 {
-    updating_ = true;
-    try {
-        UpdateData();
-    } catch (...) {
-        updating_ = false;
-        throw;
-    }
-    updating_ = false;
+    QScopedValueRollback<bool> updating(updating_, true);
+    UpdateData();
 }
 
 void TDataLink::DataEvent(TDataEvent event, qintptr info)

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -406,15 +407,8 @@ void TField::Validate(const QVariant& value)
     if (!OnValidate)
         return;
     // While the handler runs the field reads the value about to be written.
-    const QVariant* saved = validating_;
-    validating_ = &value;
-    try {
-        OnValidate(this);
-    } catch (...) {
-        validating_ = saved;
-        throw;
-    }
-    validating_ = saved;
+    QScopedValueRollback<const QVariant*> reading(validating_, &value);
+    OnValidate(this);
 }
 
 void TField::Change()
@@ -491,15 +485,8 @@ QVariant TField::ValueInState(TDataSetState state) const
     if (!dataSet_)
         return {};
     const TDataSetState saved = dataSet_->SetTempState(state);
-    QVariant value;
-    try {
-        value = GetAsVariant();
-    } catch (...) {
-        dataSet_->RestoreState(saved);
-        throw;
-    }
-    dataSet_->RestoreState(saved);
-    return value;
+    auto restore = Finally([&] { dataSet_->RestoreState(saved); });
+    return GetAsVariant();
 }
 
 QString TField::Text() const

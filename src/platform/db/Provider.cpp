@@ -51,26 +51,21 @@ TDataPacket TDataSetProvider::GetPacket()
                                        TIndexOptions(ixPrimary | ixUnique), {}, {}};
     const TBookmark position = wasActive ? ds->Bookmark() : TBookmark();
     ds->DisableControls();
-    try {
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            TPacketRow row;
-            for (TField* field : fields) {
-                QVariant value;
-                row.Values << (field->GetData(value) ? value : QVariant());
-            }
-            packet.Rows.push_back(std::move(row));
-        }
-    } catch (...) {
+    auto restore = Finally([&] {
         ds->EnableControls();
         if (!wasActive)
             ds->Close();
-        throw;
+    });
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        TPacketRow row;
+        for (TField* field : fields) {
+            QVariant value;
+            row.Values << (field->GetData(value) ? value : QVariant());
+        }
+        packet.Rows.push_back(std::move(row));
     }
     if (wasActive && !position.isEmpty() && ds->BookmarkValid(position))
         ds->GotoBookmark(position);
-    ds->EnableControls();
-    if (!wasActive)
-        ds->Close();
     return packet;
 }
 
