@@ -214,4 +214,11 @@ QString GetTranslatedMessage(const QString& idFile, const QString& idMessage, co
     return result.isEmpty() ? source : result;
 }
 
+QString TMessageUnit::operator()(const char16_t* idMessage, const char16_t* italianText,
+                                 const char16_t* englishText) const
+{
+    return GetTranslatedMessage(QString::fromUtf16(idFile_), QString::fromUtf16(idMessage),
+                                QString::fromUtf16(italianText), QString::fromUtf16(englishText));
+}
+
 }  // namespace corvix

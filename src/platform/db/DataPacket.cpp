@@ -21,7 +21,7 @@ namespace {
 
 [[noreturn]] void PacketError(const QString& detail)
 {
-    DatabaseError(QString::fromLatin1(dbmsg::SInvalidDataPacket).arg(detail));
+    DatabaseError(DbMessage(dbmsg::SInvalidDataPacket, detail));
 }
 
 // ---- field type codes -------------------------------------------------------------------------
@@ -112,7 +112,7 @@ const TTypeCode& RequireCode(const TPacketField& field)
 {
     const TTypeCode* code = CodeOfType(field.DataType);
     if (!code)
-        DatabaseError(QString::fromLatin1(dbmsg::SFieldTypeNotInPacket).arg(field.Name));
+        DatabaseError(DbMessage(dbmsg::SFieldTypeNotInPacket, field.Name));
     return *code;
 }
 
@@ -848,7 +848,7 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
                 continue;
             const QString text = ValueText(value, *codes[i], packet.Fields[i]);
             if (HasNonXmlChar(text))
-                DatabaseError(QString::fromLatin1(dbmsg::SNotXmlText).arg(packet.Fields[i].Name));
+                DatabaseError(DbMessage(dbmsg::SNotXmlText, packet.Fields[i].Name));
             xml.writeAttribute(attrNames[i], text);
         }
         xml.writeEndElement();

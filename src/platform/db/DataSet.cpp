@@ -22,11 +22,6 @@ void DatabaseErrorFmt(const QString& message, const QStringList& args, const TCo
 
 namespace {
 
-QString Msg(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
 bool IsEditState(TDataSetState state)
 {
     return state == dsEdit || state == dsInsert;
@@ -111,13 +106,13 @@ void TDataSet::CloseCursor()
 void TDataSet::CheckActive() const
 {
     if (!Active())
-        DatabaseError(Msg(dbmsg::SDataSetClosed), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetClosed), this);
 }
 
 void TDataSet::CheckInactive() const
 {
     if (Active())
-        DatabaseError(Msg(dbmsg::SDataSetOpen), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetOpen), this);
 }
 
 void TDataSet::CheckBrowseMode()
@@ -144,7 +139,7 @@ void TDataSet::CheckBrowseMode()
 void TDataSet::CheckCanModify() const
 {
     if (!CanModify())
-        DatabaseError(Msg(dbmsg::SDataSetReadOnly), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetReadOnly), this);
 }
 
 void TDataSet::SetState(TDataSetState value)
@@ -424,7 +419,7 @@ void TDataSet::Resync(TResyncModes mode)
     if (mode.testFlag(TResyncMode::rmExact)) {
         CursorPosChanged();
         if (GetRecord(temp, gmCurrent, true) != grOK)
-            DatabaseError(Msg(dbmsg::SRecordNotFound), this);
+            DatabaseError(DbMessage(dbmsg::SRecordNotFound), this);
     } else if (GetRecord(temp, gmCurrent, false) != grOK && GetRecord(temp, gmNext, false) != grOK &&
                GetRecord(temp, gmPrior, false) != grOK) {
         ClearBuffers();
@@ -630,7 +625,7 @@ void TDataSet::Edit()
 void TDataSet::UpdateRecord()
 {
     if (!IsEditState(state_) && state_ != dsSetKey)
-        DatabaseError(Msg(dbmsg::SNotEditing), this);
+        DatabaseError(DbMessage(dbmsg::SNotEditing), this);
     DataEvent(deUpdateRecord, 0);
 }
 
@@ -639,7 +634,7 @@ void TDataSet::CheckRequiredFields()
     for (TField* field : fields_) {
         if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData && field->IsNull()) {
             field->FocusControl();
-            DatabaseError(Msg(dbmsg::SFieldRequired).arg(field->DisplayName()));
+            DatabaseError(DbMessage(dbmsg::SFieldRequired, field->DisplayName()));
         }
     }
 }
@@ -680,7 +675,7 @@ void TDataSet::Delete()
         return;
     }
     if (recordCount_ == 0)
-        DatabaseError(Msg(dbmsg::SDataSetEmpty), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetEmpty), this);
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeDelete();
     DoBeforeScroll();
@@ -706,17 +701,17 @@ void TDataSet::Refresh()
 
 void TDataSet::InternalDelete()
 {
-    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+    DatabaseError(DbMessage(dbmsg::SNotImplemented), this);
 }
 
 void TDataSet::InternalAddRecord(TRecordBuffer, bool)
 {
-    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+    DatabaseError(DbMessage(dbmsg::SNotImplemented), this);
 }
 
 void TDataSet::InternalGotoBookmark(const TBookmark&)
 {
-    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+    DatabaseError(DbMessage(dbmsg::SNotImplemented), this);
 }
 
 void TDataSet::InternalSetToRecord(TRecordBuffer buffer)
@@ -729,7 +724,7 @@ void TDataSet::InternalSetToRecord(TRecordBuffer buffer)
 void TDataSet::SetFields(const QVariantList& values)
 {
     if (!IsEditState(state_))
-        DatabaseError(Msg(dbmsg::SNotEditing), this);
+        DatabaseError(DbMessage(dbmsg::SNotEditing), this);
     for (int i = 0; i < values.size() && i < fields_.Count(); ++i)
         fields_[i]->AssignValue(values[i]);
 }
@@ -737,7 +732,7 @@ void TDataSet::SetFields(const QVariantList& values)
 void TDataSet::ClearFields()
 {
     if (!IsEditState(state_))
-        DatabaseError(Msg(dbmsg::SNotEditing), this);
+        DatabaseError(DbMessage(dbmsg::SNotEditing), this);
     InternalInitRecord(ActiveBuffer());
     GetCalcFields(ActiveBuffer());
     DataEvent(deRecordChange, 0);
@@ -1031,7 +1026,7 @@ void TDataSet::BindFields(bool binding)
             const int index = fieldDefs_.IndexOf(field->FullName());
             if (index < 0) {
                 if (field->FieldKind() == fkData && !field->ParentField())
-                    DatabaseError(Msg(dbmsg::SFieldNotFound).arg(field->DisplayName()), this);
+                    DatabaseError(DbMessage(dbmsg::SFieldNotFound, field->DisplayName()), this);
                 break;
             }
             field->SetFieldNo(fieldDefs_.Items(index)->FieldNo);
@@ -1154,9 +1149,9 @@ std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMo
 {
     if (mode != bmRead) {
         if (field->ReadOnly())
-            DatabaseError(Msg(dbmsg::SFieldReadOnly).arg(field->DisplayName()), this);
+            DatabaseError(DbMessage(dbmsg::SFieldReadOnly, field->DisplayName()), this);
         if (!IsEditState(state_))
-            DatabaseError(Msg(dbmsg::SNotEditing), this);
+            DatabaseError(DbMessage(dbmsg::SNotEditing), this);
     }
     return std::make_unique<TBlobStream>(this, field, mode);
 }
@@ -1466,7 +1461,7 @@ private:
 
     [[noreturn]] void Fail() const
     {
-        throw EDatabaseError(QString::fromLatin1(dbmsg::SFilterExpression).arg(text_));
+        throw EDatabaseError(DbMessage(dbmsg::SFilterExpression, text_));
     }
 
     bool IsKeyword(const char* word) const

@@ -198,7 +198,7 @@ void TField::SetDataSet(TDataSet* dataSet)
         dataSet->CheckInactive();
         TField* other = dataSet->FindField(fieldName_);
         if (other && !fieldName_.isEmpty())
-            DatabaseError(QString::fromLatin1(dbmsg::SDuplicateFieldName).arg(fieldName_), dataSet);
+            DatabaseError(DbMessage(dbmsg::SDuplicateFieldName, fieldName_), dataSet);
     }
     if (dataSet_)
         dataSet_->Fields().Remove(this);
@@ -214,7 +214,7 @@ void TField::SetFieldName(const QString& name)
     if (dataSet_) {
         TField* other = dataSet_->FindField(name);
         if (other && other != this)
-            DatabaseError(QString::fromLatin1(dbmsg::SDuplicateFieldName).arg(name), dataSet_);
+            DatabaseError(DbMessage(dbmsg::SDuplicateFieldName, name), dataSet_);
     }
     fieldName_ = name;
     PropertyChanged(true);
@@ -248,7 +248,7 @@ void TField::SetSize(int size)
 void TField::CheckTypeSize(int size) const
 {
     if (size != 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+        DatabaseError(DbMessage(dbmsg::SInvalidFieldSize));
 }
 
 int TField::Index() const
@@ -387,11 +387,11 @@ void TField::SetData(const QVariant& value)
     case dsNewValue: case dsInternalCalc:
         break;
     default:
-        DatabaseError(QString::fromLatin1(dbmsg::SNotEditing), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SNotEditing), dataSet_);
     }
     if (readOnly_ && fieldKind_ == fkData && state != dsSetKey && state != dsCalcFields &&
         state != dsFilter && state != dsInternalCalc)
-        DatabaseError(QString::fromLatin1(dbmsg::SFieldReadOnly).arg(DisplayName()), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SFieldReadOnly, DisplayName()), dataSet_);
     QVariant data = value;
     if (!data.isNull() && IsStringType(dataType_) && size_ > 0) {
         const QString text = data.toString();
@@ -419,7 +419,7 @@ void TField::Change()
 
 void TField::AccessError(const QString& typeName) const
 {
-    DatabaseError(QString::fromLatin1(dbmsg::SFieldAccessError).arg(DisplayName(), typeName));
+    DatabaseError(DbMessage(dbmsg::SFieldAccessError, DisplayName(), typeName));
 }
 
 QString TField::GetAsString() const
@@ -542,7 +542,7 @@ TStringField::TStringField(TComponent* owner) : TField(owner)
 void TStringField::CheckTypeSize(int size) const
 {
     if (size < 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+        DatabaseError(DbMessage(dbmsg::SInvalidFieldSize));
 }
 
 QString TStringField::GetAsString() const
@@ -660,7 +660,7 @@ void TIntegerField::SetAsString(const QString& value)
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     if (!ok)
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidIntegerValue).arg(value, DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidIntegerValue, value, DisplayName()));
     SetAsLargeInt(number);
 }
 
@@ -797,20 +797,20 @@ void TFloatField::SetAsString(const QString& value)
     if (HoldsCurrency()) {
         corvix::Currency amount;
         if (!ReadCurrency(text, amount))
-            throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
+            throw EConvertError(DbMessage(dbmsg::SInvalidFloatValue, value, DisplayName()));
         SetAsCurrency(amount);
         return;
     }
     if (HoldsBcd()) {
         TBcd exact;
         if (!ReadBcd(text, exact))
-            throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
+            throw EConvertError(DbMessage(dbmsg::SInvalidFloatValue, value, DisplayName()));
         SetAsBCD(exact);
         return;
     }
     double number = 0;
     if (!ReadFloat(text, number))
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidFloatValue, value, DisplayName()));
     SetAsFloat(number);
 }
 
@@ -947,7 +947,7 @@ TBCDField::TBCDField(TComponent* owner) : TFloatField(owner)
 void TBCDField::CheckTypeSize(int size) const
 {
     if (size < 0 || size > 32)
-        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+        DatabaseError(DbMessage(dbmsg::SInvalidFieldSize));
 }
 
 void TBCDField::SetAsFloat(double value)
@@ -1009,7 +1009,7 @@ void TBooleanField::SetAsString(const QString& value)
     else if (falseText_.startsWith(text, Qt::CaseInsensitive))
         SetAsBoolean(false);
     else
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidBoolValue).arg(value, DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidBoolValue, value, DisplayName()));
 }
 
 bool TBooleanField::GetAsBoolean() const
@@ -1060,7 +1060,7 @@ void TDateTimeField::SetAsString(const QString& value)
     }
     double number = 0;
     if (!ReadDateTime(value, DataType(), number))
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidDateValue).arg(value, DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidDateValue, value, DisplayName()));
     SetAsDateTime(number);
 }
 
@@ -1073,8 +1073,7 @@ double TDateTimeField::GetAsDateTime() const
 void TDateTimeField::SetAsDateTime(double value)
 {
     if (!IsValidDateTime(value))
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidDateValue)
-                                .arg(QString::number(value, 'g', 17), DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidDateValue, QString::number(value, 'g', 17), DisplayName()));
     if (DataType() == ftDate)
         value = std::trunc(value);
     else if (DataType() == ftTime)
@@ -1141,7 +1140,7 @@ QVariant TBinaryField::GetAsVariant() const
 void TBinaryField::CheckTypeSize(int size) const
 {
     if (size < 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+        DatabaseError(DbMessage(dbmsg::SInvalidFieldSize));
 }
 
 TBytesField::TBytesField(TComponent* owner) : TBinaryField(owner)
@@ -1392,7 +1391,7 @@ TField* TFields::FieldByName(const QString& name) const
 {
     TField* field = FindField(name);
     if (!field)
-        DatabaseError(QString::fromLatin1(dbmsg::SFieldNotFound).arg(name), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SFieldNotFound, name), dataSet_);
     return field;
 }
 
@@ -1444,7 +1443,7 @@ TField* TFieldDef::CreateField(TComponent* owner, TObjectField* parentField, con
     const TFieldClass cls = dataSet ? dataSet->GetFieldClass(DataType) : DefaultFieldClasses[DataType];
     const QString name = fieldName.isEmpty() ? Name : fieldName;
     if (!cls)
-        DatabaseError(QString::fromLatin1(dbmsg::SUnknownFieldType).arg(name), dataSet);
+        DatabaseError(DbMessage(dbmsg::SUnknownFieldType, name), dataSet);
     TField* field = CreateFieldOfClass(cls, owner);
     try {
         field->SetFieldType(DataType);
@@ -1514,7 +1513,7 @@ TFieldDef* TFieldDefs::Add(const QString& name, TFieldType type, int size, bool 
     if (name.isEmpty())
         DatabaseError(QStringLiteral("Field name missing"), dataSet_);
     if (IndexOf(name) >= 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SDuplicateFieldName).arg(name), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SDuplicateFieldName, name), dataSet_);
     TFieldDef* def = AddFieldDef();
     def->Name = name;
     def->DataType = type;
@@ -1527,7 +1526,7 @@ TFieldDef* TFieldDefs::Find(const QString& name) const
 {
     const int index = IndexOf(name);
     if (index < 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SFieldNotFound).arg(name), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SFieldNotFound, name), dataSet_);
     return Items(index);
 }
 
@@ -1620,7 +1619,7 @@ TIndexDef* TIndexDefs::Find(const QString& name) const
 {
     const int index = IndexOf(name);
     if (index < 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SIndexNotFound).arg(name));
+        DatabaseError(DbMessage(dbmsg::SIndexNotFound, name));
     return Items(index);
 }
 
