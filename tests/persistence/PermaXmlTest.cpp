@@ -4,6 +4,7 @@
 #include "PermaUtils.h"
 #include "TextCodecs.h"
 
+#include <QScopedValueRollback>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,10 +203,8 @@ TEST_F(PermaXmlTest, WithoutIndentationTheDocumentIsOneLine)
 {
     TPermaCollection c(&TSampleItem::staticMetaObject);
     c.Add()->SetDisplayName("a");
-    const quint8 saved = XmlIndentationSize;
-    XmlIndentationSize = 0;
+    QScopedValueRollback<quint8> oneLine(XmlIndentationSize, 0);
     const QByteArray xml = ToXml(WrittenObject(&c));
-    XmlIndentationSize = saved;
     EXPECT_EQ(xml.toStdString(), "<TPermaCollection><TSampleItem><Name>a</Name></TSampleItem></TPermaCollection>");
     EXPECT_EQ(ToBinary(QString::fromUtf8(xml)), WrittenObject(&c));
 }

@@ -6,6 +6,7 @@
 #include "Streams.h"
 #include "db/Params.h"
 
+#include <QScopedValueRollback>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -692,12 +693,12 @@ TEST(FieldTypesTest, OrdinalsAndDefaultClasses)
 TEST_F(DataSetTest, FieldClassHookAndUnknownTypes)
 {
     // A dataset-wide replacement of a field class is used by CreateFields.
-    const TFieldClass saved = DefaultFieldClasses[ftString];
-    DefaultFieldClasses[ftString] = &TWideStringField::staticMetaObject;
-    ds.Open();
-    EXPECT_EQ(F("Name")->ClassName(), "TWideStringField");
-    ds.Close();
-    DefaultFieldClasses[ftString] = saved;
+    {
+        QScopedValueRollback<TFieldClass> wide(DefaultFieldClasses[ftString], &TWideStringField::staticMetaObject);
+        ds.Open();
+        EXPECT_EQ(F("Name")->ClassName(), "TWideStringField");
+        ds.Close();
+    }
     ds.defs << MemFieldDef{QStringLiteral("Conn"), ftConnection};
     try {
         ds.Open();
