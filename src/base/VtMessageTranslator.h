@@ -75,7 +75,7 @@ private:
     QString FindMessage(TMessageFile& file, const QString& idMessage, const QString& originalMessage,
                         const QString& defaultTranslation);
 
-    std::unique_ptr<TStringList> FCacheList;
+    std::unique_ptr<TStringList> cacheList_;
 };
 
 // The process-wide translator, created on first use and registered as the engine's message-cache
