@@ -442,7 +442,7 @@ void TPermaObject::Destroy()
 
 void TPermaObject::TearDown()
 {
-    auto leave = qScopeGuard([this] {
+    auto leave = Finally([this] {
         if (!IsAbandoned()) {
             if (Connector()->InTransaction())
                 Connector()->RemoveTransactedObject(this);
