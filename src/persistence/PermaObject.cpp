@@ -209,7 +209,8 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
         const QString name = processor->PeekTagName();
         TPermaAttributeMetadata* attribute =
             name.startsWith(QLatin1Char('/')) ? nullptr : members->Find(name);
-        if (!attribute) {
+        // An attribute of unknown type has no value the binary form could hold.
+        if (!attribute || attribute->AttributeType() == atUnknown) {
             processor->Skip();
             continue;
         }
@@ -255,7 +256,7 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
         case atDateTime:
         case atDate:
         case atTime: writer->WriteDate(CompactTextToDateTime(readText().trimmed())); break;
-        case atUnknown: readText(); break;
+        case atUnknown: break;
         }
         processor->ReadTag();
     }
