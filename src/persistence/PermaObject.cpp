@@ -436,8 +436,8 @@ int TPermaObject::IntfRelease()
 void TPermaObject::Destroy()
 {
     // The memory goes also when a hook fails; the failure passes on afterwards.
-    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(this,
-                                                                  [](TPermaObject* o) { delete o; });
+    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(
+        this, [](TPermaObject* o) { delete o; });
     TearDown();
 }
 

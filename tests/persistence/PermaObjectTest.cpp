@@ -385,12 +385,13 @@ TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
 // Nested objects (parts and references), collections, bytes and dates convert both ways.
 TEST_F(PermaObjectTest, ObjectValuedAttributesConvertBetweenTheForms)
 {
-    const QString xml = "<TTestHolder><Id>H</Id>"
-                        "<Part><TTestPerson><Id>P</Id><Age>3</Age></TTestPerson></Part>"
-                        "<Items><TTestPerson><Id>A</Id></TTestPerson><TTestPerson><Id>B</Id>"
-                        "<Name>b</Name></TTestPerson></Items>"
-                        "<Ref><TTestPerson><Id>R</Id></TTestPerson></Ref>"
-                        "<Blob>0A0BFF</Blob><When>20200102030405006</When></TTestHolder>";
+    const QString xml =
+        "<TTestHolder><Id>H</Id>"
+        "<Part><TTestPerson><Id>P</Id><Age>3</Age></TTestPerson></Part>"
+        "<Items><TTestPerson><Id>A</Id></TTestPerson><TTestPerson><Id>B</Id>"
+        "<Name>b</Name></TTestPerson></Items>"
+        "<Ref><TTestPerson><Id>R</Id></TTestPerson></Ref>"
+        "<Blob>0A0BFF</Blob><When>20200102030405006</When></TTestHolder>";
     TBytesStream text(QByteArray(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2));
     TMemoryStream binary;
     ConvertXmlToBinary(&text, &binary);
@@ -402,7 +403,8 @@ TEST_F(PermaObjectTest, ObjectValuedAttributesConvertBetweenTheForms)
     EXPECT_EQ(produced.trimmed(), xml);
 
     const QString unknown = "<TTestHolder><Lost>whatever</Lost><Blob></Blob></TTestHolder>";
-    TBytesStream unknownText(QByteArray(reinterpret_cast<const char*>(unknown.utf16()), unknown.size() * 2));
+    TBytesStream unknownText(
+        QByteArray(reinterpret_cast<const char*>(unknown.utf16()), unknown.size() * 2));
     TMemoryStream unknownBinary;
     ConvertXmlToBinary(&unknownText, &unknownBinary);
     unknownBinary.SetPosition(0);
