@@ -1,0 +1,398 @@
+#include "VtDB.h"
+
+#include "BaseLibrary.h"
+#include "Files.h"
+#include "Formats.h"
+#include "MemDataSet.h"
+#include "TestUtils.h"
+#include "VtCommonMessages.h"
+#include "VtFields.h"
+#include "VtStrUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+
+namespace {
+
+// Exposes the reformatting step.
+class TReformatting : public TVtClientDataSet {
+public:
+    using TVtClientDataSet::ReformatXMLFile;
+};
+
+class VtDBTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterVtFieldClasses(); }
+
+    // A dataset over the definitions, named "cds".
+    template <class T = TVtClientDataSet>
+    std::unique_ptr<T> Make(QList<std::pair<const char*, TFieldType>> defs)
+    {
+        auto data = std::make_unique<T>();
+        data->setObjectName(QStringLiteral("cds"));
+        for (const auto& [name, type] : defs)
+            data->FieldDefs().Add(QString::fromLatin1(name), type, type == ftString ? 20 : 0);
+        return data;
+    }
+
+    QStringList Lines(const QString& fileName) const
+    {
+        return QString::fromUtf8(ReadFileBytes(fileName)).split(QLatin1String("\r\n"));
+    }
+
+    test::TempFolder folder_;
+};
+
+QStringList Column(TDataSet& data, const char* field)
+{
+    QStringList values;
+    data.First();
+    for (; !data.Eof(); data.Next())
+        values << data.FieldByName(QString::fromLatin1(field))->AsString();
+    return values;
+}
+
+}  // namespace
+
+TEST_F(VtDBTest, DefaultRowsFillAnEmptyMemTable)
+{
+    auto data = Make({{"Id", ftInteger}, {"Name", ftString}});
+    TStringList rows;
+    rows.SetText(QStringLiteral("1|One\r\n2|Two\r\n"));
+    data->SetDefaultRecords(&rows);
+    EXPECT_TRUE(data->AsMemTable());
+    int before = 0;
+    data->BeforeDefaultsRecords = [&](TDataSet*) { ++before; };
+    data->Open();
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(data->RecordCount(), 2);
+    EXPECT_EQ(data->RecNo(), 1);
+    EXPECT_EQ(data->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("One"));
+    EXPECT_TRUE(qobject_cast<TVtStringField*>(data->FieldByName(QStringLiteral("Name"))));
+    EXPECT_EQ(data->VtClassName(), QStringLiteral("cds"));
+    data->SetTableName(QStringLiteral("CUSTOMERS"));
+    EXPECT_EQ(GetDataSetClassName(data.get()), QStringLiteral("CUSTOMERS"));
+    EXPECT_EQ(GetDataSetClassName(nullptr), QString());
+
+    TStringList none;
+    data->SetDefaultRecords(&none);
+    EXPECT_FALSE(data->AsMemTable());
+}
+
+TEST_F(VtDBTest, DefaultRowErrorsKeepTheRowsBefore)
+{
+    auto data = Make({{"Id", ftInteger}, {"Name", ftString}});
+    data->DefaultRecords()->SetText(QStringLiteral("1|One\r\n2|Two|Extra\r\n"));
+    data->SetAsMemTable(true);
+    EXPECT_EQ(test::ErrorOf([&] { data->Open(); }),
+              QStringLiteral("EDatabaseError: ") +
+                  Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(), {2, QStringLiteral("cds")}));
+    ASSERT_TRUE(data->Active());
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(Column(*data, "Name"), QStringList({QStringLiteral("One")}));
+
+    auto wide = Make({{"Id", ftLargeint}});
+    wide->DefaultRecords()->Add(QStringLiteral("1"));
+    wide->SetAsMemTable(true);
+    EXPECT_EQ(test::ErrorOf([&] { wide->Open(); }),
+              QStringLiteral("EDatabaseError: ") + Format(VtCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {QStringLiteral("Id")}));
+    EXPECT_EQ(wide->RecordCount(), 0);
+}
+
+TEST_F(VtDBTest, DefaultRowValuesReadTheSameInEveryLocale)
+{
+    for (const TFormatSettings& settings : {test::ItalianFormatSettings(), test::MonthFirstFormatSettings()}) {
+        TScopedFormatSettings scoped(settings);
+        auto data = Make({{"Born", ftDate}, {"At", ftTime}, {"Stamp", ftDateTime}, {"Rate", ftFloat},
+                          {"Paid", ftCurrency}, {"Ok", ftBoolean}, {"No", ftSmallint}});
+        data->DefaultRecords()->Add(QStringLiteral("25/12/2020|13:45:30|01/02/2021 08:00:00|1,5|2,25|yes|7"));
+        data->DefaultRecords()->Add(QStringLiteral("|||0|0|false|0"));
+        data->SetAsMemTable(true);
+        data->Open();
+        EXPECT_EQ(data->FieldByName(QStringLiteral("Born"))->AsDateTime(), EncodeDate(2020, 12, 25));
+        EXPECT_NEAR(data->FieldByName(QStringLiteral("At"))->AsDateTime(), EncodeTime(13, 45, 30, 0), 1e-9);
+        EXPECT_NEAR(data->FieldByName(QStringLiteral("Stamp"))->AsDateTime(),
+                    EncodeDate(2021, 2, 1) + EncodeTime(8, 0, 0, 0), 1e-9);
+        EXPECT_DOUBLE_EQ(data->FieldByName(QStringLiteral("Rate"))->AsFloat(), 1.5);
+        EXPECT_DOUBLE_EQ(data->FieldByName(QStringLiteral("Paid"))->AsFloat(), 2.25);
+        EXPECT_TRUE(data->FieldByName(QStringLiteral("Ok"))->AsBoolean());
+        EXPECT_EQ(data->FieldByName(QStringLiteral("No"))->AsInteger(), 7);
+        data->Next();
+        EXPECT_TRUE(data->FieldByName(QStringLiteral("Born"))->IsNull());
+        EXPECT_TRUE(data->FieldByName(QStringLiteral("At"))->IsNull());
+        EXPECT_TRUE(data->FieldByName(QStringLiteral("Stamp"))->IsNull());
+        EXPECT_FALSE(data->FieldByName(QStringLiteral("Ok"))->AsBoolean());
+    }
+    // Numbers have no empty form.
+    auto data = Make({{"Rate", ftFloat}});
+    data->DefaultRecords()->Add(QString());
+    data->SetAsMemTable(true);
+    EXPECT_TRUE(test::ErrorOf([&] { data->Open(); }).startsWith(QLatin1String("EConvertError")));
+    EXPECT_EQ(data->RecordCount(), 0);
+}
+
+TEST_F(VtDBTest, ClosingSavesSortedIndentedPackets)
+{
+    const QString fileName = folder_.File(QStringLiteral("t.XML"));
+    auto data = Make({{"Code", ftString}, {"No", ftInteger}});
+    data->SetFileName(fileName);
+    data->CreateDataSet();
+    for (const char* code : {"b", "c", "a"})
+        data->AppendRecord({QString::fromLatin1(code), 1});
+    data->SetIndexFieldNames(QStringLiteral("Code"));
+    data->MergeChangeLog();
+    data->Edit();
+    data->FieldByName(QStringLiteral("No"))->SetAsInteger(2);
+    data->Post();
+    data->MergeChangeLog();
+    data->Edit();
+    data->FieldByName(QStringLiteral("No"))->SetAsInteger(3);
+    data->Post();
+    data->MergeChangeLog();
+    data->SetLogChanges(false);
+    data->Delete();  // no change log: a direct change that still needs saving
+    data->SetLogChanges(true);
+    data->AppendRecord({QStringLiteral("d"), 4});
+    data->MergeChangeLog();
+    data->Close();
+    QStringList lines = Lines(fileName);
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("<?xml"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("<DATAPACKET Version=\"2.0\">"));
+    EXPECT_EQ(lines[2], QStringLiteral("  <METADATA>"));
+    QStringList rows = lines.filter(QStringLiteral("<ROW "));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].startsWith(QLatin1String("    <ROW Code=\"b\"")) && rows[2].contains(QLatin1String("\"d\"")))
+        << rows.join(QLatin1Char('\n')).toStdString();
+
+    // Rows in natural order c, b, a: sorted in the file.
+    auto sorted = Make({{"Code", ftString}, {"No", ftInteger}});
+    sorted->SetFileName(fileName);
+    sorted->CreateDataSet();
+    sorted->SetLogChanges(false);
+    for (const char* code : {"c", "b", "a"})
+        sorted->AppendRecord({QString::fromLatin1(code), 1});
+    sorted->SetIndexFieldNames(QStringLiteral("No;Code"));
+    DeleteFile(fileName);
+    sorted->Close();
+    rows = Lines(fileName).filter(QStringLiteral("<ROW "));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].contains(QLatin1String("\"a\"")) && rows[2].contains(QLatin1String("\"c\"")))
+        << rows.join(QLatin1Char('\n')).toStdString();
+
+    // A packet that still holds a change log is only indented.
+    auto logged = Make({{"Code", ftString}, {"No", ftInteger}});
+    logged->SetFileName(fileName);
+    logged->CreateDataSet();
+    for (const char* code : {"c", "a"})
+        logged->AppendRecord({QString::fromLatin1(code), 1});
+    logged->SetIndexFieldNames(QStringLiteral("Code"));
+    logged->Close();
+    rows = Lines(fileName).filter(QStringLiteral("<ROW "));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].contains(QLatin1String("\"c\""))) << rows.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(VtDBTest, BinaryPacketsAreNeverReformatted)
+{
+    const QString fileName = folder_.File(QStringLiteral("b.xml"));
+    auto data = Make({{"Code", ftString}});
+    data->SetFileName(fileName);
+    data->SetDataPacketFormat(dfBinary);
+    data->SetIndexFieldNames(QStringLiteral("Code"));
+    data->CreateDataSet();
+    data->AppendRecord({QStringLiteral("x")});
+    data->Close();
+    EXPECT_TRUE(IsBinaryPacket(ReadFileBytes(fileName)));
+    data->Open();
+    EXPECT_EQ(Column(*data, "Code"), QStringList({QStringLiteral("x")}));
+}
+
+TEST_F(VtDBTest, ReformattingReadsThePacketsEncodingAndKeepsAFileItCannotSort)
+{
+    TReformatting data;
+    data.FieldDefs().Add(QStringLiteral("Code"), ftString, 10);
+    data.CreateDataSet();
+    data.SetIndexFieldNames(QStringLiteral("Code"));
+
+    const QString latin = folder_.File(QStringLiteral("latin.xml"));
+    WriteFileAtomic(latin, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><DATAPACKET><ROWDATA>"
+                                      "<ROW Code=\"\xe8\"/></ROWDATA></DATAPACKET>"));
+    data.ReformatXMLFile(latin, dfXML);
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(latin)).contains(QStringLiteral("Code=\"\u00e8\"")));
+
+    const QString broken = folder_.File(QStringLiteral("broken.xml"));
+    const QByteArray content("<DATAPACKET><ROWDATA><ROW Code=\"a\"></ROWDATA>");
+    WriteFileAtomic(broken, content);
+    EXPECT_TRUE(test::ErrorOf([&] { data.ReformatXMLFile(broken, dfXMLUTF8); }).startsWith(QLatin1String("EOleError")));
+    EXPECT_EQ(ReadFileBytes(broken), content);
+}
+
+TEST_F(VtDBTest, ApplyUpdatesSavesAFileOrGoesToTheProvider)
+{
+    const QString fileName = folder_.File(QStringLiteral("a.xml"));
+    auto data = Make({{"Code", ftString}});
+    data->SetFileName(fileName);
+    data->CreateDataSet();
+    data->AppendRecord({QStringLiteral("x")});
+    int before = 0;
+    data->BeforeSaveReformatXML = [&](TDataSet*) { ++before; };
+    EXPECT_EQ(data->ApplyUpdates(-1), 0);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(data->ChangeCount(), 0);
+    EXPECT_TRUE(Lines(fileName).size() > 3);
+
+    const QString binary = folder_.File(QStringLiteral("a.cds"));
+    data->SetFileName(binary);
+    EXPECT_EQ(data->ApplyUpdates(-1), 0);
+    EXPECT_TRUE(IsBinaryPacket(ReadFileBytes(binary)));
+
+    data->SetProviderName(QStringLiteral("NoSuchProvider"));
+    EXPECT_TRUE(test::ErrorOf([&] { data->ApplyUpdates(-1); }).startsWith(QLatin1String("EDatabaseError")));
+}
+
+TEST_F(VtDBTest, IndexValuesAndDefinitions)
+{
+    auto data = Make({{"A", ftInteger}, {"B", ftString}});
+    data->CreateDataSet();
+    data->AppendRecord({1, QStringLiteral("x")});
+    EXPECT_TRUE(data->GetIndexFieldValues(fvCurrent).isNull());
+    data->SetIndexFieldNames(QStringLiteral("A"));
+    EXPECT_EQ(data->GetIndexFieldValues(fvCurrent), QVariant(1));
+    data->SetIndexFieldNames(QStringLiteral("A;B"));
+    data->Edit();
+    data->FieldByName(QStringLiteral("A"))->SetAsInteger(2);
+    data->FieldByName(QStringLiteral("B"))->SetAsString(QStringLiteral("y"));
+    const QVariantList old = data->GetIndexFieldValues(fvOld).toList();
+    ASSERT_EQ(old.size(), 2);
+    EXPECT_EQ(old[0].toInt(), 1);
+    EXPECT_EQ(old[1].toString(), QStringLiteral("x"));
+    EXPECT_EQ(data->GetIndexFieldValues(fvCurrent).toList().value(1).toString(), QStringLiteral("y"));
+    data->Post();
+
+    data->AddIndex(QStringLiteral("ByB"), QStringLiteral("B"), {});
+    EXPECT_TRUE(data->IndexExists(QStringLiteral("byb")));
+    EXPECT_FALSE(data->IndexExists(QStringLiteral("ByA")));
+    data->Close();
+    data->ResetFieldsAndIndexes();
+    EXPECT_EQ(data->FieldDefs().Count(), 0);
+    EXPECT_EQ(data->IndexDefs().Count(), 0);
+    EXPECT_TRUE(data->IndexFieldNames().isEmpty());
+}
+
+TEST_F(VtDBTest, FieldChangesAreReported)
+{
+    auto data = Make({{"A", ftInteger}});
+    QStringList changed;
+    data->OnFieldChange = [&](TField* field) { changed << field->FieldName(); };
+    data->CreateDataSet();
+    data->Append();
+    data->FieldByName(QStringLiteral("A"))->SetAsInteger(5);
+    data->Post();
+    EXPECT_EQ(changed, QStringList({QStringLiteral("A")}));
+}
+
+TEST_F(VtDBTest, RecordsAsXml)
+{
+    TScopedFormatSettings settings(test::ItalianFormatSettings());
+    auto data = Make({{"Name", ftString}, {"Born", ftDate}, {"At", ftTime}, {"Paid", ftCurrency},
+                      {"Rate", ftFloat}, {"No", ftInteger}});
+    data->CreateDataSet();
+    data->AppendRecord({QStringLiteral("A&B <x>"), QVariant(), 0.0, 1.5, 0.25, 7});
+    data->AppendRecord({QStringLiteral("C"), EncodeDate(2020, 1, 2), 0.5, QVariant(), QVariant(), QVariant()});
+    data->First();
+    EXPECT_EQ(FieldValueToXmlText(data->FieldByName(QStringLiteral("At"))).toString(),
+              data->FieldByName(QStringLiteral("At"))->DisplayText());
+    EXPECT_FALSE(FieldValueToXmlText(data->FieldByName(QStringLiteral("At"))).toString().isEmpty());
+
+    EXPECT_EQ(RecordToXml(QStringLiteral("R"), QString(), data.get(), nullptr, nullptr),
+              QStringLiteral("<R><Name>A&amp;B &lt;x&gt;</Name><Born></Born><At>%1</At><Paid>1.5000</Paid>"
+                             "<Rate>0.25000000</Rate><No>7</No></R>")
+                  .arg(data->FieldByName(QStringLiteral("At"))->DisplayText()));
+
+    const TVtDbIncludeFieldEvent onlyName = [](TObject*, const QString&, TField* field, bool& include) {
+        include = field->FieldName() == QLatin1String("Name");
+    };
+    const TVtDbFieldValueEvent hook = [](TField*, QVariant& value) { value = value.toString() + QStringLiteral("<"); };
+    EXPECT_EQ(RecordsToXml(QStringLiteral("R"), QString(), data.get(), onlyName, hook, false),
+              QStringLiteral("<R><Name>A&amp;B &lt;x&gt;&lt;</Name></R><R><Name>C&lt;</Name></R>"));
+    EXPECT_TRUE(data->Eof());
+    const TVtDbIncludeFieldEvent nothing = [](TObject*, const QString&, TField*, bool& include) { include = false; };
+    EXPECT_EQ(RecordsToXml(QStringLiteral("R"), QString(), data.get(), nothing, nullptr, true), QString());
+
+    data->FieldByName(QStringLiteral("Name"))->SetDisplayLabel(QStringLiteral("N & M"));
+    data->FieldByName(QStringLiteral("Born"))->SetVisible(false);
+    const TVtDbIncludeFieldEvent two = [](TObject*, const QString&, TField* field, bool& include) {
+        include = field->FieldName() == QLatin1String("Name") || field->FieldName() == QLatin1String("Born");
+    };
+    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"), QStringLiteral("Child"),
+                                data->Fields(), two),
+              QStringLiteral("<Fields><Field><FieldName>Name</FieldName><DisplayLabel>N &amp; M</DisplayLabel>"
+                             "<DataType>ftString</DataType><Size>20</Size><Visible>-1</Visible></Field>"
+                             "<Field><FieldName>Born</FieldName><DisplayLabel>Born</DisplayLabel>"
+                             "<DataType>ftDate</DataType><Size>0</Size><Visible>0</Visible></Field></Fields>"));
+    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"), QStringLiteral("Child"),
+                                data->Fields(), nothing),
+              QString());
+
+    EXPECT_EQ(GetFieldKindName(fkInternalCalc), QStringLiteral("InternalCalc"));
+    EXPECT_EQ(GetDataTypeName(ftSmallint), QStringLiteral("SmallInt"));
+    EXPECT_EQ(GetDataTypeName(ftSingle), QStringLiteral("Single"));
+}
+
+TEST_F(VtDBTest, CopiesRecords)
+{
+    auto source = Make({{"Name", ftString}, {"No", ftInteger}});
+    source->CreateDataSet();
+    source->AppendRecord({QStringLiteral("a"), 1});
+    auto target = Make({{"Name", ftString}, {"No", ftInteger}});
+    target->CreateDataSet();
+    AppendRecordCopy(source.get(), target.get());
+    EXPECT_EQ(target->RecordCount(), 1);
+    EXPECT_EQ(target->FieldByName(QStringLiteral("No"))->AsInteger(), 1);
+
+    target->AddIndex(QStringLiteral("Key"), QStringLiteral("No"), ixUnique);
+    EXPECT_TRUE(test::ErrorOf([&] { AppendRecordCopy(source.get(), target.get()); }).startsWith(QLatin1String("EDatabaseError")));
+    EXPECT_EQ(target->State(), dsBrowse);
+    EXPECT_EQ(target->RecordCount(), 1);
+}
+
+TEST_F(VtDBTest, CachedDataSetOwnsItsProvider)
+{
+    auto source = Make({{"Code", ftString}});
+    source->CreateDataSet();
+    source->AppendRecord({QStringLiteral("p")});
+
+    TVtXCustomCachedDataSet cached;
+    TDataSetProvider* provider = cached.OwnedProvider();
+    EXPECT_EQ(provider->objectName(), QStringLiteral("Provider1"));
+    EXPECT_EQ(cached.Options(), TProviderOptions(poAllowCommandText));
+    EXPECT_EQ(cached.UpdateMode(), upWhereAll);
+    EXPECT_EQ(cached.Provider(), provider);
+    provider->SetDataSet(source.get());
+    cached.Open();
+    EXPECT_EQ(Column(cached, "Code"), QStringList({QStringLiteral("p")}));
+
+    // A file without a command: loaded from the file, the provider attached again after closing.
+    const QString fileName = folder_.File(QStringLiteral("c.xml"));
+    source->SaveToFile(fileName);
+    cached.Close();
+    source->Edit();
+    source->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("changed"));
+    source->Post();
+    cached.SetFileName(fileName);
+    cached.Open();
+    EXPECT_EQ(Column(cached, "Code"), QStringList({QStringLiteral("p")}));
+    EXPECT_EQ(cached.Provider(), nullptr);
+    cached.Close();
+    EXPECT_EQ(cached.Provider(), provider);
+
+    TVtXCustomCachedDataSet loaded;
+    loaded.LoadFromFile(fileName);
+    EXPECT_EQ(loaded.FileName(), fileName);
+    EXPECT_EQ(Column(loaded, "Code"), QStringList({QStringLiteral("p")}));
+
+    TVtDataSource dataSource;
+    EXPECT_FALSE(dataSource.AutoEdit());
+}
