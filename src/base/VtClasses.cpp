@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QMetaEnum>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <array>
 #include <cmath>
@@ -30,7 +32,8 @@ QString AsciiUpper(const QString& text)
 
 bool EndsWithNoCase(const QString& text, QStringView suffix)
 {
-    return text.size() >= suffix.size() && SameTextNoCase(text.right(suffix.size()), suffix.toString());
+    return text.size() >= suffix.size() &&
+           SameTextNoCase(text.right(suffix.size()), suffix.toString());
 }
 
 [[noreturn]] void LayoutLineError()
@@ -38,7 +41,8 @@ bool EndsWithNoCase(const QString& text, QStringView suffix)
     throw EPropertyError(VtCommonMessages::ERRORE_DEFINIZIONE_CAMPO());
 }
 
-constexpr std::array<const char16_t*, 3> AlignmentNames = {u"LeftJustify", u"RightJustify", u"Center"};
+constexpr std::array<const char16_t*, 3> AlignmentNames = {u"LeftJustify", u"RightJustify",
+                                                           u"Center"};
 
 // The display size of a type when a field gives none.
 int DefaultDisplaySize(TFieldType type, int size)
@@ -46,27 +50,34 @@ int DefaultDisplaySize(TFieldType type, int size)
     if (size > 0)
         return size;
     switch (type) {
-    case ftSmallint: case ftWord: case ftBoolean:
-        return 5;
-    case ftInteger: case ftDate: case ftAutoInc: case ftLargeint:
-        return 10;
-    case ftFloat:
-        return 15;
-    case ftCurrency: case ftBCD: case ftFMTBcd:
-        return 12;
-    case ftTime:
-        return 8;
-    case ftDateTime: case ftTimeStamp:
-        return 19;
-    case ftParadoxOle:
-        return 20;
-    case ftGuid:
-        return 32;
-    case ftUnknown: case ftBytes: case ftDBaseOle: case ftTypedBinary: case ftCursor: case ftArray:
-    case ftReference: case ftDataSet: case ftInterface: case ftIDispatch: case ftFixedWideChar:
-        return 0;
-    default:
-        return type >= ftOraTimeStamp ? 0 : size;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean: return 5;
+    case ftInteger:
+    case ftDate:
+    case ftAutoInc:
+    case ftLargeint: return 10;
+    case ftFloat: return 15;
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return 12;
+    case ftTime: return 8;
+    case ftDateTime:
+    case ftTimeStamp: return 19;
+    case ftParadoxOle: return 20;
+    case ftGuid: return 32;
+    case ftUnknown:
+    case ftBytes:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftCursor:
+    case ftArray:
+    case ftReference:
+    case ftDataSet:
+    case ftInterface:
+    case ftIDispatch:
+    case ftFixedWideChar: return 0;
+    default: return type >= ftOraTimeStamp ? 0 : size;
     }
 }
 
@@ -97,7 +108,8 @@ void FreeStringListObjects(TStringList* list)
 
 QString LabelPositionToStr(TVtXLabelPosition position)
 {
-    return QString::fromLatin1(QMetaEnum::fromType<TVtXLabelPosition>().valueToKey(position)).mid(2);
+    return QString::fromLatin1(QMetaEnum::fromType<TVtXLabelPosition>().valueToKey(position))
+        .mid(2);
 }
 
 QString CaptionAlignmentToStr(TAlignment alignment)
@@ -168,17 +180,10 @@ TVtLayoutInfo::TVtLayoutInfo(int index, const QString& line) : index(index)
             continue;
         }
         switch (++afterCaption) {
-        case 1:
-            CaptionPosition = StrToLabelPosition(part);
-            break;
-        case 2:
-            CaptionWidth = StrToInt(part.trimmed());
-            break;
-        case 3:
-            CaptionAlignment = StrToCaptionAlignment(part);
-            break;
-        default:
-            break;
+        case 1: CaptionPosition = StrToLabelPosition(part); break;
+        case 2: CaptionWidth = StrToInt(part.trimmed()); break;
+        case 3: CaptionAlignment = StrToCaptionAlignment(part); break;
+        default: break;
         }
     }
 }
@@ -187,61 +192,62 @@ TVtLayoutInfo::TVtLayoutInfo(int index, const QString& line) : index(index)
 
 TVtLayoutInfo* TVtCustomLayout::GetLayoutItem(int index) const
 {
-    if (index < 0 || index >= FLayoutInfo.Count())
+    if (index < 0 || index >= layoutInfo_.Count())
         return nullptr;
-    return static_cast<TVtLayoutInfo*>(FLayoutInfo.Items(index));
+    return static_cast<TVtLayoutInfo*>(layoutInfo_.Items(index));
 }
 
 TVtLayoutInfo* TVtCustomLayout::GetLayoutInfo(const QString& fieldName) const
 {
-    const auto found = FIndexByName.constFind(AsciiUpper(fieldName));
-    return found == FIndexByName.constEnd() ? nullptr : GetLayoutItem(*found);
+    const auto found = indexByName_.constFind(AsciiUpper(fieldName));
+    return found == indexByName_.constEnd() ? nullptr : GetLayoutItem(*found);
 }
 
 void TVtCustomLayout::Changed()
 {
     TStringList::Changed();
-    if (UpdateCount() == 0 && !FUpdating)
+    if (UpdateCount() == 0 && !updating_)
         Rebuild();
 }
 
 void TVtCustomLayout::Rebuild()
 {
-    FLayoutInfo.Clear();
-    FIndexByName.clear();
+    layoutInfo_.Clear();
+    indexByName_.clear();
     int number = 0;
     for (int i = 0; i < Count(); ++i) {
         const QString line = Strings(i);
         if (line.isEmpty())
             continue;
         auto item = std::make_unique<TVtLayoutInfo>(++number, line);
-        FIndexByName.insert(AsciiUpper(item->FieldName), FLayoutInfo.Count());
-        FLayoutInfo.Add(item.release());
+        indexByName_.insert(AsciiUpper(item->FieldName), layoutInfo_.Count());
+        layoutInfo_.Add(item.release());
     }
 }
 
 template <class Build>
 void TVtCustomLayout::Building(Build&& build)
 {
-    FUpdating = true;
-    try {
+    {
+        QScopedValueRollback<bool> suspended(updating_, true);
+        // After a failure the items still follow the lines; the first error is the one raised.
+        auto rebuildAfterFailure = qScopeGuard([this] {
+            updating_ = false;
+            try {
+                Rebuild();
+            } catch (...) {
+            }
+        });
         build();
-    } catch (...) {
-        FUpdating = false;
-        try {
-            Rebuild();
-        } catch (...) {
-        }
-        throw;
+        rebuildAfterFailure.dismiss();
     }
-    FUpdating = false;
     Rebuild();
 }
 
-void TVtCustomLayout::AddLayoutInfo(const QString& fieldName, const QString& top, const QString& left,
-                                    int width, int height, const QString& caption,
-                                    TVtXLabelPosition captionPosition, int captionWidth,
-                                    TAlignment captionAlignment)
+void TVtCustomLayout::AddLayoutInfo(const QString& fieldName, const QString& top,
+                                    const QString& left, int width, int height,
+                                    const QString& caption, TVtXLabelPosition captionPosition,
+                                    int captionWidth, TAlignment captionAlignment)
 {
     const QChar bar = QLatin1Char('|');
     QString line = fieldName + bar + QString::number(width) + bar + top + bar + left;
@@ -271,12 +277,13 @@ void TVtCustomLayout::CreateLayoutFromDataSet(TDataSet* dataSet, TVtXLabelPositi
         Clear();
         TBuildState state;
         for (TField* field : dataSet->Fields())
-            AddFieldToLayout(state, field, labelPosition, captionPropertyName, captionAlignment, captionWidth);
+            AddFieldToLayout(state, field, labelPosition, captionPropertyName, captionAlignment,
+                             captionWidth);
     });
 }
 
-void TVtCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString& fieldList, QChar delimiter,
-                                                TVtXLabelPosition labelPosition,
+void TVtCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString& fieldList,
+                                                QChar delimiter, TVtXLabelPosition labelPosition,
                                                 const QString& captionPropertyName,
                                                 TAlignment captionAlignment, int captionWidth)
 {
@@ -290,13 +297,15 @@ void TVtCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString
         TBuildState state;
         for (int i = 0; i < names.Count(); ++i)
             if (TField* field = dataSet->FindField(names[i]))
-                AddFieldToLayout(state, field, labelPosition, captionPropertyName, captionAlignment, captionWidth);
+                AddFieldToLayout(state, field, labelPosition, captionPropertyName, captionAlignment,
+                                 captionWidth);
     });
 }
 
-void TVtCustomLayout::AddFieldToLayout(TBuildState& state, TField* field, TVtXLabelPosition labelPosition,
-                                       const QString& captionPropertyName, TAlignment captionAlignment,
-                                       int captionWidth)
+void TVtCustomLayout::AddFieldToLayout(TBuildState& state, TField* field,
+                                       TVtXLabelPosition labelPosition,
+                                       const QString& captionPropertyName,
+                                       TAlignment captionAlignment, int captionWidth)
 {
     const QString name = field->FieldName();
     if (field->DataType() == ftDataSet || SameTextNoCase(name, QStringLiteral("UpdateTimeStamp")) ||
@@ -321,7 +330,8 @@ void TVtCustomLayout::AddFieldToLayout(TBuildState& state, TField* field, TVtXLa
     const QString captionLeft = QString::number(captionWidth);
     if (state.Top.isEmpty() && state.Left.isEmpty()) {
         const bool top = IsTopLabelPosition(labelPosition);
-        state.Top = top ? (boolean ? QStringLiteral("+0") : QStringLiteral("+1")) : QStringLiteral("+0");
+        state.Top =
+            top ? (boolean ? QStringLiteral("+0") : QStringLiteral("+1")) : QStringLiteral("+0");
         state.Left = top ? QStringLiteral("0") : captionLeft;
     } else if (newRow) {
         const bool topOrBottom = IsTopOrBottomLabelPosition(labelPosition);
@@ -339,13 +349,15 @@ void TVtCustomLayout::AddFieldToLayout(TBuildState& state, TField* field, TVtXLa
     QString caption;
     int width = 0;
     if (IsTopOrBottomLabelPosition(labelPosition) || newRow) {
-        caption = !captionPropertyName.isEmpty() &&
-                          !VtCommonMessages::GetStrPropIfPublished(field, captionPropertyName).isEmpty()
-                      ? captionPropertyName
-                      : QStringLiteral("DisplayLabel");
+        caption =
+            !captionPropertyName.isEmpty() &&
+                    !VtCommonMessages::GetStrPropIfPublished(field, captionPropertyName).isEmpty()
+                ? captionPropertyName
+                : QStringLiteral("DisplayLabel");
         width = captionWidth;
     }
-    AddLayoutInfo(name, state.Top, state.Left, -1, -1, caption, labelPosition, width, captionAlignment);
+    AddLayoutInfo(name, state.Top, state.Left, -1, -1, caption, labelPosition, width,
+                  captionAlignment);
 }
 
 // ---- field tests --------------------------------------------------------------------------
@@ -370,7 +382,8 @@ bool IsSubDescriptionField(const TField* field)
 bool IsPasswordField(const TField* field)
 {
     const QString password = QStringLiteral("password");
-    return field && (SameTextNoCase(field->FieldName(), password) || SameTextNoCase(field->DisplayName(), password));
+    return field && (SameTextNoCase(field->FieldName(), password) ||
+                     SameTextNoCase(field->DisplayName(), password));
 }
 
 bool IsDateField(const TField* field)
@@ -439,7 +452,8 @@ void ReadFileVersionInfo(const QString& fileName, int& major, int& minor, int& r
                          TStrings* strings)
 {
     major = minor = release = build = 0;
-    if (!QCoreApplication::instance() || !SameFileName(fileName, QCoreApplication::applicationFilePath()))
+    if (!QCoreApplication::instance() ||
+        !SameFileName(fileName, QCoreApplication::applicationFilePath()))
         return;
     major = VersionMajor;
     minor = VersionMinor;
@@ -447,11 +461,22 @@ void ReadFileVersionInfo(const QString& fileName, int& major, int& minor, int& r
     build = VersionBuild;
     if (!strings)
         return;
-    const QString version = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+    const QString version =
+        QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
     const QString program = QString::fromLatin1(ProgramName);
-    const QStringList values = {ExtractFileName(QCoreApplication::applicationFilePath()), program, program,
-                                version, version, program, QString::fromLatin1(CompanyName),
-                                QString(), QString(), QString(), QString(), QString(), QString()};
+    const QStringList values = {ExtractFileName(QCoreApplication::applicationFilePath()),
+                                program,
+                                program,
+                                version,
+                                version,
+                                program,
+                                QString::fromLatin1(CompanyName),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString()};
     strings->AddStrings(values);
 }
 

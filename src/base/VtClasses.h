@@ -30,8 +30,18 @@ Q_ENUM_NS(TVtCharCase)
 
 // Where a caption stands beside its control; written in layouts without the "lp" prefix.
 enum TVtXLabelPosition {
-    lpTopLeft, lpTopCenter, lpTopRight, lpBottomLeft, lpBottomCenter, lpBottomRight,
-    lpLeftTop, lpLeftMiddle, lpLeftBottom, lpRightTop, lpRightMiddle, lpRightBottom
+    lpTopLeft,
+    lpTopCenter,
+    lpTopRight,
+    lpBottomLeft,
+    lpBottomCenter,
+    lpBottomRight,
+    lpLeftTop,
+    lpLeftMiddle,
+    lpLeftBottom,
+    lpRightTop,
+    lpRightMiddle,
+    lpRightBottom
 };
 Q_ENUM_NS(TVtXLabelPosition)
 
@@ -62,8 +72,9 @@ public:
     TObject* FindObject(const QString& name) const;
 };
 
-// One parsed layout line: FieldName|Width|Top|Left|Height|"Caption"|Position|CaptionWidth|Alignment,
-// the parts before the caption optional from the right, those after it optional.
+// One parsed layout line:
+// FieldName|Width|Top|Left|Height|"Caption"|Position|CaptionWidth|Alignment, the parts before the
+// caption optional from the right, those after it optional.
 class TVtLayoutInfo : public TObject {
     Q_GADGET
     CORVIX_CLASS
@@ -96,8 +107,8 @@ public:
     TVtLayoutInfo* GetLayoutItem(int index) const;
     // The last item of that field name (letters a-z compared without case); null when none.
     TVtLayoutInfo* GetLayoutInfo(const QString& fieldName) const;
-    bool isEmpty() const { return FLayoutInfo.Count() == 0; }
-    int ItemCount() const { return FLayoutInfo.Count(); }
+    bool isEmpty() const { return layoutInfo_.Count() == 0; }
+    int ItemCount() const { return layoutInfo_.Count(); }
 
     void AddLayoutInfo(const QString& fieldName, const QString& top, const QString& left, int width,
                        int height, const QString& caption, TVtXLabelPosition captionPosition,
@@ -109,8 +120,9 @@ public:
                                  int captionWidth);
     // Replaces the layout by one line per listed field the dataset has, in list order.
     void CreateLayoutFromFieldList(TDataSet* dataSet, const QString& fieldList, QChar delimiter,
-                                   TVtXLabelPosition labelPosition, const QString& captionPropertyName,
-                                   TAlignment captionAlignment, int captionWidth);
+                                   TVtXLabelPosition labelPosition,
+                                   const QString& captionPropertyName, TAlignment captionAlignment,
+                                   int captionWidth);
 
 protected:
     void Changed() override;
@@ -128,9 +140,9 @@ private:
                           const QString& captionPropertyName, TAlignment captionAlignment,
                           int captionWidth);
 
-    bool FUpdating = false;
-    TVtObjectList FLayoutInfo;
-    QHash<QString, int> FIndexByName;  // upper-cased field name -> last item
+    bool updating_ = false;
+    TVtObjectList layoutInfo_;
+    QHash<QString, int> indexByName_;  // upper-cased field name -> last item
 };
 
 // Layout texts of positions and alignments.

@@ -11,6 +11,8 @@
 
 #include <QMetaEnum>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <array>
 #include <utility>
@@ -30,21 +32,33 @@ bool IsAttributeName(const QString& name)
 QString SortDataType(TFieldType type)
 {
     switch (type) {
-    case ftString: case ftFixedChar: case ftWideString: case ftMemo: case ftFmtMemo: case ftDate:
-    case ftTime: case ftDateTime:
-        return QStringLiteral(" data-type=\"text\"");
-    case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
-    case ftBCD: case ftAutoInc: case ftLargeint: case ftFMTBcd:
-        return QStringLiteral(" data-type=\"number\"");
-    default:
-        return {};
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftDate:
+    case ftTime:
+    case ftDateTime: return QStringLiteral(" data-type=\"text\"");
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd: return QStringLiteral(" data-type=\"number\"");
+    default: return {};
     }
 }
 
 const char* const SortHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
     "<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\">\r\n"
-    "  <xsl:output method=\"xml\" version=\"1.0\" encoding=\"UTF-8\" indent=\"no\" standalone=\"yes\"/>\r\n"
+    "  <xsl:output method=\"xml\" version=\"1.0\" encoding=\"UTF-8\" indent=\"no\" "
+    "standalone=\"yes\"/>\r\n"
     "  <xsl:template match=\"*\">\r\n"
     "    <xsl:copy>\r\n"
     "      <xsl:apply-templates select=\"@*|node()\"/>\r\n"
@@ -78,14 +92,48 @@ TFormatSettings DefaultRowDateSettings()
     return settings;
 }
 
+// One value of a default row: numbers with "," read in every locale, dates day first.
+void SetDefaultValue(TField* field, QString part)
+{
+    switch (field->DataType()) {
+    case ftString:
+    case ftMemo: field->SetAsString(part); break;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: field->SetAsInteger(StrToInt(part)); break;
+    case ftBoolean: field->SetAsBoolean(TextToBool(part)); break;
+    case ftFloat:
+    case ftCurrency:
+        part.replace(QLatin1Char(','), GetFormatSettings().DecimalSeparator);
+        field->SetAsFloat(StrToFloat(part));
+        break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        if (part.isEmpty()) {
+            field->Clear();
+            break;
+        }
+        if (field->DataType() == ftDate)
+            part += QLatin1String(" 00:00:00");
+        else if (field->DataType() == ftTime)
+            part.prepend(QLatin1String("01/01/01 "));
+        field->SetAsDateTime(StrToDateTime(part, DefaultRowDateSettings()));
+        break;
+    default:
+        throw EDatabaseError(
+            Format(VtCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {field->DisplayName()}));
+    }
+}
+
 }  // namespace
 
 // ---- TVtClientDataSet -------------------------------------------------------------------------
 
 TVtClientDataSet::TVtClientDataSet(TComponent* owner)
-    : TClientDataSet(owner), FDefaultRecords(std::make_unique<TStringList>())
-{
-}
+    : TClientDataSet(owner), defaultRecords_(std::make_unique<TStringList>())
+{}
 
 TVtClientDataSet::~TVtClientDataSet()
 {
@@ -105,10 +153,10 @@ TVtClientDataSet::~TVtClientDataSet()
 void TVtClientDataSet::SetDefaultRecords(const TStrings* value)
 {
     if (value)
-        FDefaultRecords->Assign(value);
+        defaultRecords_->Assign(value);
     else
-        FDefaultRecords->Clear();
-    FAsMemTable = FDefaultRecords->Count() > 0;
+        defaultRecords_->Clear();
+    asMemTable_ = defaultRecords_->Count() > 0;
 }
 
 QString TVtClientDataSet::VtClassName() const
@@ -124,42 +172,36 @@ TFieldClass TVtClientDataSet::GetFieldClass(TFieldType type) const
 void TVtClientDataSet::DoSetActive(bool value)
 {
     if (!value) {
-        FPendingSort.reset();
+        pendingSort_.reset();
         TClientDataSet::DoSetActive(false);
-        if (FPendingSort) {
-            const QString sort = *std::exchange(FPendingSort, std::nullopt);
-            ReformatPacket(FileName(), FDataPacketFormat, sort);
+        if (pendingSort_) {
+            const QString sort = *std::exchange(pendingSort_, std::nullopt);
+            ReformatPacket(FileName(), dataPacketFormat_, sort);
         }
         return;
     }
-    if (FOpening || Active()) {
+    if (opening_ || Active()) {
         TClientDataSet::DoSetActive(value);
         return;
     }
-    FOpening = true;
-    try {
-        const bool noData = !Provider() && (FileName().isEmpty() || !FileExists(FileName()));
-        if (FAsMemTable && noData)
-            CreateDataSet();
-        else
-            TClientDataSet::DoSetActive(true);
-        if (FAsMemTable)
-            FillDefaultRecords();
-    } catch (...) {
-        FOpening = false;
-        throw;
-    }
-    FOpening = false;
+    QScopedValueRollback<bool> opening(opening_, true);
+    const bool noData = !Provider() && (FileName().isEmpty() || !FileExists(FileName()));
+    if (asMemTable_ && noData)
+        CreateDataSet();
+    else
+        TClientDataSet::DoSetActive(true);
+    if (asMemTable_)
+        FillDefaultRecords();
 }
 
 void TVtClientDataSet::DoSaveOnClose()
 {
     if (!WantsSaveOnClose())
         return;
-    SaveToFile(FileName(), FDataPacketFormat);
+    SaveToFile(FileName(), dataPacketFormat_);
     // The fields are gone once closed: the sort is built now.
-    if (FDataPacketFormat != dfBinary)
-        FPendingSort = SortStylesheet();
+    if (dataPacketFormat_ != dfBinary)
+        pendingSort_ = SortStylesheet();
 }
 
 void TVtClientDataSet::DataEvent(TDataEvent event, qintptr info)
@@ -184,8 +226,8 @@ int TVtClientDataSet::ApplyUpdates(int maxErrors)
     if (Active())
         MergeChangeLog();
     if (ExtractFileExt(FileName()).compare(QLatin1String(".xml"), Qt::CaseInsensitive) == 0 &&
-        FDataPacketFormat != dfBinary)
-        SaveDataToFile(FDataPacketFormat);
+        dataPacketFormat_ != dfBinary)
+        SaveDataToFile(dataPacketFormat_);
     else
         SaveToFile(FileName(), dfBinary);
     return 0;
@@ -204,7 +246,8 @@ QString TVtClientDataSet::SortStylesheet() const
         const TField* field = FindField(name);
         if (!field || field->DataType() == ftDataSet || !IsAttributeName(field->FieldName()))
             continue;
-        lines += QStringLiteral("<xsl:sort select=\"@%1\"%2/>\r\n").arg(field->FieldName(), SortDataType(field->DataType()));
+        lines += QStringLiteral("<xsl:sort select=\"@%1\"%2/>\r\n")
+                     .arg(field->FieldName(), SortDataType(field->DataType()));
     }
     return QString::fromLatin1(SortHeader) + lines + QString::fromLatin1(SortFooter);
 }
@@ -215,10 +258,12 @@ void TVtClientDataSet::ReformatXMLFile(const QString& fileName, TDataPacketForma
         ReformatPacket(fileName, format, SortStylesheet());
 }
 
-void TVtClientDataSet::ReformatPacket(const QString& fileName, TDataPacketFormat format, const QString& sortStylesheet)
+void TVtClientDataSet::ReformatPacket(const QString& fileName, TDataPacketFormat format,
+                                      const QString& sortStylesheet)
 {
     QString text = XmlPacketText(ReadFileBytes(fileName));
-    if (!IndexFieldNames().isEmpty() && format == dfXMLUTF8 && !text.contains(QLatin1String("PARAMS CHANGE_LOG"))) {
+    if (!IndexFieldNames().isEmpty() && format == dfXMLUTF8 &&
+        !text.contains(QLatin1String("PARAMS CHANGE_LOG"))) {
         // The engine puts a line break after the declaration and at the end.
         static const QRegularExpression afterDeclaration(QStringLiteral("^(<\\?xml[^>]*\\?>)\\s+"));
         text = XslRendering().ApplyXslToXml(text, sortStylesheet, xoXML).trimmed();
@@ -231,68 +276,31 @@ void TVtClientDataSet::FillDefaultRecords()
 {
     if (BeforeDefaultsRecords)
         BeforeDefaultsRecords(this);
-    if (FDefaultRecords->Count() == 0 || !IsEmpty())
+    if (defaultRecords_->Count() == 0 || !IsEmpty())
         return;
     DisableControls();
-    try {
-        for (int i = 0; i < FDefaultRecords->Count(); ++i)
-            FillDefaultRecord(i + 1, FDefaultRecords->Strings(i));
-    } catch (...) {
+    const auto restore = qScopeGuard([this] {
         First();
         EnableControls();
-        throw;
-    }
-    First();
-    EnableControls();
+    });
+    for (int i = 0; i < defaultRecords_->Count(); ++i)
+        FillDefaultRecord(i + 1, defaultRecords_->Strings(i));
 }
 
 void TVtClientDataSet::FillDefaultRecord(int line, const QString& text)
 {
     Append();
-    try {
-        std::array<QString, 255> parts;
-        const int count = SplitStringByChar(u'|', text, parts) + 1;
-        const int defs = FieldDefs().Count();
-        if (count != defs || defs > FieldCount())
-            throw EDatabaseError(Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(), {line, Name()}));
-        for (int k = 0; k < defs; ++k) {
-            TField* field = Fields()[k];
-            QString part = parts[k];
-            switch (field->DataType()) {
-            case ftString: case ftMemo:
-                field->SetAsString(part);
-                break;
-            case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-                field->SetAsInteger(StrToInt(part));
-                break;
-            case ftBoolean:
-                field->SetAsBoolean(TextToBool(part));
-                break;
-            case ftFloat: case ftCurrency:
-                part.replace(QLatin1Char(','), GetFormatSettings().DecimalSeparator);
-                field->SetAsFloat(StrToFloat(part));
-                break;
-            case ftDate: case ftTime: case ftDateTime: {
-                if (part.isEmpty()) {
-                    field->Clear();
-                    break;
-                }
-                if (field->DataType() == ftDate)
-                    part += QLatin1String(" 00:00:00");
-                else if (field->DataType() == ftTime)
-                    part.prepend(QLatin1String("01/01/01 "));
-                field->SetAsDateTime(StrToDateTime(part, DefaultRowDateSettings()));
-                break;
-            }
-            default:
-                throw EDatabaseError(Format(VtCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {field->DisplayName()}));
-            }
-        }
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    auto cancel = qScopeGuard([this] { Cancel(); });
+    std::array<QString, 255> parts;
+    const int count = SplitStringByChar(u'|', text, parts) + 1;
+    const int defs = FieldDefs().Count();
+    if (count != defs || defs > FieldCount())
+        throw EDatabaseError(
+            Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(), {line, Name()}));
+    for (int k = 0; k < defs; ++k)
+        SetDefaultValue(Fields()[k], parts[k]);
+    Post();
+    cancel.dismiss();
 }
 
 QVariant TVtClientDataSet::GetIndexFieldValues(TFieldValueType valueType) const
@@ -301,12 +309,9 @@ QVariant TVtClientDataSet::GetIndexFieldValues(TFieldValueType valueType) const
         return {};
     auto valueOf = [valueType](const TField* field) {
         switch (valueType) {
-        case fvOld:
-            return field->OldValue();
-        case fvNew:
-            return field->NewValue();
-        default:
-            return field->Value();
+        case fvOld: return field->OldValue();
+        case fvNew: return field->NewValue();
+        default: return field->Value();
         }
     };
     if (IndexFieldCount() == 1)
@@ -333,12 +338,12 @@ void TVtClientDataSet::ResetFieldsAndIndexes()
 // ---- TVtXCustomCachedDataSet ------------------------------------------------------------------
 
 TVtXCustomCachedDataSet::TVtXCustomCachedDataSet(TComponent* owner)
-    : TClientDataSet(owner), FProvider(std::make_unique<TDataSetProvider>())
+    : TClientDataSet(owner), ownedProvider_(std::make_unique<TDataSetProvider>())
 {
-    FProvider->setObjectName(Name() + QLatin1String("Provider1"));
-    FProvider->SetOptions(poAllowCommandText);
-    FProvider->SetUpdateMode(upWhereAll);
-    SetProvider(FProvider.get());
+    ownedProvider_->setObjectName(Name() + QLatin1String("Provider1"));
+    ownedProvider_->SetOptions(poAllowCommandText);
+    ownedProvider_->SetUpdateMode(upWhereAll);
+    SetProvider(ownedProvider_.get());
 }
 
 TVtXCustomCachedDataSet::~TVtXCustomCachedDataSet()
@@ -358,16 +363,17 @@ void TVtXCustomCachedDataSet::SetCommandText(const QString& value)
 void TVtXCustomCachedDataSet::DoSetActive(bool value)
 {
     if (value && !Active())
-        SetProvider(!FileName().isEmpty() && CommandText().isEmpty() ? nullptr : FProvider.get());
+        SetProvider(!FileName().isEmpty() && CommandText().isEmpty() ? nullptr
+                                                                     : ownedProvider_.get());
     TClientDataSet::DoSetActive(value);
     if (!value)
-        SetProvider(FProvider.get());
+        SetProvider(ownedProvider_.get());
 }
 
 void TVtXCustomCachedDataSet::InternalClose()
 {
     TClientDataSet::InternalClose();
-    SetProvider(FProvider.get());
+    SetProvider(ownedProvider_.get());
 }
 
 void TVtXCustomCachedDataSet::LoadFromFile(const QString& fileName)
@@ -401,13 +407,10 @@ void CopyRecordValues(TDataSet* source, TClientDataSet* target)
 void AppendRecordCopy(TDataSet* source, TClientDataSet* target)
 {
     target->Append();
-    try {
-        CopyRecordValues(source, target);
-        target->Post();
-    } catch (...) {
-        target->Cancel();
-        throw;
-    }
+    auto cancel = qScopeGuard([target] { target->Cancel(); });
+    CopyRecordValues(source, target);
+    target->Post();
+    cancel.dismiss();
 }
 
 QString GetDataSetClassName(const TDataSet* dataSet)
@@ -416,7 +419,8 @@ QString GetDataSetClassName(const TDataSet* dataSet)
         return {};
     auto* object = const_cast<TDataSet*>(dataSet);
     for (const char* property : {"ObjectClassName", "TableName"}) {
-        const QString value = VtCommonMessages::GetStrPropIfPublished(object, QLatin1String(property));
+        const QString value =
+            VtCommonMessages::GetStrPropIfPublished(object, QLatin1String(property));
         if (!value.isEmpty())
             return value;
     }
@@ -443,7 +447,8 @@ QVariant FieldValueToXmlText(TField* field)
 }
 
 QString RecordToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,
-                    const TVtDbIncludeFieldEvent& includeField, const TVtDbFieldValueEvent& getFieldValue)
+                    const TVtDbIncludeFieldEvent& includeField,
+                    const TVtDbFieldValueEvent& getFieldValue)
 {
     QString xml;
     for (TField* field : dataSet->Fields()) {
@@ -455,8 +460,9 @@ QString RecordToXml(const QString& recordNodeName, const QString& masterName, TD
         if (auto* nestedField = qobject_cast<TDataSetField*>(field)) {
             const QString name = field->FieldName();
             const int dot = name.lastIndexOf(QLatin1Char('.'));
-            const QString nested = RecordsToXml(name.mid(dot + 1), masterName + QLatin1Char('.') + name,
-                                                nestedField->NestedDataSet(), includeField, getFieldValue, false);
+            const QString nested =
+                RecordsToXml(name.mid(dot + 1), masterName + QLatin1Char('.') + name,
+                             nestedField->NestedDataSet(), includeField, getFieldValue, false);
             const QString owner = dot < 0 ? QString() : name.left(dot);
             xml += !owner.isEmpty() && !nested.isEmpty() ? XmlElement(owner, nested) : nested;
             continue;
@@ -475,8 +481,8 @@ QString RecordToXml(const QString& recordNodeName, const QString& masterName, TD
 }
 
 QString RecordsToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,
-                     const TVtDbIncludeFieldEvent& includeField, const TVtDbFieldValueEvent& getFieldValue,
-                     bool currentOnly)
+                     const TVtDbIncludeFieldEvent& includeField,
+                     const TVtDbFieldValueEvent& getFieldValue, bool currentOnly)
 {
     if (currentOnly)
         return RecordToXml(recordNodeName, masterName, dataSet, includeField, getFieldValue);
@@ -489,8 +495,9 @@ QString RecordsToXml(const QString& recordNodeName, const QString& masterName, T
     return xml;
 }
 
-QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName, const QString& childNodeName,
-                          const TFields& fields, const TVtDbIncludeFieldEvent& includeField)
+QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName,
+                          const QString& childNodeName, const TFields& fields,
+                          const TVtDbIncludeFieldEvent& includeField)
 {
     QString xml;
     for (TField* field : fields) {
@@ -499,15 +506,20 @@ QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName,
             includeField(fields.DataSet(), QString(), field, include);
         if (!include)
             continue;
-        QString item = XmlElement(QStringLiteral("FieldName"), XmlEscapeText(field->FieldName())) +
-                       XmlElement(QStringLiteral("DisplayLabel"), XmlEscapeText(field->DisplayLabel())) +
-                       XmlElement(QStringLiteral("DataType"),
-                                  QString::fromLatin1(QMetaEnum::fromType<TFieldType>().valueToKey(field->DataType()))) +
-                       XmlElement(QStringLiteral("Size"), QString::number(field->Size())) +
-                       XmlElement(QStringLiteral("Visible"), field->Visible() ? QStringLiteral("-1") : QStringLiteral("0"));
+        QString item =
+            XmlElement(QStringLiteral("FieldName"), XmlEscapeText(field->FieldName())) +
+            XmlElement(QStringLiteral("DisplayLabel"), XmlEscapeText(field->DisplayLabel())) +
+            XmlElement(QStringLiteral("DataType"),
+                       QString::fromLatin1(
+                           QMetaEnum::fromType<TFieldType>().valueToKey(field->DataType()))) +
+            XmlElement(QStringLiteral("Size"), QString::number(field->Size())) +
+            XmlElement(QStringLiteral("Visible"),
+                       field->Visible() ? QStringLiteral("-1") : QStringLiteral("0"));
         if (auto* nestedField = qobject_cast<TDataSetField*>(field))
-            item += XmlElement(childNodeName, FieldsHeaderToXml(childNodeName, rootName, fieldNodeName,
-                                                                nestedField->NestedDataSet()->Fields(), includeField));
+            item +=
+                XmlElement(childNodeName,
+                           FieldsHeaderToXml(childNodeName, rootName, fieldNodeName,
+                                             nestedField->NestedDataSet()->Fields(), includeField));
         xml += XmlElement(fieldNodeName, item);
     }
     return xml.isEmpty() ? xml : XmlElement(rootName, xml);
@@ -515,7 +527,8 @@ QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName,
 
 QString GetFieldKindName(TFieldKind kind)
 {
-    static const std::array<const char*, 5> names = {"Data", "Calculated", "Lookup", "InternalCalc", "Aggregate"};
+    static const std::array<const char*, 5> names = {"Data", "Calculated", "Lookup", "InternalCalc",
+                                                     "Aggregate"};
     return kind >= 0 && kind < int(names.size()) ? QString::fromLatin1(names[kind]) : QString();
 }
 

@@ -28,27 +28,26 @@ using TVtDbFieldValueEvent = std::function<void(TField* field, QVariant& value)>
 class TVtClientDataSet : public TClientDataSet {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(corvix::TStringList* DefaultRecords READ DefaultRecords WRITE SetDefaultRecords)
-    Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
-    Q_PROPERTY(bool AsMemTable READ AsMemTable WRITE SetAsMemTable)
+    CORVIX_PUBLISHED(corvix::TStringList*, DefaultRecords)
+    CORVIX_PUBLISHED(QString, TableName)
+    CORVIX_PUBLISHED_DEFAULT(bool, AsMemTable, "False")
     Q_PROPERTY(QString VtClassName READ VtClassName)
-    Q_CLASSINFO("default:AsMemTable", "False")
 public:
     Q_INVOKABLE explicit TVtClientDataSet(corvix::TComponent* owner = nullptr);
     ~TVtClientDataSet() override;
 
     // One row per line, values separated by "|" in the order of the field definitions. Writing
     // copies the lines and turns AsMemTable on when there is at least one.
-    TStringList* DefaultRecords() const { return FDefaultRecords.get(); }
+    TStringList* DefaultRecords() const { return defaultRecords_.get(); }
     void SetDefaultRecords(const TStrings* value);
-    QString TableName() const { return FTableName; }
-    void SetTableName(const QString& value) { FTableName = value; }
+    QString TableName() const { return tableName_; }
+    void SetTableName(const QString& value) { tableName_ = value; }
     // Opening creates the in-memory table from the field definitions when there is no data to
     // load, and fills the default rows.
-    bool AsMemTable() const { return FAsMemTable; }
-    void SetAsMemTable(bool value) { FAsMemTable = value; }
-    TDataPacketFormat DataPacketFormat() const { return FDataPacketFormat; }
-    void SetDataPacketFormat(TDataPacketFormat value) { FDataPacketFormat = value; }
+    bool AsMemTable() const { return asMemTable_; }
+    void SetAsMemTable(bool value) { asMemTable_ = value; }
+    TDataPacketFormat DataPacketFormat() const { return dataPacketFormat_; }
+    void SetDataPacketFormat(TDataPacketFormat value) { dataPacketFormat_ = value; }
     QString VtClassName() const;
 
     TDataSetNotifyEvent BeforeDefaultsRecords;
@@ -83,14 +82,15 @@ protected:
 private:
     void FillDefaultRecord(int line, const QString& text);
     QString SortStylesheet() const;
-    void ReformatPacket(const QString& fileName, TDataPacketFormat format, const QString& sortStylesheet);
+    void ReformatPacket(const QString& fileName, TDataPacketFormat format,
+                        const QString& sortStylesheet);
 
-    bool FOpening = false;
-    std::optional<QString> FPendingSort;  // the sort of a packet saved by closing
-    QString FTableName;
-    std::unique_ptr<TStringList> FDefaultRecords;
-    bool FAsMemTable = false;
-    TDataPacketFormat FDataPacketFormat = dfXMLUTF8;
+    bool opening_ = false;
+    std::optional<QString> pendingSort_;  // the sort of a packet saved by closing
+    QString tableName_;
+    std::unique_ptr<TStringList> defaultRecords_;
+    bool asMemTable_ = false;
+    TDataPacketFormat dataPacketFormat_ = dfXMLUTF8;
 };
 
 // A client dataset that owns its provider (named after the dataset with "Provider1", commands
@@ -103,13 +103,16 @@ public:
     Q_INVOKABLE explicit TVtXCustomCachedDataSet(corvix::TComponent* owner = nullptr);
     ~TVtXCustomCachedDataSet() override;
 
-    TDataSetProvider* OwnedProvider() const { return FProvider.get(); }
-    TProviderOptions Options() const { return FProvider->Options(); }
-    void SetOptions(TProviderOptions value) { FProvider->SetOptions(value); }
-    TUpdateMode UpdateMode() const { return FProvider->UpdateMode(); }
-    void SetUpdateMode(TUpdateMode value) { FProvider->SetUpdateMode(value); }
-    const TUpdateErrorEvent& OnUpdateError() const { return FProvider->OnUpdateError; }
-    void SetOnUpdateError(TUpdateErrorEvent value) { FProvider->OnUpdateError = std::move(value); }
+    TDataSetProvider* OwnedProvider() const { return ownedProvider_.get(); }
+    TProviderOptions Options() const { return ownedProvider_->Options(); }
+    void SetOptions(TProviderOptions value) { ownedProvider_->SetOptions(value); }
+    TUpdateMode UpdateMode() const { return ownedProvider_->UpdateMode(); }
+    void SetUpdateMode(TUpdateMode value) { ownedProvider_->SetUpdateMode(value); }
+    const TUpdateErrorEvent& OnUpdateError() const { return ownedProvider_->OnUpdateError; }
+    void SetOnUpdateError(TUpdateErrorEvent value)
+    {
+        ownedProvider_->OnUpdateError = std::move(value);
+    }
 
     void SetCommandText(const QString& value) override;
     // Loads the file and keeps it as FileName.
@@ -122,14 +125,14 @@ protected:
     void InternalClose() override;
 
 private:
-    std::unique_ptr<TDataSetProvider> FProvider;
+    std::unique_ptr<TDataSetProvider> ownedProvider_;
 };
 
 // A data source that does not put its dataset into edit state on its own.
 class TVtDataSource : public TDataSource {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_CLASSINFO("default:AutoEdit", "False")
+    CORVIX_DEFAULT(AutoEdit, "False")
 public:
     Q_INVOKABLE explicit TVtDataSource(corvix::TComponent* owner = nullptr);
 };
@@ -145,14 +148,16 @@ QVariant FieldValueToXmlText(TField* field);
 // The current record as <RecordNodeName><Field>value</Field>...</RecordNodeName>, nested datasets
 // included; empty when no field is written.
 QString RecordToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,
-                    const TVtDbIncludeFieldEvent& includeField, const TVtDbFieldValueEvent& getFieldValue);
+                    const TVtDbIncludeFieldEvent& includeField,
+                    const TVtDbFieldValueEvent& getFieldValue);
 // The current record, or every record from the first.
 QString RecordsToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,
-                     const TVtDbIncludeFieldEvent& includeField, const TVtDbFieldValueEvent& getFieldValue,
-                     bool currentOnly);
+                     const TVtDbIncludeFieldEvent& includeField,
+                     const TVtDbFieldValueEvent& getFieldValue, bool currentOnly);
 // Name, label, type, size and visibility of each field, in a RootName element.
-QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName, const QString& childNodeName,
-                          const TFields& fields, const TVtDbIncludeFieldEvent& includeField);
+QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName,
+                          const QString& childNodeName, const TFields& fields,
+                          const TVtDbIncludeFieldEvent& includeField);
 QString GetFieldKindName(TFieldKind kind);
 QString GetDataTypeName(TFieldType dataType);
 

@@ -82,16 +82,13 @@ QString WithoutTrailingSeparator(QString folder)
 std::optional<QString> MacroFolder(const TPathMacro& macro)
 {
     switch (macro.Source) {
-    case TMacroSource::App:
-        return WithoutTrailingSeparator(GetProgramDir());
+    case TMacroSource::App: return WithoutTrailingSeparator(GetProgramDir());
     case TMacroSource::Dictionary:
         if (dictionaryFolder.isEmpty())
             return std::nullopt;
         return WithoutTrailingSeparator(dictionaryFolder);
-    case TMacroSource::UserTemp:
-        return WithoutTrailingSeparator(GetTempDirectory());
-    case TMacroSource::Storage:
-        return std::nullopt;
+    case TMacroSource::UserTemp: return WithoutTrailingSeparator(GetTempDirectory());
+    case TMacroSource::Storage: return std::nullopt;
     case TMacroSource::Special:
         return WithoutTrailingSeparator(GetSpecialFolderPath(macro.FolderId));
     }
@@ -132,7 +129,8 @@ void CollapsePathMacros(QString& path)
     for (const TPathMacro& macro : Macros) {
         const std::optional<QString> folder = MacroFolder(macro);
         if (folder && !folder->isEmpty())
-            folders.emplace_back(QString::fromUtf16(macro.Name), ToNativePath(*folder) + QLatin1Char('/'));
+            folders.emplace_back(QString::fromUtf16(macro.Name),
+                                 ToNativePath(*folder) + QLatin1Char('/'));
     }
 
     QStringList elements = path.split(QRegularExpression(QStringLiteral("[\\\\/]")));

@@ -14,7 +14,8 @@ QString XmlIndent(int n)
 
 QString XmlElement(const QString& name, const QString& value)
 {
-    return QLatin1Char('<') + name + QLatin1Char('>') + value + QLatin1String("</") + name + QLatin1Char('>');
+    return QLatin1Char('<') + name + QLatin1Char('>') + value + QLatin1String("</") + name +
+           QLatin1Char('>');
 }
 
 QString XmlDeclaration(int encoding)
@@ -43,7 +44,8 @@ QString FormatXmlText(const QString& text, int indentSize)
     QString out;
     out.reserve(n + n / 4);
     int depth = 0;
-    bool closed = true, inComment = false, inInstruction = false, inDeclaration = false, inCData = false;
+    bool closed = true, inComment = false, inInstruction = false, inDeclaration = false,
+         inCData = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const QChar c = text.at(i);
         const QChar next = text.at(i + 1);
@@ -91,7 +93,8 @@ QString FormatXmlText(const QString& text, int indentSize)
     return out;
 }
 
-QString TXslRendering::ApplyXslToXml(const QString& xmlText, const QString& xslText, TXslOutput) const
+QString TXslRendering::ApplyXslToXml(const QString& xmlText, const QString& xslText,
+                                     TXslOutput) const
 {
     if (!useMSXML_)
         throw Exception(VtCommonMessages::SLibXML2NotIncluded());

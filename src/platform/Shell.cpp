@@ -29,10 +29,8 @@ std::optional<QStandardPaths::StandardLocation> LocationOf(int folderId)
         return QStandardPaths::ApplicationsLocation;
     case 5:  // documents
         return QStandardPaths::DocumentsLocation;
-    case 20:
-        return QStandardPaths::FontsLocation;
-    case 21:
-        return QStandardPaths::TemplatesLocation;
+    case 20: return QStandardPaths::FontsLocation;
+    case 21: return QStandardPaths::TemplatesLocation;
     case 26:  // roaming application data
         return QStandardPaths::GenericConfigLocation;
     case 28:  // local application data
@@ -41,8 +39,7 @@ std::optional<QStandardPaths::StandardLocation> LocationOf(int folderId)
         return QStandardPaths::GenericCacheLocation;
     case 46:  // common documents
         return QStandardPaths::PublicShareLocation;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -57,9 +54,10 @@ QString GetSpecialFolderPath(int folderId)
 bool IsExecutableFile(const QString& fileName)
 {
     static const QStringList launchers = {
-        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("exe"), QStringLiteral("bat"),
-        QStringLiteral("cmd"), QStringLiteral("com"), QStringLiteral("jar"), QStringLiteral("appimage"),
-        QStringLiteral("run"), QStringLiteral("bin"), QStringLiteral("py"), QStringLiteral("pl")};
+        QStringLiteral("desktop"), QStringLiteral("sh"),       QStringLiteral("exe"),
+        QStringLiteral("bat"),     QStringLiteral("cmd"),      QStringLiteral("com"),
+        QStringLiteral("jar"),     QStringLiteral("appimage"), QStringLiteral("run"),
+        QStringLiteral("bin"),     QStringLiteral("py"),       QStringLiteral("pl")};
     const QFileInfo info(ToNativePath(fileName));
     if (info.isFile() && info.isExecutable())
         return true;
@@ -97,7 +95,8 @@ int StartProcess(const QString& commandLine, const TProcessOptions& options,
     running->setProgram(program);
     running->setArguments(arguments);
     running->setWorkingDirectory(folder);
-    running->setProcessChannelMode(options.Show ? QProcess::ForwardedChannels : QProcess::SeparateChannels);
+    running->setProcessChannelMode(options.Show ? QProcess::ForwardedChannels
+                                                : QProcess::SeparateChannels);
     if (!options.Show) {
         running->setStandardOutputFile(QProcess::nullDevice());
         running->setStandardErrorFile(QProcess::nullDevice());

@@ -120,9 +120,9 @@ TDoc ParseUtf8(const QString& text, const char* url)
 std::unique_ptr<xsltSecurityPrefs, TSecurityFree> NoFileNoNetwork()
 {
     std::unique_ptr<xsltSecurityPrefs, TSecurityFree> prefs(xsltNewSecurityPrefs());
-    for (xsltSecurityOption option : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE,
-                                      XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
-                                      XSLT_SECPREF_WRITE_NETWORK})
+    for (xsltSecurityOption option :
+         {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+          XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
         xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
     return prefs;
 }

@@ -87,7 +87,8 @@ TEST_F(VtDBTest, DefaultRowErrorsKeepTheRowsBefore)
     data->SetAsMemTable(true);
     EXPECT_EQ(test::ErrorOf([&] { data->Open(); }),
               QStringLiteral("EDatabaseError: ") +
-                  Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(), {2, QStringLiteral("cds")}));
+                  Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(),
+                         {2, QStringLiteral("cds")}));
     ASSERT_TRUE(data->Active());
     EXPECT_EQ(data->State(), dsBrowse);
     EXPECT_EQ(Column(*data, "Name"), QStringList({QStringLiteral("One")}));
@@ -96,22 +97,32 @@ TEST_F(VtDBTest, DefaultRowErrorsKeepTheRowsBefore)
     wide->DefaultRecords()->Add(QStringLiteral("1"));
     wide->SetAsMemTable(true);
     EXPECT_EQ(test::ErrorOf([&] { wide->Open(); }),
-              QStringLiteral("EDatabaseError: ") + Format(VtCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {QStringLiteral("Id")}));
+              QStringLiteral("EDatabaseError: ") +
+                  Format(VtCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {QStringLiteral("Id")}));
     EXPECT_EQ(wide->RecordCount(), 0);
 }
 
 TEST_F(VtDBTest, DefaultRowValuesReadTheSameInEveryLocale)
 {
-    for (const TFormatSettings& settings : {test::ItalianFormatSettings(), test::MonthFirstFormatSettings()}) {
+    for (const TFormatSettings& settings :
+         {test::ItalianFormatSettings(), test::MonthFirstFormatSettings()}) {
         TScopedFormatSettings scoped(settings);
-        auto data = Make({{"Born", ftDate}, {"At", ftTime}, {"Stamp", ftDateTime}, {"Rate", ftFloat},
-                          {"Paid", ftCurrency}, {"Ok", ftBoolean}, {"No", ftSmallint}});
-        data->DefaultRecords()->Add(QStringLiteral("25/12/2020|13:45:30|01/02/2021 08:00:00|1,5|2,25|yes|7"));
+        auto data = Make({{"Born", ftDate},
+                          {"At", ftTime},
+                          {"Stamp", ftDateTime},
+                          {"Rate", ftFloat},
+                          {"Paid", ftCurrency},
+                          {"Ok", ftBoolean},
+                          {"No", ftSmallint}});
+        data->DefaultRecords()->Add(
+            QStringLiteral("25/12/2020|13:45:30|01/02/2021 08:00:00|1,5|2,25|yes|7"));
         data->DefaultRecords()->Add(QStringLiteral("|||0|0|false|0"));
         data->SetAsMemTable(true);
         data->Open();
-        EXPECT_EQ(data->FieldByName(QStringLiteral("Born"))->AsDateTime(), EncodeDate(2020, 12, 25));
-        EXPECT_NEAR(data->FieldByName(QStringLiteral("At"))->AsDateTime(), EncodeTime(13, 45, 30, 0), 1e-9);
+        EXPECT_EQ(data->FieldByName(QStringLiteral("Born"))->AsDateTime(),
+                  EncodeDate(2020, 12, 25));
+        EXPECT_NEAR(data->FieldByName(QStringLiteral("At"))->AsDateTime(),
+                    EncodeTime(13, 45, 30, 0), 1e-9);
         EXPECT_NEAR(data->FieldByName(QStringLiteral("Stamp"))->AsDateTime(),
                     EncodeDate(2021, 2, 1) + EncodeTime(8, 0, 0, 0), 1e-9);
         EXPECT_DOUBLE_EQ(data->FieldByName(QStringLiteral("Rate"))->AsFloat(), 1.5);
@@ -163,7 +174,8 @@ TEST_F(VtDBTest, ClosingSavesSortedIndentedPackets)
     EXPECT_EQ(lines[2], QStringLiteral("  <METADATA>"));
     QStringList rows = lines.filter(QStringLiteral("<ROW "));
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0].startsWith(QLatin1String("    <ROW Code=\"b\"")) && rows[2].contains(QLatin1String("\"d\"")))
+    EXPECT_TRUE(rows[0].startsWith(QLatin1String("    <ROW Code=\"b\"")) &&
+                rows[2].contains(QLatin1String("\"d\"")))
         << rows.join(QLatin1Char('\n')).toStdString();
 
     // Rows in natural order c, b, a: sorted in the file.
@@ -178,7 +190,8 @@ TEST_F(VtDBTest, ClosingSavesSortedIndentedPackets)
     sorted->Close();
     rows = Lines(fileName).filter(QStringLiteral("<ROW "));
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0].contains(QLatin1String("\"a\"")) && rows[2].contains(QLatin1String("\"c\"")))
+    EXPECT_TRUE(rows[0].contains(QLatin1String("\"a\"")) &&
+                rows[2].contains(QLatin1String("\"c\"")))
         << rows.join(QLatin1Char('\n')).toStdString();
 
     // A packet that still holds a change log is only indented.
@@ -191,7 +204,8 @@ TEST_F(VtDBTest, ClosingSavesSortedIndentedPackets)
     logged->Close();
     rows = Lines(fileName).filter(QStringLiteral("<ROW "));
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_TRUE(rows[0].contains(QLatin1String("\"c\""))) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows[0].contains(QLatin1String("\"c\"")))
+        << rows.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(VtDBTest, BinaryPacketsAreNeverReformatted)
@@ -217,15 +231,19 @@ TEST_F(VtDBTest, ReformattingReadsThePacketsEncodingAndKeepsAFileItCannotSort)
     data.SetIndexFieldNames(QStringLiteral("Code"));
 
     const QString latin = folder_.File(QStringLiteral("latin.xml"));
-    WriteFileAtomic(latin, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><DATAPACKET><ROWDATA>"
-                                      "<ROW Code=\"\xe8\"/></ROWDATA></DATAPACKET>"));
+    WriteFileAtomic(
+        latin, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><DATAPACKET><ROWDATA>"
+                          "<ROW Code=\"\xe8\"/></ROWDATA></DATAPACKET>"));
     data.ReformatXMLFile(latin, dfXML);
-    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(latin)).contains(QStringLiteral("Code=\"\u00e8\"")));
+    EXPECT_TRUE(
+        QString::fromUtf8(ReadFileBytes(latin)).contains(QStringLiteral("Code=\"\u00e8\"")));
 
     const QString broken = folder_.File(QStringLiteral("broken.xml"));
     const QByteArray content("<DATAPACKET><ROWDATA><ROW Code=\"a\"></ROWDATA>");
     WriteFileAtomic(broken, content);
-    EXPECT_TRUE(test::ErrorOf([&] { data.ReformatXMLFile(broken, dfXMLUTF8); }).startsWith(QLatin1String("EOleError")));
+    EXPECT_TRUE(test::ErrorOf([&] {
+                    data.ReformatXMLFile(broken, dfXMLUTF8);
+                }).startsWith(QLatin1String("EOleError")));
     EXPECT_EQ(ReadFileBytes(broken), content);
 }
 
@@ -249,7 +267,8 @@ TEST_F(VtDBTest, ApplyUpdatesSavesAFileOrGoesToTheProvider)
     EXPECT_TRUE(IsBinaryPacket(ReadFileBytes(binary)));
 
     data->SetProviderName(QStringLiteral("NoSuchProvider"));
-    EXPECT_TRUE(test::ErrorOf([&] { data->ApplyUpdates(-1); }).startsWith(QLatin1String("EDatabaseError")));
+    EXPECT_TRUE(
+        test::ErrorOf([&] { data->ApplyUpdates(-1); }).startsWith(QLatin1String("EDatabaseError")));
 }
 
 TEST_F(VtDBTest, IndexValuesAndDefinitions)
@@ -268,7 +287,8 @@ TEST_F(VtDBTest, IndexValuesAndDefinitions)
     ASSERT_EQ(old.size(), 2);
     EXPECT_EQ(old[0].toInt(), 1);
     EXPECT_EQ(old[1].toString(), QStringLiteral("x"));
-    EXPECT_EQ(data->GetIndexFieldValues(fvCurrent).toList().value(1).toString(), QStringLiteral("y"));
+    EXPECT_EQ(data->GetIndexFieldValues(fvCurrent).toList().value(1).toString(),
+              QStringLiteral("y"));
     data->Post();
 
     data->AddIndex(QStringLiteral("ByB"), QStringLiteral("B"), {});
@@ -296,44 +316,59 @@ TEST_F(VtDBTest, FieldChangesAreReported)
 TEST_F(VtDBTest, RecordsAsXml)
 {
     TScopedFormatSettings settings(test::ItalianFormatSettings());
-    auto data = Make({{"Name", ftString}, {"Born", ftDate}, {"At", ftTime}, {"Paid", ftCurrency},
-                      {"Rate", ftFloat}, {"No", ftInteger}});
+    auto data = Make({{"Name", ftString},
+                      {"Born", ftDate},
+                      {"At", ftTime},
+                      {"Paid", ftCurrency},
+                      {"Rate", ftFloat},
+                      {"No", ftInteger}});
     data->CreateDataSet();
     data->AppendRecord({QStringLiteral("A&B <x>"), QVariant(), 0.0, 1.5, 0.25, 7});
-    data->AppendRecord({QStringLiteral("C"), EncodeDate(2020, 1, 2), 0.5, QVariant(), QVariant(), QVariant()});
+    data->AppendRecord(
+        {QStringLiteral("C"), EncodeDate(2020, 1, 2), 0.5, QVariant(), QVariant(), QVariant()});
     data->First();
     EXPECT_EQ(FieldValueToXmlText(data->FieldByName(QStringLiteral("At"))).toString(),
               data->FieldByName(QStringLiteral("At"))->DisplayText());
     EXPECT_FALSE(FieldValueToXmlText(data->FieldByName(QStringLiteral("At"))).toString().isEmpty());
 
     EXPECT_EQ(RecordToXml(QStringLiteral("R"), QString(), data.get(), nullptr, nullptr),
-              QStringLiteral("<R><Name>A&amp;B &lt;x&gt;</Name><Born></Born><At>%1</At><Paid>1.5000</Paid>"
-                             "<Rate>0.25000000</Rate><No>7</No></R>")
+              QStringLiteral(
+                  "<R><Name>A&amp;B &lt;x&gt;</Name><Born></Born><At>%1</At><Paid>1.5000</Paid>"
+                  "<Rate>0.25000000</Rate><No>7</No></R>")
                   .arg(data->FieldByName(QStringLiteral("At"))->DisplayText()));
 
-    const TVtDbIncludeFieldEvent onlyName = [](TObject*, const QString&, TField* field, bool& include) {
+    const TVtDbIncludeFieldEvent onlyName = [](TObject*, const QString&, TField* field,
+                                               bool& include) {
         include = field->FieldName() == QLatin1String("Name");
     };
-    const TVtDbFieldValueEvent hook = [](TField*, QVariant& value) { value = value.toString() + QStringLiteral("<"); };
+    const TVtDbFieldValueEvent hook = [](TField*, QVariant& value) {
+        value = value.toString() + QStringLiteral("<");
+    };
     EXPECT_EQ(RecordsToXml(QStringLiteral("R"), QString(), data.get(), onlyName, hook, false),
               QStringLiteral("<R><Name>A&amp;B &lt;x&gt;&lt;</Name></R><R><Name>C&lt;</Name></R>"));
     EXPECT_TRUE(data->Eof());
-    const TVtDbIncludeFieldEvent nothing = [](TObject*, const QString&, TField*, bool& include) { include = false; };
-    EXPECT_EQ(RecordsToXml(QStringLiteral("R"), QString(), data.get(), nothing, nullptr, true), QString());
+    const TVtDbIncludeFieldEvent nothing = [](TObject*, const QString&, TField*, bool& include) {
+        include = false;
+    };
+    EXPECT_EQ(RecordsToXml(QStringLiteral("R"), QString(), data.get(), nothing, nullptr, true),
+              QString());
 
     data->FieldByName(QStringLiteral("Name"))->SetDisplayLabel(QStringLiteral("N & M"));
     data->FieldByName(QStringLiteral("Born"))->SetVisible(false);
     const TVtDbIncludeFieldEvent two = [](TObject*, const QString&, TField* field, bool& include) {
-        include = field->FieldName() == QLatin1String("Name") || field->FieldName() == QLatin1String("Born");
+        include = field->FieldName() == QLatin1String("Name") ||
+                  field->FieldName() == QLatin1String("Born");
     };
-    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"), QStringLiteral("Child"),
-                                data->Fields(), two),
-              QStringLiteral("<Fields><Field><FieldName>Name</FieldName><DisplayLabel>N &amp; M</DisplayLabel>"
-                             "<DataType>ftString</DataType><Size>20</Size><Visible>-1</Visible></Field>"
-                             "<Field><FieldName>Born</FieldName><DisplayLabel>Born</DisplayLabel>"
-                             "<DataType>ftDate</DataType><Size>0</Size><Visible>0</Visible></Field></Fields>"));
-    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"), QStringLiteral("Child"),
-                                data->Fields(), nothing),
+    EXPECT_EQ(
+        FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"),
+                          QStringLiteral("Child"), data->Fields(), two),
+        QStringLiteral(
+            "<Fields><Field><FieldName>Name</FieldName><DisplayLabel>N &amp; M</DisplayLabel>"
+            "<DataType>ftString</DataType><Size>20</Size><Visible>-1</Visible></Field>"
+            "<Field><FieldName>Born</FieldName><DisplayLabel>Born</DisplayLabel>"
+            "<DataType>ftDate</DataType><Size>0</Size><Visible>0</Visible></Field></Fields>"));
+    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"),
+                                QStringLiteral("Child"), data->Fields(), nothing),
               QString());
 
     EXPECT_EQ(GetFieldKindName(fkInternalCalc), QStringLiteral("InternalCalc"));
@@ -353,7 +388,9 @@ TEST_F(VtDBTest, CopiesRecords)
     EXPECT_EQ(target->FieldByName(QStringLiteral("No"))->AsInteger(), 1);
 
     target->AddIndex(QStringLiteral("Key"), QStringLiteral("No"), ixUnique);
-    EXPECT_TRUE(test::ErrorOf([&] { AppendRecordCopy(source.get(), target.get()); }).startsWith(QLatin1String("EDatabaseError")));
+    EXPECT_TRUE(test::ErrorOf([&] {
+                    AppendRecordCopy(source.get(), target.get());
+                }).startsWith(QLatin1String("EDatabaseError")));
     EXPECT_EQ(target->State(), dsBrowse);
     EXPECT_EQ(target->RecordCount(), 1);
 }
