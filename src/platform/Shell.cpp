@@ -54,10 +54,11 @@ QString GetSpecialFolderPath(int folderId)
 bool IsExecutableFile(const QString& fileName)
 {
     static const QStringList launchers = {
-        QStringLiteral("desktop"), QStringLiteral("sh"),       QStringLiteral("exe"),
-        QStringLiteral("bat"),     QStringLiteral("cmd"),      QStringLiteral("com"),
-        QStringLiteral("jar"),     QStringLiteral("appimage"), QStringLiteral("run"),
-        QStringLiteral("bin"),     QStringLiteral("py"),       QStringLiteral("pl")};
+        QStringLiteral("desktop"),  QStringLiteral("sh"),  QStringLiteral("bash"),
+        QStringLiteral("exe"),      QStringLiteral("msi"), QStringLiteral("bat"),
+        QStringLiteral("cmd"),      QStringLiteral("com"), QStringLiteral("jar"),
+        QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("py"),
+        QStringLiteral("pl")};
     const QFileInfo info(ToNativePath(fileName));
     if (info.isFile() && info.isExecutable())
         return true;

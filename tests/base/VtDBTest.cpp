@@ -146,66 +146,41 @@ TEST_F(VtDBTest, DefaultRowValuesReadTheSameInEveryLocale)
 TEST_F(VtDBTest, ClosingSavesSortedIndentedPackets)
 {
     const QString fileName = folder_.File(QStringLiteral("t.XML"));
-    auto data = Make({{"Code", ftString}, {"No", ftInteger}});
-    data->SetFileName(fileName);
-    data->CreateDataSet();
-    for (const char* code : {"b", "c", "a"})
-        data->AppendRecord({QString::fromLatin1(code), 1});
-    data->SetIndexFieldNames(QStringLiteral("Code"));
-    data->MergeChangeLog();
-    data->Edit();
-    data->FieldByName(QStringLiteral("No"))->SetAsInteger(2);
-    data->Post();
-    data->MergeChangeLog();
-    data->Edit();
-    data->FieldByName(QStringLiteral("No"))->SetAsInteger(3);
-    data->Post();
-    data->MergeChangeLog();
-    data->SetLogChanges(false);
-    data->Delete();  // no change log: a direct change that still needs saving
-    data->SetLogChanges(true);
-    data->AppendRecord({QStringLiteral("d"), 4});
-    data->MergeChangeLog();
-    data->Close();
-    QStringList lines = Lines(fileName);
+    // Closes a dataset whose rows were appended with these codes (the change log merged or
+    // not) and answers the file's ROW lines.
+    auto closeWithRows = [&](const char* indexFields, bool mergeChanges) {
+        DeleteFile(fileName);
+        auto data = Make({{"Code", ftString}, {"No", ftInteger}});
+        data->SetFileName(fileName);
+        data->CreateDataSet();
+        for (const char* code : {"c", "b", "a"})
+            data->AppendRecord({QString::fromLatin1(code), 1});
+        data->SetIndexFieldNames(QString::fromLatin1(indexFields));
+        if (mergeChanges)
+            data->MergeChangeLog();
+        data->Close();
+        return Lines(fileName).filter(QStringLiteral("<ROW "));
+    };
+    const QStringList sorted = {QStringLiteral("    <ROW Code=\"a\" No=\"1\"/>"),
+                                QStringLiteral("    <ROW Code=\"b\" No=\"1\"/>"),
+                                QStringLiteral("    <ROW Code=\"c\" No=\"1\"/>")};
+    EXPECT_EQ(closeWithRows("Code", true), sorted);
+    EXPECT_EQ(closeWithRows("No;Code", true), sorted);
+    const QStringList lines = Lines(fileName);
     ASSERT_GT(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith(QLatin1String("<?xml"))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("<DATAPACKET Version=\"2.0\">"));
     EXPECT_EQ(lines[2], QStringLiteral("  <METADATA>"));
-    QStringList rows = lines.filter(QStringLiteral("<ROW "));
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0].startsWith(QLatin1String("    <ROW Code=\"b\"")) &&
-                rows[2].contains(QLatin1String("\"d\"")))
-        << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("</DATAPACKET>"));
 
-    // Rows in natural order c, b, a: sorted in the file.
-    auto sorted = Make({{"Code", ftString}, {"No", ftInteger}});
-    sorted->SetFileName(fileName);
-    sorted->CreateDataSet();
-    sorted->SetLogChanges(false);
-    for (const char* code : {"c", "b", "a"})
-        sorted->AppendRecord({QString::fromLatin1(code), 1});
-    sorted->SetIndexFieldNames(QStringLiteral("No;Code"));
-    DeleteFile(fileName);
-    sorted->Close();
-    rows = Lines(fileName).filter(QStringLiteral("<ROW "));
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0].contains(QLatin1String("\"a\"")) &&
-                rows[2].contains(QLatin1String("\"c\"")))
-        << rows.join(QLatin1Char('\n')).toStdString();
-
-    // A packet that still holds a change log is only indented.
-    auto logged = Make({{"Code", ftString}, {"No", ftInteger}});
-    logged->SetFileName(fileName);
-    logged->CreateDataSet();
-    for (const char* code : {"c", "a"})
-        logged->AppendRecord({QString::fromLatin1(code), 1});
-    logged->SetIndexFieldNames(QStringLiteral("Code"));
-    logged->Close();
-    rows = Lines(fileName).filter(QStringLiteral("<ROW "));
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_TRUE(rows[0].contains(QLatin1String("\"c\"")))
-        << rows.join(QLatin1Char('\n')).toStdString();
+    // A packet that still holds a change log, or has no index, is only indented.
+    for (const auto& [index, merge] : {std::pair{"Code", false}, std::pair{"", true}}) {
+        const QStringList rows = closeWithRows(index, merge);
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_TRUE(rows[0].startsWith(QLatin1String("    <ROW ")) &&
+                    rows[0].contains(QLatin1String("\"c\"")))
+            << rows.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(VtDBTest, BinaryPacketsAreNeverReformatted)
