@@ -408,3 +408,46 @@ TEST_F(VtDBTest, CachedDataSetOwnsItsProvider)
     TVtDataSource dataSource;
     EXPECT_FALSE(dataSource.AutoEdit());
 }
+
+TEST_F(VtDBTest, NestedDataSetsAsXml)
+{
+    test::TMemDataSet master;
+    master.defs = {{QStringLiteral("No"), ftInteger}, {QStringLiteral("Order.Lines"), ftDataSet}};
+    master.SetNestedDataSetClass(&test::TMemDataSet::staticMetaObject);
+    master.AddRow({1, QVariant()});
+    master.Open();
+    auto* lines = qobject_cast<test::TMemDataSet*>(
+        qobject_cast<TDataSetField*>(master.FieldByName(QStringLiteral("Order.Lines")))
+            ->NestedDataSet());
+    ASSERT_NE(lines, nullptr);
+    lines->Close();
+    lines->defs = {{QStringLiteral("Qty"), ftInteger}};
+    lines->AddRow({2});
+    lines->AddRow({3});
+    lines->Open();
+
+    QStringList masters;
+    const TVtDbIncludeFieldEvent record = [&](TObject*, const QString& masterName, TField*, bool&) {
+        masters << masterName;
+    };
+    EXPECT_EQ(
+        RecordToXml(QStringLiteral("R"), QStringLiteral("M"), &master, record, nullptr),
+        QStringLiteral("<R><No>1</No><Order><Lines><Qty>2</Qty></Lines><Lines><Qty>3</Qty></Lines>"
+                       "</Order></R>"));
+    EXPECT_EQ(masters,
+              QStringList({QStringLiteral("M"), QStringLiteral("M"),
+                           QStringLiteral("M.Order.Lines"), QStringLiteral("M.Order.Lines")}));
+
+    const TVtDbIncludeFieldEvent nested = [](TObject*, const QString&, TField* field,
+                                             bool& include) {
+        include = field->FieldName() != QLatin1String("No");
+    };
+    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"),
+                                QStringLiteral("Child"), master.Fields(), nested),
+              QStringLiteral(
+                  "<Fields><Field><FieldName>Order.Lines</FieldName>"
+                  "<DisplayLabel>Order.Lines</DisplayLabel><DataType>ftDataSet</DataType>"
+                  "<Size>0</Size><Visible>-1</Visible><Child><Child><Fields><FieldName>Qty"
+                  "</FieldName><DisplayLabel>Qty</DisplayLabel><DataType>ftInteger</DataType>"
+                  "<Size>0</Size><Visible>-1</Visible></Fields></Child></Child></Field></Fields>"));
+}
