@@ -119,6 +119,10 @@ TEST_F(VtClassesTest, ParsesLayoutLines)
     // Two lines of the same field: the second wins.
     layout.Add(QStringLiteral("code|5"));
     EXPECT_EQ(layout.GetLayoutInfo(QStringLiteral("Code"))->Width, 5);
+    TVtCustomLayout copy;
+    copy.Assign(&layout);
+    ASSERT_EQ(copy.ItemCount(), 4);
+    EXPECT_EQ(copy.GetLayoutInfo(QStringLiteral("Note"))->CaptionPosition, lpBottomCenter);
     layout.Clear();
     EXPECT_TRUE(layout.isEmpty());
 }
