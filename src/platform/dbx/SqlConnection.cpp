@@ -220,16 +220,13 @@ void TSQLConnection::Login(QString& userName, QString& password)
 void TSQLConnection::DoDisconnect()
 {
     CloseDataSets();
-    if (transaction_) {
-        TDBXTransaction* transaction = transaction_;
-        try {
-            EndTransaction(transaction, false);
-        } catch (const Exception&) {
-            delete transaction;
-        }
-    }
     {
+        // What is left of a transaction is rolled back with the connection.
         QSqlDatabase db = QSqlDatabase::database(sqlConnectionName_, false);
+        if (transaction_) {
+            db.rollback();
+            delete transaction_;
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(sqlConnectionName_);

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QString>
 #include <functional>
 
 class QSqlQuery;
@@ -41,12 +42,12 @@ using TSQLConnectionLoginEvent = std::function<void(TSQLConnection* connection, 
 class TSQLConnection : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString ConnectionName READ ConnectionName WRITE SetConnectionName)
-    Q_PROPERTY(QString DriverName READ DriverName WRITE SetDriverName)
-    Q_PROPERTY(bool LoadParamsOnConnect READ LoadParamsOnConnect WRITE SetLoadParamsOnConnect)
-    Q_PROPERTY(bool KeepConnection READ KeepConnection WRITE SetKeepConnection)
-    Q_PROPERTY(bool LoginPrompt READ LoginPrompt WRITE SetLoginPrompt)
-    Q_PROPERTY(bool Connected READ Connected WRITE SetConnected)
+    CORVIX_PUBLISHED(QString, ConnectionName)
+    CORVIX_PUBLISHED(QString, DriverName)
+    CORVIX_PUBLISHED_DEFAULT(bool, LoadParamsOnConnect, "False")
+    CORVIX_PUBLISHED_DEFAULT(bool, KeepConnection, "True")
+    CORVIX_PUBLISHED_DEFAULT(bool, LoginPrompt, "False")
+    CORVIX_PUBLISHED_DEFAULT(bool, Connected, "False")
     Q_PROPERTY(bool InTransaction READ InTransaction)
 public:
     Q_INVOKABLE explicit TSQLConnection(corvix::TComponent* owner = nullptr);
