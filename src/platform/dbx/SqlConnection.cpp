@@ -345,7 +345,14 @@ int TSQLConnection::Execute(const QString& sql, const TParams* params)
     } else {
         ExecQuery(query, sql);
     }
-    return qMax(0, query.numRowsAffected());
+    return RowsAffected(query, sql);
+}
+
+int RowsAffected(const QSqlQuery& query, const QString& sql)
+{
+    static const QRegularExpression changesRows(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return changesRows.match(sql).hasMatch() ? qMax(0, query.numRowsAffected()) : 0;
 }
 
 QString QueryErrorText(const QSqlQuery& query)
