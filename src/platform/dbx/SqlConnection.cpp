@@ -82,7 +82,7 @@ TSQLConnection::~TSQLConnection()
         Close();
     } catch (...) {
     }
-    for (const QPointer<TCustomSQLDataSet>& dataSet : dataSets_)
+    for (const QPointer<TCustomSQLDataSet>& dataSet : QList<QPointer<TCustomSQLDataSet>>(dataSets_))
         if (dataSet)
             dataSet->SetSQLConnection(nullptr);
 }
