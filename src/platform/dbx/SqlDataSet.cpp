@@ -313,9 +313,16 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
             FieldDefs().Add(QString::fromLatin1(column.Name), column.DataType, column.Size)->FieldNo = ++fieldNo;
         return;
     }
-    // The driver describes the statement once it is prepared.
-    std::unique_ptr<QSqlQuery> query = PrepareQuery(SelectText());
+    // The driver describes the columns of a running query: a select runs, its rows unread.
+    static const QRegularExpression select(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    FieldDefs().Clear();
+    if (!select.match(SelectText()).hasMatch())
+        return;
+    std::unique_ptr<QSqlQuery> own;
+    QSqlQuery* query = ExecCommand(own);
     DescribeFields(*query);
+    query->finish();
 }
 
 void TCustomSQLDataSet::MarkKeyFields()

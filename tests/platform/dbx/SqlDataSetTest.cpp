@@ -127,6 +127,18 @@ TEST_F(SqlDataSetTest, NavigationOverManyRowsAndNulls)
     EXPECT_EQ(query->RecNo(), 1500);
 }
 
+TEST_F(SqlDataSetTest, DefinitionsWithoutOpening)
+{
+    auto query = Query(QStringLiteral("SELECT ID, NAME, BALANCE FROM CUSTOMER WHERE ID = :ID"));
+    query->FieldDefs().Update();
+    ASSERT_EQ(query->FieldDefs().Count(), 3);
+    EXPECT_EQ(query->FieldDefs()[1]->DataType, ftString);
+    EXPECT_EQ(query->FieldDefs()[2]->DataType, ftFMTBcd);
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(query->PSGetTableName(), "CUSTOMER");
+    EXPECT_EQ(Query(QStringLiteral("select a.ID from CUSTOMER a, CUSTOMER b"))->PSGetTableName(), "");
+}
+
 TEST_F(SqlDataSetTest, ExactNumericsReadExactly)
 {
     auto query = Query(QStringLiteral(
