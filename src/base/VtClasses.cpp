@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "Formats.h"
 #include "VtCommonMessages.h"
+#include "VtDbLib.h"
 #include "VtFields.h"
 #include "VtStrUtils.h"
 #include "db/DataSet.h"
@@ -43,43 +44,6 @@ bool EndsWithNoCase(const QString& text, QStringView suffix)
 
 constexpr std::array<const char16_t*, 3> AlignmentNames = {u"LeftJustify", u"RightJustify",
                                                            u"Center"};
-
-// The display size of a type when a field gives none.
-int DefaultDisplaySize(TFieldType type, int size)
-{
-    if (size > 0)
-        return size;
-    switch (type) {
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean: return 5;
-    case ftInteger:
-    case ftDate:
-    case ftAutoInc:
-    case ftLargeint: return 10;
-    case ftFloat: return 15;
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd: return 12;
-    case ftTime: return 8;
-    case ftDateTime:
-    case ftTimeStamp: return 19;
-    case ftParadoxOle: return 20;
-    case ftGuid: return 32;
-    case ftUnknown:
-    case ftBytes:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftCursor:
-    case ftArray:
-    case ftReference:
-    case ftDataSet:
-    case ftInterface:
-    case ftIDispatch:
-    case ftFixedWideChar: return 0;
-    default: return type >= ftOraTimeStamp ? 0 : size;
-    }
-}
 
 }  // namespace
 
@@ -423,7 +387,7 @@ int GetFieldDisplaySize(const TField* field)
     int size = field->DisplayWidth();
     if (!field->Origin().isEmpty())
         TryStrToInt(field->Origin(), size);
-    return DefaultDisplaySize(field->DataType(), size);
+    return GetDefaultFieldSize(field->DataType(), size);
 }
 
 void GetFieldEditSize(const TField* field, int& width, int& lines)

@@ -4,10 +4,11 @@
 #include "Files.h"
 #include "Formats.h"
 #include "VtCommonMessages.h"
+#include "VtDBXpress.h"
+#include "VtDbLib.h"
 #include "VtFields.h"
 #include "VtStrUtils.h"
 #include "VtXslRendering.h"
-#include "db/FieldTypeNames.h"
 
 #include <QMetaEnum>
 #include <QRegularExpression>
@@ -303,6 +304,23 @@ void TVtClientDataSet::FillDefaultRecord(int line, const QString& text)
     cancel.dismiss();
 }
 
+void TVtClientDataSet::LoadFromTable(TVtSQLTable* table)
+{
+    Close();
+    SetFileName({});
+    SetPacketRecords(-1);
+    const bool wasActive = table->Active();
+    const auto closeAgain = qScopeGuard([&] {
+        if (!wasActive)
+            table->Close();
+    });
+    TDataSetProvider provider;
+    provider.SetDataSet(table);
+    SetProvider(&provider);
+    const auto detach = qScopeGuard([this] { SetProvider(nullptr); });
+    Open();
+}
+
 QVariant TVtClientDataSet::GetIndexFieldValues(TFieldValueType valueType) const
 {
     if (IndexFieldNames().isEmpty())
@@ -534,7 +552,7 @@ QString GetFieldKindName(TFieldKind kind)
 
 QString GetDataTypeName(TFieldType dataType)
 {
-    return FieldTypeName(dataType);
+    return GetFieldTypeName(dataType);
 }
 
 }  // namespace corvix

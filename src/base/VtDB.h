@@ -14,6 +14,8 @@
 
 namespace corvix {
 
+class TVtSQLTable;
+
 enum TFieldValueType { fvCurrent, fvOld, fvNew };
 
 // Called for each field; Include starts true, false leaves the field out.
@@ -59,6 +61,9 @@ public:
     int ApplyUpdates(int maxErrors);
     // Saves to FileName in the format, then sorts and indents an XML packet.
     void SaveDataToFile(TDataPacketFormat format);
+    // Closes and reads every row of the table (without FileName); a table that was closed is
+    // closed again.
+    void LoadFromTable(TVtSQLTable* table);
 
     // The value (fvCurrent, fvOld, fvNew) of the index field, an array of them for several
     // index fields, Null without IndexFieldNames.

@@ -4,8 +4,10 @@
 #include "Files.h"
 #include "Formats.h"
 #include "MemDataSet.h"
+#include "TestDatabase.h"
 #include "TestUtils.h"
 #include "VtCommonMessages.h"
+#include "VtDBXpress.h"
 #include "VtFields.h"
 #include "VtStrUtils.h"
 
@@ -450,4 +452,40 @@ TEST_F(VtDBTest, NestedDataSetsAsXml)
                   "<Size>0</Size><Visible>-1</Visible><Child><Child><Fields><FieldName>Qty"
                   "</FieldName><DisplayLabel>Qty</DisplayLabel><DataType>ftInteger</DataType>"
                   "<Size>0</Size><Visible>-1</Visible></Fields></Child></Child></Field></Fields>"));
+}
+
+TEST_F(VtDBTest, LoadsEveryRowOfATable)
+{
+    test::TestDatabase db;
+    db.Exec({QStringLiteral("CREATE TABLE ITEMS (CODE VARCHAR(10) NOT NULL, QTY INTEGER)"),
+             QStringLiteral("INSERT INTO ITEMS VALUES ('a', 1)"),
+             QStringLiteral("INSERT INTO ITEMS VALUES ('b', NULL)")});
+    TVtSQLTable table;
+    table.SetSQLConnection(&db.Connection());
+    table.SetTableName(QStringLiteral("ITEMS"));
+
+    auto data = Make({});
+    data->SetFileName(folder_.File(QStringLiteral("old.xml")));
+    data->SetPacketRecords(10);
+    data->LoadFromTable(&table);
+    EXPECT_TRUE(data->Active());
+    EXPECT_TRUE(data->FileName().isEmpty());
+    EXPECT_EQ(data->PacketRecords(), -1);
+    EXPECT_EQ(data->Provider(), nullptr);
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(Column(*data, "CODE"), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(qobject_cast<TVtStringField*>(data->FieldByName(QStringLiteral("CODE"))));
+    data->Close();
+    EXPECT_FALSE(FileExists(folder_.File(QStringLiteral("old.xml"))));
+
+    // An open table stays open; a failing one is closed again.
+    table.Open();
+    data->LoadFromTable(&table);
+    EXPECT_TRUE(table.Active());
+    table.Close();
+    table.SetTableName(QStringLiteral("NO_SUCH_TABLE"));
+    EXPECT_NE(test::ErrorOf([&] { data->LoadFromTable(&table); }), QStringLiteral("no error"));
+    EXPECT_FALSE(table.Active());
+    EXPECT_FALSE(data->Active());
+    EXPECT_EQ(data->Provider(), nullptr);
 }
