@@ -9,9 +9,8 @@
 #include "db/DataSet.h"
 #include "db/Params.h"
 
-#include <QStringList>
-
 #include <QString>
+#include <QStringList>
 
 namespace corvix {
 
