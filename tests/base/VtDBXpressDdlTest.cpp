@@ -17,7 +17,6 @@ class VtDBXpressDdlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetCurrentLanguage(mlEnglish);
         const char* drivers[] = {"NexusDB1", "Interbase", "MSSQL", "DevartOracle", "DB2"};
         for (const char* driver : drivers) {
             connections_.push_back(std::make_unique<TSQLConnection>());
@@ -27,6 +26,7 @@ protected:
 
     TSQLConnection* On(TSQLType sqlType) { return connections_.at(static_cast<int>(sqlType)).get(); }
 
+    test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
     std::vector<std::unique_ptr<TSQLConnection>> connections_;
 };
 

@@ -4,6 +4,7 @@
 #include "VtDbLib.h"
 #include "VtMultiLanguage.h"
 
+#include <QScopedValueRollback>
 #include <gtest/gtest.h>
 
 using namespace corvix;
@@ -19,8 +20,7 @@ QStringList Split(const QString& script, const QString& separator)
 
 class VtDbLibSqlTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentLanguage(mlEnglish); }
-    void TearDown() override { SetCurrentLanguage(mlEnglish); }
+    test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
 
     // Two definitions of one table, equal until a test changes them.
     void FillEqualDefs()
@@ -164,12 +164,12 @@ TEST_F(VtDbLibSqlTextTest, InsertAndUpdateStatements)
     EXPECT_EQ(BuildUpdateStatement(data.Fields(), QStringLiteral("T"), keys, amMerge),
               QStringLiteral("UPDATE T SET NAME = :NAME,\r\nENG_NAME = :ENG_NAME\r\n\r\n"
                              " WHERE (class = :class) and (ID = :ID)"));
-    const QString languages = DataLanguages();
-    DataLanguages() = QStringLiteral("ITA;ENG");
-    EXPECT_EQ(BuildUpdateStatement(data.Fields(), QStringLiteral("T"), keys, amTranslations),
-              QStringLiteral("UPDATE T SET ENG_NAME = COALESCE(ENG_NAME,:ENG_NAME)\r\n\r\n"
-                             " WHERE (class = :class) and (ID = :ID)"));
-    DataLanguages() = languages;
+    {
+        const QScopedValueRollback languages(DataLanguages(), QStringLiteral("ITA;ENG"));
+        EXPECT_EQ(BuildUpdateStatement(data.Fields(), QStringLiteral("T"), keys, amTranslations),
+                  QStringLiteral("UPDATE T SET ENG_NAME = COALESCE(ENG_NAME,:ENG_NAME)\r\n\r\n"
+                                 " WHERE (class = :class) and (ID = :ID)"));
+    }
     EXPECT_TRUE(test::ErrorOf([&] { BuildUpdateStatement(data.Fields(), QStringLiteral("T"), {}, amMerge); })
                     .startsWith(QStringLiteral("EAssertionFailed: Primary key fields not specified")));
 
