@@ -59,6 +59,13 @@ QString SqlSwitchIdentityInsert(TSQLConnection* connection, const QString& switc
                                 bool execute);
 // Runs the text as it stands, without a transaction of its own.
 QString SqlExecScript(TSQLConnection* connection, const QString& text, bool execute);
+// --- Index definitions -------------------------------------------------------------------------
+
+// Puts the column at the 0-based position of the index's ";"-separated field list, padding the
+// list with empty entries.
+void SetIndexFieldPosition(TIndexDef& indexDef, const QString& columnName, int position);
+bool IsPrimaryIndexOptions(const QString& name, TIndexOptions options);
+
 int SqlRecordCount(TSQLConnection* connection, const QString& tableName);
 bool SqlTableIsEmpty(TSQLConnection* connection, const QString& tableName);
 
