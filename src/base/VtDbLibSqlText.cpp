@@ -26,18 +26,14 @@ QString LineOrEmpty(const TStrings* lines, int index)
 
 TFieldDef* FindCollectionItemByName(const TFieldDefs& collection, const QString& name)
 {
-    for (int i = 0; i < collection.Count(); ++i)
-        if (SameTextNoCase(collection[i]->Name, name))
-            return collection[i];
-    return nullptr;
+    const int index = collection.IndexOf(name);
+    return index < 0 ? nullptr : collection[index];
 }
 
 TIndexDef* FindIndexDefByName(const TIndexDefs& indexDefs, const QString& name)
 {
-    for (int i = 0; i < indexDefs.Count(); ++i)
-        if (SameTextNoCase(indexDefs[i]->Name, name))
-            return indexDefs[i];
-    return nullptr;
+    const int index = indexDefs.IndexOf(name);
+    return index < 0 ? nullptr : indexDefs[index];
 }
 
 TIndexDef* FindIndexDefByFields(const TIndexDefs& indexDefs, const QString& fields)
