@@ -40,6 +40,11 @@ public:
         atGraphic, atPart, atReference, atParts, atReferences, atDate, atTime, atEnum
     };
     Q_ENUM(TPermaAttributeType)
+    enum TPermaFieldOption { foRequired = 1, foIndexed = 2, foUnique = 4, foMultiLanguage = 8 };
+    Q_DECLARE_FLAGS(TPermaFieldOptions, TPermaFieldOption)
+    Q_FLAG(TPermaFieldOptions)
+    enum TPermaLoadMode { lmKeysFirst, lmPartialBurst, lmFullBurst };
+    Q_ENUM(TPermaLoadMode)
 };
 
 using TPermaStorageKind = TPermaEnums::TPermaStorageKind;
@@ -47,11 +52,17 @@ using TPermaAttributeCategory = TPermaEnums::TPermaAttributeCategory;
 using TPermaPersistence = TPermaEnums::TPermaPersistence;
 using TPermaDataType = TPermaEnums::TPermaDataType;
 using TPermaAttributeType = TPermaEnums::TPermaAttributeType;
+using TPermaFieldOption = TPermaEnums::TPermaFieldOption;
+using TPermaFieldOptions = TPermaEnums::TPermaFieldOptions;
+using TPermaLoadMode = TPermaEnums::TPermaLoadMode;
 using enum TPermaEnums::TPermaStorageKind;
 using enum TPermaEnums::TPermaAttributeCategory;
 using enum TPermaEnums::TPermaPersistence;
 using enum TPermaEnums::TPermaDataType;
 using enum TPermaEnums::TPermaAttributeType;
+using enum TPermaEnums::TPermaFieldOption;
+using enum TPermaEnums::TPermaLoadMode;
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaFieldOptions)
 
 constexpr int PermaAttributeTypeCount = atEnum + 1;
 

@@ -1,6 +1,7 @@
 #include "Provider.h"
 
 #include "DataSet.h"
+#include "Params.h"
 
 namespace corvix {
 
@@ -78,6 +79,8 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors, QList<int
 {
     if (!dataSet_)
         DatabaseError(Msg(dbmsg::SNoDataSet), this);
+    if (auto* support = dynamic_cast<IProviderSupport*>(dataSet_.data()); support && !resolveToDataSet_)
+        return ApplySQL(support, delta, maxErrors, applied);
     if (!dataSet_->Active())
         dataSet_->Open();
     int errors = 0;
@@ -90,13 +93,33 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors, QList<int
             if (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)
                 dataSet_->Cancel();
             ++errors;
-            if (OnUpdateError)
-                OnUpdateError(record, e.Message());
-            if (maxErrors >= 0 && errors > maxErrors)
+            if (ReportError(record, e.Message()) || (maxErrors >= 0 && errors > maxErrors))
                 break;
         }
     }
     return errors;
+}
+
+bool TDataSetProvider::ReportError(const TDeltaRecord& record, const QString& message)
+{
+    if (OnUpdateError)
+        OnUpdateError(record, message);
+    return OnReconcileError && OnReconcileError(record, message) == raAbort;
+}
+
+bool TDataSetProvider::UsesInWhere(const TField* field, const TDeltaRecord& record, int index) const
+{
+    const bool key = field->ProviderFlags().testFlag(pfInKey);
+    switch (updateMode_) {
+    case upWhereKeyOnly:
+        return key;
+    case upWhereAll:
+        return key || field->ProviderFlags().testFlag(pfInWhere);
+    case upWhereChanged:
+        return key || (field->ProviderFlags().testFlag(pfInWhere) &&
+                       record.OldValues.value(index) != record.NewValues.value(index));
+    }
+    return false;
 }
 
 void TDataSetProvider::LocateRecord(const TDelta& delta, const TDeltaRecord& record)
@@ -106,28 +129,138 @@ void TDataSetProvider::LocateRecord(const TDelta& delta, const TDeltaRecord& rec
     QVariantList values;
     for (int i = 0; i < delta.Fields.size(); ++i) {
         TField* field = ds->FindField(delta.Fields[i].Name);
-        if (!field || field->IsBlob())
+        if (!field || field->IsBlob() || !UsesInWhere(field, record, i))
             continue;
-        const bool key = field->ProviderFlags().testFlag(pfInKey);
-        bool use = false;
-        switch (updateMode_) {
-        case upWhereKeyOnly: use = key; break;
-        case upWhereAll: use = key || field->ProviderFlags().testFlag(pfInWhere); break;
-        case upWhereChanged:
-            use = key || (field->ProviderFlags().testFlag(pfInWhere) &&
-                          record.OldValues.value(i) != record.NewValues.value(i));
-            break;
-        }
-        if (use) {
-            names << field->FieldName();
-            values << record.OldValues.value(i);
-        }
+        names << field->FieldName();
+        values << record.OldValues.value(i);
     }
     if (names.isEmpty())
         DatabaseError(Msg(dbmsg::SRecordChanged), this);
     const QVariant keys = values.size() == 1 ? values.first() : QVariant(values);
     if (!ds->Locate(names.join(QLatin1Char(';')), keys, {}))
         DatabaseError(Msg(dbmsg::SRecordChanged), this);
+}
+
+// ---- SQL resolving ----------------------------------------------------------------------------
+
+int TDataSetProvider::ApplySQL(IProviderSupport* support, const TDelta& delta, int maxErrors, QList<int>& applied)
+{
+    if (!dataSet_->Active())
+        dataSet_->Open();
+    // Key fields of the table take part in every WHERE.
+    for (const QString& name : support->PSGetKeyFields())
+        if (TField* field = dataSet_->FindField(name))
+            field->SetProviderFlags(field->ProviderFlags() | pfInKey);
+    const bool ownTransaction = !support->PSInTransaction();
+    if (ownTransaction)
+        support->PSStartTransaction();
+    int errors = 0;
+    bool aborted = false;
+    QList<int> done;
+    try {
+        for (int i = 0; i < static_cast<int>(delta.Records.size()); ++i) {
+            const TDeltaRecord& record = delta.Records[i];
+            try {
+                ApplySQLRecord(support, delta, record);
+                done << i;
+            } catch (const Exception& e) {
+                ++errors;
+                aborted = ReportError(record, e.Message()) || aborted;
+            }
+        }
+    } catch (...) {
+        if (ownTransaction)
+            support->PSEndTransaction(false);
+        throw;
+    }
+    const bool rollBack = aborted || (maxErrors >= 0 && errors > maxErrors);
+    if (ownTransaction)
+        support->PSEndTransaction(!rollBack);
+    if (!rollBack)
+        applied << done;
+    return errors;
+}
+
+void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const TDelta& delta, const TDeltaRecord& record)
+{
+    const QString table = support->PSGetTableName();
+    if (table.isEmpty())
+        DatabaseError(Msg(dbmsg::SNoTableName), this);
+    TParams params;
+    auto addParam = [&params](const TField* field, const QVariant& value) {
+        TParam* param = params.CreateParam(field->DataType(), field->FieldName(), ptInput);
+        param->SetValue(value);
+    };
+    auto whereClause = [&]() {
+        QStringList terms;
+        for (int i = 0; i < delta.Fields.size(); ++i) {
+            const TField* field = dataSet_->FindField(delta.Fields[i].Name);
+            if (!field || field->IsBlob() || !UsesInWhere(field, record, i))
+                continue;
+            const QVariant& old = record.OldValues.value(i);
+            if (old.isNull()) {
+                terms << field->FieldName() + QLatin1String(" IS NULL");
+            } else {
+                terms << field->FieldName() + QLatin1String(" = ?");
+                addParam(field, old);
+            }
+        }
+        if (terms.isEmpty())
+            DatabaseError(Msg(dbmsg::SRecordChanged), this);
+        return QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND "));
+    };
+
+    QString sql;
+    switch (record.Status) {
+    case usInserted: {
+        if (options_ & (poReadOnly | poDisableInserts))
+            DatabaseError(Msg(dbmsg::SNoInserts), this);
+        QStringList names;
+        for (int i = 0; i < delta.Fields.size(); ++i) {
+            const TField* field = dataSet_->FindField(delta.Fields[i].Name);
+            if (!field || !field->ProviderFlags().testFlag(pfInUpdate) || record.NewValues.value(i).isNull())
+                continue;
+            names << field->FieldName();
+            addParam(field, record.NewValues.value(i));
+        }
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, names.join(QLatin1String(", ")),
+                                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+        support->PSExecuteStatement(sql, params);
+        return;
+    }
+    case usModified: {
+        if (options_ & (poReadOnly | poDisableEdits))
+            DatabaseError(Msg(dbmsg::SNoEdits), this);
+        QStringList sets;
+        for (int i = 0; i < delta.Fields.size(); ++i) {
+            const TField* field = dataSet_->FindField(delta.Fields[i].Name);
+            if (!field || !field->ProviderFlags().testFlag(pfInUpdate) ||
+                record.NewValues.value(i) == record.OldValues.value(i))
+                continue;
+            sets << field->FieldName() + QLatin1String(" = ?");
+            addParam(field, record.NewValues.value(i));
+        }
+        if (sets.isEmpty())
+            return;
+        sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QLatin1String(", ")));
+        break;
+    }
+    case usDeleted:
+        if (options_ & (poReadOnly | poDisableDeletes))
+            DatabaseError(Msg(dbmsg::SNoDeletes), this);
+        sql = QStringLiteral("DELETE FROM %1").arg(table);
+        break;
+    case usUnmodified:
+        return;
+    }
+    sql += whereClause();
+    const int rows = support->PSExecuteStatement(sql, params);
+    if (rows == 0)
+        DatabaseError(Msg(dbmsg::SRecordChanged), this);
+    if (rows > 1)
+        DatabaseError(Msg(dbmsg::STooManyRecords), this);
 }
 
 void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& record)
