@@ -7,8 +7,10 @@
 #include "VtDbLib.h"
 #include "db/Fields.h"
 #include "dbx/SqlConnection.h"
+#include "dbx/SqlDataSet.h"
 
 #include <QString>
+#include <memory>
 
 namespace corvix {
 
@@ -65,6 +67,22 @@ QString SqlExecScript(TSQLConnection* connection, const QString& text, bool exec
 // list with empty entries.
 void SetIndexFieldPosition(TIndexDef& indexDef, const QString& columnName, int position);
 bool IsPrimaryIndexOptions(const QString& name, TIndexOptions options);
+// An open schema dataset, or null when it cannot be opened (the error's text goes to failure).
+std::unique_ptr<TSQLDataSet> OpenSchemaDataSet(TSQLConnection* connection, TSchemaType schemaType,
+                                               const QString& objectName, const QString& schemaPattern,
+                                               const QString& packageName, const QString& schemaName,
+                                               QString* failure = nullptr);
+// Frees a schema dataset (null allowed) without closing the connection.
+void FreeKeepingConnection(TSQLConnection* connection, std::unique_ptr<TSQLDataSet>& dataSet);
+// The dataset, or EDatabaseError "DataSet" followed by the cause when it is null.
+TSQLDataSet* DbxErrorIfNil(TSQLDataSet* dataSet, const QString& cause = {});
+// Fills indexDefs with the table's indexes from the schema information (only the primary one
+// unless allIndexes); through the InterBase system tables when the connection's LibraryName
+// says so.
+void SqlGetIndexDefs(TSQLConnection* connection, const QString& schemaName, const QString& tableName,
+                     bool allIndexes, TIndexDefs& indexDefs);
+void SqlGetInterBaseIndexDefs(TSQLConnection* connection, const QString& schemaName, const QString& tableName,
+                              bool allIndexes, TIndexDefs& indexDefs);
 
 int SqlRecordCount(TSQLConnection* connection, const QString& tableName);
 bool SqlTableIsEmpty(TSQLConnection* connection, const QString& tableName);

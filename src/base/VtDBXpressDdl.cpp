@@ -5,14 +5,13 @@
 #include "Formats.h"
 #include "VtCommonMessages.h"
 #include "VtDbLib.h"
+#include "dbx/SqlDataSet.h"
 
 #include <QScopeGuard>
 
 #include <functional>
 
 namespace corvix {
-
-void SqlExecQuery(TSQLConnection* connection, const QString& sql);  // TEMP
 
 namespace {
 
@@ -88,6 +87,16 @@ QString CopySourceExpression(TSQLType sqlType, const TFieldDefs& sourceDefs, con
            QLatin1Char(')');
 }
 
+// Runs a statement through a temporary query.
+void SqlExecQuery(TSQLConnection* connection, const QString& sql)
+{
+    TSQLQuery query;
+    query.SetSQLConnection(connection);
+    query.SetParamCheck(false);
+    query.SetSQL(sql);
+    query.ExecSQL();
+}
+
 bool HasAutoIncField(const TFieldDefs& defs)
 {
     for (int i = 0; i < defs.Count(); ++i)
@@ -110,6 +119,19 @@ QString DefaultConstraintName(const QString& constraintName, const QString& tabl
 }
 
 }  // namespace
+
+void SqlExecInTransaction(TSQLConnection* connection, const QString& sql)
+{
+    if (connection->InTransaction()) {
+        connection->ExecuteDirect(sql);
+        return;
+    }
+    TDBXTransaction* transaction = connection->BeginTransaction();
+    auto rollback = qScopeGuard([&] { connection->RollbackFreeAndNil(transaction); });
+    connection->ExecuteDirect(sql);
+    rollback.dismiss();
+    connection->CommitFreeAndNil(transaction);
+}
 
 QString SqlCreateTable(TSQLConnection* connection, const QString& tableName, const QString& tableSpace,
                        const TFieldDefs& fieldDefs, bool noConstraints, const TStrings* defaultValues, bool execute)
@@ -343,6 +365,29 @@ QString SqlSwitchIdentityInsert(TSQLConnection* connection, const QString& switc
         return Format(VtCommonMessages::ERR_SWITCH_IDENTITY(), {tableName, message, sql});
     });
     return sql;
+}
+
+QString SqlExecScript(TSQLConnection* connection, const QString& text, bool execute)
+{
+    GetConnectionSQLType(connection);
+    ExecuteOrRaise(
+        execute, [&] { connection->ExecuteDirect(text); },
+        [&](const QString& message) { return Format(VtCommonMessages::ERR_EXEC_SCRIPT(), {message, text}); });
+    return text;
+}
+
+int SqlRecordCount(TSQLConnection* connection, const QString& tableName)
+{
+    TSQLQuery query;
+    query.SetSQLConnection(connection);
+    query.SetSQL(QStringLiteral("SELECT COUNT(*) AS CONTEGGIO FROM ") + tableName);
+    query.Open();
+    return query.FieldByName(QStringLiteral("CONTEGGIO"))->AsInteger();
+}
+
+bool SqlTableIsEmpty(TSQLConnection* connection, const QString& tableName)
+{
+    return SqlRecordCount(connection, tableName) == 0;
 }
 
 }  // namespace corvix
