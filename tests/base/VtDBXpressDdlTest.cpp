@@ -1,8 +1,10 @@
 #include "StringList.h"
+#include "TestDatabase.h"
 #include "TestUtils.h"
 #include "VtDBXpress.h"
 #include "VtDbLib.h"
 #include "VtMultiLanguage.h"
+#include "dbx/SqlDataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,107 @@ TEST_F(VtDBXpressDdlTest, UnknownDriverRaises)
     EXPECT_EQ(test::ErrorOf([&] { SqlDropTable(&odbc, QStringLiteral("T"), false); }),
               QStringLiteral("EDatabaseError: Driver \"ODBC\" not supported"));
     EXPECT_THROW(SqlCreateView(&odbc, QStringLiteral("X"), false), EDatabaseError);
+}
+
+}  // namespace
+
+namespace {
+
+class VtDBXpressExecuteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_.Exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20))")});
+        Connection()->Open();
+    }
+
+    TSQLConnection* Connection() { return &db_.Connection(); }
+
+    test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
+    test::TestDatabase db_;
+};
+
+TEST_F(VtDBXpressExecuteTest, FailuresNameTheStatementAndRollBack)
+{
+    TFieldDefs defs(nullptr);
+    defs.Add(QStringLiteral("ID"), ftInteger);
+    const QString error = test::ErrorOf([&] { SqlCreateTable(Connection(), QStringLiteral("T"), {}, defs, false, nullptr, true); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("EDatabaseError: Error in table \"T\" creation: "))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("\r\nSQL statement:\r\nCREATE TABLE\r\nT(\r\nID INTEGER\r\n)")));
+    EXPECT_FALSE(Connection()->InTransaction());
+
+    EXPECT_TRUE(test::ErrorOf([&] { SqlDropView(Connection(), QStringLiteral("NO_VIEW"), true); })
+                    .startsWith(QStringLiteral("EDatabaseError: Error \"")));
+    EXPECT_TRUE(test::ErrorOf([&] { SqlExecScript(Connection(), QStringLiteral("BAD STATEMENT"), true); })
+                    .endsWith(QStringLiteral("during execution of script \"BAD STATEMENT\"")));
+
+    // Without execution nothing reaches the database.
+    EXPECT_EQ(SqlDropTable(Connection(), QStringLiteral("NO_TABLE"), false), QStringLiteral("DROP TABLE NO_TABLE"));
+}
+
+TEST_F(VtDBXpressExecuteTest, CallersTransactionStaysOpen)
+{
+    db_.Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)")});
+    TDBXTransaction* transaction = Connection()->BeginTransaction();
+    EXPECT_THROW(SqlDropIndex(Connection(), QStringLiteral("T"), TIndexDef(), true), EDatabaseError);
+    ASSERT_TRUE(Connection()->InTransaction());
+    SqlDeleteAll(Connection(), QStringLiteral("T"), true);
+    EXPECT_TRUE(Connection()->InTransaction());
+    EXPECT_TRUE(SqlTableIsEmpty(Connection(), QStringLiteral("T")));
+    Connection()->RollbackFreeAndNil(transaction);
+    EXPECT_EQ(SqlRecordCount(Connection(), QStringLiteral("T")), 1);
+}
+
+TEST_F(VtDBXpressExecuteTest, TriggersProceduresViewsAndScripts)
+{
+    const QString script = QStringLiteral(
+        "/* the script of a build */\n"
+        "CREATE TABLE LOG (MSG VARCHAR(40));\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE ADD_LOG (MSG VARCHAR(40)) AS\nBEGIN\n  INSERT INTO LOG VALUES (:MSG);\nEND^\n"
+        "SET TERM ; ^\n"
+        "INSERT INTO LOG VALUES ('a;b');\n");
+    TStringList statements;
+    SplitSQLScript(script, QStringLiteral(";"), statements);
+    ASSERT_EQ(statements.Count(), 3);
+    for (int i = 0; i < statements.Count(); ++i)
+        SqlExecScript(Connection(), statements[i], true);
+    SqlCreateTrigger(Connection(), QStringLiteral("T_AI"), QStringLiteral("T"),
+                     QStringLiteral("AFTER INSERT AS\nBEGIN\n  EXECUTE PROCEDURE ADD_LOG NEW.NAME;\nEND"), true);
+    SqlCreateView(Connection(), QStringLiteral("CREATE VIEW V_LOG AS SELECT MSG FROM LOG"), true);
+    db_.Exec({QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'from trigger')")});
+    EXPECT_EQ(SqlRecordCount(Connection(), QStringLiteral("V_LOG")), 2);
+
+    SqlDropView(Connection(), QStringLiteral("V_LOG"), true);
+    SqlDropTrigger(Connection(), QStringLiteral("T_AI"), true);
+    SqlDropProcedure(Connection(), QStringLiteral("ADD_LOG"), true);
+    SqlDropTable(Connection(), QStringLiteral("LOG"), true);
+    EXPECT_THROW(SqlRecordCount(Connection(), QStringLiteral("LOG")), EDatabaseError);
+}
+
+TEST_F(VtDBXpressExecuteTest, ForeignKeysAndDefaults)
+{
+    db_.Exec({QStringLiteral("ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)"),
+              QStringLiteral("CREATE TABLE D (ID INTEGER NOT NULL, T_ID INTEGER)")});
+    const QString name = QStringLiteral("FK_D_T_WITH_A_NAME_LONGER_THAN_THE_LIMIT");
+    SqlAddForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("ID"), QStringLiteral("T_ID"),
+                     name, QStringLiteral("C"), QStringLiteral("C"), true, true);
+    db_.Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)"), QStringLiteral("INSERT INTO D (ID, T_ID) VALUES (1, 1)"),
+              QStringLiteral("DELETE FROM T")});
+    EXPECT_TRUE(SqlTableIsEmpty(Connection(), QStringLiteral("D")));  // deletes cascade
+    SqlDropForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), name, true);
+
+    SqlSetDefaultValue(Connection(), QStringLiteral("NAME"), QStringLiteral("T"), QStringLiteral("'none'"), ftString, {}, true);
+    db_.Exec({QStringLiteral("INSERT INTO T (ID) VALUES (2)")});
+    SqlDropDefaultValue(Connection(), QStringLiteral("NAME"), QStringLiteral("T"), {}, true);
+    db_.Exec({QStringLiteral("INSERT INTO T (ID) VALUES (3)")});
+    TSQLQuery query;
+    query.SetSQLConnection(Connection());
+    query.SetSQL(QStringLiteral("SELECT NAME FROM T ORDER BY ID"));
+    query.Open();
+    EXPECT_EQ(query.Fields()[0]->AsString(), QStringLiteral("none"));
+    query.Next();
+    EXPECT_TRUE(query.Fields()[0]->IsNull());
 }
 
 }  // namespace
