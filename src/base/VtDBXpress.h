@@ -1,18 +1,105 @@
 #pragma once
 
-// The SQL access layer of the library: DDL statement builders and the readers of index
-// definitions.
+// The library's layer over the SQL access components: a connection whose transactions go through
+// a small transaction object, a table that reads definitions from the database, and a simple
+// dataset that collects the errors of applying its changes and makes the library's fields; the
+// DDL statement builders and the readers of index definitions.
 
 #include "StringList.h"
 #include "VtDbLib.h"
 #include "db/Fields.h"
+#include "dbx/SimpleDataSet.h"
 #include "dbx/SqlConnection.h"
 #include "dbx/SqlDataSet.h"
 
-#include <QString>
+#include <QPointer>
 #include <memory>
 
 namespace corvix {
+
+class TVtDBXTransaction;
+
+class TVtSQLConnection : public TSQLConnection {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    Q_INVOKABLE explicit TVtSQLConnection(corvix::TComponent* owner = nullptr);
+    ~TVtSQLConnection() override;
+
+    // Each raises "Cannot perform this operation on a closed connection" unless connected.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    // The transaction object exists and holds an active transaction.
+    bool InTransaction() const override;
+
+protected:
+    // Connection failures become EDatabaseError with the library's connection messages.
+    void DoConnect() override;
+    // Frees the transaction object after disconnecting.
+    void DoDisconnect() override;
+
+private:
+    TVtDBXTransaction* Transaction();
+
+    std::unique_ptr<TVtDBXTransaction> transaction_;
+};
+
+// The transaction of one connection.
+class TVtDBXTransaction {
+public:
+    // Raises "Assertion failure" without a connection.
+    explicit TVtDBXTransaction(TVtSQLConnection* sqlConnection);
+    virtual ~TVtDBXTransaction() = default;
+    virtual void Start() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool IsActive() const = 0;
+
+protected:
+    TVtSQLConnection* sqlConnection_;
+};
+
+// A transaction through the connection's transaction objects. Starting while one is held
+// commits the held one first, so that its work is never dropped unseen.
+class TVtDBX4Transaction : public TVtDBXTransaction {
+public:
+    using TVtDBXTransaction::TVtDBXTransaction;
+    ~TVtDBX4Transaction() override;
+    void Start() override;
+    void Commit() override;
+    void Rollback() override;
+    bool IsActive() const override { return !transaction_.isNull(); }
+
+private:
+    QPointer<TDBXTransaction> transaction_;
+};
+
+// Reads a table's field and index definitions, and the rows of small tables.
+class TVtSQLTable : public TSQLTable {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    Q_INVOKABLE explicit TVtSQLTable(corvix::TComponent* owner = nullptr) : TSQLTable(owner) {}
+};
+
+// A simple dataset whose fields are the library's field classes and whose apply raises one
+// error listing every record that failed.
+class TCbSimpleDataSet : public TSimpleDataSet {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    Q_INVOKABLE explicit TCbSimpleDataSet(corvix::TComponent* owner = nullptr);
+
+    // Raises ERR_UPDATE with the message of each failed record on its own line when any failed;
+    // otherwise answers the error count (0 or less).
+    int ApplyUpdates(int maxErrors);
+    const TStringList& ErrorList() const { return errorList_; }
+    TFieldClass GetFieldClass(TFieldType type) const override;
+
+private:
+    TStringList errorList_;
+};
 
 // --- DDL statement builders ----------------------------------------------------------------------
 // Each builder returns its statement for the connection's database system and runs it only when
@@ -21,46 +108,46 @@ namespace corvix {
 
 // Runs a statement without a result set; starts and commits a transaction when none is active,
 // rolling back the one it started on failure.
-void SqlExecInTransaction(TSQLConnection* connection, const QString& sql);
+void SqlExecInTransaction(TVtSQLConnection* connection, const QString& sql);
 
-QString SqlCreateTable(TSQLConnection* connection, const QString& tableName, const QString& tableSpace,
+QString SqlCreateTable(TVtSQLConnection* connection, const QString& tableName, const QString& tableSpace,
                        const TFieldDefs& fieldDefs, bool noConstraints, const TStrings* defaultValues,
                        bool execute);
 // Copies the rows of sourceTable into destTable: columns of the same name, else the expression
 // of the destination field's position ("=" first dropped), else NULL.
-QString SqlCopyTableData(TSQLConnection* connection, const QString& sourceTable, const QString& destTable,
+QString SqlCopyTableData(TVtSQLConnection* connection, const QString& sourceTable, const QString& destTable,
                          const TFieldDefs& sourceDefs, const TFieldDefs& destDefs, const TStrings* expressions,
                          bool execute);
-QString SqlDropTable(TSQLConnection* connection, const QString& tableName, bool execute);
-QString SqlDeleteAll(TSQLConnection* connection, const QString& tableName, bool execute);
-QString SqlCreateIndex(TSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef,
+QString SqlDropTable(TVtSQLConnection* connection, const QString& tableName, bool execute);
+QString SqlDeleteAll(TVtSQLConnection* connection, const QString& tableName, bool execute);
+QString SqlCreateIndex(TVtSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef,
                        bool execute);
-QString SqlDropIndex(TSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef,
+QString SqlDropIndex(TVtSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef,
                      bool execute);
 // Rules: "C" cascades, anything else restricts.
-QString SqlAddForeignKey(TSQLConnection* connection, const QString& masterTable, const QString& detailTable,
+QString SqlAddForeignKey(TVtSQLConnection* connection, const QString& masterTable, const QString& detailTable,
                          const QString& masterFields, const QString& detailFields, const QString& constraintName,
                          const QString& updateRule, const QString& deleteRule, bool withCheck, bool execute);
-QString SqlDropForeignKey(TSQLConnection* connection, const QString& masterTable, const QString& detailTable,
+QString SqlDropForeignKey(TVtSQLConnection* connection, const QString& masterTable, const QString& detailTable,
                           const QString& constraintName, bool execute);
-QString SqlCreateTrigger(TSQLConnection* connection, const QString& triggerName, const QString& tableName,
+QString SqlCreateTrigger(TVtSQLConnection* connection, const QString& triggerName, const QString& tableName,
                          const QString& body, bool execute);
-QString SqlDropTrigger(TSQLConnection* connection, const QString& triggerName, bool execute);
-QString SqlCreateProcedure(TSQLConnection* connection, const QString& procedureName, const QString& body,
+QString SqlDropTrigger(TVtSQLConnection* connection, const QString& triggerName, bool execute);
+QString SqlCreateProcedure(TVtSQLConnection* connection, const QString& procedureName, const QString& body,
                            bool execute);
-QString SqlDropProcedure(TSQLConnection* connection, const QString& procedureName, bool execute);
-QString SqlCreateView(TSQLConnection* connection, const QString& definition, bool execute);
-QString SqlDropView(TSQLConnection* connection, const QString& viewName, bool execute);
+QString SqlDropProcedure(TVtSQLConnection* connection, const QString& procedureName, bool execute);
+QString SqlCreateView(TVtSQLConnection* connection, const QString& definition, bool execute);
+QString SqlDropView(TVtSQLConnection* connection, const QString& viewName, bool execute);
 // An empty default builds nothing.
-QString SqlSetDefaultValue(TSQLConnection* connection, const QString& columnName, const QString& tableName,
+QString SqlSetDefaultValue(TVtSQLConnection* connection, const QString& columnName, const QString& tableName,
                            const QString& defaultValue, TFieldType dataType, const QString& constraintName,
                            bool execute);
-QString SqlDropDefaultValue(TSQLConnection* connection, const QString& columnName, const QString& tableName,
+QString SqlDropDefaultValue(TVtSQLConnection* connection, const QString& columnName, const QString& tableName,
                             const QString& constraintName, bool execute);
-QString SqlSwitchIdentityInsert(TSQLConnection* connection, const QString& switchText, const QString& tableName,
+QString SqlSwitchIdentityInsert(TVtSQLConnection* connection, const QString& switchText, const QString& tableName,
                                 bool execute);
 // Runs the text as it stands, without a transaction of its own.
-QString SqlExecScript(TSQLConnection* connection, const QString& text, bool execute);
+QString SqlExecScript(TVtSQLConnection* connection, const QString& text, bool execute);
 // --- Index definitions -------------------------------------------------------------------------
 
 // Puts the column at the 0-based position of the index's ";"-separated field list, padding the
@@ -74,7 +161,7 @@ std::unique_ptr<TSQLDataSet> OpenSchemaDataSet(TSQLConnection* connection, TSche
                                                QString* failure = nullptr);
 // Frees a schema dataset (null allowed) without closing the connection.
 void FreeKeepingConnection(TSQLConnection* connection, std::unique_ptr<TSQLDataSet>& dataSet);
-// The dataset, or EDatabaseError "DataSet" followed by the cause when it is null.
+// The dataset, or the driver error 11 "DataSet" (followed by the cause) when it is null.
 TSQLDataSet* DbxErrorIfNil(TSQLDataSet* dataSet, const QString& cause = {});
 // Fills indexDefs with the table's indexes from the schema information (only the primary one
 // unless allIndexes); through the InterBase system tables when the connection's LibraryName
@@ -84,7 +171,7 @@ void SqlGetIndexDefs(TSQLConnection* connection, const QString& schemaName, cons
 void SqlGetInterBaseIndexDefs(TSQLConnection* connection, const QString& schemaName, const QString& tableName,
                               bool allIndexes, TIndexDefs& indexDefs);
 
-int SqlRecordCount(TSQLConnection* connection, const QString& tableName);
-bool SqlTableIsEmpty(TSQLConnection* connection, const QString& tableName);
+int SqlRecordCount(TVtSQLConnection* connection, const QString& tableName);
+bool SqlTableIsEmpty(TVtSQLConnection* connection, const QString& tableName);
 
 }  // namespace corvix

@@ -36,7 +36,7 @@ void ExecuteOrRaise(bool execute, const std::function<void()>& run, const TError
     }
 }
 
-void ExecuteInTransaction(TSQLConnection* connection, const QString& sql, bool execute,
+void ExecuteInTransaction(TVtSQLConnection* connection, const QString& sql, bool execute,
                           const TErrorText& errorText)
 {
     ExecuteOrRaise(execute, [&] { SqlExecInTransaction(connection, sql); }, errorText);
@@ -88,7 +88,7 @@ QString CopySourceExpression(TSQLType sqlType, const TFieldDefs& sourceDefs, con
 }
 
 // Runs a statement through a temporary query.
-void SqlExecQuery(TSQLConnection* connection, const QString& sql)
+void SqlExecQuery(TVtSQLConnection* connection, const QString& sql)
 {
     TSQLQuery query;
     query.SetSQLConnection(connection);
@@ -120,20 +120,20 @@ QString DefaultConstraintName(const QString& constraintName, const QString& tabl
 
 }  // namespace
 
-void SqlExecInTransaction(TSQLConnection* connection, const QString& sql)
+void SqlExecInTransaction(TVtSQLConnection* connection, const QString& sql)
 {
     if (connection->InTransaction()) {
         connection->ExecuteDirect(sql);
         return;
     }
-    TDBXTransaction* transaction = connection->BeginTransaction();
-    auto rollback = qScopeGuard([&] { connection->RollbackFreeAndNil(transaction); });
+    connection->StartTransaction();
+    auto rollback = qScopeGuard([&] { connection->Rollback(); });
     connection->ExecuteDirect(sql);
     rollback.dismiss();
-    connection->CommitFreeAndNil(transaction);
+    connection->Commit();
 }
 
-QString SqlCreateTable(TSQLConnection* connection, const QString& tableName, const QString& tableSpace,
+QString SqlCreateTable(TVtSQLConnection* connection, const QString& tableName, const QString& tableSpace,
                        const TFieldDefs& fieldDefs, bool noConstraints, const TStrings* defaultValues, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
@@ -152,7 +152,7 @@ QString SqlCreateTable(TSQLConnection* connection, const QString& tableName, con
     return sql;
 }
 
-QString SqlCopyTableData(TSQLConnection* connection, const QString& sourceTable, const QString& destTable,
+QString SqlCopyTableData(TVtSQLConnection* connection, const QString& sourceTable, const QString& destTable,
                          const TFieldDefs& sourceDefs, const TFieldDefs& destDefs, const TStrings* expressions,
                          bool execute)
 {
@@ -181,7 +181,7 @@ QString SqlCopyTableData(TSQLConnection* connection, const QString& sourceTable,
 
 namespace {
 
-QString DeleteTableStatement(TSQLConnection* connection, const QString& sql, const QString& tableName, bool execute)
+QString DeleteTableStatement(TVtSQLConnection* connection, const QString& sql, const QString& tableName, bool execute)
 {
     GetConnectionSQLType(connection);
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {
@@ -191,7 +191,7 @@ QString DeleteTableStatement(TSQLConnection* connection, const QString& sql, con
 }
 
 // A statement of the named object whose error text takes the message, the name and the statement.
-QString ObjectStatement(TSQLConnection* connection, const QString& sql, const QString& name,
+QString ObjectStatement(TVtSQLConnection* connection, const QString& sql, const QString& name,
                         QString (*errorMessage)(), bool execute)
 {
     GetConnectionSQLType(connection);
@@ -201,7 +201,7 @@ QString ObjectStatement(TSQLConnection* connection, const QString& sql, const QS
 }
 
 // A statement whose error text takes the message and the statement.
-QString PlainStatement(TSQLConnection* connection, const QString& sql, QString (*errorMessage)(), bool execute)
+QString PlainStatement(TVtSQLConnection* connection, const QString& sql, QString (*errorMessage)(), bool execute)
 {
     ExecuteInTransaction(connection, sql, execute,
                          [&](const QString& message) { return Format(errorMessage(), {message, sql}); });
@@ -210,17 +210,17 @@ QString PlainStatement(TSQLConnection* connection, const QString& sql, QString (
 
 }  // namespace
 
-QString SqlDropTable(TSQLConnection* connection, const QString& tableName, bool execute)
+QString SqlDropTable(TVtSQLConnection* connection, const QString& tableName, bool execute)
 {
     return DeleteTableStatement(connection, QStringLiteral("DROP TABLE ") + tableName, tableName, execute);
 }
 
-QString SqlDeleteAll(TSQLConnection* connection, const QString& tableName, bool execute)
+QString SqlDeleteAll(TVtSQLConnection* connection, const QString& tableName, bool execute)
 {
     return DeleteTableStatement(connection, QStringLiteral("DELETE FROM ") + tableName, tableName, execute);
 }
 
-QString SqlCreateIndex(TSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef,
+QString SqlCreateIndex(TVtSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef,
                        bool execute)
 {
     GetConnectionSQLType(connection);
@@ -241,7 +241,7 @@ QString SqlCreateIndex(TSQLConnection* connection, const QString& tableName, con
     return sql;
 }
 
-QString SqlDropIndex(TSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef,
+QString SqlDropIndex(TVtSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef,
                      bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
@@ -258,7 +258,7 @@ QString SqlDropIndex(TSQLConnection* connection, const QString& tableName, const
     return sql;
 }
 
-QString SqlAddForeignKey(TSQLConnection* connection, const QString& masterTable, const QString& detailTable,
+QString SqlAddForeignKey(TVtSQLConnection* connection, const QString& masterTable, const QString& detailTable,
                          const QString& masterFields, const QString& detailFields, const QString& constraintName,
                          const QString& updateRule, const QString& deleteRule, bool withCheck, bool execute)
 {
@@ -276,7 +276,7 @@ QString SqlAddForeignKey(TSQLConnection* connection, const QString& masterTable,
     return ObjectStatement(connection, sql, constraintName, VtCommonMessages::ERR_SET_REF_INTEGRITY, execute);
 }
 
-QString SqlDropForeignKey(TSQLConnection* connection, const QString& /*masterTable*/, const QString& detailTable,
+QString SqlDropForeignKey(TVtSQLConnection* connection, const QString& /*masterTable*/, const QString& detailTable,
                           const QString& constraintName, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
@@ -285,7 +285,7 @@ QString SqlDropForeignKey(TSQLConnection* connection, const QString& /*masterTab
     return ObjectStatement(connection, sql, constraintName, VtCommonMessages::ERR_DROP_SQL_REF_INTEGRITY, execute);
 }
 
-QString SqlCreateTrigger(TSQLConnection* connection, const QString& triggerName, const QString& tableName,
+QString SqlCreateTrigger(TVtSQLConnection* connection, const QString& triggerName, const QString& tableName,
                          const QString& body, bool execute)
 {
     const QString sql = QStringLiteral("CREATE OR ALTER TRIGGER ") + triggerName + kCrLf + QStringLiteral("FOR ") +
@@ -293,38 +293,38 @@ QString SqlCreateTrigger(TSQLConnection* connection, const QString& triggerName,
     return ObjectStatement(connection, sql, triggerName, VtCommonMessages::ERR_ADD_TRIGGER, execute);
 }
 
-QString SqlDropTrigger(TSQLConnection* connection, const QString& triggerName, bool execute)
+QString SqlDropTrigger(TVtSQLConnection* connection, const QString& triggerName, bool execute)
 {
     return ObjectStatement(connection, QStringLiteral("DROP TRIGGER ") + triggerName, triggerName,
                            VtCommonMessages::ERR_DROP_TRIGGER, execute);
 }
 
-QString SqlCreateProcedure(TSQLConnection* connection, const QString& procedureName, const QString& body,
+QString SqlCreateProcedure(TVtSQLConnection* connection, const QString& procedureName, const QString& body,
                            bool execute)
 {
     return ObjectStatement(connection, QStringLiteral("CREATE PROCEDURE ") + procedureName + kCrLf + body,
                            procedureName, VtCommonMessages::ERR_ADD_STORED_PROC, execute);
 }
 
-QString SqlDropProcedure(TSQLConnection* connection, const QString& procedureName, bool execute)
+QString SqlDropProcedure(TVtSQLConnection* connection, const QString& procedureName, bool execute)
 {
     return ObjectStatement(connection, QStringLiteral("DROP PROCEDURE ") + procedureName, procedureName,
                            VtCommonMessages::ERR_DROP_PROCEDURE, execute);
 }
 
-QString SqlCreateView(TSQLConnection* connection, const QString& definition, bool execute)
+QString SqlCreateView(TVtSQLConnection* connection, const QString& definition, bool execute)
 {
     GetConnectionSQLType(connection);
     return PlainStatement(connection, definition, VtCommonMessages::ERR_ADD_VIEW, execute);
 }
 
-QString SqlDropView(TSQLConnection* connection, const QString& viewName, bool execute)
+QString SqlDropView(TVtSQLConnection* connection, const QString& viewName, bool execute)
 {
     return ObjectStatement(connection, QStringLiteral("DROP VIEW ") + viewName, viewName,
                            VtCommonMessages::ERR_DROP_VIEW, execute);
 }
 
-QString SqlSetDefaultValue(TSQLConnection* connection, const QString& columnName, const QString& tableName,
+QString SqlSetDefaultValue(TVtSQLConnection* connection, const QString& columnName, const QString& tableName,
                            const QString& defaultValue, TFieldType /*dataType*/, const QString& constraintName,
                            bool execute)
 {
@@ -342,7 +342,7 @@ QString SqlSetDefaultValue(TSQLConnection* connection, const QString& columnName
     return PlainStatement(connection, sql, VtCommonMessages::ERR_SET_DEFAULT_VALUE, execute);
 }
 
-QString SqlDropDefaultValue(TSQLConnection* connection, const QString& columnName, const QString& tableName,
+QString SqlDropDefaultValue(TVtSQLConnection* connection, const QString& columnName, const QString& tableName,
                             const QString& constraintName, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
@@ -356,7 +356,7 @@ QString SqlDropDefaultValue(TSQLConnection* connection, const QString& columnNam
     return PlainStatement(connection, sql, VtCommonMessages::ERR_DROP_DEFAULT_VALUE, execute);
 }
 
-QString SqlSwitchIdentityInsert(TSQLConnection* connection, const QString& switchText, const QString& tableName,
+QString SqlSwitchIdentityInsert(TVtSQLConnection* connection, const QString& switchText, const QString& tableName,
                                 bool execute)
 {
     GetConnectionSQLType(connection);
@@ -367,7 +367,7 @@ QString SqlSwitchIdentityInsert(TSQLConnection* connection, const QString& switc
     return sql;
 }
 
-QString SqlExecScript(TSQLConnection* connection, const QString& text, bool execute)
+QString SqlExecScript(TVtSQLConnection* connection, const QString& text, bool execute)
 {
     GetConnectionSQLType(connection);
     ExecuteOrRaise(
@@ -376,7 +376,7 @@ QString SqlExecScript(TSQLConnection* connection, const QString& text, bool exec
     return text;
 }
 
-int SqlRecordCount(TSQLConnection* connection, const QString& tableName)
+int SqlRecordCount(TVtSQLConnection* connection, const QString& tableName)
 {
     TSQLQuery query;
     query.SetSQLConnection(connection);
@@ -385,7 +385,7 @@ int SqlRecordCount(TSQLConnection* connection, const QString& tableName)
     return query.FieldByName(QStringLiteral("CONTEGGIO"))->AsInteger();
 }
 
-bool SqlTableIsEmpty(TSQLConnection* connection, const QString& tableName)
+bool SqlTableIsEmpty(TVtSQLConnection* connection, const QString& tableName)
 {
     return SqlRecordCount(connection, tableName) == 0;
 }

@@ -101,7 +101,7 @@ void FreeKeepingConnection(TSQLConnection* connection, std::unique_ptr<TSQLDataS
 TSQLDataSet* DbxErrorIfNil(TSQLDataSet* dataSet, const QString& cause)
 {
     if (!dataSet)
-        DatabaseError(cause.isEmpty() ? QStringLiteral("DataSet") : QStringLiteral("DataSet: ") + cause);
+        throw TDBXError(11, cause.isEmpty() ? QStringLiteral("DataSet") : QStringLiteral("DataSet: ") + cause);
     return dataSet;
 }
 

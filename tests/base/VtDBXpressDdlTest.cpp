@@ -21,15 +21,15 @@ protected:
     {
         const char* drivers[] = {"NexusDB1", "Interbase", "MSSQL", "DevartOracle", "DB2"};
         for (const char* driver : drivers) {
-            connections_.push_back(std::make_unique<TSQLConnection>());
+            connections_.push_back(std::make_unique<TVtSQLConnection>());
             connections_.back()->SetDriverName(QString::fromLatin1(driver));
         }
     }
 
-    TSQLConnection* On(TSQLType sqlType) { return connections_.at(static_cast<int>(sqlType)).get(); }
+    TVtSQLConnection* On(TSQLType sqlType) { return connections_.at(static_cast<int>(sqlType)).get(); }
 
     test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
-    std::vector<std::unique_ptr<TSQLConnection>> connections_;
+    std::vector<std::unique_ptr<TVtSQLConnection>> connections_;
 };
 
 constexpr TSQLType kSystems[] = {TSQLNexusDB, TSQLFirebird, TSQLMsSQL, TSQLOracle, TSQLDb2};
@@ -111,7 +111,7 @@ TEST_F(VtDBXpressDdlTest, IndexesAndTables)
     const TIndexDef& unique = *indexes.Add(QStringLiteral("IX_T1"), QStringLiteral("NAME;CODE"), ixUnique | ixDescending);
     const TIndexDef& plain = *indexes.Add(QStringLiteral("IX_T2"), QStringLiteral("CODE"), {});
     for (TSQLType sqlType : kSystems) {
-        TSQLConnection* connection = On(sqlType);
+        TVtSQLConnection* connection = On(sqlType);
         EXPECT_EQ(SqlCreateIndex(connection, QStringLiteral("T"), primary, false),
                   QStringLiteral("ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (CLASS,ID)"));
         EXPECT_EQ(SqlCreateIndex(connection, QStringLiteral("T"), unique, false),
@@ -199,7 +199,7 @@ TEST_F(VtDBXpressDdlTest, ColumnDefaults)
 
 TEST_F(VtDBXpressDdlTest, UnknownDriverRaises)
 {
-    TSQLConnection odbc;
+    TVtSQLConnection odbc;
     odbc.SetDriverName(QStringLiteral("ODBC"));
     EXPECT_EQ(test::ErrorOf([&] { SqlDropTable(&odbc, QStringLiteral("T"), false); }),
               QStringLiteral("EDatabaseError: Driver \"ODBC\" not supported"));
@@ -214,14 +214,23 @@ class VtDBXpressExecuteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db_.Exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20))")});
-        Connection()->Open();
+        connection_.SetDriverName(QStringLiteral("Interbase"));
+        connection_.Params().Assign(&db_.Connection().Params());
+        connection_.Open();
+        Exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20))")});
     }
 
-    TSQLConnection* Connection() { return &db_.Connection(); }
+    TVtSQLConnection* Connection() { return &connection_; }
+
+    void Exec(const QStringList& statements)
+    {
+        for (const QString& statement : statements)
+            connection_.ExecuteDirect(statement);
+    }
 
     test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
     test::TestDatabase db_;
+    TVtSQLConnection connection_;
 };
 
 TEST_F(VtDBXpressExecuteTest, FailuresNameTheStatementAndRollBack)
@@ -244,14 +253,14 @@ TEST_F(VtDBXpressExecuteTest, FailuresNameTheStatementAndRollBack)
 
 TEST_F(VtDBXpressExecuteTest, CallersTransactionStaysOpen)
 {
-    db_.Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)")});
-    TDBXTransaction* transaction = Connection()->BeginTransaction();
+    Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)")});
+    Connection()->StartTransaction();
     EXPECT_THROW(SqlDropIndex(Connection(), QStringLiteral("T"), TIndexDef(), true), EDatabaseError);
     ASSERT_TRUE(Connection()->InTransaction());
     SqlDeleteAll(Connection(), QStringLiteral("T"), true);
     EXPECT_TRUE(Connection()->InTransaction());
     EXPECT_TRUE(SqlTableIsEmpty(Connection(), QStringLiteral("T")));
-    Connection()->RollbackFreeAndNil(transaction);
+    Connection()->Rollback();
     EXPECT_EQ(SqlRecordCount(Connection(), QStringLiteral("T")), 1);
 }
 
@@ -272,7 +281,7 @@ TEST_F(VtDBXpressExecuteTest, TriggersProceduresViewsAndScripts)
     SqlCreateTrigger(Connection(), QStringLiteral("T_AI"), QStringLiteral("T"),
                      QStringLiteral("AFTER INSERT AS\nBEGIN\n  EXECUTE PROCEDURE ADD_LOG NEW.NAME;\nEND"), true);
     SqlCreateView(Connection(), QStringLiteral("CREATE VIEW V_LOG AS SELECT MSG FROM LOG"), true);
-    db_.Exec({QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'from trigger')")});
+    Exec({QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'from trigger')")});
     EXPECT_EQ(SqlRecordCount(Connection(), QStringLiteral("V_LOG")), 2);
 
     SqlDropView(Connection(), QStringLiteral("V_LOG"), true);
@@ -284,20 +293,20 @@ TEST_F(VtDBXpressExecuteTest, TriggersProceduresViewsAndScripts)
 
 TEST_F(VtDBXpressExecuteTest, ForeignKeysAndDefaults)
 {
-    db_.Exec({QStringLiteral("ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)"),
+    Exec({QStringLiteral("ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)"),
               QStringLiteral("CREATE TABLE D (ID INTEGER NOT NULL, T_ID INTEGER)")});
     const QString name = QStringLiteral("FK_D_T_WITH_A_NAME_LONGER_THAN_THE_LIMIT");
     SqlAddForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("ID"), QStringLiteral("T_ID"),
                      name, QStringLiteral("C"), QStringLiteral("C"), true, true);
-    db_.Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)"), QStringLiteral("INSERT INTO D (ID, T_ID) VALUES (1, 1)"),
+    Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)"), QStringLiteral("INSERT INTO D (ID, T_ID) VALUES (1, 1)"),
               QStringLiteral("DELETE FROM T")});
     EXPECT_TRUE(SqlTableIsEmpty(Connection(), QStringLiteral("D")));  // deletes cascade
     SqlDropForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), name, true);
 
     SqlSetDefaultValue(Connection(), QStringLiteral("NAME"), QStringLiteral("T"), QStringLiteral("'none'"), ftString, {}, true);
-    db_.Exec({QStringLiteral("INSERT INTO T (ID) VALUES (2)")});
+    Exec({QStringLiteral("INSERT INTO T (ID) VALUES (2)")});
     SqlDropDefaultValue(Connection(), QStringLiteral("NAME"), QStringLiteral("T"), {}, true);
-    db_.Exec({QStringLiteral("INSERT INTO T (ID) VALUES (3)")});
+    Exec({QStringLiteral("INSERT INTO T (ID) VALUES (3)")});
     TSQLQuery query;
     query.SetSQLConnection(Connection());
     query.SetSQL(QStringLiteral("SELECT NAME FROM T ORDER BY ID"));

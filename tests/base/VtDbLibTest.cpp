@@ -56,8 +56,7 @@ const std::map<TFieldType, Row>& ExpectedSqlTypes()
 
 class VtDbLibTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentLanguage(mlEnglish); }
-    void TearDown() override { SetCurrentLanguage(mlEnglish); }
+    test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
 };
 
 TEST_F(VtDbLibTest, SqlTypeMapCoversEveryFieldTypeOnEverySystem)

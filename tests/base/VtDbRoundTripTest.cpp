@@ -79,9 +79,14 @@ TableSpec Orders()
 
 class VtDbRoundTripTest : public ::testing::Test {
 protected:
-    void SetUp() override { Connection()->Open(); }
+    void SetUp() override
+    {
+        connection_.SetDriverName(QStringLiteral("Interbase"));
+        connection_.Params().Assign(&db_.Connection().Params());
+        connection_.Open();
+    }
 
-    TSQLConnection* Connection() { return &db_.Connection(); }
+    TVtSQLConnection* Connection() { return &connection_; }
 
     std::unique_ptr<TSQLQuery> Query(const QString& sql)
     {
@@ -111,7 +116,7 @@ protected:
     }
 
     // The database's definition of the table: fields, required flags, defaults and indexes.
-    void ReadDatabase(const QString& tableName, TSQLTable& table, TStringList& defaults)
+    void ReadDatabase(const QString& tableName, TVtSQLTable& table, TStringList& defaults)
     {
         table.SetSQLConnection(Connection());
         table.SetTableName(tableName);
@@ -132,7 +137,7 @@ protected:
         Load(spec, dict);
         if (change)
             change(dict);
-        TSQLTable table;
+        TVtSQLTable table;
         TStringList dbDefaults;
         ReadDatabase(spec.name, table, dbDefaults);
         SqlAdjustFieldDefs(Connection(), &dict.dataSet, &dict.defaults, &table);
@@ -170,7 +175,7 @@ protected:
         Definition dict;
         Load(spec, dict);
         change(dict);
-        TSQLTable table;
+        TVtSQLTable table;
         TStringList dbDefaults;
         ReadDatabase(spec.name, table, dbDefaults);
         SqlAdjustFieldDefs(Connection(), &dict.dataSet, &dict.defaults, &table);
@@ -226,6 +231,7 @@ protected:
 
     test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
     test::TestDatabase db_;
+    TVtSQLConnection connection_;
 };
 
 TEST_F(VtDbRoundTripTest, CreatedTablesReadBackEqual)
@@ -246,7 +252,7 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
 {
     const TableSpec spec = Customer();
     Create(spec);
-    db_.Exec({QStringLiteral("INSERT INTO CUSTOMER (CODE, ID, NAME, NOTES) VALUES ('B', 1, 'First', 'kept')")});
+    connection_.ExecuteDirect(QStringLiteral("INSERT INTO CUSTOMER (CODE, ID, NAME, NOTES) VALUES ('B', 1, 'First', 'kept')"));
 
     // Each change comes on top of the ones before it.
     struct Change {

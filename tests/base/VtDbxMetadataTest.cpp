@@ -191,7 +191,14 @@ TEST_F(VtDbxMetadataDbTest, SchemaDataSetsThatCannotOpen)
     EXPECT_FALSE(failure.isEmpty());
     TIndexDefs defs;
     const QString error = test::ErrorOf([&] { SqlGetIndexDefs(&nowhere, {}, QStringLiteral("T"), true, defs); });
-    EXPECT_TRUE(error.startsWith(QStringLiteral("EDatabaseError: DataSet: "))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("TDBXError: DataSet: "))) << error.toStdString();
+    try {
+        DbxErrorIfNil(nullptr);
+        ADD_FAILURE();
+    } catch (const TDBXError& e) {
+        EXPECT_EQ(e.ErrorCode(), 11);
+        EXPECT_EQ(e.Message(), QStringLiteral("DataSet"));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "DataSet.h"
 #include "Params.h"
 
+#include <QScopeGuard>
+
 namespace corvix {
 
 namespace {
@@ -154,25 +156,24 @@ int TDataSetProvider::ApplySQL(IProviderSupport* support, const TDelta& delta, i
     const bool ownTransaction = !support->PSInTransaction();
     if (ownTransaction)
         support->PSStartTransaction();
+    auto rollBackOnFailure = qScopeGuard([&] {
+        if (ownTransaction)
+            support->PSEndTransaction(false);
+    });
     int errors = 0;
     bool aborted = false;
     QList<int> done;
-    try {
-        for (int i = 0; i < static_cast<int>(delta.Records.size()); ++i) {
-            const TDeltaRecord& record = delta.Records[i];
-            try {
-                ApplySQLRecord(support, delta, record);
-                done << i;
-            } catch (const Exception& e) {
-                ++errors;
-                aborted = ReportError(record, e.Message()) || aborted;
-            }
+    for (int i = 0; i < static_cast<int>(delta.Records.size()); ++i) {
+        const TDeltaRecord& record = delta.Records[i];
+        try {
+            ApplySQLRecord(support, delta, record);
+            done << i;
+        } catch (const Exception& e) {
+            ++errors;
+            aborted = ReportError(record, e.Message()) || aborted;
         }
-    } catch (...) {
-        if (ownTransaction)
-            support->PSEndTransaction(false);
-        throw;
     }
+    rollBackOnFailure.dismiss();
     const bool rollBack = aborted || (maxErrors >= 0 && errors > maxErrors);
     if (ownTransaction)
         support->PSEndTransaction(!rollBack);

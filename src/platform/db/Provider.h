@@ -7,6 +7,7 @@
 #include "DataPacket.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 namespace corvix {

@@ -6,6 +6,7 @@
 #include "db/DB.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <vector>

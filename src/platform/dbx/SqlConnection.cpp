@@ -82,7 +82,7 @@ TSQLConnection::~TSQLConnection()
         Close();
     } catch (...) {
     }
-    for (const QPointer<TCustomSQLDataSet>& dataSet : dataSets_)
+    for (const QPointer<TCustomSQLDataSet>& dataSet : QList<QPointer<TCustomSQLDataSet>>(dataSets_))
         if (dataSet)
             dataSet->SetSQLConnection(nullptr);
 }
@@ -220,16 +220,13 @@ void TSQLConnection::Login(QString& userName, QString& password)
 void TSQLConnection::DoDisconnect()
 {
     CloseDataSets();
-    if (transaction_) {
-        TDBXTransaction* transaction = transaction_;
-        try {
-            EndTransaction(transaction, false);
-        } catch (const Exception&) {
-            delete transaction;
-        }
-    }
     {
+        // What is left of a transaction is rolled back with the connection.
         QSqlDatabase db = QSqlDatabase::database(sqlConnectionName_, false);
+        if (transaction_) {
+            db.rollback();
+            delete transaction_;
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(sqlConnectionName_);
@@ -348,7 +345,14 @@ int TSQLConnection::Execute(const QString& sql, const TParams* params)
     } else {
         ExecQuery(query, sql);
     }
-    return qMax(0, query.numRowsAffected());
+    return RowsAffected(query, sql);
+}
+
+int RowsAffected(const QSqlQuery& query, const QString& sql)
+{
+    static const QRegularExpression changesRows(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return changesRows.match(sql).hasMatch() ? qMax(0, query.numRowsAffected()) : 0;
 }
 
 QString QueryErrorText(const QSqlQuery& query)

@@ -6,11 +6,14 @@
 // host is opened embedded in the process, "host[/port]:path" through a server.
 
 #include "Component.h"
+#include "Exceptions.h"
 #include "StringList.h"
 
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QString>
 #include <functional>
+#include <memory>
 
 class QSqlQuery;
 
@@ -41,12 +44,12 @@ using TSQLConnectionLoginEvent = std::function<void(TSQLConnection* connection, 
 class TSQLConnection : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString ConnectionName READ ConnectionName WRITE SetConnectionName)
-    Q_PROPERTY(QString DriverName READ DriverName WRITE SetDriverName)
-    Q_PROPERTY(bool LoadParamsOnConnect READ LoadParamsOnConnect WRITE SetLoadParamsOnConnect)
-    Q_PROPERTY(bool KeepConnection READ KeepConnection WRITE SetKeepConnection)
-    Q_PROPERTY(bool LoginPrompt READ LoginPrompt WRITE SetLoginPrompt)
-    Q_PROPERTY(bool Connected READ Connected WRITE SetConnected)
+    CORVIX_PUBLISHED(QString, ConnectionName)
+    CORVIX_PUBLISHED(QString, DriverName)
+    CORVIX_PUBLISHED_DEFAULT(bool, LoadParamsOnConnect, "False")
+    CORVIX_PUBLISHED_DEFAULT(bool, KeepConnection, "True")
+    CORVIX_PUBLISHED_DEFAULT(bool, LoginPrompt, "False")
+    CORVIX_PUBLISHED_DEFAULT(bool, Connected, "False")
     Q_PROPERTY(bool InTransaction READ InTransaction)
 public:
     Q_INVOKABLE explicit TSQLConnection(corvix::TComponent* owner = nullptr);
@@ -88,7 +91,7 @@ public:
     TDBXTransaction* BeginTransaction();
     void CommitFreeAndNil(TDBXTransaction*& transaction);
     void RollbackFreeAndNil(TDBXTransaction*& transaction);
-    bool InTransaction() const;
+    virtual bool InTransaction() const;
 
     // Runs a statement that returns no rows; answers the rows affected.
     int ExecuteDirect(const QString& sql);
@@ -142,5 +145,24 @@ void BindParams(QSqlQuery& query, const TParams& params);
 void ExecQuery(QSqlQuery& query, const QString& sql = {});
 // The driver's message of the last error of a query.
 QString QueryErrorText(const QSqlQuery& query);
+// The rows an executed statement changed: 0 for statements that change no rows (DDL).
+int RowsAffected(const QSqlQuery& query, const QString& sql);
+
+// An error of the driver layer, with its error code.
+class TDBXError : public EDatabaseError {
+public:
+    TDBXError(int errorCode, const QString& message) : EDatabaseError(message), errorCode_(errorCode) {}
+    int ErrorCode() const { return errorCode_; }
+    const char* ClassName() const override { return "TDBXError"; }
+    bool InheritsFrom(const char* name) const override
+    {
+        return qstrcmp(name, "TDBXError") == 0 || EDatabaseError::InheritsFrom(name);
+    }
+    [[noreturn]] void Raise() const override { throw *this; }
+    std::unique_ptr<Exception> Clone() const override { return std::make_unique<TDBXError>(*this); }
+
+private:
+    int errorCode_;
+};
 
 }  // namespace corvix

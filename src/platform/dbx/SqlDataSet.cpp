@@ -225,7 +225,7 @@ int TCustomSQLDataSet::ExecSQL(bool execDirect)
     }
     BindParams(*query, params_);
     ExecQuery(*query);
-    rowsAffected_ = qMax(0, query->numRowsAffected());
+    rowsAffected_ = corvix::RowsAffected(*query, SelectText());
     query->finish();
     return rowsAffected_;
 }
@@ -431,7 +431,7 @@ int TCustomSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& par
         DatabaseError(QueryErrorText(query));
     BindParams(query, params);
     ExecQuery(query);
-    return qMax(0, query.numRowsAffected());
+    return corvix::RowsAffected(query, sql);
 }
 
 bool TCustomSQLDataSet::PSInTransaction()

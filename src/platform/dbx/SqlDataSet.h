@@ -21,10 +21,10 @@ enum TSQLCommandType { ctQuery, ctTable, ctStoredProc };
 class TCustomSQLDataSet : public TDataSet, public IProviderSupport {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString CommandText READ CommandText WRITE SetCommandText)
-    Q_PROPERTY(int MaxBlobSize READ MaxBlobSize WRITE SetMaxBlobSize)
-    Q_PROPERTY(bool ParamCheck READ ParamCheck WRITE SetParamCheck)
-    Q_PROPERTY(QString SchemaName READ SchemaName WRITE SetSchemaName)
+    CORVIX_PUBLISHED(QString, CommandText)
+    CORVIX_PUBLISHED_DEFAULT(int, MaxBlobSize, "-1")
+    CORVIX_PUBLISHED_DEFAULT(bool, ParamCheck, "True")
+    CORVIX_PUBLISHED(QString, SchemaName)
 public:
     Q_INVOKABLE explicit TCustomSQLDataSet(corvix::TComponent* owner = nullptr);
     ~TCustomSQLDataSet() override;
@@ -141,7 +141,7 @@ public:
 class TSQLTable : public TCustomSQLDataSet {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
+    CORVIX_PUBLISHED(QString, TableName)
 public:
     Q_INVOKABLE explicit TSQLTable(corvix::TComponent* owner = nullptr);
     QString TableName() const { return CommandText(); }

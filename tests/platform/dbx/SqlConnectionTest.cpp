@@ -171,3 +171,26 @@ TEST(SqlConnectionTest, WithoutKeepConnectionTheLastDataSetClosesIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqlConnectionTest, FreeingTheConnectionDetachesItsDataSets)
+{
+    TestDatabase db;
+    auto connection = std::make_unique<TSQLConnection>();
+    connection->SetDriverName(QStringLiteral("Interbase"));
+    connection->Params().Assign(&db.Connection().Params());
+    TSQLQuery first;
+    TSQLQuery second;
+    for (TSQLQuery* query : {&first, &second}) {
+        query->SetSQLConnection(connection.get());
+        query->SetSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        query->Open();
+    }
+    connection.reset();
+    EXPECT_FALSE(first.Active());
+    EXPECT_EQ(first.SQLConnection(), nullptr);
+    EXPECT_EQ(second.SQLConnection(), nullptr);
+}
+
+}  // namespace
