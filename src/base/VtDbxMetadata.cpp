@@ -2,6 +2,7 @@
 
 #include "VtDbxMetadata.h"
 
+#include "VtDBXpress.h"
 #include "VtStrUtils.h"
 
 #include <QHash>
@@ -258,10 +259,9 @@ void TVtSQLMetadata::UpdateDefaultValues(TSQLType sqlType, TStringList& sqlDefau
     const QString sql = DefaultValuesQuery(sqlType, objectName_);
     sqlDefaultValues.Clear();
     if (!sql.isEmpty()) {
-        TSQLQuery query;
-        query.SetSQLConnection(DBConnection());
-        query.SetParamCheck(false);
-        query.SetSQL(sql);
+        TCbSimpleDataSet query;
+        query.SetConnection(DBConnection());
+        query.SetCommandText(sql);
         query.Open();
         TField* fieldName = query.FieldByName(QStringLiteral("FIELD_NAME"));
         TField* defaultValue = query.FieldByName(QStringLiteral("DEFAULT_VALUE"));
