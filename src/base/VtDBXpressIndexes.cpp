@@ -2,6 +2,7 @@
 
 #include "VtDBXpress.h"
 
+#include "Formats.h"
 #include "VtStrUtils.h"
 #include "dbx/SqlDataSet.h"
 
@@ -10,11 +11,6 @@
 namespace corvix {
 
 namespace {
-
-QString QuotedName(const QString& name)
-{
-    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
 
 std::unique_ptr<TSQLQuery> OpenQuery(TSQLConnection* connection, const QString& sql)
 {
@@ -34,7 +30,7 @@ QString InterBasePrimaryKeyName(TSQLConnection* connection, const QString& table
                                    "LEFT JOIN RDB$INDICES I ON     (I.RDB$INDEX_NAME = RC.RDB$INDEX_NAME)   "
                                    "LEFT JOIN RDB$INDEX_SEGMENTS S ON     (S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
                                    "WHERE (RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY')   AND (I.RDB$RELATION_NAME = ") +
-                        QuotedName(tableName) + QLatin1Char(')'));
+                        QuotedStr(tableName) + QLatin1Char(')'));
     return query->Eof() ? QString() : query->FieldByName(QStringLiteral("PKNAME"))->AsString().trimmed();
 }
 
@@ -152,7 +148,7 @@ void SqlGetInterBaseIndexDefs(TSQLConnection* connection, const QString& /*schem
         connection, QStringLiteral("Select I.RDB$INDEX_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_TYPE, I.RDB$SEGMENT_COUNT, "
                                    "S.RDB$FIELD_NAME from RDB$INDICES I, RDB$INDEX_SEGMENTS S where I.RDB$INDEX_NAME = "
                                    "S.RDB$INDEX_NAME and I.RDB$RELATION_NAME = ") +
-                        QuotedName(tableName) + QStringLiteral(" ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+                        QuotedStr(tableName) + QStringLiteral(" ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
     const QString primaryKeyName = InterBasePrimaryKeyName(connection, tableName);
     TField* indexName = query->FieldByName(QStringLiteral("RDB$INDEX_NAME"));
     TField* fieldName = query->FieldByName(QStringLiteral("RDB$FIELD_NAME"));

@@ -2,6 +2,7 @@
 
 #include "VtDbxMetadata.h"
 
+#include "Formats.h"
 #include "VtDBXpress.h"
 #include "VtStrUtils.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 const QString kInternalSuffix = QStringLiteral("VtMetaDataSet");
 
-// Names pasted between single quotes of a catalogue query.
-QString QuotedName(const QString& name)
-{
-    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 // The catalogue query of a table's columns with FIELD_NAME, IS_REQUIRED and DEFAULT_VALUE;
 // empty for the systems that have none.
 QString DefaultValuesQuery(TSQLType sqlType, const QString& tableName)
@@ -28,19 +23,19 @@ QString DefaultValuesQuery(TSQLType sqlType, const QString& tableName)
         return QStringLiteral("SELECT RDB$FIELD_NAME FIELD_NAME,\r\nCOALESCE(RDB$NULL_FLAG,0) IS_REQUIRED,\r\n"
                               "RDB$DEFAULT_SOURCE DEFAULT_VALUE\r\nFROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
                               "AND RDB$RELATION_NAME = ") +
-               QuotedName(tableName);
+               QuotedStr(tableName);
     case TSQLMsSQL:
         return QStringLiteral(
                    "SELECT\r\n  c.name FIELD_NAME,\r\n  CASE c.is_nullable WHEN 1 THEN cast(0 AS INTEGER) ELSE CAST(1 AS "
                    "INTEGER) END IS_REQUIRED,\r\n  d.definition DEFAULT_VALUE\r\nFROM sys.tables t\r\ninner join sys.columns c "
                    "on c.object_id = t.object_id\r\nleft outer join sys.default_constraints d on d.parent_object_id = "
                    "t.object_id AND d.parent_column_id = c.column_id\r\nWHERE t.name = ") +
-               QuotedName(tableName);
+               QuotedStr(tableName);
     case TSQLOracle:
         return QStringLiteral("SELECT\r\n  COLUMN_NAME FIELD_NAME,\r\n  CASE WHEN NULLABLE ='N' THEN CAST(1 AS NUMBER(10)) "
                               "ELSE CAST(0 AS NUMBER(10)) END IS_REQUIRED,\r\n  DATA_DEFAULT DEFAULT_VALUE\r\nFROM\r\n  "
                               "USER_TAB_COLUMNS\r\nWHERE TABLE_NAME=") +
-               QuotedName(tableName);
+               QuotedStr(tableName);
     default:
         return {};
     }

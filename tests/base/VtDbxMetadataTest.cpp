@@ -100,6 +100,10 @@ TEST_F(VtDbxMetadataDbTest, ReadsColumnsRequiredFlagsAndDefaults)
     TStringList defaults;
     columns_.UpdateDefaultValues(TSQLFirebird, defaults);
     EXPECT_EQ(defaults.ToStringList(), (QStringList{{}, QStringLiteral("'x'"), QStringLiteral("0"), {}}));
+    columns_.SetSchemaInfoObjectName(QStringLiteral("T' OR '1'='1"));
+    columns_.UpdateDefaultValues(TSQLFirebird, defaults);
+    EXPECT_EQ(defaults.Count(), 0);
+    columns_.SetSchemaInfoObjectName(QStringLiteral("T"));
     // Systems without a catalogue query give one empty line per column.
     for (TSQLType sqlType : {TSQLDb2, TSQLNexusDB}) {
         columns_.UpdateDefaultValues(sqlType, defaults);
@@ -175,6 +179,9 @@ TEST_F(VtDbxMetadataDbTest, IndexDefinitions)
     EXPECT_EQ(defs[0]->DescFields, QStringLiteral("QTY;CODE"));
     EXPECT_EQ(defs[1]->Fields, QStringLiteral("ID;NAME"));
     EXPECT_EQ(defs[1]->Options, ixPrimary | ixUnique);
+    // A name is pasted into the catalogue query as a literal, never as SQL.
+    SqlGetIndexDefs(&connection, {}, QStringLiteral("T' OR '1'='1"), true, defs);
+    EXPECT_EQ(defs.Count(), 0);
     SqlGetIndexDefs(&connection, {}, QStringLiteral("U"), false, defs);
     ASSERT_EQ(defs.Count(), 1);
     EXPECT_TRUE(defs[0]->Name.startsWith(QStringLiteral("RDB$PRIMARY")));
