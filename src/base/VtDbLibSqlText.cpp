@@ -8,6 +8,7 @@
 #include "VtMultiLanguage.h"
 #include "VtStrUtils.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -88,16 +89,20 @@ bool CheckFieldDefsEqual(const TFieldDefs& dictDefs, const TFieldDefs& dbDefs, b
             DatabaseError(Format(VtDbLib::ERR_NUM_CAMPI_DIVERSI() + kCrLf, {dictDefs.Count(), dbDefs.Count()}));
         return false;
     }
+    // Database fields by upper-cased name, the first of each name.
+    QHash<QString, int> dbPositions;
+    for (int i = dbDefs.Count() - 1; i >= 0; --i)
+        dbPositions.insert(dbDefs[i]->Name.toUpper(), i);
     QString differences;
     for (int i = 0; i < dictDefs.Count(); ++i) {
         const TFieldDef& dictDef = *dictDefs[i];
-        const TFieldDef* dbDef = FindCollectionItemByName(dbDefs, dictDef.Name);
-        if (!dbDef) {
+        const int position = dbPositions.value(dictDef.Name.toUpper(), -1);
+        if (position < 0) {
             differences += Format(VtDbLib::ERR_CAMPO_NON_TROVATO() + kCrLf, {dictDef.Name});
             continue;
         }
-        const QString text = CompareFieldDefs(dictDef, *dbDef, i, isView, isSP, LineOrEmpty(dictDefaults, i),
-                                              LineOrEmpty(dbDefaults, dbDefs.IndexOf(dbDef->Name)));
+        const QString text = CompareFieldDefs(dictDef, *dbDefs[position], i, isView, isSP,
+                                              LineOrEmpty(dictDefaults, i), LineOrEmpty(dbDefaults, position));
         if (!text.isEmpty())
             differences += text + kCrLf;
     }
@@ -254,13 +259,13 @@ private:
         for (int i = 0; i < line.size(); ++i) {
             const QChar c = line.at(i);
             if (inComment_) {
-                if (line.mid(i, 2) == QStringLiteral("*/")) {
+                if (QStringView(line).mid(i, 2) == u"*/") {
                     inComment_ = false;
                     ++i;
                 }
                 continue;
             }
-            if (quote_.isNull() && line.mid(i, 2) == QStringLiteral("/*")) {
+            if (quote_.isNull() && QStringView(line).mid(i, 2) == u"/*") {
                 inComment_ = true;
                 ++i;
                 continue;
