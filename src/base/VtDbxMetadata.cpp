@@ -20,31 +20,39 @@ QString DefaultValuesQuery(TSQLType sqlType, const QString& tableName)
 {
     switch (sqlType) {
     case TSQLFirebird:
-        return QStringLiteral("SELECT RDB$FIELD_NAME FIELD_NAME,\r\nCOALESCE(RDB$NULL_FLAG,0) IS_REQUIRED,\r\n"
-                              "RDB$DEFAULT_SOURCE DEFAULT_VALUE\r\nFROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
-                              "AND RDB$RELATION_NAME = ") +
+        return QStringLiteral(
+                   "SELECT RDB$FIELD_NAME FIELD_NAME,\r\nCOALESCE(RDB$NULL_FLAG,0) IS_REQUIRED,\r\n"
+                   "RDB$DEFAULT_SOURCE DEFAULT_VALUE\r\nFROM RDB$RELATION_FIELDS WHERE "
+                   "RDB$SYSTEM_FLAG = 0 "
+                   "AND RDB$RELATION_NAME = ") +
                QuotedStr(tableName);
     case TSQLMsSQL:
         return QStringLiteral(
-                   "SELECT\r\n  c.name FIELD_NAME,\r\n  CASE c.is_nullable WHEN 1 THEN cast(0 AS INTEGER) ELSE CAST(1 AS "
-                   "INTEGER) END IS_REQUIRED,\r\n  d.definition DEFAULT_VALUE\r\nFROM sys.tables t\r\ninner join sys.columns c "
-                   "on c.object_id = t.object_id\r\nleft outer join sys.default_constraints d on d.parent_object_id = "
+                   "SELECT\r\n  c.name FIELD_NAME,\r\n  CASE c.is_nullable WHEN 1 THEN cast(0 AS "
+                   "INTEGER) ELSE CAST(1 AS "
+                   "INTEGER) END IS_REQUIRED,\r\n  d.definition DEFAULT_VALUE\r\nFROM sys.tables "
+                   "t\r\ninner join sys.columns c "
+                   "on c.object_id = t.object_id\r\nleft outer join sys.default_constraints d on "
+                   "d.parent_object_id = "
                    "t.object_id AND d.parent_column_id = c.column_id\r\nWHERE t.name = ") +
                QuotedStr(tableName);
     case TSQLOracle:
-        return QStringLiteral("SELECT\r\n  COLUMN_NAME FIELD_NAME,\r\n  CASE WHEN NULLABLE ='N' THEN CAST(1 AS NUMBER(10)) "
-                              "ELSE CAST(0 AS NUMBER(10)) END IS_REQUIRED,\r\n  DATA_DEFAULT DEFAULT_VALUE\r\nFROM\r\n  "
-                              "USER_TAB_COLUMNS\r\nWHERE TABLE_NAME=") +
+        return QStringLiteral(
+                   "SELECT\r\n  COLUMN_NAME FIELD_NAME,\r\n  CASE WHEN NULLABLE ='N' THEN CAST(1 "
+                   "AS NUMBER(10)) "
+                   "ELSE CAST(0 AS NUMBER(10)) END IS_REQUIRED,\r\n  DATA_DEFAULT "
+                   "DEFAULT_VALUE\r\nFROM\r\n  "
+                   "USER_TAB_COLUMNS\r\nWHERE TABLE_NAME=") +
                QuotedStr(tableName);
-    default:
-        return {};
+    default: return {};
     }
 }
 
 }  // namespace
 
 TVtSQLMetadata::TVtSQLMetadata(TComponent* owner)
-    : TClientDataSet(owner), dataSet_(std::make_unique<TSQLDataSet>()),
+    : TClientDataSet(owner),
+      dataSet_(std::make_unique<TSQLDataSet>()),
       provider_(std::make_unique<TDataSetProvider>())
 {
     dataSet_->SetName(Name() + kInternalSuffix);
@@ -183,7 +191,8 @@ void TVtSQLMetadata::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
 {
     auto* metadata = qobject_cast<TVtSQLMetadata*>(source);
     if (!metadata)
-        DatabaseError(QStringLiteral("CloneConnection invalid: distinct ClientDataSet descendents"), this);
+        DatabaseError(QStringLiteral("CloneConnection invalid: distinct ClientDataSet descendents"),
+                      this);
     provider_->SetDataSet(metadata->provider_->DataSet());
     SetDBConnection(metadata->DBConnection());
     TClientDataSet::CloneCursor(source, reset, keepSettings);
@@ -192,7 +201,8 @@ void TVtSQLMetadata::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
 bool TVtSQLMetadata::isMetadataVersion40() const
 {
     const TSQLConnection* connection = DBConnection();
-    return connection && connection->Connected() && connection->MetaDataVersion() == QStringLiteral("4.0");
+    return connection && connection->Connected() &&
+           connection->MetaDataVersion() == QStringLiteral("4.0");
 }
 
 QString TVtSQLMetadata::MetaName(const char* version40, const char* other) const
@@ -200,25 +210,82 @@ QString TVtSQLMetadata::MetaName(const char* version40, const char* other) const
     return QString::fromLatin1(isMetadataVersion40() ? version40 : other);
 }
 
-QString TVtSQLMetadata::META_CATALOG_NAME() const { return MetaName("CatalogName", "CATALOG_NAME"); }
-QString TVtSQLMetadata::META_SCHEMA_NAME() const { return MetaName("SchemaName", "SCHEMA_NAME"); }
-QString TVtSQLMetadata::META_TABLE_NAME() const { return MetaName("TableName", "TABLE_NAME"); }
-QString TVtSQLMetadata::META_TABLE_TYPE() const { return MetaName("TableType", "TABLE_TYPE"); }
-QString TVtSQLMetadata::META_PROCEDURE_NAME() const { return MetaName("ProcedureName", "PROC_NAME"); }
-QString TVtSQLMetadata::META_COLUMN_NAME() const { return MetaName("ColumnName", "COLUMN_NAME"); }
-QString TVtSQLMetadata::META_COLUMN_POSITION() const { return MetaName("Ordinal", "COLUMN_POSITION"); }
-QString TVtSQLMetadata::META_COLUMN_TYPENAME() const { return MetaName("TypeName", "COLUMN_TYPENAME"); }
-QString TVtSQLMetadata::META_COLUMN_DATATYPE() const { return MetaName("DbxDataType", "COLUMN_DATATYPE"); }
-QString TVtSQLMetadata::META_COLUMN_LENGTH() const { return MetaName("Precision", "COLUMN_LENGTH"); }
-QString TVtSQLMetadata::META_COLUMN_PRECISION() const { return MetaName("Precision", "COLUMN_PRECISION"); }
-QString TVtSQLMetadata::META_COLUMN_SCALE() const { return MetaName("Scale", "COLUMN_SCALE"); }
-QString TVtSQLMetadata::META_COLUMN_NULLABLE() const { return MetaName("IsNullable", "COLUMN_NULLABLE"); }
-QString TVtSQLMetadata::META_INDEX_NAME() const { return MetaName("IndexName", "INDEX_NAME"); }
-QString TVtSQLMetadata::META_INDEX_NAME_POSITION() const { return MetaName("IndexName", "INDEX_NAME;COLUMN_POSITION"); }
-QString TVtSQLMetadata::META_INDEX_TYPE() const { return MetaName("IsPrimary", "INDEX_TYPE"); }
-QString TVtSQLMetadata::META_PKEY_NAME() const { return MetaName("ConstraintName", "PKEY_NAME"); }
-QString TVtSQLMetadata::META_SORT_ORDER() const { return MetaName("", "SORT_ORDER"); }
-QString TVtSQLMetadata::META_FILTER() const { return MetaName("", "FILTER"); }
+QString TVtSQLMetadata::META_CATALOG_NAME() const
+{
+    return MetaName("CatalogName", "CATALOG_NAME");
+}
+QString TVtSQLMetadata::META_SCHEMA_NAME() const
+{
+    return MetaName("SchemaName", "SCHEMA_NAME");
+}
+QString TVtSQLMetadata::META_TABLE_NAME() const
+{
+    return MetaName("TableName", "TABLE_NAME");
+}
+QString TVtSQLMetadata::META_TABLE_TYPE() const
+{
+    return MetaName("TableType", "TABLE_TYPE");
+}
+QString TVtSQLMetadata::META_PROCEDURE_NAME() const
+{
+    return MetaName("ProcedureName", "PROC_NAME");
+}
+QString TVtSQLMetadata::META_COLUMN_NAME() const
+{
+    return MetaName("ColumnName", "COLUMN_NAME");
+}
+QString TVtSQLMetadata::META_COLUMN_POSITION() const
+{
+    return MetaName("Ordinal", "COLUMN_POSITION");
+}
+QString TVtSQLMetadata::META_COLUMN_TYPENAME() const
+{
+    return MetaName("TypeName", "COLUMN_TYPENAME");
+}
+QString TVtSQLMetadata::META_COLUMN_DATATYPE() const
+{
+    return MetaName("DbxDataType", "COLUMN_DATATYPE");
+}
+QString TVtSQLMetadata::META_COLUMN_LENGTH() const
+{
+    return MetaName("Precision", "COLUMN_LENGTH");
+}
+QString TVtSQLMetadata::META_COLUMN_PRECISION() const
+{
+    return MetaName("Precision", "COLUMN_PRECISION");
+}
+QString TVtSQLMetadata::META_COLUMN_SCALE() const
+{
+    return MetaName("Scale", "COLUMN_SCALE");
+}
+QString TVtSQLMetadata::META_COLUMN_NULLABLE() const
+{
+    return MetaName("IsNullable", "COLUMN_NULLABLE");
+}
+QString TVtSQLMetadata::META_INDEX_NAME() const
+{
+    return MetaName("IndexName", "INDEX_NAME");
+}
+QString TVtSQLMetadata::META_INDEX_NAME_POSITION() const
+{
+    return MetaName("IndexName", "INDEX_NAME;COLUMN_POSITION");
+}
+QString TVtSQLMetadata::META_INDEX_TYPE() const
+{
+    return MetaName("IsPrimary", "INDEX_TYPE");
+}
+QString TVtSQLMetadata::META_PKEY_NAME() const
+{
+    return MetaName("ConstraintName", "PKEY_NAME");
+}
+QString TVtSQLMetadata::META_SORT_ORDER() const
+{
+    return MetaName("", "SORT_ORDER");
+}
+QString TVtSQLMetadata::META_FILTER() const
+{
+    return MetaName("", "FILTER");
+}
 
 void TVtSQLMetadata::OpenAtFirst()
 {
@@ -279,7 +346,8 @@ QString CleanDefaultValue(const QString& text, TSQLType sqlType)
     if (sqlType != TSQLMsSQL)
         return value;
     const auto enclosedIn = [&value](const char* open, const char* close) {
-        return value.size() >= 4 && value.startsWith(QLatin1String(open)) && value.endsWith(QLatin1String(close));
+        return value.size() >= 4 && value.startsWith(QLatin1String(open)) &&
+               value.endsWith(QLatin1String(close));
     };
     if (enclosedIn("((", "))"))
         return value.mid(2, value.size() - 4);

@@ -585,7 +585,8 @@ QString FormatWithPattern(const QString& pattern, double sign, const RecMaker& m
 
 QString QuotedStr(const QString& text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
 }
 
 QString IntToStr(int value) { return QString::number(value); }

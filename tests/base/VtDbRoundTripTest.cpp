@@ -74,7 +74,8 @@ TableSpec Orders()
              {"CUSTOMER_CODE", ftString, 10, true, ""},
              {"TOTAL", ftCurrency, 0, false, ""},
              {"NOTE", ftString, 200, false, "none"}},
-            {{"PK_ORDERS", "ORDER_ID", ixPrimary | ixUnique}, {"IX_ORDERS_CUSTOMER", "CUSTOMER_CODE", {}}}};
+            {{"PK_ORDERS", "ORDER_ID", ixPrimary | ixUnique},
+             {"IX_ORDERS_CUSTOMER", "CUSTOMER_CODE", {}}}};
 }
 
 class VtDbRoundTripTest : public ::testing::Test {
@@ -107,12 +108,13 @@ protected:
     void Load(const TableSpec& spec, Definition& dict)
     {
         for (const FieldSpec& field : spec.fields) {
-            dict.dataSet.FieldDefs().Add(QString::fromLatin1(field.name), field.type, field.size, field.required);
+            dict.dataSet.FieldDefs().Add(QString::fromLatin1(field.name), field.type, field.size,
+                                         field.required);
             dict.defaults.Add(QString::fromLatin1(field.defaultValue));
         }
         for (const IndexSpec& index : spec.indexes)
-            dict.dataSet.IndexDefs().Add(QString::fromLatin1(index.name), QString::fromLatin1(index.fields),
-                                         index.options);
+            dict.dataSet.IndexDefs().Add(QString::fromLatin1(index.name),
+                                         QString::fromLatin1(index.fields), index.options);
     }
 
     // The database's definition of the table: fields, required flags, defaults and indexes.
@@ -143,9 +145,14 @@ protected:
         SqlAdjustFieldDefs(Connection(), &dict.dataSet, &dict.defaults, &table);
         QString text;
         for (const auto& check : std::initializer_list<std::function<void()>>{
-                 [&] { CheckFieldDefsEqual(dict.dataSet.FieldDefs(), table.FieldDefs(), false, false, &dict.defaults,
-                                           &dbDefaults, true); },
-                 [&] { CheckIndexDefsEqual(dict.dataSet.IndexDefs(), table.IndexDefs(), false, false, true); }}) {
+                 [&] {
+                     CheckFieldDefsEqual(dict.dataSet.FieldDefs(), table.FieldDefs(), false, false,
+                                         &dict.defaults, &dbDefaults, true);
+                 },
+                 [&] {
+                     CheckIndexDefsEqual(dict.dataSet.IndexDefs(), table.IndexDefs(), false, false,
+                                         true);
+                 }}) {
             try {
                 check();
             } catch (const EDatabaseError& e) {
@@ -162,7 +169,8 @@ protected:
         Load(spec, dict);
         TClientDataSet none;
         SqlAdjustFieldDefs(Connection(), &dict.dataSet, &dict.defaults, &none);
-        SqlCreateTable(Connection(), spec.name, {}, dict.dataSet.FieldDefs(), false, &dict.defaults, true);
+        SqlCreateTable(Connection(), spec.name, {}, dict.dataSet.FieldDefs(), false, &dict.defaults,
+                       true);
         for (int i = 0; i < dict.dataSet.IndexDefs().Count(); ++i)
             SqlCreateIndex(Connection(), spec.name, *dict.dataSet.IndexDefs()[i], true);
     }
@@ -182,7 +190,8 @@ protected:
         const TFieldDefs& dictDefs = dict.dataSet.FieldDefs();
         TFieldDefs dbDefs(nullptr);
         dbDefs.Assign(table.FieldDefs());
-        if (!CheckFieldDefsEqual(dictDefs, dbDefs, false, false, &dict.defaults, &dbDefaults, false)) {
+        if (!CheckFieldDefsEqual(dictDefs, dbDefs, false, false, &dict.defaults, &dbDefaults,
+                                 false)) {
             if (CheckFieldDefsEqual(dictDefs, dbDefs, true, false, nullptr, nullptr, false))
                 UpgradeDefaults(spec.name, dictDefs, dbDefs, dict.defaults, dbDefaults);
             else
@@ -199,8 +208,9 @@ protected:
         }
     }
 
-    void UpgradeDefaults(const QString& tableName, const TFieldDefs& dictDefs, const TFieldDefs& dbDefs,
-                         const TStringList& dictDefaults, const TStringList& dbDefaults)
+    void UpgradeDefaults(const QString& tableName, const TFieldDefs& dictDefs,
+                         const TFieldDefs& dbDefs, const TStringList& dictDefaults,
+                         const TStringList& dbDefaults)
     {
         for (int i = 0; i < dictDefs.Count(); ++i) {
             const QString name = dictDefs[i]->Name;
@@ -210,7 +220,8 @@ protected:
                 continue;
             if (!dbDefault.isEmpty())
                 SqlDropDefaultValue(Connection(), name, tableName, {}, true);
-            SqlSetDefaultValue(Connection(), name, tableName, dictDefault, dictDefs[i]->DataType, {}, true);
+            SqlSetDefaultValue(Connection(), name, tableName, dictDefault, dictDefs[i]->DataType,
+                               {}, true);
         }
     }
 
@@ -252,7 +263,8 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
 {
     const TableSpec spec = Customer();
     Create(spec);
-    connection_.ExecuteDirect(QStringLiteral("INSERT INTO CUSTOMER (CODE, ID, NAME, NOTES) VALUES ('B', 1, 'First', 'kept')"));
+    connection_.ExecuteDirect(QStringLiteral(
+        "INSERT INTO CUSTOMER (CODE, ID, NAME, NOTES) VALUES ('B', 1, 'First', 'kept')"));
 
     // Each change comes on top of the ones before it.
     struct Change {
@@ -267,10 +279,13 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
              dict.defaults.Add(QStringLiteral("7"));
          },
          "Number of fields differs: dictionary:20; Database:19\r\n"},
-        {"wider string", [](Definition& dict) { dict.dataSet.FieldDefs().Find(QStringLiteral("NAME"))->Size = 80; },
+        {"wider string",
+         [](Definition& dict) { dict.dataSet.FieldDefs().Find(QStringLiteral("NAME"))->Size = 80; },
          "Fields structure differs:\r\nSize of field NAME differs: dictionary:80; Database:40\r\n"},
-        {"changed default", [](Definition& dict) { dict.defaults.SetStrings(0, QStringLiteral("Z")); },
-         "Fields structure differs:\r\nDefault value for field CODE differs: dictionary:''Z''; Database:''A''\r\n"},
+        {"changed default",
+         [](Definition& dict) { dict.defaults.SetStrings(0, QStringLiteral("Z")); },
+         "Fields structure differs:\r\nDefault value for field CODE differs: dictionary:''Z''; "
+         "Database:''A''\r\n"},
     };
     std::vector<std::function<void(Definition&)>> applied;
     const auto all = [&applied](Definition& dict) {
@@ -295,7 +310,8 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
     seen.Fields = QStringLiteral("SEEN");
     seen.Options = ixDescending;
     SqlDropIndex(Connection(), spec.name, seen, true);
-    EXPECT_EQ(Differences(spec, all), QStringLiteral("Numer of indexes differs: dictionary:4; Database:3\r\n"));
+    EXPECT_EQ(Differences(spec, all),
+              QStringLiteral("Numer of indexes differs: dictionary:4; Database:3\r\n"));
     Upgrade(spec, all);
     EXPECT_EQ(Differences(spec, all), QString());
 }
