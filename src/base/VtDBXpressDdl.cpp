@@ -36,9 +36,11 @@ void ExecuteOrRaise(bool execute, const std::function<void()>& run, const TError
     }
 }
 
+// Every builder refuses an unknown driver, also when it is not asked to execute.
 void ExecuteInTransaction(TVtSQLConnection* connection, const QString& sql, bool execute,
                           const TErrorText& errorText)
 {
+    GetConnectionSQLType(connection);
     ExecuteOrRaise(
         execute, [&] { SqlExecInTransaction(connection, sql); }, errorText);
 }
@@ -196,7 +198,6 @@ namespace {
 QString DeleteTableStatement(TVtSQLConnection* connection, const QString& sql,
                              const QString& tableName, bool execute)
 {
-    GetConnectionSQLType(connection);
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {
         return Format(VtCommonMessages::ERR_DELETE_TABLE(), {tableName, message, sql});
     });
@@ -207,7 +208,6 @@ QString DeleteTableStatement(TVtSQLConnection* connection, const QString& sql,
 QString ObjectStatement(TVtSQLConnection* connection, const QString& sql, const QString& name,
                         QString (*errorMessage)(), bool execute)
 {
-    GetConnectionSQLType(connection);
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {
         return Format(errorMessage(), {message, name, sql});
     });
@@ -241,7 +241,6 @@ QString SqlDeleteAll(TVtSQLConnection* connection, const QString& tableName, boo
 QString SqlCreateIndex(TVtSQLConnection* connection, const QString& tableName,
                        const TIndexDef& indexDef, bool execute)
 {
-    GetConnectionSQLType(connection);
     const QString fields = IndexFieldList(indexDef.Fields);
     QString sql;
     if (indexDef.Options.testFlag(ixPrimary)) {
@@ -345,7 +344,6 @@ QString SqlDropProcedure(TVtSQLConnection* connection, const QString& procedureN
 
 QString SqlCreateView(TVtSQLConnection* connection, const QString& definition, bool execute)
 {
-    GetConnectionSQLType(connection);
     return PlainStatement(connection, definition, VtCommonMessages::ERR_ADD_VIEW, execute);
 }
 
@@ -396,7 +394,6 @@ QString SqlDropDefaultValue(TVtSQLConnection* connection, const QString& columnN
 QString SqlSwitchIdentityInsert(TVtSQLConnection* connection, const QString& switchText,
                                 const QString& tableName, bool execute)
 {
-    GetConnectionSQLType(connection);
     const QString sql = QStringLiteral("SET IDENTITY_INSERT ") + tableName + switchText;
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {
         return Format(VtCommonMessages::ERR_SWITCH_IDENTITY(), {tableName, message, sql});

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace corvix;
@@ -237,7 +238,16 @@ TEST_F(VtDBXpressDdlTest, UnknownDriverRaises)
     odbc.SetDriverName(QStringLiteral("ODBC"));
     EXPECT_EQ(test::ErrorOf([&] { SqlDropTable(&odbc, QStringLiteral("T"), false); }),
               QStringLiteral("EDatabaseError: Driver \"ODBC\" not supported"));
-    EXPECT_THROW(SqlCreateView(&odbc, QStringLiteral("X"), false), EDatabaseError);
+    const QString t = QStringLiteral("T");
+    const std::function<void()> builders[] = {
+        [&] { SqlCreateView(&odbc, QStringLiteral("X"), false); },
+        [&] { SqlCreateTrigger(&odbc, t, t, t, false); },
+        [&] { SqlSetDefaultValue(&odbc, t, t, {}, ftString, {}, false); },
+        [&] { SqlExecScript(&odbc, t, false); },
+        [&] { SqlCopyTableData(&odbc, t, t, TFieldDefs(nullptr), TFieldDefs(nullptr), nullptr, false); },
+    };
+    for (const auto& build : builders)
+        EXPECT_THROW(build(), EDatabaseError);
 }
 
 }  // namespace
