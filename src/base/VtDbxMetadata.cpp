@@ -21,28 +21,34 @@ QString DefaultValuesQuery(TSQLType sqlType, const QString& tableName)
     switch (sqlType) {
     case TSQLFirebird:
         return QStringLiteral(
-                   "SELECT RDB$FIELD_NAME FIELD_NAME,\r\nCOALESCE(RDB$NULL_FLAG,0) IS_REQUIRED,\r\n"
-                   "RDB$DEFAULT_SOURCE DEFAULT_VALUE\r\nFROM RDB$RELATION_FIELDS WHERE "
-                   "RDB$SYSTEM_FLAG = 0 "
-                   "AND RDB$RELATION_NAME = ") +
+                   "SELECT RDB$FIELD_NAME FIELD_NAME,\r\n"
+                   "COALESCE(RDB$NULL_FLAG,0) IS_REQUIRED,\r\n"
+                   "RDB$DEFAULT_SOURCE DEFAULT_VALUE\r\n"
+                   "FROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0 AND RDB$RELATION_NAME = ") +
                QuotedStr(tableName);
     case TSQLMsSQL:
         return QStringLiteral(
-                   "SELECT\r\n  c.name FIELD_NAME,\r\n  CASE c.is_nullable WHEN 1 THEN cast(0 AS "
-                   "INTEGER) ELSE CAST(1 AS "
-                   "INTEGER) END IS_REQUIRED,\r\n  d.definition DEFAULT_VALUE\r\nFROM sys.tables "
-                   "t\r\ninner join sys.columns c "
-                   "on c.object_id = t.object_id\r\nleft outer join sys.default_constraints d on "
-                   "d.parent_object_id = "
-                   "t.object_id AND d.parent_column_id = c.column_id\r\nWHERE t.name = ") +
+                   "SELECT\r\n"
+                   "  c.name FIELD_NAME,\r\n"
+                   "  CASE c.is_nullable WHEN 1 THEN cast(0 AS INTEGER) ELSE CAST(1 AS INTEGER) END "
+                   "IS_REQUIRED,\r\n"
+                   "  d.definition DEFAULT_VALUE\r\n"
+                   "FROM sys.tables t\r\n"
+                   "inner join sys.columns c on c.object_id = t.object_id\r\n"
+                   "left outer join sys.default_constraints d on d.parent_object_id = t.object_id "
+                   "AND d.parent_column_id = c.column_id\r\n"
+                   "WHERE t.name = ") +
                QuotedStr(tableName);
     case TSQLOracle:
         return QStringLiteral(
-                   "SELECT\r\n  COLUMN_NAME FIELD_NAME,\r\n  CASE WHEN NULLABLE ='N' THEN CAST(1 "
-                   "AS NUMBER(10)) "
-                   "ELSE CAST(0 AS NUMBER(10)) END IS_REQUIRED,\r\n  DATA_DEFAULT "
-                   "DEFAULT_VALUE\r\nFROM\r\n  "
-                   "USER_TAB_COLUMNS\r\nWHERE TABLE_NAME=") +
+                   "SELECT\r\n"
+                   "  COLUMN_NAME FIELD_NAME,\r\n"
+                   "  CASE WHEN NULLABLE ='N' THEN CAST(1 AS NUMBER(10)) ELSE CAST(0 AS NUMBER(10)) "
+                   "END IS_REQUIRED,\r\n"
+                   "  DATA_DEFAULT DEFAULT_VALUE\r\n"
+                   "FROM\r\n"
+                   "  USER_TAB_COLUMNS\r\n"
+                   "WHERE TABLE_NAME=") +
                QuotedStr(tableName);
     default: return {};
     }
@@ -210,82 +216,26 @@ QString TVtSQLMetadata::MetaName(const char* version40, const char* other) const
     return QString::fromLatin1(isMetadataVersion40() ? version40 : other);
 }
 
-QString TVtSQLMetadata::META_CATALOG_NAME() const
-{
-    return MetaName("CatalogName", "CATALOG_NAME");
-}
-QString TVtSQLMetadata::META_SCHEMA_NAME() const
-{
-    return MetaName("SchemaName", "SCHEMA_NAME");
-}
-QString TVtSQLMetadata::META_TABLE_NAME() const
-{
-    return MetaName("TableName", "TABLE_NAME");
-}
-QString TVtSQLMetadata::META_TABLE_TYPE() const
-{
-    return MetaName("TableType", "TABLE_TYPE");
-}
-QString TVtSQLMetadata::META_PROCEDURE_NAME() const
-{
-    return MetaName("ProcedureName", "PROC_NAME");
-}
-QString TVtSQLMetadata::META_COLUMN_NAME() const
-{
-    return MetaName("ColumnName", "COLUMN_NAME");
-}
-QString TVtSQLMetadata::META_COLUMN_POSITION() const
-{
-    return MetaName("Ordinal", "COLUMN_POSITION");
-}
-QString TVtSQLMetadata::META_COLUMN_TYPENAME() const
-{
-    return MetaName("TypeName", "COLUMN_TYPENAME");
-}
-QString TVtSQLMetadata::META_COLUMN_DATATYPE() const
-{
-    return MetaName("DbxDataType", "COLUMN_DATATYPE");
-}
-QString TVtSQLMetadata::META_COLUMN_LENGTH() const
-{
-    return MetaName("Precision", "COLUMN_LENGTH");
-}
-QString TVtSQLMetadata::META_COLUMN_PRECISION() const
-{
-    return MetaName("Precision", "COLUMN_PRECISION");
-}
-QString TVtSQLMetadata::META_COLUMN_SCALE() const
-{
-    return MetaName("Scale", "COLUMN_SCALE");
-}
-QString TVtSQLMetadata::META_COLUMN_NULLABLE() const
-{
-    return MetaName("IsNullable", "COLUMN_NULLABLE");
-}
-QString TVtSQLMetadata::META_INDEX_NAME() const
-{
-    return MetaName("IndexName", "INDEX_NAME");
-}
-QString TVtSQLMetadata::META_INDEX_NAME_POSITION() const
-{
-    return MetaName("IndexName", "INDEX_NAME;COLUMN_POSITION");
-}
-QString TVtSQLMetadata::META_INDEX_TYPE() const
-{
-    return MetaName("IsPrimary", "INDEX_TYPE");
-}
-QString TVtSQLMetadata::META_PKEY_NAME() const
-{
-    return MetaName("ConstraintName", "PKEY_NAME");
-}
-QString TVtSQLMetadata::META_SORT_ORDER() const
-{
-    return MetaName("", "SORT_ORDER");
-}
-QString TVtSQLMetadata::META_FILTER() const
-{
-    return MetaName("", "FILTER");
-}
+// clang-format off
+QString TVtSQLMetadata::META_CATALOG_NAME() const { return MetaName("CatalogName", "CATALOG_NAME"); }
+QString TVtSQLMetadata::META_SCHEMA_NAME() const { return MetaName("SchemaName", "SCHEMA_NAME"); }
+QString TVtSQLMetadata::META_TABLE_NAME() const { return MetaName("TableName", "TABLE_NAME"); }
+QString TVtSQLMetadata::META_TABLE_TYPE() const { return MetaName("TableType", "TABLE_TYPE"); }
+QString TVtSQLMetadata::META_PROCEDURE_NAME() const { return MetaName("ProcedureName", "PROC_NAME"); }
+QString TVtSQLMetadata::META_COLUMN_NAME() const { return MetaName("ColumnName", "COLUMN_NAME"); }
+QString TVtSQLMetadata::META_COLUMN_POSITION() const { return MetaName("Ordinal", "COLUMN_POSITION"); }
+QString TVtSQLMetadata::META_COLUMN_TYPENAME() const { return MetaName("TypeName", "COLUMN_TYPENAME"); }
+QString TVtSQLMetadata::META_COLUMN_DATATYPE() const { return MetaName("DbxDataType", "COLUMN_DATATYPE"); }
+QString TVtSQLMetadata::META_COLUMN_LENGTH() const { return MetaName("Precision", "COLUMN_LENGTH"); }
+QString TVtSQLMetadata::META_COLUMN_PRECISION() const { return MetaName("Precision", "COLUMN_PRECISION"); }
+QString TVtSQLMetadata::META_COLUMN_SCALE() const { return MetaName("Scale", "COLUMN_SCALE"); }
+QString TVtSQLMetadata::META_COLUMN_NULLABLE() const { return MetaName("IsNullable", "COLUMN_NULLABLE"); }
+QString TVtSQLMetadata::META_INDEX_NAME() const { return MetaName("IndexName", "INDEX_NAME"); }
+QString TVtSQLMetadata::META_INDEX_TYPE() const { return MetaName("IsPrimary", "INDEX_TYPE"); }
+QString TVtSQLMetadata::META_PKEY_NAME() const { return MetaName("ConstraintName", "PKEY_NAME"); }
+QString TVtSQLMetadata::META_SORT_ORDER() const { return MetaName("", "SORT_ORDER"); }
+QString TVtSQLMetadata::META_FILTER() const { return MetaName("", "FILTER"); }
+// clang-format on
 
 void TVtSQLMetadata::OpenAtFirst()
 {
