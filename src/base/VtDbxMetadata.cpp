@@ -231,6 +231,7 @@ QString TVtSQLMetadata::META_COLUMN_PRECISION() const { return MetaName("Precisi
 QString TVtSQLMetadata::META_COLUMN_SCALE() const { return MetaName("Scale", "COLUMN_SCALE"); }
 QString TVtSQLMetadata::META_COLUMN_NULLABLE() const { return MetaName("IsNullable", "COLUMN_NULLABLE"); }
 QString TVtSQLMetadata::META_INDEX_NAME() const { return MetaName("IndexName", "INDEX_NAME"); }
+QString TVtSQLMetadata::META_INDEX_NAME_POSITION() const { return MetaName("IndexName", "INDEX_NAME;COLUMN_POSITION"); }
 QString TVtSQLMetadata::META_INDEX_TYPE() const { return MetaName("IsPrimary", "INDEX_TYPE"); }
 QString TVtSQLMetadata::META_PKEY_NAME() const { return MetaName("ConstraintName", "PKEY_NAME"); }
 QString TVtSQLMetadata::META_SORT_ORDER() const { return MetaName("", "SORT_ORDER"); }
