@@ -8,6 +8,7 @@
 
 #include <QAtomicInt>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -157,6 +158,7 @@ void TSQLConnection::DoConnect()
         DatabaseError(QStringLiteral("The driver \"%1\" is not available: %2 databases cannot be reached "
                                      "from this system").arg(driverName_, driver.SystemName),
                       this);
+    auto removeUnopened = qScopeGuard([this] { QSqlDatabase::removeDatabase(sqlConnectionName_); });
     QString message;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver.QtDriver, sqlConnectionName_);
@@ -166,10 +168,9 @@ void TSQLConnection::DoConnect()
         else
             message = db.lastError().text();
     }
-    if (!connected_) {
-        QSqlDatabase::removeDatabase(sqlConnectionName_);
+    if (!connected_)
         DatabaseError(message);
-    }
+    removeUnopened.dismiss();
 }
 
 void TSQLConnection::ConfigureDatabase(QSqlDatabase& db)

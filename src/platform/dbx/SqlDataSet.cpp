@@ -18,6 +18,8 @@ const char* const SNoCommand = "No SQL statement available";
 // The money value of a decimal text, rounded half away from zero to four decimals.
 Currency TextToCurrency(const QString& text)
 {
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return Currency::FromDouble(text.toDouble());
     QString digits = text.trimmed();
     const bool negative = digits.startsWith(QLatin1Char('-'));
     if (negative || digits.startsWith(QLatin1Char('+')))
@@ -197,6 +199,18 @@ std::unique_ptr<QSqlQuery> TCustomSQLDataSet::PrepareQuery(const QString& text)
     return query;
 }
 
+QSqlQuery* TCustomSQLDataSet::ExecCommand(std::unique_ptr<QSqlQuery>& own)
+{
+    QSqlQuery* query = preparedQuery_.get();
+    if (!query) {
+        own = PrepareQuery(SelectText());
+        query = own.get();
+    }
+    BindParams(*query, params_);
+    ExecQuery(*query);
+    return query;
+}
+
 void TCustomSQLDataSet::SetPrepared(bool value)
 {
     if (value == prepared_)
@@ -218,13 +232,7 @@ int TCustomSQLDataSet::ExecSQL(bool execDirect)
         return rowsAffected_;
     }
     std::unique_ptr<QSqlQuery> own;
-    QSqlQuery* query = preparedQuery_.get();
-    if (!query) {
-        own = PrepareQuery(SelectText());
-        query = own.get();
-    }
-    BindParams(*query, params_);
-    ExecQuery(*query);
+    QSqlQuery* query = ExecCommand(own);
     rowsAffected_ = corvix::RowsAffected(*query, SelectText());
     query->finish();
     return rowsAffected_;
@@ -264,13 +272,7 @@ void TCustomSQLDataSet::OpenSchema()
 void TCustomSQLDataSet::OpenQuery()
 {
     std::unique_ptr<QSqlQuery> own;
-    QSqlQuery* query = preparedQuery_.get();
-    if (!query) {
-        own = PrepareQuery(SelectText());
-        query = own.get();
-    }
-    BindParams(*query, params_);
-    ExecQuery(*query);
+    QSqlQuery* query = ExecCommand(own);
     DescribeFields(*query);
     TFieldDefs& defs = FieldDefs();
     const int count = defs.Count();
@@ -311,9 +313,16 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
             FieldDefs().Add(QString::fromLatin1(column.Name), column.DataType, column.Size)->FieldNo = ++fieldNo;
         return;
     }
-    // The driver describes the statement once it is prepared.
-    std::unique_ptr<QSqlQuery> query = PrepareQuery(SelectText());
+    // The driver describes the columns of a running query: a select runs, its rows unread.
+    static const QRegularExpression select(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    FieldDefs().Clear();
+    if (!select.match(SelectText()).hasMatch())
+        return;
+    std::unique_ptr<QSqlQuery> own;
+    QSqlQuery* query = ExecCommand(own);
     DescribeFields(*query);
+    query->finish();
 }
 
 void TCustomSQLDataSet::MarkKeyFields()

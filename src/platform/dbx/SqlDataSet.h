@@ -98,6 +98,8 @@ private:
     void OpenSchema();
     void OpenQuery();
     std::unique_ptr<QSqlQuery> PrepareQuery(const QString& text);
+    // Runs the command through the prepared query, or a new one kept in `own`.
+    QSqlQuery* ExecCommand(std::unique_ptr<QSqlQuery>& own);
     void MarkKeyFields();
 
     QPointer<TSQLConnection> connection_;

@@ -142,6 +142,9 @@ TEST(SqlConnectionTest, LoginHookGivesTheUser)
     TSQLConnection& connection = db.Connection();
     connection.Params().SetValues(QStringLiteral("User_Name"), QString());
     connection.SetLoginPrompt(true);
+    connection.OnLogin = [](TSQLConnection*, TStrings&) { Abort(); };
+    EXPECT_THROW(connection.Open(), EAbort);
+    EXPECT_FALSE(connection.Connected());
     QString asked;
     connection.OnLogin = [&](TSQLConnection*, TStrings& login) {
         asked = login.Values(QStringLiteral("User_Name")) + "|" + login.Values(QStringLiteral("Password"));

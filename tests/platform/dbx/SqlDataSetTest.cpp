@@ -127,6 +127,31 @@ TEST_F(SqlDataSetTest, NavigationOverManyRowsAndNulls)
     EXPECT_EQ(query->RecNo(), 1500);
 }
 
+TEST_F(SqlDataSetTest, DefinitionsWithoutOpening)
+{
+    auto query = Query(QStringLiteral("SELECT ID, NAME, BALANCE FROM CUSTOMER WHERE ID = :ID"));
+    query->FieldDefs().Update();
+    ASSERT_EQ(query->FieldDefs().Count(), 3);
+    EXPECT_EQ(query->FieldDefs()[1]->DataType, ftString);
+    EXPECT_EQ(query->FieldDefs()[2]->DataType, ftFMTBcd);
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(query->PSGetTableName(), "CUSTOMER");
+    EXPECT_EQ(Query(QStringLiteral("select a.ID from CUSTOMER a, CUSTOMER b"))->PSGetTableName(), "");
+}
+
+TEST_F(SqlDataSetTest, ExactNumericsReadExactly)
+{
+    auto query = Query(QStringLiteral(
+        "SELECT CAST(0.0001 AS NUMERIC(9,4)) A, CAST(-1234567.89 AS NUMERIC(9,2)) B, "
+        "CAST(-1234567890.1234 AS NUMERIC(14,4)) C, CAST(1.23456 AS NUMERIC(18,5)) D FROM RDB$DATABASE"));
+    query->Open();
+    EXPECT_EQ(query->Fields()[0]->AsCurrency(), Currency::FromScaled(1));
+    EXPECT_EQ(query->Fields()[1]->AsCurrency(), Currency::FromScaled(-12345678900));
+    EXPECT_EQ(query->Fields()[2]->AsCurrency(), Currency::FromScaled(-12345678901234LL));
+    EXPECT_EQ(query->Fields()[3]->Size(), 5);
+    EXPECT_DOUBLE_EQ(query->Fields()[3]->AsFloat(), 1.23456);
+}
+
 TEST_F(SqlDataSetTest, ErrorsCarryTheDriverMessage)
 {
     auto query = Query(QStringLiteral("SELECT NO_SUCH_COLUMN FROM CUSTOMER"));
