@@ -123,6 +123,9 @@ protected:
         table.SetSQLConnection(Connection());
         table.SetTableName(tableName);
         table.UpdateDefs();
+        // Required flags and indexes come from the metadata reader, not the table.
+        for (int i = 0; i < table.FieldDefs().Count(); ++i)
+            table.FieldDefs()[i]->SetRequired(false);
         TVtSQLMetadata columns;
         columns.SetDBConnection(Connection());
         columns.SetSchemaInfoType(stColumns);
