@@ -18,12 +18,13 @@ class TDataSource;
 class TVtSQLMetadata : public TClientDataSet {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString MasterFields READ MasterFields WRITE SetMasterFields)
-    Q_PROPERTY(bool ObjectView READ ObjectView WRITE SetObjectView)
-    Q_PROPERTY(QString ConnectionName READ ConnectionName WRITE SetConnectionName)
-    Q_PROPERTY(QString SchemaInfoObjectName READ SchemaInfoObjectName WRITE SetSchemaInfoObjectName)
-    Q_PROPERTY(QString SchemaInfoPattern READ SchemaInfoPattern WRITE SetSchemaInfoPattern)
-    Q_PROPERTY(QString SchemaName READ SchemaName WRITE SetSchemaName)
+    CORVIX_PUBLISHED(QString, MasterFields)
+    CORVIX_PUBLISHED_DEFAULT(bool, ObjectView, "False")
+    CORVIX_PUBLISHED(QString, ConnectionName)
+    CORVIX_PUBLISHED(QString, SchemaInfoObjectName)
+    CORVIX_PUBLISHED(QString, SchemaInfoPattern)
+    CORVIX_PUBLISHED(QString, SchemaName)
+    CORVIX_DEFAULT(ReadOnly, "True")
 public:
     Q_INVOKABLE explicit TVtSQLMetadata(corvix::TComponent* owner = nullptr);
     ~TVtSQLMetadata() override;
