@@ -17,7 +17,7 @@ using namespace corvix;
 
 namespace {
 
-struct FieldSpec {
+struct FieldDesc {
     const char* name;
     TFieldType type;
     int size;
@@ -25,21 +25,21 @@ struct FieldSpec {
     const char* defaultValue;
 };
 
-struct IndexSpec {
+struct IndexDesc {
     const char* name;
     const char* fields;
     TIndexOptions options;
 };
 
-struct TableSpec {
+struct TableDesc {
     QString name;
-    QList<FieldSpec> fields;
-    QList<IndexSpec> indexes;
+    QList<FieldDesc> fields;
+    QList<IndexDesc> indexes;
 };
 
 // Every field type the dictionary uses, required fields, defaults, a composite primary key,
 // unique, descending and plain indexes.
-TableSpec Customer()
+TableDesc Customer()
 {
     return {QStringLiteral("CUSTOMER"),
             {{"CODE", ftString, 10, true, "A"},
@@ -67,7 +67,7 @@ TableSpec Customer()
              {"IX_CUSTOMER_BORN", "BORN;NAME", {}}}};
 }
 
-TableSpec Orders()
+TableDesc Orders()
 {
     return {QStringLiteral("ORDERS"),
             {{"ORDER_ID", ftInteger, 0, true, ""},
@@ -105,14 +105,14 @@ protected:
         TStringList defaults;
     };
 
-    void Load(const TableSpec& spec, Definition& dict)
+    void Load(const TableDesc& desc, Definition& dict)
     {
-        for (const FieldSpec& field : spec.fields) {
+        for (const FieldDesc& field : desc.fields) {
             dict.dataSet.FieldDefs().Add(QString::fromLatin1(field.name), field.type, field.size,
                                          field.required);
             dict.defaults.Add(QString::fromLatin1(field.defaultValue));
         }
-        for (const IndexSpec& index : spec.indexes)
+        for (const IndexDesc& index : desc.indexes)
             dict.dataSet.IndexDefs().Add(QString::fromLatin1(index.name),
                                          QString::fromLatin1(index.fields), index.options);
     }
@@ -136,15 +136,15 @@ protected:
     }
 
     // The comparison's verdict on the table, as the structure check logs it: empty when equal.
-    QString Differences(const TableSpec& spec, const std::function<void(Definition&)>& change = {})
+    QString Differences(const TableDesc& desc, const std::function<void(Definition&)>& change = {})
     {
         Definition dict;
-        Load(spec, dict);
+        Load(desc, dict);
         if (change)
             change(dict);
         TVtSQLTable table;
         TStringList dbDefaults;
-        ReadDatabase(spec.name, table, dbDefaults);
+        ReadDatabase(desc.name, table, dbDefaults);
         SqlAdjustFieldDefs(Connection(), &dict.dataSet, &dict.defaults, &table);
         QString text;
         for (const auto& check : std::initializer_list<std::function<void()>>{
@@ -166,29 +166,29 @@ protected:
     }
 
     // Creates the table and its indexes from the normalised dictionary definition.
-    void Create(const TableSpec& spec)
+    void Create(const TableDesc& desc)
     {
         Definition dict;
-        Load(spec, dict);
+        Load(desc, dict);
         TClientDataSet none;
         SqlAdjustFieldDefs(Connection(), &dict.dataSet, &dict.defaults, &none);
-        SqlCreateTable(Connection(), spec.name, {}, dict.dataSet.FieldDefs(), false, &dict.defaults,
+        SqlCreateTable(Connection(), desc.name, {}, dict.dataSet.FieldDefs(), false, &dict.defaults,
                        true);
         for (int i = 0; i < dict.dataSet.IndexDefs().Count(); ++i)
-            SqlCreateIndex(Connection(), spec.name, *dict.dataSet.IndexDefs()[i], true);
+            SqlCreateIndex(Connection(), desc.name, *dict.dataSet.IndexDefs()[i], true);
     }
 
     // Brings the table to the dictionary's definition as the structure upgrade does: defaults
     // by ALTER TABLE when only they differ, otherwise through a temporary copy; then the missing
     // or different indexes.
-    void Upgrade(const TableSpec& spec, const std::function<void(Definition&)>& change)
+    void Upgrade(const TableDesc& desc, const std::function<void(Definition&)>& change)
     {
         Definition dict;
-        Load(spec, dict);
+        Load(desc, dict);
         change(dict);
         TVtSQLTable table;
         TStringList dbDefaults;
-        ReadDatabase(spec.name, table, dbDefaults);
+        ReadDatabase(desc.name, table, dbDefaults);
         SqlAdjustFieldDefs(Connection(), &dict.dataSet, &dict.defaults, &table);
         const TFieldDefs& dictDefs = dict.dataSet.FieldDefs();
         TFieldDefs dbDefs(nullptr);
@@ -196,9 +196,9 @@ protected:
         if (!CheckFieldDefsEqual(dictDefs, dbDefs, false, false, &dict.defaults, &dbDefaults,
                                  false)) {
             if (CheckFieldDefsEqual(dictDefs, dbDefs, true, false, nullptr, nullptr, false))
-                UpgradeDefaults(spec.name, dictDefs, dbDefs, dict.defaults, dbDefaults);
+                UpgradeDefaults(desc.name, dictDefs, dbDefs, dict.defaults, dbDefaults);
             else
-                Rebuild(spec.name, dictDefs, dbDefs, dict.defaults, table.IndexDefs());
+                Rebuild(desc.name, dictDefs, dbDefs, dict.defaults, table.IndexDefs());
         }
         const TIndexDefs& dictIndexes = dict.dataSet.IndexDefs();
         for (int i = 0; i < dictIndexes.Count(); ++i) {
@@ -206,8 +206,8 @@ protected:
             if (existing && CompareIndexDefs(*dictIndexes[i], *existing).isEmpty())
                 continue;
             if (existing)
-                SqlDropIndex(Connection(), spec.name, *dictIndexes[i], true);
-            SqlCreateIndex(Connection(), spec.name, *dictIndexes[i], true);
+                SqlDropIndex(Connection(), desc.name, *dictIndexes[i], true);
+            SqlCreateIndex(Connection(), desc.name, *dictIndexes[i], true);
         }
     }
 
@@ -250,9 +250,9 @@ protected:
 
 TEST_F(VtDbRoundTripTest, CreatedTablesReadBackEqual)
 {
-    for (const TableSpec& spec : {Customer(), Orders()}) {
-        Create(spec);
-        EXPECT_EQ(Differences(spec), QString()) << spec.name.toStdString();
+    for (const TableDesc& desc : {Customer(), Orders()}) {
+        Create(desc);
+        EXPECT_EQ(Differences(desc), QString()) << desc.name.toStdString();
     }
     // The primary index alone, unless all are asked for; in key order.
     TIndexDefs primary;
@@ -264,8 +264,8 @@ TEST_F(VtDbRoundTripTest, CreatedTablesReadBackEqual)
 
 TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
 {
-    const TableSpec spec = Customer();
-    Create(spec);
+    const TableDesc desc = Customer();
+    Create(desc);
     connection_.ExecuteDirect(QStringLiteral(
         "INSERT INTO CUSTOMER (CODE, ID, NAME, NOTES) VALUES ('B', 1, 'First', 'kept')"));
 
@@ -298,9 +298,9 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         applied.push_back(change.apply);
-        EXPECT_EQ(Differences(spec, all), QString::fromLatin1(change.found));
-        Upgrade(spec, all);
-        EXPECT_EQ(Differences(spec, all), QString());
+        EXPECT_EQ(Differences(desc, all), QString::fromLatin1(change.found));
+        Upgrade(desc, all);
+        EXPECT_EQ(Differences(desc, all), QString());
     }
     auto row = Query(QStringLiteral("SELECT * FROM CUSTOMER"));
     ASSERT_EQ(row->RecordCount(), 1);
@@ -312,11 +312,11 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
     seen.Name = QStringLiteral("IX_CUSTOMER_SEEN");
     seen.Fields = QStringLiteral("SEEN");
     seen.Options = ixDescending;
-    SqlDropIndex(Connection(), spec.name, seen, true);
-    EXPECT_EQ(Differences(spec, all),
+    SqlDropIndex(Connection(), desc.name, seen, true);
+    EXPECT_EQ(Differences(desc, all),
               QStringLiteral("Numer of indexes differs: dictionary:4; Database:3\r\n"));
-    Upgrade(spec, all);
-    EXPECT_EQ(Differences(spec, all), QString());
+    Upgrade(desc, all);
+    EXPECT_EQ(Differences(desc, all), QString());
 }
 
 }  // namespace
