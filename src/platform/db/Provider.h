@@ -90,9 +90,18 @@ private:
     void LocateRecord(const TDelta& delta, const TDeltaRecord& record);
     // Reports a failed record; true when the apply is to be aborted.
     bool ReportError(const TDeltaRecord& record, const QString& message);
-    bool UsesInWhere(const TField* field, const TDeltaRecord& record, int index) const;
+    bool UsesInWhere(TProviderFlags flags, const TDeltaRecord& record, int index) const;
+    // A field of the delta as SQL resolving sees it.
+    struct TResolveField {
+        QString Name;
+        TFieldType DataType;
+        TProviderFlags Flags;
+        bool Blob;
+    };
+    QList<TResolveField> ResolveFields(IProviderSupport* support, const TDelta& delta) const;
     int ApplySQL(IProviderSupport* support, const TDelta& delta, int maxErrors, QList<int>& applied);
-    void ApplySQLRecord(IProviderSupport* support, const TDelta& delta, const TDeltaRecord& record);
+    void ApplySQLRecord(IProviderSupport* support, const QString& table, const QList<TResolveField>& fields,
+                        const TDeltaRecord& record);
 
     QPointer<TDataSet> dataSet_;
     TProviderOptions options_;

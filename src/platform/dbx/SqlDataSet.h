@@ -38,7 +38,6 @@ public:
     void SetCommandType(TSQLCommandType value);
     TParams& Params() { return params_; }
     const TParams& Params() const { return params_; }
-    QVariant ParamByNameValue(const QString& name) const { return params_.ParamValues(name); }
     bool ParamCheck() const { return paramCheck_; }
     void SetParamCheck(bool value) { paramCheck_ = value; }
     // Kept for the callers that set it; blobs are always read whole.

@@ -325,6 +325,7 @@ TEST_F(SqlDataSetTest, SimpleDataSetAppliesInsertsUpdatesAndDeletes)
     EXPECT_EQ(simple.ChangeCount(), 3);
     EXPECT_EQ(simple.ApplyUpdates(0), 0);
     EXPECT_EQ(simple.ChangeCount(), 0);
+    EXPECT_FALSE(simple.DataSet()->Active());  // the statements need no reading of the rows
 
     auto check = Query(QStringLiteral("SELECT ID, NAME, CAST(NOTES AS VARCHAR(10)) NOTES, BALANCE FROM CUSTOMER ORDER BY ID"));
     check->Open();
