@@ -103,4 +103,27 @@ void SetFieldValueSilently(TField* field, const QVariant& value);
 QString GetFieldDisplayTextNoEvent(TField* field);
 QString GetFieldTextNoEvent(TField* field);
 
+// Messages of the unit, each in the current language.
+namespace VtDbLib {
+
+QString ERR_NOME_CAMPO_DIVERSO();
+QString ERR_DIM_CAMPO_DIVERSA();
+QString ERR_PREC_CAMPO_DIVERSA();
+QString ERR_TIPO_CAMPO_DIVERSO();
+QString ERR_OBBL_CAMPO_DIVERSO();
+QString ERR_DEFAULT_CAMPO_DIVERSO();
+QString ERR_NUM_CAMPI_DIVERSI();
+QString ERR_STRUTTURA_CAMPI_DIVERSA();
+QString ERR_NOME_INDICE_DIVERSO();
+QString ERR_CAMPI_INDICE_DIVERSI();
+QString ERR_OPZIONI_INDICE_DIVERSE();
+QString ERR_NUM_INDICI_DIVERSI();
+QString ERR_STRUTTURA_INDICI_DIVERSA();
+QString ERR_CAMPO_NON_TROVATO();
+QString ERR_INDICE_NON_TROVATO();
+QString ERR_RICERCA_FALLITA();
+QString STR_RECORD_AGGIORNATI();
+
+}  // namespace VtDbLib
+
 }  // namespace corvix

@@ -4,7 +4,6 @@
 
 #include "Exceptions.h"
 #include "Formats.h"
-#include "VtDbLibMessages.h"
 #include "VtMultiLanguage.h"
 #include "VtStrUtils.h"
 

@@ -30,7 +30,8 @@ QString DefaultValuesQuery(TSQLType sqlType, const QString& tableName)
         return QStringLiteral(
                    "SELECT\r\n"
                    "  c.name FIELD_NAME,\r\n"
-                   "  CASE c.is_nullable WHEN 1 THEN cast(0 AS INTEGER) ELSE CAST(1 AS INTEGER) END "
+                   "  CASE c.is_nullable WHEN 1 THEN cast(0 AS INTEGER) ELSE CAST(1 AS INTEGER) "
+                   "END "
                    "IS_REQUIRED,\r\n"
                    "  d.definition DEFAULT_VALUE\r\n"
                    "FROM sys.tables t\r\n"
@@ -43,7 +44,8 @@ QString DefaultValuesQuery(TSQLType sqlType, const QString& tableName)
         return QStringLiteral(
                    "SELECT\r\n"
                    "  COLUMN_NAME FIELD_NAME,\r\n"
-                   "  CASE WHEN NULLABLE ='N' THEN CAST(1 AS NUMBER(10)) ELSE CAST(0 AS NUMBER(10)) "
+                   "  CASE WHEN NULLABLE ='N' THEN CAST(1 AS NUMBER(10)) ELSE CAST(0 AS "
+                   "NUMBER(10)) "
                    "END IS_REQUIRED,\r\n"
                    "  DATA_DEFAULT DEFAULT_VALUE\r\n"
                    "FROM\r\n"
@@ -151,36 +153,30 @@ void TVtSQLMetadata::Reopen()
     Open();
 }
 
+template <class T>
+void TVtSQLMetadata::SetSchemaSetting(T& setting, const T& value)
+{
+    if (value == setting)
+        return;
+    setting = value;
+    Reopen();
+}
+
 void TVtSQLMetadata::SetSchemaInfoType(TSchemaType value)
 {
-    if (value == type_)
-        return;
-    type_ = value;
-    Reopen();
+    SetSchemaSetting(type_, value);
 }
-
 void TVtSQLMetadata::SetSchemaInfoObjectName(const QString& value)
 {
-    if (value == objectName_)
-        return;
-    objectName_ = value;
-    Reopen();
+    SetSchemaSetting(objectName_, value);
 }
-
 void TVtSQLMetadata::SetSchemaInfoPattern(const QString& value)
 {
-    if (value == pattern_)
-        return;
-    pattern_ = value;
-    Reopen();
+    SetSchemaSetting(pattern_, value);
 }
-
 void TVtSQLMetadata::SetSchemaName(const QString& value)
 {
-    if (value == schemaName_)
-        return;
-    schemaName_ = value;
-    Reopen();
+    SetSchemaSetting(schemaName_, value);
 }
 
 void TVtSQLMetadata::DoSetActive(bool value)

@@ -96,6 +96,9 @@ protected:
 private:
     QString MetaName(const char* version40, const char* other) const;
     void Reopen();
+    // Stores a different value and reopens an open dataset.
+    template <class T>
+    void SetSchemaSetting(T& setting, const T& value);
     void CheckClosed() const;
     void DropOwnConnection();
     // Goes to the first row, opening the dataset when needed.
