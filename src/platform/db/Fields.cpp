@@ -348,7 +348,8 @@ bool TField::GetData(QVariant& value) const
         value = QVariant();
         return false;
     }
-    if (IsDateType(dataType_) && value.toDouble() == 0.0) {
+    // A zero date is no date; a zero time is midnight.
+    if (IsDateType(dataType_) && dataType_ != ftTime && value.toDouble() == 0.0) {
         value = QVariant();
         return false;
     }
