@@ -59,16 +59,10 @@ QString DefaultValuesQuery(TSQLType sqlType, const QString& tableName)
 }  // namespace
 
 TVtSQLMetadata::TVtSQLMetadata(TComponent* owner)
-    : TClientDataSet(owner),
-      dataSet_(std::make_unique<TSQLDataSet>()),
-      provider_(std::make_unique<TDataSetProvider>())
+    : TVtXCustomCachedDataSet(owner), dataSet_(std::make_unique<TSQLDataSet>())
 {
     dataSet_->SetName(Name() + kInternalSuffix);
-    provider_->SetName(Name() + QStringLiteral("Provider1"));
-    provider_->SetOptions(poAllowCommandText);
-    provider_->SetUpdateMode(upWhereAll);
-    provider_->SetDataSet(dataSet_.get());
-    SetProvider(provider_.get());
+    OwnedProvider()->SetDataSet(dataSet_.get());
     SetReadOnly(true);
 }
 
@@ -81,7 +75,7 @@ TVtSQLMetadata::~TVtSQLMetadata()
 
 void TVtSQLMetadata::SetName(const QString& name)
 {
-    TClientDataSet::SetName(name);
+    TVtXCustomCachedDataSet::SetName(name);
     dataSet_->SetName(name + kInternalSuffix);
 }
 
@@ -186,7 +180,7 @@ void TVtSQLMetadata::DoSetActive(bool value)
         dataSet_->SetSchemaName(schemaName_);
         dataSet_->Close();
     }
-    TClientDataSet::DoSetActive(value);
+    TVtXCustomCachedDataSet::DoSetActive(value);
 }
 
 void TVtSQLMetadata::CloneCursor(TClientDataSet* source, bool reset, bool keepSettings)
@@ -195,9 +189,9 @@ void TVtSQLMetadata::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     if (!metadata)
         DatabaseError(QStringLiteral("CloneConnection invalid: distinct ClientDataSet descendents"),
                       this);
-    provider_->SetDataSet(metadata->provider_->DataSet());
+    OwnedProvider()->SetDataSet(metadata->OwnedProvider()->DataSet());
     SetDBConnection(metadata->DBConnection());
-    TClientDataSet::CloneCursor(source, reset, keepSettings);
+    TVtXCustomCachedDataSet::CloneCursor(source, reset, keepSettings);
 }
 
 bool TVtSQLMetadata::isMetadataVersion40() const

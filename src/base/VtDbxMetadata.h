@@ -1,11 +1,12 @@
 #pragma once
 
 // TVtSQLMetadata: a read-only in-memory dataset of the schema information of one kind (the
-// tables of a database, the columns or indexes of one table, the stored procedures), with the
-// column names under which the driver delivers it.
+// tables of a database, the columns or indexes of one table, the stored procedures), read through
+// its owned provider from an internal schema dataset, with the column names under which the
+// driver delivers it.
 
+#include "VtDB.h"
 #include "VtDbLib.h"
-#include "db/DBClient.h"
 #include "dbx/SqlDataSet.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ namespace corvix {
 
 class TDataSource;
 
-class TVtSQLMetadata : public TClientDataSet {
+class TVtSQLMetadata : public TVtXCustomCachedDataSet {
     Q_OBJECT
     CORVIX_QCLASS
     CORVIX_PUBLISHED(QString, MasterFields)
@@ -105,7 +106,6 @@ private:
     void OpenAtFirst();
 
     std::unique_ptr<TSQLDataSet> dataSet_;
-    std::unique_ptr<TDataSetProvider> provider_;
     std::unique_ptr<TSQLConnection> sqlConnection_;
     TDataSource* masterSource_ = nullptr;
     QString masterFields_;
