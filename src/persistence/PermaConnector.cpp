@@ -118,7 +118,7 @@ void TPermaConnector::BuildDatabase(TPermaModel* model)
 {
     CreateDatabase();
     Connect();
-    auto disconnect = qScopeGuard([this] { Disconnect(); });
+    auto disconnect = Finally([this] { Disconnect(); });
     std::unique_ptr<TPermaScheme> scheme = CreateScheme(model ? model : GetClassModel());
     if (BeforeBuildDatabase)
         BeforeBuildDatabase(this, scheme.get());
