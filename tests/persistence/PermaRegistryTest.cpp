@@ -189,9 +189,9 @@ TEST(PermaRegistryTest, GraphicFormats)
     EXPECT_EQ(GraphicFormatOfStream(nullptr), gffUnknown);
 
     EXPECT_EQ(GraphicClassForFormat(gffPng), nullptr);
-    RegisterGraphicClass(gffIco, &TRegOther::staticMetaObject);
+    test::Override<TClass> ico([] { return GraphicClassForFormat(gffIco); },
+                               [](TClass cls) { RegisterGraphicClass(gffIco, cls); }, &TRegOther::staticMetaObject);
     EXPECT_EQ(GraphicClassForFormat(gffIco), &TRegOther::staticMetaObject);
-    RegisterGraphicClass(gffIco, nullptr);
 }
 
 #include "PermaRegistryTest.moc"
