@@ -4,7 +4,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <functional>
+#include <list>
+#include <map>
+#include <set>
+#include <unordered_map>
 
 namespace corvix {
 
@@ -13,42 +21,73 @@ struct TCdsRecord {
     QVector<QVariant> Values;
     QVector<QVariant> Original;  // the values before the logged change (modified, deleted)
     TUpdateStatus Status = usUnmodified;
+    std::list<std::unique_ptr<TCdsRecord>>::iterator Where;  // its place in the store
+};
+
+// The live records of a table sorted by the key of a unique index, for the key check. Records
+// of equal keys (a violation being refused) are told apart by their ids.
+struct TCdsKeyIndex {
+    using Less = std::function<bool(const TCdsRecord*, const TCdsRecord*)>;
+    explicit TCdsKeyIndex(Less less) : Records(std::move(less)) {}
+    std::set<const TCdsRecord*, Less> Records;
 };
 
 // The records of a table, shared by the cursors cloned from it. Records are in their natural
-// (insertion) order; deleted ones stay while their delete is logged.
+// (insertion) order; deleted ones stay while their delete is logged. The key indexes are made
+// on the first key check and follow every change of a live record's values.
 struct TCdsStore {
-    std::vector<std::unique_ptr<TCdsRecord>> Records;
+    using TRecordList = std::list<std::unique_ptr<TCdsRecord>>;
+    TRecordList Records;
+    QHash<int, TCdsRecord*> ById;
+    std::map<QVector<int>, std::unique_ptr<TCdsKeyIndex>> KeyIndexes;
     int NextId = 1;
     int Lcid = 0;
     QList<TClientDataSet*> Cursors;
 
-    TCdsRecord* Add(QVector<QVariant> values, TUpdateStatus status, int at = -1)
+    // A new record, before `before` (at the end without it).
+    TCdsRecord* Add(QVector<QVariant> values, TUpdateStatus status, const TCdsRecord* before = nullptr)
     {
         auto record = std::make_unique<TCdsRecord>();
         record->Id = NextId++;
         record->Values = std::move(values);
         record->Status = status;
         TCdsRecord* raw = record.get();
-        if (at < 0 || at >= static_cast<int>(Records.size()))
-            Records.push_back(std::move(record));
-        else
-            Records.insert(Records.begin() + at, std::move(record));
+        raw->Where = Records.insert(before ? before->Where : Records.end(), std::move(record));
+        ById.insert(raw->Id, raw);
+        Attach(raw);
         return raw;
     }
-    int IndexOf(const TCdsRecord* record) const
-    {
-        for (size_t i = 0; i < Records.size(); ++i)
-            if (Records[i].get() == record)
-                return static_cast<int>(i);
-        return -1;
-    }
+    TCdsRecord* Find(int id) const { return ById.value(id); }
     void Erase(const TCdsRecord* record)
     {
-        const int index = IndexOf(record);
-        if (index >= 0)
-            Records.erase(Records.begin() + index);
+        Detach(record);
+        ById.remove(record->Id);
+        Records.erase(record->Where);
     }
+    template <typename Pred>
+    void EraseIf(Pred pred)
+    {
+        for (auto it = Records.begin(); it != Records.end();) {
+            TCdsRecord* record = it->get();
+            ++it;
+            if (pred(record))
+                Erase(record);
+        }
+    }
+    // A live record enters the key indexes; take it out before its values or status change.
+    void Attach(const TCdsRecord* record)
+    {
+        if (record->Status != usDeleted)
+            for (auto& [signature, index] : KeyIndexes)
+                index->Records.insert(record);
+    }
+    void Detach(const TCdsRecord* record)
+    {
+        for (auto& [signature, index] : KeyIndexes)
+            index->Records.erase(record);
+    }
+    // After changes made to many records at once: the key indexes are made again when needed.
+    void DropKeyIndexes() { KeyIndexes.clear(); }
 };
 
 namespace {
@@ -77,7 +116,270 @@ int Order(const T& x, const T& y)
 
 }  // namespace
 
-TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner)
+// The records a cursor shows, in its order: a treap keyed by position, so that a record's place,
+// the record at a place, inserting and erasing all take O(log n). Walking to the next or the
+// prior place of the last one visited takes amortised O(1).
+class TCdsView {
+public:
+    int Size() const { return SizeOf(root_); }
+    bool Contains(const TCdsRecord* record) const { return nodes_.count(record) != 0; }
+
+    TCdsRecord* At(int index) const
+    {
+        if (index < 0 || index >= Size())
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        Node* node = nullptr;
+        if (last_ && index == lastIndex_ + 1)
+            node = Next(last_);
+        else if (last_ && index == lastIndex_ - 1)
+            node = Prior(last_);
+        else if (last_ && index == lastIndex_)
+            node = last_;
+        else
+            node = Find(index);
+        last_ = node;
+        lastIndex_ = index;
+        return node->Record;
+    }
+
+    // The record's place, or -1 when the view does not hold it.
+    int IndexOf(const TCdsRecord* record) const
+    {
+        const auto it = nodes_.find(record);
+        if (it == nodes_.end())
+            return -1;
+        const Node* node = it->second.get();
+        int index = SizeOf(node->Left);
+        for (; node->Parent; node = node->Parent)
+            if (node == node->Parent->Right)
+                index += SizeOf(node->Parent->Left) + 1;
+        return index;
+    }
+
+    // The number of leading records for which before(record) holds (the view being partitioned
+    // by it).
+    template <typename Pred>
+    int CountWhile(Pred before) const
+    {
+        int count = 0;
+        for (Node* node = root_; node;) {
+            if (before(node->Record)) {
+                count += SizeOf(node->Left) + 1;
+                node = node->Right;
+            } else {
+                node = node->Left;
+            }
+        }
+        return count;
+    }
+
+    void Insert(int index, TCdsRecord* record)
+    {
+        auto owned = std::make_unique<Node>();
+        Node* node = owned.get();
+        node->Record = record;
+        node->Priority = NextPriority();
+        nodes_.emplace(record, std::move(owned));
+        auto [left, right] = Split(root_, index);
+        root_ = Merge(Merge(left, node), right);
+        root_->Parent = nullptr;
+        last_ = nullptr;
+    }
+
+    void Erase(const TCdsRecord* record)
+    {
+        const auto it = nodes_.find(record);
+        if (it == nodes_.end())
+            return;
+        Node* node = it->second.get();
+        Node* parent = node->Parent;
+        Node* joined = Merge(node->Left, node->Right);
+        if (joined)
+            joined->Parent = parent;
+        if (!parent)
+            root_ = joined;
+        else if (parent->Left == node)
+            parent->Left = joined;
+        else
+            parent->Right = joined;
+        for (; parent; parent = parent->Parent)
+            parent->Size = 1 + SizeOf(parent->Left) + SizeOf(parent->Right);
+        nodes_.erase(it);
+        last_ = nullptr;
+    }
+
+    // Replaces the contents by the records in that order, in O(n).
+    void Assign(const std::vector<TCdsRecord*>& records)
+    {
+        Clear();
+        nodes_.reserve(records.size());
+        std::vector<Node*> spine;
+        for (TCdsRecord* record : records) {
+            auto owned = std::make_unique<Node>();
+            Node* node = owned.get();
+            node->Record = record;
+            node->Priority = NextPriority();
+            nodes_.emplace(record, std::move(owned));
+            Node* lastPopped = nullptr;
+            while (!spine.empty() && spine.back()->Priority < node->Priority) {
+                lastPopped = spine.back();
+                spine.pop_back();
+            }
+            node->Left = lastPopped;
+            if (!spine.empty())
+                spine.back()->Right = node;
+            spine.push_back(node);
+        }
+        root_ = spine.empty() ? nullptr : spine.front();
+        FixUp(root_, nullptr);
+    }
+
+    void Clear()
+    {
+        nodes_.clear();
+        root_ = nullptr;
+        last_ = nullptr;
+    }
+
+    template <typename Fn>
+    void ForEach(Fn fn) const
+    {
+        for (Node* node = Leftmost(root_); node; node = Next(node))
+            fn(node->Record);
+    }
+
+private:
+    struct Node {
+        TCdsRecord* Record = nullptr;
+        Node* Left = nullptr;
+        Node* Right = nullptr;
+        Node* Parent = nullptr;
+        quint32 Priority = 0;
+        int Size = 1;
+    };
+
+    static int SizeOf(const Node* node) { return node ? node->Size : 0; }
+
+    static void Update(Node* node)
+    {
+        node->Size = 1 + SizeOf(node->Left) + SizeOf(node->Right);
+        if (node->Left)
+            node->Left->Parent = node;
+        if (node->Right)
+            node->Right->Parent = node;
+    }
+
+    // Sizes and parents of a tree built without them.
+    static void FixUp(Node* node, Node* parent)
+    {
+        if (!node)
+            return;
+        node->Parent = parent;
+        FixUp(node->Left, node);
+        FixUp(node->Right, node);
+        node->Size = 1 + SizeOf(node->Left) + SizeOf(node->Right);
+    }
+
+    // The first `count` nodes and the rest.
+    static std::pair<Node*, Node*> Split(Node* node, int count)
+    {
+        if (!node)
+            return {nullptr, nullptr};
+        if (SizeOf(node->Left) >= count) {
+            auto [left, right] = Split(node->Left, count);
+            node->Left = right;
+            Update(node);
+            if (left)
+                left->Parent = nullptr;
+            return {left, node};
+        }
+        auto [left, right] = Split(node->Right, count - SizeOf(node->Left) - 1);
+        node->Right = left;
+        Update(node);
+        if (right)
+            right->Parent = nullptr;
+        return {node, right};
+    }
+
+    static Node* Merge(Node* left, Node* right)
+    {
+        if (!left || !right)
+            return left ? left : right;
+        if (left->Priority > right->Priority) {
+            left->Right = Merge(left->Right, right);
+            Update(left);
+            return left;
+        }
+        right->Left = Merge(left, right->Left);
+        Update(right);
+        return right;
+    }
+
+    Node* Find(int index) const
+    {
+        Node* node = root_;
+        while (node) {
+            const int left = SizeOf(node->Left);
+            if (index < left) {
+                node = node->Left;
+            } else if (index == left) {
+                return node;
+            } else {
+                index -= left + 1;
+                node = node->Right;
+            }
+        }
+        return node;
+    }
+
+    static Node* Leftmost(Node* node)
+    {
+        while (node && node->Left)
+            node = node->Left;
+        return node;
+    }
+
+    static Node* Rightmost(Node* node)
+    {
+        while (node && node->Right)
+            node = node->Right;
+        return node;
+    }
+
+    static Node* Next(Node* node)
+    {
+        if (node->Right)
+            return Leftmost(node->Right);
+        while (node->Parent && node == node->Parent->Right)
+            node = node->Parent;
+        return node->Parent;
+    }
+
+    static Node* Prior(Node* node)
+    {
+        if (node->Left)
+            return Rightmost(node->Left);
+        while (node->Parent && node == node->Parent->Left)
+            node = node->Parent;
+        return node->Parent;
+    }
+
+    quint32 NextPriority()
+    {
+        seed_ ^= seed_ << 13;
+        seed_ ^= seed_ >> 17;
+        seed_ ^= seed_ << 5;
+        return seed_;
+    }
+
+    std::unordered_map<const TCdsRecord*, std::unique_ptr<Node>> nodes_;
+    Node* root_ = nullptr;
+    mutable Node* last_ = nullptr;
+    mutable int lastIndex_ = -1;
+    quint32 seed_ = 2463534242u;
+};
+
+TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), view_(std::make_unique<TCdsView>())
 {
     SetBookmarkSize(sizeof(int));
 }
@@ -185,20 +487,40 @@ TClientDataSet::TIndexSpec TClientDataSet::CurrentSpec() const
 
 // ---- key checks -------------------------------------------------------------------------------
 
+// The store's key index for a unique index, made from the live records when first asked for.
+TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexSpec& ix) const
+{
+    QVector<int> signature;
+    for (int i = 0; i < ix.Slots.size(); ++i)
+        signature << (ix.Slots[i] * 4 + (ix.Descending[i] ? 2 : 0) + (ix.CaseInsensitive[i] ? 1 : 0));
+    std::unique_ptr<TCdsKeyIndex>& index = store_->KeyIndexes[signature];
+    if (!index) {
+        index = std::make_unique<TCdsKeyIndex>([ix](const TCdsRecord* a, const TCdsRecord* b) {
+            const int c = CompareKeys(ix, a->Values, b->Values, ix.Slots.size());
+            return c != 0 ? c < 0 : a->Id < b->Id;
+        });
+        for (const auto& record : store_->Records)
+            if (record->Status != usDeleted)
+                index->Records.insert(record.get());
+    }
+    return *index;
+}
+
 void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
 {
     auto& defs = const_cast<TClientDataSet*>(this)->IndexDefs();
+    TCdsRecord probe;  // id 0 sorts before every record of the same key
+    probe.Values = values;
     for (int i = 0; i < defs.Count(); ++i) {
         const TIndexDef* def = defs.Items(i);
         if (!(def->Options & (ixPrimary | ixUnique)))
             continue;
         const TIndexSpec ix = SpecOf(*def);
-        for (const auto& record : store_->Records) {
-            if (record.get() == self || record->Status == usDeleted)
-                continue;
-            if (CompareKeys(ix, values, record->Values, ix.Slots.size()) == 0)
+        const auto& records = KeyIndexOf(ix).Records;
+        for (auto it = records.lower_bound(&probe);
+             it != records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0; ++it)
+            if (*it != self)
                 DatabaseError(Msg(dbmsg::SKeyViolation), this);
-        }
     }
 }
 
@@ -226,52 +548,72 @@ bool TClientDataSet::InRange(const TCdsRecord* record) const
            CompareKeys(index_, record->Values, rangeEnd_, rangeEndCount_) <= 0;
 }
 
-void TClientDataSet::RebuildView()
+int TClientDataSet::ViewCount() const
 {
-    view_.clear();
-    if (!store_)
-        return;
-    for (const auto& record : store_->Records)
-        if (record->Status != usDeleted && InRange(record.get()))
-            view_.push_back(record.get());
-    if (!index_.Slots.isEmpty())
-        std::stable_sort(view_.begin(), view_.end(), [this](const TCdsRecord* a, const TCdsRecord* b) {
-            return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
-        });
+    return view_->Size();
 }
 
-// Puts a record (new or changed) where the current order wants it; without an index, at the
-// natural position given.
+void TClientDataSet::RebuildView()
+{
+    ViewChanged();
+    view_->Clear();
+    if (!store_)
+        return;
+    std::vector<TCdsRecord*> records;
+    records.reserve(store_->Records.size());
+    for (const auto& record : store_->Records)
+        if (record->Status != usDeleted && InRange(record.get()))
+            records.push_back(record.get());
+    if (!index_.Slots.isEmpty())
+        std::stable_sort(records.begin(), records.end(), [this](const TCdsRecord* a, const TCdsRecord* b) {
+            return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
+        });
+    view_->Assign(records);
+}
+
+// Puts a record (new or changed) where the current order wants it: after the records of the
+// same key; without an index, at the natural position given.
 void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
 {
-    view_.erase(std::remove(view_.begin(), view_.end(), record), view_.end());
+    ViewChanged();
+    view_->Erase(record);
     if (record->Status == usDeleted || !InRange(record))
         return;
     if (index_.Slots.isEmpty()) {
-        const int at = naturalPosition < 0 || naturalPosition > static_cast<int>(view_.size())
-                           ? static_cast<int>(view_.size()) : naturalPosition;
-        view_.insert(view_.begin() + at, record);
+        const int count = ViewCount();
+        view_->Insert(naturalPosition < 0 || naturalPosition > count ? count : naturalPosition, record);
         return;
     }
-    const auto at = std::upper_bound(view_.begin(), view_.end(), record, [this](const TCdsRecord* a, const TCdsRecord* b) {
-        return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
-    });
-    view_.insert(at, record);
+    view_->Insert(view_->CountWhile([this, record](const TCdsRecord* r) {
+        return CompareKeys(index_, r->Values, record->Values, index_.Slots.size()) <= 0;
+    }), record);
+}
+
+// The place of a record in the natural order of an unindexed view: before the next live record.
+int TClientDataSet::NaturalViewPosition(const TCdsRecord* record) const
+{
+    for (auto it = std::next(record->Where); it != store_->Records.end(); ++it)
+        if (const int index = view_->IndexOf(it->get()); index >= 0)
+            return index;
+    return ViewCount();
 }
 
 int TClientDataSet::ViewIndexOf(int id) const
 {
-    for (size_t i = 0; i < view_.size(); ++i)
-        if (view_[i]->Id == id)
-            return static_cast<int>(i);
-    return -1;
+    const TCdsRecord* record = store_ ? store_->Find(id) : nullptr;
+    return record ? view_->IndexOf(record) : -1;
 }
 
 // Puts the cursor on the record with the id; without it in the view, keeps the position.
 void TClientDataSet::SetCursorToId(int id)
 {
     const int at = ViewIndexOf(id);
-    cursor_ = at >= 0 ? at : qMin(cursor_, static_cast<int>(view_.size()));
+    cursor_ = at >= 0 ? at : qMin(cursor_, ViewCount());
+}
+
+int TClientDataSet::ActiveId() const
+{
+    return Active() && !IsEmpty() && ActiveBuffer() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
 }
 
 bool TClientDataSet::Accepts(const TCdsRecord* record) const
@@ -280,8 +622,9 @@ bool TClientDataSet::Accepts(const TCdsRecord* record) const
     if (!self->HasFilter())
         return true;
     TRecBuf buffer;
-    buffer.Data = record->Values;
-    buffer.Data.resize(self->GetRecordSize());
+    buffer.Data = record->Values;  // shared, not copied, unless the record is short
+    if (const int size = self->GetRecordSize(); buffer.Data.size() != size)
+        buffer.Data.resize(size);
     buffer.Calc.resize(CalcFieldsSize());
     buffer.Bookmark = IdBookmark(record->Id);
     self->GetCalcFields(&buffer);
@@ -301,18 +644,40 @@ void TClientDataSet::ReloadCursor(int keepId)
 // current record is known by the active buffer's bookmark.
 void TClientDataSet::StoreChanged()
 {
-    const int id = Active() && !IsEmpty() && ActiveBuffer() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
+    const int id = ActiveId();
     RebuildView();
     SetCursorToId(id);
 }
 
-void TClientDataSet::NotifyOthers()
+// One record changed through another cursor (added, edited, deleted, or about to leave the
+// store when gone): only its place in this view moves.
+void TClientDataSet::RecordChanged(TCdsRecord* record, bool gone)
+{
+    const int id = ActiveId();
+    ViewChanged();
+    view_->Erase(record);
+    if (!gone && record->Status != usDeleted && InRange(record)) {
+        if (index_.Slots.isEmpty())
+            view_->Insert(NaturalViewPosition(record), record);
+        else
+            PlaceInView(record, -1);
+    }
+    SetCursorToId(id);
+}
+
+void TClientDataSet::NotifyOthers(TCdsRecord* record, bool gone)
 {
     if (!store_)
         return;
     for (TClientDataSet* cursor : store_->Cursors)
         if (cursor != this)
-            cursor->StoreChanged();
+            cursor->RecordChanged(record, gone);
+}
+
+void TClientDataSet::NotifyAll()
+{
+    for (TClientDataSet* cursor : store_->Cursors)
+        cursor->StoreChanged();
 }
 
 void TClientDataSet::GotoViewIndex(int index)
@@ -328,9 +693,10 @@ void TClientDataSet::GotoViewIndex(int index)
 
 TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
-    return GetListRecord(cursor_, static_cast<int>(view_.size()), mode, buffer, [this](int i, TRecordBuffer b) {
-        b->Data = view_[i]->Values;
-        b->Bookmark = IdBookmark(view_[i]->Id);
+    return GetListRecord(cursor_, ViewCount(), mode, buffer, [this](int i, TRecordBuffer b) {
+        const TCdsRecord* record = view_->At(i);
+        b->Data = record->Values;
+        b->Bookmark = IdBookmark(record->Id);
     });
 }
 
@@ -341,7 +707,7 @@ void TClientDataSet::InternalFirst()
 
 void TClientDataSet::InternalLast()
 {
-    cursor_ = static_cast<int>(view_.size());
+    cursor_ = ViewCount();
 }
 
 void TClientDataSet::InternalGotoBookmark(const TBookmark& bookmark)
@@ -370,8 +736,16 @@ int TClientDataSet::RecordCount() const
         return 0;
     auto* self = const_cast<TClientDataSet*>(this);
     if (!self->HasFilter())
-        return static_cast<int>(view_.size());
-    return static_cast<int>(std::count_if(view_.begin(), view_.end(), [this](const TCdsRecord* r) { return Accepts(r); }));
+        return ViewCount();
+    // A filter event may answer differently on each call; a filter text only after a change.
+    const bool cached = !OnFilterRecord && filteredCountVersion_ == std::pair(viewVersion_, FilterVersion());
+    if (!cached) {
+        int count = 0;
+        view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
+        filteredCount_ = count;
+        filteredCountVersion_ = {viewVersion_, FilterVersion()};
+    }
+    return filteredCount_;
 }
 
 int TClientDataSet::RecNo() const
@@ -386,7 +760,7 @@ int TClientDataSet::RecNo() const
 
 void TClientDataSet::DoSetRecNo(int value)
 {
-    if (value < 1 || value > static_cast<int>(view_.size()))
+    if (value < 1 || value > ViewCount())
         return;
     GotoViewIndex(value - 1);
 }
@@ -427,7 +801,8 @@ void TClientDataSet::InternalClose()
     if (DefaultFields())
         DestroyFields();
     open_ = false;
-    view_.clear();
+    view_->Clear();
+    ViewChanged();
     cursor_ = -1;
     rangeActive_ = false;
     DetachStore();
@@ -481,19 +856,15 @@ void TClientDataSet::EmptyDataSet()
 {
     CheckActive();
     CheckBrowseMode();
-    std::vector<std::unique_ptr<TCdsRecord>> kept;
+    store_->DropKeyIndexes();
+    store_->EraseIf([this](const TCdsRecord* record) { return !logChanges_ || record->Status == usInserted; });
     for (auto& record : store_->Records) {
-        if (!logChanges_ || record->Status == usInserted)
-            continue;
         if (record->Status == usUnmodified)
             record->Original = record->Values;
         record->Status = usDeleted;
-        kept.push_back(std::move(record));
     }
-    store_->Records = std::move(kept);
-    RebuildView();
+    NotifyAll();
     cursor_ = -1;
-    NotifyOthers();
     First();
 }
 
@@ -637,20 +1008,21 @@ void TClientDataSet::InternalPost()
         const int index = ViewIndexOf(BookmarkId(buffer->Bookmark));
         if (index < 0)
             DatabaseError(Msg(dbmsg::SRecordNotFound), this);
-        TCdsRecord* record = view_[index];
+        TCdsRecord* record = view_->At(index);
         CheckKeyViolation(values, record);
+        store_->Detach(record);
         if (logChanges_ && record->Status == usUnmodified) {
             record->Original = record->Values;
             record->Status = usModified;
         }
         record->Values = values;
-        PlaceInView(record, ViewIndexOf(record->Id));
+        store_->Attach(record);
+        PlaceInView(record, index);
         SetCursorToId(record->Id);
+        NotifyOthers(record, false);
     } else {
         InternalAddRecord(buffer, GetBookmarkFlag(buffer) == bfEOF);
-        return;
     }
-    NotifyOthers();
 }
 
 void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
@@ -658,28 +1030,31 @@ void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
     QVector<QVariant> values = buffer->Data;
     values.resize(FieldDefs().Count());
     CheckKeyViolation(values, nullptr);
-    const int count = static_cast<int>(view_.size());
+    const int count = ViewCount();
     const bool atEnd = append || cursor_ < 0 || cursor_ >= count;
     const int viewAt = atEnd ? (cursor_ < 0 && !append ? 0 : count) : cursor_;
-    const int storeAt = viewAt < count ? store_->IndexOf(view_[viewAt]) : -1;
-    TCdsRecord* record = store_->Add(values, logChanges_ ? usInserted : usUnmodified, storeAt);
+    const TCdsRecord* before = viewAt < count ? view_->At(viewAt) : nullptr;
+    TCdsRecord* record = store_->Add(values, logChanges_ ? usInserted : usUnmodified, before);
     PlaceInView(record, viewAt);
     SetCursorToId(record->Id);
-    NotifyOthers();
+    NotifyOthers(record, false);
 }
 
 void TClientDataSet::InternalDelete()
 {
-    TCdsRecord* record = view_.at(cursor_);
-    view_.erase(view_.begin() + cursor_);
+    TCdsRecord* record = view_->At(cursor_);
+    ViewChanged();
+    view_->Erase(record);
     if (logChanges_ && record->Status != usInserted) {
+        store_->Detach(record);
         if (record->Status == usUnmodified)
             record->Original = record->Values;
         record->Status = usDeleted;
+        NotifyOthers(record, false);
     } else {
+        NotifyOthers(record, true);
         store_->Erase(record);
     }
-    NotifyOthers();
 }
 
 void TClientDataSet::InternalRefresh()
@@ -706,7 +1081,7 @@ void TClientDataSet::ApplyIndex(const QString& indexName, const QString& fieldNa
         throw;
     }
     rangeActive_ = false;
-    const int id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) && !IsEmpty()
+    const int id = cursor_ >= 0 && cursor_ < ViewCount() && !IsEmpty()
                        ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
     ReloadCursor(id);
 }
@@ -782,11 +1157,12 @@ int TClientDataSet::KeyCount(const QVariantList& values) const
     return qMin(static_cast<int>(values.size()), static_cast<int>(index_.Slots.size()));
 }
 
-// The first record of the view whose first `count` index fields are not below the key's.
-std::vector<TCdsRecord*>::const_iterator TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
+// The place of the first record of the view whose first `count` index fields are not below the
+// key's.
+int TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
 {
-    return std::lower_bound(view_.begin(), view_.end(), key, [this, count](const TCdsRecord* r, const QVector<QVariant>& k) {
-        return CompareKeys(index_, r->Values, k, count) < 0;
+    return view_->CountWhile([this, &key, count](const TCdsRecord* r) {
+        return CompareKeys(index_, r->Values, key, count) < 0;
     });
 }
 
@@ -795,9 +1171,9 @@ bool TClientDataSet::FindKey(const QVariantList& values)
     CheckBrowseMode();
     const QVector<QVariant> key = KeyRecord(values);
     const int n = KeyCount(values);
-    for (auto it = LowerBound(key, n); it != view_.end() && CompareKeys(index_, (*it)->Values, key, n) == 0; ++it) {
-        if (Accepts(*it)) {
-            GotoViewIndex(static_cast<int>(it - view_.begin()));
+    for (int i = LowerBound(key, n); i < ViewCount() && CompareKeys(index_, view_->At(i)->Values, key, n) == 0; ++i) {
+        if (Accepts(view_->At(i))) {
+            GotoViewIndex(i);
             return true;
         }
     }
@@ -807,8 +1183,8 @@ bool TClientDataSet::FindKey(const QVariantList& values)
 void TClientDataSet::FindNearest(const QVariantList& values)
 {
     CheckBrowseMode();
-    const auto it = LowerBound(KeyRecord(values), KeyCount(values));
-    GotoViewIndex(it == view_.end() ? static_cast<int>(view_.size()) - 1 : static_cast<int>(it - view_.begin()));
+    const int at = LowerBound(KeyRecord(values), KeyCount(values));
+    GotoViewIndex(at == ViewCount() ? ViewCount() - 1 : at);
 }
 
 void TClientDataSet::SetRange(const QVariantList& startValues, const QVariantList& endValues)
@@ -848,7 +1224,7 @@ TUpdateStatus TClientDataSet::UpdateStatus() const
     if (!open_ || IsEmpty() || State() == dsInsert)
         return State() == dsInsert ? usInserted : usUnmodified;
     const int index = ViewIndexOf(BookmarkId(ActiveBuffer()->Bookmark));
-    return index < 0 ? usUnmodified : view_[index]->Status;
+    return index < 0 ? usUnmodified : view_->At(index)->Status;
 }
 
 void TClientDataSet::MergeChangeLog()
@@ -856,10 +1232,8 @@ void TClientDataSet::MergeChangeLog()
     if (!store_)
         return;
     CheckBrowseMode();
-    auto& records = store_->Records;
-    records.erase(std::remove_if(records.begin(), records.end(), [](const auto& r) { return r->Status == usDeleted; }),
-                  records.end());
-    for (auto& record : records) {
+    store_->EraseIf([](const TCdsRecord* r) { return r->Status == usDeleted; });
+    for (auto& record : store_->Records) {
         record->Status = usUnmodified;
         record->Original.clear();
     }
@@ -870,17 +1244,15 @@ void TClientDataSet::CancelUpdates()
     if (!store_)
         return;
     CheckBrowseMode();
-    auto& records = store_->Records;
-    records.erase(std::remove_if(records.begin(), records.end(), [](const auto& r) { return r->Status == usInserted; }),
-                  records.end());
-    for (auto& record : records) {
+    store_->DropKeyIndexes();
+    store_->EraseIf([](const TCdsRecord* r) { return r->Status == usInserted; });
+    for (auto& record : store_->Records) {
         if (record->Status == usModified || record->Status == usDeleted)
             record->Values = record->Original;
         record->Status = usUnmodified;
         record->Original.clear();
     }
-    for (TClientDataSet* cursor : store_->Cursors)
-        cursor->StoreChanged();
+    NotifyAll();
     if (Active())
         Resync({});
 }
@@ -924,8 +1296,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
             record->Original.clear();
         }
     }
-    for (TClientDataSet* cursor : store_->Cursors)
-        cursor->StoreChanged();
+    NotifyAll();
     Resync({});
     return errors;
 }

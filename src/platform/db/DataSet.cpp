@@ -1298,6 +1298,7 @@ void TDataSet::SetFilterText(const QString& text)
         expr = std::make_unique<TFilterExpression>(text, filterOptions_);
     filter_ = text;
     filterExpr_ = std::move(expr);
+    ++filterVersion_;
     if (Active() && filtered_)
         First();
 }
@@ -1309,6 +1310,7 @@ void TDataSet::SetFilterOptions(TFilterOptions value)
     filterOptions_ = value;
     if (!filter_.trimmed().isEmpty())
         filterExpr_ = std::make_unique<TFilterExpression>(filter_, filterOptions_);
+    ++filterVersion_;
     if (Active() && filtered_)
         First();
 }
@@ -1320,9 +1322,11 @@ void TDataSet::DoSetFiltered(bool value)
         if (filtered_ == value)
             return;
         filtered_ = value;
+        ++filterVersion_;
         First();
     } else {
         filtered_ = value;
+        ++filterVersion_;
     }
 }
 
@@ -1341,7 +1345,8 @@ TGetResult TDataSet::GetListRecord(int& cursor, int count, TGetMode mode, TRecor
         }
         cursor = i;
         load(i, buffer);
-        buffer->Data.resize(GetRecordSize());
+        if (const int size = GetRecordSize(); buffer->Data.size() != size)
+            buffer->Data.resize(size);
         buffer->BookmarkFlag = bfCurrent;
         GetCalcFields(buffer);
         if (FilterRecord(buffer))

@@ -276,6 +276,8 @@ protected:
     // the filter state; true when the record is accepted.
     bool FilterRecord(TRecordBuffer buffer);
     bool HasFilter() const;
+    // Counts the changes of the filter text, options and switch.
+    quint64 FilterVersion() const { return filterVersion_; }
     // GetRecord for a dataset whose records are a list of `count`, `cursor` on the current one
     // (-1 before the first, count after the last): steps by mode, has load(index, buffer) fill
     // the buffer's Data and Bookmark, and skips the records the filter rejects.
@@ -344,6 +346,7 @@ private:
     bool autoCalcFields_ = true;
     bool objectView_ = false;
     bool filtered_ = false;
+    quint64 filterVersion_ = 0;
     bool internalOpenComplete_ = false;
     QString filter_;
     TFilterOptions filterOptions_;
