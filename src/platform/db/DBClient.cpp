@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -27,9 +28,38 @@ struct TCdsRecord {
 // The live records of a table sorted by the key of a unique index, for the key check. Records
 // of equal keys (a violation being refused) are told apart by their ids.
 struct TCdsKeyIndex {
-    using Less = std::function<bool(const TCdsRecord*, const TCdsRecord*)>;
-    explicit TCdsKeyIndex(Less less) : Records(std::move(less)) {}
-    std::set<const TCdsRecord*, Less> Records;
+    using TCompare = int (*)(const TClientDataSet::TIndexSpec&, const QVector<QVariant>&, const QVector<QVariant>&, int);
+    struct TLess {
+        const TCdsKeyIndex* Index;
+        bool operator()(const TCdsRecord* a, const TCdsRecord* b) const
+        {
+            const int c = Index->Compare(Index->Spec, a->Values, b->Values, Index->Spec.Slots.size());
+            return c != 0 ? c < 0 : a->Id < b->Id;
+        }
+    };
+    TCdsKeyIndex(TClientDataSet::TIndexSpec spec, TCompare compare)
+        : Spec(std::move(spec)), Compare(compare), Records(TLess{this})
+    {
+    }
+    using TRecords = std::set<const TCdsRecord*, TLess>;
+    void Insert(const TCdsRecord* record)
+    {
+        if (Hint)
+            Records.insert(*Hint, record);
+        else
+            Records.insert(record);
+        Hint.reset();
+    }
+    void Erase(const TCdsRecord* record)
+    {
+        Hint.reset();
+        Records.erase(record);
+    }
+    TClientDataSet::TIndexSpec Spec;
+    TCompare Compare;
+    TRecords Records;
+    // Where the key last checked goes, until the next change.
+    std::optional<TRecords::const_iterator> Hint;
 };
 
 // The records of a table, shared by the cursors cloned from it. Records are in their natural
@@ -79,12 +109,12 @@ struct TCdsStore {
     {
         if (record->Status != usDeleted)
             for (auto& [signature, index] : KeyIndexes)
-                index->Records.insert(record);
+                index->Insert(record);
     }
     void Detach(const TCdsRecord* record)
     {
         for (auto& [signature, index] : KeyIndexes)
-            index->Records.erase(record);
+            index->Erase(record);
     }
     // After changes made to many records at once: the key indexes are made again when needed.
     void DropKeyIndexes() { KeyIndexes.clear(); }
@@ -402,21 +432,43 @@ TClientDataSet::~TClientDataSet()
 
 // ---- comparisons ------------------------------------------------------------------------------
 
+namespace {
+
+int CompareTexts(const QString& x, const QString& y, bool caseInsensitive)
+{
+    const int folded = x.compare(y, Qt::CaseInsensitive);
+    if (folded != 0 || caseInsensitive)
+        return Order(folded, 0);
+    // Equal but for case: lower case first.
+    return Order(y.compare(x), 0);
+}
+
+template <typename T>
+const T& Held(const QVariant& v)
+{
+    return *static_cast<const T*>(v.constData());
+}
+
+}  // namespace
+
 int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive)
 {
     const bool nullA = a.isNull();
     const bool nullB = b.isNull();
     if (nullA || nullB)
         return nullA == nullB ? 0 : (nullA ? -1 : 1);
-    if (IsTextType(a) || IsTextType(b)) {
-        const QString x = a.toString();
-        const QString y = b.toString();
-        const int folded = x.compare(y, Qt::CaseInsensitive);
-        if (folded != 0 || caseInsensitive)
-            return Order(folded, 0);
-        // Equal but for case: lower case first.
-        return Order(y.compare(x), 0);
+    // Values of one type compare without conversions.
+    if (const int type = a.typeId(); type == b.typeId()) {
+        switch (type) {
+        case QMetaType::Int: return Order(Held<int>(a), Held<int>(b));
+        case QMetaType::LongLong: return Order(Held<qlonglong>(a), Held<qlonglong>(b));
+        case QMetaType::Double: return Order(Held<double>(a), Held<double>(b));
+        case QMetaType::QString: return CompareTexts(Held<QString>(a), Held<QString>(b), caseInsensitive);
+        default: break;
+        }
     }
+    if (IsTextType(a) || IsTextType(b))
+        return CompareTexts(a.toString(), b.toString(), caseInsensitive);
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return Order(a.toByteArray().compare(b.toByteArray()), 0);
     if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool)
@@ -434,10 +486,12 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
 int TClientDataSet::CompareKeys(const TIndexSpec& ix, const QVector<QVariant>& a, const QVector<QVariant>& b,
                                 int count)
 {
+    static const QVariant null;
     const int n = qMin(count, static_cast<int>(ix.Slots.size()));
     for (int i = 0; i < n; ++i) {
         const int slot = ix.Slots[i];
-        int c = CompareFieldValues(a.value(slot), b.value(slot), ix.CaseInsensitive[i]);
+        int c = CompareFieldValues(slot < a.size() ? a[slot] : null, slot < b.size() ? b[slot] : null,
+                                   ix.CaseInsensitive[i]);
         if (ix.Descending[i])
             c = -c;
         if (c != 0)
@@ -495,10 +549,7 @@ TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexSpec& ix) const
         signature << (ix.Slots[i] * 4 + (ix.Descending[i] ? 2 : 0) + (ix.CaseInsensitive[i] ? 1 : 0));
     std::unique_ptr<TCdsKeyIndex>& index = store_->KeyIndexes[signature];
     if (!index) {
-        index = std::make_unique<TCdsKeyIndex>([ix](const TCdsRecord* a, const TCdsRecord* b) {
-            const int c = CompareKeys(ix, a->Values, b->Values, ix.Slots.size());
-            return c != 0 ? c < 0 : a->Id < b->Id;
-        });
+        index = std::make_unique<TCdsKeyIndex>(ix, &CompareKeys);
         for (const auto& record : store_->Records)
             if (record->Status != usDeleted)
                 index->Records.insert(record.get());
@@ -516,11 +567,12 @@ void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TC
         if (!(def->Options & (ixPrimary | ixUnique)))
             continue;
         const TIndexSpec ix = SpecOf(*def);
-        const auto& records = KeyIndexOf(ix).Records;
-        for (auto it = records.lower_bound(&probe);
-             it != records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0; ++it)
+        TCdsKeyIndex& index = KeyIndexOf(ix);
+        const auto first = index.Records.lower_bound(&probe);
+        for (auto it = first; it != index.Records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0; ++it)
             if (*it != self)
                 DatabaseError(Msg(dbmsg::SKeyViolation), this);
+        index.Hint = first;
     }
 }
 

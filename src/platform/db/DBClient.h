@@ -136,6 +136,7 @@ protected:
 
 private:
     friend struct TCdsStore;
+    friend struct TCdsKeyIndex;
     struct TIndexSpec {
         QVector<int> Slots;
         QVector<bool> Descending;
