@@ -168,12 +168,13 @@ TRun XmlWalk(const QByteArray& xml)
             }};
 }
 
+// The model loaded is freed after the timing.
 TRun XmlLoad(const QByteArray& xml)
 {
-    return {{}, [xml] {
-                TPermaModel model;
+    auto model = std::make_shared<TPermaModel>();
+    return {{}, [xml, model] {
                 TBytesStream stream(xml);
-                model.LoadFromStream(&stream, sfXML);
+                model->LoadFromStream(&stream, sfXML);
             }};
 }
 

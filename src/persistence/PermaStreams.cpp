@@ -526,9 +526,8 @@ TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPer
         if (!stream)
             return nullptr;
         const QString text = QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
-        TBytesStream xml(EncodeText(text, TEncoding::Unicode));
         TMemoryStream binary;
-        ConvertXmlToBinary(&xml, &binary);
+        ConvertXmlToBinary(text, &binary);
         binary.SetPosition(0);
         return ReadObjectFromStream(&binary, obj);
     }
