@@ -748,7 +748,7 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
     return GetListRecord(cursor_, ViewCount(), mode, buffer, [this](int i, TRecordBuffer b) {
         const TCdsRecord* record = view_->At(i);
         b->Data = record->Values;
-        b->Bookmark = IdBookmark(record->Id);
+        SetIdBookmark(b->Bookmark, record->Id);
     });
 }
 

@@ -1465,13 +1465,34 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
 // =============================================================================================
 // Filter expressions
 
+// A parsed filter. A field operand finds its field on first use and keeps it while it lives; a
+// literal keeps its text and its number, so that rows compare without converting it again.
 struct TFilterExpression::Node {
     enum Kind { Or, And, Not, Compare, IsNull, Field, Literal } kind;
-    QString op;  // comparison operator
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;  // comparison operator
     QString name;  // field name
     QVariant value;  // literal
+    QString text;  // the literal as text
+    double number = 0;  // the literal as a number, when numberOk
+    bool numberOk = false;
+    bool textual = false;  // the literal is a string
     std::unique_ptr<Node> left;
     std::unique_ptr<Node> right;
+    mutable QPointer<TField> field;
+
+    void SetValue(const QVariant& literal)
+    {
+        value = literal;
+        text = literal.toString();
+        number = literal.toDouble(&numberOk);
+        textual = literal.typeId() == QMetaType::QString;
+    }
+    TField* FieldOf(const TDataSet& dataSet) const
+    {
+        if (!field || field->DataSet() != &dataSet)
+            field = dataSet.FieldByName(name);
+        return field;
+    }
 };
 
 namespace {
@@ -1634,7 +1655,10 @@ private:
         }
         if (token_.type != Token::Op)
             Fail();
-        const QString op = token_.text;
+        static const QHash<QString, Node::Op> ops = {{QStringLiteral("="), Node::Eq}, {QStringLiteral("<>"), Node::Ne},
+                                                     {QStringLiteral("<"), Node::Lt}, {QStringLiteral(">"), Node::Gt},
+                                                     {QStringLiteral("<="), Node::Le}, {QStringLiteral(">="), Node::Ge}};
+        const Node::Op op = ops.value(token_.text);
         Advance();
         auto node = Make(Node::Compare, std::move(left), ParseOperand());
         node->op = op;
@@ -1647,15 +1671,16 @@ private:
         switch (token_.type) {
         case Token::String:
             node = Make(Node::Literal);
-            node->value = token_.text;
+            node->SetValue(token_.text);
             break;
         case Token::Number:
             node = Make(Node::Literal);
-            node->value = token_.text.toDouble();
+            node->SetValue(token_.text.toDouble());
             break;
         case Token::Ident:
             if (IsKeyword("null")) {
                 node = Make(Node::Literal);
+                node->SetValue({});
             } else {
                 node = Make(Node::Field);
                 node->name = token_.text;
@@ -1673,57 +1698,95 @@ private:
     Token token_;
 };
 
-QVariant OperandValue(const TFilterExpression::Node& node, const TDataSet& dataSet)
+using TFilterNode = TFilterExpression::Node;
+
+QVariant OperandValue(const TFilterNode& node, const TDataSet& dataSet)
 {
-    if (node.kind == TFilterExpression::Node::Field)
-        return dataSet.FieldByName(node.name)->Value();
+    if (node.kind == TFilterNode::Field)
+        return node.FieldOf(dataSet)->Value();
     return node.value;
 }
 
-bool CompareValues(const QVariant& a, const QVariant& b, const QString& op, TFilterOptions options)
+bool Satisfies(int c, TFilterNode::Op op)
+{
+    switch (op) {
+    case TFilterNode::Eq: return c == 0;
+    case TFilterNode::Ne: return c != 0;
+    case TFilterNode::Lt: return c < 0;
+    case TFilterNode::Gt: return c > 0;
+    case TFilterNode::Le: return c <= 0;
+    case TFilterNode::Ge: return c >= 0;
+    }
+    return false;
+}
+
+bool IsNumberType(int type)
+{
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double ||
+           type == QMetaType::UInt || type == QMetaType::ULongLong;
+}
+
+// Texts compare as texts; a trailing "*" of the second matches any rest unless the options
+// forbid partial matches.
+bool CompareTexts(const QString& a, const QString& b, TFilterNode::Op op, TFilterOptions options)
+{
+    const Qt::CaseSensitivity cs = options.testFlag(foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (!options.testFlag(foNoPartialCompare) && b.endsWith(QLatin1Char('*')) &&
+        (op == TFilterNode::Eq || op == TFilterNode::Ne)) {
+        const bool match = a.startsWith(QStringView(b).chopped(1), cs);
+        return op == TFilterNode::Eq ? match : !match;
+    }
+    return Satisfies(a.compare(b, cs), op);
+}
+
+// Any two values: texts as texts unless both are numbers and the first is no text; numbers as
+// numbers; the rest as variants. Null matches nothing.
+bool CompareValues(const QVariant& a, const QVariant& b, TFilterNode::Op op, TFilterOptions options)
 {
     if (a.isNull() || b.isNull())
         return false;
-    int c = 0;
     const bool textual = a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString;
     bool okA = false;
     bool okB = false;
     const double da = a.toDouble(&okA);
     const double db = b.toDouble(&okB);
-    if (textual && !(okA && okB && a.typeId() != QMetaType::QString)) {
-        QString sa = a.toString();
-        QString sb = b.toString();
-        const Qt::CaseSensitivity cs = options.testFlag(foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (!options.testFlag(foNoPartialCompare) && sb.endsWith(QLatin1Char('*')) && (op == QLatin1String("=") || op == QLatin1String("<>"))) {
-            const bool match = sa.startsWith(sb.chopped(1), cs);
-            return op == QLatin1String("=") ? match : !match;
-        }
-        c = sa.compare(sb, cs);
-    } else if (okA && okB) {
-        c = da < db ? -1 : (da > db ? 1 : 0);
-    } else {
-        c = QVariant::compare(a, b) == QPartialOrdering::Equivalent ? 0 : (QVariant::compare(a, b) == QPartialOrdering::Less ? -1 : 1);
-    }
-    if (op == QLatin1String("=")) return c == 0;
-    if (op == QLatin1String("<>")) return c != 0;
-    if (op == QLatin1String("<")) return c < 0;
-    if (op == QLatin1String(">")) return c > 0;
-    if (op == QLatin1String("<=")) return c <= 0;
-    return c >= 0;
+    if (textual && !(okA && okB && a.typeId() != QMetaType::QString))
+        return CompareTexts(a.toString(), b.toString(), op, options);
+    if (okA && okB)
+        return Satisfies(da < db ? -1 : (da > db ? 1 : 0), op);
+    const QPartialOrdering order = QVariant::compare(a, b);
+    return Satisfies(order == QPartialOrdering::Equivalent ? 0 : (order == QPartialOrdering::Less ? -1 : 1), op);
 }
 
-bool EvaluateNode(const TFilterExpression::Node& node, const TDataSet& dataSet, TFilterOptions options)
+// A field's value against a literal, by the value's type: a text field's text against the
+// literal's text, a number against the literal's number, without converting texts per row.
+bool CompareWithLiteral(const QVariant& a, const TFilterNode& literal, TFilterNode::Op op, TFilterOptions options)
 {
-    using Node = TFilterExpression::Node;
+    if (a.isNull() || literal.value.isNull())
+        return false;
+    const int type = a.typeId();
+    if (type == QMetaType::QString)
+        return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options);
+    if (IsNumberType(type) && literal.numberOk) {
+        const double da = a.toDouble();
+        return Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op);
+    }
+    return CompareValues(a, literal.value, op, options);
+}
+
+bool EvaluateNode(const TFilterNode& node, const TDataSet& dataSet, TFilterOptions options)
+{
     switch (node.kind) {
-    case Node::Or: return EvaluateNode(*node.left, dataSet, options) || EvaluateNode(*node.right, dataSet, options);
-    case Node::And: return EvaluateNode(*node.left, dataSet, options) && EvaluateNode(*node.right, dataSet, options);
-    case Node::Not: return !EvaluateNode(*node.left, dataSet, options);
-    case Node::IsNull: return OperandValue(*node.left, dataSet).isNull();
-    case Node::Compare:
+    case TFilterNode::Or: return EvaluateNode(*node.left, dataSet, options) || EvaluateNode(*node.right, dataSet, options);
+    case TFilterNode::And: return EvaluateNode(*node.left, dataSet, options) && EvaluateNode(*node.right, dataSet, options);
+    case TFilterNode::Not: return !EvaluateNode(*node.left, dataSet, options);
+    case TFilterNode::IsNull: return OperandValue(*node.left, dataSet).isNull();
+    case TFilterNode::Compare:
+        if (node.right->kind == TFilterNode::Literal)
+            return CompareWithLiteral(OperandValue(*node.left, dataSet), *node.right, node.op, options);
         return CompareValues(OperandValue(*node.left, dataSet), OperandValue(*node.right, dataSet), node.op, options);
-    case Node::Field: return OperandValue(node, dataSet).toBool();
-    case Node::Literal: return node.value.toBool();
+    case TFilterNode::Field: return OperandValue(node, dataSet).toBool();
+    case TFilterNode::Literal: return node.value.toBool();
     }
     return false;
 }
