@@ -52,13 +52,15 @@ struct TCdsKeyIndex {
     }
     void Erase(const TCdsRecord* record)
     {
-        Hint.reset();
-        Records.erase(record);
+        if (Hint && *Hint != Records.end() && **Hint == record)
+            Hint.reset();
+        if (const auto it = Records.find(record); it != Records.end())
+            Records.erase(it);
     }
     TClientDataSet::TIndexSpec Spec;
     TCompare Compare;
     TRecords Records;
-    // Where the key last checked goes, until the next change.
+    // Where the key last checked goes, until a record is added or the hint itself leaves.
     std::optional<TRecords::const_iterator> Hint;
 };
 
@@ -148,41 +150,44 @@ int Order(const T& x, const T& y)
 
 // The records a cursor shows, in its order: a treap keyed by position, so that a record's place,
 // the record at a place, inserting and erasing all take O(log n). Walking to the next or the
-// prior place of the last one visited takes amortised O(1).
+// prior place of the last one visited takes amortised O(1). The nodes lie in one array, linked
+// by index, so that a walk down the tree touches little memory.
 class TCdsView {
 public:
     int Size() const { return SizeOf(root_); }
-    bool Contains(const TCdsRecord* record) const { return nodes_.count(record) != 0; }
+    bool Contains(const TCdsRecord* record) const { return nodeOf_.count(record) != 0; }
 
     TCdsRecord* At(int index) const
     {
         if (index < 0 || index >= Size())
             throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-        Node* node = nullptr;
-        if (last_ && index == lastIndex_ + 1)
+        int node = kNone;
+        if (last_ != kNone && index == lastIndex_ + 1)
             node = Next(last_);
-        else if (last_ && index == lastIndex_ - 1)
+        else if (last_ != kNone && index == lastIndex_ - 1)
             node = Prior(last_);
-        else if (last_ && index == lastIndex_)
+        else if (last_ != kNone && index == lastIndex_)
             node = last_;
         else
             node = Find(index);
         last_ = node;
         lastIndex_ = index;
-        return node->Record;
+        return nodes_[node].Record;
     }
 
     // The record's place, or -1 when the view does not hold it.
     int IndexOf(const TCdsRecord* record) const
     {
-        const auto it = nodes_.find(record);
-        if (it == nodes_.end())
+        const auto it = nodeOf_.find(record);
+        if (it == nodeOf_.end())
             return -1;
-        const Node* node = it->second.get();
-        int index = SizeOf(node->Left);
-        for (; node->Parent; node = node->Parent)
-            if (node == node->Parent->Right)
-                index += SizeOf(node->Parent->Left) + 1;
+        int node = it->second;
+        int index = SizeOf(nodes_[node].Left);
+        for (; nodes_[node].Parent != kNone; node = nodes_[node].Parent) {
+            const Node& parent = nodes_[nodes_[node].Parent];
+            if (parent.Right == node)
+                index += SizeOf(parent.Left) + 1;
+        }
         return index;
     }
 
@@ -192,12 +197,13 @@ public:
     int CountWhile(Pred before) const
     {
         int count = 0;
-        for (Node* node = root_; node;) {
-            if (before(node->Record)) {
-                count += SizeOf(node->Left) + 1;
-                node = node->Right;
+        for (int node = root_; node != kNone;) {
+            const Node& n = nodes_[node];
+            if (before(n.Record)) {
+                count += SizeOf(n.Left) + 1;
+                node = n.Right;
             } else {
-                node = node->Left;
+                node = n.Left;
             }
         }
         return count;
@@ -205,37 +211,34 @@ public:
 
     void Insert(int index, TCdsRecord* record)
     {
-        auto owned = std::make_unique<Node>();
-        Node* node = owned.get();
-        node->Record = record;
-        node->Priority = NextPriority();
-        nodes_.emplace(record, std::move(owned));
+        const int node = NewNode(record);
         auto [left, right] = Split(root_, index);
         root_ = Merge(Merge(left, node), right);
-        root_->Parent = nullptr;
-        last_ = nullptr;
+        nodes_[root_].Parent = kNone;
+        last_ = kNone;
     }
 
     void Erase(const TCdsRecord* record)
     {
-        const auto it = nodes_.find(record);
-        if (it == nodes_.end())
+        const auto it = nodeOf_.find(record);
+        if (it == nodeOf_.end())
             return;
-        Node* node = it->second.get();
-        Node* parent = node->Parent;
-        Node* joined = Merge(node->Left, node->Right);
-        if (joined)
-            joined->Parent = parent;
-        if (!parent)
+        const int node = it->second;
+        const int parent = nodes_[node].Parent;
+        const int joined = Merge(nodes_[node].Left, nodes_[node].Right);
+        if (joined != kNone)
+            nodes_[joined].Parent = parent;
+        if (parent == kNone)
             root_ = joined;
-        else if (parent->Left == node)
-            parent->Left = joined;
+        else if (nodes_[parent].Left == node)
+            nodes_[parent].Left = joined;
         else
-            parent->Right = joined;
-        for (; parent; parent = parent->Parent)
-            parent->Size = 1 + SizeOf(parent->Left) + SizeOf(parent->Right);
-        nodes_.erase(it);
-        last_ = nullptr;
+            nodes_[parent].Right = joined;
+        for (int up = parent; up != kNone; up = nodes_[up].Parent)
+            nodes_[up].Size = 1 + SizeOf(nodes_[up].Left) + SizeOf(nodes_[up].Right);
+        nodeOf_.erase(it);
+        free_.push_back(node);
+        last_ = kNone;
     }
 
     // Replaces the contents by the records in that order, in O(n).
@@ -243,155 +246,173 @@ public:
     {
         Clear();
         nodes_.reserve(records.size());
-        std::vector<Node*> spine;
+        nodeOf_.reserve(records.size());
+        std::vector<int> spine;
         for (TCdsRecord* record : records) {
-            auto owned = std::make_unique<Node>();
-            Node* node = owned.get();
-            node->Record = record;
-            node->Priority = NextPriority();
-            nodes_.emplace(record, std::move(owned));
-            Node* lastPopped = nullptr;
-            while (!spine.empty() && spine.back()->Priority < node->Priority) {
+            const int node = NewNode(record);
+            int lastPopped = kNone;
+            while (!spine.empty() && nodes_[spine.back()].Priority < nodes_[node].Priority) {
                 lastPopped = spine.back();
                 spine.pop_back();
             }
-            node->Left = lastPopped;
+            nodes_[node].Left = lastPopped;
             if (!spine.empty())
-                spine.back()->Right = node;
+                nodes_[spine.back()].Right = node;
             spine.push_back(node);
         }
-        root_ = spine.empty() ? nullptr : spine.front();
-        FixUp(root_, nullptr);
+        root_ = spine.empty() ? kNone : spine.front();
+        FixUp(root_, kNone);
     }
 
     void Clear()
     {
         nodes_.clear();
-        root_ = nullptr;
-        last_ = nullptr;
+        free_.clear();
+        nodeOf_.clear();
+        root_ = kNone;
+        last_ = kNone;
     }
 
     template <typename Fn>
     void ForEach(Fn fn) const
     {
-        for (Node* node = Leftmost(root_); node; node = Next(node))
-            fn(node->Record);
+        for (int node = Leftmost(root_); node != kNone; node = Next(node))
+            fn(nodes_[node].Record);
     }
 
 private:
+    static constexpr int kNone = -1;
     struct Node {
         TCdsRecord* Record = nullptr;
-        Node* Left = nullptr;
-        Node* Right = nullptr;
-        Node* Parent = nullptr;
-        quint32 Priority = 0;
+        int Left = kNone;
+        int Right = kNone;
+        int Parent = kNone;
         int Size = 1;
+        quint32 Priority = 0;
     };
 
-    static int SizeOf(const Node* node) { return node ? node->Size : 0; }
+    int SizeOf(int node) const { return node == kNone ? 0 : nodes_[node].Size; }
 
-    static void Update(Node* node)
+    int NewNode(TCdsRecord* record)
     {
-        node->Size = 1 + SizeOf(node->Left) + SizeOf(node->Right);
-        if (node->Left)
-            node->Left->Parent = node;
-        if (node->Right)
-            node->Right->Parent = node;
+        int node = kNone;
+        if (free_.empty()) {
+            node = static_cast<int>(nodes_.size());
+            nodes_.emplace_back();
+        } else {
+            node = free_.back();
+            free_.pop_back();
+            nodes_[node] = Node{};
+        }
+        nodes_[node].Record = record;
+        nodes_[node].Priority = NextPriority();
+        nodeOf_[record] = node;
+        return node;
+    }
+
+    void Update(int node)
+    {
+        Node& n = nodes_[node];
+        n.Size = 1 + SizeOf(n.Left) + SizeOf(n.Right);
+        if (n.Left != kNone)
+            nodes_[n.Left].Parent = node;
+        if (n.Right != kNone)
+            nodes_[n.Right].Parent = node;
     }
 
     // Sizes and parents of a tree built without them.
-    static void FixUp(Node* node, Node* parent)
+    void FixUp(int node, int parent)
     {
-        if (!node)
+        if (node == kNone)
             return;
-        node->Parent = parent;
-        FixUp(node->Left, node);
-        FixUp(node->Right, node);
-        node->Size = 1 + SizeOf(node->Left) + SizeOf(node->Right);
+        nodes_[node].Parent = parent;
+        FixUp(nodes_[node].Left, node);
+        FixUp(nodes_[node].Right, node);
+        nodes_[node].Size = 1 + SizeOf(nodes_[node].Left) + SizeOf(nodes_[node].Right);
     }
 
     // The first `count` nodes and the rest.
-    static std::pair<Node*, Node*> Split(Node* node, int count)
+    std::pair<int, int> Split(int node, int count)
     {
-        if (!node)
-            return {nullptr, nullptr};
-        if (SizeOf(node->Left) >= count) {
-            auto [left, right] = Split(node->Left, count);
-            node->Left = right;
+        if (node == kNone)
+            return {kNone, kNone};
+        if (SizeOf(nodes_[node].Left) >= count) {
+            auto [left, right] = Split(nodes_[node].Left, count);
+            nodes_[node].Left = right;
             Update(node);
-            if (left)
-                left->Parent = nullptr;
+            if (left != kNone)
+                nodes_[left].Parent = kNone;
             return {left, node};
         }
-        auto [left, right] = Split(node->Right, count - SizeOf(node->Left) - 1);
-        node->Right = left;
+        auto [left, right] = Split(nodes_[node].Right, count - SizeOf(nodes_[node].Left) - 1);
+        nodes_[node].Right = left;
         Update(node);
-        if (right)
-            right->Parent = nullptr;
+        if (right != kNone)
+            nodes_[right].Parent = kNone;
         return {node, right};
     }
 
-    static Node* Merge(Node* left, Node* right)
+    int Merge(int left, int right)
     {
-        if (!left || !right)
-            return left ? left : right;
-        if (left->Priority > right->Priority) {
-            left->Right = Merge(left->Right, right);
+        if (left == kNone || right == kNone)
+            return left == kNone ? right : left;
+        if (nodes_[left].Priority > nodes_[right].Priority) {
+            nodes_[left].Right = Merge(nodes_[left].Right, right);
             Update(left);
             return left;
         }
-        right->Left = Merge(left, right->Left);
+        nodes_[right].Left = Merge(left, nodes_[right].Left);
         Update(right);
         return right;
     }
 
-    Node* Find(int index) const
+    int Find(int index) const
     {
-        Node* node = root_;
-        while (node) {
-            const int left = SizeOf(node->Left);
+        int node = root_;
+        while (node != kNone) {
+            const int left = SizeOf(nodes_[node].Left);
             if (index < left) {
-                node = node->Left;
+                node = nodes_[node].Left;
             } else if (index == left) {
                 return node;
             } else {
                 index -= left + 1;
-                node = node->Right;
+                node = nodes_[node].Right;
             }
         }
         return node;
     }
 
-    static Node* Leftmost(Node* node)
+    int Leftmost(int node) const
     {
-        while (node && node->Left)
-            node = node->Left;
+        while (node != kNone && nodes_[node].Left != kNone)
+            node = nodes_[node].Left;
         return node;
     }
 
-    static Node* Rightmost(Node* node)
+    int Rightmost(int node) const
     {
-        while (node && node->Right)
-            node = node->Right;
+        while (node != kNone && nodes_[node].Right != kNone)
+            node = nodes_[node].Right;
         return node;
     }
 
-    static Node* Next(Node* node)
+    int Next(int node) const
     {
-        if (node->Right)
-            return Leftmost(node->Right);
-        while (node->Parent && node == node->Parent->Right)
-            node = node->Parent;
-        return node->Parent;
+        if (nodes_[node].Right != kNone)
+            return Leftmost(nodes_[node].Right);
+        while (nodes_[node].Parent != kNone && node == nodes_[nodes_[node].Parent].Right)
+            node = nodes_[node].Parent;
+        return nodes_[node].Parent;
     }
 
-    static Node* Prior(Node* node)
+    int Prior(int node) const
     {
-        if (node->Left)
-            return Rightmost(node->Left);
-        while (node->Parent && node == node->Parent->Left)
-            node = node->Parent;
-        return node->Parent;
+        if (nodes_[node].Left != kNone)
+            return Rightmost(nodes_[node].Left);
+        while (nodes_[node].Parent != kNone && node == nodes_[nodes_[node].Parent].Left)
+            node = nodes_[node].Parent;
+        return nodes_[node].Parent;
     }
 
     quint32 NextPriority()
@@ -402,9 +423,11 @@ private:
         return seed_;
     }
 
-    std::unordered_map<const TCdsRecord*, std::unique_ptr<Node>> nodes_;
-    Node* root_ = nullptr;
-    mutable Node* last_ = nullptr;
+    std::vector<Node> nodes_;
+    std::vector<int> free_;
+    std::unordered_map<const TCdsRecord*, int> nodeOf_;
+    int root_ = kNone;
+    mutable int last_ = kNone;
     mutable int lastIndex_ = -1;
     quint32 seed_ = 2463534242u;
 };
@@ -453,11 +476,7 @@ const T& Held(const QVariant& v)
 
 int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive)
 {
-    const bool nullA = a.isNull();
-    const bool nullB = b.isNull();
-    if (nullA || nullB)
-        return nullA == nullB ? 0 : (nullA ? -1 : 1);
-    // Values of one type compare without conversions.
+    // Values of one type compare without conversions (none of these types is ever null).
     if (const int type = a.typeId(); type == b.typeId()) {
         switch (type) {
         case QMetaType::Int: return Order(Held<int>(a), Held<int>(b));
@@ -467,6 +486,10 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
         default: break;
         }
     }
+    const bool nullA = a.isNull();
+    const bool nullB = b.isNull();
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : (nullA ? -1 : 1);
     if (IsTextType(a) || IsTextType(b))
         return CompareTexts(a.toString(), b.toString(), caseInsensitive);
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
@@ -607,8 +630,8 @@ int TClientDataSet::ViewCount() const
 
 void TClientDataSet::RebuildView()
 {
-    ViewChanged();
     view_->Clear();
+    ViewChanged();
     if (!store_)
         return;
     std::vector<TCdsRecord*> records;
@@ -621,24 +644,26 @@ void TClientDataSet::RebuildView()
             return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
         });
     view_->Assign(records);
+    ViewChanged();
 }
 
 // Puts a record (new or changed) where the current order wants it: after the records of the
 // same key; without an index, at the natural position given.
 void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
 {
-    ViewChanged();
     view_->Erase(record);
+    ViewChanged();
     if (record->Status == usDeleted || !InRange(record))
         return;
-    if (index_.Slots.isEmpty()) {
-        const int count = ViewCount();
-        view_->Insert(naturalPosition < 0 || naturalPosition > count ? count : naturalPosition, record);
-        return;
-    }
-    view_->Insert(view_->CountWhile([this, record](const TCdsRecord* r) {
-        return CompareKeys(index_, r->Values, record->Values, index_.Slots.size()) <= 0;
-    }), record);
+    const int count = ViewCount();
+    const int at = !index_.Slots.isEmpty()
+        ? view_->CountWhile([this, record](const TCdsRecord* r) {
+              return CompareKeys(index_, r->Values, record->Values, index_.Slots.size()) <= 0;
+          })
+        : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
+    view_->Insert(at, record);
+    ViewChanged();
+    lastPlace_ = {viewVersion_, record->Id, at};
 }
 
 // The place of a record in the natural order of an unindexed view: before the next live record.
@@ -652,8 +677,12 @@ int TClientDataSet::NaturalViewPosition(const TCdsRecord* record) const
 
 int TClientDataSet::ViewIndexOf(int id) const
 {
+    if (lastPlace_.Version == viewVersion_ && lastPlace_.Id == id)
+        return lastPlace_.Index;
     const TCdsRecord* record = store_ ? store_->Find(id) : nullptr;
-    return record ? view_->IndexOf(record) : -1;
+    const int index = record ? view_->IndexOf(record) : -1;
+    lastPlace_ = {viewVersion_, id, index};
+    return index;
 }
 
 // Puts the cursor on the record with the id; without it in the view, keeps the position.
@@ -706,14 +735,10 @@ void TClientDataSet::StoreChanged()
 void TClientDataSet::RecordChanged(TCdsRecord* record, bool gone)
 {
     const int id = ActiveId();
-    ViewChanged();
     view_->Erase(record);
-    if (!gone && record->Status != usDeleted && InRange(record)) {
-        if (index_.Slots.isEmpty())
-            view_->Insert(NaturalViewPosition(record), record);
-        else
-            PlaceInView(record, -1);
-    }
+    ViewChanged();
+    if (!gone && record->Status != usDeleted && InRange(record))
+        PlaceInView(record, index_.Slots.isEmpty() ? NaturalViewPosition(record) : -1);
     SetCursorToId(id);
 }
 
@@ -1095,8 +1120,8 @@ void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
 void TClientDataSet::InternalDelete()
 {
     TCdsRecord* record = view_->At(cursor_);
-    ViewChanged();
     view_->Erase(record);
+    ViewChanged();
     if (logChanges_ && record->Status != usInserted) {
         store_->Detach(record);
         if (record->Status == usUnmodified)

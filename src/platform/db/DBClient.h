@@ -181,6 +181,13 @@ private:
     std::shared_ptr<TCdsStore> store_;
     std::unique_ptr<TCdsView> view_;
     quint64 viewVersion_ = 0;  // counts the changes of the view and of its records' values
+    // The place in the view last asked for, while the view is unchanged.
+    struct TPlace {
+        quint64 Version = ~0ull;
+        int Id = -1;
+        int Index = -1;
+    };
+    mutable TPlace lastPlace_;
     mutable int filteredCount_ = 0;
     mutable std::pair<quint64, quint64> filteredCountVersion_{~0ull, ~0ull};  // view and filter versions counted
     TIndexSpec index_;
