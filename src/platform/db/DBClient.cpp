@@ -835,6 +835,48 @@ int TClientDataSet::RecNo() const
     return index < 0 ? -1 : index + 1;
 }
 
+namespace {
+
+// The fields whose value is the record's slot as it stands, so that a scan may read the slots.
+bool ValueIsTheSlot(const TField* field)
+{
+    static const QMetaObject* const classes[] = {
+        &TStringField::staticMetaObject, &TWideStringField::staticMetaObject, &TIntegerField::staticMetaObject,
+        &TSmallintField::staticMetaObject, &TWordField::staticMetaObject, &TAutoIncField::staticMetaObject,
+        &TLargeintField::staticMetaObject};
+    return field->FieldKind() == fkData && field->FieldNo() > 0 &&
+           std::find(std::begin(classes), std::end(classes), field->metaObject()) != std::end(classes);
+}
+
+}  // namespace
+
+// Reads the values from the records themselves when the fields are plain data fields; the filter
+// is asked only of a record that matches.
+bool TClientDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options)
+{
+    if (!std::all_of(fields.begin(), fields.end(), ValueIsTheSlot))
+        return TDataSet::ScanForRecord(fields, values, options);
+    CursorPosChanged();
+    static const QVariant null;
+    int index = 0;
+    bool found = false;
+    for (; index < ViewCount() && !found; ++index) {
+        const TCdsRecord* record = view_->At(index);
+        found = true;
+        for (int i = 0; i < fields.size() && found; ++i) {
+            const int slot = fields[i]->FieldNo() - 1;
+            found = LocateValueMatches(slot < record->Values.size() ? record->Values[slot] : null, values[i], options);
+        }
+        found = found && Accepts(record);
+    }
+    if (!found) {
+        cursor_ = ViewCount();
+        return false;
+    }
+    cursor_ = index - 1;
+    return GetRecord(TempBuffer(), gmCurrent, true) == grOK;
+}
+
 void TClientDataSet::DoSetRecNo(int value)
 {
     if (value < 1 || value > ViewCount())

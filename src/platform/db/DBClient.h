@@ -128,6 +128,7 @@ protected:
     bool GetCanModify() const override { return !readOnly_; }
     void DoSetActive(bool value) override;
     void DoSetRecNo(int value) override;
+    bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) override;
     // Saves to FileName when closing with changes or without the file; descendants that save
     // in their own way override it.
     virtual void DoSaveOnClose();

@@ -869,6 +869,13 @@ int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b)
 bool TDataSet::LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue,
                                   TLocateOptions options)
 {
+    const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // Two texts compare in place (a text variant is never null).
+    if (fieldValue.typeId() == QMetaType::QString && keyValue.typeId() == QMetaType::QString) {
+        const QString& a = *static_cast<const QString*>(fieldValue.constData());
+        const QString& b = *static_cast<const QString*>(keyValue.constData());
+        return options.testFlag(loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+    }
     const bool fieldNull = fieldValue.isNull();
     const bool keyNull = keyValue.isNull();
     if (fieldNull || keyNull)
@@ -877,7 +884,6 @@ bool TDataSet::LocateValueMatches(const QVariant& fieldValue, const QVariant& ke
     if (textual) {
         const QString a = fieldValue.toString();
         const QString b = keyValue.toString();
-        const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (options.testFlag(loPartialKey))
             return a.startsWith(b, cs);
         return a.compare(b, cs) == 0;

@@ -297,6 +297,9 @@ protected:
     void SetCurrentRecord(int index);
     TRecordBuffer TempBuffer() const { return buffers_.at(recordCount_); }
     void CheckCanModify() const;
+    // Scans from the first record for one whose fields match the values; on success the cursor
+    // and the temporary buffer hold it.
+    virtual bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
     // Compares a field value with a search value under locate options.
     static bool LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue,
                                    TLocateOptions options);
@@ -307,7 +310,6 @@ private:
     friend class TField;
     friend class TFieldDefs;
     void InternalInsertRecord(const QVariantList& values, bool append);
-    bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
 
     void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
     void OpenCursor();
