@@ -963,12 +963,15 @@ void TClientDataSet::CreateDataSet()
     DetachStore();
     store_ = std::make_shared<TCdsStore>();
     store_->Cursors << this;
-    try {
-        Open();
-    } catch (...) {
-        DetachStore();
-        throw;
-    }
+    OpenOnStore();
+}
+
+// Opens on the store just attached; a failing open leaves it.
+void TClientDataSet::OpenOnStore()
+{
+    auto detach = qScopeGuard([this] { DetachStore(); });
+    Open();
+    detach.dismiss();
 }
 
 void TClientDataSet::EmptyDataSet()
@@ -1192,13 +1195,12 @@ void TClientDataSet::ApplyIndex(const QString& indexName, const QString& fieldNa
     if (!open_)
         return;
     CheckBrowseMode();
-    try {
-        index_ = CurrentSpec();
-    } catch (...) {
+    auto restore = qScopeGuard([&] {
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
-        throw;
-    }
+    });
+    index_ = CurrentSpec();
+    restore.dismiss();
     rangeActive_ = false;
     const int id = cursor_ >= 0 && cursor_ < ViewCount() && !IsEmpty()
                        ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
@@ -1444,12 +1446,7 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     DetachStore();
     store_ = source->store_;
     store_->Cursors << this;
-    try {
-        Open();
-    } catch (...) {
-        DetachStore();
-        throw;
-    }
+    OpenOnStore();
     if (!reset && !keepSettings && source->rangeActive_) {
         rangeStart_ = source->rangeStart_;
         rangeEnd_ = source->rangeEnd_;

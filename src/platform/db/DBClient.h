@@ -176,6 +176,7 @@ private:
     bool Accepts(const TCdsRecord* record) const;
     void ApplyPacket(const TDataPacket& packet);
     void DetachStore();
+    void OpenOnStore();
     void GotoViewIndex(int index);
     TDelta BuildDelta(std::vector<TCdsRecord*>& records) const;
 

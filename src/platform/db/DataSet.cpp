@@ -2,6 +2,9 @@
 
 #include "DataSource.h"
 
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace corvix {
 
@@ -939,23 +942,18 @@ bool TDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& v
     CursorPosChanged();
     TRecordBuffer buffer = TempBuffer();
     const TDataSetState saved = SetTempState(dsFilter);
-    TRecordBuffer savedFilter = filterBuffer_;
-    filterBuffer_ = buffer;
-    bool found = false;
-    try {
-        InternalFirst();
-        while (!found && GetRecord(buffer, gmNext, true) == grOK) {
-            found = true;
-            for (int i = 0; i < fields.size() && found; ++i)
-                found = LocateValueMatches(fields[i]->Value(), values[i], options);
-        }
-    } catch (...) {
+    TRecordBuffer savedFilter = std::exchange(filterBuffer_, buffer);
+    auto restore = qScopeGuard([&] {
         filterBuffer_ = savedFilter;
         RestoreState(saved);
-        throw;
+    });
+    bool found = false;
+    InternalFirst();
+    while (!found && GetRecord(buffer, gmNext, true) == grOK) {
+        found = true;
+        for (int i = 0; i < fields.size() && found; ++i)
+            found = LocateValueMatches(fields[i]->Value(), values[i], options);
     }
-    filterBuffer_ = savedFilter;
-    RestoreState(saved);
     return found;
 }
 
@@ -985,8 +983,11 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
     QVariant result;
     if (ScanForRecord(fields, values, {})) {
         const TDataSetState saved = SetTempState(dsFilter);
-        TRecordBuffer savedFilter = filterBuffer_;
-        filterBuffer_ = TempBuffer();
+        TRecordBuffer savedFilter = std::exchange(filterBuffer_, TempBuffer());
+        auto restore = qScopeGuard([&] {
+            filterBuffer_ = savedFilter;
+            RestoreState(saved);
+        });
         if (results.size() == 1) {
             result = results.first()->Value();
         } else {
@@ -995,8 +996,6 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
                 list << field->Value();
             result = list;
         }
-        filterBuffer_ = savedFilter;
-        RestoreState(saved);
     }
     CursorPosChanged();
     UpdateCursorPos();
@@ -1373,23 +1372,17 @@ bool TDataSet::FilterRecord(TRecordBuffer buffer)
         return true;
     const TDataSetState saved = SetTempState(dsFilter);
     const bool savedModified = modified_;
-    TRecordBuffer savedFilter = filterBuffer_;
-    filterBuffer_ = buffer;
-    bool accept = true;
-    try {
-        if (filterExpr_)
-            accept = filterExpr_->Evaluate(*this);
-        if (accept && OnFilterRecord)
-            OnFilterRecord(this, accept);
-    } catch (...) {
+    TRecordBuffer savedFilter = std::exchange(filterBuffer_, buffer);
+    auto restore = qScopeGuard([&] {
         filterBuffer_ = savedFilter;
         RestoreState(saved);
         modified_ = savedModified;
-        throw;
-    }
-    filterBuffer_ = savedFilter;
-    RestoreState(saved);
-    modified_ = savedModified;
+    });
+    bool accept = true;
+    if (filterExpr_)
+        accept = filterExpr_->Evaluate(*this);
+    if (accept && OnFilterRecord)
+        OnFilterRecord(this, accept);
     return accept;
 }
 
