@@ -40,6 +40,11 @@ public:
         atGraphic, atPart, atReference, atParts, atReferences, atDate, atTime, atEnum
     };
     Q_ENUM(TPermaAttributeType)
+    enum TPermaFieldOption { foRequired = 1, foIndexed = 2, foUnique = 4, foMultiLanguage = 8 };
+    Q_DECLARE_FLAGS(TPermaFieldOptions, TPermaFieldOption)
+    Q_FLAG(TPermaFieldOptions)
+    enum TPermaLoadMode { lmKeysFirst, lmPartialBurst, lmFullBurst };
+    Q_ENUM(TPermaLoadMode)
 };
 
 using TPermaStorageKind = TPermaEnums::TPermaStorageKind;
@@ -47,11 +52,17 @@ using TPermaAttributeCategory = TPermaEnums::TPermaAttributeCategory;
 using TPermaPersistence = TPermaEnums::TPermaPersistence;
 using TPermaDataType = TPermaEnums::TPermaDataType;
 using TPermaAttributeType = TPermaEnums::TPermaAttributeType;
+using TPermaFieldOption = TPermaEnums::TPermaFieldOption;
+using TPermaFieldOptions = TPermaEnums::TPermaFieldOptions;
+using TPermaLoadMode = TPermaEnums::TPermaLoadMode;
 using enum TPermaEnums::TPermaStorageKind;
 using enum TPermaEnums::TPermaAttributeCategory;
 using enum TPermaEnums::TPermaPersistence;
 using enum TPermaEnums::TPermaDataType;
 using enum TPermaEnums::TPermaAttributeType;
+using enum TPermaEnums::TPermaFieldOption;
+using enum TPermaEnums::TPermaLoadMode;
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaFieldOptions)
 
 constexpr int PermaAttributeTypeCount = atEnum + 1;
 
@@ -151,10 +162,10 @@ private:
 class TPermaClassMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString DefaultContainerName READ DefaultContainerName WRITE SetDefaultContainerName)
-    Q_PROPERTY(QString ParentName READ GetParentName WRITE SetParentName)
-    Q_PROPERTY(corvix::TPermaEnums::TPermaPersistence Persistence READ Persistence WRITE SetPersistence)
-    Q_PROPERTY(QString StorageName READ StorageName WRITE SetStorageName)
+    CORVIX_PUBLISHED(QString, DefaultContainerName)
+    CORVIX_PUBLISHED_GET(QString, ParentName)
+    CORVIX_PUBLISHED(corvix::TPermaEnums::TPermaPersistence, Persistence)
+    CORVIX_PUBLISHED(QString, StorageName)
 public:
     TPermaClassMetadata();
     ~TPermaClassMetadata() override;
@@ -236,32 +247,26 @@ public:
 class TPermaAttributeMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(corvix::TPermaEnums::TPermaAttributeType AttributeType READ AttributeType WRITE SetAttributeType)
-    Q_PROPERTY(QString AttributeTypeName READ GetAttributeTypeName WRITE SetAttributeTypeName STORED false)
+    CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaAttributeType, AttributeType, "atUnknown")
+    CORVIX_PUBLISHED_GET(QString, AttributeTypeName, STORED false)
     Q_PROPERTY(TPermaClassMetadata* ClassMetadata READ ClassMetadata)
-    Q_PROPERTY(QString DefaultValue READ DefaultValue WRITE SetDefaultValue)
-    Q_PROPERTY(bool UseNull READ UseNull WRITE SetUseNull)
-    Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth)
-    Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
-    Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
-    Q_PROPERTY(QString ExternalStorageName READ ExternalStorageName WRITE SetExternalStorageName)
-    Q_PROPERTY(corvix::TPermaEnums::TPermaStorageKind StorageKind READ StorageKind WRITE SetStorageKind)
-    Q_PROPERTY(bool IsIndexed READ IsIndexed WRITE SetIsIndexed)
-    Q_PROPERTY(bool IsRequired READ IsRequired WRITE SetIsRequired)
-    Q_PROPERTY(bool IsLocalized READ IsLocalized WRITE SetIsLocalized)
-    Q_PROPERTY(bool IsUnique READ IsUnique WRITE SetIsUnique)
-    Q_PROPERTY(QString IndexName READ IndexName WRITE SetIndexName)
-    Q_PROPERTY(QString ObjectClassName READ ObjectClassName WRITE SetObjectClassName)
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(QString StorageName READ StorageName WRITE SetStorageName)
-    Q_PROPERTY(QString ValidCharsString READ GetValidCharsString WRITE SetValidCharsString)
-    Q_PROPERTY(QString EnumName READ EnumName WRITE SetEnumName)
-    Q_CLASSINFO("default:AttributeType", "atUnknown")
-    Q_CLASSINFO("default:UseNull", "False")
-    Q_CLASSINFO("default:DisplayWidth", "0")
-    Q_CLASSINFO("default:StorageKind", "skEmbedded")
-    Q_CLASSINFO("default:IsLocalized", "False")
-    Q_CLASSINFO("default:Size", "0")
+    CORVIX_PUBLISHED(QString, DefaultValue)
+    CORVIX_PUBLISHED_DEFAULT(bool, UseNull, "False")
+    CORVIX_PUBLISHED_DEFAULT(int, DisplayWidth, "0")
+    CORVIX_PUBLISHED(QString, DisplayLabel)
+    CORVIX_PUBLISHED(QString, EditMask)
+    CORVIX_PUBLISHED(QString, ExternalStorageName)
+    CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaStorageKind, StorageKind, "skEmbedded")
+    CORVIX_PUBLISHED(bool, IsIndexed)
+    CORVIX_PUBLISHED(bool, IsRequired)
+    CORVIX_PUBLISHED_DEFAULT(bool, IsLocalized, "False")
+    CORVIX_PUBLISHED(bool, IsUnique)
+    CORVIX_PUBLISHED(QString, IndexName)
+    CORVIX_PUBLISHED(QString, ObjectClassName)
+    CORVIX_PUBLISHED_DEFAULT(int, Size, "0")
+    CORVIX_PUBLISHED(QString, StorageName)
+    CORVIX_PUBLISHED_GET(QString, ValidCharsString)
+    CORVIX_PUBLISHED(QString, EnumName)
 public:
     TPermaAttributeMetadata();
     ~TPermaAttributeMetadata() override;

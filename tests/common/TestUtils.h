@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <type_traits>
+
 namespace corvix::test {
 
 // A fresh temporary folder for one test, removed with the object.
@@ -27,6 +30,28 @@ private:
 TFormatSettings ItalianFormatSettings();
 // Month-first settings: "." decimals, "," thousands, "-" and "." separators, "m-d-yy".
 TFormatSettings MonthFirstFormatSettings();
+
+// Sets a process-wide setting or registry entry for the life of the object and puts the previous
+// value back when it goes, so a failing test leaves nothing changed:
+//     Override root(RegistryRootFolder, SetRegistryRootFolder, folder.Path());
+template <class T>
+class Override {
+public:
+    template <class Get, class Set, class V>
+    Override(Get get, Set set, V&& value) : restore_([set, old = T(get())] { set(old); })
+    {
+        set(std::forward<V>(value));
+    }
+    ~Override() { restore_(); }
+    Override(const Override&) = delete;
+    Override& operator=(const Override&) = delete;
+
+private:
+    std::function<void()> restore_;
+};
+
+template <class Get, class Set, class V>
+Override(Get, Set, V&&) -> Override<std::decay_t<std::invoke_result_t<Get>>>;
 
 // "ClassName: message" of what the call raises, or "no error".
 template <class Call>

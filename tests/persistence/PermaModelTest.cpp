@@ -3,67 +3,16 @@
 #include "PermaRegistry.h"
 #include "Reflection.h"
 
+#include "AttributeStandIns.h"
 #include "TestUtils.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvix;
 using corvix::test::ErrorOf;
+using namespace standins;
 
 namespace {
-
-class TTestAttribute : public TPermaAbstractAttribute {
-    Q_GADGET
-    CORVIX_CLASS
-};
-
-class TTestString : public TTestAttribute {
-    Q_GADGET
-    CORVIX_CLASS
-};
-
-class TTestShortString : public TTestString {
-    Q_GADGET
-    CORVIX_CLASS
-};
-
-// Stand-ins named as the framework's element and container bases.
-class TPermaElement : public TTestAttribute {
-    Q_GADGET
-    CORVIX_CLASS
-};
-
-class TTestReference : public TPermaElement {
-    Q_GADGET
-    CORVIX_CLASS
-};
-
-class TPermaContainer : public TTestAttribute {
-    Q_GADGET
-    CORVIX_CLASS
-};
-
-class TTestParts : public TPermaContainer {
-    Q_GADGET
-    CORVIX_CLASS
-};
-
-// Registers the stand-in attribute classes for the test's lifetime.
-class AttributeClasses {
-public:
-    AttributeClasses()
-    {
-        RegisterPermaClass<TTestString>();
-        RegisterPermaAttributeClass(atString, &TTestString::staticMetaObject);
-        RegisterPermaAttributeClass(atReference, &TTestReference::staticMetaObject);
-        RegisterPermaAttributeClass(atParts, &TTestParts::staticMetaObject);
-    }
-    ~AttributeClasses()
-    {
-        for (TPermaAttributeType type : {atString, atReference, atParts})
-            RegisterPermaAttributeClass(type, nullptr);
-    }
-};
 
 QStringList PropNames(TClass cls)
 {
@@ -463,5 +412,3 @@ TEST(PermaModelTest, ModelMergeAndReplace)
     EXPECT_EQ(classes->Items(1)->GetParentName(), "TA");
     EXPECT_EQ(classes->Items(1)->Parent(), nullptr);
 }
-
-#include "PermaModelTest.moc"

@@ -13,10 +13,8 @@ namespace {
 // Points the per-user store at a fresh temporary folder for each test.
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetRegistryRootFolder(folder.Path()); }
-    void TearDown() override { SetRegistryRootFolder(QString()); }
-
     test::TempFolder folder;
+    test::Override<QString> root{RegistryRootFolder, SetRegistryRootFolder, folder.Path()};
 };
 
 }  // namespace

@@ -1,0 +1,1051 @@
+#include "PermaOQL.h"
+
+#include "AsciiText.h"
+#include "PermaRegistry.h"
+#include "PermaStringStream.h"
+#include "PermaUtils.h"
+
+#include <QScopeGuard>
+
+#include <optional>
+#include <utility>
+
+namespace corvix {
+
+const std::array<QLatin1String, PermaOQLOperatorTypeCount> OperatorWords = {
+    QLatin1String("="),      QLatin1String(">"),    QLatin1String("<"),   QLatin1String("<>"),
+    QLatin1String("><"),     QLatin1String("=>"),   QLatin1String(">="),  QLatin1String("<="),
+    QLatin1String("=<"),     QLatin1String("LIKE"), QLatin1String("IS"),  QLatin1String("IN"),
+    QLatin1String("NOT_IN"), QLatin1String("+"),    QLatin1String("-"),   QLatin1String("OR"),
+    QLatin1String("XOR"),    QLatin1String("*"),    QLatin1String("DIV"), QLatin1String("/"),
+    QLatin1String("MOD"),    QLatin1String("AND")};
+
+const std::array<QLatin1String, PermaOQLOperatorTypeCount> OperatorTexts = {
+    QLatin1String("="),      QLatin1String(">"),    QLatin1String("<"),   QLatin1String("<>"),
+    QLatin1String("><"),     QLatin1String("=>"),   QLatin1String(">="),  QLatin1String("<="),
+    QLatin1String("=<"),     QLatin1String("LIKE"), QLatin1String("IS"),  QLatin1String("IN"),
+    QLatin1String("NOT IN"), QLatin1String("+"),    QLatin1String("-"),   QLatin1String("OR"),
+    QLatin1String("XOR"),    QLatin1String("*"),    QLatin1String("DIV"), QLatin1String("/"),
+    QLatin1String("MOD"),    QLatin1String("AND")};
+
+namespace {
+
+const QString SelectWord = QStringLiteral("SELECT");
+const QString DistinctWord = QStringLiteral("DISTINCT");
+const QString FromWord = QStringLiteral("FROM");
+const QString AnyWord = QStringLiteral("ANY");
+const QString WhereWord = QStringLiteral("WHERE");
+const QString OrderWord = QStringLiteral("ORDER");
+const QString ByWord = QStringLiteral("BY");
+const QString UsingWord = QStringLiteral("USING");
+const QString NotWord = QStringLiteral("NOT");
+const QString InWord = QStringLiteral("IN");
+const QString AndWord = QStringLiteral("AND");
+const QString AscWord = QStringLiteral("ASC");
+const QString DescWord = QStringLiteral("DESC");
+const QStringList ConstantWords = {QStringLiteral("SELF"), QStringLiteral("*"),
+                                   QStringLiteral("NIL"),  QStringLiteral("NULL"),
+                                   QStringLiteral("TRUE"), QStringLiteral("FALSE")};
+const QStringList SubqueryFunctionNames = {QStringLiteral("EXISTS")};
+// Two tokens inside brackets that together are part of this text stay joined.
+const QString JoinedSigns = QStringLiteral("><>>=<=!==");
+
+[[noreturn]] void UnexpectedToken(const QString& found, const QString& expected)
+{
+    throw EPermaError(
+        QStringLiteral("Token '%1' inatteso. Previsto token '%2'").arg(found, expected));
+}
+
+[[noreturn]] void InvalidToken(const QString& token)
+{
+    throw EPermaError(QStringLiteral("Token non valido '%1'").arg(token));
+}
+
+bool IsWord(const QString& token, const QString& word)
+{
+    return SameTextAscii(token, word);
+}
+
+bool IsOneOf(const QString& token, const QStringList& words)
+{
+    for (const QString& word : words)
+        if (SameTextAscii(token, word))
+            return true;
+    return false;
+}
+
+void ExpectToken(TPermaOQLReader* reader, const QString& expected)
+{
+    const QString token = reader->ReadToken();
+    if (!IsWord(token, expected))
+        UnexpectedToken(token, expected);
+}
+
+// Consumes the next token when it is the word; puts it back otherwise.
+bool ReadWord(TPermaOQLReader* reader, const QString& word)
+{
+    if (IsWord(reader->ReadToken(), word))
+        return true;
+    reader->UnreadToken();
+    return false;
+}
+
+// Whether the text at the reader begins a node of class T; the position is kept.
+template <class T>
+bool AtInstance(TPermaOQLReader* reader)
+{
+    if (!reader)
+        return false;
+    const TPermaTextPos start = reader->Position();
+    const auto restore = qScopeGuard([&] { reader->SetPosition(start); });
+    return !reader->SkipSpace() && T::TestAt(reader);
+}
+
+// Reads the first candidate class that is at the reader as a child of owner into field; false,
+// with nothing consumed, when none is at. The field holds the child before it is read.
+template <class T, class... Rest, class F>
+bool ReadChild(TPermaOQLObject* owner, TPermaOQLReader* reader, F*& field)
+{
+    if (AtInstance<T>(reader)) {
+        T* child = new T(owner);  // owned by owner
+        field = child;
+        reader->ReadObject(child);
+        return true;
+    }
+    if constexpr (sizeof...(Rest) > 0)
+        return ReadChild<Rest...>(owner, reader, field);
+    else
+        return false;
+}
+
+// Writes the node after one blank, when there is one.
+void WriteAfterBlank(TPermaOQLWriter* writer, TPermaOQLObject* object)
+{
+    if (!object)
+        return;
+    writer->WriteSpace(1);
+    writer->WriteObject(object);
+}
+
+std::optional<TPermaOQLOperatorType> FindOperator(const QString& word,
+                                                  const TPermaOQLOperatorTypes& types)
+{
+    for (TPermaOQLOperatorType type : types)
+        if (SameTextAscii(word, QString(OperatorWords[type])))
+            return type;
+    return std::nullopt;
+}
+
+// "NOT" followed by "IN", consumed; the position is kept otherwise.
+bool ReadNotIn(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
+{
+    if (!types.contains(otNotIn))
+        return false;
+    const TPermaTextPos start = reader->Position();
+    if (IsWord(reader->ReadToken(), NotWord) && IsWord(reader->ReadToken(), InWord))
+        return true;
+    reader->SetPosition(start);
+    return false;
+}
+
+}  // namespace
+
+// TPermaOQLObject
+
+TPermaOQLObject::TPermaOQLObject(TPermaOQLObject* owner) : owner_(owner)
+{
+    if (owner_)
+        owner_->objects_.append(this);
+}
+
+TPermaOQLObject::~TPermaOQLObject()
+{
+    FreeObjects();
+    if (owner_)
+        owner_->objects_.removeOne(this);
+}
+
+void TPermaOQLObject::FreeObjects()
+{
+    const QList<TPermaOQLObject*> objects = std::exchange(objects_, {});
+    for (TPermaOQLObject* object : objects) {
+        object->owner_ = nullptr;
+        delete object;
+    }
+}
+
+TPermaOQLObject* TPermaOQLObject::Root()
+{
+    TPermaOQLObject* node = this;
+    while (node->owner_)
+        node = node->owner_;
+    return node;
+}
+
+QString TPermaOQLObject::GetText()
+{
+    TPermaStringStream stream;
+    TPermaOQLWriter writer(&stream, false);
+    Write(&writer);
+    return stream.DataString();
+}
+
+void TPermaOQLObject::SetText(const QString& value)
+{
+    TPermaOQLReader reader(value);
+    Read(&reader);
+}
+
+void TPermaOQLObject::Read(TPermaOQLReader* reader)
+{
+    Clear();
+    if (reader && !reader->SkipSpace())
+        reader->ReadObject(this);
+}
+
+void TPermaOQLObject::Write(TPermaOQLWriter* writer)
+{
+    if (writer)
+        writer->WriteObject(this);
+}
+
+void TPermaOQLObject::Clear()
+{
+    FreeObjects();
+    ClearContent();
+}
+
+// Operators
+
+void TPermaOQLOperator::ReadContent(TPermaOQLReader* reader)
+{
+    const TPermaOQLOperatorTypes& types = AcceptedOperatorTypes();
+    if (ReadNotIn(reader, types)) {
+        operatorType_ = otNotIn;
+        return;
+    }
+    QString text;
+    for (;;) {
+        const QString token = reader->ReadToken();
+        if (token.isEmpty() || !FindOperator(token, types)) {
+            reader->UnreadToken();
+            break;
+        }
+        text += token;
+    }
+    const std::optional<TPermaOQLOperatorType> type = FindOperator(text, types);
+    if (!type)
+        InvalidToken(text);
+    operatorType_ = *type;
+}
+
+bool TPermaOQLOperator::OperatorAt(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
+{
+    return ReadNotIn(reader, types) || FindOperator(reader->ReadToken(), types).has_value();
+}
+
+void TPermaOQLOperator::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteString(OperatorTexts[operatorType_]);
+}
+
+const TPermaOQLOperatorTypes& TPermaOQLRelOp::OperatorTypes()
+{
+    static const TPermaOQLOperatorTypes types = {otEQ, otGT, otLT,   otNE, otEN, otEG,   otGE,
+                                                 otLE, otEL, otLike, otIs, otIn, otNotIn};
+    return types;
+}
+
+const TPermaOQLOperatorTypes& TPermaOQLAddOp::OperatorTypes()
+{
+    static const TPermaOQLOperatorTypes types = {otAdd, otSub, otOr, otXor};
+    return types;
+}
+
+const TPermaOQLOperatorTypes& TPermaOQLMulOp::OperatorTypes()
+{
+    static const TPermaOQLOperatorTypes types = {otMul, otDiv, otFDiv, otMod, otAnd};
+    return types;
+}
+
+const TPermaOQLOperatorTypes& TPermaOQLSignOp::OperatorTypes()
+{
+    static const TPermaOQLOperatorTypes types = {otAdd, otSub};
+    return types;
+}
+
+// TPermaOQLParameters
+
+bool TPermaOQLParameters::TestAt(TPermaOQLReader* reader)
+{
+    return AtInstance<TPermaOQLExpression>(reader);
+}
+
+void TPermaOQLParameters::ReadContent(TPermaOQLReader* reader)
+{
+    if (ReadChild<TPermaOQLExpression>(this, reader, expression_) &&
+        ReadWord(reader, QStringLiteral(",")))
+        ReadChild<TPermaOQLParameters>(this, reader, nextParameters_);
+}
+
+void TPermaOQLParameters::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteObject(expression_);
+    if (nextParameters_) {
+        writer->WriteString(QStringLiteral(", "));
+        writer->WriteObject(nextParameters_);
+    }
+}
+
+void TPermaOQLParameters::ClearContent()
+{
+    expression_ = nullptr;
+    nextParameters_ = nullptr;
+}
+
+// TPermaOQLClauseFactor
+
+bool TPermaOQLClauseFactor::TestAt(TPermaOQLReader* reader)
+{
+    return reader->ReadToken() == u'(';
+}
+
+void TPermaOQLClauseFactor::ReadContent(TPermaOQLReader* reader)
+{
+    ExpectToken(reader, QStringLiteral("("));
+    ReadChild<TPermaOQLClause>(this, reader, clause_);
+    ExpectToken(reader, QStringLiteral(")"));
+}
+
+void TPermaOQLClauseFactor::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteChar(u'(');
+    writer->WriteObject(clause_);
+    writer->WriteChar(u')');
+}
+
+void TPermaOQLClauseFactor::ClearContent()
+{
+    clause_ = nullptr;
+}
+
+// TPermaOQLNotFactor
+
+bool TPermaOQLNotFactor::TestAt(TPermaOQLReader* reader)
+{
+    return IsWord(reader->ReadToken(), NotWord);
+}
+
+void TPermaOQLNotFactor::ReadContent(TPermaOQLReader* reader)
+{
+    const QString token = reader->ReadToken();
+    if (!IsWord(token, NotWord))
+        InvalidToken(token);
+    ReadChild<TPermaOQLNotFactor, TPermaOQLConstant, TPermaOQLPath, TPermaOQLClauseFactor>(
+        this, reader, factor_);
+}
+
+void TPermaOQLNotFactor::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteKeyword(NotWord);
+    writer->WriteObject(factor_);
+}
+
+void TPermaOQLNotFactor::ClearContent()
+{
+    factor_ = nullptr;
+}
+
+// TPermaOQLPath
+
+QString TPermaOQLPath::SubPath(int index) const
+{
+    return attributes_.mid(0, index + 1).join(QLatin1Char('.'));
+}
+
+bool TPermaOQLPath::TestAt(TPermaOQLReader* reader)
+{
+    return IsValidIdentifier(reader->ReadToken());
+}
+
+void TPermaOQLPath::ReadContent(TPermaOQLReader* reader)
+{
+    for (;;) {
+        const QString token = reader->ReadToken();
+        if (!IsValidIdentifier(token))
+            InvalidToken(token);
+        attributes_.append(token);
+        if (reader->Eof() || !ReadWord(reader, QStringLiteral(".")))
+            return;
+    }
+}
+
+void TPermaOQLPath::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteString(attributes_.join(QLatin1Char('.')));
+}
+
+// TPermaOQLConstant
+
+bool TPermaOQLConstant::IsSelf() const
+{
+    return IsWord(value_, QStringLiteral("SELF")) || value_ == u'*';
+}
+
+bool TPermaOQLConstant::TestAt(TPermaOQLReader* reader)
+{
+    const QString token = reader->ReadToken();
+    if (token.isEmpty())
+        return false;
+    return IsOneOf(token, ConstantWords) || IsNumericText(token) || token[0] == u'"' ||
+           token[0] == u'\'' || token[0] == u'[';
+}
+
+void TPermaOQLConstant::ReadContent(TPermaOQLReader* reader)
+{
+    const QString token = reader->ReadToken();
+    if (token != u'[') {
+        value_ = token;
+        return;
+    }
+    QString value = token;
+    QString previous = token;
+    for (;;) {
+        const QString next = reader->ReadToken();
+        if (next.isEmpty())
+            UnexpectedToken(next, QStringLiteral("]"));
+        if (!JoinedSigns.contains(previous + next))
+            value += u' ';
+        value += next;
+        if (next == u']')
+            break;
+        previous = next;
+    }
+    value_ = value;
+}
+
+void TPermaOQLConstant::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteString(value_);
+}
+
+// Functions
+
+bool TPermaOQLBaseFunction::TestAt(TPermaOQLReader* reader)
+{
+    return IsValidIdentifier(reader->ReadToken()) && reader->ReadToken() == u'(';
+}
+
+void TPermaOQLFunction::ReadContent(TPermaOQLReader* reader)
+{
+    const QString token = reader->ReadToken();
+    if (!IsValidIdentifier(token))
+        InvalidToken(token);
+    SetFunctionName(token);
+    ExpectToken(reader, QStringLiteral("("));
+    ReadChild<TPermaOQLParameters>(this, reader, parameters_);
+    ExpectToken(reader, QStringLiteral(")"));
+}
+
+void TPermaOQLFunction::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteString(FunctionName());
+    writer->WriteChar(u'(');
+    writer->WriteObject(parameters_);
+    writer->WriteChar(u')');
+}
+
+void TPermaOQLFunction::ClearContent()
+{
+    TPermaOQLBaseFunction::ClearContent();
+    parameters_ = nullptr;
+}
+
+bool TPermaOQLSubqueryFunction::TestAt(TPermaOQLReader* reader)
+{
+    return IsOneOf(reader->ReadToken(), SubqueryFunctionNames) && reader->ReadToken() == u'(';
+}
+
+void TPermaOQLSubqueryFunction::ReadContent(TPermaOQLReader* reader)
+{
+    const QString token = reader->ReadToken();
+    if (!IsOneOf(token, SubqueryFunctionNames))
+        UnexpectedToken(token, SubqueryFunctionNames.join(QLatin1Char('|')));
+    SetFunctionName(token);
+    ExpectToken(reader, QStringLiteral("("));
+    if (!ReadChild<TPermaOQLSubquery>(this, reader, subquery_))
+        throw EPermaOQLError(QStringLiteral("Subquery mancante"));
+    ExpectToken(reader, QStringLiteral(")"));
+}
+
+void TPermaOQLSubqueryFunction::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteString(FunctionName());
+    writer->WriteChar(u'(');
+    writer->WriteObject(subquery_);
+    writer->WriteChar(u')');
+}
+
+void TPermaOQLSubqueryFunction::ClearContent()
+{
+    TPermaOQLBaseFunction::ClearContent();
+    subquery_ = nullptr;
+}
+
+// TPermaOQLParam
+
+bool TPermaOQLParam::TestAt(TPermaOQLReader* reader)
+{
+    return reader->NextChar() == u':';
+}
+
+void TPermaOQLParam::ReadContent(TPermaOQLReader* reader)
+{
+    reader->SkipSpace();
+    reader->ReadChar();
+    paramName_ = reader->ReadToken();
+}
+
+void TPermaOQLParam::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteChar(u':');
+    writer->WriteString(paramName_);
+}
+
+// TPermaOQLTerm
+
+bool TPermaOQLTerm::TestAt(TPermaOQLReader* reader)
+{
+    return AtInstance<TPermaOQLSubqueryFunction>(reader) || AtInstance<TPermaOQLFunction>(reader) ||
+           AtInstance<TPermaOQLConstant>(reader) || AtInstance<TPermaOQLPath>(reader) ||
+           AtInstance<TPermaOQLParam>(reader) || AtInstance<TPermaOQLClauseFactor>(reader) ||
+           AtInstance<TPermaOQLNotFactor>(reader);
+}
+
+void TPermaOQLTerm::ReadContent(TPermaOQLReader* reader)
+{
+    if (!ReadChild<TPermaOQLNotFactor, TPermaOQLSubqueryFunction, TPermaOQLFunction,
+                   TPermaOQLConstant, TPermaOQLPath, TPermaOQLParam, TPermaOQLClauseFactor>(
+            this, reader, factor_))
+        return;
+    if (ReadChild<TPermaOQLMulOp>(this, reader, mulOp_))
+        ReadChild<TPermaOQLTerm>(this, reader, nextTerm_);
+}
+
+void TPermaOQLTerm::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteObject(factor_);
+    WriteAfterBlank(writer, mulOp_);
+    WriteAfterBlank(writer, nextTerm_);
+}
+
+void TPermaOQLTerm::ClearContent()
+{
+    factor_ = nullptr;
+    mulOp_ = nullptr;
+    nextTerm_ = nullptr;
+}
+
+// TPermaOQLExpression
+
+bool TPermaOQLExpression::TestAt(TPermaOQLReader* reader)
+{
+    return AtInstance<TPermaOQLSignOp>(reader) || AtInstance<TPermaOQLTerm>(reader) ||
+           reader->ReadToken() == u'(';
+}
+
+void TPermaOQLExpression::ReadContent(TPermaOQLReader* reader)
+{
+    ReadChild<TPermaOQLSignOp>(this, reader, signOp_);
+    if (!ReadChild<TPermaOQLTerm>(this, reader, term_))
+        return;
+    if (ReadChild<TPermaOQLAddOp>(this, reader, addOp_))
+        ReadChild<TPermaOQLExpression>(this, reader, nextExpression_);
+}
+
+void TPermaOQLExpression::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteObject(signOp_);
+    writer->WriteObject(term_);
+    WriteAfterBlank(writer, addOp_);
+    WriteAfterBlank(writer, nextExpression_);
+}
+
+void TPermaOQLExpression::ClearContent()
+{
+    addOp_ = nullptr;
+    nextExpression_ = nullptr;
+    signOp_ = nullptr;
+    term_ = nullptr;
+}
+
+// TPermaOQLClause
+
+bool TPermaOQLClause::TestAt(TPermaOQLReader* reader)
+{
+    return AtInstance<TPermaOQLExpression>(reader);
+}
+
+void TPermaOQLClause::ReadContent(TPermaOQLReader* reader)
+{
+    if (!ReadChild<TPermaOQLExpression>(this, reader, expression_))
+        return;
+    if (ReadChild<TPermaOQLRelOp>(this, reader, relOp_))
+        ReadChild<TPermaOQLClause>(this, reader, nextClause_);
+}
+
+void TPermaOQLClause::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteObject(expression_);
+    WriteAfterBlank(writer, relOp_);
+    WriteAfterBlank(writer, nextClause_);
+}
+
+void TPermaOQLClause::ClearContent()
+{
+    expression_ = nullptr;
+    nextClause_ = nullptr;
+    relOp_ = nullptr;
+}
+
+// TPermaOQLOrderSpec
+
+bool TPermaOQLOrderSpec::TestAt(TPermaOQLReader* reader)
+{
+    return AtInstance<TPermaOQLExpression>(reader);
+}
+
+void TPermaOQLOrderSpec::ReadContent(TPermaOQLReader* reader)
+{
+    ReadChild<TPermaOQLExpression>(this, reader, expression_);
+    const QString token = reader->ReadToken();
+    if (token == u',')
+        reader->UnreadToken();
+    else if (IsWord(token, DescWord))
+        orderDirection_ = odDesc;
+    else if (!token.isEmpty() && !IsWord(token, AscWord))
+        InvalidToken(token);
+}
+
+void TPermaOQLOrderSpec::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteObject(expression_);
+    if (orderDirection_ == odDesc)
+        writer->WriteString(QStringLiteral(" DESC"));
+}
+
+void TPermaOQLOrderSpec::ClearContent()
+{
+    expression_ = nullptr;
+    orderDirection_ = odAsc;
+}
+
+// TPermaOQLOrder
+
+bool TPermaOQLOrder::TestAt(TPermaOQLReader* reader)
+{
+    return AtInstance<TPermaOQLOrderSpec>(reader);
+}
+
+void TPermaOQLOrder::ReadContent(TPermaOQLReader* reader)
+{
+    ReadChild<TPermaOQLOrderSpec>(this, reader, orderSpec_);
+    if (ReadWord(reader, QStringLiteral(",")))
+        ReadChild<TPermaOQLOrder>(this, reader, nextOrder_);
+}
+
+void TPermaOQLOrder::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteObject(orderSpec_);
+    if (nextOrder_) {
+        writer->WriteString(QStringLiteral(", "));
+        writer->WriteObject(nextOrder_);
+    }
+}
+
+void TPermaOQLOrder::ClearContent()
+{
+    orderSpec_ = nullptr;
+    nextOrder_ = nullptr;
+}
+
+// TPermaOQLSpecifier
+
+bool TPermaOQLSpecifier::IsPath() const
+{
+    return dynamic_cast<TPermaOQLPath*>(operand_) != nullptr;
+}
+
+bool TPermaOQLSpecifier::TestAt(TPermaOQLReader* reader)
+{
+    return AtInstance<TPermaOQLConstant>(reader) || AtInstance<TPermaOQLPath>(reader);
+}
+
+void TPermaOQLSpecifier::ReadContent(TPermaOQLReader* reader)
+{
+    ReadChild<TPermaOQLConstant, TPermaOQLPath>(this, reader, operand_);
+}
+
+void TPermaOQLSpecifier::WriteContent(TPermaOQLWriter* writer)
+{
+    writer->WriteObject(operand_);
+}
+
+// TPermaOQLClassRef
+
+bool TPermaOQLClassRef::TestAt(TPermaOQLReader* reader)
+{
+    return IsValidIdentifier(reader->ReadToken());
+}
+
+void TPermaOQLClassRef::ReadContent(TPermaOQLReader* reader)
+{
+    QString token = reader->ReadToken();
+    if (IsWord(token, AnyWord)) {
+        any_ = true;
+        token = reader->ReadToken();
+    }
+    const TClass cls = token.isEmpty() ? nullptr : GetClass(token);
+    objectClassName_ = cls ? ClassNameOf(cls) : token;
+}
+
+void TPermaOQLClassRef::WriteContent(TPermaOQLWriter* writer)
+{
+    if (any_)
+        writer->WriteKeyword(AnyWord);
+    writer->WriteString(objectClassName_);
+}
+
+void TPermaOQLClassRef::ClearContent()
+{
+    any_ = false;
+    objectClassName_.clear();
+}
+
+// Commands
+
+namespace {
+
+// SELECT [DISTINCT] specifier FROM classref, shared by the command and the subquery.
+void ReadSelectFrom(TPermaOQLObject* statement, TPermaOQLReader* reader, bool& distinct,
+                    TPermaOQLSpecifier*& specifier, TPermaOQLClassRef*& classRef)
+{
+    const QString token = reader->ReadToken();
+    if (!IsWord(token, SelectWord))
+        UnexpectedToken(token, SelectWord);
+    distinct = ReadWord(reader, DistinctWord);
+    if (!ReadChild<TPermaOQLSpecifier>(statement, reader, specifier))
+        throw EPermaOQLError(QStringLiteral("Specifica non definita"));
+    ExpectToken(reader, FromWord);
+    if (!ReadChild<TPermaOQLClassRef>(statement, reader, classRef))
+        throw EPermaOQLError(QStringLiteral("Riferimento alla classe mancante"));
+}
+
+void WriteSelectFrom(TPermaOQLWriter* writer, bool distinct, TPermaOQLSpecifier* specifier,
+                     TPermaOQLClassRef* classRef)
+{
+    writer->WriteKeyword(SelectWord);
+    if (distinct)
+        writer->WriteKeyword(DistinctWord);
+    writer->WriteObject(specifier);
+    writer->WriteSpace(1);
+    writer->WriteKeyword(FromWord);
+    writer->WriteObject(classRef);
+}
+
+}  // namespace
+
+bool TPermaOQLCommand::Any() const
+{
+    return classRef_ && classRef_->Any();
+}
+
+QString TPermaOQLCommand::ObjectClassName() const
+{
+    return classRef_ ? classRef_->ObjectClassName() : QString();
+}
+
+bool TPermaOQLCommand::TestAt(TPermaOQLReader* reader)
+{
+    return IsWord(reader->ReadToken(), SelectWord);
+}
+
+void TPermaOQLCommand::ReadContent(TPermaOQLReader* reader)
+{
+    ReadSelectFrom(this, reader, distinct_, specifier_, classRef_);
+    QString token = reader->ReadToken();
+    if (IsWord(token, WhereWord)) {
+        ReadChild<TPermaOQLClause>(this, reader, clause_);
+        token = reader->ReadToken();
+    }
+    if (IsWord(token, OrderWord)) {
+        const QString by = reader->ReadToken();
+        if (!IsWord(by, ByWord))
+            InvalidToken(by);
+        ReadChild<TPermaOQLOrder>(this, reader, order_);
+        token = reader->ReadToken();
+    }
+    if (!token.isEmpty())
+        InvalidToken(token);
+}
+
+void TPermaOQLCommand::WriteContent(TPermaOQLWriter* writer)
+{
+    if (!specifier_)
+        return;
+    WriteSelectFrom(writer, distinct_, specifier_, classRef_);
+    if (clause_) {
+        writer->WriteSpace(1);
+        writer->WriteKeyword(WhereWord);
+        writer->WriteObject(clause_);
+    }
+    if (order_) {
+        writer->WriteSpace(1);
+        writer->WriteKeyword(QStringLiteral("ORDER BY"));
+        writer->WriteObject(order_);
+    }
+}
+
+void TPermaOQLCommand::ClearContent()
+{
+    classRef_ = nullptr;
+    clause_ = nullptr;
+    distinct_ = false;
+    order_ = nullptr;
+    specifier_ = nullptr;
+}
+
+// TPermaQueryCommand
+
+TPermaClassMetadata* TPermaQueryCommand::ObjectClassMetadata() const
+{
+    return GetModelClassMetadata(ObjectClassName());
+}
+
+TPermaAttributeMetadata* TPermaQueryCommand::ResolvePathMetadata(const QString& path) const
+{
+    TPermaClassMetadata* cls = ObjectClassMetadata();
+    TPermaAttributeMetadata* attribute = nullptr;
+    for (const QString& part : path.split(QLatin1Char('.'))) {
+        // The path goes on inside the object of an element attribute.
+        if (attribute && attribute->Category() == acElement)
+            cls = GetModelClassMetadata(attribute->ObjectClassName());
+        const QString item = part.trimmed();
+        attribute = cls->MemberMap()->Find(item);
+        if (!attribute)
+            throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
+                                  .arg(item, cls->GetName()));
+    }
+    return attribute;
+}
+
+QString TPermaQueryCommand::ResultClassName()
+{
+    auto* path = Specifier() ? dynamic_cast<TPermaOQLPath*>(Specifier()->Operand()) : nullptr;
+    if (path && path->HasAttributes()) {
+        TPermaAttributeMetadata* attribute =
+            ResolvePathMetadata(path->SubPath(path->AttributeCount() - 1));
+        if (attribute->Category() == acElement)
+            return attribute->ObjectClassName();
+    }
+    return ObjectClassName();
+}
+
+// TPermaOQLSubquery
+
+bool TPermaOQLSubquery::Any() const
+{
+    return classRef_ && classRef_->Any();
+}
+
+bool TPermaOQLSubquery::TestAt(TPermaOQLReader* reader)
+{
+    return IsWord(reader->ReadToken(), SelectWord);
+}
+
+void TPermaOQLSubquery::ReadContent(TPermaOQLReader* reader)
+{
+    ReadSelectFrom(this, reader, distinct_, specifier_, classRef_);
+    if (ReadWord(reader, WhereWord))
+        ReadChild<TPermaOQLClause>(this, reader, clause_);
+    ExpectToken(reader, UsingWord);
+    if (!ReadChild<TPermaOQLConstant, TPermaOQLPath>(this, reader, usingAttribute_))
+        throw EPermaOQLError(QStringLiteral("Attributo USING mancante"));
+    const QString token = reader->ReadToken();
+    if (token != u')')
+        InvalidToken(token);
+    reader->UnreadToken();
+}
+
+void TPermaOQLSubquery::WriteContent(TPermaOQLWriter* writer)
+{
+    WriteSelectFrom(writer, distinct_, specifier_, classRef_);
+    if (clause_) {
+        writer->WriteSpace(1);
+        writer->WriteKeyword(WhereWord);
+        writer->WriteChar(u'(');
+        writer->WriteObject(clause_);
+        writer->WriteChar(u')');
+    }
+    if (usingAttribute_) {
+        writer->WriteSpace(1);
+        writer->WriteKeyword(clause_ || !Any() ? AndWord : WhereWord);
+        writer->WriteUsingJoin(this);
+    }
+}
+
+void TPermaOQLSubquery::ClearContent()
+{
+    classRef_ = nullptr;
+    clause_ = nullptr;
+    distinct_ = false;
+    specifier_ = nullptr;
+    usingAttribute_ = nullptr;
+}
+
+// TPermaOQLReader
+
+void TPermaOQLReader::ReadObject(TPermaOQLObject* object)
+{
+    if (!object)
+        return;
+    BeforeReadObject(object);
+    object->ReadContent(this);
+    AfterReadObject(object);
+}
+
+// TPermaOQLWriter
+
+void TPermaOQLWriter::WriteKeyword(const QString& keyword)
+{
+    BeforeWriteKeyword(keyword);
+    WriteKeywordText(keyword);
+    AfterWriteKeyword(keyword);
+}
+
+void TPermaOQLWriter::WriteObject(TPermaOQLObject* object)
+{
+    if (!object)
+        return;
+    BeforeWriteObject(object);
+    WriteObjectContent(object);
+    AfterWriteObject(object);
+}
+
+void TPermaOQLWriter::WriteSpace(int count)
+{
+    for (int i = 0; i < count; ++i)
+        WriteChar(u' ');
+}
+
+void TPermaOQLWriter::WriteUsingJoin(TPermaOQLSubquery* subquery)
+{
+    const QString text =
+        subquery->UsingAttribute() ? subquery->UsingAttribute()->GetText() : QString();
+    throw EPermaOQLError(
+        QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('%1')").arg(text));
+}
+
+void TPermaOQLWriter::WriteKeywordText(const QString& keyword)
+{
+    WriteString(keyword);
+    WriteChar(u' ');
+}
+
+void TPermaOQLWriter::WriteObjectContent(TPermaOQLObject* object)
+{
+    object->WriteContent(this);
+}
+
+// TPermaOQLCommandTranslator
+
+TPermaOQLCommandTranslator::TPermaOQLCommandTranslator() = default;
+TPermaOQLCommandTranslator::~TPermaOQLCommandTranslator() = default;
+
+void TPermaOQLCommandTranslator::SetCommandText(const QString& value)
+{
+    if (value == commandText_)
+        return;
+    auto restore = qScopeGuard(SaveTranslation());
+    const auto freeCommand = qScopeGuard([this] { command_.reset(); });
+    command_ = CreateCommand();
+    command_->SetText(value);
+    TranslationStarting();
+    ResetTranslation();
+    TranslateCommand();
+    TranslationFinished();
+    restore.dismiss();
+    commandText_ = value;
+}
+
+TPermaOQLCommand* TPermaOQLCommandTranslator::Command() const
+{
+    if (!command_)
+        throw EPermaError(QStringLiteral("Comando dell'oggetto non assegnato"));
+    return command_.get();
+}
+
+std::unique_ptr<TPermaOQLCommand> TPermaOQLCommandTranslator::CreateCommand()
+{
+    return std::make_unique<TPermaOQLCommand>();
+}
+
+std::function<void()> TPermaOQLCommandTranslator::SaveTranslation()
+{
+    return [this, saved = actualLoadMode_] { actualLoadMode_ = saved; };
+}
+
+// TPermaOQLTranslator
+
+void TPermaOQLTranslator::WriteNode(TPermaOQLObject* object, TPermaOQLWriter* writer)
+{
+    if (object && writer)
+        object->WriteContent(writer);
+}
+
+void TPermaOQLTranslator::TranslateCommand()
+{
+    TPermaStringStream stream;
+    TPermaOQLStatementWriter writer(this, &stream, false);
+    Command()->Write(&writer);
+    statementText_ = stream.DataString();
+}
+
+std::function<void()> TPermaOQLTranslator::SaveTranslation()
+{
+    return
+        [this, inherited = TPermaOQLCommandTranslator::SaveTranslation(), saved = statementText_] {
+            inherited();
+            statementText_ = saved;
+        };
+}
+
+// TPermaOQLStatementWriter
+
+TPermaOQLStatementWriter::TPermaOQLStatementWriter(TPermaOQLTranslator* translator, TStream* stream,
+                                                   bool freeStream)
+    : TPermaOQLWriter(stream, freeStream), translator_(translator)
+{
+    if (!translator_)
+        throw EPermaOQLError(QStringLiteral("Traduttore non assegnato"));
+}
+
+void TPermaOQLStatementWriter::WriteUsingJoin(TPermaOQLSubquery* subquery)
+{
+    if (!translator_->TranslateUsingJoin(subquery, this))
+        TPermaOQLWriter::WriteUsingJoin(subquery);
+}
+
+void TPermaOQLStatementWriter::WriteKeywordText(const QString& keyword)
+{
+    if (!translator_->TranslateKeyword(keyword, this))
+        TPermaOQLWriter::WriteKeywordText(keyword);
+}
+
+void TPermaOQLStatementWriter::WriteObjectContent(TPermaOQLObject* object)
+{
+    if (!translator_->TranslateObject(object, this))
+        TPermaOQLWriter::WriteObjectContent(object);
+}
+
+}  // namespace corvix

@@ -1,0 +1,77 @@
+#pragma once
+
+// Stand-ins for the attribute classes, named as the framework's element and container bases so
+// that attribute metadatas answer their categories, and a scoped registration of them.
+
+#include "PermaModel.h"
+
+namespace standins {
+
+class TTestAttribute : public corvix::TPermaAbstractAttribute {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+class TTestString : public TTestAttribute {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+class TTestShortString : public TTestString {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+class TPermaElement : public TTestAttribute {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+class TTestReference : public TPermaElement {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+class TTestPart : public TPermaElement {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+class TPermaContainer : public TTestAttribute {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+class TTestParts : public TPermaContainer {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+// Registers the stand-in attribute classes while it lives.
+class AttributeClasses {
+public:
+    AttributeClasses()
+    {
+        corvix::RegisterPermaClass<TTestString>();
+        Register(corvix::atString, &TTestString::staticMetaObject);
+        Register(corvix::atReference, &TTestReference::staticMetaObject);
+        Register(corvix::atPart, &TTestPart::staticMetaObject);
+        Register(corvix::atParts, &TTestParts::staticMetaObject);
+    }
+    ~AttributeClasses()
+    {
+        for (corvix::TPermaAttributeType type :
+             {corvix::atString, corvix::atReference, corvix::atPart, corvix::atParts})
+            corvix::RegisterPermaAttributeClass(type, nullptr);
+    }
+    AttributeClasses(const AttributeClasses&) = delete;
+    AttributeClasses& operator=(const AttributeClasses&) = delete;
+
+private:
+    static void Register(corvix::TPermaAttributeType type, corvix::TClass cls)
+    {
+        corvix::RegisterPermaAttributeClass(type, cls);
+    }
+};
+
+}  // namespace standins
