@@ -697,11 +697,32 @@ int TClientDataSet::ActiveId() const
     return Active() && !IsEmpty() && ActiveBuffer() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
 }
 
+// A filter text alone, on plain data fields, without calculated fields: it may read the slots.
+bool TClientDataSet::PlainFilter() const
+{
+    if (OnFilterRecord || CalcFieldsSize() != 0 || !FilterExpression())
+        return false;
+    if (plainFilterVersion_ != std::pair(FilterVersion(), openCount_)) {
+        plainFilter_ = FilterExpression()->ReadsOnly(*this, &ValueIsTheSlot);
+        plainFilterVersion_ = {FilterVersion(), openCount_};
+    }
+    return plainFilter_;
+}
+
+bool TClientDataSet::FilterRecord(TRecordBuffer buffer)
+{
+    if (HasFilter() && PlainFilter())
+        return FilterExpression()->Evaluate(*this, buffer->Data);
+    return TDataSet::FilterRecord(buffer);
+}
+
 bool TClientDataSet::Accepts(const TCdsRecord* record) const
 {
     auto* self = const_cast<TClientDataSet*>(this);
     if (!self->HasFilter())
         return true;
+    if (PlainFilter())
+        return FilterExpression()->Evaluate(*this, record->Values);
     TRecBuf buffer;
     buffer.Data = record->Values;  // shared, not copied, unless the record is short
     if (const int size = self->GetRecordSize(); buffer.Data.size() != size)
@@ -835,21 +856,6 @@ int TClientDataSet::RecNo() const
     return index < 0 ? -1 : index + 1;
 }
 
-namespace {
-
-// The fields whose value is the record's slot as it stands, so that a scan may read the slots.
-bool ValueIsTheSlot(const TField* field)
-{
-    static const QMetaObject* const classes[] = {
-        &TStringField::staticMetaObject, &TWideStringField::staticMetaObject, &TIntegerField::staticMetaObject,
-        &TSmallintField::staticMetaObject, &TWordField::staticMetaObject, &TAutoIncField::staticMetaObject,
-        &TLargeintField::staticMetaObject};
-    return field->FieldKind() == fkData && field->FieldNo() > 0 &&
-           std::find(std::begin(classes), std::end(classes), field->metaObject()) != std::end(classes);
-}
-
-}  // namespace
-
 // Reads the values from the records themselves when the fields are plain data fields; the filter
 // is asked only of a record that matches.
 bool TClientDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options)
@@ -908,6 +914,7 @@ void TClientDataSet::InternalOpen()
     if (FieldCount() == 0)
         CreateFields();
     BindFields(true);
+    ++openCount_;
     index_ = CurrentSpec();
     open_ = true;
     RebuildView();

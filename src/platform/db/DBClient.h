@@ -129,6 +129,7 @@ protected:
     void DoSetActive(bool value) override;
     void DoSetRecNo(int value) override;
     bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) override;
+    bool FilterRecord(TRecordBuffer buffer) override;
     // Saves to FileName when closing with changes or without the file; descendants that save
     // in their own way override it.
     virtual void DoSaveOnClose();
@@ -174,6 +175,7 @@ private:
     void NotifyOthers(TCdsRecord* record, bool gone);
     void NotifyAll();
     bool Accepts(const TCdsRecord* record) const;
+    bool PlainFilter() const;
     void ApplyPacket(const TDataPacket& packet);
     void DetachStore();
     void OpenOnStore();
@@ -190,6 +192,9 @@ private:
         int Index = -1;
     };
     mutable TPlace lastPlace_;
+    quint64 openCount_ = 0;
+    mutable bool plainFilter_ = false;
+    mutable std::pair<quint64, quint64> plainFilterVersion_{~0ull, ~0ull};  // filter version and open count
     mutable int filteredCount_ = 0;
     mutable std::pair<quint64, quint64> filteredCountVersion_{~0ull, ~0ull};  // view and filter versions counted
     TIndexSpec index_;

@@ -1361,6 +1361,17 @@ TGetResult TDataSet::GetListRecord(int& cursor, int count, TGetMode mode, TRecor
     }
 }
 
+bool TDataSet::ValueIsTheSlot(const TField* field)
+{
+    static const QMetaObject* const classes[] = {
+        &TStringField::staticMetaObject, &TWideStringField::staticMetaObject, &TIntegerField::staticMetaObject,
+        &TSmallintField::staticMetaObject, &TWordField::staticMetaObject, &TAutoIncField::staticMetaObject,
+        &TLargeintField::staticMetaObject, &TFloatField::staticMetaObject};
+    return field->FieldKind() == fkData && field->FieldNo() > 0 && field->CalcOffset() < 0 &&
+           std::find(std::begin(classes), std::end(classes), field->metaObject()) != std::end(classes) &&
+           !IsCurrencySlot(field->DataType(), field->Size());
+}
+
 bool TDataSet::HasFilter() const
 {
     return filtered_ && (filterExpr_ || OnFilterRecord);
@@ -1699,11 +1710,16 @@ private:
 
 using TFilterNode = TFilterExpression::Node;
 
-QVariant OperandValue(const TFilterNode& node, const TDataSet& dataSet)
+// The value of an operand: a literal's, a field's Value(), or with cells, the field's slot.
+QVariant OperandValue(const TFilterNode& node, const TDataSet& dataSet, const QVector<QVariant>* cells)
 {
-    if (node.kind == TFilterNode::Field)
-        return node.FieldOf(dataSet)->Value();
-    return node.value;
+    if (node.kind != TFilterNode::Field)
+        return node.value;
+    TField* field = node.FieldOf(dataSet);
+    if (!cells)
+        return field->Value();
+    const int slot = field->FieldNo() - 1;
+    return slot < cells->size() ? (*cells)[slot] : QVariant();
 }
 
 bool Satisfies(int c, TFilterNode::Op op)
@@ -1773,21 +1789,35 @@ bool CompareWithLiteral(const QVariant& a, const TFilterNode& literal, TFilterNo
     return CompareValues(a, literal.value, op, options);
 }
 
-bool EvaluateNode(const TFilterNode& node, const TDataSet& dataSet, TFilterOptions options)
+bool EvaluateNode(const TFilterNode& node, const TDataSet& dataSet, TFilterOptions options,
+                  const QVector<QVariant>* cells)
 {
+    auto sub = [&](const std::unique_ptr<TFilterNode>& child) { return EvaluateNode(*child, dataSet, options, cells); };
     switch (node.kind) {
-    case TFilterNode::Or: return EvaluateNode(*node.left, dataSet, options) || EvaluateNode(*node.right, dataSet, options);
-    case TFilterNode::And: return EvaluateNode(*node.left, dataSet, options) && EvaluateNode(*node.right, dataSet, options);
-    case TFilterNode::Not: return !EvaluateNode(*node.left, dataSet, options);
-    case TFilterNode::IsNull: return OperandValue(*node.left, dataSet).isNull();
+    case TFilterNode::Or: return sub(node.left) || sub(node.right);
+    case TFilterNode::And: return sub(node.left) && sub(node.right);
+    case TFilterNode::Not: return !sub(node.left);
+    case TFilterNode::IsNull: return OperandValue(*node.left, dataSet, cells).isNull();
     case TFilterNode::Compare:
         if (node.right->kind == TFilterNode::Literal)
-            return CompareWithLiteral(OperandValue(*node.left, dataSet), *node.right, node.op, options);
-        return CompareValues(OperandValue(*node.left, dataSet), OperandValue(*node.right, dataSet), node.op, options);
-    case TFilterNode::Field: return OperandValue(node, dataSet).toBool();
+            return CompareWithLiteral(OperandValue(*node.left, dataSet, cells), *node.right, node.op, options);
+        return CompareValues(OperandValue(*node.left, dataSet, cells), OperandValue(*node.right, dataSet, cells),
+                             node.op, options);
+    case TFilterNode::Field: return OperandValue(node, dataSet, cells).toBool();
     case TFilterNode::Literal: return node.value.toBool();
     }
     return false;
+}
+
+bool NodeReadsOnly(const TFilterNode* node, const TDataSet& dataSet, bool (*plain)(const TField*))
+{
+    if (!node)
+        return true;
+    if (node->kind == TFilterNode::Field) {
+        TField* field = dataSet.FindField(node->name);
+        return field && plain(field);
+    }
+    return NodeReadsOnly(node->left.get(), dataSet, plain) && NodeReadsOnly(node->right.get(), dataSet, plain);
 }
 
 }  // namespace
@@ -1801,7 +1831,17 @@ TFilterExpression::~TFilterExpression() = default;
 
 bool TFilterExpression::Evaluate(const TDataSet& dataSet) const
 {
-    return root_ ? EvaluateNode(*root_, dataSet, options_) : true;
+    return root_ ? EvaluateNode(*root_, dataSet, options_, nullptr) : true;
+}
+
+bool TFilterExpression::Evaluate(const TDataSet& dataSet, const QVector<QVariant>& cells) const
+{
+    return root_ ? EvaluateNode(*root_, dataSet, options_, &cells) : true;
+}
+
+bool TFilterExpression::ReadsOnly(const TDataSet& dataSet, bool (*plain)(const TField*)) const
+{
+    return NodeReadsOnly(root_.get(), dataSet, plain);
 }
 
 }  // namespace corvix

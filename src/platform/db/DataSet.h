@@ -274,8 +274,12 @@ protected:
     void CalculateLookupField(TField* field);
     // Filter step for GetRecord: evaluates the filter text and OnFilterRecord on the buffer in
     // the filter state; true when the record is accepted.
-    bool FilterRecord(TRecordBuffer buffer);
+    virtual bool FilterRecord(TRecordBuffer buffer);
     bool HasFilter() const;
+    const TFilterExpression* FilterExpression() const { return filterExpr_.get(); }
+    // True for a data field whose value is its record slot as it stands (text, integer and
+    // plain float fields): a descendant may read such values from its records directly.
+    static bool ValueIsTheSlot(const TField* field);
     // Counts the changes of the filter text, options and switch.
     quint64 FilterVersion() const { return filterVersion_; }
     // GetRecord for a dataset whose records are a list of `count`, `cursor` on the current one
@@ -369,6 +373,10 @@ public:
     TFilterExpression(const QString& text, TFilterOptions options);
     ~TFilterExpression();
     bool Evaluate(const TDataSet& dataSet) const;
+    // Evaluates on a record's values (slots); every field of the expression must pass `plain`.
+    bool Evaluate(const TDataSet& dataSet, const QVector<QVariant>& cells) const;
+    // True when every field the expression names exists and passes `plain`.
+    bool ReadsOnly(const TDataSet& dataSet, bool (*plain)(const TField*)) const;
     struct Node;
 
 private:

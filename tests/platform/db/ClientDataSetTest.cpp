@@ -802,11 +802,16 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
         {"Amount = null", {}},
     };
     cds.SetFiltered(true);
-    for (const auto& [filter, expected] : cases) {
-        cds.SetFilter(S(filter));
-        EXPECT_EQ(codes(), expected) << filter;
-        EXPECT_EQ(cds.RecordCount(), expected.size()) << filter;
+    // Read from the records, and through the fields (a filter event makes the dataset ask them).
+    for (bool throughFields : {false, true}) {
+        cds.OnFilterRecord = throughFields ? TFilterRecordEvent([](TDataSet*, bool&) {}) : TFilterRecordEvent();
+        for (const auto& [filter, expected] : cases) {
+            cds.SetFilter(S(filter));
+            EXPECT_EQ(codes(), expected) << filter << throughFields;
+            EXPECT_EQ(cds.RecordCount(), expected.size()) << filter << throughFields;
+        }
     }
+    cds.OnFilterRecord = {};
     cds.SetFilter(S("Amount > 10"));
     EXPECT_EQ(cds.RecordCount(), 2);
     cds.AppendRecord({S("new"), 50.0});
