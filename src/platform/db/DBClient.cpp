@@ -580,16 +580,34 @@ TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexSpec& ix) const
     return *index;
 }
 
-void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
+// The primary and unique indexes as key specs, made again only when a definition changed.
+const std::vector<TClientDataSet::TUniqueSpec>& TClientDataSet::UniqueSpecs() const
 {
     auto& defs = const_cast<TClientDataSet*>(this)->IndexDefs();
+    std::vector<const TIndexDef*> unique;
+    for (int i = 0; i < defs.Count(); ++i)
+        if (defs.Items(i)->Options & (ixPrimary | ixUnique))
+            unique.push_back(defs.Items(i));
+    const bool same = unique.size() == uniqueSpecs_.size() &&
+                      std::equal(unique.begin(), unique.end(), uniqueSpecs_.begin(), [](const TIndexDef* def, const TUniqueSpec& spec) {
+                          return def == spec.Def && def->Fields == spec.Fields && def->Options == spec.Options &&
+                                 def->DescFields == spec.DescFields && def->CaseInsFields == spec.CaseInsFields;
+                      });
+    if (!same) {
+        std::vector<TUniqueSpec> specs;
+        for (const TIndexDef* def : unique)
+            specs.push_back({def, def->Fields, def->Options, def->DescFields, def->CaseInsFields, SpecOf(*def)});
+        uniqueSpecs_ = std::move(specs);
+    }
+    return uniqueSpecs_;
+}
+
+void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
+{
     TCdsRecord probe;  // id 0 sorts before every record of the same key
     probe.Values = values;
-    for (int i = 0; i < defs.Count(); ++i) {
-        const TIndexDef* def = defs.Items(i);
-        if (!(def->Options & (ixPrimary | ixUnique)))
-            continue;
-        const TIndexSpec ix = SpecOf(*def);
+    for (const TUniqueSpec& unique : UniqueSpecs()) {
+        const TIndexSpec& ix = unique.Spec;
         TCdsKeyIndex& index = KeyIndexOf(ix);
         const auto first = index.Records.lower_bound(&probe);
         for (auto it = first; it != index.Records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0; ++it)
@@ -915,6 +933,7 @@ void TClientDataSet::InternalOpen()
         CreateFields();
     BindFields(true);
     ++openCount_;
+    uniqueSpecs_.clear();
     index_ = CurrentSpec();
     open_ = true;
     RebuildView();

@@ -145,6 +145,17 @@ private:
         QVector<bool> CaseInsensitive;
     };
 
+    // A primary or unique index definition as it was when its spec was made.
+    struct TUniqueSpec {
+        const TIndexDef* Def;
+        QString Fields;
+        TIndexOptions Options;
+        QString DescFields;
+        QString CaseInsFields;
+        TIndexSpec Spec;
+    };
+
+    const std::vector<TUniqueSpec>& UniqueSpecs() const;
     TIndexSpec SpecOf(const QString& fields, TIndexOptions options, const QString& descFields,
                       const QString& caseInsFields) const;
     TIndexSpec SpecOf(const TIndexDef& def) const;
@@ -193,6 +204,7 @@ private:
     };
     mutable TPlace lastPlace_;
     quint64 openCount_ = 0;
+    mutable std::vector<TUniqueSpec> uniqueSpecs_;
     mutable bool plainFilter_ = false;
     mutable std::pair<quint64, quint64> plainFilterVersion_{~0ull, ~0ull};  // filter version and open count
     mutable int filteredCount_ = 0;
