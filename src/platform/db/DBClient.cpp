@@ -26,7 +26,8 @@ struct TCdsRecord {
 };
 
 // The live records of a table sorted by the key of a unique index, for the key check. Records
-// of equal keys (a violation being refused) are told apart by their ids.
+// of equal keys (a violation being refused) are told apart by their ids. Each record's place is
+// kept by its pointer, so that taking it out needs no search.
 struct TCdsKeyIndex {
     using TCompare = int (*)(const TClientDataSet::TIndexSpec&, const QVector<QVariant>&, const QVector<QVariant>&, int);
     struct TLess {
@@ -44,22 +45,23 @@ struct TCdsKeyIndex {
     using TRecords = std::set<const TCdsRecord*, TLess>;
     void Insert(const TCdsRecord* record)
     {
-        if (Hint)
-            Records.insert(*Hint, record);
-        else
-            Records.insert(record);
+        Places[record] = Hint ? Records.insert(*Hint, record) : Records.insert(record).first;
         Hint.reset();
     }
     void Erase(const TCdsRecord* record)
     {
-        if (Hint && *Hint != Records.end() && **Hint == record)
+        const auto place = Places.find(record);
+        if (place == Places.end())
+            return;
+        if (Hint && *Hint == place->second)
             Hint.reset();
-        if (const auto it = Records.find(record); it != Records.end())
-            Records.erase(it);
+        Records.erase(place->second);
+        Places.erase(place);
     }
     TClientDataSet::TIndexSpec Spec;
     TCompare Compare;
     TRecords Records;
+    std::unordered_map<const TCdsRecord*, TRecords::const_iterator> Places;
     // Where the key last checked goes, until a record is added or the hint itself leaves.
     std::optional<TRecords::const_iterator> Hint;
 };
@@ -575,7 +577,7 @@ TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexSpec& ix) const
         index = std::make_unique<TCdsKeyIndex>(ix, &CompareKeys);
         for (const auto& record : store_->Records)
             if (record->Status != usDeleted)
-                index->Records.insert(record.get());
+                index->Insert(record.get());
     }
     return *index;
 }
