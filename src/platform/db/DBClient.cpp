@@ -8,7 +8,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <functional>
 #include <list>
 #include <map>
 #include <optional>
@@ -883,16 +882,13 @@ bool TClientDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantL
     if (!std::all_of(fields.begin(), fields.end(), ValueIsTheSlot))
         return TDataSet::ScanForRecord(fields, values, options);
     CursorPosChanged();
-    static const QVariant null;
     int index = 0;
     bool found = false;
     for (; index < ViewCount() && !found; ++index) {
         const TCdsRecord* record = view_->At(index);
         found = true;
-        for (int i = 0; i < fields.size() && found; ++i) {
-            const int slot = fields[i]->FieldNo() - 1;
-            found = LocateValueMatches(slot < record->Values.size() ? record->Values[slot] : null, values[i], options);
-        }
+        for (int i = 0; i < fields.size() && found; ++i)
+            found = LocateValueMatches(FieldSlotValue(fields[i], record->Values), values[i], options);
         found = found && Accepts(record);
     }
     if (!found) {

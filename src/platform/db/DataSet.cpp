@@ -1372,6 +1372,19 @@ bool TDataSet::ValueIsTheSlot(const TField* field)
            !IsCurrencySlot(field->DataType(), field->Size());
 }
 
+QVariant TDataSet::FieldSlotValue(const TField* field, const QVector<QVariant>& cells)
+{
+    const int slot = field->FieldNo() - 1;
+    if (slot >= cells.size())
+        return {};
+    const QVariant& value = cells[slot];
+    // A text longer than its field reads cut to the field's size, as the field gives it.
+    if (value.typeId() == QMetaType::QString && field->Size() > 0 &&
+        static_cast<const QString*>(value.constData())->size() > field->Size())
+        return static_cast<const QString*>(value.constData())->left(field->Size());
+    return value;
+}
+
 bool TDataSet::HasFilter() const
 {
     return filtered_ && (filterExpr_ || OnFilterRecord);
@@ -1716,10 +1729,7 @@ QVariant OperandValue(const TFilterNode& node, const TDataSet& dataSet, const QV
     if (node.kind != TFilterNode::Field)
         return node.value;
     TField* field = node.FieldOf(dataSet);
-    if (!cells)
-        return field->Value();
-    const int slot = field->FieldNo() - 1;
-    return slot < cells->size() ? (*cells)[slot] : QVariant();
+    return cells ? TDataSet::FieldSlotValue(field, *cells) : field->Value();
 }
 
 bool Satisfies(int c, TFilterNode::Op op)

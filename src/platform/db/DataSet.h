@@ -164,6 +164,12 @@ public:
     bool AutoCalcFields() const { return autoCalcFields_; }
     void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
 
+    // True for a data field whose value is its record slot as it stands (text, integer and
+    // plain float fields): its value may be read from a record's slots by FieldSlotValue.
+    static bool ValueIsTheSlot(const TField* field);
+    // Such a field's value in a record's slots, as the field answers it.
+    static QVariant FieldSlotValue(const TField* field, const QVector<QVariant>& cells);
+
     // Controls.
     void DisableControls();
     void EnableControls();
@@ -277,9 +283,6 @@ protected:
     virtual bool FilterRecord(TRecordBuffer buffer);
     bool HasFilter() const;
     const TFilterExpression* FilterExpression() const { return filterExpr_.get(); }
-    // True for a data field whose value is its record slot as it stands (text, integer and
-    // plain float fields): a descendant may read such values from its records directly.
-    static bool ValueIsTheSlot(const TField* field);
     // Counts the changes of the filter text, options and switch.
     quint64 FilterVersion() const { return filterVersion_; }
     // GetRecord for a dataset whose records are a list of `count`, `cursor` on the current one

@@ -830,3 +830,24 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
     cds.SetData(data);
     EXPECT_EQ(codes(), QStringList{"abc"});
 }
+
+// Values read from the records answer as the fields do: a text longer than its field (from a
+// packet) is cut to the field's size for filters and Locate alike.
+TEST(ClientDataSetFilterTest, TextsLongerThanTheFieldCompareCut)
+{
+    TClientDataSet source;
+    source.FieldDefs().Add(S("Code"), ftString, 10);
+    source.CreateDataSet();
+    source.AppendRecord({S("abcdef")});
+    QByteArray packet = source.XMLData();
+    ASSERT_TRUE(packet.contains("WIDTH=\"10\""));
+    packet.replace("WIDTH=\"10\"", "WIDTH=\"3\"");
+    TClientDataSet cds;
+    cds.SetData(packet);
+    ASSERT_EQ(cds.FieldByName(S("Code"))->AsString(), S("abc"));
+    EXPECT_TRUE(cds.Locate(S("Code"), S("abc"), {}));
+    EXPECT_FALSE(cds.Locate(S("Code"), S("abcdef"), {}));
+    cds.SetFilter(S("Code = 'abc'"));
+    cds.SetFiltered(true);
+    EXPECT_EQ(cds.RecordCount(), 1);
+}
