@@ -348,7 +348,8 @@ bool TField::GetData(QVariant& value) const
         value = QVariant();
         return false;
     }
-    if (IsDateType(dataType_) && value.toDouble() == 0.0) {
+    // A zero date is no date; a zero time is midnight.
+    if (IsDateType(dataType_) && dataType_ != ftTime && value.toDouble() == 0.0) {
         value = QVariant();
         return false;
     }
@@ -1551,7 +1552,18 @@ void TIndexDef::Assign(const TPersistent* source)
 TIndexDef* TIndexDefs::AddIndexDef()
 {
     items_.push_back(std::make_unique<TIndexDef>());
+    items_.back()->collection_ = this;
     return items_.back().get();
+}
+
+int TIndexDef::Index() const
+{
+    if (!collection_)
+        return -1;
+    for (int i = 0; i < collection_->Count(); ++i)
+        if (collection_->Items(i) == this)
+            return i;
+    return -1;
 }
 
 TIndexDef* TIndexDefs::Add(const QString& name, const QString& fields, TIndexOptions options)
