@@ -858,7 +858,10 @@ int TClientDataSet::RecordCount() const
     const bool cached = !OnFilterRecord && filteredCountVersion_ == std::pair(viewVersion_, FilterVersion());
     if (!cached) {
         int count = 0;
-        view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
+        if (const TFilterExpression* filter = PlainFilter() ? FilterExpression() : nullptr)
+            view_->ForEach([this, filter, &count](const TCdsRecord* r) { count += filter->Evaluate(*this, r->Values) ? 1 : 0; });
+        else
+            view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
         filteredCount_ = count;
         filteredCountVersion_ = {viewVersion_, FilterVersion()};
     }

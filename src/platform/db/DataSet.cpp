@@ -1499,9 +1499,11 @@ struct TFilterExpression::Node {
     double number = 0;  // the literal as a number, when numberOk
     bool numberOk = false;
     bool textual = false;  // the literal is a string
+    bool null = true;  // the literal is null
     std::unique_ptr<Node> left;
     std::unique_ptr<Node> right;
     mutable QPointer<TField> field;
+    mutable const TDataSet* fieldOf = nullptr;  // the dataset the field was found in
 
     void SetValue(const QVariant& literal)
     {
@@ -1509,11 +1511,14 @@ struct TFilterExpression::Node {
         text = literal.toString();
         number = literal.toDouble(&numberOk);
         textual = literal.typeId() == QMetaType::QString;
+        null = literal.isNull();
     }
     TField* FieldOf(const TDataSet& dataSet) const
     {
-        if (!field || field->DataSet() != &dataSet)
+        if (!field || fieldOf != &dataSet) {
             field = dataSet.FieldByName(name);
+            fieldOf = &dataSet;
+        }
         return field;
     }
 };
@@ -1723,13 +1728,24 @@ private:
 
 using TFilterNode = TFilterExpression::Node;
 
-// The value of an operand: a literal's, a field's Value(), or with cells, the field's slot.
-QVariant OperandValue(const TFilterNode& node, const TDataSet& dataSet, const QVector<QVariant>* cells)
+// The value of an operand: a literal's, a field's Value(), or with cells, the field's slot (in
+// place when the field answers it as it stands, else in scratch).
+const QVariant& OperandValue(const TFilterNode& node, const TDataSet& dataSet, const QVector<QVariant>* cells,
+                             QVariant& scratch)
 {
     if (node.kind != TFilterNode::Field)
         return node.value;
     TField* field = node.FieldOf(dataSet);
-    return cells ? TDataSet::FieldSlotValue(field, *cells) : field->Value();
+    if (!cells)
+        return scratch = field->Value();
+    const int slot = field->FieldNo() - 1;
+    if (slot >= cells->size())
+        return scratch;
+    const QVariant& cell = (*cells)[slot];
+    if (cell.typeId() == QMetaType::QString && field->Size() > 0 &&
+        static_cast<const QString*>(cell.constData())->size() > field->Size())
+        return scratch = TDataSet::FieldSlotValue(field, *cells);
+    return cell;
 }
 
 bool Satisfies(int c, TFilterNode::Op op)
@@ -1787,14 +1803,31 @@ bool CompareValues(const QVariant& a, const QVariant& b, TFilterNode::Op op, TFi
 // literal's text, a number against the literal's number, without converting texts per row.
 bool CompareWithLiteral(const QVariant& a, const TFilterNode& literal, TFilterNode::Op op, TFilterOptions options)
 {
-    if (a.isNull() || literal.value.isNull())
-        return false;
     const int type = a.typeId();
-    if (type == QMetaType::QString)
-        return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options);
-    if (IsNumberType(type) && literal.numberOk) {
-        const double da = a.toDouble();
-        return Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op);
+    const auto number = [&](double da) { return Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op); };
+    // Texts and numbers are never null variants; a null literal matches nothing.
+    if (literal.null)
+        return false;
+    switch (type) {
+    case QMetaType::QString: return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options);
+    case QMetaType::Double:
+        if (literal.numberOk)
+            return number(*static_cast<const double*>(a.constData()));
+        break;
+    case QMetaType::Int:
+        if (literal.numberOk)
+            return number(*static_cast<const int*>(a.constData()));
+        break;
+    case QMetaType::LongLong:
+        if (literal.numberOk)
+            return number(static_cast<double>(*static_cast<const qlonglong*>(a.constData())));
+        break;
+    default:
+        if (a.isNull())
+            return false;
+        if (IsNumberType(type) && literal.numberOk)
+            return number(a.toDouble());
+        break;
     }
     return CompareValues(a, literal.value, op, options);
 }
@@ -1807,13 +1840,22 @@ bool EvaluateNode(const TFilterNode& node, const TDataSet& dataSet, TFilterOptio
     case TFilterNode::Or: return sub(node.left) || sub(node.right);
     case TFilterNode::And: return sub(node.left) && sub(node.right);
     case TFilterNode::Not: return !sub(node.left);
-    case TFilterNode::IsNull: return OperandValue(*node.left, dataSet, cells).isNull();
-    case TFilterNode::Compare:
+    case TFilterNode::IsNull: {
+        QVariant scratch;
+        return OperandValue(*node.left, dataSet, cells, scratch).isNull();
+    }
+    case TFilterNode::Compare: {
+        QVariant left;
         if (node.right->kind == TFilterNode::Literal)
-            return CompareWithLiteral(OperandValue(*node.left, dataSet, cells), *node.right, node.op, options);
-        return CompareValues(OperandValue(*node.left, dataSet, cells), OperandValue(*node.right, dataSet, cells),
-                             node.op, options);
-    case TFilterNode::Field: return OperandValue(node, dataSet, cells).toBool();
+            return CompareWithLiteral(OperandValue(*node.left, dataSet, cells, left), *node.right, node.op, options);
+        QVariant right;
+        return CompareValues(OperandValue(*node.left, dataSet, cells, left),
+                             OperandValue(*node.right, dataSet, cells, right), node.op, options);
+    }
+    case TFilterNode::Field: {
+        QVariant scratch;
+        return OperandValue(node, dataSet, cells, scratch).toBool();
+    }
     case TFilterNode::Literal: return node.value.toBool();
     }
     return false;
