@@ -814,6 +814,7 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
         const TCdsRecord* record = view_->At(i);
         b->Data = record->Values;
         SetIdBookmark(b->Bookmark, record->Id);
+        lastPlace_ = {viewVersion_, record->Id, i};
     });
 }
 
