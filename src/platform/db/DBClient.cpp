@@ -212,9 +212,7 @@ public:
 
     void Insert(int index, TCdsRecord* record)
     {
-        const int node = NewNode(record);
-        auto [left, right] = Split(root_, index);
-        root_ = Merge(Merge(left, node), right);
+        root_ = InsertAt(root_, index, NewNode(record));
         nodes_[root_].Parent = kNone;
         last_ = kNone;
     }
@@ -351,6 +349,28 @@ private:
         if (right != kNone)
             nodes_[right].Parent = kNone;
         return {node, right};
+    }
+
+    // Puts the node at the index of the subtree: down to where its priority wins, then the
+    // subtree below is split around it.
+    int InsertAt(int subtree, int index, int node)
+    {
+        if (subtree == kNone)
+            return node;
+        if (nodes_[node].Priority > nodes_[subtree].Priority) {
+            auto [left, right] = Split(subtree, index);
+            nodes_[node].Left = left;
+            nodes_[node].Right = right;
+            Update(node);
+            return node;
+        }
+        const int leftSize = SizeOf(nodes_[subtree].Left);
+        if (index <= leftSize)
+            nodes_[subtree].Left = InsertAt(nodes_[subtree].Left, index, node);
+        else
+            nodes_[subtree].Right = InsertAt(nodes_[subtree].Right, index - leftSize - 1, node);
+        Update(subtree);
+        return subtree;
     }
 
     int Merge(int left, int right)
