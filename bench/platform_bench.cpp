@@ -8,7 +8,6 @@
 #include "db/DBClient.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -30,12 +29,13 @@ const int kSizes[] = {1000, 10000, 100000};
 constexpr int kOperations = 2000;  // calls timed for the per-call paths
 constexpr int kRuns = 3;           // the best of these runs counts
 
-// One timed run: the setup is not timed, the work is; answers seconds.
+// One run: a setup that is not timed and the work that is.
 struct TRun {
     std::function<void()> Setup;
     std::function<void()> Work;
 };
 
+// The best time of the runs, in seconds.
 double Seconds(const std::function<TRun()>& make)
 {
     double best = 1e100;
