@@ -908,11 +908,12 @@ bool TClientDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantL
     CursorPosChanged();
     int index = 0;
     bool found = false;
+    QVariant scratch;
     for (; index < ViewCount() && !found; ++index) {
         const TCdsRecord* record = view_->At(index);
         found = true;
         for (int i = 0; i < fields.size() && found; ++i)
-            found = LocateValueMatches(FieldSlotValue(fields[i], record->Values), values[i], options);
+            found = LocateValueMatches(FieldSlotValue(fields[i], record->Values, scratch), values[i], options);
         found = found && Accepts(record);
     }
     if (!found) {

@@ -1372,16 +1372,16 @@ bool TDataSet::ValueIsTheSlot(const TField* field)
            !IsCurrencySlot(field->DataType(), field->Size());
 }
 
-QVariant TDataSet::FieldSlotValue(const TField* field, const QVector<QVariant>& cells)
+const QVariant& TDataSet::FieldSlotValue(const TField* field, const QVector<QVariant>& cells, QVariant& scratch)
 {
     const int slot = field->FieldNo() - 1;
     if (slot >= cells.size())
-        return {};
+        return scratch = QVariant();
     const QVariant& value = cells[slot];
     // A text longer than its field reads cut to the field's size, as the field gives it.
     if (value.typeId() == QMetaType::QString && field->Size() > 0 &&
         static_cast<const QString*>(value.constData())->size() > field->Size())
-        return static_cast<const QString*>(value.constData())->left(field->Size());
+        return scratch = static_cast<const QString*>(value.constData())->left(field->Size());
     return value;
 }
 
@@ -1736,16 +1736,7 @@ const QVariant& OperandValue(const TFilterNode& node, const TDataSet& dataSet, c
     if (node.kind != TFilterNode::Field)
         return node.value;
     TField* field = node.FieldOf(dataSet);
-    if (!cells)
-        return scratch = field->Value();
-    const int slot = field->FieldNo() - 1;
-    if (slot >= cells->size())
-        return scratch;
-    const QVariant& cell = (*cells)[slot];
-    if (cell.typeId() == QMetaType::QString && field->Size() > 0 &&
-        static_cast<const QString*>(cell.constData())->size() > field->Size())
-        return scratch = TDataSet::FieldSlotValue(field, *cells);
-    return cell;
+    return cells ? TDataSet::FieldSlotValue(field, *cells, scratch) : (scratch = field->Value());
 }
 
 bool Satisfies(int c, TFilterNode::Op op)

@@ -167,8 +167,9 @@ public:
     // True for a data field whose value is its record slot as it stands (text, integer and
     // plain float fields): its value may be read from a record's slots by FieldSlotValue.
     static bool ValueIsTheSlot(const TField* field);
-    // Such a field's value in a record's slots, as the field answers it.
-    static QVariant FieldSlotValue(const TField* field, const QVector<QVariant>& cells);
+    // Such a field's value in a record's slots, as the field answers it: the slot itself, or
+    // scratch holding the value made from it.
+    static const QVariant& FieldSlotValue(const TField* field, const QVector<QVariant>& cells, QVariant& scratch);
 
     // Controls.
     void DisableControls();
