@@ -193,7 +193,7 @@ protected:
 class TPermaInteger : public TPermaNumeric {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(int Value READ GetValue WRITE SetValue)
+    CORVIX_PUBLISHED_GET(int, Value)
 public:
     static constexpr TPermaAttributeType ClassAttributeType = atInteger;
 
@@ -232,7 +232,7 @@ public:
 class TPermaFloat : public TPermaNumeric {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(double Value READ GetValue WRITE SetValue)
+    CORVIX_PUBLISHED_GET(double, Value)
 public:
     static constexpr TPermaAttributeType ClassAttributeType = atFloat;
 
@@ -264,7 +264,7 @@ private:
 class TPermaCurrency : public TPermaNumeric {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(corvix::Currency Value READ GetValue WRITE SetValue)
+    CORVIX_PUBLISHED_GET(corvix::Currency, Value)
 public:
     static constexpr TPermaAttributeType ClassAttributeType = atCurrency;
 
@@ -302,7 +302,7 @@ private:
 class TPermaBoolean : public TPermaSimple {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(bool Value READ GetValue WRITE SetValue)
+    CORVIX_PUBLISHED_GET(bool, Value)
 public:
     static constexpr TPermaAttributeType ClassAttributeType = atBoolean;
 
@@ -336,7 +336,7 @@ private:
 class TPermaString : public TPermaSimple {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString Value READ GetValue WRITE SetValue)
+    CORVIX_PUBLISHED_GET(QString, Value)
 public:
     static constexpr TPermaAttributeType ClassAttributeType = atString;
 

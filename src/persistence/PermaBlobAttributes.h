@@ -16,7 +16,7 @@ class TPicture;
 class TPermaBlob : public TPermaSimple {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString Value READ GetValue WRITE SetValue)
+    CORVIX_PUBLISHED_GET(QString, Value)
 public:
     static constexpr TPermaAttributeType ClassAttributeType = atBlob;
 
@@ -94,7 +94,7 @@ public:
 class TPermaCustomDateTime : public TPermaSimple {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(double Value READ GetValue WRITE SetValue)
+    CORVIX_PUBLISHED_GET(double, Value)
     Q_CLASSINFO("type:Value", "TDateTime")
 public:
     TDateTime Value() const { return GetValue(); }

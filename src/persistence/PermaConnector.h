@@ -35,19 +35,14 @@ enum TPermaDBBuildCommandType {
 class TPermaConnector : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(bool UseTransactions READ UseTransactions WRITE SetUseTransactions)
-    Q_PROPERTY(int IdSize READ IdSize WRITE SetIdSize)
-    Q_PROPERTY(corvix::TPermaEnums::TPermaDataType IdDataType READ IdDataType WRITE SetIdDataType)
+    CORVIX_PUBLISHED_DEFAULT(bool, UseTransactions, "True")
+    CORVIX_PUBLISHED_DEFAULT(int, IdSize, "32")
+    CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaDataType, IdDataType, "dtString")
     Q_PROPERTY(bool UseUnicode READ GetUseUnicode WRITE SetUseUnicode)
-    Q_PROPERTY(int DefaultStatementCacheCapacity READ DefaultStatementCacheCapacity WRITE SetDefaultStatementCacheCapacity)
-    Q_PROPERTY(bool Connected READ Connected WRITE SetConnected STORED false)
-    Q_PROPERTY(bool IsDefault READ IsDefault WRITE SetIsDefault)
-    Q_CLASSINFO("default:UseTransactions", "True")
-    Q_CLASSINFO("default:IdSize", "32")
-    Q_CLASSINFO("default:IdDataType", "dtString")
-    Q_CLASSINFO("default:UseUnicode", "False")
-    Q_CLASSINFO("default:DefaultStatementCacheCapacity", "0")
-    Q_CLASSINFO("default:IsDefault", "False")
+    CORVIX_DEFAULT(UseUnicode, "False")
+    CORVIX_PUBLISHED_DEFAULT(int, DefaultStatementCacheCapacity, "0")
+    CORVIX_PUBLISHED(bool, Connected, STORED false)
+    CORVIX_PUBLISHED_DEFAULT(bool, IsDefault, "False")
 public:
     explicit TPermaConnector(TComponent* owner = nullptr);
     ~TPermaConnector() override;
@@ -259,15 +254,11 @@ protected:
 class TPermaConnectionDef : public TPermaCollectionItem {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(bool IsBuilt READ IsBuilt WRITE SetIsBuilt)
-    Q_PROPERTY(int IdSize READ IdSize WRITE SetIdSize)
-    Q_PROPERTY(corvix::TPermaEnums::TPermaDataType IdDataType READ IdDataType WRITE SetIdDataType)
-    Q_PROPERTY(bool UseUnicode READ UseUnicode WRITE SetUseUnicode)
-    Q_PROPERTY(int DefaultStatementCacheCapacity READ DefaultStatementCacheCapacity WRITE SetDefaultStatementCacheCapacity)
-    Q_CLASSINFO("default:IdSize", "32")
-    Q_CLASSINFO("default:IdDataType", "dtString")
-    Q_CLASSINFO("default:UseUnicode", "False")
-    Q_CLASSINFO("default:DefaultStatementCacheCapacity", "0")
+    CORVIX_PUBLISHED(bool, IsBuilt)
+    CORVIX_PUBLISHED_DEFAULT(int, IdSize, "32")
+    CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaDataType, IdDataType, "dtString")
+    CORVIX_PUBLISHED_DEFAULT(bool, UseUnicode, "False")
+    CORVIX_PUBLISHED_DEFAULT(int, DefaultStatementCacheCapacity, "0")
 public:
     bool IsBuilt() const { return isBuilt_; }
     void SetIsBuilt(bool value) { isBuilt_ = value; }

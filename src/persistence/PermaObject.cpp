@@ -96,12 +96,9 @@ TPermaObject* TPermaObjectInfo::Create(TPermaConnector* connector) const
     if (!object)
         throw EAbstractError(QStringLiteral("Abstract Error"));
     object->SetConnector(resolved);
-    try {
-        object->PrepareInstance();
-    } catch (...) {
-        delete object;
-        throw;
-    }
+    auto undo = qScopeGuard([object] { delete object; });
+    object->PrepareInstance();
+    undo.dismiss();
     TPermaHolder<TPermaObject> holder(object);
     object->DoAfterCreate();
     return holder.Release();
@@ -124,12 +121,9 @@ TPermaClassMetadata* TPermaObjectInfo::Metadata() const
     if (TPermaClassMetadata* metadata = list->Find(ClassName()))
         return metadata;
     TPermaClassMetadata* metadata = list->Add();
-    try {
-        metadata->SetName(ClassName());
-    } catch (...) {
-        delete metadata;
-        throw;
-    }
+    auto undo = qScopeGuard([metadata] { delete metadata; });
+    metadata->SetName(ClassName());
+    undo.dismiss();
     return metadata;
 }
 

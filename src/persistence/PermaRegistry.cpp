@@ -1,5 +1,7 @@
 #include "PermaRegistry.h"
 
+#include "PermaObject.h"
+
 #include "Streams.h"
 
 #include <array>
@@ -38,7 +40,7 @@ bool StartsWith(const QByteArray& bytes, std::initializer_list<quint8> prefix, i
 
 TClass PermaObjectRootClass()
 {
-    return &TPermaAbstractObject::staticMetaObject;
+    return &TPermaObject::staticMetaObject;
 }
 
 void PermaRegisterClass(TClass cls)

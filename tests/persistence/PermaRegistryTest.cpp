@@ -1,3 +1,4 @@
+#include "PermaObject.h"
 #include "PermaRegistry.h"
 #include "Streams.h"
 
@@ -10,7 +11,7 @@ using corvix::test::ErrorOf;
 
 namespace {
 
-class TRegVehicle : public TPermaAbstractObject {
+class TRegVehicle : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
 };
@@ -25,7 +26,7 @@ class TRegBike : public TRegVehicle {
     CORVIX_CLASS
 };
 
-class TRegOther : public TPermaAbstractObject {
+class TRegOther : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
 };
