@@ -15,6 +15,8 @@ class TPermaObjectReferenceList;
 using TPermaSortCompare = std::function<int(TPermaObject* holder, TPermaObject* obj1, TPermaObject* obj2)>;
 
 // The base of the containers: checked indexes, content-change notifications of the owner.
+// Parts take over the count the caller hands in with Add, Insert and Items[i]; references take
+// a count of their own and the caller keeps its count.
 class TPermaContainer : public TPermaComplex {
     Q_GADGET
     CORVIX_CLASS
@@ -50,6 +52,9 @@ public:
 
 protected:
     void CheckIndex(int index) const;
+    // Clears, then adds the objects of a blob column; addTakesCount: Add keeps the count reading
+    // gave an object, else it goes back once the object is added.
+    void ReadObjectsFromBlob(TStream* stream, bool addTakesCount);
     virtual TPermaObject* GetLoadedItem(int index) { return GetItems(index); }
     virtual int InternalAdd(TPermaObject* object) = 0;
     virtual int InternalAddReference(const QString& objectClassName, const QString& objectId) = 0;
@@ -100,10 +105,18 @@ protected:
     void ReadValue(TPermaReader* reader) override;
 
 private:
+    // Embedded storage (the metadata is required).
+    bool IsEmbeddedList() const;
+    TList* Objects() const;
+    TPermaObjectReferenceList* References() const;
+    // Gives the object this container's owner as owner context.
+    void Adopt(TPermaObject* object);
+    void ReleaseItem(int index);
+
     bool allowOwned_ = false;
     // Embedded storage: the objects, one count each; external storage: owning references.
-    std::unique_ptr<TList> objects_;
-    std::unique_ptr<TPermaObjectReferenceList> references_;
+    mutable std::unique_ptr<TList> objects_;
+    mutable std::unique_ptr<TPermaObjectReferenceList> references_;
 };
 
 // Referenced objects, each held by an owning reference.
@@ -118,7 +131,7 @@ public:
     bool GetAllowOwned() const override { return allowOwned_; }
     void SetAllowOwned(bool value) { allowOwned_ = value; }
     TPermaConnector* GetConnector() const override;
-    void SetConnector(TPermaConnector* value) { connector_ = value; }
+    void SetConnector(TPermaConnector* value);
     int Count() const override;
     TPermaObjectReference* RefItems(int index) const;
     void DestroyObject(int index);

@@ -13,8 +13,6 @@ namespace corvix {
 
 class TParams;
 
-enum TPermaLoadMode { lmKeysFirst, lmPartialBurst, lmFullBurst };
-
 // A command in the object query language, opened through a concrete query and read as a list
 // of objects.
 class TPermaQuery : public TComponent {
