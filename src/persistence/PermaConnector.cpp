@@ -25,11 +25,6 @@ QList<TClass>& ConnectorClassList()
     return classes;
 }
 
-[[noreturn]] void NotBuilt()
-{
-    throw EAbstractError(QStringLiteral("Abstract Error"));
-}
-
 [[noreturn]] void IndexOutOfBounds(int index)
 {
     throw EPermaError(QStringLiteral("Indice fuori dai limiti (%1)").arg(index));
@@ -112,11 +107,40 @@ std::unique_ptr<TPermaQuery> TPermaConnector::InternalCreateQuery()
     return Broker()->CreateQuery();
 }
 
-std::unique_ptr<TPermaScheme> TPermaConnector::CreateScheme(TPermaModel*) { NotBuilt(); }
+std::unique_ptr<TPermaScheme> TPermaConnector::CreateScheme(TPermaModel* model)
+{
+    return InternalCreateScheme(model);
+}
 
-void TPermaConnector::BuildDatabase(TPermaModel*) { NotBuilt(); }
-void TPermaConnector::BuildDatabase(std::initializer_list<TPermaObjectClass>) { NotBuilt(); }
-void TPermaConnector::InternalBuildDatabase(TPermaScheme*) { NotBuilt(); }
+void TPermaConnector::BuildDatabase(TPermaModel* model)
+{
+    CreateDatabase();
+    Connect();
+    auto disconnect = qScopeGuard([this] { Disconnect(); });
+    std::unique_ptr<TPermaScheme> scheme = CreateScheme(model ? model : GetClassModel());
+    if (BeforeBuildDatabase)
+        BeforeBuildDatabase(this, scheme.get());
+    InternalBuildDatabase(scheme.get());
+}
+
+void TPermaConnector::BuildDatabase(std::initializer_list<TPermaObjectClass> classes)
+{
+    TPermaModel model;
+    for (TPermaObjectClass cls : classes)
+        if (cls)
+            model.ClassMetadatas()->Add()->Assign(PermaObjectInfo(cls).Metadata());
+    BuildDatabase(&model);
+}
+
+void TPermaConnector::InternalBuildDatabase(TPermaScheme* scheme)
+{
+    if (scheme) {
+        scheme->SetBlobStreamFormat(blobStreamFormat_);
+        scheme->SetIdDataType(idDataType_);
+        scheme->SetIdSize(idSize_);
+    }
+    Broker()->BuildDatabase(scheme);
+}
 
 void TPermaConnector::StartTransaction()
 {
@@ -292,10 +316,26 @@ std::unique_ptr<TPermaQuery> TPermaBroker::InternalCreateQuery()
     return std::make_unique<TPermaQuery>(Connector());
 }
 
-std::unique_ptr<TPermaCatalog> TPermaBroker::CreateCatalog(TPermaScheme*) { NotBuilt(); }
+std::unique_ptr<TPermaCatalog> TPermaBroker::CreateCatalog(TPermaScheme*)
+{
+    return nullptr;
+}
 
-bool TPermaBroker::IsCatalogSupported() { NotBuilt(); }
-std::unique_ptr<TPermaScheme> TPermaBroker::ReadDatabaseScheme(const TPermaWarningEvent&) { NotBuilt(); }
+bool TPermaBroker::IsCatalogSupported()
+{
+    return CreateCatalog(nullptr) != nullptr;
+}
+
+std::unique_ptr<TPermaScheme> TPermaBroker::ReadDatabaseScheme(const TPermaWarningEvent& warningEventHandler)
+{
+    auto scheme = std::make_unique<TPermaScheme>();
+    scheme->OnWarning = warningEventHandler;
+    std::unique_ptr<TPermaCatalog> catalog = CreateCatalog(scheme.get());
+    if (!catalog)
+        throw Exception(QStringLiteral("Catalogo non definito per %1").arg(ClassName()));
+    scheme->SetCatalog(std::move(catalog));
+    return scheme;
+}
 
 void TPermaBroker::SetObjectUpdateCount(TPermaObject* object, int value)
 {

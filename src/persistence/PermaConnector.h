@@ -7,6 +7,7 @@
 #include "Component.h"
 #include "PermaCache.h"
 #include "PermaQuery.h"
+#include "PermaScheme.h"
 
 #include <QList>
 
@@ -17,15 +18,11 @@
 namespace corvix {
 
 class TPermaBroker;
-class TPermaCatalog;
 class TPermaConnectionDef;
 class TPermaDBBuildCommand;
-class TPermaMetadata;
-class TPermaScheme;
 
 using TPermaSchemeEvent = std::function<void(TObject* sender, TPermaScheme* scheme)>;
 using TPermaGenerateIdEvent = std::function<void(TObject* sender, TPermaObject* object, QString& id)>;
-using TPermaWarningEvent = std::function<void(TObject* sender, const QString& warningText)>;
 
 enum TPermaDBBuildCommandType {
     ctAddTable, ctDropTable, ctAddField, ctAlterField, ctDropField, ctAddIndex, ctAlterIndex, ctDropIndex

@@ -15,6 +15,7 @@ TPermaObjectNotifier::TPermaObjectNotifier(TPermaObjectClass objectClass, bool i
 
 TPermaObjectNotifier::~TPermaObjectNotifier()
 {
+    *alive_ = false;
     if (owner_)
         owner_->Extract(this);
 }
@@ -44,20 +45,25 @@ void TPermaObjectNotifier::Notify(TPermaObject* object, TPermaObjectNotification
 {
     if (Disabled() || !object || !object->InheritsFrom(ObjectClass()) || !IncludeObject(object))
         return;
-    if (OnNotify)
-        OnNotify(object, notification);
-    auto deliver = [object](const TPermaNotifyEvent& event, auto hook) {
-        if (event)
-            event(object);
-        hook();
+    // The handlers run as copies and the hook only while the notifier lives: a handler may free it.
+    const std::shared_ptr<bool> alive = alive_;
+    if (const TPermaObjectNotifyEvent onNotify = OnNotify)
+        onNotify(object, notification);
+    const auto deliver = [&](const TPermaNotifyEvent& event, void (TPermaObjectNotifier::*hook)(TPermaObject*)) {
+        if (!*alive)
+            return;
+        if (const TPermaNotifyEvent handler = event)
+            handler(object);
+        if (*alive)
+            (this->*hook)(object);
     };
     switch (notification) {
-    case onChanged: deliver(OnObjectChanged, [&] { ObjectChanged(object); }); break;
-    case onCreated: deliver(OnObjectCreated, [&] { ObjectCreated(object); }); break;
-    case onDisposed: deliver(OnObjectDisposed, [&] { ObjectDisposed(object); }); break;
-    case onRefreshed: deliver(OnObjectRefreshed, [&] { ObjectRefreshed(object); }); break;
-    case onRetrieved: deliver(OnObjectRetrieved, [&] { ObjectRetrieved(object); }); break;
-    case onStored: deliver(OnObjectStored, [&] { ObjectStored(object); }); break;
+    case onChanged: deliver(OnObjectChanged, &TPermaObjectNotifier::ObjectChanged); break;
+    case onCreated: deliver(OnObjectCreated, &TPermaObjectNotifier::ObjectCreated); break;
+    case onDisposed: deliver(OnObjectDisposed, &TPermaObjectNotifier::ObjectDisposed); break;
+    case onRefreshed: deliver(OnObjectRefreshed, &TPermaObjectNotifier::ObjectRefreshed); break;
+    case onRetrieved: deliver(OnObjectRetrieved, &TPermaObjectNotifier::ObjectRetrieved); break;
+    case onStored: deliver(OnObjectStored, &TPermaObjectNotifier::ObjectStored); break;
     }
 }
 

@@ -58,6 +58,9 @@ private:
     friend class TPermaObjectNotifiers;
 
     int disableCount_ = 0;
+    // Cleared when the notifier goes, so that a notification running when a handler frees it
+    // stops at once.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool includeOwned_ = false;
     TPermaObjectClass objectClass_ = nullptr;
     TPermaObjectNotifiers* owner_ = nullptr;
