@@ -63,19 +63,23 @@ protected:
     virtual int InternalWriteBuffer(const void* buffer, int position, int count);
     // The stream, made on first use.
     TMemoryStream* Stream() const;
+    // The text as UTF-16 with UseUnicode, else as Windows-1252; a character that Windows-1252
+    // has not raises the conversion error.
+    QByteArray TextBytes(const QString& text) const;
+    QString BytesText(const QByteArray& bytes) const;
+    // The content becomes bytes (Clear when empty), marked changed when it differs.
+    void ReplaceBytes(const QByteArray& bytes);
 
 private:
     mutable std::unique_ptr<TMemoryStream> stream_;
 };
 
-// Text in the blob's stream (UTF-16 with UseUnicode).
+// Text in the blob's stream (UTF-16 with UseUnicode), streamed as text.
 class TPermaMemo : public TPermaBlob {
     Q_GADGET
     CORVIX_CLASS
 public:
     static constexpr TPermaAttributeType ClassAttributeType = atMemo;
-
-    void SetValue(const QString& value) override;
 
 protected:
     void WriteValue(TPermaWriter* writer) override;

@@ -5,10 +5,14 @@
 
 #include "PermaObject.h"
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 
 namespace corvix {
+
+class TPermaBroker;
 
 enum TPermaCacheNodeColor { ncRed, ncBlack };
 
@@ -43,7 +47,10 @@ public:
     TPermaCache(const TPermaCache&) = delete;
     TPermaCache& operator=(const TPermaCache&) = delete;
 
-    void Add(TPermaObject* object);
+    // Caches the object under its PersistentId. A key already cached is left as it is: false
+    // when another instance holds it.
+    bool Add(TPermaObject* object);
+    // Removes the object when this very instance is cached under its PersistentId.
     void Remove(TPermaObject* object);
     TPermaObject* Find(const QString& objectId) const;
     void Clear();
@@ -53,18 +60,24 @@ public:
     int Count() const { return count_; }
 
     TPermaCacheNode* Root() const { return root_; }
-    TPermaCacheNode* Leaf() const { return leaf_; }
+    TPermaCacheNode* Leaf() const { return leaf_.get(); }
 
 private:
     friend class TPermaCacheEnumerator;
+    TPermaCacheNode* FindNode(const QString& key) const;
+    TPermaCacheNode* Minimum(TPermaCacheNode* node) const;
     TPermaCacheNode* Successor(TPermaCacheNode* node) const;
+    // Puts child in node's place under node's parent.
+    void Replace(TPermaCacheNode* node, TPermaCacheNode* child);
+    void FreeSubtree(TPermaCacheNode* node);
     void RotateLeft(TPermaCacheNode* node);
     void RotateRight(TPermaCacheNode* node);
     void InsertRepair(TPermaCacheNode* node);
     void DeleteRepair(TPermaCacheNode* node);
 
     int count_ = 0;
-    TPermaCacheNode* leaf_ = nullptr;
+    // The sentinel; the other nodes are owned by the tree and freed by Remove and Clear.
+    std::unique_ptr<TPermaCacheNode> leaf_;
     TPermaCacheNode* root_ = nullptr;
 };
 
@@ -103,22 +116,39 @@ public:
     TPermaCache* Cache() const { return cache_.get(); }
 
     TPermaObject* Find(const QString& objectId) const;
+    // The storage operations through the connector's broker. Each does nothing for a null object
+    // or a class that is not stored, raises "Broker non assegnato" without a broker and refuses
+    // to give a second instance the Id of a cached one.
     bool RetrieveObject(const QString& objectId, TPermaObject* object, TPermaAbstractObjectData* objectData);
     void StoreObject(TPermaObject* object, TPermaConflictAction conflictAction);
-    void DisposeObject(TPermaObject* object, TPermaConflictAction conflictAction);
+    // The broker's result: false when it found nothing to dispose.
+    bool DisposeObject(TPermaObject* object, TPermaConflictAction conflictAction);
     void RefreshObject(TPermaObject* object);
     void ObjectDestroyed(TPermaObject* object);
+    // Every cached and created object loses its connector.
     void AbandonObjects();
+    // Raises EPermaError when another instance is cached under the object's PersistentId.
     void AddToCache(TPermaObject* object);
     void RemoveFromCache(TPermaObject* object);
+    // A new object that Retrieve made for a missing Id, found again by a later Retrieve of the
+    // same Id until it is stored, its Id changes or it is destroyed.
+    void AddCreated(TPermaObject* object);
+    TPermaObject* FindCreated(const QString& objectId);
 
 protected:
     QString GetDisplayName() const override;
 
 private:
+    TPermaBroker* RequireBroker() const;
+    bool IsStoredObject(TPermaObject* object) const;
+    void CheckNoOtherInstance(TPermaObject* object, const QString& objectId) const;
+    void DropCreated(TPermaObject* object);
+
     TPermaObjectClass objectClass_ = nullptr;
     TPermaConnector* connector_ = nullptr;
     std::unique_ptr<TPermaCache> cache_;
+    QHash<QString, TPermaObject*> created_;
+    QHash<TPermaObject*, QString> createdIds_;
 };
 
 // The object stores of one connector.

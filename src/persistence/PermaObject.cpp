@@ -21,20 +21,6 @@ QString FieldKey(const QString& attributeName)
     return FoldAsciiText(attributeName);
 }
 
-// Runs body with the object's changes disabled, enabling them again also on failure.
-template <class Body>
-void WithChangesDisabled(TPermaObject* object, Body&& body)
-{
-    object->DisableChanges();
-    auto enable = qScopeGuard([object] { object->EnableChanges(); });
-    body();
-}
-
-bool IsPassingError(const Exception& e)
-{
-    return e.InheritsFrom("EPermaError") || e.InheritsFrom("EAbort");
-}
-
 [[noreturn]] void InvalidValueType(const QString& what)
 {
     throw EPermaStreamError(QStringLiteral("Tipo di valore non valido: '%1'").arg(what));
@@ -428,9 +414,9 @@ void TPermaObject::TearDown()
         if (!IsAbandoned()) {
             if (Connector()->InTransaction())
                 Connector()->RemoveTransactedObject(this);
-            if (IsPersistent())
-                if (TPermaObjectStore* store = GetObjectStore())
-                    store->ObjectDestroyed(this);
+            // A new object made by Retrieve is known to its store too.
+            if (TPermaObjectStore* store = IsPersistent() ? GetObjectStore() : objectStore_)
+                store->ObjectDestroyed(this);
         }
         DestroyAttributes();
         refBy_.reset();

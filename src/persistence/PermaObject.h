@@ -7,6 +7,7 @@
 #include "PermaModel.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <functional>
 #include <memory>
@@ -497,6 +498,18 @@ TPermaHolder<T> NewPermaObject(TPermaConnector* connector = nullptr)
 {
     return TPermaHolder<T>(static_cast<T*>(TPermaObject::Create(&T::staticMetaObject, connector)));
 }
+
+// Runs body with the object's changes disabled, enabling them again also on failure.
+template <class Body>
+decltype(auto) WithChangesDisabled(TPermaObject* object, Body&& body)
+{
+    object->DisableChanges();
+    auto enable = qScopeGuard([object] { object->EnableChanges(); });
+    return body();
+}
+
+// EPermaError and the silent abort pass the framework's wrappers unchanged.
+bool IsPassingError(const Exception& e);
 
 // Registers the framework's persistent classes (TPermaObject itself). Start-up calls it.
 void RegisterPermaObjectClasses();

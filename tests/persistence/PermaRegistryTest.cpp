@@ -1,3 +1,4 @@
+#include "Graphics.h"
 #include "PermaObject.h"
 #include "PermaRegistry.h"
 #include "Streams.h"
@@ -188,9 +189,13 @@ TEST(PermaRegistryTest, GraphicFormats)
     EXPECT_EQ(GraphicFormatOfStream(nullptr), gffUnknown);
 
     EXPECT_EQ(GraphicClassForFormat(gffPng), nullptr);
-    RegisterGraphicClass(gffIco, &TRegOther::staticMetaObject);
+    EXPECT_EQ(GraphicClassForFormat(gffBmp), &TBitmap::staticMetaObject);
+    EXPECT_EQ(GraphicClassForFormat(gffEmf), &TMetafile::staticMetaObject);
+    EXPECT_EQ(GraphicClassForFormat(gffIco), &TIcon::staticMetaObject);
+    const corvix::test::Override icon([] { return GraphicClassForFormat(gffIco); },
+                                      [](TClass cls) { RegisterGraphicClass(gffIco, cls); },
+                                      &TRegOther::staticMetaObject);
     EXPECT_EQ(GraphicClassForFormat(gffIco), &TRegOther::staticMetaObject);
-    RegisterGraphicClass(gffIco, nullptr);
 }
 
 #include "PermaRegistryTest.moc"
