@@ -91,10 +91,12 @@ void TPermaObjectReference::SetOwnsInstance(bool value)
     }
     if (owner_)
         instance_->GetRefByList()->Remove(owner_);
-    // Without the count the reference no longer keeps the object alive.
     TPermaObject* instance = instance_;
-    KeepSignature();
-    instance_ = nullptr;
+    // An object that goes with this count leaves its class name and Id, not a pointer.
+    if (instance->RefCount() <= 1) {
+        KeepSignature();
+        instance_ = nullptr;
+    }
     instance->Free();
 }
 
