@@ -214,6 +214,51 @@ TEST_F(PermaRelationalTest, ConnectionBasedConnectorOverARealDatabase)
     EXPECT_FALSE(connector.Connected());
 }
 
+namespace {
+
+// Makes connection-based connectors over a fresh connection.
+class TSqlConnectionDef : public TPermaConnectionBasedConnectionDef {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    bool fail = false;
+    QString ConnectionTypeName() const override { return QStringLiteral("Test"); }
+    TClass ConnectorClass() const override { return &TSqlConnectionConnector::staticMetaObject; }
+    bool Edit() override { return false; }
+
+protected:
+    std::unique_ptr<TSQLConnection> CreateConnection(TPermaConnector*) override
+    {
+        if (fail)
+            throw EPermaError(QStringLiteral("no connection"));
+        return std::make_unique<TSQLConnection>();
+    }
+};
+
+}  // namespace
+
+TEST_F(PermaRelationalTest, ConnectionDefinitionsHandTheirConnectionToTheConnector)
+{
+    static const bool registered = [] {
+        RegisterClassOf<TSqlConnectionConnector>();
+        return true;
+    }();
+    (void)registered;
+    TSqlConnectionDef def;
+    def.SetLoginPrompt(false);
+    def.SetReadObjectListWithNoLock(true);
+    def.SetIdDataType(dtInteger);
+    std::unique_ptr<TPermaConnector> connector(def.CreateConnector(nullptr));
+    auto* based = dynamic_cast<TSqlConnectionConnector*>(connector.get());
+    ASSERT_NE(based, nullptr);
+    EXPECT_TRUE(based->HasConnection());
+    EXPECT_FALSE(based->Connection()->LoginPrompt());
+    EXPECT_TRUE(based->ReadObjectListWithNoLock());
+    EXPECT_EQ(based->IdDataType(), dtInteger);
+    def.fail = true;
+    EXPECT_EQ(ErrorOf([&] { def.CreateConnector(nullptr); }), "EPermaError: no connection");
+}
+
 // Queries
 
 namespace {

@@ -189,6 +189,44 @@ TEST_F(PermaTranslationTest, ErrorsLeaveTheStatementAsItWas)
     EXPECT_EQ(orphan.Statement(), "");
 }
 
+namespace {
+
+// A translator that selects the ORDER BY operands beside the keys.
+class TOrderFieldsTranslator : public TPermaRelationalTranslator {
+public:
+    using TPermaRelationalTranslator::TPermaRelationalTranslator;
+
+protected:
+    bool IncludeOrderFields() const override { return true; }
+};
+
+class TOrderFieldsQuery : public TSqlTestQuery {
+public:
+    using TSqlTestQuery::TSqlTestQuery;
+
+protected:
+    std::unique_ptr<TPermaRelationalTranslator> CreateTranslator() override
+    {
+        return std::make_unique<TOrderFieldsTranslator>(this);
+    }
+};
+
+}  // namespace
+
+TEST_F(PermaTranslationTest, OrderFieldsFollowTheKeysWhenAsked)
+{
+    TOrderFieldsQuery query(&connector_);
+    query.SetCommand("SELECT * FROM TSqlPerson ORDER BY Car.Plate, Id, Name DESC");
+    EXPECT_EQ(query.Statement().toStdString(),
+              "SELECT t1.Class AS Class, t1.Id AS Id, t2.Plate, t1.Name FROM Person t1 LEFT OUTER JOIN Car t2 ON "
+              "(t1.CarClass = t2.Class AND t1.CarId = t2.Id) WHERE (t1.Class = 'TSqlPerson') ORDER BY t2.Plate, "
+              "t1.Id, t1.Name DESC");
+    query.SetCommand("SELECT Car FROM TSqlPerson ORDER BY Car, Age");
+    EXPECT_EQ(query.Statement().toStdString(),
+              "SELECT t1.CarClass AS Class, t1.CarId AS Id, t1.Years FROM Person t1 WHERE (t1.Class = 'TSqlPerson' "
+              "AND t1.CarId <> '') ORDER BY t1.CarId, t1.Years");
+}
+
 TEST_F(PermaTranslationTest, ContextsKnowTheirPathsAliasesAndSubqueries)
 {
     TPermaRelationalTranslator translator(query_.get());
