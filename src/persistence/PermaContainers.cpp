@@ -202,7 +202,7 @@ int TPermaContainer::ChangeCount()
 {
     int changed = 0;
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->IsChanged())
+        if (TPermaObject* object = Items(i); object && object->IsChanged())
             ++changed;
     return changed;
 }
@@ -268,7 +268,8 @@ void TPermaContainer::SaveObjectsToStream(TStream* stream)
         return;
     const TPermaStreamFormat format = Connector()->BlobStreamFormat();
     for (int i = 0; i < Count(); ++i)
-        WriteObjectInFormat(stream, format, Items(i));
+        if (TPermaObject* object = Items(i))
+            WriteObjectInFormat(stream, format, object);
 }
 
 void TPermaContainer::ValidateObject(TPermaObject* object)
@@ -491,7 +492,7 @@ bool TPermaParts::GetIsChanged() const
         return true;
     auto* self = const_cast<TPermaParts*>(this);
     for (int i = 0; i < Count(); ++i)
-        if (self->Items(i)->IsChanged())
+        if (TPermaObject* object = self->Items(i); object && object->IsChanged())
             return true;
     return false;
 }
@@ -500,7 +501,8 @@ void TPermaParts::Unchanged()
 {
     TPermaContainer::Unchanged();
     for (int i = 0; i < Count(); ++i)
-        Items(i)->Unchanged();
+        if (TPermaObject* object = Items(i))
+            object->Unchanged();
 }
 
 void TPermaParts::Assign(const TPersistent* source)
@@ -513,7 +515,10 @@ void TPermaParts::Assign(const TPersistent* source)
     auto* from = const_cast<TPermaParts*>(parts);
     Clear();
     for (int i = 0; i < from->Count(); ++i) {
-        TPermaHolder<TPermaObject> clone(from->Items(i)->Clone(Connector()));
+        TPermaObject* object = from->Items(i);
+        if (!object)
+            continue;
+        TPermaHolder<TPermaObject> clone(object->Clone(Connector()));
         Add(clone.Get());
         clone.Release();
     }
@@ -534,7 +539,8 @@ void TPermaParts::WriteValue(TPermaWriter* writer)
 {
     writer->WriteValue(vaCollection);
     for (int i = 0; i < Count(); ++i)
-        writer->WriteObject(Items(i));
+        if (TPermaObject* object = Items(i))
+            writer->WriteObject(object);
     writer->WriteListEnd();
 }
 

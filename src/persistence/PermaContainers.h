@@ -24,6 +24,7 @@ public:
     int Add(TPermaObject* object);
     int AddReference(const QString& objectClassName, const QString& objectId);
     void Insert(int index, TPermaObject* object);
+    // The object at index, loaded when needed; nil for a reference whose object is missing.
     TPermaObject* Items(int index) { return GetItems(index); }
     TPermaObject* GetItems(int index);
     void SetItems(int index, TPermaObject* object);
