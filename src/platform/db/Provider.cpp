@@ -6,11 +6,6 @@ namespace corvix {
 
 namespace {
 
-QString Msg(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
 bool IsDataField(const TField* field)
 {
     return field->FieldKind() == fkData && !field->ParentField();
@@ -23,7 +18,7 @@ TDataSetProvider::TDataSetProvider(TComponent* owner) : TComponent(owner) {}
 TDataPacket TDataSetProvider::GetPacket()
 {
     if (!dataSet_)
-        DatabaseError(Msg(dbmsg::SNoDataSet), this);
+        DatabaseError(DbMessage(dbmsg::SNoDataSet), this);
     TDataSet* ds = dataSet_;
     const bool wasActive = ds->Active();
     if (!wasActive)
@@ -51,33 +46,28 @@ TDataPacket TDataSetProvider::GetPacket()
                                        TIndexOptions(ixPrimary | ixUnique), {}, {}};
     const TBookmark position = wasActive ? ds->Bookmark() : TBookmark();
     ds->DisableControls();
-    try {
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            TPacketRow row;
-            for (TField* field : fields) {
-                QVariant value;
-                row.Values << (field->GetData(value) ? value : QVariant());
-            }
-            packet.Rows.push_back(std::move(row));
-        }
-    } catch (...) {
+    auto restore = Finally([&] {
         ds->EnableControls();
         if (!wasActive)
             ds->Close();
-        throw;
+    });
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        TPacketRow row;
+        for (TField* field : fields) {
+            QVariant value;
+            row.Values << (field->GetData(value) ? value : QVariant());
+        }
+        packet.Rows.push_back(std::move(row));
     }
     if (wasActive && !position.isEmpty() && ds->BookmarkValid(position))
         ds->GotoBookmark(position);
-    ds->EnableControls();
-    if (!wasActive)
-        ds->Close();
     return packet;
 }
 
 int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors, QList<int>& applied)
 {
     if (!dataSet_)
-        DatabaseError(Msg(dbmsg::SNoDataSet), this);
+        DatabaseError(DbMessage(dbmsg::SNoDataSet), this);
     if (!dataSet_->Active())
         dataSet_->Open();
     int errors = 0;
@@ -124,10 +114,10 @@ void TDataSetProvider::LocateRecord(const TDelta& delta, const TDeltaRecord& rec
         }
     }
     if (names.isEmpty())
-        DatabaseError(Msg(dbmsg::SRecordChanged), this);
+        DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
     const QVariant keys = values.size() == 1 ? values.first() : QVariant(values);
     if (!ds->Locate(names.join(QLatin1Char(';')), keys, {}))
-        DatabaseError(Msg(dbmsg::SRecordChanged), this);
+        DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
 }
 
 void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& record)
@@ -150,14 +140,14 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
     switch (record.Status) {
     case usInserted:
         if (options_ & (poReadOnly | poDisableInserts))
-            DatabaseError(Msg(dbmsg::SNoInserts), this);
+            DatabaseError(DbMessage(dbmsg::SNoInserts), this);
         ds->Append();
         assign(false);
         ds->Post();
         break;
     case usModified:
         if (options_ & (poReadOnly | poDisableEdits))
-            DatabaseError(Msg(dbmsg::SNoEdits), this);
+            DatabaseError(DbMessage(dbmsg::SNoEdits), this);
         LocateRecord(delta, record);
         ds->Edit();
         assign(true);
@@ -165,7 +155,7 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
         break;
     case usDeleted:
         if (options_ & (poReadOnly | poDisableDeletes))
-            DatabaseError(Msg(dbmsg::SNoDeletes), this);
+            DatabaseError(DbMessage(dbmsg::SNoDeletes), this);
         LocateRecord(delta, record);
         ds->Delete();
         break;
