@@ -77,13 +77,19 @@ TPermaConnector* TPermaObjectInfo::ResolveObjectConnector(TComponent* connector)
     return ResolveConnector(permaConnector);
 }
 
-TPermaObject* TPermaObjectInfo::Create(TPermaConnector* connector) const
+TPermaObject* TPermaObjectInfo::NewInstanceOn(TComponent* connector) const
 {
     TPermaConnector* resolved = ResolveObjectConnector(connector);
     TPermaObject* object = NewInstance();
     if (!object)
         throw EAbstractError(QStringLiteral("Abstract Error"));
     object->SetConnector(resolved);
+    return object;
+}
+
+TPermaObject* TPermaObjectInfo::Create(TPermaConnector* connector) const
+{
+    TPermaObject* object = NewInstanceOn(connector);
     auto undo = qScopeGuard([object] { delete object; });
     object->PrepareInstance();
     undo.dismiss();

@@ -485,6 +485,9 @@ public:
 protected:
     // The connector resolved as Create takes it (the default; "Connettore non assegnato").
     static TPermaConnector* ResolveObjectConnector(TComponent* connector);
+    // A bare instance on the connector resolved as Create takes it, nothing prepared;
+    // EAbstractError for an abstract class.
+    TPermaObject* NewInstanceOn(TComponent* connector) const;
 
 private:
     TPermaAttributeFieldTable fields_;
