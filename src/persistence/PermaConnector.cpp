@@ -32,8 +32,9 @@ QList<TClass>& ConnectorClassList()
 
 QString CommandTypeName(TPermaDBBuildCommandType type)
 {
-    static const std::array<const char*, 8> names = {"ctAddTable", "ctDropTable", "ctAddField", "ctAlterField",
-                                                      "ctDropField", "ctAddIndex", "ctAlterIndex", "ctDropIndex"};
+    static const std::array<const char*, 8> names = {"ctAddTable",   "ctDropTable", "ctAddField",
+                                                     "ctAlterField", "ctDropField", "ctAddIndex",
+                                                     "ctAlterIndex", "ctDropIndex"};
     return QLatin1String(names.at(type));
 }
 
@@ -47,7 +48,8 @@ TPermaConnector::~TPermaConnector()
 {
     if (clientList_)
         for (int i = 0; i < clientList_->Count(); ++i)
-            if (auto* store = dynamic_cast<TPermaObjectStore*>(static_cast<TObject*>(clientList_->Items(i))))
+            if (auto* store =
+                    dynamic_cast<TPermaObjectStore*>(static_cast<TObject*>(clientList_->Items(i))))
                 store->AbandonObjects();
     SetIsDefault(false);
     clientList_.reset();
@@ -116,7 +118,7 @@ void TPermaConnector::BuildDatabase(TPermaModel* model)
 {
     CreateDatabase();
     Connect();
-    auto disconnect = qScopeGuard([this] { Disconnect(); });
+    auto disconnect = Finally([this] { Disconnect(); });
     std::unique_ptr<TPermaScheme> scheme = CreateScheme(model ? model : GetClassModel());
     if (BeforeBuildDatabase)
         BeforeBuildDatabase(this, scheme.get());
@@ -160,7 +162,8 @@ void TPermaConnector::RollbackTransaction()
     EndTransaction(&TPermaConnector::InternalRollbackTransaction, &TPermaObject::RestoreState);
 }
 
-void TPermaConnector::EndTransaction(void (TPermaConnector::*storageStep)(), void (TPermaObject::*stateStep)())
+void TPermaConnector::EndTransaction(void (TPermaConnector::*storageStep)(),
+                                     void (TPermaObject::*stateStep)())
 {
     if (!InTransaction())
         return;
@@ -326,7 +329,8 @@ bool TPermaBroker::IsCatalogSupported()
     return CreateCatalog(nullptr) != nullptr;
 }
 
-std::unique_ptr<TPermaScheme> TPermaBroker::ReadDatabaseScheme(const TPermaWarningEvent& warningEventHandler)
+std::unique_ptr<TPermaScheme> TPermaBroker::ReadDatabaseScheme(
+    const TPermaWarningEvent& warningEventHandler)
 {
     auto scheme = std::make_unique<TPermaScheme>();
     scheme->OnWarning = warningEventHandler;
@@ -343,18 +347,20 @@ void TPermaBroker::SetObjectUpdateCount(TPermaObject* object, int value)
         object->SetUpdateCount(value);
 }
 
-std::unique_ptr<TPermaDBBuildCommand> TPermaBroker::CreateDBBuildCommand(TPermaDBBuildCommandType commandType)
+std::unique_ptr<TPermaDBBuildCommand> TPermaBroker::CreateDBBuildCommand(
+    TPermaDBBuildCommandType commandType)
 {
     return std::make_unique<TPermaUnsupportedDBBuildCommand>(commandType, Connector());
 }
 
 // Database-build commands
 
-TPermaDBBuildCommand::TPermaDBBuildCommand(TPermaDBBuildCommandType commandType, TPermaConnector* connector)
-    : enabled_(commandType != ctDropTable && commandType != ctDropIndex), commandType_(commandType),
+TPermaDBBuildCommand::TPermaDBBuildCommand(TPermaDBBuildCommandType commandType,
+                                           TPermaConnector* connector)
+    : enabled_(commandType != ctDropTable && commandType != ctDropIndex),
+      commandType_(commandType),
       connector_(connector)
-{
-}
+{}
 
 TPermaConnector* TPermaDBBuildCommand::Connector() const
 {
@@ -384,7 +390,8 @@ QString TPermaDBBuildCommand::GetDescription() const
 void TPermaUnsupportedDBBuildCommand::InternalExecute()
 {
     throw EPermaDBBuildError(
-        QStringLiteral("Lo step \"%1\" di creazione del database non è supportato").arg(Description()));
+        QStringLiteral("Lo step \"%1\" di creazione del database non è supportato")
+            .arg(Description()));
 }
 
 // Connection definitions
@@ -400,7 +407,8 @@ TPermaConnector* TPermaConnectionDef::CreateConnector(TComponent* owner)
     std::unique_ptr<TObject> made = CreateInstance(ConnectorClass());
     auto* connector = dynamic_cast<TPermaConnector*>(made.get());
     if (!connector)
-        throw EPermaError(QStringLiteral("Classe %1 non valida").arg(ClassNameOf(ConnectorClass())));
+        throw EPermaError(
+            QStringLiteral("Classe %1 non valida").arg(ClassNameOf(ConnectorClass())));
     made.release();
     std::unique_ptr<TPermaConnector> guard(connector);
     if (owner)
@@ -431,13 +439,12 @@ TPermaConnectionDefs::TPermaConnectionDefs(TClass itemClass) : TPermaCollection(
 
 void InitializePermaObjects()
 {
-    RegisterPermaModelClasses();
+    InitializePermaModel();
     RegisterPermaClass<TPermaConnectionDefs>();
+    RegisterClassOf<TPermaConnectionDef>();
     RegisterPermaAttributeClasses();
     RegisterPermaObjectClasses();
     PermaObjectNotifiers();
-    if (GetClassModel()->ClassMetadatas()->Count() == 0)
-        LoadModelResource(GetClassModel());
 }
 
 }  // namespace corvix

@@ -202,7 +202,7 @@ int TPermaContainer::ChangeCount()
 {
     int changed = 0;
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->IsChanged())
+        if (TPermaObject* object = Items(i); object && object->IsChanged())
             ++changed;
     return changed;
 }
@@ -229,17 +229,36 @@ void TPermaContainer::Sort(const TPermaSortCompare& compare)
     QuickSort(this, compare, 0, Count() - 1);
 }
 
-void TPermaContainer::ReadObjectsFromBlob(TStream* stream, bool addTakesCount)
+void TPermaContainer::AddMade(TPermaObject* object)
+{
+    TPermaHolder<TPermaObject> made(object);
+    Add(object);
+    if (TakesOverCount())
+        made.Release();
+}
+
+void TPermaContainer::AssignItems(TPermaContainer* source, bool share)
+{
+    Clear();
+    for (int i = 0; i < source->Count(); ++i) {
+        TPermaObject* object = source->Items(i);
+        if (!object)
+            continue;
+        if (share)
+            Add(object);
+        else
+            AddMade(object->Clone(Connector()));
+    }
+}
+
+void TPermaContainer::LoadObjectsFromStream(TStream* stream)
 {
     if (!stream)
         return;
     Clear();
     void* connector = static_cast<TComponent*>(Connector());
     const auto addObjectFrom = [&](TStream* source) {
-        TPermaHolder<TPermaObject> object(static_cast<TPermaObject*>(ReadObjectFromStream(source, nullptr, connector)));
-        Add(object.Get());
-        if (addTakesCount)
-            object.Release();
+        AddMade(static_cast<TPermaObject*>(ReadObjectFromStream(source, nullptr, connector)));
     };
     if (Connector()->BlobStreamFormat() == sfBinary) {
         while (stream->Position() < stream->Size())
@@ -257,18 +276,14 @@ void TPermaContainer::ReadObjectsFromBlob(TStream* stream, bool addTakesCount)
     Changed();
 }
 
-void TPermaContainer::LoadObjectsFromStream(TStream* stream)
-{
-    ReadObjectsFromBlob(stream, true);
-}
-
 void TPermaContainer::SaveObjectsToStream(TStream* stream)
 {
     if (!stream)
         return;
     const TPermaStreamFormat format = Connector()->BlobStreamFormat();
     for (int i = 0; i < Count(); ++i)
-        WriteObjectInFormat(stream, format, Items(i));
+        if (TPermaObject* object = Items(i))
+            WriteObjectInFormat(stream, format, object);
 }
 
 void TPermaContainer::ValidateObject(TPermaObject* object)
@@ -491,7 +506,7 @@ bool TPermaParts::GetIsChanged() const
         return true;
     auto* self = const_cast<TPermaParts*>(this);
     for (int i = 0; i < Count(); ++i)
-        if (self->Items(i)->IsChanged())
+        if (TPermaObject* object = self->Items(i); object && object->IsChanged())
             return true;
     return false;
 }
@@ -500,7 +515,8 @@ void TPermaParts::Unchanged()
 {
     TPermaContainer::Unchanged();
     for (int i = 0; i < Count(); ++i)
-        Items(i)->Unchanged();
+        if (TPermaObject* object = Items(i))
+            object->Unchanged();
 }
 
 void TPermaParts::Assign(const TPersistent* source)
@@ -510,13 +526,7 @@ void TPermaParts::Assign(const TPersistent* source)
         TPermaStreamable::Assign(source);
         return;
     }
-    auto* from = const_cast<TPermaParts*>(parts);
-    Clear();
-    for (int i = 0; i < from->Count(); ++i) {
-        TPermaHolder<TPermaObject> clone(from->Items(i)->Clone(Connector()));
-        Add(clone.Get());
-        clone.Release();
-    }
+    AssignItems(const_cast<TPermaParts*>(parts), false);
 }
 
 void TPermaParts::ValidateObject(TPermaObject* object)
@@ -534,7 +544,8 @@ void TPermaParts::WriteValue(TPermaWriter* writer)
 {
     writer->WriteValue(vaCollection);
     for (int i = 0; i < Count(); ++i)
-        writer->WriteObject(Items(i));
+        if (TPermaObject* object = Items(i))
+            writer->WriteObject(object);
     writer->WriteListEnd();
 }
 
@@ -543,11 +554,8 @@ void TPermaParts::ReadValue(TPermaReader* reader)
     Clear();
     reader->CheckValue(vaCollection);
     void* connector = static_cast<TComponent*>(Connector());
-    while (!reader->EndOfList()) {
-        TPermaHolder<TPermaObject> object(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector)));
-        Add(object.Get());
-        object.Release();
-    }
+    while (!reader->EndOfList())
+        AddMade(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector)));
     reader->ReadListEnd();
 }
 
@@ -681,22 +689,7 @@ void TPermaReferences::Assign(const TPersistent* source)
         return;
     }
     auto* from = const_cast<TPermaReferences*>(references);
-    Clear();
-    const bool sameConnector = from->Connector() == Connector();
-    for (int i = 0; i < from->Count(); ++i) {
-        TPermaObject* object = from->Items(i);
-        if (sameConnector) {
-            Add(object);
-            continue;
-        }
-        TPermaHolder<TPermaObject> clone(object->Clone(Connector()));
-        Add(clone.Get());
-    }
-}
-
-void TPermaReferences::LoadObjectsFromStream(TStream* stream)
-{
-    ReadObjectsFromBlob(stream, false);
+    AssignItems(from, from->Connector() == Connector());
 }
 
 void TPermaReferences::SaveReferencesToStream(TStream* stream)

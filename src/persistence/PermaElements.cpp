@@ -3,7 +3,6 @@
 #include "AsciiText.h"
 #include "PermaConnector.h"
 #include "PermaRegistry.h"
-#include "PermaXml.h"
 
 namespace corvix {
 
@@ -355,14 +354,9 @@ TPermaObject* TPermaElement::ReadBlobObject(TStream* stream)
     if (!stream)
         return nullptr;
     TPermaConnector* connector = Connector();
-    void* arg = static_cast<TComponent*>(connector);
-    if (connector->BlobStreamFormat() == sfBinary)
-        return static_cast<TPermaObject*>(ReadObjectFromStream(stream, nullptr, arg));
-    const std::unique_ptr<TStream> xml = XmlProcessorInput(stream);
-    TMemoryStream binary;
-    ConvertXmlToBinary(xml.get(), &binary);
-    binary.SetPosition(0);
-    return static_cast<TPermaObject*>(ReadObjectFromStream(&binary, nullptr, arg));
+    // The XML form is read as the UTF-8 text it is written in.
+    return static_cast<TPermaObject*>(
+        ReadObjectInFormat(stream, connector->BlobStreamFormat(), nullptr, static_cast<TComponent*>(connector)));
 }
 
 void TPermaElement::LoadObjectFromStream(TStream* stream)

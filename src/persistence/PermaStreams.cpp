@@ -523,11 +523,11 @@ std::unique_ptr<TStream> XmlProcessorInput(TStream* stream)
     return std::make_unique<TBytesStream>(EncodeText(text, TEncoding::Unicode));
 }
 
-TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj)
+TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj, void* arg)
 {
     switch (format) {
     case sfBinary:
-        return ReadObjectFromStream(stream, obj);
+        return ReadObjectFromStream(stream, obj, arg);
     case sfXML: {
         if (!stream)
             return nullptr;
@@ -535,7 +535,7 @@ TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPer
         TMemoryStream binary;
         ConvertXmlToBinary(xml.get(), &binary);
         binary.SetPosition(0);
-        return ReadObjectFromStream(&binary, obj);
+        return ReadObjectFromStream(&binary, obj, arg);
     }
     }
     return nullptr;

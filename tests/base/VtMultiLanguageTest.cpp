@@ -14,7 +14,6 @@ class MultiLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetRegistryRootFolder(folder.Path());
         SetTrxPropListHooks({});
         FinalizeMultiLanguage();
         InitializeMultiLanguage();
@@ -26,10 +25,10 @@ protected:
         SetTrxPropListHooks({});
         FinalizeMultiLanguage();
         InitializeMultiLanguage();
-        SetRegistryRootFolder(QString());
     }
 
     test::TempFolder folder;
+    test::Override<QString> root{RegistryRootFolder, SetRegistryRootFolder, folder.Path()};
     int cacheEmptied = 0;
 };
 

@@ -30,7 +30,10 @@ public:
 
     ~TTrackedObject() override { ++destroyed; }
 
-    Q_INVOKABLE QString Echo(corvix::TParams* params) { return QStringLiteral("echo %1").arg(params ? 1 : 0); }
+    Q_INVOKABLE QString Echo(corvix::TParams* params)
+    {
+        return QStringLiteral("echo %1").arg(params ? 1 : 0);
+    }
 
 protected:
     void Initialize() override
@@ -107,7 +110,8 @@ TPermaHolder<TTestPerson> ReadXml(const QString& xml, TPermaConnector* connector
 
 TEST_F(PermaObjectTest, CreationNeedsAConnectorAndBuildsTheAttributes)
 {
-    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }), "EPermaError: Connettore non assegnato");
+    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }),
+              "EPermaError: Connettore non assegnato");
     TDefaultTestConnector byDefault;
     int created = 0;
     TPermaObjectNotifier notifier(&TTestPerson::staticMetaObject);
@@ -138,7 +142,8 @@ TEST_F(PermaObjectTest, InitializationFailuresAreWrapped)
         NewPermaObject<TTrackedObject>(&connector);
         FAIL();
     } catch (const EPermaError& e) {
-        EXPECT_EQ(e.Message(), "Inizializzazione fallita per l'oggetto della classe TTrackedObject: \"bad\"");
+        EXPECT_EQ(e.Message(),
+                  "Inizializzazione fallita per l'oggetto della classe TTrackedObject: \"bad\"");
         ASSERT_NE(e.OriginalException(), nullptr);
     }
     EXPECT_EQ(TTrackedObject::destroyed, 1);
@@ -148,7 +153,8 @@ TEST_F(PermaObjectTest, InitializationFailuresAreWrapped)
 
 TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
 {
-    TTrackedObject* object = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    TTrackedObject* object = static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     EXPECT_EQ(object->hooks, QStringList({"Initialize", "AfterCreate"}));
     EXPECT_EQ(object->AddRef(), 2);
     object->Free();
@@ -160,7 +166,8 @@ TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
     object->Free();
     EXPECT_EQ(TTrackedObject::destroyed, 1);
 
-    auto* counted = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* counted = static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     counted->IntfAddRef();
     EXPECT_EQ(counted->IntfRelease(), 1);
     EXPECT_EQ(counted->IntfRelease(), 0);
@@ -170,7 +177,8 @@ TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
 TEST_F(PermaObjectTest, FinalizationFailuresAreWrappedAndTheObjectStillGoes)
 {
     TTrackedObject::onFinalize = [] { throw EConvertError("late"); };
-    auto* object = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* object = static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     object->SetId("X");
     EXPECT_EQ(ErrorOf([&] { object->Free(); }),
               "EPermaError: Finalizzazione fallita per l'oggetto TTrackedObject('X'): \"late\"");
@@ -209,7 +217,8 @@ TEST_F(PermaObjectTest, CheckIdGeneratesOrRefuses)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     person->CheckId();
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(person->Id()).hasMatch()) << person->Id().toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(person->Id()).hasMatch())
+        << person->Id().toStdString();
     EXPECT_FALSE(person->IsChanged());
 
     connector.OnGenerateId = [](TObject*, TPermaObject*, QString& id) { id = "GEN"; };
@@ -245,7 +254,8 @@ TEST_F(PermaObjectTest, ChangeTrackingAndOwnedObjects)
     person->SetIsChanged(false);
     EXPECT_FALSE(person->_Age->IsChanged());
 
-    auto* owner = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* owner = static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     TPermaHolder<TTrackedObject> ownerHolder(owner);
     person->SetOwnerLink(owner, nullptr);
     EXPECT_TRUE(person->IsOwned());
@@ -283,7 +293,11 @@ TEST_F(PermaObjectTest, BinaryFormWritesOnlyMandatoryOrChangedAttributes)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     QByteArray expected;
-    expected.append(char(11)).append("TTestPerson").append(char(0)).append(char(vaNull)).append(char(vaNull));
+    expected.append(char(11))
+        .append("TTestPerson")
+        .append(char(0))
+        .append(char(vaNull))
+        .append(char(vaNull));
     EXPECT_EQ(Written(person.Get()), expected);
 
     person->SetId("P1");
@@ -295,7 +309,8 @@ TEST_F(PermaObjectTest, BinaryFormWritesOnlyMandatoryOrChangedAttributes)
     person->_Kind->SetValue(2);
     const QByteArray written = Written(person.Get());
     TBytesStream stream(written);
-    TPermaHolder<TPermaObject> read(static_cast<TPermaObject*>(ReadObjectFromStream(&stream, nullptr, &connector)));
+    TPermaHolder<TPermaObject> read(
+        static_cast<TPermaObject*>(ReadObjectFromStream(&stream, nullptr, &connector)));
     auto* copy = dynamic_cast<TTestPerson*>(read.Get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Connector(), &connector);
@@ -335,7 +350,8 @@ TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
     EXPECT_EQ(fromText->_Weight->Value(), 1.25);
     EXPECT_TRUE(fromText->_Active->Value());
     EXPECT_EQ(fromText->_Age->Value(), 7);
-    TPermaHolder<TTestPerson> falsy = ReadXml("<TTestPerson><Active>yes</Active></TTestPerson>", byDefault.Get());
+    TPermaHolder<TTestPerson> falsy =
+        ReadXml("<TTestPerson><Active>yes</Active></TTestPerson>", byDefault.Get());
     EXPECT_FALSE(falsy->_Active->Value());
 
     TPermaHolder<TTestPerson> anonymous = NewPermaObject<TTestPerson>();
@@ -366,15 +382,19 @@ TEST_F(PermaObjectTest, LookupErrorsAndInvoke)
               "EPermaError: Contenitore di default non specificato per la classe TTestPerson");
     EXPECT_THROW(person->FindContainer("Name"), EInvalidCast);
 
-    EXPECT_EQ(person->Invoke("Nothing", nullptr), "Metodo 'Nothing' non trovato per la classe TTestPerson");
-    TPermaHolder<TTrackedObject> tracked(
-        static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector)));
+    EXPECT_EQ(person->Invoke("Nothing", nullptr),
+              "Metodo 'Nothing' non trovato per la classe TTestPerson");
+    TPermaHolder<TTrackedObject> tracked(static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector)));
     TParams params;
     EXPECT_EQ(tracked->Invoke("Echo", &params), "echo 1");
 
     TComponent notAConnector;
-    EXPECT_EQ(ErrorOf([&] { PermaObjectInfo(&TTestPerson::staticMetaObject).MakeInstance(&notAConnector); }),
-              "EPermaError: Argomento non valido per la classe TTestPerson. Argomento della classe atteso: "
+    EXPECT_EQ(ErrorOf([&] {
+                  PermaObjectInfo(&TTestPerson::staticMetaObject).MakeInstance(&notAConnector);
+              }),
+              "EPermaError: Argomento non valido per la classe TTestPerson. Argomento della classe "
+              "atteso: "
               "TPermaConnector.");
 }
 
@@ -388,7 +408,8 @@ TEST_F(PermaObjectTest, ForEachAttributeVisitsTheClassOwnAttributesInOrder)
     EXPECT_EQ(names, QStringList({"Badge:0:0"}));
     names.clear();
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
-    person->ForEachAttribute([&](TPermaAttribute* a, TPermaContainer*, int) { names << a->Name(); });
+    person->ForEachAttribute(
+        [&](TPermaAttribute* a, TPermaContainer*, int) { names << a->Name(); });
     EXPECT_EQ(names, QStringList({"Name", "Age", "Weight", "Salary", "Active", "Kind"}));
     person->ForEachAttribute({});
 }

@@ -122,9 +122,13 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
     const int currencyType = qMetaTypeId<Currency>();
     if (a.typeId() == currencyType && b.typeId() == currencyType)
         return Order(a.value<Currency>().Value, b.value<Currency>().Value);
+    const int bcdType = qMetaTypeId<TBcd>();
+    if (a.typeId() == bcdType && b.typeId() == bcdType)
+        return Order(a.value<TBcd>(), b.value<TBcd>());
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double ||
         a.typeId() == QMetaType::Float || b.typeId() == QMetaType::Float ||
-        a.typeId() == currencyType || b.typeId() == currencyType)
+        a.typeId() == currencyType || b.typeId() == currencyType || a.typeId() == bcdType ||
+        b.typeId() == bcdType)
         return Order(a.toDouble(), b.toDouble());
     return Order(a.toLongLong(), b.toLongLong());
 }
