@@ -88,6 +88,16 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TFilterOptions)
 
 inline constexpr int FieldTypeCount = ftSingle + 1;
 
+// The platform's descriptive name of each field type.
+inline constexpr const char* FieldTypeNames[FieldTypeCount] = {
+    "Unknown", "String", "SmallInt", "Integer", "Word", "Boolean", "Float", "Currency", "BCD",
+    "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic",
+    "FmtMemo", "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString",
+    "LargeInt", "ADT", "Array", "Reference", "DataSet", "OraBlob", "OraClob", "Variant",
+    "Interface", "IDispatch", "Guid", "TimeStamp", "FMTBcd", "FixedWideChar", "WideMemo",
+    "OraTimeStamp", "OraInterval", "LongWord", "ShortInt", "Byte", "Extended", "Connection",
+    "Params", "Stream", "TimeStampOffset", "Object", "Single"};
+
 enum class TDataEvent {
     deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
     deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,

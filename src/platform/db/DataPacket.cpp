@@ -425,6 +425,15 @@ QString PacketText(const QByteArray& bytes)
     return text;
 }
 
+}  // namespace
+
+QString XmlPacketText(const QByteArray& bytes)
+{
+    return PacketText(bytes);
+}
+
+namespace {
+
 QString Attr(const QXmlStreamAttributes& attributes, const char* name)
 {
     for (const QXmlStreamAttribute& a : attributes)

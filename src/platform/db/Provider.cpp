@@ -1,6 +1,10 @@
 #include "Provider.h"
 
 #include "DataSet.h"
+#include "Fields.h"
+#include "Params.h"
+
+#include <QScopeGuard>
 
 namespace corvix {
 
@@ -68,6 +72,8 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors, QList<int
 {
     if (!dataSet_)
         DatabaseError(DbMessage(dbmsg::SNoDataSet), this);
+    if (auto* support = dynamic_cast<IProviderSupport*>(dataSet_.data()); support && !resolveToDataSet_)
+        return ApplySQL(support, delta, maxErrors, applied);
     if (!dataSet_->Active())
         dataSet_->Open();
     int errors = 0;
@@ -80,13 +86,32 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors, QList<int
             if (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)
                 dataSet_->Cancel();
             ++errors;
-            if (OnUpdateError)
-                OnUpdateError(record, e.Message());
-            if (maxErrors >= 0 && errors > maxErrors)
+            if (ReportError(record, e.Message()) || (maxErrors >= 0 && errors > maxErrors))
                 break;
         }
     }
     return errors;
+}
+
+bool TDataSetProvider::ReportError(const TDeltaRecord& record, const QString& message)
+{
+    if (OnUpdateError)
+        OnUpdateError(record, message);
+    return OnReconcileError && OnReconcileError(record, message) == raAbort;
+}
+
+bool TDataSetProvider::UsesInWhere(TProviderFlags flags, const TDeltaRecord& record, int index) const
+{
+    const bool key = flags.testFlag(pfInKey);
+    switch (updateMode_) {
+    case upWhereKeyOnly:
+        return key;
+    case upWhereAll:
+        return key || flags.testFlag(pfInWhere);
+    case upWhereChanged:
+        return key || (flags.testFlag(pfInWhere) && record.OldValues.value(index) != record.NewValues.value(index));
+    }
+    return false;
 }
 
 void TDataSetProvider::LocateRecord(const TDelta& delta, const TDeltaRecord& record)
@@ -96,22 +121,10 @@ void TDataSetProvider::LocateRecord(const TDelta& delta, const TDeltaRecord& rec
     QVariantList values;
     for (int i = 0; i < delta.Fields.size(); ++i) {
         TField* field = ds->FindField(delta.Fields[i].Name);
-        if (!field || field->IsBlob())
+        if (!field || field->IsBlob() || !UsesInWhere(field->ProviderFlags(), record, i))
             continue;
-        const bool key = field->ProviderFlags().testFlag(pfInKey);
-        bool use = false;
-        switch (updateMode_) {
-        case upWhereKeyOnly: use = key; break;
-        case upWhereAll: use = key || field->ProviderFlags().testFlag(pfInWhere); break;
-        case upWhereChanged:
-            use = key || (field->ProviderFlags().testFlag(pfInWhere) &&
-                          record.OldValues.value(i) != record.NewValues.value(i));
-            break;
-        }
-        if (use) {
-            names << field->FieldName();
-            values << record.OldValues.value(i);
-        }
+        names << field->FieldName();
+        values << record.OldValues.value(i);
     }
     if (names.isEmpty())
         DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
@@ -162,6 +175,136 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
     case usUnmodified:
         break;
     }
+}
+
+// ---- SQL resolving ----------------------------------------------------------------------------
+
+int TDataSetProvider::ApplySQL(IProviderSupport* support, const TDelta& delta, int maxErrors, QList<int>& applied)
+{
+    const QString table = support->PSGetTableName();
+    if (table.isEmpty())
+        DatabaseError(DbMessage(dbmsg::SNoTableName), this);
+    const QList<TResolveField> fields = ResolveFields(support, delta);
+    const bool ownTransaction = !support->PSInTransaction();
+    if (ownTransaction)
+        support->PSStartTransaction();
+    auto rollBackOnFailure = qScopeGuard([&] {
+        if (ownTransaction)
+            support->PSEndTransaction(false);
+    });
+    int errors = 0;
+    bool aborted = false;
+    QList<int> done;
+    for (int i = 0; i < static_cast<int>(delta.Records.size()); ++i) {
+        const TDeltaRecord& record = delta.Records[i];
+        try {
+            ApplySQLRecord(support, table, fields, record);
+            done << i;
+        } catch (const Exception& e) {
+            ++errors;
+            aborted = ReportError(record, e.Message()) || aborted;
+        }
+    }
+    rollBackOnFailure.dismiss();
+    const bool rollBack = aborted || (maxErrors >= 0 && errors > maxErrors);
+    if (ownTransaction)
+        support->PSEndTransaction(!rollBack);
+    if (!rollBack)
+        applied << done;
+    return errors;
+}
+
+QList<TDataSetProvider::TResolveField> TDataSetProvider::ResolveFields(IProviderSupport* support,
+                                                                         const TDelta& delta) const
+{
+    const QStringList keys = support->PSGetKeyFields();
+    QList<TResolveField> fields;
+    for (const TPacketField& packetField : delta.Fields) {
+        TResolveField field{packetField.Name, packetField.DataType, TProviderFlags(pfInUpdate | pfInWhere),
+                            ClassInheritsFrom(DefaultFieldClasses[packetField.DataType], &TBlobField::staticMetaObject)};
+        // An open dataset's fields may carry flags of their own.
+        if (const TField* own = dataSet_->Active() ? dataSet_->FindField(packetField.Name) : nullptr)
+            field.Flags = own->ProviderFlags();
+        if (keys.contains(packetField.Name, Qt::CaseInsensitive))
+            field.Flags |= pfInKey;
+        fields << field;
+    }
+    return fields;
+}
+
+void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& table,
+                                      const QList<TResolveField>& fields, const TDeltaRecord& record)
+{
+    TParams params;
+    auto addParam = [&params](const TResolveField& field, const QVariant& value) {
+        params.CreateParam(field.DataType, field.Name, ptInput)->SetValue(value);
+    };
+    auto whereClause = [&]() {
+        QStringList terms;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields[i].Blob || !UsesInWhere(fields[i].Flags, record, i))
+                continue;
+            const QVariant& old = record.OldValues.value(i);
+            if (old.isNull()) {
+                terms << fields[i].Name + QLatin1String(" IS NULL");
+            } else {
+                terms << fields[i].Name + QLatin1String(" = ?");
+                addParam(fields[i], old);
+            }
+        }
+        if (terms.isEmpty())
+            DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
+        return QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND "));
+    };
+
+    QString sql;
+    switch (record.Status) {
+    case usInserted: {
+        if (options_ & (poReadOnly | poDisableInserts))
+            DatabaseError(DbMessage(dbmsg::SNoInserts), this);
+        QStringList names;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i).isNull())
+                continue;
+            names << fields[i].Name;
+            addParam(fields[i], record.NewValues.value(i));
+        }
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, names.join(QLatin1String(", ")),
+                                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+        support->PSExecuteStatement(sql, params);
+        return;
+    }
+    case usModified: {
+        if (options_ & (poReadOnly | poDisableEdits))
+            DatabaseError(DbMessage(dbmsg::SNoEdits), this);
+        QStringList sets;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i) == record.OldValues.value(i))
+                continue;
+            sets << fields[i].Name + QLatin1String(" = ?");
+            addParam(fields[i], record.NewValues.value(i));
+        }
+        if (sets.isEmpty())
+            return;
+        sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QLatin1String(", ")));
+        break;
+    }
+    case usDeleted:
+        if (options_ & (poReadOnly | poDisableDeletes))
+            DatabaseError(DbMessage(dbmsg::SNoDeletes), this);
+        sql = QStringLiteral("DELETE FROM %1").arg(table);
+        break;
+    case usUnmodified:
+        return;
+    }
+    sql += whereClause();
+    const int rows = support->PSExecuteStatement(sql, params);
+    if (rows == 0)
+        DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
+    if (rows > 1)
+        DatabaseError(DbMessage(dbmsg::STooManyRecords), this);
 }
 
 }  // namespace corvix

@@ -1,0 +1,128 @@
+#include "VtDBXpress.h"
+
+#include "Formats.h"
+#include "VtCommonMessages.h"
+#include "VtFields.h"
+
+namespace corvix {
+
+// ---- TVtSQLConnection -------------------------------------------------------------------------
+
+TVtSQLConnection::TVtSQLConnection(TComponent* owner) : TSQLConnection(owner) {}
+
+TVtSQLConnection::~TVtSQLConnection()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+TVtDBXTransaction* TVtSQLConnection::Transaction()
+{
+    if (!transaction_)
+        transaction_ = std::make_unique<TVtDBX4Transaction>(this);
+    return transaction_.get();
+}
+
+void TVtSQLConnection::StartTransaction()
+{
+    CheckConnected();
+    Transaction()->Start();
+}
+
+void TVtSQLConnection::Commit()
+{
+    CheckConnected();
+    Transaction()->Commit();
+}
+
+void TVtSQLConnection::Rollback()
+{
+    CheckConnected();
+    Transaction()->Rollback();
+}
+
+bool TVtSQLConnection::InTransaction() const
+{
+    return transaction_ && transaction_->IsActive();
+}
+
+void TVtSQLConnection::DoConnect()
+{
+    try {
+        TSQLConnection::DoConnect();
+    } catch (const EAccessViolation& e) {
+        EDatabaseError error(Format(VtCommonMessages::ERRORE_DBEXPRESS_AV(), {e.Message()}));
+        error.CaptureInner(&e);
+        throw error;
+    } catch (const Exception& e) {
+        EDatabaseError error(Format(VtCommonMessages::ERRORE_DBEXPRESS_CONNESSIONE(), {e.Message()}));
+        error.CaptureInner(&e);
+        throw error;
+    }
+}
+
+void TVtSQLConnection::DoDisconnect()
+{
+    TSQLConnection::DoDisconnect();
+    transaction_.reset();
+}
+
+// ---- transactions -----------------------------------------------------------------------------
+
+TVtDBXTransaction::TVtDBXTransaction(TVtSQLConnection* sqlConnection) : sqlConnection_(sqlConnection)
+{
+    Assert(sqlConnection != nullptr, QStringLiteral("Assertion failure"));
+}
+
+TVtDBX4Transaction::~TVtDBX4Transaction() = default;
+
+void TVtDBX4Transaction::Start()
+{
+    if (transaction_)
+        Commit();
+    transaction_ = sqlConnection_->BeginTransaction();
+}
+
+void TVtDBX4Transaction::Commit()
+{
+    TDBXTransaction* transaction = transaction_;
+    sqlConnection_->CommitFreeAndNil(transaction);
+}
+
+void TVtDBX4Transaction::Rollback()
+{
+    TDBXTransaction* transaction = transaction_;
+    sqlConnection_->RollbackFreeAndNil(transaction);
+}
+
+// ---- TCbSimpleDataSet -------------------------------------------------------------------------
+
+TCbSimpleDataSet::TCbSimpleDataSet(TComponent* owner) : TSimpleDataSet(owner)
+{
+    OnReconcileError = [this](TSimpleDataSet*, const QString& message, TUpdateKind) {
+        errorList_.Add(message);
+        return raAbort;
+    };
+}
+
+int TCbSimpleDataSet::ApplyUpdates(int maxErrors)
+{
+    errorList_.Clear();
+    const int errors = TClientDataSet::ApplyUpdates(maxErrors);
+    if (errors >= 1) {
+        QStringList lines;
+        for (int i = 0; i < errorList_.Count(); ++i)
+            lines << errorList_[i];
+        throw EDatabaseError(Format(VtCommonMessages::ERR_UPDATE(), {lines.join(QLatin1String("\r\n"))}));
+    }
+    return errors;
+}
+
+TFieldClass TCbSimpleDataSet::GetFieldClass(TFieldType type) const
+{
+    return VtFieldClasses[type];
+}
+
+}  // namespace corvix

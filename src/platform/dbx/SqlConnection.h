@@ -1,0 +1,168 @@
+#pragma once
+
+// TSQLConnection: a named connection to an SQL database whose parameters come from a section of
+// the connection file ("dbxconnections.ini"), with transactions and direct execution, over Qt
+// Sql. Firebird and InterBase drivers open the database through QIBASE: a "Database" without a
+// host is opened embedded in the process, "host[/port]:path" through a server.
+
+#include "Component.h"
+#include "Exceptions.h"
+#include "StringList.h"
+
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSqlQuery;
+
+namespace corvix {
+
+class TCustomSQLDataSet;
+class TParams;
+class TSQLConnection;
+
+// One transaction of a connection, made by BeginTransaction and ended (and freed) by
+// CommitFreeAndNil or RollbackFreeAndNil. The connection rolls back and frees what is left when
+// it closes; holders keep it in a QPointer.
+class TDBXTransaction : public QObject {
+    Q_OBJECT
+public:
+    TSQLConnection* Connection() const;
+
+private:
+    friend class TSQLConnection;
+    explicit TDBXTransaction(TSQLConnection* connection);
+};
+
+using TConnectionNotifyEvent = std::function<void(TSQLConnection* connection)>;
+// Asked for the login data when the login prompt is on; loginParams holds User_Name and
+// Password and takes the answers.
+using TSQLConnectionLoginEvent = std::function<void(TSQLConnection* connection, TStrings& loginParams)>;
+
+class TSQLConnection : public TComponent {
+    Q_OBJECT
+    CORVIX_QCLASS
+    CORVIX_PUBLISHED(QString, ConnectionName)
+    CORVIX_PUBLISHED(QString, DriverName)
+    CORVIX_PUBLISHED_DEFAULT(bool, LoadParamsOnConnect, "False")
+    CORVIX_PUBLISHED_DEFAULT(bool, KeepConnection, "True")
+    CORVIX_PUBLISHED_DEFAULT(bool, LoginPrompt, "False")
+    CORVIX_PUBLISHED_DEFAULT(bool, Connected, "False")
+    Q_PROPERTY(bool InTransaction READ InTransaction)
+public:
+    Q_INVOKABLE explicit TSQLConnection(corvix::TComponent* owner = nullptr);
+    ~TSQLConnection() override;
+
+    QString ConnectionName() const { return connectionName_; }
+    // Another name closes the connection and marks the parameters as not loaded.
+    void SetConnectionName(const QString& value);
+    QString DriverName() const { return driverName_; }
+    // Setting another driver clears the parameters.
+    void SetDriverName(const QString& value);
+    TStringList& Params() { return params_; }
+    const TStringList& Params() const { return params_; }
+    bool ParamsLoaded() const { return paramsLoaded_; }
+    void SetParamsLoaded(bool value) { paramsLoaded_ = value; }
+    // The connection file read by LoadParamsOnConnect ("dbxconnections.ini" in the current
+    // folder unless set).
+    QString ConnectionFileName() const { return connectionFileName_; }
+    void SetConnectionFileName(const QString& value) { connectionFileName_ = value; }
+    // Replaces the parameters by the section ConnectionName of the file (ConnectionFileName when
+    // empty) and takes DriverName from them; a missing file or section leaves no parameters.
+    void LoadParamsFromIniFile(const QString& fileName = {});
+    bool LoadParamsOnConnect() const { return loadParamsOnConnect_; }
+    void SetLoadParamsOnConnect(bool value) { loadParamsOnConnect_ = value; }
+    // Without it, the connection closes when its last open dataset closes.
+    bool KeepConnection() const { return keepConnection_; }
+    void SetKeepConnection(bool value) { keepConnection_ = value; }
+    bool LoginPrompt() const { return loginPrompt_; }
+    void SetLoginPrompt(bool value) { loginPrompt_ = value; }
+
+    bool Connected() const;
+    void SetConnected(bool value);
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+    // Raises "Cannot perform this operation on a closed connection" unless connected.
+    void CheckConnected() const;
+
+    // Transactions: one at a time on a connection.
+    TDBXTransaction* BeginTransaction();
+    void CommitFreeAndNil(TDBXTransaction*& transaction);
+    void RollbackFreeAndNil(TDBXTransaction*& transaction);
+    virtual bool InTransaction() const;
+
+    // Runs a statement that returns no rows; answers the rows affected.
+    int ExecuteDirect(const QString& sql);
+    // The same with parameters (":Name" placeholders, values taken in order).
+    int Execute(const QString& sql, const TParams* params);
+
+    // The version of the schema datasets' layout: "3.0" (column names such as "TABLE_NAME").
+    QString MetaDataVersion() const { return QStringLiteral("3.0"); }
+    // True when the driver reaches a Firebird or InterBase database.
+    bool IsFirebird() const;
+
+    // The open database of the connection, for the datasets.
+    QSqlDatabase Database() const;
+    // Datasets on the connection register themselves; closing the connection closes them.
+    void RegisterDataSet(TCustomSQLDataSet* dataSet);
+    void UnregisterDataSet(TCustomSQLDataSet* dataSet);
+    // Called by a dataset that has closed: without KeepConnection the last one closes the
+    // connection.
+    void DataSetClosed();
+
+    TConnectionNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+    TSQLConnectionLoginEvent OnLogin;
+
+protected:
+    virtual void DoConnect();
+    virtual void DoDisconnect();
+
+private:
+    void ConfigureDatabase(QSqlDatabase& db);
+    void Login(QString& userName, QString& password);
+    void EndTransaction(TDBXTransaction*& transaction, bool commit);
+    void CloseDataSets();
+
+    QString connectionName_;
+    QString driverName_;
+    QString connectionFileName_ = QStringLiteral("dbxconnections.ini");
+    QString sqlConnectionName_;  // the name of the QSqlDatabase connection
+    TStringList params_;
+    bool paramsLoaded_ = false;
+    bool loadParamsOnConnect_ = false;
+    bool keepConnection_ = true;
+    bool loginPrompt_ = false;
+    bool connected_ = false;
+    QPointer<TDBXTransaction> transaction_;
+    QList<QPointer<TCustomSQLDataSet>> dataSets_;
+};
+
+// Binds parameter values to a prepared query, converting dates, money and blobs.
+void BindParams(QSqlQuery& query, const TParams& params);
+// Runs a prepared or direct query and raises EDatabaseError with the driver's message.
+void ExecQuery(QSqlQuery& query, const QString& sql = {});
+// The driver's message of the last error of a query.
+QString QueryErrorText(const QSqlQuery& query);
+// The rows an executed statement changed: 0 for statements that change no rows (DDL).
+int RowsAffected(const QSqlQuery& query, const QString& sql);
+
+// An error of the driver layer, with its error code.
+class TDBXError : public EDatabaseError {
+public:
+    TDBXError(int errorCode, const QString& message) : EDatabaseError(message), errorCode_(errorCode) {}
+    int ErrorCode() const { return errorCode_; }
+    const char* ClassName() const override { return "TDBXError"; }
+    bool InheritsFrom(const char* name) const override
+    {
+        return qstrcmp(name, "TDBXError") == 0 || EDatabaseError::InheritsFrom(name);
+    }
+    [[noreturn]] void Raise() const override { throw *this; }
+    std::unique_ptr<Exception> Clone() const override { return std::make_unique<TDBXError>(*this); }
+
+private:
+    int errorCode_;
+};
+
+}  // namespace corvix

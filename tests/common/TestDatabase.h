@@ -1,0 +1,34 @@
+#pragma once
+
+// A fresh embedded Firebird database in a temporary folder, and a connection to it.
+
+#include "TestUtils.h"
+#include "dbx/SqlConnection.h"
+
+#include <memory>
+
+namespace corvix::test {
+
+class TestDatabase {
+public:
+    // Creates "test.fdb" in a new temporary folder and a connection (not yet open) whose
+    // parameters reach it embedded, through the driver name given.
+    explicit TestDatabase(const QString& driverName = QStringLiteral("Interbase"));
+    ~TestDatabase();
+
+    QString FileName() const { return folder_.File(QStringLiteral("test.fdb")); }
+    TSQLConnection& Connection() { return *connection_; }
+    // Runs statements one after the other (each autocommitted).
+    void Exec(const QStringList& statements);
+    const TempFolder& Folder() const { return folder_; }
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<TSQLConnection> connection_;
+};
+
+// Points Firebird's lock files at a folder of this user's, so that tests run by any user find
+// them writable; called by TestDatabase.
+void PrepareFirebirdEnvironment();
+
+}  // namespace corvix::test

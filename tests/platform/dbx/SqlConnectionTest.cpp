@@ -1,0 +1,199 @@
+#include "TestDatabase.h"
+#include "dbx/FirebirdDatabase.h"
+#include "dbx/SqlDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace corvix;
+using test::TestDatabase;
+
+namespace {
+
+TEST(SqlConnectionTest, ParametersComeFromTheConnectionFileSection)
+{
+    test::TempFolder folder;
+    folder.Write(QStringLiteral("dbxconnections.ini"),
+                 "[Other]\r\nDriverName=MSSQL\r\n\r\n[Main]\r\nDriverName=Interbase\r\nDatabase=x.fdb\r\n"
+                 "User_Name=SYSDBA\r\n");
+    TSQLConnection connection;
+    connection.SetConnectionName(QStringLiteral("main"));
+    connection.LoadParamsFromIniFile(folder.File(QStringLiteral("dbxconnections.ini")));
+    EXPECT_TRUE(connection.ParamsLoaded());
+    EXPECT_EQ(connection.DriverName(), "Interbase");
+    EXPECT_EQ(connection.Params().Values(QStringLiteral("Database")), "x.fdb");
+    connection.SetDriverName(QStringLiteral("MSSQL"));
+    EXPECT_EQ(connection.Params().Count(), 0);
+
+    connection.SetConnectionName(QStringLiteral("Missing"));
+    connection.LoadParamsFromIniFile(folder.File(QStringLiteral("dbxconnections.ini")));
+    EXPECT_EQ(connection.Params().Count(), 0);
+}
+
+TEST(SqlConnectionTest, LoadParamsOnConnectOpensTheEmbeddedDatabase)
+{
+    TestDatabase db;
+    db.Folder().Write(QStringLiteral("dbxconnections.ini"),
+                      ("[Dict]\r\nDriverName=UIB FireBird20\r\nDatabase=" + db.FileName() + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
+    TSQLConnection connection;
+    connection.SetConnectionName(QStringLiteral("Dict"));
+    connection.SetConnectionFileName(db.Folder().File(QStringLiteral("dbxconnections.ini")));
+    connection.SetLoadParamsOnConnect(true);
+    QStringList events;
+    connection.BeforeConnect = [&](TSQLConnection*) { events << "before"; };
+    connection.AfterConnect = [&](TSQLConnection*) { events << "after"; };
+    connection.AfterDisconnect = [&](TSQLConnection*) { events << "disconnected"; };
+    connection.Open();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(connection.DriverName(), "UIB FireBird20");
+    connection.Close();
+    EXPECT_EQ(events, QStringList({"before", "after", "disconnected"}));
+}
+
+TEST(SqlConnectionTest, DriversThatCannotRunHereRaiseNamingTheSystem)
+{
+    for (const char* driver : {"DevartOracle", "NexusDB1", "Unknown"}) {
+        TSQLConnection connection;
+        connection.SetDriverName(QString::fromLatin1(driver));
+        const QString error = test::ErrorOf([&] { connection.Open(); });
+        EXPECT_TRUE(error.startsWith("EDatabaseError: ")) << error.toStdString();
+        EXPECT_TRUE(error.contains("not available")) << error.toStdString();
+    }
+    TSQLConnection oracle;
+    oracle.SetDriverName(QStringLiteral("DevartOracle"));
+    EXPECT_TRUE(test::ErrorOf([&] { oracle.Open(); }).contains("Oracle"));
+}
+
+TEST(SqlConnectionTest, WrongDatabaseRaisesWithoutShowingThePassword)
+{
+    test::TempFolder folder;
+    test::PrepareFirebirdEnvironment();
+    TSQLConnection connection;
+    connection.SetDriverName(QStringLiteral("Interbase"));
+    connection.Params().SetValues(QStringLiteral("Database"), folder.File(QStringLiteral("missing.fdb")));
+    connection.Params().SetValues(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+    connection.Params().SetValues(QStringLiteral("Password"), QStringLiteral("s3cr3t-word"));
+    const QString error = test::ErrorOf([&] { connection.Open(); });
+    EXPECT_TRUE(error.startsWith("EDatabaseError: ")) << error.toStdString();
+    EXPECT_FALSE(error.contains("s3cr3t-word"));
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST(SqlConnectionTest, CreateDatabaseRefusesAnExistingFile)
+{
+    TestDatabase db;
+    EXPECT_TRUE(QFile::exists(db.FileName()));
+    EXPECT_TRUE(test::ErrorOf([&] { CreateFirebirdDatabase(db.FileName()); }).startsWith("EDatabaseError: Cannot create"));
+    // A name holding a quote stays one file name.
+    const QString quoted = db.Folder().File(QStringLiteral("o'brien.fdb"));
+    CreateFirebirdDatabase(quoted);
+    EXPECT_TRUE(QFile::exists(quoted));
+    EXPECT_THROW(CreateFirebirdDatabase(db.Folder().File(QStringLiteral("x.fdb")), {}, {}, QStringLiteral("UTF8 x")),
+                 EDatabaseError);
+}
+
+TEST(SqlConnectionTest, TransactionsCommitAndRollBack)
+{
+    TestDatabase db;
+    TSQLConnection& connection = db.Connection();
+    TDBXTransaction* none = nullptr;
+    EXPECT_EQ(test::ErrorOf([&] { connection.BeginTransaction(); }),
+              "EDatabaseError: Cannot perform this operation on a closed connection");
+    connection.RollbackFreeAndNil(none);
+    db.Exec({"CREATE TABLE T (A INTEGER)"});
+    EXPECT_FALSE(connection.InTransaction());
+
+    TDBXTransaction* transaction = connection.BeginTransaction();
+    EXPECT_TRUE(connection.InTransaction());
+    EXPECT_THROW(connection.BeginTransaction(), EDatabaseError);
+    EXPECT_EQ(connection.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1)")), 1);
+    connection.RollbackFreeAndNil(transaction);
+    EXPECT_EQ(transaction, nullptr);
+    EXPECT_FALSE(connection.InTransaction());
+
+    transaction = connection.BeginTransaction();
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("A"), ptInput)->SetValue(2);
+    EXPECT_EQ(connection.Execute(QStringLiteral("INSERT INTO T VALUES (:A)"), &params), 1);
+    connection.CommitFreeAndNil(transaction);
+
+    TSQLQuery query;
+    query.SetSQLConnection(&connection);
+    query.SetSQL(QStringLiteral("SELECT A FROM T"));
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("A"))->AsInteger(), 2);
+
+    // Closing the connection closes its datasets and rolls back what is open.
+    QPointer<TDBXTransaction> open = connection.BeginTransaction();
+    connection.ExecuteDirect(QStringLiteral("DELETE FROM T"));
+    connection.Close();
+    EXPECT_FALSE(query.Active());
+    EXPECT_TRUE(open.isNull());
+    EXPECT_FALSE(connection.InTransaction());
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 1);
+}
+
+TEST(SqlConnectionTest, LoginHookGivesTheUser)
+{
+    TestDatabase db;
+    TSQLConnection& connection = db.Connection();
+    connection.Params().SetValues(QStringLiteral("User_Name"), QString());
+    connection.SetLoginPrompt(true);
+    connection.OnLogin = [](TSQLConnection*, TStrings&) { Abort(); };
+    EXPECT_THROW(connection.Open(), EAbort);
+    EXPECT_FALSE(connection.Connected());
+    QString asked;
+    connection.OnLogin = [&](TSQLConnection*, TStrings& login) {
+        asked = login.Values(QStringLiteral("User_Name")) + "|" + login.Values(QStringLiteral("Password"));
+        login.SetValues(QStringLiteral("User_Name"), QStringLiteral("ALICE"));
+    };
+    connection.Open();
+    EXPECT_EQ(asked, "|");
+    TSQLQuery query;
+    query.SetSQLConnection(&connection);
+    query.SetSQL(QStringLiteral("SELECT TRIM(CURRENT_USER) U FROM RDB$DATABASE"));
+    query.Open();
+    EXPECT_EQ(query.Fields()[0]->AsString(), "ALICE");
+}
+
+TEST(SqlConnectionTest, WithoutKeepConnectionTheLastDataSetClosesIt)
+{
+    TestDatabase db;
+    TSQLConnection& connection = db.Connection();
+    connection.SetKeepConnection(false);
+    TSQLQuery query;
+    query.SetSQLConnection(&connection);
+    query.SetSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    query.Open();
+    EXPECT_TRUE(connection.Connected());
+    query.Close();
+    EXPECT_FALSE(connection.Connected());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SqlConnectionTest, FreeingTheConnectionDetachesItsDataSets)
+{
+    TestDatabase db;
+    auto connection = std::make_unique<TSQLConnection>();
+    connection->SetDriverName(QStringLiteral("Interbase"));
+    connection->Params().Assign(&db.Connection().Params());
+    TSQLQuery first;
+    TSQLQuery second;
+    for (TSQLQuery* query : {&first, &second}) {
+        query->SetSQLConnection(connection.get());
+        query->SetSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        query->Open();
+    }
+    connection.reset();
+    EXPECT_FALSE(first.Active());
+    EXPECT_EQ(first.SQLConnection(), nullptr);
+    EXPECT_EQ(second.SQLConnection(), nullptr);
+}
+
+}  // namespace
