@@ -36,6 +36,7 @@ void EmptyInstanceCache()
 }  // namespace
 
 void SetMessageFileOpener(TMessageFileOpener opener) { Opener() = std::move(opener); }
+TMessageFileOpener MessageFileOpener() { return Opener(); }
 
 TMessageTranslator::TMessageTranslator(TComponent* owner) : TComponent(owner) {}
 

@@ -42,6 +42,7 @@ using TMessageFileOpener = std::function<std::unique_ptr<TMessageFile>(const QSt
                                                                       TAppLanguage language)>;
 // Registers the reader of message files; without one no translation is ever found.
 void SetMessageFileOpener(TMessageFileOpener opener);
+TMessageFileOpener MessageFileOpener();
 
 // Translates the messages of the message units from the message files of the current language,
 // keeping every file it opened until the language or the repository changes.

@@ -699,10 +699,10 @@ void TCDSTranslator::CountStatistics(const TDataPacket& packet)
 void TCDSTranslator::StoreStatText(QByteArray& fileText, const TDataPacket& packet)
 {
     CountStatistics(packet);
-    StatStringList = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
+    statStringList_ = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
                       QStringLiteral("@=%1").arg(MsgAutoTranslated), QStringLiteral("?=%1").arg(MsgToVerify),
                       QStringLiteral("0=%1").arg(MsgToIgnore)};
-    InsertStatBlock(fileText, StatStringList);
+    InsertStatBlock(fileText, statStringList_);
 }
 
 double TCDSTranslator::PercTranslated() const
@@ -1056,10 +1056,10 @@ void TCDSTrxRepository::CountStatistics(const TDataPacket& packet)
 void TCDSTrxRepository::StoreStatText(QByteArray& fileText, const TDataPacket& packet)
 {
     CountStatistics(packet);
-    StatStringList = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
+    statStringList_ = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
                       QStringLiteral("@=%1").arg(MsgAutoTranslated),
                       QStringLiteral("Lang:=%1").arg(AppLanguageToStr(language_))};
-    InsertStatBlock(fileText, StatStringList);
+    InsertStatBlock(fileText, statStringList_);
 }
 
 double TCDSTrxRepository::PercTranslated() const

@@ -282,7 +282,7 @@ private:
     TField* trxStrField_ = nullptr;
     TField* origStrField_ = nullptr;
     TCDSTranslator* inheritedTranslator_ = nullptr;
-    QStringList StatStringList;
+    QStringList statStringList_;
     TTrxStatusSet activeFilter_;
 };
 
@@ -375,7 +375,7 @@ private:
     TField* origValueField_ = nullptr;
     TField* trxField_ = nullptr;
     TField* countField_ = nullptr;
-    QStringList StatStringList;
+    QStringList statStringList_;
     TDictFilterSpec filterSpec_;
 };
 

@@ -203,7 +203,11 @@ bool TPermaAttribute::IsUnique() const
 
 TPermaObject* TPermaAttribute::Owner() const
 {
-    return static_cast<TPermaObject*>(TPermaAbstractAttribute::Owner());
+    TPermaAbstractObject* owner = TPermaAbstractAttribute::Owner();
+    auto* object = dynamic_cast<TPermaObject*>(owner);
+    if (owner && !object)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return object;
 }
 
 void TPermaAttribute::SetOwner(TPermaObject* value)

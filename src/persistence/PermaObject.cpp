@@ -201,7 +201,8 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
         const QString name = processor->PeekTagName();
         TPermaAttributeMetadata* attribute =
             name.startsWith(QLatin1Char('/')) ? nullptr : members->Find(name);
-        if (!attribute) {
+        // An attribute of unknown type has no value the binary form could hold.
+        if (!attribute || attribute->AttributeType() == atUnknown) {
             processor->Skip();
             continue;
         }
@@ -247,7 +248,7 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
         case atDateTime:
         case atDate:
         case atTime: writer->WriteDate(CompactTextToDateTime(readText().trimmed())); break;
-        case atUnknown: readText(); break;
+        case atUnknown: break;
         }
         processor->ReadTag();
     }
@@ -427,8 +428,8 @@ int TPermaObject::IntfRelease()
 void TPermaObject::Destroy()
 {
     // The memory goes also when a hook fails; the failure passes on afterwards.
-    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(this,
-                                                                  [](TPermaObject* o) { delete o; });
+    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(
+        this, [](TPermaObject* o) { delete o; });
     TearDown();
 }
 

@@ -14,22 +14,22 @@ class MultiLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetTrxPropListHooks({});
         FinalizeMultiLanguage();
         InitializeMultiLanguage();
-        SetMessageCacheEmptier([this] { ++cacheEmptied; });
+        cacheEmptied = 0;
     }
     void TearDown() override
     {
-        SetMessageCacheEmptier({});
-        SetTrxPropListHooks({});
         FinalizeMultiLanguage();
         InitializeMultiLanguage();
     }
 
     test::TempFolder folder;
-    test::Override<QString> root{RegistryRootFolder, SetRegistryRootFolder, folder.Path()};
     int cacheEmptied = 0;
+    test::Override<QString> root{RegistryRootFolder, SetRegistryRootFolder, folder.Path()};
+    test::Override<TTrxPropListHooks> hooks{TrxPropListHooks, SetTrxPropListHooks, TTrxPropListHooks()};
+    test::Override<std::function<void()>> emptier{MessageCacheEmptier, SetMessageCacheEmptier,
+                                                  [this] { ++cacheEmptied; }};
 };
 
 const QString kCompany = QStringLiteral("Veltrane");

@@ -66,6 +66,28 @@ public:
     TPermaString* _Name = nullptr;
 };
 
+// A class whose object-valued, blob and date attributes exist in the model only: enough for
+// the conversion between the binary and the XML form.
+class TTestHolder : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+void AddHolderModel()
+{
+    TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
+    if (classes->Find("TTestHolder"))
+        return;
+    TPermaClassMetadata* holder = classes->Add();
+    holder->SetName("TTestHolder");
+    AddTestAttribute(holder, "Part", atPart)->SetObjectClassName("TTestPerson");
+    AddTestAttribute(holder, "Items", atParts)->SetObjectClassName("TTestPerson");
+    AddTestAttribute(holder, "Ref", atReference)->SetObjectClassName("TTestPerson");
+    AddTestAttribute(holder, "Blob", atBlob);
+    AddTestAttribute(holder, "When", atDateTime);
+    AddTestAttribute(holder, "Lost", atUnknown);
+}
+
 class PermaObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,12 +96,14 @@ protected:
         static const bool registered = [] {
             PermaRegisterClassOf<TTrackedObject>();
             PermaRegisterClassOf<TUnmodelled>();
+            PermaRegisterClassOf<TTestHolder>();
             return true;
         }();
         (void)registered;
         TTrackedObject::destroyed = 0;
         TTrackedObject::onInitialize = {};
         TTrackedObject::onFinalize = {};
+        AddHolderModel();
     }
 
     TPermaTestConnector connector;
@@ -356,6 +380,57 @@ TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
 
     TPermaHolder<TTestPerson> anonymous = NewPermaObject<TTestPerson>();
     EXPECT_FALSE(XmlOf(anonymous.Get()).contains("<Id>"));
+}
+
+// Nested objects (parts and references), collections, bytes and dates convert both ways.
+TEST_F(PermaObjectTest, ObjectValuedAttributesConvertBetweenTheForms)
+{
+    const QString xml =
+        "<TTestHolder><Id>H</Id>"
+        "<Part><TTestPerson><Id>P</Id><Age>3</Age></TTestPerson></Part>"
+        "<Items><TTestPerson><Id>A</Id></TTestPerson><TTestPerson><Id>B</Id>"
+        "<Name>b</Name></TTestPerson></Items>"
+        "<Ref><TTestPerson><Id>R</Id></TTestPerson></Ref>"
+        "<Blob>0A0BFF</Blob><When>20200102030405006</When></TTestHolder>";
+    TBytesStream text(QByteArray(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2));
+    TMemoryStream binary;
+    ConvertXmlToBinary(&text, &binary);
+    binary.SetPosition(0);
+    TMemoryStream back;
+    ConvertBinaryToXml(&binary, &back);
+    QString produced = QString::fromUtf8(back.Memory());
+    produced.replace(QRegularExpression(">\\s+<"), "><");
+    EXPECT_EQ(produced.trimmed(), xml);
+
+    const QString unknown = "<TTestHolder><Lost>whatever</Lost><Blob></Blob></TTestHolder>";
+    TBytesStream unknownText(
+        QByteArray(reinterpret_cast<const char*>(unknown.utf16()), unknown.size() * 2));
+    TMemoryStream unknownBinary;
+    ConvertXmlToBinary(&unknownText, &unknownBinary);
+    unknownBinary.SetPosition(0);
+    TMemoryStream unknownBack;
+    ConvertBinaryToXml(&unknownBinary, &unknownBack);
+    produced = QString::fromUtf8(unknownBack.Memory());
+    produced.replace(QRegularExpression(">\\s+<"), "><");
+    EXPECT_EQ(produced.trimmed(), "<TTestHolder><Blob></Blob></TTestHolder>");
+}
+
+TEST_F(PermaObjectTest, AnUnknownValueTagIsAStreamError)
+{
+    TMemoryStream binary;
+    {
+        TPermaWriter writer(&binary);
+        writer.WriteStr("TTestHolder");
+        writer.WriteStr("H");
+        writer.WriteStr("Blob");
+        writer.WriteSet({"a"});
+        writer.WriteListEnd();
+        writer.WriteListEnd();
+    }
+    binary.SetPosition(0);
+    TMemoryStream xml;
+    EXPECT_EQ(ErrorOf([&] { ConvertBinaryToXml(&binary, &xml); }),
+              "EPermaStreamError: Tipo di valore non valido: 'vaSet'");
 }
 
 TEST_F(PermaObjectTest, StoringAClassWithoutModelRaises)

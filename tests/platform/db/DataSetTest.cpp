@@ -33,28 +33,7 @@ protected:
         ds.AddRow({1, QStringLiteral("Anna"), QStringLiteral("A")});
         ds.AddRow({2, QStringLiteral("Bruno"), QStringLiteral("B")});
         ds.AddRow({3, QStringLiteral("Carla"), QStringLiteral("C")});
-        auto hook = [this](TDataSetNotifyEvent& event, const char* name) {
-            event = [this, name](TDataSet*) { log << QString::fromLatin1(name); };
-        };
-        hook(ds.BeforeOpen, "BeforeOpen");
-        hook(ds.AfterOpen, "AfterOpen");
-        hook(ds.BeforeClose, "BeforeClose");
-        hook(ds.AfterClose, "AfterClose");
-        hook(ds.BeforeInsert, "BeforeInsert");
-        hook(ds.AfterInsert, "AfterInsert");
-        hook(ds.BeforeEdit, "BeforeEdit");
-        hook(ds.AfterEdit, "AfterEdit");
-        hook(ds.BeforePost, "BeforePost");
-        hook(ds.AfterPost, "AfterPost");
-        hook(ds.BeforeCancel, "BeforeCancel");
-        hook(ds.AfterCancel, "AfterCancel");
-        hook(ds.BeforeDelete, "BeforeDelete");
-        hook(ds.AfterDelete, "AfterDelete");
-        hook(ds.BeforeRefresh, "BeforeRefresh");
-        hook(ds.AfterRefresh, "AfterRefresh");
-        hook(ds.BeforeScroll, "BeforeScroll");
-        hook(ds.AfterScroll, "AfterScroll");
-        hook(ds.OnNewRecord, "OnNewRecord");
+        LogEvents(ds, log);
     }
 
     QString Name() const { return ds.FieldByName(QStringLiteral("Name"))->AsString(); }
