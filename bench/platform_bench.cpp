@@ -210,7 +210,7 @@ std::vector<TCase> Cases()
     // A per-call path on an indexed dataset of n rows, against a binary search per call.
     // With `cloned`, a second cursor is open on the records while the path runs.
     auto keyed = [&cases, perCall](const char* name, std::function<void(TClientDataSet&, int call, int n)> step,
-                                  bool indexed = true, bool cloned = false) {
+                                   bool indexed = true, bool cloned = false) {
         cases.push_back({name, "std::lower_bound",
                          [step, indexed, cloned](int n) {
                              auto cds = std::make_shared<std::unique_ptr<TClientDataSet>>();
@@ -245,10 +245,13 @@ std::vector<TCase> Cases()
         cds.SetRecNo(1 + (i * 7919) % n);
         cds.InsertRecord({n + i, QStringLiteral("New"), 1.0});
     });
-    keyed("insert and post, no index", [](TClientDataSet& cds, int i, int n) {
-        cds.SetRecNo(1 + (i * 7919) % n);
-        cds.InsertRecord({n + i, QStringLiteral("New"), 1.0});
-    }, false);
+    keyed(
+        "insert and post, no index",
+        [](TClientDataSet& cds, int i, int n) {
+            cds.SetRecNo(1 + (i * 7919) % n);
+            cds.InsertRecord({n + i, QStringLiteral("New"), 1.0});
+        },
+        false);
     keyed("delete", [](TClientDataSet& cds, int i, int n) {
         cds.SetRecNo(1 + (i * 7919) % (n - i));
         cds.Delete();
@@ -265,12 +268,15 @@ std::vector<TCase> Cases()
         } catch (const EDatabaseError&) {
         }
     });
-    keyed("edit and post, a clone open", [](TClientDataSet& cds, int i, int n) {
-        cds.SetRecNo(1 + (i * 7919) % n);
-        cds.Edit();
-        cds.FieldByName(QStringLiteral("Id"))->SetAsInteger(n + i);
-        cds.Post();
-    }, true, true);
+    keyed(
+        "edit and post, a clone open",
+        [](TClientDataSet& cds, int i, int n) {
+            cds.SetRecNo(1 + (i * 7919) % n);
+            cds.Edit();
+            cds.FieldByName(QStringLiteral("Id"))->SetAsInteger(n + i);
+            cds.Post();
+        },
+        true, true);
 
     // Walking and searching every row.
     auto scan = [&cases, perRow](const char* name, const char* floor, std::function<void(TClientDataSet&)> setup,
@@ -300,39 +306,40 @@ std::vector<TCase> Cases()
             return r[2].toDouble() >= 500 && r[1].toString() != QLatin1String("x");
         }));
     };
-    scan("walk under a filter", "std::count_if", amountFilter,
-         [](TClientDataSet& cds, int) {
-             int count = 0;
-             for (cds.First(); !cds.Eof(); cds.Next())
-                 ++count;
-         },
-         countFloor);
-    scan("RecordCount under a filter, first call", "std::count_if", amountFilter,
-         [](TClientDataSet& cds, int) {
-             Keep(cds.RecordCount());
-         },
-         countFloor);
-    scan("RecordCount under a filter, n calls after the first", "std::count_if once",
-         [amountFilter](TClientDataSet& cds) {
-             amountFilter(cds);
-             cds.RecordCount();
-         },
-         [](TClientDataSet& cds, int n) {
-             for (int i = 0; i < n; ++i)
-                 Keep(cds.RecordCount());
-         },
-         countFloor);
-    scan("Locate, last row", "std::find_if", [](TClientDataSet&) {},
-         [](TClientDataSet& cds, int) {
-             cds.Last();
-             const QVariant name = cds.FieldByName(QStringLiteral("Name"))->Value();
-             cds.First();
-             cds.Locate(QStringLiteral("Name"), name, {});
-         },
-         [](const std::vector<Row>& rows, int) {
-             const QVariant name = rows.back()[1];
-             Keep(std::find_if(rows.begin(), rows.end(), [&name](const Row& r) { return r[1] == name; }) != rows.end());
-         });
+    scan(
+        "walk under a filter", "std::count_if", amountFilter,
+        [](TClientDataSet& cds, int) {
+            int count = 0;
+            for (cds.First(); !cds.Eof(); cds.Next())
+                ++count;
+        },
+        countFloor);
+    scan(
+        "RecordCount under a filter, first call", "std::count_if", amountFilter,
+        [](TClientDataSet& cds, int) { Keep(cds.RecordCount()); }, countFloor);
+    scan(
+        "RecordCount under a filter, n calls after the first", "std::count_if once",
+        [amountFilter](TClientDataSet& cds) {
+            amountFilter(cds);
+            cds.RecordCount();
+        },
+        [](TClientDataSet& cds, int n) {
+            for (int i = 0; i < n; ++i)
+                Keep(cds.RecordCount());
+        },
+        countFloor);
+    scan(
+        "Locate, last row", "std::find_if", [](TClientDataSet&) {},
+        [](TClientDataSet& cds, int) {
+            cds.Last();
+            const QVariant name = cds.FieldByName(QStringLiteral("Name"))->Value();
+            cds.First();
+            cds.Locate(QStringLiteral("Name"), name, {});
+        },
+        [](const std::vector<Row>& rows, int) {
+            const QVariant name = rows.back()[1];
+            Keep(std::find_if(rows.begin(), rows.end(), [&name](const Row& r) { return r[1] == name; }) != rows.end());
+        });
 
     cases.push_back({"member map of a class", "vector of names sorted, unique",
                      [](int n) {
@@ -359,8 +366,7 @@ std::vector<TCase> Cases()
                      perRow});
 
     cases.push_back({"model from XML (classes of 30 attributes)", "QXmlStreamReader walk",
-                     [](int n) { return XmlLoad(ModelXml(n)); }, [](int n) { return XmlWalk(ModelXml(n)); },
-                     perRow});
+                     [](int n) { return XmlLoad(ModelXml(n)); }, [](int n) { return XmlWalk(ModelXml(n)); }, perRow});
     return cases;
 }
 
@@ -404,8 +410,9 @@ int main(int argc, char** argv)
     const QByteArray xml = ModelXml(1000 * 30);
     const double load = Seconds([&] { return XmlLoad(xml); });
     const double walk = Seconds([&] { return XmlWalk(xml); });
-    std::printf("\nmodel of 1,000 classes x 30 attributes from XML (%lld bytes): %.1f ms, "
-                "QXmlStreamReader walk %.1f ms, ratio %.2f\n",
-                static_cast<long long>(xml.size()), load * 1e3, walk * 1e3, load / walk);
+    std::printf(
+        "\nmodel of 1,000 classes x 30 attributes from XML (%lld bytes): %.1f ms, "
+        "QXmlStreamReader walk %.1f ms, ratio %.2f\n",
+        static_cast<long long>(xml.size()), load * 1e3, walk * 1e3, load / walk);
     return 0;
 }

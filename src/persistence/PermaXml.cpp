@@ -565,8 +565,7 @@ TPermaTextToBinaryConverter::TPermaTextToBinaryConverter(TStream* input, TStream
 
 TPermaTextToBinaryConverter::TPermaTextToBinaryConverter(const QString& input, TStream* output)
     : processor_(input), writer_(output)
-{
-}
+{}
 
 void TPermaTextToBinaryConverter::Flush()
 {

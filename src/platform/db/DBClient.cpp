@@ -28,7 +28,8 @@ struct TCdsRecord {
 // of equal keys (a violation being refused) are told apart by their ids. Each record's place is
 // kept by its pointer, so that taking it out needs no search.
 struct TCdsKeyIndex {
-    using TCompare = int (*)(const TClientDataSet::TIndexSpec&, const QVector<QVariant>&, const QVector<QVariant>&, int);
+    using TCompare = int (*)(const TClientDataSet::TIndexSpec&, const QVector<QVariant>&, const QVector<QVariant>&,
+                             int);
     struct TLess {
         const TCdsKeyIndex* Index;
         bool operator()(const TCdsRecord* a, const TCdsRecord* b) const
@@ -39,8 +40,7 @@ struct TCdsKeyIndex {
     };
     TCdsKeyIndex(TClientDataSet::TIndexSpec spec, TCompare compare)
         : Spec(std::move(spec)), Compare(compare), Records(TLess{this})
-    {
-    }
+    {}
     using TRecords = std::set<const TCdsRecord*, TLess>;
     void Insert(const TCdsRecord* record)
     {
@@ -609,10 +609,12 @@ const std::vector<TClientDataSet::TUniqueSpec>& TClientDataSet::UniqueSpecs() co
         if (defs.Items(i)->Options & (ixPrimary | ixUnique))
             unique.push_back(defs.Items(i));
     const bool same = unique.size() == uniqueSpecs_.size() &&
-                      std::equal(unique.begin(), unique.end(), uniqueSpecs_.begin(), [](const TIndexDef* def, const TUniqueSpec& spec) {
-                          return def == spec.Def && def->Fields == spec.Fields && def->Options == spec.Options &&
-                                 def->DescFields == spec.DescFields && def->CaseInsFields == spec.CaseInsFields;
-                      });
+                      std::equal(unique.begin(), unique.end(), uniqueSpecs_.begin(),
+                                 [](const TIndexDef* def, const TUniqueSpec& spec) {
+                                     return def == spec.Def && def->Fields == spec.Fields &&
+                                            def->Options == spec.Options && def->DescFields == spec.DescFields &&
+                                            def->CaseInsFields == spec.CaseInsFields;
+                                 });
     if (!same) {
         std::vector<TUniqueSpec> specs;
         for (const TIndexDef* def : unique)
@@ -630,7 +632,8 @@ void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TC
         const TIndexSpec& ix = unique.Spec;
         TCdsKeyIndex& index = KeyIndexOf(ix);
         const auto first = index.Records.lower_bound(&probe);
-        for (auto it = first; it != index.Records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0; ++it)
+        for (auto it = first; it != index.Records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0;
+             ++it)
             if (*it != self)
                 DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
         index.Hint = first;
@@ -694,11 +697,10 @@ void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
     if (record->Status == usDeleted || !InRange(record))
         return;
     const int count = ViewCount();
-    const int at = !index_.Slots.isEmpty()
-        ? view_->CountWhile([this, record](const TCdsRecord* r) {
-              return CompareKeys(index_, r->Values, record->Values, index_.Slots.size()) <= 0;
-          })
-        : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
+    const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record](const TCdsRecord* r) {
+        return CompareKeys(index_, r->Values, record->Values, index_.Slots.size()) <= 0;
+    })
+                                           : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
     view_->Insert(at, record);
     ViewChanged();
     lastPlace_ = {viewVersion_, record->Id, at};
@@ -879,7 +881,8 @@ int TClientDataSet::RecordCount() const
     if (!cached) {
         int count = 0;
         if (const TFilterExpression* filter = PlainFilter() ? FilterExpression() : nullptr)
-            view_->ForEach([this, filter, &count](const TCdsRecord* r) { count += filter->Evaluate(*this, r->Values) ? 1 : 0; });
+            view_->ForEach(
+                [this, filter, &count](const TCdsRecord* r) { count += filter->Evaluate(*this, r->Values) ? 1 : 0; });
         else
             view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
         filteredCount_ = count;
@@ -1250,8 +1253,7 @@ void TClientDataSet::ApplyIndex(const QString& indexName, const QString& fieldNa
     index_ = CurrentSpec();
     restore.dismiss();
     rangeActive_ = false;
-    const int id = cursor_ >= 0 && cursor_ < ViewCount() && !IsEmpty()
-                       ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
+    const int id = cursor_ >= 0 && cursor_ < ViewCount() && !IsEmpty() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
     ReloadCursor(id);
 }
 
@@ -1330,9 +1332,8 @@ int TClientDataSet::KeyCount(const QVariantList& values) const
 // key's.
 int TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
 {
-    return view_->CountWhile([this, &key, count](const TCdsRecord* r) {
-        return CompareKeys(index_, r->Values, key, count) < 0;
-    });
+    return view_->CountWhile(
+        [this, &key, count](const TCdsRecord* r) { return CompareKeys(index_, r->Values, key, count) < 0; });
 }
 
 bool TClientDataSet::FindKey(const QVariantList& values)

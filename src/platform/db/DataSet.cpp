@@ -1331,10 +1331,10 @@ TGetResult TDataSet::GetListRecord(int& cursor, int count, TGetMode mode, TRecor
 
 bool TDataSet::ValueIsTheSlot(const TField* field)
 {
-    static const QMetaObject* const classes[] = {
-        &TStringField::staticMetaObject, &TWideStringField::staticMetaObject, &TIntegerField::staticMetaObject,
-        &TSmallintField::staticMetaObject, &TWordField::staticMetaObject, &TAutoIncField::staticMetaObject,
-        &TLargeintField::staticMetaObject, &TFloatField::staticMetaObject};
+    static const QMetaObject* const classes[] = {&TStringField::staticMetaObject,   &TWideStringField::staticMetaObject,
+                                                 &TIntegerField::staticMetaObject,  &TSmallintField::staticMetaObject,
+                                                 &TWordField::staticMetaObject,     &TAutoIncField::staticMetaObject,
+                                                 &TLargeintField::staticMetaObject, &TFloatField::staticMetaObject};
     return field->FieldKind() == fkData && field->FieldNo() > 0 && field->CalcOffset() < 0 &&
            std::find(std::begin(classes), std::end(classes), field->metaObject()) != std::end(classes) &&
            !IsCurrencySlot(field->DataType(), field->Size());
@@ -1463,11 +1463,11 @@ struct TFilterExpression::Node {
     enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;  // comparison operator
     QString name;  // field name
     QVariant value;  // literal
-    QString text;  // the literal as text
+    QString text;    // the literal as text
     double number = 0;  // the literal as a number, when numberOk
     bool numberOk = false;
     bool textual = false;  // the literal is a string
-    bool null = true;  // the literal is null
+    bool null = true;      // the literal is null
     std::unique_ptr<Node> left;
     std::unique_ptr<Node> right;
     mutable QPointer<TField> field;
@@ -1651,9 +1651,9 @@ private:
         }
         if (token_.type != Token::Op)
             Fail();
-        static const QHash<QString, Node::Op> ops = {{QStringLiteral("="), Node::Eq}, {QStringLiteral("<>"), Node::Ne},
-                                                     {QStringLiteral("<"), Node::Lt}, {QStringLiteral(">"), Node::Gt},
-                                                     {QStringLiteral("<="), Node::Le}, {QStringLiteral(">="), Node::Ge}};
+        static const QHash<QString, Node::Op> ops = {
+            {QStringLiteral("="), Node::Eq}, {QStringLiteral("<>"), Node::Ne}, {QStringLiteral("<"), Node::Lt},
+            {QStringLiteral(">"), Node::Gt}, {QStringLiteral("<="), Node::Le}, {QStringLiteral(">="), Node::Ge}};
         const Node::Op op = ops.value(token_.text);
         Advance();
         auto node = Make(Node::Compare, std::move(left), ParseOperand());
@@ -1763,12 +1763,15 @@ bool CompareValues(const QVariant& a, const QVariant& b, TFilterNode::Op op, TFi
 bool CompareWithLiteral(const QVariant& a, const TFilterNode& literal, TFilterNode::Op op, TFilterOptions options)
 {
     const int type = a.typeId();
-    const auto number = [&](double da) { return Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op); };
+    const auto number = [&](double da) {
+        return Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op);
+    };
     // Texts and numbers are never null variants; a null literal matches nothing.
     if (literal.null)
         return false;
     switch (type) {
-    case QMetaType::QString: return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options);
+    case QMetaType::QString:
+        return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options);
     case QMetaType::Double:
         if (literal.numberOk)
             return number(*static_cast<const double*>(a.constData()));

@@ -6,10 +6,10 @@
 #include "Bcd.h"
 #include "Formats.h"
 
+#include <gtest/gtest.h>
 #include <QDataStream>
 #include <QMetaEnum>
 #include <set>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -904,12 +904,12 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
         return list;
     };
     const std::pair<const char*, QStringList> cases[] = {
-        {"Code = 5", {"5"}},                      // text against the literal's text
-        {"Code > 1", {"5", "10", "abc"}},         // ordered as text
-        {"Amount > 10", {"05", "10"}},            // as numbers
-        {"Amount < '12'", {"5", "abc"}},          // a numeric text literal is a number
-        {"Amount = 'x'", {}},                     // any other text compares as text
-        {"Code = '0*'", {"05"}},                  // partial match
+        {"Code = 5", {"5"}},               // text against the literal's text
+        {"Code > 1", {"5", "10", "abc"}},  // ordered as text
+        {"Amount > 10", {"05", "10"}},     // as numbers
+        {"Amount < '12'", {"5", "abc"}},   // a numeric text literal is a number
+        {"Amount = 'x'", {}},              // any other text compares as text
+        {"Code = '0*'", {"05"}},           // partial match
         {"Code <> '0*' and Amount >= 5", {"5", "10"}},
         {"Amount = null", {}},
     };
