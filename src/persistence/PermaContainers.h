@@ -15,6 +15,8 @@ class TPermaObjectReferenceList;
 using TPermaSortCompare = std::function<int(TPermaObject* holder, TPermaObject* obj1, TPermaObject* obj2)>;
 
 // The base of the containers: checked indexes, content-change notifications of the owner.
+// Parts take over the count the caller hands in with Add, Insert and Items[i]; references take
+// a count of their own and the caller keeps its count.
 class TPermaContainer : public TPermaComplex {
     Q_GADGET
     CORVIX_CLASS
@@ -22,6 +24,7 @@ public:
     int Add(TPermaObject* object);
     int AddReference(const QString& objectClassName, const QString& objectId);
     void Insert(int index, TPermaObject* object);
+    // The object at index, loaded when needed; nil for a reference whose object is missing.
     TPermaObject* Items(int index) { return GetItems(index); }
     TPermaObject* GetItems(int index);
     void SetItems(int index, TPermaObject* object);
@@ -50,6 +53,13 @@ public:
 
 protected:
     void CheckIndex(int index) const;
+    // Whether Add takes over the caller's count (parts) or takes one of its own (references).
+    virtual bool TakesOverCount() const = 0;
+    // Adds an object made for the container: its one count stays with the container.
+    void AddMade(TPermaObject* object);
+    // Clear, then every object of source in order: the object itself when share, else a clone on
+    // this attribute's connector.
+    void AssignItems(TPermaContainer* source, bool share);
     virtual TPermaObject* GetLoadedItem(int index) { return GetItems(index); }
     virtual int InternalAdd(TPermaObject* object) = 0;
     virtual int InternalAddReference(const QString& objectClassName, const QString& objectId) = 0;
@@ -84,6 +94,7 @@ public:
     void ValidateObject(TPermaObject* object) override;
 
 protected:
+    bool TakesOverCount() const override { return true; }
     TPermaObject* GetLoadedItem(int index) override;
     int InternalAdd(TPermaObject* object) override;
     int InternalAddReference(const QString& objectClassName, const QString& objectId) override;
@@ -100,10 +111,18 @@ protected:
     void ReadValue(TPermaReader* reader) override;
 
 private:
+    // Embedded storage (the metadata is required).
+    bool IsEmbeddedList() const;
+    TList* Objects() const;
+    TPermaObjectReferenceList* References() const;
+    // Gives the object this container's owner as owner context.
+    void Adopt(TPermaObject* object);
+    void ReleaseItem(int index);
+
     bool allowOwned_ = false;
     // Embedded storage: the objects, one count each; external storage: owning references.
-    std::unique_ptr<TList> objects_;
-    std::unique_ptr<TPermaObjectReferenceList> references_;
+    mutable std::unique_ptr<TList> objects_;
+    mutable std::unique_ptr<TPermaObjectReferenceList> references_;
 };
 
 // Referenced objects, each held by an owning reference.
@@ -118,18 +137,18 @@ public:
     bool GetAllowOwned() const override { return allowOwned_; }
     void SetAllowOwned(bool value) { allowOwned_ = value; }
     TPermaConnector* GetConnector() const override;
-    void SetConnector(TPermaConnector* value) { connector_ = value; }
+    void SetConnector(TPermaConnector* value);
     int Count() const override;
     TPermaObjectReference* RefItems(int index) const;
     void DestroyObject(int index);
     bool DestroyObject(TPermaObject* object);
-    void LoadObjectsFromStream(TStream* stream) override;
     void LoadReferencesFromStream(TStream* stream);
     void SaveReferencesToStream(TStream* stream);
     void Assign(const TPersistent* source) override;
     void ValidateObject(TPermaObject* object) override;
 
 protected:
+    bool TakesOverCount() const override { return false; }
     TPermaObject* GetLoadedItem(int index) override;
     int InternalAdd(TPermaObject* object) override;
     int InternalAddReference(const QString& objectClassName, const QString& objectId) override;

@@ -21,7 +21,8 @@ public:
     static std::unique_ptr<TPermaObjectReference> Clone(const TPermaObjectReference* source, bool ownsInstance,
                                                         TPermaComplex* owner);
 
-    // The held object; null for none and for a reference whose loading failed.
+    // The held object; null for none and for a reference whose loading failed. An owning
+    // reference holds one count on it (and lists its owner in the object's RefBy list).
     TPermaObject* Instance() const;
     void SetInstance(TPermaObject* value);
     void AssignInstance(TPermaObject* instance);
@@ -34,6 +35,7 @@ public:
     TPermaComplex* Owner() const { return owner_; }
     TPermaAbstractObjectData* ObjectData() const { return objectData_.get(); }
 
+    // Drops the held instance; the class name and Id stay.
     void DestroyInstance();
     void Reset();
     void ReferenceObject(const QString& objectClassName, const QString& objectId,
@@ -45,7 +47,8 @@ public:
     bool HasInstance() const;
     bool HasReference() const { return !ObjectClassName().isEmpty(); }
     bool IsBroken() const { return broken_; }
-    // The object, loaded when needed (retried on every call while broken).
+    // The object, loaded when needed (retried on every call while broken). A non-owning
+    // reference keeps no pointer to an object it loads: only class name and Id.
     TPermaObject* Dereference(TPermaConnector* connector, bool ownsInstance, bool retry = false);
     void RetrieveObjectFromObjectData(TPermaConnector* connector);
 
@@ -58,6 +61,11 @@ public:
 
 private:
     void ReplaceInstance(TPermaObject* instance, bool ownsInstance);
+    // Gives back the count and the RefBy entry of an owned instance; the field becomes null.
+    void ReleaseInstance();
+    // Class name and Id of the held instance into the stored fields.
+    void KeepSignature();
+    TPermaObject* RetrieveInstance(TPermaConnector* connector);
 
     TPermaObject* instance_ = nullptr;
     bool broken_ = false;
@@ -84,6 +92,10 @@ public:
     virtual void ValidateObject(TPermaObject* object);
     virtual bool AttachObject(TPermaObject* object) { return false; }
     virtual bool DetachObject(TPermaObject* object) { return false; }
+
+protected:
+    // The validation error for an object of a class that is not RequiredClass nor derived from it.
+    [[noreturn]] void InvalidClassError(const QString& objectClassName) const;
 };
 
 // An attribute that holds one object.
@@ -107,6 +119,9 @@ public:
 
 protected:
     void DoSetAsObject(TPermaObject* value) override { SetValue(value); }
+    // The object in a blob column, read on Connector in its blob format, with one count for the
+    // caller; null for a null stream.
+    TPermaObject* ReadBlobObject(TStream* stream);
 };
 
 // One owned part object, made on first read.
@@ -118,7 +133,9 @@ public:
     ~TPermaPart() override;
 
     bool GetAllowOwned() const override;
+    // Made on first read, owned by the attribute's owner.
     TPermaObject* GetValue() const override;
+    // Takes over the count the caller hands in.
     void SetValue(TPermaObject* value) override;
     bool HasValue() const override { return value_ != nullptr; }
     void ValidateObject(TPermaObject* object) override;
@@ -161,12 +178,14 @@ public:
     void ReferenceObject(const QString& objectClassName, const QString& objectId);
 
     TPermaObject* GetValue() const override;
+    // The reference takes a count of its own; the caller keeps its count.
     void SetValue(TPermaObject* value) override;
     bool HasValue() const override;
     void ValidateObject(TPermaObject* object) override;
     bool GetIsDefault() const override;
     void Reset() override;
     void Assign(const TPersistent* source) override;
+    void LoadObjectFromStream(TStream* stream) override;
 
 protected:
     void WriteValue(TPermaWriter* writer) override;
