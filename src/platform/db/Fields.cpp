@@ -1595,7 +1595,18 @@ void TIndexDef::Assign(const TPersistent* source)
 TIndexDef* TIndexDefs::AddIndexDef()
 {
     items_.push_back(std::make_unique<TIndexDef>());
+    items_.back()->collection_ = this;
     return items_.back().get();
+}
+
+int TIndexDef::Index() const
+{
+    if (!collection_)
+        return -1;
+    for (int i = 0; i < collection_->Count(); ++i)
+        if (collection_->Items(i) == this)
+            return i;
+    return -1;
 }
 
 TIndexDef* TIndexDefs::Add(const QString& name, const QString& fields, TIndexOptions options)

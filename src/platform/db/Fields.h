@@ -866,6 +866,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+class TIndexDefs;
+
 class TIndexDef : public TPersistent {
     Q_GADGET
     CORVIX_CLASS
@@ -883,6 +885,13 @@ public:
     QString CaseInsFields;
     QString Expression;
     void Assign(const TPersistent* source) override;
+    TIndexDefs* Collection() const { return collection_; }
+    // The position in the collection; -1 outside one.
+    int Index() const;
+
+private:
+    friend class TIndexDefs;
+    TIndexDefs* collection_ = nullptr;
 };
 
 class TIndexDefs {
