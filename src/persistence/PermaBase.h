@@ -297,10 +297,13 @@ public:
 };
 
 // The class operations T's kind calls for.
+// A class that names its own info through a static template MakeClassInfo<T>() gets that.
 template <class T>
 std::unique_ptr<TPermaClassInfo> DefaultPermaClassInfo()
 {
-    if constexpr (std::is_base_of_v<TPermaCollectionItem, T>)
+    if constexpr (requires { T::template MakeClassInfo<T>(); })
+        return T::template MakeClassInfo<T>();
+    else if constexpr (std::is_base_of_v<TPermaCollectionItem, T>)
         return std::make_unique<TPermaCollectionItemInfoOf<T>>();
     else if constexpr (std::is_base_of_v<TPermaCollection, T>)
         return std::make_unique<TPermaCollectionInfoOf<T>>();

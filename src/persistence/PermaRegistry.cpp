@@ -1,5 +1,7 @@
 #include "PermaRegistry.h"
 
+#include "Graphics.h"
+#include "PermaObject.h"
 #include "Streams.h"
 
 #include <array>
@@ -14,9 +16,16 @@ QList<TClass>& FrameworkClasses()
     return classes;
 }
 
+// The platform's graphic classes for the formats it has classes of.
 std::array<TClass, gffIco + 1>& GraphicClasses()
 {
-    static std::array<TClass, gffIco + 1> classes{};
+    static std::array<TClass, gffIco + 1> classes = [] {
+        std::array<TClass, gffIco + 1> table{};
+        table[gffBmp] = &TBitmap::staticMetaObject;
+        table[gffEmf] = &TMetafile::staticMetaObject;
+        table[gffIco] = &TIcon::staticMetaObject;
+        return table;
+    }();
     return classes;
 }
 
@@ -38,7 +47,7 @@ bool StartsWith(const QByteArray& bytes, std::initializer_list<quint8> prefix, i
 
 TClass PermaObjectRootClass()
 {
-    return &TPermaAbstractObject::staticMetaObject;
+    return &TPermaObject::staticMetaObject;
 }
 
 void PermaRegisterClass(TClass cls)

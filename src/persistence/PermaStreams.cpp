@@ -517,20 +517,25 @@ void WriteObjectToStream(TStream* stream, TPersistent* obj, const TPermaProcessO
     wrapper.WriteObject(obj);
 }
 
-TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj)
+std::unique_ptr<TStream> XmlProcessorInput(TStream* stream)
+{
+    const QString text = QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
+    return std::make_unique<TBytesStream>(EncodeText(text, TEncoding::Unicode));
+}
+
+TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj, void* arg)
 {
     switch (format) {
     case sfBinary:
-        return ReadObjectFromStream(stream, obj);
+        return ReadObjectFromStream(stream, obj, arg);
     case sfXML: {
         if (!stream)
             return nullptr;
-        const QString text = QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
-        TBytesStream xml(EncodeText(text, TEncoding::Unicode));
+        const std::unique_ptr<TStream> xml = XmlProcessorInput(stream);
         TMemoryStream binary;
-        ConvertXmlToBinary(&xml, &binary);
+        ConvertXmlToBinary(xml.get(), &binary);
         binary.SetPosition(0);
-        return ReadObjectFromStream(&binary, obj);
+        return ReadObjectFromStream(&binary, obj, arg);
     }
     }
     return nullptr;

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace corvix {
 
 namespace {
@@ -24,14 +26,21 @@ QString DecodeCp1252(const QByteArray& bytes)
     return out;
 }
 
-char EncodeCp1252Char(char16_t u)
+// The byte of a character, or -1 when Windows-1252 has none.
+int Cp1252Byte(char16_t u)
 {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return static_cast<char>(u);
+        return u;
     for (int i = 0; i < 32; ++i)
         if (kCp1252High[i] == u)
-            return static_cast<char>(0x80 + i);
-    return '?';
+            return 0x80 + i;
+    return -1;
+}
+
+char EncodeCp1252Char(char16_t u)
+{
+    const int byte = Cp1252Byte(u);
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 QByteArray EncodeCp1252(const QString& text)
@@ -84,6 +93,21 @@ QByteArray EncodeText(const QString& text, TEncoding encoding)
         return EncodeCp1252(text);
     }
     return {};
+}
+
+bool CanEncodeText(const QString& text, TEncoding encoding)
+{
+    switch (encoding) {
+    case TEncoding::UTF8:
+    case TEncoding::Unicode:
+        return true;
+    case TEncoding::ASCII:
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    case TEncoding::Default:
+    case TEncoding::ANSI:
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return Cp1252Byte(c.unicode()) >= 0; });
+    }
+    return false;
 }
 
 TEncoding DetectEncoding(const QByteArray& bytes, TEncoding fallback, int* bomLength)

@@ -11,6 +11,9 @@ enum class TEncoding { Default, UTF8, ANSI, ASCII, Unicode };
 // Default and ANSI are Windows-1252; Unicode is UTF-16 little-endian.
 QString DecodeText(const QByteArray& bytes, TEncoding encoding);
 QByteArray EncodeText(const QString& text, TEncoding encoding);
+// True when EncodeText holds every character of the text (8-bit encodings write "?" for the
+// characters they have not).
+bool CanEncodeText(const QString& text, TEncoding encoding);
 // Recognises a UTF-8 or UTF-16 byte-order mark, else falls back; reports the BOM length.
 TEncoding DetectEncoding(const QByteArray& bytes, TEncoding fallback, int* bomLength = nullptr);
 QByteArray Preamble(TEncoding encoding);

@@ -1,3 +1,5 @@
+#include "Graphics.h"
+#include "PermaObject.h"
 #include "PermaRegistry.h"
 #include "Streams.h"
 
@@ -10,7 +12,7 @@ using corvix::test::ErrorOf;
 
 namespace {
 
-class TRegVehicle : public TPermaAbstractObject {
+class TRegVehicle : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
 };
@@ -25,7 +27,7 @@ class TRegBike : public TRegVehicle {
     CORVIX_CLASS
 };
 
-class TRegOther : public TPermaAbstractObject {
+class TRegOther : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
 };
@@ -187,9 +189,13 @@ TEST(PermaRegistryTest, GraphicFormats)
     EXPECT_EQ(GraphicFormatOfStream(nullptr), gffUnknown);
 
     EXPECT_EQ(GraphicClassForFormat(gffPng), nullptr);
-    RegisterGraphicClass(gffIco, &TRegOther::staticMetaObject);
+    EXPECT_EQ(GraphicClassForFormat(gffBmp), &TBitmap::staticMetaObject);
+    EXPECT_EQ(GraphicClassForFormat(gffEmf), &TMetafile::staticMetaObject);
+    EXPECT_EQ(GraphicClassForFormat(gffIco), &TIcon::staticMetaObject);
+    const corvix::test::Override icon([] { return GraphicClassForFormat(gffIco); },
+                                      [](TClass cls) { RegisterGraphicClass(gffIco, cls); },
+                                      &TRegOther::staticMetaObject);
     EXPECT_EQ(GraphicClassForFormat(gffIco), &TRegOther::staticMetaObject);
-    RegisterGraphicClass(gffIco, nullptr);
 }
 
 #include "PermaRegistryTest.moc"

@@ -1,0 +1,855 @@
+#include "PermaAttributes.h"
+
+#include "Formats.h"
+#include "MaskUtils.h"
+#include "PermaBlobAttributes.h"
+#include "PermaContainers.h"
+#include "PermaXml.h"
+#include "Variants.h"
+
+#include <cmath>
+#include <limits>
+
+namespace corvix {
+
+namespace {
+
+constexpr int MaxNameBytes = 255;
+
+[[noreturn]] void VariantConversionError(const QVariant& value, const char* target)
+{
+    throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+                            .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "Empty"),
+                                 QLatin1String(target)));
+}
+
+// The nearest integer, ties to the even neighbour; EConvertError outside the 32-bit range.
+int RoundToInt(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
+        throw EConvertError(QStringLiteral("%1 is not a valid integer value").arg(value));
+    return static_cast<int>(rounded);
+}
+
+// The amount rounded to four decimals, ties to the even neighbour.
+Currency RoundToCurrency(double amount)
+{
+    const double scaled = std::nearbyint(amount * 10000.0);
+    if (!(std::fabs(scaled) < 9.2e18))
+        throw EConvertError(QStringLiteral("%1 is not a valid currency value").arg(amount));
+    return Currency::FromScaled(static_cast<qint64>(scaled));
+}
+
+double VarToDouble(const QVariant& value)
+{
+    if (!value.isValid())
+        return 0;
+    if (VarIsNull(value))
+        VariantConversionError(value, "Double");
+    switch (VarType(value)) {
+    case varBoolean: return value.toBool() ? -1 : 0;
+    case varCurrency: return value.value<Currency>().ToDouble();
+    case varDate: return value.value<VarDate>().Value;
+    case varUString: case varString: return StrToFloat(value.toString());
+    default: break;
+    }
+    if (VarIsNumeric(value))
+        return value.toDouble();
+    VariantConversionError(value, "Double");
+}
+
+int VarToInt(const QVariant& value)
+{
+    if (value.isValid() && VarIsOrdinal(value) && VarType(value) != varBoolean) {
+        const qint64 n = value.toLongLong();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            throw ERangeError(QStringLiteral("Range check error"));
+        return static_cast<int>(n);
+    }
+    if (VarIsStr(value)) {
+        int n = 0;
+        if (TryStrToInt(value.toString(), n))
+            return n;
+    }
+    return RoundToInt(VarToDouble(value));
+}
+
+Currency VarToCurrency(const QVariant& value)
+{
+    if (value.isValid() && VarType(value) == varCurrency)
+        return value.value<Currency>();
+    if (VarIsStr(value))
+        return StrToCurr(value.toString());
+    return RoundToCurrency(VarToDouble(value));
+}
+
+bool VarToBoolean(const QVariant& value)
+{
+    if (VarIsStr(value)) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return VarToDouble(value) != 0;
+}
+
+// The name cut at 255 bytes of UTF-8, never inside a character.
+QString StreamName(const QString& name)
+{
+    if (name.toUtf8().size() <= MaxNameBytes)
+        return name;
+    int bytes = 0;
+    qsizetype end = 0;
+    while (end < name.size()) {
+        const bool pair = name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
+        const char16_t c = name[end].unicode();
+        const int size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + size > MaxNameBytes)
+            break;
+        bytes += size;
+        end += pair ? 2 : 1;
+    }
+    return name.left(end);
+}
+
+bool SameBooleanText(const QString& text, const QString& word)
+{
+    return text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString PermaTrueText()
+{
+    return QStringLiteral("Vero");
+}
+
+QString PermaFalseText()
+{
+    return QStringLiteral("False");
+}
+
+// Class operations
+
+std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(TPermaAbstractObject* owner,
+                                                                     TPermaCollectionItem* metadata) const
+{
+    Assert(!owner || dynamic_cast<TPermaObject*>(owner), QStringLiteral("Owner is not a TPermaObject"));
+    Assert(!metadata || dynamic_cast<TPermaAttributeMetadata*>(metadata),
+           QStringLiteral("Metadata is not a TPermaAttributeMetadata"));
+    return TPermaAbstractAttributeInfo::Create(owner, metadata);
+}
+
+const TPermaAttributeInfo& PermaAttributeInfo(TClass cls)
+{
+    for (TClass c = cls; c; c = c->superClass())
+        if (auto* info = dynamic_cast<const TPermaAttributeInfo*>(FindPermaClassInfo(c)))
+            return *info;
+    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+}
+
+// TPermaAttribute
+
+TPermaAttributeType TPermaAttribute::AttributeType() const
+{
+    return PermaAttributeInfo(ClassType()).AttributeType();
+}
+
+TPermaAttributeMetadata* TPermaAttribute::Metadata() const
+{
+    return static_cast<TPermaAttributeMetadata*>(TPermaAbstractAttribute::Metadata());
+}
+
+void TPermaAttribute::SetMetadata(TPermaAttributeMetadata* value)
+{
+    if (value && value->AttributeType() != AttributeType())
+        throw EPermaError(QStringLiteral("Disallineamento dei metadata per l'attributo %1('%2')").arg(ClassName(), Name()));
+    TPermaAbstractAttribute::SetMetadata(value);
+}
+
+void TPermaAttribute::CheckHasMetadata() const
+{
+    if (!Metadata())
+        throw EPermaError(QStringLiteral("Metadata non assegnato per l'attributo %1('%2')").arg(ClassName(), Name()));
+}
+
+QString TPermaAttribute::GetName() const
+{
+    return Metadata() ? Metadata()->GetName() : QString();
+}
+
+bool TPermaAttribute::IsIndexed() const
+{
+    return Metadata() && Metadata()->IsIndexed();
+}
+
+bool TPermaAttribute::IsRequired() const
+{
+    return Metadata() && Metadata()->IsRequired();
+}
+
+bool TPermaAttribute::IsUnique() const
+{
+    return Metadata() && Metadata()->IsUnique();
+}
+
+TPermaObject* TPermaAttribute::Owner() const
+{
+    return static_cast<TPermaObject*>(TPermaAbstractAttribute::Owner());
+}
+
+void TPermaAttribute::SetOwner(TPermaObject* value)
+{
+    TPermaAbstractAttribute::SetOwner(value);
+}
+
+QString TPermaAttribute::MetadataDefault() const
+{
+    return Metadata() ? Metadata()->DefaultValue() : QString();
+}
+
+bool TPermaAttribute::MetadataUseNull() const
+{
+    return Metadata() && Metadata()->UseNull();
+}
+
+QString TPermaAttribute::MetadataEditMask() const
+{
+    return Metadata() ? Metadata()->EditMask() : QString();
+}
+
+void TPermaAttribute::SetIsChanged(bool value)
+{
+    if (TPermaObject* owner = Owner(); owner && value) {
+        if (owner->ChangesDisabled())
+            return;
+        owner->DoAttributeChanged(this);
+    }
+    isChanged_ = value;
+}
+
+void TPermaAttribute::Validate(const QString& value)
+{
+    if (TPermaAttributeMetadata* metadata = Metadata())
+        metadata->ValidateAttribute(this, value);
+}
+
+void TPermaAttribute::Assign(const TPersistent* source)
+{
+    auto* streamable = dynamic_cast<const TPermaStreamable*>(source);
+    if (!streamable) {
+        TPermaAbstractAttribute::Assign(source);
+        return;
+    }
+    if (auto* attribute = dynamic_cast<const TPermaAttribute*>(source); attribute && attribute->InheritsFrom(ClassType()))
+        SetValue(attribute->Value());
+}
+
+void TPermaAttribute::WriteContent(TPermaWriter* writer)
+{
+    writer->WriteStr(StreamName(Name()));
+    WriteValue(writer);
+}
+
+void TPermaAttribute::ReadContent(TPermaReader* reader)
+{
+    reader->ReadStr();
+    ReadValue(reader);
+}
+
+bool TPermaAttribute::GetAsBoolean() const { AccessError(QStringLiteral("Boolean")); }
+TDateTime TPermaAttribute::GetAsDateTime() const { AccessError(QStringLiteral("DateTime")); }
+TDateTime TPermaAttribute::GetAsDate() const { AccessError(QStringLiteral("Date")); }
+TDateTime TPermaAttribute::GetAsTime() const { AccessError(QStringLiteral("Time")); }
+double TPermaAttribute::GetAsFloat() const { AccessError(QStringLiteral("Float")); }
+int TPermaAttribute::GetAsInteger() const { AccessError(QStringLiteral("Integer")); }
+TPermaObject* TPermaAttribute::GetAsObject() const { AccessError(QStringLiteral("Object")); }
+QString TPermaAttribute::GetAsString() const { AccessError(QStringLiteral("string")); }
+QVariant TPermaAttribute::GetAsVariant() const { AccessError(QStringLiteral("Variant")); }
+void TPermaAttribute::DoSetAsBoolean(bool) { AccessError(QStringLiteral("Boolean")); }
+void TPermaAttribute::DoSetAsDateTime(TDateTime) { AccessError(QStringLiteral("DateTime")); }
+void TPermaAttribute::DoSetAsDate(TDateTime) { AccessError(QStringLiteral("Date")); }
+void TPermaAttribute::DoSetAsTime(TDateTime) { AccessError(QStringLiteral("Time")); }
+void TPermaAttribute::DoSetAsFloat(double) { AccessError(QStringLiteral("Float")); }
+void TPermaAttribute::DoSetAsInteger(int) { AccessError(QStringLiteral("Integer")); }
+void TPermaAttribute::DoSetAsObject(TPermaObject*) { AccessError(QStringLiteral("Object")); }
+void TPermaAttribute::DoSetAsString(const QString&) { AccessError(QStringLiteral("string")); }
+void TPermaAttribute::DoSetAsVariant(const QVariant&) { AccessError(QStringLiteral("Variant")); }
+
+Currency TPermaAttribute::GetAsCurrency() const
+{
+    const double amount = GetAsFloat();
+    try {
+        return RoundToCurrency(amount);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+}
+
+void TPermaAttribute::DoSetAsCurrency(Currency value)
+{
+    SetAsFloat(value.ToDouble());
+}
+
+QString TPermaAttribute::GetDisplayText() const
+{
+    const QString mask = MetadataEditMask();
+    return mask.isEmpty() ? GetAsString() : FormatMaskText(mask, GetAsString());
+}
+
+bool TPermaAttribute::GetIsDefault() const
+{
+    return Metadata() ? GetAsString() == Metadata()->DefaultValue() : GetAsString().isEmpty();
+}
+
+bool TPermaAttribute::GetIsNull() const
+{
+    return MetadataUseNull() && GetAsString().isEmpty();
+}
+
+void TPermaAttribute::AccessError(const QString& accessWord) const
+{
+    throw EPermaAccessError(QStringLiteral("Non è possibile accedere all'attributo %1('%2') come tipo: %3")
+                                .arg(ClassName(), Name(), accessWord));
+}
+
+void TPermaAttribute::ConversionError(const Exception& inner) const
+{
+    throw EPermaConversionError(QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""),
+                                &inner, {ClassName(), Name(), inner.Message()});
+}
+
+void TPermaAttribute::ConversionError(const QString& message) const
+{
+    throw EPermaConversionError(QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""),
+                                nullptr, {ClassName(), Name(), message});
+}
+
+void TPermaAttribute::InvalidValueError(const QVariant& value, const Exception& inner) const
+{
+    QString text;
+    try {
+        text = VarToStr(value);
+    } catch (const Exception&) {
+        text = QString::fromLatin1(value.typeName());
+    }
+    throw EPermaError(QStringLiteral("Valore non valido \"%s\" per l'attributo %s('%s')"), &inner,
+                      {text, ClassName(), Name()});
+}
+
+// TPermaNumeric
+
+bool TPermaNumeric::GetIsDefault() const
+{
+    const QString text = MetadataDefault();
+    if (text.isEmpty())
+        return GetAsFloat() == 0;
+    try {
+        return GetAsFloat() == XmlTextToFloat(text);
+    } catch (const EConvertError&) {
+        return TPermaSimple::GetIsDefault();
+    }
+}
+
+bool TPermaNumeric::GetIsNull() const
+{
+    return MetadataUseNull() && GetAsFloat() == 0;
+}
+
+QString TPermaNumeric::GetDisplayText() const
+{
+    const QString mask = MetadataEditMask();
+    return mask.isEmpty() ? GetAsString() : FormatFloat(mask, GetAsFloat());
+}
+
+// TPermaInteger
+
+void TPermaInteger::SetValue(int value)
+{
+    if (value == value_)
+        return;
+    value_ = value;
+    Changed();
+}
+
+void TPermaInteger::Initialize()
+{
+    const QString text = MetadataDefault();
+    int value = 0;
+    if (!text.isEmpty()) {
+        try {
+            value = StrToInt(text.trimmed());
+        } catch (const EConvertError& e) {
+            ConversionError(e);
+        }
+    }
+    value_ = value;
+}
+
+void TPermaInteger::Reset()
+{
+    if (Metadata())
+        Initialize();
+    else
+        value_ = 0;
+    Changed();
+}
+
+QString TPermaInteger::GetAsString() const
+{
+    return QString::number(value_);
+}
+
+void TPermaInteger::DoSetAsFloat(double value)
+{
+    int rounded = 0;
+    try {
+        rounded = RoundToInt(value);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+    SetValue(rounded);
+}
+
+void TPermaInteger::DoSetAsString(const QString& value)
+{
+    int n = 0;
+    try {
+        n = StrToInt(value);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+    SetValue(n);
+}
+
+void TPermaInteger::DoSetAsVariant(const QVariant& value)
+{
+    int n = 0;
+    try {
+        n = VarToInt(value);
+    } catch (const Exception& e) {
+        InvalidValueError(value, e);
+    }
+    SetValue(n);
+}
+
+void TPermaInteger::WriteValue(TPermaWriter* writer)
+{
+    writer->WriteInteger(value_);
+}
+
+void TPermaInteger::ReadValue(TPermaReader* reader)
+{
+    const qint64 n = reader->ReadInteger();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        TAbstractReader::PropValueError();
+    SetValue(static_cast<int>(n));
+}
+
+// TPermaFloat
+
+void TPermaFloat::SetValue(double value)
+{
+    if (value == value_)
+        return;
+    value_ = value;
+    Changed();
+}
+
+void TPermaFloat::Initialize()
+{
+    const QString text = MetadataDefault();
+    if (text.isEmpty())
+        return;
+    try {
+        value_ = XmlTextToFloat(text);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+}
+
+void TPermaFloat::Reset()
+{
+    if (Metadata())
+        Initialize();
+    else
+        value_ = 0;
+    Changed();
+}
+
+int TPermaFloat::GetAsInteger() const
+{
+    try {
+        return RoundToInt(value_);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+}
+
+QString TPermaFloat::GetAsString() const
+{
+    return FloatToStrF(value_, TFloatFormat::ffGeneral, 15, 0);
+}
+
+void TPermaFloat::DoSetAsString(const QString& value)
+{
+    double x = 0;
+    try {
+        x = StrToFloat(value);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+    SetValue(x);
+}
+
+void TPermaFloat::DoSetAsVariant(const QVariant& value)
+{
+    double x = 0;
+    try {
+        x = VarToDouble(value);
+    } catch (const Exception& e) {
+        InvalidValueError(value, e);
+    }
+    SetValue(x);
+}
+
+void TPermaFloat::WriteValue(TPermaWriter* writer)
+{
+    writer->WriteFloat(value_);
+}
+
+void TPermaFloat::ReadValue(TPermaReader* reader)
+{
+    SetValue(reader->ReadFloat());
+}
+
+// TPermaCurrency
+
+void TPermaCurrency::SetValue(Currency value)
+{
+    if (value == value_)
+        return;
+    value_ = value;
+    Changed();
+}
+
+void TPermaCurrency::Initialize()
+{
+    const QString text = MetadataDefault();
+    if (text.isEmpty())
+        return;
+    try {
+        value_ = XmlTextToCurrency(text);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+}
+
+void TPermaCurrency::Reset()
+{
+    if (Metadata())
+        Initialize();
+    else
+        value_ = Currency();
+    Changed();
+}
+
+double TPermaCurrency::GetAsFloat() const
+{
+    return value_.ToDouble();
+}
+
+int TPermaCurrency::GetAsInteger() const
+{
+    try {
+        return RoundToInt(value_.ToDouble());
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+}
+
+QString TPermaCurrency::GetAsString() const
+{
+    return CurrToStr(value_);
+}
+
+QVariant TPermaCurrency::GetAsVariant() const
+{
+    return VarFromCurrency(value_);
+}
+
+bool TPermaCurrency::GetIsDefault() const
+{
+    const QString text = MetadataDefault();
+    if (text.isEmpty())
+        return value_.Value == 0;
+    try {
+        return value_ == XmlTextToCurrency(text);
+    } catch (const EConvertError&) {
+        return TPermaSimple::GetIsDefault();
+    }
+}
+
+QString TPermaCurrency::GetDisplayText() const
+{
+    const QString mask = MetadataEditMask();
+    return mask.isEmpty() ? GetAsString() : FormatCurr(mask, value_);
+}
+
+void TPermaCurrency::DoSetAsBoolean(bool value)
+{
+    SetValue(Currency::FromScaled(value ? 10000 : 0));
+}
+
+void TPermaCurrency::DoSetAsDateTime(TDateTime value)
+{
+    DoSetAsFloat(value);
+}
+
+void TPermaCurrency::DoSetAsFloat(double value)
+{
+    Currency amount;
+    try {
+        amount = RoundToCurrency(value);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+    SetValue(amount);
+}
+
+void TPermaCurrency::DoSetAsInteger(int value)
+{
+    SetValue(Currency::FromScaled(qint64(value) * 10000));
+}
+
+void TPermaCurrency::DoSetAsString(const QString& value)
+{
+    Currency amount;
+    try {
+        amount = StrToCurr(value);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+    SetValue(amount);
+}
+
+void TPermaCurrency::DoSetAsVariant(const QVariant& value)
+{
+    Currency amount;
+    try {
+        amount = VarToCurrency(value);
+    } catch (const Exception& e) {
+        InvalidValueError(value, e);
+    }
+    SetValue(amount);
+}
+
+void TPermaCurrency::WriteValue(TPermaWriter* writer)
+{
+    writer->WriteCurrency(value_);
+}
+
+void TPermaCurrency::ReadValue(TPermaReader* reader)
+{
+    SetValue(reader->ReadCurrency());
+}
+
+// TPermaBoolean
+
+void TPermaBoolean::SetValue(bool value)
+{
+    if (value == value_)
+        return;
+    value_ = value;
+    Changed();
+}
+
+void TPermaBoolean::Initialize()
+{
+    if (Metadata())
+        value_ = SameBooleanText(MetadataDefault(), QStringLiteral("TRUE"));
+}
+
+void TPermaBoolean::Reset()
+{
+    if (Metadata())
+        Initialize();
+    else
+        value_ = false;
+    Changed();
+}
+
+QString TPermaBoolean::GetAsString() const
+{
+    return value_ ? PermaTrueText() : PermaFalseText();
+}
+
+bool TPermaBoolean::GetIsDefault() const
+{
+    return Metadata() && value_ == SameBooleanText(MetadataDefault(), QStringLiteral("TRUE"));
+}
+
+bool TPermaBoolean::GetIsNull() const
+{
+    return MetadataUseNull() && !value_;
+}
+
+void TPermaBoolean::DoSetAsFloat(double value)
+{
+    int rounded = 0;
+    try {
+        rounded = RoundToInt(value);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+    SetValue(rounded != 0);
+}
+
+void TPermaBoolean::DoSetAsString(const QString& value)
+{
+    if (SameBooleanText(value, PermaTrueText()))
+        SetValue(true);
+    else if (SameBooleanText(value, PermaFalseText()))
+        SetValue(false);
+    else
+        ConversionError(value);
+}
+
+void TPermaBoolean::DoSetAsVariant(const QVariant& value)
+{
+    bool b = false;
+    try {
+        b = VarToBoolean(value);
+    } catch (const Exception& e) {
+        InvalidValueError(value, e);
+    }
+    SetValue(b);
+}
+
+void TPermaBoolean::WriteValue(TPermaWriter* writer)
+{
+    writer->WriteBoolean(value_);
+}
+
+void TPermaBoolean::ReadValue(TPermaReader* reader)
+{
+    SetValue(reader->ReadBoolean());
+}
+
+// TPermaString
+
+void TPermaString::SetValue(const QString& value)
+{
+    Validate(value);
+    if (value == value_)
+        return;
+    value_ = value;
+    Changed();
+}
+
+void TPermaString::Initialize()
+{
+    if (Metadata())
+        value_ = MetadataDefault();
+}
+
+void TPermaString::Reset()
+{
+    value_ = Metadata() ? MetadataDefault() : QString();
+    Changed();
+}
+
+bool TPermaString::GetAsBoolean() const
+{
+    if (SameBooleanText(value_, PermaTrueText()))
+        return true;
+    if (SameBooleanText(value_, PermaFalseText()))
+        return false;
+    ConversionError(value_);
+}
+
+TDateTime TPermaString::GetAsDateTime() const
+{
+    try {
+        return StrToDateTime(value_);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+}
+
+double TPermaString::GetAsFloat() const
+{
+    try {
+        return StrToFloat(value_);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+}
+
+int TPermaString::GetAsInteger() const
+{
+    try {
+        return StrToInt(value_);
+    } catch (const EConvertError& e) {
+        ConversionError(e);
+    }
+}
+
+void TPermaString::DoSetAsBoolean(bool value)
+{
+    SetValue(value ? PermaTrueText() : PermaFalseText());
+}
+
+void TPermaString::DoSetAsDateTime(TDateTime value)
+{
+    SetValue(DateTimeToStr(value));
+}
+
+void TPermaString::DoSetAsFloat(double value)
+{
+    SetValue(FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0));
+}
+
+void TPermaString::DoSetAsInteger(int value)
+{
+    SetValue(QString::number(value));
+}
+
+void TPermaString::DoSetAsVariant(const QVariant& value)
+{
+    QString text;
+    try {
+        text = VarToStr(value);
+    } catch (const Exception& e) {
+        InvalidValueError(value, e);
+    }
+    SetValue(text);
+}
+
+void TPermaString::WriteValue(TPermaWriter* writer)
+{
+    writer->WriteString(value_);
+}
+
+void TPermaString::ReadValue(TPermaReader* reader)
+{
+    SetValue(reader->ReadString());
+}
+
+void RegisterPermaAttributeClasses()
+{
+    RegisterPermaAttributeClass(atInteger, RegisterPermaClass<TPermaInteger>());
+    RegisterPermaAttributeClass(atFloat, RegisterPermaClass<TPermaFloat>());
+    RegisterPermaAttributeClass(atCurrency, RegisterPermaClass<TPermaCurrency>());
+    RegisterPermaAttributeClass(atBoolean, RegisterPermaClass<TPermaBoolean>());
+    RegisterPermaAttributeClass(atString, RegisterPermaClass<TPermaString>());
+    RegisterPermaAttributeClass(atEnum, RegisterPermaClass<TPermaEnum>());
+    RegisterPermaBlobAttributeClasses();
+    RegisterPermaElementClasses();
+    RegisterPermaContainerClasses();
+}
+
+}  // namespace corvix

@@ -1,0 +1,379 @@
+#pragma once
+
+// The attribute base and the simple attribute kinds: integer, enumeration, float, currency,
+// Boolean and string.
+
+#include "PermaObject.h"
+
+#include <QVariant>
+
+namespace corvix {
+
+// The class operations of an attribute class: its attribute type and its virtual constructor.
+class TPermaAttributeInfo : public TPermaAbstractAttributeInfo {
+public:
+    TPermaAttributeInfo(TClass cls, TPermaAttributeType attributeType)
+        : TPermaAbstractAttributeInfo(cls), attributeType_(attributeType)
+    {
+    }
+
+    TPermaAttributeType AttributeType() const { return attributeType_; }
+    // The owner, when given, must be a TPermaObject and the metadata a TPermaAttributeMetadata
+    // (EAssertionFailed otherwise); no metadata type check.
+    std::unique_ptr<TPermaAbstractAttribute> Create(TPermaAbstractObject* owner,
+                                                    TPermaCollectionItem* metadata) const override;
+
+private:
+    TPermaAttributeType attributeType_;
+};
+
+// The info of T: its type is T::ClassAttributeType (inherited unless T declares its own).
+template <class T, class Base = TPermaAttributeInfo>
+class TPermaAttributeInfoOf : public Base {
+public:
+    TPermaAttributeInfoOf() : Base(&T::staticMetaObject, T::ClassAttributeType) {}
+    TPersistent* MakeInstance(void*) const override
+    {
+        if constexpr (std::is_abstract_v<T>)
+            throw EAbstractError(QStringLiteral("Abstract Error"));
+        else
+            return new T();
+    }
+};
+
+// The info of an attribute class or of its nearest registered ancestor; EClassNotFound for none.
+const TPermaAttributeInfo& PermaAttributeInfo(TClass cls);
+
+// The base of every attribute: owner, metadata, change flag and the value under every access
+// kind. Kinds convert where they can; the others raise EPermaAccessError.
+class TPermaAttribute : public TPermaAbstractAttribute {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    static constexpr TPermaAttributeType ClassAttributeType = atUnknown;
+    template <class T>
+    static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
+    {
+        return std::make_unique<TPermaAttributeInfoOf<T>>();
+    }
+
+    // The class's attribute type (its info's).
+    TPermaAttributeType AttributeType() const;
+
+    bool AsBoolean() const { return GetAsBoolean(); }
+    void SetAsBoolean(bool value) { DoSetAsBoolean(value); }
+    Currency AsCurrency() const { return GetAsCurrency(); }
+    void SetAsCurrency(Currency value) { DoSetAsCurrency(value); }
+    TDateTime AsDateTime() const { return GetAsDateTime(); }
+    void SetAsDateTime(TDateTime value) { DoSetAsDateTime(value); }
+    TDateTime AsDate() const { return GetAsDate(); }
+    void SetAsDate(TDateTime value) { DoSetAsDate(value); }
+    TDateTime AsTime() const { return GetAsTime(); }
+    void SetAsTime(TDateTime value) { DoSetAsTime(value); }
+    double AsFloat() const { return GetAsFloat(); }
+    void SetAsFloat(double value) { DoSetAsFloat(value); }
+    int AsInteger() const { return GetAsInteger(); }
+    void SetAsInteger(int value) { DoSetAsInteger(value); }
+    TPermaObject* AsObject() const { return GetAsObject(); }
+    void SetAsObject(TPermaObject* value) { DoSetAsObject(value); }
+    QString AsString() const { return GetAsString(); }
+    void SetAsString(const QString& value) { DoSetAsString(value); }
+    QVariant AsVariant() const { return GetAsVariant(); }
+    void SetAsVariant(const QVariant& value) { DoSetAsVariant(value); }
+    // The value through AsVariant.
+    QVariant Value() const { return GetAsVariant(); }
+    void SetValue(const QVariant& value) { DoSetAsVariant(value); }
+
+    QString DisplayText() const { return GetDisplayText(); }
+    bool IsChanged() const { return GetIsChanged(); }
+    bool IsDefault() const { return GetIsDefault(); }
+    bool IsNull() const { return GetIsNull(); }
+    bool IsMandatory() const { return GetIsMandatory(); }
+    bool IsIndexed() const;
+    bool IsRequired() const;
+    bool IsUnique() const;
+    QString Name() const { return GetName(); }
+    QString GetName() const;
+
+    TPermaAttributeMetadata* Metadata() const;
+    // Raises the metadata-mismatch error for metadata of another attribute type; otherwise stores
+    // it and runs Initialize.
+    void SetMetadata(TPermaAttributeMetadata* value);
+    void CheckHasMetadata() const;
+    // The owner as a TPermaObject.
+    TPermaObject* Owner() const override;
+
+    void Changed() { SetIsChanged(true); }
+    // Hands the attribute to the owner's DoAttributeChanged when set (unless the owner's changes
+    // are disabled, which leaves the flag as it is); clearing never notifies.
+    virtual void SetIsChanged(bool value);
+    virtual void SetOwner(TPermaObject* value);
+    // A string value against the metadata's validators.
+    virtual void Validate(const QString& value);
+    virtual void Reset() {}
+    virtual void Unchanged() { SetIsChanged(false); }
+
+    // Same kind (or descendant): the value through Value; another streamable: nothing; anything
+    // else: the inherited assignment.
+    void Assign(const TPersistent* source) override;
+
+    // Name (cut at 255 bytes on a character boundary), then the value.
+    void WriteContent(TPermaWriter* writer) override;
+    // Skips the name, then reads the value through the kind's setter.
+    void ReadContent(TPermaReader* reader) override;
+
+    // Getters and setters of the access kinds (protected in spirit: use the As... pairs).
+    virtual bool GetAsBoolean() const;
+    virtual Currency GetAsCurrency() const;
+    virtual TDateTime GetAsDateTime() const;
+    virtual TDateTime GetAsDate() const;
+    virtual TDateTime GetAsTime() const;
+    virtual double GetAsFloat() const;
+    virtual int GetAsInteger() const;
+    virtual TPermaObject* GetAsObject() const;
+    virtual QString GetAsString() const;
+    virtual QVariant GetAsVariant() const;
+    virtual QString GetDisplayText() const;
+    virtual bool GetIsChanged() const { return isChanged_; }
+    virtual bool GetIsDefault() const;
+    virtual bool GetIsNull() const;
+    virtual bool GetIsMandatory() const { return IsRequired() || IsIndexed(); }
+
+protected:
+    virtual void DoSetAsBoolean(bool value);
+    virtual void DoSetAsCurrency(Currency value);
+    virtual void DoSetAsDateTime(TDateTime value);
+    virtual void DoSetAsDate(TDateTime value);
+    virtual void DoSetAsTime(TDateTime value);
+    virtual void DoSetAsFloat(double value);
+    virtual void DoSetAsInteger(int value);
+    virtual void DoSetAsObject(TPermaObject* value);
+    virtual void DoSetAsString(const QString& value);
+    virtual void DoSetAsVariant(const QVariant& value);
+
+    // The value after the name in the object stream.
+    virtual void WriteValue(TPermaWriter* writer) {}
+    virtual void ReadValue(TPermaReader* reader) {}
+
+    // The errors of the kinds.
+    [[noreturn]] void AccessError(const QString& accessWord) const;
+    // The conversion error carrying the exception being handled as inner exception.
+    [[noreturn]] void ConversionError(const Exception& inner) const;
+    [[noreturn]] void ConversionError(const QString& message) const;
+    [[noreturn]] void InvalidValueError(const QVariant& value, const Exception& inner) const;
+    // The metadata's DefaultValue; empty without metadata.
+    QString MetadataDefault() const;
+    bool MetadataUseNull() const;
+    QString MetadataEditMask() const;
+
+private:
+    bool isChanged_ = false;
+};
+
+// The simple kinds.
+class TPermaSimple : public TPermaAttribute {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+// The conversions shared by the numeric kinds.
+class TPermaNumeric : public TPermaSimple {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    bool GetIsDefault() const override;
+    bool GetIsNull() const override;
+    QString GetDisplayText() const override;
+    TDateTime GetAsDateTime() const override { return GetAsFloat(); }
+
+protected:
+    void DoSetAsDateTime(TDateTime value) override { SetAsFloat(value); }
+};
+
+class TPermaInteger : public TPermaNumeric {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_PUBLISHED_GET(int, Value)
+public:
+    static constexpr TPermaAttributeType ClassAttributeType = atInteger;
+
+    int Value() const { return GetValue(); }
+    virtual int GetValue() const { return value_; }
+    virtual void SetValue(int value);
+
+    bool GetAsBoolean() const override { return value_ != 0; }
+    double GetAsFloat() const override { return value_; }
+    int GetAsInteger() const override { return value_; }
+    QString GetAsString() const override;
+    QVariant GetAsVariant() const override { return value_; }
+    void Reset() override;
+
+protected:
+    void Initialize() override;
+    void DoSetAsBoolean(bool value) override { SetValue(value ? 1 : 0); }
+    void DoSetAsFloat(double value) override;
+    void DoSetAsInteger(int value) override { SetValue(value); }
+    void DoSetAsString(const QString& value) override;
+    void DoSetAsVariant(const QVariant& value) override;
+    void WriteValue(TPermaWriter* writer) override;
+    void ReadValue(TPermaReader* reader) override;
+
+private:
+    int value_ = 0;
+};
+
+class TPermaEnum : public TPermaInteger {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    static constexpr TPermaAttributeType ClassAttributeType = atEnum;
+};
+
+class TPermaFloat : public TPermaNumeric {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_PUBLISHED_GET(double, Value)
+public:
+    static constexpr TPermaAttributeType ClassAttributeType = atFloat;
+
+    double Value() const { return GetValue(); }
+    virtual double GetValue() const { return value_; }
+    virtual void SetValue(double value);
+
+    bool GetAsBoolean() const override { return GetAsInteger() != 0; }
+    double GetAsFloat() const override { return value_; }
+    int GetAsInteger() const override;
+    QString GetAsString() const override;
+    QVariant GetAsVariant() const override { return value_; }
+    void Reset() override;
+
+protected:
+    void Initialize() override;
+    void DoSetAsBoolean(bool value) override { SetAsInteger(value ? 1 : 0); }
+    void DoSetAsFloat(double value) override { SetValue(value); }
+    void DoSetAsInteger(int value) override { SetValue(value); }
+    void DoSetAsString(const QString& value) override;
+    void DoSetAsVariant(const QVariant& value) override;
+    void WriteValue(TPermaWriter* writer) override;
+    void ReadValue(TPermaReader* reader) override;
+
+private:
+    double value_ = 0;
+};
+
+class TPermaCurrency : public TPermaNumeric {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_PUBLISHED_GET(corvix::Currency, Value)
+public:
+    static constexpr TPermaAttributeType ClassAttributeType = atCurrency;
+
+    Currency Value() const { return GetValue(); }
+    virtual Currency GetValue() const { return value_; }
+    virtual void SetValue(Currency value);
+
+    bool GetAsBoolean() const override { return value_.Value != 0; }
+    Currency GetAsCurrency() const override { return value_; }
+    TDateTime GetAsDateTime() const override { return GetAsFloat(); }
+    double GetAsFloat() const override;
+    int GetAsInteger() const override;
+    QString GetAsString() const override;
+    QVariant GetAsVariant() const override;
+    bool GetIsDefault() const override;
+    QString GetDisplayText() const override;
+    void Reset() override;
+
+protected:
+    void Initialize() override;
+    void DoSetAsBoolean(bool value) override;
+    void DoSetAsCurrency(Currency value) override { SetValue(value); }
+    void DoSetAsDateTime(TDateTime value) override;
+    void DoSetAsFloat(double value) override;
+    void DoSetAsInteger(int value) override;
+    void DoSetAsString(const QString& value) override;
+    void DoSetAsVariant(const QVariant& value) override;
+    void WriteValue(TPermaWriter* writer) override;
+    void ReadValue(TPermaReader* reader) override;
+
+private:
+    Currency value_;
+};
+
+class TPermaBoolean : public TPermaSimple {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_PUBLISHED_GET(bool, Value)
+public:
+    static constexpr TPermaAttributeType ClassAttributeType = atBoolean;
+
+    bool Value() const { return GetValue(); }
+    virtual bool GetValue() const { return value_; }
+    virtual void SetValue(bool value);
+
+    bool GetAsBoolean() const override { return value_; }
+    double GetAsFloat() const override { return GetAsInteger(); }
+    int GetAsInteger() const override { return value_ ? 1 : 0; }
+    QString GetAsString() const override;
+    QVariant GetAsVariant() const override { return value_; }
+    bool GetIsDefault() const override;
+    bool GetIsNull() const override;
+    void Reset() override;
+
+protected:
+    void Initialize() override;
+    void DoSetAsBoolean(bool value) override { SetValue(value); }
+    void DoSetAsFloat(double value) override;
+    void DoSetAsInteger(int value) override { SetValue(value != 0); }
+    void DoSetAsString(const QString& value) override;
+    void DoSetAsVariant(const QVariant& value) override;
+    void WriteValue(TPermaWriter* writer) override;
+    void ReadValue(TPermaReader* reader) override;
+
+private:
+    bool value_ = false;
+};
+
+class TPermaString : public TPermaSimple {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_PUBLISHED_GET(QString, Value)
+public:
+    static constexpr TPermaAttributeType ClassAttributeType = atString;
+
+    QString Value() const { return GetValue(); }
+    virtual QString GetValue() const { return value_; }
+    // Validates, then stores a different value and marks the attribute changed.
+    virtual void SetValue(const QString& value);
+
+    bool GetAsBoolean() const override;
+    TDateTime GetAsDateTime() const override;
+    double GetAsFloat() const override;
+    int GetAsInteger() const override;
+    QString GetAsString() const override { return value_; }
+    QVariant GetAsVariant() const override { return value_; }
+    void Reset() override;
+
+protected:
+    void Initialize() override;
+    void DoSetAsBoolean(bool value) override;
+    void DoSetAsDateTime(TDateTime value) override;
+    void DoSetAsFloat(double value) override;
+    void DoSetAsInteger(int value) override;
+    void DoSetAsString(const QString& value) override { SetValue(value); }
+    void DoSetAsVariant(const QVariant& value) override;
+    void WriteValue(TPermaWriter* writer) override;
+    void ReadValue(TPermaReader* reader) override;
+
+private:
+    QString value_;
+};
+
+// The framework's texts for true and false.
+QString PermaTrueText();
+QString PermaFalseText();
+
+// Registers the attribute classes of every kind with the class registry and the attribute-type
+// table (the blob, element and container kinds through their own units' routines).
+void RegisterPermaAttributeClasses();
+
+}  // namespace corvix

@@ -1,0 +1,899 @@
+#include "PermaObject.h"
+
+#include "AsciiText.h"
+#include "Formats.h"
+#include "PermaConnector.h"
+#include "PermaContainers.h"
+#include "PermaNotifiers.h"
+#include "PermaRegistry.h"
+#include "PermaUtils.h"
+#include "PermaXml.h"
+#include "db/Params.h"
+
+#include <QScopeGuard>
+
+namespace corvix {
+
+namespace {
+
+QString FieldKey(const QString& attributeName)
+{
+    return FoldAsciiText(attributeName);
+}
+
+[[noreturn]] void InvalidValueType(const QString& what)
+{
+    throw EPermaStreamError(QStringLiteral("Tipo di valore non valido: '%1'").arg(what));
+}
+
+QString BytesToHex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+}  // namespace
+
+// Attribute fields
+
+void TPermaAttributeFieldTable::Add(const QString& attributeName, TPermaAttributeField field)
+{
+    fields_.insert(FieldKey(attributeName), std::move(field));
+}
+
+const TPermaAttributeField* TPermaAttributeFieldTable::Find(const QString& attributeName) const
+{
+    auto it = fields_.constFind(FieldKey(attributeName));
+    return it == fields_.constEnd() ? nullptr : &it.value();
+}
+
+void TPermaAttributeFieldRef::Set(TPermaAttribute* attribute) const
+{
+    if (attribute && !attribute->InheritsFrom(field_->FieldClass))
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    field_->Set(object_, attribute);
+}
+
+// TPermaObjectInfo
+
+TPermaObjectInfo::TPermaObjectInfo(TClass cls) : TPermaAbstractObjectInfo(cls) {}
+
+TPersistent* TPermaObjectInfo::MakeInstance(void* arg) const
+{
+    auto* component = static_cast<TComponent*>(arg);
+    auto* connector = dynamic_cast<TPermaConnector*>(component);
+    if (component && !connector)
+        throw EPermaError(QStringLiteral("Argomento non valido per la classe %1. Argomento della classe atteso: %2.")
+                              .arg(ClassName(), QStringLiteral("TPermaConnector")));
+    return Create(connector);
+}
+
+TPermaConnector* TPermaObjectInfo::ResolveObjectConnector(TComponent* connector)
+{
+    auto* permaConnector = dynamic_cast<TPermaConnector*>(connector);
+    if (connector && !permaConnector)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return ResolveConnector(permaConnector);
+}
+
+TPermaObject* TPermaObjectInfo::Create(TPermaConnector* connector) const
+{
+    TPermaConnector* resolved = ResolveObjectConnector(connector);
+    TPermaObject* object = NewInstance();
+    if (!object)
+        throw EAbstractError(QStringLiteral("Abstract Error"));
+    object->SetConnector(resolved);
+    auto undo = qScopeGuard([object] { delete object; });
+    object->PrepareInstance();
+    undo.dismiss();
+    TPermaHolder<TPermaObject> holder(object);
+    object->DoAfterCreate();
+    return holder.Release();
+}
+
+TPermaObject* TPermaObjectInfo::Clone(TPermaObject* source, TPermaConnector* connector) const
+{
+    TPermaHolder<TPermaObject> clone(Create(connector));
+    if (source) {
+        clone->Assign(source);
+        if (!source->IsOwned())
+            clone->SetId(source->Id());
+    }
+    return clone.Release();
+}
+
+TPermaClassMetadata* TPermaObjectInfo::Metadata() const
+{
+    TPermaClassMetadatas* list = GetClassModel()->ClassMetadatas();
+    if (TPermaClassMetadata* metadata = list->Find(ClassName()))
+        return metadata;
+    TPermaClassMetadata* metadata = list->Add();
+    auto undo = qScopeGuard([metadata] { delete metadata; });
+    metadata->SetName(ClassName());
+    undo.dismiss();
+    return metadata;
+}
+
+const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& attributeName) const
+{
+    for (TClass cls = ClassType(); cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject);
+         cls = cls->superClass())
+        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
+            if (const TPermaAttributeField* field = info->fields_.Find(attributeName))
+                return field;
+    return nullptr;
+}
+
+void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const
+{
+    TPermaReader* reader = converter->Reader();
+    TPermaXMLProducer* producer = converter->Producer();
+    const QString id = reader->ReadStr();
+    if (!id.isEmpty()) {
+        producer->WriteStartTag(QStringLiteral("Id"));
+        producer->WriteEscapedData(id);
+        producer->WriteEndTag();
+    }
+    while (!reader->EndOfList()) {
+        producer->WriteStartTag(reader->ReadStr());
+        switch (const TValueType type = reader->NextValue()) {
+        case vaInt8: case vaInt16: case vaInt32: case vaInt64:
+            producer->WriteData(QString::number(reader->ReadInt64()));
+            break;
+        case vaExtended: case vaDouble: case vaSingle:
+            producer->WriteData(FloatToXmlText(reader->ReadFloat()));
+            break;
+        case vaString: case vaLString: case vaWString: case vaUTF8String:
+            producer->WriteEscapedData(reader->ReadString());
+            break;
+        case vaIdent:
+            reader->ReadIdent();
+            converter->Convert();
+            break;
+        case vaFalse: case vaTrue:
+            reader->ReadValue();
+            producer->WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            break;
+        case vaBinary:
+            reader->ReadBinary([producer](TStream* data) { producer->WriteData(BytesToHex(data->ReadBytes(data->Size()))); });
+            break;
+        case vaCollection:
+            reader->ReadValue();
+            while (!reader->EndOfList())
+                converter->Convert();
+            reader->ReadListEnd();
+            break;
+        case vaCurrency:
+            producer->WriteData(CurrencyToXmlText(reader->ReadCurrency()));
+            break;
+        case vaDate:
+            producer->WriteData(DateTimeToCompactText(reader->ReadDate()));
+            break;
+        default:
+            InvalidValueType(ValueTypeName(type));
+        }
+        producer->WriteEndTag();
+    }
+    reader->ReadListEnd();
+}
+
+void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const
+{
+    TPermaXMLProcessor* processor = converter->Processor();
+    TPermaWriter* writer = converter->Writer();
+    const QString endTag = EndTagText(ClassName());
+    QString id;
+    if (processor->PeekTagName().compare(QStringLiteral("Id"), Qt::CaseInsensitive) == 0) {
+        processor->ReadTagName();
+        id = processor->ReadData();
+        processor->ReadTag();
+    }
+    writer->WriteStr(id);
+    TPermaAttributeMap* members = Metadata()->MemberMap();
+    while (processor->PeekTag().compare(endTag, Qt::CaseInsensitive) != 0) {
+        const QString name = processor->PeekTagName();
+        TPermaAttributeMetadata* attribute = name.startsWith(QLatin1Char('/')) ? nullptr : members->Find(name);
+        if (!attribute) {
+            processor->Skip();
+            continue;
+        }
+        processor->ReadTagName();
+        writer->WriteStr(attribute->GetName());
+        const auto readText = [processor] { return processor->Token() == xtData ? processor->ReadData() : QString(); };
+        switch (attribute->AttributeType()) {
+        case atInteger: case atEnum: writer->WriteInteger(StrToInt(readText().trimmed())); break;
+        case atFloat: writer->WriteFloat(XmlTextToFloat(readText())); break;
+        case atCurrency: writer->WriteCurrency(XmlTextToCurrency(readText())); break;
+        case atBoolean:
+            writer->WriteBoolean(readText().trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0);
+            break;
+        case atString: case atMemo: writer->WriteString(readText()); break;
+        case atBlob: case atGraphic: {
+            const QByteArray bytes = QByteArray::fromHex(readText().trimmed().toLatin1());
+            writer->WriteValue(vaBinary);
+            const quint32 length = qToLittleEndian(quint32(bytes.size()));
+            writer->Write(&length, 4);
+            writer->Write(bytes);
+            break;
+        }
+        case atPart: case atReference:
+            writer->WriteIdent(QString());
+            converter->Convert();
+            break;
+        case atParts: case atReferences: {
+            writer->WriteValue(vaCollection);
+            const QString elementEnd = EndTagText(name);
+            while (processor->PeekTag().compare(elementEnd, Qt::CaseInsensitive) != 0)
+                converter->Convert();
+            writer->WriteListEnd();
+            break;
+        }
+        case atDateTime: case atDate: case atTime: writer->WriteDate(CompactTextToDateTime(readText().trimmed())); break;
+        case atUnknown: readText(); break;
+        }
+        processor->ReadTag();
+    }
+    writer->WriteListEnd();
+}
+
+bool TPermaObjectInfo::HasAttributeFields() const
+{
+    for (TClass cls = ClassType(); cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject);
+         cls = cls->superClass())
+        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
+            if (!info->fields_.IsEmpty())
+                return true;
+    return false;
+}
+
+const TPermaObjectInfo& PermaObjectInfo(TPermaObjectClass cls)
+{
+    for (TClass c = cls; c; c = c->superClass())
+        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(c)))
+            return *info;
+    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+}
+
+// TPermaObject: construction and identity
+
+TPermaObject::TPermaObject() = default;
+
+TPermaObject::~TPermaObject() = default;
+
+TPermaObject* TPermaObject::Create(TPermaObjectClass cls, TPermaConnector* connector)
+{
+    return PermaObjectInfo(cls).Create(connector);
+}
+
+TPermaObject* TPermaObject::Clone(TPermaConnector* connector)
+{
+    return ClassInfo().Clone(this, connector ? connector : Connector());
+}
+
+const TPermaObjectInfo& TPermaObject::ClassInfo() const
+{
+    return PermaObjectInfo(ClassType());
+}
+
+TPermaClassMetadata* TPermaObject::Metadata() const
+{
+    return ClassInfo().Metadata();
+}
+
+QString TPermaObject::ReformatID(const QString& id) const
+{
+    return ClassInfo().ReformatID(id);
+}
+
+void TPermaObject::SetId(const QString& value)
+{
+    if (value == id_)
+        return;
+    id_ = value;
+    if (OnIdChanged)
+        OnIdChanged(this, value);
+    Changed();
+}
+
+QString TPermaObject::GetPersistentId() const
+{
+    return state_ ? state_->PersistentId : QString();
+}
+
+int TPermaObject::UpdateCount() const
+{
+    return state_ ? state_->UpdateCount : 0;
+}
+
+void TPermaObject::CheckId()
+{
+    if (IsNonBlankId(GetId()))
+        return;
+    if (GetId().isEmpty())
+        id_ = GenerateId();
+    if (!IsNonBlankId(GetId()))
+        throw EPermaError(QStringLiteral("Id non valido ('%1') per l'oggetto della classe %2").arg(GetId(), ClassName()));
+}
+
+QString TPermaObject::GenerateId()
+{
+    return IsAbandoned() ? NewObjectGuidId() : Connector()->GenerateId(this);
+}
+
+QString TPermaObject::GetNamePath() const
+{
+    return QStringLiteral("%1.%2").arg(ClassName(), GetId());
+}
+
+bool TPermaObject::EqualsSignature(const QString& objectClassName, const QString& objectId) const
+{
+    return ClassName() == objectClassName && GetId() == objectId;
+}
+
+bool TPermaObject::EqualsPersistentSignature(const QString& objectClassName, const QString& objectId) const
+{
+    return IsPersistent() && ClassName() == objectClassName && GetPersistentId() == objectId;
+}
+
+bool TPermaObject::IsDefault() const
+{
+    if (!GetId().isEmpty())
+        return false;
+    auto* self = const_cast<TPermaObject*>(this);
+    TPermaAttributeMap* members = Metadata()->MemberMap();
+    for (int i = 0; i < members->Count(); ++i)
+        if (TPermaAttribute* attribute = self->FindAttribute(members->Items(i)->GetName()))
+            if (!attribute->IsDefault())
+                return false;
+    return true;
+}
+
+TPermaConnector* TPermaObject::GetConnector() const
+{
+    TComponent* connector = TPermaAbstractObject::Connector();
+    auto* permaConnector = dynamic_cast<TPermaConnector*>(connector);
+    if (connector && !permaConnector)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return permaConnector;
+}
+
+void TPermaObject::SetConnector(TComponent* connector)
+{
+    TPermaAbstractObject::SetConnector(connector);
+    objectStore_ = nullptr;
+}
+
+TPermaObjectStore* TPermaObject::GetObjectStore()
+{
+    if (IsAbandoned())
+        return nullptr;
+    if (!objectStore_)
+        objectStore_ = Connector()->EnsureObjectStore(ClassType());
+    return objectStore_;
+}
+
+// Reference counting and destruction
+
+int TPermaObject::AddRef()
+{
+    ++refCount_;
+    AfterAddRef();
+    return refCount_;
+}
+
+int TPermaObject::DoRelease()
+{
+    if (refCount_ > 0) {
+        BeforeRelease();
+        --refCount_;
+    }
+    return refCount_;
+}
+
+void TPermaObject::Free()
+{
+    if (DoRelease() != 0)
+        return;
+    // The object goes also when a hook fails; the failure passes on afterwards.
+    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(this, [](TPermaObject* o) { delete o; });
+    TearDown();
+}
+
+int TPermaObject::IntfRelease()
+{
+    const int count = DoRelease();
+    if (count == 0) {
+        std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(this, [](TPermaObject* o) { delete o; });
+        TearDown();
+    }
+    return count;
+}
+
+void TPermaObject::TearDown()
+{
+    auto leave = qScopeGuard([this] {
+        if (!IsAbandoned()) {
+            if (Connector()->InTransaction())
+                Connector()->RemoveTransactedObject(this);
+            // A new object made by Retrieve is known to its store too.
+            if (TPermaObjectStore* store = IsPersistent() ? GetObjectStore() : objectStore_)
+                store->ObjectDestroyed(this);
+        }
+        DestroyAttributes();
+        refBy_.reset();
+        state_.reset();
+        savedState_.reset();
+    });
+    try {
+        Finalize();
+        if (!IsPersistent())
+            FinalizeUnstored();
+    } catch (const Exception& e) {
+        if (IsPassingError(e))
+            throw;
+        throw EPermaError(QStringLiteral("Finalizzazione fallita per l'oggetto %s('%s'): \"%s\""), &e,
+                          {ClassName(), GetId(), e.Message()});
+    }
+}
+
+// Attributes
+
+void TPermaObject::PrepareInstance()
+{
+    refCount_ = 1;
+    BeforeCreateAttributes();
+    CreateAttributes();
+    AfterCreateAttributes();
+    WithChangesDisabled(this, [this] {
+        try {
+            Initialize();
+        } catch (const Exception& e) {
+            if (IsPassingError(e))
+                throw;
+            throw EPermaError(QStringLiteral("Inizializzazione fallita per l'oggetto della classe %s: \"%s\""), &e,
+                              {ClassName(), e.Message()});
+        }
+    });
+}
+
+void TPermaObject::CreateAttributes()
+{
+    TPermaAttributeMap* members = Metadata()->MemberMap();
+    for (int i = 0; i < members->Count(); ++i) {
+        TPermaAttributeMetadata* metadata = members->Items(i);
+        const TPermaAttributeFieldRef field = AttributeFieldAddress(metadata->GetName());
+        if (!field)
+            continue;
+        if (TPermaAttribute* attribute = field.Get()) {
+            if (!attribute->Metadata())
+                attribute->SetMetadata(metadata);
+            if (!attribute->Owner())
+                attribute->SetOwner(this);
+            if (attribute->Owner() == this && !OwnsAttribute(attribute))
+                attributes_.emplace_back(attribute);
+            continue;
+        }
+        std::unique_ptr<TPermaAbstractAttribute> made = metadata->CreateAttribute(this);
+        auto* attribute = dynamic_cast<TPermaAttribute*>(made.get());
+        if (!attribute)
+            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+        field.Set(attribute);
+        made.release();
+        attributes_.emplace_back(attribute);
+    }
+}
+
+bool TPermaObject::OwnsAttribute(TPermaAttribute* attribute) const
+{
+    for (const auto& owned : attributes_)
+        if (owned.get() == attribute)
+            return true;
+    return false;
+}
+
+void TPermaObject::DestroyAttributes()
+{
+    if (attributes_.empty())
+        return;
+    TPermaAttributeMap* members = Metadata()->MemberMap();
+    for (int i = 0; i < members->Count(); ++i) {
+        const TPermaAttributeFieldRef field = AttributeFieldAddress(members->Items(i)->GetName());
+        if (field && OwnsAttribute(field.Get()))
+            field.Set(nullptr);
+    }
+    attributes_.clear();
+}
+
+TPermaAttributeFieldRef TPermaObject::AttributeFieldAddress(const QString& attributeName)
+{
+    return TPermaAttributeFieldRef(this, ClassInfo().FindAttributeField(attributeName));
+}
+
+TPermaAttribute* TPermaObject::FindAttribute(const QString& attributeName)
+{
+    const TPermaAttributeFieldRef field = AttributeFieldAddress(attributeName);
+    return field ? field.Get() : nullptr;
+}
+
+TPermaAttribute* TPermaObject::AttributeByName(const QString& attributeName)
+{
+    if (TPermaAttribute* attribute = FindAttribute(attributeName))
+        return attribute;
+    throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(attributeName, ClassName()));
+}
+
+void TPermaObject::ResetAttributes()
+{
+    TPermaAttributeMap* members = Metadata()->MemberMap();
+    for (int i = 0; i < members->Count(); ++i)
+        if (TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName()))
+            attribute->Reset();
+}
+
+void TPermaObject::ForEachAttribute(const TPermaAttributeProc& proc)
+{
+    if (!proc)
+        return;
+    TPermaAttributeMetadatas* own = Metadata()->AttributeMetadatas();
+    for (int i = 0; i < own->Count(); ++i) {
+        TPermaAttribute* attribute = FindAttribute(own->Items(i)->GetName());
+        if (!attribute)
+            continue;
+        if (auto* container = dynamic_cast<TPermaContainer*>(attribute)) {
+            proc(container, container, 0);
+            for (int j = 0; j < container->Count(); ++j)
+                if (TPermaObject* item = container->Items(j))
+                    item->ForEachAttribute([&proc, container, j](TPermaAttribute* a, TPermaContainer*, int) {
+                        proc(a, container, j + 1);
+                    });
+            continue;
+        }
+        proc(attribute, nullptr, 0);
+        if (auto* element = dynamic_cast<TPermaElement*>(attribute))
+            if (TPermaObject* value = element->Value())
+                value->ForEachAttribute(proc);
+    }
+}
+
+QString TPermaObject::Invoke(const QString& methodName, TParams* params)
+{
+    const TClass cls = ClassType();
+    for (int i = 0; i < cls->methodCount(); ++i) {
+        const QMetaMethod method = cls->method(i);
+        if (QString::fromLatin1(method.name()) != methodName || method.parameterCount() != 1)
+            continue;
+        QString result;
+        method.invokeOnGadget(PropertyTarget(), Q_RETURN_ARG(QString, result), Q_ARG(corvix::TParams*, params));
+        return result;
+    }
+    return QStringLiteral("Metodo '%1' non trovato per la classe %2").arg(methodName, ClassName());
+}
+
+// Containers
+
+TPermaContainer* TPermaObject::FindContainer(const QString& containerName)
+{
+    if (containerName.isEmpty())
+        return FindDefaultContainer();
+    TPermaAttribute* attribute = FindAttribute(containerName);
+    if (!attribute)
+        return nullptr;
+    auto* container = dynamic_cast<TPermaContainer*>(attribute);
+    if (!container)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return container;
+}
+
+TPermaContainer* TPermaObject::ContainerByName(const QString& containerName)
+{
+    if (TPermaContainer* container = FindContainer(containerName))
+        return container;
+    if (containerName.isEmpty())
+        throw EPermaError(QStringLiteral("Contenitore di default non trovato per la classe %1").arg(ClassName()));
+    throw EPermaError(QStringLiteral("Contenitore: '%1' non trovato per la classe %2").arg(containerName, ClassName()));
+}
+
+TPermaContainer* TPermaObject::FindDefaultContainer()
+{
+    for (TClass cls = ClassType(); cls && cls != &TPermaObject::staticMetaObject; cls = cls->superClass()) {
+        TPermaClassMetadata* metadata = FindModelClassMetadata(ClassNameOf(cls));
+        if (!metadata || metadata->DefaultContainerName().isEmpty())
+            continue;
+        auto* container = dynamic_cast<TPermaContainer*>(AttributeByName(metadata->DefaultContainerName()));
+        if (!container)
+            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+        return container;
+    }
+    return nullptr;
+}
+
+TPermaContainer* TPermaObject::GetDefaultContainer()
+{
+    if (!defaultContainer_)
+        defaultContainer_ = FindDefaultContainer();
+    if (!defaultContainer_)
+        throw EPermaError(QStringLiteral("Contenitore di default non specificato per la classe %1").arg(ClassName()));
+    return defaultContainer_;
+}
+
+int TPermaObject::AddObject(TPermaObject* object) { return GetDefaultContainer()->Add(object); }
+void TPermaObject::ClearObjects() { GetDefaultContainer()->Clear(); }
+void TPermaObject::DeleteObject(int index) { GetDefaultContainer()->Delete(index); }
+int TPermaObject::IndexOfObject(TPermaObject* object) { return GetDefaultContainer()->IndexOf(object); }
+void TPermaObject::InsertObject(int index, TPermaObject* object) { GetDefaultContainer()->Insert(index, object); }
+int TPermaObject::RemoveObject(TPermaObject* object) { return GetDefaultContainer()->Remove(object); }
+TPermaObject* TPermaObject::Objects(int index) { return GetDefaultContainer()->Items(index); }
+void TPermaObject::SetObjects(int index, TPermaObject* object) { GetDefaultContainer()->SetItems(index, object); }
+int TPermaObject::ObjectCount() { return GetDefaultContainer()->Count(); }
+int TPermaObject::ObjectChangeCount() { return GetDefaultContainer()->ChangeCount(); }
+
+TPermaObjectClass TPermaObject::GetObjectClass()
+{
+    return GetDefaultContainer()->RequiredClass();
+}
+
+void TPermaObject::GetDetailsStatementValues(QString&, QString& sequenceNoFieldName, QString& orderByClause)
+{
+    sequenceNoFieldName = QStringLiteral("UpdateCount");
+    orderByClause = QStringLiteral("UpdateCount");
+}
+
+// Change tracking
+
+void TPermaObject::EnableChanges()
+{
+    if (changesDisabledCount_ > 0)
+        --changesDisabledCount_;
+}
+
+bool TPermaObject::GetIsChanged() const
+{
+    return state_ && state_->IsChanged;
+}
+
+void TPermaObject::SetIsChanged(bool value)
+{
+    if (value == GetIsChanged())
+        return;
+    if (value)
+        Changed();
+    else
+        Unchanged();
+}
+
+void TPermaObject::DoChange()
+{
+    if (ChangesDisabled())
+        return;
+    State()->IsChanged = true;
+    ++changeCount_;
+    if (owner_)
+        owner_->DoOwnedObjectChanged(this);
+    if (OnChange)
+        OnChange(this);
+    NotifyObject(onChanged);
+}
+
+void TPermaObject::DoUnchanged()
+{
+    if (state_)
+        state_->IsChanged = false;
+    TPermaAttributeMap* members = Metadata()->MemberMap();
+    for (int i = 0; i < members->Count(); ++i)
+        if (TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName()))
+            attribute->Unchanged();
+}
+
+void TPermaObject::DoAttributeChanged(TPermaAttribute* attribute)
+{
+    if (ChangesDisabled())
+        return;
+    AttributeChanged(attribute);
+    if (OnAttributeChanged)
+        OnAttributeChanged(this, attribute);
+    auto* container = dynamic_cast<TPermaContainer*>(attribute);
+    if (!container || !container->isVirtual())
+        Changed();
+}
+
+void TPermaObject::DoBeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                                         TPermaObject* object)
+{
+    if (ChangesDisabled())
+        return;
+    BeforeContentChange(container, changeType, index, object);
+    if (OnBeforeContentChange)
+        OnBeforeContentChange(this, container, changeType, index, object);
+}
+
+void TPermaObject::DoAfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                                        TPermaObject* object)
+{
+    if (ChangesDisabled())
+        return;
+    AfterContentChange(container, changeType, index, object);
+    if (OnAfterContentChange)
+        OnAfterContentChange(this, container, changeType, index, object);
+}
+
+void TPermaObject::DoOwnedObjectChanged(TPermaObject* object)
+{
+    if (ChangesDisabled())
+        return;
+    Changed();
+    OwnedObjectChanged(object);
+}
+
+void TPermaObject::NotifyObject(TPermaObjectNotification notification)
+{
+    PermaObjectNotifiers()->Notify(this, notification);
+}
+
+void TPermaObject::DoAfterCreate()
+{
+    AfterCreate();
+    NotifyObject(onCreated);
+}
+
+void TPermaObject::DoAfterRetrieve()
+{
+    AfterRetrieve();
+    NotifyObject(onRetrieved);
+}
+
+void TPermaObject::DoAfterStore()
+{
+    AfterStore();
+    NotifyObject(onStored);
+}
+
+void TPermaObject::DoAfterDispose()
+{
+    AfterDispose();
+    NotifyObject(onDisposed);
+}
+
+void TPermaObject::DoAfterRefresh()
+{
+    AfterRefresh();
+    NotifyObject(onRefreshed);
+}
+
+void TPermaObject::DoBeforeDispose()
+{
+    BeforeDispose();
+    if (OnBeforeDispose)
+        OnBeforeDispose(this);
+}
+
+// Owner and referring attributes
+
+void TPermaObject::SetOwnerLink(TPermaObject* owner, TPermaComplex* ownerAttribute)
+{
+    if (owner == owner_ && ownerAttribute == ownerAttribute_)
+        return;
+    TPermaObject* oldOwner = owner_;
+    TPermaComplex* oldAttribute = ownerAttribute_;
+    owner_ = owner;
+    ownerAttribute_ = ownerAttribute;
+    OwnerChanged(oldOwner, oldAttribute);
+}
+
+TList* TPermaObject::GetRefByList()
+{
+    if (!refBy_)
+        refBy_ = std::make_unique<TList>();
+    return refBy_.get();
+}
+
+TPermaComplex* TPermaObject::RefBy(int index)
+{
+    return static_cast<TPermaComplex*>(GetRefByList()->Items(index));
+}
+
+int TPermaObject::RefByCount() const
+{
+    return refBy_ ? refBy_->Count() : 0;
+}
+
+bool TPermaObject::CanDispose()
+{
+    return owner_ ? owner_->CanDispose() : CanStore();
+}
+
+// State
+
+TPermaObjectState* TPermaObject::State()
+{
+    if (!state_)
+        state_ = std::make_unique<TPermaObjectState>();
+    return state_.get();
+}
+
+TPermaObjectState* TPermaObject::SavedState()
+{
+    if (!savedState_)
+        savedState_ = std::make_unique<TPermaObjectState>();
+    return savedState_.get();
+}
+
+void TPermaObject::SetPersistentId(const QString& value)
+{
+    State()->PersistentId = value;
+    if (!value.isEmpty())
+        WithChangesDisabled(this, [&] { SetId(value); });
+}
+
+void TPermaObject::SetUpdateCount(int value)
+{
+    State()->UpdateCount = value;
+}
+
+// Streams
+
+void TPermaObject::Assign(const TPersistent* source)
+{
+    BeforeAssign();
+    auto* object = dynamic_cast<const TPermaObject*>(source);
+    if (!dynamic_cast<const TPermaStreamable*>(source)) {
+        TPermaAbstractObject::Assign(source);
+    } else if (object && object->InheritsFrom(ClassType())) {
+        auto* from = const_cast<TPermaObject*>(object);
+        TPermaAttributeMap* members = from->Metadata()->MemberMap();
+        for (int i = 0; i < members->Count(); ++i) {
+            const QString name = members->Items(i)->GetName();
+            if (TPermaAttribute* target = FindAttribute(name))
+                target->Assign(from->AttributeByName(name));
+        }
+    }
+    AfterAssign();
+}
+
+void TPermaObject::WriteContent(TPermaWriter* writer)
+{
+    writer->WriteStr(GetId());
+    WriteAttributes(writer);
+}
+
+void TPermaObject::WriteAttributes(TPermaWriter* writer)
+{
+    TPermaAttributeMap* members = Metadata()->MemberMap();
+    // Without its class model a class with attribute fields would be written without them.
+    if (members->Count() == 0 && ClassInfo().HasAttributeFields())
+        throw EPermaError(QStringLiteral("Metadata non trovati nel modello per la classe %1").arg(ClassName()));
+    for (int i = 0; i < members->Count(); ++i) {
+        TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName());
+        if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))
+            attribute->WriteContent(writer);
+    }
+    writer->WriteListEnd();
+}
+
+void TPermaObject::ReadContent(TPermaReader* reader)
+{
+    WithChangesDisabled(this, [&] {
+        SetId(reader->ReadStr());
+        ReadAttributes(reader);
+    });
+}
+
+void TPermaObject::ReadAttributes(TPermaReader* reader)
+{
+    while (!reader->EndOfList()) {
+        const qint64 position = reader->Position();
+        TPermaAttribute* attribute = FindAttribute(reader->ReadStr());
+        if (attribute) {
+            reader->SetPosition(position);
+            attribute->ReadContent(reader);
+        } else {
+            reader->SkipValue();
+        }
+    }
+    reader->ReadListEnd();
+}
+
+void RegisterPermaObjectClasses()
+{
+    PermaRegisterClassOf<TPermaObject>();
+}
+
+}  // namespace corvix

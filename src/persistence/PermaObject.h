@@ -1,0 +1,517 @@
+#pragma once
+
+// The persistent object: identity, attributes held in member fields, reference count, change
+// tracking, owner of a part object, hooks, its piece of the object streams and the storage
+// operations (PermaObjectStorage.cpp).
+
+#include "PermaModel.h"
+
+#include <QHash>
+#include <QScopeGuard>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace corvix {
+
+class TParams;
+class TPermaAttribute;
+class TPermaComplex;
+class TPermaConnector;
+class TPermaContainer;
+class TPermaObject;
+class TPermaObjectInfo;
+class TPermaObjectStore;
+
+// The framework's object enumerations.
+class TPermaObjectEnums {
+    Q_GADGET
+public:
+    enum TPermaOperationType { otNone, otCreate, otStore, otRetrieve, otRefresh, otDispose };
+    Q_ENUM(TPermaOperationType)
+    enum TPermaErrorAction { eaRetry, eaIgnore, eaError, eaRevert, eaCancel };
+    Q_ENUM(TPermaErrorAction)
+    enum TPermaConflictAction { caIgnore, caFail };
+    Q_ENUM(TPermaConflictAction)
+    enum TPermaObjectNotification { onChanged, onCreated, onDisposed, onRefreshed, onRetrieved, onStored };
+    Q_ENUM(TPermaObjectNotification)
+    enum TPermaContentChangeType { ctAdd, ctAddRef, ctRemove, ctReplace, ctClear };
+    Q_ENUM(TPermaContentChangeType)
+};
+
+using TPermaOperationType = TPermaObjectEnums::TPermaOperationType;
+using TPermaErrorAction = TPermaObjectEnums::TPermaErrorAction;
+using TPermaConflictAction = TPermaObjectEnums::TPermaConflictAction;
+using TPermaObjectNotification = TPermaObjectEnums::TPermaObjectNotification;
+using TPermaContentChangeType = TPermaObjectEnums::TPermaContentChangeType;
+using enum TPermaObjectEnums::TPermaOperationType;
+using enum TPermaObjectEnums::TPermaErrorAction;
+using enum TPermaObjectEnums::TPermaConflictAction;
+using enum TPermaObjectEnums::TPermaObjectNotification;
+using enum TPermaObjectEnums::TPermaContentChangeType;
+
+// A class reference of the persistent classes.
+using TPermaObjectClass = TClass;
+
+using TPermaNotifyEvent = std::function<void(TPermaObject* sender)>;
+using TPermaContentChangeEvent = std::function<void(TPermaObject* sender, TPermaContainer* container,
+                                                    TPermaContentChangeType changeType, int index,
+                                                    TPermaObject* object)>;
+using TPermaAttributeChangeEvent = std::function<void(TPermaObject* sender, TPermaAttribute* attribute)>;
+using TPermaIdChangeEvent = std::function<void(TPermaObject* sender, const QString& idValue)>;
+using TPermaErrorEvent = std::function<void(TObject* sender, TPermaOperationType operationType,
+                                            const Exception& e, TPermaErrorAction& action)>;
+using TPermaProgressEvent = std::function<void(TObject* sender, int count, bool& continueOn)>;
+// Called with an attribute, the container it belongs to (or null) and its item position
+// (0 for the container itself and for attributes outside containers).
+using TPermaAttributeProc = std::function<void(TPermaAttribute* attribute, TPermaContainer* container, int index)>;
+
+// What a storage operation saves and restores.
+class TPermaObjectState : public TPersistent {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    // Another state gives its three fields; anything else goes to the inherited assignment.
+    void Assign(const TPersistent* source) override;
+
+    bool IsChanged = false;
+    QString PersistentId;
+    qint32 UpdateCount = 0;
+};
+
+// A member of a persistent class that holds one attribute ("_" + the attribute name). The
+// class's info keeps a table of them, filled by the class's static DeclareAttributeFields.
+struct TPermaAttributeField {
+    // The class of the member's declared type.
+    TClass FieldClass = nullptr;
+    std::function<TPermaAttribute*(TPermaObject*)> Get;
+    // Stores an attribute of FieldClass (or a descendant; the caller checks).
+    std::function<void(TPermaObject*, TPermaAttribute*)> Set;
+};
+
+// The attribute fields of one class, by name without the prefix (A-Z folded).
+class TPermaAttributeFieldTable {
+public:
+    template <class TObj, class TAttr>
+    void Add(const QString& attributeName, TAttr* TObj::*member)
+    {
+        Add(attributeName, TPermaAttributeField{
+                               &TAttr::staticMetaObject,
+                               [member](TPermaObject* o) -> TPermaAttribute* {
+                                   return static_cast<TObj*>(o)->*member;
+                               },
+                               [member](TPermaObject* o, TPermaAttribute* a) {
+                                   static_cast<TObj*>(o)->*member = static_cast<TAttr*>(a);
+                               }});
+    }
+    void Add(const QString& attributeName, TPermaAttributeField field);
+    const TPermaAttributeField* Find(const QString& attributeName) const;
+    bool IsEmpty() const { return fields_.isEmpty(); }
+
+private:
+    QHash<QString, TPermaAttributeField> fields_;
+};
+
+// One attribute field of one object, found by AttributeFieldAddress; empty when none.
+class TPermaAttributeFieldRef {
+public:
+    TPermaAttributeFieldRef() = default;
+    TPermaAttributeFieldRef(TPermaObject* object, const TPermaAttributeField* field) : object_(object), field_(field) {}
+
+    explicit operator bool() const { return object_ && field_; }
+    TClass FieldClass() const { return field_->FieldClass; }
+    TPermaAttribute* Get() const { return field_->Get(object_); }
+    // Raises EInvalidCast when the attribute is not of the field's class.
+    void Set(TPermaAttribute* attribute) const;
+
+private:
+    TPermaObject* object_ = nullptr;
+    const TPermaAttributeField* field_ = nullptr;
+};
+
+// Base class of every persistent class. Objects are reference counted: creation gives the
+// creator one count; AddRef takes another; Release gives one back and never destroys; Free gives
+// one back and destroys the object when none is left. Never delete one directly.
+class TPermaObject : public TPermaAbstractObject {
+    Q_GADGET
+    CORVIX_CLASS
+
+public:
+    // Attribute fields of a class (none here); a class with attributes hides this with its own.
+    static void DeclareAttributeFields(TPermaAttributeFieldTable& table) {}
+    // The class operations of T (see TPermaObjectInfoOf); a class with its own info class hides
+    // this with its own.
+    template <class T>
+    static std::unique_ptr<TPermaClassInfo> MakeClassInfo();
+
+    // --- construction, identity ---------------------------------------------------------
+    // A new object of cls on the connector (the default connector when null).
+    static TPermaObject* Create(TPermaObjectClass cls, TPermaConnector* connector = nullptr);
+    // A copy of this object made by its class's Clone, on connector or this object's own.
+    TPermaObject* Clone(TPermaConnector* connector = nullptr);
+    // The class's info (walking up to the nearest registered class).
+    const TPermaObjectInfo& ClassInfo() const;
+    TPermaClassMetadata* Metadata() const;
+    QString ReformatID(const QString& id) const;
+
+    QString Id() const { return GetId(); }
+    virtual QString GetId() const { return id_; }
+    virtual void SetId(const QString& value);
+    QString PersistentId() const { return GetPersistentId(); }
+    QString GetPersistentId() const;
+    bool IsPersistent() const { return GetIsPersistent(); }
+    bool GetIsPersistent() const { return !GetPersistentId().isEmpty(); }
+    bool IsIdChanged() const { return GetIsIdChanged(); }
+    bool GetIsIdChanged() const { return GetId() != GetPersistentId(); }
+    int UpdateCount() const;
+    void CheckId();
+    QString GetNamePath() const override;
+    bool EqualsSignature(const QString& objectClassName, const QString& objectId) const;
+    bool EqualsPersistentSignature(const QString& objectClassName, const QString& objectId) const;
+    QString Caption() const { return GetCaption(); }
+    QString ClassId() const { return ClassName(); }
+    bool IsDefault() const;
+
+    TPermaConnector* Connector() const { return GetConnector(); }
+    // The connector checked to be a TPermaConnector (null for an abandoned object).
+    TPermaConnector* GetConnector() const;
+    bool IsAbandoned() const { return Connector() == nullptr; }
+    // Stores the connector and forgets the cached object store.
+    virtual void SetConnector(TComponent* connector);
+    TPermaObjectStore* GetObjectStore();
+
+    // --- reference counting ---------------------------------------------------------------
+    int AddRef();
+    int Release() { return DoRelease(); }
+    // Gives back one count; destroys the object when none is left.
+    void Free();
+    int RefCount() const { return refCount_; }
+    // The reference-counted interface: _AddRef and _Release (which destroys at 0).
+    int IntfAddRef() { return AddRef(); }
+    int IntfRelease();
+
+    // --- attributes and containers --------------------------------------------------------
+    TPermaAttribute* AttributeByName(const QString& attributeName);
+    TPermaAttribute* FindAttribute(const QString& attributeName);
+    TPermaContainer* FindContainer(const QString& containerName = {});
+    TPermaContainer* ContainerByName(const QString& containerName = {});
+    TPermaContainer* FindDefaultContainer();
+    TPermaContainer* GetDefaultContainer();
+    bool HasDefaultContainer() { return FindDefaultContainer() != nullptr; }
+    int AddObject(TPermaObject* object);
+    void ClearObjects();
+    void DeleteObject(int index);
+    int IndexOfObject(TPermaObject* object);
+    void InsertObject(int index, TPermaObject* object);
+    int RemoveObject(TPermaObject* object);
+    TPermaObject* Objects(int index);
+    void SetObjects(int index, TPermaObject* object);
+    int ObjectCount();
+    int ObjectChangeCount();
+    TPermaObjectClass ObjectClass() { return GetObjectClass(); }
+    void ResetAttributes();
+    virtual void ForEachAttribute(const TPermaAttributeProc& proc);
+    // Calls the Q_INVOKABLE method QString <methodName>(TParams*) of the object's class; for a
+    // class without it the text "Metodo '%s' non trovato per la classe %s".
+    QString Invoke(const QString& methodName, TParams* params);
+
+    // --- change tracking ------------------------------------------------------------------
+    void Changed() { DoChange(); }
+    void Unchanged() { DoUnchanged(); }
+    void DisableChanges() { ++changesDisabledCount_; }
+    void EnableChanges();
+    bool ChangesDisabled() const { return changesDisabledCount_ != 0; }
+    bool IsChanged() const { return GetIsChanged(); }
+    virtual bool GetIsChanged() const;
+    void SetIsChanged(bool value);
+    int ChangeCount() const { return changeCount_; }
+    bool InUpdate() const { return inUpdate_; }
+    void SetInUpdate(bool value) { inUpdate_ = value; }
+
+    // --- owner of a part object -----------------------------------------------------------
+    TPermaObject* Owner() const { return owner_; }
+    TPermaComplex* OwnerAttribute() const { return ownerAttribute_; }
+    bool IsOwned() const { return owner_ != nullptr; }
+    void SetOwnerLink(TPermaObject* owner, TPermaComplex* ownerAttribute);
+    void ClearOwnerLink() { SetOwnerLink(nullptr, nullptr); }
+    // The reference attributes that point to this object (created on first use; not owned).
+    TList* GetRefByList();
+    TPermaComplex* RefBy(int index);
+    int RefByCount() const;
+
+    // --- streams ---------------------------------------------------------------------------
+    void Assign(const TPersistent* source) override;
+    void ReadContent(TPermaReader* reader) override;
+    void WriteContent(TPermaWriter* writer) override;
+
+    // --- storage (PermaObjectStorage.cpp) -------------------------------------------------
+    void Store(TPermaConflictAction conflictAction = caFail);
+    void Dispose(TPermaConflictAction conflictAction = caFail);
+    void Refresh();
+    virtual bool CanStore() { return true; }
+    virtual bool CanDispose();
+    bool IsOperationAllowed(TPermaOperationType operationType) { return VerifyOperation(operationType) == 0; }
+    void HandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action);
+    virtual void SaveState();
+    virtual void ApplyState();
+    virtual void RestoreState();
+    // From the object store and the broker.
+    void SetPersistentId(const QString& value);
+    void SetUpdateCount(int value);
+
+    // --- from attributes, containers and part attributes ----------------------------------
+    virtual void DoAttributeChanged(TPermaAttribute* attribute);
+    void DoBeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                               TPermaObject* object);
+    void DoAfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                              TPermaObject* object);
+    void DoOwnedObjectChanged(TPermaObject* object);
+    // A part object asks its owner to dispose it (PermaObjectStorage.cpp).
+    void DisposeOwnedObject(TPermaObject* object, TPermaConflictAction conflictAction);
+
+    // --- events ---------------------------------------------------------------------------
+    TPermaNotifyEvent OnBeforeDispose;
+    TPermaContentChangeEvent OnAfterContentChange;
+    TPermaAttributeChangeEvent OnAttributeChanged;
+    TPermaContentChangeEvent OnBeforeContentChange;
+    TPermaNotifyEvent OnChange;
+    TPermaErrorEvent OnError;
+    TPermaIdChangeEvent OnIdChanged;
+
+public:
+    // A bare instance: made by the class's factory; Create prepares it.
+    TPermaObject();
+
+protected:
+    ~TPermaObject() override;
+    TPermaObject(const TPermaObject&) = delete;
+    TPermaObject& operator=(const TPermaObject&) = delete;
+
+    // Hooks (empty here).
+    virtual void AfterAddRef() {}
+    virtual void AfterAssign() {}
+    virtual void AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                                    TPermaObject* object) {}
+    virtual void AfterCreate() {}
+    virtual void AfterCreateAttributes() {}
+    virtual void AfterDispose() {}
+    virtual void AfterRefresh() {}
+    virtual void AfterRetrieve() {}
+    virtual void AfterStore() {}
+    virtual void AttributeChanged(TPermaAttribute* attribute) {}
+    virtual void BeforeAssign() {}
+    virtual void BeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                                     TPermaObject* object) {}
+    virtual void BeforeCreateAttributes() {}
+    virtual void BeforeDispose() {}
+    virtual void BeforeRelease() {}
+    virtual void BeforeRefresh() {}
+    virtual void BeforeStore() {}
+    virtual void FinalizeUnstored() {}
+    virtual void Finalize() {}
+    virtual void Initialize() {}
+    virtual void OwnedObjectChanged(TPermaObject* object) {}
+    virtual void OwnerChanged(TPermaObject* oldOwner, TPermaComplex* oldOwnerAttribute) {}
+    virtual void DefaultHandleError(TPermaOperationType operationType, const Exception& e,
+                                    TPermaErrorAction& action) {}
+    // 0 go on, 1 skip, 2 silent abort, 3 refuse.
+    virtual int VerifyOperation(TPermaOperationType operationType) { return 0; }
+
+    virtual QString GenerateId();
+    virtual QString GetCaption() const { return GetId(); }
+    virtual TPermaObjectClass GetObjectClass();
+    virtual TPermaAttributeFieldRef AttributeFieldAddress(const QString& attributeName);
+    virtual void GetDetailsStatementValues(QString& fromClause, QString& sequenceNoFieldName,
+                                           QString& orderByClause);
+
+    // Steps of creation, change and destruction.
+    void PrepareInstance();
+    void CreateAttributes();
+    // Clears the fields of the attributes this object owns and frees them.
+    void DestroyAttributes();
+    bool OwnsAttribute(TPermaAttribute* attribute) const;
+    void DoAfterCreate();
+    void DoAfterRetrieve();
+    void DoAfterStore();
+    void DoAfterDispose();
+    void DoAfterRefresh();
+    void DoBeforeDispose();
+    void DoChange();
+    void DoUnchanged();
+    int DoRelease();
+    void TearDown();
+    // Notifies the process-wide notifier list.
+    void NotifyObject(TPermaObjectNotification notification);
+    void WriteAttributes(TPermaWriter* writer);
+    void ReadAttributes(TPermaReader* reader);
+
+    // Storage steps (PermaObjectStorage.cpp).
+    void RunGuardedUpdate(TPermaOperationType operationType, TPermaConflictAction conflictAction,
+                          void (TPermaObject::*operation)(TPermaConflictAction));
+    void DoStore(TPermaConflictAction conflictAction);
+    void DoDispose(TPermaConflictAction conflictAction);
+    void DoRefresh();
+    TPermaObjectState* State();
+    TPermaObjectState* SavedState();
+    int SaveStateLevel() const { return saveStateLevel_; }
+    void SetSaveStateLevel(int value) { saveStateLevel_ = value; }
+    // Sets the Id field without event or change mark.
+    void SetIdField(const QString& value) { id_ = value; }
+
+private:
+    friend class TPermaObjectInfo;
+    template <class T>
+    friend class TPermaHolder;
+
+    TPermaContainer* defaultContainer_ = nullptr;
+    int changeCount_ = 0;
+    int changesDisabledCount_ = 0;
+    QString id_;
+    bool inUpdate_ = false;
+    TPermaObjectStore* objectStore_ = nullptr;
+    TPermaObject* owner_ = nullptr;
+    TPermaComplex* ownerAttribute_ = nullptr;
+    std::unique_ptr<TList> refBy_;
+    int refCount_ = 0;
+    std::unique_ptr<TPermaObjectState> savedState_;
+    int saveStateLevel_ = 0;
+    std::unique_ptr<TPermaObjectState> state_;
+    // The attributes this object made or took over; the fields only point to them.
+    std::vector<std::unique_ptr<TPermaAttribute>> attributes_;
+};
+
+// Holds one count of a persistent object and gives it back (Free) when it goes.
+template <class T>
+class TPermaHolder {
+public:
+    TPermaHolder() = default;
+    // Takes over the count the caller holds on object.
+    explicit TPermaHolder(T* object) : object_(object) {}
+    TPermaHolder(TPermaHolder&& other) noexcept : object_(other.Release()) {}
+    TPermaHolder& operator=(TPermaHolder&& other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
+    ~TPermaHolder() { Reset(); }
+
+    // A holder with a count of its own (AddRef) on object.
+    static TPermaHolder Share(T* object)
+    {
+        if (object)
+            object->AddRef();
+        return TPermaHolder(object);
+    }
+
+    T* Get() const { return object_; }
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    // Hands the count to the caller.
+    T* Release()
+    {
+        T* object = object_;
+        object_ = nullptr;
+        return object;
+    }
+    void Reset(T* object = nullptr)
+    {
+        T* old = object_;
+        object_ = object;
+        if (old)
+            old->Free();
+    }
+
+private:
+    T* object_ = nullptr;
+};
+
+// The class operations of a persistent class: its factory, virtual constructors, metadata, Id
+// form, XML conversion of its content and the table of its attribute fields.
+class TPermaObjectInfo : public TPermaAbstractObjectInfo {
+public:
+    explicit TPermaObjectInfo(TClass cls);
+
+    // A new instance of the class, nothing prepared (null for an abstract class).
+    virtual TPermaObject* NewInstance() const = 0;
+    // arg: null or the connector (a TComponent); any other component raises EPermaError.
+    TPersistent* MakeInstance(void* arg) const override;
+    // A new object (count 1) on the connector, the default connector when null.
+    virtual TPermaObject* Create(TPermaConnector* connector) const;
+    // A new object assigned from source (and given its Id unless source is owned).
+    virtual TPermaObject* Clone(TPermaObject* source, TPermaConnector* connector) const;
+    // The stored object with this id, the cached one, a new one or null (PermaObjectStorage.cpp).
+    TPermaAbstractObject* Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
+                                   TComponent* connector, TPermaAbstractObjectData* objectData) const override;
+    // Refreshes every cached object of the class (PermaObjectStorage.cpp).
+    virtual void RefreshAll(TPermaConnector* connector, const TPermaProgressEvent& progress) const;
+    // The class metadata of the class's name in the process model, added when missing.
+    virtual TPermaClassMetadata* Metadata() const;
+    virtual QString ReformatID(const QString& id) const { return id; }
+    virtual QString GetSerializedIdPropertyName() const { return QStringLiteral("Id"); }
+
+    void XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const override;
+    void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const override;
+
+    TPermaAttributeFieldTable& AttributeFields() { return fields_; }
+    // Whether the class or an ancestor declares attribute fields.
+    bool HasAttributeFields() const;
+    // The field of that name in this class or the nearest registered ancestor that has one.
+    const TPermaAttributeField* FindAttributeField(const QString& attributeName) const;
+
+protected:
+    // The connector resolved as Create takes it (the default; "Connettore non assegnato").
+    static TPermaConnector* ResolveObjectConnector(TComponent* connector);
+
+private:
+    TPermaAttributeFieldTable fields_;
+};
+
+// The info of the class T (T's attribute fields declared through T::DeclareAttributeFields).
+template <class T, class Base = TPermaObjectInfo>
+class TPermaObjectInfoOf : public Base {
+public:
+    TPermaObjectInfoOf() : Base(&T::staticMetaObject) { T::DeclareAttributeFields(this->AttributeFields()); }
+    TPermaObject* NewInstance() const override
+    {
+        if constexpr (std::is_abstract_v<T>)
+            return nullptr;
+        else
+            return new T();
+    }
+};
+
+template <class T>
+std::unique_ptr<TPermaClassInfo> TPermaObject::MakeClassInfo()
+{
+    return std::make_unique<TPermaObjectInfoOf<T>>();
+}
+
+// The info of a persistent class, or of its nearest registered ancestor; EClassNotFound for none.
+const TPermaObjectInfo& PermaObjectInfo(TPermaObjectClass cls);
+
+// A new object of T (one count, held by the result).
+template <class T>
+TPermaHolder<T> NewPermaObject(TPermaConnector* connector = nullptr)
+{
+    return TPermaHolder<T>(static_cast<T*>(TPermaObject::Create(&T::staticMetaObject, connector)));
+}
+
+// Runs body with the object's changes disabled, enabling them again also on failure.
+template <class Body>
+decltype(auto) WithChangesDisabled(TPermaObject* object, Body&& body)
+{
+    object->DisableChanges();
+    auto enable = qScopeGuard([object] { object->EnableChanges(); });
+    return body();
+}
+
+// EPermaError and the silent abort pass the framework's wrappers unchanged.
+bool IsPassingError(const Exception& e);
+
+// Registers the framework's persistent classes (TPermaObject itself). Start-up calls it.
+void RegisterPermaObjectClasses();
+
+}  // namespace corvix

@@ -1,0 +1,315 @@
+// The storage operations of the persistent object: retrieve, store, dispose, refresh, the
+// update wrapper with its error actions and the saved state.
+
+#include "PermaConnector.h"
+#include "PermaElements.h"
+
+#include <vector>
+
+namespace corvix {
+
+namespace {
+
+// How often an operation runs at most when its error handler keeps asking for another attempt.
+constexpr int MaxOperationAttempts = 10;
+
+// Whether an operation goes on after VerifyOperation answered verdict: 0 goes on, 1 skips it,
+// 2 aborts silently and 3 raises the refusal made from format and args.
+bool GoOn(int verdict, const char* refusalFormat, const QVariantList& args)
+{
+    switch (verdict) {
+    case 0:
+        return true;
+    case 2:
+        Abort();
+    case 3:
+        throw EPermaError(QString::fromUtf8(refusalFormat), nullptr, args);
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool IsPassingError(const Exception& e)
+{
+    return e.InheritsFrom("EPermaError") || e.InheritsFrom("EAbort");
+}
+
+void TPermaObjectState::Assign(const TPersistent* source)
+{
+    if (auto* state = dynamic_cast<const TPermaObjectState*>(source)) {
+        IsChanged = state->IsChanged;
+        PersistentId = state->PersistentId;
+        UpdateCount = state->UpdateCount;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+// Retrieve and RefreshAll
+
+TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
+                                                 TComponent* connector, TPermaAbstractObjectData* objectData) const
+{
+    TPermaConnector* resolved = ResolveObjectConnector(connector);
+    TPermaObject* object = NewInstance();
+    if (!object)
+        throw EAbstractError(QStringLiteral("Abstract Error"));
+    object->SetConnector(resolved);
+    // Until prepared, the bare instance goes without any hook.
+    auto undo = qScopeGuard([object] { delete object; });
+    TPermaObjectStore* store = object->GetObjectStore();
+    TPermaObject* inMemory = store->Find(object->ReformatID(objectId));
+    if (!inMemory && createIfMissing)
+        inMemory = store->FindCreated(objectId);
+    if (inMemory) {
+        auto held = TPermaHolder<TPermaObject>::Share(inMemory);
+        if (refresh)
+            inMemory->Refresh();
+        return held.Release();
+    }
+    object->PrepareInstance();
+    undo.dismiss();
+    TPermaHolder<TPermaObject> held(object);
+    const bool found = store->RetrieveObject(objectId, object, objectData);
+    if (!GoOn(object->VerifyOperation(otRetrieve), "Impossibile recuperare l'oggetto %s('%s')",
+              {ClassName(), objectId}))
+        return nullptr;
+    if (found) {
+        object->DoAfterRetrieve();
+        return held.Release();
+    }
+    if (!createIfMissing)
+        return nullptr;
+    object->SetId(objectId);
+    store->AddCreated(object);
+    object->DoAfterCreate();
+    return held.Release();
+}
+
+void TPermaObjectInfo::RefreshAll(TPermaConnector* connector, const TPermaProgressEvent& progress) const
+{
+    TPermaObjectStore* store = ResolveConnector(connector)->EnsureObjectStore(ClassType());
+    // The objects cached at the start; a refresh may take one out of the cache.
+    std::vector<TPermaObject*> objects;
+    objects.reserve(store->Count());
+    store->Cache()->ForEach([&](TPermaObject* object) { objects.push_back(object); });
+    const int total = static_cast<int>(objects.size());
+    for (int done = 1; done <= total; ++done) {
+        objects[done - 1]->Refresh();
+        if (!progress)
+            continue;
+        bool continueOn = true;
+        progress(store, done * 100 / total, continueOn);
+        if (!continueOn)
+            return;
+    }
+}
+
+// Store, Dispose and their update wrapper
+
+void TPermaObject::Store(TPermaConflictAction conflictAction)
+{
+    RunGuardedUpdate(otStore, conflictAction, &TPermaObject::DoStore);
+}
+
+void TPermaObject::Dispose(TPermaConflictAction conflictAction)
+{
+    RunGuardedUpdate(otDispose, conflictAction, &TPermaObject::DoDispose);
+}
+
+void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaConflictAction conflictAction,
+                                    void (TPermaObject::*operation)(TPermaConflictAction))
+{
+    for (int attempt = 1;; ++attempt) {
+        TPermaConnector* connector = Connector();
+        const bool started = connector && !connector->InTransaction();
+        if (started)
+            connector->StartTransaction();
+        const int level = saveStateLevel_;
+        // Restores the state, also when a failed commit left the object to nobody.
+        auto restore = [&] {
+            RestoreState();
+            if (!started)
+                return;
+            connector->RollbackTransaction();
+            while (saveStateLevel_ > level)
+                RestoreState();
+        };
+        SaveState();
+        try {
+            (this->*operation)(conflictAction);
+            if (started)
+                connector->CommitTransaction();
+            ApplyState();
+            return;
+        } catch (const Exception& e) {
+            // Restoring may raise itself, so it runs here rather than in a guard.
+            restore();
+            if (e.InheritsFrom("EAbort"))
+                throw;
+            TPermaErrorAction action = eaError;
+            HandleError(operationType, e, action);
+            if (action == eaCancel)
+                return;
+            if (action == eaRevert) {
+                Refresh();
+                return;
+            }
+            if ((action != eaRetry && action != eaIgnore) || attempt >= MaxOperationAttempts)
+                throw;
+            // Ignoring an error means ignoring the storage's conflict on the next attempt.
+            if (action == eaIgnore)
+                conflictAction = caIgnore;
+        } catch (...) {
+            restore();
+            throw;
+        }
+    }
+}
+
+void TPermaObject::DoStore(TPermaConflictAction conflictAction)
+{
+    if ((IsPersistent() && !IsChanged()) || IsAbandoned())
+        return;
+    if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')", {ClassName(), GetId()}))
+        return;
+    BeforeStore();
+    if (!IsOwned()) {
+        CheckId();
+        WithChangesDisabled(this, [&] { GetObjectStore()->StoreObject(this, conflictAction); });
+        Unchanged();
+        changeCount_ = 0;
+    }
+    DoAfterStore();
+}
+
+void TPermaObject::DoDispose(TPermaConflictAction conflictAction)
+{
+    if (!IsPersistent() || IsAbandoned())
+        return;
+    if (!GoOn(VerifyOperation(otDispose), "Impossibile cancellare l'oggetto %s('%s')", {ClassName(), GetId()}))
+        return;
+    DoBeforeDispose();
+    if (IsOwned())
+        owner_->DisposeOwnedObject(this, conflictAction);
+    else
+        WithChangesDisabled(this, [&] { GetObjectStore()->DisposeObject(this, conflictAction); });
+    DoAfterDispose();
+}
+
+void TPermaObject::DisposeOwnedObject(TPermaObject* object, TPermaConflictAction conflictAction)
+{
+    if (!object || object->Owner() != this || !object->OwnerAttribute())
+        return;
+    if (object->OwnerAttribute()->DetachObject(object) && IsPersistent())
+        Store(conflictAction);
+}
+
+// Refresh
+
+void TPermaObject::Refresh()
+{
+    if (IsOwned()) {
+        owner_->Refresh();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        SaveState();
+        try {
+            DoRefresh();
+            ApplyState();
+            return;
+        } catch (const Exception& e) {
+            RestoreState();
+            if (e.InheritsFrom("EAbort"))
+                throw;
+            TPermaErrorAction action = eaError;
+            HandleError(otRefresh, e, action);
+            if (action == eaIgnore || action == eaCancel)
+                return;
+            if ((action != eaRetry && action != eaRevert) || attempt >= MaxOperationAttempts)
+                throw;
+        } catch (...) {
+            RestoreState();
+            throw;
+        }
+    }
+}
+
+void TPermaObject::DoRefresh()
+{
+    if (!IsPersistent() || IsAbandoned())
+        return;
+    if (!GoOn(VerifyOperation(otRefresh), "Impossibile recuperare i dati per l'oggetto %s('%s')",
+              {ClassName(), GetId()}))
+        return;
+    BeforeRefresh();
+    WithChangesDisabled(this, [&] { GetObjectStore()->RefreshObject(this); });
+    Unchanged();
+    DoAfterRefresh();
+}
+
+void TPermaObject::HandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action)
+{
+    if (OnError)
+        OnError(this, operationType, e, action);
+    else
+        DefaultHandleError(operationType, e, action);
+}
+
+// Saved state
+
+namespace {
+
+void CopyState(TPermaObject* object, TPermaObjectState* to, const TPermaObjectState* from)
+{
+    try {
+        to->Assign(from);
+    } catch (const Exception& e) {
+        throw EPermaError(QStringLiteral("Errore irreversibile per l'oggetto %s('%s'): \"%s\""), nullptr,
+                          {object->ClassName(), object->GetId(), e.Message()});
+    }
+}
+
+}  // namespace
+
+void TPermaObject::SaveState()
+{
+    if (saveStateLevel_ == 0) {
+        CopyState(this, SavedState(), State());
+        if (!IsAbandoned() && Connector()->InTransaction()) {
+            Connector()->AddTransactedObject(this);
+            ++saveStateLevel_;
+        }
+    }
+    ++saveStateLevel_;
+}
+
+void TPermaObject::ApplyState()
+{
+    if (saveStateLevel_ == 0)
+        return;
+    if (saveStateLevel_ == 1)
+        CopyState(this, SavedState(), State());
+    --saveStateLevel_;
+}
+
+void TPermaObject::RestoreState()
+{
+    if (saveStateLevel_ == 0)
+        return;
+    if (saveStateLevel_ == 1) {
+        TPermaObjectStore* store = IsAbandoned() ? nullptr : GetObjectStore();
+        if (store)
+            store->RemoveFromCache(this);
+        CopyState(this, State(), SavedState());
+        // Back in the cache under the restored Id, unless that Id went to another instance.
+        if (store && IsPersistent() && !store->Find(PersistentId()))
+            store->AddToCache(this);
+    }
+    --saveStateLevel_;
+}
+
+}  // namespace corvix

@@ -1,0 +1,162 @@
+#include "PermaQuery.h"
+
+namespace corvix {
+
+namespace {
+
+[[noreturn]] void NotBuilt()
+{
+    throw EAbstractError(QStringLiteral("Abstract Error"));
+}
+
+}  // namespace
+
+// TPermaQuery
+
+TPermaQuery::TPermaQuery(TPermaConnector* connector) : connector_(connector) {}
+TPermaQuery::~TPermaQuery() = default;
+void TPermaQuery::SetCommand(const QString& value)
+{
+    if (value == command_)
+        return;
+    command_ = value;
+    CommandChanged();
+}
+void TPermaQuery::Open()
+{
+    if (!command_.isEmpty())
+        CommandChanged();
+    InternalOpen();
+}
+void TPermaQuery::SetActive(bool value)
+{
+    if (value == GetActive())
+        return;
+    if (value)
+        Open();
+    else
+        Close();
+}
+int TPermaQuery::GetObjectCount() { NotBuilt(); }
+TObject* TPermaQuery::GetObjects(int) { NotBuilt(); }
+void TPermaQuery::ApplyChanges() { NotBuilt(); }
+bool TPermaQuery::HasChangedObject() { NotBuilt(); }
+bool TPermaQuery::HasObject(TObject*) { NotBuilt(); }
+void TPermaQuery::GetObjectList(QList<TPermaObject*>&) { NotBuilt(); }
+QString TPermaQuery::InternalGetObjectReferenceId(int index)
+{
+    return QStringLiteral("Query.Object[%1]").arg(index);
+}
+TPermaObjectClass TPermaQuery::GetObjectClass() const { NotBuilt(); }
+QString TPermaQuery::GetObjectClassName() const { NotBuilt(); }
+void TPermaQuery::InternalFetchParams(TParams*) { NotBuilt(); }
+
+// TPermaObjectReferenceList
+
+TPermaObjectReferenceList::TPermaObjectReferenceList(bool refOwnsInstance, TPermaConnector* connector,
+                                                     TPermaComplex* refOwner)
+    : connector_(connector), list_(std::make_unique<TObjectList>()), refOwner_(refOwner),
+      refOwnsInstance_(refOwnsInstance)
+{
+}
+TPermaObjectReferenceList::~TPermaObjectReferenceList() = default;
+
+std::unique_ptr<TPermaObjectReference> TPermaObjectReferenceList::NewReference(TPermaObject* item) const
+{
+    auto reference = std::make_unique<TPermaObjectReference>(nullptr, refOwnsInstance_, refOwner_);
+    if (!item)
+        return reference;
+    if (refOwnsInstance_)
+        reference->SetInstance(item);
+    else
+        reference->ReferenceObject(item->ClassName(), item->Id());
+    return reference;
+}
+
+TPermaObjectReference* TPermaObjectReferenceList::Add()
+{
+    auto reference = std::make_unique<TPermaObjectReference>(nullptr, refOwnsInstance_, refOwner_);
+    list_->Add(reference.get());
+    return reference.release();
+}
+
+int TPermaObjectReferenceList::Add(TPermaObject* item)
+{
+    std::unique_ptr<TPermaObjectReference> reference = NewReference(item);
+    const int index = list_->Add(reference.get());
+    reference.release();
+    return index;
+}
+
+void TPermaObjectReferenceList::Insert(int index, TPermaObject* item)
+{
+    std::unique_ptr<TPermaObjectReference> reference = NewReference(item);
+    list_->Insert(index, reference.get());
+    reference.release();
+}
+
+void TPermaObjectReferenceList::SetItems(int index, TPermaObject* value)
+{
+    GetRefItems(index);
+    std::unique_ptr<TPermaObjectReference> reference = NewReference(value);
+    list_->SetItems(index, reference.release());
+}
+
+void TPermaObjectReferenceList::Delete(int index)
+{
+    list_->Delete(index);
+}
+
+int TPermaObjectReferenceList::Remove(TPermaObject* item)
+{
+    const int index = IndexOf(item, false);
+    if (index >= 0)
+        Delete(index);
+    return index;
+}
+
+void TPermaObjectReferenceList::Clear()
+{
+    list_->Clear();
+}
+
+void TPermaObjectReferenceList::Exchange(int index1, int index2)
+{
+    list_->Exchange(index1, index2);
+}
+
+void TPermaObjectReferenceList::Move(int curIndex, int newIndex)
+{
+    list_->Move(curIndex, newIndex);
+}
+
+TPermaObject* TPermaObjectReferenceList::GetItems(int index)
+{
+    return GetRefItems(index)->Dereference(connector_, refOwnsInstance_, false);
+}
+
+TPermaObjectReference* TPermaObjectReferenceList::GetRefItems(int index) const
+{
+    return static_cast<TPermaObjectReference*>(list_->Items(index));
+}
+
+int TPermaObjectReferenceList::IndexOf(TPermaObject* item, bool needInstance) const
+{
+    for (int i = 0; i < list_->Count(); ++i) {
+        TPermaObjectReference* reference = GetRefItems(i);
+        if (reference->Equals(item) && (!needInstance || reference->HasInstance()))
+            return i;
+    }
+    return -1;
+}
+
+int TPermaObjectReferenceList::IndexOfReference(TPermaObjectReference* objectReference) const
+{
+    return list_->IndexOf(objectReference);
+}
+
+int TPermaObjectReferenceList::Capacity() const { return list_->Capacity(); }
+void TPermaObjectReferenceList::SetCapacity(int value) { list_->SetCapacity(value); }
+int TPermaObjectReferenceList::Count() const { return list_->Count(); }
+
+}  // namespace corvix

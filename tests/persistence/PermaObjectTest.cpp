@@ -1,0 +1,407 @@
+#include "PermaNotifiers.h"
+#include "PermaObject.h"
+#include "PermaStreams.h"
+#include "PermaXml.h"
+#include "db/Params.h"
+
+#include "PermaTestBroker.h"
+#include "TestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using namespace corvix;
+using namespace permatest;
+using corvix::test::ErrorOf;
+
+namespace {
+
+// Records its hooks and how many instances went.
+class TTrackedObject : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    static inline int destroyed = 0;
+    static inline std::function<void()> onInitialize;
+    static inline std::function<void()> onFinalize;
+    QStringList hooks;
+    QList<TPermaObject*> ownedChanges;
+
+    ~TTrackedObject() override { ++destroyed; }
+
+    Q_INVOKABLE QString Echo(corvix::TParams* params) { return QStringLiteral("echo %1").arg(params ? 1 : 0); }
+
+protected:
+    void Initialize() override
+    {
+        hooks << "Initialize";
+        if (onInitialize)
+            onInitialize();
+    }
+    void Finalize() override
+    {
+        hooks << "Finalize";
+        if (onFinalize)
+            onFinalize();
+    }
+    void AfterCreate() override { hooks << "AfterCreate"; }
+    void AfterAddRef() override { hooks << "AfterAddRef"; }
+    void BeforeRelease() override { hooks << "BeforeRelease"; }
+    void OwnedObjectChanged(TPermaObject* object) override { ownedChanges << object; }
+};
+
+// A class that has attribute fields but no class metadata in the model.
+class TUnmodelled : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
+    {
+        table.Add(QStringLiteral("Name"), &TUnmodelled::_Name);
+    }
+    TPermaString* _Name = nullptr;
+};
+
+class PermaObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterPermaTestModel();
+        static const bool registered = [] {
+            PermaRegisterClassOf<TTrackedObject>();
+            PermaRegisterClassOf<TUnmodelled>();
+            return true;
+        }();
+        (void)registered;
+        TTrackedObject::destroyed = 0;
+        TTrackedObject::onInitialize = {};
+        TTrackedObject::onFinalize = {};
+    }
+
+    TPermaTestConnector connector;
+};
+
+QByteArray Written(TPermaObject* object)
+{
+    TMemoryStream stream;
+    WriteObjectToStream(&stream, object);
+    return stream.Memory();
+}
+
+QString XmlOf(TPermaObject* object)
+{
+    TMemoryStream stream;
+    WriteObjectInFormat(&stream, sfXML, object);
+    return QString::fromUtf8(stream.Memory());
+}
+
+TPermaHolder<TTestPerson> ReadXml(const QString& xml, TPermaConnector* connector)
+{
+    TBytesStream stream(xml.toUtf8());
+    auto* made = dynamic_cast<TTestPerson*>(ReadObjectInFormat(&stream, sfXML, nullptr));
+    return TPermaHolder<TTestPerson>(made);
+}
+
+}  // namespace
+
+TEST_F(PermaObjectTest, CreationNeedsAConnectorAndBuildsTheAttributes)
+{
+    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }), "EPermaError: Connettore non assegnato");
+    TDefaultTestConnector byDefault;
+    int created = 0;
+    TPermaObjectNotifier notifier(&TTestPerson::staticMetaObject);
+    notifier.OnObjectCreated = [&](TPermaObject*) { ++created; };
+
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>();
+    EXPECT_EQ(person->Connector(), byDefault.Get());
+    EXPECT_EQ(person->RefCount(), 1);
+    ASSERT_NE(person->_Name, nullptr);
+    EXPECT_EQ(person->_Name->Owner(), person.Get());
+    EXPECT_EQ(person->_Active->Name(), "Active");
+    EXPECT_TRUE(person->_Active->Value());  // its metadata default
+    EXPECT_FALSE(person->IsChanged());
+    EXPECT_EQ(person->FindAttribute("age"), person->_Age);
+    EXPECT_EQ(created, 1);
+
+    TPermaHolder<TTestEmployee> employee = NewPermaObject<TTestEmployee>(&connector);
+    EXPECT_EQ(employee->Connector(), &connector);
+    ASSERT_NE(employee->_Badge, nullptr);
+    EXPECT_NE(employee->_Name, nullptr);
+    EXPECT_EQ(created, 2);
+}
+
+TEST_F(PermaObjectTest, InitializationFailuresAreWrapped)
+{
+    TTrackedObject::onInitialize = [] { throw EConvertError("bad"); };
+    try {
+        NewPermaObject<TTrackedObject>(&connector);
+        FAIL();
+    } catch (const EPermaError& e) {
+        EXPECT_EQ(e.Message(), "Inizializzazione fallita per l'oggetto della classe TTrackedObject: \"bad\"");
+        ASSERT_NE(e.OriginalException(), nullptr);
+    }
+    EXPECT_EQ(TTrackedObject::destroyed, 1);
+    TTrackedObject::onInitialize = [] { Abort(); };
+    EXPECT_THROW(NewPermaObject<TTrackedObject>(&connector), EAbort);
+}
+
+TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
+{
+    TTrackedObject* object = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    EXPECT_EQ(object->hooks, QStringList({"Initialize", "AfterCreate"}));
+    EXPECT_EQ(object->AddRef(), 2);
+    object->Free();
+    EXPECT_EQ(TTrackedObject::destroyed, 0);
+    EXPECT_EQ(object->RefCount(), 1);
+    EXPECT_EQ(object->Release(), 0);
+    EXPECT_EQ(object->Release(), 0);  // never below 0, never destroyed by a release
+    EXPECT_EQ(TTrackedObject::destroyed, 0);
+    object->Free();
+    EXPECT_EQ(TTrackedObject::destroyed, 1);
+
+    auto* counted = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    counted->IntfAddRef();
+    EXPECT_EQ(counted->IntfRelease(), 1);
+    EXPECT_EQ(counted->IntfRelease(), 0);
+    EXPECT_EQ(TTrackedObject::destroyed, 2);
+}
+
+TEST_F(PermaObjectTest, FinalizationFailuresAreWrappedAndTheObjectStillGoes)
+{
+    TTrackedObject::onFinalize = [] { throw EConvertError("late"); };
+    auto* object = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    object->SetId("X");
+    EXPECT_EQ(ErrorOf([&] { object->Free(); }),
+              "EPermaError: Finalizzazione fallita per l'oggetto TTrackedObject('X'): \"late\"");
+    EXPECT_EQ(TTrackedObject::destroyed, 1);
+}
+
+TEST_F(PermaObjectTest, IdentityAndIdChanges)
+{
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    QStringList ids;
+    person->OnIdChanged = [&](TPermaObject*, const QString& id) { ids << id; };
+    EXPECT_TRUE(person->IsDefault());
+    person->SetId("");
+    EXPECT_TRUE(ids.isEmpty());
+    EXPECT_FALSE(person->IsChanged());
+    person->SetId("A");
+    EXPECT_EQ(ids, QStringList({"A"}));
+    EXPECT_TRUE(person->IsChanged());
+    EXPECT_FALSE(person->IsDefault());
+    EXPECT_TRUE(person->IsIdChanged());
+    EXPECT_FALSE(person->IsPersistent());
+    EXPECT_EQ(person->GetNamePath(), "TTestPerson.A");
+    EXPECT_EQ(person->Caption(), "A");
+    EXPECT_TRUE(person->EqualsSignature("TTestPerson", "A"));
+    EXPECT_FALSE(person->EqualsSignature("TTestPerson", "a"));
+    EXPECT_FALSE(person->EqualsPersistentSignature("TTestPerson", "A"));
+
+    person->Unchanged();
+    person->SetPersistentId("P");  // the Id follows without a change mark
+    EXPECT_EQ(person->Id(), "P");
+    EXPECT_FALSE(person->IsChanged());
+    EXPECT_TRUE(person->EqualsPersistentSignature("TTestPerson", "P"));
+}
+
+TEST_F(PermaObjectTest, CheckIdGeneratesOrRefuses)
+{
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    person->CheckId();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(person->Id()).hasMatch()) << person->Id().toStdString();
+    EXPECT_FALSE(person->IsChanged());
+
+    connector.OnGenerateId = [](TObject*, TPermaObject*, QString& id) { id = "GEN"; };
+    TPermaHolder<TTestPerson> other = NewPermaObject<TTestPerson>(&connector);
+    other->CheckId();
+    EXPECT_EQ(other->Id(), "GEN");
+
+    other->SetId(" \t");
+    EXPECT_EQ(ErrorOf([&] { other->CheckId(); }),
+              "EPermaError: Id non valido (' \t') per l'oggetto della classe TTestPerson");
+    connector.OnGenerateId = [](TObject*, TPermaObject*, QString&) {};
+    TPermaHolder<TTestPerson> empty = NewPermaObject<TTestPerson>(&connector);
+    EXPECT_EQ(ErrorOf([&] { empty->CheckId(); }),
+              "EPermaError: Id non valido ('') per l'oggetto della classe TTestPerson");
+}
+
+TEST_F(PermaObjectTest, ChangeTrackingAndOwnedObjects)
+{
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    int changes = 0;
+    person->OnChange = [&](TPermaObject*) { ++changes; };
+    person->DisableChanges();
+    person->_Age->SetValue(4);
+    person->EnableChanges();
+    person->EnableChanges();  // one more than disabled: stays enabled
+    EXPECT_FALSE(person->ChangesDisabled());
+    EXPECT_FALSE(person->IsChanged());
+    EXPECT_EQ(changes, 0);
+    person->_Age->SetValue(5);
+    EXPECT_TRUE(person->IsChanged());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(person->ChangeCount(), 1);
+    person->SetIsChanged(false);
+    EXPECT_FALSE(person->_Age->IsChanged());
+
+    auto* owner = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    TPermaHolder<TTrackedObject> ownerHolder(owner);
+    person->SetOwnerLink(owner, nullptr);
+    EXPECT_TRUE(person->IsOwned());
+    person->_Name->SetValue("x");
+    EXPECT_TRUE(owner->IsChanged());
+    EXPECT_EQ(owner->ownedChanges, QList<TPermaObject*>({person.Get()}));
+    person->ClearOwnerLink();
+    EXPECT_FALSE(person->IsOwned());
+}
+
+TEST_F(PermaObjectTest, AssignCopiesFromTheClassOrADescendant)
+{
+    TPermaHolder<TTestEmployee> employee = NewPermaObject<TTestEmployee>(&connector);
+    employee->_Name->SetValue("Ann");
+    employee->_Badge->SetValue("B7");
+    employee->SetId("E1");
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    person->Assign(employee.Get());
+    EXPECT_EQ(person->_Name->Value(), "Ann");
+    EXPECT_EQ(person->Id(), "");
+
+    TPermaHolder<TTestEmployee> target = NewPermaObject<TTestEmployee>(&connector);
+    target->Assign(person.Get());  // a parent class: nothing
+    EXPECT_EQ(target->_Name->Value(), "");
+
+    TPermaHolder<TPermaObject> clone(employee->Clone());
+    auto* copy = dynamic_cast<TTestEmployee*>(clone.Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Id(), "E1");
+    EXPECT_EQ(copy->_Badge->Value(), "B7");
+    EXPECT_EQ(copy->Connector(), &connector);
+}
+
+TEST_F(PermaObjectTest, BinaryFormWritesOnlyMandatoryOrChangedAttributes)
+{
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    QByteArray expected;
+    expected.append(char(11)).append("TTestPerson").append(char(0)).append(char(vaNull)).append(char(vaNull));
+    EXPECT_EQ(Written(person.Get()), expected);
+
+    person->SetId("P1");
+    person->_Name->SetValue("Zoë");
+    person->_Age->SetValue(-70000);
+    person->_Weight->SetValue(72.5);
+    person->_Salary->SetAsFloat(1234.5678);
+    person->_Active->SetValue(false);
+    person->_Kind->SetValue(2);
+    const QByteArray written = Written(person.Get());
+    TBytesStream stream(written);
+    TPermaHolder<TPermaObject> read(static_cast<TPermaObject*>(ReadObjectFromStream(&stream, nullptr, &connector)));
+    auto* copy = dynamic_cast<TTestPerson*>(read.Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Connector(), &connector);
+    EXPECT_EQ(copy->Id(), "P1");
+    EXPECT_FALSE(copy->IsChanged());
+    EXPECT_EQ(Written(copy), written);
+}
+
+// The XML form writes numbers with a full stop in any locale; booleans read TRUE in any case.
+TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
+{
+    TScopedFormatSettings italian(test::ItalianFormatSettings());
+    TDefaultTestConnector byDefault;
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>();
+    person->SetId("P&1");
+    person->_Name->SetValue("a<b");
+    person->_Weight->SetValue(72.5);
+    person->_Salary->SetAsFloat(1234.5);
+    person->_Active->SetValue(false);
+    const QString xml = XmlOf(person.Get());
+    EXPECT_TRUE(xml.contains("<Id>P&amp;1</Id>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<Name>a&lt;b</Name>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<Weight>72.5</Weight>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<Salary>1234.5</Salary>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<Active>FALSE</Active>")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("<Age>")) << xml.toStdString();
+
+    TPermaHolder<TTestPerson> copy = ReadXml(xml, byDefault.Get());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Written(copy.Get()), Written(person.Get()));
+
+    TPermaHolder<TTestPerson> fromText = ReadXml(
+        "<TTestPerson><Weight>1,25</Weight><Active>true</Active><Unknown><Deep>1</Deep></Unknown>"
+        "<Age>7</Age></TTestPerson>",
+        byDefault.Get());
+    EXPECT_EQ(fromText->Id(), "");
+    EXPECT_EQ(fromText->_Weight->Value(), 1.25);
+    EXPECT_TRUE(fromText->_Active->Value());
+    EXPECT_EQ(fromText->_Age->Value(), 7);
+    TPermaHolder<TTestPerson> falsy = ReadXml("<TTestPerson><Active>yes</Active></TTestPerson>", byDefault.Get());
+    EXPECT_FALSE(falsy->_Active->Value());
+
+    TPermaHolder<TTestPerson> anonymous = NewPermaObject<TTestPerson>();
+    EXPECT_FALSE(XmlOf(anonymous.Get()).contains("<Id>"));
+}
+
+TEST_F(PermaObjectTest, StoringAClassWithoutModelRaises)
+{
+    TPermaHolder<TUnmodelled> object = NewPermaObject<TUnmodelled>(&connector);
+    EXPECT_EQ(object->_Name, nullptr);
+    EXPECT_EQ(ErrorOf([&] { Written(object.Get()); }),
+              "EPermaError: Metadata non trovati nel modello per la classe TUnmodelled");
+}
+
+TEST_F(PermaObjectTest, LookupErrorsAndInvoke)
+{
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    EXPECT_EQ(person->FindAttribute("Nope"), nullptr);
+    EXPECT_EQ(ErrorOf([&] { person->AttributeByName("Nope"); }),
+              "EPermaError: Attributo 'Nope' non trovato per la classe TTestPerson ");
+    EXPECT_EQ(person->FindContainer(), nullptr);
+    EXPECT_FALSE(person->HasDefaultContainer());
+    EXPECT_EQ(ErrorOf([&] { person->ContainerByName("Nope"); }),
+              "EPermaError: Contenitore: 'Nope' non trovato per la classe TTestPerson");
+    EXPECT_EQ(ErrorOf([&] { person->ContainerByName(); }),
+              "EPermaError: Contenitore di default non trovato per la classe TTestPerson");
+    EXPECT_EQ(ErrorOf([&] { person->ObjectCount(); }),
+              "EPermaError: Contenitore di default non specificato per la classe TTestPerson");
+    EXPECT_THROW(person->FindContainer("Name"), EInvalidCast);
+
+    EXPECT_EQ(person->Invoke("Nothing", nullptr), "Metodo 'Nothing' non trovato per la classe TTestPerson");
+    TPermaHolder<TTrackedObject> tracked(
+        static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector)));
+    TParams params;
+    EXPECT_EQ(tracked->Invoke("Echo", &params), "echo 1");
+
+    TComponent notAConnector;
+    EXPECT_EQ(ErrorOf([&] { PermaObjectInfo(&TTestPerson::staticMetaObject).MakeInstance(&notAConnector); }),
+              "EPermaError: Argomento non valido per la classe TTestPerson. Argomento della classe atteso: "
+              "TPermaConnector.");
+}
+
+TEST_F(PermaObjectTest, ForEachAttributeVisitsTheClassOwnAttributesInOrder)
+{
+    TPermaHolder<TTestEmployee> employee = NewPermaObject<TTestEmployee>(&connector);
+    QStringList names;
+    employee->ForEachAttribute([&](TPermaAttribute* a, TPermaContainer* c, int index) {
+        names << QStringLiteral("%1:%2:%3").arg(a->Name()).arg(c != nullptr).arg(index);
+    });
+    EXPECT_EQ(names, QStringList({"Badge:0:0"}));
+    names.clear();
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    person->ForEachAttribute([&](TPermaAttribute* a, TPermaContainer*, int) { names << a->Name(); });
+    EXPECT_EQ(names, QStringList({"Name", "Age", "Weight", "Salary", "Active", "Kind"}));
+    person->ForEachAttribute({});
+}
+
+TEST_F(PermaObjectTest, ResetAttributesReturnsToTheDefaults)
+{
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    person->_Active->SetValue(false);
+    person->_Age->SetValue(9);
+    person->ResetAttributes();
+    EXPECT_TRUE(person->_Active->Value());
+    EXPECT_EQ(person->_Age->Value(), 0);
+    EXPECT_TRUE(person->IsDefault());
+}
+
+#include "PermaObjectTest.moc"
