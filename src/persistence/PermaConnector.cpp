@@ -1,5 +1,7 @@
 #include "PermaConnector.h"
 
+#include "PermaXMLBroker.h"
+
 #include "PermaAttributes.h"
 #include "PermaNotifiers.h"
 #include "PermaRegistry.h"
@@ -435,6 +437,7 @@ void InitializePermaObjects()
     RegisterPermaClass<TPermaConnectionDefs>();
     RegisterPermaAttributeClasses();
     RegisterPermaObjectClasses();
+    RegisterXMLBrokerClasses();
     PermaObjectNotifiers();
     if (GetClassModel()->ClassMetadatas()->Count() == 0)
         LoadModelResource(GetClassModel());

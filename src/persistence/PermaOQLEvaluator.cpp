@@ -327,6 +327,16 @@ QVariant TPermaOQLEvaluator::Path(TPermaOQLPath* path, TPermaObject* self)
         if (last && SameTextAscii(name, u"Class"))
             return object->ClassName();
         TPermaAttribute* attribute = object->FindAttribute(name);
+        if (!attribute) {
+            QStringList rest;
+            for (int j = i; j < path->AttributeCount(); ++j)
+                rest << path->Attributes(j);
+            if (ResolvePathProperty(object->ClassType(), rest.join(u'.'))) {
+                QVariant value;
+                ReadPathValue(object, rest.join(u'.'), value);
+                return value;
+            }
+        }
         if (!attribute)
             throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(name, object->ClassName()));
         if (dynamic_cast<TPermaContainer*>(attribute))

@@ -20,7 +20,8 @@ class TParams;
 
 // Comparisons, LIKE ("%" any run, "_" one character), IS [NOT] NULL, [NOT] IN a bracket list or
 // a parameter, AND/OR/XOR/NOT with SQL's unknown for nulls, arithmetic, parameters, paths through
-// references and parts ("Id" and "Class" of an element without loading it), SELF, and EXISTS over
+// references and parts ("Id" and "Class" of an element without loading it; a name that is no
+// attribute is read as a published property path), SELF, and EXISTS over
 // a subquery whose USING reference points to the object. Chains of operators of one level are
 // taken from left to right. Anything else (functions, paths into containers) raises
 // EPermaOQLError: a condition is never skipped.
@@ -39,6 +40,8 @@ public:
     bool HasCondition() const { return command_->Clause() != nullptr; }
     // True without a condition; false when it is false or unknown.
     bool Matches(TPermaObject* object);
+    // The value of an expression for the object (an ORDER BY item).
+    QVariant Value(TPermaOQLExpression* expression, TPermaObject* object) { return Expression(expression, object); }
 
 private:
     struct TSubqueryIndex;

@@ -17,7 +17,7 @@ namespace corvix {
 
 class TDataSet;
 class TParam;
-class TSQLConnection;
+class TCustomConnection;
 class TPermaCustomResolver;
 class TPermaRelationalConnector;
 class TPermaRelationalTranslator;
@@ -175,9 +175,9 @@ public:
     ~TPermaConnectionBasedConnector() override;
 
     // EPermaError "Connessione non assegnata" without one.
-    TSQLConnection* Connection();
+    TCustomConnection* Connection();
     // Another connection disconnects first; the connector hears when it is freed.
-    void SetConnection(TSQLConnection* value);
+    void SetConnection(TCustomConnection* value);
     bool HasConnection() const { return connection_ != nullptr; }
     bool LoginPrompt() const;
     void SetLoginPrompt(bool value);
@@ -194,7 +194,7 @@ protected:
 private:
     void CheckConnection() const;
 
-    TSQLConnection* connection_ = nullptr;
+    TCustomConnection* connection_ = nullptr;
     bool loginPrompt_ = true;
 };
 
@@ -219,7 +219,7 @@ protected:
     // The inherited settings, then a new connection (owned by the connector) and the two flags;
     // a failure frees the connection.
     void InitConnector(TPermaConnector* connector) override;
-    virtual std::unique_ptr<TSQLConnection> CreateConnection(TPermaConnector* connector) = 0;
+    virtual std::unique_ptr<TCustomConnection> CreateConnection(TPermaConnector* connector) = 0;
 
 private:
     bool loginPrompt_ = true;

@@ -79,6 +79,8 @@ public:
     // The existing file of that name, found without regard to case within its folder when the
     // exact name is missing; the name itself when there is none.
     QString ExistingFileName(const QString& fileName);
+    // Raises EPermaError for a storage name that is absolute or has a ".." part.
+    static void CheckStorageName(const QString& storageName);
 
     TXMLFileOpenEvent OnCustomLoadXMLFile;
 
@@ -99,9 +101,6 @@ protected:
     void EnsureStorageFolder(const QString& storageName);
     // The matching file names of one folder, appended.
     void AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard);
-    // Raises EPermaError for a storage name that is absolute or has a ".." part.
-    static void CheckStorageName(const QString& storageName);
-
 private:
     bool ReadXMLFile(TPermaObject* object, const QString& objectId, const QString& fileName);
     bool WriteXMLFile(TPermaObject* object, const QString& fileName);

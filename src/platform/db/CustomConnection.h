@@ -16,7 +16,7 @@ public:
 
     bool Connected() const { return GetConnected(); }
     // Connects or disconnects when the value differs from the state.
-    void SetConnected(bool value);
+    virtual void SetConnected(bool value);
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
     bool LoginPrompt() const { return loginPrompt_; }
