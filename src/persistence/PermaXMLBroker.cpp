@@ -99,8 +99,8 @@ void TPermaXMLResolver::DoRetrieveMap(TPermaObject* object, const QString& objec
                                       TPermaConflictAction, PPermaOperationInfo info, TPermaAbstractObjectData*)
 {
     int updateCount = 1;
-    info->Success = LocateObject(object, objectId)
-                    && (IsForeignStorage(object) || Accessor()->ReadPermaObject(object, storageName_, objectId, updateCount));
+    // Reading finds a missing file itself, so the file is not located first.
+    info->Success = IsForeignStorage(object) || Accessor()->ReadPermaObject(object, storageName_, objectId, updateCount);
     info->Conflict = !info->Success;
     if (info->Success && map == object->Metadata()->StorageMaps()->RootMap())
         Broker()->SetObjectUpdateCount(object, updateCount);

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -65,8 +64,13 @@ void TXMLFilesAccessor::CheckStorageName(const QString& storageName)
     const bool absolute = (!storageName.isEmpty() && IsSeparator(storageName.front()))
                           || (storageName.size() > 1 && storageName.at(1) == u':');
     bool upward = false;
-    for (const QString& part : storageName.split(QRegularExpression(QStringLiteral("[/\\\\]"))))
-        upward = upward || part.trimmed() == QLatin1String("..");
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= storageName.size(); ++i) {
+        if (i < storageName.size() && !IsSeparator(storageName.at(i)))
+            continue;
+        upward = upward || QStringView(storageName).mid(start, i - start).trimmed() == u"..";
+        start = i + 1;
+    }
     if (absolute || upward || storageName.contains(QChar(0)))
         throw EPermaError(QStringLiteral("Nome di archivio non valido: '%1' esce dalla cartella del repository")
                               .arg(storageName));
