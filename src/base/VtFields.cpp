@@ -72,19 +72,19 @@ void VtCalcFieldsOnChange(TField* field, bool calcFieldsOnChange)
 
 TStringList* TVtStringSettings::AllowedValues()
 {
-    if (!FAllowedValues) {
-        FAllowedValues = std::make_unique<TStringList>();
-        FAllowedValues->SetCaseSensitive(false);
-        FAllowedValues->SetSorted(true);
+    if (!allowedValues_) {
+        allowedValues_ = std::make_unique<TStringList>();
+        allowedValues_->SetCaseSensitive(false);
+        allowedValues_->SetSorted(true);
     }
-    return FAllowedValues.get();
+    return allowedValues_.get();
 }
 
 TStringList* TVtStringSettings::AllowedValueDescriptions()
 {
-    if (!FAllowedValueDescriptions)
-        FAllowedValueDescriptions = std::make_unique<TStringList>();
-    return FAllowedValueDescriptions.get();
+    if (!allowedValueDescriptions_)
+        allowedValueDescriptions_ = std::make_unique<TStringList>();
+    return allowedValueDescriptions_.get();
 }
 
 void TVtStringSettings::SetAllowedValues(const TStringList* value)
@@ -106,9 +106,9 @@ void TVtStringSettings::SetAllowedValueDescriptions(const TStringList* value)
 void TVtStringSettings::CheckAllowedValue(const TField* field, const QString& text)
 {
     bool refused = false;
-    switch (FExtFieldType) {
+    switch (extFieldType) {
     case xftComboBox:
-        refused = FOnlyAllowed && AllowedValues()->IndexOf(text) < 0;
+        refused = onlyAllowed && AllowedValues()->IndexOf(text) < 0;
         break;
     case xftRadioGroup: {
         // The text is the index of the chosen item.
@@ -126,17 +126,17 @@ void TVtStringSettings::CheckAllowedValue(const TField* field, const QString& te
 QString TVtStringSettings::TextToStore(const TField* field, const QString& text)
 {
     if (!text.isEmpty() &&
-        (FExtFieldType == xftComboBox || FExtFieldType == xftColorBox || FExtFieldType == xftRadioGroup))
+        (extFieldType == xftComboBox || extFieldType == xftColorBox || extFieldType == xftRadioGroup))
         CheckAllowedValue(field, text);
-    return FCharCase == ccUpperCase ? text.toUpper() : text;
+    return charCase == ccUpperCase ? text.toUpper() : text;
 }
 
 #define CORVIX_VT_STRING_IMPLEMENTATION(Class, Base)                                  \
     Class::Class(TComponent* owner) : Base(owner) { SetDefaultFormat(true); }         \
-    void Class::SetDefaultFormat(bool value) { FDefaultFormat = value; }              \
+    void Class::SetDefaultFormat(bool value) { defaultFormat_ = value; }              \
     void Class::SetAsString(const QString& value)                                     \
     {                                                                                 \
-        Base::SetAsString(FSettings.TextToStore(this, value));                        \
+        Base::SetAsString(settings_.TextToStore(this, value));                        \
     }                                                                                 \
     /* "1", as AsBoolean stores it, reads back as true. */                            \
     bool Class::GetAsBoolean() const                                                  \
@@ -159,7 +159,7 @@ CORVIX_VT_STRING_IMPLEMENTATION(TVtWideStringField, TWideStringField)
     {                                                                                 \
         if (value)                                                                    \
             SetDisplayFormat(IntegerFormat);                                          \
-        FDefaultFormat = value;                                                       \
+        defaultFormat_ = value;                                                       \
     }
 
 CORVIX_VT_INTEGER_IMPLEMENTATION(TVtSmallintField, TSmallintField)
@@ -179,14 +179,14 @@ TVtIntegerField::TVtIntegerField(TComponent* owner) : TIntegerField(owner)
 void TVtIntegerField::SetDefaultFormat(bool value)
 {
     if (value) {
-        if (FForColor) {
+        if (forColor_) {
             SetEditMask(ColorEditMask);
             SetDisplayFormat(ColorDisplayFormat);
         } else {
             SetDisplayFormat(IntegerFormat);
         }
     }
-    FDefaultFormat = value;
+    defaultFormat_ = value;
 }
 
 void TVtIntegerField::SetDisplayFormat(const QString& value)
@@ -197,9 +197,9 @@ void TVtIntegerField::SetDisplayFormat(const QString& value)
 
 void TVtIntegerField::SetForColor(bool value)
 {
-    if (value == FForColor)
+    if (value == forColor_)
         return;
-    FForColor = value;
+    forColor_ = value;
     SetDefaultFormat(true);
     if (!value)
         SetDisplayFormat(IntegerFormat);
@@ -207,7 +207,7 @@ void TVtIntegerField::SetForColor(bool value)
 
 void TVtIntegerField::SetAsString(const QString& value)
 {
-    if (!FForColor) {
+    if (!forColor_) {
         TIntegerField::SetAsString(RemoveThousandSeparators(value));
         return;
     }
@@ -221,7 +221,7 @@ void TVtIntegerField::SetAsString(const QString& value)
 void TVtIntegerField::GetText(QString& text, bool displayText) const
 {
     TIntegerField::GetText(text, displayText);
-    if (FForColor && !text.trimmed().isEmpty())
+    if (forColor_ && !text.trimmed().isEmpty())
         text = VtCommonMessages::ColorToRGBHex(GetAsInteger());
 }
 
@@ -237,7 +237,7 @@ TVtLargeIntField::TVtLargeIntField(TComponent* owner) : TLargeintField(owner)
     {                                                                                 \
         if (value)                                                                    \
             SetDisplayFormat(FloatFormat);                                            \
-        FDefaultFormat = value;                                                       \
+        defaultFormat_ = value;                                                       \
     }                                                                                 \
     void Class::SetAsString(const QString& value)                                     \
     {                                                                                 \
@@ -266,7 +266,7 @@ TVtBooleanField::TVtBooleanField(TComponent* owner) : TBooleanField(owner)
 
 void TVtBooleanField::SetDefaultFormat(bool value)
 {
-    FDefaultFormat = value;
+    defaultFormat_ = value;
 }
 
 void TVtBooleanField::GetText(QString& text, bool displayText) const
@@ -299,7 +299,7 @@ TVtTimeField::TVtTimeField(TComponent* owner) : TTimeField(owner)
             SetEditMask(DateEditMask);                                                \
             SetDisplayFormat(BuildDateFormat());                                      \
         }                                                                             \
-        FDefaultFormat = value;                                                       \
+        defaultFormat_ = value;                                                       \
     }
 
 CORVIX_VT_DATETIME_IMPLEMENTATION(TVtDateTimeField, TDateTimeField)
@@ -396,7 +396,7 @@ TVtGraphicField::TVtGraphicField(TComponent* owner) : TGraphicField(owner)
     }                                                                                 \
     void Class::SetAsString(const QString& value)                                     \
     {                                                                                 \
-        Base::SetAsString(FCharCase == ccUpperCase ? value.toUpper() : value);        \
+        Base::SetAsString(charCase_ == ccUpperCase ? value.toUpper() : value);        \
     }
 
 CORVIX_VT_MEMO_IMPLEMENTATION(TVtMemoField, TMemoField)

@@ -61,11 +61,11 @@ void VtCalcFieldsOnChange(TField* field, bool calcFieldsOnChange);
 // DefaultFormat: the class's SetDefaultFormat applies the default format.
 #define CORVIX_VT_DEFAULTFORMAT_MEMBERS                                               \
 public:                                                                               \
-    bool DefaultFormat() const { return FDefaultFormat; }                             \
+    bool DefaultFormat() const { return defaultFormat_; }                             \
     virtual void SetDefaultFormat(bool value);                                        \
                                                                                       \
 private:                                                                              \
-    bool FDefaultFormat = false;
+    bool defaultFormat_ = false;
 
 // The platform's display format, published again; an unchanged value is not written.
 #define CORVIX_VT_DISPLAYFORMAT_MEMBERS(Base)                                         \
@@ -80,27 +80,27 @@ private:
 
 #define CORVIX_VT_CALC_MEMBERS(Base)                                                  \
 public:                                                                               \
-    bool CalcFieldsOnChange() const { return FCalcFieldsOnChange; }                   \
-    void SetCalcFieldsOnChange(bool value) { FCalcFieldsOnChange = value; }           \
+    bool CalcFieldsOnChange() const { return calcFieldsOnChange_; }                   \
+    void SetCalcFieldsOnChange(bool value) { calcFieldsOnChange_ = value; }           \
     void Change() override                                                            \
     {                                                                                 \
         Base::Change();                                                               \
-        VtCalcFieldsOnChange(this, FCalcFieldsOnChange);                              \
+        VtCalcFieldsOnChange(this, calcFieldsOnChange_);                              \
     }                                                                                 \
                                                                                       \
 private:                                                                              \
-    bool FCalcFieldsOnChange = false;
+    bool calcFieldsOnChange_ = false;
 
 // EditCaption and ColumnTitle fall back to DisplayLabel and are stored only when they differ
 // from it; a new text tells the dataset that the layout changed.
 #define CORVIX_VT_CAPTION_MEMBERS                                                     \
 public:                                                                               \
-    QString EditCaption() const { return FEditCaption.isEmpty() ? DisplayLabel() : FEditCaption; } \
-    void SetEditCaption(const QString& value) { SetCaptionText(FEditCaption, value); } \
-    QString ColumnTitle() const { return FColumnTitle.isEmpty() ? DisplayLabel() : FColumnTitle; } \
-    void SetColumnTitle(const QString& value) { SetCaptionText(FColumnTitle, value); } \
-    Q_INVOKABLE bool IsEditCaptionStored() const { return IsCaptionStored(FEditCaption); } \
-    Q_INVOKABLE bool IsColumnTitleStored() const { return IsCaptionStored(FColumnTitle); } \
+    QString EditCaption() const { return editCaption_.isEmpty() ? DisplayLabel() : editCaption_; } \
+    void SetEditCaption(const QString& value) { SetCaptionText(editCaption_, value); } \
+    QString ColumnTitle() const { return columnTitle_.isEmpty() ? DisplayLabel() : columnTitle_; } \
+    void SetColumnTitle(const QString& value) { SetCaptionText(columnTitle_, value); } \
+    Q_INVOKABLE bool IsEditCaptionStored() const { return IsCaptionStored(editCaption_); } \
+    Q_INVOKABLE bool IsColumnTitleStored() const { return IsCaptionStored(columnTitle_); } \
                                                                                       \
 private:                                                                              \
     void SetCaptionText(QString& slot, const QString& value)                          \
@@ -114,29 +114,29 @@ private:                                                                        
     {                                                                                 \
         return !value.isEmpty() && value != DisplayLabel();                           \
     }                                                                                 \
-    QString FEditCaption;                                                             \
-    QString FColumnTitle;
+    QString editCaption_;                                                             \
+    QString columnTitle_;
 
 // Editable: a hint for editors; the field does not enforce it.
 #define CORVIX_VT_EDITABLE_MEMBERS                                                    \
 public:                                                                               \
-    bool Editable() const { return FEditable; }                                       \
-    void SetEditable(bool value) { FEditable = value; }                               \
+    bool Editable() const { return editable_; }                                       \
+    void SetEditable(bool value) { editable_ = value; }                               \
                                                                                       \
 private:                                                                              \
-    bool FEditable = true;
+    bool editable_ = true;
 
 // ---- string classes -----------------------------------------------------------------------------
 
 // The editor settings of the string classes; the two lists are made on first use.
 class TVtStringSettings {
 public:
-    TExtFieldType FExtFieldType = xftNormal;
-    TMultiValueContentType FMultiValueContentType = mcReference;
-    bool FOnlyAllowed = true;
-    QString FReferenceClassName;
-    QString FDialogFilter;
-    TVtCharCase FCharCase = ccNormal;
+    TExtFieldType extFieldType = xftNormal;
+    TMultiValueContentType multiValueContentType = mcReference;
+    bool onlyAllowed = true;
+    QString referenceClassName;
+    QString dialogFilter;
+    TVtCharCase charCase = ccNormal;
 
     // Sorted, case-insensitive.
     TStringList* AllowedValues();
@@ -150,8 +150,8 @@ public:
     QString TextToStore(const TField* field, const QString& text);
 
 private:
-    std::unique_ptr<TStringList> FAllowedValues;
-    std::unique_ptr<TStringList> FAllowedValueDescriptions;
+    std::unique_ptr<TStringList> allowedValues_;
+    std::unique_ptr<TStringList> allowedValueDescriptions_;
 };
 
 #define CORVIX_VT_STRING_PROPERTIES                                                   \
@@ -175,23 +175,23 @@ private:
     CORVIX_VT_CAPTION_MEMBERS                                                         \
     CORVIX_VT_EDITABLE_MEMBERS                                                        \
 public:                                                                               \
-    TExtFieldType ExtFieldType() const { return FSettings.FExtFieldType; }            \
-    void SetExtFieldType(TExtFieldType value) { FSettings.FExtFieldType = value; }    \
-    TMultiValueContentType MultiValueContentType() const { return FSettings.FMultiValueContentType; } \
-    void SetMultiValueContentType(TMultiValueContentType value) { FSettings.FMultiValueContentType = value; } \
-    TStringList* GetAllowedValues() { return FSettings.AllowedValues(); }             \
-    void SetAllowedValues(TStringList* value) { FSettings.SetAllowedValues(value); }  \
-    TStringList* GetAllowedValueDescriptions() { return FSettings.AllowedValueDescriptions(); } \
-    void SetAllowedValueDescriptions(TStringList* value) { FSettings.SetAllowedValueDescriptions(value); } \
-    bool OnlyAllowed() const { return FSettings.FOnlyAllowed; }                       \
-    void SetOnlyAllowed(bool value) { FSettings.FOnlyAllowed = value; }               \
-    QString ReferenceClassName() const { return FSettings.FReferenceClassName; }      \
-    void SetReferenceClassName(const QString& value) { FSettings.FReferenceClassName = value; } \
-    QString DialogFilter() const { return FSettings.FDialogFilter; }                  \
-    void SetDialogFilter(const QString& value) { FSettings.FDialogFilter = value; }   \
-    TVtCharCase CharCase() const { return FSettings.FCharCase; }                      \
-    void SetCharCase(TVtCharCase value) { FSettings.FCharCase = value; }              \
-    void CheckAllowedValue(const QString& text) { FSettings.CheckAllowedValue(this, text); } \
+    TExtFieldType ExtFieldType() const { return settings_.extFieldType; }            \
+    void SetExtFieldType(TExtFieldType value) { settings_.extFieldType = value; }    \
+    TMultiValueContentType MultiValueContentType() const { return settings_.multiValueContentType; } \
+    void SetMultiValueContentType(TMultiValueContentType value) { settings_.multiValueContentType = value; } \
+    TStringList* GetAllowedValues() { return settings_.AllowedValues(); }             \
+    void SetAllowedValues(TStringList* value) { settings_.SetAllowedValues(value); }  \
+    TStringList* GetAllowedValueDescriptions() { return settings_.AllowedValueDescriptions(); } \
+    void SetAllowedValueDescriptions(TStringList* value) { settings_.SetAllowedValueDescriptions(value); } \
+    bool OnlyAllowed() const { return settings_.onlyAllowed; }                       \
+    void SetOnlyAllowed(bool value) { settings_.onlyAllowed = value; }               \
+    QString ReferenceClassName() const { return settings_.referenceClassName; }      \
+    void SetReferenceClassName(const QString& value) { settings_.referenceClassName = value; } \
+    QString DialogFilter() const { return settings_.dialogFilter; }                  \
+    void SetDialogFilter(const QString& value) { settings_.dialogFilter = value; }   \
+    TVtCharCase CharCase() const { return settings_.charCase; }                      \
+    void SetCharCase(TVtCharCase value) { settings_.charCase = value; }              \
+    void CheckAllowedValue(const QString& text) { settings_.CheckAllowedValue(this, text); } \
     /* The edit caption (the presentation subsystem calls it directly). */            \
     QString GetEditCaption() const { return EditCaption(); }                          \
     bool GetAsBoolean() const override;                                               \
@@ -199,7 +199,7 @@ public:                                                                         
     void SetAsString(const QString& value) override;                                  \
                                                                                       \
 private:                                                                              \
-    TVtStringSettings FSettings;
+    TVtStringSettings settings_;
 
 class TVtStringField : public TStringField {
     Q_OBJECT
@@ -282,13 +282,13 @@ public:
     Q_INVOKABLE explicit TVtIntegerField(corvix::TComponent* owner = nullptr);
     virtual void SetDisplayFormat(const QString& value);
     virtual QString GetDisplayFormat() const { return DisplayFormat(); }
-    bool ForColor() const { return FForColor; }
+    bool ForColor() const { return forColor_; }
     void SetForColor(bool value);
     void SetAsString(const QString& value) override;
     void GetText(QString& text, bool displayText) const override;
 
 private:
-    bool FForColor = false;
+    bool forColor_ = false;
 };
 
 class TVtLargeIntField : public TLargeintField {
@@ -485,17 +485,17 @@ public:
 #define CORVIX_VT_MEMO_MEMBERS(Base)                                                  \
     CORVIX_VT_PLAIN_MEMBERS(Base)                                                     \
 public:                                                                               \
-    TExtMemoFieldType ExtMemoFieldType() const { return FExtMemoFieldType; }          \
-    void SetExtMemoFieldType(TExtMemoFieldType value) { FExtMemoFieldType = value; }  \
-    TVtCharCase CharCase() const { return FCharCase; }                                \
-    void SetCharCase(TVtCharCase value) { FCharCase = value; }                        \
+    TExtMemoFieldType ExtMemoFieldType() const { return extMemoFieldType_; }          \
+    void SetExtMemoFieldType(TExtMemoFieldType value) { extMemoFieldType_ = value; }  \
+    TVtCharCase CharCase() const { return charCase_; }                                \
+    void SetCharCase(TVtCharCase value) { charCase_ = value; }                        \
     QVariant GetAsVariant() const override;                                           \
     void GetText(QString& text, bool displayText) const override;                     \
     void SetAsString(const QString& value) override;                                  \
                                                                                       \
 private:                                                                              \
-    TExtMemoFieldType FExtMemoFieldType = mftText;                                    \
-    TVtCharCase FCharCase = ccNormal;
+    TExtMemoFieldType extMemoFieldType_ = mftText;                                    \
+    TVtCharCase charCase_ = ccNormal;
 
 class TVtMemoField : public TMemoField {
     Q_OBJECT

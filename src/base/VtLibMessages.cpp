@@ -6,14 +6,7 @@ namespace corvix::VtLibMessages {
 
 namespace {
 
-constexpr char16_t kIDFile[] = u"VtLibMessages";
-
-// The text of one message of this unit in the current language.
-QString Message(const char16_t* idMessage, const char16_t* italianText, const char16_t* englishText)
-{
-    return GetTranslatedMessage(QString::fromUtf16(kIDFile), QString::fromUtf16(idMessage),
-                                QString::fromUtf16(italianText), QString::fromUtf16(englishText));
-}
+constexpr TMessageUnit Message(u"VtLibMessages");
 
 }  // namespace
 

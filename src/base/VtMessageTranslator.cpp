@@ -36,6 +36,7 @@ void EmptyInstanceCache()
 }  // namespace
 
 void SetMessageFileOpener(TMessageFileOpener opener) { Opener() = std::move(opener); }
+TMessageFileOpener MessageFileOpener() { return Opener(); }
 
 TMessageTranslator::TMessageTranslator(TComponent* owner) : TComponent(owner) {}
 
@@ -48,11 +49,11 @@ TMessageTranslator::~TMessageTranslator()
 
 TStringList* TMessageTranslator::CacheList()
 {
-    if (!FCacheList) {
-        FCacheList = std::make_unique<TStringList>(false);
-        FCacheList->SetCaseSensitive(false);
+    if (!cacheList_) {
+        cacheList_ = std::make_unique<TStringList>(false);
+        cacheList_->SetCaseSensitive(false);
     }
-    return FCacheList.get();
+    return cacheList_.get();
 }
 
 QString TMessageTranslator::GetRepositoryPath() const
@@ -74,12 +75,12 @@ QString TMessageTranslator::GetFullFileName(const QString& idFile) const
 
 void TMessageTranslator::EmptyCache()
 {
-    if (!FCacheList)
+    if (!cacheList_)
         return;
-    while (FCacheList->Count() > 0) {
-        const int last = FCacheList->Count() - 1;
-        std::unique_ptr<TMessageFile> file(static_cast<TMessageFile*>(FCacheList->Objects(last)));
-        FCacheList->Delete(last);
+    while (cacheList_->Count() > 0) {
+        const int last = cacheList_->Count() - 1;
+        std::unique_ptr<TMessageFile> file(static_cast<TMessageFile*>(cacheList_->Objects(last)));
+        cacheList_->Delete(last);
         if (file)
             file->Close();
     }
@@ -89,7 +90,7 @@ TMessageFile* TMessageTranslator::GetUnitTranslator(const QString& idFile)
 {
     const int index = CacheList()->IndexOf(idFile);
     if (index >= 0)
-        return static_cast<TMessageFile*>(FCacheList->Objects(index));
+        return static_cast<TMessageFile*>(cacheList_->Objects(index));
     // A unit name that would lead out of the repository folder names no message file.
     if (!Opener() || !IsTrxFileNamePart(idFile))
         return nullptr;
@@ -101,7 +102,7 @@ TMessageFile* TMessageTranslator::GetUnitTranslator(const QString& idFile)
     std::unique_ptr<TMessageFile> file = Opener()(fileName, CurrentLanguage());
     if (!file)
         return nullptr;
-    FCacheList->AddObject(idFile, file.get());
+    cacheList_->AddObject(idFile, file.get());
     return file.release();
 }
 
@@ -212,6 +213,13 @@ QString GetTranslatedMessage(const QString& idFile, const QString& idMessage, co
     QString result;
     LookUp(result, idFile, idMessage, source, QString());
     return result.isEmpty() ? source : result;
+}
+
+QString TMessageUnit::operator()(const char16_t* idMessage, const char16_t* italianText,
+                                 const char16_t* englishText) const
+{
+    return GetTranslatedMessage(QString::fromUtf16(idFile_), QString::fromUtf16(idMessage),
+                                QString::fromUtf16(italianText), QString::fromUtf16(englishText));
 }
 
 }  // namespace corvix

@@ -42,6 +42,7 @@ using TMessageFileOpener = std::function<std::unique_ptr<TMessageFile>(const QSt
                                                                       TAppLanguage language)>;
 // Registers the reader of message files; without one no translation is ever found.
 void SetMessageFileOpener(TMessageFileOpener opener);
+TMessageFileOpener MessageFileOpener();
 
 // Translates the messages of the message units from the message files of the current language,
 // keeping every file it opened until the language or the repository changes.
@@ -75,7 +76,7 @@ private:
     QString FindMessage(TMessageFile& file, const QString& idMessage, const QString& originalMessage,
                         const QString& defaultTranslation);
 
-    std::unique_ptr<TStringList> FCacheList;
+    std::unique_ptr<TStringList> cacheList_;
 };
 
 // The process-wide translator, created on first use and registered as the engine's message-cache
@@ -90,5 +91,18 @@ void FinalizeMessageTranslator();
 // English text, or the text of the message file of another language.
 QString GetTranslatedMessage(const QString& idFile, const QString& idMessage, const QString& italianText,
                              const QString& englishText);
+
+// The message lookup of one message unit; each unit declares one and its message functions call
+// it:  constexpr TMessageUnit Message(u"VtLibMessages");
+//      QString FILE_NOT_FOUND() { return Message(u"FILE_NOT_FOUND", u"...", u"..."); }
+class TMessageUnit {
+public:
+    constexpr explicit TMessageUnit(const char16_t* idFile) : idFile_(idFile) {}
+    QString operator()(const char16_t* idMessage, const char16_t* italianText,
+                       const char16_t* englishText) const;
+
+private:
+    const char16_t* idFile_;
+};
 
 }  // namespace corvix

@@ -147,6 +147,8 @@ TCDSTrxPropList* GetTrxPropList() { return Engine().trxPropList; }
 
 void SetMessageCacheEmptier(std::function<void()> emptier) { Engine().messageCacheEmptier = std::move(emptier); }
 void SetTrxPropListHooks(TTrxPropListHooks hooks) { Engine().trxHooks = std::move(hooks); }
+std::function<void()> MessageCacheEmptier() { return Engine().messageCacheEmptier; }
+TTrxPropListHooks TrxPropListHooks() { return Engine().trxHooks; }
 
 TAppLanguage StrToAppLanguage(const QString& code)
 {

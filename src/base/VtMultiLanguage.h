@@ -46,6 +46,7 @@ TCDSTrxPropList* GetTrxPropList();
 // Hooks set by the parts built on the engine.
 // Empties the message translator's cache; called when the language or the repository changes.
 void SetMessageCacheEmptier(std::function<void()> emptier);
+std::function<void()> MessageCacheEmptier();
 struct TTrxPropListHooks {
     // Creates the list without owner for the file name and opens it (a missing file gives an
     // empty list). Without it InitTranslator makes no list.
@@ -58,6 +59,7 @@ struct TTrxPropListHooks {
     std::function<void()> FreeRepositories;
 };
 void SetTrxPropListHooks(TTrxPropListHooks hooks);
+TTrxPropListHooks TrxPropListHooks();
 
 // The engine's initialisation: empty repository, Italian source and current language, the
 // source language as base data language, no property list. Runs on first use of the engine.

@@ -383,7 +383,7 @@ void TTrxClientDataSet::CancelUpdates()
 
 void TTrxClientDataSet::AcquireLock()
 {
-    if (FLockedFile || FSessionUserName.isEmpty())
+    if (lockedFile_ || sessionUserName_.isEmpty())
         return;
     const QString lockName = LockFileName();
     auto raiseInUse = [&] {
@@ -404,7 +404,7 @@ void TTrxClientDataSet::AcquireLock()
     ForceTrxFolder(lockName);
     const QByteArray content =
         QStringLiteral("User: %1; Date: %2")
-            .arg(FSessionUserName, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+            .arg(sessionUserName_, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
             .toUtf8();
     QFile lock(ToNativePath(lockName));
     // Created only when missing, so two sessions cannot both take it.
@@ -420,25 +420,25 @@ void TTrxClientDataSet::AcquireLock()
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(lockName, reason));
     }
     lock.close();
-    FLockedFile = true;
-    FLockContent = content;
+    lockedFile_ = true;
+    lockContent_ = content;
 }
 
 void TTrxClientDataSet::ReleaseLock()
 {
-    if (!FLockedFile)
+    if (!lockedFile_)
         return;
     const QString lockName = LockFileName();
     QFile lock(ToNativePath(lockName));
     // A lock file that another session wrote in the meantime is not ours to delete.
     if (lock.open(QIODevice::ReadOnly)) {
-        const bool ours = lock.readAll() == FLockContent;
+        const bool ours = lock.readAll() == lockContent_;
         lock.close();
         if (ours)
             lock.remove();
     }
-    FLockedFile = false;
-    FLockContent.clear();
+    lockedFile_ = false;
+    lockContent_.clear();
 }
 
 void TTrxClientDataSet::InternalOpen()
@@ -489,7 +489,7 @@ std::unique_ptr<TCDSTranslator> TCDSTranslator::CreateCDSTranslator(TComponent* 
                                                                      TAppLanguage language)
 {
     auto translator = std::make_unique<TCDSTranslator>(owner);
-    translator->FTranslateLang = language;
+    translator->translateLang_ = language;
     translator->SetFileName(fileName);
     return translator;
 }
@@ -524,34 +524,34 @@ TFieldClass TCDSTranslator::GetFieldClass(TFieldType type) const
 
 void TCDSTranslator::FieldsCreated()
 {
-    FTrxField = FindField(QStringLiteral("Translation"));
-    FOrigValueField = FindField(QStringLiteral("OriginalValue"));
-    FTypeField = FindField(QStringLiteral("Type"));
-    FStatusField = FindField(QStringLiteral("Status"));
-    FCompNameField = FindField(QStringLiteral("ComponentName"));
-    FPropNameField = FindField(QStringLiteral("PropertyName"));
-    FDeletedField = FindField(QStringLiteral("Deleted"));
-    FClassNameField = FindField(QStringLiteral("ClassName"));
-    FTrxStrField = FindField(QStringLiteral("TranslationStr"));
-    FOrigStrField = FindField(QStringLiteral("OriginalStr"));
-    for (TField* hidden : {FOrigStrField, FTrxStrField, FStatusField, FTypeField})
+    trxField_ = FindField(QStringLiteral("Translation"));
+    origValueField_ = FindField(QStringLiteral("OriginalValue"));
+    typeField_ = FindField(QStringLiteral("Type"));
+    statusField_ = FindField(QStringLiteral("Status"));
+    compNameField_ = FindField(QStringLiteral("ComponentName"));
+    propNameField_ = FindField(QStringLiteral("PropertyName"));
+    deletedField_ = FindField(QStringLiteral("Deleted"));
+    classNameField_ = FindField(QStringLiteral("ClassName"));
+    trxStrField_ = FindField(QStringLiteral("TranslationStr"));
+    origStrField_ = FindField(QStringLiteral("OriginalStr"));
+    for (TField* hidden : {origStrField_, trxStrField_, statusField_, typeField_})
         if (hidden)
             hidden->SetVisible(false);
-    if (FTrxField)
-        FTrxField->OnChange = [this](TField* field) { TrxFieldChange(field); };
+    if (trxField_)
+        trxField_->OnChange = [this](TField* field) { TrxFieldChange(field); };
 }
 
 void TCDSTranslator::FieldsDestroyed()
 {
-    FTrxField = FOrigValueField = FTypeField = FStatusField = FCompNameField = nullptr;
-    FPropNameField = FDeletedField = FClassNameField = FTrxStrField = FOrigStrField = nullptr;
+    trxField_ = origValueField_ = typeField_ = statusField_ = compNameField_ = nullptr;
+    propNameField_ = deletedField_ = classNameField_ = trxStrField_ = origStrField_ = nullptr;
 }
 
 void TCDSTranslator::TrxFieldChange(TField* field)
 {
-    if (!FStatusField)
+    if (!statusField_)
         return;
-    FStatusField->SetAsString(AppTrxStatusLetter(field->AsString().isEmpty() ? tsDaTradurre : tsTradotto));
+    statusField_->SetAsString(AppTrxStatusLetter(field->AsString().isEmpty() ? tsDaTradurre : tsTradotto));
 }
 
 void TCDSTranslator::OpenCDS()
@@ -566,7 +566,7 @@ void TCDSTranslator::BeforeSave()
     First();
     while (!Eof()) {
         UpdateShortColumns();
-        if (UpdateMode() && FDeletedField && FDeletedField->AsBoolean())
+        if (UpdateMode() && deletedField_ && deletedField_->AsBoolean())
             Delete();
         else
             Next();
@@ -581,33 +581,33 @@ void TCDSTranslator::DoBeforePost()
 
 void TCDSTranslator::UpdateShortColumns()
 {
-    Assert(FOrigStrField && FTrxStrField && FOrigValueField && FTrxField,
+    Assert(origStrField_ && trxStrField_ && origValueField_ && trxField_,
            QStringLiteral("Translation file without its short columns"));
     if (IsEmpty() && !IsEditing(*this))
         return;
-    const QString original = TrimText(FOrigValueField->AsString().left(kShortColumnSize));
-    const QString translation = TrimText(FTrxField->AsString().left(kShortColumnSize));
-    if (FOrigStrField->AsString() == original && FTrxStrField->AsString() == translation)
+    const QString original = TrimText(origValueField_->AsString().left(kShortColumnSize));
+    const QString translation = TrimText(trxField_->AsString().left(kShortColumnSize));
+    if (origStrField_->AsString() == original && trxStrField_->AsString() == translation)
         return;
     const bool started = !IsEditing(*this);
     if (started)
         Edit();
-    FOrigStrField->SetAsString(original);
-    FTrxStrField->SetAsString(translation);
+    origStrField_->SetAsString(original);
+    trxStrField_->SetAsString(translation);
     if (started)
         Post();
 }
 
 int TCDSTranslator::RecordStatus() const
 {
-    return StatusIndex(FStatusField, kAppStatusLetters);
+    return StatusIndex(statusField_, kAppStatusLetters);
 }
 
 void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& value)
 {
-    if (value == FActiveFilter)
+    if (value == activeFilter_)
         return;
-    FActiveFilter = value;
+    activeFilter_ = value;
     if (value.IsEmpty()) {
         SetFiltered(false);
         return;
@@ -627,7 +627,7 @@ bool TCDSTranslator::FindTranslation(const QString& componentName, const QString
     UsePrimaryIndex(*this);
     if (!FindKey({componentName, propertyName}))
         return false;
-    translation = TrimRightText(Text(FTrxField));
+    translation = TrimRightText(Text(trxField_));
     return true;
 }
 
@@ -636,25 +636,25 @@ void TCDSTranslator::SetRecordValues(TAppTrxStatus status, const std::optional<Q
 {
     ChangeRecord(*this, [&] {
         if (originalValue)
-            FOrigValueField->SetAsString(*originalValue);
+            origValueField_->SetAsString(*originalValue);
         if (translation)
-            FTrxField->SetAsString(*translation);
-        else if (status == tsTradotto && FTrxField->AsString().isEmpty())
-            FTrxField->SetAsString(FOrigValueField->AsString());
+            trxField_->SetAsString(*translation);
+        else if (status == tsTradotto && trxField_->AsString().isEmpty())
+            trxField_->SetAsString(origValueField_->AsString());
         else if (status == tsDaTradurre)
-            FTrxField->SetAsString(QString());
-        FStatusField->SetAsString(AppTrxStatusLetter(status));
+            trxField_->SetAsString(QString());
+        statusField_->SetAsString(AppTrxStatusLetter(status));
     });
 }
 
 void TCDSTranslator::SetDeletedFlag(bool flag, const std::optional<QString>& className)
 {
-    if (FDeletedField->AsBoolean() == flag && (!className || *className == Text(FClassNameField)))
+    if (deletedField_->AsBoolean() == flag && (!className || *className == Text(classNameField_)))
         return;
     Edit();
     if (className)
-        FClassNameField->SetAsString(*className);
-    FDeletedField->SetAsBoolean(flag);
+        classNameField_->SetAsString(*className);
+    deletedField_->SetAsBoolean(flag);
     Post();
 }
 
@@ -699,10 +699,10 @@ void TCDSTranslator::CountStatistics(const TDataPacket& packet)
 void TCDSTranslator::StoreStatText(QByteArray& fileText, const TDataPacket& packet)
 {
     CountStatistics(packet);
-    StatStringList = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
+    statStringList_ = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
                       QStringLiteral("@=%1").arg(MsgAutoTranslated), QStringLiteral("?=%1").arg(MsgToVerify),
                       QStringLiteral("0=%1").arg(MsgToIgnore)};
-    InsertStatBlock(fileText, StatStringList);
+    InsertStatBlock(fileText, statStringList_);
 }
 
 double TCDSTranslator::PercTranslated() const
@@ -716,7 +716,7 @@ void TCDSTranslator::SetAllStatus(const QString& fromLetter, TAppTrxStatus to, b
 {
     {
         TWalkGuard guard(*this);
-        const QList<TBookmark> marks = CollectRecords(*this, [&] { return Text(FStatusField) == fromLetter; });
+        const QList<TBookmark> marks = CollectRecords(*this, [&] { return Text(statusField_) == fromLetter; });
         for (const TBookmark& mark : marks) {
             GotoBookmark(mark);
             SetRecordValues(to);
@@ -738,7 +738,7 @@ void TCDSTranslator::UntranslateAllIgnored(bool saveData)
 
 TCDSTrxRepository* TCDSTranslator::RepositoryOfLanguage(TReposType type) const
 {
-    return GetTrxRepository(type, FTranslateLang, ::corvix::RepositoryPath());
+    return GetTrxRepository(type, translateLang_, ::corvix::RepositoryPath());
 }
 
 void TCDSTranslator::GetStringsFromRepository(TReposType type)
@@ -752,21 +752,21 @@ void TCDSTranslator::LoadStringsFromRepository(TCDSTrxRepository* repository)
     if (!repository)
         return;
     TWalkGuard guard(*this);
-    const TFieldNotifyEvent onChange = FTrxField->OnChange;
-    FTrxField->OnChange = nullptr;
+    const TFieldNotifyEvent onChange = trxField_->OnChange;
+    trxField_->OnChange = nullptr;
     struct Restore {
         TField* field;
         TFieldNotifyEvent event;
         ~Restore() { field->OnChange = event; }
-    } restore{FTrxField, onChange};
+    } restore{trxField_, onChange};
     const QString fillable = QStringLiteral("!?@");
     const QList<TBookmark> marks = CollectRecords(*this, [&] {
-        const QString status = Text(FStatusField);
-        return FTrxField->AsString().isEmpty() && status.size() == 1 && fillable.contains(status);
+        const QString status = Text(statusField_);
+        return trxField_->AsString().isEmpty() && status.size() == 1 && fillable.contains(status);
     });
     for (const TBookmark& mark : marks) {
         GotoBookmark(mark);
-        const QString original = FOrigValueField->AsString();
+        const QString original = origValueField_->AsString();
         QString translation;
         TReposTrxStatus status;
         const QStringList lines = SplitLines(original);
@@ -849,14 +849,14 @@ void TCDSTrxPropList::DefineFields()
 
 void TCDSTrxPropList::FieldsCreated()
 {
-    FFieldComponentClassName = FieldByName(QStringLiteral("ComponentClassName"));
-    FFieldPropertyName = FieldByName(QStringLiteral("PropertyName"));
-    FFieldTrxKind = FieldByName(QStringLiteral("PropertyTrxKind"));
+    fieldComponentClassName_ = FieldByName(QStringLiteral("ComponentClassName"));
+    fieldPropertyName_ = FieldByName(QStringLiteral("PropertyName"));
+    fieldTrxKind_ = FieldByName(QStringLiteral("PropertyTrxKind"));
 }
 
 void TCDSTrxPropList::FieldsDestroyed()
 {
-    FFieldComponentClassName = FFieldPropertyName = FFieldTrxKind = nullptr;
+    fieldComponentClassName_ = fieldPropertyName_ = fieldTrxKind_ = nullptr;
 }
 
 void TCDSTrxPropList::OpenCDS()
@@ -890,32 +890,32 @@ void TCDSTrxRepository::DefineFields()
 
 void TCDSTrxRepository::FieldsCreated()
 {
-    FStatusField = FindField(QStringLiteral("Status"));
-    FOrigValueField = FindField(QStringLiteral("OriginalValue"));
-    FTrxField = FindField(QStringLiteral("Translation"));
-    FCountField = FindField(QStringLiteral("Count"));
+    statusField_ = FindField(QStringLiteral("Status"));
+    origValueField_ = FindField(QStringLiteral("OriginalValue"));
+    trxField_ = FindField(QStringLiteral("Translation"));
+    countField_ = FindField(QStringLiteral("Count"));
 }
 
 void TCDSTrxRepository::FieldsDestroyed()
 {
-    FStatusField = FOrigValueField = FTrxField = FCountField = nullptr;
+    statusField_ = origValueField_ = trxField_ = countField_ = nullptr;
 }
 
 void TCDSTrxRepository::SetFileName(TReposType type, TAppLanguage language, const QString& repositoryPath)
 {
-    FLanguage = language;
-    FRepositoryPath = repositoryPath;
+    language_ = language;
+    repositoryPath_ = repositoryPath;
     TClientDataSet::SetFileName(LanguageFolderFile(repositoryPath, language, QStringLiteral("Repository"),
                                                    ReposTypeName(type) + QStringLiteral("TrxRepository.xml")));
 }
 
 void TCDSTrxRepository::SetLanguage(TAppLanguage value)
 {
-    if (value == FLanguage)
+    if (value == language_)
         return;
     if (Active())
         Close();
-    FLanguage = value;
+    language_ = value;
 }
 
 void TCDSTrxRepository::OpenCDS()
@@ -933,7 +933,7 @@ bool TCDSTrxRepository::GetTranslatedValue(const QString& value, QString& transl
     translatedStatus = rsDaTradurre;
     if (!FindKey({value}))
         return false;
-    const QString translation = Text(FTrxField);
+    const QString translation = Text(trxField_);
     const int status = RecordStatus();
     if (translation.isEmpty() || (status != rsTradotto && status != rsAutoTradotto))
         return false;
@@ -946,22 +946,22 @@ void TCDSTrxRepository::SetTranslatedValue(const QString& translation, TReposTrx
 {
     ChangeRecord(*this, [&] {
         if (!translation.isEmpty())
-            FTrxField->SetAsString(translation);
+            trxField_->SetAsString(translation);
         else if (status == rsDaTradurre)
-            FTrxField->SetAsString(QString());
-        FStatusField->SetAsString(ReposTrxStatusLetter(status));
+            trxField_->SetAsString(QString());
+        statusField_->SetAsString(ReposTrxStatusLetter(status));
     });
 }
 
 void TCDSTrxRepository::DoBeforePost()
 {
-    if (FStatusField && FTrxField) {
+    if (statusField_ && trxField_) {
         const QString untranslated = ReposTrxStatusLetter(rsDaTradurre);
-        const bool hasTranslation = !FTrxField->AsString().isEmpty();
-        if (FStatusField->AsString() == untranslated && hasTranslation)
-            FStatusField->SetAsString(ReposTrxStatusLetter(rsTradotto));
+        const bool hasTranslation = !trxField_->AsString().isEmpty();
+        if (statusField_->AsString() == untranslated && hasTranslation)
+            statusField_->SetAsString(ReposTrxStatusLetter(rsTradotto));
         else if (!hasTranslation)
-            FStatusField->SetAsString(untranslated);
+            statusField_->SetAsString(untranslated);
     }
     TTrxClientDataSet::DoBeforePost();
 }
@@ -986,21 +986,21 @@ void TCDSTrxRepository::AddRepositoryText(const QString& source, const QString& 
         else
             Append();
         PostOrCancel(*this, [&] {
-            FOrigValueField->SetAsString(line);
+            origValueField_->SetAsString(line);
             if (!translationLines.isEmpty()) {
-                FTrxField->SetAsString(translationLines[i]);
-                FStatusField->SetAsString(ReposTrxStatusLetter(rsTradotto));
+                trxField_->SetAsString(translationLines[i]);
+                statusField_->SetAsString(ReposTrxStatusLetter(rsTradotto));
             } else {
-                FStatusField->SetAsString(ReposTrxStatusLetter(rsDaTradurre));
+                statusField_->SetAsString(ReposTrxStatusLetter(rsDaTradurre));
             }
-            FCountField->SetAsInteger((FCountField->IsNull() ? 0 : FCountField->AsInteger()) + 1);
+            countField_->SetAsInteger((countField_->IsNull() ? 0 : countField_->AsInteger()) + 1);
         });
     }
 }
 
 int TCDSTrxRepository::RecordStatus() const
 {
-    return StatusIndex(FStatusField, kReposStatusLetters);
+    return StatusIndex(statusField_, kReposStatusLetters);
 }
 
 void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& filter)
@@ -1019,7 +1019,7 @@ void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& filter)
     const QString text = conditions.join(QStringLiteral(" and "));
     if (text == Filter())
         return;
-    FFilterSpec = filter;
+    filterSpec_ = filter;
     SetFilter(text);
     if (!text.isEmpty())
         SetFiltered(true);
@@ -1027,7 +1027,7 @@ void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& filter)
 
 void TCDSTrxRepository::ResetFilterSpec()
 {
-    FFilterSpec = {};
+    filterSpec_ = {};
     SetFilter({});
 }
 
@@ -1037,7 +1037,7 @@ void TCDSTrxRepository::LoadStatText(const QString& statText)
     TotMessages = StatInt(values, QStringLiteral("#"));
     MsgTranslated = StatInt(values, QStringLiteral("*"));
     MsgAutoTranslated = StatInt(values, QStringLiteral("@"));
-    FLanguage = StrToAppLanguage(values.value(QStringLiteral("Lang:")));
+    language_ = StrToAppLanguage(values.value(QStringLiteral("Lang:")));
 }
 
 void TCDSTrxRepository::CountStatistics(const TDataPacket& packet)
@@ -1056,10 +1056,10 @@ void TCDSTrxRepository::CountStatistics(const TDataPacket& packet)
 void TCDSTrxRepository::StoreStatText(QByteArray& fileText, const TDataPacket& packet)
 {
     CountStatistics(packet);
-    StatStringList = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
+    statStringList_ = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
                       QStringLiteral("@=%1").arg(MsgAutoTranslated),
-                      QStringLiteral("Lang:=%1").arg(AppLanguageToStr(FLanguage))};
-    InsertStatBlock(fileText, StatStringList);
+                      QStringLiteral("Lang:=%1").arg(AppLanguageToStr(language_))};
+    InsertStatBlock(fileText, statStringList_);
 }
 
 double TCDSTrxRepository::PercTranslated() const

@@ -75,10 +75,10 @@ public:
                                                  const Args&... args)
     {
         ETranslatorLockException e(format.arg(args...));
-        e.FLockFileName = lockFileName;
+        e.lockFileName_ = lockFileName;
         return e;
     }
-    const QString& LockFileName() const { return FLockFileName; }
+    const QString& LockFileName() const { return lockFileName_; }
     const char* ClassName() const override { return "ETranslatorLockException"; }
     bool InheritsFrom(const char* name) const override
     {
@@ -88,7 +88,7 @@ public:
     std::unique_ptr<Exception> Clone() const override { return std::make_unique<ETranslatorLockException>(*this); }
 
 private:
-    QString FLockFileName;
+    QString lockFileName_;
 };
 
 // Memo column of a translation file: shows line breaks as " | " and at most 250 characters.
@@ -117,10 +117,10 @@ public:
     ~TTrxClientDataSet() override;
 
     // The lock owner; empty means no locking.
-    QString SessionUserName() const { return FSessionUserName; }
-    void SetSessionUserName(const QString& value) { FSessionUserName = value; }
+    QString SessionUserName() const { return sessionUserName_; }
+    void SetSessionUserName(const QString& value) { sessionUserName_ = value; }
     // True while this instance holds the lock file.
-    bool LockedFile() const { return FLockedFile; }
+    bool LockedFile() const { return lockedFile_; }
     QString LockFileName() const;
 
     // Fills the counters from the text of a statistics block.
@@ -177,9 +177,9 @@ protected:
     void DoBeforeDelete() override;
 
 private:
-    bool FLockedFile = false;
-    QByteArray FLockContent;  // what this instance wrote into its lock file
-    QString FSessionUserName;
+    bool lockedFile_ = false;
+    QByteArray lockContent_;  // what this instance wrote into its lock file
+    QString sessionUserName_;
 };
 
 // ---- translation files ----------------------------------------------------------------------------
@@ -196,22 +196,22 @@ public:
                                                                 TAppLanguage language);
     ~TCDSTranslator() override;
 
-    TAppLanguage TranslateLang() const { return FTranslateLang; }
-    void SetTranslateLang(TAppLanguage value) { FTranslateLang = value; }
+    TAppLanguage TranslateLang() const { return translateLang_; }
+    void SetTranslateLang(TAppLanguage value) { translateLang_ = value; }
 
-    TField* TrxField() const { return FTrxField; }
-    TField* OrigValueField() const { return FOrigValueField; }
-    TField* TypeField() const { return FTypeField; }
-    TField* StatusField() const { return FStatusField; }
-    TField* CompNameField() const { return FCompNameField; }
-    TField* PropNameField() const { return FPropNameField; }
-    TField* DeletedField() const { return FDeletedField; }
-    TField* ClassNameField() const { return FClassNameField; }
-    TField* OrigStrField() const { return FOrigStrField; }
-    TField* TrxStrField() const { return FTrxStrField; }
+    TField* TrxField() const { return trxField_; }
+    TField* OrigValueField() const { return origValueField_; }
+    TField* TypeField() const { return typeField_; }
+    TField* StatusField() const { return statusField_; }
+    TField* CompNameField() const { return compNameField_; }
+    TField* PropNameField() const { return propNameField_; }
+    TField* DeletedField() const { return deletedField_; }
+    TField* ClassNameField() const { return classNameField_; }
+    TField* OrigStrField() const { return origStrField_; }
+    TField* TrxStrField() const { return trxStrField_; }
     // The dataset of the next ancestor form level, or none.
-    TCDSTranslator* InheritedTranslator() const { return FInheritedTranslator; }
-    void SetInheritedTranslator(TCDSTranslator* value) { FInheritedTranslator = value; }
+    TCDSTranslator* InheritedTranslator() const { return inheritedTranslator_; }
+    void SetInheritedTranslator(TCDSTranslator* value) { inheritedTranslator_ = value; }
 
     void OpenCDS() override;
     void LoadStatText(const QString& statText) override;
@@ -220,7 +220,7 @@ public:
     // Position of the Status letter in "!?*@0"; 5 for any other letter.
     int RecordStatus() const;
     void SetRecordStatus(TAppTrxStatus status) { SetRecordValues(status); }
-    TTrxStatusSet ActiveFilter() const { return FActiveFilter; }
+    TTrxStatusSet ActiveFilter() const { return activeFilter_; }
     void SetActiveFilter(const TTrxStatusSet& value);
 
     // The translation of a record, without trailing blanks and control characters.
@@ -270,20 +270,20 @@ private:
     void SetAllStatus(const QString& fromLetter, TAppTrxStatus to, bool saveData);
     TCDSTrxRepository* RepositoryOfLanguage(TReposType type) const;
 
-    TAppLanguage FTranslateLang = mlItalian;
-    TField* FTrxField = nullptr;
-    TField* FOrigValueField = nullptr;
-    TField* FTypeField = nullptr;
-    TField* FStatusField = nullptr;
-    TField* FCompNameField = nullptr;
-    TField* FPropNameField = nullptr;
-    TField* FDeletedField = nullptr;
-    TField* FClassNameField = nullptr;
-    TField* FTrxStrField = nullptr;
-    TField* FOrigStrField = nullptr;
-    TCDSTranslator* FInheritedTranslator = nullptr;
-    QStringList StatStringList;
-    TTrxStatusSet FActiveFilter;
+    TAppLanguage translateLang_ = mlItalian;
+    TField* trxField_ = nullptr;
+    TField* origValueField_ = nullptr;
+    TField* typeField_ = nullptr;
+    TField* statusField_ = nullptr;
+    TField* compNameField_ = nullptr;
+    TField* propNameField_ = nullptr;
+    TField* deletedField_ = nullptr;
+    TField* classNameField_ = nullptr;
+    TField* trxStrField_ = nullptr;
+    TField* origStrField_ = nullptr;
+    TCDSTranslator* inheritedTranslator_ = nullptr;
+    QStringList statStringList_;
+    TTrxStatusSet activeFilter_;
 };
 
 // ---- the definition of translatable properties --------------------------------------------------
@@ -297,11 +297,11 @@ public:
     ~TCDSTrxPropList() override;
 
     void OpenCDS() override;
-    TField* FieldComponentClassName() const { return FFieldComponentClassName; }
-    TField* FieldPropertyName() const { return FFieldPropertyName; }
-    TField* FieldTrxKind() const { return FFieldTrxKind; }
+    TField* FieldComponentClassName() const { return fieldComponentClassName_; }
+    TField* FieldPropertyName() const { return fieldPropertyName_; }
+    TField* FieldTrxKind() const { return fieldTrxKind_; }
     // Cache of class look-ups: upper-case class name to class.
-    QMap<QString, TClass>& RegisteredClassList() { return FRegisteredClassList; }
+    QMap<QString, TClass>& RegisteredClassList() { return registeredClassList_; }
 
 protected:
     void DefineFields() override;
@@ -309,10 +309,10 @@ protected:
     void FieldsDestroyed() override;
 
 private:
-    TField* FFieldComponentClassName = nullptr;
-    TField* FFieldPropertyName = nullptr;
-    TField* FFieldTrxKind = nullptr;
-    QMap<QString, TClass> FRegisteredClassList;
+    TField* fieldComponentClassName_ = nullptr;
+    TField* fieldPropertyName_ = nullptr;
+    TField* fieldTrxKind_ = nullptr;
+    QMap<QString, TClass> registeredClassList_;
 };
 
 // ---- repositories of translated strings ---------------------------------------------------------
@@ -327,15 +327,15 @@ public:
     // The file of a repository type and language under a repository folder.
     void SetFileName(TReposType type, TAppLanguage language, const QString& repositoryPath);
     using TClientDataSet::SetFileName;
-    QString RepositoryPath() const { return FRepositoryPath; }
-    TAppLanguage Language() const { return FLanguage; }
+    QString RepositoryPath() const { return repositoryPath_; }
+    TAppLanguage Language() const { return language_; }
     // A different language closes the dataset.
     void SetLanguage(TAppLanguage value);
 
-    TField* StatusField() const { return FStatusField; }
-    TField* OrigValueField() const { return FOrigValueField; }
-    TField* TrxField() const { return FTrxField; }
-    TField* CountField() const { return FCountField; }
+    TField* StatusField() const { return statusField_; }
+    TField* OrigValueField() const { return origValueField_; }
+    TField* TrxField() const { return trxField_; }
+    TField* CountField() const { return countField_; }
 
     void OpenCDS() override;
     void LoadStatText(const QString& statText) override;
@@ -350,7 +350,7 @@ public:
     // Position of the Status letter in "!?*@"; 4 for any other letter.
     int RecordStatus() const;
     void SetRecordStatus(TReposTrxStatus status) { SetTranslatedValue({}, status); }
-    TDictFilterSpec FilterSpec() const { return FFilterSpec; }
+    TDictFilterSpec FilterSpec() const { return filterSpec_; }
     void SetFilterSpec(const TDictFilterSpec& filter);
     void ResetFilterSpec();
 
@@ -369,14 +369,14 @@ protected:
 private:
     void CountStatistics(const TDataPacket& packet);
 
-    QString FRepositoryPath;
-    TAppLanguage FLanguage = mlEnglish;
-    TField* FStatusField = nullptr;
-    TField* FOrigValueField = nullptr;
-    TField* FTrxField = nullptr;
-    TField* FCountField = nullptr;
-    QStringList StatStringList;
-    TDictFilterSpec FFilterSpec;
+    QString repositoryPath_;
+    TAppLanguage language_ = mlEnglish;
+    TField* statusField_ = nullptr;
+    TField* origValueField_ = nullptr;
+    TField* trxField_ = nullptr;
+    TField* countField_ = nullptr;
+    QStringList statStringList_;
+    TDictFilterSpec filterSpec_;
 };
 
 // ---- engine routines ------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "BaseLibrary.h"
 #include "CorvixVersion.h"
-#include "PermaModel.h"
+#include "PermaConnector.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -8,10 +8,10 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The base library's start-up, then the framework's: metadata classes registered, the
-    // program's class model loaded.
+    // The base library's start-up, then the framework's: metadata, attribute and object classes
+    // registered, the program's class model loaded, the object notifier list made.
     corvix::InitializeBaseLibrary();
-    corvix::InitializePermaModel();
+    corvix::InitializePermaObjects();
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';

@@ -51,7 +51,8 @@ double VarToDouble(const QVariant& value)
     case varBoolean: return value.toBool() ? -1 : 0;
     case varCurrency: return value.value<Currency>().ToDouble();
     case varDate: return value.value<VarDate>().Value;
-    case varUString: case varString: return StrToFloat(value.toString());
+    case varUString:
+    case varString: return StrToFloat(value.toString());
     default: break;
     }
     if (VarIsNumeric(value))
@@ -104,7 +105,8 @@ QString StreamName(const QString& name)
     int bytes = 0;
     qsizetype end = 0;
     while (end < name.size()) {
-        const bool pair = name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
+        const bool pair =
+            name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
         const char16_t c = name[end].unicode();
         const int size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
         if (bytes + size > MaxNameBytes)
@@ -134,10 +136,11 @@ QString PermaFalseText()
 
 // Class operations
 
-std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(TPermaAbstractObject* owner,
-                                                                     TPermaCollectionItem* metadata) const
+std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(
+    TPermaAbstractObject* owner, TPermaCollectionItem* metadata) const
 {
-    Assert(!owner || dynamic_cast<TPermaObject*>(owner), QStringLiteral("Owner is not a TPermaObject"));
+    Assert(!owner || dynamic_cast<TPermaObject*>(owner),
+           QStringLiteral("Owner is not a TPermaObject"));
     Assert(!metadata || dynamic_cast<TPermaAttributeMetadata*>(metadata),
            QStringLiteral("Metadata is not a TPermaAttributeMetadata"));
     return TPermaAbstractAttributeInfo::Create(owner, metadata);
@@ -166,14 +169,16 @@ TPermaAttributeMetadata* TPermaAttribute::Metadata() const
 void TPermaAttribute::SetMetadata(TPermaAttributeMetadata* value)
 {
     if (value && value->AttributeType() != AttributeType())
-        throw EPermaError(QStringLiteral("Disallineamento dei metadata per l'attributo %1('%2')").arg(ClassName(), Name()));
+        throw EPermaError(QStringLiteral("Disallineamento dei metadata per l'attributo %1('%2')")
+                              .arg(ClassName(), Name()));
     TPermaAbstractAttribute::SetMetadata(value);
 }
 
 void TPermaAttribute::CheckHasMetadata() const
 {
     if (!Metadata())
-        throw EPermaError(QStringLiteral("Metadata non assegnato per l'attributo %1('%2')").arg(ClassName(), Name()));
+        throw EPermaError(QStringLiteral("Metadata non assegnato per l'attributo %1('%2')")
+                              .arg(ClassName(), Name()));
 }
 
 QString TPermaAttribute::GetName() const
@@ -198,7 +203,11 @@ bool TPermaAttribute::IsUnique() const
 
 TPermaObject* TPermaAttribute::Owner() const
 {
-    return static_cast<TPermaObject*>(TPermaAbstractAttribute::Owner());
+    TPermaAbstractObject* owner = TPermaAbstractAttribute::Owner();
+    auto* object = dynamic_cast<TPermaObject*>(owner);
+    if (owner && !object)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return object;
 }
 
 void TPermaAttribute::SetOwner(TPermaObject* value)
@@ -244,7 +253,8 @@ void TPermaAttribute::Assign(const TPersistent* source)
         TPermaAbstractAttribute::Assign(source);
         return;
     }
-    if (auto* attribute = dynamic_cast<const TPermaAttribute*>(source); attribute && attribute->InheritsFrom(ClassType()))
+    if (auto* attribute = dynamic_cast<const TPermaAttribute*>(source);
+        attribute && attribute->InheritsFrom(ClassType()))
         SetValue(attribute->Value());
 }
 
@@ -260,33 +270,83 @@ void TPermaAttribute::ReadContent(TPermaReader* reader)
     ReadValue(reader);
 }
 
-bool TPermaAttribute::GetAsBoolean() const { AccessError(QStringLiteral("Boolean")); }
-TDateTime TPermaAttribute::GetAsDateTime() const { AccessError(QStringLiteral("DateTime")); }
-TDateTime TPermaAttribute::GetAsDate() const { AccessError(QStringLiteral("Date")); }
-TDateTime TPermaAttribute::GetAsTime() const { AccessError(QStringLiteral("Time")); }
-double TPermaAttribute::GetAsFloat() const { AccessError(QStringLiteral("Float")); }
-int TPermaAttribute::GetAsInteger() const { AccessError(QStringLiteral("Integer")); }
-TPermaObject* TPermaAttribute::GetAsObject() const { AccessError(QStringLiteral("Object")); }
-QString TPermaAttribute::GetAsString() const { AccessError(QStringLiteral("string")); }
-QVariant TPermaAttribute::GetAsVariant() const { AccessError(QStringLiteral("Variant")); }
-void TPermaAttribute::DoSetAsBoolean(bool) { AccessError(QStringLiteral("Boolean")); }
-void TPermaAttribute::DoSetAsDateTime(TDateTime) { AccessError(QStringLiteral("DateTime")); }
-void TPermaAttribute::DoSetAsDate(TDateTime) { AccessError(QStringLiteral("Date")); }
-void TPermaAttribute::DoSetAsTime(TDateTime) { AccessError(QStringLiteral("Time")); }
-void TPermaAttribute::DoSetAsFloat(double) { AccessError(QStringLiteral("Float")); }
-void TPermaAttribute::DoSetAsInteger(int) { AccessError(QStringLiteral("Integer")); }
-void TPermaAttribute::DoSetAsObject(TPermaObject*) { AccessError(QStringLiteral("Object")); }
-void TPermaAttribute::DoSetAsString(const QString&) { AccessError(QStringLiteral("string")); }
-void TPermaAttribute::DoSetAsVariant(const QVariant&) { AccessError(QStringLiteral("Variant")); }
+bool TPermaAttribute::GetAsBoolean() const
+{
+    AccessError(QStringLiteral("Boolean"));
+}
+TDateTime TPermaAttribute::GetAsDateTime() const
+{
+    AccessError(QStringLiteral("DateTime"));
+}
+TDateTime TPermaAttribute::GetAsDate() const
+{
+    AccessError(QStringLiteral("Date"));
+}
+TDateTime TPermaAttribute::GetAsTime() const
+{
+    AccessError(QStringLiteral("Time"));
+}
+double TPermaAttribute::GetAsFloat() const
+{
+    AccessError(QStringLiteral("Float"));
+}
+int TPermaAttribute::GetAsInteger() const
+{
+    AccessError(QStringLiteral("Integer"));
+}
+TPermaObject* TPermaAttribute::GetAsObject() const
+{
+    AccessError(QStringLiteral("Object"));
+}
+QString TPermaAttribute::GetAsString() const
+{
+    AccessError(QStringLiteral("string"));
+}
+QVariant TPermaAttribute::GetAsVariant() const
+{
+    AccessError(QStringLiteral("Variant"));
+}
+void TPermaAttribute::DoSetAsBoolean(bool)
+{
+    AccessError(QStringLiteral("Boolean"));
+}
+void TPermaAttribute::DoSetAsDateTime(TDateTime)
+{
+    AccessError(QStringLiteral("DateTime"));
+}
+void TPermaAttribute::DoSetAsDate(TDateTime)
+{
+    AccessError(QStringLiteral("Date"));
+}
+void TPermaAttribute::DoSetAsTime(TDateTime)
+{
+    AccessError(QStringLiteral("Time"));
+}
+void TPermaAttribute::DoSetAsFloat(double)
+{
+    AccessError(QStringLiteral("Float"));
+}
+void TPermaAttribute::DoSetAsInteger(int)
+{
+    AccessError(QStringLiteral("Integer"));
+}
+void TPermaAttribute::DoSetAsObject(TPermaObject*)
+{
+    AccessError(QStringLiteral("Object"));
+}
+void TPermaAttribute::DoSetAsString(const QString&)
+{
+    AccessError(QStringLiteral("string"));
+}
+void TPermaAttribute::DoSetAsVariant(const QVariant&)
+{
+    AccessError(QStringLiteral("Variant"));
+}
 
 Currency TPermaAttribute::GetAsCurrency() const
 {
     const double amount = GetAsFloat();
-    try {
-        return RoundToCurrency(amount);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return RoundToCurrency(amount); });
 }
 
 void TPermaAttribute::DoSetAsCurrency(Currency value)
@@ -312,20 +372,16 @@ bool TPermaAttribute::GetIsNull() const
 
 void TPermaAttribute::AccessError(const QString& accessWord) const
 {
-    throw EPermaAccessError(QStringLiteral("Non è possibile accedere all'attributo %1('%2') come tipo: %3")
-                                .arg(ClassName(), Name(), accessWord));
+    throw EPermaAccessError(
+        QStringLiteral("Non è possibile accedere all'attributo %1('%2') come tipo: %3")
+            .arg(ClassName(), Name(), accessWord));
 }
 
-void TPermaAttribute::ConversionError(const Exception& inner) const
+void TPermaAttribute::ConversionError(const QString& message, const Exception* inner) const
 {
-    throw EPermaConversionError(QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""),
-                                &inner, {ClassName(), Name(), inner.Message()});
-}
-
-void TPermaAttribute::ConversionError(const QString& message) const
-{
-    throw EPermaConversionError(QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""),
-                                nullptr, {ClassName(), Name(), message});
+    throw EPermaConversionError(
+        QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""), inner,
+        {ClassName(), Name(), message});
 }
 
 void TPermaAttribute::InvalidValueError(const QVariant& value, const Exception& inner) const
@@ -378,15 +434,7 @@ void TPermaInteger::SetValue(int value)
 void TPermaInteger::Initialize()
 {
     const QString text = MetadataDefault();
-    int value = 0;
-    if (!text.isEmpty()) {
-        try {
-            value = StrToInt(text.trimmed());
-        } catch (const EConvertError& e) {
-            ConversionError(e);
-        }
-    }
-    value_ = value;
+    value_ = text.isEmpty() ? 0 : Converted([&] { return StrToInt(text.trimmed()); });
 }
 
 void TPermaInteger::Reset()
@@ -405,35 +453,17 @@ QString TPermaInteger::GetAsString() const
 
 void TPermaInteger::DoSetAsFloat(double value)
 {
-    int rounded = 0;
-    try {
-        rounded = RoundToInt(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(rounded);
+    SetValue(Converted([&] { return RoundToInt(value); }));
 }
 
 void TPermaInteger::DoSetAsString(const QString& value)
 {
-    int n = 0;
-    try {
-        n = StrToInt(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(n);
+    SetValue(Converted([&] { return StrToInt(value); }));
 }
 
 void TPermaInteger::DoSetAsVariant(const QVariant& value)
 {
-    int n = 0;
-    try {
-        n = VarToInt(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(n);
+    SetValue(FromVariant(value, VarToInt));
 }
 
 void TPermaInteger::WriteValue(TPermaWriter* writer)
@@ -464,11 +494,7 @@ void TPermaFloat::Initialize()
     const QString text = MetadataDefault();
     if (text.isEmpty())
         return;
-    try {
-        value_ = XmlTextToFloat(text);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    value_ = Converted([&] { return XmlTextToFloat(text); });
 }
 
 void TPermaFloat::Reset()
@@ -482,11 +508,7 @@ void TPermaFloat::Reset()
 
 int TPermaFloat::GetAsInteger() const
 {
-    try {
-        return RoundToInt(value_);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return RoundToInt(value_); });
 }
 
 QString TPermaFloat::GetAsString() const
@@ -496,24 +518,12 @@ QString TPermaFloat::GetAsString() const
 
 void TPermaFloat::DoSetAsString(const QString& value)
 {
-    double x = 0;
-    try {
-        x = StrToFloat(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(x);
+    SetValue(Converted([&] { return StrToFloat(value); }));
 }
 
 void TPermaFloat::DoSetAsVariant(const QVariant& value)
 {
-    double x = 0;
-    try {
-        x = VarToDouble(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(x);
+    SetValue(FromVariant(value, VarToDouble));
 }
 
 void TPermaFloat::WriteValue(TPermaWriter* writer)
@@ -541,11 +551,7 @@ void TPermaCurrency::Initialize()
     const QString text = MetadataDefault();
     if (text.isEmpty())
         return;
-    try {
-        value_ = XmlTextToCurrency(text);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    value_ = Converted([&] { return XmlTextToCurrency(text); });
 }
 
 void TPermaCurrency::Reset()
@@ -564,11 +570,7 @@ double TPermaCurrency::GetAsFloat() const
 
 int TPermaCurrency::GetAsInteger() const
 {
-    try {
-        return RoundToInt(value_.ToDouble());
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return RoundToInt(value_.ToDouble()); });
 }
 
 QString TPermaCurrency::GetAsString() const
@@ -611,13 +613,7 @@ void TPermaCurrency::DoSetAsDateTime(TDateTime value)
 
 void TPermaCurrency::DoSetAsFloat(double value)
 {
-    Currency amount;
-    try {
-        amount = RoundToCurrency(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(amount);
+    SetValue(Converted([&] { return RoundToCurrency(value); }));
 }
 
 void TPermaCurrency::DoSetAsInteger(int value)
@@ -627,24 +623,12 @@ void TPermaCurrency::DoSetAsInteger(int value)
 
 void TPermaCurrency::DoSetAsString(const QString& value)
 {
-    Currency amount;
-    try {
-        amount = StrToCurr(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(amount);
+    SetValue(Converted([&] { return StrToCurr(value); }));
 }
 
 void TPermaCurrency::DoSetAsVariant(const QVariant& value)
 {
-    Currency amount;
-    try {
-        amount = VarToCurrency(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(amount);
+    SetValue(FromVariant(value, VarToCurrency));
 }
 
 void TPermaCurrency::WriteValue(TPermaWriter* writer)
@@ -699,13 +683,7 @@ bool TPermaBoolean::GetIsNull() const
 
 void TPermaBoolean::DoSetAsFloat(double value)
 {
-    int rounded = 0;
-    try {
-        rounded = RoundToInt(value);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
-    SetValue(rounded != 0);
+    SetValue(Converted([&] { return RoundToInt(value); }) != 0);
 }
 
 void TPermaBoolean::DoSetAsString(const QString& value)
@@ -720,13 +698,7 @@ void TPermaBoolean::DoSetAsString(const QString& value)
 
 void TPermaBoolean::DoSetAsVariant(const QVariant& value)
 {
-    bool b = false;
-    try {
-        b = VarToBoolean(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(b);
+    SetValue(FromVariant(value, VarToBoolean));
 }
 
 void TPermaBoolean::WriteValue(TPermaWriter* writer)
@@ -773,29 +745,17 @@ bool TPermaString::GetAsBoolean() const
 
 TDateTime TPermaString::GetAsDateTime() const
 {
-    try {
-        return StrToDateTime(value_);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return StrToDateTime(value_); });
 }
 
 double TPermaString::GetAsFloat() const
 {
-    try {
-        return StrToFloat(value_);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return StrToFloat(value_); });
 }
 
 int TPermaString::GetAsInteger() const
 {
-    try {
-        return StrToInt(value_);
-    } catch (const EConvertError& e) {
-        ConversionError(e);
-    }
+    return Converted([&] { return StrToInt(value_); });
 }
 
 void TPermaString::DoSetAsBoolean(bool value)
@@ -820,13 +780,7 @@ void TPermaString::DoSetAsInteger(int value)
 
 void TPermaString::DoSetAsVariant(const QVariant& value)
 {
-    QString text;
-    try {
-        text = VarToStr(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(text);
+    SetValue(FromVariant(value, VarToStr));
 }
 
 void TPermaString::WriteValue(TPermaWriter* writer)

@@ -14,8 +14,7 @@ class TPermaAttributeInfo : public TPermaAbstractAttributeInfo {
 public:
     TPermaAttributeInfo(TClass cls, TPermaAttributeType attributeType)
         : TPermaAbstractAttributeInfo(cls), attributeType_(attributeType)
-    {
-    }
+    {}
 
     TPermaAttributeType AttributeType() const { return attributeType_; }
     // The owner, when given, must be a TPermaObject and the metadata a TPermaAttributeMetadata
@@ -157,10 +156,34 @@ protected:
 
     // The errors of the kinds.
     [[noreturn]] void AccessError(const QString& accessWord) const;
-    // The conversion error carrying the exception being handled as inner exception.
-    [[noreturn]] void ConversionError(const Exception& inner) const;
-    [[noreturn]] void ConversionError(const QString& message) const;
+    // The conversion error; inner, when given, is the exception being handled.
+    [[noreturn]] void ConversionError(const QString& message,
+                                      const Exception* inner = nullptr) const;
+    [[noreturn]] void ConversionError(const Exception& inner) const
+    {
+        ConversionError(inner.Message(), &inner);
+    }
     [[noreturn]] void InvalidValueError(const QVariant& value, const Exception& inner) const;
+    // The result of convert; its EConvertError becomes the conversion error.
+    template <class F>
+    auto Converted(F&& convert) const
+    {
+        try {
+            return convert();
+        } catch (const EConvertError& e) {
+            ConversionError(e);
+        }
+    }
+    // The result of convert for a variant value; any error becomes the invalid-value error.
+    template <class F>
+    auto FromVariant(const QVariant& value, F&& convert) const
+    {
+        try {
+            return convert(value);
+        } catch (const Exception& e) {
+            InvalidValueError(value, e);
+        }
+    }
     // The metadata's DefaultValue; empty without metadata.
     QString MetadataDefault() const;
     bool MetadataUseNull() const;

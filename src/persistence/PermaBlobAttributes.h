@@ -63,8 +63,8 @@ protected:
     virtual int InternalWriteBuffer(const void* buffer, int position, int count);
     // The stream, made on first use.
     TMemoryStream* Stream() const;
-    // The text as UTF-16 with UseUnicode, else as Windows-1252; a character that Windows-1252
-    // has not raises the conversion error.
+    // The text as UTF-16 with UseUnicode, else as Windows-1252; a character Windows-1252 lacks
+    // raises the conversion error.
     QByteArray TextBytes(const QString& text) const;
     QString BytesText(const QByteArray& bytes) const;
     // The content becomes bytes (Clear when empty), marked changed when it differs.

@@ -9,8 +9,7 @@ namespace corvix {
 TPermaCacheNode::TPermaCacheNode(TPermaObject* item, TPermaCacheNode* leaf, TPermaCacheNode* parent,
                                  TPermaCacheNodeColor color)
     : Color(color), Item(item), Left(leaf), Parent(parent), Right(leaf)
-{
-}
+{}
 
 bool TPermaCacheNode::IsLeftChild() const
 {
@@ -27,7 +26,8 @@ TPermaCacheNode* TPermaCacheNode::Sibling() const
     return IsLeftChild() ? Parent->Right : Parent->Left;
 }
 
-TPermaCache::TPermaCache() : leaf_(std::make_unique<TPermaCacheNode>(nullptr, nullptr, nullptr, ncBlack))
+TPermaCache::TPermaCache()
+    : leaf_(std::make_unique<TPermaCacheNode>(nullptr, nullptr, nullptr, ncBlack))
 {
     leaf_->Left = leaf_->Right = leaf_->Parent = leaf_.get();
     root_ = leaf_.get();
@@ -162,7 +162,8 @@ void TPermaCache::Remove(TPermaObject* object)
     TPermaCacheNode* found = FindNode(object->PersistentId());
     if (!found || found->Item != object)
         return;
-    TPermaCacheNode* spliced = found->Left == Leaf() || found->Right == Leaf() ? found : Successor(found);
+    TPermaCacheNode* spliced =
+        found->Left == Leaf() || found->Right == Leaf() ? found : Successor(found);
     TPermaCacheNode* child = spliced->Left != Leaf() ? spliced->Left : spliced->Right;
     Replace(spliced, child);
     if (spliced != found)
@@ -298,7 +299,12 @@ decltype(auto) Wrapped(const char* format, TPermaObject* object, const QString& 
 }  // namespace
 
 TPermaObjectStore::TPermaObjectStore() : cache_(std::make_unique<TPermaCache>()) {}
-TPermaObjectStore::~TPermaObjectStore() = default;
+// Objects made for missing Ids may outlive the store (it is no client of the connector while
+// its cache is empty), so they lose their connector here.
+TPermaObjectStore::~TPermaObjectStore()
+{
+    AbandonCreated();
+}
 
 int TPermaObjectStore::Count() const
 {
@@ -339,8 +345,8 @@ void TPermaObjectStore::CheckNoOtherInstance(TPermaObject* object, const QString
 {
     TPermaObject* cached = cache_->Find(objectId);
     if (cached && cached != object)
-        throw EPermaError(QStringLiteral("Un'altra istanza dell'oggetto %s('%s') è già in memoria"), nullptr,
-                          {object->ClassName(), objectId});
+        throw EPermaError(QStringLiteral("Un'altra istanza dell'oggetto %s('%s') è già in memoria"),
+                          nullptr, {object->ClassName(), objectId});
 }
 
 bool TPermaObjectStore::RetrieveObject(const QString& objectId, TPermaObject* object,
@@ -372,18 +378,19 @@ void TPermaObjectStore::StoreObject(TPermaObject* object, TPermaConflictAction c
     TPermaBroker* broker = RequireBroker();
     object->SetInUpdate(true);
     auto inUpdate = qScopeGuard([object] { object->SetInUpdate(false); });
-    Wrapped("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\"", object, object->Id(), [&] {
-        CheckNoOtherInstance(object, object->Id());
-        if (!broker->StoreObject(object, conflictAction))
-            return;
-        const bool isNew = !object->IsPersistent();
-        const bool idChanged = !isNew && object->IsIdChanged();
-        if (idChanged)
-            RemoveFromCache(object);
-        object->SetPersistentId(object->Id());
-        if (isNew || idChanged)
-            AddToCache(object);
-    });
+    Wrapped("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\"", object, object->Id(),
+            [&] {
+                CheckNoOtherInstance(object, object->Id());
+                if (!broker->StoreObject(object, conflictAction))
+                    return;
+                const bool isNew = !object->IsPersistent();
+                const bool idChanged = !isNew && object->IsIdChanged();
+                if (idChanged)
+                    RemoveFromCache(object);
+                object->SetPersistentId(object->Id());
+                if (isNew || idChanged)
+                    AddToCache(object);
+            });
 }
 
 bool TPermaObjectStore::DisposeObject(TPermaObject* object, TPermaConflictAction conflictAction)
@@ -391,13 +398,14 @@ bool TPermaObjectStore::DisposeObject(TPermaObject* object, TPermaConflictAction
     if (!IsStoredObject(object))
         return false;
     TPermaBroker* broker = RequireBroker();
-    return Wrapped("Errore di disposizione dell'oggetto %s('%s'): \"%s\"", object, object->Id(), [&] {
-        const bool disposed = broker->DisposeObject(object, conflictAction);
-        RemoveFromCache(object);
-        object->SetPersistentId(QString());
-        object->SetUpdateCount(0);
-        return disposed;
-    });
+    return Wrapped("Errore di disposizione dell'oggetto %s('%s'): \"%s\"", object, object->Id(),
+                   [&] {
+                       const bool disposed = broker->DisposeObject(object, conflictAction);
+                       RemoveFromCache(object);
+                       object->SetPersistentId(QString());
+                       object->SetUpdateCount(0);
+                       return disposed;
+                   });
 }
 
 void TPermaObjectStore::RefreshObject(TPermaObject* object)
@@ -431,6 +439,11 @@ void TPermaObjectStore::ObjectDestroyed(TPermaObject* object)
 void TPermaObjectStore::AbandonObjects()
 {
     cache_->ForEach([](TPermaObject* object) { object->SetConnector(nullptr); });
+    AbandonCreated();
+}
+
+void TPermaObjectStore::AbandonCreated()
+{
     for (TPermaObject* object : std::as_const(created_))
         object->SetConnector(nullptr);
     created_.clear();
@@ -482,7 +495,9 @@ void TPermaObjectStore::DropCreated(TPermaObject* object)
 
 // TPermaObjectStores
 
-TPermaObjectStores::TPermaObjectStores() : TPermaCollection(CollectionItemClass<TPermaObjectStore>()) {}
+TPermaObjectStores::TPermaObjectStores()
+    : TPermaCollection(CollectionItemClass<TPermaObjectStore>())
+{}
 
 TPermaObjectStore* TPermaObjectStores::AddObjectStore()
 {

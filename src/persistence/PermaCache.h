@@ -143,6 +143,7 @@ private:
     bool IsStoredObject(TPermaObject* object) const;
     void CheckNoOtherInstance(TPermaObject* object, const QString& objectId) const;
     void DropCreated(TPermaObject* object);
+    void AbandonCreated();
 
     TPermaObjectClass objectClass_ = nullptr;
     TPermaConnector* connector_ = nullptr;

@@ -229,17 +229,36 @@ void TPermaContainer::Sort(const TPermaSortCompare& compare)
     QuickSort(this, compare, 0, Count() - 1);
 }
 
-void TPermaContainer::ReadObjectsFromBlob(TStream* stream, bool addTakesCount)
+void TPermaContainer::AddMade(TPermaObject* object)
+{
+    TPermaHolder<TPermaObject> made(object);
+    Add(object);
+    if (TakesOverCount())
+        made.Release();
+}
+
+void TPermaContainer::AssignItems(TPermaContainer* source, bool share)
+{
+    Clear();
+    for (int i = 0; i < source->Count(); ++i) {
+        TPermaObject* object = source->Items(i);
+        if (!object)
+            continue;
+        if (share)
+            Add(object);
+        else
+            AddMade(object->Clone(Connector()));
+    }
+}
+
+void TPermaContainer::LoadObjectsFromStream(TStream* stream)
 {
     if (!stream)
         return;
     Clear();
     void* connector = static_cast<TComponent*>(Connector());
     const auto addObjectFrom = [&](TStream* source) {
-        TPermaHolder<TPermaObject> object(static_cast<TPermaObject*>(ReadObjectFromStream(source, nullptr, connector)));
-        Add(object.Get());
-        if (addTakesCount)
-            object.Release();
+        AddMade(static_cast<TPermaObject*>(ReadObjectFromStream(source, nullptr, connector)));
     };
     if (Connector()->BlobStreamFormat() == sfBinary) {
         while (stream->Position() < stream->Size())
@@ -255,11 +274,6 @@ void TPermaContainer::ReadObjectsFromBlob(TStream* stream, bool addTakesCount)
         }
     }
     Changed();
-}
-
-void TPermaContainer::LoadObjectsFromStream(TStream* stream)
-{
-    ReadObjectsFromBlob(stream, true);
 }
 
 void TPermaContainer::SaveObjectsToStream(TStream* stream)
@@ -512,16 +526,7 @@ void TPermaParts::Assign(const TPersistent* source)
         TPermaStreamable::Assign(source);
         return;
     }
-    auto* from = const_cast<TPermaParts*>(parts);
-    Clear();
-    for (int i = 0; i < from->Count(); ++i) {
-        TPermaObject* object = from->Items(i);
-        if (!object)
-            continue;
-        TPermaHolder<TPermaObject> clone(object->Clone(Connector()));
-        Add(clone.Get());
-        clone.Release();
-    }
+    AssignItems(const_cast<TPermaParts*>(parts), false);
 }
 
 void TPermaParts::ValidateObject(TPermaObject* object)
@@ -549,11 +554,8 @@ void TPermaParts::ReadValue(TPermaReader* reader)
     Clear();
     reader->CheckValue(vaCollection);
     void* connector = static_cast<TComponent*>(Connector());
-    while (!reader->EndOfList()) {
-        TPermaHolder<TPermaObject> object(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector)));
-        Add(object.Get());
-        object.Release();
-    }
+    while (!reader->EndOfList())
+        AddMade(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector)));
     reader->ReadListEnd();
 }
 
@@ -687,22 +689,7 @@ void TPermaReferences::Assign(const TPersistent* source)
         return;
     }
     auto* from = const_cast<TPermaReferences*>(references);
-    Clear();
-    const bool sameConnector = from->Connector() == Connector();
-    for (int i = 0; i < from->Count(); ++i) {
-        TPermaObject* object = from->Items(i);
-        if (sameConnector) {
-            Add(object);
-            continue;
-        }
-        TPermaHolder<TPermaObject> clone(object->Clone(Connector()));
-        Add(clone.Get());
-    }
-}
-
-void TPermaReferences::LoadObjectsFromStream(TStream* stream)
-{
-    ReadObjectsFromBlob(stream, false);
+    AssignItems(from, from->Connector() == Connector());
 }
 
 void TPermaReferences::SaveReferencesToStream(TStream* stream)

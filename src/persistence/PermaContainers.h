@@ -53,9 +53,13 @@ public:
 
 protected:
     void CheckIndex(int index) const;
-    // Clears, then adds the objects of a blob column; addTakesCount: Add keeps the count reading
-    // gave an object, else it goes back once the object is added.
-    void ReadObjectsFromBlob(TStream* stream, bool addTakesCount);
+    // Whether Add takes over the caller's count (parts) or takes one of its own (references).
+    virtual bool TakesOverCount() const = 0;
+    // Adds an object made for the container: its one count stays with the container.
+    void AddMade(TPermaObject* object);
+    // Clear, then every object of source in order: the object itself when share, else a clone on
+    // this attribute's connector.
+    void AssignItems(TPermaContainer* source, bool share);
     virtual TPermaObject* GetLoadedItem(int index) { return GetItems(index); }
     virtual int InternalAdd(TPermaObject* object) = 0;
     virtual int InternalAddReference(const QString& objectClassName, const QString& objectId) = 0;
@@ -90,6 +94,7 @@ public:
     void ValidateObject(TPermaObject* object) override;
 
 protected:
+    bool TakesOverCount() const override { return true; }
     TPermaObject* GetLoadedItem(int index) override;
     int InternalAdd(TPermaObject* object) override;
     int InternalAddReference(const QString& objectClassName, const QString& objectId) override;
@@ -137,13 +142,13 @@ public:
     TPermaObjectReference* RefItems(int index) const;
     void DestroyObject(int index);
     bool DestroyObject(TPermaObject* object);
-    void LoadObjectsFromStream(TStream* stream) override;
     void LoadReferencesFromStream(TStream* stream);
     void SaveReferencesToStream(TStream* stream);
     void Assign(const TPersistent* source) override;
     void ValidateObject(TPermaObject* object) override;
 
 protected:
+    bool TakesOverCount() const override { return false; }
     TPermaObject* GetLoadedItem(int index) override;
     int InternalAdd(TPermaObject* object) override;
     int InternalAddReference(const QString& objectClassName, const QString& objectId) override;

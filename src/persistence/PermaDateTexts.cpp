@@ -21,6 +21,7 @@ int NumberAt(const QString& text, int from, int length)
 
 QString DateTimeToCompactText(TDateTime value)
 {
+    CheckDateTime(value);
     int year, month, day, hour, minute, second, msec;
     DecodeDate(value, year, month, day);
     DecodeTime(value, hour, minute, second, msec);

@@ -195,15 +195,14 @@ TPermaObject* TPermaObjectReference::RetrieveInstance(TPermaConnector* connector
 {
     if (!HasReference())
         return nullptr;
-    return RetrieveStored(ObjectClass(), objectId_, ResolveConnector(connector), objectData_.get());
+    return RetrieveStored(ObjectClass(), objectId_, connector, objectData_.get());
 }
 
 TPermaObject* TPermaObjectReference::Dereference(TPermaConnector* connector, bool ownsInstance, bool)
 {
     if (instance_)
         return instance_;
-    connector = ResolveConnector(connector);
-    TPermaHolder<TPermaObject> retrieved(RetrieveInstance(connector));
+    TPermaHolder<TPermaObject> retrieved(RetrieveInstance(ResolveConnector(connector)));
     if (!retrieved) {
         broken_ = true;
         return nullptr;

@@ -62,8 +62,10 @@ TPersistent* TPermaObjectInfo::MakeInstance(void* arg) const
     auto* component = static_cast<TComponent*>(arg);
     auto* connector = dynamic_cast<TPermaConnector*>(component);
     if (component && !connector)
-        throw EPermaError(QStringLiteral("Argomento non valido per la classe %1. Argomento della classe atteso: %2.")
-                              .arg(ClassName(), QStringLiteral("TPermaConnector")));
+        throw EPermaError(
+            QStringLiteral(
+                "Argomento non valido per la classe %1. Argomento della classe atteso: %2.")
+                .arg(ClassName(), QStringLiteral("TPermaConnector")));
     return Create(connector);
 }
 
@@ -75,13 +77,19 @@ TPermaConnector* TPermaObjectInfo::ResolveObjectConnector(TComponent* connector)
     return ResolveConnector(permaConnector);
 }
 
-TPermaObject* TPermaObjectInfo::Create(TPermaConnector* connector) const
+TPermaObject* TPermaObjectInfo::NewInstanceOn(TComponent* connector) const
 {
     TPermaConnector* resolved = ResolveObjectConnector(connector);
     TPermaObject* object = NewInstance();
     if (!object)
         throw EAbstractError(QStringLiteral("Abstract Error"));
     object->SetConnector(resolved);
+    return object;
+}
+
+TPermaObject* TPermaObjectInfo::Create(TPermaConnector* connector) const
+{
+    TPermaObject* object = NewInstanceOn(connector);
     auto undo = qScopeGuard([object] { delete object; });
     object->PrepareInstance();
     undo.dismiss();
@@ -136,25 +144,30 @@ void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter
     while (!reader->EndOfList()) {
         producer->WriteStartTag(reader->ReadStr());
         switch (const TValueType type = reader->NextValue()) {
-        case vaInt8: case vaInt16: case vaInt32: case vaInt64:
-            producer->WriteData(QString::number(reader->ReadInt64()));
-            break;
-        case vaExtended: case vaDouble: case vaSingle:
-            producer->WriteData(FloatToXmlText(reader->ReadFloat()));
-            break;
-        case vaString: case vaLString: case vaWString: case vaUTF8String:
-            producer->WriteEscapedData(reader->ReadString());
-            break;
+        case vaInt8:
+        case vaInt16:
+        case vaInt32:
+        case vaInt64: producer->WriteData(QString::number(reader->ReadInt64())); break;
+        case vaExtended:
+        case vaDouble:
+        case vaSingle: producer->WriteData(FloatToXmlText(reader->ReadFloat())); break;
+        case vaString:
+        case vaLString:
+        case vaWString:
+        case vaUTF8String: producer->WriteEscapedData(reader->ReadString()); break;
         case vaIdent:
             reader->ReadIdent();
             converter->Convert();
             break;
-        case vaFalse: case vaTrue:
+        case vaFalse:
+        case vaTrue:
             reader->ReadValue();
             producer->WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
         case vaBinary:
-            reader->ReadBinary([producer](TStream* data) { producer->WriteData(BytesToHex(data->ReadBytes(data->Size()))); });
+            reader->ReadBinary([producer](TStream* data) {
+                producer->WriteData(BytesToHex(data->ReadBytes(data->Size())));
+            });
             break;
         case vaCollection:
             reader->ReadValue();
@@ -162,14 +175,9 @@ void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter
                 converter->Convert();
             reader->ReadListEnd();
             break;
-        case vaCurrency:
-            producer->WriteData(CurrencyToXmlText(reader->ReadCurrency()));
-            break;
-        case vaDate:
-            producer->WriteData(DateTimeToCompactText(reader->ReadDate()));
-            break;
-        default:
-            InvalidValueType(ValueTypeName(type));
+        case vaCurrency: producer->WriteData(CurrencyToXmlText(reader->ReadCurrency())); break;
+        case vaDate: producer->WriteData(DateTimeToCompactText(reader->ReadDate())); break;
+        default: InvalidValueType(ValueTypeName(type));
         }
         producer->WriteEndTag();
     }
@@ -191,23 +199,31 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
     TPermaAttributeMap* members = Metadata()->MemberMap();
     while (processor->PeekTag().compare(endTag, Qt::CaseInsensitive) != 0) {
         const QString name = processor->PeekTagName();
-        TPermaAttributeMetadata* attribute = name.startsWith(QLatin1Char('/')) ? nullptr : members->Find(name);
-        if (!attribute) {
+        TPermaAttributeMetadata* attribute =
+            name.startsWith(QLatin1Char('/')) ? nullptr : members->Find(name);
+        // An attribute of unknown type has no value the binary form could hold.
+        if (!attribute || attribute->AttributeType() == atUnknown) {
             processor->Skip();
             continue;
         }
         processor->ReadTagName();
         writer->WriteStr(attribute->GetName());
-        const auto readText = [processor] { return processor->Token() == xtData ? processor->ReadData() : QString(); };
+        const auto readText = [processor] {
+            return processor->Token() == xtData ? processor->ReadData() : QString();
+        };
         switch (attribute->AttributeType()) {
-        case atInteger: case atEnum: writer->WriteInteger(StrToInt(readText().trimmed())); break;
+        case atInteger:
+        case atEnum: writer->WriteInteger(StrToInt(readText().trimmed())); break;
         case atFloat: writer->WriteFloat(XmlTextToFloat(readText())); break;
         case atCurrency: writer->WriteCurrency(XmlTextToCurrency(readText())); break;
         case atBoolean:
-            writer->WriteBoolean(readText().trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0);
+            writer->WriteBoolean(
+                readText().trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0);
             break;
-        case atString: case atMemo: writer->WriteString(readText()); break;
-        case atBlob: case atGraphic: {
+        case atString:
+        case atMemo: writer->WriteString(readText()); break;
+        case atBlob:
+        case atGraphic: {
             const QByteArray bytes = QByteArray::fromHex(readText().trimmed().toLatin1());
             writer->WriteValue(vaBinary);
             const quint32 length = qToLittleEndian(quint32(bytes.size()));
@@ -215,11 +231,13 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
             writer->Write(bytes);
             break;
         }
-        case atPart: case atReference:
+        case atPart:
+        case atReference:
             writer->WriteIdent(QString());
             converter->Convert();
             break;
-        case atParts: case atReferences: {
+        case atParts:
+        case atReferences: {
             writer->WriteValue(vaCollection);
             const QString elementEnd = EndTagText(name);
             while (processor->PeekTag().compare(elementEnd, Qt::CaseInsensitive) != 0)
@@ -227,8 +245,10 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
             writer->WriteListEnd();
             break;
         }
-        case atDateTime: case atDate: case atTime: writer->WriteDate(CompactTextToDateTime(readText().trimmed())); break;
-        case atUnknown: readText(); break;
+        case atDateTime:
+        case atDate:
+        case atTime: writer->WriteDate(CompactTextToDateTime(readText().trimmed())); break;
+        case atUnknown: break;
         }
         processor->ReadTag();
     }
@@ -311,7 +331,8 @@ void TPermaObject::CheckId()
     if (GetId().isEmpty())
         id_ = GenerateId();
     if (!IsNonBlankId(GetId()))
-        throw EPermaError(QStringLiteral("Id non valido ('%1') per l'oggetto della classe %2").arg(GetId(), ClassName()));
+        throw EPermaError(QStringLiteral("Id non valido ('%1') per l'oggetto della classe %2")
+                              .arg(GetId(), ClassName()));
 }
 
 QString TPermaObject::GenerateId()
@@ -329,7 +350,8 @@ bool TPermaObject::EqualsSignature(const QString& objectClassName, const QString
     return ClassName() == objectClassName && GetId() == objectId;
 }
 
-bool TPermaObject::EqualsPersistentSignature(const QString& objectClassName, const QString& objectId) const
+bool TPermaObject::EqualsPersistentSignature(const QString& objectClassName,
+                                             const QString& objectId) const
 {
     return IsPersistent() && ClassName() == objectClassName && GetPersistentId() == objectId;
 }
@@ -391,26 +413,29 @@ int TPermaObject::DoRelease()
 
 void TPermaObject::Free()
 {
-    if (DoRelease() != 0)
-        return;
-    // The object goes also when a hook fails; the failure passes on afterwards.
-    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(this, [](TPermaObject* o) { delete o; });
-    TearDown();
+    if (DoRelease() == 0)
+        Destroy();
 }
 
 int TPermaObject::IntfRelease()
 {
     const int count = DoRelease();
-    if (count == 0) {
-        std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(this, [](TPermaObject* o) { delete o; });
-        TearDown();
-    }
+    if (count == 0)
+        Destroy();
     return count;
+}
+
+void TPermaObject::Destroy()
+{
+    // The memory goes also when a hook fails; the failure passes on afterwards.
+    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(
+        this, [](TPermaObject* o) { delete o; });
+    TearDown();
 }
 
 void TPermaObject::TearDown()
 {
-    auto leave = qScopeGuard([this] {
+    auto leave = Finally([this] {
         if (!IsAbandoned()) {
             if (Connector()->InTransaction())
                 Connector()->RemoveTransactedObject(this);
@@ -430,8 +455,8 @@ void TPermaObject::TearDown()
     } catch (const Exception& e) {
         if (IsPassingError(e))
             throw;
-        throw EPermaError(QStringLiteral("Finalizzazione fallita per l'oggetto %s('%s'): \"%s\""), &e,
-                          {ClassName(), GetId(), e.Message()});
+        throw EPermaError(QStringLiteral("Finalizzazione fallita per l'oggetto %s('%s'): \"%s\""),
+                          &e, {ClassName(), GetId(), e.Message()});
     }
 }
 
@@ -449,8 +474,9 @@ void TPermaObject::PrepareInstance()
         } catch (const Exception& e) {
             if (IsPassingError(e))
                 throw;
-            throw EPermaError(QStringLiteral("Inizializzazione fallita per l'oggetto della classe %s: \"%s\""), &e,
-                              {ClassName(), e.Message()});
+            throw EPermaError(
+                QStringLiteral("Inizializzazione fallita per l'oggetto della classe %s: \"%s\""),
+                &e, {ClassName(), e.Message()});
         }
     });
 }
@@ -518,7 +544,8 @@ TPermaAttribute* TPermaObject::AttributeByName(const QString& attributeName)
 {
     if (TPermaAttribute* attribute = FindAttribute(attributeName))
         return attribute;
-    throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(attributeName, ClassName()));
+    throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
+                          .arg(attributeName, ClassName()));
 }
 
 void TPermaObject::ResetAttributes()
@@ -542,9 +569,10 @@ void TPermaObject::ForEachAttribute(const TPermaAttributeProc& proc)
             proc(container, container, 0);
             for (int j = 0; j < container->Count(); ++j)
                 if (TPermaObject* item = container->Items(j))
-                    item->ForEachAttribute([&proc, container, j](TPermaAttribute* a, TPermaContainer*, int) {
-                        proc(a, container, j + 1);
-                    });
+                    item->ForEachAttribute(
+                        [&proc, container, j](TPermaAttribute* a, TPermaContainer*, int) {
+                            proc(a, container, j + 1);
+                        });
             continue;
         }
         proc(attribute, nullptr, 0);
@@ -562,7 +590,8 @@ QString TPermaObject::Invoke(const QString& methodName, TParams* params)
         if (QString::fromLatin1(method.name()) != methodName || method.parameterCount() != 1)
             continue;
         QString result;
-        method.invokeOnGadget(PropertyTarget(), Q_RETURN_ARG(QString, result), Q_ARG(corvix::TParams*, params));
+        method.invokeOnGadget(PropertyTarget(), Q_RETURN_ARG(QString, result),
+                              Q_ARG(corvix::TParams*, params));
         return result;
     }
     return QStringLiteral("Metodo '%1' non trovato per la classe %2").arg(methodName, ClassName());
@@ -588,17 +617,21 @@ TPermaContainer* TPermaObject::ContainerByName(const QString& containerName)
     if (TPermaContainer* container = FindContainer(containerName))
         return container;
     if (containerName.isEmpty())
-        throw EPermaError(QStringLiteral("Contenitore di default non trovato per la classe %1").arg(ClassName()));
-    throw EPermaError(QStringLiteral("Contenitore: '%1' non trovato per la classe %2").arg(containerName, ClassName()));
+        throw EPermaError(
+            QStringLiteral("Contenitore di default non trovato per la classe %1").arg(ClassName()));
+    throw EPermaError(QStringLiteral("Contenitore: '%1' non trovato per la classe %2")
+                          .arg(containerName, ClassName()));
 }
 
 TPermaContainer* TPermaObject::FindDefaultContainer()
 {
-    for (TClass cls = ClassType(); cls && cls != &TPermaObject::staticMetaObject; cls = cls->superClass()) {
+    for (TClass cls = ClassType(); cls && cls != &TPermaObject::staticMetaObject;
+         cls = cls->superClass()) {
         TPermaClassMetadata* metadata = FindModelClassMetadata(ClassNameOf(cls));
         if (!metadata || metadata->DefaultContainerName().isEmpty())
             continue;
-        auto* container = dynamic_cast<TPermaContainer*>(AttributeByName(metadata->DefaultContainerName()));
+        auto* container =
+            dynamic_cast<TPermaContainer*>(AttributeByName(metadata->DefaultContainerName()));
         if (!container)
             throw EInvalidCast(QStringLiteral("Invalid class typecast"));
         return container;
@@ -611,27 +644,59 @@ TPermaContainer* TPermaObject::GetDefaultContainer()
     if (!defaultContainer_)
         defaultContainer_ = FindDefaultContainer();
     if (!defaultContainer_)
-        throw EPermaError(QStringLiteral("Contenitore di default non specificato per la classe %1").arg(ClassName()));
+        throw EPermaError(QStringLiteral("Contenitore di default non specificato per la classe %1")
+                              .arg(ClassName()));
     return defaultContainer_;
 }
 
-int TPermaObject::AddObject(TPermaObject* object) { return GetDefaultContainer()->Add(object); }
-void TPermaObject::ClearObjects() { GetDefaultContainer()->Clear(); }
-void TPermaObject::DeleteObject(int index) { GetDefaultContainer()->Delete(index); }
-int TPermaObject::IndexOfObject(TPermaObject* object) { return GetDefaultContainer()->IndexOf(object); }
-void TPermaObject::InsertObject(int index, TPermaObject* object) { GetDefaultContainer()->Insert(index, object); }
-int TPermaObject::RemoveObject(TPermaObject* object) { return GetDefaultContainer()->Remove(object); }
-TPermaObject* TPermaObject::Objects(int index) { return GetDefaultContainer()->Items(index); }
-void TPermaObject::SetObjects(int index, TPermaObject* object) { GetDefaultContainer()->SetItems(index, object); }
-int TPermaObject::ObjectCount() { return GetDefaultContainer()->Count(); }
-int TPermaObject::ObjectChangeCount() { return GetDefaultContainer()->ChangeCount(); }
+int TPermaObject::AddObject(TPermaObject* object)
+{
+    return GetDefaultContainer()->Add(object);
+}
+void TPermaObject::ClearObjects()
+{
+    GetDefaultContainer()->Clear();
+}
+void TPermaObject::DeleteObject(int index)
+{
+    GetDefaultContainer()->Delete(index);
+}
+int TPermaObject::IndexOfObject(TPermaObject* object)
+{
+    return GetDefaultContainer()->IndexOf(object);
+}
+void TPermaObject::InsertObject(int index, TPermaObject* object)
+{
+    GetDefaultContainer()->Insert(index, object);
+}
+int TPermaObject::RemoveObject(TPermaObject* object)
+{
+    return GetDefaultContainer()->Remove(object);
+}
+TPermaObject* TPermaObject::Objects(int index)
+{
+    return GetDefaultContainer()->Items(index);
+}
+void TPermaObject::SetObjects(int index, TPermaObject* object)
+{
+    GetDefaultContainer()->SetItems(index, object);
+}
+int TPermaObject::ObjectCount()
+{
+    return GetDefaultContainer()->Count();
+}
+int TPermaObject::ObjectChangeCount()
+{
+    return GetDefaultContainer()->ChangeCount();
+}
 
 TPermaObjectClass TPermaObject::GetObjectClass()
 {
     return GetDefaultContainer()->RequiredClass();
 }
 
-void TPermaObject::GetDetailsStatementValues(QString&, QString& sequenceNoFieldName, QString& orderByClause)
+void TPermaObject::GetDetailsStatementValues(QString&, QString& sequenceNoFieldName,
+                                             QString& orderByClause)
 {
     sequenceNoFieldName = QStringLiteral("UpdateCount");
     orderByClause = QStringLiteral("UpdateCount");
@@ -695,7 +760,8 @@ void TPermaObject::DoAttributeChanged(TPermaAttribute* attribute)
         Changed();
 }
 
-void TPermaObject::DoBeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+void TPermaObject::DoBeforeContentChange(TPermaContainer* container,
+                                         TPermaContentChangeType changeType, int index,
                                          TPermaObject* object)
 {
     if (ChangesDisabled())
@@ -705,7 +771,8 @@ void TPermaObject::DoBeforeContentChange(TPermaContainer* container, TPermaConte
         OnBeforeContentChange(this, container, changeType, index, object);
 }
 
-void TPermaObject::DoAfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+void TPermaObject::DoAfterContentChange(TPermaContainer* container,
+                                        TPermaContentChangeType changeType, int index,
                                         TPermaObject* object)
 {
     if (ChangesDisabled())
@@ -859,7 +926,8 @@ void TPermaObject::WriteAttributes(TPermaWriter* writer)
     TPermaAttributeMap* members = Metadata()->MemberMap();
     // Without its class model a class with attribute fields would be written without them.
     if (members->Count() == 0 && ClassInfo().HasAttributeFields())
-        throw EPermaError(QStringLiteral("Metadata non trovati nel modello per la classe %1").arg(ClassName()));
+        throw EPermaError(
+            QStringLiteral("Metadata non trovati nel modello per la classe %1").arg(ClassName()));
     for (int i = 0; i < members->Count(); ++i) {
         TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName());
         if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))

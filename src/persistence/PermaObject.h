@@ -35,7 +35,14 @@ public:
     Q_ENUM(TPermaErrorAction)
     enum TPermaConflictAction { caIgnore, caFail };
     Q_ENUM(TPermaConflictAction)
-    enum TPermaObjectNotification { onChanged, onCreated, onDisposed, onRefreshed, onRetrieved, onStored };
+    enum TPermaObjectNotification {
+        onChanged,
+        onCreated,
+        onDisposed,
+        onRefreshed,
+        onRetrieved,
+        onStored
+    };
     Q_ENUM(TPermaObjectNotification)
     enum TPermaContentChangeType { ctAdd, ctAddRef, ctRemove, ctReplace, ctClear };
     Q_ENUM(TPermaContentChangeType)
@@ -56,17 +63,19 @@ using enum TPermaObjectEnums::TPermaContentChangeType;
 using TPermaObjectClass = TClass;
 
 using TPermaNotifyEvent = std::function<void(TPermaObject* sender)>;
-using TPermaContentChangeEvent = std::function<void(TPermaObject* sender, TPermaContainer* container,
-                                                    TPermaContentChangeType changeType, int index,
-                                                    TPermaObject* object)>;
-using TPermaAttributeChangeEvent = std::function<void(TPermaObject* sender, TPermaAttribute* attribute)>;
+using TPermaContentChangeEvent =
+    std::function<void(TPermaObject* sender, TPermaContainer* container,
+                       TPermaContentChangeType changeType, int index, TPermaObject* object)>;
+using TPermaAttributeChangeEvent =
+    std::function<void(TPermaObject* sender, TPermaAttribute* attribute)>;
 using TPermaIdChangeEvent = std::function<void(TPermaObject* sender, const QString& idValue)>;
 using TPermaErrorEvent = std::function<void(TObject* sender, TPermaOperationType operationType,
                                             const Exception& e, TPermaErrorAction& action)>;
 using TPermaProgressEvent = std::function<void(TObject* sender, int count, bool& continueOn)>;
 // Called with an attribute, the container it belongs to (or null) and its item position
 // (0 for the container itself and for attributes outside containers).
-using TPermaAttributeProc = std::function<void(TPermaAttribute* attribute, TPermaContainer* container, int index)>;
+using TPermaAttributeProc =
+    std::function<void(TPermaAttribute* attribute, TPermaContainer* container, int index)>;
 
 // What a storage operation saves and restores.
 class TPermaObjectState : public TPersistent {
@@ -97,14 +106,14 @@ public:
     template <class TObj, class TAttr>
     void Add(const QString& attributeName, TAttr* TObj::*member)
     {
-        Add(attributeName, TPermaAttributeField{
-                               &TAttr::staticMetaObject,
-                               [member](TPermaObject* o) -> TPermaAttribute* {
-                                   return static_cast<TObj*>(o)->*member;
-                               },
-                               [member](TPermaObject* o, TPermaAttribute* a) {
-                                   static_cast<TObj*>(o)->*member = static_cast<TAttr*>(a);
-                               }});
+        Add(attributeName, TPermaAttributeField{&TAttr::staticMetaObject,
+                                                [member](TPermaObject* o) -> TPermaAttribute* {
+                                                    return static_cast<TObj*>(o)->*member;
+                                                },
+                                                [member](TPermaObject* o, TPermaAttribute* a) {
+                                                    static_cast<TObj*>(o)->*member =
+                                                        static_cast<TAttr*>(a);
+                                                }});
     }
     void Add(const QString& attributeName, TPermaAttributeField field);
     const TPermaAttributeField* Find(const QString& attributeName) const;
@@ -118,7 +127,9 @@ private:
 class TPermaAttributeFieldRef {
 public:
     TPermaAttributeFieldRef() = default;
-    TPermaAttributeFieldRef(TPermaObject* object, const TPermaAttributeField* field) : object_(object), field_(field) {}
+    TPermaAttributeFieldRef(TPermaObject* object, const TPermaAttributeField* field)
+        : object_(object), field_(field)
+    {}
 
     explicit operator bool() const { return object_ && field_; }
     TClass FieldClass() const { return field_->FieldClass; }
@@ -252,8 +263,12 @@ public:
     void Refresh();
     virtual bool CanStore() { return true; }
     virtual bool CanDispose();
-    bool IsOperationAllowed(TPermaOperationType operationType) { return VerifyOperation(operationType) == 0; }
-    void HandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action);
+    bool IsOperationAllowed(TPermaOperationType operationType)
+    {
+        return VerifyOperation(operationType) == 0;
+    }
+    void HandleError(TPermaOperationType operationType, const Exception& e,
+                     TPermaErrorAction& action);
     virtual void SaveState();
     virtual void ApplyState();
     virtual void RestoreState();
@@ -263,10 +278,10 @@ public:
 
     // --- from attributes, containers and part attributes ----------------------------------
     virtual void DoAttributeChanged(TPermaAttribute* attribute);
-    void DoBeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
-                               TPermaObject* object);
-    void DoAfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
-                              TPermaObject* object);
+    void DoBeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
+                               int index, TPermaObject* object);
+    void DoAfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
+                              int index, TPermaObject* object);
     void DoOwnedObjectChanged(TPermaObject* object);
     // A part object asks its owner to dispose it (PermaObjectStorage.cpp).
     void DisposeOwnedObject(TPermaObject* object, TPermaConflictAction conflictAction);
@@ -292,8 +307,9 @@ protected:
     // Hooks (empty here).
     virtual void AfterAddRef() {}
     virtual void AfterAssign() {}
-    virtual void AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
-                                    TPermaObject* object) {}
+    virtual void AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
+                                    int index, TPermaObject* object)
+    {}
     virtual void AfterCreate() {}
     virtual void AfterCreateAttributes() {}
     virtual void AfterDispose() {}
@@ -302,8 +318,9 @@ protected:
     virtual void AfterStore() {}
     virtual void AttributeChanged(TPermaAttribute* attribute) {}
     virtual void BeforeAssign() {}
-    virtual void BeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
-                                     TPermaObject* object) {}
+    virtual void BeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
+                                     int index, TPermaObject* object)
+    {}
     virtual void BeforeCreateAttributes() {}
     virtual void BeforeDispose() {}
     virtual void BeforeRelease() {}
@@ -315,7 +332,8 @@ protected:
     virtual void OwnedObjectChanged(TPermaObject* object) {}
     virtual void OwnerChanged(TPermaObject* oldOwner, TPermaComplex* oldOwnerAttribute) {}
     virtual void DefaultHandleError(TPermaOperationType operationType, const Exception& e,
-                                    TPermaErrorAction& action) {}
+                                    TPermaErrorAction& action)
+    {}
     // 0 go on, 1 skip, 2 silent abort, 3 refuse.
     virtual int VerifyOperation(TPermaOperationType operationType) { return 0; }
 
@@ -341,6 +359,8 @@ protected:
     void DoChange();
     void DoUnchanged();
     int DoRelease();
+    // TearDown, then the memory.
+    void Destroy();
     void TearDown();
     // Notifies the process-wide notifier list.
     void NotifyObject(TPermaObjectNotification notification);
@@ -444,7 +464,8 @@ public:
     virtual TPermaObject* Clone(TPermaObject* source, TPermaConnector* connector) const;
     // The stored object with this id, the cached one, a new one or null (PermaObjectStorage.cpp).
     TPermaAbstractObject* Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
-                                   TComponent* connector, TPermaAbstractObjectData* objectData) const override;
+                                   TComponent* connector,
+                                   TPermaAbstractObjectData* objectData) const override;
     // Refreshes every cached object of the class (PermaObjectStorage.cpp).
     virtual void RefreshAll(TPermaConnector* connector, const TPermaProgressEvent& progress) const;
     // The class metadata of the class's name in the process model, added when missing.
@@ -464,6 +485,9 @@ public:
 protected:
     // The connector resolved as Create takes it (the default; "Connettore non assegnato").
     static TPermaConnector* ResolveObjectConnector(TComponent* connector);
+    // A bare instance on the connector resolved as Create takes it, nothing prepared;
+    // EAbstractError for an abstract class.
+    TPermaObject* NewInstanceOn(TComponent* connector) const;
 
 private:
     TPermaAttributeFieldTable fields_;
@@ -473,7 +497,10 @@ private:
 template <class T, class Base = TPermaObjectInfo>
 class TPermaObjectInfoOf : public Base {
 public:
-    TPermaObjectInfoOf() : Base(&T::staticMetaObject) { T::DeclareAttributeFields(this->AttributeFields()); }
+    TPermaObjectInfoOf() : Base(&T::staticMetaObject)
+    {
+        T::DeclareAttributeFields(this->AttributeFields());
+    }
     TPermaObject* NewInstance() const override
     {
         if constexpr (std::is_abstract_v<T>)

@@ -18,14 +18,10 @@ constexpr int MaxOperationAttempts = 10;
 bool GoOn(int verdict, const char* refusalFormat, const QVariantList& args)
 {
     switch (verdict) {
-    case 0:
-        return true;
-    case 2:
-        Abort();
-    case 3:
-        throw EPermaError(QString::fromUtf8(refusalFormat), nullptr, args);
-    default:
-        return false;
+    case 0: return true;
+    case 2: Abort();
+    case 3: throw EPermaError(QString::fromUtf8(refusalFormat), nullptr, args);
+    default: return false;
     }
 }
 
@@ -49,14 +45,11 @@ void TPermaObjectState::Assign(const TPersistent* source)
 
 // Retrieve and RefreshAll
 
-TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
-                                                 TComponent* connector, TPermaAbstractObjectData* objectData) const
+TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing,
+                                                 bool refresh, TComponent* connector,
+                                                 TPermaAbstractObjectData* objectData) const
 {
-    TPermaConnector* resolved = ResolveObjectConnector(connector);
-    TPermaObject* object = NewInstance();
-    if (!object)
-        throw EAbstractError(QStringLiteral("Abstract Error"));
-    object->SetConnector(resolved);
+    TPermaObject* object = NewInstanceOn(connector);
     // Until prepared, the bare instance goes without any hook.
     auto undo = qScopeGuard([object] { delete object; });
     TPermaObjectStore* store = object->GetObjectStore();
@@ -88,7 +81,8 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     return held.Release();
 }
 
-void TPermaObjectInfo::RefreshAll(TPermaConnector* connector, const TPermaProgressEvent& progress) const
+void TPermaObjectInfo::RefreshAll(TPermaConnector* connector,
+                                  const TPermaProgressEvent& progress) const
 {
     TPermaObjectStore* store = ResolveConnector(connector)->EnsureObjectStore(ClassType());
     // The objects cached at the start; a refresh may take one out of the cache.
@@ -119,61 +113,86 @@ void TPermaObject::Dispose(TPermaConflictAction conflictAction)
     RunGuardedUpdate(otDispose, conflictAction, &TPermaObject::DoDispose);
 }
 
-void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaConflictAction conflictAction,
+namespace {
+
+enum class TNextStep { Done, Again, Raise };
+
+// Runs attempt, which restores what it changed when it fails, until it succeeds. After an error
+// (the silent abort passes on at once) the object's error handler chooses an action, and next
+// tells from it whether the operation is done, runs again or lets the error pass on; it runs
+// again at most MaxOperationAttempts times in all.
+template <class Attempt, class Next>
+void RunWithErrorActions(TPermaObject* object, TPermaOperationType operationType, Attempt&& attempt,
+                         Next&& next)
+{
+    for (int count = 1;; ++count) {
+        try {
+            attempt();
+            return;
+        } catch (const Exception& e) {
+            if (e.InheritsFrom("EAbort"))
+                throw;
+            TPermaErrorAction action = eaError;
+            object->HandleError(operationType, e, action);
+            const TNextStep step = next(action);
+            if (step == TNextStep::Done)
+                return;
+            if (step == TNextStep::Raise || count >= MaxOperationAttempts)
+                throw;
+        }
+    }
+}
+
+}  // namespace
+
+void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType,
+                                    TPermaConflictAction conflictAction,
                                     void (TPermaObject::*operation)(TPermaConflictAction))
 {
-    for (int attempt = 1;; ++attempt) {
+    auto attempt = [&] {
         TPermaConnector* connector = Connector();
         const bool started = connector && !connector->InTransaction();
         if (started)
             connector->StartTransaction();
         const int level = saveStateLevel_;
-        // Restores the state, also when a failed commit left the object to nobody.
-        auto restore = [&] {
-            RestoreState();
-            if (!started)
-                return;
-            connector->RollbackTransaction();
-            while (saveStateLevel_ > level)
-                RestoreState();
-        };
         SaveState();
         try {
             (this->*operation)(conflictAction);
             if (started)
                 connector->CommitTransaction();
             ApplyState();
-            return;
-        } catch (const Exception& e) {
-            // Restoring may raise itself, so it runs here rather than in a guard.
-            restore();
-            if (e.InheritsFrom("EAbort"))
-                throw;
-            TPermaErrorAction action = eaError;
-            HandleError(operationType, e, action);
-            if (action == eaCancel)
-                return;
-            if (action == eaRevert) {
-                Refresh();
-                return;
-            }
-            if ((action != eaRetry && action != eaIgnore) || attempt >= MaxOperationAttempts)
-                throw;
-            // Ignoring an error means ignoring the storage's conflict on the next attempt.
-            if (action == eaIgnore)
-                conflictAction = caIgnore;
         } catch (...) {
-            restore();
+            // Restoring may raise itself, so it runs here rather than in a guard; a failed commit
+            // leaves the object to nobody, so its state is restored here too.
+            RestoreState();
+            if (started) {
+                connector->RollbackTransaction();
+                while (saveStateLevel_ > level)
+                    RestoreState();
+            }
             throw;
         }
-    }
+    };
+    RunWithErrorActions(this, operationType, attempt, [&](TPermaErrorAction action) {
+        switch (action) {
+        case eaRetry: return TNextStep::Again;
+        case eaIgnore:
+            // Ignoring an error means ignoring the storage's conflict on the next attempt.
+            conflictAction = caIgnore;
+            return TNextStep::Again;
+        case eaRevert: Refresh(); return TNextStep::Done;
+        case eaCancel: return TNextStep::Done;
+        default: return TNextStep::Raise;
+        }
+    });
 }
 
 void TPermaObject::DoStore(TPermaConflictAction conflictAction)
 {
     if ((IsPersistent() && !IsChanged()) || IsAbandoned())
         return;
-    if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')", {ClassName(), GetId()}))
+    if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')",
+              {ClassName(), GetId()}))
         return;
     BeforeStore();
     if (!IsOwned()) {
@@ -189,7 +208,8 @@ void TPermaObject::DoDispose(TPermaConflictAction conflictAction)
 {
     if (!IsPersistent() || IsAbandoned())
         return;
-    if (!GoOn(VerifyOperation(otDispose), "Impossibile cancellare l'oggetto %s('%s')", {ClassName(), GetId()}))
+    if (!GoOn(VerifyOperation(otDispose), "Impossibile cancellare l'oggetto %s('%s')",
+              {ClassName(), GetId()}))
         return;
     DoBeforeDispose();
     if (IsOwned())
@@ -215,27 +235,25 @@ void TPermaObject::Refresh()
         owner_->Refresh();
         return;
     }
-    for (int attempt = 1;; ++attempt) {
+    auto attempt = [this] {
         SaveState();
         try {
             DoRefresh();
             ApplyState();
-            return;
-        } catch (const Exception& e) {
-            RestoreState();
-            if (e.InheritsFrom("EAbort"))
-                throw;
-            TPermaErrorAction action = eaError;
-            HandleError(otRefresh, e, action);
-            if (action == eaIgnore || action == eaCancel)
-                return;
-            if ((action != eaRetry && action != eaRevert) || attempt >= MaxOperationAttempts)
-                throw;
         } catch (...) {
             RestoreState();
             throw;
         }
-    }
+    };
+    RunWithErrorActions(this, otRefresh, attempt, [](TPermaErrorAction action) {
+        switch (action) {
+        case eaRetry:
+        case eaRevert: return TNextStep::Again;
+        case eaIgnore:
+        case eaCancel: return TNextStep::Done;
+        default: return TNextStep::Raise;
+        }
+    });
 }
 
 void TPermaObject::DoRefresh()
@@ -251,7 +269,8 @@ void TPermaObject::DoRefresh()
     DoAfterRefresh();
 }
 
-void TPermaObject::HandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action)
+void TPermaObject::HandleError(TPermaOperationType operationType, const Exception& e,
+                               TPermaErrorAction& action)
 {
     if (OnError)
         OnError(this, operationType, e, action);
@@ -268,8 +287,8 @@ void CopyState(TPermaObject* object, TPermaObjectState* to, const TPermaObjectSt
     try {
         to->Assign(from);
     } catch (const Exception& e) {
-        throw EPermaError(QStringLiteral("Errore irreversibile per l'oggetto %s('%s'): \"%s\""), nullptr,
-                          {object->ClassName(), object->GetId(), e.Message()});
+        throw EPermaError(QStringLiteral("Errore irreversibile per l'oggetto %s('%s'): \"%s\""),
+                          nullptr, {object->ClassName(), object->GetId(), e.Message()});
     }
 }
 

@@ -218,7 +218,9 @@ void TPermaConnectionBasedConnector::SetConnection(TCustomConnection* value)
 
 bool TPermaConnectionBasedConnector::LoginPrompt() const
 {
-    return connection_ ? connection_->LoginPrompt() : loginPrompt_;
+    if (connection_)
+        loginPrompt_ = connection_->LoginPrompt();
+    return loginPrompt_;
 }
 
 void TPermaConnectionBasedConnector::SetLoginPrompt(bool value)

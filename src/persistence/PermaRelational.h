@@ -179,6 +179,7 @@ public:
     // Another connection disconnects first; the connector hears when it is freed.
     void SetConnection(TCustomConnection* value);
     bool HasConnection() const { return connection_ != nullptr; }
+    // Read back from the connection when there is one.
     bool LoginPrompt() const;
     void SetLoginPrompt(bool value);
 
@@ -195,7 +196,7 @@ private:
     void CheckConnection() const;
 
     TCustomConnection* connection_ = nullptr;
-    bool loginPrompt_ = true;
+    mutable bool loginPrompt_ = true;  // read back from the connection
 };
 
 class TPermaRelationalConnectionDef : public TPermaConnectionDef {

@@ -30,36 +30,21 @@ QString ClassOrIdField(const QString& text)
     throw EPermaError(QStringLiteral("Table path %1 non trovato").arg(tablePath));
 }
 
-TPermaOQLClassRef* StatementClassRef(TPermaOQLObject* statement)
+// The parts of a command or a subquery; nulls for any other node.
+struct TStatementParts {
+    TPermaOQLClassRef* ClassRef = nullptr;
+    TPermaOQLSpecifier* Specifier = nullptr;
+    TPermaOQLClause* Clause = nullptr;
+    bool IsStatement = false;
+};
+
+TStatementParts PartsOf(TPermaOQLObject* statement)
 {
     if (auto* command = dynamic_cast<TPermaOQLCommand*>(statement))
-        return command->ClassRef();
+        return {command->ClassRef(), command->Specifier(), command->Clause(), true};
     if (auto* subquery = dynamic_cast<TPermaOQLSubquery*>(statement))
-        return subquery->ClassRef();
-    return nullptr;
-}
-
-TPermaOQLSpecifier* StatementSpecifier(TPermaOQLObject* statement)
-{
-    if (auto* command = dynamic_cast<TPermaOQLCommand*>(statement))
-        return command->Specifier();
-    if (auto* subquery = dynamic_cast<TPermaOQLSubquery*>(statement))
-        return subquery->Specifier();
-    return nullptr;
-}
-
-TPermaOQLClause* StatementClause(TPermaOQLObject* statement)
-{
-    if (auto* command = dynamic_cast<TPermaOQLCommand*>(statement))
-        return command->Clause();
-    if (auto* subquery = dynamic_cast<TPermaOQLSubquery*>(statement))
-        return subquery->Clause();
-    return nullptr;
-}
-
-bool IsStatement(TPermaOQLObject* object)
-{
-    return dynamic_cast<TPermaOQLCommand*>(object) || dynamic_cast<TPermaOQLSubquery*>(object);
+        return {subquery->ClassRef(), subquery->Specifier(), subquery->Clause(), true};
+    return {};
 }
 
 // Every path below the node, depth-first in node order, not entering subqueries.
@@ -412,8 +397,9 @@ void TPermaTranslationContext::AddCriteria(const QString& criteria)
 
 void TPermaTranslationContext::BuildContext()
 {
-    SetClassRef(StatementClassRef(statement_));
-    specifier_ = StatementSpecifier(statement_);
+    const TStatementParts parts = PartsOf(statement_);
+    SetClassRef(parts.ClassRef);
+    specifier_ = parts.Specifier;
     const bool any = classRef_ && classRef_->Any();
     actualLoadMode_ = any ? lmKeysFirst : requestedBurstLoadMode_;
     const bool burst = actualLoadMode_ != lmKeysFirst;
@@ -653,22 +639,23 @@ void TPermaRelationalTranslator::WriteOrderFields(TPermaOQLWriter* writer)
 bool TPermaRelationalTranslator::TranslateClassRef(TPermaOQLClassRef* classRef, TPermaOQLWriter* writer)
 {
     TPermaOQLObject* statement = classRef->Owner();
-    if (!statement || !IsStatement(statement) || StatementClassRef(statement) != classRef)
+    const TStatementParts parts = PartsOf(statement);
+    if (!parts.IsStatement || parts.ClassRef != classRef)
         return false;
     TPermaTranslationContext* context =
         statement == context_->Statement() ? context_.get() : context_->GetSubqueryContext(statement);
     if (!context)
         return false;
     context->WriteTables(writer);
-    if (!StatementClause(statement))
+    if (!parts.Clause)
         context->WriteCriterias(writer, true);
     return true;
 }
 
 bool TPermaRelationalTranslator::TranslateClause(TPermaOQLClause* clause, TPermaOQLWriter* writer)
 {
-    TPermaOQLObject* statement = clause->Owner();
-    if (!statement || !IsStatement(statement) || StatementClause(statement) != clause)
+    const TStatementParts parts = PartsOf(clause->Owner());
+    if (!parts.IsStatement || parts.Clause != clause)
         return false;
     if (NodeContext(clause)->WriteCriterias(writer, false))
         writer->WriteString(QStringLiteral(" AND "));
@@ -718,6 +705,27 @@ QString Unquoted(const QString& value)
     return inner.replace(QString(2, quote), QString(quote));
 }
 
+// The items of a "[...]" list, split at the commas outside quotes.
+QStringList ListItems(const QString& list)
+{
+    QStringList items;
+    QString item;
+    QChar quote;
+    for (const QChar c : QStringView(list).mid(1, list.size() - 2)) {
+        if (quote.isNull() && c == u',') {
+            items.append(item.trimmed());
+            item.clear();
+            continue;
+        }
+        if (c == u'"' || c == u'\'')
+            quote = quote.isNull() ? c : (quote == c ? QChar() : quote);
+        item += c;
+    }
+    if (!item.trimmed().isEmpty() || !items.isEmpty())
+        items.append(item.trimmed());
+    return items;
+}
+
 bool IsQuoted(const QString& value)
 {
     return value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0];
@@ -737,8 +745,8 @@ QString TPermaRelationalTranslator::ValueLiteral(const QString& value, TPermaTra
     if (value.startsWith(u'[') && value.endsWith(u']')) {
         // A list: each item a literal of its own.
         QStringList items;
-        for (const QString& item : value.mid(1, value.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            items.append(ValueLiteral(item.trimmed(), context));
+        for (const QString& item : ListItems(value))
+            items.append(ValueLiteral(item, context));
         return QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return context->QuoteString(value);

@@ -77,7 +77,9 @@ public:
     // empty), each folder sorted by name.
     virtual void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard);
     // The existing file of that name, found without regard to case within its folder when the
-    // exact name is missing; the name itself when there is none.
+    // exact name is missing; the name itself when there is none. The folder's names are indexed
+    // while its time stamp holds, so a file another process adds within the time stamp's
+    // resolution of this accessor's own change is seen only once the stamp moves again.
     QString ExistingFileName(const QString& fileName);
     // Raises EPermaError for a storage name that is absolute or has a ".." part.
     static void CheckStorageName(const QString& storageName);

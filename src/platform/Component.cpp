@@ -12,7 +12,21 @@ TComponent::TComponent(TComponent* owner)
 
 TComponent::~TComponent()
 {
-    // Tell whoever asked, then free the owned components, newest first.
+    Destroying();
+    // Free the owned components, newest first, each told while it is whole.
+    while (!components_.isEmpty()) {
+        TComponent* c = components_.takeLast();
+        c->owner_ = nullptr;
+        c->setParent(nullptr);
+        FreeComponent(c);
+    }
+}
+
+void TComponent::Destroying()
+{
+    if (destroying_)
+        return;
+    destroying_ = true;
     const QList<TComponent*> notifies = freeNotifies_;
     for (TComponent* c : notifies) {
         c->freeNotifies_.removeAll(this);
@@ -20,12 +34,6 @@ TComponent::~TComponent()
     }
     if (owner_)
         owner_->RemoveComponent(this);
-    while (!components_.isEmpty()) {
-        TComponent* c = components_.takeLast();
-        c->owner_ = nullptr;
-        c->setParent(nullptr);
-        delete c;
-    }
 }
 
 void TComponent::SetName(const QString& name)
@@ -99,6 +107,14 @@ void TComponent::RemoveFreeNotification(TComponent* component)
 
 void TComponent::Notification(TComponent*, TOperation)
 {
+}
+
+void FreeComponent(TComponent* component)
+{
+    if (!component)
+        return;
+    component->Destroying();
+    delete component;
 }
 
 }  // namespace corvix

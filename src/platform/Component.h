@@ -10,6 +10,10 @@ namespace corvix {
 enum class TOperation { opInsert, opRemove };
 
 // A named object owned by another component; the owner frees what it owns (as QObject parent).
+// The remove notifications of a dying component (to its owner and to whoever asked through
+// FreeNotification) go out from Destroying, while the component is whole: the owner and
+// FreeComponent call it before they delete a component, and the destructors of the classes others link to
+// (fields, datasets, data sources) call it first; ~TComponent calls it for the rest.
 class TComponent : public QObject, public TPersistent {
     Q_OBJECT
     CORVIX_QCLASS
@@ -36,6 +40,10 @@ public:
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
 
+    bool IsDestroying() const { return destroying_; }
+    // Sends the remove notifications once and leaves the owner; the first step of destruction.
+    void Destroying();
+
 protected:
     virtual void Notification(TComponent* component, TOperation operation);
 
@@ -44,6 +52,10 @@ private:
     QList<TComponent*> components_;
     QList<TComponent*> freeNotifies_;
     int tag_ = 0;
+    bool destroying_ = false;
 };
+
+// Deletes a component after its remove notifications went out while it was whole.
+void FreeComponent(TComponent* component);
 
 }  // namespace corvix

@@ -7,6 +7,18 @@
 
 namespace corvix {
 
+bool IsValidDateTime(TDateTime value)
+{
+    // Before 1899-12-30 the fraction counts away from zero: 0001-01-01 12:00 is -693593.5.
+    return std::isfinite(value) && value > MinDateTime - 1 && value < MaxDateTime;
+}
+
+void CheckDateTime(TDateTime value)
+{
+    if (!IsValidDateTime(value))
+        throw EConvertError(QStringLiteral("Invalid date and time value: %1").arg(value, 0, 'g', 17));
+}
+
 namespace {
 
 constexpr qint64 MsPerDay = 86400000;

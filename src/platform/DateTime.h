@@ -12,6 +12,14 @@ using TDateTime = double;
 
 inline constexpr double MSecsPerDay = 86400000.0;
 
+// The moments of years 1 to 9999: from 0001-01-01 (-693593) to the end of 9999-12-31.
+inline constexpr TDateTime MinDateTime = -693593.0;
+inline constexpr TDateTime MaxDateTime = 2958466.0;  // exclusive
+// A finite value within years 1 to 9999.
+bool IsValidDateTime(TDateTime value);
+// EConvertError "Invalid date and time value: <value>" for a value IsValidDateTime refuses.
+void CheckDateTime(TDateTime value);
+
 TDateTime EncodeDate(int year, int month, int day);            // EConvertError when impossible
 TDateTime EncodeTime(int hour, int min, int sec, int msec);    // EConvertError when impossible
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);

@@ -244,9 +244,15 @@ TDateTime TAbstractReader::ReadDate()
 {
     if (NextValue() == vaDate) {
         ReadValue();
-        return std::bit_cast<double>(FromLE<quint64>(ReadBytes(8)));
+        const double value = std::bit_cast<double>(FromLE<quint64>(ReadBytes(8)));
+        if (!IsValidDateTime(value))
+            throw EReadError(QStringLiteral("Invalid date and time value in stream: %1").arg(value, 0, 'g', 17));
+        return value;
     }
-    return static_cast<double>(ReadInteger());
+    const qint64 days = ReadInteger();
+    if (!IsValidDateTime(static_cast<double>(days)))
+        throw EReadError(QStringLiteral("Invalid date and time value in stream: %1").arg(days));
+    return static_cast<double>(days);
 }
 
 QString TAbstractReader::ReadStringOf(TValueType type)

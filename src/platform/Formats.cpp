@@ -583,6 +583,12 @@ QString FormatWithPattern(const QString& pattern, double sign, const RecMaker& m
 
 }  // namespace
 
+QString QuotedStr(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
 QString IntToStr(int value) { return QString::number(value); }
 QString IntToStr(qint64 value) { return QString::number(value); }
 

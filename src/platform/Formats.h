@@ -84,6 +84,9 @@ bool TryDecimalToCurrency(const TFloatRec& rec, Currency& value);
 QString Format(const QString& format, const QVariantList& args);
 QString Format(const QString& format, const QVariantList& args, const TFormatSettings& settings);
 
+// The text between single quotes, its own quotes doubled (an SQL string literal).
+QString QuotedStr(const QString& text);
+
 // --- Numbers to text ----------------------------------------------------------------------
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
+#include <utility>
+
 namespace corvix {
 
 // A class reference: the meta-object of a reflectable class.
@@ -65,19 +68,52 @@ bool ClassInheritsFrom(TClass cls, TClass base);
 // The class name of a meta-object without namespace qualification ("TPermaModel").
 QString ClassNameOf(TClass cls);
 
+// Runs a cleanup when the scope is left, normally or by an exception:
+//     auto restore = Finally([&] { RestoreState(saved); });
+// Left normally, an error of the cleanup propagates; left by an exception, that exception goes
+// on and an error of the cleanup is dropped (the first error wins). Dismiss() keeps it from
+// running, for an undo that only failures need.
+template <class Cleanup>
+class TFinally {
+public:
+    explicit TFinally(Cleanup cleanup) : cleanup_(std::move(cleanup)), exceptions_(std::uncaught_exceptions()) {}
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+    ~TFinally() noexcept(false)
+    {
+        if (!active_)
+            return;
+        if (std::uncaught_exceptions() == exceptions_) {
+            cleanup_();
+            return;
+        }
+        try {
+            cleanup_();
+        } catch (...) {
+        }
+    }
+    void Dismiss() { active_ = false; }
+
+private:
+    Cleanup cleanup_;
+    int exceptions_;
+    bool active_ = true;
+};
+
+template <class Cleanup>
+[[nodiscard]] TFinally<Cleanup> Finally(Cleanup cleanup)
+{
+    return TFinally<Cleanup>(std::move(cleanup));
+}
+
 // Runs body between target.BeginUpdate() and target.EndUpdate(); EndUpdate runs when body
 // throws too.
 template <class T, class Body>
 void WithinUpdate(T& target, Body&& body)
 {
     target.BeginUpdate();
-    try {
-        body();
-    } catch (...) {
-        target.EndUpdate();
-        throw;
-    }
-    target.EndUpdate();
+    auto end = Finally([&] { target.EndUpdate(); });
+    body();
 }
 
 // Objects that can be assigned from one another.

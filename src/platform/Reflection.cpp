@@ -775,6 +775,8 @@ double GetFloatProp(TObject* obj, const TPropInfo* prop)
 void SetFloatProp(TObject* obj, const TPropInfo* prop, double value)
 {
     RequireKind(prop, {tkFloat});
+    if (prop->IsDateTime)
+        CheckDateTime(value);
     switch (prop->FloatType) {
     case TFloatType::ftCurr:
         WriteRaw(obj, prop, QVariant::fromValue(Currency::FromDouble(value)));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 using namespace corvix;
@@ -563,6 +564,9 @@ TEST_F(VtFieldsTest, StartUpWidensTheYearAndRegistersTheFieldClasses)
     TFormatSettings settings = test::ItalianFormatSettings();
     settings.ShortDateFormat = QStringLiteral("dd/mm/yy");
     TScopedFormatSettings scoped(settings);
+    std::array<TFieldClass, std::size(DefaultFieldClasses)> saved;
+    std::copy(std::begin(DefaultFieldClasses), std::end(DefaultFieldClasses), saved.begin());
+    auto restore = Finally([&] { std::copy(saved.begin(), saved.end(), std::begin(DefaultFieldClasses)); });
     std::fill(std::begin(DefaultFieldClasses), std::end(DefaultFieldClasses), nullptr);
     DefaultFieldClasses[ftString] = &TStringField::staticMetaObject;
 

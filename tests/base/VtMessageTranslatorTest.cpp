@@ -69,18 +69,10 @@ protected:
         FinalizeMultiLanguage();
         InitializeMultiLanguage();
         InitializeMessageTranslator();
-        SetMessageFileOpener([this](const QString& fileName, TAppLanguage language) {
-            EXPECT_EQ(language, GetCurrentLanguage());
-            if (fileName == repository.failingFile)
-                throw Exception(QStringLiteral("unreadable"));
-            repository.opened << fileName;
-            return std::make_unique<FakeMessageFile>(repository, fileName);
-        });
     }
     void TearDown() override
     {
         MessageTranslator().EmptyCache();
-        SetMessageFileOpener({});
         FinalizeMultiLanguage();
         InitializeMultiLanguage();
     }
@@ -96,6 +88,14 @@ protected:
 
     test::TempFolder folder;
     FakeRepository repository;
+    test::Override<TMessageFileOpener> opener{
+        MessageFileOpener, SetMessageFileOpener, [this](const QString& fileName, TAppLanguage language) {
+            EXPECT_EQ(language, GetCurrentLanguage());
+            if (fileName == repository.failingFile)
+                throw Exception(QStringLiteral("unreadable"));
+            repository.opened << fileName;
+            return std::make_unique<FakeMessageFile>(repository, fileName);
+        }};
 };
 
 }  // namespace

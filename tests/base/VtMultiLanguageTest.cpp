@@ -14,23 +14,22 @@ class MultiLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetRegistryRootFolder(folder.Path());
-        SetTrxPropListHooks({});
         FinalizeMultiLanguage();
         InitializeMultiLanguage();
-        SetMessageCacheEmptier([this] { ++cacheEmptied; });
+        cacheEmptied = 0;
     }
     void TearDown() override
     {
-        SetMessageCacheEmptier({});
-        SetTrxPropListHooks({});
         FinalizeMultiLanguage();
         InitializeMultiLanguage();
-        SetRegistryRootFolder(QString());
     }
 
     test::TempFolder folder;
     int cacheEmptied = 0;
+    test::Override<QString> root{RegistryRootFolder, SetRegistryRootFolder, folder.Path()};
+    test::Override<TTrxPropListHooks> hooks{TrxPropListHooks, SetTrxPropListHooks, TTrxPropListHooks()};
+    test::Override<std::function<void()>> emptier{MessageCacheEmptier, SetMessageCacheEmptier,
+                                                  [this] { ++cacheEmptied; }};
 };
 
 const QString kCompany = QStringLiteral("Veltrane");

@@ -68,12 +68,13 @@ protected:
     void TearDown() override
     {
         FinalizeMultiLanguage();
-        SetMessageFileOpener({});
-        SetTrxPropListHooks({});
         InitializeMultiLanguage();
     }
     QString File(const QString& relative) const { return repo + relative; }
 
+    // RegisterTrxDataSets sets these; they go back when the test ends.
+    test::Override<TMessageFileOpener> opener{MessageFileOpener, SetMessageFileOpener};
+    test::Override<TTrxPropListHooks> hooks{TrxPropListHooks, SetTrxPropListHooks};
     test::TempFolder folder;
     QString repo;
 };

@@ -176,4 +176,31 @@ protected:
     void UpdateData() override { log << QStringLiteral("updateData"); }
 };
 
+// Records every notify event of the dataset by name ("BeforeOpen", "AfterScroll", ...) in log.
+inline void LogEvents(TDataSet& ds, QStringList& log)
+{
+    auto hook = [&log](TDataSetNotifyEvent& event, const char* name) {
+        event = [&log, name](TDataSet*) { log << QString::fromLatin1(name); };
+    };
+    hook(ds.BeforeOpen, "BeforeOpen");
+    hook(ds.AfterOpen, "AfterOpen");
+    hook(ds.BeforeClose, "BeforeClose");
+    hook(ds.AfterClose, "AfterClose");
+    hook(ds.BeforeInsert, "BeforeInsert");
+    hook(ds.AfterInsert, "AfterInsert");
+    hook(ds.BeforeEdit, "BeforeEdit");
+    hook(ds.AfterEdit, "AfterEdit");
+    hook(ds.BeforePost, "BeforePost");
+    hook(ds.AfterPost, "AfterPost");
+    hook(ds.BeforeCancel, "BeforeCancel");
+    hook(ds.AfterCancel, "AfterCancel");
+    hook(ds.BeforeDelete, "BeforeDelete");
+    hook(ds.AfterDelete, "AfterDelete");
+    hook(ds.BeforeRefresh, "BeforeRefresh");
+    hook(ds.AfterRefresh, "AfterRefresh");
+    hook(ds.BeforeScroll, "BeforeScroll");
+    hook(ds.AfterScroll, "AfterScroll");
+    hook(ds.OnNewRecord, "OnNewRecord");
+}
+
 }  // namespace corvix::test

@@ -42,6 +42,11 @@ public:
     {
         set(std::forward<V>(value));
     }
+    // Keeps the value of the moment, for a test that sets it through other calls.
+    template <class Get, class Set>
+    Override(Get get, Set set) : restore_([set, old = T(get())] { set(old); })
+    {
+    }
     ~Override() { restore_(); }
     Override(const Override&) = delete;
     Override& operator=(const Override&) = delete;
@@ -52,6 +57,8 @@ private:
 
 template <class Get, class Set, class V>
 Override(Get, Set, V&&) -> Override<std::decay_t<std::invoke_result_t<Get>>>;
+template <class Get, class Set>
+Override(Get, Set) -> Override<std::decay_t<std::invoke_result_t<Get>>>;
 
 // "ClassName: message" of what the call raises, or "no error".
 template <class Call>

@@ -47,11 +47,16 @@ class TTestParts : public TPermaContainer {
     CORVIX_CLASS
 };
 
-// Registers the stand-in attribute classes while it lives.
+// Registers the stand-in attribute classes, and no other attribute class, while it lives; the
+// previous attribute-type table comes back when it goes.
 class AttributeClasses {
 public:
     AttributeClasses()
     {
+        for (int type = 0; type < corvix::PermaAttributeTypeCount; ++type) {
+            saved_[type] = corvix::PermaAttributeClass(corvix::TPermaAttributeType(type));
+            corvix::RegisterPermaAttributeClass(corvix::TPermaAttributeType(type), nullptr);
+        }
         corvix::RegisterPermaClass<TTestString>();
         Register(corvix::atString, &TTestString::staticMetaObject);
         Register(corvix::atReference, &TTestReference::staticMetaObject);
@@ -60,9 +65,8 @@ public:
     }
     ~AttributeClasses()
     {
-        for (corvix::TPermaAttributeType type :
-             {corvix::atString, corvix::atReference, corvix::atPart, corvix::atParts})
-            corvix::RegisterPermaAttributeClass(type, nullptr);
+        for (int type = 0; type < corvix::PermaAttributeTypeCount; ++type)
+            corvix::RegisterPermaAttributeClass(corvix::TPermaAttributeType(type), saved_[type]);
     }
     AttributeClasses(const AttributeClasses&) = delete;
     AttributeClasses& operator=(const AttributeClasses&) = delete;
@@ -72,6 +76,8 @@ private:
     {
         corvix::RegisterPermaAttributeClass(type, cls);
     }
+
+    corvix::TClass saved_[corvix::PermaAttributeTypeCount] = {};
 };
 
 }  // namespace standins

@@ -19,7 +19,8 @@ enum Access { Boolean, Curr, DateTime, xDate, xTime, Float, Integer, Object, Str
 
 std::unique_ptr<TPermaAttribute> MakeAttribute(TPermaAttributeType type)
 {
-    auto* info = dynamic_cast<const TPermaAttributeInfo*>(&PermaClassInfo(PermaAttributeClass(type)));
+    auto* info =
+        dynamic_cast<const TPermaAttributeInfo*>(&PermaClassInfo(PermaAttributeClass(type)));
     std::unique_ptr<TPermaAbstractAttribute> made = info->Create(nullptr, nullptr);
     return std::unique_ptr<TPermaAttribute>(static_cast<TPermaAttribute*>(made.release()));
 }
@@ -136,7 +137,11 @@ TEST_F(PermaAttributeTest, ConversionMatrix)
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("type %1 set %2 %3 get %4")
-                         .arg(c.type).arg(c.setAccess).arg(c.input.toString()).arg(c.getAccess).toStdString());
+                         .arg(c.type)
+                         .arg(c.setAccess)
+                         .arg(c.input.toString())
+                         .arg(c.getAccess)
+                         .toStdString());
         std::unique_ptr<TPermaAttribute> a = MakeAttribute(c.type);
         const bool isError = c.expected.startsWith(QLatin1String("EPerma"));
         if (!isError) {
@@ -171,12 +176,14 @@ TEST_F(PermaAttributeTest, ErrorTextsNameTheAttributeAndKeepTheCause)
     TPermaInteger age;
     age.SetMetadata(person->AttributeMetadatas()->Find("Age"));
     EXPECT_EQ(ErrorOf([&] { age.AsDate(); }),
-              "EPermaAccessError: Non è possibile accedere all'attributo TPermaInteger('Age') come tipo: Date");
+              "EPermaAccessError: Non è possibile accedere all'attributo TPermaInteger('Age') come "
+              "tipo: Date");
     try {
         age.SetAsString("abc");
         FAIL();
     } catch (const EPermaConversionError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Errore nel convertire il valore per l'attributo TPermaInteger('Age'): \""));
+        EXPECT_TRUE(e.Message().startsWith(
+            "Errore nel convertire il valore per l'attributo TPermaInteger('Age'): \""));
         ASSERT_NE(e.OriginalException(), nullptr);
         EXPECT_STREQ(e.OriginalException()->ClassName(), "EConvertError");
     }
@@ -259,7 +266,8 @@ TEST_F(PermaAttributeTest, InitialValuesDefaultsAndResets)
     EXPECT_TRUE(keep.IsChanged());
 
     TPermaInteger broken;
-    EXPECT_EQ(ErrorOf([&] { broken.SetMetadata(bad); }).section(':', 0, 0), "EPermaConversionError");
+    EXPECT_EQ(ErrorOf([&] { broken.SetMetadata(bad); }).section(':', 0, 0),
+              "EPermaConversionError");
 }
 
 TEST_F(PermaAttributeTest, DisplayTextThroughTheEditMask)
@@ -347,9 +355,11 @@ TEST_F(PermaAttributeTest, StreamFormRoundTrips)
     TPermaClassMetadata cls;
     const QString longName = QString(254, QLatin1Char('n')) + QStringLiteral("é");
     const std::pair<TPermaAttributeType, QVariant> values[] = {
-        {atInteger, -70000}, {atEnum, 3}, {atFloat, 2.75}, {atCurrency, 12.3456}, {atBoolean, true}, {atString, "Città"}};
+        {atInteger, -70000},   {atEnum, 3},       {atFloat, 2.75},
+        {atCurrency, 12.3456}, {atBoolean, true}, {atString, "Città"}};
     for (const auto& [type, value] : values) {
-        TPermaAttributeMetadata* metadata = AddTestAttribute(&cls, type == atString ? longName : "A", type);
+        TPermaAttributeMetadata* metadata =
+            AddTestAttribute(&cls, type == atString ? longName : "A", type);
         std::unique_ptr<TPermaAttribute> source = MakeAttribute(type);
         source->SetMetadata(metadata);
         source->SetAsVariant(value);

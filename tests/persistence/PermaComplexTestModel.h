@@ -140,4 +140,15 @@ inline TPermaHolder<TTestPerson> StoredPerson(TPermaConnector* connector, const 
     return person;
 }
 
+// A new master read from master's object stream in that format.
+inline TPermaHolder<TTestMaster> ThroughStream(TTestMaster* master, TPermaStreamFormat format)
+{
+    TMemoryStream stream;
+    WriteObjectInFormat(&stream, format, master);
+    stream.SetPosition(0);
+    TPermaHolder<TTestMaster> read = NewPermaObject<TTestMaster>(master->Connector());
+    ReadObjectInFormat(&stream, format, read.Get());
+    return read;
+}
+
 }  // namespace permatest

@@ -378,11 +378,7 @@ TEST_F(PermaContainersTest, ContainersTravelInTheirOwnersStreamInBothForms)
         QByteArray("\x07" "Friends\x0e\x0bTTestPerson\x02P1\x00\x00\x0dTTestEmployee\x02" "E1\x00\x00\x00", 46)));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
-        TMemoryStream stream;
-        WriteObjectInFormat(&stream, format, Master());
-        stream.SetPosition(0);
-        auto read = NewPermaObject<TTestMaster>(Connector());
-        ReadObjectInFormat(&stream, format, read.Get());
+        const auto read = ThroughStream(Master(), format);
 
         EXPECT_EQ(IdsOf(read->_Details), QStringList({QStringLiteral("D1"), QStringLiteral("D2")})) << format;
         EXPECT_EQ(read->_Details->Items(1)->Owner(), read.Get());

@@ -152,6 +152,26 @@ TEST_F(PermaElementsTest, NonOwningDereferenceKeepsNoPointer)
     EXPECT_EQ(person->RefCount(), 1);
 }
 
+TEST_F(PermaElementsTest, CloneOwnsAsAskedAndObjectDataBuildsTheObject)
+{
+    auto person = StoredPerson(Connector(), QStringLiteral("P1"));
+    TPermaObjectReference source(person.Get(), false, nullptr);
+    const std::unique_ptr<TPermaObjectReference> clone = TPermaObjectReference::Clone(&source, true, nullptr);
+    EXPECT_EQ(clone->Instance(), person.Get());
+    EXPECT_EQ(person->RefCount(), 2);
+
+    TPermaObjectReference withData;
+    withData.ReferenceObject(Person, QStringLiteral("P1"), std::make_unique<TPermaAbstractObjectData>());
+    withData.RetrieveObjectFromObjectData(Connector());
+    EXPECT_EQ(withData.Instance(), person.Get());
+    EXPECT_EQ(person->RefCount(), 3);
+
+    withData.ReferenceObject(Person, QStringLiteral("P404"), std::make_unique<TPermaAbstractObjectData>());
+    withData.RetrieveObjectFromObjectData(Connector());
+    EXPECT_TRUE(withData.IsBroken());
+    EXPECT_EQ(person->RefCount(), 2);
+}
+
 TEST_F(PermaElementsTest, DereferenceOfAnUnregisteredClassRaises)
 {
     TPermaObjectReference reference;
@@ -291,11 +311,7 @@ TEST_F(PermaElementsTest, PartAssignClonesOnItsOwnConnectorAndStreamsInFull)
     EXPECT_EQ(static_cast<TTestDetail*>(clone)->_Name->Value(), QStringLiteral("x"));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
-        TMemoryStream stream;
-        WriteObjectInFormat(&stream, format, master.Get());
-        stream.SetPosition(0);
-        auto read = NewPermaObject<TTestMaster>(Connector());
-        ReadObjectInFormat(&stream, format, read.Get());
+        const auto read = ThroughStream(master.Get(), format);
         auto* detail = static_cast<TTestDetail*>(read->_Part->Value());
         EXPECT_EQ(detail->_Name->Value(), QStringLiteral("x")) << format;
         EXPECT_EQ(detail->Owner(), read.Get());
@@ -409,11 +425,7 @@ TEST_F(PermaElementsTest, ReferenceStreamsAsNameAndIdAndReadsBackUnloaded)
     EXPECT_TRUE(binary.Memory().contains(QByteArray("\x06Leader\x07\x00\x0bTTestPerson\x02P1\x00\x00", 26)));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
-        TMemoryStream stream;
-        WriteObjectInFormat(&stream, format, master.Get());
-        stream.SetPosition(0);
-        auto read = NewPermaObject<TTestMaster>(Connector());
-        ReadObjectInFormat(&stream, format, read.Get());
+        const auto read = ThroughStream(master.Get(), format);
         EXPECT_FALSE(read->_Leader->HasValue()) << format;
         EXPECT_EQ(read->_Leader->ObjectReference()->Signature(), QStringLiteral("TTestPerson.P1"));
         EXPECT_EQ(read->_Leader->Value(), person.Get());
@@ -442,6 +454,23 @@ TEST_F(PermaElementsTest, ReferenceAssignSharesOnTheSameConnectorAndClonesOnAnot
     EXPECT_NE(clone, person.Get());
     EXPECT_EQ(clone->Connector(), &other);
     EXPECT_EQ(clone->RefCount(), 1);
+}
+
+TEST_F(PermaElementsTest, AttachAndDetachSetAndClearTheValue)
+{
+    auto person = StoredPerson(Connector(), QStringLiteral("P1"));
+    auto master = NewPermaObject<TTestMaster>(Connector());
+    EXPECT_TRUE(master->_Leader->AttachObject(person.Get()));
+    EXPECT_EQ(master->_Leader->AsObject(), person.Get());
+    EXPECT_FALSE(master->_Leader->DetachObject(master.Get()));
+    EXPECT_TRUE(master->_Leader->DetachObject(person.Get()));
+    EXPECT_FALSE(master->_Leader->HasReference());
+    EXPECT_EQ(person->RefCount(), 1);
+
+    EXPECT_TRUE(master->_Friends->AttachObject(person.Get()));
+    EXPECT_TRUE(master->_Friends->DetachObject(person.Get()));
+    EXPECT_FALSE(master->_Friends->DetachObject(person.Get()));
+    EXPECT_EQ(person->RefCount(), 1);
 }
 
 // --- objects in blob columns ----------------------------------------------------------------

@@ -310,9 +310,9 @@ TEST(PermaModelStreamTest, ModelResourceOfTheProgram)
     EXPECT_FALSE(LoadModelResource(&model, "Other.Model"));
     EXPECT_EQ(model.ClassMetadatas()->Count(), 2);
 
+    auto emptied = Finally([] { GetClassModel()->ClassMetadatas()->Clear(); });
     InitializePermaModel();
     EXPECT_EQ(GetClassModel()->ClassMetadatas()->Count(), 2);
-    GetClassModel()->ClassMetadatas()->Clear();
 }
 
 #include "PermaModelStreamTest.moc"

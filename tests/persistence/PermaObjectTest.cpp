@@ -30,7 +30,10 @@ public:
 
     ~TTrackedObject() override { ++destroyed; }
 
-    Q_INVOKABLE QString Echo(corvix::TParams* params) { return QStringLiteral("echo %1").arg(params ? 1 : 0); }
+    Q_INVOKABLE QString Echo(corvix::TParams* params)
+    {
+        return QStringLiteral("echo %1").arg(params ? 1 : 0);
+    }
 
 protected:
     void Initialize() override
@@ -63,6 +66,28 @@ public:
     TPermaString* _Name = nullptr;
 };
 
+// A class whose object-valued, blob and date attributes exist in the model only: enough for
+// the conversion between the binary and the XML form.
+class TTestHolder : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+};
+
+void AddHolderModel()
+{
+    TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
+    if (classes->Find("TTestHolder"))
+        return;
+    TPermaClassMetadata* holder = classes->Add();
+    holder->SetName("TTestHolder");
+    AddTestAttribute(holder, "Part", atPart)->SetObjectClassName("TTestPerson");
+    AddTestAttribute(holder, "Items", atParts)->SetObjectClassName("TTestPerson");
+    AddTestAttribute(holder, "Ref", atReference)->SetObjectClassName("TTestPerson");
+    AddTestAttribute(holder, "Blob", atBlob);
+    AddTestAttribute(holder, "When", atDateTime);
+    AddTestAttribute(holder, "Lost", atUnknown);
+}
+
 class PermaObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,12 +96,14 @@ protected:
         static const bool registered = [] {
             PermaRegisterClassOf<TTrackedObject>();
             PermaRegisterClassOf<TUnmodelled>();
+            PermaRegisterClassOf<TTestHolder>();
             return true;
         }();
         (void)registered;
         TTrackedObject::destroyed = 0;
         TTrackedObject::onInitialize = {};
         TTrackedObject::onFinalize = {};
+        AddHolderModel();
     }
 
     TPermaTestConnector connector;
@@ -107,7 +134,8 @@ TPermaHolder<TTestPerson> ReadXml(const QString& xml, TPermaConnector* connector
 
 TEST_F(PermaObjectTest, CreationNeedsAConnectorAndBuildsTheAttributes)
 {
-    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }), "EPermaError: Connettore non assegnato");
+    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }),
+              "EPermaError: Connettore non assegnato");
     TDefaultTestConnector byDefault;
     int created = 0;
     TPermaObjectNotifier notifier(&TTestPerson::staticMetaObject);
@@ -138,7 +166,8 @@ TEST_F(PermaObjectTest, InitializationFailuresAreWrapped)
         NewPermaObject<TTrackedObject>(&connector);
         FAIL();
     } catch (const EPermaError& e) {
-        EXPECT_EQ(e.Message(), "Inizializzazione fallita per l'oggetto della classe TTrackedObject: \"bad\"");
+        EXPECT_EQ(e.Message(),
+                  "Inizializzazione fallita per l'oggetto della classe TTrackedObject: \"bad\"");
         ASSERT_NE(e.OriginalException(), nullptr);
     }
     EXPECT_EQ(TTrackedObject::destroyed, 1);
@@ -148,7 +177,8 @@ TEST_F(PermaObjectTest, InitializationFailuresAreWrapped)
 
 TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
 {
-    TTrackedObject* object = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    TTrackedObject* object = static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     EXPECT_EQ(object->hooks, QStringList({"Initialize", "AfterCreate"}));
     EXPECT_EQ(object->AddRef(), 2);
     object->Free();
@@ -160,7 +190,8 @@ TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
     object->Free();
     EXPECT_EQ(TTrackedObject::destroyed, 1);
 
-    auto* counted = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* counted = static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     counted->IntfAddRef();
     EXPECT_EQ(counted->IntfRelease(), 1);
     EXPECT_EQ(counted->IntfRelease(), 0);
@@ -170,7 +201,8 @@ TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
 TEST_F(PermaObjectTest, FinalizationFailuresAreWrappedAndTheObjectStillGoes)
 {
     TTrackedObject::onFinalize = [] { throw EConvertError("late"); };
-    auto* object = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* object = static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     object->SetId("X");
     EXPECT_EQ(ErrorOf([&] { object->Free(); }),
               "EPermaError: Finalizzazione fallita per l'oggetto TTrackedObject('X'): \"late\"");
@@ -209,7 +241,8 @@ TEST_F(PermaObjectTest, CheckIdGeneratesOrRefuses)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     person->CheckId();
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(person->Id()).hasMatch()) << person->Id().toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(person->Id()).hasMatch())
+        << person->Id().toStdString();
     EXPECT_FALSE(person->IsChanged());
 
     connector.OnGenerateId = [](TObject*, TPermaObject*, QString& id) { id = "GEN"; };
@@ -245,7 +278,8 @@ TEST_F(PermaObjectTest, ChangeTrackingAndOwnedObjects)
     person->SetIsChanged(false);
     EXPECT_FALSE(person->_Age->IsChanged());
 
-    auto* owner = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* owner = static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     TPermaHolder<TTrackedObject> ownerHolder(owner);
     person->SetOwnerLink(owner, nullptr);
     EXPECT_TRUE(person->IsOwned());
@@ -283,7 +317,11 @@ TEST_F(PermaObjectTest, BinaryFormWritesOnlyMandatoryOrChangedAttributes)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     QByteArray expected;
-    expected.append(char(11)).append("TTestPerson").append(char(0)).append(char(vaNull)).append(char(vaNull));
+    expected.append(char(11))
+        .append("TTestPerson")
+        .append(char(0))
+        .append(char(vaNull))
+        .append(char(vaNull));
     EXPECT_EQ(Written(person.Get()), expected);
 
     person->SetId("P1");
@@ -295,7 +333,8 @@ TEST_F(PermaObjectTest, BinaryFormWritesOnlyMandatoryOrChangedAttributes)
     person->_Kind->SetValue(2);
     const QByteArray written = Written(person.Get());
     TBytesStream stream(written);
-    TPermaHolder<TPermaObject> read(static_cast<TPermaObject*>(ReadObjectFromStream(&stream, nullptr, &connector)));
+    TPermaHolder<TPermaObject> read(
+        static_cast<TPermaObject*>(ReadObjectFromStream(&stream, nullptr, &connector)));
     auto* copy = dynamic_cast<TTestPerson*>(read.Get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Connector(), &connector);
@@ -335,11 +374,63 @@ TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
     EXPECT_EQ(fromText->_Weight->Value(), 1.25);
     EXPECT_TRUE(fromText->_Active->Value());
     EXPECT_EQ(fromText->_Age->Value(), 7);
-    TPermaHolder<TTestPerson> falsy = ReadXml("<TTestPerson><Active>yes</Active></TTestPerson>", byDefault.Get());
+    TPermaHolder<TTestPerson> falsy =
+        ReadXml("<TTestPerson><Active>yes</Active></TTestPerson>", byDefault.Get());
     EXPECT_FALSE(falsy->_Active->Value());
 
     TPermaHolder<TTestPerson> anonymous = NewPermaObject<TTestPerson>();
     EXPECT_FALSE(XmlOf(anonymous.Get()).contains("<Id>"));
+}
+
+// Nested objects (parts and references), collections, bytes and dates convert both ways.
+TEST_F(PermaObjectTest, ObjectValuedAttributesConvertBetweenTheForms)
+{
+    const QString xml =
+        "<TTestHolder><Id>H</Id>"
+        "<Part><TTestPerson><Id>P</Id><Age>3</Age></TTestPerson></Part>"
+        "<Items><TTestPerson><Id>A</Id></TTestPerson><TTestPerson><Id>B</Id>"
+        "<Name>b</Name></TTestPerson></Items>"
+        "<Ref><TTestPerson><Id>R</Id></TTestPerson></Ref>"
+        "<Blob>0A0BFF</Blob><When>20200102030405006</When></TTestHolder>";
+    TBytesStream text(QByteArray(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2));
+    TMemoryStream binary;
+    ConvertXmlToBinary(&text, &binary);
+    binary.SetPosition(0);
+    TMemoryStream back;
+    ConvertBinaryToXml(&binary, &back);
+    QString produced = QString::fromUtf8(back.Memory());
+    produced.replace(QRegularExpression(">\\s+<"), "><");
+    EXPECT_EQ(produced.trimmed(), xml);
+
+    const QString unknown = "<TTestHolder><Lost>whatever</Lost><Blob></Blob></TTestHolder>";
+    TBytesStream unknownText(
+        QByteArray(reinterpret_cast<const char*>(unknown.utf16()), unknown.size() * 2));
+    TMemoryStream unknownBinary;
+    ConvertXmlToBinary(&unknownText, &unknownBinary);
+    unknownBinary.SetPosition(0);
+    TMemoryStream unknownBack;
+    ConvertBinaryToXml(&unknownBinary, &unknownBack);
+    produced = QString::fromUtf8(unknownBack.Memory());
+    produced.replace(QRegularExpression(">\\s+<"), "><");
+    EXPECT_EQ(produced.trimmed(), "<TTestHolder><Blob></Blob></TTestHolder>");
+}
+
+TEST_F(PermaObjectTest, AnUnknownValueTagIsAStreamError)
+{
+    TMemoryStream binary;
+    {
+        TPermaWriter writer(&binary);
+        writer.WriteStr("TTestHolder");
+        writer.WriteStr("H");
+        writer.WriteStr("Blob");
+        writer.WriteSet({"a"});
+        writer.WriteListEnd();
+        writer.WriteListEnd();
+    }
+    binary.SetPosition(0);
+    TMemoryStream xml;
+    EXPECT_EQ(ErrorOf([&] { ConvertBinaryToXml(&binary, &xml); }),
+              "EPermaStreamError: Tipo di valore non valido: 'vaSet'");
 }
 
 TEST_F(PermaObjectTest, StoringAClassWithoutModelRaises)
@@ -366,15 +457,19 @@ TEST_F(PermaObjectTest, LookupErrorsAndInvoke)
               "EPermaError: Contenitore di default non specificato per la classe TTestPerson");
     EXPECT_THROW(person->FindContainer("Name"), EInvalidCast);
 
-    EXPECT_EQ(person->Invoke("Nothing", nullptr), "Metodo 'Nothing' non trovato per la classe TTestPerson");
-    TPermaHolder<TTrackedObject> tracked(
-        static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector)));
+    EXPECT_EQ(person->Invoke("Nothing", nullptr),
+              "Metodo 'Nothing' non trovato per la classe TTestPerson");
+    TPermaHolder<TTrackedObject> tracked(static_cast<TTrackedObject*>(
+        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector)));
     TParams params;
     EXPECT_EQ(tracked->Invoke("Echo", &params), "echo 1");
 
     TComponent notAConnector;
-    EXPECT_EQ(ErrorOf([&] { PermaObjectInfo(&TTestPerson::staticMetaObject).MakeInstance(&notAConnector); }),
-              "EPermaError: Argomento non valido per la classe TTestPerson. Argomento della classe atteso: "
+    EXPECT_EQ(ErrorOf([&] {
+                  PermaObjectInfo(&TTestPerson::staticMetaObject).MakeInstance(&notAConnector);
+              }),
+              "EPermaError: Argomento non valido per la classe TTestPerson. Argomento della classe "
+              "atteso: "
               "TPermaConnector.");
 }
 
@@ -388,7 +483,8 @@ TEST_F(PermaObjectTest, ForEachAttributeVisitsTheClassOwnAttributesInOrder)
     EXPECT_EQ(names, QStringList({"Badge:0:0"}));
     names.clear();
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
-    person->ForEachAttribute([&](TPermaAttribute* a, TPermaContainer*, int) { names << a->Name(); });
+    person->ForEachAttribute(
+        [&](TPermaAttribute* a, TPermaContainer*, int) { names << a->Name(); });
     EXPECT_EQ(names, QStringList({"Name", "Age", "Weight", "Salary", "Active", "Kind"}));
     person->ForEachAttribute({});
 }

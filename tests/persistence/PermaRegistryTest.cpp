@@ -80,6 +80,7 @@ TEST(PermaRegistryTest, ModelLookupsAndStorageMaps)
 {
     TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
     ASSERT_EQ(GetClassModel(), GetClassModel());
+    classes->Clear();  // what other tests of this process left
     TPermaClassMetadata* person = classes->Add();
     person->SetName("TRegPerson");
     person->SetPersistence(peStored);

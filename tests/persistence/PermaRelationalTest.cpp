@@ -203,7 +203,10 @@ TEST_F(PermaRelationalTest, ConnectionBasedConnectorOverARealDatabase)
     connector.SetConnection(&other);
     EXPECT_FALSE(db.Connection().Connected());
     EXPECT_EQ(connector.log, QStringList({"after", "before", "after"}));
-    EXPECT_TRUE(other.LoginPrompt() == false);
+    EXPECT_FALSE(other.LoginPrompt());
+    other.SetLoginPrompt(true);
+    EXPECT_TRUE(connector.LoginPrompt());  // read back from the connection
+    connector.SetLoginPrompt(false);
 
     // A freed connection is forgotten.
     {

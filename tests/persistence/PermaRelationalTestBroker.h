@@ -173,9 +173,7 @@ private:
 inline TPermaAttributeMetadata* AddSqlAttribute(TPermaClassMetadata* cls, const QString& name,
                                                TPermaAttributeType type, const QString& objectClass = {})
 {
-    TPermaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
-    attribute->SetName(name);
-    attribute->SetAttributeType(type);
+    TPermaAttributeMetadata* attribute = AddTestAttribute(cls, name, type);
     attribute->SetObjectClassName(objectClass);
     return attribute;
 }
@@ -191,7 +189,7 @@ inline TPermaClassMetadata* AddSqlClass(const QString& name, TPermaPersistence p
 
 // The model of the SQL tests (once): a person (table "Person") with a name, an age, a car
 // (reference), a boss (required reference to a person), an embedded address and friends (an
-// external container); a car (table "Car") with a plate and a maker (reference); a maker; an
+// external container); a car (table "Car") with a plate and a maker (required reference); a maker; an
 // employee (table "Employee") that derives from the person; an address embedded in its owner;
 // a note, embedded, deriving from the person.
 inline void RegisterSqlTestModel()
@@ -210,7 +208,7 @@ inline void RegisterSqlTestModel()
         TPermaClassMetadata* car = AddSqlClass(QStringLiteral("TSqlCar"), peStored);
         car->SetStorageName(QStringLiteral("Car"));
         AddSqlAttribute(car, QStringLiteral("Plate"), atString);
-        AddSqlAttribute(car, QStringLiteral("Maker"), atReference, QStringLiteral("TSqlMaker"));
+        AddSqlAttribute(car, QStringLiteral("Maker"), atReference, QStringLiteral("TSqlMaker"))->SetIsRequired(true);
         TPermaClassMetadata* maker = AddSqlClass(QStringLiteral("TSqlMaker"), peStored);
         maker->SetStorageName(QStringLiteral("Maker"));
         AddSqlAttribute(maker, QStringLiteral("Name"), atString);

@@ -30,9 +30,18 @@ public:
     int RetrieveCount = 0;
     int DisposeCount = 0;
 
-    static QString Key(const QString& className, const QString& id) { return className + QLatin1Char('.') + id; }
-    bool Contains(const QString& className, const QString& id) const { return data_.contains(Key(className, id)); }
-    QByteArray Data(const QString& className, const QString& id) const { return data_.value(Key(className, id)); }
+    static QString Key(const QString& className, const QString& id)
+    {
+        return className + QLatin1Char('.') + id;
+    }
+    bool Contains(const QString& className, const QString& id) const
+    {
+        return data_.contains(Key(className, id));
+    }
+    QByteArray Data(const QString& className, const QString& id) const
+    {
+        return data_.value(Key(className, id));
+    }
     // Drops a stored object behind the objects' backs (as another session would).
     void Erase(const QString& className, const QString& id) { data_.remove(Key(className, id)); }
     int StoredCount() const { return static_cast<int>(data_.size()); }
@@ -71,8 +80,9 @@ protected:
         ++DisposeCount;
         const bool found = data_.remove(Key(object->ClassName(), object->PersistentId())) > 0;
         if (!found && conflictAction == caFail)
-            throw EPermaConflict(QStringLiteral("L'oggetto %1('%2') è stato disposto da un'altra sessione")
-                                     .arg(object->ClassName(), object->PersistentId()));
+            throw EPermaConflict(
+                QStringLiteral("L'oggetto %1('%2') è stato disposto da un'altra sessione")
+                    .arg(object->ClassName(), object->PersistentId()));
         return found;
     }
 
@@ -101,7 +111,10 @@ public:
     bool FailCommit = false;
 
 protected:
-    std::unique_ptr<TPermaBroker> CreateBroker() override { return std::make_unique<TPermaTestBroker>(this); }
+    std::unique_ptr<TPermaBroker> CreateBroker() override
+    {
+        return std::make_unique<TPermaTestBroker>(this);
+    }
     bool GetConnected() const override { return connected_; }
     void InternalConnect() override { connected_ = true; }
     void InternalDisconnect() override { connected_ = false; }
@@ -161,7 +174,8 @@ public:
 };
 
 inline TPermaAttributeMetadata* AddTestAttribute(TPermaClassMetadata* cls, const QString& name,
-                                                TPermaAttributeType type, const QString& defaultValue = {})
+                                                 TPermaAttributeType type,
+                                                 const QString& defaultValue = {})
 {
     TPermaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
     attribute->SetName(name);
@@ -170,35 +184,39 @@ inline TPermaAttributeMetadata* AddTestAttribute(TPermaClassMetadata* cls, const
     return attribute;
 }
 
-// Registers the framework and the test classes and puts their metadata into the process model
-// (once): TTestPerson (stored in "Persons") with Name, Age, Weight, Salary, Active (default
-// "TRUE"), Kind; TTestEmployee adds Badge.
+// Registers the framework and the test classes (once) and puts their metadata into the process
+// model (again whenever another test replaced the model): TTestPerson (stored in "Persons")
+// with Name, Age, Weight, Salary, Active (default "TRUE"), Kind; TTestEmployee adds Badge.
 inline void RegisterPermaTestModel()
 {
-    static const bool done = [] {
+    static const bool registered = [] {
         InitializePermaObjects();
         PermaRegisterClassOf<TTestPerson>();
         PermaRegisterClassOf<TTestEmployee>();
         RegisterClassOf<TPermaTestConnector>();
-        TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
-        TPermaClassMetadata* person = classes->Add();
-        person->SetName(QStringLiteral("TTestPerson"));
-        person->SetPersistence(peStored);
-        person->SetStorageName(QStringLiteral("Persons"));
-        AddTestAttribute(person, QStringLiteral("Name"), atString);
-        AddTestAttribute(person, QStringLiteral("Age"), atInteger);
-        AddTestAttribute(person, QStringLiteral("Weight"), atFloat);
-        AddTestAttribute(person, QStringLiteral("Salary"), atCurrency);
-        AddTestAttribute(person, QStringLiteral("Active"), atBoolean, QStringLiteral("TRUE"));
-        AddTestAttribute(person, QStringLiteral("Kind"), atEnum);
-        TPermaClassMetadata* employee = classes->Add();
-        employee->SetName(QStringLiteral("TTestEmployee"));
-        employee->SetParentName(QStringLiteral("TTestPerson"));
-        employee->SetPersistence(peStored);
-        AddTestAttribute(employee, QStringLiteral("Badge"), atString);
         return true;
     }();
-    (void)done;
+    (void)registered;
+    if (PermaAttributeClass(atString) != &TPermaString::staticMetaObject)
+        RegisterPermaAttributeClasses();
+    TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
+    if (classes->Find(QStringLiteral("TTestPerson")))
+        return;
+    TPermaClassMetadata* person = classes->Add();
+    person->SetName(QStringLiteral("TTestPerson"));
+    person->SetPersistence(peStored);
+    person->SetStorageName(QStringLiteral("Persons"));
+    AddTestAttribute(person, QStringLiteral("Name"), atString);
+    AddTestAttribute(person, QStringLiteral("Age"), atInteger);
+    AddTestAttribute(person, QStringLiteral("Weight"), atFloat);
+    AddTestAttribute(person, QStringLiteral("Salary"), atCurrency);
+    AddTestAttribute(person, QStringLiteral("Active"), atBoolean, QStringLiteral("TRUE"));
+    AddTestAttribute(person, QStringLiteral("Kind"), atEnum);
+    TPermaClassMetadata* employee = classes->Add();
+    employee->SetName(QStringLiteral("TTestEmployee"));
+    employee->SetParentName(QStringLiteral("TTestPerson"));
+    employee->SetPersistence(peStored);
+    AddTestAttribute(employee, QStringLiteral("Badge"), atString);
 }
 
 // A test connector that is the process default while the object lives.

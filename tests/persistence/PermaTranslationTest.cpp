@@ -61,9 +61,10 @@ TEST_F(PermaTranslationTest, CommandsTranslateToOneSelect)
         {"SELECT * FROM TSqlPerson WHERE Boss.Name = 'x'",
          "SELECT t1.Class AS Class, t1.Id AS Id FROM Person t1 JOIN Person t2 ON (t1.BossClass = t2.Class AND "
          "t1.BossId = t2.Id) WHERE (t1.Class = 'TSqlPerson') AND (t2.Name = 'x')"},
+        // The car's required maker joins inner, though the person has no attribute of that name.
         {"SELECT * FROM TSqlPerson WHERE Car.Maker.Name LIKE 'F%'",
          "SELECT t1.Class AS Class, t1.Id AS Id FROM Person t1 LEFT OUTER JOIN Car t2 ON (t1.CarClass = "
-         "t2.Class AND t1.CarId = t2.Id) LEFT OUTER JOIN Maker t3 ON (t2.MakerClass = t3.Class AND t2.MakerId = "
+         "t2.Class AND t1.CarId = t2.Id) JOIN Maker t3 ON (t2.MakerClass = t3.Class AND t2.MakerId = "
          "t3.Id) WHERE (t1.Class = 'TSqlPerson') AND (t3.Name LIKE 'F%')"},
         // A path ending at a reference compares its Id; Car.Id and Car.Class are columns of the person.
         {"SELECT * FROM TSqlPerson WHERE Car = :car AND Car.Class = \"TSqlCar\" AND Car.Id <> NIL",
@@ -84,9 +85,12 @@ TEST_F(PermaTranslationTest, CommandsTranslateToOneSelect)
         {"SELECT * FROM TSqlPerson WHERE Boss = SELF OR Car = NIL",
          "SELECT t1.Class AS Class, t1.Id AS Id FROM Person t1 WHERE (t1.Class = 'TSqlPerson') AND "
          "(t1.BossId = t1.Id OR t1.CarId = NULL)"},
-        {"SELECT * FROM TSqlPerson WHERE Age IN [1, 2.5, 'a''b', x]",
+        {"SELECT * FROM TSqlPerson WHERE Age IN [1, 2.5, 'a''b', x, 'c,d']",
          "SELECT t1.Class AS Class, t1.Id AS Id FROM Person t1 WHERE (t1.Class = 'TSqlPerson') AND "
-         "(t1.Years IN (1, 2.5, 'a''b', 'x'))"},
+         "(t1.Years IN (1, 2.5, 'a''b', 'x', 'c,d'))"},
+        {"SELECT * FROM TSqlPerson WHERE Name IN [y); DROP TABLE Person; --]",
+         "SELECT t1.Class AS Class, t1.Id AS Id FROM Person t1 WHERE (t1.Class = 'TSqlPerson') AND "
+         "(t1.Name IN ('y ) ; DROP TABLE Person ; - -'))"},
         {"SELECT * FROM TSqlPerson WHERE Name = \"O'Brien\" OR Name = 'it''s'",
          "SELECT t1.Class AS Class, t1.Id AS Id FROM Person t1 WHERE (t1.Class = 'TSqlPerson') AND "
          "(t1.Name = 'O''Brien' OR t1.Name = 'it''s')"},

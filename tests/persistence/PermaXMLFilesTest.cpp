@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -245,7 +246,9 @@ TEST_F(PermaXMLFilesTest, FilesAreFoundWithoutRegardToCase)
     Write(person.Get());
     EXPECT_EQ(Files(), QStringList{"ttestperson.ABC.1.XML"});
     EXPECT_TRUE(folder.Read("Persons/ttestperson.ABC.1.XML").contains("<Name>y</Name>"));
-    // A file that appears behind the accessor's back is found too.
+    // A file that appears behind the accessor's back is found too (once the folder's time stamp,
+    // which the file system keeps at a coarse resolution, has moved).
+    QThread::msleep(30);
     folder.Write("Persons/TTESTPERSON.NEW.1.xml", folder.Read("Persons/ttestperson.ABC.1.XML"));
     EXPECT_TRUE(accessor.LocatePermaObject("Persons", "TTestPerson", "new"));
     EXPECT_TRUE(accessor.DeletePermaObject(person.Get(), "Persons"));

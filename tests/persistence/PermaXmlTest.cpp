@@ -1,9 +1,13 @@
 #include "PermaXml.h"
 #include "StreamTestClasses.h"
 
+#include "PermaUtils.h"
 #include "TextCodecs.h"
 
+#include <QScopedValueRollback>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace corvix;
 using namespace streamtest;
@@ -95,6 +99,24 @@ TEST_F(PermaXmlTest, EveryKindOfValueRoundTripsThroughTheXmlForm)
     EXPECT_EQ(copy.Items(0)->GetName(), item->GetName());
 }
 
+TEST_F(PermaXmlTest, DatesOutsideYearsOneTo9999AreRefusedWhereTheyEnter)
+{
+    // A fuzzed binary stream may hold any double as a date: neither its XML form nor the object
+    // takes it, so nothing is written that would not read back.
+    for (const double stamp : {1.0e15, std::nan(""), -1.0e7}) {
+        TPermaCollection c(&TRichItem::staticMetaObject);
+        static_cast<TRichItem*>(c.Add())->stamp = stamp;
+        const QByteArray binary = WrittenObject(&c);
+        EXPECT_THROW(ToXml(binary), EReadError) << stamp;
+        TBytesStream in(binary);
+        TPermaCollection copy(&TRichItem::staticMetaObject);
+        EXPECT_THROW(ReadObjectInFormat(&in, sfBinary, &copy), Exception) << stamp;
+        EXPECT_THROW(DateTimeToCompactText(stamp), EConvertError) << stamp;
+    }
+    EXPECT_EQ(DateTimeToCompactText(-693593.5), "00010101120000000");
+    EXPECT_EQ(DateTimeToCompactText(2958465.5), "99991231120000000");
+}
+
 TEST_F(PermaXmlTest, NumbersAreWrittenWithAFullStopAndReadWithEither)
 {
     const std::pair<double, const char*> floats[] = {
@@ -181,10 +203,8 @@ TEST_F(PermaXmlTest, WithoutIndentationTheDocumentIsOneLine)
 {
     TPermaCollection c(&TSampleItem::staticMetaObject);
     c.Add()->SetDisplayName("a");
-    const quint8 saved = XmlIndentationSize;
-    XmlIndentationSize = 0;
+    QScopedValueRollback<quint8> oneLine(XmlIndentationSize, 0);
     const QByteArray xml = ToXml(WrittenObject(&c));
-    XmlIndentationSize = saved;
     EXPECT_EQ(xml.toStdString(), "<TPermaCollection><TSampleItem><Name>a</Name></TSampleItem></TPermaCollection>");
     EXPECT_EQ(ToBinary(QString::fromUtf8(xml)), WrittenObject(&c));
 }

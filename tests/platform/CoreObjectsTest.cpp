@@ -77,3 +77,32 @@ TEST(ComponentTest, OwnershipNamesAndNotifications)
     EXPECT_TRUE(watcher.seen.contains(QStringLiteral("A:rem")));
     EXPECT_EQ(owner->ClassName(), QStringLiteral("TComponent"));
 }
+
+TEST(FinallyTest, RunsOnEveryWayOutAndTheFirstErrorWins)
+{
+    QStringList log;
+    {
+        auto cleanup = Finally([&] { log << "cleanup"; });
+        log << "work";
+    }
+    try {
+        auto cleanup = Finally([&] {
+            log << "cleanup";
+            throw EInvalidOperation(QStringLiteral("second"));
+        });
+        throw EInvalidOperation(QStringLiteral("first"));
+    } catch (const Exception& e) {
+        log << e.Message();
+    }
+    // Left normally, the cleanup's own error comes out.
+    EXPECT_THROW(
+        {
+            auto cleanup = Finally([] { throw EInvalidOperation(QStringLiteral("cleanup")); });
+        },
+        EInvalidOperation);
+    {
+        auto undo = Finally([&] { log << "undone"; });
+        undo.Dismiss();
+    }
+    EXPECT_EQ(log, (QStringList{"work", "cleanup", "cleanup", "first"}));
+}

@@ -173,12 +173,13 @@ TEST(FilesTest, TemporaryCurrentAndProgramFolders)
     EXPECT_EQ(ExtractFileExt(a), ".tmp");
     EXPECT_THROW(GetTempFileName("x", ".tmp", dir.File("missing")), EFCreateError);
 
-    const QString saved = GetCurrentDir();
-    ASSERT_TRUE(SetCurrentDir(dir.Path()));
-    EXPECT_EQ(GetCurrentDir(), QFileInfo(dir.Path()).canonicalFilePath());
-    EXPECT_EQ(ExpandFileName("x\\..\\y.txt"), GetCurrentDir() + "/y.txt");
-    EXPECT_FALSE(SetCurrentDir(dir.File("missing")));
-    ASSERT_TRUE(SetCurrentDir(saved));
+    {
+        test::Override<QString> cwd([] { return GetCurrentDir(); },
+                                    [](const QString& d) { ASSERT_TRUE(SetCurrentDir(d)); }, dir.Path());
+        EXPECT_EQ(GetCurrentDir(), QFileInfo(dir.Path()).canonicalFilePath());
+        EXPECT_EQ(ExpandFileName("x\\..\\y.txt"), GetCurrentDir() + "/y.txt");
+        EXPECT_FALSE(SetCurrentDir(dir.File("missing")));
+    }
 
     EXPECT_EQ(GetProgramDir(), QCoreApplication::applicationDirPath() + "/");
 }

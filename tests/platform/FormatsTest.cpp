@@ -334,3 +334,9 @@ TEST_F(FormatsTest, SettingsComeFromTheLocaleAndCanBeOverridden)
     }
     EXPECT_EQ(GetFormatSettings().DecimalSeparator, before.DecimalSeparator);
 }
+
+TEST_F(FormatsTest, QuotedStrDoublesQuotes)
+{
+    EXPECT_EQ(QuotedStr(QString()), QStringLiteral("''"));
+    EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
+}

@@ -12,6 +12,9 @@
 #include <QVariant>
 #include <QVector>
 #include <cstring>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace corvix {
 
@@ -121,6 +124,27 @@ inline bool IsCurrencySlot(TFieldType type, int scale)
     return type == ftCurrency || type == ftBCD || (type == ftFMTBcd && scale <= 4);
 }
 
+// Fixed-point values of more than four decimals, held exactly as TBcd in record slots and data
+// packets: FMTBCD fields of a scale (Size) above 4.
+inline bool IsBcdSlot(TFieldType type, int scale)
+{
+    return type == ftFMTBcd && scale > 4;
+}
+
+// The values an integer field type holds (ftLargeint and others: all of qint64).
+inline std::pair<qint64, qint64> IntegerRange(TFieldType type)
+{
+    switch (type) {
+    case ftShortint: return {-128, 127};
+    case ftByte: return {0, 255};
+    case ftSmallint: return {-32768, 32767};
+    case ftWord: return {0, 65535};
+    case ftInteger: case ftAutoInc: return {-2147483647LL - 1, 2147483647};
+    case ftLongWord: return {0, 4294967295LL};
+    default: return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    }
+}
+
 // Types whose values are texts of a limited size.
 inline bool IsStringType(TFieldType type)
 {
@@ -162,6 +186,24 @@ using TRecordBuffer = TRecBuf*;
 class TDataSet;
 class TField;
 
+// A data-layer message (the texts of namespace dbmsg) with its arguments "%1", "%2", ...
+// filled in from texts and numbers: DbMessage(dbmsg::SFieldNotFound, name).
+inline QString DbArg(const QString& text) { return text; }
+inline QString DbArg(const char* text) { return QString::fromUtf8(text); }
+template <class Number, std::enable_if_t<std::is_arithmetic_v<Number>, int> = 0>
+QString DbArg(Number value)
+{
+    return QString::number(value);
+}
+template <class... Args>
+QString DbMessage(const char* text, const Args&... args)
+{
+    if constexpr (sizeof...(Args) == 0)
+        return QString::fromLatin1(text);
+    else
+        return QString::fromLatin1(text).arg(DbArg(args)...);
+}
+
 // Raises EDatabaseError; with a component, the message is prefixed by its name ("Name: ...").
 [[noreturn]] void DatabaseError(const QString& message, const TComponent* component = nullptr);
 [[noreturn]] void DatabaseErrorFmt(const QString& message, const QStringList& args,
@@ -189,6 +231,7 @@ inline const char* const SInvalidIntegerValue = "'%1' is not a valid integer val
 inline const char* const SInvalidBoolValue = "'%1' is not a valid boolean value for field '%2'";
 inline const char* const SInvalidDateValue = "'%1' is not a valid date and time value for field '%2'";
 inline const char* const SFieldOutOfRange = "Value of field '%1' is out of range";
+inline const char* const SValueOutOfRange = "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
 inline const char* const SCircularDataLink = "Circular datalinks are not allowed";
 inline const char* const SParameterNotFound = "Parameter '%1' not found";
 inline const char* const SIndexNotFound = "Index '%1' not found";

@@ -122,9 +122,13 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
     const int currencyType = qMetaTypeId<Currency>();
     if (a.typeId() == currencyType && b.typeId() == currencyType)
         return Order(a.value<Currency>().Value, b.value<Currency>().Value);
+    const int bcdType = qMetaTypeId<TBcd>();
+    if (a.typeId() == bcdType && b.typeId() == bcdType)
+        return Order(a.value<TBcd>(), b.value<TBcd>());
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double ||
         a.typeId() == QMetaType::Float || b.typeId() == QMetaType::Float ||
-        a.typeId() == currencyType || b.typeId() == currencyType)
+        a.typeId() == currencyType || b.typeId() == currencyType || a.typeId() == bcdType ||
+        b.typeId() == bcdType)
         return Order(a.toDouble(), b.toDouble());
     return Order(a.toLongLong(), b.toLongLong());
 }
@@ -156,7 +160,7 @@ TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const QString& fields, TIndexO
     for (const QString& name : SplitFieldNames(fields)) {
         const int index = const_cast<TClientDataSet*>(this)->FieldDefs().IndexOf(name);
         if (index < 0)
-            DatabaseError(Msg(dbmsg::SFieldNotFound).arg(name), this);
+            DatabaseError(DbMessage(dbmsg::SFieldNotFound).arg(name), this);
         ix.Slots << const_cast<TClientDataSet*>(this)->FieldDefs().Items(index)->FieldNo - 1;
         ix.Descending << (options.testFlag(ixDescending) || listed(desc, name));
         ix.CaseInsensitive << (options.testFlag(ixCaseInsensitive) || listed(caseIns, name));
@@ -177,7 +181,7 @@ TClientDataSet::TIndexSpec TClientDataSet::CurrentSpec() const
         auto& defs = const_cast<TClientDataSet*>(this)->IndexDefs();
         const int i = defs.IndexOf(indexName_);
         if (i < 0)
-            DatabaseError(Msg(dbmsg::SIndexNotFound).arg(indexName_), this);
+            DatabaseError(DbMessage(dbmsg::SIndexNotFound).arg(indexName_), this);
         return SpecOf(*defs.Items(i));
     }
     return {};
@@ -197,7 +201,7 @@ void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TC
             if (record.get() == self || record->Status == usDeleted)
                 continue;
             if (CompareKeys(ix, values, record->Values, ix.Slots.size()) == 0)
-                DatabaseError(Msg(dbmsg::SKeyViolation), this);
+                DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
         }
     }
 }
@@ -213,7 +217,7 @@ void TClientDataSet::CheckUniqueIndex(const TIndexSpec& ix) const
     });
     for (size_t i = 1; i < records.size(); ++i)
         if (CompareKeys(ix, records[i - 1]->Values, records[i]->Values, ix.Slots.size()) == 0)
-            DatabaseError(Msg(dbmsg::SKeyViolation), this);
+            DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
 }
 
 // ---- the view ---------------------------------------------------------------------------------
@@ -348,7 +352,7 @@ void TClientDataSet::InternalGotoBookmark(const TBookmark& bookmark)
 {
     const int index = ViewIndexOf(BookmarkId(bookmark));
     if (index < 0)
-        DatabaseError(Msg(dbmsg::SBookmarkNotFound), this);
+        DatabaseError(DbMessage(dbmsg::SBookmarkNotFound), this);
     cursor_ = index;
 }
 
@@ -410,7 +414,7 @@ void TClientDataSet::InternalOpen()
         else if (!fileName_.isEmpty() && QFile::exists(fileName_))
             ApplyPacket(ReadDataPacket(ReadFileBytes(fileName_)));
         else
-            DatabaseError(Msg(dbmsg::SMissingDataPacket), this);
+            DatabaseError(DbMessage(dbmsg::SMissingDataPacket), this);
     }
     if (FieldCount() == 0)
         CreateFields();
@@ -604,7 +608,7 @@ void TClientDataSet::LoadFromFile(const QString& fileName)
     const QString name = fileName.isEmpty() ? fileName_ : fileName;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        DatabaseError(Msg(dbmsg::SCannotOpenFile).arg(name, file.errorString()), this);
+        DatabaseError(DbMessage(dbmsg::SCannotOpenFile).arg(name, file.errorString()), this);
     const QByteArray bytes = file.readAll();
     LoadPacket(ReadDataPacket(bytes));
 }
@@ -629,14 +633,14 @@ void TClientDataSet::SaveToFile(const QString& fileName, TDataPacketFormat forma
 void TClientDataSet::InternalPost()
 {
     if (!store_)
-        DatabaseError(Msg(dbmsg::SDataSetClosed), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetClosed), this);
     TRecordBuffer buffer = ActiveBuffer();
     QVector<QVariant> values = buffer->Data;
     values.resize(FieldDefs().Count());
     if (State() == dsEdit) {
         const int index = ViewIndexOf(BookmarkId(buffer->Bookmark));
         if (index < 0)
-            DatabaseError(Msg(dbmsg::SRecordNotFound), this);
+            DatabaseError(DbMessage(dbmsg::SRecordNotFound), this);
         TCdsRecord* record = view_[index];
         CheckKeyViolation(values, record);
         if (logChanges_ && record->Status == usUnmodified) {
@@ -740,7 +744,7 @@ void TClientDataSet::DeleteIndex(const QString& name)
 {
     const int index = IndexDefs().IndexOf(name);
     if (index < 0)
-        DatabaseError(Msg(dbmsg::SIndexNotFound).arg(name), this);
+        DatabaseError(DbMessage(dbmsg::SIndexNotFound).arg(name), this);
     if (indexName_.compare(name, Qt::CaseInsensitive) == 0)
         SetIndexName({});
     IndexDefs().Delete(index);
@@ -764,7 +768,7 @@ TField* TClientDataSet::IndexFields(int index) const
 QVector<QVariant> TClientDataSet::KeyRecord(const QVariantList& values) const
 {
     if (index_.Slots.isEmpty())
-        DatabaseError(Msg(dbmsg::SNoIndexFields), this);
+        DatabaseError(DbMessage(dbmsg::SNoIndexFields), this);
     QVector<QVariant> key(const_cast<TClientDataSet*>(this)->FieldDefs().Count());
     for (int i = 0; i < values.size() && i < index_.Slots.size(); ++i) {
         QVariant value = values[i];
@@ -910,7 +914,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
     CheckBrowseMode();
     TDataSetProvider* provider = Provider();
     if (!provider)
-        DatabaseError(Msg(dbmsg::SMissingDataPacket), this);
+        DatabaseError(DbMessage(dbmsg::SMissingDataPacket), this);
     std::vector<TCdsRecord*> records;
     const TDelta delta = BuildDelta(records);
     QList<int> applied;
@@ -935,7 +939,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
 void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSettings)
 {
     if (!source || !source->store_ || !source->Active())
-        DatabaseError(Msg(dbmsg::SDataSetClosed), source);
+        DatabaseError(DbMessage(dbmsg::SDataSetClosed), source);
     Close();
     FieldDefs().Assign(source->FieldDefs());
     IndexDefs().Assign(source->IndexDefs());

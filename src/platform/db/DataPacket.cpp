@@ -1,5 +1,7 @@
 #include "DataPacket.h"
 
+#include "Bcd.h"
+#include "DateTime.h"
 #include "Fields.h"
 #include "Formats.h"
 #include "TextCodecs.h"
@@ -19,7 +21,7 @@ namespace {
 
 [[noreturn]] void PacketError(const QString& detail)
 {
-    DatabaseError(QString::fromLatin1(dbmsg::SInvalidDataPacket).arg(detail));
+    DatabaseError(DbMessage(dbmsg::SInvalidDataPacket, detail));
 }
 
 // ---- field type codes -------------------------------------------------------------------------
@@ -110,7 +112,7 @@ const TTypeCode& RequireCode(const TPacketField& field)
 {
     const TTypeCode* code = CodeOfType(field.DataType);
     if (!code)
-        DatabaseError(QString::fromLatin1(dbmsg::SFieldTypeNotInPacket).arg(field.Name));
+        DatabaseError(DbMessage(dbmsg::SFieldTypeNotInPacket, field.Name));
     return *code;
 }
 
@@ -207,10 +209,15 @@ QByteArray WideMemoFromPacketBytes(const QByteArray& bytes)
     return QByteArray(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
 }
 
-// Money and fixed-point values of up to 4 decimals are exact Currency amounts.
-bool HoldsCurrency(const TPacketField& field)
+// How a field's values are held: money and fixed-point values of up to 4 decimals are exact
+// Currency amounts, fixed-point values of more decimals exact TBcd numbers.
+enum class TSlot { Plain, Money, Bcd };
+
+TSlot SlotOf(const TPacketField& field)
 {
-    return IsCurrencySlot(field.DataType, field.Size);
+    if (IsCurrencySlot(field.DataType, field.Size))
+        return TSlot::Money;
+    return IsBcdSlot(field.DataType, field.Size) ? TSlot::Bcd : TSlot::Plain;
 }
 
 Currency ToCurrency(const QVariant& value)
@@ -220,10 +227,38 @@ Currency ToCurrency(const QVariant& value)
     return Currency::FromDouble(value.toDouble());
 }
 
-QString ValueText(const QVariant& value, const TTypeCode& code, bool money)
+TBcd ToBcd(const QVariant& value, int scale)
 {
-    if (money)
-        return ToCurrency(value).ToString();
+    if (value.typeId() == qMetaTypeId<TBcd>())
+        return value.value<TBcd>();
+    return TBcd::FromDouble(value.toDouble(), scale);
+}
+
+// An integer outside its field type's range is refused as the field's setter refuses it.
+QVariant CheckedInteger(qint64 value, const TPacketField& field)
+{
+    const auto [low, high] = IntegerRange(field.DataType);
+    if (value < low || value > high)
+        PacketError(DbMessage(dbmsg::SValueOutOfRange, value, field.Name, low, high));
+    if (field.DataType == ftLargeint || field.DataType == ftLongWord)
+        return QVariant::fromValue<qint64>(value);
+    return static_cast<int>(value);
+}
+
+QVariant CheckedDateTime(double value, const TPacketField& field)
+{
+    if (!IsValidDateTime(value))
+        PacketError(DbMessage(dbmsg::SInvalidDateValue, QString::number(value, 'g', 17), field.Name));
+    return value;
+}
+
+QString ValueText(const QVariant& value, const TTypeCode& code, const TPacketField& field)
+{
+    switch (SlotOf(field)) {
+    case TSlot::Money: return ToCurrency(value).ToString();
+    case TSlot::Bcd: return ToBcd(value, field.Size).ToString();
+    case TSlot::Plain: break;
+    }
     switch (code.Kind) {
     case TValueKind::String:
     case TValueKind::WideString: return value.toString();
@@ -264,22 +299,30 @@ QByteArray Base64(const QString& text, bool& ok)
     return result.decoded;
 }
 
-QVariant ParseValue(const QString& text, const TTypeCode& code, bool money, bool& ok)
+QVariant ParseValue(const QString& text, const TTypeCode& code, const TPacketField& field, bool& ok)
 {
     ok = true;
-    if (money) {
+    switch (SlotOf(field)) {
+    case TSlot::Money: {
         Currency amount;
         ok = TryStrToCurr(text.trimmed(), amount, InvariantFormatSettings());
         return QVariant::fromValue(amount);
     }
+    case TSlot::Bcd: {
+        TBcd exact;
+        ok = TBcd::TryParse(text, exact);
+        return QVariant::fromValue(exact.Rounded(field.Size));
+    }
+    case TSlot::Plain: break;
+    }
     switch (code.Kind) {
     case TValueKind::String:
     case TValueKind::WideString: return text;
-    case TValueKind::Int: {
-        const int value = text.trimmed().toInt(&ok);
-        return value;
+    case TValueKind::Int:
+    case TValueKind::Int64: {
+        const qint64 value = text.trimmed().toLongLong(&ok);
+        return ok ? CheckedInteger(value, field) : QVariant();
     }
-    case TValueKind::Int64: return QVariant::fromValue<qint64>(text.trimmed().toLongLong(&ok));
     case TValueKind::Bool: {
         const QString t = text.trimmed().toUpper();
         ok = t == QLatin1String("TRUE") || t == QLatin1String("FALSE") || t == QLatin1String("1") ||
@@ -381,6 +424,15 @@ QString PacketText(const QByteArray& bytes)
     text.replace(declaration, QStringLiteral("\\1"));
     return text;
 }
+
+}  // namespace
+
+QString XmlPacketText(const QByteArray& bytes)
+{
+    return PacketText(bytes);
+}
+
+namespace {
 
 QString Attr(const QXmlStreamAttributes& attributes, const char* name)
 {
@@ -560,7 +612,7 @@ private:
                 continue;
             bool ok = false;
             const QVariant value =
-                ParseValue(a.value().toString(), *codes_[*found], HoldsCurrency(packet_.Fields[*found]), ok);
+                ParseValue(a.value().toString(), *codes_[*found], packet_.Fields[*found], ok);
             if (!ok)
                 Fail(QStringLiteral("\"%1\" is no value for field \"%2\"")
                          .arg(a.value().toString().left(40), packet_.Fields[*found].Name));
@@ -579,6 +631,10 @@ private:
             const int original = changeLog_[i + 1].toInt() - 1;
             if (row < 0 || row >= static_cast<int>(rows.size()) || original >= static_cast<int>(rows.size()))
                 PacketError(QStringLiteral("the change log names a row that does not exist"));
+            // An original comes before its changed row (the binary packet holds no other order).
+            if (original >= row)
+                PacketError(QStringLiteral("the change log names row %1 as the original of row %2")
+                                .arg(original + 1).arg(row + 1));
             if (original >= 0)
                 rows[row].OriginalRow = original;
         }
@@ -601,14 +657,16 @@ private:
 // ---- binary layout ----------------------------------------------------------------------------
 
 const char BinaryMagic[] = "CXDP";
-// Version 1 held money values as doubles; version 2 as Currency (scaled qint64).
-const quint16 BinaryVersion = 2;
+// Version 1 held money values as doubles; version 2 as Currency (scaled qint64); version 3
+// fixed-point values of more than 4 decimals as their exact decimal text.
+const quint16 BinaryVersion = 3;
 
-void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind, bool money)
+void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind, const TPacketField& field)
 {
-    if (money) {
-        out << static_cast<qint64>(ToCurrency(value).Value);
-        return;
+    switch (SlotOf(field)) {
+    case TSlot::Money: out << static_cast<qint64>(ToCurrency(value).Value); return;
+    case TSlot::Bcd: out << ToBcd(value, field.Size).ToString(); return;
+    case TSlot::Plain: break;
     }
     switch (kind) {
     case TValueKind::String:
@@ -627,30 +685,40 @@ void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind, bool m
     }
 }
 
-QVariant ReadValue(QDataStream& in, TValueKind kind, bool money, quint16 version)
+// The value of one field; invalid for a money or fixed-point value that cannot be one.
+QVariant ReadValue(QDataStream& in, TValueKind kind, const TPacketField& field, quint16 version)
 {
-    if (money && version >= 2) {
+    const TSlot slot = SlotOf(field);
+    if (slot == TSlot::Money && version >= 2) {
         qint64 scaled = 0;
         in >> scaled;
         return QVariant::fromValue(Currency::FromScaled(scaled));
     }
-    if (money) {
+    if (slot == TSlot::Bcd && version >= 3) {
+        QString text;
+        in >> text;
+        TBcd exact;
+        return TBcd::TryParse(text, exact) ? QVariant::fromValue(exact.Rounded(field.Size)) : QVariant();
+    }
+    if (slot != TSlot::Plain) {
         double v = 0;
         in >> v;
-        if (!std::isfinite(v) || std::fabs(v) >= 922337203685477.0)
+        if (!std::isfinite(v) || (slot == TSlot::Money && std::fabs(v) >= 922337203685477.0))
             return {};
+        if (slot == TSlot::Bcd)
+            return QVariant::fromValue(TBcd::FromDouble(v, field.Size));
         return QVariant::fromValue(Currency::FromDouble(v));
     }
     switch (kind) {
     case TValueKind::String:
     case TValueKind::WideString: { QString s; in >> s; return s; }
-    case TValueKind::Int: { qint64 v = 0; in >> v; return static_cast<int>(v); }
-    case TValueKind::Int64: { qint64 v = 0; in >> v; return QVariant::fromValue<qint64>(v); }
+    case TValueKind::Int:
+    case TValueKind::Int64: { qint64 v = 0; in >> v; return CheckedInteger(v, field); }
     case TValueKind::Bool: { quint8 v = 0; in >> v; return v != 0; }
-    case TValueKind::Float:
+    case TValueKind::Float: { double v = 0; in >> v; return v; }
     case TValueKind::Date:
     case TValueKind::Time:
-    case TValueKind::DateTime: { double v = 0; in >> v; return v; }
+    case TValueKind::DateTime: { double v = 0; in >> v; return CheckedDateTime(v, field); }
     case TValueKind::Bytes:
     case TValueKind::Blob:
     case TValueKind::Memo:
@@ -787,9 +855,9 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
             const QVariant value = row.Values.value(i);
             if (value.isNull())
                 continue;
-            const QString text = ValueText(value, *codes[i], HoldsCurrency(packet.Fields[i]));
+            const QString text = ValueText(value, *codes[i], packet.Fields[i]);
             if (HasNonXmlChar(text))
-                DatabaseError(QString::fromLatin1(dbmsg::SNotXmlText).arg(packet.Fields[i].Name));
+                DatabaseError(DbMessage(dbmsg::SNotXmlText, packet.Fields[i].Name));
             xml.writeAttribute(attrNames[i], text);
         }
         xml.writeEndElement();
@@ -837,7 +905,7 @@ QByteArray WriteBinaryPacket(const TDataPacket& packet)
             const QVariant value = row.Values.value(i);
             out << static_cast<quint8>(value.isNull() ? 0 : 1);
             if (!value.isNull())
-                WriteValue(out, value, codes[i]->Kind, HoldsCurrency(packet.Fields[i]));
+                WriteValue(out, value, codes[i]->Kind, packet.Fields[i]);
         }
     }
     return bytes;
@@ -902,9 +970,8 @@ TDataPacket ReadBinaryPacket(const QByteArray& bytes)
             quint8 present = 0;
             in >> present;
             if (present) {
-                const bool money = HoldsCurrency(packet.Fields[i]);
-                row.Values[i] = ReadValue(in, codes[i]->Kind, money, version);
-                check(!money || row.Values[i].isValid(), "money value");
+                row.Values[i] = ReadValue(in, codes[i]->Kind, packet.Fields[i], version);
+                check(SlotOf(packet.Fields[i]) == TSlot::Plain || row.Values[i].isValid(), "fixed-point value");
             }
         }
         check(true, "row data");

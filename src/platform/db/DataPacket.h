@@ -53,6 +53,10 @@ QByteArray WriteXmlPacket(const TDataPacket& packet);
 // for a broken or foreign packet.
 TDataPacket ReadXmlPacket(const QByteArray& bytes);
 
+// The text of an XML packet file: UTF-8 and UTF-16 detected, 8-bit encodings as declared (the
+// declaration's encoding is dropped from the text). Raises EDatabaseError for an unknown encoding.
+QString XmlPacketText(const QByteArray& bytes);
+
 // Our own binary layout (see docs/architecture.md).
 QByteArray WriteBinaryPacket(const TDataPacket& packet);
 TDataPacket ReadBinaryPacket(const QByteArray& bytes);

@@ -22,11 +22,6 @@ void DatabaseErrorFmt(const QString& message, const QStringList& args, const TCo
 
 namespace {
 
-QString Msg(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
 bool IsEditState(TDataSetState state)
 {
     return state == dsEdit || state == dsInsert;
@@ -40,6 +35,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner), fields_(this), fieldD
 
 TDataSet::~TDataSet()
 {
+    Destroying();
     for (TRecordBuffer buffer : buffers_)
         delete buffer;
     buffers_.clear();
@@ -110,13 +106,13 @@ void TDataSet::CloseCursor()
 void TDataSet::CheckActive() const
 {
     if (!Active())
-        DatabaseError(Msg(dbmsg::SDataSetClosed), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetClosed), this);
 }
 
 void TDataSet::CheckInactive() const
 {
     if (Active())
-        DatabaseError(Msg(dbmsg::SDataSetOpen), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetOpen), this);
 }
 
 void TDataSet::CheckBrowseMode()
@@ -143,7 +139,7 @@ void TDataSet::CheckBrowseMode()
 void TDataSet::CheckCanModify() const
 {
     if (!CanModify())
-        DatabaseError(Msg(dbmsg::SDataSetReadOnly), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetReadOnly), this);
 }
 
 void TDataSet::SetState(TDataSetState value)
@@ -423,7 +419,7 @@ void TDataSet::Resync(TResyncModes mode)
     if (mode.testFlag(TResyncMode::rmExact)) {
         CursorPosChanged();
         if (GetRecord(temp, gmCurrent, true) != grOK)
-            DatabaseError(Msg(dbmsg::SRecordNotFound), this);
+            DatabaseError(DbMessage(dbmsg::SRecordNotFound), this);
     } else if (GetRecord(temp, gmCurrent, false) != grOK && GetRecord(temp, gmNext, false) != grOK &&
                GetRecord(temp, gmPrior, false) != grOK) {
         ClearBuffers();
@@ -433,16 +429,11 @@ void TDataSet::Resync(TResyncModes mode)
     int count = mode.testFlag(TResyncMode::rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
     MoveBuffer(recordCount_, 0);
     ActivateBuffers();
-    try {
-        while (count > 0 && GetPriorRecord())
-            --count;
-        GetNextRecords();
-        GetPriorRecords();
-    } catch (...) {
-        DataEvent(deDataSetChange, 0);
-        throw;
-    }
-    DataEvent(deDataSetChange, 0);
+    auto changed = Finally([this] { DataEvent(deDataSetChange, 0); });
+    while (count > 0 && GetPriorRecord())
+        --count;
+    GetNextRecords();
+    GetPriorRecords();
 }
 
 bool TDataSet::IsEmpty() const
@@ -457,17 +448,15 @@ void TDataSet::First()
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
-    try {
+    {
+        auto changed = Finally([this] {
+            bof_ = true;
+            DataEvent(deDataSetChange, 0);
+        });
         InternalFirst();
         GetNextRecord();
         GetNextRecords();
-    } catch (...) {
-        bof_ = true;
-        DataEvent(deDataSetChange, 0);
-        throw;
     }
-    bof_ = true;
-    DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
 
@@ -476,17 +465,15 @@ void TDataSet::Last()
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
-    try {
+    {
+        auto changed = Finally([this] {
+            eof_ = true;
+            DataEvent(deDataSetChange, 0);
+        });
         InternalLast();
         GetPriorRecord();
         GetPriorRecords();
-    } catch (...) {
-        eof_ = true;
-        DataEvent(deDataSetChange, 0);
-        throw;
     }
-    eof_ = true;
-    DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
 
@@ -500,13 +487,13 @@ int TDataSet::MoveBy(int distance)
         eof_ = false;
         const int oldRecordCount = recordCount_;
         int scrollCount = 0;
-        auto finish = [&] {
-            if (recordCount_ != oldRecordCount)
-                DataEvent(deDataSetChange, 0);
-            else
-                DataEvent(deDataSetScroll, scrollCount);
-        };
-        try {
+        {
+            auto finish = Finally([&] {
+                if (recordCount_ != oldRecordCount)
+                    DataEvent(deDataSetChange, 0);
+                else
+                    DataEvent(deDataSetScroll, scrollCount);
+            });
             while (distance > 0) {
                 if (activeRecord_ < recordCount_ - 1) {
                     ++activeRecord_;
@@ -539,11 +526,7 @@ int TDataSet::MoveBy(int distance)
                 ++distance;
                 --result;
             }
-        } catch (...) {
-            finish();
-            throw;
         }
-        finish();
         DoAfterScroll();
     }
     return result;
@@ -642,7 +625,7 @@ void TDataSet::Edit()
 void TDataSet::UpdateRecord()
 {
     if (!IsEditState(state_) && state_ != dsSetKey)
-        DatabaseError(Msg(dbmsg::SNotEditing), this);
+        DatabaseError(DbMessage(dbmsg::SNotEditing), this);
     DataEvent(deUpdateRecord, 0);
 }
 
@@ -651,7 +634,7 @@ void TDataSet::CheckRequiredFields()
     for (TField* field : fields_) {
         if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData && field->IsNull()) {
             field->FocusControl();
-            DatabaseError(Msg(dbmsg::SFieldRequired).arg(field->DisplayName()));
+            DatabaseError(DbMessage(dbmsg::SFieldRequired, field->DisplayName()));
         }
     }
 }
@@ -692,7 +675,7 @@ void TDataSet::Delete()
         return;
     }
     if (recordCount_ == 0)
-        DatabaseError(Msg(dbmsg::SDataSetEmpty), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetEmpty), this);
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeDelete();
     DoBeforeScroll();
@@ -709,29 +692,26 @@ void TDataSet::Refresh()
     DoBeforeRefresh();
     CheckBrowseMode();
     UpdateCursorPos();
-    try {
+    {
+        auto resync = Finally([this] { Resync({}); });
         InternalRefresh();
-    } catch (...) {
-        Resync({});
-        throw;
     }
-    Resync({});
     DoAfterRefresh();
 }
 
 void TDataSet::InternalDelete()
 {
-    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+    DatabaseError(DbMessage(dbmsg::SNotImplemented), this);
 }
 
 void TDataSet::InternalAddRecord(TRecordBuffer, bool)
 {
-    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+    DatabaseError(DbMessage(dbmsg::SNotImplemented), this);
 }
 
 void TDataSet::InternalGotoBookmark(const TBookmark&)
 {
-    DatabaseError(Msg(dbmsg::SNotImplemented), this);
+    DatabaseError(DbMessage(dbmsg::SNotImplemented), this);
 }
 
 void TDataSet::InternalSetToRecord(TRecordBuffer buffer)
@@ -744,7 +724,7 @@ void TDataSet::InternalSetToRecord(TRecordBuffer buffer)
 void TDataSet::SetFields(const QVariantList& values)
 {
     if (!IsEditState(state_))
-        DatabaseError(Msg(dbmsg::SNotEditing), this);
+        DatabaseError(DbMessage(dbmsg::SNotEditing), this);
     for (int i = 0; i < values.size() && i < fields_.Count(); ++i)
         fields_[i]->AssignValue(values[i]);
 }
@@ -752,7 +732,7 @@ void TDataSet::SetFields(const QVariantList& values)
 void TDataSet::ClearFields()
 {
     if (!IsEditState(state_))
-        DatabaseError(Msg(dbmsg::SNotEditing), this);
+        DatabaseError(DbMessage(dbmsg::SNotEditing), this);
     InternalInitRecord(ActiveBuffer());
     GetCalcFields(ActiveBuffer());
     DataEvent(deRecordChange, 0);
@@ -776,31 +756,24 @@ void TDataSet::InternalInsertRecord(const QVariantList& values, bool append)
     DisableControls();
     try {
         MoveBuffer(recordCount_, activeRecord_);
-        try {
+        {
+            auto restoreBuffers = Finally([this] { MoveBuffer(activeRecord_, recordCount_); });
             TRecordBuffer buffer = ActiveBuffer();
             InitRecord(buffer);
             if (append)
                 SetBookmarkFlag(buffer, bfEOF);
             state_ = dsInsert;
-            try {
-                DoOnNewRecord();
-                DoAfterInsert();
-                SetFields(values);
-                DoBeforePost();
-                CheckRequiredFields();
-                InternalAddRecord(buffer, append);
-            } catch (...) {
+            auto browse = Finally([this] {
                 state_ = dsBrowse;
                 modified_ = false;
-                throw;
-            }
-            state_ = dsBrowse;
-            modified_ = false;
-        } catch (...) {
-            MoveBuffer(activeRecord_, recordCount_);
-            throw;
+            });
+            DoOnNewRecord();
+            DoAfterInsert();
+            SetFields(values);
+            DoBeforePost();
+            CheckRequiredFields();
+            InternalAddRecord(buffer, append);
         }
-        MoveBuffer(activeRecord_, recordCount_);
         if (append) {
             ClearBuffers();
             InternalLast();
@@ -1021,7 +994,7 @@ void TDataSet::CreateFields()
         for (TField* field : created) {
             fields_.Remove(field);
             field->dataSet_ = nullptr;
-            delete field;
+            FreeComponent(field);
         }
         throw;
     }
@@ -1034,7 +1007,7 @@ void TDataSet::DestroyFields()
     fields_.Clear();
     for (TField* field : list) {
         field->dataSet_ = nullptr;
-        delete field;
+        FreeComponent(field);
     }
     defaultFields_ = false;
 }
@@ -1053,7 +1026,7 @@ void TDataSet::BindFields(bool binding)
             const int index = fieldDefs_.IndexOf(field->FullName());
             if (index < 0) {
                 if (field->FieldKind() == fkData && !field->ParentField())
-                    DatabaseError(Msg(dbmsg::SFieldNotFound).arg(field->DisplayName()), this);
+                    DatabaseError(DbMessage(dbmsg::SFieldNotFound, field->DisplayName()), this);
                 break;
             }
             field->SetFieldNo(fieldDefs_.Items(index)->FieldNo);
@@ -1106,18 +1079,13 @@ void TDataSet::GetCalcFields(TRecordBuffer buffer)
     const bool savedModified = modified_;
     TRecordBuffer savedCalc = calcBuffer_;
     calcBuffer_ = buffer;
-    try {
-        ClearCalcFields(buffer);
-        CalculateFields(buffer);
-    } catch (...) {
+    auto restore = Finally([&] {
         calcBuffer_ = savedCalc;
         RestoreState(saved);
         modified_ = savedModified;
-        throw;
-    }
-    calcBuffer_ = savedCalc;
-    RestoreState(saved);
-    modified_ = savedModified;
+    });
+    ClearCalcFields(buffer);
+    CalculateFields(buffer);
 }
 
 void TDataSet::CalculateFields(TRecordBuffer)
@@ -1181,9 +1149,9 @@ std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMo
 {
     if (mode != bmRead) {
         if (field->ReadOnly())
-            DatabaseError(Msg(dbmsg::SFieldReadOnly).arg(field->DisplayName()), this);
+            DatabaseError(DbMessage(dbmsg::SFieldReadOnly, field->DisplayName()), this);
         if (!IsEditState(state_))
-            DatabaseError(Msg(dbmsg::SNotEditing), this);
+            DatabaseError(DbMessage(dbmsg::SNotEditing), this);
     }
     return std::make_unique<TBlobStream>(this, field, mode);
 }
@@ -1493,7 +1461,7 @@ private:
 
     [[noreturn]] void Fail() const
     {
-        throw EDatabaseError(QString::fromLatin1(dbmsg::SFilterExpression).arg(text_));
+        throw EDatabaseError(DbMessage(dbmsg::SFilterExpression, text_));
     }
 
     bool IsKeyword(const char* word) const

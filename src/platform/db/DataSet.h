@@ -142,6 +142,10 @@ public:
     bool DefaultFields() const { return defaultFields_; }
     bool ObjectView() const { return objectView_; }
     void SetObjectView(bool value) { objectView_ = value; }
+    // A date, time or date-time value of 0 (1899-12-30 00:00) reads as null when set; off by
+    // default, where 0 is a value like any other (the object exposer turns it on).
+    bool ZeroDateTimeIsNull() const { return zeroDateTimeIsNull_; }
+    void SetZeroDateTimeIsNull(bool value) { zeroDateTimeIsNull_ = value; }
     // The dataset field this dataset is nested in, if any.
     TDataSetField* DataSetField() const { return dataSetField_; }
     virtual void SetDataSetField(TDataSetField* field);
@@ -343,6 +347,7 @@ private:
     bool defaultFields_ = false;
     bool autoCalcFields_ = true;
     bool objectView_ = false;
+    bool zeroDateTimeIsNull_ = false;
     bool filtered_ = false;
     bool internalOpenComplete_ = false;
     QString filter_;

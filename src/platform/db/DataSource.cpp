@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 
+#include <QScopedValueRollback>
+
 namespace corvix {
 
 // =============================================================================================
@@ -11,6 +13,7 @@ TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {
+    Destroying();
     const QList<TDataLink*> links = links_;
     for (TDataLink* link : links) {
         link->dataSource_ = nullptr;
@@ -241,14 +244,8 @@ bool TDataLink::Edit()
 
 void TDataLink::UpdateRecord()
 {
-    updating_ = true;
-    try {
-        UpdateData();
-    } catch (...) {
-        updating_ = false;
-        throw;
-    }
-    updating_ = false;
+    QScopedValueRollback<bool> updating(updating_, true);
+    UpdateData();
 }
 
 void TDataLink::DataEvent(TDataEvent event, qintptr info)

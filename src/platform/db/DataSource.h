@@ -4,6 +4,7 @@
 
 #include "Component.h"
 #include "DB.h"
+#include "DataSet.h"
 
 #include <QPointer>
 #include <functional>

@@ -4,8 +4,11 @@
 #include "Formats.h"
 #include "Streams.h"
 
+#include "DateTime.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -97,6 +100,22 @@ Currency SlotCurrency(const QVariant& value)
     return Currency::FromDouble(value.toDouble());
 }
 
+// A slot value as TBcd: slots written by fields hold one, others may hold a number.
+TBcd SlotBcd(const QVariant& value, int scale)
+{
+    if (value.typeId() == qMetaTypeId<TBcd>())
+        return value.value<TBcd>();
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return TBcd::FromCurrency(value.value<Currency>());
+    return TBcd::FromDouble(value.toDouble(), scale);
+}
+
+// Exact decimal entry: the decimal separator of the process-wide settings, else a full stop.
+bool ReadBcd(const QString& text, TBcd& value)
+{
+    return TBcd::TryParse(text, value, GetFormatSettings().DecimalSeparator) || TBcd::TryParse(text, value);
+}
+
 // Rounds half away from zero to `scale` decimals (4 and more: unchanged).
 Currency RoundToScale(Currency value, int scale)
 {
@@ -147,6 +166,7 @@ TField::TField(TComponent* owner) : TComponent(owner)
 
 TField::~TField()
 {
+    Destroying();
     if (dataSet_)
         dataSet_->Fields().Remove(this);
     if (parentField_)
@@ -178,7 +198,7 @@ void TField::SetDataSet(TDataSet* dataSet)
         dataSet->CheckInactive();
         TField* other = dataSet->FindField(fieldName_);
         if (other && !fieldName_.isEmpty())
-            DatabaseError(QString::fromLatin1(dbmsg::SDuplicateFieldName).arg(fieldName_), dataSet);
+            DatabaseError(DbMessage(dbmsg::SDuplicateFieldName, fieldName_), dataSet);
     }
     if (dataSet_)
         dataSet_->Fields().Remove(this);
@@ -194,7 +214,7 @@ void TField::SetFieldName(const QString& name)
     if (dataSet_) {
         TField* other = dataSet_->FindField(name);
         if (other && other != this)
-            DatabaseError(QString::fromLatin1(dbmsg::SDuplicateFieldName).arg(name), dataSet_);
+            DatabaseError(DbMessage(dbmsg::SDuplicateFieldName, name), dataSet_);
     }
     fieldName_ = name;
     PropertyChanged(true);
@@ -228,7 +248,7 @@ void TField::SetSize(int size)
 void TField::CheckTypeSize(int size) const
 {
     if (size != 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+        DatabaseError(DbMessage(dbmsg::SInvalidFieldSize));
 }
 
 int TField::Index() const
@@ -348,7 +368,7 @@ bool TField::GetData(QVariant& value) const
         value = QVariant();
         return false;
     }
-    if (IsDateType(dataType_) && value.toDouble() == 0.0) {
+    if (IsDateType(dataType_) && dataSet_->ZeroDateTimeIsNull() && value.toDouble() == 0.0) {
         value = QVariant();
         return false;
     }
@@ -367,11 +387,11 @@ void TField::SetData(const QVariant& value)
     case dsNewValue: case dsInternalCalc:
         break;
     default:
-        DatabaseError(QString::fromLatin1(dbmsg::SNotEditing), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SNotEditing), dataSet_);
     }
     if (readOnly_ && fieldKind_ == fkData && state != dsSetKey && state != dsCalcFields &&
         state != dsFilter && state != dsInternalCalc)
-        DatabaseError(QString::fromLatin1(dbmsg::SFieldReadOnly).arg(DisplayName()), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SFieldReadOnly, DisplayName()), dataSet_);
     QVariant data = value;
     if (!data.isNull() && IsStringType(dataType_) && size_ > 0) {
         const QString text = data.toString();
@@ -387,15 +407,8 @@ void TField::Validate(const QVariant& value)
     if (!OnValidate)
         return;
     // While the handler runs the field reads the value about to be written.
-    const QVariant* saved = validating_;
-    validating_ = &value;
-    try {
-        OnValidate(this);
-    } catch (...) {
-        validating_ = saved;
-        throw;
-    }
-    validating_ = saved;
+    QScopedValueRollback<const QVariant*> reading(validating_, &value);
+    OnValidate(this);
 }
 
 void TField::Change()
@@ -406,7 +419,7 @@ void TField::Change()
 
 void TField::AccessError(const QString& typeName) const
 {
-    DatabaseError(QString::fromLatin1(dbmsg::SFieldAccessError).arg(DisplayName(), typeName));
+    DatabaseError(DbMessage(dbmsg::SFieldAccessError, DisplayName(), typeName));
 }
 
 QString TField::GetAsString() const
@@ -472,15 +485,8 @@ QVariant TField::ValueInState(TDataSetState state) const
     if (!dataSet_)
         return {};
     const TDataSetState saved = dataSet_->SetTempState(state);
-    QVariant value;
-    try {
-        value = GetAsVariant();
-    } catch (...) {
-        dataSet_->RestoreState(saved);
-        throw;
-    }
-    dataSet_->RestoreState(saved);
-    return value;
+    auto restore = Finally([&] { dataSet_->RestoreState(saved); });
+    return GetAsVariant();
 }
 
 QString TField::Text() const
@@ -536,7 +542,7 @@ TStringField::TStringField(TComponent* owner) : TField(owner)
 void TStringField::CheckTypeSize(int size) const
 {
     if (size < 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+        DatabaseError(DbMessage(dbmsg::SInvalidFieldSize));
 }
 
 QString TStringField::GetAsString() const
@@ -654,7 +660,7 @@ void TIntegerField::SetAsString(const QString& value)
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     if (!ok)
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidIntegerValue).arg(value, DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidIntegerValue, value, DisplayName()));
     SetAsLargeInt(number);
 }
 
@@ -670,10 +676,9 @@ void TIntegerField::SetAsLargeInt(qint64 value)
     if (value < minRange_ || value > maxRange_ || (userRange && (value < minValue_ || value > maxValue_))) {
         const qint64 low = userRange ? minValue_ : minRange_;
         const qint64 high = userRange ? maxValue_ : maxRange_;
-        DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                          .arg(value).arg(DisplayName()).arg(low).arg(high));
+        DatabaseError(DbMessage(dbmsg::SValueOutOfRange, value, DisplayName(), low, high));
     }
-    if (DataType() == ftLargeint)
+    if (DataType() == ftLargeint || DataType() == ftLongWord)  // values past the int range
         SetData(QVariant::fromValue<qint64>(value));
     else
         SetData(static_cast<int>(value));
@@ -777,6 +782,8 @@ QString TFloatField::GetAsString() const
     QVariant value;
     if (!GetData(value))
         return QString();
+    if (HoldsBcd())
+        return SlotBcd(value, Size()).ToString();
     return HoldsCurrency() ? SlotCurrency(value).ToString() : QString::number(value.toDouble(), 'g', 15);
 }
 
@@ -790,13 +797,20 @@ void TFloatField::SetAsString(const QString& value)
     if (HoldsCurrency()) {
         corvix::Currency amount;
         if (!ReadCurrency(text, amount))
-            throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
+            throw EConvertError(DbMessage(dbmsg::SInvalidFloatValue, value, DisplayName()));
         SetAsCurrency(amount);
+        return;
+    }
+    if (HoldsBcd()) {
+        TBcd exact;
+        if (!ReadBcd(text, exact))
+            throw EConvertError(DbMessage(dbmsg::SInvalidFloatValue, value, DisplayName()));
+        SetAsBCD(exact);
         return;
     }
     double number = 0;
     if (!ReadFloat(text, number))
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidFloatValue).arg(value, DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidFloatValue, value, DisplayName()));
     SetAsFloat(number);
 }
 
@@ -819,8 +833,7 @@ double TFloatField::GetAsFloat() const
 void TFloatField::CheckRange(double value) const
 {
     if ((minValue_ != 0 || maxValue_ != 0) && (value < minValue_ || value > maxValue_))
-        DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                          .arg(value).arg(DisplayName()).arg(minValue_).arg(maxValue_));
+        DatabaseError(DbMessage(dbmsg::SValueOutOfRange, value, DisplayName(), minValue_, maxValue_));
 }
 
 void TFloatField::SetAsFloat(double value)
@@ -836,11 +849,38 @@ void TFloatField::SetAsFloat(double value)
 corvix::Currency TFloatField::GetAsCurrency() const
 {
     QVariant value;
-    return GetData(value) ? SlotCurrency(value) : corvix::Currency{};
+    if (!GetData(value))
+        return corvix::Currency{};
+    return HoldsBcd() ? SlotBcd(value, Size()).ToCurrency() : SlotCurrency(value);
+}
+
+TBcd TFloatField::GetAsBCD() const
+{
+    QVariant value;
+    return GetData(value) ? SlotBcd(value, HoldsCurrency() ? 4 : Size()) : TBcd();
+}
+
+void TFloatField::SetAsBCD(const TBcd& value)
+{
+    if (HoldsCurrency()) {
+        SetAsCurrency(value.ToCurrency());
+        return;
+    }
+    if (!HoldsBcd()) {
+        SetAsFloat(value.ToDouble());
+        return;
+    }
+    const TBcd rounded = value.Rounded(Size());
+    CheckRange(rounded.ToDouble());
+    SetData(QVariant::fromValue(rounded));
 }
 
 void TFloatField::SetAsCurrency(corvix::Currency value)
 {
+    if (HoldsBcd()) {
+        SetAsBCD(TBcd::FromCurrency(value));
+        return;
+    }
     if (!HoldsCurrency()) {
         SetAsFloat(value.ToDouble());
         return;
@@ -855,6 +895,8 @@ QVariant TFloatField::GetAsVariant() const
     QVariant value;
     if (!GetData(value))
         return QVariant();
+    if (HoldsBcd())
+        return QVariant::fromValue(SlotBcd(value, Size()));
     return HoldsCurrency() ? QVariant::fromValue(SlotCurrency(value)) : QVariant(value.toDouble());
 }
 
@@ -871,6 +913,8 @@ void TFloatField::GetText(QString& text, bool displayText) const
     if (HoldsCurrency()) {
         const corvix::Currency amount = SlotCurrency(value);
         text = format.isEmpty() ? CurrToStr(amount) : FormatCurr(format, amount);
+    } else if (HoldsBcd() && format.isEmpty()) {
+        text = SlotBcd(value, Size()).ToString(GetFormatSettings().DecimalSeparator);
     } else {
         text = format.isEmpty() ? FloatToStrF(value.toDouble(), TFloatFormat::ffGeneral, precision_, 0)
                                 : FormatFloat(format, value.toDouble());
@@ -903,17 +947,15 @@ TBCDField::TBCDField(TComponent* owner) : TFloatField(owner)
 void TBCDField::CheckTypeSize(int size) const
 {
     if (size < 0 || size > 32)
-        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+        DatabaseError(DbMessage(dbmsg::SInvalidFieldSize));
 }
 
 void TBCDField::SetAsFloat(double value)
 {
-    if (HoldsCurrency()) {
-        TFloatField::SetAsFloat(value);
-        return;
-    }
-    const double scale = std::pow(10.0, Size());
-    TFloatField::SetAsFloat(std::round(value * scale) / scale);
+    if (HoldsBcd())
+        SetAsBCD(TBcd::FromDouble(value, Size()));
+    else
+        TFloatField::SetAsFloat(value);  // Currency rounded to the scale
 }
 
 TFMTBCDField::TFMTBCDField(TComponent* owner) : TBCDField(owner)
@@ -967,7 +1009,7 @@ void TBooleanField::SetAsString(const QString& value)
     else if (falseText_.startsWith(text, Qt::CaseInsensitive))
         SetAsBoolean(false);
     else
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidBoolValue).arg(value, DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidBoolValue, value, DisplayName()));
 }
 
 bool TBooleanField::GetAsBoolean() const
@@ -1018,7 +1060,7 @@ void TDateTimeField::SetAsString(const QString& value)
     }
     double number = 0;
     if (!ReadDateTime(value, DataType(), number))
-        throw EConvertError(QString::fromLatin1(dbmsg::SInvalidDateValue).arg(value, DisplayName()));
+        throw EConvertError(DbMessage(dbmsg::SInvalidDateValue, value, DisplayName()));
     SetAsDateTime(number);
 }
 
@@ -1030,6 +1072,8 @@ double TDateTimeField::GetAsDateTime() const
 
 void TDateTimeField::SetAsDateTime(double value)
 {
+    if (!IsValidDateTime(value))
+        throw EConvertError(DbMessage(dbmsg::SInvalidDateValue, QString::number(value, 'g', 17), DisplayName()));
     if (DataType() == ftDate)
         value = std::trunc(value);
     else if (DataType() == ftTime)
@@ -1096,7 +1140,7 @@ QVariant TBinaryField::GetAsVariant() const
 void TBinaryField::CheckTypeSize(int size) const
 {
     if (size < 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SInvalidFieldSize));
+        DatabaseError(DbMessage(dbmsg::SInvalidFieldSize));
 }
 
 TBytesField::TBytesField(TComponent* owner) : TBinaryField(owner)
@@ -1347,7 +1391,7 @@ TField* TFields::FieldByName(const QString& name) const
 {
     TField* field = FindField(name);
     if (!field)
-        DatabaseError(QString::fromLatin1(dbmsg::SFieldNotFound).arg(name), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SFieldNotFound, name), dataSet_);
     return field;
 }
 
@@ -1399,7 +1443,7 @@ TField* TFieldDef::CreateField(TComponent* owner, TObjectField* parentField, con
     const TFieldClass cls = dataSet ? dataSet->GetFieldClass(DataType) : DefaultFieldClasses[DataType];
     const QString name = fieldName.isEmpty() ? Name : fieldName;
     if (!cls)
-        DatabaseError(QString::fromLatin1(dbmsg::SUnknownFieldType).arg(name), dataSet);
+        DatabaseError(DbMessage(dbmsg::SUnknownFieldType, name), dataSet);
     TField* field = CreateFieldOfClass(cls, owner);
     try {
         field->SetFieldType(DataType);
@@ -1469,7 +1513,7 @@ TFieldDef* TFieldDefs::Add(const QString& name, TFieldType type, int size, bool 
     if (name.isEmpty())
         DatabaseError(QStringLiteral("Field name missing"), dataSet_);
     if (IndexOf(name) >= 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SDuplicateFieldName).arg(name), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SDuplicateFieldName, name), dataSet_);
     TFieldDef* def = AddFieldDef();
     def->Name = name;
     def->DataType = type;
@@ -1482,7 +1526,7 @@ TFieldDef* TFieldDefs::Find(const QString& name) const
 {
     const int index = IndexOf(name);
     if (index < 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SFieldNotFound).arg(name), dataSet_);
+        DatabaseError(DbMessage(dbmsg::SFieldNotFound, name), dataSet_);
     return Items(index);
 }
 
@@ -1551,7 +1595,18 @@ void TIndexDef::Assign(const TPersistent* source)
 TIndexDef* TIndexDefs::AddIndexDef()
 {
     items_.push_back(std::make_unique<TIndexDef>());
+    items_.back()->collection_ = this;
     return items_.back().get();
+}
+
+int TIndexDef::Index() const
+{
+    if (!collection_)
+        return -1;
+    for (int i = 0; i < collection_->Count(); ++i)
+        if (collection_->Items(i) == this)
+            return i;
+    return -1;
 }
 
 TIndexDef* TIndexDefs::Add(const QString& name, const QString& fields, TIndexOptions options)
@@ -1575,7 +1630,7 @@ TIndexDef* TIndexDefs::Find(const QString& name) const
 {
     const int index = IndexOf(name);
     if (index < 0)
-        DatabaseError(QString::fromLatin1(dbmsg::SIndexNotFound).arg(name));
+        DatabaseError(DbMessage(dbmsg::SIndexNotFound, name));
     return Items(index);
 }
 

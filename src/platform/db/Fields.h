@@ -3,6 +3,7 @@
 // Field classes: a TField reads and writes one column of the dataset's active record.
 
 #include "Component.h"
+#include "Bcd.h"
 #include "Currency.h"
 #include "DB.h"
 
@@ -436,12 +437,17 @@ public:
     void SetAsFloat(double value) override;
     corvix::Currency GetAsCurrency() const override;
     void SetAsCurrency(corvix::Currency value) override;
+    // The exact decimal value (zero when null); setting rounds it to the field's scale.
+    TBcd GetAsBCD() const;
+    void SetAsBCD(const TBcd& value);
     QVariant GetAsVariant() const override;
     void GetText(QString& text, bool displayText) const override;
 
 protected:
     // The value is a Currency rounded to the field's scale (see IsCurrencySlot).
     bool HoldsCurrency() const { return IsCurrencySlot(DataType(), Size()); }
+    // The value is an exact TBcd rounded to the field's scale (see IsBcdSlot).
+    bool HoldsBcd() const { return IsBcdSlot(DataType(), Size()); }
     void CheckRange(double value) const;
 
 private:
@@ -474,7 +480,7 @@ public:
 };
 
 // Fixed-point fields: the value is rounded to the field's scale (Size, decimals); up to 4
-// decimals it is an exact Currency, FMTBCD fields of a larger scale keep a double.
+// decimals it is an exact Currency, FMTBCD fields of a larger scale an exact TBcd.
 class TBCDField : public TFloatField {
     Q_OBJECT
     CORVIX_QCLASS
@@ -523,7 +529,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Date and time values are days since 1899-12-30 in a double; zero reads as null.
+// Date and time values are days since 1899-12-30 in a double (0 is midnight of that day).
 class TDateTimeField : public TField {
     Q_OBJECT
     CORVIX_QCLASS
@@ -860,6 +866,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+class TIndexDefs;
+
 class TIndexDef : public TPersistent {
     Q_GADGET
     CORVIX_CLASS
@@ -877,6 +885,13 @@ public:
     QString CaseInsFields;
     QString Expression;
     void Assign(const TPersistent* source) override;
+    TIndexDefs* Collection() const { return collection_; }
+    // The position in the collection; -1 outside one.
+    int Index() const;
+
+private:
+    friend class TIndexDefs;
+    TIndexDefs* collection_ = nullptr;
 };
 
 class TIndexDefs {

@@ -128,7 +128,7 @@ TParam* TParams::ParamByName(const QString& name) const
 {
     TParam* param = FindParam(name);
     if (!param)
-        DatabaseError(QString::fromLatin1(dbmsg::SParameterNotFound).arg(name));
+        DatabaseError(DbMessage(dbmsg::SParameterNotFound, name));
     return param;
 }
 

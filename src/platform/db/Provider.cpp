@@ -10,11 +10,6 @@ namespace corvix {
 
 namespace {
 
-QString Msg(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
 bool IsDataField(const TField* field)
 {
     return field->FieldKind() == fkData && !field->ParentField();
@@ -27,7 +22,7 @@ TDataSetProvider::TDataSetProvider(TComponent* owner) : TComponent(owner) {}
 TDataPacket TDataSetProvider::GetPacket()
 {
     if (!dataSet_)
-        DatabaseError(Msg(dbmsg::SNoDataSet), this);
+        DatabaseError(DbMessage(dbmsg::SNoDataSet), this);
     TDataSet* ds = dataSet_;
     const bool wasActive = ds->Active();
     if (!wasActive)
@@ -55,33 +50,28 @@ TDataPacket TDataSetProvider::GetPacket()
                                        TIndexOptions(ixPrimary | ixUnique), {}, {}};
     const TBookmark position = wasActive ? ds->Bookmark() : TBookmark();
     ds->DisableControls();
-    try {
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            TPacketRow row;
-            for (TField* field : fields) {
-                QVariant value;
-                row.Values << (field->GetData(value) ? value : QVariant());
-            }
-            packet.Rows.push_back(std::move(row));
-        }
-    } catch (...) {
+    auto restore = Finally([&] {
         ds->EnableControls();
         if (!wasActive)
             ds->Close();
-        throw;
+    });
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        TPacketRow row;
+        for (TField* field : fields) {
+            QVariant value;
+            row.Values << (field->GetData(value) ? value : QVariant());
+        }
+        packet.Rows.push_back(std::move(row));
     }
     if (wasActive && !position.isEmpty() && ds->BookmarkValid(position))
         ds->GotoBookmark(position);
-    ds->EnableControls();
-    if (!wasActive)
-        ds->Close();
     return packet;
 }
 
 int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors, QList<int>& applied)
 {
     if (!dataSet_)
-        DatabaseError(Msg(dbmsg::SNoDataSet), this);
+        DatabaseError(DbMessage(dbmsg::SNoDataSet), this);
     if (auto* support = dynamic_cast<IProviderSupport*>(dataSet_.data()); support && !resolveToDataSet_)
         return ApplySQL(support, delta, maxErrors, applied);
     if (!dataSet_->Active())
@@ -137,10 +127,10 @@ void TDataSetProvider::LocateRecord(const TDelta& delta, const TDeltaRecord& rec
         values << record.OldValues.value(i);
     }
     if (names.isEmpty())
-        DatabaseError(Msg(dbmsg::SRecordChanged), this);
+        DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
     const QVariant keys = values.size() == 1 ? values.first() : QVariant(values);
     if (!ds->Locate(names.join(QLatin1Char(';')), keys, {}))
-        DatabaseError(Msg(dbmsg::SRecordChanged), this);
+        DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
 }
 
 void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& record)
@@ -163,14 +153,14 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
     switch (record.Status) {
     case usInserted:
         if (options_ & (poReadOnly | poDisableInserts))
-            DatabaseError(Msg(dbmsg::SNoInserts), this);
+            DatabaseError(DbMessage(dbmsg::SNoInserts), this);
         ds->Append();
         assign(false);
         ds->Post();
         break;
     case usModified:
         if (options_ & (poReadOnly | poDisableEdits))
-            DatabaseError(Msg(dbmsg::SNoEdits), this);
+            DatabaseError(DbMessage(dbmsg::SNoEdits), this);
         LocateRecord(delta, record);
         ds->Edit();
         assign(true);
@@ -178,7 +168,7 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
         break;
     case usDeleted:
         if (options_ & (poReadOnly | poDisableDeletes))
-            DatabaseError(Msg(dbmsg::SNoDeletes), this);
+            DatabaseError(DbMessage(dbmsg::SNoDeletes), this);
         LocateRecord(delta, record);
         ds->Delete();
         break;
@@ -193,7 +183,7 @@ int TDataSetProvider::ApplySQL(IProviderSupport* support, const TDelta& delta, i
 {
     const QString table = support->PSGetTableName();
     if (table.isEmpty())
-        DatabaseError(Msg(dbmsg::SNoTableName), this);
+        DatabaseError(DbMessage(dbmsg::SNoTableName), this);
     const QList<TResolveField> fields = ResolveFields(support, delta);
     const bool ownTransaction = !support->PSInTransaction();
     if (ownTransaction)
@@ -263,7 +253,7 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
             }
         }
         if (terms.isEmpty())
-            DatabaseError(Msg(dbmsg::SRecordChanged), this);
+            DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
         return QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND "));
     };
 
@@ -271,7 +261,7 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
     switch (record.Status) {
     case usInserted: {
         if (options_ & (poReadOnly | poDisableInserts))
-            DatabaseError(Msg(dbmsg::SNoInserts), this);
+            DatabaseError(DbMessage(dbmsg::SNoInserts), this);
         QStringList names;
         for (int i = 0; i < fields.size(); ++i) {
             if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i).isNull())
@@ -288,7 +278,7 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
     }
     case usModified: {
         if (options_ & (poReadOnly | poDisableEdits))
-            DatabaseError(Msg(dbmsg::SNoEdits), this);
+            DatabaseError(DbMessage(dbmsg::SNoEdits), this);
         QStringList sets;
         for (int i = 0; i < fields.size(); ++i) {
             if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i) == record.OldValues.value(i))
@@ -303,7 +293,7 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
     }
     case usDeleted:
         if (options_ & (poReadOnly | poDisableDeletes))
-            DatabaseError(Msg(dbmsg::SNoDeletes), this);
+            DatabaseError(DbMessage(dbmsg::SNoDeletes), this);
         sql = QStringLiteral("DELETE FROM %1").arg(table);
         break;
     case usUnmodified:
@@ -312,9 +302,9 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
     sql += whereClause();
     const int rows = support->PSExecuteStatement(sql, params);
     if (rows == 0)
-        DatabaseError(Msg(dbmsg::SRecordChanged), this);
+        DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
     if (rows > 1)
-        DatabaseError(Msg(dbmsg::STooManyRecords), this);
+        DatabaseError(DbMessage(dbmsg::STooManyRecords), this);
 }
 
 }  // namespace corvix

@@ -5,6 +5,7 @@
 
 #include "Component.h"
 #include "DataPacket.h"
+#include "DataSet.h"
 
 #include <QPointer>
 #include <QStringList>

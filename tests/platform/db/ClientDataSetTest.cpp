@@ -3,9 +3,14 @@
 
 #include "db/DBClient.h"
 
+#include "Bcd.h"
+#include "Formats.h"
+
 #include <QDataStream>
 #include <QMetaEnum>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace corvix;
 using namespace corvix::test;
@@ -375,6 +380,113 @@ TEST(ClientDataSetPacketTest, FirstBinaryVersionReadsMoneyAsDoubles)
     const TDataPacket packet = ReadBinaryPacket(bytes);
     ASSERT_EQ(packet.Rows.size(), 1u);
     EXPECT_EQ(packet.Rows[0].Values[0], QVariant::fromValue(Currency::FromScaled(3000)));
+}
+
+TEST(ClientDataSetPacketTest, FixedPointOfManyDecimalsStaysExact)
+{
+    const QByteArray xml =
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"Rate\" fieldtype=\"fixedFMT\" "
+        "WIDTH=\"18\" DECIMALS=\"6\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW Rate=\"123456789012.123456\"/><ROW Rate=\"-0.0000015\"/><ROW Rate=\"123456789012.123455\"/>"
+        "</ROWDATA></DATAPACKET>";
+    TempFolder folder;
+    folder.Write(S("rates.xml"), xml);
+    TClientDataSet cds;
+    cds.LoadFromFile(folder.File(S("rates.xml")));
+    auto* rate = qobject_cast<TFloatField*>(cds.FieldByName(S("Rate")));
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->AsString(), S("123456789012.123456"));
+    EXPECT_EQ(rate->DisplayText(), S("123456789012.123456"));
+    {
+        TScopedFormatSettings italian(ItalianFormatSettings());
+        EXPECT_EQ(rate->DisplayText(), S("123456789012,123456"));
+    }
+    cds.Next();
+    EXPECT_EQ(rate->AsString(), S("-0.000002"));  // rounded half away from zero to the scale
+
+    // Sorted exactly, then written back and read again in both packet forms.
+    cds.SetIndexFieldNames(S("Rate"));
+    QStringList sorted;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        sorted << rate->AsString();
+    EXPECT_EQ(sorted, (QStringList{S("-0.000002"), S("123456789012.123455"), S("123456789012.123456")}));
+    EXPECT_TRUE(cds.XMLData().contains("Rate=\"123456789012.123456\""));
+    for (TDataPacketFormat format : {dfXML, dfBinary}) {
+        const QString file = folder.File(format == dfXML ? S("back.xml") : S("back.cds"));
+        cds.SaveToFile(file, format);
+        TClientDataSet target;
+        target.LoadFromFile(file);  // in the natural order
+        EXPECT_EQ(target.FieldByName(S("Rate"))->AsString(), S("123456789012.123456")) << format;
+        EXPECT_EQ(target.FieldByName(S("Rate"))->AsVariant().value<TBcd>().ToString(),
+                  S("123456789012.123456")) << format;
+    }
+
+    // Entered as text, the value is exact too.
+    cds.Edit();
+    rate->SetAsString(S("98765432109.8765432"));
+    EXPECT_EQ(rate->AsString(), S("98765432109.876543"));
+    cds.Cancel();
+}
+
+TEST(ClientDataSetPacketTest, PacketValuesOutsideWhatTheirFieldsHoldAreRefused)
+{
+    struct Case {
+        const char* type;
+        const char* value;
+    };
+    const Case outside[] = {{"i1", "200"}, {"i1", "-129"}, {"ui1", "256"}, {"i2", "70000"},
+                            {"ui2", "-1"}, {"i4", "3000000000"}, {"ui4", "4294967296"}};
+    for (const Case& c : outside) {
+        const QByteArray xml = QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" "
+                                          "fieldtype=\"") + c.type + "\"/></FIELDS><PARAMS/></METADATA>"
+                               "<ROWDATA><ROW A=\"" + c.value + "\"/></ROWDATA></DATAPACKET>";
+        const QString error = ErrorOf([&] { ReadXmlPacket(xml); });
+        EXPECT_TRUE(error.startsWith(S("EDatabaseError: Invalid data packet: ") + S(c.value) +
+                                     S(" is not a valid value for field 'A'. The allowed range is ")))
+            << c.type << " " << error.toStdString();
+    }
+    // The largest values of each type load; a long word keeps values past the int range.
+    const QByteArray fits = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i1\"/>"
+                            "<FIELD attrname=\"B\" fieldtype=\"ui4\"/></FIELDS><PARAMS/></METADATA>"
+                            "<ROWDATA><ROW A=\"127\" B=\"4294967295\"/></ROWDATA></DATAPACKET>";
+    TempFolder folder;
+    folder.Write(S("fits.xml"), fits);
+    TClientDataSet cds;
+    cds.LoadFromFile(folder.File(S("fits.xml")));
+    EXPECT_EQ(cds.FieldByName(S("A"))->AsInteger(), 127);
+    EXPECT_EQ(cds.FieldByName(S("B"))->AsString(), S("4294967295"));
+    cds.Edit();
+    cds.FieldByName(S("B"))->SetAsString(S("4000000000"));
+    EXPECT_EQ(cds.FieldByName(S("B"))->AsVariant(), QVariant::fromValue<qint64>(4000000000LL));
+    cds.Cancel();
+
+    // The binary packet refuses them as well, and dates outside years 1 to 9999.
+    const auto binary = [](TFieldType type, const QVariant& value) {
+        TDataPacket packet;
+        packet.Fields << TPacketField{S("A"), type};
+        packet.Rows.push_back(TPacketRow{{value}});
+        return WriteBinaryPacket(packet);
+    };
+    EXPECT_THROW(ReadBinaryPacket(binary(ftShortint, 200)), EDatabaseError);
+    EXPECT_THROW(ReadBinaryPacket(binary(ftSmallint, 70000)), EDatabaseError);
+    for (const double date : {std::nan(""), 1.0e15, -1.0e9})
+        EXPECT_THROW(ReadBinaryPacket(binary(ftDateTime, date)), EDatabaseError) << date;
+    EXPECT_EQ(ReadBinaryPacket(binary(ftDateTime, 0.0)).Rows[0].Values[0], QVariant(0.0));
+}
+
+TEST(ClientDataSetPacketTest, ChangeLogNamingARowAsItsOwnOriginalIsRefused)
+{
+    const QByteArray head = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+                            "</FIELDS><PARAMS CHANGE_LOG=\"";
+    const QByteArray rows = "\"/></METADATA><ROWDATA><ROW RowState=\"1\" A=\"1\"/><ROW RowState=\"8\" A=\"2\"/>"
+                            "</ROWDATA></DATAPACKET>";
+    for (const QByteArray& log : {QByteArray("2 2 8"), QByteArray("1 2 8")}) {
+        const QString error = ErrorOf([&] { ReadXmlPacket(head + log + rows); });
+        EXPECT_TRUE(error.contains(S("as the original of row"))) << error.toStdString();
+    }
+    const TDataPacket packet = ReadXmlPacket(head + "2 1 8" + rows);
+    EXPECT_EQ(packet.Rows[1].OriginalRow, 0);
+    EXPECT_EQ(ReadBinaryPacket(WriteBinaryPacket(packet)).Rows[1].OriginalRow, 0);
 }
 
 TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)

@@ -6,7 +6,10 @@
 #include "Streams.h"
 #include "db/Params.h"
 
+#include <QScopedValueRollback>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {
@@ -30,28 +33,7 @@ protected:
         ds.AddRow({1, QStringLiteral("Anna"), QStringLiteral("A")});
         ds.AddRow({2, QStringLiteral("Bruno"), QStringLiteral("B")});
         ds.AddRow({3, QStringLiteral("Carla"), QStringLiteral("C")});
-        auto hook = [this](TDataSetNotifyEvent& event, const char* name) {
-            event = [this, name](TDataSet*) { log << QString::fromLatin1(name); };
-        };
-        hook(ds.BeforeOpen, "BeforeOpen");
-        hook(ds.AfterOpen, "AfterOpen");
-        hook(ds.BeforeClose, "BeforeClose");
-        hook(ds.AfterClose, "AfterClose");
-        hook(ds.BeforeInsert, "BeforeInsert");
-        hook(ds.AfterInsert, "AfterInsert");
-        hook(ds.BeforeEdit, "BeforeEdit");
-        hook(ds.AfterEdit, "AfterEdit");
-        hook(ds.BeforePost, "BeforePost");
-        hook(ds.AfterPost, "AfterPost");
-        hook(ds.BeforeCancel, "BeforeCancel");
-        hook(ds.AfterCancel, "AfterCancel");
-        hook(ds.BeforeDelete, "BeforeDelete");
-        hook(ds.AfterDelete, "AfterDelete");
-        hook(ds.BeforeRefresh, "BeforeRefresh");
-        hook(ds.AfterRefresh, "AfterRefresh");
-        hook(ds.BeforeScroll, "BeforeScroll");
-        hook(ds.AfterScroll, "AfterScroll");
-        hook(ds.OnNewRecord, "OnNewRecord");
+        LogEvents(ds, log);
     }
 
     QString Name() const { return ds.FieldByName(QStringLiteral("Name"))->AsString(); }
@@ -62,145 +44,6 @@ protected:
 };
 
 }  // namespace
-
-TEST_F(DataSetTest, OpenNavigateAndClose)
-{
-    ds.Open();
-    EXPECT_EQ(log, (QStringList{"BeforeOpen", "AfterOpen", "AfterScroll"}));
-    EXPECT_EQ(ds.State(), dsBrowse);
-    EXPECT_EQ(ds.FieldCount(), 3);
-    EXPECT_TRUE(ds.DefaultFields());
-    EXPECT_TRUE(ds.Bof());
-    EXPECT_FALSE(ds.Eof());
-    EXPECT_EQ(Name(), "Anna");
-    EXPECT_EQ(ds.RecNo(), 1);
-
-    ds.Next();
-    EXPECT_EQ(Name(), "Bruno");
-    EXPECT_FALSE(ds.Bof());
-    EXPECT_EQ(ds.MoveBy(5), 1);
-    EXPECT_TRUE(ds.Eof());
-    EXPECT_EQ(Name(), "Carla");
-    EXPECT_EQ(ds.MoveBy(-5), -2);
-    EXPECT_TRUE(ds.Bof());
-    EXPECT_EQ(Name(), "Anna");
-    ds.Last();
-    EXPECT_TRUE(ds.Eof());
-    EXPECT_EQ(Name(), "Carla");
-    ds.Prior();
-    EXPECT_EQ(Name(), "Bruno");
-    ds.SetRecNo(1);
-    EXPECT_EQ(Name(), "Anna");
-
-    log.clear();
-    ds.Close();
-    EXPECT_EQ(log, (QStringList{"BeforeClose", "AfterClose"}));
-    EXPECT_EQ(ds.State(), dsInactive);
-    EXPECT_EQ(ds.FieldCount(), 0);  // default fields go with the cursor
-}
-
-TEST_F(DataSetTest, EmptyDataSet)
-{
-    ds.rows.clear();
-    ds.Open();
-    EXPECT_EQ(log, (QStringList{"BeforeOpen", "AfterOpen"}));
-    EXPECT_TRUE(ds.IsEmpty());
-    EXPECT_TRUE(ds.Bof());
-    EXPECT_TRUE(ds.Eof());
-    EXPECT_TRUE(F("Name")->IsNull());
-    EXPECT_THROW(ds.Delete(), EDatabaseError);
-    EXPECT_THROW(F("Name")->SetAsString(QStringLiteral("x")), EDatabaseError);  // not editing
-}
-
-TEST_F(DataSetTest, EditingEventOrder)
-{
-    struct Case {
-        const char* name;
-        std::function<void(TDataSet&)> action;
-        QStringList expected;
-    };
-    auto setName = [](TDataSet& d) { d.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Zed")); };
-    const std::vector<Case> cases = {
-        {"edit post", [&](TDataSet& d) { d.Edit(); setName(d); d.Post(); },
-         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}},
-        {"edit cancel", [&](TDataSet& d) { d.Edit(); setName(d); d.Cancel(); },
-         {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}},
-        {"insert post", [&](TDataSet& d) { d.Insert(); setName(d); d.Post(); },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"}},
-        {"append cancel", [&](TDataSet& d) { d.Append(); d.Cancel(); },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}},
-        {"modified edit posts on scroll", [&](TDataSet& d) { d.Edit(); setName(d); d.Next(); },
-         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-        {"unmodified edit cancels on scroll", [&](TDataSet& d) { d.Edit(); d.Next(); },
-         {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
-        {"delete", [&](TDataSet& d) { d.Delete(); },
-         {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
-        {"delete while inserting cancels", [&](TDataSet& d) { d.Insert(); d.Delete(); },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}},
-        {"refresh", [&](TDataSet& d) { d.Refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
-        {"next", [&](TDataSet& d) { d.Next(); }, {"BeforeScroll", "AfterScroll"}},
-        {"prior at first scrolls nowhere", [&](TDataSet& d) { d.Prior(); }, {"BeforeScroll"}},
-        {"first", [&](TDataSet& d) { d.First(); }, {"BeforeScroll", "AfterScroll"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ds.Close();
-        ds.Open();
-        log.clear();
-        c.action(ds);
-        EXPECT_EQ(log, c.expected);
-        EXPECT_EQ(ds.State(), dsBrowse);
-    }
-}
-
-TEST_F(DataSetTest, EditsReachTheRecords)
-{
-    ds.Open();
-    ds.Next();
-    ds.Edit();
-    F("Name")->SetAsString(QStringLiteral("Bea"));
-    EXPECT_TRUE(ds.Modified());
-    ds.Post();
-    EXPECT_EQ(ds.Column(1), (QStringList{"Anna", "Bea", "Carla"}));
-    EXPECT_EQ(Name(), "Bea");
-
-    ds.Edit();
-    F("Name")->SetAsString(QStringLiteral("Xx"));
-    ds.Cancel();
-    EXPECT_EQ(Name(), "Bea");
-
-    ds.Insert();  // before Bea
-    F("Id")->SetAsInteger(9);
-    F("Name")->SetAsString(QStringLiteral("Ivo"));
-    ds.Post();
-    EXPECT_EQ(ds.Column(1), (QStringList{"Anna", "Ivo", "Bea", "Carla"}));
-    EXPECT_EQ(Name(), "Ivo");
-
-    ds.Append();
-    F("Name")->SetAsString(QStringLiteral("Zoe"));
-    ds.Post();
-    EXPECT_EQ(ds.Column(1).last(), "Zoe");
-    EXPECT_EQ(Name(), "Zoe");
-
-    ds.First();
-    ds.Delete();
-    EXPECT_EQ(Name(), "Ivo");
-    ds.Last();
-    ds.Delete();
-    EXPECT_EQ(Name(), "Carla");  // the last record is deleted: the new last becomes current
-    EXPECT_EQ(ds.RecordCount(), 3);
-}
-
-TEST_F(DataSetTest, AppendAndInsertRecordWithValues)
-{
-    ds.Open();
-    ds.Next();
-    ds.InsertRecord({7, QStringLiteral("Ugo"), QStringLiteral("A")});
-    ds.AppendRecord({8, QStringLiteral("Vera"), QStringLiteral("B")});
-    EXPECT_EQ(ds.Column(1), (QStringList{"Anna", "Ugo", "Bruno", "Carla", "Vera"}));
-    EXPECT_EQ(Name(), "Vera");
-    EXPECT_EQ(ds.State(), dsBrowse);
-}
 
 TEST_F(DataSetTest, InsertBufferCarriesBookmarkOfCurrentRecord)
 {
@@ -225,94 +68,52 @@ TEST_F(DataSetTest, InsertBufferCarriesBookmarkOfCurrentRecord)
     EXPECT_EQ(ds.insertFlag, bfBOF);
 }
 
-TEST_F(DataSetTest, BeforeInsertMayAbortSilently)
+TEST_F(DataSetTest, StringsAreCutToFieldSize)
 {
-    ds.Open();
-    ds.BeforeInsert = [](TDataSet*) { Abort(); };
-    EXPECT_THROW(ds.Insert(), EAbort);
-    EXPECT_THROW(ds.Append(), EAbort);
-    EXPECT_EQ(ds.State(), dsBrowse);
-    EXPECT_EQ(ds.RecordCount(), 3);
-    EXPECT_EQ(Name(), "Anna");
-}
-
-TEST_F(DataSetTest, ReadOnlyDataSetRefusesChanges)
-{
-    ds.readOnly = true;
-    ds.Open();
-    EXPECT_THROW(ds.Edit(), EDatabaseError);
-    EXPECT_THROW(ds.Append(), EDatabaseError);
-    EXPECT_EQ(ds.State(), dsBrowse);
-}
-
-TEST_F(DataSetTest, RequiredFieldsAreCheckedAfterBeforePost)
-{
-    ds.defs[1].required = true;
-    ds.Open();
-    ds.Append();
-    F("Id")->SetAsInteger(4);
-    try {
-        ds.Post();
-        FAIL() << "posted without the required field";
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "Field 'Name' must have a value");
-    }
-    EXPECT_EQ(log.last(), "BeforePost");
-    EXPECT_EQ(ds.State(), dsInsert);
-    F("Name")->SetAsString(QStringLiteral("Dino"));
-    ds.Post();
-    EXPECT_EQ(ds.RecordCount(), 4);
-}
-
-TEST_F(DataSetTest, StringsAreCutToFieldSizeAndZeroDatesAreNull)
-{
-    ds.defs << MemFieldDef{QStringLiteral("Born"), ftDate} << MemFieldDef{QStringLiteral("Stamp"), ftDateTime};
-    ds.rows[0].values << 0.0 << 45000.5;
     ds.rows[1].values[1] = QStringLiteral("Bruno Maria Rossi");  // longer than the field
     ds.Open();
     ds.Next();
     EXPECT_EQ(Name(), "Bruno Mari");
     ds.First();
-    EXPECT_TRUE(F("Born")->IsNull());
-    EXPECT_TRUE(F("Born")->Value().isNull());
-    EXPECT_FALSE(F("Stamp")->IsNull());
-    EXPECT_DOUBLE_EQ(F("Stamp")->AsDateTime(), 45000.5);
     ds.Edit();
     F("Name")->SetAsString(QStringLiteral("Maximiliana Anna"));
     EXPECT_EQ(Name(), "Maximilian");
     F("Status")->SetValue(QStringLiteral("XYZ"));
     EXPECT_EQ(F("Status")->AsString(), "X");
-    F("Born")->SetAsDateTime(45000.75);  // a date field keeps the day only
-    EXPECT_DOUBLE_EQ(F("Born")->AsDateTime(), 45000.0);
-    F("Stamp")->SetAsDateTime(0);
-    EXPECT_TRUE(F("Stamp")->IsNull());
     ds.Post();
     EXPECT_EQ(ds.rows[0].values[1].toString(), "Maximilian");
 }
 
-TEST_F(DataSetTest, Bookmarks)
+TEST_F(DataSetTest, ZeroDateTimesAreValuesUnlessAskedToBeNull)
 {
+    ds.defs << MemFieldDef{QStringLiteral("Born"), ftDate} << MemFieldDef{QStringLiteral("Stamp"), ftDateTime}
+            << MemFieldDef{QStringLiteral("At"), ftTime};
+    ds.rows[0].values << 0.0 << 45000.5 << 0.5;
     ds.Open();
-    ds.Next();
-    const TBookmark bruno = ds.Bookmark();
-    ds.Last();
-    const TBookmark carla = ds.Bookmark();
-    EXPECT_EQ(ds.CompareBookmarks(bruno, carla), -1);
-    EXPECT_EQ(ds.CompareBookmarks(carla, bruno), 1);
-    EXPECT_EQ(ds.CompareBookmarks(bruno, bruno), 0);
-    log.clear();
-    ds.GotoBookmark(bruno);
-    EXPECT_EQ(Name(), "Bruno");
-    EXPECT_EQ(log, (QStringList{"BeforeScroll", "AfterScroll"}));
-    EXPECT_TRUE(ds.BookmarkValid(bruno));
-    ds.Delete();
-    EXPECT_FALSE(ds.BookmarkValid(bruno));
-    EXPECT_THROW(ds.GotoBookmark(bruno), EDatabaseError);
+    EXPECT_FALSE(F("Born")->IsNull());
+    EXPECT_EQ(F("Born")->AsString(), "1899-12-30");
+    EXPECT_DOUBLE_EQ(F("Stamp")->AsDateTime(), 45000.5);
+    ds.Edit();
+    F("Born")->SetAsDateTime(45000.75);  // a date field keeps the day only
+    EXPECT_DOUBLE_EQ(F("Born")->AsDateTime(), 45000.0);
+    F("At")->SetAsString(QStringLiteral("00:00"));
+    EXPECT_FALSE(F("At")->IsNull());  // midnight
+    EXPECT_EQ(F("At")->Value(), QVariant(0.0));
+    F("Stamp")->SetAsDateTime(0);
+    EXPECT_FALSE(F("Stamp")->IsNull());
+    ds.SetZeroDateTimeIsNull(true);  // as the object exposer reads them
+    EXPECT_TRUE(F("Stamp")->IsNull());
+    EXPECT_TRUE(F("At")->Value().isNull());
+    ds.SetZeroDateTimeIsNull(false);
 
-    ds.Append();
-    EXPECT_FALSE(ds.BookmarkAvailable());  // the new record has none yet
-    EXPECT_TRUE(ds.Bookmark().isEmpty());
-    ds.Cancel();
+    // Values outside years 1 to 9999 are refused where they enter.
+    const double outside[] = {std::nan(""), HUGE_VAL, 1.0e15, -693594.0, 2958466.0};
+    for (const double value : outside)
+        EXPECT_THROW(F("Stamp")->SetAsDateTime(value), EConvertError) << value;
+    F("Stamp")->SetAsDateTime(2958465.5);  // 9999-12-31 12:00
+    F("Stamp")->SetAsDateTime(-693593.5);  // 0001-01-01 12:00
+    ds.Post();
+    EXPECT_DOUBLE_EQ(ds.rows[0].values[4].toDouble(), -693593.5);
 }
 
 TEST_F(DataSetTest, LocateAndLookup)
@@ -444,114 +245,6 @@ TEST_F(DataSetTest, CalculatedAndLookupFields)
     EXPECT_EQ(ds.FieldCount(), 5);  // persistent fields stay
 }
 
-TEST_F(DataSetTest, DataLinksReceiveEvents)
-{
-    TDataSource source;
-    TLogLink link;
-    link.SetDataSource(&source);
-    source.SetDataSet(&ds);
-    QStringList sourceLog;
-    source.OnStateChange = [&](TDataSource* s) { sourceLog << QStringLiteral("state:%1").arg(s->State()); };
-    source.OnDataChange = [&](TDataSource*, TField* f) { sourceLog << QStringLiteral("data:%1").arg(f ? f->FieldName() : "-"); };
-
-    ds.Open();
-    EXPECT_EQ(link.log, (QStringList{"active:1"}));
-    EXPECT_EQ(sourceLog, (QStringList{"state:1", "data:-"}));
-    link.log.clear();
-    ds.Next();  // one buffer: the window moves by one record
-    EXPECT_EQ(link.log, (QStringList{"checkBrowse", "scrolled:1"}));
-    link.log.clear();
-    ds.Edit();
-    EXPECT_EQ(link.log, (QStringList{"checkBrowse", "editing:1", "record:-"}));
-    link.log.clear();
-    F("Name")->SetAsString(QStringLiteral("Bob"));
-    EXPECT_EQ(link.log, (QStringList{"record:Name"}));
-    link.log.clear();
-    ds.Post();
-    EXPECT_EQ(link.log, (QStringList{"updateData", "checkBrowse", "editing:0", "changed"}));
-    link.log.clear();
-    ds.Close();
-    EXPECT_EQ(link.log, (QStringList{"active:0"}));
-}
-
-TEST_F(DataSetTest, DisableControlsHoldsEventsBack)
-{
-    TDataSource source;
-    TLogLink link;
-    link.SetDataSource(&source);
-    source.SetDataSet(&ds);
-    ds.Open();
-    link.log.clear();
-    log.clear();
-    ds.DisableControls();
-    EXPECT_TRUE(ds.ControlsDisabled());
-    ds.Next();
-    ds.Next();
-    ds.Edit();
-    F("Name")->SetAsString(QStringLiteral("Cleo"));
-    ds.Post();
-    EXPECT_TRUE(link.log.isEmpty());
-    EXPECT_EQ(log.first(), "BeforeScroll");  // dataset events still fire
-    ds.EnableControls();
-    EXPECT_EQ(link.log, (QStringList{"changed"}));
-
-    link.log.clear();
-    ds.DisableControls();
-    ds.DisableControls();
-    ds.Edit();
-    ds.EnableControls();
-    EXPECT_TRUE(link.log.isEmpty());
-    ds.EnableControls();  // the state changed meanwhile: state first, then the enable event
-    EXPECT_EQ(link.log, (QStringList{"editing:1", "changed"}));
-    ds.Cancel();
-
-    link.log.clear();
-    ds.DisableControls();
-    ds.Close();
-    ds.EnableControls();
-    EXPECT_EQ(link.log, (QStringList{"active:0"}));
-}
-
-TEST_F(DataSetTest, MultiRecordLinkFollowsTheWindow)
-{
-    for (int i = 4; i <= 10; ++i)
-        ds.AddRow({i, QStringLiteral("P%1").arg(i), QStringLiteral("A")});
-    TDataSource source;
-    TLogLink grid;
-    grid.SetBufferCount(4);
-    grid.SetDataSource(&source);
-    source.SetDataSet(&ds);
-    ds.Open();
-    EXPECT_EQ(ds.BufferCount(), 4);
-    EXPECT_EQ(grid.RecordCount(), 4);
-    EXPECT_EQ(grid.ActiveRecord(), 0);
-    ds.MoveBy(3);
-    EXPECT_EQ(grid.ActiveRecord(), 3);
-    grid.log.clear();
-    ds.Next();  // the window moves down one record
-    EXPECT_EQ(grid.ActiveRecord(), 3);
-    EXPECT_EQ(grid.log, (QStringList{"checkBrowse", "scrolled:1"}));
-    EXPECT_EQ(Name(), "P5");
-    ds.Last();
-    EXPECT_EQ(grid.ActiveRecord(), 3);
-    EXPECT_EQ(Name(), "P10");
-    ds.MoveBy(-3);
-    EXPECT_EQ(grid.ActiveRecord(), 0);
-    EXPECT_EQ(Name(), "P7");
-    ds.Prior();
-    EXPECT_EQ(grid.ActiveRecord(), 0);
-    EXPECT_EQ(Name(), "P6");
-    // The rows the grid shows, read through the active record.
-    QStringList rows;
-    const int saved = grid.ActiveRecord();
-    for (int i = 0; i < grid.RecordCount(); ++i) {
-        grid.SetActiveRecord(i);
-        rows << Name();
-    }
-    grid.SetActiveRecord(saved);
-    EXPECT_EQ(rows, (QStringList{"P6", "P7", "P8", "P9"}));
-}
-
 TEST_F(DataSetTest, FieldDataLinkEditsThroughTheControl)
 {
     TDataSource source;
@@ -668,12 +361,12 @@ TEST(FieldTypesTest, OrdinalsAndDefaultClasses)
 TEST_F(DataSetTest, FieldClassHookAndUnknownTypes)
 {
     // A dataset-wide replacement of a field class is used by CreateFields.
-    const TFieldClass saved = DefaultFieldClasses[ftString];
-    DefaultFieldClasses[ftString] = &TWideStringField::staticMetaObject;
-    ds.Open();
-    EXPECT_EQ(F("Name")->ClassName(), "TWideStringField");
-    ds.Close();
-    DefaultFieldClasses[ftString] = saved;
+    {
+        QScopedValueRollback<TFieldClass> wide(DefaultFieldClasses[ftString], &TWideStringField::staticMetaObject);
+        ds.Open();
+        EXPECT_EQ(F("Name")->ClassName(), "TWideStringField");
+        ds.Close();
+    }
     ds.defs << MemFieldDef{QStringLiteral("Conn"), ftConnection};
     try {
         ds.Open();
@@ -980,4 +673,54 @@ TEST_F(DataSetTest, OnValidateSeesTheNewValueAndMayRefuseIt)
     EXPECT_EQ(seen, (QStringList{"Alba", ""}));
     EXPECT_EQ(Name(), "Alba");  // the refused value was not written
     ds.Cancel();
+}
+
+// Asks to hear of the freeing of components and records the class each one still has.
+class TFreeWatcher : public TComponent {
+public:
+    QStringList seen;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        if (operation != TOperation::opRemove)
+            return;
+        QString text = ClassNameOf(component->ClassType());
+        if (auto* field = qobject_cast<TField*>(component))
+            text += QLatin1Char(':') + field->FieldName();
+        if (qobject_cast<TDataSource*>(component))
+            text += QStringLiteral(":source");
+        seen << text;
+    }
+};
+
+TEST(ComponentLifetime, RemoveNotificationsComeWhileTheComponentIsWhole)
+{
+    TFreeWatcher watcher;
+    {
+        TComponent owner;
+        auto* owned = new TMemDataSet(&owner);
+        owned->defs = {{QStringLiteral("Id"), ftInteger}, {QStringLiteral("Name"), ftString, 10}};
+        owned->Open();  // fields owned by the dataset
+        auto* source = new TDataSource(&owner);
+        source->SetDataSet(owned);
+        watcher.FreeNotification(owned->FieldByName(QStringLiteral("Name")));
+        watcher.FreeNotification(source);
+        watcher.FreeNotification(owned);
+    }  // the owner frees them
+    EXPECT_EQ(watcher.seen, (QStringList{"TDataSource:source", "TMemDataSet",
+                                         "TStringField:Name"}));
+
+    // Freed directly, they still are at least of the class that others link to.
+    watcher.seen.clear();
+    TMemDataSet ds;
+    auto* field = new TIntegerField();
+    field->SetFieldName(QStringLiteral("Id"));
+    field->SetDataSet(&ds);
+    auto source = std::make_unique<TDataSource>();
+    watcher.FreeNotification(field);
+    watcher.FreeNotification(source.get());
+    delete field;
+    source.reset();
+    EXPECT_EQ(watcher.seen, (QStringList{"TField:Id", "TDataSource:source"}));
 }

@@ -1,0 +1,116 @@
+#include "Shell.h"
+
+#include "Files.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <optional>
+
+namespace corvix {
+
+namespace {
+
+// The special folders that have a counterpart here.
+std::optional<QStandardPaths::StandardLocation> LocationOf(int folderId)
+{
+    switch (folderId) {
+    case 0:   // desktop
+    case 16:  // desktop folder
+    case 25:  // common desktop
+        return QStandardPaths::DesktopLocation;
+    case 2:   // programs of the start menu
+    case 11:  // start menu
+    case 22:  // common start menu
+    case 23:  // common programs
+        return QStandardPaths::ApplicationsLocation;
+    case 5:  // documents
+        return QStandardPaths::DocumentsLocation;
+    case 20: return QStandardPaths::FontsLocation;
+    case 21: return QStandardPaths::TemplatesLocation;
+    case 26:  // roaming application data
+        return QStandardPaths::GenericConfigLocation;
+    case 28:  // local application data
+        return QStandardPaths::GenericDataLocation;
+    case 32:  // internet cache
+        return QStandardPaths::GenericCacheLocation;
+    case 46:  // common documents
+        return QStandardPaths::PublicShareLocation;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QString GetSpecialFolderPath(int folderId)
+{
+    const auto location = LocationOf(folderId);
+    return location ? QStandardPaths::writableLocation(*location) : QString();
+}
+
+bool IsExecutableFile(const QString& fileName)
+{
+    static const QStringList launchers = {
+        QStringLiteral("desktop"),  QStringLiteral("sh"),  QStringLiteral("bash"),
+        QStringLiteral("exe"),      QStringLiteral("msi"), QStringLiteral("bat"),
+        QStringLiteral("cmd"),      QStringLiteral("com"), QStringLiteral("jar"),
+        QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("py"),
+        QStringLiteral("pl")};
+    const QFileInfo info(ToNativePath(fileName));
+    if (info.isFile() && info.isExecutable())
+        return true;
+    return launchers.contains(info.suffix().toLower());
+}
+
+bool ShellOpenDocument(const QString& fileName)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ExpandFileName(fileName)));
+}
+
+int StartProcess(const QString& commandLine, const TProcessOptions& options,
+                 std::unique_ptr<QProcess>* process)
+{
+    QStringList arguments = QProcess::splitCommand(commandLine);
+    if (arguments.isEmpty())
+        return ProcessStartFailed;
+    const QString program = arguments.takeFirst();
+    const QString folder = options.Folder.isEmpty() ? QString() : ToNativePath(options.Folder);
+
+    const bool keep = options.KeepHandle && process;
+    if (!options.Wait && !keep) {
+        QProcess detached;
+        detached.setProgram(program);
+        detached.setArguments(arguments);
+        detached.setWorkingDirectory(folder);
+        if (!options.Show) {
+            detached.setStandardOutputFile(QProcess::nullDevice());
+            detached.setStandardErrorFile(QProcess::nullDevice());
+        }
+        return detached.startDetached() ? 0 : ProcessStartFailed;
+    }
+
+    auto running = std::make_unique<QProcess>();
+    running->setProgram(program);
+    running->setArguments(arguments);
+    running->setWorkingDirectory(folder);
+    running->setProcessChannelMode(options.Show ? QProcess::ForwardedChannels
+                                                : QProcess::SeparateChannels);
+    if (!options.Show) {
+        running->setStandardOutputFile(QProcess::nullDevice());
+        running->setStandardErrorFile(QProcess::nullDevice());
+    }
+    running->start(QIODevice::ReadOnly);
+    if (!running->waitForStarted(-1))
+        return ProcessStartFailed;
+    if (keep) {
+        *process = std::move(running);
+        return 0;
+    }
+    running->waitForFinished(-1);
+    return running->exitStatus() == QProcess::NormalExit ? running->exitCode() : ProcessCrashed;
+}
+
+}  // namespace corvix
