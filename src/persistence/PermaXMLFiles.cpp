@@ -7,6 +7,7 @@
 #include "StringList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -155,15 +156,24 @@ bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileNa
 
 bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectId, const QString& fileName)
 {
-    if (!FileExists(fileName))
-        return false;
+    // One open answers for the common case; the case-insensitive search only follows a miss.
+    QString existing = fileName;
+    QFile file(ToNativePath(existing));
+    if (OnCustomLoadXMLFile || !file.open(QIODevice::ReadOnly)) {
+        existing = ExistingFileName(fileName);
+        if (!FileExists(existing))
+            return false;
+        file.setFileName(ToNativePath(existing));
+    }
     try {
-        if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, fileName))
+        if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, existing))
             return true;
-        TBytesStream stream(ReadFileBytes(fileName));
+        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(existing, file.errorString()));
+        TBytesStream stream(file.readAll());
         ReadObjectInFormat(&stream, sfXML, object);
     } catch (const Exception& e) {
-        throw EInOutError(QStringLiteral("Errore nel caricamento del file \"%1\": %2").arg(fileName, e.Message()));
+        throw EInOutError(QStringLiteral("Errore nel caricamento del file \"%1\": %2").arg(existing, e.Message()));
     }
     return true;
 }
@@ -178,7 +188,7 @@ bool TXMLFilesAccessor::InternalReadPermaObject(TPermaObject* object, const QStr
                                                 const QString& objectId, int& objectUpdateCount)
 {
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
-    const bool read = ReadXMLFile(object, objectId, ExistingFileName(fileName));
+    const bool read = ReadXMLFile(object, objectId, fileName);
     objectUpdateCount = ParseObjectFileName(ExtractFileName(fileName)).UpdateCount;
     return read;
 }

@@ -227,12 +227,16 @@ TPermaXMLProcessor::TPermaXMLProcessor(TStream* stream) : reader_(stream) {}
 QChar TPermaXMLProcessor::ReadChar()
 {
     quint8 bytes[2];
-    reader_.Read(bytes, 2);
+    if (!reader_.ReadBuffered(bytes, 2))
+        reader_.Read(bytes, 2);
     return QChar(static_cast<char16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
 QChar TPermaXMLProcessor::PeekChar()
 {
+    quint8 bytes[2];
+    if (reader_.PeekBuffered(bytes, 2))
+        return QChar(static_cast<char16_t>(bytes[0] | (bytes[1] << 8)));
     const qint64 position = Position();
     const QChar c = ReadChar();
     SetPosition(position);

@@ -76,7 +76,7 @@ public:
     void SkipProcessingInstruction();
     qint64 Position() const { return reader_.Position(); }
     void SetPosition(qint64 value) { reader_.SetPosition(value); }
-    bool Eof() const { return reader_.Remaining() < 2; }
+    bool Eof() const { return !reader_.HasBuffered(2) && reader_.Remaining() < 2; }
     // Hands the unread bytes back to the stream.
     void Flush() { reader_.FlushBuffer(); }
 
