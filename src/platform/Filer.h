@@ -8,8 +8,6 @@
 #include "DateTime.h"
 #include "Streams.h"
 
-#include <cstring>
-
 #include <QString>
 #include <QStringList>
 
@@ -44,25 +42,6 @@ public:
 
     // Exactly count bytes, else EReadError "Stream read error".
     void Read(void* buffer, qint64 count);
-    // The next count bytes when the buffer holds them, without moving (character-wise readers
-    // look ahead this way without asking the stream); false otherwise.
-    bool PeekBuffered(void* buffer, qint64 count) const
-    {
-        if (bufEnd_ - bufPos_ < count)
-            return false;
-        std::memcpy(buffer, buffer_.constData() + bufPos_, static_cast<size_t>(count));
-        return true;
-    }
-    // As PeekBuffered, moving past the bytes.
-    bool ReadBuffered(void* buffer, qint64 count)
-    {
-        if (!PeekBuffered(buffer, count))
-            return false;
-        bufPos_ += count;
-        return true;
-    }
-    // Whether the buffer holds at least count unread bytes.
-    bool HasBuffered(qint64 count) const { return bufEnd_ - bufPos_ >= count; }
     // As Read, after checking that count bytes remain: a length read from the stream never
     // allocates more than the stream holds.
     QByteArray ReadBytes(qint64 count);
