@@ -164,7 +164,8 @@ int main(int argc, char** argv)
     });
     std::fprintf(stderr, "%lld %lld\n", static_cast<long long>(loaded), static_cast<long long>(walked));
 
-    std::printf("%d objects of %d attributes (%lld files)\n", kObjects, kAttributes, static_cast<long long>(names.size()));
+    std::printf("%d objects of %d attributes (%lld files)\n", kObjects, kAttributes,
+                static_cast<long long>(names.size()));
     Report("store", store, storeFloor);
     Report("load", load, loadFloor);
     return 0;

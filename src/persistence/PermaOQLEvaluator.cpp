@@ -1,10 +1,10 @@
 #include "PermaOQLEvaluator.h"
 
 #include "AsciiText.h"
-#include "db/Params.h"
 #include "PermaContainers.h"
 #include "PermaElements.h"
 #include "PermaUtils.h"
+#include "db/Params.h"
 
 #include <QMultiHash>
 
@@ -27,14 +27,15 @@ bool IsNumber(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
-bool IsInteger(const QVariant& v) { return IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float; }
+bool IsInteger(const QVariant& v)
+{
+    return IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+}
 
 // A text that reads wholly as a number becomes that number when compared with one.
 QVariant AsNumber(const QVariant& v)
@@ -198,11 +199,14 @@ bool IsNullTest(TPermaOQLExpression* right, bool& negated)
         factor = notFactor->Factor();
     }
     auto* constant = dynamic_cast<TPermaOQLConstant*>(factor);
-    return constant && Literal(constant->Value()).isNull() && !constant->Value().startsWith(u'"')
-           && !constant->Value().startsWith(u'\'');
+    return constant && Literal(constant->Value()).isNull() && !constant->Value().startsWith(u'"') &&
+           !constant->Value().startsWith(u'\'');
 }
 
-QString ReferenceKey(const QString& className, const QString& id) { return className.toUpper() + u'\n' + id; }
+QString ReferenceKey(const QString& className, const QString& id)
+{
+    return className.toUpper() + u'\n' + id;
+}
 
 }  // namespace
 
@@ -338,7 +342,8 @@ QVariant TPermaOQLEvaluator::Path(TPermaOQLPath* path, TPermaObject* self)
             }
         }
         if (!attribute)
-            throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(name, object->ClassName()));
+            throw EPermaError(
+                QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(name, object->ClassName()));
         if (dynamic_cast<TPermaContainer*>(attribute))
             NotEvaluable(QStringLiteral("percorso %1 attraverso il contenitore %2").arg(path->GetText(), name));
         auto* reference = dynamic_cast<TPermaReference*>(attribute);
@@ -379,7 +384,9 @@ bool TPermaOQLEvaluator::Like(const QString& text, const QString& pattern)
     if (found == likePatterns_.constEnd()) {
         QString expression;
         for (QChar c : pattern)
-            expression += c == u'%' ? QStringLiteral(".*") : c == u'_' ? QStringLiteral(".") : QRegularExpression::escape(QString(c));
+            expression += c == u'%'   ? QStringLiteral(".*")
+                          : c == u'_' ? QStringLiteral(".")
+                                      : QRegularExpression::escape(QString(c));
         found = likePatterns_.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(expression),
                                                                  QRegularExpression::DotMatchesEverythingOption));
     }
@@ -410,7 +417,8 @@ TPermaOQLEvaluator::TSubqueryIndex& TPermaOQLEvaluator::SubqueryIndex(TPermaOQLS
                                                 "essere un reference.")
                                      .arg(usingPath->GetText()));
         if (reference && reference->HasReference())
-            index->ByReference.insert(ReferenceKey(reference->ObjectClassName(), reference->ObjectId()), candidate.Get());
+            index->ByReference.insert(ReferenceKey(reference->ObjectClassName(), reference->ObjectId()),
+                                      candidate.Get());
     }
     return *index;
 }

@@ -46,11 +46,20 @@ TXMLFilesAccessor* TPermaXMLConnector::Accessor()
     return accessor;
 }
 
-TClass TPermaXMLConnector::ConnectionDefClass() { return &TPermaXMLConnectionDef::staticMetaObject; }
+TClass TPermaXMLConnector::ConnectionDefClass()
+{
+    return &TPermaXMLConnectionDef::staticMetaObject;
+}
 
-std::unique_ptr<TPermaBroker> TPermaXMLConnector::CreateBroker() { return std::make_unique<TPermaXMLBroker>(this); }
+std::unique_ptr<TPermaBroker> TPermaXMLConnector::CreateBroker()
+{
+    return std::make_unique<TPermaXMLBroker>(this);
+}
 
-QString TPermaXMLConnector::GetDatabaseName() { return Accessor()->RootFolder(); }
+QString TPermaXMLConnector::GetDatabaseName()
+{
+    return Accessor()->RootFolder();
+}
 
 void TPermaXMLConnector::InternalBuildDatabase(TPermaScheme*)
 {
@@ -61,7 +70,10 @@ void TPermaXMLConnector::InternalBuildDatabase(TPermaScheme*)
         throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
 }
 
-std::unique_ptr<TPermaQuery> TPermaXMLConnector::InternalCreateQuery() { return std::make_unique<TPermaXMLQuery>(this); }
+std::unique_ptr<TPermaQuery> TPermaXMLConnector::InternalCreateQuery()
+{
+    return std::make_unique<TPermaXMLQuery>(this);
+}
 
 // --- TPermaXMLResolver ---------------------------------------------------------------------
 
@@ -100,7 +112,8 @@ void TPermaXMLResolver::DoRetrieveMap(TPermaObject* object, const QString& objec
 {
     int updateCount = 1;
     // Reading finds a missing file itself, so the file is not located first.
-    info->Success = IsForeignStorage(object) || Accessor()->ReadPermaObject(object, storageName_, objectId, updateCount);
+    info->Success =
+        IsForeignStorage(object) || Accessor()->ReadPermaObject(object, storageName_, objectId, updateCount);
     info->Conflict = !info->Success;
     if (info->Success && map == object->Metadata()->StorageMaps()->RootMap())
         Broker()->SetObjectUpdateCount(object, updateCount);
@@ -139,7 +152,10 @@ std::unique_ptr<TPermaCatalog> TPermaXMLBroker::CreateCatalog(TPermaScheme* sche
     return std::make_unique<TPermaXMLCatalog>(scheme, this);
 }
 
-TClass TPermaXMLBroker::CatalogClass() const { return &TPermaXMLCatalog::staticMetaObject; }
+TClass TPermaXMLBroker::CatalogClass() const
+{
+    return &TPermaXMLCatalog::staticMetaObject;
+}
 
 TPermaCustomResolver* TPermaXMLBroker::GetResolver(TPermaAttributeMap* map)
 {
@@ -253,7 +269,7 @@ std::unique_ptr<TPermaRelationalTranslator> TPermaXMLQuery::CreateTranslator()
 }
 
 std::unique_ptr<TPermaObjectReferenceList> TPermaXMLQuery::ListObjects(const TStrings* storageNames,
-                                                                      const TStrings* classNames)
+                                                                       const TStrings* classNames)
 {
     TXMLFilesAccessor* accessor = XMLConnector()->Accessor();
     accessor->Open();
@@ -344,7 +360,10 @@ void TPermaXMLQuery::Sort(TPermaOQLEvaluator& evaluator)
     }
 }
 
-int TPermaXMLQuery::InternalGetObjectCount() { return objectReferenceList_ ? objectReferenceList_->Count() : 0; }
+int TPermaXMLQuery::InternalGetObjectCount()
+{
+    return objectReferenceList_ ? objectReferenceList_->Count() : 0;
+}
 
 TObject* TPermaXMLQuery::InternalGetObjects(int index)
 {
@@ -459,7 +478,10 @@ void TPermaXMLCatalog::InitTableMetadatas(TPermaTableMetadatas* tableMetadatas)
 
 // --- TPermaXMLConnectionDef ----------------------------------------------------------------
 
-TClass TPermaXMLConnectionDef::ConnectorClass() const { return &TPermaXMLConnector::staticMetaObject; }
+TClass TPermaXMLConnectionDef::ConnectorClass() const
+{
+    return &TPermaXMLConnector::staticMetaObject;
+}
 
 bool TPermaXMLConnectionDef::Edit()
 {

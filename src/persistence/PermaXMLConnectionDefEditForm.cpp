@@ -15,14 +15,14 @@
 
 namespace corvix {
 
-TPermaXMLConnectionDefEditForm::TSelectFolder TPermaXMLConnectionDefEditForm::SelectFolder =
-    [](const QString& caption, QString& folder) {
-        const QString chosen = QFileDialog::getExistingDirectory(nullptr, caption, folder);
-        if (chosen.isEmpty())
-            return false;
-        folder = chosen;
-        return true;
-    };
+TPermaXMLConnectionDefEditForm::TSelectFolder TPermaXMLConnectionDefEditForm::SelectFolder = [](const QString& caption,
+                                                                                                QString& folder) {
+    const QString chosen = QFileDialog::getExistingDirectory(nullptr, caption, folder);
+    if (chosen.isEmpty())
+        return false;
+    folder = chosen;
+    return true;
+};
 
 TPermaXMLConnectionDefEditForm::TPermaXMLConnectionDefEditForm(QWidget* parent) : QDialog(parent)
 {

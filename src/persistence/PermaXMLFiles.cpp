@@ -18,12 +18,21 @@ namespace {
 
 const QByteArray XmlDeclaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
-bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
 
 // The folded form under which a folder's case index keeps a name.
-QString FoldedName(const QString& name) { return name.toCaseFolded(); }
+QString FoldedName(const QString& name)
+{
+    return name.toCaseFolded();
+}
 
-QDateTime FolderModified(const QString& folder) { return QFileInfo(ToNativePath(folder)).lastModified(); }
+QDateTime FolderModified(const QString& folder)
+{
+    return QFileInfo(ToNativePath(folder)).lastModified();
+}
 
 }  // namespace
 
@@ -48,7 +57,10 @@ TXMLObjectFileName ParseObjectFileName(const QString& fileName)
 
 TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner) : TCustomConnection(owner) {}
 
-QString TXMLFilesAccessor::RootFolder() const { return IncludeTrailingPathDelimiter(rootFolder_); }
+QString TXMLFilesAccessor::RootFolder() const
+{
+    return IncludeTrailingPathDelimiter(rootFolder_);
+}
 
 void TXMLFilesAccessor::SetRootFolder(const QString& value)
 {
@@ -58,12 +70,15 @@ void TXMLFilesAccessor::SetRootFolder(const QString& value)
     folderIndexes_.clear();
 }
 
-void TXMLFilesAccessor::DoConnect() { connected_ = DirectoryExists(RootFolder()); }
+void TXMLFilesAccessor::DoConnect()
+{
+    connected_ = DirectoryExists(RootFolder());
+}
 
 void TXMLFilesAccessor::CheckStorageName(const QString& storageName)
 {
-    const bool absolute = (!storageName.isEmpty() && IsSeparator(storageName.front()))
-                          || (storageName.size() > 1 && storageName.at(1) == u':');
+    const bool absolute = (!storageName.isEmpty() && IsSeparator(storageName.front())) ||
+                          (storageName.size() > 1 && storageName.at(1) == u':');
     bool upward = false;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= storageName.size(); ++i) {
@@ -73,16 +88,16 @@ void TXMLFilesAccessor::CheckStorageName(const QString& storageName)
         start = i + 1;
     }
     if (absolute || upward || storageName.contains(QChar(0)))
-        throw EPermaError(QStringLiteral("Nome di archivio non valido: '%1' esce dalla cartella del repository")
-                              .arg(storageName));
+        throw EPermaError(
+            QStringLiteral("Nome di archivio non valido: '%1' esce dalla cartella del repository").arg(storageName));
 }
 
 QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
                                              const QString& objectId)
 {
     CheckStorageName(storageName);
-    if (std::any_of(objectId.begin(), objectId.end(), [](QChar c) { return IsSeparator(c) || c.isNull(); })
-        || std::any_of(objectClassName.begin(), objectClassName.end(), IsSeparator))
+    if (std::any_of(objectId.begin(), objectId.end(), [](QChar c) { return IsSeparator(c) || c.isNull(); }) ||
+        std::any_of(objectClassName.begin(), objectClassName.end(), IsSeparator))
         throw EPermaError(QStringLiteral("Id non valido per l'oggetto %1('%2'): il nome del file uscirebbe "
                                          "dalla cartella %3")
                               .arg(objectClassName, objectId, storageName));
@@ -259,16 +274,14 @@ bool TXMLFilesAccessor::InternalDeletePermaObject(TPermaObject* object, const QS
     return true;
 }
 
-void TXMLFilesAccessor::AppendFolderFiles(TStringList* fileList, const QString& folder,
-                                          const QString& filterWildCard)
+void TXMLFilesAccessor::AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard)
 {
     const QString mask = filterWildCard.isEmpty() ? QStringLiteral("*.xml") : filterWildCard;
     for (const QString& name : FindFiles(folder, mask))
         fileList->Add(name);
 }
 
-void TXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* storageNames,
-                                     const QString& filterWildCard)
+void TXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard)
 {
     fileList->Clear();
     for (int i = 0; i < storageNames->Count(); ++i) {

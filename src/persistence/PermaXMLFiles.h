@@ -4,8 +4,8 @@
 // stored object named "<class>.<Id>.1.xml", holding the XML declaration line, a line break and
 // the object's XML form, all UTF-8 without byte-order mark.
 
-#include "db/CustomConnection.h"
 #include "PermaObject.h"
+#include "db/CustomConnection.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -28,11 +28,9 @@ using TXMLFileFormat = TXMLFilesEnums::TXMLFileFormat;
 using enum TXMLFilesEnums::TXMLFileFormat;
 
 // The application's own reader of an object file; true means the object is loaded.
-using TXMLFileOpenEvent =
-    std::function<bool(TPermaObject* object, const QString& objectId, const QString& fileName)>;
+using TXMLFileOpenEvent = std::function<bool(TPermaObject* object, const QString& objectId, const QString& fileName)>;
 // May change the storage name under which an object of a class and Id is kept.
-using TPermaXMLStorageInfo =
-    std::function<void(const QString& className, const QString& id, QString& storageName)>;
+using TPermaXMLStorageInfo = std::function<void(const QString& className, const QString& id, QString& storageName)>;
 
 // The parts of an object file name: class name, Id and update count.
 struct TXMLObjectFileName {
@@ -91,10 +89,9 @@ protected:
     void DoConnect() override;
     void DoDisconnect() override { connected_ = false; }
 
-    virtual bool InternalReadPermaObject(TPermaObject* object, const QString& storageName,
-                                         const QString& objectId, int& objectUpdateCount);
-    virtual bool InternalWritePermaObject(TPermaObject* object, const QString& storageName,
-                                          int& objectUpdateCount);
+    virtual bool InternalReadPermaObject(TPermaObject* object, const QString& storageName, const QString& objectId,
+                                         int& objectUpdateCount);
+    virtual bool InternalWritePermaObject(TPermaObject* object, const QString& storageName, int& objectUpdateCount);
     virtual bool InternalLocatePermaObject(const QString& storageName, const QString& objectClassName,
                                            const QString& objectId);
     virtual bool InternalDeletePermaObject(TPermaObject* object, const QString& storageName);
@@ -103,6 +100,7 @@ protected:
     void EnsureStorageFolder(const QString& storageName);
     // The matching file names of one folder, appended.
     void AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard);
+
 private:
     bool ReadXMLFile(TPermaObject* object, const QString& objectId, const QString& fileName);
     bool WriteXMLFile(TPermaObject* object, const QString& fileName);

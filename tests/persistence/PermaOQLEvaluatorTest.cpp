@@ -152,8 +152,9 @@ TEST_F(PermaOQLEvaluatorTest, PathsThroughElementsAndExists)
     EXPECT_TRUE(ErrorOf([&] { select("Friends.Name = 1"); }).startsWith("EPermaOQLError: Condizione non valutabile"));
 
     TPermaOQLCommand command;
-    command.SetText("SELECT * FROM TTestPerson WHERE EXISTS(SELECT * FROM TTestMaster WHERE Part.Name LIKE "
-                    "\"%B\" USING Leader)");
+    command.SetText(
+        "SELECT * FROM TTestPerson WHERE EXISTS(SELECT * FROM TTestMaster WHERE Part.Name LIKE "
+        "\"%B\" USING Leader)");
     int listings = 0;
     TPermaOQLEvaluator evaluator(&command, nullptr, [&](TPermaOQLSubquery* subquery) {
         ++listings;

@@ -187,8 +187,7 @@ TEST_F(PermaXMLBrokerTest, QueriesListFilterAndSort)
     any->Open();
     EXPECT_EQ(any->ObjectCount(), 5);  // X is listed, but looked for in its class's folder
     EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE Age > 25"), (QStringList{"A", "B.X"}));
-    EXPECT_EQ(Ids("SELECT * FROM ANY TTestPerson WHERE (Age > 25) AND (Name LIKE \"%a\")"),
-              (QStringList{"A", "E"}));
+    EXPECT_EQ(Ids("SELECT * FROM ANY TTestPerson WHERE (Age > 25) AND (Name LIKE \"%a\")"), (QStringList{"A", "E"}));
     EXPECT_EQ(Ids("SELECT * FROM TTestPerson ORDER BY Age DESC"), (QStringList{"B.X", "A", "C"}));
     EXPECT_EQ(Ids("SELECT * FROM TTestPerson ORDER BY Name"), (QStringList{"A", "B.X", "C"}));
     // A condition on an inherited attribute lists the subclass's own folder.
@@ -244,8 +243,7 @@ TEST_F(PermaXMLBrokerTest, ExistsLooksForObjectsThatReferToTheObject)
     master->SetId("M");
     master->_Leader->ReferenceObject("TTestPerson", "B");
     master->Store();
-    EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE EXISTS(SELECT * FROM TTestMaster USING Leader)"),
-              QStringList{"B"});
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE EXISTS(SELECT * FROM TTestMaster USING Leader)"), QStringList{"B"});
     EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE NOT (EXISTS(SELECT * FROM TTestMaster USING Leader))"),
               QStringList{"A"});
 }
@@ -361,7 +359,9 @@ TEST_F(PermaXMLBrokerTest, EditDialogLoadsAndSavesTheDefinition)
 
     test::Override<TPermaXMLConnectionDefEditForm::TSelectFolder> chooser(
         [] { return TPermaXMLConnectionDefEditForm::SelectFolder; },
-        [](const TPermaXMLConnectionDefEditForm::TSelectFolder& f) { TPermaXMLConnectionDefEditForm::SelectFolder = f; },
+        [](const TPermaXMLConnectionDefEditForm::TSelectFolder& f) {
+            TPermaXMLConnectionDefEditForm::SelectFolder = f;
+        },
         [](const QString& caption, QString& chosen) {
             EXPECT_EQ(caption, "XML data root directory");
             EXPECT_EQ(chosen, "/data/dict");

@@ -104,12 +104,9 @@ TEST_F(PermaXMLFilesTest, FileNamesParseIntoClassIdAndUpdateCount)
         const char* id;
         int count;
     } cases[] = {
-        {"TDictModule.A.1.xml", "TDictModule", "A", 1},
-        {"TDictModule.A.B.1.xml", "TDictModule", "A.B", 1},
-        {"TDictModule.A.xml", "TDictModule", "A", 0},
-        {"TDictModule.A.7.xml", "TDictModule", "A", 7},
-        {"TDictModule..1.xml", "TDictModule", "", 1},
-        {"NoDot", "", "", 0},
+        {"TDictModule.A.1.xml", "TDictModule", "A", 1}, {"TDictModule.A.B.1.xml", "TDictModule", "A.B", 1},
+        {"TDictModule.A.xml", "TDictModule", "A", 0},   {"TDictModule.A.7.xml", "TDictModule", "A", 7},
+        {"TDictModule..1.xml", "TDictModule", "", 1},   {"NoDot", "", "", 0},
     };
     for (const auto& c : cases) {
         const TXMLObjectFileName parsed = ParseObjectFileName(QString::fromUtf8(c.name));
@@ -209,10 +206,9 @@ TEST_F(PermaXMLFilesTest, NamesThatLeaveTheirFolderAreRefusedBeforeAnyFileIsTouc
         const char* storage;
         const char* redirect;
     } cases[] = {
-        {"../x", "Persons", ""},   {"a\\b", "Persons", ""},      {"/etc/x", "Persons", ""},
-        {"A", "../Persons", ""},   {"A", "..\\Persons", ""},     {"A", "/tmp/Persons", ""},
-        {"A", "C:\\Persons", ""},  {"A", "M1\\..\\..\\x", ""},   {"A", "Persons", "..\\Out"},
-        {"A", "Persons", "/abs"},
+        {"../x", "Persons", ""},     {"a\\b", "Persons", ""},   {"/etc/x", "Persons", ""}, {"A", "../Persons", ""},
+        {"A", "..\\Persons", ""},    {"A", "/tmp/Persons", ""}, {"A", "C:\\Persons", ""},  {"A", "M1\\..\\..\\x", ""},
+        {"A", "Persons", "..\\Out"}, {"A", "Persons", "/abs"},
     };
     for (const auto& c : cases) {
         const QString redirect = QString::fromUtf8(c.redirect);
@@ -221,10 +217,12 @@ TEST_F(PermaXMLFilesTest, NamesThatLeaveTheirFolderAreRefusedBeforeAnyFileIsTouc
                 storage = redirect;
         };
         TPermaHolder<TTestPerson> person = Person(QString::fromUtf8(c.id));
-        const QString error = ErrorOf([&] { files.WritePermaObject(person.Get(), QString::fromUtf8(c.storage), count); });
+        const QString error =
+            ErrorOf([&] { files.WritePermaObject(person.Get(), QString::fromUtf8(c.storage), count); });
         EXPECT_TRUE(error.startsWith("EPermaError: ")) << c.id << " " << c.storage << " " << error.toStdString();
-        EXPECT_TRUE(ErrorOf([&] { files.LocatePermaObject(QString::fromUtf8(c.storage), "TTestPerson", person->Id()); })
-                        .startsWith("EPermaError: "));
+        EXPECT_TRUE(ErrorOf([&] {
+                        files.LocatePermaObject(QString::fromUtf8(c.storage), "TTestPerson", person->Id());
+                    }).startsWith("EPermaError: "));
     }
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"root"});
     EXPECT_TRUE(QDir(folder.File("root")).isEmpty());
@@ -285,9 +283,11 @@ TEST_F(PermaXMLFilesTest, AFailedWriteLeavesTheRepositoryAsItWas)
         GTEST_SKIP() << "the file system cannot refuse a write here";
     int count = 0;
     person->_Name->SetValue("new");
-    EXPECT_TRUE(ErrorOf([&] { accessor.WritePermaObject(person.Get(), "Persons", count); }).startsWith("EFCreateError"));
+    EXPECT_TRUE(
+        ErrorOf([&] { accessor.WritePermaObject(person.Get(), "Persons", count); }).startsWith("EFCreateError"));
     person->SetId("B");
-    EXPECT_TRUE(ErrorOf([&] { accessor.WritePermaObject(person.Get(), "Persons", count); }).startsWith("EFCreateError"));
+    EXPECT_TRUE(
+        ErrorOf([&] { accessor.WritePermaObject(person.Get(), "Persons", count); }).startsWith("EFCreateError"));
     EXPECT_EQ(Files(), QStringList{"TTestPerson.A.1.xml"});
     EXPECT_EQ(folder.Read("Persons/TTestPerson.A.1.xml"), before);
 }
@@ -298,8 +298,8 @@ TEST_F(PermaXMLFilesTest, BrokenFilesRaiseTheLoadingError)
     TPermaHolder<TTestPerson> person = Person("");
     int count = 0;
     const QString error = ErrorOf([&] { accessor.ReadPermaObject(person.Get(), "Persons", "A", count); });
-    EXPECT_TRUE(error.startsWith("EInOutError: Errore nel caricamento del file \"" + folder.Path()
-                                 + "/Persons\\TTestPerson.A.1.xml\": "))
+    EXPECT_TRUE(error.startsWith("EInOutError: Errore nel caricamento del file \"" + folder.Path() +
+                                 "/Persons\\TTestPerson.A.1.xml\": "))
         << error.toStdString();
 
     // The application's own reader goes first; its failure is reported the same way.
@@ -350,9 +350,8 @@ TEST_F(PermaXMLFilesTest, RedirectsAndExtraFolders)
     EXPECT_TRUE(files.LocatePermaObject("Persons", "TTestPerson", "M1-A"));
     folder.Write("M2/Persons/TTestPerson.C.1.xml", "x");
     folder.Write("M1/Others/TTestPerson.D.1.xml", "x");
-    EXPECT_EQ(Listed(files, {"Persons", "Others"}),
-              (QStringList{"TTestPerson.B.1.xml", "TTestPerson.M1-A.1.xml", "TTestPerson.D.1.xml",
-                           "TTestPerson.C.1.xml"}));
+    EXPECT_EQ(Listed(files, {"Persons", "Others"}), (QStringList{"TTestPerson.B.1.xml", "TTestPerson.M1-A.1.xml",
+                                                                 "TTestPerson.D.1.xml", "TTestPerson.C.1.xml"}));
 }
 
 }  // namespace
