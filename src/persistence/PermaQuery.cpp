@@ -1,15 +1,11 @@
 #include "PermaQuery.h"
 
+#include "PermaObject.h"
+#include "PermaOQL.h"
+#include "Reflection.h"
+#include "db/Params.h"
+
 namespace corvix {
-
-namespace {
-
-[[noreturn]] void NotBuilt()
-{
-    throw EAbstractError(QStringLiteral("Abstract Error"));
-}
-
-}  // namespace
 
 // TPermaQuery
 
@@ -37,19 +33,107 @@ void TPermaQuery::SetActive(bool value)
     else
         Close();
 }
-int TPermaQuery::GetObjectCount() { NotBuilt(); }
-TObject* TPermaQuery::GetObjects(int) { NotBuilt(); }
-void TPermaQuery::ApplyChanges() { NotBuilt(); }
-bool TPermaQuery::HasChangedObject() { NotBuilt(); }
-bool TPermaQuery::HasObject(TObject*) { NotBuilt(); }
-void TPermaQuery::GetObjectList(QList<TPermaObject*>&) { NotBuilt(); }
+int TPermaQuery::GetObjectCount()
+{
+    const int count = InternalGetObjectCount();
+    return maxCount_ != 0 && maxCount_ < count ? maxCount_ : count;
+}
+
+TObject* TPermaQuery::GetObjects(int index)
+{
+    TObject* object = InternalGetObjects(index);
+    if (!object)
+        throw EPermaAccessError(QStringLiteral("Errore nel recupero dell'oggetto %1('%2'): \"%3\"")
+                                    .arg(ObjectClassName(), InternalGetObjectReferenceId(index),
+                                         QStringLiteral("Oggetto non disponibile!")));
+    return object;
+}
+
+template <class Visit>
+bool TPermaQuery::AnyLoadedObject(Visit visit)
+{
+    const int count = GetObjectCount();
+    for (int i = 0; i < count; ++i)
+        if (IsObjectLoaded(i) && visit(GetObjects(i)))
+            return true;
+    return false;
+}
+
+void TPermaQuery::ApplyChanges()
+{
+    AnyLoadedObject([](TObject* object) {
+        if (auto* permaObject = dynamic_cast<TPermaObject*>(object))
+            permaObject->Store(caFail);
+        return false;
+    });
+}
+
+bool TPermaQuery::HasChangedObject()
+{
+    return AnyLoadedObject([](TObject* object) {
+        auto* permaObject = dynamic_cast<TPermaObject*>(object);
+        return permaObject && permaObject->IsChanged();
+    });
+}
+
+bool TPermaQuery::HasObject(TObject* object)
+{
+    return AnyLoadedObject([object](TObject* loaded) { return loaded == object; });
+}
+
+void TPermaQuery::GetObjectList(QList<TPermaObject*>& list)
+{
+    const int count = GetObjectCount();
+    for (int i = 0; i < count; ++i) {
+        auto* object = dynamic_cast<TPermaObject*>(GetObjects(i));
+        if (!object)
+            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+        list.append(object);
+    }
+}
+
 QString TPermaQuery::InternalGetObjectReferenceId(int index)
 {
     return QStringLiteral("Query.Object[%1]").arg(index);
 }
-TPermaObjectClass TPermaQuery::GetObjectClass() const { NotBuilt(); }
-QString TPermaQuery::GetObjectClassName() const { NotBuilt(); }
-void TPermaQuery::InternalFetchParams(TParams*) { NotBuilt(); }
+
+TPermaObjectClass TPermaQuery::GetObjectClass() const
+{
+    return FindClass(ObjectClassName());
+}
+
+QString TPermaQuery::GetObjectClassName() const
+{
+    TPermaQueryCommand command;
+    command.SetText(command_);
+    return command.ResultClassName();
+}
+
+namespace {
+
+// Every parameter node below the node, depth-first.
+void CollectParams(TPermaOQLObject* node, TParams* params)
+{
+    for (int i = 0; i < node->ObjectCount(); ++i) {
+        TPermaOQLObject* child = node->Objects(i);
+        if (auto* param = dynamic_cast<TPermaOQLParam*>(child)) {
+            if (!params->FindParam(param->ParamName()))
+                params->CreateParam(ftUnknown, param->ParamName(), ptInput);
+        }
+        CollectParams(child, params);
+    }
+}
+
+}  // namespace
+
+void TPermaQuery::InternalFetchParams(TParams* params)
+{
+    if (!params)
+        return;
+    TPermaQueryCommand command;
+    command.SetText(command_);
+    CollectParams(&command, params);
+}
 
 // TPermaObjectReferenceList
 

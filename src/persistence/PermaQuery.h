@@ -81,6 +81,10 @@ protected:
     virtual void CommandChanged() {}
 
 private:
+    // Visits each loaded object of the result until visit answers true.
+    template <class Visit>
+    bool AnyLoadedObject(Visit visit);
+
     QString command_;
     TPermaConnector* connector_;
     int maxCount_ = 0;

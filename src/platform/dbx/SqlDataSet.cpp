@@ -393,7 +393,7 @@ int TCustomSQLDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b)
 void TCustomSQLDataSet::InternalGotoBookmark(const TBookmark& bookmark)
 {
     if (!BookmarkValid(bookmark))
-        DatabaseError(QString::fromLatin1(dbmsg::SBookmarkNotFound), this);
+        DatabaseError(DbMessage(dbmsg::SBookmarkNotFound), this);
     cursor_ = BookmarkId(bookmark);
 }
 

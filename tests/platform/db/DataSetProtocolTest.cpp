@@ -1,9 +1,11 @@
 // The dataset protocol (event order, cursor, bookmarks, data links) tried on every dataset
 // class: each class gets the same people and must answer every test alike.
 #include "MemDataSet.h"
+#include "TestDatabase.h"
 #include "TestUtils.h"
 
 #include "db/DBClient.h"
+#include "dbx/SimpleDataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +30,14 @@ std::vector<QVariantList> People()
             {3, QStringLiteral("Carla"), QStringLiteral("C")}};
 }
 
-// How each dataset class is given its records and shows them.
+// How each dataset class is given its records and shows them (one per test, kept while the
+// dataset lives).
 template <class T>
 struct DataSetKind;
 
 template <>
 struct DataSetKind<TMemDataSet> {
-    static void Make(TMemDataSet& ds, const std::vector<QVariantList>& rows, bool nameRequired, TempFolder&)
+    void Make(TMemDataSet& ds, const std::vector<QVariantList>& rows, bool nameRequired)
     {
         ds.defs = {{QStringLiteral("Id"), ftInteger},
                    {QStringLiteral("Name"), ftString, 10, nameRequired},
@@ -43,15 +46,23 @@ struct DataSetKind<TMemDataSet> {
         for (const QVariantList& row : rows)
             ds.AddRow(row);
     }
-    static QStringList Names(const TMemDataSet& ds) { return ds.Column(1); }
-    static void SetReadOnly(TMemDataSet& ds) { ds.readOnly = true; }
+    QStringList Names(const TMemDataSet& ds) const { return ds.Column(1); }
+    void SetReadOnly(TMemDataSet& ds) { ds.readOnly = true; }
 };
 
-// A client dataset opens its packet file (changes go straight into the records).
+// The records of a client dataset as its packet holds them (changes go straight into them).
+QStringList PacketNames(const TClientDataSet& ds)
+{
+    QStringList names;
+    for (const TPacketRow& row : ds.GetPacket().Rows)
+        names << row.Values.value(1).toString();
+    return names;
+}
+
+// A client dataset opens its packet file.
 template <>
 struct DataSetKind<TClientDataSet> {
-    static void Make(TClientDataSet& ds, const std::vector<QVariantList>& rows, bool nameRequired,
-                     TempFolder& folder)
+    void Make(TClientDataSet& ds, const std::vector<QVariantList>& rows, bool nameRequired)
     {
         TDataPacket packet;
         packet.Fields << TPacketField{QStringLiteral("Id"), ftInteger}
@@ -64,14 +75,36 @@ struct DataSetKind<TClientDataSet> {
         ds.SetFileName(folder.File(QStringLiteral("people.xml")));
         ds.SetLogChanges(false);
     }
-    static QStringList Names(const TClientDataSet& ds)
+    QStringList Names(const TClientDataSet& ds) const { return PacketNames(ds); }
+    void SetReadOnly(TClientDataSet& ds) { ds.SetReadOnly(true); }
+
+    TempFolder folder;
+};
+
+// A simple dataset reads the rows of a table of a Firebird database.
+template <>
+struct DataSetKind<TSimpleDataSet> {
+    DataSetKind()
     {
-        QStringList names;
-        for (const TPacketRow& row : ds.GetPacket().Rows)
-            names << row.Values.value(1).toString();
-        return names;
+        db.Exec({"CREATE TABLE PEOPLE (ID INTEGER, NAME VARCHAR(10), STATUS CHAR(1))",
+                 "CREATE TABLE PEOPLE_NAMED (ID INTEGER, NAME VARCHAR(10) NOT NULL, STATUS CHAR(1))"});
     }
-    static void SetReadOnly(TClientDataSet& ds) { ds.SetReadOnly(true); }
+    void Make(TSimpleDataSet& ds, const std::vector<QVariantList>& rows, bool nameRequired)
+    {
+        const QString table = nameRequired ? QStringLiteral("PEOPLE_NAMED") : QStringLiteral("PEOPLE");
+        db.Exec({QStringLiteral("DELETE FROM %1").arg(table)});
+        for (const QVariantList& row : rows)
+            db.Exec({QStringLiteral("INSERT INTO %1 VALUES (%2, '%3', '%4')")
+                         .arg(table, row[0].toString(), row[1].toString(), row[2].toString())});
+        ds.SetConnection(&db.Connection());
+        ds.SetCommandText(QStringLiteral("SELECT ID \"Id\", NAME \"Name\", STATUS \"Status\" FROM %1 ORDER BY ID")
+                              .arg(table));
+        ds.SetLogChanges(false);
+    }
+    QStringList Names(const TSimpleDataSet& ds) const { return PacketNames(ds); }
+    void SetReadOnly(TSimpleDataSet& ds) { ds.SetReadOnly(true); }
+
+    TestDatabase db;
 };
 
 // The people, closed; the log records every dataset event by name.
@@ -87,19 +120,19 @@ protected:
 
     void Remake(const std::vector<QVariantList>& rows, bool nameRequired = false)
     {
-        DataSetKind<T>::Make(ds, rows, nameRequired, folder);
+        kind.Make(ds, rows, nameRequired);
     }
-    QStringList Names() const { return DataSetKind<T>::Names(ds); }
-    void SetReadOnly() { DataSetKind<T>::SetReadOnly(ds); }
+    QStringList Names() const { return kind.Names(ds); }
+    void SetReadOnly() { kind.SetReadOnly(ds); }
     QString Name() const { return ds.FieldByName(QStringLiteral("Name"))->AsString(); }
     TField* F(const char* name) const { return ds.FieldByName(QString::fromLatin1(name)); }
 
     QStringList log;  // declared first: the dataset logs while it closes on destruction
-    TempFolder folder;
+    DataSetKind<T> kind;
     T ds;
 };
 
-using DataSetClasses = ::testing::Types<TMemDataSet, TClientDataSet>;
+using DataSetClasses = ::testing::Types<TMemDataSet, TClientDataSet, TSimpleDataSet>;
 TYPED_TEST_SUITE(DataSetProtocolTest, DataSetClasses);
 
 }  // namespace
