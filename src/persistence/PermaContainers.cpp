@@ -83,10 +83,8 @@ int TPermaContainer::AddReference(const QString& objectClassName, const QString&
 {
     if (isExmbedded())
         throw EPermaError(
-            QStringLiteral("Operazione (%s) non supportata per l'attributo %s('%s'). Ragione: %s."),
-            nullptr,
-            {QStringLiteral("AddReference"), ClassName(), Name(),
-             QStringLiteral("StorageKind = skEmbedded")});
+            QStringLiteral("Operazione (%s) non supportata per l'attributo %s('%s'). Ragione: %s."), nullptr,
+            {QStringLiteral("AddReference"), ClassName(), Name(), QStringLiteral("StorageKind = skEmbedded")});
     if (!ClassInheritsFrom(GetPermaObjectClass(objectClassName), RequiredClass()))
         InvalidClassError(objectClassName);
     TPermaObject* owner = Owner();
@@ -161,8 +159,7 @@ void TPermaContainer::Clear()
 {
     TPermaObject* owner = Owner();
     // An owner being torn down has no count left to hold.
-    const auto keep =
-        TPermaHolder<TPermaObject>::Share(owner && owner->RefCount() > 0 ? owner : nullptr);
+    const auto keep = TPermaHolder<TPermaObject>::Share(owner && owner->RefCount() > 0 ? owner : nullptr);
     if (owner)
         owner->DoBeforeContentChange(this, ctClear, -1, nullptr);
     InternalClear();
@@ -294,8 +291,7 @@ void TPermaContainer::ValidateObject(TPermaObject* object)
 {
     TPermaComplex::ValidateObject(object);
     if (!object)
-        throw EPermaError(QStringLiteral("Oggetto non assegnato nell'attributo %1('%2')")
-                              .arg(ClassName(), Name()));
+        throw EPermaError(QStringLiteral("Oggetto non assegnato nell'attributo %1('%2')").arg(ClassName(), Name()));
 }
 
 bool TPermaContainer::AttachObject(TPermaObject* object)
@@ -412,9 +408,8 @@ TPermaObject* TPermaParts::InternalGetItems(int index)
     if (IsEmbeddedList())
         return ItemAt(Objects(), index);
     TPermaObjectReference* reference = References()->RefItems(index);
-    TPermaObject* object = reference->HasInstance()
-                               ? reference->Instance()
-                               : reference->Dereference(Connector(), true, false);
+    TPermaObject* object =
+        reference->HasInstance() ? reference->Instance() : reference->Dereference(Connector(), true, false);
     if (object && !object->Owner())
         Adopt(object);
     return object;
@@ -483,8 +478,7 @@ int TPermaParts::InternalIndexOf(TPermaObject* object)
 
 int TPermaParts::InternalIndexOfInstance(TPermaObject* instance)
 {
-    return IsEmbeddedList() ? Objects()->IndexOf(instance)
-                            : References()->IndexOfInstance(instance);
+    return IsEmbeddedList() ? Objects()->IndexOf(instance) : References()->IndexOfInstance(instance);
 }
 
 void TPermaParts::DestroyObject(int index)
@@ -540,11 +534,11 @@ void TPermaParts::ValidateObject(TPermaObject* object)
 {
     TPermaContainer::ValidateObject(object);
     if (isExmbedded() && object->IsPersistent())
-        throw EPermaValidationError(QStringLiteral("Oggetto persistente %s('%s') non permesso."),
-                                    nullptr, {object->ClassName(), object->Id()});
+        throw EPermaValidationError(QStringLiteral("Oggetto persistente %s('%s') non permesso."), nullptr,
+                                    {object->ClassName(), object->Id()});
     if (object == Owner())
-        throw EPermaError(QStringLiteral("Ricorsione del proprietario dell'oggetto %s('%s')"),
-                          nullptr, {object->ClassName(), object->Id()});
+        throw EPermaError(QStringLiteral("Ricorsione del proprietario dell'oggetto %s('%s')"), nullptr,
+                          {object->ClassName(), object->Id()});
 }
 
 void TPermaParts::WriteValue(TPermaWriter* writer)
@@ -574,8 +568,7 @@ TPermaReferences::~TPermaReferences() = default;
 TPermaObjectReferenceList* TPermaReferences::List() const
 {
     if (!list_)
-        list_ = std::make_unique<TPermaObjectReferenceList>(true, Connector(),
-                                                            const_cast<TPermaReferences*>(this));
+        list_ = std::make_unique<TPermaObjectReferenceList>(true, Connector(), const_cast<TPermaReferences*>(this));
     return list_.get();
 }
 

@@ -14,20 +14,17 @@ TPermaObject* AsPermaObject(TPermaAbstractObject* object)
 }
 
 // The stored object of that class and Id on the connector (one count for the caller), or null.
-TPermaObject* RetrieveStored(TPermaObjectClass objectClass, const QString& objectId,
-                             TPermaConnector* connector,
+TPermaObject* RetrieveStored(TPermaObjectClass objectClass, const QString& objectId, TPermaConnector* connector,
                              TPermaAbstractObjectData* objectData = nullptr)
 {
-    return AsPermaObject(
-        PermaObjectInfo(objectClass).Retrieve(objectId, false, false, connector, objectData));
+    return AsPermaObject(PermaObjectInfo(objectClass).Retrieve(objectId, false, false, connector, objectData));
 }
 
 }  // namespace
 
 // TPermaObjectReference
 
-TPermaObjectReference::TPermaObjectReference(TPermaObject* instance, bool ownsInstance,
-                                             TPermaComplex* owner)
+TPermaObjectReference::TPermaObjectReference(TPermaObject* instance, bool ownsInstance, TPermaComplex* owner)
     : owner_(owner)
 {
     ReplaceInstance(instance, ownsInstance);
@@ -39,8 +36,8 @@ TPermaObjectReference::~TPermaObjectReference()
     ReleaseInstance();
 }
 
-std::unique_ptr<TPermaObjectReference> TPermaObjectReference::Clone(
-    const TPermaObjectReference* source, bool ownsInstance, TPermaComplex* owner)
+std::unique_ptr<TPermaObjectReference> TPermaObjectReference::Clone(const TPermaObjectReference* source,
+                                                                    bool ownsInstance, TPermaComplex* owner)
 {
     auto clone = std::make_unique<TPermaObjectReference>(nullptr, false, owner);
     clone->Assign(source);
@@ -172,8 +169,7 @@ void TPermaObjectReference::ReferenceObject(const QString& objectClassName, cons
 void TPermaObjectReference::ReferenceObject(TPermaObjectClass objectClass, const QString& objectId,
                                             std::unique_ptr<TPermaAbstractObjectData> objectData)
 {
-    ReferenceObject(objectClass ? ClassNameOf(objectClass) : QString(), objectId,
-                    std::move(objectData));
+    ReferenceObject(objectClass ? ClassNameOf(objectClass) : QString(), objectId, std::move(objectData));
 }
 
 bool TPermaObjectReference::Equals(const QString& objectClassName, const QString& objectId) const
@@ -202,8 +198,7 @@ TPermaObject* TPermaObjectReference::RetrieveInstance(TPermaConnector* connector
     return RetrieveStored(ObjectClass(), objectId_, connector, objectData_.get());
 }
 
-TPermaObject* TPermaObjectReference::Dereference(TPermaConnector* connector, bool ownsInstance,
-                                                 bool)
+TPermaObject* TPermaObjectReference::Dereference(TPermaConnector* connector, bool ownsInstance, bool)
 {
     if (instance_)
         return instance_;
@@ -308,9 +303,8 @@ QString TPermaComplex::RequiredClassName() const
 void TPermaComplex::InvalidClassError(const QString& objectClassName) const
 {
     throw EPermaValidationError(
-        QStringLiteral(
-            "Oggetto della classe %s non valido nell'attributo %s('%s'). Richiesta classe %s"),
-        nullptr, {objectClassName, ClassName(), Name(), RequiredClassName()});
+        QStringLiteral("Oggetto della classe %s non valido nell'attributo %s('%s'). Richiesta classe %s"), nullptr,
+        {objectClassName, ClassName(), Name(), RequiredClassName()});
 }
 
 void TPermaComplex::ValidateObject(TPermaObject* object)
@@ -321,8 +315,8 @@ void TPermaComplex::ValidateObject(TPermaObject* object)
         InvalidClassError(object->ClassName());
     if (Owner() && object->Connector() != Connector())
         throw EPermaValidationError(
-            QStringLiteral("Connettore non valido per l'oggetto %s('%s') nell'attributo %s('%s')"),
-            nullptr, {object->ClassName(), object->Id(), ClassName(), Name()});
+            QStringLiteral("Connettore non valido per l'oggetto %s('%s') nell'attributo %s('%s')"), nullptr,
+            {object->ClassName(), object->Id(), ClassName(), Name()});
 }
 
 // TPermaElement
@@ -362,8 +356,8 @@ TPermaObject* TPermaElement::ReadBlobObject(TStream* stream)
         return nullptr;
     TPermaConnector* connector = Connector();
     // The XML form is read as the UTF-8 text it is written in.
-    return static_cast<TPermaObject*>(ReadObjectInFormat(
-        stream, connector->BlobStreamFormat(), nullptr, static_cast<TComponent*>(connector)));
+    return static_cast<TPermaObject*>(
+        ReadObjectInFormat(stream, connector->BlobStreamFormat(), nullptr, static_cast<TComponent*>(connector)));
 }
 
 void TPermaElement::LoadObjectFromStream(TStream* stream)
@@ -428,12 +422,11 @@ void TPermaPart::ValidateObject(TPermaObject* object)
     if (!object)
         return;
     if (Metadata() && Metadata()->StorageKind() == skEmbedded && object->IsPersistent())
-        throw EPermaValidationError(QStringLiteral("Oggetto persistente %s('%s') non permesso."),
-                                    nullptr, {object->ClassName(), object->Id()});
+        throw EPermaValidationError(QStringLiteral("Oggetto persistente %s('%s') non permesso."), nullptr,
+                                    {object->ClassName(), object->Id()});
     if (object == Owner())
-        throw EPermaValidationError(
-            QStringLiteral("Ricorsione del proprietario dell'oggetto %s('%s')"), nullptr,
-            {object->ClassName(), object->Id()});
+        throw EPermaValidationError(QStringLiteral("Ricorsione del proprietario dell'oggetto %s('%s')"), nullptr,
+                                    {object->ClassName(), object->Id()});
 }
 
 bool TPermaPart::GetIsChanged() const
@@ -488,8 +481,8 @@ void TPermaPart::WriteValue(TPermaWriter* writer)
 void TPermaPart::ReadValue(TPermaReader* reader)
 {
     reader->ReadIdent();
-    TPermaHolder<TPermaObject> object(static_cast<TPermaObject*>(
-        reader->ReadObject(nullptr, static_cast<TComponent*>(Connector()))));
+    TPermaHolder<TPermaObject> object(
+        static_cast<TPermaObject*>(reader->ReadObject(nullptr, static_cast<TComponent*>(Connector()))));
     SetValue(object.Get());
     object.Release();
 }
@@ -501,8 +494,7 @@ TPermaReference::~TPermaReference() = default;
 TPermaObjectReference* TPermaReference::ObjectReference() const
 {
     if (!objectReference_)
-        objectReference_ = std::make_unique<TPermaObjectReference>(
-            nullptr, true, const_cast<TPermaReference*>(this));
+        objectReference_ = std::make_unique<TPermaObjectReference>(nullptr, true, const_cast<TPermaReference*>(this));
     return objectReference_.get();
 }
 
@@ -572,8 +564,7 @@ void TPermaReference::ReferenceObject(const QString& objectClassName, const QStr
 {
     if (ObjectReference()->Equals(objectClassName, objectId))
         return;
-    ReferenceObject(objectClassName.isEmpty() ? nullptr : GetPermaObjectClass(objectClassName),
-                    objectId);
+    ReferenceObject(objectClassName.isEmpty() ? nullptr : GetPermaObjectClass(objectClassName), objectId);
 }
 
 TPermaObject* TPermaReference::GetValue() const

@@ -52,23 +52,22 @@ public:
     QStringList ContentChanges;
 
 protected:
-    void BeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
-                             int index, TPermaObject* object) override
+    void BeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                             TPermaObject* object) override
     {
         Record(QStringLiteral("Before"), container, changeType, index, object);
     }
-    void AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
-                            int index, TPermaObject* object) override
+    void AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                            TPermaObject* object) override
     {
         Record(QStringLiteral("After"), container, changeType, index, object);
     }
 
 private:
-    void Record(const QString& when, TPermaContainer* container, TPermaContentChangeType changeType,
-                int index, TPermaObject* object)
+    void Record(const QString& when, TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                TPermaObject* object)
     {
-        static const char* const names[] = {"ctAdd", "ctAddRef", "ctRemove", "ctReplace",
-                                            "ctClear"};
+        static const char* const names[] = {"ctAdd", "ctAddRef", "ctRemove", "ctReplace", "ctClear"};
         ContentChanges << QStringLiteral("%1 %2 %3 %4 %5")
                               .arg(when, container->Name(), QLatin1String(names[changeType]))
                               .arg(index)
@@ -90,8 +89,7 @@ public:
 };
 
 inline TPermaAttributeMetadata* AddObjectAttribute(TPermaClassMetadata* cls, const QString& name,
-                                                   TPermaAttributeType type,
-                                                   const QString& objectClassName,
+                                                   TPermaAttributeType type, const QString& objectClassName,
                                                    TPermaStorageKind storageKind = skEmbedded)
 {
     TPermaAttributeMetadata* attribute = AddTestAttribute(cls, name, type);
@@ -119,23 +117,20 @@ inline void RegisterComplexTestModel()
         const QString person = QStringLiteral("TTestPerson");
         AddObjectAttribute(master, QStringLiteral("Part"), atPart, QStringLiteral("TTestDetail"));
         AddObjectAttribute(master, QStringLiteral("Leader"), atReference, person);
-        AddObjectAttribute(master, QStringLiteral("Details"), atParts,
-                           QStringLiteral("TTestDetail"));
+        AddObjectAttribute(master, QStringLiteral("Details"), atParts, QStringLiteral("TTestDetail"));
         AddObjectAttribute(master, QStringLiteral("Members"), atParts, person, skExternal);
         AddObjectAttribute(master, QStringLiteral("Virtuals"), atParts, person, skVirtual);
         AddObjectAttribute(master, QStringLiteral("Friends"), atReferences, person, skExternal);
         TPermaClassMetadata* team = classes->Add();
         team->SetName(QStringLiteral("TTestTeam"));
-        AddObjectAttribute(team, QStringLiteral("Chief"), atReference, person)
-            ->SetDefaultValue(QStringLiteral("BOSS"));
+        AddObjectAttribute(team, QStringLiteral("Chief"), atReference, person)->SetDefaultValue(QStringLiteral("BOSS"));
         return true;
     }();
     (void)done;
 }
 
 // A TTestPerson with that Id and name, stored on the connector (one count for the caller).
-inline TPermaHolder<TTestPerson> StoredPerson(TPermaConnector* connector, const QString& id,
-                                              const QString& name = {})
+inline TPermaHolder<TTestPerson> StoredPerson(TPermaConnector* connector, const QString& id, const QString& name = {})
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(connector);
     person->SetId(id);

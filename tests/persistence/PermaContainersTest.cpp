@@ -43,10 +43,7 @@ protected:
         return detail.Release();
     }
     // A TTestPerson stored and no longer in memory.
-    void StoreAway(const QString& id, const QString& name = {})
-    {
-        StoredPerson(Connector(), id, name);
-    }
+    void StoreAway(const QString& id, const QString& name = {}) { StoredPerson(Connector(), id, name); }
 
     TDefaultTestConnector connector_;
     TPermaHolder<TTestMaster> master_;
@@ -61,10 +58,9 @@ TEST_F(PermaContainersTest, AddTellsTheOwnerBeforeAndAfterAndMarksItChanged)
     details->Insert(0, NewDetail(QStringLiteral("D0")));
 
     EXPECT_EQ(IdsOf(details), QStringList({QStringLiteral("D0"), QStringLiteral("D1")}));
-    EXPECT_EQ(Master()->ContentChanges, QStringList({QStringLiteral("Before Details ctAdd -1 D1"),
-                                                     QStringLiteral("After Details ctAdd 0 D1"),
-                                                     QStringLiteral("Before Details ctAdd 0 D0"),
-                                                     QStringLiteral("After Details ctAdd 0 D0")}));
+    EXPECT_EQ(Master()->ContentChanges,
+              QStringList({QStringLiteral("Before Details ctAdd -1 D1"), QStringLiteral("After Details ctAdd 0 D1"),
+                           QStringLiteral("Before Details ctAdd 0 D0"), QStringLiteral("After Details ctAdd 0 D0")}));
     EXPECT_TRUE(details->IsChanged());
     EXPECT_TRUE(Master()->IsChanged());
     EXPECT_EQ(details->Items(0)->Owner(), Master());
@@ -79,10 +75,8 @@ TEST_F(PermaContainersTest, IndexesOutsideTheListRaiseTheRangeError)
 
     EXPECT_EQ(ErrorOf([&] { details->Insert(1, spare.Get()); }),
               QStringLiteral("EPermaRangeError: Indice fuori dai limiti (1)"));
-    EXPECT_EQ(ErrorOf([&] { details->Items(-1); }),
-              QStringLiteral("EPermaRangeError: Indice fuori dai limiti (-1)"));
-    EXPECT_EQ(ErrorOf([&] { details->Delete(1); }),
-              QStringLiteral("EPermaRangeError: Indice fuori dai limiti (1)"));
+    EXPECT_EQ(ErrorOf([&] { details->Items(-1); }), QStringLiteral("EPermaRangeError: Indice fuori dai limiti (-1)"));
+    EXPECT_EQ(ErrorOf([&] { details->Delete(1); }), QStringLiteral("EPermaRangeError: Indice fuori dai limiti (1)"));
     EXPECT_EQ(ErrorOf([&] { details->SetItems(1, spare.Get()); }),
               QStringLiteral("EPermaRangeError: Indice fuori dai limiti (1)"));
     EXPECT_EQ(ErrorOf([&] { details->Exchange(0, 1); }),
@@ -105,32 +99,22 @@ TEST_F(PermaContainersTest, RefusedObjectsLeaveTheContainerAndTheOwnerUntouched)
         QString error;
     } cases[] = {
         {[&] { Master()->_Details->Add(nullptr); },
-         QStringLiteral(
-             "EPermaError: Oggetto non assegnato nell'attributo TPermaParts('Details')")},
+         QStringLiteral("EPermaError: Oggetto non assegnato nell'attributo TPermaParts('Details')")},
         {[&] { Master()->_Details->Add(persistent.Get()); },
-         QStringLiteral(
-             "EPermaValidationError: Oggetto persistente TTestDetail('D1') non permesso.")},
+         QStringLiteral("EPermaValidationError: Oggetto persistente TTestDetail('D1') non permesso.")},
         {[&] { Master()->_Details->Add(person.Get()); },
-         QStringLiteral(
-             "EPermaValidationError: Oggetto della classe TTestPerson non valido nell'attributo "
-             "TPermaParts('Details'). Richiesta classe TTestDetail")},
+         QStringLiteral("EPermaValidationError: Oggetto della classe TTestPerson non valido nell'attributo "
+                        "TPermaParts('Details'). Richiesta classe TTestDetail")},
         {[&] { loose.Add(Master()); },
          QStringLiteral("EPermaError: Ricorsione del proprietario dell'oggetto TTestMaster('')")},
-        {[&] {
-             Master()->_Details->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1"));
-         },
+        {[&] { Master()->_Details->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1")); },
          QStringLiteral("EPermaError: Operazione (AddReference) non supportata per l'attributo "
                         "TPermaParts('Details'). "
                         "Ragione: StorageKind = skEmbedded.")},
-        {[&] {
-             Master()->_Friends->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1"));
-         },
-         QStringLiteral(
-             "EPermaValidationError: Oggetto della classe TTestDetail non valido nell'attributo "
-             "TPermaReferences('Friends'). Richiesta classe TTestPerson")},
-        {[&] {
-             Master()->_Friends->AddReference(QStringLiteral("TNoSuchClass"), QStringLiteral("X"));
-         },
+        {[&] { Master()->_Friends->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1")); },
+         QStringLiteral("EPermaValidationError: Oggetto della classe TTestDetail non valido nell'attributo "
+                        "TPermaReferences('Friends'). Richiesta classe TTestPerson")},
+        {[&] { Master()->_Friends->AddReference(QStringLiteral("TNoSuchClass"), QStringLiteral("X")); },
          QStringLiteral("EPermaError: Classe TNoSuchClass non registrata")},
     };
     for (const auto& c : cases)
@@ -151,8 +135,7 @@ TEST_F(PermaContainersTest, AddReferenceRefusedByTheStorageKindSendsNoChange)
 
     EXPECT_EQ(Master()->_Virtuals->Count(), 0);
     EXPECT_FALSE(Master()->_Virtuals->IsChanged());
-    EXPECT_FALSE(
-        Master()->ContentChanges.join(QLatin1Char('\n')).contains(QStringLiteral("After")));
+    EXPECT_FALSE(Master()->ContentChanges.join(QLatin1Char('\n')).contains(QStringLiteral("After")));
 }
 
 TEST_F(PermaContainersTest, DeleteRemoveAndClearGiveEveryCountBack)
@@ -172,13 +155,11 @@ TEST_F(PermaContainersTest, DeleteRemoveAndClearGiveEveryCountBack)
     EXPECT_EQ(details->Remove(watched[1].Get()), -1);
     details->Clear();
 
-    EXPECT_EQ(Master()->ContentChanges,
-              QStringList({QStringLiteral("Before Details ctRemove 1 D1"),
-                           QStringLiteral("After Details ctRemove 1 D1"),
-                           QStringLiteral("Before Details ctRemove 1 D2"),
-                           QStringLiteral("After Details ctRemove 1 D2"),
-                           QStringLiteral("Before Details ctClear -1 nil"),
-                           QStringLiteral("After Details ctClear -1 nil")}));
+    EXPECT_EQ(
+        Master()->ContentChanges,
+        QStringList({QStringLiteral("Before Details ctRemove 1 D1"), QStringLiteral("After Details ctRemove 1 D1"),
+                     QStringLiteral("Before Details ctRemove 1 D2"), QStringLiteral("After Details ctRemove 1 D2"),
+                     QStringLiteral("Before Details ctClear -1 nil"), QStringLiteral("After Details ctClear -1 nil")}));
     for (const auto& detail : watched) {
         EXPECT_EQ(detail->RefCount(), 1);
         EXPECT_EQ(detail->Owner(), nullptr);
@@ -191,15 +172,13 @@ TEST_F(PermaContainersTest, PartPutInThroughItemsGetsItsOwnerAndTheOldOneIsFreed
     StoreAway(QStringLiteral("P2"));
     for (TPermaParts* parts : {Master()->_Details, Master()->_Members}) {
         const bool embedded = parts == Master()->_Details;
-        TPermaObject* first =
-            embedded ? static_cast<TPermaObject*>(NewDetail(QStringLiteral("D1"))) : person.Get();
+        TPermaObject* first = embedded ? static_cast<TPermaObject*>(NewDetail(QStringLiteral("D1"))) : person.Get();
         if (!embedded)
             first->AddRef();  // the count handed in
         parts->Add(first);
         const auto old = TPermaHolder<TPermaObject>::Share(parts->Items(0));
-        TPermaObject* next =
-            embedded ? static_cast<TPermaObject*>(NewDetail(QStringLiteral("D2")))
-                     : TPermaObject::Create(&TTestPerson::staticMetaObject, Connector());
+        TPermaObject* next = embedded ? static_cast<TPermaObject*>(NewDetail(QStringLiteral("D2")))
+                                      : TPermaObject::Create(&TTestPerson::staticMetaObject, Connector());
         const auto watch = TPermaHolder<TPermaObject>::Share(next);
 
         parts->SetItems(0, next);
@@ -225,8 +204,8 @@ TEST_F(PermaContainersTest, ExchangeMoveAndSortMarkTheContainerWithoutContentNot
 
     details->Exchange(0, 3);
     details->Move(0, 2);
-    EXPECT_EQ(IdsOf(details), QStringList({QStringLiteral("A"), QStringLiteral("D"),
-                                           QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(IdsOf(details),
+              QStringList({QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("C")}));
     EXPECT_TRUE(details->TPermaAttribute::GetIsChanged());
 
     TPermaObject* holder = nullptr;
@@ -234,8 +213,8 @@ TEST_F(PermaContainersTest, ExchangeMoveAndSortMarkTheContainerWithoutContentNot
         holder = owner;
         return a->Id().compare(b->Id());
     });
-    EXPECT_EQ(IdsOf(details), QStringList({QStringLiteral("A"), QStringLiteral("B"),
-                                           QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(IdsOf(details),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
     EXPECT_EQ(holder, Master());
     EXPECT_TRUE(Master()->ContentChanges.isEmpty());
 }
@@ -290,9 +269,8 @@ TEST_F(PermaContainersTest, ExternalPartsLoadOnDemandAndNotifyUnloadedDeletesWit
 
     Master()->ContentChanges.clear();
     members->Delete(1);
-    EXPECT_EQ(Master()->ContentChanges,
-              QStringList({QStringLiteral("Before Members ctRemove 1 nil"),
-                           QStringLiteral("After Members ctRemove 1 nil")}));
+    EXPECT_EQ(Master()->ContentChanges, QStringList({QStringLiteral("Before Members ctRemove 1 nil"),
+                                                     QStringLiteral("After Members ctRemove 1 nil")}));
 
     const auto kept = TPermaHolder<TPermaObject>::Share(ann);
     EXPECT_TRUE(members->DestroyObject(ann));
@@ -403,17 +381,16 @@ TEST_F(PermaContainersTest, ContainersTravelInTheirOwnersStreamInBothForms)
 
     TMemoryStream binary;
     WriteObjectToStream(&binary, Master());
-    EXPECT_TRUE(binary.Memory().contains(
-        QByteArray("\x07"
-                   "Friends\x0e\x0bTTestPerson\x02P1\x00\x00\x0dTTestEmployee\x02"
-                   "E1\x00\x00\x00",
-                   46)));
+    EXPECT_TRUE(
+        binary.Memory().contains(QByteArray("\x07"
+                                            "Friends\x0e\x0bTTestPerson\x02P1\x00\x00\x0dTTestEmployee\x02"
+                                            "E1\x00\x00\x00",
+                                            46)));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
         const auto read = ThroughStream(Master(), format);
 
-        EXPECT_EQ(IdsOf(read->_Details), QStringList({QStringLiteral("D1"), QStringLiteral("D2")}))
-            << format;
+        EXPECT_EQ(IdsOf(read->_Details), QStringList({QStringLiteral("D1"), QStringLiteral("D2")})) << format;
         EXPECT_EQ(read->_Details->Items(1)->Owner(), read.Get());
         EXPECT_EQ(read->_Details->Items(1)->RefCount(), 1);
         ASSERT_EQ(read->_Friends->Count(), 2);
@@ -454,8 +431,7 @@ TEST_F(PermaContainersTest, ReferencesBlobInXmlHasItsExactBytes)
 TEST_F(PermaContainersTest, ReferencesBlobUnderAnotherRootReadsNothing)
 {
     Connector()->SetBlobStreamFormat(sfXML);
-    TBytesStream stream(QByteArray(
-        "<TOtherReferences>\r\n  <TTestPerson>P1</TTestPerson>\r\n</TOtherReferences>\r\n"));
+    TBytesStream stream(QByteArray("<TOtherReferences>\r\n  <TTestPerson>P1</TTestPerson>\r\n</TOtherReferences>\r\n"));
     Master()->_Friends->AddReference(Person, QStringLiteral("P1"));
 
     Master()->_Friends->LoadReferencesFromStream(&stream);
@@ -469,8 +445,7 @@ TEST_F(PermaContainersTest, ReferencesBlobInBinaryIsOneReferenceObjectEach)
     friends->AddReference(Person, QStringLiteral("P1"));
     TMemoryStream stream;
     friends->SaveReferencesToStream(&stream);
-    EXPECT_EQ(stream.Memory(),
-              QByteArray("\x15TPermaObjectReference\x00\x00\x0bTTestPerson\x02P1\x00", 40));
+    EXPECT_EQ(stream.Memory(), QByteArray("\x15TPermaObjectReference\x00\x00\x0bTTestPerson\x02P1\x00", 40));
 
     friends->AddReference(Person, QStringLiteral("P2"));
     TMemoryStream two;

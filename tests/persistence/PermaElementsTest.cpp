@@ -30,10 +30,7 @@ protected:
 
     TPermaTestConnector* Connector() { return connector_.Get(); }
     // A TTestPerson stored and no longer in memory.
-    void StoreAway(const QString& id, const QString& name = {})
-    {
-        StoredPerson(Connector(), id, name);
-    }
+    void StoreAway(const QString& id, const QString& name = {}) { StoredPerson(Connector(), id, name); }
 
     TDefaultTestConnector connector_;
 };
@@ -159,20 +156,17 @@ TEST_F(PermaElementsTest, CloneOwnsAsAskedAndObjectDataBuildsTheObject)
 {
     auto person = StoredPerson(Connector(), QStringLiteral("P1"));
     TPermaObjectReference source(person.Get(), false, nullptr);
-    const std::unique_ptr<TPermaObjectReference> clone =
-        TPermaObjectReference::Clone(&source, true, nullptr);
+    const std::unique_ptr<TPermaObjectReference> clone = TPermaObjectReference::Clone(&source, true, nullptr);
     EXPECT_EQ(clone->Instance(), person.Get());
     EXPECT_EQ(person->RefCount(), 2);
 
     TPermaObjectReference withData;
-    withData.ReferenceObject(Person, QStringLiteral("P1"),
-                             std::make_unique<TPermaAbstractObjectData>());
+    withData.ReferenceObject(Person, QStringLiteral("P1"), std::make_unique<TPermaAbstractObjectData>());
     withData.RetrieveObjectFromObjectData(Connector());
     EXPECT_EQ(withData.Instance(), person.Get());
     EXPECT_EQ(person->RefCount(), 3);
 
-    withData.ReferenceObject(Person, QStringLiteral("P404"),
-                             std::make_unique<TPermaAbstractObjectData>());
+    withData.ReferenceObject(Person, QStringLiteral("P404"), std::make_unique<TPermaAbstractObjectData>());
     withData.RetrieveObjectFromObjectData(Connector());
     EXPECT_TRUE(withData.IsBroken());
     EXPECT_EQ(person->RefCount(), 2);
@@ -208,8 +202,7 @@ TEST_F(PermaElementsTest, NameOrIdBeyond255BytesRaisesInsteadOfBeingCut)
 {
     TPermaObjectReference reference;
     reference.ReferenceObject(Person, QString(256, QLatin1Char('x')));
-    EXPECT_TRUE(
-        ErrorOf([&] { WrittenAsObject(reference); }).startsWith(QStringLiteral("EWriteError")));
+    EXPECT_TRUE(ErrorOf([&] { WrittenAsObject(reference); }).startsWith(QStringLiteral("EWriteError")));
 
     reference.ReferenceObject(Person, QString(255, QLatin1Char('x')));
     EXPECT_EQ(WrittenAsObject(reference).size(), 1 + 11 + 1 + 255 + 2);
@@ -221,8 +214,7 @@ TEST_F(PermaElementsTest, ReferenceAsAnObjectOfItsOwnStream)
     reference.ReferenceObject(Person, QStringLiteral("P1"));
     TMemoryStream stream;
     WriteObjectToStream(&stream, &reference);
-    EXPECT_EQ(stream.Memory(),
-              QByteArray("\x15TPermaObjectReference\x00\x00\x0bTTestPerson\x02P1\x00", 40));
+    EXPECT_EQ(stream.Memory(), QByteArray("\x15TPermaObjectReference\x00\x00\x0bTTestPerson\x02P1\x00", 40));
 
     stream.SetPosition(0);
     std::unique_ptr<TPersistent> read(ReadObjectFromStream(&stream));
@@ -287,27 +279,20 @@ TEST_F(PermaElementsTest, PartRefusesObjectsItCannotOwn)
     loosePart.SetOwner(master.Get());
 
     EXPECT_EQ(ErrorOf([&] { master->_Part->SetValue(persistent.Get()); }),
-              QStringLiteral(
-                  "EPermaValidationError: Oggetto persistente TTestDetail('D1') non permesso."));
-    EXPECT_EQ(
-        ErrorOf([&] { master->_Part->SetValue(person.Get()); }),
-        QStringLiteral(
-            "EPermaValidationError: Oggetto della classe TTestPerson non valido nell'attributo "
-            "TPermaPart('Part'). Richiesta classe TTestDetail"));
-    EXPECT_EQ(
-        ErrorOf([&] { master->_Part->SetValue(foreign.Get()); }),
-        QStringLiteral("EPermaValidationError: Connettore non valido per l'oggetto TTestDetail('') "
-                       "nell'attributo TPermaPart('Part')"));
-    EXPECT_EQ(
-        ErrorOf([&] { loosePart.SetValue(master.Get()); }),
-        QStringLiteral(
-            "EPermaValidationError: Ricorsione del proprietario dell'oggetto TTestMaster('')"));
+              QStringLiteral("EPermaValidationError: Oggetto persistente TTestDetail('D1') non permesso."));
+    EXPECT_EQ(ErrorOf([&] { master->_Part->SetValue(person.Get()); }),
+              QStringLiteral("EPermaValidationError: Oggetto della classe TTestPerson non valido nell'attributo "
+                             "TPermaPart('Part'). Richiesta classe TTestDetail"));
+    EXPECT_EQ(ErrorOf([&] { master->_Part->SetValue(foreign.Get()); }),
+              QStringLiteral("EPermaValidationError: Connettore non valido per l'oggetto TTestDetail('') "
+                             "nell'attributo TPermaPart('Part')"));
+    EXPECT_EQ(ErrorOf([&] { loosePart.SetValue(master.Get()); }),
+              QStringLiteral("EPermaValidationError: Ricorsione del proprietario dell'oggetto TTestMaster('')"));
 
     EXPECT_FALSE(master->_Part->HasValue());
     EXPECT_FALSE(master->IsChanged());
-    for (TPermaObject* object :
-         {static_cast<TPermaObject*>(persistent.Get()), static_cast<TPermaObject*>(person.Get()),
-          static_cast<TPermaObject*>(foreign.Get())})
+    for (TPermaObject* object : {static_cast<TPermaObject*>(persistent.Get()), static_cast<TPermaObject*>(person.Get()),
+                                 static_cast<TPermaObject*>(foreign.Get())})
         EXPECT_EQ(object->RefCount(), 1);
 }
 
@@ -399,17 +384,10 @@ TEST_F(PermaElementsTest, SettingTheObjectAlreadyReferencedChangesNothing)
 TEST_F(PermaElementsTest, ReferenceRefusesOtherClassesAndUnregisteredNames)
 {
     auto master = NewPermaObject<TTestMaster>(Connector());
-    EXPECT_EQ(
-        ErrorOf([&] {
-            master->_Leader->ReferenceObject(QStringLiteral("TTestDetail"), QStringLiteral("D1"));
-        }),
-        QStringLiteral(
-            "EPermaValidationError: Oggetto della classe TTestDetail non valido nell'attributo "
-            "TPermaReference('Leader'). Richiesta classe TTestPerson"));
-    EXPECT_EQ(ErrorOf([&] {
-                  master->_Leader->ReferenceObject(QStringLiteral("TNoSuchClass"),
-                                                   QStringLiteral("X"));
-              }),
+    EXPECT_EQ(ErrorOf([&] { master->_Leader->ReferenceObject(QStringLiteral("TTestDetail"), QStringLiteral("D1")); }),
+              QStringLiteral("EPermaValidationError: Oggetto della classe TTestDetail non valido nell'attributo "
+                             "TPermaReference('Leader'). Richiesta classe TTestPerson"));
+    EXPECT_EQ(ErrorOf([&] { master->_Leader->ReferenceObject(QStringLiteral("TNoSuchClass"), QStringLiteral("X")); }),
               QStringLiteral("EPermaError: Classe TNoSuchClass non registrata"));
     EXPECT_FALSE(master->_Leader->HasReference());
     EXPECT_FALSE(master->IsChanged());
@@ -444,8 +422,7 @@ TEST_F(PermaElementsTest, ReferenceStreamsAsNameAndIdAndReadsBackUnloaded)
     master->_Leader->SetValue(person.Get());
     TMemoryStream binary;
     WriteObjectToStream(&binary, master.Get());
-    EXPECT_TRUE(binary.Memory().contains(
-        QByteArray("\x06Leader\x07\x00\x0bTTestPerson\x02P1\x00\x00", 26)));
+    EXPECT_TRUE(binary.Memory().contains(QByteArray("\x06Leader\x07\x00\x0bTTestPerson\x02P1\x00\x00", 26)));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
         const auto read = ThroughStream(master.Get(), format);
