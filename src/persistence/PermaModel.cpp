@@ -6,6 +6,7 @@
 #include "Reflection.h"
 
 #include <array>
+#include <map>
 
 namespace corvix {
 
@@ -311,8 +312,40 @@ void TPermaClassMetadata::DropCaches()
     }
 }
 
+namespace {
+
+// Appends attributes to a map unless one of the same name (A-Z folded) is there, knowing the names
+// by hash so that filling a map takes linear time.
+class TUniqueAppender {
+public:
+    explicit TUniqueAppender(TPermaAttributeMap* map) : map_(map)
+    {
+        for (int i = 0; i < map->Count(); ++i)
+            if (map->Items(i))
+                names_.insert(FoldAsciiText(map->Items(i)->GetName()));
+    }
+    void Append(TPermaAttributeMetadata* attribute)
+    {
+        if (attribute) {
+            const QString name = FoldAsciiText(attribute->GetName());
+            if (names_.contains(name))
+                return;
+            names_.insert(name);
+        }
+        map_->Add(attribute);
+    }
+
+private:
+    TPermaAttributeMap* map_;
+    QSet<QString> names_;
+};
+
+}  // namespace
+
+// The first attribute of each name, from this class up its parents.
 void TPermaClassMetadata::CollectAttributes(TPermaAttributeMap* map, bool storageOnly)
 {
+    TUniqueAppender appender(map);
     QSet<TPermaClassMetadata*> visited;
     for (TPermaClassMetadata* cls = this; cls && !visited.contains(cls); cls = cls->GetParent()) {
         visited.insert(cls);
@@ -322,7 +355,7 @@ void TPermaClassMetadata::CollectAttributes(TPermaAttributeMap* map, bool storag
             continue;
         TPermaAttributeMetadatas* attributes = cls->GetAttributeMetadatas();
         for (int i = 0; i < attributes->Count(); ++i)
-            map->AddUnique(attributes->Items(i));
+            appender.Append(attributes->Items(i));
     }
 }
 
@@ -355,15 +388,17 @@ TPermaAttributeMaps* TPermaClassMetadata::StorageMaps()
         return nullptr;
     if (!storageMaps_) {
         auto maps = std::make_unique<TPermaAttributeMaps>(this);
+        std::map<TPermaAttributeMap*, TUniqueAppender> appenders;
         QSet<TPermaClassMetadata*> visited;
         for (TPermaClassMetadata* cls = this; cls && !visited.contains(cls); cls = cls->GetParent()) {
             visited.insert(cls);
             if (!cls->IsStored())
                 continue;
             TPermaAttributeMap* map = maps->EnsureMap(cls->TableName());
+            TUniqueAppender& appender = appenders.try_emplace(map, map).first->second;
             TPermaAttributeMap* own = cls->StorageMap();
             for (int i = 0; i < own->Count(); ++i)
-                map->AddUnique(own->Items(i));
+                appender.Append(own->Items(i));
         }
         storageMaps_ = std::move(maps);
     }

@@ -53,7 +53,7 @@ public:
         if (processor->Token() == xtAnyTag
             && processor->PeekTag().compare(EndTagText(AttributeMetadatasTag), Qt::CaseInsensitive) != 0)
             converter->Convert();
-        processor->ReadTag();
+        processor->SkipTag();
     }
 };
 

@@ -532,9 +532,9 @@ TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPer
     case sfXML: {
         if (!stream)
             return nullptr;
-        const std::unique_ptr<TStream> xml = XmlProcessorInput(stream);
+        const QString text = QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
         TMemoryStream binary;
-        ConvertXmlToBinary(xml.get(), &binary);
+        ConvertXmlToBinary(text, &binary);
         binary.SetPosition(0);
         return ReadObjectFromStream(&binary, obj, arg);
     }

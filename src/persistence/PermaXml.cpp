@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace corvix {
@@ -222,27 +223,113 @@ bool TPermaXMLProducer::Eof()
 
 // TPermaXMLProcessor
 
-TPermaXMLProcessor::TPermaXMLProcessor(TStream* stream) : reader_(stream) {}
+TPermaXMLProcessor::TPermaXMLProcessor(TStream* stream) : stream_(stream) {}
+
+TPermaXMLProcessor::~TPermaXMLProcessor()
+{
+    try {
+        Flush();
+    } catch (...) {
+    }
+}
+
+TPermaXMLProcessor::TPermaXMLProcessor(const QString& text) : stream_(nullptr), text_(text), loaded_(true) {}
+
+void TPermaXMLProcessor::Load() const
+{
+    if (loaded_)
+        return;
+    base_ = stream_->Position();
+    const qint64 count = std::max<qint64>(0, stream_->Size() - base_);
+    QByteArray read;
+    const char* bytes = nullptr;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(stream_)) {
+        bytes = memory->Memory().constData() + base_;
+        memory->SetPosition(base_ + count);
+    } else {
+        read = stream_->ReadBytes(count);
+        bytes = read.constData();
+    }
+    text_ = QString(count / 2, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text_.data());
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(out, bytes, static_cast<size_t>(text_.size()) * 2);
+    } else {
+        const auto* in = reinterpret_cast<const uchar*>(bytes);
+        for (qsizetype i = 0; i < text_.size(); ++i)
+            out[i] = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
+    }
+    at_ = 0;
+    lastTagAt_ = -1;
+    loaded_ = true;
+}
+
+qint64 TPermaXMLProcessor::Position() const
+{
+    return loaded_ || !stream_ ? base_ + 2 * at_ : stream_->Position();
+}
+
+void TPermaXMLProcessor::SetPosition(qint64 value)
+{
+    const qint64 offset = value - base_;
+    if ((loaded_ || !stream_) && offset >= 0 && offset % 2 == 0 && offset / 2 <= text_.size()) {
+        at_ = offset / 2;
+        return;
+    }
+    if (!stream_)
+        throw EReadError(QStringLiteral("Stream read error"));
+    loaded_ = false;
+    stream_->SetPosition(value);
+}
+
+bool TPermaXMLProcessor::Eof() const
+{
+    Load();
+    return at_ >= text_.size();
+}
+
+void TPermaXMLProcessor::Flush()
+{
+    if (!loaded_ || !stream_)
+        return;
+    stream_->SetPosition(Position());
+    loaded_ = false;
+    text_.clear();
+}
 
 QChar TPermaXMLProcessor::ReadChar()
 {
-    quint8 bytes[2];
-    reader_.Read(bytes, 2);
-    return QChar(static_cast<char16_t>(bytes[0] | (bytes[1] << 8)));
+    const QChar c = PeekChar();
+    ++at_;
+    return c;
 }
 
 QChar TPermaXMLProcessor::PeekChar()
 {
-    const qint64 position = Position();
-    const QChar c = ReadChar();
-    SetPosition(position);
-    return c;
+    if (Eof())
+        throw EReadError(QStringLiteral("Stream read error"));
+    return text_[at_];
 }
 
 void TPermaXMLProcessor::SkipBlanks()
 {
-    while (!Eof() && IsBlank(PeekChar()))
-        ReadChar();
+    Load();
+    while (at_ < text_.size() && IsBlank(text_[at_]))
+        ++at_;
+}
+
+qsizetype TPermaXMLProcessor::SkipTo(const char16_t* stops)
+{
+    Load();
+    const qsizetype start = at_;
+    const QStringView rest = QStringView(text_).mid(at_);
+    for (QChar c : rest) {
+        for (const char16_t* stop = stops; *stop; ++stop)
+            if (c == *stop)
+                return at_ - start;
+        ++at_;
+    }
+    throw EReadError(QStringLiteral("Stream read error"));
 }
 
 TPermaXMLToken TPermaXMLProcessor::Token()
@@ -254,34 +341,59 @@ TPermaXMLToken TPermaXMLProcessor::Token()
     return token;
 }
 
-QString TPermaXMLProcessor::ReadTag()
+// Moves past the next tag; answers where it starts and the length of its '<' and name.
+std::pair<qsizetype, qsizetype> TPermaXMLProcessor::PassTag()
 {
-    const qint64 position = Position();
-    const TPermaXMLToken token = Token();
-    if (token != xtAnyTag) {
-        SetPosition(position);
+    Load();
+    const qsizetype from = at_;
+    SkipBlanks();
+    if (at_ >= text_.size() || text_[at_] != u'<') {
+        const TPermaXMLToken token = at_ >= text_.size() ? xtNone : xtData;
+        at_ = from;
         InvalidToken(token);
     }
-    SkipBlanks();
-    QString tag(ReadChar());
-    for (;;) {
-        const QChar c = ReadChar();
-        if (c == u'>')
-            break;
-        if (IsBlank(c)) {
-            while (ReadChar() != u'>') {
-            }
-            break;
-        }
-        tag += c;
+    const qsizetype start = at_++;
+    while (at_ < text_.size() && text_[at_] != u'>' && !IsBlank(text_[at_]))
+        ++at_;
+    const qsizetype length = at_ - start;
+    SkipTo(u">");
+    ++at_;
+    return {start, length};
+}
+
+QString TPermaXMLProcessor::ReadTag()
+{
+    Load();
+    const qsizetype from = at_;
+    if (from == lastTagAt_) {
+        at_ = lastTagEnd_;
+        return lastTag_;
     }
-    return tag + QLatin1Char('>');
+    const auto [start, length] = PassTag();
+    const QStringView text(text_);
+    lastTag_ = text[start + length] == u'>' ? text.mid(start, length + 1).toString()
+                                            : text.mid(start, length).toString() + QLatin1Char('>');
+    lastTagAt_ = from;
+    lastTagEnd_ = at_;
+    lastTagName_.clear();
+    return lastTag_;
+}
+
+void TPermaXMLProcessor::SkipTag()
+{
+    Load();
+    if (at_ == lastTagAt_)
+        at_ = lastTagEnd_;
+    else
+        PassTag();
 }
 
 QString TPermaXMLProcessor::ReadTagName()
 {
     const QString tag = ReadTag();
-    return tag.mid(1, tag.size() - 2);
+    if (lastTagName_.isNull())
+        lastTagName_ = tag.mid(1, tag.size() - 2);
+    return lastTagName_;
 }
 
 QString TPermaXMLProcessor::PeekTag()
@@ -294,8 +406,10 @@ QString TPermaXMLProcessor::PeekTag()
 
 QString TPermaXMLProcessor::PeekTagName()
 {
-    const QString tag = PeekTag();
-    return tag.mid(1, tag.size() - 2);
+    const qint64 position = Position();
+    const QString name = ReadTagName();
+    SetPosition(position);
+    return name;
 }
 
 QString TPermaXMLProcessor::ReadEntity()
@@ -325,15 +439,20 @@ QString TPermaXMLProcessor::ReadEntity()
 
 QString TPermaXMLProcessor::ReadData()
 {
+    const qsizetype first = at_;
+    if (const qsizetype length = SkipTo(u"<&"); text_[at_] == u'<')
+        return QStringView(text_).mid(first, length).toString();
+    at_ = first;
     QString data;
-    while (PeekChar() != u'<') {
-        const QChar c = ReadChar();
-        if (c == u'&')
-            data += ReadEntity();
-        else
-            data += c;
+    for (;;) {
+        const qsizetype start = at_;
+        const qsizetype length = SkipTo(u"<&");
+        data += QStringView(text_).mid(start, length);
+        if (text_[at_] == u'<')
+            return data;
+        ++at_;
+        data += ReadEntity();
     }
-    return data;
 }
 
 void TPermaXMLProcessor::ReadData(TStream* stream)
@@ -355,8 +474,7 @@ void TPermaXMLProcessor::Skip()
         return;
     const QString end = QLatin1Char('/') + name;
     for (int depth = 1; depth > 0;) {
-        while (PeekChar() != u'<')
-            ReadChar();
+        SkipTo(u"<");
         const QString tag = ReadTagName();
         if (tag == name)
             ++depth;
@@ -445,6 +563,10 @@ TPermaTextToBinaryConverter::TPermaTextToBinaryConverter(TStream* input, TStream
 {
 }
 
+TPermaTextToBinaryConverter::TPermaTextToBinaryConverter(const QString& input, TStream* output)
+    : processor_(input), writer_(output)
+{}
+
 void TPermaTextToBinaryConverter::Flush()
 {
     writer_.FlushBuffer();
@@ -458,7 +580,7 @@ void TPermaTextToBinaryConverter::DoConvert()
     ClassScope scope(*this, info.ClassType());
     writer_.WriteStr(info.ClassName());
     info.XmlToBinaryContent(this);
-    processor_.ReadTag();
+    processor_.SkipTag();
     writer_.WriteListEnd();
 }
 
@@ -509,7 +631,7 @@ void TPermaTextToBinaryConverter::ConvertProperty(const TPropInfo* prop)
     } else {
         writer_.WriteFloat(XmlTextToFloat(data));
     }
-    processor_.ReadTag();
+    processor_.SkipTag();
 }
 
 void ConvertBinaryToXml(TStream* input, TStream* output)
@@ -519,12 +641,27 @@ void ConvertBinaryToXml(TStream* input, TStream* output)
     converter.Flush();
 }
 
-void ConvertXmlToBinary(TStream* input, TStream* output)
+namespace {
+
+void ConvertXmlToBinary(TPermaTextToBinaryConverter& converter)
 {
-    TPermaTextToBinaryConverter converter(input, output);
     converter.Processor()->SkipProcessingInstruction();
     converter.Convert();
     converter.Flush();
+}
+
+}  // namespace
+
+void ConvertXmlToBinary(TStream* input, TStream* output)
+{
+    TPermaTextToBinaryConverter converter(input, output);
+    ConvertXmlToBinary(converter);
+}
+
+void ConvertXmlToBinary(const QString& input, TStream* output)
+{
+    TPermaTextToBinaryConverter converter(input, output);
+    ConvertXmlToBinary(converter);
 }
 
 // Content conversion of the framework's own kinds

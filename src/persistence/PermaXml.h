@@ -52,16 +52,24 @@ private:
     TPermaXMLToken last_ = xtNone;
 };
 
-// Reads tags and data of UTF-16LE XML from a stream.
+// Reads tags and data of UTF-16LE XML from a stream. The rest of the stream is read at once on
+// first use and scanned in memory; Flush and the destructor hand the unread bytes back.
 class TPermaXMLProcessor {
 public:
     explicit TPermaXMLProcessor(TStream* stream);
+    // Reads the text itself (positions count two bytes a character); there is no stream.
+    explicit TPermaXMLProcessor(const QString& text);
+    TPermaXMLProcessor(const TPermaXMLProcessor&) = delete;
+    TPermaXMLProcessor& operator=(const TPermaXMLProcessor&) = delete;
+    ~TPermaXMLProcessor();
 
-    TStream* Stream() const { return reader_.Stream(); }
+    TStream* Stream() const { return stream_; }
     // What follows the blanks here, without moving: xtAnyTag, xtData, or xtNone at the end.
     TPermaXMLToken Token();
     // The next tag with its angle brackets and without its attributes.
     QString ReadTag();
+    // Reads the next tag as ReadTag does, without answering it.
+    void SkipTag();
     // The tag's name; an end tag's keeps its slash.
     QString ReadTagName();
     QString PeekTag();
@@ -74,20 +82,36 @@ public:
     void Skip();
     // Reads a processing instruction (such as the XML declaration) that follows.
     void SkipProcessingInstruction();
-    qint64 Position() const { return reader_.Position(); }
-    void SetPosition(qint64 value) { reader_.SetPosition(value); }
-    bool Eof() const { return reader_.Remaining() < 2; }
+    qint64 Position() const;
+    void SetPosition(qint64 value);
+    bool Eof() const;
     // Hands the unread bytes back to the stream.
-    void Flush() { reader_.FlushBuffer(); }
+    void Flush();
 
 private:
+    // Reads the stream from its position, unless done.
+    void Load() const;
     QChar ReadChar();
     QChar PeekChar();
     void SkipBlanks();
+    std::pair<qsizetype, qsizetype> PassTag();
+    // Moves up to the next character that is one of `stops`; reading past the end raises.
+    qsizetype SkipTo(const char16_t* stops);
     // The character of the entity whose '&' was read.
     QString ReadEntity();
 
-    mutable TAbstractReader reader_;
+    TStream* stream_;
+    // The text read, from the stream position base_; at_ is the next character.
+    mutable QString text_;
+    mutable qint64 base_ = 0;
+    mutable qsizetype at_ = 0;
+    mutable bool loaded_ = false;
+    // The tag read last, from where its reading started to its end: peeking, then reading it
+    // scans it once.
+    QString lastTag_;
+    QString lastTagName_;  // its name, once asked for
+    mutable qsizetype lastTagAt_ = -1;
+    qsizetype lastTagEnd_ = 0;
 };
 
 // The base of the converters: the stack of the classes being converted.
@@ -147,6 +171,8 @@ private:
 class TPermaTextToBinaryConverter : public TPermaConverter {
 public:
     TPermaTextToBinaryConverter(TStream* input, TStream* output);
+    // Converts the text itself; InputStream is then null.
+    TPermaTextToBinaryConverter(const QString& input, TStream* output);
 
     TPermaXMLProcessor* Processor() { return &processor_; }
     TPermaWriter* Writer() { return &writer_; }
@@ -172,6 +198,7 @@ private:
 void ConvertBinaryToXml(TStream* input, TStream* output);
 // One object from UTF-16LE XML to binary; a leading processing instruction is skipped.
 void ConvertXmlToBinary(TStream* input, TStream* output);
+void ConvertXmlToBinary(const QString& input, TStream* output);
 
 // Number texts of the XML form: a full stop as decimal separator; reading also takes a comma.
 QString FloatToXmlText(double value);

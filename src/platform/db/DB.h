@@ -162,6 +162,15 @@ inline TBookmark IdBookmark(int id)
     return TBookmark(reinterpret_cast<const char*>(&id), sizeof id);
 }
 
+// Puts the id into a bookmark, reusing its bytes when it has them to itself.
+inline void SetIdBookmark(TBookmark& bookmark, int id)
+{
+    if (bookmark.size() == static_cast<int>(sizeof id) && bookmark.isDetached())
+        memcpy(bookmark.data(), &id, sizeof id);
+    else
+        bookmark = IdBookmark(id);
+}
+
 inline int BookmarkId(const TBookmark& bookmark)
 {
     if (bookmark.size() != static_cast<int>(sizeof(int)))

@@ -4,7 +4,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <list>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
 
 namespace corvix {
 
@@ -13,50 +21,109 @@ struct TCdsRecord {
     QVector<QVariant> Values;
     QVector<QVariant> Original;  // the values before the logged change (modified, deleted)
     TUpdateStatus Status = usUnmodified;
+    std::list<std::unique_ptr<TCdsRecord>>::iterator Where;  // its place in the store
+};
+
+// The live records of a table sorted by the key of a unique index, for the key check. Records
+// of equal keys (a violation being refused) are told apart by their ids. Each record's place is
+// kept by its pointer, so that taking it out needs no search.
+struct TCdsKeyIndex {
+    using TCompare = int (*)(const TClientDataSet::TIndexSpec&, const QVector<QVariant>&, const QVector<QVariant>&,
+                             int);
+    struct TLess {
+        const TCdsKeyIndex* Index;
+        bool operator()(const TCdsRecord* a, const TCdsRecord* b) const
+        {
+            const int c = Index->Compare(Index->Spec, a->Values, b->Values, Index->Spec.Slots.size());
+            return c != 0 ? c < 0 : a->Id < b->Id;
+        }
+    };
+    TCdsKeyIndex(TClientDataSet::TIndexSpec spec, TCompare compare)
+        : Spec(std::move(spec)), Compare(compare), Records(TLess{this})
+    {}
+    using TRecords = std::set<const TCdsRecord*, TLess>;
+    void Insert(const TCdsRecord* record)
+    {
+        Places[record] = Hint ? Records.insert(*Hint, record) : Records.insert(record).first;
+        Hint.reset();
+    }
+    void Erase(const TCdsRecord* record)
+    {
+        const auto place = Places.find(record);
+        if (place == Places.end())
+            return;
+        if (Hint && *Hint == place->second)
+            Hint.reset();
+        Records.erase(place->second);
+        Places.erase(place);
+    }
+    TClientDataSet::TIndexSpec Spec;
+    TCompare Compare;
+    TRecords Records;
+    std::unordered_map<const TCdsRecord*, TRecords::const_iterator> Places;
+    // Where the key last checked goes, until a record is added or the hint itself leaves.
+    std::optional<TRecords::const_iterator> Hint;
 };
 
 // The records of a table, shared by the cursors cloned from it. Records are in their natural
-// (insertion) order; deleted ones stay while their delete is logged.
+// (insertion) order; deleted ones stay while their delete is logged. The key indexes are made
+// on the first key check and follow every change of a live record's values.
 struct TCdsStore {
-    std::vector<std::unique_ptr<TCdsRecord>> Records;
+    using TRecordList = std::list<std::unique_ptr<TCdsRecord>>;
+    TRecordList Records;
+    QHash<int, TCdsRecord*> ById;
+    std::map<QVector<int>, std::unique_ptr<TCdsKeyIndex>> KeyIndexes;
     int NextId = 1;
     int Lcid = 0;
     QList<TClientDataSet*> Cursors;
 
-    TCdsRecord* Add(QVector<QVariant> values, TUpdateStatus status, int at = -1)
+    // A new record, before `before` (at the end without it).
+    TCdsRecord* Add(QVector<QVariant> values, TUpdateStatus status, const TCdsRecord* before = nullptr)
     {
         auto record = std::make_unique<TCdsRecord>();
         record->Id = NextId++;
         record->Values = std::move(values);
         record->Status = status;
         TCdsRecord* raw = record.get();
-        if (at < 0 || at >= static_cast<int>(Records.size()))
-            Records.push_back(std::move(record));
-        else
-            Records.insert(Records.begin() + at, std::move(record));
+        raw->Where = Records.insert(before ? before->Where : Records.end(), std::move(record));
+        ById.insert(raw->Id, raw);
+        Attach(raw);
         return raw;
     }
-    int IndexOf(const TCdsRecord* record) const
-    {
-        for (size_t i = 0; i < Records.size(); ++i)
-            if (Records[i].get() == record)
-                return static_cast<int>(i);
-        return -1;
-    }
+    TCdsRecord* Find(int id) const { return ById.value(id); }
     void Erase(const TCdsRecord* record)
     {
-        const int index = IndexOf(record);
-        if (index >= 0)
-            Records.erase(Records.begin() + index);
+        Detach(record);
+        ById.remove(record->Id);
+        Records.erase(record->Where);
     }
+    template <typename Pred>
+    void EraseIf(Pred pred)
+    {
+        for (auto it = Records.begin(); it != Records.end();) {
+            TCdsRecord* record = it->get();
+            ++it;
+            if (pred(record))
+                Erase(record);
+        }
+    }
+    // A live record enters the key indexes; take it out before its values or status change.
+    void Attach(const TCdsRecord* record)
+    {
+        if (record->Status != usDeleted)
+            for (auto& [signature, index] : KeyIndexes)
+                index->Insert(record);
+    }
+    void Detach(const TCdsRecord* record)
+    {
+        for (auto& [signature, index] : KeyIndexes)
+            index->Erase(record);
+    }
+    // After changes made to many records at once: the key indexes are made again when needed.
+    void DropKeyIndexes() { KeyIndexes.clear(); }
 };
 
 namespace {
-
-QString Msg(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 bool IsXmlFileName(const QString& fileName)
 {
@@ -77,7 +144,311 @@ int Order(const T& x, const T& y)
 
 }  // namespace
 
-TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner)
+// The records a cursor shows, in its order: a treap keyed by position, so that a record's place,
+// the record at a place, inserting and erasing all take O(log n). Walking to the next or the
+// prior place of the last one visited takes amortised O(1). The nodes lie in one array, linked
+// by index, so that a walk down the tree touches little memory.
+class TCdsView {
+public:
+    int Size() const { return SizeOf(root_); }
+    bool Contains(const TCdsRecord* record) const { return nodeOf_.count(record) != 0; }
+
+    TCdsRecord* At(int index) const
+    {
+        if (index < 0 || index >= Size())
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        int node = kNone;
+        if (last_ != kNone && index == lastIndex_ + 1)
+            node = Next(last_);
+        else if (last_ != kNone && index == lastIndex_ - 1)
+            node = Prior(last_);
+        else if (last_ != kNone && index == lastIndex_)
+            node = last_;
+        else
+            node = Find(index);
+        last_ = node;
+        lastIndex_ = index;
+        return nodes_[node].Record;
+    }
+
+    // The record's place, or -1 when the view does not hold it.
+    int IndexOf(const TCdsRecord* record) const
+    {
+        const auto it = nodeOf_.find(record);
+        if (it == nodeOf_.end())
+            return -1;
+        int node = it->second;
+        int index = SizeOf(nodes_[node].Left);
+        for (; nodes_[node].Parent != kNone; node = nodes_[node].Parent) {
+            const Node& parent = nodes_[nodes_[node].Parent];
+            if (parent.Right == node)
+                index += SizeOf(parent.Left) + 1;
+        }
+        return index;
+    }
+
+    // The number of leading records for which before(record) holds (the view being partitioned
+    // by it).
+    template <typename Pred>
+    int CountWhile(Pred before) const
+    {
+        int count = 0;
+        for (int node = root_; node != kNone;) {
+            const Node& n = nodes_[node];
+            if (before(n.Record)) {
+                count += SizeOf(n.Left) + 1;
+                node = n.Right;
+            } else {
+                node = n.Left;
+            }
+        }
+        return count;
+    }
+
+    void Insert(int index, TCdsRecord* record)
+    {
+        root_ = InsertAt(root_, index, NewNode(record));
+        nodes_[root_].Parent = kNone;
+        last_ = kNone;
+    }
+
+    void Erase(const TCdsRecord* record)
+    {
+        const auto it = nodeOf_.find(record);
+        if (it == nodeOf_.end())
+            return;
+        const int node = it->second;
+        const int parent = nodes_[node].Parent;
+        const int joined = Merge(nodes_[node].Left, nodes_[node].Right);
+        if (joined != kNone)
+            nodes_[joined].Parent = parent;
+        if (parent == kNone)
+            root_ = joined;
+        else if (nodes_[parent].Left == node)
+            nodes_[parent].Left = joined;
+        else
+            nodes_[parent].Right = joined;
+        for (int up = parent; up != kNone; up = nodes_[up].Parent)
+            nodes_[up].Size = 1 + SizeOf(nodes_[up].Left) + SizeOf(nodes_[up].Right);
+        nodeOf_.erase(it);
+        free_.push_back(node);
+        last_ = kNone;
+    }
+
+    // Replaces the contents by the records in that order, in O(n).
+    void Assign(const std::vector<TCdsRecord*>& records)
+    {
+        Clear();
+        nodes_.reserve(records.size());
+        nodeOf_.reserve(records.size());
+        std::vector<int> spine;
+        for (TCdsRecord* record : records) {
+            const int node = NewNode(record);
+            int lastPopped = kNone;
+            while (!spine.empty() && nodes_[spine.back()].Priority < nodes_[node].Priority) {
+                lastPopped = spine.back();
+                spine.pop_back();
+            }
+            nodes_[node].Left = lastPopped;
+            if (!spine.empty())
+                nodes_[spine.back()].Right = node;
+            spine.push_back(node);
+        }
+        root_ = spine.empty() ? kNone : spine.front();
+        FixUp(root_, kNone);
+    }
+
+    void Clear()
+    {
+        nodes_.clear();
+        free_.clear();
+        nodeOf_.clear();
+        root_ = kNone;
+        last_ = kNone;
+    }
+
+    template <typename Fn>
+    void ForEach(Fn fn) const
+    {
+        for (int node = Leftmost(root_); node != kNone; node = Next(node))
+            fn(nodes_[node].Record);
+    }
+
+private:
+    static constexpr int kNone = -1;
+    struct Node {
+        TCdsRecord* Record = nullptr;
+        int Left = kNone;
+        int Right = kNone;
+        int Parent = kNone;
+        int Size = 1;
+        quint32 Priority = 0;
+    };
+
+    int SizeOf(int node) const { return node == kNone ? 0 : nodes_[node].Size; }
+
+    int NewNode(TCdsRecord* record)
+    {
+        int node = kNone;
+        if (free_.empty()) {
+            node = static_cast<int>(nodes_.size());
+            nodes_.emplace_back();
+        } else {
+            node = free_.back();
+            free_.pop_back();
+            nodes_[node] = Node{};
+        }
+        nodes_[node].Record = record;
+        nodes_[node].Priority = NextPriority();
+        nodeOf_[record] = node;
+        return node;
+    }
+
+    void Update(int node)
+    {
+        Node& n = nodes_[node];
+        n.Size = 1 + SizeOf(n.Left) + SizeOf(n.Right);
+        if (n.Left != kNone)
+            nodes_[n.Left].Parent = node;
+        if (n.Right != kNone)
+            nodes_[n.Right].Parent = node;
+    }
+
+    // Sizes and parents of a tree built without them.
+    void FixUp(int node, int parent)
+    {
+        if (node == kNone)
+            return;
+        nodes_[node].Parent = parent;
+        FixUp(nodes_[node].Left, node);
+        FixUp(nodes_[node].Right, node);
+        nodes_[node].Size = 1 + SizeOf(nodes_[node].Left) + SizeOf(nodes_[node].Right);
+    }
+
+    // The first `count` nodes and the rest.
+    std::pair<int, int> Split(int node, int count)
+    {
+        if (node == kNone)
+            return {kNone, kNone};
+        if (SizeOf(nodes_[node].Left) >= count) {
+            auto [left, right] = Split(nodes_[node].Left, count);
+            nodes_[node].Left = right;
+            Update(node);
+            if (left != kNone)
+                nodes_[left].Parent = kNone;
+            return {left, node};
+        }
+        auto [left, right] = Split(nodes_[node].Right, count - SizeOf(nodes_[node].Left) - 1);
+        nodes_[node].Right = left;
+        Update(node);
+        if (right != kNone)
+            nodes_[right].Parent = kNone;
+        return {node, right};
+    }
+
+    // Puts the node at the index of the subtree: down to where its priority wins, then the
+    // subtree below is split around it.
+    int InsertAt(int subtree, int index, int node)
+    {
+        if (subtree == kNone)
+            return node;
+        if (nodes_[node].Priority > nodes_[subtree].Priority) {
+            auto [left, right] = Split(subtree, index);
+            nodes_[node].Left = left;
+            nodes_[node].Right = right;
+            Update(node);
+            return node;
+        }
+        const int leftSize = SizeOf(nodes_[subtree].Left);
+        if (index <= leftSize)
+            nodes_[subtree].Left = InsertAt(nodes_[subtree].Left, index, node);
+        else
+            nodes_[subtree].Right = InsertAt(nodes_[subtree].Right, index - leftSize - 1, node);
+        Update(subtree);
+        return subtree;
+    }
+
+    int Merge(int left, int right)
+    {
+        if (left == kNone || right == kNone)
+            return left == kNone ? right : left;
+        if (nodes_[left].Priority > nodes_[right].Priority) {
+            nodes_[left].Right = Merge(nodes_[left].Right, right);
+            Update(left);
+            return left;
+        }
+        nodes_[right].Left = Merge(left, nodes_[right].Left);
+        Update(right);
+        return right;
+    }
+
+    int Find(int index) const
+    {
+        int node = root_;
+        while (node != kNone) {
+            const int left = SizeOf(nodes_[node].Left);
+            if (index < left) {
+                node = nodes_[node].Left;
+            } else if (index == left) {
+                return node;
+            } else {
+                index -= left + 1;
+                node = nodes_[node].Right;
+            }
+        }
+        return node;
+    }
+
+    int Leftmost(int node) const
+    {
+        while (node != kNone && nodes_[node].Left != kNone)
+            node = nodes_[node].Left;
+        return node;
+    }
+
+    int Rightmost(int node) const
+    {
+        while (node != kNone && nodes_[node].Right != kNone)
+            node = nodes_[node].Right;
+        return node;
+    }
+
+    int Next(int node) const
+    {
+        if (nodes_[node].Right != kNone)
+            return Leftmost(nodes_[node].Right);
+        while (nodes_[node].Parent != kNone && node == nodes_[nodes_[node].Parent].Right)
+            node = nodes_[node].Parent;
+        return nodes_[node].Parent;
+    }
+
+    int Prior(int node) const
+    {
+        if (nodes_[node].Left != kNone)
+            return Rightmost(nodes_[node].Left);
+        while (nodes_[node].Parent != kNone && node == nodes_[nodes_[node].Parent].Left)
+            node = nodes_[node].Parent;
+        return nodes_[node].Parent;
+    }
+
+    quint32 NextPriority()
+    {
+        seed_ ^= seed_ << 13;
+        seed_ ^= seed_ >> 17;
+        seed_ ^= seed_ << 5;
+        return seed_;
+    }
+
+    std::vector<Node> nodes_;
+    std::vector<int> free_;
+    std::unordered_map<const TCdsRecord*, int> nodeOf_;
+    int root_ = kNone;
+    mutable int last_ = kNone;
+    mutable int lastIndex_ = -1;
+    quint32 seed_ = 2463534242u;
+};
+
+TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), view_(std::make_unique<TCdsView>())
 {
     SetBookmarkSize(sizeof(int));
 }
@@ -100,21 +471,43 @@ TClientDataSet::~TClientDataSet()
 
 // ---- comparisons ------------------------------------------------------------------------------
 
+namespace {
+
+int CompareTexts(const QString& x, const QString& y, bool caseInsensitive)
+{
+    const int folded = x.compare(y, Qt::CaseInsensitive);
+    if (folded != 0 || caseInsensitive)
+        return Order(folded, 0);
+    // Equal but for case: lower case first.
+    return Order(y.compare(x), 0);
+}
+
+template <typename T>
+const T& Held(const QVariant& v)
+{
+    return *static_cast<const T*>(v.constData());
+}
+
+}  // namespace
+
 int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive)
 {
+    // Values of one type compare without conversions (none of these types is ever null).
+    if (const int type = a.typeId(); type == b.typeId()) {
+        switch (type) {
+        case QMetaType::Int: return Order(Held<int>(a), Held<int>(b));
+        case QMetaType::LongLong: return Order(Held<qlonglong>(a), Held<qlonglong>(b));
+        case QMetaType::Double: return Order(Held<double>(a), Held<double>(b));
+        case QMetaType::QString: return CompareTexts(Held<QString>(a), Held<QString>(b), caseInsensitive);
+        default: break;
+        }
+    }
     const bool nullA = a.isNull();
     const bool nullB = b.isNull();
     if (nullA || nullB)
         return nullA == nullB ? 0 : (nullA ? -1 : 1);
-    if (IsTextType(a) || IsTextType(b)) {
-        const QString x = a.toString();
-        const QString y = b.toString();
-        const int folded = x.compare(y, Qt::CaseInsensitive);
-        if (folded != 0 || caseInsensitive)
-            return Order(folded, 0);
-        // Equal but for case: lower case first.
-        return Order(y.compare(x), 0);
-    }
+    if (IsTextType(a) || IsTextType(b))
+        return CompareTexts(a.toString(), b.toString(), caseInsensitive);
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return Order(a.toByteArray().compare(b.toByteArray()), 0);
     if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool)
@@ -136,10 +529,12 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
 int TClientDataSet::CompareKeys(const TIndexSpec& ix, const QVector<QVariant>& a, const QVector<QVariant>& b,
                                 int count)
 {
+    static const QVariant null;
     const int n = qMin(count, static_cast<int>(ix.Slots.size()));
     for (int i = 0; i < n; ++i) {
         const int slot = ix.Slots[i];
-        int c = CompareFieldValues(a.value(slot), b.value(slot), ix.CaseInsensitive[i]);
+        int c = CompareFieldValues(slot < a.size() ? a[slot] : null, slot < b.size() ? b[slot] : null,
+                                   ix.CaseInsensitive[i]);
         if (ix.Descending[i])
             c = -c;
         if (c != 0)
@@ -189,20 +584,59 @@ TClientDataSet::TIndexSpec TClientDataSet::CurrentSpec() const
 
 // ---- key checks -------------------------------------------------------------------------------
 
-void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
+// The store's key index for a unique index, made from the live records when first asked for.
+TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexSpec& ix) const
+{
+    QVector<int> signature;
+    for (int i = 0; i < ix.Slots.size(); ++i)
+        signature << (ix.Slots[i] * 4 + (ix.Descending[i] ? 2 : 0) + (ix.CaseInsensitive[i] ? 1 : 0));
+    std::unique_ptr<TCdsKeyIndex>& index = store_->KeyIndexes[signature];
+    if (!index) {
+        index = std::make_unique<TCdsKeyIndex>(ix, &CompareKeys);
+        for (const auto& record : store_->Records)
+            if (record->Status != usDeleted)
+                index->Insert(record.get());
+    }
+    return *index;
+}
+
+// The primary and unique indexes as key specs, made again only when a definition changed.
+const std::vector<TClientDataSet::TUniqueSpec>& TClientDataSet::UniqueSpecs() const
 {
     auto& defs = const_cast<TClientDataSet*>(this)->IndexDefs();
-    for (int i = 0; i < defs.Count(); ++i) {
-        const TIndexDef* def = defs.Items(i);
-        if (!(def->Options & (ixPrimary | ixUnique)))
-            continue;
-        const TIndexSpec ix = SpecOf(*def);
-        for (const auto& record : store_->Records) {
-            if (record.get() == self || record->Status == usDeleted)
-                continue;
-            if (CompareKeys(ix, values, record->Values, ix.Slots.size()) == 0)
+    std::vector<const TIndexDef*> unique;
+    for (int i = 0; i < defs.Count(); ++i)
+        if (defs.Items(i)->Options & (ixPrimary | ixUnique))
+            unique.push_back(defs.Items(i));
+    const bool same = unique.size() == uniqueSpecs_.size() &&
+                      std::equal(unique.begin(), unique.end(), uniqueSpecs_.begin(),
+                                 [](const TIndexDef* def, const TUniqueSpec& spec) {
+                                     return def == spec.Def && def->Fields == spec.Fields &&
+                                            def->Options == spec.Options && def->DescFields == spec.DescFields &&
+                                            def->CaseInsFields == spec.CaseInsFields;
+                                 });
+    if (!same) {
+        std::vector<TUniqueSpec> specs;
+        for (const TIndexDef* def : unique)
+            specs.push_back({def, def->Fields, def->Options, def->DescFields, def->CaseInsFields, SpecOf(*def)});
+        uniqueSpecs_ = std::move(specs);
+    }
+    return uniqueSpecs_;
+}
+
+void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
+{
+    TCdsRecord probe;  // id 0 sorts before every record of the same key
+    probe.Values = values;
+    for (const TUniqueSpec& unique : UniqueSpecs()) {
+        const TIndexSpec& ix = unique.Spec;
+        TCdsKeyIndex& index = KeyIndexOf(ix);
+        const auto first = index.Records.lower_bound(&probe);
+        for (auto it = first; it != index.Records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0;
+             ++it)
+            if (*it != self)
                 DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
-        }
+        index.Hint = first;
     }
 }
 
@@ -230,52 +664,96 @@ bool TClientDataSet::InRange(const TCdsRecord* record) const
            CompareKeys(index_, record->Values, rangeEnd_, rangeEndCount_) <= 0;
 }
 
-void TClientDataSet::RebuildView()
+int TClientDataSet::ViewCount() const
 {
-    view_.clear();
-    if (!store_)
-        return;
-    for (const auto& record : store_->Records)
-        if (record->Status != usDeleted && InRange(record.get()))
-            view_.push_back(record.get());
-    if (!index_.Slots.isEmpty())
-        std::stable_sort(view_.begin(), view_.end(), [this](const TCdsRecord* a, const TCdsRecord* b) {
-            return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
-        });
+    return view_->Size();
 }
 
-// Puts a record (new or changed) where the current order wants it; without an index, at the
-// natural position given.
+void TClientDataSet::RebuildView()
+{
+    view_->Clear();
+    ViewChanged();
+    if (!store_)
+        return;
+    std::vector<TCdsRecord*> records;
+    records.reserve(store_->Records.size());
+    for (const auto& record : store_->Records)
+        if (record->Status != usDeleted && InRange(record.get()))
+            records.push_back(record.get());
+    if (!index_.Slots.isEmpty())
+        std::stable_sort(records.begin(), records.end(), [this](const TCdsRecord* a, const TCdsRecord* b) {
+            return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
+        });
+    view_->Assign(records);
+    ViewChanged();
+}
+
+// Puts a record (new or changed) where the current order wants it: after the records of the
+// same key; without an index, at the natural position given.
 void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
 {
-    view_.erase(std::remove(view_.begin(), view_.end(), record), view_.end());
+    view_->Erase(record);
+    ViewChanged();
     if (record->Status == usDeleted || !InRange(record))
         return;
-    if (index_.Slots.isEmpty()) {
-        const int at = naturalPosition < 0 || naturalPosition > static_cast<int>(view_.size())
-                           ? static_cast<int>(view_.size()) : naturalPosition;
-        view_.insert(view_.begin() + at, record);
-        return;
-    }
-    const auto at = std::upper_bound(view_.begin(), view_.end(), record, [this](const TCdsRecord* a, const TCdsRecord* b) {
-        return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
-    });
-    view_.insert(at, record);
+    const int count = ViewCount();
+    const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record](const TCdsRecord* r) {
+        return CompareKeys(index_, r->Values, record->Values, index_.Slots.size()) <= 0;
+    })
+                                           : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
+    view_->Insert(at, record);
+    ViewChanged();
+    lastPlace_ = {viewVersion_, record->Id, at};
+}
+
+// The place of a record in the natural order of an unindexed view: before the next live record.
+int TClientDataSet::NaturalViewPosition(const TCdsRecord* record) const
+{
+    for (auto it = std::next(record->Where); it != store_->Records.end(); ++it)
+        if (const int index = view_->IndexOf(it->get()); index >= 0)
+            return index;
+    return ViewCount();
 }
 
 int TClientDataSet::ViewIndexOf(int id) const
 {
-    for (size_t i = 0; i < view_.size(); ++i)
-        if (view_[i]->Id == id)
-            return static_cast<int>(i);
-    return -1;
+    if (lastPlace_.Version == viewVersion_ && lastPlace_.Id == id)
+        return lastPlace_.Index;
+    const TCdsRecord* record = store_ ? store_->Find(id) : nullptr;
+    const int index = record ? view_->IndexOf(record) : -1;
+    lastPlace_ = {viewVersion_, id, index};
+    return index;
 }
 
 // Puts the cursor on the record with the id; without it in the view, keeps the position.
 void TClientDataSet::SetCursorToId(int id)
 {
     const int at = ViewIndexOf(id);
-    cursor_ = at >= 0 ? at : qMin(cursor_, static_cast<int>(view_.size()));
+    cursor_ = at >= 0 ? at : qMin(cursor_, ViewCount());
+}
+
+int TClientDataSet::ActiveId() const
+{
+    return Active() && !IsEmpty() && ActiveBuffer() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
+}
+
+// A filter text alone, on plain data fields, without calculated fields: it may read the slots.
+bool TClientDataSet::PlainFilter() const
+{
+    if (OnFilterRecord || CalcFieldsSize() != 0 || !FilterExpression())
+        return false;
+    if (plainFilterVersion_ != std::pair(FilterVersion(), openCount_)) {
+        plainFilter_ = FilterExpression()->ReadsOnly(*this, &ValueIsTheSlot);
+        plainFilterVersion_ = {FilterVersion(), openCount_};
+    }
+    return plainFilter_;
+}
+
+bool TClientDataSet::FilterRecord(TRecordBuffer buffer)
+{
+    if (HasFilter() && PlainFilter())
+        return FilterExpression()->Evaluate(*this, buffer->Data);
+    return TDataSet::FilterRecord(buffer);
 }
 
 bool TClientDataSet::Accepts(const TCdsRecord* record) const
@@ -283,9 +761,12 @@ bool TClientDataSet::Accepts(const TCdsRecord* record) const
     auto* self = const_cast<TClientDataSet*>(this);
     if (!self->HasFilter())
         return true;
+    if (PlainFilter())
+        return FilterExpression()->Evaluate(*this, record->Values);
     TRecBuf buffer;
-    buffer.Data = record->Values;
-    buffer.Data.resize(self->GetRecordSize());
+    buffer.Data = record->Values;  // shared, not copied, unless the record is short
+    if (const int size = self->GetRecordSize(); buffer.Data.size() != size)
+        buffer.Data.resize(size);
     buffer.Calc.resize(CalcFieldsSize());
     buffer.Bookmark = IdBookmark(record->Id);
     self->GetCalcFields(&buffer);
@@ -305,18 +786,36 @@ void TClientDataSet::ReloadCursor(int keepId)
 // current record is known by the active buffer's bookmark.
 void TClientDataSet::StoreChanged()
 {
-    const int id = Active() && !IsEmpty() && ActiveBuffer() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
+    const int id = ActiveId();
     RebuildView();
     SetCursorToId(id);
 }
 
-void TClientDataSet::NotifyOthers()
+// One record changed through another cursor (added, edited, deleted, or about to leave the
+// store when gone): only its place in this view moves.
+void TClientDataSet::RecordChanged(TCdsRecord* record, bool gone)
+{
+    const int id = ActiveId();
+    view_->Erase(record);
+    ViewChanged();
+    if (!gone && record->Status != usDeleted && InRange(record))
+        PlaceInView(record, index_.Slots.isEmpty() ? NaturalViewPosition(record) : -1);
+    SetCursorToId(id);
+}
+
+void TClientDataSet::NotifyOthers(TCdsRecord* record, bool gone)
 {
     if (!store_)
         return;
     for (TClientDataSet* cursor : store_->Cursors)
         if (cursor != this)
-            cursor->StoreChanged();
+            cursor->RecordChanged(record, gone);
+}
+
+void TClientDataSet::NotifyAll()
+{
+    for (TClientDataSet* cursor : store_->Cursors)
+        cursor->StoreChanged();
 }
 
 void TClientDataSet::GotoViewIndex(int index)
@@ -332,9 +831,11 @@ void TClientDataSet::GotoViewIndex(int index)
 
 TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
-    return GetListRecord(cursor_, static_cast<int>(view_.size()), mode, buffer, [this](int i, TRecordBuffer b) {
-        b->Data = view_[i]->Values;
-        b->Bookmark = IdBookmark(view_[i]->Id);
+    return GetListRecord(cursor_, ViewCount(), mode, buffer, [this](int i, TRecordBuffer b) {
+        const TCdsRecord* record = view_->At(i);
+        b->Data = record->Values;
+        SetIdBookmark(b->Bookmark, record->Id);
+        lastPlace_ = {viewVersion_, record->Id, i};
     });
 }
 
@@ -345,7 +846,7 @@ void TClientDataSet::InternalFirst()
 
 void TClientDataSet::InternalLast()
 {
-    cursor_ = static_cast<int>(view_.size());
+    cursor_ = ViewCount();
 }
 
 void TClientDataSet::InternalGotoBookmark(const TBookmark& bookmark)
@@ -374,8 +875,20 @@ int TClientDataSet::RecordCount() const
         return 0;
     auto* self = const_cast<TClientDataSet*>(this);
     if (!self->HasFilter())
-        return static_cast<int>(view_.size());
-    return static_cast<int>(std::count_if(view_.begin(), view_.end(), [this](const TCdsRecord* r) { return Accepts(r); }));
+        return ViewCount();
+    // A filter event may answer differently on each call; a filter text only after a change.
+    const bool cached = !OnFilterRecord && filteredCountVersion_ == std::pair(viewVersion_, FilterVersion());
+    if (!cached) {
+        int count = 0;
+        if (const TFilterExpression* filter = PlainFilter() ? FilterExpression() : nullptr)
+            view_->ForEach(
+                [this, filter, &count](const TCdsRecord* r) { count += filter->Evaluate(*this, r->Values) ? 1 : 0; });
+        else
+            view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
+        filteredCount_ = count;
+        filteredCountVersion_ = {viewVersion_, FilterVersion()};
+    }
+    return filteredCount_;
 }
 
 int TClientDataSet::RecNo() const
@@ -388,9 +901,34 @@ int TClientDataSet::RecNo() const
     return index < 0 ? -1 : index + 1;
 }
 
+// Reads the values from the records themselves when the fields are plain data fields; the filter
+// is asked only of a record that matches.
+bool TClientDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options)
+{
+    if (!std::all_of(fields.begin(), fields.end(), ValueIsTheSlot))
+        return TDataSet::ScanForRecord(fields, values, options);
+    CursorPosChanged();
+    int index = 0;
+    bool found = false;
+    QVariant scratch;
+    for (; index < ViewCount() && !found; ++index) {
+        const TCdsRecord* record = view_->At(index);
+        found = true;
+        for (int i = 0; i < fields.size() && found; ++i)
+            found = LocateValueMatches(FieldSlotValue(fields[i], record->Values, scratch), values[i], options);
+        found = found && Accepts(record);
+    }
+    if (!found) {
+        cursor_ = ViewCount();
+        return false;
+    }
+    cursor_ = index - 1;
+    return GetRecord(TempBuffer(), gmCurrent, true) == grOK;
+}
+
 void TClientDataSet::DoSetRecNo(int value)
 {
-    if (value < 1 || value > static_cast<int>(view_.size()))
+    if (value < 1 || value > ViewCount())
         return;
     GotoViewIndex(value - 1);
 }
@@ -419,6 +957,8 @@ void TClientDataSet::InternalOpen()
     if (FieldCount() == 0)
         CreateFields();
     BindFields(true);
+    ++openCount_;
+    uniqueSpecs_.clear();
     index_ = CurrentSpec();
     open_ = true;
     RebuildView();
@@ -431,7 +971,8 @@ void TClientDataSet::InternalClose()
     if (DefaultFields())
         DestroyFields();
     open_ = false;
-    view_.clear();
+    view_->Clear();
+    ViewChanged();
     cursor_ = -1;
     rangeActive_ = false;
     DetachStore();
@@ -473,31 +1014,30 @@ void TClientDataSet::CreateDataSet()
     DetachStore();
     store_ = std::make_shared<TCdsStore>();
     store_->Cursors << this;
-    try {
-        Open();
-    } catch (...) {
-        DetachStore();
-        throw;
-    }
+    OpenOnStore();
+}
+
+// Opens on the store just attached; a failing open leaves it.
+void TClientDataSet::OpenOnStore()
+{
+    auto detach = qScopeGuard([this] { DetachStore(); });
+    Open();
+    detach.dismiss();
 }
 
 void TClientDataSet::EmptyDataSet()
 {
     CheckActive();
     CheckBrowseMode();
-    std::vector<std::unique_ptr<TCdsRecord>> kept;
+    store_->DropKeyIndexes();
+    store_->EraseIf([this](const TCdsRecord* record) { return !logChanges_ || record->Status == usInserted; });
     for (auto& record : store_->Records) {
-        if (!logChanges_ || record->Status == usInserted)
-            continue;
         if (record->Status == usUnmodified)
             record->Original = record->Values;
         record->Status = usDeleted;
-        kept.push_back(std::move(record));
     }
-    store_->Records = std::move(kept);
-    RebuildView();
+    NotifyAll();
     cursor_ = -1;
-    NotifyOthers();
     First();
 }
 
@@ -641,20 +1181,21 @@ void TClientDataSet::InternalPost()
         const int index = ViewIndexOf(BookmarkId(buffer->Bookmark));
         if (index < 0)
             DatabaseError(DbMessage(dbmsg::SRecordNotFound), this);
-        TCdsRecord* record = view_[index];
+        TCdsRecord* record = view_->At(index);
         CheckKeyViolation(values, record);
+        store_->Detach(record);
         if (logChanges_ && record->Status == usUnmodified) {
             record->Original = record->Values;
             record->Status = usModified;
         }
         record->Values = values;
-        PlaceInView(record, ViewIndexOf(record->Id));
+        store_->Attach(record);
+        PlaceInView(record, index);
         SetCursorToId(record->Id);
+        NotifyOthers(record, false);
     } else {
         InternalAddRecord(buffer, GetBookmarkFlag(buffer) == bfEOF);
-        return;
     }
-    NotifyOthers();
 }
 
 void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
@@ -662,28 +1203,31 @@ void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
     QVector<QVariant> values = buffer->Data;
     values.resize(FieldDefs().Count());
     CheckKeyViolation(values, nullptr);
-    const int count = static_cast<int>(view_.size());
+    const int count = ViewCount();
     const bool atEnd = append || cursor_ < 0 || cursor_ >= count;
     const int viewAt = atEnd ? (cursor_ < 0 && !append ? 0 : count) : cursor_;
-    const int storeAt = viewAt < count ? store_->IndexOf(view_[viewAt]) : -1;
-    TCdsRecord* record = store_->Add(values, logChanges_ ? usInserted : usUnmodified, storeAt);
+    const TCdsRecord* before = viewAt < count ? view_->At(viewAt) : nullptr;
+    TCdsRecord* record = store_->Add(values, logChanges_ ? usInserted : usUnmodified, before);
     PlaceInView(record, viewAt);
     SetCursorToId(record->Id);
-    NotifyOthers();
+    NotifyOthers(record, false);
 }
 
 void TClientDataSet::InternalDelete()
 {
-    TCdsRecord* record = view_.at(cursor_);
-    view_.erase(view_.begin() + cursor_);
+    TCdsRecord* record = view_->At(cursor_);
+    view_->Erase(record);
+    ViewChanged();
     if (logChanges_ && record->Status != usInserted) {
+        store_->Detach(record);
         if (record->Status == usUnmodified)
             record->Original = record->Values;
         record->Status = usDeleted;
+        NotifyOthers(record, false);
     } else {
+        NotifyOthers(record, true);
         store_->Erase(record);
     }
-    NotifyOthers();
 }
 
 void TClientDataSet::InternalRefresh()
@@ -702,16 +1246,14 @@ void TClientDataSet::ApplyIndex(const QString& indexName, const QString& fieldNa
     if (!open_)
         return;
     CheckBrowseMode();
-    try {
-        index_ = CurrentSpec();
-    } catch (...) {
+    auto restore = qScopeGuard([&] {
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
-        throw;
-    }
+    });
+    index_ = CurrentSpec();
+    restore.dismiss();
     rangeActive_ = false;
-    const int id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) && !IsEmpty()
-                       ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
+    const int id = cursor_ >= 0 && cursor_ < ViewCount() && !IsEmpty() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
     ReloadCursor(id);
 }
 
@@ -786,12 +1328,12 @@ int TClientDataSet::KeyCount(const QVariantList& values) const
     return qMin(static_cast<int>(values.size()), static_cast<int>(index_.Slots.size()));
 }
 
-// The first record of the view whose first `count` index fields are not below the key's.
-std::vector<TCdsRecord*>::const_iterator TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
+// The place of the first record of the view whose first `count` index fields are not below the
+// key's.
+int TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
 {
-    return std::lower_bound(view_.begin(), view_.end(), key, [this, count](const TCdsRecord* r, const QVector<QVariant>& k) {
-        return CompareKeys(index_, r->Values, k, count) < 0;
-    });
+    return view_->CountWhile(
+        [this, &key, count](const TCdsRecord* r) { return CompareKeys(index_, r->Values, key, count) < 0; });
 }
 
 bool TClientDataSet::FindKey(const QVariantList& values)
@@ -799,9 +1341,9 @@ bool TClientDataSet::FindKey(const QVariantList& values)
     CheckBrowseMode();
     const QVector<QVariant> key = KeyRecord(values);
     const int n = KeyCount(values);
-    for (auto it = LowerBound(key, n); it != view_.end() && CompareKeys(index_, (*it)->Values, key, n) == 0; ++it) {
-        if (Accepts(*it)) {
-            GotoViewIndex(static_cast<int>(it - view_.begin()));
+    for (int i = LowerBound(key, n); i < ViewCount() && CompareKeys(index_, view_->At(i)->Values, key, n) == 0; ++i) {
+        if (Accepts(view_->At(i))) {
+            GotoViewIndex(i);
             return true;
         }
     }
@@ -811,8 +1353,8 @@ bool TClientDataSet::FindKey(const QVariantList& values)
 void TClientDataSet::FindNearest(const QVariantList& values)
 {
     CheckBrowseMode();
-    const auto it = LowerBound(KeyRecord(values), KeyCount(values));
-    GotoViewIndex(it == view_.end() ? static_cast<int>(view_.size()) - 1 : static_cast<int>(it - view_.begin()));
+    const int at = LowerBound(KeyRecord(values), KeyCount(values));
+    GotoViewIndex(at == ViewCount() ? ViewCount() - 1 : at);
 }
 
 void TClientDataSet::SetRange(const QVariantList& startValues, const QVariantList& endValues)
@@ -852,7 +1394,7 @@ TUpdateStatus TClientDataSet::UpdateStatus() const
     if (!open_ || IsEmpty() || State() == dsInsert)
         return State() == dsInsert ? usInserted : usUnmodified;
     const int index = ViewIndexOf(BookmarkId(ActiveBuffer()->Bookmark));
-    return index < 0 ? usUnmodified : view_[index]->Status;
+    return index < 0 ? usUnmodified : view_->At(index)->Status;
 }
 
 void TClientDataSet::MergeChangeLog()
@@ -860,10 +1402,8 @@ void TClientDataSet::MergeChangeLog()
     if (!store_)
         return;
     CheckBrowseMode();
-    auto& records = store_->Records;
-    records.erase(std::remove_if(records.begin(), records.end(), [](const auto& r) { return r->Status == usDeleted; }),
-                  records.end());
-    for (auto& record : records) {
+    store_->EraseIf([](const TCdsRecord* r) { return r->Status == usDeleted; });
+    for (auto& record : store_->Records) {
         record->Status = usUnmodified;
         record->Original.clear();
     }
@@ -874,17 +1414,15 @@ void TClientDataSet::CancelUpdates()
     if (!store_)
         return;
     CheckBrowseMode();
-    auto& records = store_->Records;
-    records.erase(std::remove_if(records.begin(), records.end(), [](const auto& r) { return r->Status == usInserted; }),
-                  records.end());
-    for (auto& record : records) {
+    store_->DropKeyIndexes();
+    store_->EraseIf([](const TCdsRecord* r) { return r->Status == usInserted; });
+    for (auto& record : store_->Records) {
         if (record->Status == usModified || record->Status == usDeleted)
             record->Values = record->Original;
         record->Status = usUnmodified;
         record->Original.clear();
     }
-    for (TClientDataSet* cursor : store_->Cursors)
-        cursor->StoreChanged();
+    NotifyAll();
     if (Active())
         Resync({});
 }
@@ -928,8 +1466,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
             record->Original.clear();
         }
     }
-    for (TClientDataSet* cursor : store_->Cursors)
-        cursor->StoreChanged();
+    NotifyAll();
     Resync({});
     return errors;
 }
@@ -958,12 +1495,7 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     DetachStore();
     store_ = source->store_;
     store_->Cursors << this;
-    try {
-        Open();
-    } catch (...) {
-        DetachStore();
-        throw;
-    }
+    OpenOnStore();
     if (!reset && !keepSettings && source->rangeActive_) {
         rangeStart_ = source->rangeStart_;
         rangeEnd_ = source->rangeEnd_;

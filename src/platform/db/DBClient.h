@@ -14,6 +14,8 @@ namespace corvix {
 
 struct TCdsStore;
 struct TCdsRecord;
+struct TCdsKeyIndex;
+class TCdsView;
 
 class TClientDataSet : public TDataSet {
     Q_OBJECT
@@ -94,8 +96,9 @@ public:
     // number of failed records.
     int ApplyUpdates(int maxErrors);
 
-    // Opens this dataset as a second cursor on the records of source (shared records; changes
-    // made through one cursor show in the other after its next Refresh).
+    // Opens this dataset as a second cursor on the records of source (shared records; a record
+    // changed through one cursor takes its place in the other at once, and shows in its record
+    // buffers after its next Refresh).
     void CloneCursor(TClientDataSet* source, bool reset, bool keepSettings = false);
 
     bool ReadOnly() const { return readOnly_; }
@@ -125,6 +128,8 @@ protected:
     bool GetCanModify() const override { return !readOnly_; }
     void DoSetActive(bool value) override;
     void DoSetRecNo(int value) override;
+    bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) override;
+    bool FilterRecord(TRecordBuffer buffer) override;
     // Saves to FileName when closing with changes or without the file; descendants that save
     // in their own way override it.
     virtual void DoSaveOnClose();
@@ -133,12 +138,24 @@ protected:
 
 private:
     friend struct TCdsStore;
+    friend struct TCdsKeyIndex;
     struct TIndexSpec {
         QVector<int> Slots;
         QVector<bool> Descending;
         QVector<bool> CaseInsensitive;
     };
 
+    // A primary or unique index definition as it was when its spec was made.
+    struct TUniqueSpec {
+        const TIndexDef* Def;
+        QString Fields;
+        TIndexOptions Options;
+        QString DescFields;
+        QString CaseInsFields;
+        TIndexSpec Spec;
+    };
+
+    const std::vector<TUniqueSpec>& UniqueSpecs() const;
     TIndexSpec SpecOf(const QString& fields, TIndexOptions options, const QString& descFields,
                       const QString& caseInsFields) const;
     TIndexSpec SpecOf(const TIndexDef& def) const;
@@ -147,26 +164,51 @@ private:
     QVector<QVariant> KeyRecord(const QVariantList& values) const;
     // The number of index fields the values give keys for.
     int KeyCount(const QVariantList& values) const;
-    std::vector<TCdsRecord*>::const_iterator LowerBound(const QVector<QVariant>& key, int count) const;
+    int LowerBound(const QVector<QVariant>& key, int count) const;
+    TCdsKeyIndex& KeyIndexOf(const TIndexSpec& ix) const;
     void CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const;
     void CheckUniqueIndex(const TIndexSpec& ix) const;
     bool InRange(const TCdsRecord* record) const;
+    int ViewCount() const;
+    void ViewChanged() { ++viewVersion_; }
     void RebuildView();
     void PlaceInView(TCdsRecord* record, int naturalPosition);
+    int NaturalViewPosition(const TCdsRecord* record) const;
     int ViewIndexOf(int id) const;
     void SetCursorToId(int id);
+    // The id of the record in the active buffer, or -1.
+    int ActiveId() const;
     void ApplyIndex(const QString& indexName, const QString& fieldNames);
     void ReloadCursor(int keepId);
     void StoreChanged();
-    void NotifyOthers();
+    void RecordChanged(TCdsRecord* record, bool gone);
+    // Tells the other cursors of the store that one record changed, or that many did.
+    void NotifyOthers(TCdsRecord* record, bool gone);
+    void NotifyAll();
     bool Accepts(const TCdsRecord* record) const;
+    bool PlainFilter() const;
     void ApplyPacket(const TDataPacket& packet);
     void DetachStore();
+    void OpenOnStore();
     void GotoViewIndex(int index);
     TDelta BuildDelta(std::vector<TCdsRecord*>& records) const;
 
     std::shared_ptr<TCdsStore> store_;
-    std::vector<TCdsRecord*> view_;
+    std::unique_ptr<TCdsView> view_;
+    quint64 viewVersion_ = 0;  // counts the changes of the view and of its records' values
+    // The place in the view last asked for, while the view is unchanged.
+    struct TPlace {
+        quint64 Version = ~0ull;
+        int Id = -1;
+        int Index = -1;
+    };
+    mutable TPlace lastPlace_;
+    quint64 openCount_ = 0;
+    mutable std::vector<TUniqueSpec> uniqueSpecs_;
+    mutable bool plainFilter_ = false;
+    mutable std::pair<quint64, quint64> plainFilterVersion_{~0ull, ~0ull};  // filter version and open count
+    mutable int filteredCount_ = 0;
+    mutable std::pair<quint64, quint64> filteredCountVersion_{~0ull, ~0ull};  // view and filter versions counted
     TIndexSpec index_;
     int cursor_ = -1;
     bool open_ = false;

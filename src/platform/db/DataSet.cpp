@@ -2,6 +2,9 @@
 
 #include "DataSource.h"
 
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace corvix {
 
@@ -842,6 +845,13 @@ int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b)
 bool TDataSet::LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue,
                                   TLocateOptions options)
 {
+    const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // Two texts compare in place (a text variant is never null).
+    if (fieldValue.typeId() == QMetaType::QString && keyValue.typeId() == QMetaType::QString) {
+        const QString& a = *static_cast<const QString*>(fieldValue.constData());
+        const QString& b = *static_cast<const QString*>(keyValue.constData());
+        return options.testFlag(loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+    }
     const bool fieldNull = fieldValue.isNull();
     const bool keyNull = keyValue.isNull();
     if (fieldNull || keyNull)
@@ -850,7 +860,6 @@ bool TDataSet::LocateValueMatches(const QVariant& fieldValue, const QVariant& ke
     if (textual) {
         const QString a = fieldValue.toString();
         const QString b = keyValue.toString();
-        const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (options.testFlag(loPartialKey))
             return a.startsWith(b, cs);
         return a.compare(b, cs) == 0;
@@ -906,23 +915,18 @@ bool TDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& v
     CursorPosChanged();
     TRecordBuffer buffer = TempBuffer();
     const TDataSetState saved = SetTempState(dsFilter);
-    TRecordBuffer savedFilter = filterBuffer_;
-    filterBuffer_ = buffer;
-    bool found = false;
-    try {
-        InternalFirst();
-        while (!found && GetRecord(buffer, gmNext, true) == grOK) {
-            found = true;
-            for (int i = 0; i < fields.size() && found; ++i)
-                found = LocateValueMatches(fields[i]->Value(), values[i], options);
-        }
-    } catch (...) {
+    TRecordBuffer savedFilter = std::exchange(filterBuffer_, buffer);
+    auto restore = qScopeGuard([&] {
         filterBuffer_ = savedFilter;
         RestoreState(saved);
-        throw;
+    });
+    bool found = false;
+    InternalFirst();
+    while (!found && GetRecord(buffer, gmNext, true) == grOK) {
+        found = true;
+        for (int i = 0; i < fields.size() && found; ++i)
+            found = LocateValueMatches(fields[i]->Value(), values[i], options);
     }
-    filterBuffer_ = savedFilter;
-    RestoreState(saved);
     return found;
 }
 
@@ -952,8 +956,11 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
     QVariant result;
     if (ScanForRecord(fields, values, {})) {
         const TDataSetState saved = SetTempState(dsFilter);
-        TRecordBuffer savedFilter = filterBuffer_;
-        filterBuffer_ = TempBuffer();
+        TRecordBuffer savedFilter = std::exchange(filterBuffer_, TempBuffer());
+        auto restore = qScopeGuard([&] {
+            filterBuffer_ = savedFilter;
+            RestoreState(saved);
+        });
         if (results.size() == 1) {
             result = results.first()->Value();
         } else {
@@ -962,8 +969,6 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
                 list << field->Value();
             result = list;
         }
-        filterBuffer_ = savedFilter;
-        RestoreState(saved);
     }
     CursorPosChanged();
     UpdateCursorPos();
@@ -1266,6 +1271,7 @@ void TDataSet::SetFilterText(const QString& text)
         expr = std::make_unique<TFilterExpression>(text, filterOptions_);
     filter_ = text;
     filterExpr_ = std::move(expr);
+    ++filterVersion_;
     if (Active() && filtered_)
         First();
 }
@@ -1277,6 +1283,7 @@ void TDataSet::SetFilterOptions(TFilterOptions value)
     filterOptions_ = value;
     if (!filter_.trimmed().isEmpty())
         filterExpr_ = std::make_unique<TFilterExpression>(filter_, filterOptions_);
+    ++filterVersion_;
     if (Active() && filtered_)
         First();
 }
@@ -1288,9 +1295,11 @@ void TDataSet::DoSetFiltered(bool value)
         if (filtered_ == value)
             return;
         filtered_ = value;
+        ++filterVersion_;
         First();
     } else {
         filtered_ = value;
+        ++filterVersion_;
     }
 }
 
@@ -1309,7 +1318,8 @@ TGetResult TDataSet::GetListRecord(int& cursor, int count, TGetMode mode, TRecor
         }
         cursor = i;
         load(i, buffer);
-        buffer->Data.resize(GetRecordSize());
+        if (const int size = GetRecordSize(); buffer->Data.size() != size)
+            buffer->Data.resize(size);
         buffer->BookmarkFlag = bfCurrent;
         GetCalcFields(buffer);
         if (FilterRecord(buffer))
@@ -1317,6 +1327,30 @@ TGetResult TDataSet::GetListRecord(int& cursor, int count, TGetMode mode, TRecor
         if (mode == gmCurrent)
             mode = gmNext;
     }
+}
+
+bool TDataSet::ValueIsTheSlot(const TField* field)
+{
+    static const QMetaObject* const classes[] = {&TStringField::staticMetaObject,   &TWideStringField::staticMetaObject,
+                                                 &TIntegerField::staticMetaObject,  &TSmallintField::staticMetaObject,
+                                                 &TWordField::staticMetaObject,     &TAutoIncField::staticMetaObject,
+                                                 &TLargeintField::staticMetaObject, &TFloatField::staticMetaObject};
+    return field->FieldKind() == fkData && field->FieldNo() > 0 && field->CalcOffset() < 0 &&
+           std::find(std::begin(classes), std::end(classes), field->metaObject()) != std::end(classes) &&
+           !IsCurrencySlot(field->DataType(), field->Size());
+}
+
+const QVariant& TDataSet::FieldSlotValue(const TField* field, const QVector<QVariant>& cells, QVariant& scratch)
+{
+    const int slot = field->FieldNo() - 1;
+    if (slot >= cells.size())
+        return scratch = QVariant();
+    const QVariant& value = cells[slot];
+    // A text longer than its field reads cut to the field's size, as the field gives it.
+    if (value.typeId() == QMetaType::QString && field->Size() > 0 &&
+        static_cast<const QString*>(value.constData())->size() > field->Size())
+        return scratch = static_cast<const QString*>(value.constData())->left(field->Size());
+    return value;
 }
 
 bool TDataSet::HasFilter() const
@@ -1330,23 +1364,17 @@ bool TDataSet::FilterRecord(TRecordBuffer buffer)
         return true;
     const TDataSetState saved = SetTempState(dsFilter);
     const bool savedModified = modified_;
-    TRecordBuffer savedFilter = filterBuffer_;
-    filterBuffer_ = buffer;
-    bool accept = true;
-    try {
-        if (filterExpr_)
-            accept = filterExpr_->Evaluate(*this);
-        if (accept && OnFilterRecord)
-            OnFilterRecord(this, accept);
-    } catch (...) {
+    TRecordBuffer savedFilter = std::exchange(filterBuffer_, buffer);
+    auto restore = qScopeGuard([&] {
         filterBuffer_ = savedFilter;
         RestoreState(saved);
         modified_ = savedModified;
-        throw;
-    }
-    filterBuffer_ = savedFilter;
-    RestoreState(saved);
-    modified_ = savedModified;
+    });
+    bool accept = true;
+    if (filterExpr_)
+        accept = filterExpr_->Evaluate(*this);
+    if (accept && OnFilterRecord)
+        OnFilterRecord(this, accept);
     return accept;
 }
 
@@ -1428,13 +1456,39 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
 // =============================================================================================
 // Filter expressions
 
+// A parsed filter. A field operand finds its field on first use and keeps it while it lives; a
+// literal keeps its text and its number, so that rows compare without converting it again.
 struct TFilterExpression::Node {
     enum Kind { Or, And, Not, Compare, IsNull, Field, Literal } kind;
-    QString op;  // comparison operator
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;  // comparison operator
     QString name;  // field name
     QVariant value;  // literal
+    QString text;    // the literal as text
+    double number = 0;  // the literal as a number, when numberOk
+    bool numberOk = false;
+    bool textual = false;  // the literal is a string
+    bool null = true;      // the literal is null
     std::unique_ptr<Node> left;
     std::unique_ptr<Node> right;
+    mutable QPointer<TField> field;
+    mutable const TDataSet* fieldOf = nullptr;  // the dataset the field was found in
+
+    void SetValue(const QVariant& literal)
+    {
+        value = literal;
+        text = literal.toString();
+        number = literal.toDouble(&numberOk);
+        textual = literal.typeId() == QMetaType::QString;
+        null = literal.isNull();
+    }
+    TField* FieldOf(const TDataSet& dataSet) const
+    {
+        if (!field || fieldOf != &dataSet) {
+            field = dataSet.FieldByName(name);
+            fieldOf = &dataSet;
+        }
+        return field;
+    }
 };
 
 namespace {
@@ -1597,7 +1651,10 @@ private:
         }
         if (token_.type != Token::Op)
             Fail();
-        const QString op = token_.text;
+        static const QHash<QString, Node::Op> ops = {
+            {QStringLiteral("="), Node::Eq}, {QStringLiteral("<>"), Node::Ne}, {QStringLiteral("<"), Node::Lt},
+            {QStringLiteral(">"), Node::Gt}, {QStringLiteral("<="), Node::Le}, {QStringLiteral(">="), Node::Ge}};
+        const Node::Op op = ops.value(token_.text);
         Advance();
         auto node = Make(Node::Compare, std::move(left), ParseOperand());
         node->op = op;
@@ -1610,15 +1667,16 @@ private:
         switch (token_.type) {
         case Token::String:
             node = Make(Node::Literal);
-            node->value = token_.text;
+            node->SetValue(token_.text);
             break;
         case Token::Number:
             node = Make(Node::Literal);
-            node->value = token_.text.toDouble();
+            node->SetValue(token_.text.toDouble());
             break;
         case Token::Ident:
             if (IsKeyword("null")) {
                 node = Make(Node::Literal);
+                node->SetValue({});
             } else {
                 node = Make(Node::Field);
                 node->name = token_.text;
@@ -1636,59 +1694,144 @@ private:
     Token token_;
 };
 
-QVariant OperandValue(const TFilterExpression::Node& node, const TDataSet& dataSet)
+using TFilterNode = TFilterExpression::Node;
+
+// The value of an operand: a literal's, a field's Value(), or with cells, the field's slot (in
+// place when the field answers it as it stands, else in scratch).
+const QVariant& OperandValue(const TFilterNode& node, const TDataSet& dataSet, const QVector<QVariant>* cells,
+                             QVariant& scratch)
 {
-    if (node.kind == TFilterExpression::Node::Field)
-        return dataSet.FieldByName(node.name)->Value();
-    return node.value;
+    if (node.kind != TFilterNode::Field)
+        return node.value;
+    TField* field = node.FieldOf(dataSet);
+    return cells ? TDataSet::FieldSlotValue(field, *cells, scratch) : (scratch = field->Value());
 }
 
-bool CompareValues(const QVariant& a, const QVariant& b, const QString& op, TFilterOptions options)
+bool Satisfies(int c, TFilterNode::Op op)
+{
+    switch (op) {
+    case TFilterNode::Eq: return c == 0;
+    case TFilterNode::Ne: return c != 0;
+    case TFilterNode::Lt: return c < 0;
+    case TFilterNode::Gt: return c > 0;
+    case TFilterNode::Le: return c <= 0;
+    case TFilterNode::Ge: return c >= 0;
+    }
+    return false;
+}
+
+bool IsNumberType(int type)
+{
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double ||
+           type == QMetaType::UInt || type == QMetaType::ULongLong;
+}
+
+// Texts compare as texts; a trailing "*" of the second matches any rest unless the options
+// forbid partial matches.
+bool CompareTexts(const QString& a, const QString& b, TFilterNode::Op op, TFilterOptions options)
+{
+    const Qt::CaseSensitivity cs = options.testFlag(foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (!options.testFlag(foNoPartialCompare) && b.endsWith(QLatin1Char('*')) &&
+        (op == TFilterNode::Eq || op == TFilterNode::Ne)) {
+        const bool match = a.startsWith(QStringView(b).chopped(1), cs);
+        return op == TFilterNode::Eq ? match : !match;
+    }
+    return Satisfies(a.compare(b, cs), op);
+}
+
+// Any two values: texts as texts unless both are numbers and the first is no text; numbers as
+// numbers; the rest as variants. Null matches nothing.
+bool CompareValues(const QVariant& a, const QVariant& b, TFilterNode::Op op, TFilterOptions options)
 {
     if (a.isNull() || b.isNull())
         return false;
-    int c = 0;
     const bool textual = a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString;
     bool okA = false;
     bool okB = false;
     const double da = a.toDouble(&okA);
     const double db = b.toDouble(&okB);
-    if (textual && !(okA && okB && a.typeId() != QMetaType::QString)) {
-        QString sa = a.toString();
-        QString sb = b.toString();
-        const Qt::CaseSensitivity cs = options.testFlag(foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (!options.testFlag(foNoPartialCompare) && sb.endsWith(QLatin1Char('*')) && (op == QLatin1String("=") || op == QLatin1String("<>"))) {
-            const bool match = sa.startsWith(sb.chopped(1), cs);
-            return op == QLatin1String("=") ? match : !match;
-        }
-        c = sa.compare(sb, cs);
-    } else if (okA && okB) {
-        c = da < db ? -1 : (da > db ? 1 : 0);
-    } else {
-        c = QVariant::compare(a, b) == QPartialOrdering::Equivalent ? 0 : (QVariant::compare(a, b) == QPartialOrdering::Less ? -1 : 1);
-    }
-    if (op == QLatin1String("=")) return c == 0;
-    if (op == QLatin1String("<>")) return c != 0;
-    if (op == QLatin1String("<")) return c < 0;
-    if (op == QLatin1String(">")) return c > 0;
-    if (op == QLatin1String("<=")) return c <= 0;
-    return c >= 0;
+    if (textual && !(okA && okB && a.typeId() != QMetaType::QString))
+        return CompareTexts(a.toString(), b.toString(), op, options);
+    if (okA && okB)
+        return Satisfies(da < db ? -1 : (da > db ? 1 : 0), op);
+    const QPartialOrdering order = QVariant::compare(a, b);
+    return Satisfies(order == QPartialOrdering::Equivalent ? 0 : (order == QPartialOrdering::Less ? -1 : 1), op);
 }
 
-bool EvaluateNode(const TFilterExpression::Node& node, const TDataSet& dataSet, TFilterOptions options)
+// A field's value against a literal, by the value's type: a text field's text against the
+// literal's text, a number against the literal's number, without converting texts per row.
+bool CompareWithLiteral(const QVariant& a, const TFilterNode& literal, TFilterNode::Op op, TFilterOptions options)
 {
-    using Node = TFilterExpression::Node;
+    const int type = a.typeId();
+    const auto number = [&](double da) {
+        return Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op);
+    };
+    // Texts and numbers are never null variants; a null literal matches nothing.
+    if (literal.null)
+        return false;
+    switch (type) {
+    case QMetaType::QString:
+        return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options);
+    case QMetaType::Double:
+        if (literal.numberOk)
+            return number(*static_cast<const double*>(a.constData()));
+        break;
+    case QMetaType::Int:
+        if (literal.numberOk)
+            return number(*static_cast<const int*>(a.constData()));
+        break;
+    case QMetaType::LongLong:
+        if (literal.numberOk)
+            return number(static_cast<double>(*static_cast<const qlonglong*>(a.constData())));
+        break;
+    default:
+        if (a.isNull())
+            return false;
+        if (IsNumberType(type) && literal.numberOk)
+            return number(a.toDouble());
+        break;
+    }
+    return CompareValues(a, literal.value, op, options);
+}
+
+bool EvaluateNode(const TFilterNode& node, const TDataSet& dataSet, TFilterOptions options,
+                  const QVector<QVariant>* cells)
+{
+    auto sub = [&](const std::unique_ptr<TFilterNode>& child) { return EvaluateNode(*child, dataSet, options, cells); };
     switch (node.kind) {
-    case Node::Or: return EvaluateNode(*node.left, dataSet, options) || EvaluateNode(*node.right, dataSet, options);
-    case Node::And: return EvaluateNode(*node.left, dataSet, options) && EvaluateNode(*node.right, dataSet, options);
-    case Node::Not: return !EvaluateNode(*node.left, dataSet, options);
-    case Node::IsNull: return OperandValue(*node.left, dataSet).isNull();
-    case Node::Compare:
-        return CompareValues(OperandValue(*node.left, dataSet), OperandValue(*node.right, dataSet), node.op, options);
-    case Node::Field: return OperandValue(node, dataSet).toBool();
-    case Node::Literal: return node.value.toBool();
+    case TFilterNode::Or: return sub(node.left) || sub(node.right);
+    case TFilterNode::And: return sub(node.left) && sub(node.right);
+    case TFilterNode::Not: return !sub(node.left);
+    case TFilterNode::IsNull: {
+        QVariant scratch;
+        return OperandValue(*node.left, dataSet, cells, scratch).isNull();
+    }
+    case TFilterNode::Compare: {
+        QVariant left;
+        if (node.right->kind == TFilterNode::Literal)
+            return CompareWithLiteral(OperandValue(*node.left, dataSet, cells, left), *node.right, node.op, options);
+        QVariant right;
+        return CompareValues(OperandValue(*node.left, dataSet, cells, left),
+                             OperandValue(*node.right, dataSet, cells, right), node.op, options);
+    }
+    case TFilterNode::Field: {
+        QVariant scratch;
+        return OperandValue(node, dataSet, cells, scratch).toBool();
+    }
+    case TFilterNode::Literal: return node.value.toBool();
     }
     return false;
+}
+
+bool NodeReadsOnly(const TFilterNode* node, const TDataSet& dataSet, bool (*plain)(const TField*))
+{
+    if (!node)
+        return true;
+    if (node->kind == TFilterNode::Field) {
+        TField* field = dataSet.FindField(node->name);
+        return field && plain(field);
+    }
+    return NodeReadsOnly(node->left.get(), dataSet, plain) && NodeReadsOnly(node->right.get(), dataSet, plain);
 }
 
 }  // namespace
@@ -1702,7 +1845,17 @@ TFilterExpression::~TFilterExpression() = default;
 
 bool TFilterExpression::Evaluate(const TDataSet& dataSet) const
 {
-    return root_ ? EvaluateNode(*root_, dataSet, options_) : true;
+    return root_ ? EvaluateNode(*root_, dataSet, options_, nullptr) : true;
+}
+
+bool TFilterExpression::Evaluate(const TDataSet& dataSet, const QVector<QVariant>& cells) const
+{
+    return root_ ? EvaluateNode(*root_, dataSet, options_, &cells) : true;
+}
+
+bool TFilterExpression::ReadsOnly(const TDataSet& dataSet, bool (*plain)(const TField*)) const
+{
+    return NodeReadsOnly(root_.get(), dataSet, plain);
 }
 
 }  // namespace corvix

@@ -168,6 +168,13 @@ public:
     bool AutoCalcFields() const { return autoCalcFields_; }
     void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
 
+    // True for a data field whose value is its record slot as it stands (text, integer and
+    // plain float fields): its value may be read from a record's slots by FieldSlotValue.
+    static bool ValueIsTheSlot(const TField* field);
+    // Such a field's value in a record's slots, as the field answers it: the slot itself, or
+    // scratch holding the value made from it.
+    static const QVariant& FieldSlotValue(const TField* field, const QVector<QVariant>& cells, QVariant& scratch);
+
     // Controls.
     void DisableControls();
     void EnableControls();
@@ -278,8 +285,11 @@ protected:
     void CalculateLookupField(TField* field);
     // Filter step for GetRecord: evaluates the filter text and OnFilterRecord on the buffer in
     // the filter state; true when the record is accepted.
-    bool FilterRecord(TRecordBuffer buffer);
+    virtual bool FilterRecord(TRecordBuffer buffer);
     bool HasFilter() const;
+    const TFilterExpression* FilterExpression() const { return filterExpr_.get(); }
+    // Counts the changes of the filter text, options and switch.
+    quint64 FilterVersion() const { return filterVersion_; }
     // GetRecord for a dataset whose records are a list of `count`, `cursor` on the current one
     // (-1 before the first, count after the last): steps by mode, has load(index, buffer) fill
     // the buffer's Data and Bookmark, and skips the records the filter rejects.
@@ -299,6 +309,9 @@ protected:
     void SetCurrentRecord(int index);
     TRecordBuffer TempBuffer() const { return buffers_.at(recordCount_); }
     void CheckCanModify() const;
+    // Scans from the first record for one whose fields match the values; on success the cursor
+    // and the temporary buffer hold it.
+    virtual bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
     // Compares a field value with a search value under locate options.
     static bool LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue,
                                    TLocateOptions options);
@@ -309,7 +322,6 @@ private:
     friend class TField;
     friend class TFieldDefs;
     void InternalInsertRecord(const QVariantList& values, bool append);
-    bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
 
     void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
     void OpenCursor();
@@ -349,6 +361,7 @@ private:
     bool objectView_ = false;
     bool zeroDateTimeIsNull_ = false;
     bool filtered_ = false;
+    quint64 filterVersion_ = 0;
     bool internalOpenComplete_ = false;
     QString filter_;
     TFilterOptions filterOptions_;
@@ -369,6 +382,10 @@ public:
     TFilterExpression(const QString& text, TFilterOptions options);
     ~TFilterExpression();
     bool Evaluate(const TDataSet& dataSet) const;
+    // Evaluates on a record's values (slots); every field of the expression must pass `plain`.
+    bool Evaluate(const TDataSet& dataSet, const QVector<QVariant>& cells) const;
+    // True when every field the expression names exists and passes `plain`.
+    bool ReadsOnly(const TDataSet& dataSet, bool (*plain)(const TField*)) const;
     struct Node;
 
 private:

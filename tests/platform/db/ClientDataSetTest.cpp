@@ -6,9 +6,10 @@
 #include "Bcd.h"
 #include "Formats.h"
 
+#include <gtest/gtest.h>
 #include <QDataStream>
 #include <QMetaEnum>
-#include <gtest/gtest.h>
+#include <set>
 
 #include <cmath>
 
@@ -778,4 +779,187 @@ TEST(ClientDataSetPacketTest, PersistentFieldsMakeTheTableAndBindToTheFile)
     EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("a"));
     EXPECT_EQ(cds.FieldDefs()[0]->Size, 12);
     EXPECT_EQ(cds.RecordCount(), 2);
+}
+
+// ---- views kept up to date record by record -------------------------------------------------
+
+namespace {
+
+QStringList Ids(TClientDataSet& dataSet)
+{
+    QStringList ids;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        ids << dataSet.FieldByName(S("Id"))->AsString();
+    return ids;
+}
+
+}  // namespace
+
+// A clone open on the records follows each change made through the other cursor: its order, its
+// natural order and its current record stay right without a rebuild.
+TEST_F(ClientDataSetTest, CloneFollowsEachChangeOfTheOtherCursor)
+{
+    TClientDataSet byName;
+    byName.CloneCursor(&cds, true);
+    byName.SetIndexFieldNames(S("Name;Id"));
+    TClientDataSet natural;
+    natural.CloneCursor(&cds, true);
+    ASSERT_TRUE(byName.Locate(S("Id"), 2, {}));  // "bruno"
+
+    cds.First();
+    cds.Next();
+    cds.InsertRecord({9, S("alba"), S("x")});  // before Id 1
+    cds.Edit();
+    cds.FieldByName(S("Name"))->SetAsString(S("zeno"));
+    cds.Post();
+    ASSERT_TRUE(cds.Locate(S("Id"), 4, {}));
+    cds.Delete();
+    cds.SetLogChanges(false);
+    ASSERT_TRUE(cds.Locate(S("Id"), 3, {}));
+    cds.Delete();  // an unlogged delete leaves the store
+
+    EXPECT_EQ(byName.RecNo(), 2);  // still on "bruno", now after "Anna" only
+    EXPECT_EQ(byName.FieldByName(S("Id"))->AsInteger(), 2);
+    EXPECT_EQ(Ids(byName), (QStringList{"1", "2", "9"}));  // Anna, bruno, zeno
+    EXPECT_EQ(Ids(natural), (QStringList{"9", "1", "2"}));
+    EXPECT_EQ(natural.RecordCount(), 3);
+    byName.Last();
+    byName.Edit();
+    byName.FieldByName(S("Id"))->SetAsInteger(0);
+    byName.Post();
+    EXPECT_EQ(Ids(cds), (QStringList{"0", "1", "2"}));
+}
+
+// Random edits, inserts and deletes under a unique index keep the view in key order, RecNo and
+// bookmarks right, and the key check knows every key as it is now.
+TEST_F(ClientDataSetTest, IndexOrderAndKeysHoldThroughManyChanges)
+{
+    cds.AddIndex(S("PK"), S("Id"), ixPrimary);
+    cds.SetIndexName(S("PK"));
+    std::set<int> keys{1, 2, 3, 4};
+    quint32 seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<quint32>(range));
+    };
+    for (int step = 0; step < 300; ++step) {
+        const int key = next(60);
+        const int action = next(4);  // append twice as often as edit or delete
+        if (action <= 1 || keys.size() < 2) {
+            if (keys.count(key)) {
+                EXPECT_THROW(cds.AppendRecord({key, S("n"), S("c")}), EDatabaseError);
+                cds.Cancel();
+            } else {
+                cds.AppendRecord({key, S("n"), S("c")});
+                keys.insert(key);
+            }
+        } else {
+            cds.SetRecNo(1 + next(static_cast<int>(keys.size())));
+            const int old = cds.FieldByName(S("Id"))->AsInteger();
+            if (action == 2) {
+                cds.Edit();
+                cds.FieldByName(S("Id"))->SetAsInteger(key);
+                if (keys.count(key) && key != old) {
+                    EXPECT_THROW(cds.Post(), EDatabaseError);
+                    cds.Cancel();
+                    continue;
+                }
+                cds.Post();
+                keys.erase(old);
+                keys.insert(key);
+                EXPECT_EQ(cds.RecNo(), static_cast<int>(std::distance(keys.begin(), keys.find(key))) + 1);
+            } else {
+                cds.Delete();
+                keys.erase(old);
+            }
+        }
+    }
+    QStringList expected;
+    for (int key : keys)
+        expected << QString::number(key);
+    EXPECT_EQ(Ids(cds), expected);
+    ASSERT_GT(keys.size(), 10u);
+    cds.SetRecNo(5);
+    const TBookmark mark = cds.Bookmark();
+    cds.Last();
+    EXPECT_LT(cds.CompareBookmarks(mark, cds.Bookmark()), 0);
+    cds.GotoBookmark(mark);
+    EXPECT_EQ(cds.RecNo(), 5);
+}
+
+// A filter compares by the field's type: a text field as text, a number field as a number; the
+// filtered count follows changes of the records and of the filter.
+TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(S("Code"), ftString, 10);
+    cds.FieldDefs().Add(S("Amount"), ftFloat);
+    cds.CreateDataSet();
+    for (const auto& [code, amount] : {std::pair{"5", 5.0}, {"05", 12.0}, {"10", 100.0}, {"abc", 0.5}})
+        cds.AppendRecord({S(code), amount});
+    auto codes = [&cds] {
+        QStringList list;
+        for (cds.First(); !cds.Eof(); cds.Next())
+            list << cds.FieldByName(S("Code"))->AsString();
+        return list;
+    };
+    const std::pair<const char*, QStringList> cases[] = {
+        {"Code = 5", {"5"}},               // text against the literal's text
+        {"Code > 1", {"5", "10", "abc"}},  // ordered as text
+        {"Amount > 10", {"05", "10"}},     // as numbers
+        {"Amount < '12'", {"5", "abc"}},   // a numeric text literal is a number
+        {"Amount = 'x'", {}},              // any other text compares as text
+        {"Code = '0*'", {"05"}},           // partial match
+        {"Code <> '0*' and Amount >= 5", {"5", "10"}},
+        {"Amount = null", {}},
+    };
+    cds.SetFiltered(true);
+    // Read from the records, and through the fields (a filter event makes the dataset ask them).
+    for (bool throughFields : {false, true}) {
+        cds.OnFilterRecord = throughFields ? TFilterRecordEvent([](TDataSet*, bool&) {}) : TFilterRecordEvent();
+        for (const auto& [filter, expected] : cases) {
+            cds.SetFilter(S(filter));
+            EXPECT_EQ(codes(), expected) << filter << throughFields;
+            EXPECT_EQ(cds.RecordCount(), expected.size()) << filter << throughFields;
+        }
+    }
+    cds.OnFilterRecord = {};
+    cds.SetFilter(S("Amount > 10"));
+    EXPECT_EQ(cds.RecordCount(), 2);
+    cds.AppendRecord({S("new"), 50.0});
+    EXPECT_EQ(cds.RecordCount(), 3);
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(S("Amount"))->SetAsFloat(1);
+    cds.Post();
+    EXPECT_EQ(cds.RecordCount(), 2);
+    cds.SetFilterOptions(foCaseInsensitive);
+    cds.SetFilter(S("Code = 'ABC'"));
+    EXPECT_EQ(cds.RecordCount(), 1);
+    // The fields made again on reopening are found again.
+    const QByteArray data = cds.XMLData();
+    cds.Close();
+    cds.SetData(data);
+    EXPECT_EQ(codes(), QStringList{"abc"});
+}
+
+// Values read from the records answer as the fields do: a text longer than its field (from a
+// packet) is cut to the field's size for filters and Locate alike.
+TEST(ClientDataSetFilterTest, TextsLongerThanTheFieldCompareCut)
+{
+    TClientDataSet source;
+    source.FieldDefs().Add(S("Code"), ftString, 10);
+    source.CreateDataSet();
+    source.AppendRecord({S("abcdef")});
+    QByteArray packet = source.XMLData();
+    ASSERT_TRUE(packet.contains("WIDTH=\"10\""));
+    packet.replace("WIDTH=\"10\"", "WIDTH=\"3\"");
+    TClientDataSet cds;
+    cds.SetData(packet);
+    ASSERT_EQ(cds.FieldByName(S("Code"))->AsString(), S("abc"));
+    EXPECT_TRUE(cds.Locate(S("Code"), S("abc"), {}));
+    EXPECT_FALSE(cds.Locate(S("Code"), S("abcdef"), {}));
+    cds.SetFilter(S("Code = 'abc'"));
+    cds.SetFiltered(true);
+    EXPECT_EQ(cds.RecordCount(), 1);
 }
