@@ -8,9 +8,10 @@ namespace corvix {
 
 TPermaObjectNotifier::TPermaObjectNotifier(TPermaObjectClass objectClass, bool includeOwned,
                                            TPermaObjectNotifiers* owner)
-    : includeOwned_(includeOwned), objectClass_(objectClass), owner_(owner)
+    : includeOwned_(includeOwned), objectClass_(objectClass)
 {
-    Owner()->Add(this);
+    // The list sets owner_ when it takes the notifier; a refused one keeps no pointer to it.
+    (owner ? owner : PermaObjectNotifiers())->Add(this);
 }
 
 TPermaObjectNotifier::~TPermaObjectNotifier()

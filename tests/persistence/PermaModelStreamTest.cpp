@@ -1,6 +1,7 @@
 #include "PermaModel.h"
 #include "PermaRegistry.h"
 #include "PermaStreams.h"
+#include "PermaTestBroker.h"
 #include "TestUtils.h"
 
 #include <QDir>
@@ -310,7 +311,7 @@ TEST(PermaModelStreamTest, ModelResourceOfTheProgram)
     EXPECT_FALSE(LoadModelResource(&model, "Other.Model"));
     EXPECT_EQ(model.ClassMetadatas()->Count(), 2);
 
-    auto emptied = Finally([] { GetClassModel()->ClassMetadatas()->Clear(); });
+    const permatest::TKeptClassModel kept;
     InitializePermaModel();
     EXPECT_EQ(GetClassModel()->ClassMetadatas()->Count(), 2);
 }

@@ -129,4 +129,20 @@ TEST_F(PermaNotifiersTest, DisabledListsAndNotifiersDeliverNothing)
     delete notifier;
 }
 
+// A list that refuses every notifier.
+class TRefusingNotifiers : public TPermaObjectNotifiers {
+protected:
+    bool AcceptItem(TPermaObjectNotifier*) override { return false; }
+};
+
+// A refused notifier holds nothing of the list, so it may outlive it.
+TEST_F(PermaNotifiersTest, ARefusedNotifierOutlivesTheList)
+{
+    auto list = std::make_unique<TRefusingNotifiers>();
+    TPermaObjectNotifier refused(nullptr, false, list.get());
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_NE(refused.Owner(), list.get());
+    list.reset();
+}
+
 #include "PermaNotifiersTest.moc"

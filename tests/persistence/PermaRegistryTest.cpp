@@ -1,6 +1,7 @@
 #include "Graphics.h"
 #include "PermaObject.h"
 #include "PermaRegistry.h"
+#include "PermaTestBroker.h"
 #include "Streams.h"
 
 #include "TestUtils.h"
@@ -78,9 +79,9 @@ TEST(PermaRegistryTest, RegistersEachClassOnceAndCollectsDescendants)
 
 TEST(PermaRegistryTest, ModelLookupsAndStorageMaps)
 {
+    const permatest::TKeptClassModel kept;
     TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
     ASSERT_EQ(GetClassModel(), GetClassModel());
-    classes->Clear();  // what other tests of this process left
     TPermaClassMetadata* person = classes->Add();
     person->SetName("TRegPerson");
     person->SetPersistence(peStored);
@@ -119,7 +120,6 @@ TEST(PermaRegistryTest, ModelLookupsAndStorageMaps)
 
     TPermaClassMetadatas own;
     EXPECT_EQ(BuildStorageMaps(&own)->Count(), 0);
-    classes->Clear();
 }
 
 TEST(PermaRegistryTest, NamesIdsAndDataTypes)

@@ -219,6 +219,19 @@ inline void RegisterPermaTestModel()
     AddTestAttribute(employee, QStringLiteral("Badge"), atString);
 }
 
+// Sets the classes of the process model aside for the object's life and then puts the same
+// class objects back, so a test may empty or replace the model.
+class TKeptClassModel {
+public:
+    TKeptClassModel() { kept_.ReplaceClassMetadatas(GetClassModel()->ClassMetadatas()); }
+    ~TKeptClassModel() { GetClassModel()->ReplaceClassMetadatas(kept_.ClassMetadatas()); }
+    TKeptClassModel(const TKeptClassModel&) = delete;
+    TKeptClassModel& operator=(const TKeptClassModel&) = delete;
+
+private:
+    TPermaModel kept_;
+};
+
 // A test connector that is the process default while the object lives.
 class TDefaultTestConnector {
 public:
