@@ -831,12 +831,19 @@ void TClientDataSet::GotoViewIndex(int index)
 
 TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
-    return GetListRecord(cursor_, ViewCount(), mode, buffer, [this](int i, TRecordBuffer b) {
+    const auto load = [this](int i, TRecordBuffer b) {
         const TCdsRecord* record = view_->At(i);
         b->Data = record->Values;
         SetIdBookmark(b->Bookmark, record->Id);
         lastPlace_ = {viewVersion_, record->Id, i};
-    });
+    };
+    // A filter text on plain fields reads the records themselves: rejected ones are not loaded.
+    if (HasFilter() && PlainFilter()) {
+        const TFilterExpression* filter = FilterExpression();
+        return GetListRecord(cursor_, ViewCount(), mode, buffer, load,
+                             [this, filter](int i) { return !filter->Evaluate(*this, view_->At(i)->Values); });
+    }
+    return GetListRecord(cursor_, ViewCount(), mode, buffer, load);
 }
 
 void TClientDataSet::InternalFirst()
