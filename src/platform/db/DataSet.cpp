@@ -1733,8 +1733,7 @@ bool CompareValues(const QVariant& a, const QVariant& b, TFilterNode::Op op, TFi
     bool okB = false;
     const double da = a.toDouble(&okA);
     const double db = b.toDouble(&okB);
-    if (textual && !(okA && okB && a.typeId() != QMetaType::QString))
-    {
+    if (textual && !(okA && okB && a.typeId() != QMetaType::QString)) {
         const QString text = b.toString();
         return CompareTexts(a.toString(), text, op, options, text.endsWith(QLatin1Char('*')));
     }
@@ -1801,8 +1800,7 @@ bool EvaluateNode(const TFilterNode& node, TFilterRun& run)
         const QVariant& left = OperandValue(*node.left, run.DataSet, run.Cells, run.Left);
         if (node.right->kind == TFilterNode::Literal)
             return CompareWithLiteral(left, *node.right, node.op, run.Options);
-        return CompareValues(left, OperandValue(*node.right, run.DataSet, run.Cells, run.Right), node.op,
-                             run.Options);
+        return CompareValues(left, OperandValue(*node.right, run.DataSet, run.Cells, run.Right), node.op, run.Options);
     }
     case TFilterNode::Field: return OperandValue(node, run.DataSet, run.Cells, run.Left).toBool();
     case TFilterNode::Literal: return node.value.toBool();

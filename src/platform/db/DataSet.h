@@ -302,8 +302,7 @@ protected:
         return GetListRecord(cursor, count, mode, buffer, load, nullptr);
     }
     template <typename Load, typename Rejects>
-    TGetResult GetListRecord(int& cursor, int count, TGetMode mode, TRecordBuffer buffer, Load load,
-                             Rejects rejects)
+    TGetResult GetListRecord(int& cursor, int count, TGetMode mode, TRecordBuffer buffer, Load load, Rejects rejects)
     {
         constexpr bool prefiltered = !std::is_same_v<Rejects, std::nullptr_t>;
         const int size = GetRecordSize();
