@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -144,45 +145,48 @@ int Order(const T& x, const T& y)
 
 }  // namespace
 
-// The records a cursor shows, in its order: a treap keyed by position, so that a record's place,
-// the record at a place, inserting and erasing all take O(log n). Walking to the next or the
-// prior place of the last one visited takes amortised O(1). The nodes lie in one array, linked
-// by index, so that a walk down the tree touches little memory.
+// The records a cursor shows, in its order: a B+-tree by position whose inner nodes keep each
+// child's record count and first record beside the child, so that a record's place, the record
+// at a place, inserting, erasing and the partition point of an order all take O(log n) with a
+// few nodes touched. Stepping to a neighbouring place stays in the last leaf visited. Emptied
+// nodes leave the tree; nodes are not merged.
 class TCdsView {
 public:
-    int Size() const { return SizeOf(root_); }
-    bool Contains(const TCdsRecord* record) const { return nodeOf_.count(record) != 0; }
+    int Size() const { return size_; }
+    bool Contains(const TCdsRecord* record) const { return leafOf_.count(record) != 0; }
 
     TCdsRecord* At(int index) const
     {
         if (index < 0 || index >= Size())
             throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-        int node = kNone;
-        if (last_ != kNone && index == lastIndex_ + 1)
-            node = Next(last_);
-        else if (last_ != kNone && index == lastIndex_ - 1)
-            node = Prior(last_);
-        else if (last_ != kNone && index == lastIndex_)
-            node = last_;
-        else
-            node = Find(index);
-        last_ = node;
-        lastIndex_ = index;
-        return nodes_[node].Record;
+        if (!last_ || index < lastStart_ || index >= lastStart_ + last_->N) {
+            const Node* node = root_.get();
+            int start = 0;
+            while (!node->IsLeaf) {
+                const auto& inner = static_cast<const Inner&>(*node);
+                int k = 0;
+                while (index - start >= inner.Counts[k])
+                    start += inner.Counts[k++];
+                node = inner.Children[k].get();
+            }
+            last_ = static_cast<const Leaf*>(node);
+            lastStart_ = start;
+        }
+        return last_->Items[index - lastStart_];
     }
 
     // The record's place, or -1 when the view does not hold it.
     int IndexOf(const TCdsRecord* record) const
     {
-        const auto it = nodeOf_.find(record);
-        if (it == nodeOf_.end())
+        const auto it = leafOf_.find(record);
+        if (it == leafOf_.end())
             return -1;
-        int node = it->second;
-        int index = SizeOf(nodes_[node].Left);
-        for (; nodes_[node].Parent != kNone; node = nodes_[node].Parent) {
-            const Node& parent = nodes_[nodes_[node].Parent];
-            if (parent.Right == node)
-                index += SizeOf(parent.Left) + 1;
+        const Leaf* leaf = it->second;
+        int index = static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
+        for (const Node* node = leaf; node->Parent; node = node->Parent) {
+            const Inner& parent = *node->Parent;
+            const int k = parent.SlotOf(node);
+            index = std::accumulate(parent.Counts, parent.Counts + k, index);
         }
         return index;
     }
@@ -192,260 +196,270 @@ public:
     template <typename Pred>
     int CountWhile(Pred before) const
     {
+        if (!root_ || Size() == 0 || !before(First(*root_)))
+            return 0;
         int count = 0;
-        for (int node = root_; node != kNone;) {
-            const Node& n = nodes_[node];
-            if (before(n.Record)) {
-                count += SizeOf(n.Left) + 1;
-                node = n.Right;
-            } else {
-                node = n.Left;
-            }
+        const Node* node = root_.get();
+        while (!node->IsLeaf) {
+            // The last child whose first record still comes before.
+            const auto& inner = static_cast<const Inner&>(*node);
+            const int k = static_cast<int>(
+                              std::partition_point(inner.Firsts, inner.Firsts + inner.N,
+                                                   [&before](const TCdsRecord* r) { return before(r); }) -
+                              inner.Firsts) -
+                          1;
+            count = std::accumulate(inner.Counts, inner.Counts + k, count);
+            node = inner.Children[k].get();
         }
-        return count;
+        const auto& leaf = static_cast<const Leaf&>(*node);
+        return count + static_cast<int>(std::partition_point(leaf.Items, leaf.Items + leaf.N,
+                                                             [&before](const TCdsRecord* r) { return before(r); }) -
+                                        leaf.Items);
     }
 
     void Insert(int index, TCdsRecord* record)
     {
-        root_ = InsertAt(root_, index, NewNode(record));
-        nodes_[root_].Parent = kNone;
-        last_ = kNone;
+        last_ = nullptr;
+        if (!root_)
+            root_ = std::make_unique<Leaf>();
+        Node* node = root_.get();
+        while (!node->IsLeaf) {
+            auto& inner = static_cast<Inner&>(*node);
+            int k = 0;
+            while (k < inner.N - 1 && index > inner.Counts[k])
+                index -= inner.Counts[k++];
+            ++inner.Counts[k];
+            node = inner.Children[k].get();
+        }
+        auto* leaf = static_cast<Leaf*>(node);
+        std::copy_backward(leaf->Items + index, leaf->Items + leaf->N, leaf->Items + leaf->N + 1);
+        leaf->Items[index] = record;
+        ++leaf->N;
+        leafOf_[record] = leaf;
+        ++size_;
+        if (index == 0)
+            FirstChanged(leaf);
+        if (leaf->N > kMax)
+            Split(leaf);
     }
 
     void Erase(const TCdsRecord* record)
     {
-        const auto it = nodeOf_.find(record);
-        if (it == nodeOf_.end())
+        const auto it = leafOf_.find(record);
+        if (it == leafOf_.end())
             return;
-        const int node = it->second;
-        const int parent = nodes_[node].Parent;
-        const int joined = Merge(nodes_[node].Left, nodes_[node].Right);
-        if (joined != kNone)
-            nodes_[joined].Parent = parent;
-        if (parent == kNone)
-            root_ = joined;
-        else if (nodes_[parent].Left == node)
-            nodes_[parent].Left = joined;
-        else
-            nodes_[parent].Right = joined;
-        for (int up = parent; up != kNone; up = nodes_[up].Parent)
-            nodes_[up].Size = 1 + SizeOf(nodes_[up].Left) + SizeOf(nodes_[up].Right);
-        nodeOf_.erase(it);
-        free_.push_back(node);
-        last_ = kNone;
+        last_ = nullptr;
+        Leaf* leaf = it->second;
+        leafOf_.erase(it);
+        --size_;
+        const int at = static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
+        std::copy(leaf->Items + at + 1, leaf->Items + leaf->N, leaf->Items + at);
+        --leaf->N;
+        for (Node* node = leaf; node->Parent; node = node->Parent)
+            --node->Parent->Counts[node->Parent->SlotOf(node)];
+        if (leaf->N == 0)
+            RemoveEmpty(leaf);
+        else if (at == 0)
+            FirstChanged(leaf);
     }
 
     // Replaces the contents by the records in that order, in O(n).
     void Assign(const std::vector<TCdsRecord*>& records)
     {
         Clear();
-        nodes_.reserve(records.size());
-        nodeOf_.reserve(records.size());
-        std::vector<int> spine;
-        for (TCdsRecord* record : records) {
-            const int node = NewNode(record);
-            int lastPopped = kNone;
-            while (!spine.empty() && nodes_[spine.back()].Priority < nodes_[node].Priority) {
-                lastPopped = spine.back();
-                spine.pop_back();
-            }
-            nodes_[node].Left = lastPopped;
-            if (!spine.empty())
-                nodes_[spine.back()].Right = node;
-            spine.push_back(node);
+        leafOf_.reserve(records.size());
+        std::vector<std::unique_ptr<Node>> level;
+        for (size_t i = 0; i < records.size(); i += kFill) {
+            auto leaf = std::make_unique<Leaf>();
+            leaf->N = static_cast<int>(std::min<size_t>(kFill, records.size() - i));
+            std::copy_n(records.begin() + i, leaf->N, leaf->Items);
+            for (int j = 0; j < leaf->N; ++j)
+                leafOf_[leaf->Items[j]] = leaf.get();
+            level.push_back(std::move(leaf));
         }
-        root_ = spine.empty() ? kNone : spine.front();
-        FixUp(root_, kNone);
+        while (level.size() > 1) {
+            std::vector<std::unique_ptr<Node>> upper;
+            for (size_t i = 0; i < level.size(); i += kFill) {
+                auto inner = std::make_unique<Inner>();
+                for (size_t j = i; j < level.size() && j < i + kFill; ++j)
+                    inner->Append(std::move(level[j]));
+                upper.push_back(std::move(inner));
+            }
+            level = std::move(upper);
+        }
+        if (!level.empty())
+            root_ = std::move(level.front());
+        size_ = static_cast<int>(records.size());
     }
 
     void Clear()
     {
-        nodes_.clear();
-        free_.clear();
-        nodeOf_.clear();
-        root_ = kNone;
-        last_ = kNone;
+        root_.reset();
+        leafOf_.clear();
+        size_ = 0;
+        last_ = nullptr;
     }
 
     template <typename Fn>
     void ForEach(Fn fn) const
     {
-        for (int node = Leftmost(root_); node != kNone; node = Next(node))
-            fn(nodes_[node].Record);
+        if (root_)
+            Visit(*root_, fn);
     }
 
 private:
-    static constexpr int kNone = -1;
+    static constexpr int kMax = 64;   // records of a leaf, children of an inner node
+    static constexpr int kFill = 48;  // filled by Assign, leaving room to insert
+    struct Inner;
     struct Node {
-        TCdsRecord* Record = nullptr;
-        int Left = kNone;
-        int Right = kNone;
-        int Parent = kNone;
-        int Size = 1;
-        quint32 Priority = 0;
+        explicit Node(bool leaf) : IsLeaf(leaf) {}
+        virtual ~Node() = default;
+        const bool IsLeaf;
+        Inner* Parent = nullptr;
+        int N = 0;
+    };
+    struct Leaf : Node {
+        Leaf() : Node(true) {}
+        TCdsRecord* Items[kMax + 1];
+    };
+    struct Inner : Node {
+        Inner() : Node(false) {}
+        int Counts[kMax + 1];
+        TCdsRecord* Firsts[kMax + 1];
+        std::unique_ptr<Node> Children[kMax + 1];
+
+        int SlotOf(const Node* child) const
+        {
+            int k = 0;
+            while (Children[k].get() != child)
+                ++k;
+            return k;
+        }
+        void Append(std::unique_ptr<Node> child) { Put(N, std::move(child)); }
+        // Puts a child at slot k, moving the later ones up.
+        void Put(int k, std::unique_ptr<Node> child)
+        {
+            std::move_backward(Children + k, Children + N, Children + N + 1);
+            std::copy_backward(Counts + k, Counts + N, Counts + N + 1);
+            std::copy_backward(Firsts + k, Firsts + N, Firsts + N + 1);
+            child->Parent = this;
+            Counts[k] = CountOf(*child);
+            Firsts[k] = First(*child);
+            Children[k] = std::move(child);
+            ++N;
+        }
+        std::unique_ptr<Node> Take(int k)
+        {
+            std::unique_ptr<Node> child = std::move(Children[k]);
+            std::move(Children + k + 1, Children + N, Children + k);
+            std::copy(Counts + k + 1, Counts + N, Counts + k);
+            std::copy(Firsts + k + 1, Firsts + N, Firsts + k);
+            --N;
+            return child;
+        }
     };
 
-    int SizeOf(int node) const { return node == kNone ? 0 : nodes_[node].Size; }
-
-    int NewNode(TCdsRecord* record)
+    static int CountOf(const Node& node)
     {
-        int node = kNone;
-        if (free_.empty()) {
-            node = static_cast<int>(nodes_.size());
-            nodes_.emplace_back();
+        if (node.IsLeaf)
+            return node.N;
+        const auto& inner = static_cast<const Inner&>(node);
+        return std::accumulate(inner.Counts, inner.Counts + inner.N, 0);
+    }
+
+    static TCdsRecord* First(const Node& node)
+    {
+        if (node.N == 0)
+            return nullptr;
+        return node.IsLeaf ? static_cast<const Leaf&>(node).Items[0] : static_cast<const Inner&>(node).Firsts[0];
+    }
+
+    // The node's first record changed: the parents' copies follow.
+    static void FirstChanged(Node* node)
+    {
+        for (; node->Parent; node = node->Parent) {
+            const int k = node->Parent->SlotOf(node);
+            node->Parent->Firsts[k] = First(*node);
+            if (k != 0)
+                break;
+        }
+    }
+
+    // Moves the upper half of an overfull node into a new sibling after it.
+    void Split(Node* node)
+    {
+        std::unique_ptr<Node> sibling;
+        const int keep = node->N / 2;
+        if (node->IsLeaf) {
+            auto* leaf = static_cast<Leaf*>(node);
+            auto right = std::make_unique<Leaf>();
+            right->N = leaf->N - keep;
+            std::copy(leaf->Items + keep, leaf->Items + leaf->N, right->Items);
+            for (int j = 0; j < right->N; ++j)
+                leafOf_[right->Items[j]] = right.get();
+            leaf->N = keep;
+            sibling = std::move(right);
         } else {
-            node = free_.back();
-            free_.pop_back();
-            nodes_[node] = Node{};
+            auto* inner = static_cast<Inner*>(node);
+            auto right = std::make_unique<Inner>();
+            while (inner->N > keep)
+                right->Put(0, inner->Take(inner->N - 1));
+            sibling = std::move(right);
         }
-        nodes_[node].Record = record;
-        nodes_[node].Priority = NextPriority();
-        nodeOf_[record] = node;
-        return node;
+        if (!node->Parent) {
+            auto root = std::make_unique<Inner>();
+            root->Append(std::move(root_));
+            root_ = std::move(root);
+        }
+        Inner* parent = node->Parent;
+        const int k = parent->SlotOf(node);
+        parent->Counts[k] = CountOf(*node);
+        parent->Put(k + 1, std::move(sibling));
+        if (parent->N > kMax)
+            Split(parent);
     }
 
-    void Update(int node)
+    // Takes an emptied node out of the tree, with the parents it empties.
+    void RemoveEmpty(Node* node)
     {
-        Node& n = nodes_[node];
-        n.Size = 1 + SizeOf(n.Left) + SizeOf(n.Right);
-        if (n.Left != kNone)
-            nodes_[n.Left].Parent = node;
-        if (n.Right != kNone)
-            nodes_[n.Right].Parent = node;
-    }
-
-    // Sizes and parents of a tree built without them.
-    void FixUp(int node, int parent)
-    {
-        if (node == kNone)
+        while (node->Parent && node->N == 0) {
+            Inner* parent = node->Parent;
+            const int k = parent->SlotOf(node);
+            parent->Take(k);
+            if (k == 0 && parent->N > 0)
+                FirstChanged(parent);
+            node = parent;
+        }
+        if (node == root_.get() && node->N == 0) {
+            root_.reset();
             return;
-        nodes_[node].Parent = parent;
-        FixUp(nodes_[node].Left, node);
-        FixUp(nodes_[node].Right, node);
-        nodes_[node].Size = 1 + SizeOf(nodes_[node].Left) + SizeOf(nodes_[node].Right);
-    }
-
-    // The first `count` nodes and the rest.
-    std::pair<int, int> Split(int node, int count)
-    {
-        if (node == kNone)
-            return {kNone, kNone};
-        if (SizeOf(nodes_[node].Left) >= count) {
-            auto [left, right] = Split(nodes_[node].Left, count);
-            nodes_[node].Left = right;
-            Update(node);
-            if (left != kNone)
-                nodes_[left].Parent = kNone;
-            return {left, node};
         }
-        auto [left, right] = Split(nodes_[node].Right, count - SizeOf(nodes_[node].Left) - 1);
-        nodes_[node].Right = left;
-        Update(node);
-        if (right != kNone)
-            nodes_[right].Parent = kNone;
-        return {node, right};
-    }
-
-    // Puts the node at the index of the subtree: down to where its priority wins, then the
-    // subtree below is split around it.
-    int InsertAt(int subtree, int index, int node)
-    {
-        if (subtree == kNone)
-            return node;
-        if (nodes_[node].Priority > nodes_[subtree].Priority) {
-            auto [left, right] = Split(subtree, index);
-            nodes_[node].Left = left;
-            nodes_[node].Right = right;
-            Update(node);
-            return node;
+        // A root with one child gives way to it.
+        while (!root_->IsLeaf && root_->N == 1) {
+            std::unique_ptr<Node> child = static_cast<Inner&>(*root_).Take(0);
+            child->Parent = nullptr;
+            root_ = std::move(child);
         }
-        const int leftSize = SizeOf(nodes_[subtree].Left);
-        if (index <= leftSize)
-            nodes_[subtree].Left = InsertAt(nodes_[subtree].Left, index, node);
-        else
-            nodes_[subtree].Right = InsertAt(nodes_[subtree].Right, index - leftSize - 1, node);
-        Update(subtree);
-        return subtree;
     }
 
-    int Merge(int left, int right)
+    template <typename Fn>
+    static void Visit(const Node& node, Fn& fn)
     {
-        if (left == kNone || right == kNone)
-            return left == kNone ? right : left;
-        if (nodes_[left].Priority > nodes_[right].Priority) {
-            nodes_[left].Right = Merge(nodes_[left].Right, right);
-            Update(left);
-            return left;
+        if (node.IsLeaf) {
+            const auto& leaf = static_cast<const Leaf&>(node);
+            std::for_each(leaf.Items, leaf.Items + leaf.N, fn);
+            return;
         }
-        nodes_[right].Left = Merge(left, nodes_[right].Left);
-        Update(right);
-        return right;
+        const auto& inner = static_cast<const Inner&>(node);
+        for (int k = 0; k < inner.N; ++k)
+            Visit(*inner.Children[k], fn);
     }
 
-    int Find(int index) const
-    {
-        int node = root_;
-        while (node != kNone) {
-            const int left = SizeOf(nodes_[node].Left);
-            if (index < left) {
-                node = nodes_[node].Left;
-            } else if (index == left) {
-                return node;
-            } else {
-                index -= left + 1;
-                node = nodes_[node].Right;
-            }
-        }
-        return node;
-    }
-
-    int Leftmost(int node) const
-    {
-        while (node != kNone && nodes_[node].Left != kNone)
-            node = nodes_[node].Left;
-        return node;
-    }
-
-    int Rightmost(int node) const
-    {
-        while (node != kNone && nodes_[node].Right != kNone)
-            node = nodes_[node].Right;
-        return node;
-    }
-
-    int Next(int node) const
-    {
-        if (nodes_[node].Right != kNone)
-            return Leftmost(nodes_[node].Right);
-        while (nodes_[node].Parent != kNone && node == nodes_[nodes_[node].Parent].Right)
-            node = nodes_[node].Parent;
-        return nodes_[node].Parent;
-    }
-
-    int Prior(int node) const
-    {
-        if (nodes_[node].Left != kNone)
-            return Rightmost(nodes_[node].Left);
-        while (nodes_[node].Parent != kNone && node == nodes_[nodes_[node].Parent].Left)
-            node = nodes_[node].Parent;
-        return nodes_[node].Parent;
-    }
-
-    quint32 NextPriority()
-    {
-        seed_ ^= seed_ << 13;
-        seed_ ^= seed_ >> 17;
-        seed_ ^= seed_ << 5;
-        return seed_;
-    }
-
-    std::vector<Node> nodes_;
-    std::vector<int> free_;
-    std::unordered_map<const TCdsRecord*, int> nodeOf_;
-    int root_ = kNone;
-    mutable int last_ = kNone;
-    mutable int lastIndex_ = -1;
-    quint32 seed_ = 2463534242u;
+    std::unique_ptr<Node> root_;
+    int size_ = 0;
+    std::unordered_map<const TCdsRecord*, Leaf*> leafOf_;
+    mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the place of its first
+    mutable int lastStart_ = 0;
 };
 
 TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), view_(std::make_unique<TCdsView>())
