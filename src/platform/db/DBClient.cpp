@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <limits>
 #include <list>
 #include <map>
 #include <numeric>
@@ -25,29 +26,79 @@ struct TCdsRecord {
     std::list<std::unique_ptr<TCdsRecord>>::iterator Where;  // its place in the store
 };
 
-// The live records of a table sorted by the key of a unique index, for the key check. Records
-// of equal keys (a violation being refused) are told apart by their ids. Each record's place is
-// kept by its pointer, so that taking it out needs no search.
+// The leading key field of a record as a number ordered as the field values compare, when it is
+// an integer or a float (other values have none and compare through the record).
+struct TKeyPrefix {
+    enum TKind : quint8 { kNone, kInteger, kFloat } Kind = kNone;
+    qint64 Value = 0;
+
+    static TKeyPrefix Of(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::Int: return {kInteger, *static_cast<const int*>(v.constData())};
+        case QMetaType::LongLong: return {kInteger, *static_cast<const qlonglong*>(v.constData())};
+        case QMetaType::Double: {
+            const double d = *static_cast<const double*>(v.constData());
+            if (d != d)
+                return {};
+            qint64 bits = 0;
+            const double plain = d == 0 ? 0.0 : d;  // -0 equals 0
+            memcpy(&bits, &plain, sizeof bits);
+            return {kFloat, bits < 0 ? bits ^ std::numeric_limits<qint64>::max() : bits};
+        }
+        default: return {};
+        }
+    }
+    // -1, 0 or 1, or 2 when the prefixes cannot tell.
+    static int Compare(const TKeyPrefix& a, const TKeyPrefix& b)
+    {
+        if (a.Kind == kNone || a.Kind != b.Kind)
+            return 2;
+        return a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0);
+    }
+};
+
+// The live records of a table sorted by the key of a unique index, for the key check. Each entry
+// holds its record's leading key field beside it, so that a search compares most keys without
+// reaching the records. Records of equal keys (a violation being refused) are told apart by
+// their ids. Each record's place is kept by its pointer, so that taking it out needs no search.
 struct TCdsKeyIndex {
     using TCompare = int (*)(const TClientDataSet::TIndexSpec&, const QVector<QVariant>&, const QVector<QVariant>&,
                              int);
+    struct TEntry {
+        TKeyPrefix Prefix;
+        const TCdsRecord* Record;
+        const QVector<QVariant>* Values;  // the record's values (or a probe's)
+        int Id;
+    };
     struct TLess {
         const TCdsKeyIndex* Index;
-        bool operator()(const TCdsRecord* a, const TCdsRecord* b) const
+        bool operator()(const TEntry& a, const TEntry& b) const
         {
-            const int c = Index->Compare(Index->Spec, a->Values, b->Values, Index->Spec.Slots.size());
-            return c != 0 ? c < 0 : a->Id < b->Id;
+            const int c = Index->CompareEntries(a, b);
+            return c != 0 ? c < 0 : a.Id < b.Id;
         }
     };
     TCdsKeyIndex(TClientDataSet::TIndexSpec spec, TCompare compare)
         : Spec(std::move(spec)), Compare(compare), Records(TLess{this})
     {}
-    using TRecords = std::set<const TCdsRecord*, TLess>;
-    void Insert(const TCdsRecord* record)
+    using TRecords = std::set<TEntry, TLess>;
+    TEntry EntryOf(const QVector<QVariant>& values, const TCdsRecord* record, int id) const
     {
-        Places[record] = Hint ? Records.insert(*Hint, record) : Records.insert(record).first;
-        Hint.reset();
+        const int slot = Spec.Slots.value(0, -1);
+        return {slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{}, record, &values, id};
     }
+    // The order of two keys: by the leading fields held beside them, then by the records.
+    int CompareEntries(const TEntry& a, const TEntry& b) const
+    {
+        int c = TKeyPrefix::Compare(a.Prefix, b.Prefix);
+        if (c == 2)
+            return Compare(Spec, *a.Values, *b.Values, Spec.Slots.size());
+        if (Spec.Descending.value(0))
+            c = -c;
+        return c != 0 || Spec.Slots.size() == 1 ? c : Compare(Spec, *a.Values, *b.Values, Spec.Slots.size());
+    }
+    void Insert(const TCdsRecord* record);
     void Erase(const TCdsRecord* record)
     {
         const auto place = Places.find(record);
@@ -65,6 +116,13 @@ struct TCdsKeyIndex {
     // Where the key last checked goes, until a record is added or the hint itself leaves.
     std::optional<TRecords::const_iterator> Hint;
 };
+
+void TCdsKeyIndex::Insert(const TCdsRecord* record)
+{
+    const TEntry entry = EntryOf(record->Values, record, record->Id);
+    Places[record] = Hint ? Records.insert(*Hint, entry) : Records.insert(entry).first;
+    Hint.reset();
+}
 
 // The records of a table, shared by the cursors cloned from it. Records are in their natural
 // (insertion) order; deleted ones stay while their delete is logged. The key indexes are made
@@ -640,15 +698,12 @@ const std::vector<TClientDataSet::TUniqueSpec>& TClientDataSet::UniqueSpecs() co
 
 void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
 {
-    TCdsRecord probe;  // id 0 sorts before every record of the same key
-    probe.Values = values;
     for (const TUniqueSpec& unique : UniqueSpecs()) {
-        const TIndexSpec& ix = unique.Spec;
-        TCdsKeyIndex& index = KeyIndexOf(ix);
-        const auto first = index.Records.lower_bound(&probe);
-        for (auto it = first; it != index.Records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0;
-             ++it)
-            if (*it != self)
+        TCdsKeyIndex& index = KeyIndexOf(unique.Spec);
+        const TCdsKeyIndex::TEntry probe = index.EntryOf(values, nullptr, 0);  // id 0: before the same keys
+        const auto first = index.Records.lower_bound(probe);
+        for (auto it = first; it != index.Records.end() && index.CompareEntries(probe, *it) == 0; ++it)
+            if (it->Record != self)
                 DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
         index.Hint = first;
     }
