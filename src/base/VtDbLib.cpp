@@ -14,13 +14,7 @@ namespace corvix {
 
 namespace {
 
-constexpr char16_t kIDFile[] = u"VtDbLib";
-
-QString Message(const char16_t* idMessage, const char16_t* italianText, const char16_t* englishText)
-{
-    return GetTranslatedMessage(QString::fromUtf16(kIDFile), QString::fromUtf16(idMessage),
-                                QString::fromUtf16(italianText), QString::fromUtf16(englishText));
-}
+constexpr TMessageUnit Message(u"VtDbLib");
 
 struct TSystemInfo {
     const char* Name;

@@ -87,7 +87,7 @@ TSQLConnection* TVtSQLMetadata::DBConnection() const
 void TVtSQLMetadata::CheckClosed() const
 {
     if (Active())
-        DatabaseError(QString::fromLatin1(dbmsg::SDataSetOpen), this);
+        DatabaseError(DbMessage(dbmsg::SDataSetOpen), this);
 }
 
 void TVtSQLMetadata::DropOwnConnection()

@@ -1,5 +1,7 @@
 #include "PermaConnector.h"
 
+#include "PermaXMLBroker.h"
+
 #include "PermaAttributes.h"
 #include "PermaNotifiers.h"
 #include "PermaRegistry.h"
@@ -444,6 +446,7 @@ void InitializePermaObjects()
     RegisterClassOf<TPermaConnectionDef>();
     RegisterPermaAttributeClasses();
     RegisterPermaObjectClasses();
+    RegisterXMLBrokerClasses();
     PermaObjectNotifiers();
 }
 

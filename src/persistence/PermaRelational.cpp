@@ -5,7 +5,7 @@
 #include "PermaRegistry.h"
 #include "PermaTranslation.h"
 #include "db/DataSet.h"
-#include "dbx/SqlConnection.h"
+#include "db/CustomConnection.h"
 
 #include <QScopeGuard>
 
@@ -191,14 +191,14 @@ void TPermaConnectionBasedConnector::CheckConnection() const
         throw EPermaError(QStringLiteral("Connessione non assegnata"));
 }
 
-TSQLConnection* TPermaConnectionBasedConnector::Connection()
+TCustomConnection* TPermaConnectionBasedConnector::Connection()
 {
     CheckConnection();
     ApplyLoginPrompt();
     return connection_;
 }
 
-void TPermaConnectionBasedConnector::SetConnection(TSQLConnection* value)
+void TPermaConnectionBasedConnector::SetConnection(TCustomConnection* value)
 {
     if (value == connection_)
         return;
@@ -238,10 +238,10 @@ void TPermaConnectionBasedConnector::ApplyLoginPrompt()
 void TPermaConnectionBasedConnector::Notification(TComponent* component, TOperation operation)
 {
     TPermaRelationalConnector::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == connection_) {
-        Disconnect();
+    // The connection is past its own destructor (and closed): it is only forgotten, since no
+    // virtual operation of it may run any more.
+    if (operation == TOperation::opRemove && component == connection_)
         connection_ = nullptr;
-    }
 }
 
 bool TPermaConnectionBasedConnector::GetConnected() const
@@ -269,7 +269,7 @@ void TPermaConnectionBasedConnectionDef::InitConnector(TPermaConnector* connecto
     auto* target = dynamic_cast<TPermaConnectionBasedConnector*>(connector);
     if (!target)
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    std::unique_ptr<TSQLConnection> connection = CreateConnection(connector);
+    std::unique_ptr<TCustomConnection> connection = CreateConnection(connector);
     target->SetConnection(connection.get());
     target->SetLoginPrompt(loginPrompt_);
     target->SetReadObjectListWithNoLock(readObjectListWithNoLock_);

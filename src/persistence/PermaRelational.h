@@ -17,7 +17,7 @@ namespace corvix {
 
 class TDataSet;
 class TParam;
-class TSQLConnection;
+class TCustomConnection;
 class TPermaCustomResolver;
 class TPermaRelationalConnector;
 class TPermaRelationalTranslator;
@@ -175,9 +175,9 @@ public:
     ~TPermaConnectionBasedConnector() override;
 
     // EPermaError "Connessione non assegnata" without one.
-    TSQLConnection* Connection();
+    TCustomConnection* Connection();
     // Another connection disconnects first; the connector hears when it is freed.
-    void SetConnection(TSQLConnection* value);
+    void SetConnection(TCustomConnection* value);
     bool HasConnection() const { return connection_ != nullptr; }
     // Read back from the connection when there is one.
     bool LoginPrompt() const;
@@ -195,7 +195,7 @@ protected:
 private:
     void CheckConnection() const;
 
-    TSQLConnection* connection_ = nullptr;
+    TCustomConnection* connection_ = nullptr;
     mutable bool loginPrompt_ = true;  // read back from the connection
 };
 
@@ -220,7 +220,7 @@ protected:
     // The inherited settings, then a new connection (owned by the connector) and the two flags;
     // a failure frees the connection.
     void InitConnector(TPermaConnector* connector) override;
-    virtual std::unique_ptr<TSQLConnection> CreateConnection(TPermaConnector* connector) = 0;
+    virtual std::unique_ptr<TCustomConnection> CreateConnection(TPermaConnector* connector) = 0;
 
 private:
     bool loginPrompt_ = true;

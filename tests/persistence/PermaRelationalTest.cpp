@@ -230,7 +230,7 @@ public:
     bool Edit() override { return false; }
 
 protected:
-    std::unique_ptr<TSQLConnection> CreateConnection(TPermaConnector*) override
+    std::unique_ptr<TCustomConnection> CreateConnection(TPermaConnector*) override
     {
         if (fail)
             throw EPermaError(QStringLiteral("no connection"));

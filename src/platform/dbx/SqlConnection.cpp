@@ -72,7 +72,7 @@ TSQLConnection* TDBXTransaction::Connection() const
 // ---- TSQLConnection ---------------------------------------------------------------------------
 
 TSQLConnection::TSQLConnection(TComponent* owner)
-    : TComponent(owner),
+    : TCustomConnection(owner),
       sqlConnectionName_(QStringLiteral("corvix-sql-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
 }
@@ -177,7 +177,7 @@ void TSQLConnection::ConfigureDatabase(QSqlDatabase& db)
 {
     QString userName = params_.Values(QStringLiteral("User_Name"));
     QString password = params_.Values(QStringLiteral("Password"));
-    if (loginPrompt_)
+    if (LoginPrompt())
         Login(userName, password);
     db.setUserName(userName);
     db.setPassword(password);

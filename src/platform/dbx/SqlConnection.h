@@ -6,6 +6,7 @@
 // host is opened embedded in the process, "host[/port]:path" through a server.
 
 #include "Component.h"
+#include "db/CustomConnection.h"
 #include "Exceptions.h"
 #include "StringList.h"
 
@@ -41,14 +42,13 @@ using TConnectionNotifyEvent = std::function<void(TSQLConnection* connection)>;
 // Password and takes the answers.
 using TSQLConnectionLoginEvent = std::function<void(TSQLConnection* connection, TStrings& loginParams)>;
 
-class TSQLConnection : public TComponent {
+class TSQLConnection : public TCustomConnection {
     Q_OBJECT
     CORVIX_QCLASS
     CORVIX_PUBLISHED(QString, ConnectionName)
     CORVIX_PUBLISHED(QString, DriverName)
     CORVIX_PUBLISHED_DEFAULT(bool, LoadParamsOnConnect, "False")
     CORVIX_PUBLISHED_DEFAULT(bool, KeepConnection, "True")
-    CORVIX_PUBLISHED_DEFAULT(bool, LoginPrompt, "False")
     CORVIX_PUBLISHED_DEFAULT(bool, Connected, "False")
     Q_PROPERTY(bool InTransaction READ InTransaction)
 public:
@@ -77,11 +77,10 @@ public:
     // Without it, the connection closes when its last open dataset closes.
     bool KeepConnection() const { return keepConnection_; }
     void SetKeepConnection(bool value) { keepConnection_ = value; }
-    bool LoginPrompt() const { return loginPrompt_; }
-    void SetLoginPrompt(bool value) { loginPrompt_ = value; }
 
     bool Connected() const;
-    void SetConnected(bool value);
+    // With the Before and After events around the step.
+    void SetConnected(bool value) override;
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
     // Raises "Cannot perform this operation on a closed connection" unless connected.
@@ -116,8 +115,9 @@ public:
     TSQLConnectionLoginEvent OnLogin;
 
 protected:
-    virtual void DoConnect();
-    virtual void DoDisconnect();
+    bool GetConnected() const override { return connected_; }
+    void DoConnect() override;
+    void DoDisconnect() override;
 
 private:
     void ConfigureDatabase(QSqlDatabase& db);
@@ -133,7 +133,6 @@ private:
     bool paramsLoaded_ = false;
     bool loadParamsOnConnect_ = false;
     bool keepConnection_ = true;
-    bool loginPrompt_ = false;
     bool connected_ = false;
     QPointer<TDBXTransaction> transaction_;
     QList<QPointer<TCustomSQLDataSet>> dataSets_;

@@ -422,6 +422,14 @@ TEST(ClientDataSetPacketTest, FixedPointOfManyDecimalsStaysExact)
                   S("123456789012.123456")) << format;
     }
 
+    // Filters and Locate compare them as numbers.
+    cds.SetFilter(S("Rate > 0"));
+    cds.SetFiltered(true);
+    EXPECT_EQ(cds.RecordCount(), 2);
+    cds.SetFiltered(false);
+    EXPECT_TRUE(cds.Locate(S("Rate"), QVariant::fromValue(TBcd::FromDouble(-0.000002, 6)), {}));
+    EXPECT_EQ(rate->AsString(), S("-0.000002"));
+
     // Entered as text, the value is exact too.
     cds.Edit();
     rate->SetAsString(S("98765432109.8765432"));

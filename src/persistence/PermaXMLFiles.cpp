@@ -1,0 +1,332 @@
+#include "PermaXMLFiles.h"
+
+#include "Files.h"
+#include "PermaStreams.h"
+#include "PermaXml.h"
+#include "Streams.h"
+#include "StringList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace corvix {
+
+namespace {
+
+const QByteArray XmlDeclaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+bool IsSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+// The folded form under which a folder's case index keeps a name.
+QString FoldedName(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+QDateTime FolderModified(const QString& folder)
+{
+    return QFileInfo(ToNativePath(folder)).lastModified();
+}
+
+}  // namespace
+
+TXMLObjectFileName ParseObjectFileName(const QString& fileName)
+{
+    TXMLObjectFileName result;
+    const qsizetype first = fileName.indexOf(u'.');
+    if (first < 0)
+        return result;
+    result.ClassName = fileName.left(first);
+    const qsizetype last = fileName.lastIndexOf(u'.');
+    const QString middle = fileName.mid(first + 1, last - first - 1);
+    const qsizetype cut = middle.lastIndexOf(u'.');
+    result.Id = cut < 0 ? middle : middle.left(cut);
+    bool ok = false;
+    const int count = (cut < 0 ? middle : middle.mid(cut + 1)).toInt(&ok);
+    result.UpdateCount = ok ? count : 0;
+    return result;
+}
+
+// --- TXMLFilesAccessor ---------------------------------------------------------------------
+
+TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner) : TCustomConnection(owner) {}
+
+QString TXMLFilesAccessor::RootFolder() const
+{
+    return IncludeTrailingPathDelimiter(rootFolder_);
+}
+
+void TXMLFilesAccessor::SetRootFolder(const QString& value)
+{
+    if (value == rootFolder_)
+        return;
+    rootFolder_ = value;
+    folderIndexes_.clear();
+}
+
+void TXMLFilesAccessor::DoConnect()
+{
+    connected_ = DirectoryExists(RootFolder());
+}
+
+void TXMLFilesAccessor::CheckStorageName(const QString& storageName)
+{
+    const bool absolute = (!storageName.isEmpty() && IsSeparator(storageName.front())) ||
+                          (storageName.size() > 1 && storageName.at(1) == u':');
+    bool upward = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= storageName.size(); ++i) {
+        if (i < storageName.size() && !IsSeparator(storageName.at(i)))
+            continue;
+        upward = upward || QStringView(storageName).mid(start, i - start).trimmed() == u"..";
+        start = i + 1;
+    }
+    if (absolute || upward || storageName.contains(QChar(0)))
+        throw EPermaError(
+            QStringLiteral("Nome di archivio non valido: '%1' esce dalla cartella del repository").arg(storageName));
+}
+
+QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
+                                             const QString& objectId)
+{
+    CheckStorageName(storageName);
+    if (std::any_of(objectId.begin(), objectId.end(), [](QChar c) { return IsSeparator(c) || c.isNull(); }) ||
+        std::any_of(objectClassName.begin(), objectClassName.end(), IsSeparator))
+        throw EPermaError(QStringLiteral("Id non valido per l'oggetto %1('%2'): il nome del file uscirebbe "
+                                         "dalla cartella %3")
+                              .arg(objectClassName, objectId, storageName));
+    return RootFolder() + storageName + u'\\' + objectClassName + u'.' + objectId + QStringLiteral(".1.xml");
+}
+
+QString TXMLFilesAccessor::ExistingFileName(const QString& fileName)
+{
+    if (FileExists(fileName))
+        return fileName;
+    const QString folder = ExtractFilePath(fileName);
+    const QDateTime modified = FolderModified(folder);
+    if (!modified.isValid())
+        return fileName;
+    TFolderIndex& index = folderIndexes_[folder];
+    const QString key = FoldedName(ExtractFileName(fileName));
+    // The folder's time stamp may not have moved for a change made within its resolution, so a
+    // name found that is gone makes the index be read again.
+    for (bool fresh = index.Modified != modified;; fresh = true) {
+        if (fresh) {
+            index.Names.clear();
+            for (const QString& name : FindFiles(folder, QStringLiteral("*")))
+                index.Names.insert(FoldedName(name), name);
+            index.Modified = modified;
+        }
+        const auto found = index.Names.constFind(key);
+        if (found == index.Names.constEnd())
+            return fileName;
+        if (FileExists(folder + found.value()))
+            return folder + found.value();
+        if (fresh)
+            return fileName;
+    }
+}
+
+void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
+{
+    const QString folder = ExtractFilePath(fileName);
+    const auto index = folderIndexes_.find(folder);
+    if (index == folderIndexes_.end())
+        return;
+    const QString name = ExtractFileName(fileName);
+    if (exists)
+        index->Names.insert(FoldedName(name), name);
+    else
+        index->Names.remove(FoldedName(name));
+    index->Modified = FolderModified(folder);
+}
+
+void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
+{
+    const QString folder = ToNativePath(RootFolder() + storageName);
+    if (!DirectoryExists(folder) && !QDir().mkdir(folder))
+        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(folder));
+}
+
+bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileName)
+{
+    TMemoryStream text;
+    WriteObjectInFormat(&text, sfXML, object);
+    QByteArray bytes = XmlDeclaration;
+    if (XmlIndentationSize > 0)
+        bytes += "\r\n";
+    bytes += text.Memory();
+    const bool isNew = !FileExists(fileName);
+    WriteFileAtomic(fileName, bytes);
+    if (isNew)
+        NoteFileChange(fileName, true);
+    return !bytes.isEmpty();
+}
+
+bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectId, const QString& fileName)
+{
+    // One open answers for the common case; the case-insensitive search only follows a miss.
+    QString existing = fileName;
+    QFile file(ToNativePath(existing));
+    if (OnCustomLoadXMLFile || !file.open(QIODevice::ReadOnly)) {
+        existing = ExistingFileName(fileName);
+        if (!FileExists(existing))
+            return false;
+        file.setFileName(ToNativePath(existing));
+    }
+    try {
+        if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, existing))
+            return true;
+        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(existing, file.errorString()));
+        TBytesStream stream(file.readAll());
+        ReadObjectInFormat(&stream, sfXML, object);
+    } catch (const Exception& e) {
+        throw EInOutError(QStringLiteral("Errore nel caricamento del file \"%1\": %2").arg(existing, e.Message()));
+    }
+    return true;
+}
+
+bool TXMLFilesAccessor::ReadPermaObject(TPermaObject* object, const QString& storageName, const QString& objectId,
+                                        int& objectUpdateCount)
+{
+    return InternalReadPermaObject(object, storageName, objectId, objectUpdateCount);
+}
+
+bool TXMLFilesAccessor::InternalReadPermaObject(TPermaObject* object, const QString& storageName,
+                                                const QString& objectId, int& objectUpdateCount)
+{
+    const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
+    const bool read = ReadXMLFile(object, objectId, fileName);
+    objectUpdateCount = ParseObjectFileName(ExtractFileName(fileName)).UpdateCount;
+    return read;
+}
+
+QString TXMLFilesAccessor::StoredFileName(TPermaObject* object, const QString& storageName)
+{
+    const QString id = object->IsPersistent() ? object->PersistentId() : object->Id();
+    return ExistingFileName(GetObjectFileName(storageName, object->ClassName(), id));
+}
+
+bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& storageName, int& objectUpdateCount)
+{
+    const bool newIdentity = !object->IsPersistent() || object->IsIdChanged();
+    const QString oldFile = object->IsPersistent() ? StoredFileName(object, storageName) : QString();
+    if (newIdentity) {
+        const QString target = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
+        if (FileExists(target) && target.compare(oldFile, Qt::CaseInsensitive) != 0)
+            throw EPermaError(QStringLiteral("Esiste già un oggetto %1('%2') nell'archivio %3")
+                                  .arg(object->ClassName(), object->Id(), storageName));
+    }
+    const bool written = InternalWritePermaObject(object, storageName, objectUpdateCount);
+    if (written && object->IsPersistent() && object->IsIdChanged() && FileExists(oldFile)) {
+        const QString newFile = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
+        if (oldFile.compare(newFile, Qt::CaseInsensitive) != 0) {
+            if (!DeleteFile(oldFile))
+                throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(oldFile));
+            NoteFileChange(oldFile, false);
+        }
+    }
+    return written;
+}
+
+bool TXMLFilesAccessor::InternalWritePermaObject(TPermaObject* object, const QString& storageName,
+                                                 int& objectUpdateCount)
+{
+    const QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
+    EnsureStorageFolder(ExtractFilePath(fileName).mid(RootFolder().size()));
+    const bool written = WriteXMLFile(object, ExistingFileName(fileName));
+    objectUpdateCount = ParseObjectFileName(ExtractFileName(fileName)).UpdateCount;
+    return written;
+}
+
+bool TXMLFilesAccessor::LocatePermaObject(const QString& storageName, const QString& objectClassName,
+                                          const QString& objectId)
+{
+    return InternalLocatePermaObject(storageName, objectClassName, objectId);
+}
+
+bool TXMLFilesAccessor::InternalLocatePermaObject(const QString& storageName, const QString& objectClassName,
+                                                  const QString& objectId)
+{
+    return FileExists(ExistingFileName(GetObjectFileName(storageName, objectClassName, objectId)));
+}
+
+bool TXMLFilesAccessor::DeletePermaObject(TPermaObject* object, const QString& storageName)
+{
+    return InternalDeletePermaObject(object, storageName);
+}
+
+bool TXMLFilesAccessor::InternalDeletePermaObject(TPermaObject* object, const QString& storageName)
+{
+    const QString fileName = StoredFileName(object, storageName);
+    if (!FileExists(fileName))
+        return false;
+    if (!DeleteFile(fileName))
+        throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(fileName));
+    NoteFileChange(fileName, false);
+    return true;
+}
+
+void TXMLFilesAccessor::AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard)
+{
+    const QString mask = filterWildCard.isEmpty() ? QStringLiteral("*.xml") : filterWildCard;
+    for (const QString& name : FindFiles(folder, mask))
+        fileList->Add(name);
+}
+
+void TXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard)
+{
+    fileList->Clear();
+    for (int i = 0; i < storageNames->Count(); ++i) {
+        CheckStorageName(storageNames->Strings(i));
+        AppendFolderFiles(fileList, RootFolder() + storageNames->Strings(i), filterWildCard);
+    }
+}
+
+// --- TVtXMLFilesAccessor -------------------------------------------------------------------
+
+TVtXMLFilesAccessor::TVtXMLFilesAccessor(TComponent* owner) : TXMLFilesAccessor(owner) {}
+
+void TVtXMLFilesAccessor::RegisterExtraFolder(const QString& folder)
+{
+    const bool delimited = folder.endsWith(u'\\') || folder.endsWith(u'/');
+    const QString entry = delimited ? folder : folder + u'\\';
+    if (!extraFolderList_.contains(entry, Qt::CaseInsensitive))
+        extraFolderList_.append(entry);
+}
+
+QString TVtXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
+                                               const QString& objectId)
+{
+    QString storage = storageName;
+    if (XMLStorageInfo)
+        XMLStorageInfo(objectClassName, objectId, storage);
+    const QString fileName = TXMLFilesAccessor::GetObjectFileName(storage, objectClassName, objectId);
+    if (XMLStorageInfo)
+        EnsureStorageFolder(storage);
+    return fileName;
+}
+
+void TVtXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* storageNames,
+                                       const QString& filterWildCard)
+{
+    TXMLFilesAccessor::LoadFileList(fileList, storageNames, filterWildCard);
+    for (const QString& entry : extraFolderList_) {
+        const qsizetype equals = entry.indexOf(u'=');
+        const QString folder = equals < 0 ? entry : entry.mid(equals + 1);
+        for (int i = 0; i < storageNames->Count(); ++i) {
+            const QString storage = folder + storageNames->Strings(i);
+            CheckStorageName(storage);
+            AppendFolderFiles(fileList, RootFolder() + storage, filterWildCard);
+        }
+    }
+}
+
+}  // namespace corvix

@@ -1,0 +1,150 @@
+#pragma once
+
+// The XML repository's files: one folder per storage name below a root folder, one file per
+// stored object named "<class>.<Id>.1.xml", holding the XML declaration line, a line break and
+// the object's XML form, all UTF-8 without byte-order mark.
+
+#include "PermaObject.h"
+#include "db/CustomConnection.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <functional>
+
+namespace corvix {
+
+class TStringList;
+class TStrings;
+
+class TXMLFilesEnums {
+    Q_GADGET
+public:
+    // Kept and copied; files are always written and read as UTF-8.
+    enum TXMLFileFormat { xffUtf8, xffIso };
+    Q_ENUM(TXMLFileFormat)
+};
+using TXMLFileFormat = TXMLFilesEnums::TXMLFileFormat;
+using enum TXMLFilesEnums::TXMLFileFormat;
+
+// The application's own reader of an object file; true means the object is loaded.
+using TXMLFileOpenEvent = std::function<bool(TPermaObject* object, const QString& objectId, const QString& fileName)>;
+// May change the storage name under which an object of a class and Id is kept.
+using TPermaXMLStorageInfo = std::function<void(const QString& className, const QString& id, QString& storageName)>;
+
+// The parts of an object file name: class name, Id and update count.
+struct TXMLObjectFileName {
+    QString ClassName;
+    QString Id;
+    int UpdateCount = 0;
+};
+// Class name before the first "."; the Id is the text between the first and the last "." cut
+// at its own last "."; the update count follows that cut (0 when it is not a number).
+TXMLObjectFileName ParseObjectFileName(const QString& fileName);
+
+// Reads, writes, locates, deletes and lists object files below RootFolder.
+class TXMLFilesAccessor : public TCustomConnection {
+    Q_OBJECT
+    CORVIX_QCLASS
+    CORVIX_PUBLISHED(QString, RootFolder)
+    CORVIX_PUBLISHED_DEFAULT(corvix::TXMLFilesEnums::TXMLFileFormat, XMLFileFormat, "xffUtf8")
+public:
+    Q_INVOKABLE explicit TXMLFilesAccessor(corvix::TComponent* owner = nullptr);
+
+    // With a trailing delimiter.
+    QString RootFolder() const;
+    // Stored as given.
+    void SetRootFolder(const QString& value);
+    TXMLFileFormat XMLFileFormat() const { return xmlFileFormat_; }
+    void SetXMLFileFormat(TXMLFileFormat value) { xmlFileFormat_ = value; }
+
+    bool ReadPermaObject(TPermaObject* object, const QString& storageName, const QString& objectId,
+                         int& objectUpdateCount);
+    // Writes the new file completely before the file of a changed Id goes; refuses a new or
+    // re-identified object whose Id names another object's file.
+    bool WritePermaObject(TPermaObject* object, const QString& storageName, int& objectUpdateCount);
+    bool LocatePermaObject(const QString& storageName, const QString& objectClassName, const QString& objectId);
+    // False for a missing file; a file that cannot be deleted raises EInOutError.
+    bool DeletePermaObject(TPermaObject* object, const QString& storageName);
+    // Refuses (EPermaError) an Id with a separator and a storage name that leaves the root.
+    virtual QString GetObjectFileName(const QString& storageName, const QString& objectClassName,
+                                      const QString& objectId);
+    // Files carry no version: never a conflict.
+    bool CheckConflict(TPermaObject* object, const QString& storageName, const QString& objectId) { return false; }
+    // The bare names of the files of each storage folder that match the wildcard ("*.xml" when
+    // empty), each folder sorted by name.
+    virtual void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard);
+    // The existing file of that name, found without regard to case within its folder when the
+    // exact name is missing; the name itself when there is none. The folder's names are indexed
+    // while its time stamp holds, so a file another process adds within the time stamp's
+    // resolution of this accessor's own change is seen only once the stamp moves again.
+    QString ExistingFileName(const QString& fileName);
+    // Raises EPermaError for a storage name that is absolute or has a ".." part.
+    static void CheckStorageName(const QString& storageName);
+
+    TXMLFileOpenEvent OnCustomLoadXMLFile;
+
+protected:
+    bool GetConnected() const override { return connected_; }
+    void DoConnect() override;
+    void DoDisconnect() override { connected_ = false; }
+
+    virtual bool InternalReadPermaObject(TPermaObject* object, const QString& storageName, const QString& objectId,
+                                         int& objectUpdateCount);
+    virtual bool InternalWritePermaObject(TPermaObject* object, const QString& storageName, int& objectUpdateCount);
+    virtual bool InternalLocatePermaObject(const QString& storageName, const QString& objectClassName,
+                                           const QString& objectId);
+    virtual bool InternalDeletePermaObject(TPermaObject* object, const QString& storageName);
+
+    // Creates the folder root + storage name when missing (one level).
+    void EnsureStorageFolder(const QString& storageName);
+    // The matching file names of one folder, appended.
+    void AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard);
+
+private:
+    bool ReadXMLFile(TPermaObject* object, const QString& objectId, const QString& fileName);
+    bool WriteXMLFile(TPermaObject* object, const QString& fileName);
+    // The object's file under its stored Id (its Id when not stored yet).
+    QString StoredFileName(TPermaObject* object, const QString& storageName);
+    // Keeps the folder's case index in step with a file this accessor made or removed.
+    void NoteFileChange(const QString& fileName, bool exists);
+
+    // The names of one folder by folded name, valid while the folder's time stamp holds.
+    struct TFolderIndex {
+        QDateTime Modified;
+        QHash<QString, QString> Names;
+    };
+
+    bool connected_ = false;
+    QString rootFolder_;
+    TXMLFileFormat xmlFileFormat_ = xffUtf8;
+    QHash<QString, TFolderIndex> folderIndexes_;
+};
+
+// The designer's accessor: a storage redirect and extra folders that listings also scan.
+class TVtXMLFilesAccessor : public TXMLFilesAccessor {
+    Q_OBJECT
+    CORVIX_QCLASS
+    Q_PROPERTY(QStringList ClassFolderList READ ClassFolderList WRITE SetClassFolderList)
+public:
+    Q_INVOKABLE explicit TVtXMLFilesAccessor(corvix::TComponent* owner = nullptr);
+
+    QStringList ClassFolderList() const { return extraFolderList_; }
+    void SetClassFolderList(const QStringList& value) { extraFolderList_ = value; }
+    // Adds the folder (relative to the root) with a trailing delimiter unless already there
+    // (without regard to case).
+    void RegisterExtraFolder(const QString& folder);
+
+    // Through XMLStorageInfo, whose storage name is checked like any other.
+    QString GetObjectFileName(const QString& storageName, const QString& objectClassName,
+                              const QString& objectId) override;
+    // The base listing, then each extra folder's storage folders ("a=b" entries give "b").
+    void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard) override;
+
+    TPermaXMLStorageInfo XMLStorageInfo;
+
+private:
+    QStringList extraFolderList_;
+};
+
+}  // namespace corvix

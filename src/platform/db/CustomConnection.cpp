@@ -1,0 +1,15 @@
+#include "CustomConnection.h"
+
+namespace corvix {
+
+void TCustomConnection::SetConnected(bool value)
+{
+    if (value == GetConnected())
+        return;
+    if (value)
+        DoConnect();
+    else
+        DoDisconnect();
+}
+
+}  // namespace corvix

@@ -1,0 +1,381 @@
+#include "PermaXMLBroker.h"
+#include "PermaXMLConnectionDefEditForm.h"
+
+#include "Files.h"
+#include "PermaCache.h"
+#include "PermaStreams.h"
+#include "Streams.h"
+#include "db/Params.h"
+
+#include "PermaComplexTestModel.h"
+#include "TestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace corvix;
+using namespace permatest;
+using corvix::test::ErrorOf;
+
+namespace {
+
+using Person = TPermaHolder<TTestPerson>;
+
+class PermaXMLBrokerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterComplexTestModel();
+        accessor.SetRootFolder(folder.Path());
+        connector.SetConnection(&accessor);
+        connector.Connect();
+    }
+
+    template <class T = TTestPerson>
+    TPermaHolder<T> Stored(const QString& id, const QString& name = {}, int age = 0)
+    {
+        TPermaHolder<T> person = NewPermaObject<T>(&connector);
+        person->SetId(id);
+        person->_Name->SetValue(name);
+        person->_Age->SetValue(age);
+        person->Store();
+        return person;
+    }
+    // A fresh connector's view of the stored object (null when there is none).
+    TPermaHolder<TTestPerson> Reread(const QString& id, TClass cls = &TTestPerson::staticMetaObject)
+    {
+        TXMLFilesAccessor otherFiles;
+        otherFiles.SetRootFolder(folder.Path());
+        TPermaXMLConnector other;
+        other.SetConnection(&otherFiles);
+        auto* object = PermaObjectInfo(cls).Retrieve(id, false, false, &other, nullptr);
+        TPermaHolder<TTestPerson> result(dynamic_cast<TTestPerson*>(static_cast<TPermaObject*>(object)));
+        if (result)
+            result->SetConnector(nullptr);
+        return result;
+    }
+    // The Ids the query answers, in order.
+    QStringList Ids(const QString& command, TXMLFilesAccessor* files = nullptr)
+    {
+        std::unique_ptr<TPermaQuery> query = connector.CreateQuery();
+        query->SetCommand(command);
+        query->Open();
+        QStringList ids;
+        for (int i = 0; i < query->ObjectCount(); ++i)
+            ids << static_cast<TPermaObject*>(query->Objects(i))->Id();
+        return ids;
+    }
+    QStringList Files(const QString& storage) const
+    {
+        return QDir(folder.File(storage)).entryList(QDir::Files, QDir::Name);
+    }
+
+    test::TempFolder folder;
+    TXMLFilesAccessor accessor;
+    TPermaXMLConnector connector;
+};
+
+QByteArray XmlOf(TPermaObject* object)
+{
+    TMemoryStream stream;
+    WriteObjectInFormat(&stream, sfXML, object);
+    return stream.Memory();
+}
+
+TEST_F(PermaXMLBrokerTest, ConnectorSettingsAndConnection)
+{
+    EXPECT_FALSE(connector.UseTransactions());
+    EXPECT_FALSE(connector.LoginPrompt());
+    EXPECT_TRUE(connector.Connected());
+    EXPECT_EQ(connector.DatabaseName(), folder.Path() + "/");
+    connector.StartTransaction();
+    EXPECT_FALSE(connector.InTransaction());
+
+    TXMLFilesAccessor missing;
+    missing.SetRootFolder(folder.File("none"));
+    TPermaXMLConnector closed;
+    closed.SetConnection(&missing);
+    EXPECT_NO_THROW(closed.Connect());
+    EXPECT_FALSE(closed.Connected());
+    std::unique_ptr<TPermaQuery> query = closed.CreateQuery();
+    query->SetCommand("SELECT * FROM TTestPerson");
+    query->Open();
+    EXPECT_EQ(query->ObjectCount(), 0);
+
+    TPermaXMLConnector bare;
+    EXPECT_EQ(ErrorOf([&] { bare.Connect(); }), "EPermaError: Connessione non assegnata");
+    EXPECT_EQ(ErrorOf([&] { bare.BuildDatabase(GetClassModel()); }), "EPermaError: Connessione non assegnata");
+}
+
+// Storing writes the object's file byte for byte; retrieving reads it; an Id change leaves only
+// the new file; disposing deletes it.
+TEST_F(PermaXMLBrokerTest, ObjectsRoundTripThroughTheirFiles)
+{
+    Person anna = Stored("A", "Anna", 30);
+    EXPECT_EQ(anna->UpdateCount(), 1);
+    EXPECT_EQ(Files("Persons"), QStringList{"TTestPerson.A.1.xml"});
+    EXPECT_EQ(folder.Read("Persons/TTestPerson.A.1.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + XmlOf(anna.Get()));
+    Person copy = Reread("A");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->_Name->Value(), "Anna");
+    EXPECT_EQ(copy->_Age->Value(), 30);
+    EXPECT_EQ(copy->UpdateCount(), 1);
+    EXPECT_FALSE(Reread("Z"));
+
+    anna->_Age->SetValue(31);
+    anna->Store();
+    EXPECT_EQ(Reread("A")->_Age->Value(), 31);
+    anna->SetId("B");
+    anna->Store();
+    EXPECT_EQ(Files("Persons"), QStringList{"TTestPerson.B.1.xml"});
+
+    anna->Dispose();
+    EXPECT_TRUE(Files("Persons").isEmpty());
+    Person ghost = Stored("G");
+    QFile::remove(folder.File("Persons/TTestPerson.G.1.xml"));
+    EXPECT_EQ(ErrorOf([&] { ghost->Dispose(); }),
+              "EPermaConflict: L'oggetto TTestPerson('G') è stato disposto da un'altra sessione");
+}
+
+TEST_F(PermaXMLBrokerTest, ANewObjectWithAStoredIdIsRefused)
+{
+    Person first = Stored("A", "first");
+    TXMLFilesAccessor otherFiles;
+    otherFiles.SetRootFolder(folder.Path());
+    TPermaXMLConnector other;
+    other.SetConnection(&otherFiles);
+    Person intruder = NewPermaObject<TTestPerson>(&other);
+    intruder->SetId("A");
+    EXPECT_TRUE(ErrorOf([&] { intruder->Store(); }).contains("Esiste già un oggetto TTestPerson('A')"));
+    EXPECT_FALSE(intruder->IsPersistent());
+    EXPECT_EQ(Reread("A")->_Name->Value(), "first");
+}
+
+// A subclass lives in its own folder only; the ancestor's storage map needs no file.
+TEST_F(PermaXMLBrokerTest, SubclassesLiveInTheirOwnFolder)
+{
+    TPermaHolder<TTestEmployee> employee = Stored<TTestEmployee>("E", "Eva", 40);
+    const QString table = employee->Metadata()->TableName();
+    EXPECT_EQ(Files(table), QStringList{"TTestEmployee.E.1.xml"});
+    EXPECT_TRUE(Files("Persons").isEmpty());
+    Person copy = Reread("E", &TTestEmployee::staticMetaObject);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->_Name->Value(), "Eva");
+    employee->Dispose();
+    EXPECT_TRUE(Files(table).isEmpty());
+}
+
+TEST_F(PermaXMLBrokerTest, QueriesListFilterAndSort)
+{
+    Person a = Stored("A", "Anna", 30);
+    Person b = Stored("B.X", "Bruno", 45);
+    Person c = Stored("C", "Carla", 20);
+    TPermaHolder<TTestEmployee> e = Stored<TTestEmployee>("E", "Eva", 50);
+    // A subclass file in the class's folder is no object of the class without ANY.
+    folder.Write("Persons/TTestEmployee.X.1.xml", folder.Read(e->Metadata()->TableName() + "/TTestEmployee.E.1.xml"));
+
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson"), (QStringList{"A", "B.X", "C"}));
+    std::unique_ptr<TPermaQuery> any = connector.CreateQuery();
+    any->SetCommand("SELECT * FROM ANY TTestPerson");
+    any->Open();
+    EXPECT_EQ(any->ObjectCount(), 5);  // X is listed, but looked for in its class's folder
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE Age > 25"), (QStringList{"A", "B.X"}));
+    EXPECT_EQ(Ids("SELECT * FROM ANY TTestPerson WHERE (Age > 25) AND (Name LIKE \"%a\")"), (QStringList{"A", "E"}));
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson ORDER BY Age DESC"), (QStringList{"B.X", "A", "C"}));
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson ORDER BY Name"), (QStringList{"A", "B.X", "C"}));
+    // A condition on an inherited attribute lists the subclass's own folder.
+    EXPECT_EQ(Ids("SELECT * FROM TTestEmployee WHERE Name = \"Eva\""), QStringList{"E"});
+
+    std::unique_ptr<TPermaQuery> query = connector.CreateQuery();
+    query->SetCommand("SELECT * FROM TTestPerson WHERE Age > :age ORDER BY Age");
+    query->Params()->CreateParam(ftInteger, "age", ptInput)->SetValue(25);
+    query->Open();
+    ASSERT_EQ(query->ObjectCount(), 2);
+    EXPECT_EQ(query->Objects(0), a.Get());
+    EXPECT_EQ(query->InternalGetObjectReferenceId(1), "Query.Object[1][B.X]");
+    query->SetMaxCount(1);
+    EXPECT_EQ(query->ObjectCount(), 1);
+    EXPECT_EQ(ErrorOf([&] {
+                  std::unique_ptr<TPermaQuery> bad = connector.CreateQuery();
+                  bad->SetCommand("SELECT * FROM TTestPerson WHERE UPPER(Name) = \"A\"");
+                  bad->Open();
+              }),
+              "EPermaOQLError: Condizione non valutabile: UPPER(Name)");
+}
+
+// A file without the ".1" part is listed, but its object is not found; a condition drops it.
+TEST_F(PermaXMLBrokerTest, FilesWithoutTheUpdateCountAreListedButNotFound)
+{
+    Person a = Stored("A", "Anna", 30);
+    folder.Write("Persons/TTestPerson.Q.xml", folder.Read("Persons/TTestPerson.A.1.xml"));
+    std::unique_ptr<TPermaQuery> query = connector.CreateQuery();
+    query->SetCommand("SELECT * FROM TTestPerson");
+    query->Open();
+    ASSERT_EQ(query->ObjectCount(), 2);
+    EXPECT_EQ(ErrorOf([&] { query->Objects(1); }),
+              "EPermaAccessError: Errore nel recupero dell'oggetto TTestPerson('Query.Object[1][Q]'): "
+              "\"Oggetto non disponibile!\"");
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE Age > 0"), QStringList{"A"});
+
+    query->Close();
+    EXPECT_FALSE(query->Active());
+    auto* xml = static_cast<TPermaXMLQuery*>(query.get());
+    xml->SetFilterWildCard("*.Q.*");
+    query->Open();
+    EXPECT_EQ(query->ObjectCount(), 1);
+    xml->SetFilterWildCard("*.A.*");
+    EXPECT_EQ(query->ObjectCount(), 1);
+    EXPECT_EQ(static_cast<TPermaObject*>(query->Objects(0))->Id(), "A");
+}
+
+TEST_F(PermaXMLBrokerTest, ExistsLooksForObjectsThatReferToTheObject)
+{
+    Person a = Stored("A", "Anna");
+    Person b = Stored("B", "Bruno");
+    TPermaHolder<TTestMaster> master = NewPermaObject<TTestMaster>(&connector);
+    master->SetId("M");
+    master->_Leader->ReferenceObject("TTestPerson", "B");
+    master->Store();
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE EXISTS(SELECT * FROM TTestMaster USING Leader)"), QStringList{"B"});
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE NOT (EXISTS(SELECT * FROM TTestMaster USING Leader))"),
+              QStringList{"A"});
+}
+
+TEST_F(PermaXMLBrokerTest, RedirectedStoragesAndExtraFoldersAreQueried)
+{
+    TVtXMLFilesAccessor files;
+    files.SetRootFolder(folder.Path());
+    files.XMLStorageInfo = [](const QString&, const QString& id, QString& storage) {
+        if (id.startsWith("M1"))
+            storage = "M1\\" + storage;
+    };
+    QDir().mkpath(folder.File("M1"));
+    files.RegisterExtraFolder("M1");
+    connector.SetConnection(&files);
+    connector.Connect();
+    Person inModule = Stored("M1-A", "in module");
+    Person plain = Stored("B", "plain");
+    EXPECT_EQ(Files("M1/Persons"), QStringList{"TTestPerson.M1-A.1.xml"});
+    EXPECT_EQ(Ids("SELECT * FROM TTestPerson"), (QStringList{"B", "M1-A"}));
+    connector.SetConnection(&accessor);
+}
+
+TEST_F(PermaXMLBrokerTest, CatalogListsTheStorageFolders)
+{
+    QDir().mkpath(folder.File("XMLModules"));
+    QDir().mkpath(folder.File("XMLClasses"));
+    folder.Write("loose.xml", "x");
+    auto scheme = connector.Broker()->ReadDatabaseScheme({});
+    ASSERT_EQ(scheme->TableMetadataCount(), 2);
+    EXPECT_EQ(scheme->TableMetadatas(0)->GetName(), "XMLClasses");
+    EXPECT_EQ(scheme->TableMetadatas(1)->GetName(), "XMLModules");
+    EXPECT_TRUE(connector.Broker()->IsCatalogSupported());
+
+    accessor.SetRootFolder(folder.File("missing"));
+    EXPECT_EQ(connector.Broker()->ReadDatabaseScheme({})->TableMetadataCount(), 0);
+}
+
+TEST_F(PermaXMLBrokerTest, BuildingMakesTheRootAndTheBuildCommandsWork)
+{
+    accessor.SetRootFolder(folder.File("new/repo"));
+    connector.BuildDatabase(GetClassModel());
+    EXPECT_TRUE(DirectoryExists(folder.File("new/repo")));
+
+    std::unique_ptr<TPermaDBBuildCommand> add = connector.Broker()->CreateDBBuildCommand(ctAddTable);
+    TPermaTableMetadata table;
+    table.SetName("X");
+    add->SetNewMetadata(&table);
+    EXPECT_EQ(add->Description(), "TPermaDBBuildXMLAddTableCommand [ctAddTable, X]");
+    auto* xmlAdd = dynamic_cast<TPermaDBBuildXMLAddTableCommand*>(add.get());
+    ASSERT_NE(xmlAdd, nullptr);
+    EXPECT_EQ(xmlAdd->Statements(0), "");
+    EXPECT_EQ(ErrorOf([&] { xmlAdd->Statements(1); }), "EPermaDBBuildError: Command index out of bounds.");
+    accessor.SetRootFolder(folder.File("other"));
+    add->Execute();
+    EXPECT_TRUE(DirectoryExists(folder.File("other")));
+
+    folder.Write("other/X/TA.1.1.xml", "x");
+    std::unique_ptr<TPermaDBBuildCommand> drop = connector.Broker()->CreateDBBuildCommand(ctDropTable);
+    EXPECT_FALSE(drop->Enabled());
+    drop->SetOldMetadata(&table);
+    drop->Execute();
+    EXPECT_FALSE(DirectoryExists(folder.File("other/X")));
+    table.SetName("..");
+    EXPECT_TRUE(ErrorOf([&] { drop->Execute(); }).startsWith("EPermaError"));
+    EXPECT_TRUE(DirectoryExists(folder.File("other")));
+    EXPECT_EQ(ErrorOf([&] { connector.Broker()->CreateDBBuildCommand(ctAddField)->Execute(); }).left(33),
+              "EPermaDBBuildError: Lo step \"TPer");
+}
+
+TEST_F(PermaXMLBrokerTest, ConnectionDefinitionMakesAConnectorOverAnAccessor)
+{
+    TPermaXMLConnectionDef def;
+    def.SetRootFolder(folder.Path());
+    def.SetXMLFileFormat(xffIso);
+    EXPECT_EQ(def.ConnectionTypeName(), "XML");
+    EXPECT_EQ(TPermaXMLConnector::ConnectionDefClass(), &TPermaXMLConnectionDef::staticMetaObject);
+    std::unique_ptr<TPermaConnector> made(def.CreateConnector(nullptr));
+    auto* xml = dynamic_cast<TPermaXMLConnector*>(made.get());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->Accessor()->RootFolder(), folder.Path() + "/");
+    EXPECT_EQ(xml->Accessor()->XMLFileFormat(), xffIso);
+    EXPECT_EQ(def.Caption(), folder.Path() + "/");
+    EXPECT_NO_THROW(def.TestConnection());
+    EXPECT_TRUE(TPermaConnector::ConnectorClasses().contains(&TPermaXMLConnector::staticMetaObject));
+}
+
+// Runs body on the modal dialog once it shows.
+void OnModal(std::function<void(TPermaXMLConnectionDefEditForm*)> body)
+{
+    QTimer::singleShot(0, [body] {
+        auto* form = qobject_cast<TPermaXMLConnectionDefEditForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        body(form);
+    });
+}
+
+TEST_F(PermaXMLBrokerTest, EditDialogLoadsAndSavesTheDefinition)
+{
+    TPermaXMLConnectionDef def;
+    def.SetRootFolder("/data/dict");
+    OnModal([](TPermaXMLConnectionDefEditForm* form) {
+        EXPECT_EQ(form->windowTitle(), "XML Connection");
+        EXPECT_EQ(form->RootDirEdit->text(), "/data/dict");
+        EXPECT_EQ(form->EncodingComboBox->count(), 2);
+        EXPECT_EQ(form->EncodingComboBox->itemText(1), "xffIso");
+        EXPECT_EQ(form->EncodingComboBox->currentIndex(), 0);
+        form->RootDirEdit->setText("/elsewhere");
+        form->CancelButton->click();
+    });
+    EXPECT_FALSE(def.Edit());
+    EXPECT_EQ(def.RootFolder(), "/data/dict");
+
+    test::Override<TPermaXMLConnectionDefEditForm::TSelectFolder> chooser(
+        [] { return TPermaXMLConnectionDefEditForm::SelectFolder; },
+        [](const TPermaXMLConnectionDefEditForm::TSelectFolder& f) {
+            TPermaXMLConnectionDefEditForm::SelectFolder = f;
+        },
+        [](const QString& caption, QString& chosen) {
+            EXPECT_EQ(caption, "XML data root directory");
+            EXPECT_EQ(chosen, "/data/dict");
+            chosen = "/picked";
+            return true;
+        });
+    OnModal([](TPermaXMLConnectionDefEditForm* form) {
+        form->FolderButton->click();
+        form->EncodingComboBox->setCurrentIndex(1);
+        form->OkButton->click();
+    });
+    EXPECT_TRUE(def.Edit());
+    EXPECT_EQ(def.RootFolder(), "/picked");
+    EXPECT_EQ(def.XMLFileFormat(), xffIso);
+}
+
+}  // namespace
