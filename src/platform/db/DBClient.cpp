@@ -88,15 +88,21 @@ struct TCdsKeyIndex {
         const int slot = Spec.Slots.value(0, -1);
         return {slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{}, record, &values, id};
     }
-    // The order of two keys: by the leading fields held beside them, then by the records.
     int CompareEntries(const TEntry& a, const TEntry& b) const
     {
-        int c = TKeyPrefix::Compare(a.Prefix, b.Prefix);
+        return CompareKeyed(Spec, Compare, a.Prefix, *a.Values, b.Prefix, *b.Values, Spec.Slots.size());
+    }
+    // The order of the first `count` key fields of two records: by their leading fields held
+    // beside them, then by the records' values.
+    static int CompareKeyed(const TClientDataSet::TIndexSpec& spec, TCompare compare, const TKeyPrefix& pa,
+                            const QVector<QVariant>& a, const TKeyPrefix& pb, const QVector<QVariant>& b, int count)
+    {
+        int c = count > 0 ? TKeyPrefix::Compare(pa, pb) : 0;
         if (c == 2)
-            return Compare(Spec, *a.Values, *b.Values, Spec.Slots.size());
-        if (Spec.Descending.value(0))
+            return compare(spec, a, b, count);
+        if (spec.Descending.value(0))
             c = -c;
-        return c != 0 || Spec.Slots.size() == 1 ? c : Compare(Spec, *a.Values, *b.Values, Spec.Slots.size());
+        return c != 0 || count <= 1 ? c : compare(spec, a, b, count);
     }
     void Insert(const TCdsRecord* record);
     void Erase(const TCdsRecord* record)
@@ -249,30 +255,40 @@ public:
         return index;
     }
 
-    // The number of leading records for which before(record) holds (the view being partitioned
-    // by it).
+    // The number of leading records for which before(record, its leading key field) holds (the
+    // view being partitioned by it).
     template <typename Pred>
     int CountWhile(Pred before) const
     {
-        if (!root_ || Size() == 0 || !before(First(*root_)))
+        if (!root_ || Size() == 0 || !before(First(*root_), FirstKey(*root_)))
             return 0;
         int count = 0;
         const Node* node = root_.get();
         while (!node->IsLeaf) {
             // The last child whose first record still comes before.
             const auto& inner = static_cast<const Inner&>(*node);
-            const int k = static_cast<int>(
-                              std::partition_point(inner.Firsts, inner.Firsts + inner.N,
-                                                   [&before](const TCdsRecord* r) { return before(r); }) -
-                              inner.Firsts) -
-                          1;
+            int lo = 1;  // before holds for the children below lo, fails from hi on
+            for (int hi = inner.N; lo < hi;) {
+                const int mid = (lo + hi) / 2;
+                if (before(inner.Firsts[mid], inner.FirstKeys[mid]))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            const int k = lo - 1;
             count = std::accumulate(inner.Counts, inner.Counts + k, count);
             node = inner.Children[k].get();
         }
         const auto& leaf = static_cast<const Leaf&>(*node);
-        return count + static_cast<int>(std::partition_point(leaf.Items, leaf.Items + leaf.N,
-                                                             [&before](const TCdsRecord* r) { return before(r); }) -
-                                        leaf.Items);
+        int lo = 0;
+        for (int hi = leaf.N; lo < hi;) {
+            const int mid = (lo + hi) / 2;
+            if (before(leaf.Items[mid], leaf.Keys[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return count + lo;
     }
 
     void Insert(int index, TCdsRecord* record)
@@ -291,7 +307,9 @@ public:
         }
         auto* leaf = static_cast<Leaf*>(node);
         std::copy_backward(leaf->Items + index, leaf->Items + leaf->N, leaf->Items + leaf->N + 1);
+        std::copy_backward(leaf->Keys + index, leaf->Keys + leaf->N, leaf->Keys + leaf->N + 1);
         leaf->Items[index] = record;
+        leaf->Keys[index] = KeyOf(record);
         ++leaf->N;
         leafOf_[record] = leaf;
         ++size_;
@@ -312,6 +330,7 @@ public:
         --size_;
         const int at = static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
         std::copy(leaf->Items + at + 1, leaf->Items + leaf->N, leaf->Items + at);
+        std::copy(leaf->Keys + at + 1, leaf->Keys + leaf->N, leaf->Keys + at);
         --leaf->N;
         for (Node* node = leaf; node->Parent; node = node->Parent)
             --node->Parent->Counts[node->Parent->SlotOf(node)];
@@ -331,8 +350,10 @@ public:
             auto leaf = std::make_unique<Leaf>();
             leaf->N = static_cast<int>(std::min<size_t>(kFill, records.size() - i));
             std::copy_n(records.begin() + i, leaf->N, leaf->Items);
-            for (int j = 0; j < leaf->N; ++j)
+            for (int j = 0; j < leaf->N; ++j) {
                 leafOf_[leaf->Items[j]] = leaf.get();
+                leaf->Keys[j] = KeyOf(leaf->Items[j]);
+            }
             level.push_back(std::move(leaf));
         }
         while (level.size() > 1) {
@@ -349,6 +370,9 @@ public:
             root_ = std::move(level.front());
         size_ = static_cast<int>(records.size());
     }
+
+    // The field slot whose values the view holds beside its records (-1: none).
+    void SetKeySlot(int slot) { keySlot_ = slot; }
 
     void Clear()
     {
@@ -379,11 +403,13 @@ private:
     struct Leaf : Node {
         Leaf() : Node(true) {}
         TCdsRecord* Items[kMax + 1];
+        TKeyPrefix Keys[kMax + 1];  // the items' leading key fields
     };
     struct Inner : Node {
         Inner() : Node(false) {}
         int Counts[kMax + 1];
         TCdsRecord* Firsts[kMax + 1];
+        TKeyPrefix FirstKeys[kMax + 1];
         std::unique_ptr<Node> Children[kMax + 1];
 
         int SlotOf(const Node* child) const
@@ -400,9 +426,11 @@ private:
             std::move_backward(Children + k, Children + N, Children + N + 1);
             std::copy_backward(Counts + k, Counts + N, Counts + N + 1);
             std::copy_backward(Firsts + k, Firsts + N, Firsts + N + 1);
+            std::copy_backward(FirstKeys + k, FirstKeys + N, FirstKeys + N + 1);
             child->Parent = this;
             Counts[k] = CountOf(*child);
             Firsts[k] = First(*child);
+            FirstKeys[k] = FirstKey(*child);
             Children[k] = std::move(child);
             ++N;
         }
@@ -412,6 +440,7 @@ private:
             std::move(Children + k + 1, Children + N, Children + k);
             std::copy(Counts + k + 1, Counts + N, Counts + k);
             std::copy(Firsts + k + 1, Firsts + N, Firsts + k);
+            std::copy(FirstKeys + k + 1, FirstKeys + N, FirstKeys + k);
             --N;
             return child;
         }
@@ -431,6 +460,17 @@ private:
             return nullptr;
         return node.IsLeaf ? static_cast<const Leaf&>(node).Items[0] : static_cast<const Inner&>(node).Firsts[0];
     }
+    static TKeyPrefix FirstKey(const Node& node)
+    {
+        if (node.N == 0)
+            return {};
+        return node.IsLeaf ? static_cast<const Leaf&>(node).Keys[0] : static_cast<const Inner&>(node).FirstKeys[0];
+    }
+    TKeyPrefix KeyOf(const TCdsRecord* record) const
+    {
+        return keySlot_ >= 0 && keySlot_ < record->Values.size() ? TKeyPrefix::Of(record->Values[keySlot_])
+                                                                 : TKeyPrefix{};
+    }
 
     // The node's first record changed: the parents' copies follow.
     static void FirstChanged(Node* node)
@@ -438,6 +478,7 @@ private:
         for (; node->Parent; node = node->Parent) {
             const int k = node->Parent->SlotOf(node);
             node->Parent->Firsts[k] = First(*node);
+            node->Parent->FirstKeys[k] = FirstKey(*node);
             if (k != 0)
                 break;
         }
@@ -453,6 +494,7 @@ private:
             auto right = std::make_unique<Leaf>();
             right->N = leaf->N - keep;
             std::copy(leaf->Items + keep, leaf->Items + leaf->N, right->Items);
+            std::copy(leaf->Keys + keep, leaf->Keys + leaf->N, right->Keys);
             for (int j = 0; j < right->N; ++j)
                 leafOf_[right->Items[j]] = right.get();
             leaf->N = keep;
@@ -515,6 +557,7 @@ private:
 
     std::unique_ptr<Node> root_;
     int size_ = 0;
+    int keySlot_ = -1;
     std::unordered_map<const TCdsRecord*, Leaf*> leafOf_;
     mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the place of its first
     mutable int lastStart_ = 0;
@@ -753,6 +796,7 @@ void TClientDataSet::RebuildView()
         std::stable_sort(records.begin(), records.end(), [this](const TCdsRecord* a, const TCdsRecord* b) {
             return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
         });
+    view_->SetKeySlot(index_.Slots.value(0, -1));
     view_->Assign(records);
     ViewChanged();
 }
@@ -766,8 +810,10 @@ void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
     if (record->Status == usDeleted || !InRange(record))
         return;
     const int count = ViewCount();
-    const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record](const TCdsRecord* r) {
-        return CompareKeys(index_, r->Values, record->Values, index_.Slots.size()) <= 0;
+    const TKeyPrefix key = index_.Slots.isEmpty() ? TKeyPrefix{} : TKeyPrefix::Of(record->Values.value(index_.Slots[0]));
+    const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record, &key](const TCdsRecord* r, const TKeyPrefix& p) {
+        return TCdsKeyIndex::CompareKeyed(index_, &CompareKeys, p, r->Values, key, record->Values,
+                                          index_.Slots.size()) <= 0;
     })
                                            : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
     view_->Insert(at, record);
@@ -1408,8 +1454,10 @@ int TClientDataSet::KeyCount(const QVariantList& values) const
 // key's.
 int TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
 {
-    return view_->CountWhile(
-        [this, &key, count](const TCdsRecord* r) { return CompareKeys(index_, r->Values, key, count) < 0; });
+    const TKeyPrefix prefix = TKeyPrefix::Of(key.value(index_.Slots.value(0, -1)));
+    return view_->CountWhile([this, &key, &prefix, count](const TCdsRecord* r, const TKeyPrefix& p) {
+        return TCdsKeyIndex::CompareKeyed(index_, &CompareKeys, p, r->Values, prefix, key, count) < 0;
+    });
 }
 
 bool TClientDataSet::FindKey(const QVariantList& values)

@@ -840,21 +840,23 @@ TEST_F(ClientDataSetTest, CloneFollowsEachChangeOfTheOtherCursor)
 
 // Random edits, inserts and deletes under a unique index keep the view in key order, RecNo and
 // bookmarks right, and the key check knows every key as it is now; a few records and thousands
-// (the view then spans many nodes, which deleting from the front empties again).
+// (the view then spans many nodes, which deleting from the front empties again), ascending and
+// descending.
 TEST(ClientDataSetManyChangesTest, IndexOrderAndKeysHoldThroughManyChanges)
 {
-    for (const int range : {60, 6000}) {
+    for (const auto& [range, descending] : {std::pair(60, false), std::pair(6000, false), std::pair(3000, true)}) {
         SCOPED_TRACE(range);
         TClientDataSet cds;
         cds.FieldDefs().Add(S("Id"), ftInteger, 0, true);
         cds.FieldDefs().Add(S("Name"), ftString, 20);
         cds.FieldDefs().Add(S("Code"), ftString, 5);
         cds.CreateDataSet();
-        cds.AddIndex(S("PK"), S("Id"), ixPrimary);
+        cds.AddIndex(S("PK"), S("Id"), descending ? TIndexOptions(ixPrimary) | ixDescending : ixPrimary);
         cds.SetIndexName(S("PK"));
         TClientDataSet natural;  // a clone in the natural order, following each change
         natural.CloneCursor(&cds, true);
-        std::set<int> keys;
+        std::set<int, std::function<bool(int, int)>> keys(
+            [descending](int a, int b) { return descending ? a > b : a < b; });
         std::vector<int> naturalKeys;
         quint32 seed = 12345;
         auto next = [&seed](int range) {
@@ -921,7 +923,7 @@ TEST(ClientDataSetManyChangesTest, IndexOrderAndKeysHoldThroughManyChanges)
         EXPECT_EQ(Ids(cds), expected.mid(expected.size() - 3));
         cds.AppendRecord({-1, S("n"), S("c")});
         EXPECT_TRUE(cds.FindKey({-1}));
-        EXPECT_EQ(cds.RecNo(), 1);
+        EXPECT_EQ(cds.RecNo(), descending ? 4 : 1);
         EXPECT_EQ(cds.RecordCount(), 4);
     }
 }
