@@ -82,8 +82,9 @@ int TPermaContainer::Add(TPermaObject* object)
 int TPermaContainer::AddReference(const QString& objectClassName, const QString& objectId)
 {
     if (isExmbedded())
-        throw EPermaError(QStringLiteral("Operazione (%s) non supportata per l'attributo %s('%s'). Ragione: %s."), nullptr,
-                          {QStringLiteral("AddReference"), ClassName(), Name(), QStringLiteral("StorageKind = skEmbedded")});
+        throw EPermaError(
+            QStringLiteral("Operazione (%s) non supportata per l'attributo %s('%s'). Ragione: %s."), nullptr,
+            {QStringLiteral("AddReference"), ClassName(), Name(), QStringLiteral("StorageKind = skEmbedded")});
     if (!ClassInheritsFrom(GetPermaObjectClass(objectClassName), RequiredClass()))
         InvalidClassError(objectClassName);
     TPermaObject* owner = Owner();
@@ -407,8 +408,8 @@ TPermaObject* TPermaParts::InternalGetItems(int index)
     if (IsEmbeddedList())
         return ItemAt(Objects(), index);
     TPermaObjectReference* reference = References()->RefItems(index);
-    TPermaObject* object = reference->HasInstance() ? reference->Instance()
-                                                    : reference->Dereference(Connector(), true, false);
+    TPermaObject* object =
+        reference->HasInstance() ? reference->Instance() : reference->Dereference(Connector(), true, false);
     if (object && !object->Owner())
         Adopt(object);
     return object;

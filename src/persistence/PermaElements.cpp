@@ -155,7 +155,7 @@ void TPermaObjectReference::Reset()
 }
 
 void TPermaObjectReference::ReferenceObject(const QString& objectClassName, const QString& objectId,
-                                           std::unique_ptr<TPermaAbstractObjectData> objectData)
+                                            std::unique_ptr<TPermaAbstractObjectData> objectData)
 {
     if (Equals(objectClassName, objectId))
         return;
@@ -167,7 +167,7 @@ void TPermaObjectReference::ReferenceObject(const QString& objectClassName, cons
 }
 
 void TPermaObjectReference::ReferenceObject(TPermaObjectClass objectClass, const QString& objectId,
-                                           std::unique_ptr<TPermaAbstractObjectData> objectData)
+                                            std::unique_ptr<TPermaAbstractObjectData> objectData)
 {
     ReferenceObject(objectClass ? ClassNameOf(objectClass) : QString(), objectId, std::move(objectData));
 }
@@ -302,8 +302,9 @@ QString TPermaComplex::RequiredClassName() const
 
 void TPermaComplex::InvalidClassError(const QString& objectClassName) const
 {
-    throw EPermaValidationError(QStringLiteral("Oggetto della classe %s non valido nell'attributo %s('%s'). Richiesta classe %s"),
-                                nullptr, {objectClassName, ClassName(), Name(), RequiredClassName()});
+    throw EPermaValidationError(
+        QStringLiteral("Oggetto della classe %s non valido nell'attributo %s('%s'). Richiesta classe %s"), nullptr,
+        {objectClassName, ClassName(), Name(), RequiredClassName()});
 }
 
 void TPermaComplex::ValidateObject(TPermaObject* object)
@@ -313,8 +314,9 @@ void TPermaComplex::ValidateObject(TPermaObject* object)
     if (!object->InheritsFrom(RequiredClass()))
         InvalidClassError(object->ClassName());
     if (Owner() && object->Connector() != Connector())
-        throw EPermaValidationError(QStringLiteral("Connettore non valido per l'oggetto %s('%s') nell'attributo %s('%s')"),
-                                    nullptr, {object->ClassName(), object->Id(), ClassName(), Name()});
+        throw EPermaValidationError(
+            QStringLiteral("Connettore non valido per l'oggetto %s('%s') nell'attributo %s('%s')"), nullptr,
+            {object->ClassName(), object->Id(), ClassName(), Name()});
 }
 
 // TPermaElement

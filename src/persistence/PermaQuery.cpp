@@ -145,7 +145,8 @@ TPermaObjectReferenceList::TPermaObjectReferenceList(bool refOwnsInstance, TPerm
 }
 TPermaObjectReferenceList::~TPermaObjectReferenceList() = default;
 
-std::unique_ptr<TPermaObjectReference> TPermaObjectReferenceList::NewReference(TPermaObject* item) const
+std::unique_ptr<TPermaObjectReference> TPermaObjectReferenceList::NewReference(
+    TPermaObject* item) const
 {
     auto reference = std::make_unique<TPermaObjectReference>(nullptr, refOwnsInstance_, refOwner_);
     if (!item)

@@ -523,7 +523,8 @@ std::unique_ptr<TStream> XmlProcessorInput(TStream* stream)
     return std::make_unique<TBytesStream>(EncodeText(text, TEncoding::Unicode));
 }
 
-TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj, void* arg)
+TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj,
+                                void* arg)
 {
     switch (format) {
     case sfBinary:

@@ -72,9 +72,13 @@ TEST_F(PathMacrosTest, DictionaryMacroWithoutAFolderNeverLeadsToTheRoot)
 
 TEST_F(PathMacrosTest, CollapsesLeadingMacroFolders)
 {
+    // The program's folder collapses to the macro of its shortest known leading folder ({app},
+    // or {UserTemp} when the program lies in the temporary folder) and expands back to it.
     QString path = GetProgramDir() + QStringLiteral("sub");
     CollapsePathMacros(path);
-    EXPECT_EQ(path, QStringLiteral("{app}\\sub\\"));
+    EXPECT_TRUE(path == QStringLiteral("{app}\\sub\\") || path.startsWith(QStringLiteral("{UserTemp}\\")))
+        << path.toStdString();
+    EXPECT_EQ(ToNativePath(ExpandPathMacros(path)), ToNativePath(GetProgramDir() + QStringLiteral("sub/")));
 
     // Without a dictionary folder a root path stays as it is; with one it collapses, and
     // expands back to the same folder.

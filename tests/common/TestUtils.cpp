@@ -1,8 +1,10 @@
 #include "TestUtils.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <stdexcept>
 
 namespace corvix::test {
@@ -50,6 +52,17 @@ TFormatSettings MonthFirstFormatSettings()
     s.TimeSeparator = u'.';
     s.ShortDateFormat = QStringLiteral("m-d-yy");
     return s;
+}
+
+QByteArray ImageFile(const char* format, int width, int height, Qt::GlobalColor colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 }  // namespace corvix::test

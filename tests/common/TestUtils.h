@@ -60,6 +60,9 @@ Override(Get, Set, V&&) -> Override<std::decay_t<std::invoke_result_t<Get>>>;
 template <class Get, class Set>
 Override(Get, Set) -> Override<std::decay_t<std::invoke_result_t<Get>>>;
 
+// The file image of a width x height picture of one colour in a Qt image format ("BMP", "ICO").
+QByteArray ImageFile(const char* format, int width, int height, Qt::GlobalColor colour);
+
 // "ClassName: message" of what the call raises, or "no error".
 template <class Call>
 QString ErrorOf(Call call)

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-
 #include <vector>
 
 using namespace corvix;
@@ -30,13 +28,7 @@ std::unique_ptr<T> Make(TPermaAttributeMetadata* metadata = nullptr)
 
 QByteArray ImageFile(const char* format)
 {
-    QImage image(5, 4, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return test::ImageFile(format, 5, 4, Qt::green);
 }
 
 template <class T>

@@ -89,8 +89,8 @@ public:
 };
 
 inline TPermaAttributeMetadata* AddObjectAttribute(TPermaClassMetadata* cls, const QString& name,
-                                                  TPermaAttributeType type, const QString& objectClassName,
-                                                  TPermaStorageKind storageKind = skEmbedded)
+                                                   TPermaAttributeType type, const QString& objectClassName,
+                                                   TPermaStorageKind storageKind = skEmbedded)
 {
     TPermaAttributeMetadata* attribute = AddTestAttribute(cls, name, type);
     attribute->SetObjectClassName(objectClassName);
@@ -130,8 +130,7 @@ inline void RegisterComplexTestModel()
 }
 
 // A TTestPerson with that Id and name, stored on the connector (one count for the caller).
-inline TPermaHolder<TTestPerson> StoredPerson(TPermaConnector* connector, const QString& id,
-                                              const QString& name = {})
+inline TPermaHolder<TTestPerson> StoredPerson(TPermaConnector* connector, const QString& id, const QString& name = {})
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(connector);
     person->SetId(id);

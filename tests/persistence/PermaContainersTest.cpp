@@ -79,7 +79,8 @@ TEST_F(PermaContainersTest, IndexesOutsideTheListRaiseTheRangeError)
     EXPECT_EQ(ErrorOf([&] { details->Delete(1); }), QStringLiteral("EPermaRangeError: Indice fuori dai limiti (1)"));
     EXPECT_EQ(ErrorOf([&] { details->SetItems(1, spare.Get()); }),
               QStringLiteral("EPermaRangeError: Indice fuori dai limiti (1)"));
-    EXPECT_EQ(ErrorOf([&] { details->Exchange(0, 1); }), QStringLiteral("EPermaRangeError: Indice fuori dai limiti (1)"));
+    EXPECT_EQ(ErrorOf([&] { details->Exchange(0, 1); }),
+              QStringLiteral("EPermaRangeError: Indice fuori dai limiti (1)"));
     EXPECT_EQ(details->Count(), 1);
     EXPECT_EQ(spare->RefCount(), 1);
 }
@@ -104,9 +105,11 @@ TEST_F(PermaContainersTest, RefusedObjectsLeaveTheContainerAndTheOwnerUntouched)
         {[&] { Master()->_Details->Add(person.Get()); },
          QStringLiteral("EPermaValidationError: Oggetto della classe TTestPerson non valido nell'attributo "
                         "TPermaParts('Details'). Richiesta classe TTestDetail")},
-        {[&] { loose.Add(Master()); }, QStringLiteral("EPermaError: Ricorsione del proprietario dell'oggetto TTestMaster('')")},
+        {[&] { loose.Add(Master()); },
+         QStringLiteral("EPermaError: Ricorsione del proprietario dell'oggetto TTestMaster('')")},
         {[&] { Master()->_Details->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1")); },
-         QStringLiteral("EPermaError: Operazione (AddReference) non supportata per l'attributo TPermaParts('Details'). "
+         QStringLiteral("EPermaError: Operazione (AddReference) non supportata per l'attributo "
+                        "TPermaParts('Details'). "
                         "Ragione: StorageKind = skEmbedded.")},
         {[&] { Master()->_Friends->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1")); },
          QStringLiteral("EPermaValidationError: Oggetto della classe TTestDetail non valido nell'attributo "
@@ -152,10 +155,11 @@ TEST_F(PermaContainersTest, DeleteRemoveAndClearGiveEveryCountBack)
     EXPECT_EQ(details->Remove(watched[1].Get()), -1);
     details->Clear();
 
-    EXPECT_EQ(Master()->ContentChanges,
-              QStringList({QStringLiteral("Before Details ctRemove 1 D1"), QStringLiteral("After Details ctRemove 1 D1"),
-                           QStringLiteral("Before Details ctRemove 1 D2"), QStringLiteral("After Details ctRemove 1 D2"),
-                           QStringLiteral("Before Details ctClear -1 nil"), QStringLiteral("After Details ctClear -1 nil")}));
+    EXPECT_EQ(
+        Master()->ContentChanges,
+        QStringList({QStringLiteral("Before Details ctRemove 1 D1"), QStringLiteral("After Details ctRemove 1 D1"),
+                     QStringLiteral("Before Details ctRemove 1 D2"), QStringLiteral("After Details ctRemove 1 D2"),
+                     QStringLiteral("Before Details ctClear -1 nil"), QStringLiteral("After Details ctClear -1 nil")}));
     for (const auto& detail : watched) {
         EXPECT_EQ(detail->RefCount(), 1);
         EXPECT_EQ(detail->Owner(), nullptr);
@@ -185,7 +189,8 @@ TEST_F(PermaContainersTest, PartPutInThroughItemsGetsItsOwnerAndTheOldOneIsFreed
         EXPECT_EQ(next->RefCount(), 2);
         EXPECT_EQ(old->Owner(), nullptr);
         EXPECT_EQ(old->RefCount(), embedded ? 1 : 2);  // a stored person is also held by the test
-        EXPECT_EQ(Master()->ContentChanges.last(), QStringLiteral("After %1 ctReplace 0 %2").arg(parts->Name(), next->Id()));
+        EXPECT_EQ(Master()->ContentChanges.last(),
+                  QStringLiteral("After %1 ctReplace 0 %2").arg(parts->Name(), next->Id()));
     }
 }
 
@@ -199,7 +204,8 @@ TEST_F(PermaContainersTest, ExchangeMoveAndSortMarkTheContainerWithoutContentNot
 
     details->Exchange(0, 3);
     details->Move(0, 2);
-    EXPECT_EQ(IdsOf(details), QStringList({QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(IdsOf(details),
+              QStringList({QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("C")}));
     EXPECT_TRUE(details->TPermaAttribute::GetIsChanged());
 
     TPermaObject* holder = nullptr;
@@ -207,7 +213,8 @@ TEST_F(PermaContainersTest, ExchangeMoveAndSortMarkTheContainerWithoutContentNot
         holder = owner;
         return a->Id().compare(b->Id());
     });
-    EXPECT_EQ(IdsOf(details), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(IdsOf(details),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
     EXPECT_EQ(holder, Master());
     EXPECT_TRUE(Master()->ContentChanges.isEmpty());
 }
@@ -262,8 +269,8 @@ TEST_F(PermaContainersTest, ExternalPartsLoadOnDemandAndNotifyUnloadedDeletesWit
 
     Master()->ContentChanges.clear();
     members->Delete(1);
-    EXPECT_EQ(Master()->ContentChanges,
-              QStringList({QStringLiteral("Before Members ctRemove 1 nil"), QStringLiteral("After Members ctRemove 1 nil")}));
+    EXPECT_EQ(Master()->ContentChanges, QStringList({QStringLiteral("Before Members ctRemove 1 nil"),
+                                                     QStringLiteral("After Members ctRemove 1 nil")}));
 
     const auto kept = TPermaHolder<TPermaObject>::Share(ann);
     EXPECT_TRUE(members->DestroyObject(ann));
@@ -374,8 +381,11 @@ TEST_F(PermaContainersTest, ContainersTravelInTheirOwnersStreamInBothForms)
 
     TMemoryStream binary;
     WriteObjectToStream(&binary, Master());
-    EXPECT_TRUE(binary.Memory().contains(
-        QByteArray("\x07" "Friends\x0e\x0bTTestPerson\x02P1\x00\x00\x0dTTestEmployee\x02" "E1\x00\x00\x00", 46)));
+    EXPECT_TRUE(
+        binary.Memory().contains(QByteArray("\x07"
+                                            "Friends\x0e\x0bTTestPerson\x02P1\x00\x00\x0dTTestEmployee\x02"
+                                            "E1\x00\x00\x00",
+                                            46)));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
         const auto read = ThroughStream(Master(), format);

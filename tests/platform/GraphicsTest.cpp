@@ -3,8 +3,6 @@
 #include "TestUtils.h"
 #include "TextCodecs.h"
 
-#include <QBuffer>
-
 #include <gtest/gtest.h>
 
 using namespace corvix;
@@ -14,13 +12,7 @@ namespace {
 
 QByteArray ImageFile(const char* format, int size = 16)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return test::ImageFile(format, size, size, Qt::red);
 }
 
 QByteArray Saved(const TGraphic& graphic)
