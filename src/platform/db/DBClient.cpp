@@ -267,28 +267,13 @@ public:
         while (!node->IsLeaf) {
             // The last child whose first record still comes before.
             const auto& inner = static_cast<const Inner&>(*node);
-            int lo = 1;  // before holds for the children below lo, fails from hi on
-            for (int hi = inner.N; lo < hi;) {
-                const int mid = (lo + hi) / 2;
-                if (before(inner.Firsts[mid], inner.FirstKeys[mid]))
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            const int k = lo - 1;
+            const int k =
+                FirstFailing(1, inner.N, [&](int i) { return before(inner.Firsts[i], inner.FirstKeys[i]); }) - 1;
             count = std::accumulate(inner.Counts, inner.Counts + k, count);
             node = inner.Children[k].get();
         }
         const auto& leaf = static_cast<const Leaf&>(*node);
-        int lo = 0;
-        for (int hi = leaf.N; lo < hi;) {
-            const int mid = (lo + hi) / 2;
-            if (before(leaf.Items[mid], leaf.Keys[mid]))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return count + lo;
+        return count + FirstFailing(0, leaf.N, [&](int i) { return before(leaf.Items[i], leaf.Keys[i]); });
     }
 
     void Insert(int index, TCdsRecord* record)
@@ -445,6 +430,20 @@ private:
             return child;
         }
     };
+
+    // The first i of [lo, hi) for which holds(i) fails, holds being true on a prefix of them.
+    template <typename Holds>
+    static int FirstFailing(int lo, int hi, Holds holds)
+    {
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (holds(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
 
     static int CountOf(const Node& node)
     {
