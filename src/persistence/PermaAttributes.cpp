@@ -203,11 +203,7 @@ bool TPermaAttribute::IsUnique() const
 
 TPermaObject* TPermaAttribute::Owner() const
 {
-    TPermaAbstractObject* owner = TPermaAbstractAttribute::Owner();
-    auto* object = dynamic_cast<TPermaObject*>(owner);
-    if (owner && !object)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return object;
+    return CheckedCast<TPermaObject>(TPermaAbstractAttribute::Owner(), true);
 }
 
 void TPermaAttribute::SetOwner(TPermaObject* value)
