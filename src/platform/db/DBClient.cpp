@@ -8,8 +8,10 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <limits>
 #include <list>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -24,29 +26,85 @@ struct TCdsRecord {
     std::list<std::unique_ptr<TCdsRecord>>::iterator Where;  // its place in the store
 };
 
-// The live records of a table sorted by the key of a unique index, for the key check. Records
-// of equal keys (a violation being refused) are told apart by their ids. Each record's place is
-// kept by its pointer, so that taking it out needs no search.
+// The leading key field of a record as a number ordered as the field values compare, when it is
+// an integer or a float (other values have none and compare through the record).
+struct TKeyPrefix {
+    enum TKind : quint8 { kNone, kInteger, kFloat } Kind = kNone;
+    qint64 Value = 0;
+
+    static TKeyPrefix Of(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::Int: return {kInteger, *static_cast<const int*>(v.constData())};
+        case QMetaType::LongLong: return {kInteger, *static_cast<const qlonglong*>(v.constData())};
+        case QMetaType::Double: {
+            const double d = *static_cast<const double*>(v.constData());
+            if (d != d)
+                return {};
+            qint64 bits = 0;
+            const double plain = d == 0 ? 0.0 : d;  // -0 equals 0
+            memcpy(&bits, &plain, sizeof bits);
+            return {kFloat, bits < 0 ? bits ^ std::numeric_limits<qint64>::max() : bits};
+        }
+        default: return {};
+        }
+    }
+    // -1, 0 or 1, or 2 when the prefixes cannot tell.
+    static int Compare(const TKeyPrefix& a, const TKeyPrefix& b)
+    {
+        if (a.Kind == kNone || a.Kind != b.Kind)
+            return 2;
+        return a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0);
+    }
+};
+
+// The live records of a table sorted by the key of a unique index, for the key check. Each entry
+// holds its record's leading key field beside it, so that a search compares most keys without
+// reaching the records. Records of equal keys (a violation being refused) are told apart by
+// their ids. Each record's place is kept by its pointer, so that taking it out needs no search.
 struct TCdsKeyIndex {
     using TCompare = int (*)(const TClientDataSet::TIndexSpec&, const QVector<QVariant>&, const QVector<QVariant>&,
                              int);
+    struct TEntry {
+        TKeyPrefix Prefix;
+        const TCdsRecord* Record;
+        const QVector<QVariant>* Values;  // the record's values (or a probe's)
+        int Id;
+    };
     struct TLess {
         const TCdsKeyIndex* Index;
-        bool operator()(const TCdsRecord* a, const TCdsRecord* b) const
+        bool operator()(const TEntry& a, const TEntry& b) const
         {
-            const int c = Index->Compare(Index->Spec, a->Values, b->Values, Index->Spec.Slots.size());
-            return c != 0 ? c < 0 : a->Id < b->Id;
+            const int c = Index->CompareEntries(a, b);
+            return c != 0 ? c < 0 : a.Id < b.Id;
         }
     };
     TCdsKeyIndex(TClientDataSet::TIndexSpec spec, TCompare compare)
         : Spec(std::move(spec)), Compare(compare), Records(TLess{this})
     {}
-    using TRecords = std::set<const TCdsRecord*, TLess>;
-    void Insert(const TCdsRecord* record)
+    using TRecords = std::set<TEntry, TLess>;
+    TEntry EntryOf(const QVector<QVariant>& values, const TCdsRecord* record, int id) const
     {
-        Places[record] = Hint ? Records.insert(*Hint, record) : Records.insert(record).first;
-        Hint.reset();
+        const int slot = Spec.Slots.value(0, -1);
+        return {slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{}, record, &values, id};
     }
+    int CompareEntries(const TEntry& a, const TEntry& b) const
+    {
+        return CompareKeyed(Spec, Compare, a.Prefix, *a.Values, b.Prefix, *b.Values, Spec.Slots.size());
+    }
+    // The order of the first `count` key fields of two records: by their leading fields held
+    // beside them, then by the records' values.
+    static int CompareKeyed(const TClientDataSet::TIndexSpec& spec, TCompare compare, const TKeyPrefix& pa,
+                            const QVector<QVariant>& a, const TKeyPrefix& pb, const QVector<QVariant>& b, int count)
+    {
+        int c = count > 0 ? TKeyPrefix::Compare(pa, pb) : 0;
+        if (c == 2)
+            return compare(spec, a, b, count);
+        if (spec.Descending.value(0))
+            c = -c;
+        return c != 0 || count <= 1 ? c : compare(spec, a, b, count);
+    }
+    void Insert(const TCdsRecord* record);
     void Erase(const TCdsRecord* record)
     {
         const auto place = Places.find(record);
@@ -64,6 +122,13 @@ struct TCdsKeyIndex {
     // Where the key last checked goes, until a record is added or the hint itself leaves.
     std::optional<TRecords::const_iterator> Hint;
 };
+
+void TCdsKeyIndex::Insert(const TCdsRecord* record)
+{
+    const TEntry entry = EntryOf(record->Values, record, record->Id);
+    Places[record] = Hint ? Records.insert(*Hint, entry) : Records.insert(entry).first;
+    Hint.reset();
+}
 
 // The records of a table, shared by the cursors cloned from it. Records are in their natural
 // (insertion) order; deleted ones stay while their delete is logged. The key indexes are made
@@ -144,308 +209,357 @@ int Order(const T& x, const T& y)
 
 }  // namespace
 
-// The records a cursor shows, in its order: a treap keyed by position, so that a record's place,
-// the record at a place, inserting and erasing all take O(log n). Walking to the next or the
-// prior place of the last one visited takes amortised O(1). The nodes lie in one array, linked
-// by index, so that a walk down the tree touches little memory.
+// The records a cursor shows, in its order: a B+-tree by position whose inner nodes keep each
+// child's record count and first record beside the child, so that a record's place, the record
+// at a place, inserting, erasing and the partition point of an order all take O(log n) with a
+// few nodes touched. Stepping to a neighbouring place stays in the last leaf visited. Emptied
+// nodes leave the tree; nodes are not merged.
 class TCdsView {
 public:
-    int Size() const { return SizeOf(root_); }
-    bool Contains(const TCdsRecord* record) const { return nodeOf_.count(record) != 0; }
+    int Size() const { return size_; }
+    bool Contains(const TCdsRecord* record) const { return leafOf_.count(record) != 0; }
 
     TCdsRecord* At(int index) const
     {
         if (index < 0 || index >= Size())
             throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-        int node = kNone;
-        if (last_ != kNone && index == lastIndex_ + 1)
-            node = Next(last_);
-        else if (last_ != kNone && index == lastIndex_ - 1)
-            node = Prior(last_);
-        else if (last_ != kNone && index == lastIndex_)
-            node = last_;
-        else
-            node = Find(index);
-        last_ = node;
-        lastIndex_ = index;
-        return nodes_[node].Record;
+        if (!last_ || index < lastStart_ || index >= lastStart_ + last_->N) {
+            const Node* node = root_.get();
+            int start = 0;
+            while (!node->IsLeaf) {
+                const auto& inner = static_cast<const Inner&>(*node);
+                int k = 0;
+                while (index - start >= inner.Counts[k])
+                    start += inner.Counts[k++];
+                node = inner.Children[k].get();
+            }
+            last_ = static_cast<const Leaf*>(node);
+            lastStart_ = start;
+        }
+        return last_->Items[index - lastStart_];
     }
 
     // The record's place, or -1 when the view does not hold it.
     int IndexOf(const TCdsRecord* record) const
     {
-        const auto it = nodeOf_.find(record);
-        if (it == nodeOf_.end())
+        const auto it = leafOf_.find(record);
+        if (it == leafOf_.end())
             return -1;
-        int node = it->second;
-        int index = SizeOf(nodes_[node].Left);
-        for (; nodes_[node].Parent != kNone; node = nodes_[node].Parent) {
-            const Node& parent = nodes_[nodes_[node].Parent];
-            if (parent.Right == node)
-                index += SizeOf(parent.Left) + 1;
+        const Leaf* leaf = it->second;
+        int index = static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
+        for (const Node* node = leaf; node->Parent; node = node->Parent) {
+            const Inner& parent = *node->Parent;
+            const int k = parent.SlotOf(node);
+            index = std::accumulate(parent.Counts, parent.Counts + k, index);
         }
         return index;
     }
 
-    // The number of leading records for which before(record) holds (the view being partitioned
-    // by it).
+    // The number of leading records for which before(record, its leading key field) holds (the
+    // view being partitioned by it).
     template <typename Pred>
     int CountWhile(Pred before) const
     {
+        if (!root_ || Size() == 0 || !before(First(*root_), FirstKey(*root_)))
+            return 0;
         int count = 0;
-        for (int node = root_; node != kNone;) {
-            const Node& n = nodes_[node];
-            if (before(n.Record)) {
-                count += SizeOf(n.Left) + 1;
-                node = n.Right;
-            } else {
-                node = n.Left;
-            }
+        const Node* node = root_.get();
+        while (!node->IsLeaf) {
+            // The last child whose first record still comes before.
+            const auto& inner = static_cast<const Inner&>(*node);
+            const int k =
+                FirstFailing(1, inner.N, [&](int i) { return before(inner.Firsts[i], inner.FirstKeys[i]); }) - 1;
+            count = std::accumulate(inner.Counts, inner.Counts + k, count);
+            node = inner.Children[k].get();
         }
-        return count;
+        const auto& leaf = static_cast<const Leaf&>(*node);
+        return count + FirstFailing(0, leaf.N, [&](int i) { return before(leaf.Items[i], leaf.Keys[i]); });
     }
 
     void Insert(int index, TCdsRecord* record)
     {
-        root_ = InsertAt(root_, index, NewNode(record));
-        nodes_[root_].Parent = kNone;
-        last_ = kNone;
+        last_ = nullptr;
+        if (!root_)
+            root_ = std::make_unique<Leaf>();
+        Node* node = root_.get();
+        while (!node->IsLeaf) {
+            auto& inner = static_cast<Inner&>(*node);
+            int k = 0;
+            while (k < inner.N - 1 && index > inner.Counts[k])
+                index -= inner.Counts[k++];
+            ++inner.Counts[k];
+            node = inner.Children[k].get();
+        }
+        auto* leaf = static_cast<Leaf*>(node);
+        std::copy_backward(leaf->Items + index, leaf->Items + leaf->N, leaf->Items + leaf->N + 1);
+        std::copy_backward(leaf->Keys + index, leaf->Keys + leaf->N, leaf->Keys + leaf->N + 1);
+        leaf->Items[index] = record;
+        leaf->Keys[index] = KeyOf(record);
+        ++leaf->N;
+        leafOf_[record] = leaf;
+        ++size_;
+        if (index == 0)
+            FirstChanged(leaf);
+        if (leaf->N > kMax)
+            Split(leaf);
     }
 
     void Erase(const TCdsRecord* record)
     {
-        const auto it = nodeOf_.find(record);
-        if (it == nodeOf_.end())
+        const auto it = leafOf_.find(record);
+        if (it == leafOf_.end())
             return;
-        const int node = it->second;
-        const int parent = nodes_[node].Parent;
-        const int joined = Merge(nodes_[node].Left, nodes_[node].Right);
-        if (joined != kNone)
-            nodes_[joined].Parent = parent;
-        if (parent == kNone)
-            root_ = joined;
-        else if (nodes_[parent].Left == node)
-            nodes_[parent].Left = joined;
-        else
-            nodes_[parent].Right = joined;
-        for (int up = parent; up != kNone; up = nodes_[up].Parent)
-            nodes_[up].Size = 1 + SizeOf(nodes_[up].Left) + SizeOf(nodes_[up].Right);
-        nodeOf_.erase(it);
-        free_.push_back(node);
-        last_ = kNone;
+        last_ = nullptr;
+        Leaf* leaf = it->second;
+        leafOf_.erase(it);
+        --size_;
+        const int at = static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
+        std::copy(leaf->Items + at + 1, leaf->Items + leaf->N, leaf->Items + at);
+        std::copy(leaf->Keys + at + 1, leaf->Keys + leaf->N, leaf->Keys + at);
+        --leaf->N;
+        for (Node* node = leaf; node->Parent; node = node->Parent)
+            --node->Parent->Counts[node->Parent->SlotOf(node)];
+        if (leaf->N == 0)
+            RemoveEmpty(leaf);
+        else if (at == 0)
+            FirstChanged(leaf);
     }
 
     // Replaces the contents by the records in that order, in O(n).
     void Assign(const std::vector<TCdsRecord*>& records)
     {
         Clear();
-        nodes_.reserve(records.size());
-        nodeOf_.reserve(records.size());
-        std::vector<int> spine;
-        for (TCdsRecord* record : records) {
-            const int node = NewNode(record);
-            int lastPopped = kNone;
-            while (!spine.empty() && nodes_[spine.back()].Priority < nodes_[node].Priority) {
-                lastPopped = spine.back();
-                spine.pop_back();
+        leafOf_.reserve(records.size());
+        std::vector<std::unique_ptr<Node>> level;
+        for (size_t i = 0; i < records.size(); i += kFill) {
+            auto leaf = std::make_unique<Leaf>();
+            leaf->N = static_cast<int>(std::min<size_t>(kFill, records.size() - i));
+            std::copy_n(records.begin() + i, leaf->N, leaf->Items);
+            for (int j = 0; j < leaf->N; ++j) {
+                leafOf_[leaf->Items[j]] = leaf.get();
+                leaf->Keys[j] = KeyOf(leaf->Items[j]);
             }
-            nodes_[node].Left = lastPopped;
-            if (!spine.empty())
-                nodes_[spine.back()].Right = node;
-            spine.push_back(node);
+            level.push_back(std::move(leaf));
         }
-        root_ = spine.empty() ? kNone : spine.front();
-        FixUp(root_, kNone);
+        while (level.size() > 1) {
+            std::vector<std::unique_ptr<Node>> upper;
+            for (size_t i = 0; i < level.size(); i += kFill) {
+                auto inner = std::make_unique<Inner>();
+                for (size_t j = i; j < level.size() && j < i + kFill; ++j)
+                    inner->Append(std::move(level[j]));
+                upper.push_back(std::move(inner));
+            }
+            level = std::move(upper);
+        }
+        if (!level.empty())
+            root_ = std::move(level.front());
+        size_ = static_cast<int>(records.size());
     }
+
+    // The field slot whose values the view holds beside its records (-1: none).
+    void SetKeySlot(int slot) { keySlot_ = slot; }
 
     void Clear()
     {
-        nodes_.clear();
-        free_.clear();
-        nodeOf_.clear();
-        root_ = kNone;
-        last_ = kNone;
+        root_.reset();
+        leafOf_.clear();
+        size_ = 0;
+        last_ = nullptr;
     }
 
     template <typename Fn>
     void ForEach(Fn fn) const
     {
-        for (int node = Leftmost(root_); node != kNone; node = Next(node))
-            fn(nodes_[node].Record);
+        if (root_)
+            Visit(*root_, fn);
     }
 
 private:
-    static constexpr int kNone = -1;
+    static constexpr int kMax = 64;   // records of a leaf, children of an inner node
+    static constexpr int kFill = 48;  // filled by Assign, leaving room to insert
+    struct Inner;
     struct Node {
-        TCdsRecord* Record = nullptr;
-        int Left = kNone;
-        int Right = kNone;
-        int Parent = kNone;
-        int Size = 1;
-        quint32 Priority = 0;
+        explicit Node(bool leaf) : IsLeaf(leaf) {}
+        virtual ~Node() = default;
+        const bool IsLeaf;
+        Inner* Parent = nullptr;
+        int N = 0;
+    };
+    struct Leaf : Node {
+        Leaf() : Node(true) {}
+        TCdsRecord* Items[kMax + 1];
+        TKeyPrefix Keys[kMax + 1];  // the items' leading key fields
+    };
+    struct Inner : Node {
+        Inner() : Node(false) {}
+        int Counts[kMax + 1];
+        TCdsRecord* Firsts[kMax + 1];
+        TKeyPrefix FirstKeys[kMax + 1];
+        std::unique_ptr<Node> Children[kMax + 1];
+
+        int SlotOf(const Node* child) const
+        {
+            int k = 0;
+            while (Children[k].get() != child)
+                ++k;
+            return k;
+        }
+        void Append(std::unique_ptr<Node> child) { Put(N, std::move(child)); }
+        // Puts a child at slot k, moving the later ones up.
+        void Put(int k, std::unique_ptr<Node> child)
+        {
+            std::move_backward(Children + k, Children + N, Children + N + 1);
+            std::copy_backward(Counts + k, Counts + N, Counts + N + 1);
+            std::copy_backward(Firsts + k, Firsts + N, Firsts + N + 1);
+            std::copy_backward(FirstKeys + k, FirstKeys + N, FirstKeys + N + 1);
+            child->Parent = this;
+            Counts[k] = CountOf(*child);
+            Firsts[k] = First(*child);
+            FirstKeys[k] = FirstKey(*child);
+            Children[k] = std::move(child);
+            ++N;
+        }
+        std::unique_ptr<Node> Take(int k)
+        {
+            std::unique_ptr<Node> child = std::move(Children[k]);
+            std::move(Children + k + 1, Children + N, Children + k);
+            std::copy(Counts + k + 1, Counts + N, Counts + k);
+            std::copy(Firsts + k + 1, Firsts + N, Firsts + k);
+            std::copy(FirstKeys + k + 1, FirstKeys + N, FirstKeys + k);
+            --N;
+            return child;
+        }
     };
 
-    int SizeOf(int node) const { return node == kNone ? 0 : nodes_[node].Size; }
-
-    int NewNode(TCdsRecord* record)
+    // The first i of [lo, hi) for which holds(i) fails, holds being true on a prefix of them.
+    template <typename Holds>
+    static int FirstFailing(int lo, int hi, Holds holds)
     {
-        int node = kNone;
-        if (free_.empty()) {
-            node = static_cast<int>(nodes_.size());
-            nodes_.emplace_back();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (holds(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    static int CountOf(const Node& node)
+    {
+        if (node.IsLeaf)
+            return node.N;
+        const auto& inner = static_cast<const Inner&>(node);
+        return std::accumulate(inner.Counts, inner.Counts + inner.N, 0);
+    }
+
+    static TCdsRecord* First(const Node& node)
+    {
+        if (node.N == 0)
+            return nullptr;
+        return node.IsLeaf ? static_cast<const Leaf&>(node).Items[0] : static_cast<const Inner&>(node).Firsts[0];
+    }
+    static TKeyPrefix FirstKey(const Node& node)
+    {
+        if (node.N == 0)
+            return {};
+        return node.IsLeaf ? static_cast<const Leaf&>(node).Keys[0] : static_cast<const Inner&>(node).FirstKeys[0];
+    }
+    TKeyPrefix KeyOf(const TCdsRecord* record) const
+    {
+        return keySlot_ >= 0 && keySlot_ < record->Values.size() ? TKeyPrefix::Of(record->Values[keySlot_])
+                                                                 : TKeyPrefix{};
+    }
+
+    // The node's first record changed: the parents' copies follow.
+    static void FirstChanged(Node* node)
+    {
+        for (; node->Parent; node = node->Parent) {
+            const int k = node->Parent->SlotOf(node);
+            node->Parent->Firsts[k] = First(*node);
+            node->Parent->FirstKeys[k] = FirstKey(*node);
+            if (k != 0)
+                break;
+        }
+    }
+
+    // Moves the upper half of an overfull node into a new sibling after it.
+    void Split(Node* node)
+    {
+        std::unique_ptr<Node> sibling;
+        const int keep = node->N / 2;
+        if (node->IsLeaf) {
+            auto* leaf = static_cast<Leaf*>(node);
+            auto right = std::make_unique<Leaf>();
+            right->N = leaf->N - keep;
+            std::copy(leaf->Items + keep, leaf->Items + leaf->N, right->Items);
+            std::copy(leaf->Keys + keep, leaf->Keys + leaf->N, right->Keys);
+            for (int j = 0; j < right->N; ++j)
+                leafOf_[right->Items[j]] = right.get();
+            leaf->N = keep;
+            sibling = std::move(right);
         } else {
-            node = free_.back();
-            free_.pop_back();
-            nodes_[node] = Node{};
+            auto* inner = static_cast<Inner*>(node);
+            auto right = std::make_unique<Inner>();
+            while (inner->N > keep)
+                right->Put(0, inner->Take(inner->N - 1));
+            sibling = std::move(right);
         }
-        nodes_[node].Record = record;
-        nodes_[node].Priority = NextPriority();
-        nodeOf_[record] = node;
-        return node;
+        if (!node->Parent) {
+            auto root = std::make_unique<Inner>();
+            root->Append(std::move(root_));
+            root_ = std::move(root);
+        }
+        Inner* parent = node->Parent;
+        const int k = parent->SlotOf(node);
+        parent->Counts[k] = CountOf(*node);
+        parent->Put(k + 1, std::move(sibling));
+        if (parent->N > kMax)
+            Split(parent);
     }
 
-    void Update(int node)
+    // Takes an emptied node out of the tree, with the parents it empties.
+    void RemoveEmpty(Node* node)
     {
-        Node& n = nodes_[node];
-        n.Size = 1 + SizeOf(n.Left) + SizeOf(n.Right);
-        if (n.Left != kNone)
-            nodes_[n.Left].Parent = node;
-        if (n.Right != kNone)
-            nodes_[n.Right].Parent = node;
-    }
-
-    // Sizes and parents of a tree built without them.
-    void FixUp(int node, int parent)
-    {
-        if (node == kNone)
+        while (node->Parent && node->N == 0) {
+            Inner* parent = node->Parent;
+            const int k = parent->SlotOf(node);
+            parent->Take(k);
+            if (k == 0 && parent->N > 0)
+                FirstChanged(parent);
+            node = parent;
+        }
+        if (node == root_.get() && node->N == 0) {
+            root_.reset();
             return;
-        nodes_[node].Parent = parent;
-        FixUp(nodes_[node].Left, node);
-        FixUp(nodes_[node].Right, node);
-        nodes_[node].Size = 1 + SizeOf(nodes_[node].Left) + SizeOf(nodes_[node].Right);
-    }
-
-    // The first `count` nodes and the rest.
-    std::pair<int, int> Split(int node, int count)
-    {
-        if (node == kNone)
-            return {kNone, kNone};
-        if (SizeOf(nodes_[node].Left) >= count) {
-            auto [left, right] = Split(nodes_[node].Left, count);
-            nodes_[node].Left = right;
-            Update(node);
-            if (left != kNone)
-                nodes_[left].Parent = kNone;
-            return {left, node};
         }
-        auto [left, right] = Split(nodes_[node].Right, count - SizeOf(nodes_[node].Left) - 1);
-        nodes_[node].Right = left;
-        Update(node);
-        if (right != kNone)
-            nodes_[right].Parent = kNone;
-        return {node, right};
-    }
-
-    // Puts the node at the index of the subtree: down to where its priority wins, then the
-    // subtree below is split around it.
-    int InsertAt(int subtree, int index, int node)
-    {
-        if (subtree == kNone)
-            return node;
-        if (nodes_[node].Priority > nodes_[subtree].Priority) {
-            auto [left, right] = Split(subtree, index);
-            nodes_[node].Left = left;
-            nodes_[node].Right = right;
-            Update(node);
-            return node;
+        // A root with one child gives way to it.
+        while (!root_->IsLeaf && root_->N == 1) {
+            std::unique_ptr<Node> child = static_cast<Inner&>(*root_).Take(0);
+            child->Parent = nullptr;
+            root_ = std::move(child);
         }
-        const int leftSize = SizeOf(nodes_[subtree].Left);
-        if (index <= leftSize)
-            nodes_[subtree].Left = InsertAt(nodes_[subtree].Left, index, node);
-        else
-            nodes_[subtree].Right = InsertAt(nodes_[subtree].Right, index - leftSize - 1, node);
-        Update(subtree);
-        return subtree;
     }
 
-    int Merge(int left, int right)
+    template <typename Fn>
+    static void Visit(const Node& node, Fn& fn)
     {
-        if (left == kNone || right == kNone)
-            return left == kNone ? right : left;
-        if (nodes_[left].Priority > nodes_[right].Priority) {
-            nodes_[left].Right = Merge(nodes_[left].Right, right);
-            Update(left);
-            return left;
+        if (node.IsLeaf) {
+            const auto& leaf = static_cast<const Leaf&>(node);
+            std::for_each(leaf.Items, leaf.Items + leaf.N, fn);
+            return;
         }
-        nodes_[right].Left = Merge(left, nodes_[right].Left);
-        Update(right);
-        return right;
+        const auto& inner = static_cast<const Inner&>(node);
+        for (int k = 0; k < inner.N; ++k)
+            Visit(*inner.Children[k], fn);
     }
 
-    int Find(int index) const
-    {
-        int node = root_;
-        while (node != kNone) {
-            const int left = SizeOf(nodes_[node].Left);
-            if (index < left) {
-                node = nodes_[node].Left;
-            } else if (index == left) {
-                return node;
-            } else {
-                index -= left + 1;
-                node = nodes_[node].Right;
-            }
-        }
-        return node;
-    }
-
-    int Leftmost(int node) const
-    {
-        while (node != kNone && nodes_[node].Left != kNone)
-            node = nodes_[node].Left;
-        return node;
-    }
-
-    int Rightmost(int node) const
-    {
-        while (node != kNone && nodes_[node].Right != kNone)
-            node = nodes_[node].Right;
-        return node;
-    }
-
-    int Next(int node) const
-    {
-        if (nodes_[node].Right != kNone)
-            return Leftmost(nodes_[node].Right);
-        while (nodes_[node].Parent != kNone && node == nodes_[nodes_[node].Parent].Right)
-            node = nodes_[node].Parent;
-        return nodes_[node].Parent;
-    }
-
-    int Prior(int node) const
-    {
-        if (nodes_[node].Left != kNone)
-            return Rightmost(nodes_[node].Left);
-        while (nodes_[node].Parent != kNone && node == nodes_[nodes_[node].Parent].Left)
-            node = nodes_[node].Parent;
-        return nodes_[node].Parent;
-    }
-
-    quint32 NextPriority()
-    {
-        seed_ ^= seed_ << 13;
-        seed_ ^= seed_ >> 17;
-        seed_ ^= seed_ << 5;
-        return seed_;
-    }
-
-    std::vector<Node> nodes_;
-    std::vector<int> free_;
-    std::unordered_map<const TCdsRecord*, int> nodeOf_;
-    int root_ = kNone;
-    mutable int last_ = kNone;
-    mutable int lastIndex_ = -1;
-    quint32 seed_ = 2463534242u;
+    std::unique_ptr<Node> root_;
+    int size_ = 0;
+    int keySlot_ = -1;
+    std::unordered_map<const TCdsRecord*, Leaf*> leafOf_;
+    mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the place of its first
+    mutable int lastStart_ = 0;
 };
 
 TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), view_(std::make_unique<TCdsView>())
@@ -626,15 +740,12 @@ const std::vector<TClientDataSet::TUniqueSpec>& TClientDataSet::UniqueSpecs() co
 
 void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
 {
-    TCdsRecord probe;  // id 0 sorts before every record of the same key
-    probe.Values = values;
     for (const TUniqueSpec& unique : UniqueSpecs()) {
-        const TIndexSpec& ix = unique.Spec;
-        TCdsKeyIndex& index = KeyIndexOf(ix);
-        const auto first = index.Records.lower_bound(&probe);
-        for (auto it = first; it != index.Records.end() && CompareKeys(ix, values, (*it)->Values, ix.Slots.size()) == 0;
-             ++it)
-            if (*it != self)
+        TCdsKeyIndex& index = KeyIndexOf(unique.Spec);
+        const TCdsKeyIndex::TEntry probe = index.EntryOf(values, nullptr, 0);  // id 0: before the same keys
+        const auto first = index.Records.lower_bound(probe);
+        for (auto it = first; it != index.Records.end() && index.CompareEntries(probe, *it) == 0; ++it)
+            if (it->Record != self)
                 DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
         index.Hint = first;
     }
@@ -684,6 +795,7 @@ void TClientDataSet::RebuildView()
         std::stable_sort(records.begin(), records.end(), [this](const TCdsRecord* a, const TCdsRecord* b) {
             return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
         });
+    view_->SetKeySlot(index_.Slots.value(0, -1));
     view_->Assign(records);
     ViewChanged();
 }
@@ -697,8 +809,10 @@ void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
     if (record->Status == usDeleted || !InRange(record))
         return;
     const int count = ViewCount();
-    const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record](const TCdsRecord* r) {
-        return CompareKeys(index_, r->Values, record->Values, index_.Slots.size()) <= 0;
+    const TKeyPrefix key = index_.Slots.isEmpty() ? TKeyPrefix{} : TKeyPrefix::Of(record->Values.value(index_.Slots[0]));
+    const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record, &key](const TCdsRecord* r, const TKeyPrefix& p) {
+        return TCdsKeyIndex::CompareKeyed(index_, &CompareKeys, p, r->Values, key, record->Values,
+                                          index_.Slots.size()) <= 0;
     })
                                            : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
     view_->Insert(at, record);
@@ -831,12 +945,19 @@ void TClientDataSet::GotoViewIndex(int index)
 
 TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
-    return GetListRecord(cursor_, ViewCount(), mode, buffer, [this](int i, TRecordBuffer b) {
+    const auto load = [this](int i, TRecordBuffer b) {
         const TCdsRecord* record = view_->At(i);
         b->Data = record->Values;
         SetIdBookmark(b->Bookmark, record->Id);
         lastPlace_ = {viewVersion_, record->Id, i};
-    });
+    };
+    // A filter text on plain fields reads the records themselves: rejected ones are not loaded.
+    if (HasFilter() && PlainFilter()) {
+        const TFilterExpression* filter = FilterExpression();
+        return GetListRecord(cursor_, ViewCount(), mode, buffer, load,
+                             [this, filter](int i) { return !filter->Evaluate(*this, view_->At(i)->Values); });
+    }
+    return GetListRecord(cursor_, ViewCount(), mode, buffer, load);
 }
 
 void TClientDataSet::InternalFirst()
@@ -1332,8 +1453,10 @@ int TClientDataSet::KeyCount(const QVariantList& values) const
 // key's.
 int TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
 {
-    return view_->CountWhile(
-        [this, &key, count](const TCdsRecord* r) { return CompareKeys(index_, r->Values, key, count) < 0; });
+    const TKeyPrefix prefix = TKeyPrefix::Of(key.value(index_.Slots.value(0, -1)));
+    return view_->CountWhile([this, &key, &prefix, count](const TCdsRecord* r, const TKeyPrefix& p) {
+        return TCdsKeyIndex::CompareKeyed(index_, &CompareKeys, p, r->Values, prefix, key, count) < 0;
+    });
 }
 
 bool TClientDataSet::FindKey(const QVariantList& values)

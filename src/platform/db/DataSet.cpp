@@ -1303,30 +1303,10 @@ void TDataSet::DoSetFiltered(bool value)
     }
 }
 
-TGetResult TDataSet::GetListRecord(int& cursor, int count, TGetMode mode, TRecordBuffer buffer,
-                                   const std::function<void(int index, TRecordBuffer buffer)>& load)
+bool TDataSet::AcceptLoadedRecord(TRecordBuffer buffer)
 {
-    while (true) {
-        const int i = cursor + (mode == gmNext ? 1 : mode == gmPrior ? -1 : 0);
-        if (i < 0) {
-            cursor = -1;
-            return grBOF;
-        }
-        if (i >= count) {
-            cursor = count;
-            return grEOF;
-        }
-        cursor = i;
-        load(i, buffer);
-        if (const int size = GetRecordSize(); buffer->Data.size() != size)
-            buffer->Data.resize(size);
-        buffer->BookmarkFlag = bfCurrent;
-        GetCalcFields(buffer);
-        if (FilterRecord(buffer))
-            return grOK;
-        if (mode == gmCurrent)
-            mode = gmNext;
-    }
+    GetCalcFields(buffer);
+    return FilterRecord(buffer);
 }
 
 bool TDataSet::ValueIsTheSlot(const TField* field)
@@ -1443,6 +1423,8 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
         break;
     }
     if (disableCount_ == 0) {
+        if (dataSources_.isEmpty() && nestedDataSets_.isEmpty())
+            return;  // nobody listens
         const QList<TDataSource*> sources = dataSources_;
         for (TDataSource* source : sources)
             source->DataEvent(event, info);
@@ -1464,6 +1446,7 @@ struct TFilterExpression::Node {
     QString name;  // field name
     QVariant value;  // literal
     QString text;    // the literal as text
+    bool starred = false;  // the text ends in "*"
     double number = 0;  // the literal as a number, when numberOk
     bool numberOk = false;
     bool textual = false;  // the literal is a string
@@ -1477,6 +1460,7 @@ struct TFilterExpression::Node {
     {
         value = literal;
         text = literal.toString();
+        starred = text.endsWith(QLatin1Char('*'));
         number = literal.toDouble(&numberOk);
         textual = literal.typeId() == QMetaType::QString;
         null = literal.isNull();
@@ -1707,7 +1691,7 @@ const QVariant& OperandValue(const TFilterNode& node, const TDataSet& dataSet, c
     return cells ? TDataSet::FieldSlotValue(field, *cells, scratch) : (scratch = field->Value());
 }
 
-bool Satisfies(int c, TFilterNode::Op op)
+inline bool Satisfies(int c, TFilterNode::Op op)
 {
     switch (op) {
     case TFilterNode::Eq: return c == 0;
@@ -1728,11 +1712,10 @@ bool IsNumberType(int type)
 
 // Texts compare as texts; a trailing "*" of the second matches any rest unless the options
 // forbid partial matches.
-bool CompareTexts(const QString& a, const QString& b, TFilterNode::Op op, TFilterOptions options)
+bool CompareTexts(const QString& a, const QString& b, TFilterNode::Op op, TFilterOptions options, bool starred)
 {
     const Qt::CaseSensitivity cs = options.testFlag(foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (!options.testFlag(foNoPartialCompare) && b.endsWith(QLatin1Char('*')) &&
-        (op == TFilterNode::Eq || op == TFilterNode::Ne)) {
+    if (starred && !options.testFlag(foNoPartialCompare) && (op == TFilterNode::Eq || op == TFilterNode::Ne)) {
         const bool match = a.startsWith(QStringView(b).chopped(1), cs);
         return op == TFilterNode::Eq ? match : !match;
     }
@@ -1750,8 +1733,10 @@ bool CompareValues(const QVariant& a, const QVariant& b, TFilterNode::Op op, TFi
     bool okB = false;
     const double da = a.toDouble(&okA);
     const double db = b.toDouble(&okB);
-    if (textual && !(okA && okB && a.typeId() != QMetaType::QString))
-        return CompareTexts(a.toString(), b.toString(), op, options);
+    if (textual && !(okA && okB && a.typeId() != QMetaType::QString)) {
+        const QString text = b.toString();
+        return CompareTexts(a.toString(), text, op, options, text.endsWith(QLatin1Char('*')));
+    }
     if (okA && okB)
         return Satisfies(da < db ? -1 : (da > db ? 1 : 0), op);
     const QPartialOrdering order = QVariant::compare(a, b);
@@ -1771,7 +1756,7 @@ bool CompareWithLiteral(const QVariant& a, const TFilterNode& literal, TFilterNo
         return false;
     switch (type) {
     case QMetaType::QString:
-        return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options);
+        return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options, literal.starred);
     case QMetaType::Double:
         if (literal.numberOk)
             return number(*static_cast<const double*>(a.constData()));
@@ -1794,30 +1779,30 @@ bool CompareWithLiteral(const QVariant& a, const TFilterNode& literal, TFilterNo
     return CompareValues(a, literal.value, op, options);
 }
 
-bool EvaluateNode(const TFilterNode& node, const TDataSet& dataSet, TFilterOptions options,
-                  const QVector<QVariant>* cells)
+// One evaluation: the dataset, the options, the record's slots (or none: the fields' values) and
+// scratch values for operands made on the way (each used before the next is made).
+struct TFilterRun {
+    const TDataSet& DataSet;
+    TFilterOptions Options;
+    const QVector<QVariant>* Cells;
+    QVariant Left;
+    QVariant Right;
+};
+
+bool EvaluateNode(const TFilterNode& node, TFilterRun& run)
 {
-    auto sub = [&](const std::unique_ptr<TFilterNode>& child) { return EvaluateNode(*child, dataSet, options, cells); };
     switch (node.kind) {
-    case TFilterNode::Or: return sub(node.left) || sub(node.right);
-    case TFilterNode::And: return sub(node.left) && sub(node.right);
-    case TFilterNode::Not: return !sub(node.left);
-    case TFilterNode::IsNull: {
-        QVariant scratch;
-        return OperandValue(*node.left, dataSet, cells, scratch).isNull();
-    }
+    case TFilterNode::Or: return EvaluateNode(*node.left, run) || EvaluateNode(*node.right, run);
+    case TFilterNode::And: return EvaluateNode(*node.left, run) && EvaluateNode(*node.right, run);
+    case TFilterNode::Not: return !EvaluateNode(*node.left, run);
+    case TFilterNode::IsNull: return OperandValue(*node.left, run.DataSet, run.Cells, run.Left).isNull();
     case TFilterNode::Compare: {
-        QVariant left;
+        const QVariant& left = OperandValue(*node.left, run.DataSet, run.Cells, run.Left);
         if (node.right->kind == TFilterNode::Literal)
-            return CompareWithLiteral(OperandValue(*node.left, dataSet, cells, left), *node.right, node.op, options);
-        QVariant right;
-        return CompareValues(OperandValue(*node.left, dataSet, cells, left),
-                             OperandValue(*node.right, dataSet, cells, right), node.op, options);
+            return CompareWithLiteral(left, *node.right, node.op, run.Options);
+        return CompareValues(left, OperandValue(*node.right, run.DataSet, run.Cells, run.Right), node.op, run.Options);
     }
-    case TFilterNode::Field: {
-        QVariant scratch;
-        return OperandValue(node, dataSet, cells, scratch).toBool();
-    }
+    case TFilterNode::Field: return OperandValue(node, run.DataSet, run.Cells, run.Left).toBool();
     case TFilterNode::Literal: return node.value.toBool();
     }
     return false;
@@ -1845,12 +1830,14 @@ TFilterExpression::~TFilterExpression() = default;
 
 bool TFilterExpression::Evaluate(const TDataSet& dataSet) const
 {
-    return root_ ? EvaluateNode(*root_, dataSet, options_, nullptr) : true;
+    TFilterRun run{dataSet, options_, nullptr, {}, {}};
+    return root_ ? EvaluateNode(*root_, run) : true;
 }
 
 bool TFilterExpression::Evaluate(const TDataSet& dataSet, const QVector<QVariant>& cells) const
 {
-    return root_ ? EvaluateNode(*root_, dataSet, options_, &cells) : true;
+    TFilterRun run{dataSet, options_, &cells, {}, {}};
+    return root_ ? EvaluateNode(*root_, run) : true;
 }
 
 bool TFilterExpression::ReadsOnly(const TDataSet& dataSet, bool (*plain)(const TField*)) const

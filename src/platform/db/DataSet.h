@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace corvix {
@@ -292,9 +293,46 @@ protected:
     quint64 FilterVersion() const { return filterVersion_; }
     // GetRecord for a dataset whose records are a list of `count`, `cursor` on the current one
     // (-1 before the first, count after the last): steps by mode, has load(index, buffer) fill
-    // the buffer's Data and Bookmark, and skips the records the filter rejects.
-    TGetResult GetListRecord(int& cursor, int count, TGetMode mode, TRecordBuffer buffer,
-                             const std::function<void(int index, TRecordBuffer buffer)>& load);
+    // the buffer's Data and Bookmark, and skips the records the filter rejects. With `rejects`,
+    // a record for which rejects(index) holds is skipped before it is loaded (the dataset then
+    // answers the filter itself, and the loaded record is taken as it is).
+    template <typename Load>
+    TGetResult GetListRecord(int& cursor, int count, TGetMode mode, TRecordBuffer buffer, Load load)
+    {
+        return GetListRecord(cursor, count, mode, buffer, load, nullptr);
+    }
+    template <typename Load, typename Rejects>
+    TGetResult GetListRecord(int& cursor, int count, TGetMode mode, TRecordBuffer buffer, Load load, Rejects rejects)
+    {
+        constexpr bool prefiltered = !std::is_same_v<Rejects, std::nullptr_t>;
+        const int size = GetRecordSize();
+        for (int step = mode == gmNext ? 1 : mode == gmPrior ? -1 : 0;; step = step == 0 ? 1 : step) {
+            const int i = cursor + step;
+            if (i < 0) {
+                cursor = -1;
+                return grBOF;
+            }
+            if (i >= count) {
+                cursor = count;
+                return grEOF;
+            }
+            cursor = i;
+            if constexpr (prefiltered) {
+                if (rejects(i))
+                    continue;
+            }
+            load(i, buffer);
+            if (buffer->Data.size() != size)
+                buffer->Data.resize(size);
+            buffer->BookmarkFlag = bfCurrent;
+            if constexpr (prefiltered)
+                return grOK;
+            else if (AcceptLoadedRecord(buffer))
+                return grOK;
+        }
+    }
+    // Calculates the fields of a record just loaded and asks the filter of it.
+    bool AcceptLoadedRecord(TRecordBuffer buffer);
     TRecordBuffer FilterBuffer() const { return filterBuffer_; }
     TRecordBuffer CalcBuffer() const { return calcBuffer_; }
     TRecordBuffer Buffers(int index) const { return buffers_.at(index); }

@@ -839,60 +839,93 @@ TEST_F(ClientDataSetTest, CloneFollowsEachChangeOfTheOtherCursor)
 }
 
 // Random edits, inserts and deletes under a unique index keep the view in key order, RecNo and
-// bookmarks right, and the key check knows every key as it is now.
-TEST_F(ClientDataSetTest, IndexOrderAndKeysHoldThroughManyChanges)
+// bookmarks right, and the key check knows every key as it is now; a few records and thousands
+// (the view then spans many nodes, which deleting from the front empties again), ascending and
+// descending.
+TEST(ClientDataSetManyChangesTest, IndexOrderAndKeysHoldThroughManyChanges)
 {
-    cds.AddIndex(S("PK"), S("Id"), ixPrimary);
-    cds.SetIndexName(S("PK"));
-    std::set<int> keys{1, 2, 3, 4};
-    quint32 seed = 12345;
-    auto next = [&seed](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 16) % static_cast<quint32>(range));
-    };
-    for (int step = 0; step < 300; ++step) {
-        const int key = next(60);
-        const int action = next(4);  // append twice as often as edit or delete
-        if (action <= 1 || keys.size() < 2) {
-            if (keys.count(key)) {
-                EXPECT_THROW(cds.AppendRecord({key, S("n"), S("c")}), EDatabaseError);
-                cds.Cancel();
-            } else {
-                cds.AppendRecord({key, S("n"), S("c")});
-                keys.insert(key);
-            }
-        } else {
-            cds.SetRecNo(1 + next(static_cast<int>(keys.size())));
-            const int old = cds.FieldByName(S("Id"))->AsInteger();
-            if (action == 2) {
-                cds.Edit();
-                cds.FieldByName(S("Id"))->SetAsInteger(key);
-                if (keys.count(key) && key != old) {
-                    EXPECT_THROW(cds.Post(), EDatabaseError);
+    for (const auto& [range, descending] : {std::pair(60, false), std::pair(6000, false), std::pair(3000, true)}) {
+        SCOPED_TRACE(range);
+        TClientDataSet cds;
+        cds.FieldDefs().Add(S("Id"), ftInteger, 0, true);
+        cds.FieldDefs().Add(S("Name"), ftString, 20);
+        cds.FieldDefs().Add(S("Code"), ftString, 5);
+        cds.CreateDataSet();
+        cds.AddIndex(S("PK"), S("Id"), descending ? TIndexOptions(ixPrimary) | ixDescending : ixPrimary);
+        cds.SetIndexName(S("PK"));
+        TClientDataSet natural;  // a clone in the natural order, following each change
+        natural.CloneCursor(&cds, true);
+        std::set<int, std::function<bool(int, int)>> keys(
+            [descending](int a, int b) { return descending ? a > b : a < b; });
+        std::vector<int> naturalKeys;
+        quint32 seed = 12345;
+        auto next = [&seed](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<quint32>(range));
+        };
+        for (int step = 0; step < range * 5; ++step) {
+            const int key = next(range);
+            const int action = next(4);  // append twice as often as edit or delete
+            if (action <= 1 || keys.size() < 2) {
+                if (keys.count(key)) {
+                    EXPECT_THROW(cds.AppendRecord({key, S("n"), S("c")}), EDatabaseError);
                     cds.Cancel();
-                    continue;
+                } else {
+                    cds.AppendRecord({key, S("n"), S("c")});
+                    keys.insert(key);
+                    naturalKeys.push_back(key);
                 }
-                cds.Post();
-                keys.erase(old);
-                keys.insert(key);
-                EXPECT_EQ(cds.RecNo(), static_cast<int>(std::distance(keys.begin(), keys.find(key))) + 1);
             } else {
-                cds.Delete();
-                keys.erase(old);
+                cds.SetRecNo(1 + next(static_cast<int>(keys.size())));
+                const int old = cds.FieldByName(S("Id"))->AsInteger();
+                if (action == 2) {
+                    cds.Edit();
+                    cds.FieldByName(S("Id"))->SetAsInteger(key);
+                    if (keys.count(key) && key != old) {
+                        EXPECT_THROW(cds.Post(), EDatabaseError);
+                        cds.Cancel();
+                        continue;
+                    }
+                    cds.Post();
+                    keys.erase(old);
+                    keys.insert(key);
+                    *std::find(naturalKeys.begin(), naturalKeys.end(), old) = key;
+                    ASSERT_EQ(cds.RecNo(), static_cast<int>(std::distance(keys.begin(), keys.find(key))) + 1);
+                } else {
+                    cds.Delete();
+                    keys.erase(old);
+                    naturalKeys.erase(std::find(naturalKeys.begin(), naturalKeys.end(), old));
+                }
             }
         }
+        QStringList expected;
+        for (int key : keys)
+            expected << QString::number(key);
+        EXPECT_EQ(Ids(cds), expected);
+        QStringList inNaturalOrder;
+        for (int key : naturalKeys)
+            inNaturalOrder << QString::number(key);
+        EXPECT_EQ(Ids(natural), inNaturalOrder);
+        ASSERT_GT(keys.size(), 10u);
+        cds.SetRecNo(5);
+        const TBookmark mark = cds.Bookmark();
+        cds.Last();
+        EXPECT_LT(cds.CompareBookmarks(mark, cds.Bookmark()), 0);
+        cds.GotoBookmark(mark);
+        EXPECT_EQ(cds.RecNo(), 5);
+        EXPECT_TRUE(cds.FindKey({*std::prev(keys.end())}));
+        EXPECT_EQ(cds.RecNo(), static_cast<int>(keys.size()));
+
+        cds.First();
+        while (cds.RecordCount() > 3)
+            cds.Delete();
+        EXPECT_EQ(cds.RecNo(), 1);
+        EXPECT_EQ(Ids(cds), expected.mid(expected.size() - 3));
+        cds.AppendRecord({-1, S("n"), S("c")});
+        EXPECT_TRUE(cds.FindKey({-1}));
+        EXPECT_EQ(cds.RecNo(), descending ? 4 : 1);
+        EXPECT_EQ(cds.RecordCount(), 4);
     }
-    QStringList expected;
-    for (int key : keys)
-        expected << QString::number(key);
-    EXPECT_EQ(Ids(cds), expected);
-    ASSERT_GT(keys.size(), 10u);
-    cds.SetRecNo(5);
-    const TBookmark mark = cds.Bookmark();
-    cds.Last();
-    EXPECT_LT(cds.CompareBookmarks(mark, cds.Bookmark()), 0);
-    cds.GotoBookmark(mark);
-    EXPECT_EQ(cds.RecNo(), 5);
 }
 
 // A filter compares by the field's type: a text field as text, a number field as a number; the
