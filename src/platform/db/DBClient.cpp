@@ -858,15 +858,22 @@ bool TClientDataSet::PlainFilter() const
         return false;
     if (plainFilterVersion_ != std::pair(FilterVersion(), openCount_)) {
         plainFilter_ = FilterExpression()->ReadsOnly(*this, &ValueIsTheSlot);
+        slotFilter_ = plainFilter_ ? std::make_unique<TFilterExpression::TSlotFilter>(*FilterExpression(), *this) : nullptr;
         plainFilterVersion_ = {FilterVersion(), openCount_};
     }
     return plainFilter_;
 }
 
+// The filter on the records' slots, when the filter is plain.
+const TFilterExpression::TSlotFilter* TClientDataSet::SlotFilter() const
+{
+    return PlainFilter() ? slotFilter_.get() : nullptr;
+}
+
 bool TClientDataSet::FilterRecord(TRecordBuffer buffer)
 {
-    if (HasFilter() && PlainFilter())
-        return FilterExpression()->Evaluate(*this, buffer->Data);
+    if (const TFilterExpression::TSlotFilter* filter = HasFilter() ? SlotFilter() : nullptr)
+        return (*filter)(buffer->Data);
     return TDataSet::FilterRecord(buffer);
 }
 
@@ -875,8 +882,8 @@ bool TClientDataSet::Accepts(const TCdsRecord* record) const
     auto* self = const_cast<TClientDataSet*>(this);
     if (!self->HasFilter())
         return true;
-    if (PlainFilter())
-        return FilterExpression()->Evaluate(*this, record->Values);
+    if (const TFilterExpression::TSlotFilter* filter = SlotFilter())
+        return (*filter)(record->Values);
     TRecBuf buffer;
     buffer.Data = record->Values;  // shared, not copied, unless the record is short
     if (const int size = self->GetRecordSize(); buffer.Data.size() != size)
@@ -952,11 +959,9 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
         lastPlace_ = {viewVersion_, record->Id, i};
     };
     // A filter text on plain fields reads the records themselves: rejected ones are not loaded.
-    if (HasFilter() && PlainFilter()) {
-        const TFilterExpression* filter = FilterExpression();
+    if (const TFilterExpression::TSlotFilter* filter = HasFilter() ? SlotFilter() : nullptr)
         return GetListRecord(cursor_, ViewCount(), mode, buffer, load,
-                             [this, filter](int i) { return !filter->Evaluate(*this, view_->At(i)->Values); });
-    }
+                             [this, filter](int i) { return !(*filter)(view_->At(i)->Values); });
     return GetListRecord(cursor_, ViewCount(), mode, buffer, load);
 }
 
@@ -1001,9 +1006,8 @@ int TClientDataSet::RecordCount() const
     const bool cached = !OnFilterRecord && filteredCountVersion_ == std::pair(viewVersion_, FilterVersion());
     if (!cached) {
         int count = 0;
-        if (const TFilterExpression* filter = PlainFilter() ? FilterExpression() : nullptr)
-            view_->ForEach(
-                [this, filter, &count](const TCdsRecord* r) { count += filter->Evaluate(*this, r->Values) ? 1 : 0; });
+        if (const TFilterExpression::TSlotFilter* filter = SlotFilter())
+            view_->ForEach([filter, &count](const TCdsRecord* r) { count += (*filter)(r->Values) ? 1 : 0; });
         else
             view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
         filteredCount_ = count;

@@ -953,6 +953,11 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
         {"Code = '0*'", {"05"}},           // partial match
         {"Code <> '0*' and Amount >= 5", {"5", "10"}},
         {"Amount = null", {}},
+        {"Code <> 'x' and Amount = null", {}},
+        {"Amount >= 5 and (Code = 5 or Code = 10)", {"5", "10"}},
+        {"Amount > 1 and Amount > 2 and Amount > 3 and Amount > 4 and Amount > 5 and Amount > 6 and "
+         "Amount > 7 and Amount > 8 and Amount > 9 and Code <> '1*'",
+         {"05"}},  // more comparisons than the flat form holds
     };
     cds.SetFiltered(true);
     // Read from the records, and through the fields (a filter event makes the dataset ask them).
