@@ -374,6 +374,16 @@ public:
             Visit(*root_, fn);
     }
 
+    // The place of the first record for which pred holds, or Size().
+    template <typename Pred>
+    int FindIndex(Pred pred) const
+    {
+        int index = 0;
+        if (root_)
+            Find(*root_, pred, index);
+        return index;
+    }
+
 private:
     static constexpr int kMax = 64;   // records of a leaf, children of an inner node
     static constexpr int kFill = 48;  // filled by Assign, leaving room to insert
@@ -552,6 +562,22 @@ private:
         const auto& inner = static_cast<const Inner&>(node);
         for (int k = 0; k < inner.N; ++k)
             Visit(*inner.Children[k], fn);
+    }
+
+    template <typename Pred>
+    static bool Find(const Node& node, Pred& pred, int& index)
+    {
+        if (node.IsLeaf) {
+            const auto& leaf = static_cast<const Leaf&>(node);
+            const auto* at = std::find_if(leaf.Items, leaf.Items + leaf.N, [&pred](const TCdsRecord* r) { return pred(r); });
+            index += static_cast<int>(at - leaf.Items);
+            return at != leaf.Items + leaf.N;
+        }
+        const auto& inner = static_cast<const Inner&>(node);
+        for (int k = 0; k < inner.N; ++k)
+            if (Find(*inner.Children[k], pred, index))
+                return true;
+        return false;
     }
 
     std::unique_ptr<Node> root_;
@@ -1026,29 +1052,22 @@ int TClientDataSet::RecNo() const
     return index < 0 ? -1 : index + 1;
 }
 
-// Reads the values from the records themselves when the fields are plain data fields; the filter
-// is asked only of a record that matches.
+// Reads the values from the records themselves, in the view's order, when the fields are plain
+// data fields and no filter event may run on the way; the filter is asked only of a record that
+// matches.
 bool TClientDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options)
 {
-    if (!std::all_of(fields.begin(), fields.end(), ValueIsTheSlot))
+    if (!std::all_of(fields.begin(), fields.end(), ValueIsTheSlot) || (HasFilter() && !SlotFilter()))
         return TDataSet::ScanForRecord(fields, values, options);
     CursorPosChanged();
-    int index = 0;
-    bool found = false;
     QVariant scratch;
-    for (; index < ViewCount() && !found; ++index) {
-        const TCdsRecord* record = view_->At(index);
-        found = true;
-        for (int i = 0; i < fields.size() && found; ++i)
-            found = LocateValueMatches(FieldSlotValue(fields[i], record->Values, scratch), values[i], options);
-        found = found && Accepts(record);
-    }
-    if (!found) {
-        cursor_ = ViewCount();
-        return false;
-    }
-    cursor_ = index - 1;
-    return GetRecord(TempBuffer(), gmCurrent, true) == grOK;
+    cursor_ = view_->FindIndex([&](const TCdsRecord* record) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (!LocateValueMatches(FieldSlotValue(fields[i], record->Values, scratch), values[i], options))
+                return false;
+        return Accepts(record);
+    });
+    return cursor_ < ViewCount() && GetRecord(TempBuffer(), gmCurrent, true) == grOK;
 }
 
 void TClientDataSet::DoSetRecNo(int value)
