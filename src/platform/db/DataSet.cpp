@@ -279,9 +279,11 @@ void TDataSet::MoveBuffer(int from, int to)
 {
     if (from == to)
         return;
-    TRecordBuffer buffer = buffers_[from];
-    buffers_.erase(buffers_.begin() + from);
-    buffers_.insert(buffers_.begin() + to, buffer);
+    const auto at = [this](int i) { return buffers_.begin() + i; };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else
+        std::rotate(at(to), at(from), at(from + 1));
 }
 
 void TDataSet::ClearBuffers()
@@ -1719,6 +1721,8 @@ bool CompareTexts(const QString& a, const QString& b, TFilterNode::Op op, TFilte
         const bool match = a.startsWith(QStringView(b).chopped(1), cs);
         return op == TFilterNode::Eq ? match : !match;
     }
+    if (cs == Qt::CaseSensitive && (op == TFilterNode::Eq || op == TFilterNode::Ne))
+        return (a == b) == (op == TFilterNode::Eq);  // texts of other lengths differ at once
     return Satisfies(a.compare(b, cs), op);
 }
 
