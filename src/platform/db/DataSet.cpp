@@ -492,13 +492,14 @@ int TDataSet::MoveBy(int distance)
         eof_ = false;
         const int oldRecordCount = recordCount_;
         int scrollCount = 0;
-        {
-            auto finish = Finally([&] {
-                if (recordCount_ != oldRecordCount)
-                    DataEvent(deDataSetChange, 0);
-                else
-                    DataEvent(deDataSetScroll, scrollCount);
-            });
+        const auto finish = [&] {
+            if (recordCount_ != oldRecordCount)
+                DataEvent(deDataSetChange, 0);
+            else
+                DataEvent(deDataSetScroll, scrollCount);
+        };
+        // As a Finally, without asking for the exceptions in flight on every step.
+        try {
             while (distance > 0) {
                 if (activeRecord_ < recordCount_ - 1) {
                     ++activeRecord_;
@@ -531,7 +532,14 @@ int TDataSet::MoveBy(int distance)
                 ++distance;
                 --result;
             }
+        } catch (...) {
+            try {
+                finish();
+            } catch (...) {
+            }
+            throw;
         }
+        finish();
         DoAfterScroll();
     }
     return result;
