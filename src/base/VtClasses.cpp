@@ -42,6 +42,16 @@ bool EndsWithNoCase(const QString& text, QStringView suffix)
     throw EPropertyError(VtCommonMessages::ERRORE_DEFINIZIONE_CAMPO());
 }
 
+// The value from first to last whose name (by nameOf) is name in any case; first when none is.
+template <class E, class NameOf>
+E ValueNamed(const QString& name, E first, E last, NameOf nameOf)
+{
+    for (int v = first; v <= last; ++v)
+        if (name.compare(nameOf(E(v)), Qt::CaseInsensitive) == 0)
+            return E(v);
+    return first;
+}
+
 constexpr std::array<const char16_t*, 3> AlignmentNames = {u"LeftJustify", u"RightJustify",
                                                            u"Center"};
 
@@ -83,18 +93,12 @@ QString CaptionAlignmentToStr(TAlignment alignment)
 
 TVtXLabelPosition StrToLabelPosition(const QString& name)
 {
-    for (int p = lpTopLeft; p <= lpRightBottom; ++p)
-        if (name.compare(LabelPositionToStr(TVtXLabelPosition(p)), Qt::CaseInsensitive) == 0)
-            return TVtXLabelPosition(p);
-    return lpTopLeft;
+    return ValueNamed(name, lpTopLeft, lpRightBottom, LabelPositionToStr);
 }
 
 TAlignment StrToCaptionAlignment(const QString& name)
 {
-    for (int a = taLeftJustify; a <= taCenter; ++a)
-        if (name.compare(CaptionAlignmentToStr(TAlignment(a)), Qt::CaseInsensitive) == 0)
-            return TAlignment(a);
-    return taLeftJustify;
+    return ValueNamed(name, taLeftJustify, taCenter, CaptionAlignmentToStr);
 }
 
 bool IsTopLabelPosition(TVtXLabelPosition position)

@@ -70,13 +70,6 @@ int StatInt(const QMap<QString, QString>& values, const QString& name)
     return value.isEmpty() ? 0 : StrToInt(value);
 }
 
-QString Quoted(const QString& value)
-{
-    QString text = value;
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
 // Posts the change made to the record being edited or appended; a failure cancels the edit.
 template <class Change>
 void PostOrCancel(TDataSet& dataSet, Change change)
@@ -1007,13 +1000,13 @@ void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& filter)
 {
     QStringList conditions;
     if (filter.ShowUntranslated)
-        conditions << QStringLiteral("Status = ") + Quoted(ReposTrxStatusLetter(rsDaTradurre));
+        conditions << QStringLiteral("Status = ") + QuotedStr(ReposTrxStatusLetter(rsDaTradurre));
     if (filter.ShowAutoTranslated)
-        conditions << QStringLiteral("Status = ") + Quoted(ReposTrxStatusLetter(rsAutoTradotto));
+        conditions << QStringLiteral("Status = ") + QuotedStr(ReposTrxStatusLetter(rsAutoTradotto));
     if (!filter.FromValue.isEmpty())
-        conditions << QStringLiteral("OriginalValue >= ") + Quoted(filter.FromValue);
+        conditions << QStringLiteral("OriginalValue >= ") + QuotedStr(filter.FromValue);
     if (!filter.ToValue.isEmpty())
-        conditions << QStringLiteral("OriginalValue <= ") + Quoted(filter.ToValue + QString(79, u'z'));
+        conditions << QStringLiteral("OriginalValue <= ") + QuotedStr(filter.ToValue + QString(79, u'z'));
     for (QString& condition : conditions)
         condition = QLatin1Char('(') + condition + QLatin1Char(')');
     const QString text = conditions.join(QStringLiteral(" and "));

@@ -203,11 +203,7 @@ bool TPermaAttribute::IsUnique() const
 
 TPermaObject* TPermaAttribute::Owner() const
 {
-    TPermaAbstractObject* owner = TPermaAbstractAttribute::Owner();
-    auto* object = dynamic_cast<TPermaObject*>(owner);
-    if (owner && !object)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return object;
+    return CheckedCast<TPermaObject>(TPermaAbstractAttribute::Owner(), true);
 }
 
 void TPermaAttribute::SetOwner(TPermaObject* value)
@@ -425,10 +421,7 @@ QString TPermaNumeric::GetDisplayText() const
 
 void TPermaInteger::SetValue(int value)
 {
-    if (value == value_)
-        return;
-    value_ = value;
-    Changed();
+    StoreValue(value_, value);
 }
 
 void TPermaInteger::Initialize()
@@ -439,11 +432,7 @@ void TPermaInteger::Initialize()
 
 void TPermaInteger::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        value_ = 0;
-    Changed();
+    ResetValue(value_);
 }
 
 QString TPermaInteger::GetAsString() const
@@ -483,10 +472,7 @@ void TPermaInteger::ReadValue(TPermaReader* reader)
 
 void TPermaFloat::SetValue(double value)
 {
-    if (value == value_)
-        return;
-    value_ = value;
-    Changed();
+    StoreValue(value_, value);
 }
 
 void TPermaFloat::Initialize()
@@ -499,11 +485,7 @@ void TPermaFloat::Initialize()
 
 void TPermaFloat::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        value_ = 0;
-    Changed();
+    ResetValue(value_);
 }
 
 int TPermaFloat::GetAsInteger() const
@@ -540,10 +522,7 @@ void TPermaFloat::ReadValue(TPermaReader* reader)
 
 void TPermaCurrency::SetValue(Currency value)
 {
-    if (value == value_)
-        return;
-    value_ = value;
-    Changed();
+    StoreValue(value_, value);
 }
 
 void TPermaCurrency::Initialize()
@@ -556,11 +535,7 @@ void TPermaCurrency::Initialize()
 
 void TPermaCurrency::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        value_ = Currency();
-    Changed();
+    ResetValue(value_);
 }
 
 double TPermaCurrency::GetAsFloat() const
@@ -645,10 +620,7 @@ void TPermaCurrency::ReadValue(TPermaReader* reader)
 
 void TPermaBoolean::SetValue(bool value)
 {
-    if (value == value_)
-        return;
-    value_ = value;
-    Changed();
+    StoreValue(value_, value);
 }
 
 void TPermaBoolean::Initialize()
@@ -659,11 +631,7 @@ void TPermaBoolean::Initialize()
 
 void TPermaBoolean::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        value_ = false;
-    Changed();
+    ResetValue(value_);
 }
 
 QString TPermaBoolean::GetAsString() const
@@ -716,10 +684,7 @@ void TPermaBoolean::ReadValue(TPermaReader* reader)
 void TPermaString::SetValue(const QString& value)
 {
     Validate(value);
-    if (value == value_)
-        return;
-    value_ = value;
-    Changed();
+    StoreValue(value_, value);
 }
 
 void TPermaString::Initialize()

@@ -197,6 +197,26 @@ private:
 class TPermaSimple : public TPermaAttribute {
     Q_GADGET
     CORVIX_CLASS
+protected:
+    // Stores value in field and marks the attribute changed, unless field holds it already.
+    template <class T>
+    void StoreValue(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Changed();
+    }
+    // Back to the metadata's default (or, without metadata, the empty value); marks it changed.
+    template <class T>
+    void ResetValue(T& field)
+    {
+        if (Metadata())
+            Initialize();
+        else
+            field = T();
+        Changed();
+    }
 };
 
 // The conversions shared by the numeric kinds.

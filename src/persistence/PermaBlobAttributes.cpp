@@ -157,12 +157,7 @@ QVariant TPermaBlob::GetAsVariant() const
 
 void TPermaBlob::DoSetAsVariant(const QVariant& value)
 {
-    QString text;
-    try {
-        text = VarToStr(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
+    const QString text = FromVariant(value, VarToStr);
     if (text != GetValue())
         SetValue(text);
 }
@@ -343,13 +338,7 @@ QVariant TPermaCustomDateTime::GetAsVariant() const
 
 void TPermaCustomDateTime::DoSetAsVariant(const QVariant& value)
 {
-    TDateTime converted = 0;
-    try {
-        converted = VarToDateTime(value);
-    } catch (const Exception& e) {
-        InvalidValueError(value, e);
-    }
-    SetValue(converted);
+    SetValue(FromVariant(value, VarToDateTime));
 }
 
 void TPermaCustomDateTime::DoSetAsCurrency(Currency)

@@ -31,17 +31,6 @@ QString EnumText(const QMetaEnum& info, int value)
     return QString::fromLatin1(info.valueToKey(value));
 }
 
-template <class T>
-T* CollectionAs(TCollection* collection)
-{
-    if (!collection)
-        return nullptr;
-    auto* typed = dynamic_cast<T*>(collection);
-    if (!typed)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return typed;
-}
-
 }  // namespace
 
 void RegisterPermaAttributeClass(TPermaAttributeType type, TClass cls)
@@ -64,7 +53,7 @@ bool TPermaMetadata::IsEqualTo(const TPermaMetadata* other) const
 
 TPermaMetadatas* TPermaMetadata::Collection() const
 {
-    return CollectionAs<TPermaMetadatas>(TCollectionItem::Collection());
+    return CheckedCast<TPermaMetadatas>(TCollectionItem::Collection(), true);
 }
 
 TPermaMetadatas::TPermaMetadatas(TPersistent* owner, TClass itemClass) : TPermaOwnedCollection(owner, itemClass)
@@ -189,7 +178,7 @@ bool TPermaClassMetadata::HasAttributeMetadatas() const
 
 TPermaClassMetadatas* TPermaClassMetadata::Collection() const
 {
-    return CollectionAs<TPermaClassMetadatas>(TCollectionItem::Collection());
+    return CheckedCast<TPermaClassMetadatas>(TCollectionItem::Collection(), true);
 }
 
 void TPermaClassMetadata::SetCollection(TCollection* value)
@@ -450,7 +439,7 @@ void TPermaAttributeMetadata::Assign(const TPersistent* source)
 
 TPermaAttributeMetadatas* TPermaAttributeMetadata::Collection() const
 {
-    return CollectionAs<TPermaAttributeMetadatas>(TCollectionItem::Collection());
+    return CheckedCast<TPermaAttributeMetadatas>(TCollectionItem::Collection(), true);
 }
 
 void TPermaAttributeMetadata::SetValidCharsString(const QString& value)

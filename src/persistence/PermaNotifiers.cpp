@@ -112,7 +112,7 @@ int TPermaObjectNotifiers::Add(TPermaObjectNotifier* item)
     return Count() - 1;
 }
 
-int TPermaObjectNotifiers::Remove(TPermaObjectNotifier* item)
+int TPermaObjectNotifiers::Unlist(TPermaObjectNotifier* item)
 {
     const int index = IndexOf(item);
     if (index < 0)
@@ -122,20 +122,20 @@ int TPermaObjectNotifiers::Remove(TPermaObjectNotifier* item)
     else
         items_.erase(items_.begin() + index);
     item->owner_ = nullptr;
-    delete item;
+    return index;
+}
+
+int TPermaObjectNotifiers::Remove(TPermaObjectNotifier* item)
+{
+    const int index = Unlist(item);
+    if (index >= 0)
+        delete item;
     return index;
 }
 
 void TPermaObjectNotifiers::Extract(TPermaObjectNotifier* item)
 {
-    const int index = IndexOf(item);
-    if (index < 0)
-        return;
-    if (notifyingCount_ > 0)
-        items_[index] = nullptr;
-    else
-        items_.erase(items_.begin() + index);
-    item->owner_ = nullptr;
+    Unlist(item);
 }
 
 void TPermaObjectNotifiers::Enable()

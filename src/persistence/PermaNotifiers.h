@@ -99,6 +99,9 @@ protected:
 
 private:
     int IndexOf(TPermaObjectNotifier* item) const;
+    // Takes the item out (leaving an empty entry while a notification runs); its former index,
+    // or -1.
+    int Unlist(TPermaObjectNotifier* item);
     // Drops the empty entries once no notification runs.
     void Pack();
 

@@ -71,10 +71,7 @@ TPersistent* TPermaObjectInfo::MakeInstance(void* arg) const
 
 TPermaConnector* TPermaObjectInfo::ResolveObjectConnector(TComponent* connector)
 {
-    auto* permaConnector = dynamic_cast<TPermaConnector*>(connector);
-    if (connector && !permaConnector)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return ResolveConnector(permaConnector);
+    return ResolveConnector(CheckedCast<TPermaConnector>(connector, true));
 }
 
 TPermaObject* TPermaObjectInfo::NewInstanceOn(TComponent* connector) const
@@ -371,11 +368,7 @@ bool TPermaObject::IsDefault() const
 
 TPermaConnector* TPermaObject::GetConnector() const
 {
-    TComponent* connector = TPermaAbstractObject::Connector();
-    auto* permaConnector = dynamic_cast<TPermaConnector*>(connector);
-    if (connector && !permaConnector)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return permaConnector;
+    return CheckedCast<TPermaConnector>(TPermaAbstractObject::Connector(), true);
 }
 
 void TPermaObject::SetConnector(TComponent* connector)
@@ -499,9 +492,7 @@ void TPermaObject::CreateAttributes()
             continue;
         }
         std::unique_ptr<TPermaAbstractAttribute> made = metadata->CreateAttribute(this);
-        auto* attribute = dynamic_cast<TPermaAttribute*>(made.get());
-        if (!attribute)
-            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+        auto* attribute = CheckedCast<TPermaAttribute>(made.get());
         field.Set(attribute);
         made.release();
         attributes_.emplace_back(attribute);
@@ -606,10 +597,7 @@ TPermaContainer* TPermaObject::FindContainer(const QString& containerName)
     TPermaAttribute* attribute = FindAttribute(containerName);
     if (!attribute)
         return nullptr;
-    auto* container = dynamic_cast<TPermaContainer*>(attribute);
-    if (!container)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return container;
+    return CheckedCast<TPermaContainer>(attribute);
 }
 
 TPermaContainer* TPermaObject::ContainerByName(const QString& containerName)
@@ -630,11 +618,7 @@ TPermaContainer* TPermaObject::FindDefaultContainer()
         TPermaClassMetadata* metadata = FindModelClassMetadata(ClassNameOf(cls));
         if (!metadata || metadata->DefaultContainerName().isEmpty())
             continue;
-        auto* container =
-            dynamic_cast<TPermaContainer*>(AttributeByName(metadata->DefaultContainerName()));
-        if (!container)
-            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-        return container;
+        return CheckedCast<TPermaContainer>(AttributeByName(metadata->DefaultContainerName()));
     }
     return nullptr;
 }

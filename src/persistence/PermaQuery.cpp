@@ -85,10 +85,7 @@ void TPermaQuery::GetObjectList(QList<TPermaObject*>& list)
 {
     const int count = GetObjectCount();
     for (int i = 0; i < count; ++i) {
-        auto* object = dynamic_cast<TPermaObject*>(GetObjects(i));
-        if (!object)
-            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-        list.append(object);
+        list.append(CheckedCast<TPermaObject>(GetObjects(i)));
     }
 }
 

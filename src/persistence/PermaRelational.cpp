@@ -44,11 +44,7 @@ TPermaCustomRelationalBroker::~TPermaCustomRelationalBroker() = default;
 
 TPermaRelationalConnector* TPermaCustomRelationalBroker::Connector() const
 {
-    TPermaConnector* connector = TPermaBroker::Connector();
-    auto* relational = dynamic_cast<TPermaRelationalConnector*>(connector);
-    if (!relational)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return relational;
+    return CheckedCast<TPermaRelationalConnector>(TPermaBroker::Connector());
 }
 
 void TPermaCustomRelationalBroker::SetStatementCacheCapacity(int value)
@@ -151,10 +147,7 @@ void TPermaCustomResolver::StoreObject(TPermaObject* object, bool conflict)
 
 TPermaCustomRelationalBroker* TPermaRelationalConnector::RelationalBroker()
 {
-    auto* broker = dynamic_cast<TPermaCustomRelationalBroker*>(Broker());
-    if (!broker)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return broker;
+    return CheckedCast<TPermaCustomRelationalBroker>(Broker());
 }
 
 QString TPermaRelationalConnector::GetDBMSName()
@@ -266,9 +259,7 @@ void TPermaConnectionBasedConnector::InternalDisconnect()
 void TPermaConnectionBasedConnectionDef::InitConnector(TPermaConnector* connector)
 {
     TPermaRelationalConnectionDef::InitConnector(connector);
-    auto* target = dynamic_cast<TPermaConnectionBasedConnector*>(connector);
-    if (!target)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    auto* target = CheckedCast<TPermaConnectionBasedConnector>(connector);
     std::unique_ptr<TCustomConnection> connection = CreateConnection(connector);
     target->SetConnection(connection.get());
     target->SetLoginPrompt(loginPrompt_);

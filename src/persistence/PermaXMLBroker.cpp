@@ -40,10 +40,7 @@ TPermaXMLConnector::TPermaXMLConnector(TComponent* owner) : TPermaConnectionBase
 
 TXMLFilesAccessor* TPermaXMLConnector::Accessor()
 {
-    auto* accessor = dynamic_cast<TXMLFilesAccessor*>(Connection());
-    if (!accessor)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return accessor;
+    return CheckedCast<TXMLFilesAccessor>(Connection());
 }
 
 TClass TPermaXMLConnector::ConnectionDefClass()
@@ -141,10 +138,7 @@ TPermaXMLBroker::~TPermaXMLBroker() = default;
 
 TPermaXMLConnector* TPermaXMLBroker::XMLConnector() const
 {
-    auto* connector = dynamic_cast<TPermaXMLConnector*>(Connector());
-    if (!connector)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return connector;
+    return CheckedCast<TPermaXMLConnector>(Connector());
 }
 
 std::unique_ptr<TPermaCatalog> TPermaXMLBroker::CreateCatalog(TPermaScheme* scheme)
@@ -221,10 +215,7 @@ TPermaXMLQuery::~TPermaXMLQuery() = default;
 
 TPermaXMLConnector* TPermaXMLQuery::XMLConnector() const
 {
-    auto* connector = dynamic_cast<TPermaXMLConnector*>(Connector());
-    if (!connector)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return connector;
+    return CheckedCast<TPermaXMLConnector>(Connector());
 }
 
 void TPermaXMLQuery::SetStorageNames(const TStrings* value)
@@ -426,10 +417,7 @@ void TPermaXMLQuery::CollectObjectRefs(TPermaObjectReferenceList* list)
 
 TPermaXMLConnector* TPermaDBBuildXMLCommand::XMLConnector() const
 {
-    auto* connector = dynamic_cast<TPermaXMLConnector*>(Connector());
-    if (!connector)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return connector;
+    return CheckedCast<TPermaXMLConnector>(Connector());
 }
 
 QString TPermaDBBuildXMLCommand::Statements(int index) const

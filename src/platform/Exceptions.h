@@ -91,4 +91,15 @@ CORVIX_EXCEPTION_CLASS(EClassNotFound, EFilerError)
 // Raises EAssertionFailed with the message when the condition is false.
 void Assert(bool condition, const QString& message = QStringLiteral("Assertion failed"));
 
+// The object as a T; EInvalidCast when it is not one. A null object is refused too, unless
+// keepNull, when it stays null.
+template <class T, class U>
+T* CheckedCast(U* object, bool keepNull = false)
+{
+    auto* typed = dynamic_cast<T*>(object);
+    if (!typed && (object || !keepNull))
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return typed;
+}
+
 }  // namespace corvix

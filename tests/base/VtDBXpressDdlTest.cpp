@@ -1,10 +1,11 @@
 #include "StringList.h"
-#include "TestDatabase.h"
 #include "TestUtils.h"
 #include "VtDBXpress.h"
 #include "VtDbLib.h"
 #include "VtMultiLanguage.h"
 #include "dbx/SqlDataSet.h"
+
+#include "VtTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -254,27 +255,19 @@ TEST_F(VtDBXpressDdlTest, UnknownDriverRaises)
 
 namespace {
 
-class VtDBXpressExecuteTest : public ::testing::Test {
+class VtDBXpressExecuteTest : public test::VtConnectionTest {
 protected:
     void SetUp() override
     {
-        connection_.SetDriverName(QStringLiteral("Interbase"));
-        connection_.Params().Assign(&db_.Connection().Params());
         connection_.Open();
         Exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20))")});
     }
-
-    TVtSQLConnection* Connection() { return &connection_; }
 
     void Exec(const QStringList& statements)
     {
         for (const QString& statement : statements)
             connection_.ExecuteDirect(statement);
     }
-
-    test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
-    test::TestDatabase db_;
-    TVtSQLConnection connection_;
 };
 
 TEST_F(VtDBXpressExecuteTest, FailuresNameTheStatementAndRollBack)

@@ -1,9 +1,10 @@
-#include "TestDatabase.h"
 #include "VtDBXpress.h"
 #include "VtDbLib.h"
 #include "VtFields.h"
 #include "VtMultiLanguage.h"
 #include "db/DBClient.h"
+
+#include "VtTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,8 @@ using namespace corvix;
 namespace {
 
 // A test database reached through the library's connection class.
-class VtDBXpressTest : public ::testing::Test {
+class VtDBXpressTest : public test::VtConnectionTest {
 protected:
-    VtDBXpressTest()
-    {
-        connection_.SetDriverName(QStringLiteral("Interbase"));
-        connection_.Params().Assign(&db_.Connection().Params());
-    }
-
     int Count(const QString& table)
     {
         TSQLQuery query;
@@ -28,10 +23,6 @@ protected:
         query.Open();
         return query.Fields()[0]->AsInteger();
     }
-
-    test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
-    test::TestDatabase db_;
-    TVtSQLConnection connection_;
 };
 
 TEST_F(VtDBXpressTest, TransactionsThroughTheTransactionObject)

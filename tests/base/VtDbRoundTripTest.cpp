@@ -1,13 +1,14 @@
 // Table definitions created in an embedded Firebird database with the DDL builders, read back
 // with the metadata reader, normalised and compared; then changes found and undone.
 
-#include "TestDatabase.h"
 #include "VtDBXpress.h"
 #include "VtDbLib.h"
 #include "VtDbxMetadata.h"
 #include "VtMultiLanguage.h"
 #include "VtStrUtils.h"
 #include "db/DBClient.h"
+
+#include "VtTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -78,16 +79,12 @@ TableDesc Orders()
              {"IX_ORDERS_CUSTOMER", "CUSTOMER_CODE", {}}}};
 }
 
-class VtDbRoundTripTest : public ::testing::Test {
+class VtDbRoundTripTest : public test::VtConnectionTest {
 protected:
     void SetUp() override
     {
-        connection_.SetDriverName(QStringLiteral("Interbase"));
-        connection_.Params().Assign(&db_.Connection().Params());
         connection_.Open();
     }
-
-    TVtSQLConnection* Connection() { return &connection_; }
 
     std::unique_ptr<TSQLQuery> Query(const QString& sql)
     {
@@ -242,10 +239,6 @@ protected:
         SqlDropTable(Connection(), copy, true);
         dbIndexes.Clear();
     }
-
-    test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
-    test::TestDatabase db_;
-    TVtSQLConnection connection_;
 };
 
 TEST_F(VtDbRoundTripTest, CreatedTablesReadBackEqual)

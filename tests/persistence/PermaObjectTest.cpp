@@ -116,13 +116,6 @@ QByteArray Written(TPermaObject* object)
     return stream.Memory();
 }
 
-QString XmlOf(TPermaObject* object)
-{
-    TMemoryStream stream;
-    WriteObjectInFormat(&stream, sfXML, object);
-    return QString::fromUtf8(stream.Memory());
-}
-
 TPermaHolder<TTestPerson> ReadXml(const QString& xml, TPermaConnector* connector)
 {
     TBytesStream stream(xml.toUtf8());
@@ -354,7 +347,7 @@ TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
     person->_Weight->SetValue(72.5);
     person->_Salary->SetAsFloat(1234.5);
     person->_Active->SetValue(false);
-    const QString xml = XmlOf(person.Get());
+    const QString xml = QString::fromUtf8(XmlOf(person.Get()));
     EXPECT_TRUE(xml.contains("<Id>P&amp;1</Id>")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<Name>a&lt;b</Name>")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<Weight>72.5</Weight>")) << xml.toStdString();

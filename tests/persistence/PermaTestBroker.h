@@ -6,6 +6,7 @@
 #include "PermaAttributes.h"
 #include "PermaConnector.h"
 #include "PermaRegistry.h"
+#include "PermaStreams.h"
 #include "Streams.h"
 
 #include <QMap>
@@ -229,5 +230,13 @@ public:
 private:
     TPermaTestConnector connector_;
 };
+
+// The object's XML object stream.
+inline QByteArray XmlOf(TPermaObject* object)
+{
+    TMemoryStream stream;
+    WriteObjectInFormat(&stream, sfXML, object);
+    return stream.Memory();
+}
 
 }  // namespace permatest

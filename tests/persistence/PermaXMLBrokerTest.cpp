@@ -81,13 +81,6 @@ protected:
     TPermaXMLConnector connector;
 };
 
-QByteArray XmlOf(TPermaObject* object)
-{
-    TMemoryStream stream;
-    WriteObjectInFormat(&stream, sfXML, object);
-    return stream.Memory();
-}
-
 TEST_F(PermaXMLBrokerTest, ConnectorSettingsAndConnection)
 {
     EXPECT_FALSE(connector.UseTransactions());

@@ -89,13 +89,6 @@ protected:
     TXMLFilesAccessor accessor;
 };
 
-QByteArray XmlOf(TPermaObject* object)
-{
-    TMemoryStream stream;
-    WriteObjectInFormat(&stream, sfXML, object);
-    return stream.Memory();
-}
-
 TEST_F(PermaXMLFilesTest, FileNamesParseIntoClassIdAndUpdateCount)
 {
     const struct {

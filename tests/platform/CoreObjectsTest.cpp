@@ -57,6 +57,19 @@ TEST(ExceptionTest, ClassNamesAndInheritance)
     EXPECT_THROW(Abort(), EAbort);
 }
 
+// A failed cast raises EInvalidCast; a null object stays null only where that is asked for.
+TEST(ExceptionTest, CheckedCastRefusesOtherClasses)
+{
+    Probe probe;
+    TComponent* component = &probe;
+    EXPECT_EQ(CheckedCast<Probe>(component), &probe);
+    TComponent plain;
+    EXPECT_THROW(CheckedCast<Probe>(&plain), EInvalidCast);
+    EXPECT_THROW(CheckedCast<Probe>(&plain, true), EInvalidCast);
+    EXPECT_THROW(CheckedCast<Probe>(static_cast<TComponent*>(nullptr)), EInvalidCast);
+    EXPECT_EQ(CheckedCast<Probe>(static_cast<TComponent*>(nullptr), true), nullptr);
+}
+
 TEST(ComponentTest, OwnershipNamesAndNotifications)
 {
     auto owner = std::make_unique<Probe>();

@@ -1,5 +1,6 @@
 #include "FirebirdDatabase.h"
 
+#include "Formats.h"
 #include "SqlConnection.h"
 #include "db/Fields.h"
 
@@ -10,11 +11,6 @@
 namespace corvix {
 
 namespace {
-
-QString Quoted(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
 
 QString StatusText(const ISC_STATUS* status)
 {
@@ -225,11 +221,11 @@ void CreateFirebirdDatabase(const QString& database, const QString& userName, co
     static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!word.match(charSet).hasMatch())
         DatabaseError(QStringLiteral("Invalid character set \"%1\"").arg(charSet));
-    QString sql = QStringLiteral("CREATE DATABASE ") + Quoted(database);
+    QString sql = QStringLiteral("CREATE DATABASE ") + QuotedStr(database);
     if (!userName.isEmpty())
-        sql += QStringLiteral(" USER ") + Quoted(userName);
+        sql += QStringLiteral(" USER ") + QuotedStr(userName);
     if (!password.isEmpty())
-        sql += QStringLiteral(" PASSWORD ") + Quoted(password);
+        sql += QStringLiteral(" PASSWORD ") + QuotedStr(password);
     sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET %2").arg(pageSize).arg(charSet);
 
     ISC_STATUS_ARRAY status{};
