@@ -1921,8 +1921,9 @@ bool TFilterExpression::TSlotFilter::operator()(const QVector<QVariant>& cells) 
         return expression_.Evaluate(dataSet_, cells);
     for (int i = 0; i < termCount_; ++i) {
         const Node& compare = *terms_[i].Compare;
+        const TField* field = terms_[i].Field.data();
         bool result = false;
-        if (!CompareSlotWithLiteral(terms_[i].Field, cells, *compare.right, compare.op, expression_.options_, result)) {
+        if (!field || !CompareSlotWithLiteral(field, cells, *compare.right, compare.op, expression_.options_, result)) {
             TFilterRun run{dataSet_, expression_.options_, &cells, {}, {}};
             result = EvaluateNode(compare, run);
         }

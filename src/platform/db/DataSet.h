@@ -445,7 +445,7 @@ private:
     static constexpr int kMaxTerms = 8;
     struct Term {
         const Node* Compare;
-        const TField* Field;
+        QPointer<TField> Field;  // a field freed meanwhile sends the row to the tree
     };
     const TFilterExpression& expression_;
     const TDataSet& dataSet_;

@@ -989,6 +989,21 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
     EXPECT_EQ(codes(), QStringList{"abc"});
 }
 
+// A field freed while a filter on it is held is looked for again by its name, not read freed.
+TEST(ClientDataSetFilterTest, FieldFreedUnderAFilterIsNotRead)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(S("Code"), ftString, 10);
+    cds.FieldDefs().Add(S("Amount"), ftFloat);
+    cds.CreateDataSet();
+    cds.AppendRecord({S("a"), 5.0});
+    cds.SetFilter(S("Amount > 1 and Code <> 'x'"));
+    cds.SetFiltered(true);
+    ASSERT_EQ(cds.RecordCount(), 1);
+    delete cds.FieldByName(S("Code"));
+    EXPECT_THROW(cds.First(), EDatabaseError);
+}
+
 // Values read from the records answer as the fields do: a text longer than its field (from a
 // packet) is cut to the field's size for filters and Locate alike.
 TEST(ClientDataSetFilterTest, TextsLongerThanTheFieldCompareCut)
