@@ -374,6 +374,16 @@ public:
             Visit(*root_, fn);
     }
 
+    // The place of the first record for which pred holds, or Size().
+    template <typename Pred>
+    int FindIndex(Pred pred) const
+    {
+        int index = 0;
+        if (root_)
+            Find(*root_, pred, index);
+        return index;
+    }
+
 private:
     static constexpr int kMax = 64;   // records of a leaf, children of an inner node
     static constexpr int kFill = 48;  // filled by Assign, leaving room to insert
@@ -552,6 +562,22 @@ private:
         const auto& inner = static_cast<const Inner&>(node);
         for (int k = 0; k < inner.N; ++k)
             Visit(*inner.Children[k], fn);
+    }
+
+    template <typename Pred>
+    static bool Find(const Node& node, Pred& pred, int& index)
+    {
+        if (node.IsLeaf) {
+            const auto& leaf = static_cast<const Leaf&>(node);
+            const auto* at = std::find_if(leaf.Items, leaf.Items + leaf.N, [&pred](const TCdsRecord* r) { return pred(r); });
+            index += static_cast<int>(at - leaf.Items);
+            return at != leaf.Items + leaf.N;
+        }
+        const auto& inner = static_cast<const Inner&>(node);
+        for (int k = 0; k < inner.N; ++k)
+            if (Find(*inner.Children[k], pred, index))
+                return true;
+        return false;
     }
 
     std::unique_ptr<Node> root_;
@@ -858,15 +884,22 @@ bool TClientDataSet::PlainFilter() const
         return false;
     if (plainFilterVersion_ != std::pair(FilterVersion(), openCount_)) {
         plainFilter_ = FilterExpression()->ReadsOnly(*this, &ValueIsTheSlot);
+        slotFilter_ = plainFilter_ ? std::make_unique<TFilterExpression::TSlotFilter>(*FilterExpression(), *this) : nullptr;
         plainFilterVersion_ = {FilterVersion(), openCount_};
     }
     return plainFilter_;
 }
 
+// The filter on the records' slots, when the filter is plain.
+const TFilterExpression::TSlotFilter* TClientDataSet::SlotFilter() const
+{
+    return PlainFilter() ? slotFilter_.get() : nullptr;
+}
+
 bool TClientDataSet::FilterRecord(TRecordBuffer buffer)
 {
-    if (HasFilter() && PlainFilter())
-        return FilterExpression()->Evaluate(*this, buffer->Data);
+    if (const TFilterExpression::TSlotFilter* filter = HasFilter() ? SlotFilter() : nullptr)
+        return (*filter)(buffer->Data);
     return TDataSet::FilterRecord(buffer);
 }
 
@@ -875,8 +908,8 @@ bool TClientDataSet::Accepts(const TCdsRecord* record) const
     auto* self = const_cast<TClientDataSet*>(this);
     if (!self->HasFilter())
         return true;
-    if (PlainFilter())
-        return FilterExpression()->Evaluate(*this, record->Values);
+    if (const TFilterExpression::TSlotFilter* filter = SlotFilter())
+        return (*filter)(record->Values);
     TRecBuf buffer;
     buffer.Data = record->Values;  // shared, not copied, unless the record is short
     if (const int size = self->GetRecordSize(); buffer.Data.size() != size)
@@ -952,11 +985,9 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
         lastPlace_ = {viewVersion_, record->Id, i};
     };
     // A filter text on plain fields reads the records themselves: rejected ones are not loaded.
-    if (HasFilter() && PlainFilter()) {
-        const TFilterExpression* filter = FilterExpression();
+    if (const TFilterExpression::TSlotFilter* filter = HasFilter() ? SlotFilter() : nullptr)
         return GetListRecord(cursor_, ViewCount(), mode, buffer, load,
-                             [this, filter](int i) { return !filter->Evaluate(*this, view_->At(i)->Values); });
-    }
+                             [this, filter](int i) { return !(*filter)(view_->At(i)->Values); });
     return GetListRecord(cursor_, ViewCount(), mode, buffer, load);
 }
 
@@ -1001,9 +1032,8 @@ int TClientDataSet::RecordCount() const
     const bool cached = !OnFilterRecord && filteredCountVersion_ == std::pair(viewVersion_, FilterVersion());
     if (!cached) {
         int count = 0;
-        if (const TFilterExpression* filter = PlainFilter() ? FilterExpression() : nullptr)
-            view_->ForEach(
-                [this, filter, &count](const TCdsRecord* r) { count += filter->Evaluate(*this, r->Values) ? 1 : 0; });
+        if (const TFilterExpression::TSlotFilter* filter = SlotFilter())
+            view_->ForEach([filter, &count](const TCdsRecord* r) { count += (*filter)(r->Values) ? 1 : 0; });
         else
             view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
         filteredCount_ = count;
@@ -1022,29 +1052,22 @@ int TClientDataSet::RecNo() const
     return index < 0 ? -1 : index + 1;
 }
 
-// Reads the values from the records themselves when the fields are plain data fields; the filter
-// is asked only of a record that matches.
+// Reads the values from the records themselves, in the view's order, when the fields are plain
+// data fields and no filter event may run on the way; the filter is asked only of a record that
+// matches.
 bool TClientDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options)
 {
-    if (!std::all_of(fields.begin(), fields.end(), ValueIsTheSlot))
+    if (!std::all_of(fields.begin(), fields.end(), ValueIsTheSlot) || (HasFilter() && !SlotFilter()))
         return TDataSet::ScanForRecord(fields, values, options);
     CursorPosChanged();
-    int index = 0;
-    bool found = false;
     QVariant scratch;
-    for (; index < ViewCount() && !found; ++index) {
-        const TCdsRecord* record = view_->At(index);
-        found = true;
-        for (int i = 0; i < fields.size() && found; ++i)
-            found = LocateValueMatches(FieldSlotValue(fields[i], record->Values, scratch), values[i], options);
-        found = found && Accepts(record);
-    }
-    if (!found) {
-        cursor_ = ViewCount();
-        return false;
-    }
-    cursor_ = index - 1;
-    return GetRecord(TempBuffer(), gmCurrent, true) == grOK;
+    cursor_ = view_->FindIndex([&](const TCdsRecord* record) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (!LocateValueMatches(FieldSlotValue(fields[i], record->Values, scratch), values[i], options))
+                return false;
+        return Accepts(record);
+    });
+    return cursor_ < ViewCount() && GetRecord(TempBuffer(), gmCurrent, true) == grOK;
 }
 
 void TClientDataSet::DoSetRecNo(int value)

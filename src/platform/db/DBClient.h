@@ -187,6 +187,7 @@ private:
     void NotifyAll();
     bool Accepts(const TCdsRecord* record) const;
     bool PlainFilter() const;
+    const TFilterExpression::TSlotFilter* SlotFilter() const;
     void ApplyPacket(const TDataPacket& packet);
     void DetachStore();
     void OpenOnStore();
@@ -206,6 +207,7 @@ private:
     quint64 openCount_ = 0;
     mutable std::vector<TUniqueSpec> uniqueSpecs_;
     mutable bool plainFilter_ = false;
+    mutable std::unique_ptr<TFilterExpression::TSlotFilter> slotFilter_;  // while plainFilter_
     mutable std::pair<quint64, quint64> plainFilterVersion_{~0ull, ~0ull};  // filter version and open count
     mutable int filteredCount_ = 0;
     mutable std::pair<quint64, quint64> filteredCountVersion_{~0ull, ~0ull};  // view and filter versions counted

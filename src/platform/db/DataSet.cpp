@@ -279,9 +279,11 @@ void TDataSet::MoveBuffer(int from, int to)
 {
     if (from == to)
         return;
-    TRecordBuffer buffer = buffers_[from];
-    buffers_.erase(buffers_.begin() + from);
-    buffers_.insert(buffers_.begin() + to, buffer);
+    const auto at = [this](int i) { return buffers_.begin() + i; };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else
+        std::rotate(at(to), at(from), at(from + 1));
 }
 
 void TDataSet::ClearBuffers()
@@ -490,13 +492,14 @@ int TDataSet::MoveBy(int distance)
         eof_ = false;
         const int oldRecordCount = recordCount_;
         int scrollCount = 0;
-        {
-            auto finish = Finally([&] {
-                if (recordCount_ != oldRecordCount)
-                    DataEvent(deDataSetChange, 0);
-                else
-                    DataEvent(deDataSetScroll, scrollCount);
-            });
+        const auto finish = [&] {
+            if (recordCount_ != oldRecordCount)
+                DataEvent(deDataSetChange, 0);
+            else
+                DataEvent(deDataSetScroll, scrollCount);
+        };
+        // As a Finally, without asking for the exceptions in flight on every step.
+        try {
             while (distance > 0) {
                 if (activeRecord_ < recordCount_ - 1) {
                     ++activeRecord_;
@@ -529,7 +532,14 @@ int TDataSet::MoveBy(int distance)
                 ++distance;
                 --result;
             }
+        } catch (...) {
+            try {
+                finish();
+            } catch (...) {
+            }
+            throw;
         }
+        finish();
         DoAfterScroll();
     }
     return result;
@@ -1719,6 +1729,8 @@ bool CompareTexts(const QString& a, const QString& b, TFilterNode::Op op, TFilte
         const bool match = a.startsWith(QStringView(b).chopped(1), cs);
         return op == TFilterNode::Eq ? match : !match;
     }
+    if (cs == Qt::CaseSensitive && (op == TFilterNode::Eq || op == TFilterNode::Ne))
+        return (a == b) == (op == TFilterNode::Eq);  // texts of other lengths differ at once
     return Satisfies(a.compare(b, cs), op);
 }
 
@@ -1789,6 +1801,38 @@ struct TFilterRun {
     QVariant Right;
 };
 
+// A field's slot against a literal in place, by the slot's type, for the common types (a number,
+// or a text no longer than its field); false when the general comparison must answer.
+bool CompareSlotWithLiteral(const TField* field, const QVector<QVariant>& cells, const TFilterNode& literal,
+                            TFilterNode::Op op, TFilterOptions options, bool& result)
+{
+    const int slot = field->FieldNo() - 1;
+    if (literal.null || slot >= cells.size())
+        return false;
+    const QVariant& a = cells[slot];
+    const QMetaType type = a.metaType();
+    const auto number = [&](double da) {
+        result = Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op);
+        return true;
+    };
+    if (type == QMetaType::fromType<QString>()) {
+        const QString& text = *static_cast<const QString*>(a.constData());
+        if (field->Size() > 0 && text.size() > field->Size())
+            return false;
+        result = CompareTexts(text, literal.text, op, options, literal.starred);
+        return true;
+    }
+    if (!literal.numberOk)
+        return false;
+    if (type == QMetaType::fromType<double>())
+        return number(*static_cast<const double*>(a.constData()));
+    if (type == QMetaType::fromType<int>())
+        return number(*static_cast<const int*>(a.constData()));
+    if (type == QMetaType::fromType<qlonglong>())
+        return number(static_cast<double>(*static_cast<const qlonglong*>(a.constData())));
+    return false;
+}
+
 bool EvaluateNode(const TFilterNode& node, TFilterRun& run)
 {
     switch (node.kind) {
@@ -1797,6 +1841,12 @@ bool EvaluateNode(const TFilterNode& node, TFilterRun& run)
     case TFilterNode::Not: return !EvaluateNode(*node.left, run);
     case TFilterNode::IsNull: return OperandValue(*node.left, run.DataSet, run.Cells, run.Left).isNull();
     case TFilterNode::Compare: {
+        if (run.Cells && node.left->kind == TFilterNode::Field && node.right->kind == TFilterNode::Literal) {
+            bool result = false;
+            if (CompareSlotWithLiteral(node.left->FieldOf(run.DataSet), *run.Cells, *node.right, node.op, run.Options,
+                                       result))
+                return result;
+        }
         const QVariant& left = OperandValue(*node.left, run.DataSet, run.Cells, run.Left);
         if (node.right->kind == TFilterNode::Literal)
             return CompareWithLiteral(left, *node.right, node.op, run.Options);
@@ -1838,6 +1888,49 @@ bool TFilterExpression::Evaluate(const TDataSet& dataSet, const QVector<QVariant
 {
     TFilterRun run{dataSet, options_, &cells, {}, {}};
     return root_ ? EvaluateNode(*root_, run) : true;
+}
+
+TFilterExpression::TSlotFilter::TSlotFilter(const TFilterExpression& expression, const TDataSet& dataSet)
+    : expression_(expression), dataSet_(dataSet)
+{
+    // The comparisons of the conjunction, leftmost first, as the tree evaluates them.
+    std::array<const Node*, kMaxTerms> stack{};
+    int pending = 0;
+    int count = 0;
+    const Node* node = expression.root_.get();
+    while (node) {
+        if (node->kind == TFilterNode::And) {
+            if (pending == kMaxTerms)
+                return;
+            stack[pending++] = node->right.get();
+            node = node->left.get();
+            continue;
+        }
+        if (node->kind != TFilterNode::Compare || node->left->kind != TFilterNode::Field ||
+            node->right->kind != TFilterNode::Literal || count == kMaxTerms)
+            return;
+        terms_[count++] = {node, node->left->FieldOf(dataSet)};
+        node = pending > 0 ? stack[--pending] : nullptr;
+    }
+    termCount_ = count;
+}
+
+bool TFilterExpression::TSlotFilter::operator()(const QVector<QVariant>& cells) const
+{
+    if (termCount_ < 0)
+        return expression_.Evaluate(dataSet_, cells);
+    for (int i = 0; i < termCount_; ++i) {
+        const Node& compare = *terms_[i].Compare;
+        const TField* field = terms_[i].Field.data();
+        bool result = false;
+        if (!field || !CompareSlotWithLiteral(field, cells, *compare.right, compare.op, expression_.options_, result)) {
+            TFilterRun run{dataSet_, expression_.options_, &cells, {}, {}};
+            result = EvaluateNode(compare, run);
+        }
+        if (!result)
+            return false;
+    }
+    return true;
 }
 
 bool TFilterExpression::ReadsOnly(const TDataSet& dataSet, bool (*plain)(const TField*)) const

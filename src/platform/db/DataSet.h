@@ -10,6 +10,7 @@
 #include "Streams.h"
 
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -425,10 +426,31 @@ public:
     // True when every field the expression names exists and passes `plain`.
     bool ReadsOnly(const TDataSet& dataSet, bool (*plain)(const TField*)) const;
     struct Node;
+    class TSlotFilter;
 
 private:
     std::unique_ptr<Node> root_;
     TFilterOptions options_;
+};
+
+// The expression on records' slots for a run of records of one dataset (as Evaluate with cells):
+// the fields are found once, and a conjunction of comparisons of fields with literals is
+// evaluated in a flat loop, each slot compared in place by its type.
+class TFilterExpression::TSlotFilter {
+public:
+    TSlotFilter(const TFilterExpression& expression, const TDataSet& dataSet);
+    bool operator()(const QVector<QVariant>& cells) const;
+
+private:
+    static constexpr int kMaxTerms = 8;
+    struct Term {
+        const Node* Compare;
+        QPointer<TField> Field;  // a field freed meanwhile sends the row to the tree
+    };
+    const TFilterExpression& expression_;
+    const TDataSet& dataSet_;
+    std::array<Term, kMaxTerms> terms_{};
+    int termCount_ = -1;  // -1: not a flat conjunction, the tree answers
 };
 
 }  // namespace corvix

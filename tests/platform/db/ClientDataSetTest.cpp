@@ -953,6 +953,11 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
         {"Code = '0*'", {"05"}},           // partial match
         {"Code <> '0*' and Amount >= 5", {"5", "10"}},
         {"Amount = null", {}},
+        {"Code <> 'x' and Amount = null", {}},
+        {"Amount >= 5 and (Code = 5 or Code = 10)", {"5", "10"}},
+        {"Amount > 1 and Amount > 2 and Amount > 3 and Amount > 4 and Amount > 5 and Amount > 6 and "
+         "Amount > 7 and Amount > 8 and Amount > 9 and Code <> '1*'",
+         {"05"}},  // more comparisons than the flat form holds
     };
     cds.SetFiltered(true);
     // Read from the records, and through the fields (a filter event makes the dataset ask them).
@@ -982,6 +987,21 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
     cds.Close();
     cds.SetData(data);
     EXPECT_EQ(codes(), QStringList{"abc"});
+}
+
+// A field freed while a filter on it is held is looked for again by its name, not read freed.
+TEST(ClientDataSetFilterTest, FieldFreedUnderAFilterIsNotRead)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(S("Code"), ftString, 10);
+    cds.FieldDefs().Add(S("Amount"), ftFloat);
+    cds.CreateDataSet();
+    cds.AppendRecord({S("a"), 5.0});
+    cds.SetFilter(S("Amount > 1 and Code <> 'x'"));
+    cds.SetFiltered(true);
+    ASSERT_EQ(cds.RecordCount(), 1);
+    delete cds.FieldByName(S("Code"));
+    EXPECT_THROW(cds.First(), EDatabaseError);
 }
 
 // Values read from the records answer as the fields do: a text longer than its field (from a
