@@ -63,7 +63,7 @@ struct TKeyPrefix {
 // reaching the records. Records of equal keys (a violation being refused) are told apart by
 // their ids. Each record's place is kept by its pointer, so that taking it out needs no search.
 struct TCdsKeyIndex {
-    using TCompare = int (*)(const TClientDataSet::TIndexSpec&, const QVector<QVariant>&, const QVector<QVariant>&,
+    using TCompare = int (*)(const TClientDataSet::TIndexOrder&, const QVector<QVariant>&, const QVector<QVariant>&,
                              int);
     struct TEntry {
         TKeyPrefix Prefix;
@@ -79,30 +79,30 @@ struct TCdsKeyIndex {
             return c != 0 ? c < 0 : a.Id < b.Id;
         }
     };
-    TCdsKeyIndex(TClientDataSet::TIndexSpec spec, TCompare compare)
-        : Spec(std::move(spec)), Compare(compare), Records(TLess{this})
+    TCdsKeyIndex(TClientDataSet::TIndexOrder order, TCompare compare)
+        : Order(std::move(order)), Compare(compare), Records(TLess{this})
     {}
     using TRecords = std::set<TEntry, TLess>;
     TEntry EntryOf(const QVector<QVariant>& values, const TCdsRecord* record, int id) const
     {
-        const int slot = Spec.Slots.value(0, -1);
+        const int slot = Order.Slots.value(0, -1);
         return {slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{}, record, &values, id};
     }
     int CompareEntries(const TEntry& a, const TEntry& b) const
     {
-        return CompareKeyed(Spec, Compare, a.Prefix, *a.Values, b.Prefix, *b.Values, Spec.Slots.size());
+        return CompareKeyed(Order, Compare, a.Prefix, *a.Values, b.Prefix, *b.Values, Order.Slots.size());
     }
     // The order of the first `count` key fields of two records: by their leading fields held
     // beside them, then by the records' values.
-    static int CompareKeyed(const TClientDataSet::TIndexSpec& spec, TCompare compare, const TKeyPrefix& pa,
+    static int CompareKeyed(const TClientDataSet::TIndexOrder& order, TCompare compare, const TKeyPrefix& pa,
                             const QVector<QVariant>& a, const TKeyPrefix& pb, const QVector<QVariant>& b, int count)
     {
         int c = count > 0 ? TKeyPrefix::Compare(pa, pb) : 0;
         if (c == 2)
-            return compare(spec, a, b, count);
-        if (spec.Descending.value(0))
+            return compare(order, a, b, count);
+        if (order.Descending.value(0))
             c = -c;
-        return c != 0 || count <= 1 ? c : compare(spec, a, b, count);
+        return c != 0 || count <= 1 ? c : compare(order, a, b, count);
     }
     void Insert(const TCdsRecord* record);
     void Erase(const TCdsRecord* record)
@@ -115,7 +115,7 @@ struct TCdsKeyIndex {
         Records.erase(place->second);
         Places.erase(place);
     }
-    TClientDataSet::TIndexSpec Spec;
+    TClientDataSet::TIndexOrder Order;
     TCompare Compare;
     TRecords Records;
     std::unordered_map<const TCdsRecord*, TRecords::const_iterator> Places;
@@ -666,7 +666,7 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
     return Order(a.toLongLong(), b.toLongLong());
 }
 
-int TClientDataSet::CompareKeys(const TIndexSpec& ix, const QVector<QVariant>& a, const QVector<QVariant>& b,
+int TClientDataSet::CompareKeys(const TIndexOrder& ix, const QVector<QVariant>& a, const QVector<QVariant>& b,
                                 int count)
 {
     static const QVariant null;
@@ -683,10 +683,10 @@ int TClientDataSet::CompareKeys(const TIndexSpec& ix, const QVector<QVariant>& a
     return 0;
 }
 
-TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const QString& fields, TIndexOptions options,
+TClientDataSet::TIndexOrder TClientDataSet::OrderOf(const QString& fields, TIndexOptions options,
                                                  const QString& descFields, const QString& caseInsFields) const
 {
-    TIndexSpec ix;
+    TIndexOrder ix;
     const QStringList desc = SplitFieldNames(descFields);
     const QStringList caseIns = SplitFieldNames(caseInsFields);
     auto listed = [](const QStringList& list, const QString& name) {
@@ -703,21 +703,21 @@ TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const QString& fields, TIndexO
     return ix;
 }
 
-TClientDataSet::TIndexSpec TClientDataSet::SpecOf(const TIndexDef& def) const
+TClientDataSet::TIndexOrder TClientDataSet::OrderOf(const TIndexDef& def) const
 {
-    return SpecOf(def.Fields, def.Options, def.DescFields, def.CaseInsFields);
+    return OrderOf(def.Fields, def.Options, def.DescFields, def.CaseInsFields);
 }
 
-TClientDataSet::TIndexSpec TClientDataSet::CurrentSpec() const
+TClientDataSet::TIndexOrder TClientDataSet::CurrentOrder() const
 {
     if (!indexFieldNames_.isEmpty())
-        return SpecOf(indexFieldNames_, {}, {}, {});
+        return OrderOf(indexFieldNames_, {}, {}, {});
     if (!indexName_.isEmpty()) {
         auto& defs = const_cast<TClientDataSet*>(this)->IndexDefs();
         const int i = defs.IndexOf(indexName_);
         if (i < 0)
             DatabaseError(DbMessage(dbmsg::SIndexNotFound).arg(indexName_), this);
-        return SpecOf(*defs.Items(i));
+        return OrderOf(*defs.Items(i));
     }
     return {};
 }
@@ -725,7 +725,7 @@ TClientDataSet::TIndexSpec TClientDataSet::CurrentSpec() const
 // ---- key checks -------------------------------------------------------------------------------
 
 // The store's key index for a unique index, made from the live records when first asked for.
-TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexSpec& ix) const
+TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexOrder& ix) const
 {
     QVector<int> signature;
     for (int i = 0; i < ix.Slots.size(); ++i)
@@ -740,34 +740,34 @@ TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexSpec& ix) const
     return *index;
 }
 
-// The primary and unique indexes as key specs, made again only when a definition changed.
-const std::vector<TClientDataSet::TUniqueSpec>& TClientDataSet::UniqueSpecs() const
+// The primary and unique indexes as key keys, made again only when a definition changed.
+const std::vector<TClientDataSet::TUniqueKey>& TClientDataSet::UniqueKeys() const
 {
     auto& defs = const_cast<TClientDataSet*>(this)->IndexDefs();
     std::vector<const TIndexDef*> unique;
     for (int i = 0; i < defs.Count(); ++i)
         if (defs.Items(i)->Options & (ixPrimary | ixUnique))
             unique.push_back(defs.Items(i));
-    const bool same = unique.size() == uniqueSpecs_.size() &&
-                      std::equal(unique.begin(), unique.end(), uniqueSpecs_.begin(),
-                                 [](const TIndexDef* def, const TUniqueSpec& spec) {
-                                     return def == spec.Def && def->Fields == spec.Fields &&
-                                            def->Options == spec.Options && def->DescFields == spec.DescFields &&
-                                            def->CaseInsFields == spec.CaseInsFields;
+    const bool same = unique.size() == uniqueKeys_.size() &&
+                      std::equal(unique.begin(), unique.end(), uniqueKeys_.begin(),
+                                 [](const TIndexDef* def, const TUniqueKey& order) {
+                                     return def == order.Def && def->Fields == order.Fields &&
+                                            def->Options == order.Options && def->DescFields == order.DescFields &&
+                                            def->CaseInsFields == order.CaseInsFields;
                                  });
     if (!same) {
-        std::vector<TUniqueSpec> specs;
+        std::vector<TUniqueKey> keys;
         for (const TIndexDef* def : unique)
-            specs.push_back({def, def->Fields, def->Options, def->DescFields, def->CaseInsFields, SpecOf(*def)});
-        uniqueSpecs_ = std::move(specs);
+            keys.push_back({def, def->Fields, def->Options, def->DescFields, def->CaseInsFields, OrderOf(*def)});
+        uniqueKeys_ = std::move(keys);
     }
-    return uniqueSpecs_;
+    return uniqueKeys_;
 }
 
 void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
 {
-    for (const TUniqueSpec& unique : UniqueSpecs()) {
-        TCdsKeyIndex& index = KeyIndexOf(unique.Spec);
+    for (const TUniqueKey& unique : UniqueKeys()) {
+        TCdsKeyIndex& index = KeyIndexOf(unique.Order);
         const TCdsKeyIndex::TEntry probe = index.EntryOf(values, nullptr, 0);  // id 0: before the same keys
         const auto first = index.Records.lower_bound(probe);
         for (auto it = first; it != index.Records.end() && index.CompareEntries(probe, *it) == 0; ++it)
@@ -777,7 +777,7 @@ void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TC
     }
 }
 
-void TClientDataSet::CheckUniqueIndex(const TIndexSpec& ix) const
+void TClientDataSet::CheckUniqueIndex(const TIndexOrder& ix) const
 {
     std::vector<const TCdsRecord*> records;
     for (const auto& record : store_->Records)
@@ -1102,8 +1102,8 @@ void TClientDataSet::InternalOpen()
         CreateFields();
     BindFields(true);
     ++openCount_;
-    uniqueSpecs_.clear();
-    index_ = CurrentSpec();
+    uniqueKeys_.clear();
+    index_ = CurrentOrder();
     open_ = true;
     RebuildView();
     cursor_ = -1;
@@ -1394,7 +1394,7 @@ void TClientDataSet::ApplyIndex(const QString& indexName, const QString& fieldNa
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
     });
-    index_ = CurrentSpec();
+    index_ = CurrentOrder();
     restore.dismiss();
     rangeActive_ = false;
     const int id = cursor_ >= 0 && cursor_ < ViewCount() && !IsEmpty() ? BookmarkId(ActiveBuffer()->Bookmark) : -1;
@@ -1417,7 +1417,7 @@ void TClientDataSet::AddIndex(const QString& name, const QString& fields, TIndex
     if (IndexDefs().IndexOf(name) >= 0)
         DatabaseError(QStringLiteral("Index '%1' already exists").arg(name), this);
     if (store_) {
-        const TIndexSpec ix = SpecOf(fields, options, descFields, caseInsFields);
+        const TIndexOrder ix = OrderOf(fields, options, descFields, caseInsFields);
         if (options & (ixPrimary | ixUnique))
             CheckUniqueIndex(ix);
     }

@@ -139,35 +139,35 @@ protected:
 private:
     friend struct TCdsStore;
     friend struct TCdsKeyIndex;
-    struct TIndexSpec {
+    struct TIndexOrder {
         QVector<int> Slots;
         QVector<bool> Descending;
         QVector<bool> CaseInsensitive;
     };
 
-    // A primary or unique index definition as it was when its spec was made.
-    struct TUniqueSpec {
+    // A primary or unique index definition as it was when its order was made.
+    struct TUniqueKey {
         const TIndexDef* Def;
         QString Fields;
         TIndexOptions Options;
         QString DescFields;
         QString CaseInsFields;
-        TIndexSpec Spec;
+        TIndexOrder Order;
     };
 
-    const std::vector<TUniqueSpec>& UniqueSpecs() const;
-    TIndexSpec SpecOf(const QString& fields, TIndexOptions options, const QString& descFields,
+    const std::vector<TUniqueKey>& UniqueKeys() const;
+    TIndexOrder OrderOf(const QString& fields, TIndexOptions options, const QString& descFields,
                       const QString& caseInsFields) const;
-    TIndexSpec SpecOf(const TIndexDef& def) const;
-    TIndexSpec CurrentSpec() const;
-    static int CompareKeys(const TIndexSpec& ix, const QVector<QVariant>& a, const QVector<QVariant>& b, int count);
+    TIndexOrder OrderOf(const TIndexDef& def) const;
+    TIndexOrder CurrentOrder() const;
+    static int CompareKeys(const TIndexOrder& ix, const QVector<QVariant>& a, const QVector<QVariant>& b, int count);
     QVector<QVariant> KeyRecord(const QVariantList& values) const;
     // The number of index fields the values give keys for.
     int KeyCount(const QVariantList& values) const;
     int LowerBound(const QVector<QVariant>& key, int count) const;
-    TCdsKeyIndex& KeyIndexOf(const TIndexSpec& ix) const;
+    TCdsKeyIndex& KeyIndexOf(const TIndexOrder& ix) const;
     void CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const;
-    void CheckUniqueIndex(const TIndexSpec& ix) const;
+    void CheckUniqueIndex(const TIndexOrder& ix) const;
     bool InRange(const TCdsRecord* record) const;
     int ViewCount() const;
     void ViewChanged() { ++viewVersion_; }
@@ -205,13 +205,13 @@ private:
     };
     mutable TPlace lastPlace_;
     quint64 openCount_ = 0;
-    mutable std::vector<TUniqueSpec> uniqueSpecs_;
+    mutable std::vector<TUniqueKey> uniqueKeys_;
     mutable bool plainFilter_ = false;
     mutable std::unique_ptr<TFilterExpression::TSlotFilter> slotFilter_;  // while plainFilter_
     mutable std::pair<quint64, quint64> plainFilterVersion_{~0ull, ~0ull};  // filter version and open count
     mutable int filteredCount_ = 0;
     mutable std::pair<quint64, quint64> filteredCountVersion_{~0ull, ~0ull};  // view and filter versions counted
-    TIndexSpec index_;
+    TIndexOrder index_;
     int cursor_ = -1;
     bool open_ = false;
     bool logChanges_ = true;
