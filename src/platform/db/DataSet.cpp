@@ -4,6 +4,7 @@
 
 #include <QScopeGuard>
 
+#include <limits>
 #include <utility>
 
 namespace corvix {
@@ -106,10 +107,9 @@ void TDataSet::CloseCursor()
     InternalClose();
 }
 
-void TDataSet::CheckActive() const
+void TDataSet::RaiseClosed() const
 {
-    if (!Active())
-        DatabaseError(DbMessage(dbmsg::SDataSetClosed), this);
+    DatabaseError(DbMessage(dbmsg::SDataSetClosed), this);
 }
 
 void TDataSet::CheckInactive() const
@@ -205,11 +205,15 @@ void TDataSet::ClearCalcFields(TRecordBuffer buffer)
 
 int TDataSet::GetRecordSize() const
 {
-    int size = fieldDefs_.Count();
-    for (TField* field : fields_)
-        if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)
-            size = qMax(size, field->FieldNo());
-    return size;
+    if (fieldSlotsVersion_ != fields_.Version()) {
+        int size = 0;
+        for (TField* field : fields_)
+            if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)
+                size = qMax(size, field->FieldNo());
+        fieldSlots_ = size;
+        fieldSlotsVersion_ = fields_.Version();
+    }
+    return qMax(fieldDefs_.Count(), fieldSlots_);
 }
 
 void TDataSet::GetBookmarkData(TRecordBuffer buffer, TBookmark& data)
@@ -279,6 +283,10 @@ void TDataSet::MoveBuffer(int from, int to)
 {
     if (from == to)
         return;
+    if (std::abs(from - to) == 1) {
+        std::swap(buffers_[from], buffers_[to]);
+        return;
+    }
     const auto at = [this](int i) { return buffers_.begin() + i; };
     if (from < to)
         std::rotate(at(from), at(from + 1), at(to + 1));
@@ -1343,11 +1351,6 @@ const QVariant& TDataSet::FieldSlotValue(const TField* field, const QVector<QVar
     return value;
 }
 
-bool TDataSet::HasFilter() const
-{
-    return filtered_ && (filterExpr_ || OnFilterRecord);
-}
-
 bool TDataSet::FilterRecord(TRecordBuffer buffer)
 {
     if (!HasFilter())
@@ -1411,38 +1414,34 @@ void TDataSet::RemoveDataSource(TDataSource* source)
 
 void TDataSet::DataEvent(TDataEvent event, qintptr info)
 {
-    bool notifyDetails = false;
-    switch (event) {
-    case deFieldChange: {
-        auto* field = reinterpret_cast<TField*>(info);
-        if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)
-            modified_ = true;
-        if (state_ != dsSetKey) {
-            if (calcFieldsSize_ > 0 && autoCalcFields_ && field->FieldKind() == fkData)
-                GetCalcFields(ActiveBuffer());
-            field->Change();
-        }
-        break;
-    }
-    case deDataSetChange:
-    case deDataSetScroll:
-    case deLayoutChange:
-        notifyDetails = true;
-        break;
-    default:
-        break;
-    }
+    if (event == deFieldChange)
+        FieldChanged(reinterpret_cast<TField*>(info));
     if (disableCount_ == 0) {
-        if (dataSources_.isEmpty() && nestedDataSets_.isEmpty())
-            return;  // nobody listens
-        const QList<TDataSource*> sources = dataSources_;
-        for (TDataSource* source : sources)
-            source->DataEvent(event, info);
-        if (notifyDetails)
-            NotifyNested(deParentScroll);
+        if (!dataSources_.isEmpty() || !nestedDataSets_.isEmpty())
+            NotifyListeners(event, info);
     } else if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) {
         enableEvent_ = deLayoutChange;
     }
+}
+
+void TDataSet::FieldChanged(TField* field)
+{
+    if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)
+        modified_ = true;
+    if (state_ != dsSetKey) {
+        if (calcFieldsSize_ > 0 && autoCalcFields_ && field->FieldKind() == fkData)
+            GetCalcFields(ActiveBuffer());
+        field->Change();
+    }
+}
+
+void TDataSet::NotifyListeners(TDataEvent event, qintptr info)
+{
+    const QList<TDataSource*> sources = dataSources_;
+    for (TDataSource* source : sources)
+        source->DataEvent(event, info);
+    if (event == deDataSetChange || event == deDataSetScroll || event == deLayoutChange)
+        NotifyNested(deParentScroll);
 }
 
 // =============================================================================================
@@ -1701,17 +1700,12 @@ const QVariant& OperandValue(const TFilterNode& node, const TDataSet& dataSet, c
     return cells ? TDataSet::FieldSlotValue(field, *cells, scratch) : (scratch = field->Value());
 }
 
+// Whether a comparison's outcome (negative, zero, positive) satisfies the operator.
 inline bool Satisfies(int c, TFilterNode::Op op)
 {
-    switch (op) {
-    case TFilterNode::Eq: return c == 0;
-    case TFilterNode::Ne: return c != 0;
-    case TFilterNode::Lt: return c < 0;
-    case TFilterNode::Gt: return c > 0;
-    case TFilterNode::Le: return c <= 0;
-    case TFilterNode::Ge: return c >= 0;
-    }
-    return false;
+    // Per operator, the outcomes that satisfy it: bit 0 less, bit 1 equal, bit 2 greater.
+    static constexpr quint8 kOutcomes[] = {0b010, 0b101, 0b001, 0b100, 0b011, 0b110};
+    return (kOutcomes[op] >> ((c > 0) - (c < 0) + 1)) & 1;
 }
 
 bool IsNumberType(int type)
@@ -1721,17 +1715,39 @@ bool IsNumberType(int type)
 }
 
 // Texts compare as texts; a trailing "*" of the second matches any rest unless the options
-// forbid partial matches.
+// forbid partial matches. The choices are made once, for comparing many texts.
+class TTextComparison {
+public:
+    TTextComparison(TFilterNode::Op op, TFilterOptions options, bool starred)
+        : op_(op), cs_(options.testFlag(foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive)
+    {
+        const bool equality = op == TFilterNode::Eq || op == TFilterNode::Ne;
+        if (starred && !options.testFlag(foNoPartialCompare) && equality)
+            mode_ = Prefix;
+        else if (cs_ == Qt::CaseSensitive && equality)
+            mode_ = Equal;  // texts of other lengths differ at once
+    }
+
+    bool operator()(const QString& a, const QString& b) const
+    {
+        switch (mode_) {
+        case Equal: return (a == b) == (op_ == TFilterNode::Eq);
+        case Prefix: return a.startsWith(QStringView(b).chopped(1), cs_) == (op_ == TFilterNode::Eq);
+        case Order: break;
+        }
+        return Satisfies(a.compare(b, cs_), op_);
+    }
+
+private:
+    enum TMode : quint8 { Order, Equal, Prefix };
+    TFilterNode::Op op_;
+    Qt::CaseSensitivity cs_;
+    TMode mode_ = Order;
+};
+
 bool CompareTexts(const QString& a, const QString& b, TFilterNode::Op op, TFilterOptions options, bool starred)
 {
-    const Qt::CaseSensitivity cs = options.testFlag(foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (starred && !options.testFlag(foNoPartialCompare) && (op == TFilterNode::Eq || op == TFilterNode::Ne)) {
-        const bool match = a.startsWith(QStringView(b).chopped(1), cs);
-        return op == TFilterNode::Eq ? match : !match;
-    }
-    if (cs == Qt::CaseSensitive && (op == TFilterNode::Eq || op == TFilterNode::Ne))
-        return (a == b) == (op == TFilterNode::Eq);  // texts of other lengths differ at once
-    return Satisfies(a.compare(b, cs), op);
+    return TTextComparison(op, options, starred)(a, b);
 }
 
 // Any two values: texts as texts unless both are numbers and the first is no text; numbers as
@@ -1801,37 +1817,58 @@ struct TFilterRun {
     QVariant Right;
 };
 
-// A field's slot against a literal in place, by the slot's type, for the common types (a number,
-// or a text no longer than its field); false when the general comparison must answer.
-bool CompareSlotWithLiteral(const TField* field, const QVector<QVariant>& cells, const TFilterNode& literal,
-                            TFilterNode::Op op, TFilterOptions options, bool& result)
-{
-    const int slot = field->FieldNo() - 1;
-    if (literal.null || slot >= cells.size())
-        return false;
-    const QVariant& a = cells[slot];
-    const QMetaType type = a.metaType();
-    const auto number = [&](double da) {
-        result = Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op);
-        return true;
-    };
-    if (type == QMetaType::fromType<QString>()) {
-        const QString& text = *static_cast<const QString*>(a.constData());
-        if (field->Size() > 0 && text.size() > field->Size())
-            return false;
-        result = CompareTexts(text, literal.text, op, options, literal.starred);
+}  // namespace
+
+// A comparison of a field's slot with a literal, taken apart once: the slot, the field's size,
+// the literal's number and text and how texts compare under the options. It compares a number
+// or a text no longer than its field in place, by the slot's type; the rest (a null literal,
+// other types, longer texts) is left to the general comparison.
+struct TFilterExpression::SlotTest {
+    SlotTest(const TField& field, const Node& literal, Node::Op op, TFilterOptions options)
+        : Slot(literal.null ? std::numeric_limits<int>::max() : field.FieldNo() - 1), Size(field.Size()), Op(op),
+          NumberOk(literal.numberOk), Number(literal.number), Text(&literal.text),
+          CompareText(op, options, literal.starred)
+    {
+    }
+
+    // False when the general comparison must answer; else the comparison's outcome in result.
+    bool operator()(const QVector<QVariant>& cells, bool& result) const
+    {
+        if (Slot >= cells.size())
+            return false;  // also for a null literal (no slot), which the general comparison answers
+        const QVariant& a = cells.data()[Slot];
+        switch (a.data_ptr().typeId()) {
+        case QMetaType::QString: {
+            const QString& text = *static_cast<const QString*>(a.constData());
+            if (Size > 0 && text.size() > Size)
+                return false;
+            result = CompareText(text, *Text);
+            return true;
+        }
+        case QMetaType::Double: return NumberOk && Numbers(*static_cast<const double*>(a.constData()), result);
+        case QMetaType::Int: return NumberOk && Numbers(*static_cast<const int*>(a.constData()), result);
+        case QMetaType::LongLong:
+            return NumberOk && Numbers(static_cast<double>(*static_cast<const qlonglong*>(a.constData())), result);
+        default: return false;
+        }
+    }
+
+    bool Numbers(double a, bool& result) const
+    {
+        result = Satisfies(a < Number ? -1 : (a > Number ? 1 : 0), Op);
         return true;
     }
-    if (!literal.numberOk)
-        return false;
-    if (type == QMetaType::fromType<double>())
-        return number(*static_cast<const double*>(a.constData()));
-    if (type == QMetaType::fromType<int>())
-        return number(*static_cast<const int*>(a.constData()));
-    if (type == QMetaType::fromType<qlonglong>())
-        return number(static_cast<double>(*static_cast<const qlonglong*>(a.constData())));
-    return false;
-}
+
+    int Slot;
+    qsizetype Size;
+    Node::Op Op;
+    bool NumberOk;
+    double Number;
+    const QString* Text;
+    TTextComparison CompareText;
+};
+
+namespace {
 
 bool EvaluateNode(const TFilterNode& node, TFilterRun& run)
 {
@@ -1843,8 +1880,8 @@ bool EvaluateNode(const TFilterNode& node, TFilterRun& run)
     case TFilterNode::Compare: {
         if (run.Cells && node.left->kind == TFilterNode::Field && node.right->kind == TFilterNode::Literal) {
             bool result = false;
-            if (CompareSlotWithLiteral(node.left->FieldOf(run.DataSet), *run.Cells, *node.right, node.op, run.Options,
-                                       result))
+            if (TFilterExpression::SlotTest(*node.left->FieldOf(run.DataSet), *node.right, node.op, run.Options)(
+                    *run.Cells, result))
                 return result;
         }
         const QVariant& left = OperandValue(*node.left, run.DataSet, run.Cells, run.Left);
@@ -1890,13 +1927,19 @@ bool TFilterExpression::Evaluate(const TDataSet& dataSet, const QVector<QVariant
     return root_ ? EvaluateNode(*root_, run) : true;
 }
 
+struct TFilterExpression::TSlotFilter::Term {
+    SlotTest Test;
+    const Node* Compare;
+    QPointer<TField> Field;  // a field freed meanwhile sends the row to the tree
+};
+
 TFilterExpression::TSlotFilter::TSlotFilter(const TFilterExpression& expression, const TDataSet& dataSet)
     : expression_(expression), dataSet_(dataSet)
 {
     // The comparisons of the conjunction, leftmost first, as the tree evaluates them.
     std::array<const Node*, kMaxTerms> stack{};
     int pending = 0;
-    int count = 0;
+    std::vector<Term> terms;
     const Node* node = expression.root_.get();
     while (node) {
         if (node->kind == TFilterNode::And) {
@@ -1907,25 +1950,29 @@ TFilterExpression::TSlotFilter::TSlotFilter(const TFilterExpression& expression,
             continue;
         }
         if (node->kind != TFilterNode::Compare || node->left->kind != TFilterNode::Field ||
-            node->right->kind != TFilterNode::Literal || count == kMaxTerms)
+            node->right->kind != TFilterNode::Literal || terms.size() == kMaxTerms)
             return;
-        terms_[count++] = {node, node->left->FieldOf(dataSet)};
+        TField* field = node->left->FieldOf(dataSet);
+        if (!field)
+            return;
+        terms.push_back({SlotTest(*field, *node->right, node->op, expression.options_), node, field});
         node = pending > 0 ? stack[--pending] : nullptr;
     }
-    termCount_ = count;
+    terms_ = std::move(terms);
+    flat_ = true;
 }
+
+TFilterExpression::TSlotFilter::~TSlotFilter() = default;
 
 bool TFilterExpression::TSlotFilter::operator()(const QVector<QVariant>& cells) const
 {
-    if (termCount_ < 0)
+    if (!flat_)
         return expression_.Evaluate(dataSet_, cells);
-    for (int i = 0; i < termCount_; ++i) {
-        const Node& compare = *terms_[i].Compare;
-        const TField* field = terms_[i].Field.data();
+    for (const Term& term : terms_) {
         bool result = false;
-        if (!field || !CompareSlotWithLiteral(field, cells, *compare.right, compare.op, expression_.options_, result)) {
+        if (term.Field.isNull() || !term.Test(cells, result)) {
             TFilterRun run{dataSet_, expression_.options_, &cells, {}, {}};
-            result = EvaluateNode(compare, run);
+            result = EvaluateNode(*term.Compare, run);
         }
         if (!result)
             return false;

@@ -75,7 +75,11 @@ public:
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const { return state_; }
-    void CheckActive() const;
+    void CheckActive() const
+    {
+        if (!Active())
+            RaiseClosed();
+    }
     void CheckInactive() const;
     void CheckBrowseMode();
 
@@ -288,7 +292,7 @@ protected:
     // Filter step for GetRecord: evaluates the filter text and OnFilterRecord on the buffer in
     // the filter state; true when the record is accepted.
     virtual bool FilterRecord(TRecordBuffer buffer);
-    bool HasFilter() const;
+    bool HasFilter() const { return filtered_ && (filterExpr_ || OnFilterRecord); }
     const TFilterExpression* FilterExpression() const { return filterExpr_.get(); }
     // Counts the changes of the filter text, options and switch.
     quint64 FilterVersion() const { return filterVersion_; }
@@ -375,6 +379,9 @@ private:
     void RemoveDataSource(TDataSource* source);
     void UpdateCalcOffsets();
     bool FilterExpressionAccepts();
+    [[noreturn]] void RaiseClosed() const;
+    void FieldChanged(TField* field);
+    void NotifyListeners(TDataEvent event, qintptr info);
     void NotifyNested(TDataEvent event);
 
     TFields fields_;
@@ -392,6 +399,8 @@ private:
     int currentRecord_ = -1;
     int calcFieldsSize_ = 0;
     int bookmarkSize_ = 0;
+    mutable int fieldSlots_ = 0;  // the highest field number of the data fields
+    mutable quint64 fieldSlotsVersion_ = ~quint64(0);  // the fields' version it was counted at
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;
@@ -426,6 +435,7 @@ public:
     // True when every field the expression names exists and passes `plain`.
     bool ReadsOnly(const TDataSet& dataSet, bool (*plain)(const TField*)) const;
     struct Node;
+    struct SlotTest;
     class TSlotFilter;
 
 private:
@@ -435,22 +445,21 @@ private:
 
 // The expression on records' slots for a run of records of one dataset (as Evaluate with cells):
 // the fields are found once, and a conjunction of comparisons of fields with literals is
-// evaluated in a flat loop, each slot compared in place by its type.
+// evaluated in a flat loop of terms taken apart beforehand (slot, field size, literal), each
+// slot compared in place by its type.
 class TFilterExpression::TSlotFilter {
 public:
     TSlotFilter(const TFilterExpression& expression, const TDataSet& dataSet);
+    ~TSlotFilter();
     bool operator()(const QVector<QVariant>& cells) const;
 
 private:
     static constexpr int kMaxTerms = 8;
-    struct Term {
-        const Node* Compare;
-        QPointer<TField> Field;  // a field freed meanwhile sends the row to the tree
-    };
+    struct Term;
     const TFilterExpression& expression_;
     const TDataSet& dataSet_;
-    std::array<Term, kMaxTerms> terms_{};
-    int termCount_ = -1;  // -1: not a flat conjunction, the tree answers
+    std::vector<Term> terms_;
+    bool flat_ = false;  // false: not a flat conjunction, the tree answers
 };
 
 }  // namespace corvix

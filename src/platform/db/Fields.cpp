@@ -235,6 +235,17 @@ void TField::SetFieldKind(TFieldKind kind)
     if (dataSet_)
         dataSet_->CheckInactive();
     fieldKind_ = kind;
+    if (dataSet_)
+        dataSet_->Fields().Changed();
+}
+
+void TField::SetFieldNo(int no)
+{
+    if (no == fieldNo_)
+        return;
+    fieldNo_ = no;
+    if (dataSet_)
+        dataSet_->Fields().Changed();
 }
 
 void TField::SetSize(int size)
@@ -1405,13 +1416,22 @@ TField* TFields::FieldByNumber(int fieldNo) const
 
 void TFields::Add(TField* field)
 {
-    if (!list_.contains(field))
+    if (!list_.contains(field)) {
         list_.append(field);
+        Changed();
+    }
 }
 
 void TFields::Remove(TField* field)
 {
-    list_.removeAll(field);
+    if (list_.removeAll(field) > 0)
+        Changed();
+}
+
+void TFields::Clear()
+{
+    list_.clear();
+    Changed();
 }
 
 QStringList TFields::Names() const

@@ -77,7 +77,7 @@ public:
     // The field name qualified by its parent object fields ("Owner.Name").
     QString FullName() const;
     int FieldNo() const { return fieldNo_; }
-    void SetFieldNo(int no) { fieldNo_ = no; }
+    void SetFieldNo(int no);
     TFieldType DataType() const { return dataType_; }
     // Takes the type of the definition a field is made for (one class serves several types).
     void SetFieldType(TFieldType type) { dataType_ = type; }
@@ -786,8 +786,11 @@ public:
     void Add(TField* field);
     void Remove(TField* field);
     void Move(int from, int to) { list_.move(from, to); }
-    void Clear() { list_.clear(); }
+    void Clear();
     QStringList Names() const;
+    // Counts the changes of the list and of its fields' numbers and kinds.
+    quint64 Version() const { return version_; }
+    void Changed() { ++version_; }
     TDataSet* DataSet() const { return dataSet_; }
     auto begin() const { return list_.begin(); }
     auto end() const { return list_.end(); }
@@ -795,6 +798,7 @@ public:
 private:
     TDataSet* dataSet_;
     QList<TField*> list_;
+    quint64 version_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -989,6 +989,60 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
     EXPECT_EQ(codes(), QStringList{"abc"});
 }
 
+// Each operator on integer, large integer, float and text slots, a null slot, and the text
+// options answer from the records as through the fields.
+TEST(ClientDataSetFilterTest, RecordsAnswerAsTheFieldsForEveryOperator)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(S("Code"), ftString, 10);
+    cds.FieldDefs().Add(S("Qty"), ftInteger);
+    cds.FieldDefs().Add(S("Big"), ftLargeint);
+    cds.FieldDefs().Add(S("Amount"), ftFloat);
+    cds.CreateDataSet();
+    cds.AppendRecord({S("Ab"), 1, qlonglong(10000000000), 1.5});
+    cds.AppendRecord({S("aB"), 2, qlonglong(-5), QVariant()});
+    cds.AppendRecord({S("b"), 3, qlonglong(7), 3.0});
+    cds.AppendRecord({S("ab*"), 4, qlonglong(0), -1.0});
+    auto codes = [&cds] {
+        QStringList list;
+        for (cds.First(); !cds.Eof(); cds.Next())
+            list << cds.FieldByName(S("Code"))->AsString();
+        return list;
+    };
+    struct Case {
+        const char* filter;
+        TFilterOptions options;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Qty <= 2", {}, {"Ab", "aB"}},
+        {"Qty <> 2", {}, {"Ab", "b", "ab*"}},
+        {"Qty = '2'", {}, {"aB"}},
+        {"Big > 7", {}, {"Ab"}},
+        {"Big < 0", {}, {"aB"}},
+        {"Amount <= 1.5", {}, {"Ab", "ab*"}},
+        {"Amount <> 3", {}, {"Ab", "ab*"}},  // a null slot matches nothing
+        {"Code < 'b'", {}, {"Ab", "aB", "ab*"}},
+        {"Code > 'AB'", foCaseInsensitive, {"b", "ab*"}},
+        {"Code = 'AB'", foCaseInsensitive, {"Ab", "aB"}},
+        {"Code <> 'a*'", {}, {"Ab", "b"}},
+        {"Code = 'A*'", foCaseInsensitive, {"Ab", "aB", "ab*"}},
+        {"Code = 'ab*'", foNoPartialCompare, {"ab*"}},
+        {"Code >= 'ab*'", {}, {"b", "ab*"}},  // a star only matches partly for = and <>
+        {"Code = 1", {}, {}},
+    };
+    cds.SetFiltered(true);
+    for (bool throughFields : {false, true}) {
+        cds.OnFilterRecord = throughFields ? TFilterRecordEvent([](TDataSet*, bool&) {}) : TFilterRecordEvent();
+        for (const Case& c : cases) {
+            cds.SetFilterOptions(c.options);
+            cds.SetFilter(S(c.filter));
+            EXPECT_EQ(codes(), c.expected) << c.filter << throughFields;
+            EXPECT_EQ(cds.RecordCount(), c.expected.size()) << c.filter << throughFields;
+        }
+    }
+}
+
 // A field freed while a filter on it is held is looked for again by its name, not read freed.
 TEST(ClientDataSetFilterTest, FieldFreedUnderAFilterIsNotRead)
 {
