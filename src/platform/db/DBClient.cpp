@@ -92,18 +92,22 @@ public:
     {
         if (index < 0 || index >= Size())
             throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-        if (!last_ || index < lastStart_ || index >= lastStart_ + last_->N) {
+        if (!last_ || index < lastStart_ || index >= lastEnd_) {
+            // Down by the counts, without reading the leaf's own header.
             const Node* node = root_.get();
             int start = 0;
-            while (!node->IsLeaf) {
+            int count = size_;
+            for (int level = height_; level > 0; --level) {
                 const auto& inner = static_cast<const Inner&>(*node);
                 int k = 0;
                 while (index - start >= inner.Counts[k])
                     start += inner.Counts[k++];
+                count = inner.Counts[k];
                 node = inner.Children[k].get();
             }
             last_ = static_cast<const Leaf*>(node);
             lastStart_ = start;
+            lastEnd_ = start + count;
         }
         return last_->Items[index - lastStart_];
     }
@@ -216,6 +220,7 @@ public:
                 upper.push_back(std::move(inner));
             }
             level = std::move(upper);
+            ++height_;
         }
         if (!level.empty())
             root_ = std::move(level.front());
@@ -224,12 +229,19 @@ public:
 
     // The field slot whose values the view holds beside its records (-1: none).
     void SetKeySlot(int slot) { keySlot_ = slot; }
+    // The record's leading key field, as the view holds it.
+    TKeyPrefix KeyOf(const TCdsRecord* record) const
+    {
+        return keySlot_ >= 0 && keySlot_ < record->Values.size() ? TKeyPrefix::Of(record->Values[keySlot_])
+                                                                 : TKeyPrefix{};
+    }
 
     void Clear()
     {
         root_.reset();
         leafOf_.clear();
         size_ = 0;
+        height_ = 0;
         last_ = nullptr;
     }
 
@@ -348,11 +360,6 @@ private:
             return {};
         return node.IsLeaf ? static_cast<const Leaf&>(node).Keys[0] : static_cast<const Inner&>(node).FirstKeys[0];
     }
-    TKeyPrefix KeyOf(const TCdsRecord* record) const
-    {
-        return keySlot_ >= 0 && keySlot_ < record->Values.size() ? TKeyPrefix::Of(record->Values[keySlot_])
-                                                                 : TKeyPrefix{};
-    }
 
     Leaf* LeafOf(const TCdsRecord* record) const
     {
@@ -405,6 +412,7 @@ private:
             auto root = std::make_unique<Inner>();
             root->Append(std::move(root_));
             root_ = std::move(root);
+            ++height_;
         }
         Inner* parent = node->Parent;
         const int k = parent->SlotOf(node);
@@ -427,6 +435,7 @@ private:
         }
         if (node == root_.get() && node->N == 0) {
             root_.reset();
+            height_ = 0;
             return;
         }
         // A root with one child gives way to it.
@@ -434,6 +443,7 @@ private:
             std::unique_ptr<Node> child = static_cast<Inner&>(*root_).Take(0);
             child->Parent = nullptr;
             root_ = std::move(child);
+            --height_;
         }
     }
 
@@ -470,8 +480,10 @@ private:
     int size_ = 0;
     int keySlot_ = -1;
     std::vector<Leaf*> leafOf_;  // by the records' slots
-    mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the place of its first
+    int height_ = 0;  // the levels of inner nodes
+    mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the places it spans
     mutable int lastStart_ = 0;
+    mutable int lastEnd_ = 0;
 };
 
 // The live records of a table in the order of a unique index's key, for the key check: a view
@@ -493,25 +505,19 @@ struct TCdsKeyIndex {
             c = -c;
         return c != 0 || count <= 1 ? c : TClientDataSet::CompareKeys(order, a, b, count);
     }
-    TKeyPrefix KeyOf(const QVector<QVariant>& values) const
+    // True when a record other than self has the key of the values among records in the order.
+    static bool Holds(const TClientDataSet::TIndexOrder& order, const TCdsView& records,
+                      const QVector<QVariant>& values, const TCdsRecord* self)
     {
-        const int slot = Order.Slots.value(0, -1);
-        return slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{};
-    }
-    // The place of the first record whose key is not below the values'.
-    int LowerBound(const QVector<QVariant>& values, const TKeyPrefix& key) const
-    {
-        return Records.CountWhile([&](const TCdsRecord* r, const TKeyPrefix& p) {
-            return CompareKeyed(Order, p, r->Values, key, values, Order.Slots.size()) < 0;
+        const int slot = order.Slots.value(0, -1);
+        const TKeyPrefix key = slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{};
+        const int count = order.Slots.size();
+        const int first = records.CountWhile([&](const TCdsRecord* r, const TKeyPrefix& p) {
+            return CompareKeyed(order, p, r->Values, key, values, count) < 0;
         });
-    }
-    // True when a record other than self has the key of the values.
-    bool Holds(const QVector<QVariant>& values, const TCdsRecord* self) const
-    {
-        const TKeyPrefix key = KeyOf(values);
-        for (int i = LowerBound(values, key); i < Records.Size(); ++i) {
-            const TCdsRecord* record = Records.At(i);
-            if (CompareKeyed(Order, Records.KeyAt(i), record->Values, key, values, Order.Slots.size()) != 0)
+        for (int i = first; i < records.Size(); ++i) {
+            const TCdsRecord* record = records.At(i);
+            if (CompareKeyed(order, records.KeyAt(i), record->Values, key, values, count) != 0)
                 return false;
             if (record != self)
                 return true;
@@ -520,7 +526,7 @@ struct TCdsKeyIndex {
     }
     void Insert(TCdsRecord* record)
     {
-        const TKeyPrefix key = KeyOf(record->Values);
+        const TKeyPrefix key = Records.KeyOf(record);
         Records.Insert(Records.CountWhile([&](const TCdsRecord* r, const TKeyPrefix& p) {
                            const int c = CompareKeyed(Order, p, r->Values, key, record->Values, Order.Slots.size());
                            return c < 0 || (c == 0 && r->Id < record->Id);
@@ -854,7 +860,12 @@ const std::vector<TClientDataSet::TUniqueKey>& TClientDataSet::UniqueKeys() cons
 void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
 {
     for (const TUniqueKey& unique : UniqueKeys()) {
-        if (KeyIndexOf(unique.Order).Holds(values, self))
+        // The view serves when it is in the key's order and holds every live record.
+        const bool viewServes = !rangeActive_ && unique.Order.Slots == index_.Slots &&
+                                unique.Order.Descending == index_.Descending &&
+                                unique.Order.CaseInsensitive == index_.CaseInsensitive;
+        const TCdsView& records = viewServes ? *view_ : KeyIndexOf(unique.Order).Records;
+        if (TCdsKeyIndex::Holds(unique.Order, records, values, self))
             DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
     }
 }
