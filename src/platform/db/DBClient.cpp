@@ -83,6 +83,13 @@ int Order(const T& x, const T& y)
 // few nodes touched. Stepping to a neighbouring place stays in the last leaf visited. Emptied
 // nodes leave the tree; nodes are not merged. Each record's leaf is found by its slot in the
 // store. The key indexes of the store are views too, in the order of their keys.
+// Where a record sits in a view's tree, while the tree does not change.
+struct TCdsViewSpot {
+    const void* Leaf = nullptr;
+    int At = 0;
+    quint64 Changes = 0;
+};
+
 class TCdsView {
 public:
     int Size() const { return size_; }
@@ -150,6 +157,7 @@ public:
 
     void Insert(int index, TCdsRecord* record)
     {
+        ++changes_;
         last_ = nullptr;
         if (!root_)
             root_ = std::make_unique<Leaf>();
@@ -176,15 +184,26 @@ public:
             Split(leaf);
     }
 
-    void Erase(const TCdsRecord* record)
+    TCdsViewSpot SpotOf(int index) const
     {
-        Leaf* leaf = LeafOf(record);
+        At(index);
+        return {last_, index - lastStart_, changes_};
+    }
+
+    // Takes the record out; a spot of it taken since the last change spares looking its leaf up.
+    void Erase(const TCdsRecord* record, const TCdsViewSpot* spot = nullptr)
+    {
+        const bool known = spot && spot->Leaf && spot->Changes == changes_ &&
+                           static_cast<const Leaf*>(spot->Leaf)->Items[spot->At] == record;
+        Leaf* leaf = known ? static_cast<Leaf*>(const_cast<void*>(spot->Leaf)) : LeafOf(record);
         if (!leaf)
             return;
+        ++changes_;
         last_ = nullptr;
         SetLeaf(record, nullptr);
         --size_;
-        const int at = static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
+        const int at = known ? spot->At
+                             : static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
         std::copy(leaf->Items + at + 1, leaf->Items + leaf->N, leaf->Items + at);
         std::copy(leaf->Keys + at + 1, leaf->Keys + leaf->N, leaf->Keys + at);
         --leaf->N;
@@ -243,6 +262,7 @@ public:
         size_ = 0;
         height_ = 0;
         last_ = nullptr;
+        ++changes_;
     }
 
     // The leading key field of the record at a place, as the view holds it.
@@ -484,6 +504,7 @@ private:
     mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the places it spans
     mutable int lastStart_ = 0;
     mutable int lastEnd_ = 0;
+    quint64 changes_ = 0;  // counts the changes of the tree's shape
 };
 
 // The live records of a table in the order of a unique index's key, for the key check: a view
@@ -921,9 +942,9 @@ void TClientDataSet::RebuildView()
 
 // Puts a record (new or changed) where the current order wants it: after the records of the
 // same key; without an index, at the natural position given.
-void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
+void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition, const TCdsViewSpot* spot)
 {
-    view_->Erase(record);
+    view_->Erase(record, spot);
     ViewChanged();
     if (record->Status == usDeleted || !InRange(record))
         return;
@@ -1419,6 +1440,7 @@ void TClientDataSet::InternalPost()
         if (index < 0)
             DatabaseError(DbMessage(dbmsg::SRecordNotFound), this);
         TCdsRecord* record = view_->At(index);
+        const TCdsViewSpot spot = view_->SpotOf(index);
         CheckKeyViolation(values, record);
         store_->Detach(record);
         if (logChanges_ && record->Status == usUnmodified) {
@@ -1427,7 +1449,7 @@ void TClientDataSet::InternalPost()
         }
         record->Values = values;
         store_->Attach(record);
-        PlaceInView(record, index);
+        PlaceInView(record, index, &spot);
         SetCursorToId(record->Id);
         NotifyOthers(record, false);
     } else {
