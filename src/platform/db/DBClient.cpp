@@ -184,6 +184,13 @@ public:
             Split(leaf);
     }
 
+    // Fetches ahead of a walk on from the place (just read by At).
+    void FetchAhead(int index) const
+    {
+        if (last_ && index >= lastStart_ && index < lastEnd_)
+            FetchAhead(*last_, index - lastStart_);
+    }
+
     TCdsViewSpot SpotOf(int index) const
     {
         At(index);
@@ -467,12 +474,26 @@ private:
         }
     }
 
+    // Fetches ahead of a walk through a leaf: the record kAhead places on, and the values of the
+    // record half as far, whose record was fetched that many steps before.
+    static constexpr int kAhead = 8;
+    static void FetchAhead(const Leaf& leaf, int j)
+    {
+        if (j + kAhead < leaf.N)
+            __builtin_prefetch(leaf.Items[j + kAhead]);
+        if (j + kAhead / 2 < leaf.N)
+            __builtin_prefetch(leaf.Items[j + kAhead / 2]->Values.constData());
+    }
+
     template <typename Fn>
     static void Visit(const Node& node, Fn& fn)
     {
         if (node.IsLeaf) {
             const auto& leaf = static_cast<const Leaf&>(node);
-            std::for_each(leaf.Items, leaf.Items + leaf.N, fn);
+            for (int j = 0; j < leaf.N; ++j) {
+                FetchAhead(leaf, j);
+                fn(leaf.Items[j]);
+            }
             return;
         }
         const auto& inner = static_cast<const Inner&>(node);
@@ -485,9 +506,15 @@ private:
     {
         if (node.IsLeaf) {
             const auto& leaf = static_cast<const Leaf&>(node);
-            const auto* at = std::find_if(leaf.Items, leaf.Items + leaf.N, [&pred](const TCdsRecord* r) { return pred(r); });
-            index += static_cast<int>(at - leaf.Items);
-            return at != leaf.Items + leaf.N;
+            for (int j = 0; j < leaf.N; ++j) {
+                FetchAhead(leaf, j);
+                if (pred(leaf.Items[j])) {
+                    index += j;
+                    return true;
+                }
+            }
+            index += leaf.N;
+            return false;
         }
         const auto& inner = static_cast<const Inner&>(node);
         for (int k = 0; k < inner.N; ++k)
@@ -1094,6 +1121,7 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
     const auto load = [this](int i, TRecordBuffer b) {
         const TCdsRecord* record = view_->At(i);
+        view_->FetchAhead(i);
         b->Data = record->Values;
         SetIdBookmark(b->Bookmark, record->Id);
         lastPlace_ = {viewVersion_, record->Id, i};
@@ -1101,7 +1129,11 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
     // A filter text on plain fields reads the records themselves: rejected ones are not loaded.
     if (const TFilterExpression::TSlotFilter* filter = HasFilter() ? SlotFilter() : nullptr)
         return GetListRecord(cursor_, ViewCount(), mode, buffer, load,
-                             [this, filter](int i) { return !(*filter)(view_->At(i)->Values); });
+                             [this, filter](int i) {
+                                 const TCdsRecord* record = view_->At(i);
+                                 view_->FetchAhead(i);
+                                 return !(*filter)(record->Values);
+                             });
     return GetListRecord(cursor_, ViewCount(), mode, buffer, load);
 }
 
