@@ -115,6 +115,7 @@ public:
             last_ = static_cast<const Leaf*>(node);
             lastStart_ = start;
             lastEnd_ = start + count;
+            __builtin_prefetch(last_->Hints[index - lastStart_]);
         }
         return last_->Items[index - lastStart_];
     }
@@ -173,7 +174,9 @@ public:
         auto* leaf = static_cast<Leaf*>(node);
         std::copy_backward(leaf->Items + index, leaf->Items + leaf->N, leaf->Items + leaf->N + 1);
         std::copy_backward(leaf->Keys + index, leaf->Keys + leaf->N, leaf->Keys + leaf->N + 1);
+        std::copy_backward(leaf->Hints + index, leaf->Hints + leaf->N, leaf->Hints + leaf->N + 1);
         leaf->Items[index] = record;
+        leaf->Hints[index] = record->Values.constData();
         leaf->Keys[index] = KeyOf(record);
         ++leaf->N;
         SetLeaf(record, leaf);
@@ -213,6 +216,7 @@ public:
                              : static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
         std::copy(leaf->Items + at + 1, leaf->Items + leaf->N, leaf->Items + at);
         std::copy(leaf->Keys + at + 1, leaf->Keys + leaf->N, leaf->Keys + at);
+        std::copy(leaf->Hints + at + 1, leaf->Hints + leaf->N, leaf->Hints + at);
         --leaf->N;
         for (Node* node = leaf; node->Parent; node = node->Parent)
             --node->Parent->Counts[node->Parent->SlotOf(node)];
@@ -234,6 +238,7 @@ public:
             for (int j = 0; j < leaf->N; ++j) {
                 SetLeaf(leaf->Items[j], leaf.get());
                 leaf->Keys[j] = KeyOf(leaf->Items[j]);
+                leaf->Hints[j] = leaf->Items[j]->Values.constData();
             }
             level.push_back(std::move(leaf));
         }
@@ -310,6 +315,7 @@ private:
     struct Leaf : Node {
         Leaf() : Node(true) {}
         TCdsRecord* Items[kMax + 1];
+        const void* Hints[kMax + 1];  // the items' values when placed: fetched beside the record
         TKeyPrefix Keys[kMax + 1];  // the items' leading key fields
     };
     struct Inner : Node {
@@ -424,6 +430,7 @@ private:
             right->N = leaf->N - keep;
             std::copy(leaf->Items + keep, leaf->Items + leaf->N, right->Items);
             std::copy(leaf->Keys + keep, leaf->Keys + leaf->N, right->Keys);
+            std::copy(leaf->Hints + keep, leaf->Hints + leaf->N, right->Hints);
             for (int j = 0; j < right->N; ++j)
                 SetLeaf(right->Items[j], right.get());
             leaf->N = keep;
