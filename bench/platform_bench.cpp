@@ -27,7 +27,7 @@ using Row = QVector<QVariant>;
 
 const int kSizes[] = {1000, 10000, 100000};
 constexpr int kOperations = 2000;  // calls timed for the per-call paths
-constexpr int kRuns = 3;           // the best of these runs counts
+constexpr int kRuns = 5;           // the best of these runs counts
 
 // One run: a setup that is not timed and the work that is.
 struct TRun {

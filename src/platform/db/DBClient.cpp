@@ -9,21 +9,19 @@
 
 #include <algorithm>
 #include <limits>
-#include <list>
 #include <map>
 #include <numeric>
-#include <optional>
-#include <set>
-#include <unordered_map>
 
 namespace corvix {
 
 struct TCdsRecord {
     int Id = 0;
+    int Slot = -1;  // its place in the store's pool (reused once the record leaves)
+    TUpdateStatus Status = usUnmodified;
     QVector<QVariant> Values;
     QVector<QVariant> Original;  // the values before the logged change (modified, deleted)
-    TUpdateStatus Status = usUnmodified;
-    std::list<std::unique_ptr<TCdsRecord>>::iterator Where;  // its place in the store
+    TCdsRecord* Prior = nullptr;  // the natural (insertion) order of the store
+    TCdsRecord* Next = nullptr;
 };
 
 // The leading key field of a record as a number ordered as the field values compare, when it is
@@ -58,136 +56,6 @@ struct TKeyPrefix {
     }
 };
 
-// The live records of a table sorted by the key of a unique index, for the key check. Each entry
-// holds its record's leading key field beside it, so that a search compares most keys without
-// reaching the records. Records of equal keys (a violation being refused) are told apart by
-// their ids. Each record's place is kept by its pointer, so that taking it out needs no search.
-struct TCdsKeyIndex {
-    using TCompare = int (*)(const TClientDataSet::TIndexOrder&, const QVector<QVariant>&, const QVector<QVariant>&,
-                             int);
-    struct TEntry {
-        TKeyPrefix Prefix;
-        const TCdsRecord* Record;
-        const QVector<QVariant>* Values;  // the record's values (or a probe's)
-        int Id;
-    };
-    struct TLess {
-        const TCdsKeyIndex* Index;
-        bool operator()(const TEntry& a, const TEntry& b) const
-        {
-            const int c = Index->CompareEntries(a, b);
-            return c != 0 ? c < 0 : a.Id < b.Id;
-        }
-    };
-    TCdsKeyIndex(TClientDataSet::TIndexOrder order, TCompare compare)
-        : Order(std::move(order)), Compare(compare), Records(TLess{this})
-    {}
-    using TRecords = std::set<TEntry, TLess>;
-    TEntry EntryOf(const QVector<QVariant>& values, const TCdsRecord* record, int id) const
-    {
-        const int slot = Order.Slots.value(0, -1);
-        return {slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{}, record, &values, id};
-    }
-    int CompareEntries(const TEntry& a, const TEntry& b) const
-    {
-        return CompareKeyed(Order, Compare, a.Prefix, *a.Values, b.Prefix, *b.Values, Order.Slots.size());
-    }
-    // The order of the first `count` key fields of two records: by their leading fields held
-    // beside them, then by the records' values.
-    static int CompareKeyed(const TClientDataSet::TIndexOrder& order, TCompare compare, const TKeyPrefix& pa,
-                            const QVector<QVariant>& a, const TKeyPrefix& pb, const QVector<QVariant>& b, int count)
-    {
-        int c = count > 0 ? TKeyPrefix::Compare(pa, pb) : 0;
-        if (c == 2)
-            return compare(order, a, b, count);
-        if (order.Descending.value(0))
-            c = -c;
-        return c != 0 || count <= 1 ? c : compare(order, a, b, count);
-    }
-    void Insert(const TCdsRecord* record);
-    void Erase(const TCdsRecord* record)
-    {
-        const auto place = Places.find(record);
-        if (place == Places.end())
-            return;
-        if (Hint && *Hint == place->second)
-            Hint.reset();
-        Records.erase(place->second);
-        Places.erase(place);
-    }
-    TClientDataSet::TIndexOrder Order;
-    TCompare Compare;
-    TRecords Records;
-    std::unordered_map<const TCdsRecord*, TRecords::const_iterator> Places;
-    // Where the key last checked goes, until a record is added or the hint itself leaves.
-    std::optional<TRecords::const_iterator> Hint;
-};
-
-void TCdsKeyIndex::Insert(const TCdsRecord* record)
-{
-    const TEntry entry = EntryOf(record->Values, record, record->Id);
-    Places[record] = Hint ? Records.insert(*Hint, entry) : Records.insert(entry).first;
-    Hint.reset();
-}
-
-// The records of a table, shared by the cursors cloned from it. Records are in their natural
-// (insertion) order; deleted ones stay while their delete is logged. The key indexes are made
-// on the first key check and follow every change of a live record's values.
-struct TCdsStore {
-    using TRecordList = std::list<std::unique_ptr<TCdsRecord>>;
-    TRecordList Records;
-    QHash<int, TCdsRecord*> ById;
-    std::map<QVector<int>, std::unique_ptr<TCdsKeyIndex>> KeyIndexes;
-    int NextId = 1;
-    int Lcid = 0;
-    QList<TClientDataSet*> Cursors;
-
-    // A new record, before `before` (at the end without it).
-    TCdsRecord* Add(QVector<QVariant> values, TUpdateStatus status, const TCdsRecord* before = nullptr)
-    {
-        auto record = std::make_unique<TCdsRecord>();
-        record->Id = NextId++;
-        record->Values = std::move(values);
-        record->Status = status;
-        TCdsRecord* raw = record.get();
-        raw->Where = Records.insert(before ? before->Where : Records.end(), std::move(record));
-        ById.insert(raw->Id, raw);
-        Attach(raw);
-        return raw;
-    }
-    TCdsRecord* Find(int id) const { return ById.value(id); }
-    void Erase(const TCdsRecord* record)
-    {
-        Detach(record);
-        ById.remove(record->Id);
-        Records.erase(record->Where);
-    }
-    template <typename Pred>
-    void EraseIf(Pred pred)
-    {
-        for (auto it = Records.begin(); it != Records.end();) {
-            TCdsRecord* record = it->get();
-            ++it;
-            if (pred(record))
-                Erase(record);
-        }
-    }
-    // A live record enters the key indexes; take it out before its values or status change.
-    void Attach(const TCdsRecord* record)
-    {
-        if (record->Status != usDeleted)
-            for (auto& [signature, index] : KeyIndexes)
-                index->Insert(record);
-    }
-    void Detach(const TCdsRecord* record)
-    {
-        for (auto& [signature, index] : KeyIndexes)
-            index->Erase(record);
-    }
-    // After changes made to many records at once: the key indexes are made again when needed.
-    void DropKeyIndexes() { KeyIndexes.clear(); }
-};
-
 namespace {
 
 bool IsXmlFileName(const QString& fileName)
@@ -213,28 +81,41 @@ int Order(const T& x, const T& y)
 // child's record count and first record beside the child, so that a record's place, the record
 // at a place, inserting, erasing and the partition point of an order all take O(log n) with a
 // few nodes touched. Stepping to a neighbouring place stays in the last leaf visited. Emptied
-// nodes leave the tree; nodes are not merged.
+// nodes leave the tree; nodes are not merged. Each record's leaf is found by its slot in the
+// store. The key indexes of the store are views too, in the order of their keys.
+// Where a record sits in a view's tree, while the tree does not change.
+struct TCdsViewSpot {
+    const void* Leaf = nullptr;
+    int At = 0;
+    quint64 Changes = 0;
+};
+
 class TCdsView {
 public:
     int Size() const { return size_; }
-    bool Contains(const TCdsRecord* record) const { return leafOf_.count(record) != 0; }
+    bool Contains(const TCdsRecord* record) const { return LeafOf(record) != nullptr; }
 
     TCdsRecord* At(int index) const
     {
         if (index < 0 || index >= Size())
             throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-        if (!last_ || index < lastStart_ || index >= lastStart_ + last_->N) {
+        if (!last_ || index < lastStart_ || index >= lastEnd_) {
+            // Down by the counts, without reading the leaf's own header.
             const Node* node = root_.get();
             int start = 0;
-            while (!node->IsLeaf) {
+            int count = size_;
+            for (int level = height_; level > 0; --level) {
                 const auto& inner = static_cast<const Inner&>(*node);
                 int k = 0;
                 while (index - start >= inner.Counts[k])
                     start += inner.Counts[k++];
+                count = inner.Counts[k];
                 node = inner.Children[k].get();
             }
             last_ = static_cast<const Leaf*>(node);
             lastStart_ = start;
+            lastEnd_ = start + count;
+            __builtin_prefetch(last_->Hints[index - lastStart_]);
         }
         return last_->Items[index - lastStart_];
     }
@@ -242,10 +123,9 @@ public:
     // The record's place, or -1 when the view does not hold it.
     int IndexOf(const TCdsRecord* record) const
     {
-        const auto it = leafOf_.find(record);
-        if (it == leafOf_.end())
+        const Leaf* leaf = LeafOf(record);
+        if (!leaf)
             return -1;
-        const Leaf* leaf = it->second;
         int index = static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
         for (const Node* node = leaf; node->Parent; node = node->Parent) {
             const Inner& parent = *node->Parent;
@@ -278,6 +158,7 @@ public:
 
     void Insert(int index, TCdsRecord* record)
     {
+        ++changes_;
         last_ = nullptr;
         if (!root_)
             root_ = std::make_unique<Leaf>();
@@ -293,10 +174,12 @@ public:
         auto* leaf = static_cast<Leaf*>(node);
         std::copy_backward(leaf->Items + index, leaf->Items + leaf->N, leaf->Items + leaf->N + 1);
         std::copy_backward(leaf->Keys + index, leaf->Keys + leaf->N, leaf->Keys + leaf->N + 1);
+        std::copy_backward(leaf->Hints + index, leaf->Hints + leaf->N, leaf->Hints + leaf->N + 1);
         leaf->Items[index] = record;
+        leaf->Hints[index] = record->Values.constData();
         leaf->Keys[index] = KeyOf(record);
         ++leaf->N;
-        leafOf_[record] = leaf;
+        SetLeaf(record, leaf);
         ++size_;
         if (index == 0)
             FirstChanged(leaf);
@@ -304,18 +187,36 @@ public:
             Split(leaf);
     }
 
-    void Erase(const TCdsRecord* record)
+    // Fetches ahead of a walk on from the place (just read by At).
+    void FetchAhead(int index) const
     {
-        const auto it = leafOf_.find(record);
-        if (it == leafOf_.end())
+        if (last_ && index >= lastStart_ && index < lastEnd_)
+            FetchAhead(*last_, index - lastStart_);
+    }
+
+    TCdsViewSpot SpotOf(int index) const
+    {
+        At(index);
+        return {last_, index - lastStart_, changes_};
+    }
+
+    // Takes the record out; a spot of it taken since the last change spares looking its leaf up.
+    void Erase(const TCdsRecord* record, const TCdsViewSpot* spot = nullptr)
+    {
+        const bool known = spot && spot->Leaf && spot->Changes == changes_ &&
+                           static_cast<const Leaf*>(spot->Leaf)->Items[spot->At] == record;
+        Leaf* leaf = known ? static_cast<Leaf*>(const_cast<void*>(spot->Leaf)) : LeafOf(record);
+        if (!leaf)
             return;
+        ++changes_;
         last_ = nullptr;
-        Leaf* leaf = it->second;
-        leafOf_.erase(it);
+        SetLeaf(record, nullptr);
         --size_;
-        const int at = static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
+        const int at = known ? spot->At
+                             : static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
         std::copy(leaf->Items + at + 1, leaf->Items + leaf->N, leaf->Items + at);
         std::copy(leaf->Keys + at + 1, leaf->Keys + leaf->N, leaf->Keys + at);
+        std::copy(leaf->Hints + at + 1, leaf->Hints + leaf->N, leaf->Hints + at);
         --leaf->N;
         for (Node* node = leaf; node->Parent; node = node->Parent)
             --node->Parent->Counts[node->Parent->SlotOf(node)];
@@ -329,15 +230,15 @@ public:
     void Assign(const std::vector<TCdsRecord*>& records)
     {
         Clear();
-        leafOf_.reserve(records.size());
         std::vector<std::unique_ptr<Node>> level;
         for (size_t i = 0; i < records.size(); i += kFill) {
             auto leaf = std::make_unique<Leaf>();
             leaf->N = static_cast<int>(std::min<size_t>(kFill, records.size() - i));
             std::copy_n(records.begin() + i, leaf->N, leaf->Items);
             for (int j = 0; j < leaf->N; ++j) {
-                leafOf_[leaf->Items[j]] = leaf.get();
+                SetLeaf(leaf->Items[j], leaf.get());
                 leaf->Keys[j] = KeyOf(leaf->Items[j]);
+                leaf->Hints[j] = leaf->Items[j]->Values.constData();
             }
             level.push_back(std::move(leaf));
         }
@@ -350,6 +251,7 @@ public:
                 upper.push_back(std::move(inner));
             }
             level = std::move(upper);
+            ++height_;
         }
         if (!level.empty())
             root_ = std::move(level.front());
@@ -358,13 +260,28 @@ public:
 
     // The field slot whose values the view holds beside its records (-1: none).
     void SetKeySlot(int slot) { keySlot_ = slot; }
+    // The record's leading key field, as the view holds it.
+    TKeyPrefix KeyOf(const TCdsRecord* record) const
+    {
+        return keySlot_ >= 0 && keySlot_ < record->Values.size() ? TKeyPrefix::Of(record->Values[keySlot_])
+                                                                 : TKeyPrefix{};
+    }
 
     void Clear()
     {
         root_.reset();
         leafOf_.clear();
         size_ = 0;
+        height_ = 0;
         last_ = nullptr;
+        ++changes_;
+    }
+
+    // The leading key field of the record at a place, as the view holds it.
+    TKeyPrefix KeyAt(int index) const
+    {
+        At(index);
+        return last_->Keys[index - lastStart_];
     }
 
     template <typename Fn>
@@ -398,6 +315,7 @@ private:
     struct Leaf : Node {
         Leaf() : Node(true) {}
         TCdsRecord* Items[kMax + 1];
+        const void* Hints[kMax + 1];  // the items' values when placed: fetched beside the record
         TKeyPrefix Keys[kMax + 1];  // the items' leading key fields
     };
     struct Inner : Node {
@@ -475,10 +393,18 @@ private:
             return {};
         return node.IsLeaf ? static_cast<const Leaf&>(node).Keys[0] : static_cast<const Inner&>(node).FirstKeys[0];
     }
-    TKeyPrefix KeyOf(const TCdsRecord* record) const
+
+    Leaf* LeafOf(const TCdsRecord* record) const
     {
-        return keySlot_ >= 0 && keySlot_ < record->Values.size() ? TKeyPrefix::Of(record->Values[keySlot_])
-                                                                 : TKeyPrefix{};
+        const size_t slot = static_cast<size_t>(record->Slot);
+        return slot < leafOf_.size() ? leafOf_[slot] : nullptr;
+    }
+    void SetLeaf(const TCdsRecord* record, Leaf* leaf)
+    {
+        const size_t slot = static_cast<size_t>(record->Slot);
+        if (slot >= leafOf_.size())
+            leafOf_.resize(slot + 1);
+        leafOf_[slot] = leaf;
     }
 
     // The node's first record changed: the parents' copies follow.
@@ -504,8 +430,9 @@ private:
             right->N = leaf->N - keep;
             std::copy(leaf->Items + keep, leaf->Items + leaf->N, right->Items);
             std::copy(leaf->Keys + keep, leaf->Keys + leaf->N, right->Keys);
+            std::copy(leaf->Hints + keep, leaf->Hints + leaf->N, right->Hints);
             for (int j = 0; j < right->N; ++j)
-                leafOf_[right->Items[j]] = right.get();
+                SetLeaf(right->Items[j], right.get());
             leaf->N = keep;
             sibling = std::move(right);
         } else {
@@ -519,6 +446,7 @@ private:
             auto root = std::make_unique<Inner>();
             root->Append(std::move(root_));
             root_ = std::move(root);
+            ++height_;
         }
         Inner* parent = node->Parent;
         const int k = parent->SlotOf(node);
@@ -541,6 +469,7 @@ private:
         }
         if (node == root_.get() && node->N == 0) {
             root_.reset();
+            height_ = 0;
             return;
         }
         // A root with one child gives way to it.
@@ -548,7 +477,19 @@ private:
             std::unique_ptr<Node> child = static_cast<Inner&>(*root_).Take(0);
             child->Parent = nullptr;
             root_ = std::move(child);
+            --height_;
         }
+    }
+
+    // Fetches ahead of a walk through a leaf: the record kAhead places on, and the values of the
+    // record half as far, whose record was fetched that many steps before.
+    static constexpr int kAhead = 8;
+    static void FetchAhead(const Leaf& leaf, int j)
+    {
+        if (j + kAhead < leaf.N)
+            __builtin_prefetch(leaf.Items[j + kAhead]);
+        if (j + kAhead / 2 < leaf.N)
+            __builtin_prefetch(leaf.Items[j + kAhead / 2]->Values.constData());
     }
 
     template <typename Fn>
@@ -556,7 +497,10 @@ private:
     {
         if (node.IsLeaf) {
             const auto& leaf = static_cast<const Leaf&>(node);
-            std::for_each(leaf.Items, leaf.Items + leaf.N, fn);
+            for (int j = 0; j < leaf.N; ++j) {
+                FetchAhead(leaf, j);
+                fn(leaf.Items[j]);
+            }
             return;
         }
         const auto& inner = static_cast<const Inner&>(node);
@@ -569,9 +513,15 @@ private:
     {
         if (node.IsLeaf) {
             const auto& leaf = static_cast<const Leaf&>(node);
-            const auto* at = std::find_if(leaf.Items, leaf.Items + leaf.N, [&pred](const TCdsRecord* r) { return pred(r); });
-            index += static_cast<int>(at - leaf.Items);
-            return at != leaf.Items + leaf.N;
+            for (int j = 0; j < leaf.N; ++j) {
+                FetchAhead(leaf, j);
+                if (pred(leaf.Items[j])) {
+                    index += j;
+                    return true;
+                }
+            }
+            index += leaf.N;
+            return false;
         }
         const auto& inner = static_cast<const Inner&>(node);
         for (int k = 0; k < inner.N; ++k)
@@ -583,9 +533,204 @@ private:
     std::unique_ptr<Node> root_;
     int size_ = 0;
     int keySlot_ = -1;
-    std::unordered_map<const TCdsRecord*, Leaf*> leafOf_;
-    mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the place of its first
+    std::vector<Leaf*> leafOf_;  // by the records' slots
+    int height_ = 0;  // the levels of inner nodes
+    mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the places it spans
     mutable int lastStart_ = 0;
+    mutable int lastEnd_ = 0;
+    quint64 changes_ = 0;  // counts the changes of the tree's shape
+};
+
+// The live records of a table in the order of a unique index's key, for the key check: a view
+// whose records of equal keys (a violation being refused) follow their ids.
+struct TCdsKeyIndex {
+    explicit TCdsKeyIndex(TClientDataSet::TIndexOrder order) : Order(std::move(order))
+    {
+        Records.SetKeySlot(Order.Slots.value(0, -1));
+    }
+    // The order of the first `count` key fields of two records: by their leading fields held
+    // beside them, then by the records' values.
+    static int CompareKeyed(const TClientDataSet::TIndexOrder& order, const TKeyPrefix& pa, const QVector<QVariant>& a,
+                            const TKeyPrefix& pb, const QVector<QVariant>& b, int count)
+    {
+        int c = count > 0 ? TKeyPrefix::Compare(pa, pb) : 0;
+        if (c == 2)
+            return TClientDataSet::CompareKeys(order, a, b, count);
+        if (order.Descending.value(0))
+            c = -c;
+        return c != 0 || count <= 1 ? c : TClientDataSet::CompareKeys(order, a, b, count);
+    }
+    // True when a record other than self has the key of the values among records in the order.
+    static bool Holds(const TClientDataSet::TIndexOrder& order, const TCdsView& records,
+                      const QVector<QVariant>& values, const TCdsRecord* self)
+    {
+        const int slot = order.Slots.value(0, -1);
+        const TKeyPrefix key = slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{};
+        const int count = order.Slots.size();
+        const int first = records.CountWhile([&](const TCdsRecord* r, const TKeyPrefix& p) {
+            return CompareKeyed(order, p, r->Values, key, values, count) < 0;
+        });
+        for (int i = first; i < records.Size(); ++i) {
+            const TCdsRecord* record = records.At(i);
+            if (CompareKeyed(order, records.KeyAt(i), record->Values, key, values, count) != 0)
+                return false;
+            if (record != self)
+                return true;
+        }
+        return false;
+    }
+    void Insert(TCdsRecord* record)
+    {
+        const TKeyPrefix key = Records.KeyOf(record);
+        Records.Insert(Records.CountWhile([&](const TCdsRecord* r, const TKeyPrefix& p) {
+                           const int c = CompareKeyed(Order, p, r->Values, key, record->Values, Order.Slots.size());
+                           return c < 0 || (c == 0 && r->Id < record->Id);
+                       }),
+                       record);
+    }
+    // Makes the index of the live records at once.
+    void Assign(std::vector<TCdsRecord*> records)
+    {
+        std::sort(records.begin(), records.end(), [this](const TCdsRecord* a, const TCdsRecord* b) {
+            const int c = TClientDataSet::CompareKeys(Order, a->Values, b->Values, Order.Slots.size());
+            return c != 0 ? c < 0 : a->Id < b->Id;
+        });
+        Records.Assign(records);
+    }
+
+    TClientDataSet::TIndexOrder Order;
+    TCdsView Records;
+};
+
+// The records of a table, shared by the cursors cloned from it, in a pool of fixed blocks (a
+// freed slot is used again) and linked in their natural (insertion) order; deleted ones stay
+// while their delete is logged. The key indexes are made on the first key check and follow
+// every change of a live record's values.
+struct TCdsStore {
+    QHash<int, TCdsRecord*> ById;
+    std::map<QVector<int>, std::unique_ptr<TCdsKeyIndex>> KeyIndexes;
+    int NextId = 1;
+    int Lcid = 0;
+    QList<TClientDataSet*> Cursors;
+
+    TCdsStore() = default;
+    TCdsStore(const TCdsStore&) = delete;
+    TCdsStore& operator=(const TCdsStore&) = delete;
+
+    // The records in natural order; erasing the record at hand is allowed while walking.
+    class TIterator {
+    public:
+        explicit TIterator(TCdsRecord* record) : record_(record), next_(record ? record->Next : nullptr) {}
+        TCdsRecord* operator*() const { return record_; }
+        TIterator& operator++()
+        {
+            record_ = next_;
+            next_ = record_ ? record_->Next : nullptr;
+            return *this;
+        }
+        bool operator!=(const TIterator& other) const { return record_ != other.record_; }
+
+    private:
+        TCdsRecord* record_;
+        TCdsRecord* next_;
+    };
+    struct TRange {
+        TCdsRecord* First;
+        TIterator begin() const { return TIterator(First); }
+        TIterator end() const { return TIterator(nullptr); }
+    };
+    TRange Records() const { return {first_}; }
+    int Count() const { return count_; }
+
+    // A new record, before `before` (at the end without it).
+    TCdsRecord* Add(QVector<QVariant> values, TUpdateStatus status, TCdsRecord* before = nullptr)
+    {
+        TCdsRecord* record = NewRecord();
+        record->Id = NextId++;
+        record->Values = std::move(values);
+        record->Status = status;
+        Link(record, before);
+        ById.insert(record->Id, record);
+        Attach(record);
+        return record;
+    }
+    TCdsRecord* Find(int id) const { return ById.value(id); }
+    void Erase(TCdsRecord* record)
+    {
+        Detach(record);
+        ById.remove(record->Id);
+        Unlink(record);
+        FreeRecord(record);
+    }
+    template <typename Pred>
+    void EraseIf(Pred pred)
+    {
+        for (TCdsRecord* record : Records())
+            if (pred(record))
+                Erase(record);
+    }
+    // A live record enters the key indexes; take it out before its values or status change.
+    void Attach(TCdsRecord* record)
+    {
+        if (record->Status != usDeleted)
+            for (auto& [signature, index] : KeyIndexes)
+                index->Insert(record);
+    }
+    void Detach(const TCdsRecord* record)
+    {
+        for (auto& [signature, index] : KeyIndexes)
+            index->Records.Erase(record);
+    }
+    // After changes made to many records at once: the key indexes are made again when needed.
+    void DropKeyIndexes() { KeyIndexes.clear(); }
+
+private:
+    static constexpr int kBlock = 1024;  // records of a pool block
+
+    TCdsRecord* NewRecord()
+    {
+        int slot = 0;
+        if (!free_.empty()) {
+            slot = free_.back();
+            free_.pop_back();
+        } else {
+            slot = used_++;
+            if (static_cast<size_t>(slot / kBlock) == blocks_.size())
+                blocks_.push_back(std::make_unique<TCdsRecord[]>(kBlock));
+        }
+        TCdsRecord* record = &blocks_[slot / kBlock][slot % kBlock];
+        record->Slot = slot;
+        return record;
+    }
+    void FreeRecord(TCdsRecord* record)
+    {
+        const int slot = record->Slot;
+        *record = TCdsRecord{};
+        free_.push_back(slot);
+    }
+    void Link(TCdsRecord* record, TCdsRecord* before)
+    {
+        TCdsRecord* prior = before ? before->Prior : last_;
+        record->Prior = prior;
+        record->Next = before;
+        (prior ? prior->Next : first_) = record;
+        (before ? before->Prior : last_) = record;
+        ++count_;
+    }
+    void Unlink(TCdsRecord* record)
+    {
+        (record->Prior ? record->Prior->Next : first_) = record->Next;
+        (record->Next ? record->Next->Prior : last_) = record->Prior;
+        record->Prior = record->Next = nullptr;
+        --count_;
+    }
+
+    std::vector<std::unique_ptr<TCdsRecord[]>> blocks_;
+    std::vector<int> free_;
+    int used_ = 0;
+    TCdsRecord* first_ = nullptr;
+    TCdsRecord* last_ = nullptr;
+    int count_ = 0;
 };
 
 TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), view_(std::make_unique<TCdsView>())
@@ -732,10 +877,13 @@ TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexOrder& ix) const
         signature << (ix.Slots[i] * 4 + (ix.Descending[i] ? 2 : 0) + (ix.CaseInsensitive[i] ? 1 : 0));
     std::unique_ptr<TCdsKeyIndex>& index = store_->KeyIndexes[signature];
     if (!index) {
-        index = std::make_unique<TCdsKeyIndex>(ix, &CompareKeys);
-        for (const auto& record : store_->Records)
+        index = std::make_unique<TCdsKeyIndex>(ix);
+        std::vector<TCdsRecord*> live;
+        live.reserve(store_->Count());
+        for (TCdsRecord* record : store_->Records())
             if (record->Status != usDeleted)
-                index->Insert(record.get());
+                live.push_back(record);
+        index->Assign(std::move(live));
     }
     return *index;
 }
@@ -767,22 +915,22 @@ const std::vector<TClientDataSet::TUniqueKey>& TClientDataSet::UniqueKeys() cons
 void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TCdsRecord* self) const
 {
     for (const TUniqueKey& unique : UniqueKeys()) {
-        TCdsKeyIndex& index = KeyIndexOf(unique.Order);
-        const TCdsKeyIndex::TEntry probe = index.EntryOf(values, nullptr, 0);  // id 0: before the same keys
-        const auto first = index.Records.lower_bound(probe);
-        for (auto it = first; it != index.Records.end() && index.CompareEntries(probe, *it) == 0; ++it)
-            if (it->Record != self)
-                DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
-        index.Hint = first;
+        // The view serves when it is in the key's order and holds every live record.
+        const bool viewServes = !rangeActive_ && unique.Order.Slots == index_.Slots &&
+                                unique.Order.Descending == index_.Descending &&
+                                unique.Order.CaseInsensitive == index_.CaseInsensitive;
+        const TCdsView& records = viewServes ? *view_ : KeyIndexOf(unique.Order).Records;
+        if (TCdsKeyIndex::Holds(unique.Order, records, values, self))
+            DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
     }
 }
 
 void TClientDataSet::CheckUniqueIndex(const TIndexOrder& ix) const
 {
     std::vector<const TCdsRecord*> records;
-    for (const auto& record : store_->Records)
+    for (TCdsRecord* record : store_->Records())
         if (record->Status != usDeleted)
-            records.push_back(record.get());
+            records.push_back(record);
     std::stable_sort(records.begin(), records.end(), [&ix](const TCdsRecord* a, const TCdsRecord* b) {
         return CompareKeys(ix, a->Values, b->Values, ix.Slots.size()) < 0;
     });
@@ -813,10 +961,10 @@ void TClientDataSet::RebuildView()
     if (!store_)
         return;
     std::vector<TCdsRecord*> records;
-    records.reserve(store_->Records.size());
-    for (const auto& record : store_->Records)
-        if (record->Status != usDeleted && InRange(record.get()))
-            records.push_back(record.get());
+    records.reserve(store_->Count());
+    for (TCdsRecord* record : store_->Records())
+        if (record->Status != usDeleted && InRange(record))
+            records.push_back(record);
     if (!index_.Slots.isEmpty())
         std::stable_sort(records.begin(), records.end(), [this](const TCdsRecord* a, const TCdsRecord* b) {
             return CompareKeys(index_, a->Values, b->Values, index_.Slots.size()) < 0;
@@ -828,16 +976,16 @@ void TClientDataSet::RebuildView()
 
 // Puts a record (new or changed) where the current order wants it: after the records of the
 // same key; without an index, at the natural position given.
-void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
+void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition, const TCdsViewSpot* spot)
 {
-    view_->Erase(record);
+    view_->Erase(record, spot);
     ViewChanged();
     if (record->Status == usDeleted || !InRange(record))
         return;
     const int count = ViewCount();
     const TKeyPrefix key = index_.Slots.isEmpty() ? TKeyPrefix{} : TKeyPrefix::Of(record->Values.value(index_.Slots[0]));
     const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record, &key](const TCdsRecord* r, const TKeyPrefix& p) {
-        return TCdsKeyIndex::CompareKeyed(index_, &CompareKeys, p, r->Values, key, record->Values,
+        return TCdsKeyIndex::CompareKeyed(index_, p, r->Values, key, record->Values,
                                           index_.Slots.size()) <= 0;
     })
                                            : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
@@ -849,8 +997,8 @@ void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition)
 // The place of a record in the natural order of an unindexed view: before the next live record.
 int TClientDataSet::NaturalViewPosition(const TCdsRecord* record) const
 {
-    for (auto it = std::next(record->Where); it != store_->Records.end(); ++it)
-        if (const int index = view_->IndexOf(it->get()); index >= 0)
+    for (const TCdsRecord* next = record->Next; next; next = next->Next)
+        if (const int index = view_->IndexOf(next); index >= 0)
             return index;
     return ViewCount();
 }
@@ -980,6 +1128,7 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
     const auto load = [this](int i, TRecordBuffer b) {
         const TCdsRecord* record = view_->At(i);
+        view_->FetchAhead(i);
         b->Data = record->Values;
         SetIdBookmark(b->Bookmark, record->Id);
         lastPlace_ = {viewVersion_, record->Id, i};
@@ -987,7 +1136,11 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
     // A filter text on plain fields reads the records themselves: rejected ones are not loaded.
     if (const TFilterExpression::TSlotFilter* filter = HasFilter() ? SlotFilter() : nullptr)
         return GetListRecord(cursor_, ViewCount(), mode, buffer, load,
-                             [this, filter](int i) { return !(*filter)(view_->At(i)->Values); });
+                             [this, filter](int i) {
+                                 const TCdsRecord* record = view_->At(i);
+                                 view_->FetchAhead(i);
+                                 return !(*filter)(record->Values);
+                             });
     return GetListRecord(cursor_, ViewCount(), mode, buffer, load);
 }
 
@@ -1175,7 +1328,7 @@ void TClientDataSet::EmptyDataSet()
     CheckBrowseMode();
     store_->DropKeyIndexes();
     store_->EraseIf([this](const TCdsRecord* record) { return !logChanges_ || record->Status == usInserted; });
-    for (auto& record : store_->Records) {
+    for (TCdsRecord* record : store_->Records()) {
         if (record->Status == usUnmodified)
             record->Original = record->Values;
         record->Status = usDeleted;
@@ -1204,7 +1357,7 @@ TDataPacket TClientDataSet::GetPacket() const
     if (!store_)
         return packet;
     packet.Lcid = store_->Lcid;
-    for (const auto& record : store_->Records) {
+    for (TCdsRecord* record : store_->Records()) {
         switch (record->Status) {
         case usUnmodified: packet.Rows.push_back({record->Values, prsUnmodified, -1}); break;
         case usInserted: packet.Rows.push_back({record->Values, prsInserted, -1}); break;
@@ -1326,6 +1479,7 @@ void TClientDataSet::InternalPost()
         if (index < 0)
             DatabaseError(DbMessage(dbmsg::SRecordNotFound), this);
         TCdsRecord* record = view_->At(index);
+        const TCdsViewSpot spot = view_->SpotOf(index);
         CheckKeyViolation(values, record);
         store_->Detach(record);
         if (logChanges_ && record->Status == usUnmodified) {
@@ -1334,7 +1488,7 @@ void TClientDataSet::InternalPost()
         }
         record->Values = values;
         store_->Attach(record);
-        PlaceInView(record, index);
+        PlaceInView(record, index, &spot);
         SetCursorToId(record->Id);
         NotifyOthers(record, false);
     } else {
@@ -1350,7 +1504,7 @@ void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
     const int count = ViewCount();
     const bool atEnd = append || cursor_ < 0 || cursor_ >= count;
     const int viewAt = atEnd ? (cursor_ < 0 && !append ? 0 : count) : cursor_;
-    const TCdsRecord* before = viewAt < count ? view_->At(viewAt) : nullptr;
+    TCdsRecord* before = viewAt < count ? view_->At(viewAt) : nullptr;
     TCdsRecord* record = store_->Add(values, logChanges_ ? usInserted : usUnmodified, before);
     PlaceInView(record, viewAt);
     SetCursorToId(record->Id);
@@ -1478,7 +1632,7 @@ int TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
 {
     const TKeyPrefix prefix = TKeyPrefix::Of(key.value(index_.Slots.value(0, -1)));
     return view_->CountWhile([this, &key, &prefix, count](const TCdsRecord* r, const TKeyPrefix& p) {
-        return TCdsKeyIndex::CompareKeyed(index_, &CompareKeys, p, r->Values, prefix, key, count) < 0;
+        return TCdsKeyIndex::CompareKeyed(index_, p, r->Values, prefix, key, count) < 0;
     });
 }
 
@@ -1531,8 +1685,10 @@ int TClientDataSet::ChangeCount() const
 {
     if (!store_)
         return 0;
-    return static_cast<int>(std::count_if(store_->Records.begin(), store_->Records.end(),
-                                          [](const auto& r) { return r->Status != usUnmodified; }));
+    int count = 0;
+    for (const TCdsRecord* record : store_->Records())
+        count += record->Status != usUnmodified;
+    return count;
 }
 
 TUpdateStatus TClientDataSet::UpdateStatus() const
@@ -1549,7 +1705,7 @@ void TClientDataSet::MergeChangeLog()
         return;
     CheckBrowseMode();
     store_->EraseIf([](const TCdsRecord* r) { return r->Status == usDeleted; });
-    for (auto& record : store_->Records) {
+    for (TCdsRecord* record : store_->Records()) {
         record->Status = usUnmodified;
         record->Original.clear();
     }
@@ -1562,7 +1718,7 @@ void TClientDataSet::CancelUpdates()
     CheckBrowseMode();
     store_->DropKeyIndexes();
     store_->EraseIf([](const TCdsRecord* r) { return r->Status == usInserted; });
-    for (auto& record : store_->Records) {
+    for (TCdsRecord* record : store_->Records()) {
         if (record->Status == usModified || record->Status == usDeleted)
             record->Values = record->Original;
         record->Status = usUnmodified;
@@ -1579,7 +1735,7 @@ TDelta TClientDataSet::BuildDelta(std::vector<TCdsRecord*>& records) const
 {
     TDelta delta;
     delta.Fields = GetPacket().Fields;
-    for (const auto& record : store_->Records) {
+    for (TCdsRecord* record : store_->Records()) {
         if (record->Status == usUnmodified)
             continue;
         TDeltaRecord change;
@@ -1587,7 +1743,7 @@ TDelta TClientDataSet::BuildDelta(std::vector<TCdsRecord*>& records) const
         change.OldValues = record->Status == usInserted ? QVector<QVariant>(delta.Fields.size()) : record->Original;
         change.NewValues = record->Status == usDeleted ? QVector<QVariant>(delta.Fields.size()) : record->Values;
         delta.Records.push_back(std::move(change));
-        records.push_back(record.get());
+        records.push_back(record);
     }
     return delta;
 }

@@ -15,6 +15,7 @@ namespace corvix {
 struct TCdsStore;
 struct TCdsRecord;
 struct TCdsKeyIndex;
+struct TCdsViewSpot;
 class TCdsView;
 
 class TClientDataSet : public TDataSet {
@@ -172,7 +173,8 @@ private:
     int ViewCount() const;
     void ViewChanged() { ++viewVersion_; }
     void RebuildView();
-    void PlaceInView(TCdsRecord* record, int naturalPosition);
+    // `spot`: where the record is in the view now, when known.
+    void PlaceInView(TCdsRecord* record, int naturalPosition, const TCdsViewSpot* spot = nullptr);
     int NaturalViewPosition(const TCdsRecord* record) const;
     int ViewIndexOf(int id) const;
     void SetCursorToId(int id);

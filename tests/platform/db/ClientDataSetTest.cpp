@@ -867,11 +867,13 @@ TEST(ClientDataSetManyChangesTest, IndexOrderAndKeysHoldThroughManyChanges)
             const int key = next(range);
             const int action = next(4);  // append twice as often as edit or delete
             if (action <= 1 || keys.size() < 2) {
+                // Half the appends go through the clone, whose key check has an index of its own.
+                TClientDataSet& target = action == 0 ? natural : cds;
                 if (keys.count(key)) {
-                    EXPECT_THROW(cds.AppendRecord({key, S("n"), S("c")}), EDatabaseError);
-                    cds.Cancel();
+                    EXPECT_THROW(target.AppendRecord({key, S("n"), S("c")}), EDatabaseError);
+                    target.Cancel();
                 } else {
-                    cds.AppendRecord({key, S("n"), S("c")});
+                    target.AppendRecord({key, S("n"), S("c")});
                     keys.insert(key);
                     naturalKeys.push_back(key);
                 }
