@@ -279,14 +279,8 @@ void TDataSet::SetBufListSize(int size)
     }
 }
 
-void TDataSet::MoveBuffer(int from, int to)
+void TDataSet::RotateBuffers(int from, int to)
 {
-    if (from == to)
-        return;
-    if (std::abs(from - to) == 1) {
-        std::swap(buffers_[from], buffers_[to]);
-        return;
-    }
     const auto at = [this](int i) { return buffers_.begin() + i; };
     if (from < to)
         std::rotate(at(from), at(from + 1), at(to + 1));
@@ -343,10 +337,9 @@ void TDataSet::SetBufferCount(int count)
         GetNextRecords();
 }
 
-void TDataSet::SetCurrentRecord(int index)
+// Puts the cursor on the record of the buffer.
+void TDataSet::PositionOnBuffer(int index)
 {
-    if (currentRecord_ == index)
-        return;
     TRecordBuffer buffer = buffers_[index];
     switch (GetBookmarkFlag(buffer)) {
     case bfCurrent:

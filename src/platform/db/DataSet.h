@@ -349,7 +349,11 @@ protected:
     bool GetPriorRecord();
     int GetNextRecords();
     int GetPriorRecords();
-    void SetCurrentRecord(int index);
+    void SetCurrentRecord(int index)
+    {
+        if (currentRecord_ != index)
+            PositionOnBuffer(index);
+    }
     TRecordBuffer TempBuffer() const { return buffers_.at(recordCount_); }
     void CheckCanModify() const;
     // Scans from the first record for one whose fields match the values; on success the cursor
@@ -371,7 +375,15 @@ private:
     void CloseCursor();
     void ActivateBuffers();
     void SetBufListSize(int size);
-    void MoveBuffer(int from, int to);
+    void MoveBuffer(int from, int to)
+    {
+        if (from == to - 1 || from == to + 1)
+            std::swap(buffers_[from], buffers_[to]);
+        else if (from != to)
+            RotateBuffers(from, to);
+    }
+    void RotateBuffers(int from, int to);
+    void PositionOnBuffer(int index);
     void BeginInsertAppend();
     void KeepOldValues(bool inserting);
     void EndInsertAppend();
