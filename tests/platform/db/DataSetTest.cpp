@@ -245,6 +245,28 @@ TEST_F(DataSetTest, CalculatedAndLookupFields)
     EXPECT_EQ(ds.FieldCount(), 5);  // persistent fields stay
 }
 
+// The record's slots follow the fields: an internal calc field numbered past the definitions
+// widens the records, renumbering it moves that, and freeing it narrows them again.
+TEST_F(DataSetTest, RecordSizeFollowsTheFields)
+{
+    auto* extra = new TIntegerField(&ds);
+    extra->SetFieldName(QStringLiteral("Extra"));
+    extra->SetFieldKind(fkInternalCalc);
+    extra->SetDataSet(&ds);
+    const auto recordSlots = [this] {
+        ds.Open();
+        const auto size = ds.ActiveBuffer()->Data.size();
+        ds.Close();
+        return size;
+    };
+    extra->SetFieldNo(5);
+    EXPECT_EQ(recordSlots(), 5);
+    extra->SetFieldNo(6);
+    EXPECT_EQ(recordSlots(), 6);
+    delete extra;
+    EXPECT_EQ(recordSlots(), 3);
+}
+
 TEST_F(DataSetTest, FieldDataLinkEditsThroughTheControl)
 {
     TDataSource source;
