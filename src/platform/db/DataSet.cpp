@@ -4,6 +4,7 @@
 
 #include <QScopeGuard>
 
+#include <array>
 #include <limits>
 #include <utility>
 

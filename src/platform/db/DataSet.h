@@ -10,10 +10,10 @@
 #include "Streams.h"
 
 #include <QPointer>
-#include <array>
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace corvix {
