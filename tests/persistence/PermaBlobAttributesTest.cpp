@@ -255,8 +255,9 @@ TEST_F(PermaBlobAttributesTest, PicturesFromAndToTheStream)
         const QString error = ErrorOf([&] { picture.Assign(graphic.get()); });
         EXPECT_EQ(picture.Graphic() ? picture.Graphic()->ClassName() : error, c.result);
         EXPECT_EQ(graphic->Bytes(), c.content);
-        if (picture.Graphic() && c.result == "TBitmap")
+        if (picture.Graphic() && c.result == "TBitmap") {
             EXPECT_EQ(picture.Graphic()->Width(), 5);
+        }
     }
 
     auto graphic = Make<TPermaGraphic>();

@@ -86,8 +86,9 @@ TEST_F(PermaCacheTest, StaysABalancedTreeThroughAThousandAddsAndRandomRemovals)
         cache.Remove(added[i]);
         ASSERT_EQ(cache.Find(added[i]->PersistentId()), nullptr);
         ASSERT_EQ(cache.Count(), int(added.size() - i - 1));
-        if (i % 50 == 0)
+        if (i % 50 == 0) {
             ASSERT_TRUE(IsValid(cache)) << i;
+        }
     }
     EXPECT_EQ(cache.Root(), cache.Leaf());
 }

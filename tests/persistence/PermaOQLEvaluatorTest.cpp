@@ -123,7 +123,7 @@ TEST_F(PermaOQLEvaluatorTest, WhatCannotBeEvaluatedRaises)
 TEST_F(PermaOQLEvaluatorTest, PathsThroughElementsAndExists)
 {
     std::vector<TPermaHolder<TTestMaster>> masters;
-    for (const QString& leader : {"A", "B", ""}) {
+    for (const QString& leader : {QStringLiteral("A"), QStringLiteral("B"), QString()}) {
         TPermaHolder<TTestMaster> master = NewPermaObject<TTestMaster>(&connector);
         master->SetId("M" + leader);
         if (!leader.isEmpty())

@@ -77,12 +77,6 @@ int Order(const T& x, const T& y)
 
 }  // namespace
 
-// The records a cursor shows, in its order: a B+-tree by position whose inner nodes keep each
-// child's record count and first record beside the child, so that a record's place, the record
-// at a place, inserting, erasing and the partition point of an order all take O(log n) with a
-// few nodes touched. Stepping to a neighbouring place stays in the last leaf visited. Emptied
-// nodes leave the tree; nodes are not merged. Each record's leaf is found by its slot in the
-// store. The key indexes of the store are views too, in the order of their keys.
 // Where a record sits in a view's tree, while the tree does not change.
 struct TCdsViewSpot {
     const void* Leaf = nullptr;
@@ -90,6 +84,12 @@ struct TCdsViewSpot {
     quint64 Changes = 0;
 };
 
+// The records a cursor shows, in its order: a B+-tree by position whose inner nodes keep each
+// child's record count and first record beside the child, so that a record's place, the record
+// at a place, inserting, erasing and the partition point of an order all take O(log n) with a
+// few nodes touched. Stepping to a neighbouring place stays in the last leaf visited. Emptied
+// nodes leave the tree; nodes are not merged. Each record's leaf is found by its slot in the
+// store. The key indexes of the store are views too, in the order of their keys.
 class TCdsView {
 public:
     int Size() const { return size_; }

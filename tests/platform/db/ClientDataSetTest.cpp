@@ -472,7 +472,7 @@ TEST(ClientDataSetPacketTest, PacketValuesOutsideWhatTheirFieldsHoldAreRefused)
     // The binary packet refuses them as well, and dates outside years 1 to 9999.
     const auto binary = [](TFieldType type, const QVariant& value) {
         TDataPacket packet;
-        packet.Fields << TPacketField{S("A"), type};
+        packet.Fields << TPacketField{S("A"), type, 0, 0, {}};
         packet.Rows.push_back(TPacketRow{{value}});
         return WriteBinaryPacket(packet);
     };

@@ -65,10 +65,10 @@ struct DataSetKind<TClientDataSet> {
     void Make(TClientDataSet& ds, const std::vector<QVariantList>& rows, bool nameRequired)
     {
         TDataPacket packet;
-        packet.Fields << TPacketField{QStringLiteral("Id"), ftInteger}
+        packet.Fields << TPacketField{QStringLiteral("Id"), ftInteger, 0, 0, {}}
                       << TPacketField{QStringLiteral("Name"), ftString, 10, 0,
                                       nameRequired ? TFieldAttributes(faRequired) : TFieldAttributes()}
-                      << TPacketField{QStringLiteral("Status"), ftString, 1};
+                      << TPacketField{QStringLiteral("Status"), ftString, 1, 0, {}};
         for (const QVariantList& row : rows)
             packet.Rows.push_back(TPacketRow{QVector<QVariant>(row.begin(), row.end())});
         folder.Write(QStringLiteral("people.xml"), WriteXmlPacket(packet));
