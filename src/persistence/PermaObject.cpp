@@ -31,6 +31,18 @@ QString BytesToHex(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
+// The first answer of find that is not empty for the registered infos of cls and its ancestors
+// up to TPermaObject, nearest first; empty for none.
+template <class Find>
+auto FirstOfObjectInfos(TClass cls, Find&& find)
+{
+    for (; cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject); cls = cls->superClass())
+        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
+            if (auto found = find(*info))
+                return found;
+    return decltype(find(std::declval<const TPermaObjectInfo&>())){};
+}
+
 }  // namespace
 
 // Attribute fields
@@ -120,12 +132,9 @@ TPermaClassMetadata* TPermaObjectInfo::Metadata() const
 
 const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& attributeName) const
 {
-    for (TClass cls = ClassType(); cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject);
-         cls = cls->superClass())
-        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
-            if (const TPermaAttributeField* field = info->fields_.Find(attributeName))
-                return field;
-    return nullptr;
+    return FirstOfObjectInfos(ClassType(), [&](const TPermaObjectInfo& info) {
+        return info.fields_.Find(attributeName);
+    });
 }
 
 void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const
@@ -254,20 +263,13 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
 
 bool TPermaObjectInfo::HasAttributeFields() const
 {
-    for (TClass cls = ClassType(); cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject);
-         cls = cls->superClass())
-        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
-            if (!info->fields_.IsEmpty())
-                return true;
-    return false;
+    return FirstOfObjectInfos(ClassType(),
+                              [](const TPermaObjectInfo& info) { return !info.fields_.IsEmpty(); });
 }
 
 const TPermaObjectInfo& PermaObjectInfo(TPermaObjectClass cls)
 {
-    for (TClass c = cls; c; c = c->superClass())
-        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(c)))
-            return *info;
-    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+    return NearestPermaClassInfo<TPermaObjectInfo>(cls);
 }
 
 // TPermaObject: construction and identity

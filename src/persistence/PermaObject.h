@@ -516,6 +516,17 @@ std::unique_ptr<TPermaClassInfo> TPermaObject::MakeClassInfo()
     return std::make_unique<TPermaObjectInfoOf<T>>();
 }
 
+// The info of kind Info registered for cls or its nearest ancestor that has one;
+// EClassNotFound for none.
+template <class Info>
+const Info& NearestPermaClassInfo(TClass cls)
+{
+    for (TClass c = cls; c; c = c->superClass())
+        if (auto* info = dynamic_cast<const Info*>(FindPermaClassInfo(c)))
+            return *info;
+    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+}
+
 // The info of a persistent class, or of its nearest registered ancestor; EClassNotFound for none.
 const TPermaObjectInfo& PermaObjectInfo(TPermaObjectClass cls);
 
