@@ -375,10 +375,6 @@ protected:
     void DoRefresh();
     TPermaObjectState* State();
     TPermaObjectState* SavedState();
-    int SaveStateLevel() const { return saveStateLevel_; }
-    void SetSaveStateLevel(int value) { saveStateLevel_ = value; }
-    // Sets the Id field without event or change mark.
-    void SetIdField(const QString& value) { id_ = value; }
 
 private:
     friend class TPermaObjectInfo;
