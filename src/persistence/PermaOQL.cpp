@@ -118,6 +118,14 @@ bool ReadChild(TPermaOQLObject* owner, TPermaOQLReader* reader, F*& field)
         return false;
 }
 
+// "(", the node, ")".
+void WriteParenthesized(TPermaOQLWriter* writer, TPermaOQLObject* object)
+{
+    writer->WriteChar(u'(');
+    writer->WriteObject(object);
+    writer->WriteChar(u')');
+}
+
 // Writes the node after one blank, when there is one.
 void WriteAfterBlank(TPermaOQLWriter* writer, TPermaOQLObject* object)
 {
@@ -319,9 +327,7 @@ void TPermaOQLClauseFactor::ReadContent(TPermaOQLReader* reader)
 
 void TPermaOQLClauseFactor::WriteContent(TPermaOQLWriter* writer)
 {
-    writer->WriteChar(u'(');
-    writer->WriteObject(clause_);
-    writer->WriteChar(u')');
+    WriteParenthesized(writer, clause_);
 }
 
 void TPermaOQLClauseFactor::ClearContent()
@@ -450,9 +456,7 @@ void TPermaOQLFunction::ReadContent(TPermaOQLReader* reader)
 void TPermaOQLFunction::WriteContent(TPermaOQLWriter* writer)
 {
     writer->WriteString(FunctionName());
-    writer->WriteChar(u'(');
-    writer->WriteObject(parameters_);
-    writer->WriteChar(u')');
+    WriteParenthesized(writer, parameters_);
 }
 
 void TPermaOQLFunction::ClearContent()
@@ -481,9 +485,7 @@ void TPermaOQLSubqueryFunction::ReadContent(TPermaOQLReader* reader)
 void TPermaOQLSubqueryFunction::WriteContent(TPermaOQLWriter* writer)
 {
     writer->WriteString(FunctionName());
-    writer->WriteChar(u'(');
-    writer->WriteObject(subquery_);
-    writer->WriteChar(u')');
+    WriteParenthesized(writer, subquery_);
 }
 
 void TPermaOQLSubqueryFunction::ClearContent()
