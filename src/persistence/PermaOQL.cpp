@@ -819,6 +819,15 @@ void TPermaOQLCommand::ClearContent()
 
 // TPermaQueryCommand
 
+TPermaAttributeMetadata* FindMemberMetadata(TPermaClassMetadata* cls, const QString& name)
+{
+    TPermaAttributeMetadata* attribute = cls ? cls->MemberMap()->Find(name) : nullptr;
+    if (!attribute)
+        throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
+                              .arg(name, cls ? cls->GetName() : QString()));
+    return attribute;
+}
+
 TPermaClassMetadata* TPermaQueryCommand::ObjectClassMetadata() const
 {
     return GetModelClassMetadata(ObjectClassName());
@@ -832,11 +841,7 @@ TPermaAttributeMetadata* TPermaQueryCommand::ResolvePathMetadata(const QString& 
         // The path goes on inside the object of an element attribute.
         if (attribute && attribute->Category() == acElement)
             cls = GetModelClassMetadata(attribute->ObjectClassName());
-        const QString item = part.trimmed();
-        attribute = cls->MemberMap()->Find(item);
-        if (!attribute)
-            throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
-                                  .arg(item, cls->GetName()));
+        attribute = FindMemberMetadata(cls, part.trimmed());
     }
     return attribute;
 }

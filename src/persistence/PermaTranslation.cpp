@@ -297,11 +297,7 @@ TPermaAttributeMetadata* TPermaTranslationContext::FindAttributeMetadata(const Q
     for (const QString& part : pathText.split(QLatin1Char('.'))) {
         if (attribute)
             cls = attribute->Category() == acElement ? GetModelClassMetadata(attribute->ObjectClassName()) : nullptr;
-        const QString element = part.trimmed();
-        attribute = cls ? cls->MemberMap()->Find(element) : nullptr;
-        if (!attribute)
-            throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
-                                  .arg(element, cls ? cls->GetName() : QString()));
+        attribute = FindMemberMetadata(cls, part.trimmed());
     }
     return attribute;
 }
@@ -331,10 +327,7 @@ TPermaTranslationContext::TResolvedPath TPermaTranslationContext::ResolvePath(co
             previous = nullptr;
             continue;
         }
-        TPermaAttributeMetadata* attribute = cls ? cls->MemberMap()->Find(element) : nullptr;
-        if (!attribute)
-            throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
-                                  .arg(element, cls ? cls->GetName() : QString()));
+        TPermaAttributeMetadata* attribute = FindMemberMetadata(cls, element);
         TPermaClassMetadata* holder = attribute->ClassMetadata();
         TPermaClassMetadata* stored = NearestStoredClass(cls);
         if (!stored)
