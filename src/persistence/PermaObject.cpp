@@ -31,18 +31,6 @@ QString BytesToHex(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-// The first answer of find that is not empty for the registered infos of cls and its ancestors
-// up to TPermaObject, nearest first; empty for none.
-template <class Find>
-auto FirstOfObjectInfos(TClass cls, Find&& find)
-{
-    for (; cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject); cls = cls->superClass())
-        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
-            if (auto found = find(*info))
-                return found;
-    return decltype(find(std::declval<const TPermaObjectInfo&>())){};
-}
-
 }  // namespace
 
 // Attribute fields
@@ -132,9 +120,12 @@ TPermaClassMetadata* TPermaObjectInfo::Metadata() const
 
 const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& attributeName) const
 {
-    return FirstOfObjectInfos(ClassType(), [&](const TPermaObjectInfo& info) {
-        return info.fields_.Find(attributeName);
-    });
+    for (TClass cls = ClassType(); cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject);
+         cls = cls->superClass())
+        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
+            if (const TPermaAttributeField* field = info->fields_.Find(attributeName))
+                return field;
+    return nullptr;
 }
 
 void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const
@@ -263,8 +254,12 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
 
 bool TPermaObjectInfo::HasAttributeFields() const
 {
-    return FirstOfObjectInfos(ClassType(),
-                              [](const TPermaObjectInfo& info) { return !info.fields_.IsEmpty(); });
+    for (TClass cls = ClassType(); cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject);
+         cls = cls->superClass())
+        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
+            if (!info->fields_.IsEmpty())
+                return true;
+    return false;
 }
 
 const TPermaObjectInfo& PermaObjectInfo(TPermaObjectClass cls)
