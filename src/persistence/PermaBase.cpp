@@ -112,6 +112,13 @@ void TPermaCollectionItem::Assign(const TPersistent* source)
     TCollectionItem::Assign(source);
 }
 
+void TPermaCollectionItem::SetName(const QString& value)
+{
+    name_ = value;
+    if (Collection())
+        Collection()->Touch();
+}
+
 void TPermaCollectionItem::DoSetDisplayName(const QString& value)
 {
     SetName(value);

@@ -136,7 +136,7 @@ public:
     // Another item gives its name; any other source goes to the inherited assignment.
     void Assign(const TPersistent* source) override;
     virtual QString GetName() const { return name_; }
-    virtual void SetName(const QString& value) { name_ = value; }
+    virtual void SetName(const QString& value);
     // The published properties, up to the end marker.
     virtual void ReadContent(TPermaReader* reader);
     virtual void WriteContent(TPermaWriter* writer);

@@ -109,12 +109,17 @@ TPermaObject* TPermaObjectInfo::Clone(TPermaObject* source, TPermaConnector* con
 TPermaClassMetadata* TPermaObjectInfo::Metadata() const
 {
     TPermaClassMetadatas* list = GetClassModel()->ClassMetadatas();
-    if (TPermaClassMetadata* metadata = list->Find(ClassName()))
-        return metadata;
-    TPermaClassMetadata* metadata = list->Add();
-    auto undo = qScopeGuard([metadata] { delete metadata; });
-    metadata->SetName(ClassName());
-    undo.dismiss();
+    if (metadata_ && metadataVersion_ == list->Version())
+        return metadata_;
+    TPermaClassMetadata* metadata = list->Find(ClassName());
+    if (!metadata) {
+        metadata = list->Add();
+        auto undo = qScopeGuard([metadata] { delete metadata; });
+        metadata->SetName(ClassName());
+        undo.dismiss();
+    }
+    metadata_ = metadata;
+    metadataVersion_ = list->Version();
     return metadata;
 }
 

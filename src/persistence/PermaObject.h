@@ -487,6 +487,9 @@ protected:
 
 private:
     TPermaAttributeFieldTable fields_;
+    // The metadata last found, while the model's class list is at the version it was found at.
+    mutable TPermaClassMetadata* metadata_ = nullptr;
+    mutable quint64 metadataVersion_ = 0;
 };
 
 // The info of the class T (T's attribute fields declared through T::DeclareAttributeFields).

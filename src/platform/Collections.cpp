@@ -66,6 +66,7 @@ void TCollectionItem::SetIndex(int value)
     const int current = Index();
     if (current >= 0 && current != value) {
         collection_->items_.Move(current, value);
+        collection_->Touch();
         Changed(true);
     }
 }
@@ -107,6 +108,7 @@ TCollection::TCollection(TClass itemClass) : TCollection(itemClass, FindCollecti
 TCollection::TCollection(TClass itemClass, TCollectionItemFactory factory)
     : itemClass_(itemClass), factory_(std::move(factory))
 {
+    Touch();
 }
 
 TCollection::~TCollection()
@@ -181,6 +183,12 @@ TCollectionItem* TCollection::FindItemID(int id) const
     return nullptr;
 }
 
+void TCollection::Touch()
+{
+    static quint64 versions = 0;
+    version_ = ++versions;
+}
+
 void TCollection::EndUpdate()
 {
     --updateCount_;
@@ -221,6 +229,7 @@ QString TCollection::GetNamePath() const
 void TCollection::InsertItem(TCollectionItem* item)
 {
     items_.Add(item);
+    Touch();
     item->collection_ = this;
     item->id_ = nextId_++;
     Notify(item, TCollectionNotification::cnAdded);
@@ -234,6 +243,7 @@ void TCollection::RemoveItem(TCollectionItem* item)
         items_.Delete(items_.Count() - 1);
     else
         items_.Remove(item);
+    Touch();
     item->collection_ = nullptr;
     Changed();
 }

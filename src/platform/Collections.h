@@ -119,6 +119,14 @@ protected:
     virtual void Notify(TCollectionItem* item, TCollectionNotification action) {}
     void Changed();
 
+public:
+    // Changes with every change of the list (an item added, removed or moved) and with Touch, and
+    // never comes back, in this collection or another: what is kept beside a collection is valid
+    // while its version is the one it was made at.
+    quint64 Version() const { return version_; }
+    // A change the list cannot see (an item renamed).
+    void Touch();
+
 private:
     friend class TCollectionItem;
     void InsertItem(TCollectionItem* item);
@@ -131,6 +139,7 @@ private:
     int updateCount_ = 0;
     int nextId_ = 0;
     QString propName_;
+    quint64 version_ = 0;
 };
 
 }  // namespace corvix

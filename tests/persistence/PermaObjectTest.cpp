@@ -494,3 +494,21 @@ TEST_F(PermaObjectTest, ResetAttributesReturnsToTheDefaults)
 }
 
 #include "PermaObjectTest.moc"
+
+// The metadata a class finds follows the model: a renamed, removed or added class metadata is
+// seen at the next call.
+TEST_F(PermaObjectTest, MetadataFollowsTheModelsClassList)
+{
+    TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
+    TPermaClassMetadata* holder = classes->Find("TTestHolder");
+    TPermaHolder<TTestHolder> object = NewPermaObject<TTestHolder>(&connector);
+    EXPECT_EQ(object->Metadata(), holder);
+    holder->SetName("TRenamedHolder");
+    TPermaClassMetadata* added = object->Metadata();
+    EXPECT_NE(added, holder);
+    EXPECT_EQ(added->GetName(), "TTestHolder");
+    EXPECT_EQ(object->Metadata(), added);
+    classes->Remove(added);
+    holder->SetName("TTestHolder");
+    EXPECT_EQ(object->Metadata(), holder);
+}
