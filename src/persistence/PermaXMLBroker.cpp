@@ -22,6 +22,16 @@ std::unique_ptr<TStringList> NewNameList()
     return list;
 }
 
+// Makes the connector's root folder with its parents.
+void ForceRootFolder(TPermaXMLConnector* connector)
+{
+    if (!connector->HasConnection())
+        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
+    const QString root = connector->Accessor()->RootFolder();
+    if (!ForceDirectories(root))
+        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
+}
+
 // Values of one object's ORDER BY items.
 struct TSortEntry {
     QVariantList Keys;
@@ -60,11 +70,7 @@ QString TPermaXMLConnector::GetDatabaseName()
 
 void TPermaXMLConnector::InternalBuildDatabase(TPermaScheme*)
 {
-    if (!HasConnection())
-        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
-    const QString root = Accessor()->RootFolder();
-    if (!ForceDirectories(root))
-        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
+    ForceRootFolder(this);
 }
 
 std::unique_ptr<TPermaQuery> TPermaXMLConnector::InternalCreateQuery()
@@ -154,11 +160,10 @@ TClass TPermaXMLBroker::CatalogClass() const
 TPermaCustomResolver* TPermaXMLBroker::GetResolver(TPermaAttributeMap* map)
 {
     const QString name = map->GetName();
-    for (const auto& resolver : resolverList_)
-        if (resolver->StorageName().compare(name, Qt::CaseInsensitive) == 0)
-            return resolver.get();
-    resolverList_.push_back(std::make_unique<TPermaXMLResolver>(this, name));
-    return resolverList_.back().get();
+    std::unique_ptr<TPermaXMLResolver>& resolver = resolvers_[name.toCaseFolded()];
+    if (!resolver)
+        resolver = std::make_unique<TPermaXMLResolver>(this, name);
+    return resolver.get();
 }
 
 std::unique_ptr<TPermaDBBuildCommand> TPermaXMLBroker::CreateDBBuildCommand(TPermaDBBuildCommandType commandType)
@@ -429,12 +434,7 @@ QString TPermaDBBuildXMLCommand::Statements(int index) const
 
 void TPermaDBBuildXMLAddTableCommand::InternalExecute()
 {
-    TPermaXMLConnector* connector = XMLConnector();
-    if (!connector->HasConnection())
-        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
-    const QString root = connector->Accessor()->RootFolder();
-    if (!ForceDirectories(root))
-        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
+    ForceRootFolder(XMLConnector());
 }
 
 void TPermaDBBuildXMLDropTableCommand::InternalExecute()
