@@ -22,12 +22,18 @@ std::unique_ptr<TStringList> NewNameList()
     return list;
 }
 
-// Makes the connector's root folder with its parents.
-void ForceRootFolder(TPermaXMLConnector* connector)
+// The accessor of a build step; EPropertyError without a connection.
+TXMLFilesAccessor* AssignedAccessor(TPermaXMLConnector* connector)
 {
     if (!connector->HasConnection())
         throw EPropertyError(QStringLiteral("Connessione non assegnata"));
-    const QString root = connector->Accessor()->RootFolder();
+    return connector->Accessor();
+}
+
+// Makes the connector's root folder with its parents.
+void ForceRootFolder(TPermaXMLConnector* connector)
+{
+    const QString root = AssignedAccessor(connector)->RootFolder();
     if (!ForceDirectories(root))
         throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
 }
@@ -439,14 +445,12 @@ void TPermaDBBuildXMLAddTableCommand::InternalExecute()
 
 void TPermaDBBuildXMLDropTableCommand::InternalExecute()
 {
-    TPermaXMLConnector* connector = XMLConnector();
-    if (!connector->HasConnection())
-        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
+    TXMLFilesAccessor* accessor = AssignedAccessor(XMLConnector());
     const QString tableName = OldMetadata() ? OldMetadata()->GetName() : QString();
     if (tableName.isEmpty())
         return;
     TXMLFilesAccessor::CheckStorageName(tableName);
-    const QString folder = IncludeTrailingPathDelimiter(connector->Accessor()->RootFolder() + tableName);
+    const QString folder = IncludeTrailingPathDelimiter(accessor->RootFolder() + tableName);
     if (!DirectoryExists(folder))
         return;
     for (const QString& file : FindFiles(folder, QStringLiteral("*")))

@@ -147,6 +147,13 @@ void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
     index->Modified = FolderModified(folder);
 }
 
+void TXMLFilesAccessor::DeleteObjectFile(const QString& fileName)
+{
+    if (!DeleteFile(fileName))
+        throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(fileName));
+    NoteFileChange(fileName, false);
+}
+
 void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
 {
     const QString folder = ToNativePath(RootFolder() + storageName);
@@ -228,11 +235,8 @@ bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& st
     const bool written = InternalWritePermaObject(object, storageName, objectUpdateCount);
     if (written && renamed && FileExists(oldFile)) {
         const QString newFile = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
-        if (oldFile.compare(newFile, Qt::CaseInsensitive) != 0) {
-            if (!DeleteFile(oldFile))
-                throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(oldFile));
-            NoteFileChange(oldFile, false);
-        }
+        if (oldFile.compare(newFile, Qt::CaseInsensitive) != 0)
+            DeleteObjectFile(oldFile);
     }
     return written;
 }
@@ -269,9 +273,7 @@ bool TXMLFilesAccessor::InternalDeletePermaObject(TPermaObject* object, const QS
     const QString fileName = StoredFileName(object, storageName);
     if (!FileExists(fileName))
         return false;
-    if (!DeleteFile(fileName))
-        throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(fileName));
-    NoteFileChange(fileName, false);
+    DeleteObjectFile(fileName);
     return true;
 }
 
