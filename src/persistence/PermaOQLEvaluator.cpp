@@ -8,6 +8,7 @@
 
 #include <QMultiHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvix {
@@ -57,6 +58,13 @@ QVariant Truth(const QVariant& v)
     if (IsNumber(v))
         return v.toDouble() != 0;
     NotEvaluable(QStringLiteral("'%1' non è un valore logico").arg(v.toString()));
+}
+
+// True only for a true value: false and unknown are not.
+bool IsTrue(const QVariant& v)
+{
+    const QVariant truth = Truth(v);
+    return !truth.isNull() && truth.toBool();
 }
 
 int CompareValues(const QVariant& left, const QVariant& right)
@@ -224,10 +232,7 @@ TPermaOQLEvaluator::~TPermaOQLEvaluator() = default;
 
 bool TPermaOQLEvaluator::Matches(TPermaObject* object)
 {
-    if (!command_->Clause())
-        return true;
-    const QVariant value = Truth(Clause(command_->Clause(), object));
-    return !value.isNull() && value.toBool();
+    return !command_->Clause() || IsTrue(Clause(command_->Clause(), object));
 }
 
 QVariant TPermaOQLEvaluator::Clause(TPermaOQLClause* clause, TPermaObject* self)
@@ -335,15 +340,15 @@ QVariant TPermaOQLEvaluator::Path(TPermaOQLPath* path, TPermaObject* self)
             QStringList rest;
             for (int j = i; j < path->AttributeCount(); ++j)
                 rest << path->Attributes(j);
-            if (ResolvePathProperty(object->ClassType(), rest.join(u'.'))) {
+            const QString property = rest.join(u'.');
+            if (ResolvePathProperty(object->ClassType(), property)) {
                 QVariant value;
-                ReadPathValue(object, rest.join(u'.'), value);
+                ReadPathValue(object, property, value);
                 return value;
             }
-        }
-        if (!attribute)
             throw EPermaError(
                 QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(name, object->ClassName()));
+        }
         if (dynamic_cast<TPermaContainer*>(attribute))
             NotEvaluable(QStringLiteral("percorso %1 attraverso il contenitore %2").arg(path->GetText(), name));
         auto* reference = dynamic_cast<TPermaReference*>(attribute);
@@ -430,12 +435,8 @@ QVariant TPermaOQLEvaluator::Exists(TPermaOQLSubqueryFunction* function, TPermaO
     TSubqueryIndex& index = SubqueryIndex(function->Subquery());
     TPermaOQLClause* clause = function->Subquery()->Clause();
     const auto candidates = index.ByReference.values(ReferenceKey(self->ClassName(), self->Id()));
-    return std::any_of(candidates.begin(), candidates.end(), [&](TPermaObject* candidate) {
-        if (!clause)
-            return true;
-        const QVariant value = Truth(Clause(clause, candidate));
-        return !value.isNull() && value.toBool();
-    });
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](TPermaObject* candidate) { return !clause || IsTrue(Clause(clause, candidate)); });
 }
 
 }  // namespace corvix

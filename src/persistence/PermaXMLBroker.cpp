@@ -22,6 +22,22 @@ std::unique_ptr<TStringList> NewNameList()
     return list;
 }
 
+// The accessor of a build step; EPropertyError without a connection.
+TXMLFilesAccessor* AssignedAccessor(TPermaXMLConnector* connector)
+{
+    if (!connector->HasConnection())
+        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
+    return connector->Accessor();
+}
+
+// Makes the connector's root folder with its parents.
+void ForceRootFolder(TPermaXMLConnector* connector)
+{
+    const QString root = AssignedAccessor(connector)->RootFolder();
+    if (!ForceDirectories(root))
+        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
+}
+
 // Values of one object's ORDER BY items.
 struct TSortEntry {
     QVariantList Keys;
@@ -60,11 +76,7 @@ QString TPermaXMLConnector::GetDatabaseName()
 
 void TPermaXMLConnector::InternalBuildDatabase(TPermaScheme*)
 {
-    if (!HasConnection())
-        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
-    const QString root = Accessor()->RootFolder();
-    if (!ForceDirectories(root))
-        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
+    ForceRootFolder(this);
 }
 
 std::unique_ptr<TPermaQuery> TPermaXMLConnector::InternalCreateQuery()
@@ -154,11 +166,10 @@ TClass TPermaXMLBroker::CatalogClass() const
 TPermaCustomResolver* TPermaXMLBroker::GetResolver(TPermaAttributeMap* map)
 {
     const QString name = map->GetName();
-    for (const auto& resolver : resolverList_)
-        if (resolver->StorageName().compare(name, Qt::CaseInsensitive) == 0)
-            return resolver.get();
-    resolverList_.push_back(std::make_unique<TPermaXMLResolver>(this, name));
-    return resolverList_.back().get();
+    std::unique_ptr<TPermaXMLResolver>& resolver = resolvers_[name.toCaseFolded()];
+    if (!resolver)
+        resolver = std::make_unique<TPermaXMLResolver>(this, name);
+    return resolver.get();
 }
 
 std::unique_ptr<TPermaDBBuildCommand> TPermaXMLBroker::CreateDBBuildCommand(TPermaDBBuildCommandType commandType)
@@ -429,24 +440,17 @@ QString TPermaDBBuildXMLCommand::Statements(int index) const
 
 void TPermaDBBuildXMLAddTableCommand::InternalExecute()
 {
-    TPermaXMLConnector* connector = XMLConnector();
-    if (!connector->HasConnection())
-        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
-    const QString root = connector->Accessor()->RootFolder();
-    if (!ForceDirectories(root))
-        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
+    ForceRootFolder(XMLConnector());
 }
 
 void TPermaDBBuildXMLDropTableCommand::InternalExecute()
 {
-    TPermaXMLConnector* connector = XMLConnector();
-    if (!connector->HasConnection())
-        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
+    TXMLFilesAccessor* accessor = AssignedAccessor(XMLConnector());
     const QString tableName = OldMetadata() ? OldMetadata()->GetName() : QString();
     if (tableName.isEmpty())
         return;
     TXMLFilesAccessor::CheckStorageName(tableName);
-    const QString folder = IncludeTrailingPathDelimiter(connector->Accessor()->RootFolder() + tableName);
+    const QString folder = IncludeTrailingPathDelimiter(accessor->RootFolder() + tableName);
     if (!DirectoryExists(folder))
         return;
     for (const QString& file : FindFiles(folder, QStringLiteral("*")))

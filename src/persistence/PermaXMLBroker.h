@@ -11,6 +11,7 @@
 #include "StringList.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace corvix {
@@ -84,7 +85,8 @@ protected:
     TPermaCustomResolver* GetResolver(TPermaAttributeMap* map) override;
 
 private:
-    std::vector<std::unique_ptr<TPermaXMLResolver>> resolverList_;
+    // By the case-folded storage name.
+    std::unordered_map<QString, std::unique_ptr<TPermaXMLResolver>> resolvers_;
 };
 
 // Translates like the relational query and takes from the command its storage folders and

@@ -7,7 +7,6 @@
 #include <functional>
 
 class QComboBox;
-class QDialogButtonBox;
 class QFrame;
 class QLabel;
 class QLineEdit;

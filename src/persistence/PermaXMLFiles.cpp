@@ -147,6 +147,13 @@ void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
     index->Modified = FolderModified(folder);
 }
 
+void TXMLFilesAccessor::DeleteObjectFile(const QString& fileName)
+{
+    if (!DeleteFile(fileName))
+        throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(fileName));
+    NoteFileChange(fileName, false);
+}
+
 void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
 {
     const QString folder = ToNativePath(RootFolder() + storageName);
@@ -216,22 +223,20 @@ QString TXMLFilesAccessor::StoredFileName(TPermaObject* object, const QString& s
 
 bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& storageName, int& objectUpdateCount)
 {
-    const bool newIdentity = !object->IsPersistent() || object->IsIdChanged();
-    const QString oldFile = object->IsPersistent() ? StoredFileName(object, storageName) : QString();
-    if (newIdentity) {
+    // Only a stored object whose Id changed has a file of another name.
+    const bool renamed = object->IsPersistent() && object->IsIdChanged();
+    const QString oldFile = renamed ? StoredFileName(object, storageName) : QString();
+    if (!object->IsPersistent() || renamed) {
         const QString target = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
         if (FileExists(target) && target.compare(oldFile, Qt::CaseInsensitive) != 0)
             throw EPermaError(QStringLiteral("Esiste già un oggetto %1('%2') nell'archivio %3")
                                   .arg(object->ClassName(), object->Id(), storageName));
     }
     const bool written = InternalWritePermaObject(object, storageName, objectUpdateCount);
-    if (written && object->IsPersistent() && object->IsIdChanged() && FileExists(oldFile)) {
+    if (written && renamed && FileExists(oldFile)) {
         const QString newFile = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
-        if (oldFile.compare(newFile, Qt::CaseInsensitive) != 0) {
-            if (!DeleteFile(oldFile))
-                throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(oldFile));
-            NoteFileChange(oldFile, false);
-        }
+        if (oldFile.compare(newFile, Qt::CaseInsensitive) != 0)
+            DeleteObjectFile(oldFile);
     }
     return written;
 }
@@ -268,9 +273,7 @@ bool TXMLFilesAccessor::InternalDeletePermaObject(TPermaObject* object, const QS
     const QString fileName = StoredFileName(object, storageName);
     if (!FileExists(fileName))
         return false;
-    if (!DeleteFile(fileName))
-        throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(fileName));
-    NoteFileChange(fileName, false);
+    DeleteObjectFile(fileName);
     return true;
 }
 

@@ -108,6 +108,8 @@ private:
     QString StoredFileName(TPermaObject* object, const QString& storageName);
     // Keeps the folder's case index in step with a file this accessor made or removed.
     void NoteFileChange(const QString& fileName, bool exists);
+    // Deletes an object file; EInOutError when it cannot be.
+    void DeleteObjectFile(const QString& fileName);
 
     // The names of one folder by folded name, valid while the folder's time stamp holds.
     struct TFolderIndex {

@@ -2,9 +2,6 @@
 #include "PermaXMLConnectionDefEditForm.h"
 
 #include "Files.h"
-#include "PermaCache.h"
-#include "PermaStreams.h"
-#include "Streams.h"
 #include "db/Params.h"
 
 #include "PermaComplexTestModel.h"
@@ -61,7 +58,7 @@ protected:
         return result;
     }
     // The Ids the query answers, in order.
-    QStringList Ids(const QString& command, TXMLFilesAccessor* files = nullptr)
+    QStringList Ids(const QString& command)
     {
         std::unique_ptr<TPermaQuery> query = connector.CreateQuery();
         query->SetCommand(command);

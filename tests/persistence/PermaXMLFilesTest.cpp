@@ -1,9 +1,6 @@
 #include "PermaXMLFiles.h"
 
-#include "Files.h"
-#include "PermaStreams.h"
 #include "PermaXml.h"
-#include "Streams.h"
 #include "StringList.h"
 
 #include "PermaTestBroker.h"
