@@ -220,20 +220,6 @@ TSlot SlotOf(const TPacketField& field)
     return IsBcdSlot(field.DataType, field.Size) ? TSlot::Bcd : TSlot::Plain;
 }
 
-Currency ToCurrency(const QVariant& value)
-{
-    if (value.typeId() == qMetaTypeId<Currency>())
-        return value.value<Currency>();
-    return Currency::FromDouble(value.toDouble());
-}
-
-TBcd ToBcd(const QVariant& value, int scale)
-{
-    if (value.typeId() == qMetaTypeId<TBcd>())
-        return value.value<TBcd>();
-    return TBcd::FromDouble(value.toDouble(), scale);
-}
-
 // An integer outside its field type's range is refused as the field's setter refuses it.
 QVariant CheckedInteger(qint64 value, const TPacketField& field)
 {
@@ -255,8 +241,8 @@ QVariant CheckedDateTime(double value, const TPacketField& field)
 QString ValueText(const QVariant& value, const TTypeCode& code, const TPacketField& field)
 {
     switch (SlotOf(field)) {
-    case TSlot::Money: return ToCurrency(value).ToString();
-    case TSlot::Bcd: return ToBcd(value, field.Size).ToString();
+    case TSlot::Money: return SlotCurrency(value).ToString();
+    case TSlot::Bcd: return SlotBcd(value, field.Size).ToString();
     case TSlot::Plain: break;
     }
     switch (code.Kind) {
@@ -664,8 +650,8 @@ const quint16 BinaryVersion = 3;
 void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind, const TPacketField& field)
 {
     switch (SlotOf(field)) {
-    case TSlot::Money: out << static_cast<qint64>(ToCurrency(value).Value); return;
-    case TSlot::Bcd: out << ToBcd(value, field.Size).ToString(); return;
+    case TSlot::Money: out << static_cast<qint64>(SlotCurrency(value).Value); return;
+    case TSlot::Bcd: out << SlotBcd(value, field.Size).ToString(); return;
     case TSlot::Plain: break;
     }
     switch (kind) {
