@@ -371,8 +371,9 @@ QString DeclaredEncoding(const QByteArray& bytes)
     return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
-// The packet as text: UTF-8 and UTF-16 as the reader detects them, 8-bit encodings as declared.
-QString PacketText(const QByteArray& bytes)
+}  // namespace
+
+QString XmlPacketText(const QByteArray& bytes)
 {
     int bom = 0;
     const TEncoding detected = DetectEncoding(bytes, TEncoding::Default, &bom);
@@ -409,13 +410,6 @@ QString PacketText(const QByteArray& bytes)
     static const QRegularExpression declaration(QStringLiteral("^(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
     text.replace(declaration, QStringLiteral("\\1"));
     return text;
-}
-
-}  // namespace
-
-QString XmlPacketText(const QByteArray& bytes)
-{
-    return PacketText(bytes);
 }
 
 namespace {
@@ -862,7 +856,7 @@ TDataPacket ReadXmlPacket(const QByteArray& bytes)
 {
     if (bytes.trimmed().isEmpty())
         PacketError(QStringLiteral("the packet is empty"));
-    TXmlPacketReader reader(PacketText(bytes));
+    TXmlPacketReader reader(XmlPacketText(bytes));
     return reader.Read();
 }
 
