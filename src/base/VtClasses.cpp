@@ -1,5 +1,6 @@
 #include "VtClasses.h"
 
+#include "AsciiText.h"
 #include "CorvixVersion.h"
 #include "Exceptions.h"
 #include "Formats.h"
@@ -21,20 +22,10 @@ namespace corvix {
 
 namespace {
 
-// Letters a to z upper-cased, other characters kept.
-QString AsciiUpper(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return result;
-}
-
 bool EndsWithNoCase(const QString& text, QStringView suffix)
 {
     return text.size() >= suffix.size() &&
-           SameTextNoCase(text.right(suffix.size()), suffix.toString());
+           SameTextAscii(QStringView(text).right(suffix.size()), suffix);
 }
 
 [[noreturn]] void LayoutLineError()
@@ -167,7 +158,7 @@ TVtLayoutInfo* TVtCustomLayout::GetLayoutItem(int index) const
 
 TVtLayoutInfo* TVtCustomLayout::GetLayoutInfo(const QString& fieldName) const
 {
-    const auto found = indexByName_.constFind(AsciiUpper(fieldName));
+    const auto found = indexByName_.constFind(FoldAsciiText(fieldName));
     return found == indexByName_.constEnd() ? nullptr : GetLayoutItem(*found);
 }
 
@@ -188,7 +179,7 @@ void TVtCustomLayout::Rebuild()
         if (line.isEmpty())
             continue;
         auto item = std::make_unique<TVtLayoutInfo>(++number, line);
-        indexByName_.insert(AsciiUpper(item->FieldName), layoutInfo_.Count());
+        indexByName_.insert(FoldAsciiText(item->FieldName), layoutInfo_.Count());
         layoutInfo_.Add(item.release());
     }
 }

@@ -142,7 +142,7 @@ private:
 
     bool updating_ = false;
     TVtObjectList layoutInfo_;
-    QHash<QString, int> indexByName_;  // upper-cased field name -> last item
+    QHash<QString, int> indexByName_;  // field name, letters a-z folded -> last item
 };
 
 // Layout texts of positions and alignments.

@@ -111,12 +111,9 @@ int TCbSimpleDataSet::ApplyUpdates(int maxErrors)
 {
     errorList_.Clear();
     const int errors = TClientDataSet::ApplyUpdates(maxErrors);
-    if (errors >= 1) {
-        QStringList lines;
-        for (int i = 0; i < errorList_.Count(); ++i)
-            lines << errorList_[i];
-        throw EDatabaseError(Format(VtCommonMessages::ERR_UPDATE(), {lines.join(QLatin1String("\r\n"))}));
-    }
+    if (errors >= 1)
+        throw EDatabaseError(Format(VtCommonMessages::ERR_UPDATE(),
+                                    {errorList_.ToStringList().join(QLatin1String("\r\n"))}));
     return errors;
 }
 

@@ -361,11 +361,7 @@ void SplitSQLScript(const QString& script, const QString& separator, TStrings& s
 {
     statements.Clear();
     TScriptSplitter splitter(separator, statements);
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = script.split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (const QString& line : lines)
+    for (const QString& line : SplitLines(script))
         splitter.AddLine(line);
     splitter.Finish();
 }

@@ -71,26 +71,19 @@ constexpr std::array<TPathMacro, 40> Macros = {{
     {u"{system}", TMacroSource::Special, 37},
 }};
 
-QString WithoutTrailingSeparator(QString folder)
-{
-    if (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 // The macro's folder without a trailing separator; none when the folder is not known.
 std::optional<QString> MacroFolder(const TPathMacro& macro)
 {
     switch (macro.Source) {
-    case TMacroSource::App: return WithoutTrailingSeparator(GetProgramDir());
+    case TMacroSource::App: return ExcludeTrailingPathDelimiter(GetProgramDir());
     case TMacroSource::Dictionary:
         if (dictionaryFolder.isEmpty())
             return std::nullopt;
-        return WithoutTrailingSeparator(dictionaryFolder);
-    case TMacroSource::UserTemp: return WithoutTrailingSeparator(GetTempDirectory());
+        return ExcludeTrailingPathDelimiter(dictionaryFolder);
+    case TMacroSource::UserTemp: return ExcludeTrailingPathDelimiter(GetTempDirectory());
     case TMacroSource::Storage: return std::nullopt;
     case TMacroSource::Special:
-        return WithoutTrailingSeparator(GetSpecialFolderPath(macro.FolderId));
+        return ExcludeTrailingPathDelimiter(GetSpecialFolderPath(macro.FolderId));
     }
     return std::nullopt;
 }

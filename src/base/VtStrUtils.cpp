@@ -315,6 +315,13 @@ int SplitStringByChar(QChar separator, const QString& text, std::span<QString> p
     return index;
 }
 
+QStringList SplitLines(const QString& text)
+{
+    TStringList lines;
+    lines.SetText(text);
+    return lines.ToStringList();
+}
+
 int SplitStringToArray(const QString& separator, const QString& text, TArrayOfString& parts,
                        bool trimParts)
 {

@@ -82,6 +82,8 @@ int SplitStringByChar(QChar separator, const QString& text, std::span<QString> p
 int SplitStringToArray(const QString& separator, const QString& text, TArrayOfString& parts,
                        bool trimParts);
 QString JoinNonEmpty(const QStringList& values, const QString& separator);
+// The lines of a text as a string list splits them (CR LF, LF or CR; no last empty line).
+QStringList SplitLines(const QString& text);
 
 // --- Date and time texts, from the current format settings --------------------------------
 QString BuildDateFormat();

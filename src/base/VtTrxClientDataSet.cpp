@@ -25,14 +25,6 @@ constexpr int kStatLines = 21;
 constexpr int kShortColumnSize = 30;
 constexpr int kRepositoryTextSize = 250;
 
-// The lines of a text as a string list splits them (CR LF, LF or CR; no last empty line).
-QStringList SplitLines(const QString& text)
-{
-    TStringList lines;
-    lines.SetText(text);
-    return lines.ToStringList();
-}
-
 // folder + language code + subFolder + fileName, with the separator the folder uses.
 QString LanguageFolderFile(const QString& repositoryPath, TAppLanguage language, const QString& subFolder,
                            const QString& fileName)

@@ -118,6 +118,14 @@ bool ReadChild(TPermaOQLObject* owner, TPermaOQLReader* reader, F*& field)
         return false;
 }
 
+// "(", the node, ")".
+void WriteParenthesized(TPermaOQLWriter* writer, TPermaOQLObject* object)
+{
+    writer->WriteChar(u'(');
+    writer->WriteObject(object);
+    writer->WriteChar(u')');
+}
+
 // Writes the node after one blank, when there is one.
 void WriteAfterBlank(TPermaOQLWriter* writer, TPermaOQLObject* object)
 {
@@ -319,9 +327,7 @@ void TPermaOQLClauseFactor::ReadContent(TPermaOQLReader* reader)
 
 void TPermaOQLClauseFactor::WriteContent(TPermaOQLWriter* writer)
 {
-    writer->WriteChar(u'(');
-    writer->WriteObject(clause_);
-    writer->WriteChar(u')');
+    WriteParenthesized(writer, clause_);
 }
 
 void TPermaOQLClauseFactor::ClearContent()
@@ -450,9 +456,7 @@ void TPermaOQLFunction::ReadContent(TPermaOQLReader* reader)
 void TPermaOQLFunction::WriteContent(TPermaOQLWriter* writer)
 {
     writer->WriteString(FunctionName());
-    writer->WriteChar(u'(');
-    writer->WriteObject(parameters_);
-    writer->WriteChar(u')');
+    WriteParenthesized(writer, parameters_);
 }
 
 void TPermaOQLFunction::ClearContent()
@@ -481,9 +485,7 @@ void TPermaOQLSubqueryFunction::ReadContent(TPermaOQLReader* reader)
 void TPermaOQLSubqueryFunction::WriteContent(TPermaOQLWriter* writer)
 {
     writer->WriteString(FunctionName());
-    writer->WriteChar(u'(');
-    writer->WriteObject(subquery_);
-    writer->WriteChar(u')');
+    WriteParenthesized(writer, subquery_);
 }
 
 void TPermaOQLSubqueryFunction::ClearContent()
@@ -817,6 +819,15 @@ void TPermaOQLCommand::ClearContent()
 
 // TPermaQueryCommand
 
+TPermaAttributeMetadata* FindMemberMetadata(TPermaClassMetadata* cls, const QString& name)
+{
+    TPermaAttributeMetadata* attribute = cls ? cls->MemberMap()->Find(name) : nullptr;
+    if (!attribute)
+        throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
+                              .arg(name, cls ? cls->GetName() : QString()));
+    return attribute;
+}
+
 TPermaClassMetadata* TPermaQueryCommand::ObjectClassMetadata() const
 {
     return GetModelClassMetadata(ObjectClassName());
@@ -830,11 +841,7 @@ TPermaAttributeMetadata* TPermaQueryCommand::ResolvePathMetadata(const QString& 
         // The path goes on inside the object of an element attribute.
         if (attribute && attribute->Category() == acElement)
             cls = GetModelClassMetadata(attribute->ObjectClassName());
-        const QString item = part.trimmed();
-        attribute = cls->MemberMap()->Find(item);
-        if (!attribute)
-            throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
-                                  .arg(item, cls->GetName()));
+        attribute = FindMemberMetadata(cls, part.trimmed());
     }
     return attribute;
 }

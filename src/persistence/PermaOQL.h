@@ -561,6 +561,10 @@ private:
     TPermaOQLSpecifier* specifier_ = nullptr;
 };
 
+// The attribute of that name (A-Z folded) in the class's member map; EPermaError "Attributo '%s' non
+// trovato per la classe %s " when there is none or no class.
+TPermaAttributeMetadata* FindMemberMetadata(TPermaClassMetadata* cls, const QString& name);
+
 // A command over the process class model.
 class TPermaQueryCommand : public TPermaOQLCommand {
     Q_GADGET

@@ -11,6 +11,7 @@ namespace corvix {
 
 TPermaQuery::TPermaQuery(TPermaConnector* connector) : connector_(connector) {}
 TPermaQuery::~TPermaQuery() = default;
+
 void TPermaQuery::SetCommand(const QString& value)
 {
     if (value == command_)
@@ -18,12 +19,14 @@ void TPermaQuery::SetCommand(const QString& value)
     command_ = value;
     CommandChanged();
 }
+
 void TPermaQuery::Open()
 {
     if (!command_.isEmpty())
         CommandChanged();
     InternalOpen();
 }
+
 void TPermaQuery::SetActive(bool value)
 {
     if (value == GetActive())
@@ -33,6 +36,7 @@ void TPermaQuery::SetActive(bool value)
     else
         Close();
 }
+
 int TPermaQuery::GetObjectCount()
 {
     const int count = InternalGetObjectCount();
@@ -157,7 +161,7 @@ std::unique_ptr<TPermaObjectReference> TPermaObjectReferenceList::NewReference(
 
 TPermaObjectReference* TPermaObjectReferenceList::Add()
 {
-    auto reference = std::make_unique<TPermaObjectReference>(nullptr, refOwnsInstance_, refOwner_);
+    std::unique_ptr<TPermaObjectReference> reference = NewReference(nullptr);
     list_->Add(reference.get());
     return reference.release();
 }

@@ -154,8 +154,8 @@ TPermaTranslationContext* TPermaTranslationContext::CreateChildContext(TPermaOQL
     // Registered first, so that the child knows its position while it is built.
     childContexts_.push_back(nullptr);
     auto drop = qScopeGuard([this] { childContexts_.pop_back(); });
-    auto child = std::unique_ptr<TPermaTranslationContext>(
-        new TPermaTranslationContext(statement, quote_, delimiters_, idDataType_, lmKeysFirst, this));
+    auto child = std::make_unique<TPermaTranslationContext>(statement, quote_, delimiters_, idDataType_,
+                                                            lmKeysFirst, this);
     drop.dismiss();
     childContexts_.back() = std::move(child);
     return childContexts_.back().get();
@@ -297,11 +297,7 @@ TPermaAttributeMetadata* TPermaTranslationContext::FindAttributeMetadata(const Q
     for (const QString& part : pathText.split(QLatin1Char('.'))) {
         if (attribute)
             cls = attribute->Category() == acElement ? GetModelClassMetadata(attribute->ObjectClassName()) : nullptr;
-        const QString element = part.trimmed();
-        attribute = cls ? cls->MemberMap()->Find(element) : nullptr;
-        if (!attribute)
-            throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
-                                  .arg(element, cls ? cls->GetName() : QString()));
+        attribute = FindMemberMetadata(cls, part.trimmed());
     }
     return attribute;
 }
@@ -331,10 +327,7 @@ TPermaTranslationContext::TResolvedPath TPermaTranslationContext::ResolvePath(co
             previous = nullptr;
             continue;
         }
-        TPermaAttributeMetadata* attribute = cls ? cls->MemberMap()->Find(element) : nullptr;
-        if (!attribute)
-            throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
-                                  .arg(element, cls ? cls->GetName() : QString()));
+        TPermaAttributeMetadata* attribute = FindMemberMetadata(cls, element);
         TPermaClassMetadata* holder = attribute->ClassMetadata();
         TPermaClassMetadata* stored = NearestStoredClass(cls);
         if (!stored)
@@ -429,18 +422,22 @@ void TPermaTranslationContext::BuildContext()
     for (TPermaOQLPath* path : paths) {
         if (!path->HasAttributes() || IsClassOrId(path->GetText()))
             continue;
-        for (int i = 0; i < path->AttributeCount(); ++i)
-            AddTablePath(ResolvePath(path->SubPath(i)).TablePath);
-        const TResolvedPath first = ResolvePath(path->SubPath(0));
+        // Each sub-path (first element, first two, ...) resolved once.
+        QList<TResolvedPath> steps;
+        for (int i = 0; i < path->AttributeCount(); ++i) {
+            steps.append(ResolvePath(path->SubPath(i)));
+            AddTablePath(steps.back().TablePath);
+        }
+        const TResolvedPath& first = steps.front();
         if (first.TablePath != ClassTablePath()) {
             AddJoin(ClassTablePath(), ClassField, false, ClassField, first.TablePath);
             AddJoin(ClassTablePath(), IdField, false, IdField, first.TablePath);
         }
         TResolvedPath previous = first;
-        for (int i = 1; i < path->AttributeCount(); ++i) {
+        for (int i = 1; i < steps.size(); ++i) {
             if (IsClassOrId(path->Attributes(i)))
                 continue;
-            const TResolvedPath current = ResolvePath(path->SubPath(i));
+            const TResolvedPath& current = steps[i];
             // The attribute that refers decides: a required one always finds its object.
             const bool outer = !(previous.Metadata && previous.Metadata->IsRequired());
             AddJoin(previous.TablePath, previous.FieldName + ClassField, outer, ClassField, current.TablePath);
@@ -667,12 +664,13 @@ bool TPermaRelationalTranslator::TranslateClause(TPermaOQLClause* clause, TPerma
 
 bool TPermaRelationalTranslator::TranslatePath(TPermaOQLPath* path, TPermaOQLWriter* writer)
 {
-    const TPermaTranslationContext::TResolvedPath resolved = NodeContext(path)->ResolvePath(path->GetText());
+    TPermaTranslationContext* context = NodeContext(path);
+    const TPermaTranslationContext::TResolvedPath resolved = context->ResolvePath(path->GetText());
     QString fieldName = resolved.FieldName;
     if (resolved.Metadata && resolved.Metadata->Category() == acElement &&
         !IsClassOrId(path->Attributes(path->AttributeCount() - 1)))
         fieldName += IdField;
-    writer->WriteString(NodeContext(path)->Qualify(resolved.TablePath, fieldName));
+    writer->WriteString(context->Qualify(resolved.TablePath, fieldName));
     return true;
 }
 

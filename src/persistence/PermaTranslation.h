@@ -90,7 +90,7 @@ public:
         TPermaAttributeMetadata* Metadata = nullptr;
     };
 
-    // Registers with the parent (which then owns it) and builds the context.
+    // Builds the context; a child context is made and owned through its parent's CreateChildContext.
     TPermaTranslationContext(TPermaOQLObject* statement, QChar quote, const QString& delimiters,
                              TPermaDataType idDataType, TPermaLoadMode requestedLoadMode,
                              TPermaTranslationContext* parentContext);

@@ -70,16 +70,25 @@ Override(Get, Set) -> Override<std::decay_t<std::invoke_result_t<Get>>>;
 // The file image of a width x height picture of one colour in a Qt image format ("BMP", "ICO").
 QByteArray ImageFile(const char* format, int width, int height, Qt::GlobalColor colour);
 
+// The text the call answers, or "ClassName: message" of what it raises.
+template <class Call>
+QString TextOrError(Call call)
+{
+    try {
+        return call();
+    } catch (const Exception& e) {
+        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
+    }
+}
+
 // "ClassName: message" of what the call raises, or "no error".
 template <class Call>
 QString ErrorOf(Call call)
 {
-    try {
+    return TextOrError([&] {
         call();
-    } catch (const Exception& e) {
-        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
-    }
-    return QStringLiteral("no error");
+        return QStringLiteral("no error");
+    });
 }
 
 }  // namespace corvix::test

@@ -3,6 +3,7 @@
 #include "PermaStringStream.h"
 
 #include "AttributeStandIns.h"
+#include "PermaRelationalTestBroker.h"
 #include "TestUtils.h"
 
 #include <QScopeGuard>
@@ -11,19 +12,11 @@
 
 using namespace corvix;
 using corvix::test::ErrorOf;
+using corvix::test::TextOrError;
+using permatest::AddSqlAttribute;
+using permatest::AddSqlClass;
 
 namespace {
-
-// The text the call answers, or "ClassName: message" of what it raises.
-template <class Call>
-QString TextOrError(Call call)
-{
-    try {
-        return call();
-    } catch (const Exception& e) {
-        return QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message();
-    }
-}
 
 QString Rewritten(const QString& text)
 {
@@ -344,44 +337,24 @@ TEST(PermaOQLTest, FailedParseOrTranslationKeepsThePreviousResults)
 
 namespace {
 
-TPermaClassMetadata* AddClass(const QString& name, TPermaPersistence persistence,
-                              const QString& parent = {})
-{
-    TPermaClassMetadata* cls = GetClassModel()->ClassMetadatas()->Add();
-    cls->SetName(name);
-    cls->SetPersistence(persistence);
-    cls->SetParentName(parent);
-    return cls;
-}
-
-TPermaAttributeMetadata* AddAttribute(TPermaClassMetadata* cls, const QString& name,
-                                      TPermaAttributeType type, const QString& objectClass = {})
-{
-    TPermaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
-    attribute->SetName(name);
-    attribute->SetAttributeType(type);
-    attribute->SetObjectClassName(objectClass);
-    return attribute;
-}
-
 // A person with an embedded address in a city, a car, friends and a reference to a class that
 // is not in the model; an employee derives from the person.
 class PermaOQLPathTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TPermaClassMetadata* person = AddClass("TOqlPerson", peStored);
-        AddAttribute(person, "Name", atString);
-        AddAttribute(person, "Address", atPart, "TOqlAddress");
-        AddAttribute(person, "Car", atReference, "TOqlCar");
-        AddAttribute(person, "Friends", atParts, "TOqlPerson");
-        AddAttribute(person, "Ghost", atReference, "TOqlGhost");
-        TPermaClassMetadata* address = AddClass("TOqlAddress", peEmbedded);
-        AddAttribute(address, "Street", atString);
-        AddAttribute(address, "City", atReference, "TOqlCity");
-        AddAttribute(AddClass("TOqlCity", peStored), "Name", atString);
-        AddAttribute(AddClass("TOqlCar", peStored), "Plate", atString);
-        AddAttribute(AddClass("TOqlEmployee", peStored, "TOqlPerson"), "Salary", atCurrency);
+        TPermaClassMetadata* person = AddSqlClass("TOqlPerson", peStored);
+        AddSqlAttribute(person, "Name", atString);
+        AddSqlAttribute(person, "Address", atPart, "TOqlAddress");
+        AddSqlAttribute(person, "Car", atReference, "TOqlCar");
+        AddSqlAttribute(person, "Friends", atParts, "TOqlPerson");
+        AddSqlAttribute(person, "Ghost", atReference, "TOqlGhost");
+        TPermaClassMetadata* address = AddSqlClass("TOqlAddress", peEmbedded);
+        AddSqlAttribute(address, "Street", atString);
+        AddSqlAttribute(address, "City", atReference, "TOqlCity");
+        AddSqlAttribute(AddSqlClass("TOqlCity", peStored), "Name", atString);
+        AddSqlAttribute(AddSqlClass("TOqlCar", peStored), "Plate", atString);
+        AddSqlAttribute(AddSqlClass("TOqlEmployee", peStored, "TOqlPerson"), "Salary", atCurrency);
     }
     void TearDown() override
     {

@@ -115,12 +115,12 @@ TEST_F(PermaRelationalTest, ResolversStoreThroughTheObjectStoreWithTheConflictCh
 {
     auto person = NewPermaObject<TTestPerson>(&connector_);
     person->SetId("p1");
-    TSqlTestResolver resolver(Broker(), "Persons");
+    TSqlTestResolver resolver(Broker());
     resolver.StoreObject(person.Get(), true);
     resolver.StoreObject(person.Get(), false);
     EXPECT_TRUE(resolver.DisposeObject(person.Get(), true));
     EXPECT_EQ(Broker()->Log, QStringList({"store Persons!", "store Persons", "dispose Persons!"}));
-    EXPECT_EQ(ErrorOf([] { TSqlTestResolver(nullptr, "x"); }), "EPermaError: Broker non assegnato");
+    EXPECT_EQ(ErrorOf([] { TSqlTestResolver(nullptr); }), "EPermaError: Broker non assegnato");
     struct TCatalog : TPermaBrokerCatalog {
         using TPermaBrokerCatalog::TPermaBrokerCatalog;
         void InitTableMetadatas(TPermaTableMetadatas*) override {}

@@ -24,7 +24,7 @@ class TSqlTestResolver : public TPermaCustomResolver {
     Q_GADGET
     CORVIX_CLASS
 public:
-    TSqlTestResolver(TSqlTestBroker* broker, const QString& mapName);
+    explicit TSqlTestResolver(TSqlTestBroker* broker);
 
 protected:
     void DoDisposeMap(TPermaObject*, TPermaAttributeMap* map, TPermaConflictAction conflictAction,
@@ -67,7 +67,7 @@ protected:
     {
         auto& resolver = resolvers_[map->GetName()];
         if (!resolver)
-            resolver = std::make_unique<TSqlTestResolver>(this, map->GetName());
+            resolver = std::make_unique<TSqlTestResolver>(this);
         return resolver.get();
     }
     QString GetSQLDelimiters() const override { return Delimiters; }
@@ -78,7 +78,7 @@ private:
     std::map<QString, std::unique_ptr<TSqlTestResolver>> resolvers_;
 };
 
-inline TSqlTestResolver::TSqlTestResolver(TSqlTestBroker* broker, const QString&)
+inline TSqlTestResolver::TSqlTestResolver(TSqlTestBroker* broker)
     : TPermaCustomResolver(broker), testBroker_(broker)
 {
 }

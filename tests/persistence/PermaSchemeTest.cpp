@@ -6,16 +6,11 @@ using namespace corvix;
 
 namespace {
 
-QString EnumName(const QMetaEnum& info, int value)
-{
-    return QString::fromLatin1(info.valueToKey(value));
-}
-
 // "Name dtString 50 [foRequired,foIndexed]"
 QString FieldText(TPermaFieldMetadata* field)
 {
     return QStringLiteral("%1 %2 %3 %4")
-        .arg(field->GetName(), EnumName(QMetaEnum::fromType<TPermaDataType>(), field->DataType()))
+        .arg(field->GetName(), GetEnumName(QMetaEnum::fromType<TPermaDataType>(), field->DataType()))
         .arg(field->Size())
         .arg(
             SetToString(QMetaEnum::fromType<TPermaFieldOptions>(), field->Options().toInt(), true));

@@ -23,12 +23,11 @@ protected:
     std::string Translated(const QString& command, TPermaLoadMode loadMode = lmKeysFirst)
     {
         query_->SetRequestedLoadMode(loadMode);
-        try {
-            query_->SetCommand(command);
-            return query_->Statement().toStdString();
-        } catch (const Exception& e) {
-            return (QLatin1String(e.ClassName()) + QLatin1String(": ") + e.Message()).toStdString();
-        }
+        return test::TextOrError([&] {
+                   query_->SetCommand(command);
+                   return query_->Statement();
+               })
+            .toStdString();
     }
 
     TSqlTestConnector connector_;
