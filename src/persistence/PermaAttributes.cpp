@@ -148,10 +148,7 @@ std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(
 
 const TPermaAttributeInfo& PermaAttributeInfo(TClass cls)
 {
-    for (TClass c = cls; c; c = c->superClass())
-        if (auto* info = dynamic_cast<const TPermaAttributeInfo*>(FindPermaClassInfo(c)))
-            return *info;
-    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+    return NearestPermaClassInfo<TPermaAttributeInfo>(cls);
 }
 
 // TPermaAttribute
@@ -695,8 +692,7 @@ void TPermaString::Initialize()
 
 void TPermaString::Reset()
 {
-    value_ = Metadata() ? MetadataDefault() : QString();
-    Changed();
+    ResetValue(value_);
 }
 
 bool TPermaString::GetAsBoolean() const

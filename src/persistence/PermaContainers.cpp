@@ -17,13 +17,16 @@ TPermaObject* ItemAt(const TList* list, int index)
     return static_cast<TPermaObject*>(list->Items(index));
 }
 
-// Whether anything but blanks is left of the XML the processor reads.
-bool HasXmlElement(TStream* xml)
+// The reference list's references, one added for the class name and Id; -1 when that fails.
+int AddReferenceTo(TPermaObjectReferenceList* list, const QString& objectClassName,
+                   const QString& objectId)
 {
-    TPermaXMLProcessor processor(xml);
-    const bool found = processor.Token() != xtNone;
-    processor.Flush();
-    return found;
+    try {
+        list->Add()->ReferenceObject(objectClassName, objectId);
+        return list->Count() - 1;
+    } catch (const Exception&) {
+        return -1;
+    }
 }
 
 // The partition-exchange sort over lower..upper, exchanging through the container.
@@ -266,10 +269,11 @@ void TPermaContainer::LoadObjectsFromStream(TStream* stream)
             addObjectFrom(stream);
     } else {
         // The blob holds UTF-8 text; blanks after the last element are no further object.
-        const std::unique_ptr<TStream> xml = XmlProcessorInput(stream);
-        while (HasXmlElement(xml.get())) {
+        const QString xml = ReadUtf8Rest(stream);
+        TPermaXMLProcessor rest(xml);
+        while (rest.Token() != xtNone) {
             TMemoryStream binary;
-            ConvertXmlToBinary(xml.get(), &binary);
+            rest.SetPosition(ConvertXmlToBinary(xml, &binary, rest.Position()));
             binary.SetPosition(0);
             addObjectFrom(&binary);
         }
@@ -382,14 +386,7 @@ int TPermaParts::InternalAdd(TPermaObject* object)
 
 int TPermaParts::InternalAddReference(const QString& objectClassName, const QString& objectId)
 {
-    if (!isExternal())
-        return -1;
-    try {
-        References()->Add()->ReferenceObject(objectClassName, objectId);
-        return References()->Count() - 1;
-    } catch (const Exception&) {
-        return -1;
-    }
+    return isExternal() ? AddReferenceTo(References(), objectClassName, objectId) : -1;
 }
 
 void TPermaParts::InternalInsert(int index, TPermaObject* object)
@@ -607,14 +604,7 @@ int TPermaReferences::InternalAdd(TPermaObject* object)
 
 int TPermaReferences::InternalAddReference(const QString& objectClassName, const QString& objectId)
 {
-    if (!isExternal() && !isVirtual())
-        return -1;
-    try {
-        List()->Add()->ReferenceObject(objectClassName, objectId);
-        return List()->Count() - 1;
-    } catch (const Exception&) {
-        return -1;
-    }
+    return isExternal() || isVirtual() ? AddReferenceTo(List(), objectClassName, objectId) : -1;
 }
 
 void TPermaReferences::InternalInsert(int index, TPermaObject* object)
@@ -725,10 +715,9 @@ void TPermaReferences::LoadReferencesFromStream(TStream* stream)
     Clear();
     if (Connector()->BlobStreamFormat() == sfXML) {
         // The blob holds UTF-8 text, as SaveReferencesToStream writes it.
-        const std::unique_ptr<TStream> xml = XmlProcessorInput(stream);
-        if (!HasXmlElement(xml.get()))
+        TPermaXMLProcessor processor(ReadUtf8Rest(stream));
+        if (processor.Token() == xtNone)
             return;
-        TPermaXMLProcessor processor(xml.get());
         if (!SameTextAscii(processor.ReadTagName(), ClassName()))
             return;
         const QString rootEnd = EndTagText(ClassName());

@@ -1,5 +1,7 @@
 #include "PermaNotifiers.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace corvix {
@@ -150,14 +152,10 @@ void TPermaObjectNotifiers::Notify(TPermaObject* object, TPermaObjectNotificatio
     if (Disabled() || !object || !object->InheritsFrom(ObjectClass()))
         return;
     ++notifyingCount_;
-    struct Done {
-        TPermaObjectNotifiers* list;
-        ~Done()
-        {
-            if (--list->notifyingCount_ == 0)
-                list->Pack();
-        }
-    } done{this};
+    const auto done = qScopeGuard([this] {
+        if (--notifyingCount_ == 0)
+            Pack();
+    });
     const size_t count = items_.size();
     for (size_t i = 0; i < count && i < items_.size(); ++i)
         if (TPermaObjectNotifier* item = items_[i])

@@ -264,10 +264,7 @@ bool TPermaObjectInfo::HasAttributeFields() const
 
 const TPermaObjectInfo& PermaObjectInfo(TPermaObjectClass cls)
 {
-    for (TClass c = cls; c; c = c->superClass())
-        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(c)))
-            return *info;
-    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+    return NearestPermaClassInfo<TPermaObjectInfo>(cls);
 }
 
 // TPermaObject: construction and identity

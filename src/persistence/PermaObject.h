@@ -375,10 +375,6 @@ protected:
     void DoRefresh();
     TPermaObjectState* State();
     TPermaObjectState* SavedState();
-    int SaveStateLevel() const { return saveStateLevel_; }
-    void SetSaveStateLevel(int value) { saveStateLevel_ = value; }
-    // Sets the Id field without event or change mark.
-    void SetIdField(const QString& value) { id_ = value; }
 
 private:
     friend class TPermaObjectInfo;
@@ -514,6 +510,17 @@ template <class T>
 std::unique_ptr<TPermaClassInfo> TPermaObject::MakeClassInfo()
 {
     return std::make_unique<TPermaObjectInfoOf<T>>();
+}
+
+// The info of kind Info registered for cls or its nearest ancestor that has one;
+// EClassNotFound for none.
+template <class Info>
+const Info& NearestPermaClassInfo(TClass cls)
+{
+    for (TClass c = cls; c; c = c->superClass())
+        if (auto* info = dynamic_cast<const Info*>(FindPermaClassInfo(c)))
+            return *info;
+    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
 }
 
 // The info of a persistent class, or of its nearest registered ancestor; EClassNotFound for none.

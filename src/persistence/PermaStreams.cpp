@@ -517,10 +517,9 @@ void WriteObjectToStream(TStream* stream, TPersistent* obj, const TPermaProcessO
     wrapper.WriteObject(obj);
 }
 
-std::unique_ptr<TStream> XmlProcessorInput(TStream* stream)
+QString ReadUtf8Rest(TStream* stream)
 {
-    const QString text = QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
-    return std::make_unique<TBytesStream>(EncodeText(text, TEncoding::Unicode));
+    return QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
 }
 
 TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj,
@@ -532,9 +531,8 @@ TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPer
     case sfXML: {
         if (!stream)
             return nullptr;
-        const QString text = QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
         TMemoryStream binary;
-        ConvertXmlToBinary(text, &binary);
+        ConvertXmlToBinary(ReadUtf8Rest(stream), &binary);
         binary.SetPosition(0);
         return ReadObjectFromStream(&binary, obj, arg);
     }

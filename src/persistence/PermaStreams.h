@@ -122,9 +122,8 @@ public:
 TPersistent* ReadObjectFromStream(TStream* stream, TPersistent* obj = nullptr, void* arg = nullptr,
                                   const TPermaProcessObjectEvent& processEvent = {});
 void WriteObjectToStream(TStream* stream, TPersistent* obj, const TPermaProcessObjectEvent& processEvent = {});
-// The UTF-8 XML from the stream's position to its end, as the UTF-16LE text the XML processor
-// reads, positioned at its start.
-std::unique_ptr<TStream> XmlProcessorInput(TStream* stream);
+// The UTF-8 text from the stream's position to its end.
+QString ReadUtf8Rest(TStream* stream);
 // The binary form, or the XML form (UTF-8, an XML declaration is skipped; from the stream's
 // position to its end).
 // arg goes to the class's MakeInstance as ReadObjectFromStream passes it.

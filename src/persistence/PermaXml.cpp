@@ -308,13 +308,13 @@ QChar TPermaXMLProcessor::PeekChar()
 {
     if (Eof())
         throw EReadError(QStringLiteral("Stream read error"));
-    return text_[at_];
+    return text_.at(at_);
 }
 
 void TPermaXMLProcessor::SkipBlanks()
 {
     Load();
-    while (at_ < text_.size() && IsBlank(text_[at_]))
+    while (at_ < text_.size() && IsBlank(text_.at(at_)))
         ++at_;
 }
 
@@ -347,13 +347,13 @@ std::pair<qsizetype, qsizetype> TPermaXMLProcessor::PassTag()
     Load();
     const qsizetype from = at_;
     SkipBlanks();
-    if (at_ >= text_.size() || text_[at_] != u'<') {
+    if (at_ >= text_.size() || text_.at(at_) != u'<') {
         const TPermaXMLToken token = at_ >= text_.size() ? xtNone : xtData;
         at_ = from;
         InvalidToken(token);
     }
     const qsizetype start = at_++;
-    while (at_ < text_.size() && text_[at_] != u'>' && !IsBlank(text_[at_]))
+    while (at_ < text_.size() && text_.at(at_) != u'>' && !IsBlank(text_.at(at_)))
         ++at_;
     const qsizetype length = at_ - start;
     SkipTo(u">");
@@ -440,7 +440,7 @@ QString TPermaXMLProcessor::ReadEntity()
 QString TPermaXMLProcessor::ReadData()
 {
     const qsizetype first = at_;
-    if (const qsizetype length = SkipTo(u"<&"); text_[at_] == u'<')
+    if (const qsizetype length = SkipTo(u"<&"); text_.at(at_) == u'<')
         return QStringView(text_).mid(first, length).toString();
     at_ = first;
     QString data;
@@ -448,7 +448,7 @@ QString TPermaXMLProcessor::ReadData()
         const qsizetype start = at_;
         const qsizetype length = SkipTo(u"<&");
         data += QStringView(text_).mid(start, length);
-        if (text_[at_] == u'<')
+        if (text_.at(at_) == u'<')
             return data;
         ++at_;
         data += ReadEntity();
@@ -658,10 +658,12 @@ void ConvertXmlToBinary(TStream* input, TStream* output)
     ConvertXmlToBinary(converter);
 }
 
-void ConvertXmlToBinary(const QString& input, TStream* output)
+qint64 ConvertXmlToBinary(const QString& input, TStream* output, qint64 position)
 {
     TPermaTextToBinaryConverter converter(input, output);
+    converter.Processor()->SetPosition(position);
     ConvertXmlToBinary(converter);
+    return converter.Processor()->Position();
 }
 
 // Content conversion of the framework's own kinds

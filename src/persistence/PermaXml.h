@@ -198,7 +198,9 @@ private:
 void ConvertBinaryToXml(TStream* input, TStream* output);
 // One object from UTF-16LE XML to binary; a leading processing instruction is skipped.
 void ConvertXmlToBinary(TStream* input, TStream* output);
-void ConvertXmlToBinary(const QString& input, TStream* output);
+// The object from position on (as TPermaXMLProcessor(input) counts positions); answers the
+// position after it.
+qint64 ConvertXmlToBinary(const QString& input, TStream* output, qint64 position = 0);
 
 // Number texts of the XML form: a full stop as decimal separator; reading also takes a comma.
 QString FloatToXmlText(double value);
