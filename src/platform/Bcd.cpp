@@ -54,13 +54,10 @@ bool TBcd::TryParse(QStringView text, TBcd& value, QChar separator)
     if (!AllDigits(intPart) || !AllDigits(fracPart))
         return false;
     TBcd result;
+    result.negative_ = negative;
     result.int_ = intPart.toLatin1();
     result.frac_ = fracPart.toLatin1();
-    while (!result.int_.isEmpty() && result.int_.front() == '0')
-        result.int_.remove(0, 1);
-    while (!result.frac_.isEmpty() && result.frac_.back() == '0')
-        result.frac_.chop(1);
-    result.negative_ = negative && !result.IsZero();
+    result.Normalise();
     value = result;
     return true;
 }
@@ -102,12 +99,17 @@ TBcd TBcd::Rounded(int scale) const
         result.int_ = digits.left(digits.size() - scale);
         result.frac_ = digits.right(scale);
     }
-    while (!result.frac_.isEmpty() && result.frac_.back() == '0')
-        result.frac_.chop(1);
-    while (!result.int_.isEmpty() && result.int_.front() == '0')
-        result.int_.remove(0, 1);
-    result.negative_ = negative_ && !result.IsZero();
+    result.Normalise();
     return result;
+}
+
+void TBcd::Normalise()
+{
+    while (!int_.isEmpty() && int_.front() == '0')
+        int_.remove(0, 1);
+    while (!frac_.isEmpty() && frac_.back() == '0')
+        frac_.chop(1);
+    negative_ = negative_ && !IsZero();
 }
 
 QString TBcd::ToString(QChar separator) const

@@ -36,6 +36,10 @@ public:
     friend std::strong_ordering operator<=>(const TBcd& a, const TBcd& b);
 
 private:
+    // Drops the leading zeros of the integer part and the trailing ones of the fraction; zero
+    // loses its sign.
+    void Normalise();
+
     bool negative_ = false;
     QByteArray int_;   // digits of the integer part
     QByteArray frac_;  // digits of the fraction

@@ -43,6 +43,19 @@ std::optional<QStandardPaths::StandardLocation> LocationOf(int folderId)
     }
 }
 
+// The program, its arguments and folder; without Show its output goes nowhere.
+void Prepare(QProcess& process, const QString& program, const QStringList& arguments, const QString& folder,
+             bool show)
+{
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(folder);
+    if (!show) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
+}
+
 }  // namespace
 
 QString GetSpecialFolderPath(int folderId)
@@ -82,26 +95,14 @@ int StartProcess(const QString& commandLine, const TProcessOptions& options,
     const bool keep = options.KeepHandle && process;
     if (!options.Wait && !keep) {
         QProcess detached;
-        detached.setProgram(program);
-        detached.setArguments(arguments);
-        detached.setWorkingDirectory(folder);
-        if (!options.Show) {
-            detached.setStandardOutputFile(QProcess::nullDevice());
-            detached.setStandardErrorFile(QProcess::nullDevice());
-        }
+        Prepare(detached, program, arguments, folder, options.Show);
         return detached.startDetached() ? 0 : ProcessStartFailed;
     }
 
     auto running = std::make_unique<QProcess>();
-    running->setProgram(program);
-    running->setArguments(arguments);
-    running->setWorkingDirectory(folder);
+    Prepare(*running, program, arguments, folder, options.Show);
     running->setProcessChannelMode(options.Show ? QProcess::ForwardedChannels
                                                 : QProcess::SeparateChannels);
-    if (!options.Show) {
-        running->setStandardOutputFile(QProcess::nullDevice());
-        running->setStandardErrorFile(QProcess::nullDevice());
-    }
     running->start(QIODevice::ReadOnly);
     if (!running->waitForStarted(-1))
         return ProcessStartFailed;

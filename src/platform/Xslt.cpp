@@ -23,15 +23,19 @@ namespace {
 // The messages the engine reports during one call.
 thread_local QString engineMessages;
 
+void AddEngineMessage(const QString& text)
+{
+    if (!engineMessages.isEmpty())
+        engineMessages += QLatin1String("; ");
+    engineMessages += text;
+}
+
 void CollectStructuredError(void*, xmlErrorPtr error)
 {
     if (!error || !error->message)
         return;
-    if (!engineMessages.isEmpty())
-        engineMessages += QLatin1String("; ");
-    if (error->line > 0)
-        engineMessages += QStringLiteral("line %1: ").arg(error->line);
-    engineMessages += QString::fromUtf8(error->message).trimmed();
+    const QString text = QString::fromUtf8(error->message).trimmed();
+    AddEngineMessage(error->line > 0 ? QStringLiteral("line %1: %2").arg(QString::number(error->line), text) : text);
 }
 
 void CollectGenericError(void*, const char* format, ...)
@@ -42,11 +46,8 @@ void CollectGenericError(void*, const char* format, ...)
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     const QString text = QString::fromUtf8(buffer).trimmed();
-    if (text.isEmpty())
-        return;
-    if (!engineMessages.isEmpty())
-        engineMessages += QLatin1String("; ");
-    engineMessages += text;
+    if (!text.isEmpty())
+        AddEngineMessage(text);
 }
 
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)

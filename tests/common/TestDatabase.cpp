@@ -25,11 +25,6 @@ TestDatabase::TestDatabase(const QString& driverName)
     connection_->Params().SetValues(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
 }
 
-TestDatabase::~TestDatabase()
-{
-    connection_.reset();
-}
-
 void TestDatabase::Exec(const QStringList& statements)
 {
     for (const QString& statement : statements)

@@ -14,7 +14,6 @@ public:
     // Creates "test.fdb" in a new temporary folder and a connection (not yet open) whose
     // parameters reach it embedded, through the driver name given.
     explicit TestDatabase(const QString& driverName = QStringLiteral("Interbase"));
-    ~TestDatabase();
 
     QString FileName() const { return folder_.File(QStringLiteral("test.fdb")); }
     TSQLConnection& Connection() { return *connection_; }

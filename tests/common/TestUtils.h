@@ -8,7 +8,14 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 #include <type_traits>
+
+// Test failures show texts as texts (beside QString, in the global namespace, where lookup finds it).
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace corvix::test {
 

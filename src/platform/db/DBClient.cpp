@@ -47,6 +47,11 @@ struct TKeyPrefix {
         default: return {};
         }
     }
+    // The prefix of the value in a slot of the values (none for a slot they lack).
+    static TKeyPrefix OfSlot(const QVector<QVariant>& values, int slot)
+    {
+        return slot >= 0 && slot < values.size() ? Of(values[slot]) : TKeyPrefix{};
+    }
     // -1, 0 or 1, or 2 when the prefixes cannot tell.
     static int Compare(const TKeyPrefix& a, const TKeyPrefix& b)
     {
@@ -263,8 +268,7 @@ public:
     // The record's leading key field, as the view holds it.
     TKeyPrefix KeyOf(const TCdsRecord* record) const
     {
-        return keySlot_ >= 0 && keySlot_ < record->Values.size() ? TKeyPrefix::Of(record->Values[keySlot_])
-                                                                 : TKeyPrefix{};
+        return TKeyPrefix::OfSlot(record->Values, keySlot_);
     }
 
     void Clear()
@@ -564,8 +568,7 @@ struct TCdsKeyIndex {
     static bool Holds(const TClientDataSet::TIndexOrder& order, const TCdsView& records,
                       const QVector<QVariant>& values, const TCdsRecord* self)
     {
-        const int slot = order.Slots.value(0, -1);
-        const TKeyPrefix key = slot >= 0 && slot < values.size() ? TKeyPrefix::Of(values[slot]) : TKeyPrefix{};
+        const TKeyPrefix key = TKeyPrefix::OfSlot(values, order.Slots.value(0, -1));
         const int count = order.Slots.size();
         const int first = records.CountWhile([&](const TCdsRecord* r, const TKeyPrefix& p) {
             return CompareKeyed(order, p, r->Values, key, values, count) < 0;
@@ -680,6 +683,16 @@ struct TCdsStore {
     {
         for (auto& [signature, index] : KeyIndexes)
             index->Records.Erase(record);
+    }
+    // The records whose delete is not logged, in natural order.
+    std::vector<TCdsRecord*> LiveRecords() const
+    {
+        std::vector<TCdsRecord*> live;
+        live.reserve(count_);
+        for (TCdsRecord* record : Records())
+            if (record->Status != usDeleted)
+                live.push_back(record);
+        return live;
     }
     // After changes made to many records at once: the key indexes are made again when needed.
     void DropKeyIndexes() { KeyIndexes.clear(); }
@@ -840,7 +853,7 @@ TClientDataSet::TIndexOrder TClientDataSet::OrderOf(const QString& fields, TInde
     for (const QString& name : SplitFieldNames(fields)) {
         const int index = const_cast<TClientDataSet*>(this)->FieldDefs().IndexOf(name);
         if (index < 0)
-            DatabaseError(DbMessage(dbmsg::SFieldNotFound).arg(name), this);
+            DatabaseError(DbMessage(dbmsg::SFieldNotFound, name), this);
         ix.Slots << const_cast<TClientDataSet*>(this)->FieldDefs().Items(index)->FieldNo - 1;
         ix.Descending << (options.testFlag(ixDescending) || listed(desc, name));
         ix.CaseInsensitive << (options.testFlag(ixCaseInsensitive) || listed(caseIns, name));
@@ -861,7 +874,7 @@ TClientDataSet::TIndexOrder TClientDataSet::CurrentOrder() const
         auto& defs = const_cast<TClientDataSet*>(this)->IndexDefs();
         const int i = defs.IndexOf(indexName_);
         if (i < 0)
-            DatabaseError(DbMessage(dbmsg::SIndexNotFound).arg(indexName_), this);
+            DatabaseError(DbMessage(dbmsg::SIndexNotFound, indexName_), this);
         return OrderOf(*defs.Items(i));
     }
     return {};
@@ -878,12 +891,7 @@ TCdsKeyIndex& TClientDataSet::KeyIndexOf(const TIndexOrder& ix) const
     std::unique_ptr<TCdsKeyIndex>& index = store_->KeyIndexes[signature];
     if (!index) {
         index = std::make_unique<TCdsKeyIndex>(ix);
-        std::vector<TCdsRecord*> live;
-        live.reserve(store_->Count());
-        for (TCdsRecord* record : store_->Records())
-            if (record->Status != usDeleted)
-                live.push_back(record);
-        index->Assign(std::move(live));
+        index->Assign(store_->LiveRecords());
     }
     return *index;
 }
@@ -927,11 +935,8 @@ void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TC
 
 void TClientDataSet::CheckUniqueIndex(const TIndexOrder& ix) const
 {
-    std::vector<const TCdsRecord*> records;
-    for (TCdsRecord* record : store_->Records())
-        if (record->Status != usDeleted)
-            records.push_back(record);
-    std::stable_sort(records.begin(), records.end(), [&ix](const TCdsRecord* a, const TCdsRecord* b) {
+    std::vector<TCdsRecord*> records = store_->LiveRecords();
+    std::sort(records.begin(), records.end(), [&ix](const TCdsRecord* a, const TCdsRecord* b) {
         return CompareKeys(ix, a->Values, b->Values, ix.Slots.size()) < 0;
     });
     for (size_t i = 1; i < records.size(); ++i)
@@ -983,7 +988,7 @@ void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition, const 
     if (record->Status == usDeleted || !InRange(record))
         return;
     const int count = ViewCount();
-    const TKeyPrefix key = index_.Slots.isEmpty() ? TKeyPrefix{} : TKeyPrefix::Of(record->Values.value(index_.Slots[0]));
+    const TKeyPrefix key = TKeyPrefix::OfSlot(record->Values, index_.Slots.value(0, -1));
     const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record, &key](const TCdsRecord* r, const TKeyPrefix& p) {
         return TCdsKeyIndex::CompareKeyed(index_, p, r->Values, key, record->Values,
                                           index_.Slots.size()) <= 0;
@@ -1445,7 +1450,7 @@ void TClientDataSet::LoadFromFile(const QString& fileName)
     const QString name = fileName.isEmpty() ? fileName_ : fileName;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        DatabaseError(DbMessage(dbmsg::SCannotOpenFile).arg(name, file.errorString()), this);
+        DatabaseError(DbMessage(dbmsg::SCannotOpenFile, name, file.errorString()), this);
     const QByteArray bytes = file.readAll();
     LoadPacket(ReadDataPacket(bytes));
 }
@@ -1584,7 +1589,7 @@ void TClientDataSet::DeleteIndex(const QString& name)
 {
     const int index = IndexDefs().IndexOf(name);
     if (index < 0)
-        DatabaseError(DbMessage(dbmsg::SIndexNotFound).arg(name), this);
+        DatabaseError(DbMessage(dbmsg::SIndexNotFound, name), this);
     if (indexName_.compare(name, Qt::CaseInsensitive) == 0)
         SetIndexName({});
     IndexDefs().Delete(index);
@@ -1630,7 +1635,7 @@ int TClientDataSet::KeyCount(const QVariantList& values) const
 // key's.
 int TClientDataSet::LowerBound(const QVector<QVariant>& key, int count) const
 {
-    const TKeyPrefix prefix = TKeyPrefix::Of(key.value(index_.Slots.value(0, -1)));
+    const TKeyPrefix prefix = TKeyPrefix::OfSlot(key, index_.Slots.value(0, -1));
     return view_->CountWhile([this, &key, &prefix, count](const TCdsRecord* r, const TKeyPrefix& p) {
         return TCdsKeyIndex::CompareKeyed(index_, p, r->Values, prefix, key, count) < 0;
     });

@@ -220,20 +220,6 @@ TSlot SlotOf(const TPacketField& field)
     return IsBcdSlot(field.DataType, field.Size) ? TSlot::Bcd : TSlot::Plain;
 }
 
-Currency ToCurrency(const QVariant& value)
-{
-    if (value.typeId() == qMetaTypeId<Currency>())
-        return value.value<Currency>();
-    return Currency::FromDouble(value.toDouble());
-}
-
-TBcd ToBcd(const QVariant& value, int scale)
-{
-    if (value.typeId() == qMetaTypeId<TBcd>())
-        return value.value<TBcd>();
-    return TBcd::FromDouble(value.toDouble(), scale);
-}
-
 // An integer outside its field type's range is refused as the field's setter refuses it.
 QVariant CheckedInteger(qint64 value, const TPacketField& field)
 {
@@ -255,8 +241,8 @@ QVariant CheckedDateTime(double value, const TPacketField& field)
 QString ValueText(const QVariant& value, const TTypeCode& code, const TPacketField& field)
 {
     switch (SlotOf(field)) {
-    case TSlot::Money: return ToCurrency(value).ToString();
-    case TSlot::Bcd: return ToBcd(value, field.Size).ToString();
+    case TSlot::Money: return SlotCurrency(value).ToString();
+    case TSlot::Bcd: return SlotBcd(value, field.Size).ToString();
     case TSlot::Plain: break;
     }
     switch (code.Kind) {
@@ -385,8 +371,9 @@ QString DeclaredEncoding(const QByteArray& bytes)
     return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
-// The packet as text: UTF-8 and UTF-16 as the reader detects them, 8-bit encodings as declared.
-QString PacketText(const QByteArray& bytes)
+}  // namespace
+
+QString XmlPacketText(const QByteArray& bytes)
 {
     int bom = 0;
     const TEncoding detected = DetectEncoding(bytes, TEncoding::Default, &bom);
@@ -423,13 +410,6 @@ QString PacketText(const QByteArray& bytes)
     static const QRegularExpression declaration(QStringLiteral("^(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
     text.replace(declaration, QStringLiteral("\\1"));
     return text;
-}
-
-}  // namespace
-
-QString XmlPacketText(const QByteArray& bytes)
-{
-    return PacketText(bytes);
 }
 
 namespace {
@@ -664,8 +644,8 @@ const quint16 BinaryVersion = 3;
 void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind, const TPacketField& field)
 {
     switch (SlotOf(field)) {
-    case TSlot::Money: out << static_cast<qint64>(ToCurrency(value).Value); return;
-    case TSlot::Bcd: out << ToBcd(value, field.Size).ToString(); return;
+    case TSlot::Money: out << static_cast<qint64>(SlotCurrency(value).Value); return;
+    case TSlot::Bcd: out << SlotBcd(value, field.Size).ToString(); return;
     case TSlot::Plain: break;
     }
     switch (kind) {
@@ -876,7 +856,7 @@ TDataPacket ReadXmlPacket(const QByteArray& bytes)
 {
     if (bytes.trimmed().isEmpty())
         PacketError(QStringLiteral("the packet is empty"));
-    TXmlPacketReader reader(PacketText(bytes));
+    TXmlPacketReader reader(XmlPacketText(bytes));
     return reader.Read();
 }
 

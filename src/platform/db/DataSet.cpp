@@ -1765,38 +1765,46 @@ bool CompareValues(const QVariant& a, const QVariant& b, TFilterNode::Op op, TFi
     return Satisfies(order == QPartialOrdering::Equivalent ? 0 : (order == QPartialOrdering::Less ? -1 : 1), op);
 }
 
+// A value compared in place with a literal, by the value's type: a text through text(value,
+// result), an integer or a float against the literal's number. False when the general comparison
+// must answer (another type, no number in the literal, or text declining).
+template <typename TextCompare>
+bool CompareInPlace(const QVariant& a, bool numberOk, double number, TFilterNode::Op op, TextCompare text,
+                    bool& result)
+{
+    const auto numbers = [&](double da) {
+        result = Satisfies(da < number ? -1 : (da > number ? 1 : 0), op);
+        return true;
+    };
+    switch (a.data_ptr().typeId()) {
+    case QMetaType::QString: return text(*static_cast<const QString*>(a.constData()), result);
+    case QMetaType::Double: return numberOk && numbers(*static_cast<const double*>(a.constData()));
+    case QMetaType::Int: return numberOk && numbers(*static_cast<const int*>(a.constData()));
+    case QMetaType::LongLong:
+        return numberOk && numbers(static_cast<double>(*static_cast<const qlonglong*>(a.constData())));
+    default: return false;
+    }
+}
+
 // A field's value against a literal, by the value's type: a text field's text against the
 // literal's text, a number against the literal's number, without converting texts per row.
 bool CompareWithLiteral(const QVariant& a, const TFilterNode& literal, TFilterNode::Op op, TFilterOptions options)
 {
-    const int type = a.typeId();
-    const auto number = [&](double da) {
-        return Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op);
-    };
     // Texts and numbers are never null variants; a null literal matches nothing.
     if (literal.null)
         return false;
-    switch (type) {
-    case QMetaType::QString:
-        return CompareTexts(*static_cast<const QString*>(a.constData()), literal.text, op, options, literal.starred);
-    case QMetaType::Double:
-        if (literal.numberOk)
-            return number(*static_cast<const double*>(a.constData()));
-        break;
-    case QMetaType::Int:
-        if (literal.numberOk)
-            return number(*static_cast<const int*>(a.constData()));
-        break;
-    case QMetaType::LongLong:
-        if (literal.numberOk)
-            return number(static_cast<double>(*static_cast<const qlonglong*>(a.constData())));
-        break;
-    default:
-        if (a.isNull())
-            return false;
-        if (IsNumberType(type) && literal.numberOk)
-            return number(a.toDouble());
-        break;
+    bool result = false;
+    const auto text = [&](const QString& value, bool& outcome) {
+        outcome = CompareTexts(value, literal.text, op, options, literal.starred);
+        return true;
+    };
+    if (CompareInPlace(a, literal.numberOk, literal.number, op, text, result))
+        return result;
+    if (a.isNull())
+        return false;
+    if (IsNumberType(a.typeId()) && literal.numberOk) {
+        const double da = a.toDouble();
+        return Satisfies(da < literal.number ? -1 : (da > literal.number ? 1 : 0), op);
     }
     return CompareValues(a, literal.value, op, options);
 }
@@ -1830,27 +1838,13 @@ struct TFilterExpression::SlotTest {
     {
         if (Slot >= cells.size())
             return false;  // also for a null literal (no slot), which the general comparison answers
-        const QVariant& a = cells.data()[Slot];
-        switch (a.data_ptr().typeId()) {
-        case QMetaType::QString: {
-            const QString& text = *static_cast<const QString*>(a.constData());
-            if (Size > 0 && text.size() > Size)
+        const auto text = [this](const QString& value, bool& outcome) {
+            if (Size > 0 && value.size() > Size)
                 return false;
-            result = CompareText(text, *Text);
+            outcome = CompareText(value, *Text);
             return true;
-        }
-        case QMetaType::Double: return NumberOk && Numbers(*static_cast<const double*>(a.constData()), result);
-        case QMetaType::Int: return NumberOk && Numbers(*static_cast<const int*>(a.constData()), result);
-        case QMetaType::LongLong:
-            return NumberOk && Numbers(static_cast<double>(*static_cast<const qlonglong*>(a.constData())), result);
-        default: return false;
-        }
-    }
-
-    bool Numbers(double a, bool& result) const
-    {
-        result = Satisfies(a < Number ? -1 : (a > Number ? 1 : 0), Op);
-        return true;
+        };
+        return CompareInPlace(cells.data()[Slot], NumberOk, Number, Op, text, result);
     }
 
     int Slot;

@@ -92,24 +92,6 @@ bool ReadCurrency(const QString& text, Currency& value)
     return TryStrToCurr(text, value) || TryStrToCurr(text, value, InvariantFormatSettings());
 }
 
-// A slot value as Currency: slots written by fields hold one, others may hold a number.
-Currency SlotCurrency(const QVariant& value)
-{
-    if (value.typeId() == qMetaTypeId<Currency>())
-        return value.value<Currency>();
-    return Currency::FromDouble(value.toDouble());
-}
-
-// A slot value as TBcd: slots written by fields hold one, others may hold a number.
-TBcd SlotBcd(const QVariant& value, int scale)
-{
-    if (value.typeId() == qMetaTypeId<TBcd>())
-        return value.value<TBcd>();
-    if (value.typeId() == qMetaTypeId<Currency>())
-        return TBcd::FromCurrency(value.value<Currency>());
-    return TBcd::FromDouble(value.toDouble(), scale);
-}
-
 // Exact decimal entry: the decimal separator of the process-wide settings, else a full stop.
 bool ReadBcd(const QString& text, TBcd& value)
 {
@@ -144,6 +126,22 @@ TFieldChars CharsOf(const char* chars)
 }
 
 }  // namespace
+
+Currency SlotCurrency(const QVariant& value)
+{
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return value.value<Currency>();
+    return Currency::FromDouble(value.toDouble());
+}
+
+TBcd SlotBcd(const QVariant& value, int scale)
+{
+    if (value.typeId() == qMetaTypeId<TBcd>())
+        return value.value<TBcd>();
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return TBcd::FromCurrency(value.value<Currency>());
+    return TBcd::FromDouble(value.toDouble(), scale);
+}
 
 QStringList SplitFieldNames(const QString& names)
 {

@@ -407,6 +407,11 @@ public:
     int GetDefaultWidth() const override { return 15; }
 };
 
+// A money or fixed-point slot value as Currency or TBcd (of `scale` decimals): slots written by
+// fields hold one, others may hold a number.
+Currency SlotCurrency(const QVariant& value);
+TBcd SlotBcd(const QVariant& value, int scale);
+
 class TFloatField : public TNumericField {
     Q_OBJECT
     CORVIX_QCLASS

@@ -133,8 +133,30 @@ void TDataSetProvider::LocateRecord(const TDelta& delta, const TDeltaRecord& rec
         DatabaseError(DbMessage(dbmsg::SRecordChanged), this);
 }
 
+// Refuses a change the options do not allow.
+void TDataSetProvider::CheckAllowed(TUpdateStatus status) const
+{
+    switch (status) {
+    case usInserted:
+        if (options_ & (poReadOnly | poDisableInserts))
+            DatabaseError(DbMessage(dbmsg::SNoInserts), this);
+        break;
+    case usModified:
+        if (options_ & (poReadOnly | poDisableEdits))
+            DatabaseError(DbMessage(dbmsg::SNoEdits), this);
+        break;
+    case usDeleted:
+        if (options_ & (poReadOnly | poDisableDeletes))
+            DatabaseError(DbMessage(dbmsg::SNoDeletes), this);
+        break;
+    case usUnmodified:
+        break;
+    }
+}
+
 void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& record)
 {
+    CheckAllowed(record.Status);
     TDataSet* ds = dataSet_;
     auto assign = [&](bool changedOnly) {
         for (int i = 0; i < delta.Fields.size(); ++i) {
@@ -152,23 +174,17 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
     };
     switch (record.Status) {
     case usInserted:
-        if (options_ & (poReadOnly | poDisableInserts))
-            DatabaseError(DbMessage(dbmsg::SNoInserts), this);
         ds->Append();
         assign(false);
         ds->Post();
         break;
     case usModified:
-        if (options_ & (poReadOnly | poDisableEdits))
-            DatabaseError(DbMessage(dbmsg::SNoEdits), this);
         LocateRecord(delta, record);
         ds->Edit();
         assign(true);
         ds->Post();
         break;
     case usDeleted:
-        if (options_ & (poReadOnly | poDisableDeletes))
-            DatabaseError(DbMessage(dbmsg::SNoDeletes), this);
         LocateRecord(delta, record);
         ds->Delete();
         break;
@@ -235,6 +251,7 @@ QList<TDataSetProvider::TResolveField> TDataSetProvider::ResolveFields(IProvider
 void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& table,
                                       const QList<TResolveField>& fields, const TDeltaRecord& record)
 {
+    CheckAllowed(record.Status);
     TParams params;
     auto addParam = [&params](const TResolveField& field, const QVariant& value) {
         params.CreateParam(field.DataType, field.Name, ptInput)->SetValue(value);
@@ -260,8 +277,6 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
     QString sql;
     switch (record.Status) {
     case usInserted: {
-        if (options_ & (poReadOnly | poDisableInserts))
-            DatabaseError(DbMessage(dbmsg::SNoInserts), this);
         QStringList names;
         for (int i = 0; i < fields.size(); ++i) {
             if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i).isNull())
@@ -277,8 +292,6 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
         return;
     }
     case usModified: {
-        if (options_ & (poReadOnly | poDisableEdits))
-            DatabaseError(DbMessage(dbmsg::SNoEdits), this);
         QStringList sets;
         for (int i = 0; i < fields.size(); ++i) {
             if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i) == record.OldValues.value(i))
@@ -292,8 +305,6 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
         break;
     }
     case usDeleted:
-        if (options_ & (poReadOnly | poDisableDeletes))
-            DatabaseError(DbMessage(dbmsg::SNoDeletes), this);
         sql = QStringLiteral("DELETE FROM %1").arg(table);
         break;
     case usUnmodified:

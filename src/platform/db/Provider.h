@@ -87,6 +87,7 @@ public:
     TReconcileErrorEvent OnReconcileError;
 
 private:
+    void CheckAllowed(TUpdateStatus status) const;
     void ApplyRecord(const TDelta& delta, const TDeltaRecord& record);
     void LocateRecord(const TDelta& delta, const TDeltaRecord& record);
     // Reports a failed record; true when the apply is to be aborted.

@@ -119,11 +119,6 @@ void TSQLConnection::LoadParamsFromIniFile(const QString& fileName)
     paramsLoaded_ = true;
 }
 
-bool TSQLConnection::Connected() const
-{
-    return connected_;
-}
-
 void TSQLConnection::SetConnected(bool value)
 {
     if (value == connected_)

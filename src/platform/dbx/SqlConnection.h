@@ -78,11 +78,8 @@ public:
     bool KeepConnection() const { return keepConnection_; }
     void SetKeepConnection(bool value) { keepConnection_ = value; }
 
-    bool Connected() const;
     // With the Before and After events around the step.
     void SetConnected(bool value) override;
-    void Open() { SetConnected(true); }
-    void Close() { SetConnected(false); }
     // Raises "Cannot perform this operation on a closed connection" unless connected.
     void CheckConnected() const;
 

@@ -1,6 +1,6 @@
 #include "SqlDataSet.h"
 
-#include "Currency.h"
+#include "Bcd.h"
 #include "DateTime.h"
 
 #include <QRegularExpression>
@@ -18,19 +18,8 @@ const char* const SNoCommand = "No SQL statement available";
 // The money value of a decimal text, rounded half away from zero to four decimals.
 Currency TextToCurrency(const QString& text)
 {
-    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        return Currency::FromDouble(text.toDouble());
-    QString digits = text.trimmed();
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (negative || digits.startsWith(QLatin1Char('+')))
-        digits.remove(0, 1);
-    const int point = static_cast<int>(digits.indexOf(QLatin1Char('.')));
-    const QString whole = point < 0 ? digits : digits.left(point);
-    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
-    const bool roundUp = fraction.size() > 4 && fraction[4] >= QLatin1Char('5');
-    fraction = fraction.left(4).leftJustified(4, QLatin1Char('0'));
-    qint64 scaled = whole.toLongLong() * Currency::Scale + fraction.toLongLong() + (roundUp ? 1 : 0);
-    return Currency::FromScaled(negative ? -scaled : scaled);
+    TBcd exact;
+    return TBcd::TryParse(text, exact) ? exact.ToCurrency() : Currency::FromDouble(text.toDouble());
 }
 
 double TimeToDays(const QTime& time)

@@ -23,6 +23,15 @@ QString S(const char* text)
     return QString::fromUtf8(text);
 }
 
+// The field's texts of every record, in the dataset's order.
+QStringList Values(TDataSet& dataSet, const char* field)
+{
+    QStringList values;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        values << dataSet.FieldByName(S(field))->AsString();
+    return values;
+}
+
 // People: Id (integer), Name (string 20), City (string 20).
 class ClientDataSetTest : public ::testing::Test {
 protected:
@@ -39,13 +48,7 @@ protected:
         Add(4, "Anna", "Turin");
     }
     void Add(int id, const char* name, const char* city) { cds.AppendRecord({id, S(name), S(city)}); }
-    QStringList Column(const char* field)
-    {
-        QStringList values;
-        for (cds.First(); !cds.Eof(); cds.Next())
-            values << cds.FieldByName(S(field))->AsString();
-        return values;
-    }
+    QStringList Column(const char* field) { return Values(cds, field); }
     TClientDataSet cds;
 };
 
@@ -222,15 +225,9 @@ TEST_F(ClientDataSetTest, ChangeLogTravelsInThePacket)
     TClientDataSet copy;
     copy.SetData(xml);
     EXPECT_EQ(copy.ChangeCount(), 3);
-    QStringList cities;
-    for (copy.First(); !copy.Eof(); copy.Next())
-        cities << copy.FieldByName(S("City"))->AsString();
-    EXPECT_EQ(cities, (QStringList{"", "Rome", "Turin", "Bari"}));
+    EXPECT_EQ(Values(copy, "City"), (QStringList{"", "Rome", "Turin", "Bari"}));
     copy.CancelUpdates();
-    cities.clear();
-    for (copy.First(); !copy.Eof(); copy.Next())
-        cities << copy.FieldByName(S("City"))->AsString();
-    EXPECT_EQ(cities, (QStringList{"Rome", "Milan", "Rome", "Turin"}));
+    EXPECT_EQ(Values(copy, "City"), (QStringList{"Rome", "Milan", "Rome", "Turin"}));
 }
 
 TEST_F(ClientDataSetTest, CloneCursorSharesTheRecords)
@@ -714,10 +711,7 @@ TEST_F(ClientDataSetTest, InsertGoesBeforeTheCurrentRecord)
     EXPECT_EQ(Column("Id"), (QStringList{"3", "9", "1", "2", "4"}));
     TClientDataSet copy;
     copy.SetData(cds.XMLData());
-    QStringList ids;
-    for (copy.First(); !copy.Eof(); copy.Next())
-        ids << copy.FieldByName(S("Id"))->AsString();
-    EXPECT_EQ(ids, (QStringList{"3", "9", "1", "2", "4"}));
+    EXPECT_EQ(Values(copy, "Id"), (QStringList{"3", "9", "1", "2", "4"}));
 }
 
 // XML cannot hold most control characters: saving refuses rather than dropping them, and the
@@ -795,10 +789,7 @@ namespace {
 
 QStringList Ids(TClientDataSet& dataSet)
 {
-    QStringList ids;
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
-        ids << dataSet.FieldByName(S("Id"))->AsString();
-    return ids;
+    return Values(dataSet, "Id");
 }
 
 }  // namespace
@@ -940,12 +931,7 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
     cds.CreateDataSet();
     for (const auto& [code, amount] : {std::pair{"5", 5.0}, {"05", 12.0}, {"10", 100.0}, {"abc", 0.5}})
         cds.AppendRecord({S(code), amount});
-    auto codes = [&cds] {
-        QStringList list;
-        for (cds.First(); !cds.Eof(); cds.Next())
-            list << cds.FieldByName(S("Code"))->AsString();
-        return list;
-    };
+    auto codes = [&cds] { return Values(cds, "Code"); };
     const std::pair<const char*, QStringList> cases[] = {
         {"Code = 5", {"5"}},               // text against the literal's text
         {"Code > 1", {"5", "10", "abc"}},  // ordered as text
@@ -1005,12 +991,7 @@ TEST(ClientDataSetFilterTest, RecordsAnswerAsTheFieldsForEveryOperator)
     cds.AppendRecord({S("aB"), 2, qlonglong(-5), QVariant()});
     cds.AppendRecord({S("b"), 3, qlonglong(7), 3.0});
     cds.AppendRecord({S("ab*"), 4, qlonglong(0), -1.0});
-    auto codes = [&cds] {
-        QStringList list;
-        for (cds.First(); !cds.Eof(); cds.Next())
-            list << cds.FieldByName(S("Code"))->AsString();
-        return list;
-    };
+    auto codes = [&cds] { return Values(cds, "Code"); };
     struct Case {
         const char* filter;
         TFilterOptions options;

@@ -12,11 +12,6 @@
 #include <functional>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 using namespace corvix;
 using namespace corvix::test;
 

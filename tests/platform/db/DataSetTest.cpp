@@ -11,11 +11,6 @@
 
 #include <cmath>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 using namespace corvix;
 using namespace corvix::test;
 
