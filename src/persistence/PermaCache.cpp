@@ -341,6 +341,13 @@ bool TPermaObjectStore::IsStoredObject(TPermaObject* object) const
     return object && object->Metadata()->IsStored();
 }
 
+void TPermaObjectStore::SetObjectClass(TPermaObjectClass value)
+{
+    objectClass_ = value;
+    if (Collection())
+        Collection()->Touch();
+}
+
 void TPermaObjectStore::CheckNoOtherInstance(TPermaObject* object, const QString& objectId) const
 {
     TPermaObject* cached = cache_->Find(objectId);
@@ -506,10 +513,13 @@ TPermaObjectStore* TPermaObjectStores::AddObjectStore()
 
 TPermaObjectStore* TPermaObjectStores::FindObjectStore(TPermaObjectClass objectClass) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (Items(i)->ObjectClass() == objectClass)
-            return Items(i);
-    return nullptr;
+    if (byClassVersion_ != Version()) {
+        byClass_.clear();
+        for (int i = Count() - 1; i >= 0; --i)
+            byClass_.insert(Items(i)->ObjectClass(), Items(i));
+        byClassVersion_ = Version();
+    }
+    return byClass_.value(objectClass);
 }
 
 }  // namespace corvix

@@ -107,7 +107,7 @@ public:
     ~TPermaObjectStore() override;
 
     TPermaObjectClass ObjectClass() const { return objectClass_; }
-    void SetObjectClass(TPermaObjectClass value) { objectClass_ = value; }
+    void SetObjectClass(TPermaObjectClass value);
     TPermaConnector* Connector() const { return connector_; }
     void SetConnector(TPermaConnector* value) { connector_ = value; }
     int Count() const;
@@ -163,6 +163,11 @@ public:
     // The first store of exactly that class, or null.
     TPermaObjectStore* FindObjectStore(TPermaObjectClass objectClass) const;
     TPermaObjectStore* Items(int index) const { return static_cast<TPermaObjectStore*>(TPermaCollection::Items(index)); }
+
+private:
+    // The first store of each class, made again when the list has changed since.
+    mutable QHash<TPermaObjectClass, TPermaObjectStore*> byClass_;
+    mutable quint64 byClassVersion_ = 0;
 };
 
 }  // namespace corvix

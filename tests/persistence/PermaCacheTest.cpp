@@ -164,3 +164,26 @@ TEST_F(PermaCacheTest, StoresRegisterWithTheirConnectorWhileTheyHoldObjects)
     EXPECT_EQ(connector_.ClientCount(), 0);
     EXPECT_EQ(store->Count(), 0);
 }
+
+// Finding a store by class follows the list: the first store of a class answers, and a store
+// added, given another class or deleted is seen at the next search.
+TEST(PermaObjectStoresTest, FindingByClassFollowsTheList)
+{
+    TPermaObjectStores stores;
+    const TPermaObjectClass person = &TTestPerson::staticMetaObject;
+    const TPermaObjectClass employee = &TTestEmployee::staticMetaObject;
+    EXPECT_EQ(stores.FindObjectStore(person), nullptr);
+    TPermaObjectStore* first = stores.AddObjectStore();
+    first->SetObjectClass(person);
+    EXPECT_EQ(stores.FindObjectStore(person), first);
+    TPermaObjectStore* second = stores.AddObjectStore();
+    second->SetObjectClass(person);
+    EXPECT_EQ(stores.FindObjectStore(person), first);
+    EXPECT_EQ(stores.FindObjectStore(employee), nullptr);
+    first->SetObjectClass(employee);
+    EXPECT_EQ(stores.FindObjectStore(person), second);
+    EXPECT_EQ(stores.FindObjectStore(employee), first);
+    stores.Delete(0);
+    EXPECT_EQ(stores.FindObjectStore(employee), nullptr);
+    EXPECT_EQ(stores.FindObjectStore(person), second);
+}
