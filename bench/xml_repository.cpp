@@ -1,6 +1,7 @@
 // Storing and then loading 10,000 objects of a class of 20 simple attributes through the XML
-// file broker, beside the bare work on the same files: writing the same bytes, and reading the
-// files and walking them with QXmlStreamReader. Prints each time and its ratio to the floor.
+// file broker, beside the bare work on the same files: writing the same bytes (plainly, and whole
+// and flushed as the broker writes them), and reading the files and walking them with
+// QXmlStreamReader. Prints each time and its ratio to the floor.
 
 #include "Files.h"
 #include "PermaAttributes.h"
@@ -136,6 +137,13 @@ int main(int argc, char** argv)
             file.write(contents[i]);
         }
     });
+    // The same bytes written as the broker writes each file: whole or not at all, flushed to disk.
+    QTemporaryDir safe;
+    QDir().mkpath(safe.path() + QStringLiteral("/Items"));
+    const double storeSafeFloor = Seconds([&] {
+        for (int i = 0; i < names.size(); ++i)
+            WriteFileAtomic(safe.path() + QStringLiteral("/Items/") + names[i], contents[i]);
+    });
 
     // A fresh connector, so every object is read from its file.
     TXMLFilesAccessor reader;
@@ -167,6 +175,8 @@ int main(int argc, char** argv)
     std::printf("%d objects of %d attributes (%lld files)\n", kObjects, kAttributes,
                 static_cast<long long>(names.size()));
     Report("store", store, storeFloor);
+    Report("store", store, storeSafeFloor);
+    std::printf("       (the second floor writes each file whole and flushed, as the broker does)\n");
     Report("load", load, loadFloor);
     return 0;
 }
