@@ -32,11 +32,13 @@ struct Times {
 Times Measure(int rows)
 {
     test::TestDatabase db;
-    db.Exec({"CREATE TABLE ROWS_T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), AMOUNT NUMERIC(14,4), "
-             "SEEN TIMESTAMP)",
-             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                            "INSERT INTO ROWS_T VALUES (:I, 'Name ' || :I, :I / 7.0, CURRENT_TIMESTAMP); "
-                            "I = I + 1; END END").arg(rows)});
+    db.Exec(
+        {"CREATE TABLE ROWS_T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), AMOUNT NUMERIC(14,4), "
+         "SEEN TIMESTAMP)",
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                        "INSERT INTO ROWS_T VALUES (:I, 'Name ' || :I, :I / 7.0, CURRENT_TIMESTAMP); "
+                        "I = I + 1; END END")
+             .arg(rows)});
     TSQLConnection& connection = db.Connection();
     Times t{};
     t.Floor = Seconds([&] {

@@ -24,8 +24,7 @@ namespace {
 
 bool EndsWithNoCase(const QString& text, QStringView suffix)
 {
-    return text.size() >= suffix.size() &&
-           SameTextAscii(QStringView(text).right(suffix.size()), suffix);
+    return text.size() >= suffix.size() && SameTextAscii(QStringView(text).right(suffix.size()), suffix);
 }
 
 [[noreturn]] void LayoutLineError()
@@ -43,8 +42,7 @@ E ValueNamed(const QString& name, E first, E last, NameOf nameOf)
     return first;
 }
 
-constexpr std::array<const char16_t*, 3> AlignmentNames = {u"LeftJustify", u"RightJustify",
-                                                           u"Center"};
+constexpr std::array<const char16_t*, 3> AlignmentNames = {u"LeftJustify", u"RightJustify", u"Center"};
 
 }  // namespace
 
@@ -73,8 +71,7 @@ void FreeStringListObjects(TStringList* list)
 
 QString LabelPositionToStr(TVtXLabelPosition position)
 {
-    return QString::fromLatin1(QMetaEnum::fromType<TVtXLabelPosition>().valueToKey(position))
-        .mid(2);
+    return QString::fromLatin1(QMetaEnum::fromType<TVtXLabelPosition>().valueToKey(position)).mid(2);
 }
 
 QString CaptionAlignmentToStr(TAlignment alignment)
@@ -203,9 +200,8 @@ void TVtCustomLayout::Building(Build&& build)
     Rebuild();
 }
 
-void TVtCustomLayout::AddLayoutInfo(const QString& fieldName, const QString& top,
-                                    const QString& left, int width, int height,
-                                    const QString& caption, TVtXLabelPosition captionPosition,
+void TVtCustomLayout::AddLayoutInfo(const QString& fieldName, const QString& top, const QString& left, int width,
+                                    int height, const QString& caption, TVtXLabelPosition captionPosition,
                                     int captionWidth, TAlignment captionAlignment)
 {
     const QChar bar = QLatin1Char('|');
@@ -225,8 +221,8 @@ void TVtCustomLayout::AddLayoutInfo(const QString& fieldName, const QString& top
 }
 
 void TVtCustomLayout::CreateLayoutFromDataSet(TDataSet* dataSet, TVtXLabelPosition labelPosition,
-                                              const QString& captionPropertyName,
-                                              TAlignment captionAlignment, int captionWidth)
+                                              const QString& captionPropertyName, TAlignment captionAlignment,
+                                              int captionWidth)
 {
     if (!dataSet)
         return;
@@ -236,14 +232,12 @@ void TVtCustomLayout::CreateLayoutFromDataSet(TDataSet* dataSet, TVtXLabelPositi
         Clear();
         TBuildState state;
         for (TField* field : dataSet->Fields())
-            AddFieldToLayout(state, field, labelPosition, captionPropertyName, captionAlignment,
-                             captionWidth);
+            AddFieldToLayout(state, field, labelPosition, captionPropertyName, captionAlignment, captionWidth);
     });
 }
 
-void TVtCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString& fieldList,
-                                                QChar delimiter, TVtXLabelPosition labelPosition,
-                                                const QString& captionPropertyName,
+void TVtCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString& fieldList, QChar delimiter,
+                                                TVtXLabelPosition labelPosition, const QString& captionPropertyName,
                                                 TAlignment captionAlignment, int captionWidth)
 {
     if (!dataSet)
@@ -256,15 +250,13 @@ void TVtCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString
         TBuildState state;
         for (int i = 0; i < names.Count(); ++i)
             if (TField* field = dataSet->FindField(names[i]))
-                AddFieldToLayout(state, field, labelPosition, captionPropertyName, captionAlignment,
-                                 captionWidth);
+                AddFieldToLayout(state, field, labelPosition, captionPropertyName, captionAlignment, captionWidth);
     });
 }
 
-void TVtCustomLayout::AddFieldToLayout(TBuildState& state, TField* field,
-                                       TVtXLabelPosition labelPosition,
-                                       const QString& captionPropertyName,
-                                       TAlignment captionAlignment, int captionWidth)
+void TVtCustomLayout::AddFieldToLayout(TBuildState& state, TField* field, TVtXLabelPosition labelPosition,
+                                       const QString& captionPropertyName, TAlignment captionAlignment,
+                                       int captionWidth)
 {
     const QString name = field->FieldName();
     if (field->DataType() == ftDataSet || SameTextNoCase(name, QStringLiteral("UpdateTimeStamp")) ||
@@ -289,8 +281,7 @@ void TVtCustomLayout::AddFieldToLayout(TBuildState& state, TField* field,
     const QString captionLeft = QString::number(captionWidth);
     if (state.Top.isEmpty() && state.Left.isEmpty()) {
         const bool top = IsTopLabelPosition(labelPosition);
-        state.Top =
-            top ? (boolean ? QStringLiteral("+0") : QStringLiteral("+1")) : QStringLiteral("+0");
+        state.Top = top ? (boolean ? QStringLiteral("+0") : QStringLiteral("+1")) : QStringLiteral("+0");
         state.Left = top ? QStringLiteral("0") : captionLeft;
     } else if (newRow) {
         const bool topOrBottom = IsTopOrBottomLabelPosition(labelPosition);
@@ -308,23 +299,21 @@ void TVtCustomLayout::AddFieldToLayout(TBuildState& state, TField* field,
     QString caption;
     int width = 0;
     if (IsTopOrBottomLabelPosition(labelPosition) || newRow) {
-        caption =
-            !captionPropertyName.isEmpty() &&
-                    !VtCommonMessages::GetStrPropIfPublished(field, captionPropertyName).isEmpty()
-                ? captionPropertyName
-                : QStringLiteral("DisplayLabel");
+        caption = !captionPropertyName.isEmpty() &&
+                          !VtCommonMessages::GetStrPropIfPublished(field, captionPropertyName).isEmpty()
+                      ? captionPropertyName
+                      : QStringLiteral("DisplayLabel");
         width = captionWidth;
     }
-    AddLayoutInfo(name, state.Top, state.Left, -1, -1, caption, labelPosition, width,
-                  captionAlignment);
+    AddLayoutInfo(name, state.Top, state.Left, -1, -1, caption, labelPosition, width, captionAlignment);
 }
 
 // ---- field tests --------------------------------------------------------------------------
 
 bool IsIdField(const TField* field)
 {
-    return field && (SameTextNoCase(field->FieldName(), QStringLiteral("Id")) ||
-                     EndsWithNoCase(field->FieldName(), u".Id"));
+    return field &&
+           (SameTextNoCase(field->FieldName(), QStringLiteral("Id")) || EndsWithNoCase(field->FieldName(), u".Id"));
 }
 
 bool IsDescriptionField(const TField* field)
@@ -341,8 +330,7 @@ bool IsSubDescriptionField(const TField* field)
 bool IsPasswordField(const TField* field)
 {
     const QString password = QStringLiteral("password");
-    return field && (SameTextNoCase(field->FieldName(), password) ||
-                     SameTextNoCase(field->DisplayName(), password));
+    return field && (SameTextNoCase(field->FieldName(), password) || SameTextNoCase(field->DisplayName(), password));
 }
 
 bool IsDateField(const TField* field)
@@ -407,12 +395,10 @@ void GetFieldEditSize(const TField* field, int& width, int& lines)
 
 // ---- version information ------------------------------------------------------------------
 
-void ReadFileVersionInfo(const QString& fileName, int& major, int& minor, int& release, int& build,
-                         TStrings* strings)
+void ReadFileVersionInfo(const QString& fileName, int& major, int& minor, int& release, int& build, TStrings* strings)
 {
     major = minor = release = build = 0;
-    if (!QCoreApplication::instance() ||
-        !SameFileName(fileName, QCoreApplication::applicationFilePath()))
+    if (!QCoreApplication::instance() || !SameFileName(fileName, QCoreApplication::applicationFilePath()))
         return;
     major = VersionMajor;
     minor = VersionMinor;
@@ -420,8 +406,7 @@ void ReadFileVersionInfo(const QString& fileName, int& major, int& minor, int& r
     build = VersionBuild;
     if (!strings)
         return;
-    const QString version =
-        QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+    const QString version = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
     const QString program = QString::fromLatin1(ProgramName);
     const QStringList values = {ExtractFileName(QCoreApplication::applicationFilePath()),
                                 program,

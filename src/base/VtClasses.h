@@ -110,19 +110,17 @@ public:
     bool isEmpty() const { return layoutInfo_.Count() == 0; }
     int ItemCount() const { return layoutInfo_.Count(); }
 
-    void AddLayoutInfo(const QString& fieldName, const QString& top, const QString& left, int width,
-                       int height, const QString& caption, TVtXLabelPosition captionPosition,
-                       int captionWidth, TAlignment captionAlignment);
+    void AddLayoutInfo(const QString& fieldName, const QString& top, const QString& left, int width, int height,
+                       const QString& caption, TVtXLabelPosition captionPosition, int captionWidth,
+                       TAlignment captionAlignment);
     // Replaces the layout by one line per field of the dataset (nothing for a null dataset or
     // one without fields).
-    void CreateLayoutFromDataSet(TDataSet* dataSet, TVtXLabelPosition labelPosition,
-                                 const QString& captionPropertyName, TAlignment captionAlignment,
-                                 int captionWidth);
+    void CreateLayoutFromDataSet(TDataSet* dataSet, TVtXLabelPosition labelPosition, const QString& captionPropertyName,
+                                 TAlignment captionAlignment, int captionWidth);
     // Replaces the layout by one line per listed field the dataset has, in list order.
     void CreateLayoutFromFieldList(TDataSet* dataSet, const QString& fieldList, QChar delimiter,
-                                   TVtXLabelPosition labelPosition,
-                                   const QString& captionPropertyName, TAlignment captionAlignment,
-                                   int captionWidth);
+                                   TVtXLabelPosition labelPosition, const QString& captionPropertyName,
+                                   TAlignment captionAlignment, int captionWidth);
 
 protected:
     void Changed() override;
@@ -137,8 +135,7 @@ private:
     template <class Build>
     void Building(Build&& build);
     void AddFieldToLayout(TBuildState& state, TField* field, TVtXLabelPosition labelPosition,
-                          const QString& captionPropertyName, TAlignment captionAlignment,
-                          int captionWidth);
+                          const QString& captionPropertyName, TAlignment captionAlignment, int captionWidth);
 
     bool updating_ = false;
     TVtObjectList layoutInfo_;
@@ -176,7 +173,6 @@ void FreeStringListObjects(TStringList* list);
 // The four version numbers of a file and, when strings is given, its 13 version texts
 // (OriginalFileName ... Email-Support) appended. Only the running program has version data,
 // compiled in from the build; any other file leaves the numbers at 0 and strings untouched.
-void ReadFileVersionInfo(const QString& fileName, int& major, int& minor, int& release, int& build,
-                         TStrings* strings);
+void ReadFileVersionInfo(const QString& fileName, int& major, int& minor, int& release, int& build, TStrings* strings);
 
 }  // namespace corvix

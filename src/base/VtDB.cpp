@@ -122,9 +122,7 @@ void SetDefaultValue(TField* field, QString part)
             part.prepend(QLatin1String("01/01/01 "));
         field->SetAsDateTime(StrToDateTime(part, DefaultRowDateSettings()));
         break;
-    default:
-        throw EDatabaseError(
-            Format(VtCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {field->DisplayName()}));
+    default: throw EDatabaseError(Format(VtCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {field->DisplayName()}));
     }
 }
 
@@ -247,8 +245,8 @@ QString TVtClientDataSet::SortStylesheet() const
         const TField* field = FindField(name);
         if (!field || field->DataType() == ftDataSet || !IsAttributeName(field->FieldName()))
             continue;
-        lines += QStringLiteral("<xsl:sort select=\"@%1\"%2/>\r\n")
-                     .arg(field->FieldName(), SortDataType(field->DataType()));
+        lines +=
+            QStringLiteral("<xsl:sort select=\"@%1\"%2/>\r\n").arg(field->FieldName(), SortDataType(field->DataType()));
     }
     return QString::fromLatin1(SortHeader) + lines + QString::fromLatin1(SortFooter);
 }
@@ -259,12 +257,10 @@ void TVtClientDataSet::ReformatXMLFile(const QString& fileName, TDataPacketForma
         ReformatPacket(fileName, format, SortStylesheet());
 }
 
-void TVtClientDataSet::ReformatPacket(const QString& fileName, TDataPacketFormat format,
-                                      const QString& sortStylesheet)
+void TVtClientDataSet::ReformatPacket(const QString& fileName, TDataPacketFormat format, const QString& sortStylesheet)
 {
     QString text = XmlPacketText(ReadFileBytes(fileName));
-    if (!IndexFieldNames().isEmpty() && format == dfXMLUTF8 &&
-        !text.contains(QLatin1String("PARAMS CHANGE_LOG"))) {
+    if (!IndexFieldNames().isEmpty() && format == dfXMLUTF8 && !text.contains(QLatin1String("PARAMS CHANGE_LOG"))) {
         // The engine puts a line break after the declaration and at the end.
         static const QRegularExpression afterDeclaration(QStringLiteral("^(<\\?xml[^>]*\\?>)\\s+"));
         text = XslRendering().ApplyXslToXml(text, sortStylesheet, xoXML).trimmed();
@@ -296,8 +292,7 @@ void TVtClientDataSet::FillDefaultRecord(int line, const QString& text)
     const int count = SplitStringByChar(u'|', text, parts) + 1;
     const int defs = FieldDefs().Count();
     if (count != defs || defs > FieldCount())
-        throw EDatabaseError(
-            Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(), {line, Name()}));
+        throw EDatabaseError(Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(), {line, Name()}));
     for (int k = 0; k < defs; ++k)
         SetDefaultValue(Fields()[k], parts[k]);
     Post();
@@ -381,8 +376,7 @@ void TVtXCustomCachedDataSet::SetCommandText(const QString& value)
 void TVtXCustomCachedDataSet::DoSetActive(bool value)
 {
     if (value && !Active())
-        SetProvider(!FileName().isEmpty() && CommandText().isEmpty() ? nullptr
-                                                                     : ownedProvider_.get());
+        SetProvider(!FileName().isEmpty() && CommandText().isEmpty() ? nullptr : ownedProvider_.get());
     TClientDataSet::DoSetActive(value);
     if (!value)
         SetProvider(ownedProvider_.get());
@@ -437,8 +431,7 @@ QString GetDataSetClassName(const TDataSet* dataSet)
         return {};
     auto* object = const_cast<TDataSet*>(dataSet);
     for (const char* property : {"ObjectClassName", "TableName"}) {
-        const QString value =
-            VtCommonMessages::GetStrPropIfPublished(object, QLatin1String(property));
+        const QString value = VtCommonMessages::GetStrPropIfPublished(object, QLatin1String(property));
         if (!value.isEmpty())
             return value;
     }
@@ -465,8 +458,7 @@ QVariant FieldValueToXmlText(TField* field)
 }
 
 QString RecordToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,
-                    const TVtDbIncludeFieldEvent& includeField,
-                    const TVtDbFieldValueEvent& getFieldValue)
+                    const TVtDbIncludeFieldEvent& includeField, const TVtDbFieldValueEvent& getFieldValue)
 {
     QString xml;
     for (TField* field : dataSet->Fields()) {
@@ -478,9 +470,8 @@ QString RecordToXml(const QString& recordNodeName, const QString& masterName, TD
         if (auto* nestedField = qobject_cast<TDataSetField*>(field)) {
             const QString name = field->FieldName();
             const int dot = name.lastIndexOf(QLatin1Char('.'));
-            const QString nested =
-                RecordsToXml(name.mid(dot + 1), masterName + QLatin1Char('.') + name,
-                             nestedField->NestedDataSet(), includeField, getFieldValue, false);
+            const QString nested = RecordsToXml(name.mid(dot + 1), masterName + QLatin1Char('.') + name,
+                                                nestedField->NestedDataSet(), includeField, getFieldValue, false);
             const QString owner = dot < 0 ? QString() : name.left(dot);
             xml += !owner.isEmpty() && !nested.isEmpty() ? XmlElement(owner, nested) : nested;
             continue;
@@ -499,8 +490,8 @@ QString RecordToXml(const QString& recordNodeName, const QString& masterName, TD
 }
 
 QString RecordsToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,
-                     const TVtDbIncludeFieldEvent& includeField,
-                     const TVtDbFieldValueEvent& getFieldValue, bool currentOnly)
+                     const TVtDbIncludeFieldEvent& includeField, const TVtDbFieldValueEvent& getFieldValue,
+                     bool currentOnly)
 {
     if (currentOnly)
         return RecordToXml(recordNodeName, masterName, dataSet, includeField, getFieldValue);
@@ -513,9 +504,8 @@ QString RecordsToXml(const QString& recordNodeName, const QString& masterName, T
     return xml;
 }
 
-QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName,
-                          const QString& childNodeName, const TFields& fields,
-                          const TVtDbIncludeFieldEvent& includeField)
+QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName, const QString& childNodeName,
+                          const TFields& fields, const TVtDbIncludeFieldEvent& includeField)
 {
     QString xml;
     for (TField* field : fields) {
@@ -528,16 +518,12 @@ QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName,
             XmlElement(QStringLiteral("FieldName"), XmlEscapeText(field->FieldName())) +
             XmlElement(QStringLiteral("DisplayLabel"), XmlEscapeText(field->DisplayLabel())) +
             XmlElement(QStringLiteral("DataType"),
-                       QString::fromLatin1(
-                           QMetaEnum::fromType<TFieldType>().valueToKey(field->DataType()))) +
+                       QString::fromLatin1(QMetaEnum::fromType<TFieldType>().valueToKey(field->DataType()))) +
             XmlElement(QStringLiteral("Size"), QString::number(field->Size())) +
-            XmlElement(QStringLiteral("Visible"),
-                       field->Visible() ? QStringLiteral("-1") : QStringLiteral("0"));
+            XmlElement(QStringLiteral("Visible"), field->Visible() ? QStringLiteral("-1") : QStringLiteral("0"));
         if (auto* nestedField = qobject_cast<TDataSetField*>(field))
-            item +=
-                XmlElement(childNodeName,
-                           FieldsHeaderToXml(childNodeName, rootName, fieldNodeName,
-                                             nestedField->NestedDataSet()->Fields(), includeField));
+            item += XmlElement(childNodeName, FieldsHeaderToXml(childNodeName, rootName, fieldNodeName,
+                                                                nestedField->NestedDataSet()->Fields(), includeField));
         xml += XmlElement(fieldNodeName, item);
     }
     return xml.isEmpty() ? xml : XmlElement(rootName, xml);
@@ -545,8 +531,7 @@ QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName,
 
 QString GetFieldKindName(TFieldKind kind)
 {
-    static const std::array<const char*, 5> names = {"Data", "Calculated", "Lookup", "InternalCalc",
-                                                     "Aggregate"};
+    static const std::array<const char*, 5> names = {"Data", "Calculated", "Lookup", "InternalCalc", "Aggregate"};
     return kind >= 0 && kind < int(names.size()) ? QString::fromLatin1(names[kind]) : QString();
 }
 

@@ -87,8 +87,7 @@ protected:
 private:
     void FillDefaultRecord(int line, const QString& text);
     QString SortStylesheet() const;
-    void ReformatPacket(const QString& fileName, TDataPacketFormat format,
-                        const QString& sortStylesheet);
+    void ReformatPacket(const QString& fileName, TDataPacketFormat format, const QString& sortStylesheet);
 
     bool opening_ = false;
     std::optional<QString> pendingSort_;  // the sort of a packet saved by closing
@@ -114,10 +113,7 @@ public:
     TUpdateMode UpdateMode() const { return ownedProvider_->UpdateMode(); }
     void SetUpdateMode(TUpdateMode value) { ownedProvider_->SetUpdateMode(value); }
     const TUpdateErrorEvent& OnUpdateError() const { return ownedProvider_->OnUpdateError; }
-    void SetOnUpdateError(TUpdateErrorEvent value)
-    {
-        ownedProvider_->OnUpdateError = std::move(value);
-    }
+    void SetOnUpdateError(TUpdateErrorEvent value) { ownedProvider_->OnUpdateError = std::move(value); }
 
     void SetCommandText(const QString& value) override;
     // Loads the file and keeps it as FileName.
@@ -153,16 +149,14 @@ QVariant FieldValueToXmlText(TField* field);
 // The current record as <RecordNodeName><Field>value</Field>...</RecordNodeName>, nested datasets
 // included; empty when no field is written.
 QString RecordToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,
-                    const TVtDbIncludeFieldEvent& includeField,
-                    const TVtDbFieldValueEvent& getFieldValue);
+                    const TVtDbIncludeFieldEvent& includeField, const TVtDbFieldValueEvent& getFieldValue);
 // The current record, or every record from the first.
 QString RecordsToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,
-                     const TVtDbIncludeFieldEvent& includeField,
-                     const TVtDbFieldValueEvent& getFieldValue, bool currentOnly);
+                     const TVtDbIncludeFieldEvent& includeField, const TVtDbFieldValueEvent& getFieldValue,
+                     bool currentOnly);
 // Name, label, type, size and visibility of each field, in a RootName element.
-QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName,
-                          const QString& childNodeName, const TFields& fields,
-                          const TVtDbIncludeFieldEvent& includeField);
+QString FieldsHeaderToXml(const QString& rootName, const QString& fieldNodeName, const QString& childNodeName,
+                          const TFields& fields, const TVtDbIncludeFieldEvent& includeField);
 QString GetFieldKindName(TFieldKind kind);
 QString GetDataTypeName(TFieldType dataType);
 

@@ -112,8 +112,8 @@ int TCbSimpleDataSet::ApplyUpdates(int maxErrors)
     errorList_.Clear();
     const int errors = TClientDataSet::ApplyUpdates(maxErrors);
     if (errors >= 1)
-        throw EDatabaseError(Format(VtCommonMessages::ERR_UPDATE(),
-                                    {errorList_.ToStringList().join(QLatin1String("\r\n"))}));
+        throw EDatabaseError(
+            Format(VtCommonMessages::ERR_UPDATE(), {errorList_.ToStringList().join(QLatin1String("\r\n"))}));
     return errors;
 }
 

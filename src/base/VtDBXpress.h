@@ -110,44 +110,39 @@ private:
 // rolling back the one it started on failure.
 void SqlExecInTransaction(TVtSQLConnection* connection, const QString& sql);
 
-QString SqlCreateTable(TVtSQLConnection* connection, const QString& tableName,
-                       const QString& tableSpace, const TFieldDefs& fieldDefs, bool noConstraints,
-                       const TStrings* defaultValues, bool execute);
+QString SqlCreateTable(TVtSQLConnection* connection, const QString& tableName, const QString& tableSpace,
+                       const TFieldDefs& fieldDefs, bool noConstraints, const TStrings* defaultValues, bool execute);
 // Copies the rows of sourceTable into destTable: columns of the same name, else the expression
 // of the destination field's position ("=" first dropped), else NULL.
-QString SqlCopyTableData(TVtSQLConnection* connection, const QString& sourceTable,
-                         const QString& destTable, const TFieldDefs& sourceDefs,
-                         const TFieldDefs& destDefs, const TStrings* expressions, bool execute);
+QString SqlCopyTableData(TVtSQLConnection* connection, const QString& sourceTable, const QString& destTable,
+                         const TFieldDefs& sourceDefs, const TFieldDefs& destDefs, const TStrings* expressions,
+                         bool execute);
 QString SqlDropTable(TVtSQLConnection* connection, const QString& tableName, bool execute);
 QString SqlDeleteAll(TVtSQLConnection* connection, const QString& tableName, bool execute);
-QString SqlCreateIndex(TVtSQLConnection* connection, const QString& tableName,
-                       const TIndexDef& indexDef, bool execute);
-QString SqlDropIndex(TVtSQLConnection* connection, const QString& tableName,
-                     const TIndexDef& indexDef, bool execute);
+QString SqlCreateIndex(TVtSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef, bool execute);
+QString SqlDropIndex(TVtSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef, bool execute);
 // Rules: "C" cascades, anything else restricts.
-QString SqlAddForeignKey(TVtSQLConnection* connection, const QString& masterTable,
-                         const QString& detailTable, const QString& masterFields,
-                         const QString& detailFields, const QString& constraintName,
-                         const QString& updateRule, const QString& deleteRule, bool withCheck,
-                         bool execute);
-QString SqlDropForeignKey(TVtSQLConnection* connection, const QString& masterTable,
-                          const QString& detailTable, const QString& constraintName, bool execute);
-QString SqlCreateTrigger(TVtSQLConnection* connection, const QString& triggerName,
-                         const QString& tableName, const QString& body, bool execute);
+QString SqlAddForeignKey(TVtSQLConnection* connection, const QString& masterTable, const QString& detailTable,
+                         const QString& masterFields, const QString& detailFields, const QString& constraintName,
+                         const QString& updateRule, const QString& deleteRule, bool withCheck, bool execute);
+QString SqlDropForeignKey(TVtSQLConnection* connection, const QString& masterTable, const QString& detailTable,
+                          const QString& constraintName, bool execute);
+QString SqlCreateTrigger(TVtSQLConnection* connection, const QString& triggerName, const QString& tableName,
+                         const QString& body, bool execute);
 QString SqlDropTrigger(TVtSQLConnection* connection, const QString& triggerName, bool execute);
-QString SqlCreateProcedure(TVtSQLConnection* connection, const QString& procedureName,
-                           const QString& body, bool execute);
+QString SqlCreateProcedure(TVtSQLConnection* connection, const QString& procedureName, const QString& body,
+                           bool execute);
 QString SqlDropProcedure(TVtSQLConnection* connection, const QString& procedureName, bool execute);
 QString SqlCreateView(TVtSQLConnection* connection, const QString& definition, bool execute);
 QString SqlDropView(TVtSQLConnection* connection, const QString& viewName, bool execute);
 // An empty default builds nothing.
-QString SqlSetDefaultValue(TVtSQLConnection* connection, const QString& columnName,
-                           const QString& tableName, const QString& defaultValue,
-                           TFieldType dataType, const QString& constraintName, bool execute);
-QString SqlDropDefaultValue(TVtSQLConnection* connection, const QString& columnName,
-                            const QString& tableName, const QString& constraintName, bool execute);
-QString SqlSwitchIdentityInsert(TVtSQLConnection* connection, const QString& switchText,
-                                const QString& tableName, bool execute);
+QString SqlSetDefaultValue(TVtSQLConnection* connection, const QString& columnName, const QString& tableName,
+                           const QString& defaultValue, TFieldType dataType, const QString& constraintName,
+                           bool execute);
+QString SqlDropDefaultValue(TVtSQLConnection* connection, const QString& columnName, const QString& tableName,
+                            const QString& constraintName, bool execute);
+QString SqlSwitchIdentityInsert(TVtSQLConnection* connection, const QString& switchText, const QString& tableName,
+                                bool execute);
 // Runs the text as it stands, without a transaction of its own.
 QString SqlExecScript(TVtSQLConnection* connection, const QString& text, bool execute);
 // "SELECT COUNT(*) AS CONTEGGIO FROM " + table through a temporary query.
@@ -162,10 +157,8 @@ void SetIndexFieldPosition(TIndexDef& indexDef, const QString& columnName, int p
 bool IsPrimaryIndexOptions(const QString& name, TIndexOptions options);
 // An open schema dataset, or null when it cannot be opened (the error's text goes to failure).
 std::unique_ptr<TSQLDataSet> OpenSchemaDataSet(TSQLConnection* connection, TSchemaType schemaType,
-                                               const QString& objectName,
-                                               const QString& schemaPattern,
-                                               const QString& packageName,
-                                               const QString& schemaName,
+                                               const QString& objectName, const QString& schemaPattern,
+                                               const QString& packageName, const QString& schemaName,
                                                QString* failure = nullptr);
 // Frees a schema dataset (null allowed) without closing the connection.
 void FreeKeepingConnection(TSQLConnection* connection, std::unique_ptr<TSQLDataSet>& dataSet);
@@ -174,9 +167,9 @@ TSQLDataSet* DbxErrorIfNil(TSQLDataSet* dataSet, const QString& cause = {});
 // Fills indexDefs with the table's indexes from the schema information (only the primary one
 // unless allIndexes); through the InterBase system tables when the connection's LibraryName
 // says so.
-void SqlGetIndexDefs(TSQLConnection* connection, const QString& schemaName,
-                     const QString& tableName, bool allIndexes, TIndexDefs& indexDefs);
-void SqlGetInterBaseIndexDefs(TSQLConnection* connection, const QString& schemaName,
-                              const QString& tableName, bool allIndexes, TIndexDefs& indexDefs);
+void SqlGetIndexDefs(TSQLConnection* connection, const QString& schemaName, const QString& tableName, bool allIndexes,
+                     TIndexDefs& indexDefs);
+void SqlGetInterBaseIndexDefs(TSQLConnection* connection, const QString& schemaName, const QString& tableName,
+                              bool allIndexes, TIndexDefs& indexDefs);
 
 }  // namespace corvix

@@ -37,8 +37,7 @@ void ExecuteOrRaise(bool execute, const std::function<void()>& run, const TError
 }
 
 // Every builder refuses an unknown driver, also when it is not asked to execute.
-void ExecuteInTransaction(TVtSQLConnection* connection, const QString& sql, bool execute,
-                          const TErrorText& errorText)
+void ExecuteInTransaction(TVtSQLConnection* connection, const QString& sql, bool execute, const TErrorText& errorText)
 {
     GetConnectionSQLType(connection);
     ExecuteOrRaise(
@@ -58,18 +57,15 @@ bool HasUsableDefault(const TStrings* values, int index, bool noConstraints)
     return !value.isEmpty() && !value.startsWith(QLatin1Char('='));
 }
 
-QString ColumnItem(TSQLType sqlType, const TFieldDef& def, int index, bool noConstraints,
-                   const TStrings* defaults)
+QString ColumnItem(TSQLType sqlType, const TFieldDef& def, int index, bool noConstraints, const TStrings* defaults)
 {
-    QString item = def.Name + QLatin1Char(' ') +
-                   GetSQLFieldType(def.DataType, sqlType, def.Size, def.Precision);
+    QString item = def.Name + QLatin1Char(' ') + GetSQLFieldType(def.DataType, sqlType, def.Size, def.Precision);
     const bool withDefault = HasUsableDefault(defaults, index, noConstraints);
     const bool notNull = !noConstraints && def.Required();
     if ((sqlType == TSQLFirebird || sqlType == TSQLOracle) && withDefault)
         item += Format(QStringLiteral(" DEFAULT %s "), {defaults->Strings(index)});
     if (sqlType == TSQLMsSQL)
-        item += notNull || def.DataType == ftAutoInc ? QStringLiteral(" NOT NULL ")
-                                                     : QStringLiteral(" NULL ");
+        item += notNull || def.DataType == ftAutoInc ? QStringLiteral(" NOT NULL ") : QStringLiteral(" NULL ");
     else if (notNull)
         item += QStringLiteral(" NOT NULL ");
     if (sqlType == TSQLDb2 && withDefault)
@@ -77,23 +73,20 @@ QString ColumnItem(TSQLType sqlType, const TFieldDef& def, int index, bool noCon
     return item;
 }
 
-QString CopySourceExpression(TSQLType sqlType, const TFieldDefs& sourceDefs, const TFieldDef& dest,
-                             int index, const TStrings* expressions)
+QString CopySourceExpression(TSQLType sqlType, const TFieldDefs& sourceDefs, const TFieldDef& dest, int index,
+                             const TStrings* expressions)
 {
     if (const TFieldDef* source = FindCollectionItemByName(sourceDefs, dest.Name)) {
-        const bool shortened =
-            (dest.DataType == ftString || dest.DataType == ftFixedChar) && dest.Size < source->Size;
-        return shortened ? QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(dest.Name).arg(dest.Size)
-                         : dest.Name;
+        const bool shortened = (dest.DataType == ftString || dest.DataType == ftFixedChar) && dest.Size < source->Size;
+        return shortened ? QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(dest.Name).arg(dest.Size) : dest.Name;
     }
-    const QString expression =
-        expressions && index < expressions->Count() ? expressions->Strings(index) : QString();
+    const QString expression = expressions && index < expressions->Count() ? expressions->Strings(index) : QString();
     if (!expression.isEmpty())
         return expression.startsWith(QLatin1Char('=')) ? expression.mid(1) : expression;
     if (dest.DataType == ftBlob || dest.DataType == ftMemo || dest.DataType == ftGraphic)
         return QStringLiteral("NULL");
-    return QStringLiteral("CAST (NULL AS ") +
-           GetSQLFieldType(dest.DataType, sqlType, dest.Size, dest.Precision) + QLatin1Char(')');
+    return QStringLiteral("CAST (NULL AS ") + GetSQLFieldType(dest.DataType, sqlType, dest.Size, dest.Precision) +
+           QLatin1Char(')');
 }
 
 // Runs a statement through a temporary query.
@@ -121,12 +114,10 @@ QString ForeignKeyRule(TSQLType sqlType, bool cascade)
     return sqlType == TSQLNexusDB ? QStringLiteral("RESTRICT") : QStringLiteral("NO ACTION");
 }
 
-QString DefaultConstraintName(const QString& constraintName, const QString& tableName,
-                              const QString& columnName)
+QString DefaultConstraintName(const QString& constraintName, const QString& tableName, const QString& columnName)
 {
-    return constraintName.isEmpty()
-               ? QStringLiteral("DF_") + tableName + QLatin1Char('_') + columnName
-               : constraintName;
+    return constraintName.isEmpty() ? QStringLiteral("DF_") + tableName + QLatin1Char('_') + columnName
+                                    : constraintName;
 }
 
 }  // namespace
@@ -144,9 +135,8 @@ void SqlExecInTransaction(TVtSQLConnection* connection, const QString& sql)
     connection->Commit();
 }
 
-QString SqlCreateTable(TVtSQLConnection* connection, const QString& tableName,
-                       const QString& tableSpace, const TFieldDefs& fieldDefs, bool noConstraints,
-                       const TStrings* defaultValues, bool execute)
+QString SqlCreateTable(TVtSQLConnection* connection, const QString& tableName, const QString& tableSpace,
+                       const TFieldDefs& fieldDefs, bool noConstraints, const TStrings* defaultValues, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
     QStringList items;
@@ -164,9 +154,9 @@ QString SqlCreateTable(TVtSQLConnection* connection, const QString& tableName,
     return sql;
 }
 
-QString SqlCopyTableData(TVtSQLConnection* connection, const QString& sourceTable,
-                         const QString& destTable, const TFieldDefs& sourceDefs,
-                         const TFieldDefs& destDefs, const TStrings* expressions, bool execute)
+QString SqlCopyTableData(TVtSQLConnection* connection, const QString& sourceTable, const QString& destTable,
+                         const TFieldDefs& sourceDefs, const TFieldDefs& destDefs, const TStrings* expressions,
+                         bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
     QStringList columns;
@@ -176,17 +166,15 @@ QString SqlCopyTableData(TVtSQLConnection* connection, const QString& sourceTabl
         sources << CopySourceExpression(sqlType, sourceDefs, *destDefs[i], i, expressions);
     }
     const QString sql = QStringLiteral("INSERT INTO ") + destTable + kCrLf + QLatin1Char('(') +
-                        columns.join(kListSeparator) + QLatin1Char(')') + kCrLf +
-                        QStringLiteral(" SELECT ") + kCrLf + sources.join(kListSeparator) + kCrLf +
-                        QStringLiteral(" FROM ") + sourceTable;
+                        columns.join(kListSeparator) + QLatin1Char(')') + kCrLf + QStringLiteral(" SELECT ") + kCrLf +
+                        sources.join(kListSeparator) + kCrLf + QStringLiteral(" FROM ") + sourceTable;
     const bool switchIdentity = sqlType == TSQLMsSQL && HasAutoIncField(destDefs);
     if (switchIdentity)
         SqlSwitchIdentityInsert(connection, QStringLiteral(" ON "), destTable, execute);
     ExecuteOrRaise(
         execute, [&] { SqlExecQuery(connection, sql); },
         [&](const QString& message) {
-            return Format(VtCommonMessages::ERR_COPY_DATA(),
-                          {sourceTable, destTable, message, sql});
+            return Format(VtCommonMessages::ERR_COPY_DATA(), {sourceTable, destTable, message, sql});
         });
     if (switchIdentity)
         SqlSwitchIdentityInsert(connection, QStringLiteral(" OFF "), destTable, execute);
@@ -195,8 +183,7 @@ QString SqlCopyTableData(TVtSQLConnection* connection, const QString& sourceTabl
 
 namespace {
 
-QString DeleteTableStatement(TVtSQLConnection* connection, const QString& sql,
-                             const QString& tableName, bool execute)
+QString DeleteTableStatement(TVtSQLConnection* connection, const QString& sql, const QString& tableName, bool execute)
 {
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {
         return Format(VtCommonMessages::ERR_DELETE_TABLE(), {tableName, message, sql});
@@ -215,8 +202,7 @@ QString ObjectStatement(TVtSQLConnection* connection, const QString& sql, const 
 }
 
 // A statement whose error text takes the message and the statement.
-QString PlainStatement(TVtSQLConnection* connection, const QString& sql, QString (*errorMessage)(),
-                       bool execute)
+QString PlainStatement(TVtSQLConnection* connection, const QString& sql, QString (*errorMessage)(), bool execute)
 {
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {
         return Format(errorMessage(), {message, sql});
@@ -228,98 +214,83 @@ QString PlainStatement(TVtSQLConnection* connection, const QString& sql, QString
 
 QString SqlDropTable(TVtSQLConnection* connection, const QString& tableName, bool execute)
 {
-    return DeleteTableStatement(connection, QStringLiteral("DROP TABLE ") + tableName, tableName,
-                                execute);
+    return DeleteTableStatement(connection, QStringLiteral("DROP TABLE ") + tableName, tableName, execute);
 }
 
 QString SqlDeleteAll(TVtSQLConnection* connection, const QString& tableName, bool execute)
 {
-    return DeleteTableStatement(connection, QStringLiteral("DELETE FROM ") + tableName, tableName,
-                                execute);
+    return DeleteTableStatement(connection, QStringLiteral("DELETE FROM ") + tableName, tableName, execute);
 }
 
-QString SqlCreateIndex(TVtSQLConnection* connection, const QString& tableName,
-                       const TIndexDef& indexDef, bool execute)
+QString SqlCreateIndex(TVtSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef, bool execute)
 {
     const QString fields = IndexFieldList(indexDef.Fields);
     QString sql;
     if (indexDef.Options.testFlag(ixPrimary)) {
-        sql = QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD CONSTRAINT ") +
-              indexDef.Name + QStringLiteral(" PRIMARY KEY (") + fields + QLatin1Char(')');
+        sql = QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD CONSTRAINT ") + indexDef.Name +
+              QStringLiteral(" PRIMARY KEY (") + fields + QLatin1Char(')');
     } else {
-        sql = QStringLiteral("CREATE ") +
-              (indexDef.Options.testFlag(ixUnique) ? QStringLiteral("UNIQUE ") : QString()) +
-              (indexDef.Options.testFlag(ixDescending) ? QStringLiteral("DESC ") : QString()) +
-              QStringLiteral("INDEX ") + indexDef.Name + QStringLiteral(" ON ") + tableName +
-              QLatin1Char('(') + fields + QLatin1Char(')');
+        sql =
+            QStringLiteral("CREATE ") + (indexDef.Options.testFlag(ixUnique) ? QStringLiteral("UNIQUE ") : QString()) +
+            (indexDef.Options.testFlag(ixDescending) ? QStringLiteral("DESC ") : QString()) + QStringLiteral("INDEX ") +
+            indexDef.Name + QStringLiteral(" ON ") + tableName + QLatin1Char('(') + fields + QLatin1Char(')');
     }
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {
-        return Format(VtCommonMessages::ERR_CREATE_INDEX(),
-                      {indexDef.Name, tableName, message, sql});
+        return Format(VtCommonMessages::ERR_CREATE_INDEX(), {indexDef.Name, tableName, message, sql});
     });
     return sql;
 }
 
-QString SqlDropIndex(TVtSQLConnection* connection, const QString& tableName,
-                     const TIndexDef& indexDef, bool execute)
+QString SqlDropIndex(TVtSQLConnection* connection, const QString& tableName, const TIndexDef& indexDef, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
     QString sql;
     if (indexDef.Options.testFlag(ixPrimary))
-        sql = QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" DROP CONSTRAINT ") +
-              indexDef.Name;
+        sql = QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" DROP CONSTRAINT ") + indexDef.Name;
     else if (sqlType == TSQLMsSQL)
         sql = QStringLiteral("DROP INDEX ") + tableName + QLatin1Char('.') + indexDef.Name;
     else
         sql = QStringLiteral("DROP INDEX ") + indexDef.Name;
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {
-        return Format(VtCommonMessages::ERR_DELETE_INDEX(),
-                      {indexDef.Name, tableName, message, sql});
+        return Format(VtCommonMessages::ERR_DELETE_INDEX(), {indexDef.Name, tableName, message, sql});
     });
     return sql;
 }
 
-QString SqlAddForeignKey(TVtSQLConnection* connection, const QString& masterTable,
-                         const QString& detailTable, const QString& masterFields,
-                         const QString& detailFields, const QString& constraintName,
-                         const QString& updateRule, const QString& deleteRule, bool withCheck,
-                         bool execute)
+QString SqlAddForeignKey(TVtSQLConnection* connection, const QString& masterTable, const QString& detailTable,
+                         const QString& masterFields, const QString& detailFields, const QString& constraintName,
+                         const QString& updateRule, const QString& deleteRule, bool withCheck, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
     QString sql = QStringLiteral("ALTER TABLE ") + detailTable +
                   (withCheck ? QString() : QStringLiteral(" WITH NOCHECK")) + kCrLf +
-                  QStringLiteral("ADD CONSTRAINT ") + TruncateIdentifier(constraintName, sqlType) +
-                  kCrLf + QStringLiteral("FOREIGN KEY (") + IndexFieldList(detailFields) +
-                  QLatin1Char(')') + kCrLf + QStringLiteral("REFERENCES ") + masterTable +
-                  QStringLiteral(" (") + IndexFieldList(masterFields) + QLatin1Char(')') + kCrLf;
+                  QStringLiteral("ADD CONSTRAINT ") + TruncateIdentifier(constraintName, sqlType) + kCrLf +
+                  QStringLiteral("FOREIGN KEY (") + IndexFieldList(detailFields) + QLatin1Char(')') + kCrLf +
+                  QStringLiteral("REFERENCES ") + masterTable + QStringLiteral(" (") + IndexFieldList(masterFields) +
+                  QLatin1Char(')') + kCrLf;
     if (sqlType != TSQLOracle) {
         const bool cascadeUpdate = updateRule == QStringLiteral("C") && sqlType != TSQLDb2;
         sql += QStringLiteral("ON UPDATE ") + ForeignKeyRule(sqlType, cascadeUpdate) + kCrLf;
-        sql += QStringLiteral("ON DELETE ") +
-               ForeignKeyRule(sqlType, deleteRule == QStringLiteral("C")) + kCrLf;
+        sql += QStringLiteral("ON DELETE ") + ForeignKeyRule(sqlType, deleteRule == QStringLiteral("C")) + kCrLf;
     }
-    return ObjectStatement(connection, sql, constraintName, VtCommonMessages::ERR_SET_REF_INTEGRITY,
-                           execute);
+    return ObjectStatement(connection, sql, constraintName, VtCommonMessages::ERR_SET_REF_INTEGRITY, execute);
 }
 
-QString SqlDropForeignKey(TVtSQLConnection* connection, const QString& /*masterTable*/,
-                          const QString& detailTable, const QString& constraintName, bool execute)
+QString SqlDropForeignKey(TVtSQLConnection* connection, const QString& /*masterTable*/, const QString& detailTable,
+                          const QString& constraintName, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
-    const QString sql = QStringLiteral("ALTER TABLE ") + detailTable + kCrLf +
-                        QStringLiteral("DROP CONSTRAINT ") +
+    const QString sql = QStringLiteral("ALTER TABLE ") + detailTable + kCrLf + QStringLiteral("DROP CONSTRAINT ") +
                         TruncateIdentifier(constraintName, sqlType);
-    return ObjectStatement(connection, sql, constraintName,
-                           VtCommonMessages::ERR_DROP_SQL_REF_INTEGRITY, execute);
+    return ObjectStatement(connection, sql, constraintName, VtCommonMessages::ERR_DROP_SQL_REF_INTEGRITY, execute);
 }
 
-QString SqlCreateTrigger(TVtSQLConnection* connection, const QString& triggerName,
-                         const QString& tableName, const QString& body, bool execute)
+QString SqlCreateTrigger(TVtSQLConnection* connection, const QString& triggerName, const QString& tableName,
+                         const QString& body, bool execute)
 {
-    const QString sql = QStringLiteral("CREATE OR ALTER TRIGGER ") + triggerName + kCrLf +
-                        QStringLiteral("FOR ") + tableName + kCrLf + body;
-    return ObjectStatement(connection, sql, triggerName, VtCommonMessages::ERR_ADD_TRIGGER,
-                           execute);
+    const QString sql = QStringLiteral("CREATE OR ALTER TRIGGER ") + triggerName + kCrLf + QStringLiteral("FOR ") +
+                        tableName + kCrLf + body;
+    return ObjectStatement(connection, sql, triggerName, VtCommonMessages::ERR_ADD_TRIGGER, execute);
 }
 
 QString SqlDropTrigger(TVtSQLConnection* connection, const QString& triggerName, bool execute)
@@ -328,18 +299,17 @@ QString SqlDropTrigger(TVtSQLConnection* connection, const QString& triggerName,
                            VtCommonMessages::ERR_DROP_TRIGGER, execute);
 }
 
-QString SqlCreateProcedure(TVtSQLConnection* connection, const QString& procedureName,
-                           const QString& body, bool execute)
+QString SqlCreateProcedure(TVtSQLConnection* connection, const QString& procedureName, const QString& body,
+                           bool execute)
 {
-    return ObjectStatement(connection,
-                           QStringLiteral("CREATE PROCEDURE ") + procedureName + kCrLf + body,
+    return ObjectStatement(connection, QStringLiteral("CREATE PROCEDURE ") + procedureName + kCrLf + body,
                            procedureName, VtCommonMessages::ERR_ADD_STORED_PROC, execute);
 }
 
 QString SqlDropProcedure(TVtSQLConnection* connection, const QString& procedureName, bool execute)
 {
-    return ObjectStatement(connection, QStringLiteral("DROP PROCEDURE ") + procedureName,
-                           procedureName, VtCommonMessages::ERR_DROP_PROCEDURE, execute);
+    return ObjectStatement(connection, QStringLiteral("DROP PROCEDURE ") + procedureName, procedureName,
+                           VtCommonMessages::ERR_DROP_PROCEDURE, execute);
 }
 
 QString SqlCreateView(TVtSQLConnection* connection, const QString& definition, bool execute)
@@ -353,46 +323,41 @@ QString SqlDropView(TVtSQLConnection* connection, const QString& viewName, bool 
                            VtCommonMessages::ERR_DROP_VIEW, execute);
 }
 
-QString SqlSetDefaultValue(TVtSQLConnection* connection, const QString& columnName,
-                           const QString& tableName, const QString& defaultValue,
-                           TFieldType /*dataType*/, const QString& constraintName, bool execute)
+QString SqlSetDefaultValue(TVtSQLConnection* connection, const QString& columnName, const QString& tableName,
+                           const QString& defaultValue, TFieldType /*dataType*/, const QString& constraintName,
+                           bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
     if (defaultValue.isEmpty())
         return {};
     QString sql = QStringLiteral("ALTER TABLE ") + tableName + kCrLf;
     if (sqlType == TSQLMsSQL)
-        sql += QStringLiteral("ADD CONSTRAINT ") +
-               DefaultConstraintName(constraintName, tableName, columnName) + kCrLf +
-               QStringLiteral("DEFAULT ") + defaultValue + QStringLiteral(" FOR ") + columnName +
-               kCrLf;
+        sql += QStringLiteral("ADD CONSTRAINT ") + DefaultConstraintName(constraintName, tableName, columnName) +
+               kCrLf + QStringLiteral("DEFAULT ") + defaultValue + QStringLiteral(" FOR ") + columnName + kCrLf;
     else if (sqlType == TSQLOracle)
-        sql += QStringLiteral("MODIFY ") + columnName + kCrLf + QStringLiteral("DEFAULT ") +
-               defaultValue + kCrLf;
+        sql += QStringLiteral("MODIFY ") + columnName + kCrLf + QStringLiteral("DEFAULT ") + defaultValue + kCrLf;
     else
-        sql += QStringLiteral("ALTER COLUMN ") + columnName + kCrLf +
-               QStringLiteral("SET DEFAULT ") + defaultValue + kCrLf;
+        sql += QStringLiteral("ALTER COLUMN ") + columnName + kCrLf + QStringLiteral("SET DEFAULT ") + defaultValue +
+               kCrLf;
     return PlainStatement(connection, sql, VtCommonMessages::ERR_SET_DEFAULT_VALUE, execute);
 }
 
-QString SqlDropDefaultValue(TVtSQLConnection* connection, const QString& columnName,
-                            const QString& tableName, const QString& constraintName, bool execute)
+QString SqlDropDefaultValue(TVtSQLConnection* connection, const QString& columnName, const QString& tableName,
+                            const QString& constraintName, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
     QString sql = QStringLiteral("ALTER TABLE ") + tableName + kCrLf;
     if (sqlType == TSQLMsSQL)
-        sql += QStringLiteral("DROP CONSTRAINT ") +
-               DefaultConstraintName(constraintName, tableName, columnName);
+        sql += QStringLiteral("DROP CONSTRAINT ") + DefaultConstraintName(constraintName, tableName, columnName);
     else if (sqlType == TSQLOracle)
         sql += QStringLiteral("MODIFY ") + columnName + kCrLf + QStringLiteral("DEFAULT NULL");
     else
-        sql +=
-            QStringLiteral("ALTER COLUMN ") + columnName + kCrLf + QStringLiteral("DROP DEFAULT");
+        sql += QStringLiteral("ALTER COLUMN ") + columnName + kCrLf + QStringLiteral("DROP DEFAULT");
     return PlainStatement(connection, sql, VtCommonMessages::ERR_DROP_DEFAULT_VALUE, execute);
 }
 
-QString SqlSwitchIdentityInsert(TVtSQLConnection* connection, const QString& switchText,
-                                const QString& tableName, bool execute)
+QString SqlSwitchIdentityInsert(TVtSQLConnection* connection, const QString& switchText, const QString& tableName,
+                                bool execute)
 {
     const QString sql = QStringLiteral("SET IDENTITY_INSERT ") + tableName + switchText;
     ExecuteInTransaction(connection, sql, execute, [&](const QString& message) {

@@ -25,16 +25,14 @@ std::unique_ptr<TSQLQuery> OpenQuery(TSQLConnection* connection, const QString& 
 // The name of the table's primary-key constraint; empty when it has none.
 QString InterBasePrimaryKeyName(TSQLConnection* connection, const QString& tableName)
 {
-    const auto query = OpenQuery(
-        connection,
-        QStringLiteral(
-            "SELECT DISTINCT RC.RDB$CONSTRAINT_NAME AS PKNAME FROM RDB$RELATION_CONSTRAINTS RC   "
-            "LEFT JOIN RDB$INDICES I ON     (I.RDB$INDEX_NAME = RC.RDB$INDEX_NAME)   "
-            "LEFT JOIN RDB$INDEX_SEGMENTS S ON     (S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
-            "WHERE (RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY')   AND (I.RDB$RELATION_NAME = ") +
-            QuotedStr(tableName) + QLatin1Char(')'));
-    return query->Eof() ? QString()
-                        : query->FieldByName(QStringLiteral("PKNAME"))->AsString().trimmed();
+    const auto query =
+        OpenQuery(connection,
+                  QStringLiteral("SELECT DISTINCT RC.RDB$CONSTRAINT_NAME AS PKNAME FROM RDB$RELATION_CONSTRAINTS RC   "
+                                 "LEFT JOIN RDB$INDICES I ON     (I.RDB$INDEX_NAME = RC.RDB$INDEX_NAME)   "
+                                 "LEFT JOIN RDB$INDEX_SEGMENTS S ON     (S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
+                                 "WHERE (RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY')   AND (I.RDB$RELATION_NAME = ") +
+                      QuotedStr(tableName) + QLatin1Char(')'));
+    return query->Eof() ? QString() : query->FieldByName(QStringLiteral("PKNAME"))->AsString().trimmed();
 }
 
 TIndexOptions SchemaIndexOptions(int indexType, const QString& sortOrder, TSQLType sqlType)
@@ -70,10 +68,8 @@ bool IsPrimaryIndexOptions(const QString& /*name*/, TIndexOptions options)
 }
 
 std::unique_ptr<TSQLDataSet> OpenSchemaDataSet(TSQLConnection* connection, TSchemaType schemaType,
-                                               const QString& objectName,
-                                               const QString& schemaPattern,
-                                               const QString& packageName,
-                                               const QString& schemaName, QString* failure)
+                                               const QString& objectName, const QString& schemaPattern,
+                                               const QString& packageName, const QString& schemaName, QString* failure)
 {
     auto dataSet = std::make_unique<TSQLDataSet>();
     try {
@@ -102,13 +98,12 @@ void FreeKeepingConnection(TSQLConnection* connection, std::unique_ptr<TSQLDataS
 TSQLDataSet* DbxErrorIfNil(TSQLDataSet* dataSet, const QString& cause)
 {
     if (!dataSet)
-        throw TDBXError(
-            11, cause.isEmpty() ? QStringLiteral("DataSet") : QStringLiteral("DataSet: ") + cause);
+        throw TDBXError(11, cause.isEmpty() ? QStringLiteral("DataSet") : QStringLiteral("DataSet: ") + cause);
     return dataSet;
 }
 
-void SqlGetIndexDefs(TSQLConnection* connection, const QString& schemaName,
-                     const QString& tableName, bool allIndexes, TIndexDefs& indexDefs)
+void SqlGetIndexDefs(TSQLConnection* connection, const QString& schemaName, const QString& tableName, bool allIndexes,
+                     TIndexDefs& indexDefs)
 {
     if (connection->Params()
             .Values(QStringLiteral("LibraryName"))
@@ -132,8 +127,7 @@ void SqlGetIndexDefs(TSQLConnection* connection, const QString& schemaName,
         const QString name = indexName->AsString();
         if (name.isEmpty())
             continue;
-        const TIndexOptions options =
-            SchemaIndexOptions(indexType->AsInteger(), sortOrder->AsString(), sqlType);
+        const TIndexOptions options = SchemaIndexOptions(indexType->AsInteger(), sortOrder->AsString(), sqlType);
         if (HasSystemPrefix(sqlType, name) || (!options.testFlag(ixPrimary) && !allIndexes))
             continue;
         TIndexDef* def = FindIndexDefByName(indexDefs, name);
@@ -147,19 +141,16 @@ void SqlGetIndexDefs(TSQLConnection* connection, const QString& schemaName,
             indexDefs[i]->Fields.remove(0, 1);
 }
 
-void SqlGetInterBaseIndexDefs(TSQLConnection* connection, const QString& /*schemaName*/,
-                              const QString& tableName, bool allIndexes, TIndexDefs& indexDefs)
+void SqlGetInterBaseIndexDefs(TSQLConnection* connection, const QString& /*schemaName*/, const QString& tableName,
+                              bool allIndexes, TIndexDefs& indexDefs)
 {
     indexDefs.Clear();
     // Ordered by index and position, so that the segments of each index come together.
     const auto query = OpenQuery(
-        connection,
-        QStringLiteral(
-            "Select I.RDB$INDEX_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_TYPE, I.RDB$SEGMENT_COUNT, "
-            "S.RDB$FIELD_NAME from RDB$INDICES I, RDB$INDEX_SEGMENTS S where I.RDB$INDEX_NAME = "
-            "S.RDB$INDEX_NAME and I.RDB$RELATION_NAME = ") +
-            QuotedStr(tableName) +
-            QStringLiteral(" ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+        connection, QStringLiteral("Select I.RDB$INDEX_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_TYPE, I.RDB$SEGMENT_COUNT, "
+                                   "S.RDB$FIELD_NAME from RDB$INDICES I, RDB$INDEX_SEGMENTS S where I.RDB$INDEX_NAME = "
+                                   "S.RDB$INDEX_NAME and I.RDB$RELATION_NAME = ") +
+                        QuotedStr(tableName) + QStringLiteral(" ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
     const QString primaryKeyName = InterBasePrimaryKeyName(connection, tableName);
     TField* indexName = query->FieldByName(QStringLiteral("RDB$INDEX_NAME"));
     TField* fieldName = query->FieldByName(QStringLiteral("RDB$FIELD_NAME"));

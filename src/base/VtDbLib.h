@@ -72,24 +72,22 @@ QString IndexOptionsText(TIndexOptions options);
 
 // The differences of two field definitions as messages appended one after the other; empty
 // when equal. Required flags and defaults are compared only for tables.
-QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int index, bool isView,
-                         bool isSP, const QString& dictDefault, const QString& dbDefault);
+QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int index, bool isView, bool isSP,
+                         const QString& dictDefault, const QString& dbDefault);
 // Default lists may be null or shorter than the definitions: missing lines read as empty.
 // With raiseError the differences are raised as EDatabaseError, otherwise only false returned.
-bool CheckFieldDefsEqual(const TFieldDefs& dictDefs, const TFieldDefs& dbDefs, bool isView,
-                         bool isSP, const TStrings* dictDefaults, const TStrings* dbDefaults,
-                         bool raiseError);
+bool CheckFieldDefsEqual(const TFieldDefs& dictDefs, const TFieldDefs& dbDefs, bool isView, bool isSP,
+                         const TStrings* dictDefaults, const TStrings* dbDefaults, bool raiseError);
 QString CompareIndexDefs(const TIndexDef& dictDef, const TIndexDef& dbDef);
 // More database indexes than dictionary ones are allowed.
-bool CheckIndexDefsEqual(const TIndexDefs& dictDefs, const TIndexDefs& dbDefs, bool isView,
-                         bool isSP, bool raiseError);
+bool CheckIndexDefsEqual(const TIndexDefs& dictDefs, const TIndexDefs& dbDefs, bool isView, bool isSP, bool raiseError);
 QString GetPrimaryKeyName(const QString& tableName);
 
 // "INSERT INTO table (fields) VALUES (:fields)" over every field, in order.
 QString BuildInsertStatement(const TFields& fields, const QString& tableName);
 // "UPDATE table SET ... WHERE (key = :key) and ..."; EAssertionFailed without key fields.
-QString BuildUpdateStatement(const TFields& fields, const QString& tableName,
-                             const QStringList& keyFields, TVtAppendMode appendMode);
+QString BuildUpdateStatement(const TFields& fields, const QString& tableName, const QStringList& keyFields,
+                             TVtAppendMode appendMode);
 // Each parameter named after a field takes the field's type and value.
 void FieldsToParams(const TFields& fields, TParams& params);
 // Cuts a script into its statements at the separator: a one-character separator anywhere on a

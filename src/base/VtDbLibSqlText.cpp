@@ -57,8 +57,8 @@ QString IndexOptionsText(TIndexOptions options)
     return present.join(QStringLiteral("; "));
 }
 
-QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int index, bool isView,
-                         bool isSP, const QString& dictDefault, const QString& dbDefault)
+QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int index, bool isView, bool isSP,
+                         const QString& dictDefault, const QString& dbDefault)
 {
     const QString& name = dictDef.Name;
     if (dictDef.Name.toUpper() != dbDef.Name.toUpper())
@@ -67,12 +67,10 @@ QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int i
     if (dictDef.Size != dbDef.Size)
         result += Format(VtDbLib::ERR_DIM_CAMPO_DIVERSA(), {name, dictDef.Size, dbDef.Size});
     if (dictDef.Precision != dbDef.Precision)
-        result +=
-            Format(VtDbLib::ERR_PREC_CAMPO_DIVERSA(), {name, dictDef.Precision, dbDef.Precision});
+        result += Format(VtDbLib::ERR_PREC_CAMPO_DIVERSA(), {name, dictDef.Precision, dbDef.Precision});
     if (dictDef.DataType != dbDef.DataType)
-        result +=
-            Format(VtDbLib::ERR_TIPO_CAMPO_DIVERSO(),
-                   {name, GetFieldTypeName(dictDef.DataType), GetFieldTypeName(dbDef.DataType)});
+        result += Format(VtDbLib::ERR_TIPO_CAMPO_DIVERSO(),
+                         {name, GetFieldTypeName(dictDef.DataType), GetFieldTypeName(dbDef.DataType)});
     if (isView || isSP)
         return result;
     if (dictDef.Required() != dbDef.Required())
@@ -83,14 +81,12 @@ QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int i
     return result;
 }
 
-bool CheckFieldDefsEqual(const TFieldDefs& dictDefs, const TFieldDefs& dbDefs, bool isView,
-                         bool isSP, const TStrings* dictDefaults, const TStrings* dbDefaults,
-                         bool raiseError)
+bool CheckFieldDefsEqual(const TFieldDefs& dictDefs, const TFieldDefs& dbDefs, bool isView, bool isSP,
+                         const TStrings* dictDefaults, const TStrings* dbDefaults, bool raiseError)
 {
     if (dictDefs.Count() != dbDefs.Count()) {
         if (raiseError)
-            DatabaseError(Format(VtDbLib::ERR_NUM_CAMPI_DIVERSI() + kCrLf,
-                                 {dictDefs.Count(), dbDefs.Count()}));
+            DatabaseError(Format(VtDbLib::ERR_NUM_CAMPI_DIVERSI() + kCrLf, {dictDefs.Count(), dbDefs.Count()}));
         return false;
     }
     // Database fields by upper-cased name, the first of each name.
@@ -105,9 +101,8 @@ bool CheckFieldDefsEqual(const TFieldDefs& dictDefs, const TFieldDefs& dbDefs, b
             differences += Format(VtDbLib::ERR_CAMPO_NON_TROVATO() + kCrLf, {dictDef.Name});
             continue;
         }
-        const QString text =
-            CompareFieldDefs(dictDef, *dbDefs[position], i, isView, isSP,
-                             LineOrEmpty(dictDefaults, i), LineOrEmpty(dbDefaults, position));
+        const QString text = CompareFieldDefs(dictDef, *dbDefs[position], i, isView, isSP, LineOrEmpty(dictDefaults, i),
+                                              LineOrEmpty(dbDefaults, position));
         if (!text.isEmpty())
             differences += text + kCrLf;
     }
@@ -124,24 +119,20 @@ QString CompareIndexDefs(const TIndexDef& dictDef, const TIndexDef& dbDef)
         return Format(VtDbLib::ERR_NOME_INDICE_DIVERSO(), {dictDef.Name, dbDef.Name});
     QString result;
     if (!SameTextNoCase(dictDef.Fields, dbDef.Fields))
-        result += Format(VtDbLib::ERR_CAMPI_INDICE_DIVERSI(),
-                         {dictDef.Index(), dictDef.Fields, dbDef.Fields});
+        result += Format(VtDbLib::ERR_CAMPI_INDICE_DIVERSI(), {dictDef.Index(), dictDef.Fields, dbDef.Fields});
     if (dictDef.Options != dbDef.Options)
-        result += Format(
-            VtDbLib::ERR_OPZIONI_INDICE_DIVERSE(),
-            {dictDef.Name, IndexOptionsText(dictDef.Options), IndexOptionsText(dbDef.Options)});
+        result += Format(VtDbLib::ERR_OPZIONI_INDICE_DIVERSE(),
+                         {dictDef.Name, IndexOptionsText(dictDef.Options), IndexOptionsText(dbDef.Options)});
     return result;
 }
 
-bool CheckIndexDefsEqual(const TIndexDefs& dictDefs, const TIndexDefs& dbDefs, bool isView,
-                         bool isSP, bool raiseError)
+bool CheckIndexDefsEqual(const TIndexDefs& dictDefs, const TIndexDefs& dbDefs, bool isView, bool isSP, bool raiseError)
 {
     if (isView || isSP)
         return true;
     if (dbDefs.Count() < dictDefs.Count()) {
         if (raiseError)
-            DatabaseError(Format(VtDbLib::ERR_NUM_INDICI_DIVERSI() + kCrLf,
-                                 {dictDefs.Count(), dbDefs.Count()}));
+            DatabaseError(Format(VtDbLib::ERR_NUM_INDICI_DIVERSI() + kCrLf, {dictDefs.Count(), dbDefs.Count()}));
         return false;
     }
     bool result = true;
@@ -177,10 +168,9 @@ QString BuildInsertStatement(const TFields& fields, const QString& tableName)
         params << QLatin1Char(':') + field->FieldName();
     }
     const QString separator = QStringLiteral(",") + kCrLf;
-    return QStringLiteral("INSERT INTO ") + tableName + kCrLf + QStringLiteral("(") + kCrLf +
-           names.join(separator) + kCrLf + QStringLiteral(")") + kCrLf + QStringLiteral("VALUES") +
-           kCrLf + QStringLiteral("(") + kCrLf + params.join(separator) + kCrLf +
-           QStringLiteral(")");
+    return QStringLiteral("INSERT INTO ") + tableName + kCrLf + QStringLiteral("(") + kCrLf + names.join(separator) +
+           kCrLf + QStringLiteral(")") + kCrLf + QStringLiteral("VALUES") + kCrLf + QStringLiteral("(") + kCrLf +
+           params.join(separator) + kCrLf + QStringLiteral(")");
 }
 
 namespace {
@@ -188,17 +178,15 @@ namespace {
 // A localized column: a language code of the data languages followed by "_".
 bool IsTranslationColumn(const QString& name)
 {
-    return name.size() >= 4 && name.at(3) == QLatin1Char('_') &&
-           DataLanguages().contains(name.left(3));
+    return name.size() >= 4 && name.at(3) == QLatin1Char('_') && DataLanguages().contains(name.left(3));
 }
 
 }  // namespace
 
-QString BuildUpdateStatement(const TFields& fields, const QString& tableName,
-                             const QStringList& keyFields, TVtAppendMode appendMode)
+QString BuildUpdateStatement(const TFields& fields, const QString& tableName, const QStringList& keyFields,
+                             TVtAppendMode appendMode)
 {
-    Assert(!keyFields.isEmpty(),
-           QStringLiteral("Primary key fields not specified for table ") + tableName);
+    Assert(!keyFields.isEmpty(), QStringLiteral("Primary key fields not specified for table ") + tableName);
     QStringList sets;
     for (const TField* field : fields) {
         const QString name = field->FieldName();
@@ -207,15 +195,13 @@ QString BuildUpdateStatement(const TFields& fields, const QString& tableName,
         if (appendMode != amTranslations)
             sets << name + QStringLiteral(" = :") + name;
         else if (IsTranslationColumn(name))
-            sets << name + QStringLiteral(" = COALESCE(") + name + QStringLiteral(",:") + name +
-                        QLatin1Char(')');
+            sets << name + QStringLiteral(" = COALESCE(") + name + QStringLiteral(",:") + name + QLatin1Char(')');
     }
     QStringList conditions;
     for (const QString& key : keyFields)
         conditions << QLatin1Char('(') + key + QStringLiteral(" = :") + key + QLatin1Char(')');
-    return QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") +
-           sets.join(QStringLiteral(",") + kCrLf) + kCrLf + kCrLf + QStringLiteral(" WHERE ") +
-           conditions.join(QStringLiteral(" and "));
+    return QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + sets.join(QStringLiteral(",") + kCrLf) +
+           kCrLf + kCrLf + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" and "));
 }
 
 void FieldsToParams(const TFields& fields, TParams& params)

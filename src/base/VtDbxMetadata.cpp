@@ -187,8 +187,7 @@ void TVtSQLMetadata::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
 {
     auto* metadata = qobject_cast<TVtSQLMetadata*>(source);
     if (!metadata)
-        DatabaseError(QStringLiteral("CloneConnection invalid: distinct ClientDataSet descendents"),
-                      this);
+        DatabaseError(QStringLiteral("CloneConnection invalid: distinct ClientDataSet descendents"), this);
     OwnedProvider()->SetDataSet(metadata->OwnedProvider()->DataSet());
     SetDBConnection(metadata->DBConnection());
     TVtXCustomCachedDataSet::CloneCursor(source, reset, keepSettings);
@@ -197,8 +196,7 @@ void TVtSQLMetadata::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
 bool TVtSQLMetadata::isMetadataVersion40() const
 {
     const TSQLConnection* connection = DBConnection();
-    return connection && connection->Connected() &&
-           connection->MetaDataVersion() == QStringLiteral("4.0");
+    return connection && connection->Connected() && connection->MetaDataVersion() == QStringLiteral("4.0");
 }
 
 QString TVtSQLMetadata::MetaName(const char* version40, const char* other) const
@@ -287,8 +285,7 @@ QString CleanDefaultValue(const QString& text, TSQLType sqlType)
     if (sqlType != TSQLMsSQL)
         return value;
     const auto enclosedIn = [&value](const char* open, const char* close) {
-        return value.size() >= 4 && value.startsWith(QLatin1String(open)) &&
-               value.endsWith(QLatin1String(close));
+        return value.size() >= 4 && value.startsWith(QLatin1String(open)) && value.endsWith(QLatin1String(close));
     };
     if (enclosedIn("((", "))"))
         return value.mid(2, value.size() - 4);

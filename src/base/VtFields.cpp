@@ -23,9 +23,8 @@ const QString LongTimeEditMask = QStringLiteral("!99:99:99;1; ");
 // The texts an edit with a date or time mask shows when nothing is typed.
 bool IsBlankMaskText(const QString& text)
 {
-    return text == EmptyDateMask() || text == EmptyDateShortTimeMask() ||
-           text == EmptyDateLongTimeMask() || text == EmptyTimeMsMask() ||
-           text == EmptyShortTimeMask() || text == EmptyLongTimeMask();
+    return text == EmptyDateMask() || text == EmptyDateShortTimeMask() || text == EmptyDateLongTimeMask() ||
+           text == EmptyTimeMsMask() || text == EmptyShortTimeMask() || text == EmptyLongTimeMask();
 }
 
 // The value a date-time field's record holds is exactly 0 (the platform reads it as null).
@@ -107,17 +106,14 @@ void TVtStringSettings::CheckAllowedValue(const TField* field, const QString& te
 {
     bool refused = false;
     switch (extFieldType) {
-    case xftComboBox:
-        refused = onlyAllowed && AllowedValues()->IndexOf(text) < 0;
-        break;
+    case xftComboBox: refused = onlyAllowed && AllowedValues()->IndexOf(text) < 0; break;
     case xftRadioGroup: {
         // The text is the index of the chosen item.
         int index = 0;
         refused = !TryStrToInt(text, index) || index > AllowedValues()->Count() - 1;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (refused)
         DatabaseError(Format(VtCommonMessages::VALORE_CAMPO_ERRATO(), {text, field->DisplayLabel()}));
@@ -132,8 +128,14 @@ QString TVtStringSettings::TextToStore(const TField* field, const QString& text)
 }
 
 #define CORVIX_VT_STRING_IMPLEMENTATION(Class, Base)                                  \
-    Class::Class(TComponent* owner) : Base(owner) { SetDefaultFormat(true); }         \
-    void Class::SetDefaultFormat(bool value) { defaultFormat_ = value; }              \
+    Class::Class(TComponent* owner) : Base(owner)                                     \
+    {                                                                                 \
+        SetDefaultFormat(true);                                                       \
+    }                                                                                 \
+    void Class::SetDefaultFormat(bool value)                                          \
+    {                                                                                 \
+        defaultFormat_ = value;                                                       \
+    }                                                                                 \
     void Class::SetAsString(const QString& value)                                     \
     {                                                                                 \
         Base::SetAsString(settings_.TextToStore(this, value));                        \
@@ -153,13 +155,16 @@ CORVIX_VT_STRING_IMPLEMENTATION(TVtWideStringField, TWideStringField)
 
 // ---- integer classes ----------------------------------------------------------------------------
 
-#define CORVIX_VT_INTEGER_IMPLEMENTATION(Class, Base)                                 \
-    Class::Class(TComponent* owner) : Base(owner) { SetDefaultFormat(true); }         \
-    void Class::SetDefaultFormat(bool value)                                          \
-    {                                                                                 \
-        if (value)                                                                    \
-            SetDisplayFormat(IntegerFormat);                                          \
-        defaultFormat_ = value;                                                       \
+#define CORVIX_VT_INTEGER_IMPLEMENTATION(Class, Base) \
+    Class::Class(TComponent* owner) : Base(owner)     \
+    {                                                 \
+        SetDefaultFormat(true);                       \
+    }                                                 \
+    void Class::SetDefaultFormat(bool value)          \
+    {                                                 \
+        if (value)                                    \
+            SetDisplayFormat(IntegerFormat);          \
+        defaultFormat_ = value;                       \
     }
 
 CORVIX_VT_INTEGER_IMPLEMENTATION(TVtSmallintField, TSmallintField)
@@ -225,32 +230,31 @@ void TVtIntegerField::GetText(QString& text, bool displayText) const
         text = VtCommonMessages::ColorToRGBHex(GetAsInteger());
 }
 
-TVtLargeIntField::TVtLargeIntField(TComponent* owner) : TLargeintField(owner)
-{
-}
+TVtLargeIntField::TVtLargeIntField(TComponent* owner) : TLargeintField(owner) {}
 
 // ---- floating-point and fixed-point classes -----------------------------------------------------
 
-#define CORVIX_VT_FLOAT_IMPLEMENTATION(Class, Base)                                   \
-    Class::Class(TComponent* owner) : Base(owner) { SetDefaultFormat(true); }         \
-    void Class::SetDefaultFormat(bool value)                                          \
-    {                                                                                 \
-        if (value)                                                                    \
-            SetDisplayFormat(FloatFormat);                                            \
-        defaultFormat_ = value;                                                       \
-    }                                                                                 \
-    void Class::SetAsString(const QString& value)                                     \
-    {                                                                                 \
-        Base::SetAsString(RemoveThousandSeparators(value));                           \
+#define CORVIX_VT_FLOAT_IMPLEMENTATION(Class, Base)         \
+    Class::Class(TComponent* owner) : Base(owner)           \
+    {                                                       \
+        SetDefaultFormat(true);                             \
+    }                                                       \
+    void Class::SetDefaultFormat(bool value)                \
+    {                                                       \
+        if (value)                                          \
+            SetDisplayFormat(FloatFormat);                  \
+        defaultFormat_ = value;                             \
+    }                                                       \
+    void Class::SetAsString(const QString& value)           \
+    {                                                       \
+        Base::SetAsString(RemoveThousandSeparators(value)); \
     }
 
 CORVIX_VT_FLOAT_IMPLEMENTATION(TVtFloatField, TFloatField)
 CORVIX_VT_FLOAT_IMPLEMENTATION(TVtCurrencyField, TCurrencyField)
 CORVIX_VT_FLOAT_IMPLEMENTATION(TVtBCDField, TBCDField)
 
-TVtFMTBCDField::TVtFMTBCDField(TComponent* owner) : TFMTBCDField(owner)
-{
-}
+TVtFMTBCDField::TVtFMTBCDField(TComponent* owner) : TFMTBCDField(owner) {}
 
 void TVtFMTBCDField::SetAsString(const QString& value)
 {
@@ -279,27 +283,23 @@ void TVtBooleanField::GetText(QString& text, bool displayText) const
 
 // ---- date and time classes ----------------------------------------------------------------------
 
-TVtDateField::TVtDateField(TComponent* owner) : TDateField(owner)
-{
-}
+TVtDateField::TVtDateField(TComponent* owner) : TDateField(owner) {}
 
-TVtTimeField::TVtTimeField(TComponent* owner) : TTimeField(owner)
-{
-}
+TVtTimeField::TVtTimeField(TComponent* owner) : TTimeField(owner) {}
 
-#define CORVIX_VT_DATETIME_IMPLEMENTATION(Class, Base)                                \
-    Class::Class(TComponent* owner) : Base(owner)                                     \
-    {                                                                                 \
-        SetDefaultFormat(false);                                                      \
-        SetDisplayWidth(19);                                                          \
-    }                                                                                 \
-    void Class::SetDefaultFormat(bool value)                                          \
-    {                                                                                 \
-        if (value) {                                                                  \
-            SetEditMask(DateEditMask);                                                \
-            SetDisplayFormat(BuildDateFormat());                                      \
-        }                                                                             \
-        defaultFormat_ = value;                                                       \
+#define CORVIX_VT_DATETIME_IMPLEMENTATION(Class, Base) \
+    Class::Class(TComponent* owner) : Base(owner)      \
+    {                                                  \
+        SetDefaultFormat(false);                       \
+        SetDisplayWidth(19);                           \
+    }                                                  \
+    void Class::SetDefaultFormat(bool value)           \
+    {                                                  \
+        if (value) {                                   \
+            SetEditMask(DateEditMask);                 \
+            SetDisplayFormat(BuildDateFormat());       \
+        }                                              \
+        defaultFormat_ = value;                        \
     }
 
 CORVIX_VT_DATETIME_IMPLEMENTATION(TVtDateTimeField, TDateTimeField)
@@ -352,17 +352,11 @@ void TVtSQLTimeStampField::GetText(QString& text, bool displayText) const
 
 // ---- binary and blob classes --------------------------------------------------------------------
 
-TVtBytesField::TVtBytesField(TComponent* owner) : TBytesField(owner)
-{
-}
+TVtBytesField::TVtBytesField(TComponent* owner) : TBytesField(owner) {}
 
-TVtVarBytesField::TVtVarBytesField(TComponent* owner) : TVarBytesField(owner)
-{
-}
+TVtVarBytesField::TVtVarBytesField(TComponent* owner) : TVarBytesField(owner) {}
 
-TVtBlobField::TVtBlobField(TComponent* owner) : TBlobField(owner)
-{
-}
+TVtBlobField::TVtBlobField(TComponent* owner) : TBlobField(owner) {}
 
 QVariant TVtBlobField::GetAsVariant() const
 {
@@ -377,26 +371,24 @@ void TVtBlobField::GetText(QString& text, bool displayText) const
         TBlobField::GetText(text, displayText);
 }
 
-TVtGraphicField::TVtGraphicField(TComponent* owner) : TGraphicField(owner)
-{
-}
+TVtGraphicField::TVtGraphicField(TComponent* owner) : TGraphicField(owner) {}
 
-#define CORVIX_VT_MEMO_IMPLEMENTATION(Class, Base)                                    \
-    Class::Class(TComponent* owner) : Base(owner) {}                                  \
-    QVariant Class::GetAsVariant() const                                              \
-    {                                                                                 \
-        return IsNull() ? QVariant() : Base::GetAsVariant();                          \
-    }                                                                                 \
-    void Class::GetText(QString& text, bool displayText) const                        \
-    {                                                                                 \
-        if (displayText)                                                              \
-            text = GetBlobTextPreview(this, 100, QStringLiteral("  "));               \
-        else                                                                          \
-            Base::GetText(text, displayText);                                         \
-    }                                                                                 \
-    void Class::SetAsString(const QString& value)                                     \
-    {                                                                                 \
-        Base::SetAsString(charCase_ == ccUpperCase ? value.toUpper() : value);        \
+#define CORVIX_VT_MEMO_IMPLEMENTATION(Class, Base)                             \
+    Class::Class(TComponent* owner) : Base(owner) {}                           \
+    QVariant Class::GetAsVariant() const                                       \
+    {                                                                          \
+        return IsNull() ? QVariant() : Base::GetAsVariant();                   \
+    }                                                                          \
+    void Class::GetText(QString& text, bool displayText) const                 \
+    {                                                                          \
+        if (displayText)                                                       \
+            text = GetBlobTextPreview(this, 100, QStringLiteral("  "));        \
+        else                                                                   \
+            Base::GetText(text, displayText);                                  \
+    }                                                                          \
+    void Class::SetAsString(const QString& value)                              \
+    {                                                                          \
+        Base::SetAsString(charCase_ == ccUpperCase ? value.toUpper() : value); \
     }
 
 CORVIX_VT_MEMO_IMPLEMENTATION(TVtMemoField, TMemoField)
@@ -466,8 +458,7 @@ void RegisterVtFieldClasses()
 
 // ---- free routines ------------------------------------------------------------------------------
 
-QString GetFieldCaption(TField* field, const std::optional<QString>& layoutCaption,
-                        const QString& captionPropertyName)
+QString GetFieldCaption(TField* field, const std::optional<QString>& layoutCaption, const QString& captionPropertyName)
 {
     if (!field)
         return {};
@@ -595,14 +586,13 @@ bool IsDirectoryField(const TField* field)
 
 bool IsReferenceKeyField(const TField* field)
 {
-    return field && field->FieldKind() != fkLookup && !field->KeyFields().isEmpty() &&
-           !IsMultiValueField(field);
+    return field && field->FieldKind() != fkLookup && !field->KeyFields().isEmpty() && !IsMultiValueField(field);
 }
 
 bool IsMultiReferenceKeyField(const TField* field)
 {
-    return field && field->FieldKind() != fkLookup && !field->KeyFields().isEmpty() &&
-           IsMultiValueField(field) && GetFieldMultiValueContentType(field) == mcReference;
+    return field && field->FieldKind() != fkLookup && !field->KeyFields().isEmpty() && IsMultiValueField(field) &&
+           GetFieldMultiValueContentType(field) == mcReference;
 }
 
 bool IsColorField(const TField* field)

@@ -18,7 +18,13 @@ Q_NAMESPACE
 
 // Editor kind of a string field.
 enum TExtFieldType {
-    xftNormal, xftComboBox, xftColorBox, xftRadioGroup, xftImageLink, xftFileName, xftMultiValue,
+    xftNormal,
+    xftComboBox,
+    xftColorBox,
+    xftRadioGroup,
+    xftImageLink,
+    xftFileName,
+    xftMultiValue,
     xftDirectory
 };
 Q_ENUM_NS(TExtFieldType)
@@ -37,93 +43,125 @@ void VtCalcFieldsOnChange(TField* field, bool calcFieldsOnChange);
 
 // ---- shared declarations of the field classes -------------------------------------------------
 
-#define CORVIX_VT_PROP_DEFAULTFORMAT(defaultValue)                                   \
-    Q_PROPERTY(bool DefaultFormat READ DefaultFormat WRITE SetDefaultFormat)           \
+#define CORVIX_VT_PROP_DEFAULTFORMAT(defaultValue)                           \
+    Q_PROPERTY(bool DefaultFormat READ DefaultFormat WRITE SetDefaultFormat) \
     Q_CLASSINFO("default:DefaultFormat", defaultValue)
 
-#define CORVIX_VT_PROP_DISPLAYFORMAT                                                  \
-    Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
+#define CORVIX_VT_PROP_DISPLAYFORMAT Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
 
-#define CORVIX_VT_PROP_CALC                                                           \
+#define CORVIX_VT_PROP_CALC                                                                 \
     Q_PROPERTY(bool CalcFieldsOnChange READ CalcFieldsOnChange WRITE SetCalcFieldsOnChange) \
     Q_CLASSINFO("default:CalcFieldsOnChange", "False")
 
-#define CORVIX_VT_PROP_CAPTIONS                                                       \
-    Q_PROPERTY(QString EditCaption READ EditCaption WRITE SetEditCaption)              \
-    Q_PROPERTY(QString ColumnTitle READ ColumnTitle WRITE SetColumnTitle)              \
-    Q_CLASSINFO("stored:EditCaption", "IsEditCaptionStored")                           \
+#define CORVIX_VT_PROP_CAPTIONS                                           \
+    Q_PROPERTY(QString EditCaption READ EditCaption WRITE SetEditCaption) \
+    Q_PROPERTY(QString ColumnTitle READ ColumnTitle WRITE SetColumnTitle) \
+    Q_CLASSINFO("stored:EditCaption", "IsEditCaptionStored")              \
     Q_CLASSINFO("stored:ColumnTitle", "IsColumnTitleStored")
 
-#define CORVIX_VT_PROP_EDITABLE                                                       \
-    Q_PROPERTY(bool Editable READ Editable WRITE SetEditable)                           \
+#define CORVIX_VT_PROP_EDITABLE                               \
+    Q_PROPERTY(bool Editable READ Editable WRITE SetEditable) \
     Q_CLASSINFO("default:Editable", "True")
 
 // DefaultFormat: the class's SetDefaultFormat applies the default format.
-#define CORVIX_VT_DEFAULTFORMAT_MEMBERS                                               \
-public:                                                                               \
-    bool DefaultFormat() const { return defaultFormat_; }                             \
-    virtual void SetDefaultFormat(bool value);                                        \
-                                                                                      \
-private:                                                                              \
+#define CORVIX_VT_DEFAULTFORMAT_MEMBERS        \
+public:                                        \
+    bool DefaultFormat() const                 \
+    {                                          \
+        return defaultFormat_;                 \
+    }                                          \
+    virtual void SetDefaultFormat(bool value); \
+                                               \
+private:                                       \
     bool defaultFormat_ = false;
 
 // The platform's display format, published again; an unchanged value is not written.
-#define CORVIX_VT_DISPLAYFORMAT_MEMBERS(Base)                                         \
-public:                                                                               \
-    void SetDisplayFormat(const QString& value)                                       \
-    {                                                                                 \
-        if (value != DisplayFormat())                                                 \
-            Base::SetDisplayFormat(value);                                            \
-    }                                                                                 \
-                                                                                      \
+#define CORVIX_VT_DISPLAYFORMAT_MEMBERS(Base)   \
+public:                                         \
+    void SetDisplayFormat(const QString& value) \
+    {                                           \
+        if (value != DisplayFormat())           \
+            Base::SetDisplayFormat(value);      \
+    }                                           \
+                                                \
 private:
 
-#define CORVIX_VT_CALC_MEMBERS(Base)                                                  \
-public:                                                                               \
-    bool CalcFieldsOnChange() const { return calcFieldsOnChange_; }                   \
-    void SetCalcFieldsOnChange(bool value) { calcFieldsOnChange_ = value; }           \
-    void Change() override                                                            \
-    {                                                                                 \
-        Base::Change();                                                               \
-        VtCalcFieldsOnChange(this, calcFieldsOnChange_);                              \
-    }                                                                                 \
-                                                                                      \
-private:                                                                              \
+#define CORVIX_VT_CALC_MEMBERS(Base)                     \
+public:                                                  \
+    bool CalcFieldsOnChange() const                      \
+    {                                                    \
+        return calcFieldsOnChange_;                      \
+    }                                                    \
+    void SetCalcFieldsOnChange(bool value)               \
+    {                                                    \
+        calcFieldsOnChange_ = value;                     \
+    }                                                    \
+    void Change() override                               \
+    {                                                    \
+        Base::Change();                                  \
+        VtCalcFieldsOnChange(this, calcFieldsOnChange_); \
+    }                                                    \
+                                                         \
+private:                                                 \
     bool calcFieldsOnChange_ = false;
 
 // EditCaption and ColumnTitle fall back to DisplayLabel and are stored only when they differ
 // from it; a new text tells the dataset that the layout changed.
-#define CORVIX_VT_CAPTION_MEMBERS                                                     \
-public:                                                                               \
-    QString EditCaption() const { return editCaption_.isEmpty() ? DisplayLabel() : editCaption_; } \
-    void SetEditCaption(const QString& value) { SetCaptionText(editCaption_, value); } \
-    QString ColumnTitle() const { return columnTitle_.isEmpty() ? DisplayLabel() : columnTitle_; } \
-    void SetColumnTitle(const QString& value) { SetCaptionText(columnTitle_, value); } \
-    Q_INVOKABLE bool IsEditCaptionStored() const { return IsCaptionStored(editCaption_); } \
-    Q_INVOKABLE bool IsColumnTitleStored() const { return IsCaptionStored(columnTitle_); } \
-                                                                                      \
-private:                                                                              \
-    void SetCaptionText(QString& slot, const QString& value)                          \
-    {                                                                                 \
-        if (value == slot)                                                            \
-            return;                                                                   \
-        slot = value;                                                                 \
-        PropertyChanged(true);                                                        \
-    }                                                                                 \
-    bool IsCaptionStored(const QString& value) const                                  \
-    {                                                                                 \
-        return !value.isEmpty() && value != DisplayLabel();                           \
-    }                                                                                 \
-    QString editCaption_;                                                             \
+#define CORVIX_VT_CAPTION_MEMBERS                                      \
+public:                                                                \
+    QString EditCaption() const                                        \
+    {                                                                  \
+        return editCaption_.isEmpty() ? DisplayLabel() : editCaption_; \
+    }                                                                  \
+    void SetEditCaption(const QString& value)                          \
+    {                                                                  \
+        SetCaptionText(editCaption_, value);                           \
+    }                                                                  \
+    QString ColumnTitle() const                                        \
+    {                                                                  \
+        return columnTitle_.isEmpty() ? DisplayLabel() : columnTitle_; \
+    }                                                                  \
+    void SetColumnTitle(const QString& value)                          \
+    {                                                                  \
+        SetCaptionText(columnTitle_, value);                           \
+    }                                                                  \
+    Q_INVOKABLE bool IsEditCaptionStored() const                       \
+    {                                                                  \
+        return IsCaptionStored(editCaption_);                          \
+    }                                                                  \
+    Q_INVOKABLE bool IsColumnTitleStored() const                       \
+    {                                                                  \
+        return IsCaptionStored(columnTitle_);                          \
+    }                                                                  \
+                                                                       \
+private:                                                               \
+    void SetCaptionText(QString& slot, const QString& value)           \
+    {                                                                  \
+        if (value == slot)                                             \
+            return;                                                    \
+        slot = value;                                                  \
+        PropertyChanged(true);                                         \
+    }                                                                  \
+    bool IsCaptionStored(const QString& value) const                   \
+    {                                                                  \
+        return !value.isEmpty() && value != DisplayLabel();            \
+    }                                                                  \
+    QString editCaption_;                                              \
     QString columnTitle_;
 
 // Editable: a hint for editors; the field does not enforce it.
-#define CORVIX_VT_EDITABLE_MEMBERS                                                    \
-public:                                                                               \
-    bool Editable() const { return editable_; }                                       \
-    void SetEditable(bool value) { editable_ = value; }                               \
-                                                                                      \
-private:                                                                              \
+#define CORVIX_VT_EDITABLE_MEMBERS \
+public:                            \
+    bool Editable() const          \
+    {                              \
+        return editable_;          \
+    }                              \
+    void SetEditable(bool value)   \
+    {                              \
+        editable_ = value;         \
+    }                              \
+                                   \
+private:                           \
     bool editable_ = true;
 
 // ---- string classes -----------------------------------------------------------------------------
@@ -154,51 +192,106 @@ private:
     std::unique_ptr<TStringList> allowedValueDescriptions_;
 };
 
-#define CORVIX_VT_STRING_PROPERTIES                                                   \
+#define CORVIX_VT_STRING_PROPERTIES                                                                        \
     Q_PROPERTY(corvix::vtfields_enums::TExtFieldType ExtFieldType READ ExtFieldType WRITE SetExtFieldType) \
-    CORVIX_VT_PROP_DEFAULTFORMAT("True")                                              \
-    CORVIX_VT_PROP_CALC                                                               \
-    CORVIX_VT_PROP_CAPTIONS                                                           \
-    Q_PROPERTY(corvix::TStringList* AllowedValues READ GetAllowedValues WRITE SetAllowedValues) \
-    Q_PROPERTY(corvix::TStringList* AllowedValueDescriptions READ GetAllowedValueDescriptions WRITE SetAllowedValueDescriptions) \
-    Q_PROPERTY(bool OnlyAllowed READ OnlyAllowed WRITE SetOnlyAllowed)                 \
-    CORVIX_VT_PROP_EDITABLE                                                           \
-    Q_PROPERTY(QString DialogFilter READ DialogFilter WRITE SetDialogFilter)           \
-    Q_PROPERTY(corvix::vtclasses_enums::TVtCharCase CharCase READ CharCase WRITE SetCharCase) \
-    Q_CLASSINFO("default:ExtFieldType", "xftNormal")                                  \
-    Q_CLASSINFO("default:OnlyAllowed", "True")                                        \
+    CORVIX_VT_PROP_DEFAULTFORMAT("True")                                                                   \
+    CORVIX_VT_PROP_CALC                                                                                    \
+    CORVIX_VT_PROP_CAPTIONS                                                                                \
+    Q_PROPERTY(corvix::TStringList* AllowedValues READ GetAllowedValues WRITE SetAllowedValues)            \
+    Q_PROPERTY(corvix::TStringList* AllowedValueDescriptions READ GetAllowedValueDescriptions WRITE        \
+                   SetAllowedValueDescriptions)                                                            \
+    Q_PROPERTY(bool OnlyAllowed READ OnlyAllowed WRITE SetOnlyAllowed)                                     \
+    CORVIX_VT_PROP_EDITABLE                                                                                \
+    Q_PROPERTY(QString DialogFilter READ DialogFilter WRITE SetDialogFilter)                               \
+    Q_PROPERTY(corvix::vtclasses_enums::TVtCharCase CharCase READ CharCase WRITE SetCharCase)              \
+    Q_CLASSINFO("default:ExtFieldType", "xftNormal")                                                       \
+    Q_CLASSINFO("default:OnlyAllowed", "True")                                                             \
     Q_CLASSINFO("default:CharCase", "ccNormal")
 
-#define CORVIX_VT_STRING_MEMBERS(Base)                                                \
-    CORVIX_VT_DEFAULTFORMAT_MEMBERS                                                   \
-    CORVIX_VT_CALC_MEMBERS(Base)                                                      \
-    CORVIX_VT_CAPTION_MEMBERS                                                         \
-    CORVIX_VT_EDITABLE_MEMBERS                                                        \
-public:                                                                               \
-    TExtFieldType ExtFieldType() const { return settings_.extFieldType; }            \
-    void SetExtFieldType(TExtFieldType value) { settings_.extFieldType = value; }    \
-    TMultiValueContentType MultiValueContentType() const { return settings_.multiValueContentType; } \
-    void SetMultiValueContentType(TMultiValueContentType value) { settings_.multiValueContentType = value; } \
-    TStringList* GetAllowedValues() { return settings_.AllowedValues(); }             \
-    void SetAllowedValues(TStringList* value) { settings_.SetAllowedValues(value); }  \
-    TStringList* GetAllowedValueDescriptions() { return settings_.AllowedValueDescriptions(); } \
-    void SetAllowedValueDescriptions(TStringList* value) { settings_.SetAllowedValueDescriptions(value); } \
-    bool OnlyAllowed() const { return settings_.onlyAllowed; }                       \
-    void SetOnlyAllowed(bool value) { settings_.onlyAllowed = value; }               \
-    QString ReferenceClassName() const { return settings_.referenceClassName; }      \
-    void SetReferenceClassName(const QString& value) { settings_.referenceClassName = value; } \
-    QString DialogFilter() const { return settings_.dialogFilter; }                  \
-    void SetDialogFilter(const QString& value) { settings_.dialogFilter = value; }   \
-    TVtCharCase CharCase() const { return settings_.charCase; }                      \
-    void SetCharCase(TVtCharCase value) { settings_.charCase = value; }              \
-    void CheckAllowedValue(const QString& text) { settings_.CheckAllowedValue(this, text); } \
-    /* The edit caption (the presentation subsystem calls it directly). */            \
-    QString GetEditCaption() const { return EditCaption(); }                          \
-    bool GetAsBoolean() const override;                                               \
-    void SetAsBoolean(bool value) override;                                           \
-    void SetAsString(const QString& value) override;                                  \
-                                                                                      \
-private:                                                                              \
+#define CORVIX_VT_STRING_MEMBERS(Base)                                     \
+    CORVIX_VT_DEFAULTFORMAT_MEMBERS                                        \
+    CORVIX_VT_CALC_MEMBERS(Base)                                           \
+    CORVIX_VT_CAPTION_MEMBERS                                              \
+    CORVIX_VT_EDITABLE_MEMBERS                                             \
+public:                                                                    \
+    TExtFieldType ExtFieldType() const                                     \
+    {                                                                      \
+        return settings_.extFieldType;                                     \
+    }                                                                      \
+    void SetExtFieldType(TExtFieldType value)                              \
+    {                                                                      \
+        settings_.extFieldType = value;                                    \
+    }                                                                      \
+    TMultiValueContentType MultiValueContentType() const                   \
+    {                                                                      \
+        return settings_.multiValueContentType;                            \
+    }                                                                      \
+    void SetMultiValueContentType(TMultiValueContentType value)            \
+    {                                                                      \
+        settings_.multiValueContentType = value;                           \
+    }                                                                      \
+    TStringList* GetAllowedValues()                                        \
+    {                                                                      \
+        return settings_.AllowedValues();                                  \
+    }                                                                      \
+    void SetAllowedValues(TStringList* value)                              \
+    {                                                                      \
+        settings_.SetAllowedValues(value);                                 \
+    }                                                                      \
+    TStringList* GetAllowedValueDescriptions()                             \
+    {                                                                      \
+        return settings_.AllowedValueDescriptions();                       \
+    }                                                                      \
+    void SetAllowedValueDescriptions(TStringList* value)                   \
+    {                                                                      \
+        settings_.SetAllowedValueDescriptions(value);                      \
+    }                                                                      \
+    bool OnlyAllowed() const                                               \
+    {                                                                      \
+        return settings_.onlyAllowed;                                      \
+    }                                                                      \
+    void SetOnlyAllowed(bool value)                                        \
+    {                                                                      \
+        settings_.onlyAllowed = value;                                     \
+    }                                                                      \
+    QString ReferenceClassName() const                                     \
+    {                                                                      \
+        return settings_.referenceClassName;                               \
+    }                                                                      \
+    void SetReferenceClassName(const QString& value)                       \
+    {                                                                      \
+        settings_.referenceClassName = value;                              \
+    }                                                                      \
+    QString DialogFilter() const                                           \
+    {                                                                      \
+        return settings_.dialogFilter;                                     \
+    }                                                                      \
+    void SetDialogFilter(const QString& value)                             \
+    {                                                                      \
+        settings_.dialogFilter = value;                                    \
+    }                                                                      \
+    TVtCharCase CharCase() const                                           \
+    {                                                                      \
+        return settings_.charCase;                                         \
+    }                                                                      \
+    void SetCharCase(TVtCharCase value)                                    \
+    {                                                                      \
+        settings_.charCase = value;                                        \
+    }                                                                      \
+    void CheckAllowedValue(const QString& text)                            \
+    {                                                                      \
+        settings_.CheckAllowedValue(this, text);                           \
+    }                                                                      \
+    /* The edit caption (the presentation subsystem calls it directly). */ \
+    QString GetEditCaption() const                                         \
+    {                                                                      \
+        return EditCaption();                                              \
+    }                                                                      \
+    bool GetAsBoolean() const override;                                    \
+    void SetAsBoolean(bool value) override;                                \
+    void SetAsString(const QString& value) override;                       \
+                                                                           \
+private:                                                                   \
     TVtStringSettings settings_;
 
 class TVtStringField : public TStringField {
@@ -221,18 +314,18 @@ public:
 
 // ---- integer classes ----------------------------------------------------------------------------
 
-#define CORVIX_VT_NUMBER_PROPERTIES                                                   \
-    CORVIX_VT_PROP_DEFAULTFORMAT("True")                                              \
-    CORVIX_VT_PROP_DISPLAYFORMAT                                                      \
-    CORVIX_VT_PROP_CALC                                                               \
-    CORVIX_VT_PROP_CAPTIONS                                                           \
+#define CORVIX_VT_NUMBER_PROPERTIES      \
+    CORVIX_VT_PROP_DEFAULTFORMAT("True") \
+    CORVIX_VT_PROP_DISPLAYFORMAT         \
+    CORVIX_VT_PROP_CALC                  \
+    CORVIX_VT_PROP_CAPTIONS              \
     CORVIX_VT_PROP_EDITABLE
 
-#define CORVIX_VT_NUMBER_MEMBERS(Base)                                                \
-    CORVIX_VT_DEFAULTFORMAT_MEMBERS                                                   \
-    CORVIX_VT_DISPLAYFORMAT_MEMBERS(Base)                                             \
-    CORVIX_VT_CALC_MEMBERS(Base)                                                      \
-    CORVIX_VT_CAPTION_MEMBERS                                                         \
+#define CORVIX_VT_NUMBER_MEMBERS(Base)    \
+    CORVIX_VT_DEFAULTFORMAT_MEMBERS       \
+    CORVIX_VT_DISPLAYFORMAT_MEMBERS(Base) \
+    CORVIX_VT_CALC_MEMBERS(Base)          \
+    CORVIX_VT_CAPTION_MEMBERS             \
     CORVIX_VT_EDITABLE_MEMBERS
 
 class TVtSmallintField : public TSmallintField {
@@ -371,14 +464,14 @@ public:
 
 // ---- date and time classes ----------------------------------------------------------------------
 
-#define CORVIX_VT_PLAIN_PROPERTIES                                                    \
-    CORVIX_VT_PROP_CALC                                                               \
-    CORVIX_VT_PROP_CAPTIONS                                                           \
+#define CORVIX_VT_PLAIN_PROPERTIES \
+    CORVIX_VT_PROP_CALC            \
+    CORVIX_VT_PROP_CAPTIONS        \
     CORVIX_VT_PROP_EDITABLE
 
-#define CORVIX_VT_PLAIN_MEMBERS(Base)                                                 \
-    CORVIX_VT_CALC_MEMBERS(Base)                                                      \
-    CORVIX_VT_CAPTION_MEMBERS                                                         \
+#define CORVIX_VT_PLAIN_MEMBERS(Base) \
+    CORVIX_VT_CALC_MEMBERS(Base)      \
+    CORVIX_VT_CAPTION_MEMBERS         \
     CORVIX_VT_EDITABLE_MEMBERS
 
 class TVtDateField : public TDateField {
@@ -399,13 +492,13 @@ public:
     Q_INVOKABLE explicit TVtTimeField(corvix::TComponent* owner = nullptr);
 };
 
-#define CORVIX_VT_DATETIME_PROPERTIES                                                 \
-    CORVIX_VT_PROP_DEFAULTFORMAT("False")                                             \
-    CORVIX_VT_PROP_DISPLAYFORMAT                                                      \
-    CORVIX_VT_PROP_CALC                                                               \
-    CORVIX_VT_PROP_CAPTIONS                                                           \
-    CORVIX_VT_PROP_EDITABLE                                                           \
-    Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth)               \
+#define CORVIX_VT_DATETIME_PROPERTIES                                    \
+    CORVIX_VT_PROP_DEFAULTFORMAT("False")                                \
+    CORVIX_VT_PROP_DISPLAYFORMAT                                         \
+    CORVIX_VT_PROP_CALC                                                  \
+    CORVIX_VT_PROP_CAPTIONS                                              \
+    CORVIX_VT_PROP_EDITABLE                                              \
+    Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth) \
     Q_CLASSINFO("default:DisplayWidth", "19")
 
 // Blank mask texts read as Null; the zero short and long times as the value 0.
@@ -472,29 +565,42 @@ public:
     Q_INVOKABLE explicit TVtGraphicField(corvix::TComponent* owner = nullptr);
 };
 
-#define CORVIX_VT_MEMO_PROPERTIES                                                     \
-    Q_PROPERTY(corvix::vtfields_enums::TExtMemoFieldType ExtMemoFieldType READ ExtMemoFieldType WRITE SetExtMemoFieldType) \
-    CORVIX_VT_PROP_CALC                                                               \
-    CORVIX_VT_PROP_CAPTIONS                                                           \
-    CORVIX_VT_PROP_EDITABLE                                                           \
-    Q_PROPERTY(corvix::vtclasses_enums::TVtCharCase CharCase READ CharCase WRITE SetCharCase) \
-    Q_CLASSINFO("default:ExtMemoFieldType", "mftText")                                \
+#define CORVIX_VT_MEMO_PROPERTIES                                                                                   \
+    Q_PROPERTY(                                                                                                     \
+        corvix::vtfields_enums::TExtMemoFieldType ExtMemoFieldType READ ExtMemoFieldType WRITE SetExtMemoFieldType) \
+    CORVIX_VT_PROP_CALC                                                                                             \
+    CORVIX_VT_PROP_CAPTIONS                                                                                         \
+    CORVIX_VT_PROP_EDITABLE                                                                                         \
+    Q_PROPERTY(corvix::vtclasses_enums::TVtCharCase CharCase READ CharCase WRITE SetCharCase)                       \
+    Q_CLASSINFO("default:ExtMemoFieldType", "mftText")                                                              \
     Q_CLASSINFO("default:CharCase", "ccNormal")
 
 // Memos: a text preview as display text, upper-cased entry for ccUpperCase.
-#define CORVIX_VT_MEMO_MEMBERS(Base)                                                  \
-    CORVIX_VT_PLAIN_MEMBERS(Base)                                                     \
-public:                                                                               \
-    TExtMemoFieldType ExtMemoFieldType() const { return extMemoFieldType_; }          \
-    void SetExtMemoFieldType(TExtMemoFieldType value) { extMemoFieldType_ = value; }  \
-    TVtCharCase CharCase() const { return charCase_; }                                \
-    void SetCharCase(TVtCharCase value) { charCase_ = value; }                        \
-    QVariant GetAsVariant() const override;                                           \
-    void GetText(QString& text, bool displayText) const override;                     \
-    void SetAsString(const QString& value) override;                                  \
-                                                                                      \
-private:                                                                              \
-    TExtMemoFieldType extMemoFieldType_ = mftText;                                    \
+#define CORVIX_VT_MEMO_MEMBERS(Base)                              \
+    CORVIX_VT_PLAIN_MEMBERS(Base)                                 \
+public:                                                           \
+    TExtMemoFieldType ExtMemoFieldType() const                    \
+    {                                                             \
+        return extMemoFieldType_;                                 \
+    }                                                             \
+    void SetExtMemoFieldType(TExtMemoFieldType value)             \
+    {                                                             \
+        extMemoFieldType_ = value;                                \
+    }                                                             \
+    TVtCharCase CharCase() const                                  \
+    {                                                             \
+        return charCase_;                                         \
+    }                                                             \
+    void SetCharCase(TVtCharCase value)                           \
+    {                                                             \
+        charCase_ = value;                                        \
+    }                                                             \
+    QVariant GetAsVariant() const override;                       \
+    void GetText(QString& text, bool displayText) const override; \
+    void SetAsString(const QString& value) override;              \
+                                                                  \
+private:                                                          \
+    TExtMemoFieldType extMemoFieldType_ = mftText;                \
     TVtCharCase charCase_ = ccNormal;
 
 class TVtMemoField : public TMemoField {
@@ -587,8 +693,7 @@ void RegisterVtFieldClasses();
 // With a layout caption: the field's published string property of that name, or the caption
 // itself when there is none or it is empty. Without one: the published string property named
 // captionPropertyName, or DisplayLabel. A null field gives an empty text.
-QString GetFieldCaption(TField* field, const std::optional<QString>& layoutCaption,
-                        const QString& captionPropertyName);
+QString GetFieldCaption(TField* field, const std::optional<QString>& layoutCaption, const QString& captionPropertyName);
 bool IsVtStringField(const TField* field);
 // False for null, calculated and read-only fields; otherwise the published Editable, true
 // when the field has none.

@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 #include "Files.h"
 
-
 #include <memory>
 
 namespace corvix {
@@ -98,8 +97,8 @@ void TVtMd5Stream::TransformBlock()
 {
     quint32 x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = quint32(buffer_[4 * i]) | quint32(buffer_[4 * i + 1]) << 8 | quint32(buffer_[4 * i + 2]) << 16
-            | quint32(buffer_[4 * i + 3]) << 24;
+        x[i] = quint32(buffer_[4 * i]) | quint32(buffer_[4 * i + 1]) << 8 | quint32(buffer_[4 * i + 2]) << 16 |
+               quint32(buffer_[4 * i + 3]) << 24;
 
     quint32 a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     for (int i = 0; i < 64; ++i) {
@@ -107,10 +106,22 @@ void TVtMd5Stream::TransformBlock()
         quint32 f;
         int k;
         switch (round) {
-        case 0: f = (b & c) | (~b & d); k = i; break;
-        case 1: f = (b & d) | (c & ~d); k = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            k = i;
+            break;
+        case 1:
+            f = (b & d) | (c & ~d);
+            k = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            k = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            k = (7 * i) % 16;
+            break;
         }
         const quint32 rotated = RotateLeft(a + f + kSine[i] + x[k], kShift[round][i % 4]);
         a = d;

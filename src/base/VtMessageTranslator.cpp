@@ -35,8 +35,14 @@ void EmptyInstanceCache()
 
 }  // namespace
 
-void SetMessageFileOpener(TMessageFileOpener opener) { Opener() = std::move(opener); }
-TMessageFileOpener MessageFileOpener() { return Opener(); }
+void SetMessageFileOpener(TMessageFileOpener opener)
+{
+    Opener() = std::move(opener);
+}
+TMessageFileOpener MessageFileOpener()
+{
+    return Opener();
+}
 
 TMessageTranslator::TMessageTranslator(TComponent* owner) : TComponent(owner) {}
 
@@ -115,8 +121,8 @@ QString TMessageTranslator::TranslateMessage(const QString& idFile, const QStrin
     return FindMessage(*file, idMessage, originalMessage, defaultTranslation);
 }
 
-QString TMessageTranslator::FindMessage(TMessageFile& file, const QString& idMessage,
-                                        const QString& originalMessage, const QString& defaultTranslation)
+QString TMessageTranslator::FindMessage(TMessageFile& file, const QString& idMessage, const QString& originalMessage,
+                                        const QString& defaultTranslation)
 {
     TMessageRecord record;
     const bool found = file.FindRecord(kMessageComponent, idMessage, record);
@@ -125,8 +131,8 @@ QString TMessageTranslator::FindMessage(TMessageFile& file, const QString& idMes
         return result;
     if (found) {
         record.Deleted = false;
-        if (!defaultTranslation.isEmpty()
-            && (record.Translation.isEmpty() || record.Status == AppTrxStatusLetter(tsAutoTradotto))) {
+        if (!defaultTranslation.isEmpty() &&
+            (record.Translation.isEmpty() || record.Status == AppTrxStatusLetter(tsAutoTradotto))) {
             record.Translation = defaultTranslation;
             record.Status = AppTrxStatusLetter(tsAutoTradotto);
             result = defaultTranslation;
@@ -157,7 +163,10 @@ void InitializeMessageTranslator()
     SetMessageCacheEmptier(&EmptyInstanceCache);
 }
 
-void FinalizeMessageTranslator() { Holder().reset(); }
+void FinalizeMessageTranslator()
+{
+    Holder().reset();
+}
 
 TMessageTranslator& MessageTranslator()
 {
@@ -179,8 +188,7 @@ void LookUp(QString& result, const QString& idFile, const QString& idMessage, co
 
 // The compiled text of the current language, or the other compiled text when it is empty and a
 // repository is set.
-QString CompiledText(const QString& idFile, const QString& idMessage, const QString& ownText,
-                     const QString& otherText)
+QString CompiledText(const QString& idFile, const QString& idMessage, const QString& ownText, const QString& otherText)
 {
     QString result = ownText;
     if ((ownText.isEmpty() || UpdateMode()) && !RepositoryPath().isEmpty()) {
@@ -197,12 +205,9 @@ QString GetTranslatedMessage(const QString& idFile, const QString& idMessage, co
                              const QString& englishText)
 {
     switch (GetCurrentLanguage()) {
-    case mlItalian:
-        return CompiledText(idFile, idMessage, italianText, englishText);
-    case mlEnglish:
-        return CompiledText(idFile, idMessage, englishText, italianText);
-    default:
-        break;
+    case mlItalian: return CompiledText(idFile, idMessage, italianText, englishText);
+    case mlEnglish: return CompiledText(idFile, idMessage, englishText, italianText);
+    default: break;
     }
     QString source;
     switch (GetOriginalLanguage()) {

@@ -27,8 +27,7 @@ struct TMessageRecord {
 class TMessageFile : public TObject {
 public:
     // Locates the record of (componentName, propertyName); false when the file has none.
-    virtual bool FindRecord(const QString& componentName, const QString& propertyName,
-                            TMessageRecord& record) = 0;
+    virtual bool FindRecord(const QString& componentName, const QString& propertyName, TMessageRecord& record) = 0;
     // Stores the record over the one with the same component and property name, or appends it.
     // Nothing is written to disk.
     virtual void PostRecord(const TMessageRecord& record) = 0;
@@ -38,8 +37,7 @@ public:
 
 // Creates and opens the message file of a name for a language: an existing file is loaded, a
 // missing one gives an empty file. Errors pass to the caller.
-using TMessageFileOpener = std::function<std::unique_ptr<TMessageFile>(const QString& fileName,
-                                                                      TAppLanguage language)>;
+using TMessageFileOpener = std::function<std::unique_ptr<TMessageFile>(const QString& fileName, TAppLanguage language)>;
 // Registers the reader of message files; without one no translation is ever found.
 void SetMessageFileOpener(TMessageFileOpener opener);
 TMessageFileOpener MessageFileOpener();
@@ -59,8 +57,8 @@ public:
 
     // The translation of a message from the message file of the current language; empty when
     // the file has none.
-    QString TranslateMessage(const QString& idFile, const QString& idMessage,
-                             const QString& originalMessage, const QString& defaultTranslation);
+    QString TranslateMessage(const QString& idFile, const QString& idMessage, const QString& originalMessage,
+                             const QString& defaultTranslation);
     // The repository folder; EMultiLanguageException when it is not set.
     QString GetRepositoryPath() const;
     // The repository folder followed by the current language's code.
@@ -98,8 +96,7 @@ QString GetTranslatedMessage(const QString& idFile, const QString& idMessage, co
 class TMessageUnit {
 public:
     constexpr explicit TMessageUnit(const char16_t* idFile) : idFile_(idFile) {}
-    QString operator()(const char16_t* idMessage, const char16_t* italianText,
-                       const char16_t* englishText) const;
+    QString operator()(const char16_t* idMessage, const char16_t* italianText, const char16_t* englishText) const;
 
 private:
     const char16_t* idFile_;

@@ -95,8 +95,14 @@ void FinalizeMultiLanguage()
     state.extraDataLanguages.clear();
 }
 
-TAppLanguage GetOriginalLanguage() { return Engine().originalLanguage; }
-TAppLanguage GetCurrentLanguage() { return Engine().currentLanguage; }
+TAppLanguage GetOriginalLanguage()
+{
+    return Engine().originalLanguage;
+}
+TAppLanguage GetCurrentLanguage()
+{
+    return Engine().currentLanguage;
+}
 
 void SetCurrentLanguage(TAppLanguage language)
 {
@@ -107,7 +113,10 @@ void SetCurrentLanguage(TAppLanguage language)
     EmptyMessageCache();
 }
 
-const QString& RepositoryPath() { return Engine().repositoryPath; }
+const QString& RepositoryPath()
+{
+    return Engine().repositoryPath;
+}
 
 void SetRepositoryPath(const QString& folder)
 {
@@ -119,7 +128,10 @@ void SetRepositoryPath(const QString& folder)
     EmptyMessageCache();
 }
 
-bool UpdateMode() { return Engine().updateMode; }
+bool UpdateMode()
+{
+    return Engine().updateMode;
+}
 
 bool IsTranslationActive()
 {
@@ -127,8 +139,14 @@ bool IsTranslationActive()
     return state.originalLanguage != state.currentLanguage && !state.repositoryPath.isEmpty();
 }
 
-bool IsCurrentLanguageItalian() { return GetCurrentLanguage() == mlItalian; }
-bool IsCurrentLanguageEnglish() { return GetCurrentLanguage() == mlEnglish; }
+bool IsCurrentLanguageItalian()
+{
+    return GetCurrentLanguage() == mlItalian;
+}
+bool IsCurrentLanguageEnglish()
+{
+    return GetCurrentLanguage() == mlEnglish;
+}
 
 void InitTranslator(const QString& repositoryPath, TAppLanguage currentLanguage, bool updateMode,
                     TAppLanguage originalLanguage)
@@ -143,12 +161,27 @@ void InitTranslator(const QString& repositoryPath, TAppLanguage currentLanguage,
         state.trxPropList = state.trxHooks.Create(state.repositoryPath + QStringLiteral("TrxDefine.xml"));
 }
 
-TCDSTrxPropList* GetTrxPropList() { return Engine().trxPropList; }
+TCDSTrxPropList* GetTrxPropList()
+{
+    return Engine().trxPropList;
+}
 
-void SetMessageCacheEmptier(std::function<void()> emptier) { Engine().messageCacheEmptier = std::move(emptier); }
-void SetTrxPropListHooks(TTrxPropListHooks hooks) { Engine().trxHooks = std::move(hooks); }
-std::function<void()> MessageCacheEmptier() { return Engine().messageCacheEmptier; }
-TTrxPropListHooks TrxPropListHooks() { return Engine().trxHooks; }
+void SetMessageCacheEmptier(std::function<void()> emptier)
+{
+    Engine().messageCacheEmptier = std::move(emptier);
+}
+void SetTrxPropListHooks(TTrxPropListHooks hooks)
+{
+    Engine().trxHooks = std::move(hooks);
+}
+std::function<void()> MessageCacheEmptier()
+{
+    return Engine().messageCacheEmptier;
+}
+TTrxPropListHooks TrxPropListHooks()
+{
+    return Engine().trxHooks;
+}
 
 TAppLanguage StrToAppLanguage(const QString& code)
 {
@@ -212,10 +245,22 @@ void WriteAppStyleName(const QString& company, const QString& product, const QSt
     registry.WriteString(QStringLiteral("AppStyle"), style);
 }
 
-TAppLanguage BaseDataLanguage() { return Engine().baseDataLanguage; }
-void SetBaseDataLanguage(TAppLanguage language) { Engine().baseDataLanguage = language; }
-QString& DataLanguages() { return Engine().dataLanguages; }
-QString& ExtraDataLanguages() { return Engine().extraDataLanguages; }
+TAppLanguage BaseDataLanguage()
+{
+    return Engine().baseDataLanguage;
+}
+void SetBaseDataLanguage(TAppLanguage language)
+{
+    Engine().baseDataLanguage = language;
+}
+QString& DataLanguages()
+{
+    return Engine().dataLanguages;
+}
+QString& ExtraDataLanguages()
+{
+    return Engine().extraDataLanguages;
+}
 
 bool HasManyDataLanguages()
 {

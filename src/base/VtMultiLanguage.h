@@ -14,7 +14,8 @@ enum TAppLanguage : int { mlItalian, mlEnglish, mlGerman, mlSpanish, mlFrench, m
 
 inline constexpr int AppLanguageCount = 6;
 // Three-letter codes, in TAppLanguage order; upper case, compared exactly.
-inline constexpr std::array<const char*, AppLanguageCount> AppLanguageCodes = {"ITA", "ENG", "DEU", "ESP", "FRA", "PTG"};
+inline constexpr std::array<const char*, AppLanguageCount> AppLanguageCodes = {"ITA", "ENG", "DEU",
+                                                                               "ESP", "FRA", "PTG"};
 
 // Every error of the translation engine.
 CORVIX_EXCEPTION_CLASS(EMultiLanguageException, Exception)

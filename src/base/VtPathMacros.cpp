@@ -82,8 +82,7 @@ std::optional<QString> MacroFolder(const TPathMacro& macro)
         return ExcludeTrailingPathDelimiter(dictionaryFolder);
     case TMacroSource::UserTemp: return ExcludeTrailingPathDelimiter(GetTempDirectory());
     case TMacroSource::Storage: return std::nullopt;
-    case TMacroSource::Special:
-        return ExcludeTrailingPathDelimiter(GetSpecialFolderPath(macro.FolderId));
+    case TMacroSource::Special: return ExcludeTrailingPathDelimiter(GetSpecialFolderPath(macro.FolderId));
     }
     return std::nullopt;
 }
@@ -122,8 +121,7 @@ void CollapsePathMacros(QString& path)
     for (const TPathMacro& macro : Macros) {
         const std::optional<QString> folder = MacroFolder(macro);
         if (folder && !folder->isEmpty())
-            folders.emplace_back(QString::fromUtf16(macro.Name),
-                                 ToNativePath(*folder) + QLatin1Char('/'));
+            folders.emplace_back(QString::fromUtf16(macro.Name), ToNativePath(*folder) + QLatin1Char('/'));
     }
 
     QStringList elements = path.split(QRegularExpression(QStringLiteral("[\\\\/]")));

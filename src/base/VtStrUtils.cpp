@@ -40,10 +40,19 @@ QString Copy(const QString& text, int index, int count)
     return text.mid(index - 1, count);
 }
 
-QString DateSeparator() { return QString(GetFormatSettings().DateSeparator); }
-QString TimeSeparator() { return QString(GetFormatSettings().TimeSeparator); }
+QString DateSeparator()
+{
+    return QString(GetFormatSettings().DateSeparator);
+}
+QString TimeSeparator()
+{
+    return QString(GetFormatSettings().TimeSeparator);
+}
 
-QString Blanks(int count) { return QString(count, QLatin1Char(' ')); }
+QString Blanks(int count)
+{
+    return QString(count, QLatin1Char(' '));
+}
 
 // FormatFloat / FormatCurr with a full stop as decimal separator.
 TFormatSettings DotSettings()
@@ -212,8 +221,8 @@ QString DeleteSubString(const QString& subText, const QString& text, bool caseSe
     return result.remove(pos - 1, subText.size());
 }
 
-QString ReplaceSubString(const QString& subText, const QString& newText, const QString& text,
-                         bool caseSensitive, int from)
+QString ReplaceSubString(const QString& subText, const QString& newText, const QString& text, bool caseSensitive,
+                         int from)
 {
     from = qMax(from, 1);
     QString result = CopyLeft(text, from - 1);
@@ -234,8 +243,8 @@ QString StrReplaceAll(const QString& text, const QString& oldText, const QString
     return result.replace(oldText, newText, Qt::CaseSensitive);
 }
 
-QString StrReplace(const QString& text, const QString& oldPattern, const QString& newPattern,
-                   bool onlyFirst, bool caseSensitive)
+QString StrReplace(const QString& text, const QString& oldPattern, const QString& newPattern, bool onlyFirst,
+                   bool caseSensitive)
 {
     if (oldPattern.isEmpty())
         return text;
@@ -322,8 +331,7 @@ QStringList SplitLines(const QString& text)
     return lines.ToStringList();
 }
 
-int SplitStringToArray(const QString& separator, const QString& text, TArrayOfString& parts,
-                       bool trimParts)
+int SplitStringToArray(const QString& separator, const QString& text, TArrayOfString& parts, bool trimParts)
 {
     parts.clear();
     if (text.isEmpty())
@@ -452,10 +460,10 @@ QVariant YYYYMMDDToDate(const QString& text)
     if (TrimText(text).isEmpty())
         return Null();
     int year = 0, month = 0, day = 0;
-    if (!TryStrToInt(Copy(text, 1, 4), year) || !TryStrToInt(Copy(text, 5, 2), month)
-        || !TryStrToInt(Copy(text, 7, 2), day))
-        throw EConvertError(Format(VtCommonMessages::STRINGA_X_NON_NEL_FORMATO_Y(),
-                                   {text, QStringLiteral("AAAAMMGG")}));
+    if (!TryStrToInt(Copy(text, 1, 4), year) || !TryStrToInt(Copy(text, 5, 2), month) ||
+        !TryStrToInt(Copy(text, 7, 2), day))
+        throw EConvertError(
+            Format(VtCommonMessages::STRINGA_X_NON_NEL_FORMATO_Y(), {text, QStringLiteral("AAAAMMGG")}));
     return VarFromDateTime(EncodeDate(year, month, day));
 }
 
@@ -478,8 +486,7 @@ QString DateTimeToYYYYMMDDHHNNSS(const QVariant& value)
 QString InsertDecimalSeparator(const QString& text, int decimals)
 {
     const TFormatSettings& settings = GetFormatSettings();
-    const QString digits = RemoveChar(RemoveChar(text, settings.ThousandSeparator),
-                                      settings.DecimalSeparator);
+    const QString digits = RemoveChar(RemoveChar(text, settings.ThousandSeparator), settings.DecimalSeparator);
     // A number here is an optional sign and decimal digits, with blanks around.
     const QString body = TrimText(digits);
     const qsizetype start = (!body.isEmpty() && (body[0] == u'-' || body[0] == u'+')) ? 1 : 0;
@@ -650,9 +657,8 @@ bool CopyFileAtomic(const QString& source, const QString& target, bool failIfExi
 
 void CopyFileChecked(const QString& source, const QString& target, bool failIfExists)
 {
-    if (FileExists(source) && FileExists(target)
-        && SameTextNoCase(ExtractFileName(source), ExtractFileName(target))
-        && GetFileMD5(source) == GetFileMD5(target))
+    if (FileExists(source) && FileExists(target) && SameTextNoCase(ExtractFileName(source), ExtractFileName(target)) &&
+        GetFileMD5(source) == GetFileMD5(target))
         return;
     if (!CopyFileAtomic(source, target, failIfExists))
         throw Exception(Format(VtCommonMessages::ERR_COPY_FILE(), {source, target}));
@@ -716,9 +722,9 @@ QString CreateGuidString()
 
 QString FormatGuidString(const QString& text)
 {
-    return QLatin1Char('{') + Copy(text, 1, 8) + QLatin1Char('-') + Copy(text, 9, 4) + QLatin1Char('-')
-           + Copy(text, 13, 4) + QLatin1Char('-') + Copy(text, 17, 4) + QLatin1Char('-')
-           + Copy(text, 21, 12) + QLatin1Char('}');
+    return QLatin1Char('{') + Copy(text, 1, 8) + QLatin1Char('-') + Copy(text, 9, 4) + QLatin1Char('-') +
+           Copy(text, 13, 4) + QLatin1Char('-') + Copy(text, 17, 4) + QLatin1Char('-') + Copy(text, 21, 12) +
+           QLatin1Char('}');
 }
 
 // --- URIs ---------------------------------------------------------------------------------
@@ -769,8 +775,7 @@ bool MatchParamValue(const QString& value, const QString& pattern)
     return MatchWildcard(value, pattern);
 }
 
-void BuildQueryString(const QStringList& names, const QStringList& values, bool hasParams,
-                      QString& query)
+void BuildQueryString(const QStringList& names, const QStringList& values, bool hasParams, QString& query)
 {
     Assert(names.size() == values.size(), QStringLiteral("Names and Values differ in length"));
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -782,8 +787,8 @@ void BuildQueryString(const QStringList& names, const QStringList& values, bool 
     }
 }
 
-QString BuildURL(const QString& protocol, const QString& host, const QStringList& names,
-                 const QStringList& values, bool hasParams)
+QString BuildURL(const QString& protocol, const QString& host, const QStringList& names, const QStringList& values,
+                 bool hasParams)
 {
     QString query;
     BuildQueryString(names, values, hasParams, query);
@@ -955,9 +960,8 @@ bool ParseHtmlLink(const QString& text, QString& target, QString& display)
     const int quoteClose = PosTextFrom(QStringLiteral("\">"), text, true, 1);
     const int firstClose = PosCharFrom(QLatin1Char('>'), text, true, 1);
     const int endPos = int(text.size() - LinkEnd.size()) + 1;
-    if (SameTextPrefix(text, LinkStart, int(LinkStart.size())) && firstClose > 0 && quoteClose > 0
-        && text.size() >= LinkStart.size() + LinkEnd.size()
-        && SameTextNoCase(text.right(LinkEnd.size()), LinkEnd)) {
+    if (SameTextPrefix(text, LinkStart, int(LinkStart.size())) && firstClose > 0 && quoteClose > 0 &&
+        text.size() >= LinkStart.size() + LinkEnd.size() && SameTextNoCase(text.right(LinkEnd.size()), LinkEnd)) {
         target = CopyRange(text, 10, quoteClose - 1);
         display = CopyRange(text, firstClose + 1, endPos - 1);
         return true;

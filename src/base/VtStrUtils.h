@@ -54,13 +54,13 @@ int PosTextFrom(const QString& subText, const QString& text, bool caseSensitive,
 QString DeleteSubString(const QString& subText, const QString& text, bool caseSensitive, int from);
 // The text before `from` kept; from there every occurrence replaced, never rescanning the
 // inserted text.
-QString ReplaceSubString(const QString& subText, const QString& newText, const QString& text,
-                         bool caseSensitive, int from);
+QString ReplaceSubString(const QString& subText, const QString& newText, const QString& text, bool caseSensitive,
+                         int from);
 // Case-sensitive, left to right, without rescanning; an empty oldText replaces nothing.
 QString StrReplaceAll(const QString& text, const QString& oldText, const QString& newText);
 // All occurrences unless onlyFirst; Unicode case folding unless caseSensitive.
-QString StrReplace(const QString& text, const QString& oldPattern, const QString& newPattern,
-                   bool onlyFirst, bool caseSensitive);
+QString StrReplace(const QString& text, const QString& oldPattern, const QString& newPattern, bool onlyFirst,
+                   bool caseSensitive);
 // True when the text begins with T, t, Y or y.
 bool TextToBool(const QString& text);
 // "Sì"/"Yes" or "No" in the current language.
@@ -79,8 +79,7 @@ QString TrimRightText(const QString& text);
 int SplitStringByChar(QChar separator, const QString& text, std::span<QString> parts);
 // Parts gets one entry per piece (separator found ignoring case, pieces trimmed when asked);
 // an empty text gives none. Returns the number of pieces.
-int SplitStringToArray(const QString& separator, const QString& text, TArrayOfString& parts,
-                       bool trimParts);
+int SplitStringToArray(const QString& separator, const QString& text, TArrayOfString& parts, bool trimParts);
 QString JoinNonEmpty(const QStringList& values, const QString& separator);
 // The lines of a text as a string list splits them (CR LF, LF or CR; no last empty line).
 QStringList SplitLines(const QString& text);
@@ -171,11 +170,10 @@ bool MatchWildcard(const QString& value, const QString& pattern);
 bool MatchParamValue(const QString& value, const QString& pattern);
 // Appends "?" or "&" (the first "?" unless hasParams), name "=" value for every non-empty
 // name. EAssertionFailed when the lists differ in length.
-void BuildQueryString(const QStringList& names, const QStringList& values, bool hasParams,
-                      QString& query);
+void BuildQueryString(const QStringList& names, const QStringList& values, bool hasParams, QString& query);
 // protocol "://" host "/" and the query string.
-QString BuildURL(const QString& protocol, const QString& host, const QStringList& names,
-                 const QStringList& values, bool hasParams);
+QString BuildURL(const QString& protocol, const QString& host, const QStringList& names, const QStringList& values,
+                 bool hasParams);
 
 // A URI split into protocol://user:password@host:port/path/document?params#bookmark, with its
 // parameters as name=value pairs. The parts are taken as they stand (no decoding), so that

@@ -471,7 +471,7 @@ TCDSTranslator::TCDSTranslator(TComponent* owner) : TTrxClientDataSet(owner)
 }
 
 std::unique_ptr<TCDSTranslator> TCDSTranslator::CreateCDSTranslator(TComponent* owner, const QString& fileName,
-                                                                     TAppLanguage language)
+                                                                    TAppLanguage language)
 {
     auto translator = std::make_unique<TCDSTranslator>(owner);
     translator->translateLang_ = language;
@@ -605,8 +605,7 @@ void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& value)
     SetFiltered(true);
 }
 
-bool TCDSTranslator::FindTranslation(const QString& componentName, const QString& propertyName,
-                                     QString& translation)
+bool TCDSTranslator::FindTranslation(const QString& componentName, const QString& propertyName, QString& translation)
 {
     translation.clear();
     UsePrimaryIndex(*this);
@@ -685,8 +684,8 @@ void TCDSTranslator::StoreStatText(QByteArray& fileText, const TDataPacket& pack
 {
     CountStatistics(packet);
     statStringList_ = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
-                      QStringLiteral("@=%1").arg(MsgAutoTranslated), QStringLiteral("?=%1").arg(MsgToVerify),
-                      QStringLiteral("0=%1").arg(MsgToIgnore)};
+                       QStringLiteral("@=%1").arg(MsgAutoTranslated), QStringLiteral("?=%1").arg(MsgToVerify),
+                       QStringLiteral("0=%1").arg(MsgToIgnore)};
     InsertStatBlock(fileText, statStringList_);
 }
 
@@ -1042,8 +1041,8 @@ void TCDSTrxRepository::StoreStatText(QByteArray& fileText, const TDataPacket& p
 {
     CountStatistics(packet);
     statStringList_ = {QStringLiteral("#=%1").arg(TotMessages), QStringLiteral("*=%1").arg(MsgTranslated),
-                      QStringLiteral("@=%1").arg(MsgAutoTranslated),
-                      QStringLiteral("Lang:=%1").arg(AppLanguageToStr(language_))};
+                       QStringLiteral("@=%1").arg(MsgAutoTranslated),
+                       QStringLiteral("Lang:=%1").arg(AppLanguageToStr(language_))};
     InsertStatBlock(fileText, statStringList_);
 }
 
@@ -1159,8 +1158,8 @@ void FinalizePropList(TCDSTrxPropList* list)
 
 TCDSTrxRepository* GetTrxRepository(TReposType type, TAppLanguage language, const QString& repositoryPath)
 {
-    if (language == GetOriginalLanguage() || language < 0 || language >= AppLanguageCount || type < 0
-        || type >= kReposTypeCount)
+    if (language == GetOriginalLanguage() || language < 0 || language >= AppLanguageCount || type < 0 ||
+        type >= kReposTypeCount)
         return nullptr;
     TCDSTrxRepository*& slot = Repositories()[std::size_t(type)][std::size_t(language)];
     if (slot)

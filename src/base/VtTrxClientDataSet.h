@@ -193,7 +193,7 @@ class TCDSTranslator : public TTrxClientDataSet {
 public:
     Q_INVOKABLE explicit TCDSTranslator(corvix::TComponent* owner = nullptr);
     static std::unique_ptr<TCDSTranslator> CreateCDSTranslator(TComponent* owner, const QString& fileName,
-                                                                TAppLanguage language);
+                                                               TAppLanguage language);
     ~TCDSTranslator() override;
 
     TAppLanguage TranslateLang() const { return translateLang_; }

@@ -14,8 +14,7 @@ QString XmlIndent(int n)
 
 QString XmlElement(const QString& name, const QString& value)
 {
-    return QLatin1Char('<') + name + QLatin1Char('>') + value + QLatin1String("</") + name +
-           QLatin1Char('>');
+    return QLatin1Char('<') + name + QLatin1Char('>') + value + QLatin1String("</") + name + QLatin1Char('>');
 }
 
 QString XmlDeclaration(int encoding)
@@ -44,8 +43,7 @@ QString FormatXmlText(const QString& text, int indentSize)
     QString out;
     out.reserve(n + n / 4);
     int depth = 0;
-    bool closed = true, inComment = false, inInstruction = false, inDeclaration = false,
-         inCData = false;
+    bool closed = true, inComment = false, inInstruction = false, inDeclaration = false, inCData = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const QChar c = text.at(i);
         const QChar next = text.at(i + 1);
@@ -93,16 +91,14 @@ QString FormatXmlText(const QString& text, int indentSize)
     return out;
 }
 
-QString TXslRendering::ApplyXslToXml(const QString& xmlText, const QString& xslText,
-                                     TXslOutput) const
+QString TXslRendering::ApplyXslToXml(const QString& xmlText, const QString& xslText, TXslOutput) const
 {
     if (!useMSXML_)
         throw Exception(VtCommonMessages::SLibXML2NotIncluded());
     return ApplyXslt(xmlText, xslText);
 }
 
-QString TXslRendering::ApplyXslFileToXml(const QString& xmlText, const QString& xslFileName,
-                                         TXslOutput xslOutput) const
+QString TXslRendering::ApplyXslFileToXml(const QString& xmlText, const QString& xslFileName, TXslOutput xslOutput) const
 {
     if (!FileExists(xslFileName))
         throw Exception(QStringLiteral("XSL file \"%1\" not found").arg(xslFileName));

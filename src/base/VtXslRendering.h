@@ -28,12 +28,10 @@ public:
 
     // The stylesheet applied to the XML text; a malformed text or stylesheet, or a failing
     // transformation, raises.
-    QString ApplyXslToXml(const QString& xmlText, const QString& xslText,
-                          TXslOutput xslOutput) const;
+    QString ApplyXslToXml(const QString& xmlText, const QString& xslText, TXslOutput xslOutput) const;
     // The same with the stylesheet read from a UTF-8 file; errors name the file, and the
     // output's line breaks are CR LF.
-    QString ApplyXslFileToXml(const QString& xmlText, const QString& xslFileName,
-                              TXslOutput xslOutput) const;
+    QString ApplyXslFileToXml(const QString& xmlText, const QString& xslFileName, TXslOutput xslOutput) const;
 
 private:
     bool useMSXML_ = true;

@@ -18,9 +18,9 @@ constexpr int MaxNameBytes = 255;
 
 [[noreturn]] void VariantConversionError(const QVariant& value, const char* target)
 {
-    throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                            .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "Empty"),
-                                 QLatin1String(target)));
+    throw EVariantError(
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+            .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "Empty"), QLatin1String(target)));
 }
 
 // The nearest integer, ties to the even neighbour; EConvertError outside the 32-bit range.
@@ -105,8 +105,7 @@ QString StreamName(const QString& name)
     int bytes = 0;
     qsizetype end = 0;
     while (end < name.size()) {
-        const bool pair =
-            name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
+        const bool pair = name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
         const char16_t c = name[end].unicode();
         const int size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
         if (bytes + size > MaxNameBytes)
@@ -136,11 +135,10 @@ QString PermaFalseText()
 
 // Class operations
 
-std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(
-    TPermaAbstractObject* owner, TPermaCollectionItem* metadata) const
+std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(TPermaAbstractObject* owner,
+                                                                     TPermaCollectionItem* metadata) const
 {
-    Assert(!owner || dynamic_cast<TPermaObject*>(owner),
-           QStringLiteral("Owner is not a TPermaObject"));
+    Assert(!owner || dynamic_cast<TPermaObject*>(owner), QStringLiteral("Owner is not a TPermaObject"));
     Assert(!metadata || dynamic_cast<TPermaAttributeMetadata*>(metadata),
            QStringLiteral("Metadata is not a TPermaAttributeMetadata"));
     return TPermaAbstractAttributeInfo::Create(owner, metadata);
@@ -166,16 +164,15 @@ TPermaAttributeMetadata* TPermaAttribute::Metadata() const
 void TPermaAttribute::SetMetadata(TPermaAttributeMetadata* value)
 {
     if (value && value->AttributeType() != AttributeType())
-        throw EPermaError(QStringLiteral("Disallineamento dei metadata per l'attributo %1('%2')")
-                              .arg(ClassName(), Name()));
+        throw EPermaError(
+            QStringLiteral("Disallineamento dei metadata per l'attributo %1('%2')").arg(ClassName(), Name()));
     TPermaAbstractAttribute::SetMetadata(value);
 }
 
 void TPermaAttribute::CheckHasMetadata() const
 {
     if (!Metadata())
-        throw EPermaError(QStringLiteral("Metadata non assegnato per l'attributo %1('%2')")
-                              .arg(ClassName(), Name()));
+        throw EPermaError(QStringLiteral("Metadata non assegnato per l'attributo %1('%2')").arg(ClassName(), Name()));
 }
 
 QString TPermaAttribute::GetName() const
@@ -365,16 +362,14 @@ bool TPermaAttribute::GetIsNull() const
 
 void TPermaAttribute::AccessError(const QString& accessWord) const
 {
-    throw EPermaAccessError(
-        QStringLiteral("Non è possibile accedere all'attributo %1('%2') come tipo: %3")
-            .arg(ClassName(), Name(), accessWord));
+    throw EPermaAccessError(QStringLiteral("Non è possibile accedere all'attributo %1('%2') come tipo: %3")
+                                .arg(ClassName(), Name(), accessWord));
 }
 
 void TPermaAttribute::ConversionError(const QString& message, const Exception* inner) const
 {
-    throw EPermaConversionError(
-        QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""), inner,
-        {ClassName(), Name(), message});
+    throw EPermaConversionError(QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""),
+                                inner, {ClassName(), Name(), message});
 }
 
 void TPermaAttribute::InvalidValueError(const QVariant& value, const Exception& inner) const

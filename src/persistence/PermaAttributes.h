@@ -157,12 +157,8 @@ protected:
     // The errors of the kinds.
     [[noreturn]] void AccessError(const QString& accessWord) const;
     // The conversion error; inner, when given, is the exception being handled.
-    [[noreturn]] void ConversionError(const QString& message,
-                                      const Exception* inner = nullptr) const;
-    [[noreturn]] void ConversionError(const Exception& inner) const
-    {
-        ConversionError(inner.Message(), &inner);
-    }
+    [[noreturn]] void ConversionError(const QString& message, const Exception* inner = nullptr) const;
+    [[noreturn]] void ConversionError(const Exception& inner) const { ConversionError(inner.Message(), &inner); }
     [[noreturn]] void InvalidValueError(const QVariant& value, const Exception& inner) const;
     // The result of convert; its EConvertError becomes the conversion error.
     template <class F>

@@ -182,8 +182,7 @@ void TPermaCollection::GetItemNames(TStrings* list) const
 
 TPermaOwnedCollection::TPermaOwnedCollection(TPersistent* owner, TClass itemClass)
     : TPermaCollection(itemClass), owner_(owner)
-{
-}
+{}
 
 void TPermaOwnedCollection::Assign(const TPersistent* source)
 {
@@ -223,8 +222,8 @@ TPermaAbstractObject* TPermaAbstractObjectInfo::Retrieve(const QString&, bool, b
     throw EAbstractError(QStringLiteral("Abstract Error"));
 }
 
-std::unique_ptr<TPermaAbstractAttribute> TPermaAbstractAttributeInfo::Create(
-    TPermaAbstractObject* owner, TPermaCollectionItem* metadata) const
+std::unique_ptr<TPermaAbstractAttribute> TPermaAbstractAttributeInfo::Create(TPermaAbstractObject* owner,
+                                                                             TPermaCollectionItem* metadata) const
 {
     std::unique_ptr<TPersistent> made(MakeInstance(nullptr));
     auto* attribute = dynamic_cast<TPermaAbstractAttribute*>(made.get());

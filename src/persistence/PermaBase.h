@@ -238,8 +238,7 @@ public:
     using TPermaClassInfo::TPermaClassInfo;
     // The stored object with this id; abstract here (raises EAbstractError).
     virtual TPermaAbstractObject* Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
-                                           TComponent* connector,
-                                           TPermaAbstractObjectData* objectData) const;
+                                           TComponent* connector, TPermaAbstractObjectData* objectData) const;
 };
 
 // Attributes: adds the virtual constructor.

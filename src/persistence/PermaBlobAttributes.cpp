@@ -45,12 +45,10 @@ QByteArray TPermaBlob::TextBytes(const QString& text) const
     if (UseUnicode())
         return EncodeText(text, TEncoding::Unicode);
     if (!CanEncodeText(text, TEncoding::ANSI)) {
-        const auto unwritable = std::find_if(text.begin(), text.end(), [](QChar c) {
-            return !CanEncodeText(QString(c), TEncoding::ANSI);
-        });
+        const auto unwritable =
+            std::find_if(text.begin(), text.end(), [](QChar c) { return !CanEncodeText(QString(c), TEncoding::ANSI); });
         ConversionError(
-            QStringLiteral("Il carattere '%1' non è rappresentabile nella code page del sistema")
-                .arg(*unwritable));
+            QStringLiteral("Il carattere '%1' non è rappresentabile nella code page del sistema").arg(*unwritable));
     }
     return EncodeText(text, TEncoding::ANSI);
 }

@@ -26,8 +26,7 @@ TPermaCacheNode* TPermaCacheNode::Sibling() const
     return IsLeftChild() ? Parent->Right : Parent->Left;
 }
 
-TPermaCache::TPermaCache()
-    : leaf_(std::make_unique<TPermaCacheNode>(nullptr, nullptr, nullptr, ncBlack))
+TPermaCache::TPermaCache() : leaf_(std::make_unique<TPermaCacheNode>(nullptr, nullptr, nullptr, ncBlack))
 {
     leaf_->Left = leaf_->Right = leaf_->Parent = leaf_.get();
     root_ = leaf_.get();
@@ -162,8 +161,7 @@ void TPermaCache::Remove(TPermaObject* object)
     TPermaCacheNode* found = FindNode(object->PersistentId());
     if (!found || found->Item != object)
         return;
-    TPermaCacheNode* spliced =
-        found->Left == Leaf() || found->Right == Leaf() ? found : Successor(found);
+    TPermaCacheNode* spliced = found->Left == Leaf() || found->Right == Leaf() ? found : Successor(found);
     TPermaCacheNode* child = spliced->Left != Leaf() ? spliced->Left : spliced->Right;
     Replace(spliced, child);
     if (spliced != found)
@@ -352,8 +350,8 @@ void TPermaObjectStore::CheckNoOtherInstance(TPermaObject* object, const QString
 {
     TPermaObject* cached = cache_->Find(objectId);
     if (cached && cached != object)
-        throw EPermaError(QStringLiteral("Un'altra istanza dell'oggetto %s('%s') è già in memoria"),
-                          nullptr, {object->ClassName(), objectId});
+        throw EPermaError(QStringLiteral("Un'altra istanza dell'oggetto %s('%s') è già in memoria"), nullptr,
+                          {object->ClassName(), objectId});
 }
 
 bool TPermaObjectStore::RetrieveObject(const QString& objectId, TPermaObject* object,
@@ -385,19 +383,18 @@ void TPermaObjectStore::StoreObject(TPermaObject* object, TPermaConflictAction c
     TPermaBroker* broker = RequireBroker();
     object->SetInUpdate(true);
     auto inUpdate = qScopeGuard([object] { object->SetInUpdate(false); });
-    Wrapped("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\"", object, object->Id(),
-            [&] {
-                CheckNoOtherInstance(object, object->Id());
-                if (!broker->StoreObject(object, conflictAction))
-                    return;
-                const bool isNew = !object->IsPersistent();
-                const bool idChanged = !isNew && object->IsIdChanged();
-                if (idChanged)
-                    RemoveFromCache(object);
-                object->SetPersistentId(object->Id());
-                if (isNew || idChanged)
-                    AddToCache(object);
-            });
+    Wrapped("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\"", object, object->Id(), [&] {
+        CheckNoOtherInstance(object, object->Id());
+        if (!broker->StoreObject(object, conflictAction))
+            return;
+        const bool isNew = !object->IsPersistent();
+        const bool idChanged = !isNew && object->IsIdChanged();
+        if (idChanged)
+            RemoveFromCache(object);
+        object->SetPersistentId(object->Id());
+        if (isNew || idChanged)
+            AddToCache(object);
+    });
 }
 
 bool TPermaObjectStore::DisposeObject(TPermaObject* object, TPermaConflictAction conflictAction)
@@ -405,14 +402,13 @@ bool TPermaObjectStore::DisposeObject(TPermaObject* object, TPermaConflictAction
     if (!IsStoredObject(object))
         return false;
     TPermaBroker* broker = RequireBroker();
-    return Wrapped("Errore di disposizione dell'oggetto %s('%s'): \"%s\"", object, object->Id(),
-                   [&] {
-                       const bool disposed = broker->DisposeObject(object, conflictAction);
-                       RemoveFromCache(object);
-                       object->SetPersistentId(QString());
-                       object->SetUpdateCount(0);
-                       return disposed;
-                   });
+    return Wrapped("Errore di disposizione dell'oggetto %s('%s'): \"%s\"", object, object->Id(), [&] {
+        const bool disposed = broker->DisposeObject(object, conflictAction);
+        RemoveFromCache(object);
+        object->SetPersistentId(QString());
+        object->SetUpdateCount(0);
+        return disposed;
+    });
 }
 
 void TPermaObjectStore::RefreshObject(TPermaObject* object)
@@ -502,9 +498,7 @@ void TPermaObjectStore::DropCreated(TPermaObject* object)
 
 // TPermaObjectStores
 
-TPermaObjectStores::TPermaObjectStores()
-    : TPermaCollection(CollectionItemClass<TPermaObjectStore>())
-{}
+TPermaObjectStores::TPermaObjectStores() : TPermaCollection(CollectionItemClass<TPermaObjectStore>()) {}
 
 TPermaObjectStore* TPermaObjectStores::AddObjectStore()
 {

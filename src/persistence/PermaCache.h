@@ -162,7 +162,10 @@ public:
     TPermaObjectStore* AddObjectStore();
     // The first store of exactly that class, or null.
     TPermaObjectStore* FindObjectStore(TPermaObjectClass objectClass) const;
-    TPermaObjectStore* Items(int index) const { return static_cast<TPermaObjectStore*>(TPermaCollection::Items(index)); }
+    TPermaObjectStore* Items(int index) const
+    {
+        return static_cast<TPermaObjectStore*>(TPermaCollection::Items(index));
+    }
 
 private:
     // The first store of each class, made again when the list has changed since.

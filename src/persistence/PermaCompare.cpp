@@ -25,22 +25,24 @@ bool IsDate(const QVariant& v)
 bool IsSignedInteger(int typeId)
 {
     switch (typeId) {
-    case QMetaType::Short: case QMetaType::Int: case QMetaType::Long: case QMetaType::LongLong:
-    case QMetaType::SChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::SChar: return true;
+    default: return false;
     }
 }
 
 bool IsUnsignedInteger(int typeId)
 {
     switch (typeId) {
-    case QMetaType::UShort: case QMetaType::UInt: case QMetaType::ULong: case QMetaType::ULongLong:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
@@ -107,16 +109,11 @@ int CompareTexts(const QVariant& v1, const QVariant& v2, TPermaCompareOptions op
 int CompareInFamily(TValueFamily family, const QVariant& v1, const QVariant& v2, TPermaCompareOptions options)
 {
     switch (family) {
-    case TValueFamily::Number:
-        return CompareNumbers(v1, v2);
-    case TValueFamily::Boolean:
-        return CompareBooleans(v1, v2);
-    case TValueFamily::Text:
-        return CompareTexts(v1, v2, options);
-    case TValueFamily::Missing:
-        return 0;
-    case TValueFamily::Other:
-        break;
+    case TValueFamily::Number: return CompareNumbers(v1, v2);
+    case TValueFamily::Boolean: return CompareBooleans(v1, v2);
+    case TValueFamily::Text: return CompareTexts(v1, v2, options);
+    case TValueFamily::Missing: return 0;
+    case TValueFamily::Other: break;
     }
     if (IsMissing(v1) || IsMissing(v2))
         return IsMissing(v1) ? (IsMissing(v2) ? 0 : -1) : 1;
@@ -185,11 +182,8 @@ void WritePathValue(TObject* object, const QString& path, const QVariant& value)
     case tkSet:
         SetPropValue(instance, prop, value.toString().isEmpty() ? QVariant(QStringLiteral("[]")) : value);
         return;
-    case tkClass:
-        SetObjectProp(instance, prop, VariantToObject(value));
-        return;
-    default:
-        SetPropValue(instance, prop, value);
+    case tkClass: SetObjectProp(instance, prop, VariantToObject(value)); return;
+    default: SetPropValue(instance, prop, value);
     }
 }
 
@@ -201,8 +195,7 @@ int CompareObjectsByPath(TObject* object1, TObject* object2, const QString& path
     return CompareVariants(v1, v2, options);
 }
 
-bool ObjectMatchesPathValue(TObject* object, const QString& path, const QVariant& value,
-                            TPermaCompareOptions options)
+bool ObjectMatchesPathValue(TObject* object, const QString& path, const QVariant& value, TPermaCompareOptions options)
 {
     QVariant own;
     ReadPathValue(object, path, own);

@@ -34,9 +34,8 @@ QList<TClass>& ConnectorClassList()
 
 QString CommandTypeName(TPermaDBBuildCommandType type)
 {
-    static const std::array<const char*, 8> names = {"ctAddTable",   "ctDropTable", "ctAddField",
-                                                     "ctAlterField", "ctDropField", "ctAddIndex",
-                                                     "ctAlterIndex", "ctDropIndex"};
+    static const std::array<const char*, 8> names = {"ctAddTable",  "ctDropTable", "ctAddField",   "ctAlterField",
+                                                     "ctDropField", "ctAddIndex",  "ctAlterIndex", "ctDropIndex"};
     return QLatin1String(names.at(type));
 }
 
@@ -50,8 +49,7 @@ TPermaConnector::~TPermaConnector()
 {
     if (clientList_)
         for (int i = 0; i < clientList_->Count(); ++i)
-            if (auto* store =
-                    dynamic_cast<TPermaObjectStore*>(static_cast<TObject*>(clientList_->Items(i))))
+            if (auto* store = dynamic_cast<TPermaObjectStore*>(static_cast<TObject*>(clientList_->Items(i))))
                 store->AbandonObjects();
     SetIsDefault(false);
     clientList_.reset();
@@ -164,8 +162,7 @@ void TPermaConnector::RollbackTransaction()
     EndTransaction(&TPermaConnector::InternalRollbackTransaction, &TPermaObject::RestoreState);
 }
 
-void TPermaConnector::EndTransaction(void (TPermaConnector::*storageStep)(),
-                                     void (TPermaObject::*stateStep)())
+void TPermaConnector::EndTransaction(void (TPermaConnector::*storageStep)(), void (TPermaObject::*stateStep)())
 {
     if (!InTransaction())
         return;
@@ -331,8 +328,7 @@ bool TPermaBroker::IsCatalogSupported()
     return CreateCatalog(nullptr) != nullptr;
 }
 
-std::unique_ptr<TPermaScheme> TPermaBroker::ReadDatabaseScheme(
-    const TPermaWarningEvent& warningEventHandler)
+std::unique_ptr<TPermaScheme> TPermaBroker::ReadDatabaseScheme(const TPermaWarningEvent& warningEventHandler)
 {
     auto scheme = std::make_unique<TPermaScheme>();
     scheme->OnWarning = warningEventHandler;
@@ -349,16 +345,14 @@ void TPermaBroker::SetObjectUpdateCount(TPermaObject* object, int value)
         object->SetUpdateCount(value);
 }
 
-std::unique_ptr<TPermaDBBuildCommand> TPermaBroker::CreateDBBuildCommand(
-    TPermaDBBuildCommandType commandType)
+std::unique_ptr<TPermaDBBuildCommand> TPermaBroker::CreateDBBuildCommand(TPermaDBBuildCommandType commandType)
 {
     return std::make_unique<TPermaUnsupportedDBBuildCommand>(commandType, Connector());
 }
 
 // Database-build commands
 
-TPermaDBBuildCommand::TPermaDBBuildCommand(TPermaDBBuildCommandType commandType,
-                                           TPermaConnector* connector)
+TPermaDBBuildCommand::TPermaDBBuildCommand(TPermaDBBuildCommandType commandType, TPermaConnector* connector)
     : enabled_(commandType != ctDropTable && commandType != ctDropIndex),
       commandType_(commandType),
       connector_(connector)
@@ -392,8 +386,7 @@ QString TPermaDBBuildCommand::GetDescription() const
 void TPermaUnsupportedDBBuildCommand::InternalExecute()
 {
     throw EPermaDBBuildError(
-        QStringLiteral("Lo step \"%1\" di creazione del database non è supportato")
-            .arg(Description()));
+        QStringLiteral("Lo step \"%1\" di creazione del database non è supportato").arg(Description()));
 }
 
 // Connection definitions
@@ -409,8 +402,7 @@ TPermaConnector* TPermaConnectionDef::CreateConnector(TComponent* owner)
     std::unique_ptr<TObject> made = CreateInstance(ConnectorClass());
     auto* connector = dynamic_cast<TPermaConnector*>(made.get());
     if (!connector)
-        throw EPermaError(
-            QStringLiteral("Classe %1 non valida").arg(ClassNameOf(ConnectorClass())));
+        throw EPermaError(QStringLiteral("Classe %1 non valida").arg(ClassNameOf(ConnectorClass())));
     made.release();
     std::unique_ptr<TPermaConnector> guard(connector);
     if (owner)

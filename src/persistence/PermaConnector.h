@@ -22,8 +22,7 @@ class TPermaConnectionDef;
 class TPermaDBBuildCommand;
 
 using TPermaSchemeEvent = std::function<void(TObject* sender, TPermaScheme* scheme)>;
-using TPermaGenerateIdEvent =
-    std::function<void(TObject* sender, TPermaObject* object, QString& id)>;
+using TPermaGenerateIdEvent = std::function<void(TObject* sender, TPermaObject* object, QString& id)>;
 
 enum TPermaDBBuildCommandType {
     ctAddTable,
@@ -179,8 +178,8 @@ public:
     {
         return InternalDisposeObject(object, conflictAction);
     }
-    bool RetrieveObject(TPermaObject* object, const QString& objectId,
-                        TPermaConflictAction conflictAction, TPermaAbstractObjectData* objectData)
+    bool RetrieveObject(TPermaObject* object, const QString& objectId, TPermaConflictAction conflictAction,
+                        TPermaAbstractObjectData* objectData)
     {
         return InternalRetrieveObject(object, objectId, conflictAction, objectData);
     }
@@ -193,8 +192,7 @@ public:
     std::unique_ptr<TPermaScheme> ReadDatabaseScheme(const TPermaWarningEvent& warningEventHandler);
     void SetObjectUpdateCount(TPermaObject* object, int value);
     // The caller owns the command.
-    virtual std::unique_ptr<TPermaDBBuildCommand> CreateDBBuildCommand(
-        TPermaDBBuildCommandType commandType);
+    virtual std::unique_ptr<TPermaDBBuildCommand> CreateDBBuildCommand(TPermaDBBuildCommandType commandType);
 
 protected:
     // The catalog for scheme (null: none); the scheme takes it.
@@ -203,11 +201,9 @@ protected:
     virtual QString GetDatabaseName() { return {}; }
     virtual void InternalBuildDatabase(TPermaScheme* scheme) {}
     virtual std::unique_ptr<TPermaQuery> InternalCreateQuery();
-    virtual bool InternalDisposeObject(TPermaObject* object,
-                                       TPermaConflictAction conflictAction) = 0;
+    virtual bool InternalDisposeObject(TPermaObject* object, TPermaConflictAction conflictAction) = 0;
     virtual bool InternalRetrieveObject(TPermaObject* object, const QString& objectId,
-                                        TPermaConflictAction conflictAction,
-                                        TPermaAbstractObjectData* objectData) = 0;
+                                        TPermaConflictAction conflictAction, TPermaAbstractObjectData* objectData) = 0;
     virtual bool InternalStoreObject(TPermaObject* object, TPermaConflictAction conflictAction) = 0;
 
 private:

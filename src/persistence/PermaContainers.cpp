@@ -18,8 +18,7 @@ TPermaObject* ItemAt(const TList* list, int index)
 }
 
 // The reference list's references, one added for the class name and Id; -1 when that fails.
-int AddReferenceTo(TPermaObjectReferenceList* list, const QString& objectClassName,
-                   const QString& objectId)
+int AddReferenceTo(TPermaObjectReferenceList* list, const QString& objectClassName, const QString& objectId)
 {
     try {
         list->Add()->ReferenceObject(objectClassName, objectId);

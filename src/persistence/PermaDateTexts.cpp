@@ -43,17 +43,14 @@ TDateTime CompactTextToDateTime(const QString& text)
                           NumberAt(text, at + 6, 3));
     };
     switch (text.size()) {
-    case 8:
-        return date();
-    case 9:
-        return time(0);
+    case 8: return date();
+    case 9: return time(0);
     case 17: {
         const TDateTime day = date();
         // Days before 1899-12-30 are negative: the time of day counts away from zero.
         return day < 0 ? day - time(8) : day + time(8);
     }
-    default:
-        throw EPermaConversionError(QStringLiteral("Date/time non valido: %s"), nullptr, {text});
+    default: throw EPermaConversionError(QStringLiteral("Date/time non valido: %s"), nullptr, {text});
     }
 }
 

@@ -398,8 +398,7 @@ TPermaAttributeMaps* TPermaClassMetadata::StorageMaps()
 
 TPermaClassMetadatas::TPermaClassMetadatas(TPersistent* owner)
     : TPermaMetadatas(owner, CollectionItemClass<TPermaClassMetadata>())
-{
-}
+{}
 
 TPermaClassMetadata* TPermaClassMetadatas::Add()
 {
@@ -627,8 +626,7 @@ void TPermaAttributeMetadata::ValidateAttribute(TPermaAbstractAttribute* attribu
 
 TPermaAttributeMetadatas::TPermaAttributeMetadatas(TPermaClassMetadata* owner)
     : TPermaMetadatas(owner, CollectionItemClass<TPermaAttributeMetadata>())
-{
-}
+{}
 
 TPermaAttributeMetadatas::~TPermaAttributeMetadatas()
 {

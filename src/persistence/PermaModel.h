@@ -31,13 +31,37 @@ public:
     enum TPermaPersistence { peEmbedded, peStored };
     Q_ENUM(TPermaPersistence)
     enum TPermaDataType {
-        dtInteger, dtFloat, dtCurrency, dtBoolean, dtString, dtMemo, dtDateTime, dtBlob, dtDate,
-        dtTime, dtEnum
+        dtInteger,
+        dtFloat,
+        dtCurrency,
+        dtBoolean,
+        dtString,
+        dtMemo,
+        dtDateTime,
+        dtBlob,
+        dtDate,
+        dtTime,
+        dtEnum
     };
     Q_ENUM(TPermaDataType)
     enum TPermaAttributeType {
-        atUnknown, atInteger, atFloat, atCurrency, atBoolean, atString, atDateTime, atBlob, atMemo,
-        atGraphic, atPart, atReference, atParts, atReferences, atDate, atTime, atEnum
+        atUnknown,
+        atInteger,
+        atFloat,
+        atCurrency,
+        atBoolean,
+        atString,
+        atDateTime,
+        atBlob,
+        atMemo,
+        atGraphic,
+        atPart,
+        atReference,
+        atParts,
+        atReferences,
+        atDate,
+        atTime,
+        atEnum
     };
     Q_ENUM(TPermaAttributeType)
     enum TPermaFieldOption { foRequired = 1, foIndexed = 2, foUnique = 4, foMultiLanguage = 8 };
@@ -118,7 +142,10 @@ public:
     int IndexOf(TPermaAttributeMetadata* item) const { return TList::IndexOf(item); }
     void Insert(int index, TPermaAttributeMetadata* item) { TList::Insert(index, item); }
     int Remove(TPermaAttributeMetadata* item) { return TList::Remove(item); }
-    TPermaAttributeMetadata* Items(int index) const { return static_cast<TPermaAttributeMetadata*>(TList::Items(index)); }
+    TPermaAttributeMetadata* Items(int index) const
+    {
+        return static_cast<TPermaAttributeMetadata*>(TList::Items(index));
+    }
     TPermaAttributeMetadata* GetItems(int index) const { return Items(index); }
     void SetItems(int index, TPermaAttributeMetadata* item) { TList::SetItems(index, item); }
     TPermaAttributeMetadata* operator[](int index) const { return Items(index); }
@@ -235,7 +262,10 @@ public:
     explicit TPermaClassMetadatas(TPersistent* owner = nullptr);
 
     TPermaClassMetadata* Add();
-    TPermaClassMetadata* Items(int index) const { return static_cast<TPermaClassMetadata*>(TPermaMetadatas::Items(index)); }
+    TPermaClassMetadata* Items(int index) const
+    {
+        return static_cast<TPermaClassMetadata*>(TPermaMetadatas::Items(index));
+    }
     TPermaClassMetadata* operator[](int index) const { return Items(index); }
     TPermaClassMetadata* Find(const QString& name) const
     {

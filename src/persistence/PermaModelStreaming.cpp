@@ -50,13 +50,12 @@ public:
         const QString tag = processor->ReadTagName();
         if (tag != AttributeMetadatasTag)
             throw EAssertionFailed(QStringLiteral("Tag %1 atteso invece di %2").arg(AttributeMetadatasTag, tag));
-        if (processor->Token() == xtAnyTag
-            && processor->PeekTag().compare(EndTagText(AttributeMetadatasTag), Qt::CaseInsensitive) != 0)
+        if (processor->Token() == xtAnyTag &&
+            processor->PeekTag().compare(EndTagText(AttributeMetadatasTag), Qt::CaseInsensitive) != 0)
             converter->Convert();
         processor->SkipTag();
     }
 };
-
 
 // The class metadatas read from the stream into a new list; the caller's list is untouched
 // when reading fails.
@@ -144,8 +143,7 @@ void RegisterPermaModelClasses()
         RegisterPermaClass<TPermaClassMetadata>(std::make_unique<TPermaClassMetadataInfo>());
         RegisterPermaClass<TPermaAttributeMetadata>();
         RegisterPermaClass<TPermaClassMetadatas>(std::make_unique<TPermaMetadatasInfo<TPermaClassMetadatas>>());
-        RegisterPermaClass<TPermaAttributeMetadatas>(
-            std::make_unique<TPermaMetadatasInfo<TPermaAttributeMetadatas>>());
+        RegisterPermaClass<TPermaAttributeMetadatas>(std::make_unique<TPermaMetadatasInfo<TPermaAttributeMetadatas>>());
         return true;
     }();
     (void)registered;

@@ -52,8 +52,7 @@ void TPermaObjectNotifier::Notify(TPermaObject* object, TPermaObjectNotification
     const std::shared_ptr<bool> alive = alive_;
     if (const TPermaObjectNotifyEvent onNotify = OnNotify)
         onNotify(object, notification);
-    const auto deliver = [&](const TPermaNotifyEvent& event,
-                             void (TPermaObjectNotifier::*hook)(TPermaObject*)) {
+    const auto deliver = [&](const TPermaNotifyEvent& event, void (TPermaObjectNotifier::*hook)(TPermaObject*)) {
         if (!*alive)
             return;
         if (const TPermaNotifyEvent handler = event)
@@ -73,9 +72,7 @@ void TPermaObjectNotifier::Notify(TPermaObject* object, TPermaObjectNotification
 
 // TPermaObjectNotifiers
 
-TPermaObjectNotifiers::TPermaObjectNotifiers(TPermaObjectClass objectClass)
-    : objectClass_(objectClass)
-{}
+TPermaObjectNotifiers::TPermaObjectNotifiers(TPermaObjectClass objectClass) : objectClass_(objectClass) {}
 
 TPermaObjectNotifiers::~TPermaObjectNotifiers()
 {

@@ -12,8 +12,7 @@ namespace corvix {
 
 class TPermaObjectNotifiers;
 
-using TPermaObjectNotifyEvent =
-    std::function<void(TPermaObject* sender, TPermaObjectNotification notification)>;
+using TPermaObjectNotifyEvent = std::function<void(TPermaObject* sender, TPermaObjectNotification notification)>;
 
 // Receives the notifications of the objects of its class (and, with IncludeOwned, of part
 // objects). Joins its owner list when made and leaves it when destroyed.
@@ -22,8 +21,7 @@ class TPermaObjectNotifier : public TObject {
     CORVIX_CLASS
 public:
     // Without objectClass: every persistent object; without owner: the process-wide list.
-    explicit TPermaObjectNotifier(TPermaObjectClass objectClass = nullptr,
-                                  bool includeOwned = false,
+    explicit TPermaObjectNotifier(TPermaObjectClass objectClass = nullptr, bool includeOwned = false,
                                   TPermaObjectNotifiers* owner = nullptr);
     ~TPermaObjectNotifier() override;
     TPermaObjectNotifier(const TPermaObjectNotifier&) = delete;

@@ -13,20 +13,18 @@
 namespace corvix {
 
 const std::array<QLatin1String, PermaOQLOperatorTypeCount> OperatorWords = {
-    QLatin1String("="),      QLatin1String(">"),    QLatin1String("<"),   QLatin1String("<>"),
-    QLatin1String("><"),     QLatin1String("=>"),   QLatin1String(">="),  QLatin1String("<="),
-    QLatin1String("=<"),     QLatin1String("LIKE"), QLatin1String("IS"),  QLatin1String("IN"),
-    QLatin1String("NOT_IN"), QLatin1String("+"),    QLatin1String("-"),   QLatin1String("OR"),
-    QLatin1String("XOR"),    QLatin1String("*"),    QLatin1String("DIV"), QLatin1String("/"),
-    QLatin1String("MOD"),    QLatin1String("AND")};
+    QLatin1String("="),   QLatin1String(">"),   QLatin1String("<"),      QLatin1String("<>"),  QLatin1String("><"),
+    QLatin1String("=>"),  QLatin1String(">="),  QLatin1String("<="),     QLatin1String("=<"),  QLatin1String("LIKE"),
+    QLatin1String("IS"),  QLatin1String("IN"),  QLatin1String("NOT_IN"), QLatin1String("+"),   QLatin1String("-"),
+    QLatin1String("OR"),  QLatin1String("XOR"), QLatin1String("*"),      QLatin1String("DIV"), QLatin1String("/"),
+    QLatin1String("MOD"), QLatin1String("AND")};
 
 const std::array<QLatin1String, PermaOQLOperatorTypeCount> OperatorTexts = {
-    QLatin1String("="),      QLatin1String(">"),    QLatin1String("<"),   QLatin1String("<>"),
-    QLatin1String("><"),     QLatin1String("=>"),   QLatin1String(">="),  QLatin1String("<="),
-    QLatin1String("=<"),     QLatin1String("LIKE"), QLatin1String("IS"),  QLatin1String("IN"),
-    QLatin1String("NOT IN"), QLatin1String("+"),    QLatin1String("-"),   QLatin1String("OR"),
-    QLatin1String("XOR"),    QLatin1String("*"),    QLatin1String("DIV"), QLatin1String("/"),
-    QLatin1String("MOD"),    QLatin1String("AND")};
+    QLatin1String("="),   QLatin1String(">"),   QLatin1String("<"),      QLatin1String("<>"),  QLatin1String("><"),
+    QLatin1String("=>"),  QLatin1String(">="),  QLatin1String("<="),     QLatin1String("=<"),  QLatin1String("LIKE"),
+    QLatin1String("IS"),  QLatin1String("IN"),  QLatin1String("NOT IN"), QLatin1String("+"),   QLatin1String("-"),
+    QLatin1String("OR"),  QLatin1String("XOR"), QLatin1String("*"),      QLatin1String("DIV"), QLatin1String("/"),
+    QLatin1String("MOD"), QLatin1String("AND")};
 
 namespace {
 
@@ -43,17 +41,15 @@ const QString InWord = QStringLiteral("IN");
 const QString AndWord = QStringLiteral("AND");
 const QString AscWord = QStringLiteral("ASC");
 const QString DescWord = QStringLiteral("DESC");
-const QStringList ConstantWords = {QStringLiteral("SELF"), QStringLiteral("*"),
-                                   QStringLiteral("NIL"),  QStringLiteral("NULL"),
-                                   QStringLiteral("TRUE"), QStringLiteral("FALSE")};
+const QStringList ConstantWords = {QStringLiteral("SELF"), QStringLiteral("*"),    QStringLiteral("NIL"),
+                                   QStringLiteral("NULL"), QStringLiteral("TRUE"), QStringLiteral("FALSE")};
 const QStringList SubqueryFunctionNames = {QStringLiteral("EXISTS")};
 // Two tokens inside brackets that together are part of this text stay joined.
 const QString JoinedSigns = QStringLiteral("><>>=<=!==");
 
 [[noreturn]] void UnexpectedToken(const QString& found, const QString& expected)
 {
-    throw EPermaError(
-        QStringLiteral("Token '%1' inatteso. Previsto token '%2'").arg(found, expected));
+    throw EPermaError(QStringLiteral("Token '%1' inatteso. Previsto token '%2'").arg(found, expected));
 }
 
 [[noreturn]] void InvalidToken(const QString& token)
@@ -135,8 +131,7 @@ void WriteAfterBlank(TPermaOQLWriter* writer, TPermaOQLObject* object)
     writer->WriteObject(object);
 }
 
-std::optional<TPermaOQLOperatorType> FindOperator(const QString& word,
-                                                  const TPermaOQLOperatorTypes& types)
+std::optional<TPermaOQLOperatorType> FindOperator(const QString& word, const TPermaOQLOperatorTypes& types)
 {
     for (TPermaOQLOperatorType type : types)
         if (SameTextAscii(word, QString(OperatorWords[type])))
@@ -291,8 +286,7 @@ bool TPermaOQLParameters::TestAt(TPermaOQLReader* reader)
 
 void TPermaOQLParameters::ReadContent(TPermaOQLReader* reader)
 {
-    if (ReadChild<TPermaOQLExpression>(this, reader, expression_) &&
-        ReadWord(reader, QStringLiteral(",")))
+    if (ReadChild<TPermaOQLExpression>(this, reader, expression_) && ReadWord(reader, QStringLiteral(",")))
         ReadChild<TPermaOQLParameters>(this, reader, nextParameters_);
 }
 
@@ -347,8 +341,7 @@ void TPermaOQLNotFactor::ReadContent(TPermaOQLReader* reader)
     const QString token = reader->ReadToken();
     if (!IsWord(token, NotWord))
         InvalidToken(token);
-    ReadChild<TPermaOQLNotFactor, TPermaOQLConstant, TPermaOQLPath, TPermaOQLClauseFactor>(
-        this, reader, factor_);
+    ReadChild<TPermaOQLNotFactor, TPermaOQLConstant, TPermaOQLPath, TPermaOQLClauseFactor>(this, reader, factor_);
 }
 
 void TPermaOQLNotFactor::WriteContent(TPermaOQLWriter* writer)
@@ -403,8 +396,8 @@ bool TPermaOQLConstant::TestAt(TPermaOQLReader* reader)
     const QString token = reader->ReadToken();
     if (token.isEmpty())
         return false;
-    return IsOneOf(token, ConstantWords) || IsNumericText(token) || token[0] == u'"' ||
-           token[0] == u'\'' || token[0] == u'[';
+    return IsOneOf(token, ConstantWords) || IsNumericText(token) || token[0] == u'"' || token[0] == u'\'' ||
+           token[0] == u'[';
 }
 
 void TPermaOQLConstant::ReadContent(TPermaOQLReader* reader)
@@ -526,9 +519,8 @@ bool TPermaOQLTerm::TestAt(TPermaOQLReader* reader)
 
 void TPermaOQLTerm::ReadContent(TPermaOQLReader* reader)
 {
-    if (!ReadChild<TPermaOQLNotFactor, TPermaOQLSubqueryFunction, TPermaOQLFunction,
-                   TPermaOQLConstant, TPermaOQLPath, TPermaOQLParam, TPermaOQLClauseFactor>(
-            this, reader, factor_))
+    if (!ReadChild<TPermaOQLNotFactor, TPermaOQLSubqueryFunction, TPermaOQLFunction, TPermaOQLConstant, TPermaOQLPath,
+                   TPermaOQLParam, TPermaOQLClauseFactor>(this, reader, factor_))
         return;
     if (ReadChild<TPermaOQLMulOp>(this, reader, mulOp_))
         ReadChild<TPermaOQLTerm>(this, reader, nextTerm_);
@@ -552,8 +544,7 @@ void TPermaOQLTerm::ClearContent()
 
 bool TPermaOQLExpression::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLSignOp>(reader) || AtInstance<TPermaOQLTerm>(reader) ||
-           reader->ReadToken() == u'(';
+    return AtInstance<TPermaOQLSignOp>(reader) || AtInstance<TPermaOQLTerm>(reader) || reader->ReadToken() == u'(';
 }
 
 void TPermaOQLExpression::ReadContent(TPermaOQLReader* reader)
@@ -729,8 +720,8 @@ void TPermaOQLClassRef::ClearContent()
 namespace {
 
 // SELECT [DISTINCT] specifier FROM classref, shared by the command and the subquery.
-void ReadSelectFrom(TPermaOQLObject* statement, TPermaOQLReader* reader, bool& distinct,
-                    TPermaOQLSpecifier*& specifier, TPermaOQLClassRef*& classRef)
+void ReadSelectFrom(TPermaOQLObject* statement, TPermaOQLReader* reader, bool& distinct, TPermaOQLSpecifier*& specifier,
+                    TPermaOQLClassRef*& classRef)
 {
     const QString token = reader->ReadToken();
     if (!IsWord(token, SelectWord))
@@ -743,8 +734,7 @@ void ReadSelectFrom(TPermaOQLObject* statement, TPermaOQLReader* reader, bool& d
         throw EPermaOQLError(QStringLiteral("Riferimento alla classe mancante"));
 }
 
-void WriteSelectFrom(TPermaOQLWriter* writer, bool distinct, TPermaOQLSpecifier* specifier,
-                     TPermaOQLClassRef* classRef)
+void WriteSelectFrom(TPermaOQLWriter* writer, bool distinct, TPermaOQLSpecifier* specifier, TPermaOQLClassRef* classRef)
 {
     writer->WriteKeyword(SelectWord);
     if (distinct)
@@ -823,8 +813,8 @@ TPermaAttributeMetadata* FindMemberMetadata(TPermaClassMetadata* cls, const QStr
 {
     TPermaAttributeMetadata* attribute = cls ? cls->MemberMap()->Find(name) : nullptr;
     if (!attribute)
-        throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
-                              .arg(name, cls ? cls->GetName() : QString()));
+        throw EPermaError(
+            QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(name, cls ? cls->GetName() : QString()));
     return attribute;
 }
 
@@ -850,8 +840,7 @@ QString TPermaQueryCommand::ResultClassName()
 {
     auto* path = Specifier() ? dynamic_cast<TPermaOQLPath*>(Specifier()->Operand()) : nullptr;
     if (path && path->HasAttributes()) {
-        TPermaAttributeMetadata* attribute =
-            ResolvePathMetadata(path->SubPath(path->AttributeCount() - 1));
+        TPermaAttributeMetadata* attribute = ResolvePathMetadata(path->SubPath(path->AttributeCount() - 1));
         if (attribute->Category() == acElement)
             return attribute->ObjectClassName();
     }
@@ -947,10 +936,8 @@ void TPermaOQLWriter::WriteSpace(int count)
 
 void TPermaOQLWriter::WriteUsingJoin(TPermaOQLSubquery* subquery)
 {
-    const QString text =
-        subquery->UsingAttribute() ? subquery->UsingAttribute()->GetText() : QString();
-    throw EPermaOQLError(
-        QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('%1')").arg(text));
+    const QString text = subquery->UsingAttribute() ? subquery->UsingAttribute()->GetText() : QString();
+    throw EPermaOQLError(QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('%1')").arg(text));
 }
 
 void TPermaOQLWriter::WriteKeywordText(const QString& keyword)
@@ -1020,17 +1007,15 @@ void TPermaOQLTranslator::TranslateCommand()
 
 std::function<void()> TPermaOQLTranslator::SaveTranslation()
 {
-    return
-        [this, inherited = TPermaOQLCommandTranslator::SaveTranslation(), saved = statementText_] {
-            inherited();
-            statementText_ = saved;
-        };
+    return [this, inherited = TPermaOQLCommandTranslator::SaveTranslation(), saved = statementText_] {
+        inherited();
+        statementText_ = saved;
+    };
 }
 
 // TPermaOQLStatementWriter
 
-TPermaOQLStatementWriter::TPermaOQLStatementWriter(TPermaOQLTranslator* translator, TStream* stream,
-                                                   bool freeStream)
+TPermaOQLStatementWriter::TPermaOQLStatementWriter(TPermaOQLTranslator* translator, TStream* stream, bool freeStream)
     : TPermaOQLWriter(stream, freeStream), translator_(translator)
 {
     if (!translator_)

@@ -701,10 +701,7 @@ public:
     // True when handled (written); false leaves it to the writer.
     virtual bool TranslateKeyword(const QString& keyword, TPermaOQLWriter* writer) { return false; }
     virtual bool TranslateObject(TPermaOQLObject* object, TPermaOQLWriter* writer) { return false; }
-    virtual bool TranslateUsingJoin(TPermaOQLSubquery* subquery, TPermaOQLWriter* writer)
-    {
-        return false;
-    }
+    virtual bool TranslateUsingJoin(TPermaOQLSubquery* subquery, TPermaOQLWriter* writer) { return false; }
     // The node's content written with the writer (nothing when either is null).
     void WriteNode(TPermaOQLObject* object, TPermaOQLWriter* writer);
 

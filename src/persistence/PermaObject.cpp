@@ -62,10 +62,8 @@ TPersistent* TPermaObjectInfo::MakeInstance(void* arg) const
     auto* component = static_cast<TComponent*>(arg);
     auto* connector = dynamic_cast<TPermaConnector*>(component);
     if (component && !connector)
-        throw EPermaError(
-            QStringLiteral(
-                "Argomento non valido per la classe %1. Argomento della classe atteso: %2.")
-                .arg(ClassName(), QStringLiteral("TPermaConnector")));
+        throw EPermaError(QStringLiteral("Argomento non valido per la classe %1. Argomento della classe atteso: %2.")
+                              .arg(ClassName(), QStringLiteral("TPermaConnector")));
     return Create(connector);
 }
 
@@ -167,9 +165,8 @@ void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter
             producer->WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
         case vaBinary:
-            reader->ReadBinary([producer](TStream* data) {
-                producer->WriteData(BytesToHex(data->ReadBytes(data->Size())));
-            });
+            reader->ReadBinary(
+                [producer](TStream* data) { producer->WriteData(BytesToHex(data->ReadBytes(data->Size()))); });
             break;
         case vaCollection:
             reader->ReadValue();
@@ -201,8 +198,7 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
     TPermaAttributeMap* members = Metadata()->MemberMap();
     while (processor->PeekTag().compare(endTag, Qt::CaseInsensitive) != 0) {
         const QString name = processor->PeekTagName();
-        TPermaAttributeMetadata* attribute =
-            name.startsWith(QLatin1Char('/')) ? nullptr : members->Find(name);
+        TPermaAttributeMetadata* attribute = name.startsWith(QLatin1Char('/')) ? nullptr : members->Find(name);
         // An attribute of unknown type has no value the binary form could hold.
         if (!attribute || attribute->AttributeType() == atUnknown) {
             processor->Skip();
@@ -210,17 +206,14 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
         }
         processor->ReadTagName();
         writer->WriteStr(attribute->GetName());
-        const auto readText = [processor] {
-            return processor->Token() == xtData ? processor->ReadData() : QString();
-        };
+        const auto readText = [processor] { return processor->Token() == xtData ? processor->ReadData() : QString(); };
         switch (attribute->AttributeType()) {
         case atInteger:
         case atEnum: writer->WriteInteger(StrToInt(readText().trimmed())); break;
         case atFloat: writer->WriteFloat(XmlTextToFloat(readText())); break;
         case atCurrency: writer->WriteCurrency(XmlTextToCurrency(readText())); break;
         case atBoolean:
-            writer->WriteBoolean(
-                readText().trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0);
+            writer->WriteBoolean(readText().trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0);
             break;
         case atString:
         case atMemo: writer->WriteString(readText()); break;
@@ -330,8 +323,8 @@ void TPermaObject::CheckId()
     if (GetId().isEmpty())
         id_ = GenerateId();
     if (!IsNonBlankId(GetId()))
-        throw EPermaError(QStringLiteral("Id non valido ('%1') per l'oggetto della classe %2")
-                              .arg(GetId(), ClassName()));
+        throw EPermaError(
+            QStringLiteral("Id non valido ('%1') per l'oggetto della classe %2").arg(GetId(), ClassName()));
 }
 
 QString TPermaObject::GenerateId()
@@ -349,8 +342,7 @@ bool TPermaObject::EqualsSignature(const QString& objectClassName, const QString
     return ClassName() == objectClassName && GetId() == objectId;
 }
 
-bool TPermaObject::EqualsPersistentSignature(const QString& objectClassName,
-                                             const QString& objectId) const
+bool TPermaObject::EqualsPersistentSignature(const QString& objectClassName, const QString& objectId) const
 {
     return IsPersistent() && ClassName() == objectClassName && GetPersistentId() == objectId;
 }
@@ -423,8 +415,7 @@ int TPermaObject::IntfRelease()
 void TPermaObject::Destroy()
 {
     // The memory goes also when a hook fails; the failure passes on afterwards.
-    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(
-        this, [](TPermaObject* o) { delete o; });
+    std::unique_ptr<TPermaObject, void (*)(TPermaObject*)> doomed(this, [](TPermaObject* o) { delete o; });
     TearDown();
 }
 
@@ -450,8 +441,8 @@ void TPermaObject::TearDown()
     } catch (const Exception& e) {
         if (IsPassingError(e))
             throw;
-        throw EPermaError(QStringLiteral("Finalizzazione fallita per l'oggetto %s('%s'): \"%s\""),
-                          &e, {ClassName(), GetId(), e.Message()});
+        throw EPermaError(QStringLiteral("Finalizzazione fallita per l'oggetto %s('%s'): \"%s\""), &e,
+                          {ClassName(), GetId(), e.Message()});
     }
 }
 
@@ -469,9 +460,8 @@ void TPermaObject::PrepareInstance()
         } catch (const Exception& e) {
             if (IsPassingError(e))
                 throw;
-            throw EPermaError(
-                QStringLiteral("Inizializzazione fallita per l'oggetto della classe %s: \"%s\""),
-                &e, {ClassName(), e.Message()});
+            throw EPermaError(QStringLiteral("Inizializzazione fallita per l'oggetto della classe %s: \"%s\""), &e,
+                              {ClassName(), e.Message()});
         }
     });
 }
@@ -537,8 +527,7 @@ TPermaAttribute* TPermaObject::AttributeByName(const QString& attributeName)
 {
     if (TPermaAttribute* attribute = FindAttribute(attributeName))
         return attribute;
-    throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ")
-                          .arg(attributeName, ClassName()));
+    throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(attributeName, ClassName()));
 }
 
 void TPermaObject::ResetAttributes()
@@ -562,10 +551,9 @@ void TPermaObject::ForEachAttribute(const TPermaAttributeProc& proc)
             proc(container, container, 0);
             for (int j = 0; j < container->Count(); ++j)
                 if (TPermaObject* item = container->Items(j))
-                    item->ForEachAttribute(
-                        [&proc, container, j](TPermaAttribute* a, TPermaContainer*, int) {
-                            proc(a, container, j + 1);
-                        });
+                    item->ForEachAttribute([&proc, container, j](TPermaAttribute* a, TPermaContainer*, int) {
+                        proc(a, container, j + 1);
+                    });
             continue;
         }
         proc(attribute, nullptr, 0);
@@ -583,8 +571,7 @@ QString TPermaObject::Invoke(const QString& methodName, TParams* params)
         if (QString::fromLatin1(method.name()) != methodName || method.parameterCount() != 1)
             continue;
         QString result;
-        method.invokeOnGadget(PropertyTarget(), Q_RETURN_ARG(QString, result),
-                              Q_ARG(corvix::TParams*, params));
+        method.invokeOnGadget(PropertyTarget(), Q_RETURN_ARG(QString, result), Q_ARG(corvix::TParams*, params));
         return result;
     }
     return QStringLiteral("Metodo '%1' non trovato per la classe %2").arg(methodName, ClassName());
@@ -607,16 +594,13 @@ TPermaContainer* TPermaObject::ContainerByName(const QString& containerName)
     if (TPermaContainer* container = FindContainer(containerName))
         return container;
     if (containerName.isEmpty())
-        throw EPermaError(
-            QStringLiteral("Contenitore di default non trovato per la classe %1").arg(ClassName()));
-    throw EPermaError(QStringLiteral("Contenitore: '%1' non trovato per la classe %2")
-                          .arg(containerName, ClassName()));
+        throw EPermaError(QStringLiteral("Contenitore di default non trovato per la classe %1").arg(ClassName()));
+    throw EPermaError(QStringLiteral("Contenitore: '%1' non trovato per la classe %2").arg(containerName, ClassName()));
 }
 
 TPermaContainer* TPermaObject::FindDefaultContainer()
 {
-    for (TClass cls = ClassType(); cls && cls != &TPermaObject::staticMetaObject;
-         cls = cls->superClass()) {
+    for (TClass cls = ClassType(); cls && cls != &TPermaObject::staticMetaObject; cls = cls->superClass()) {
         TPermaClassMetadata* metadata = FindModelClassMetadata(ClassNameOf(cls));
         if (!metadata || metadata->DefaultContainerName().isEmpty())
             continue;
@@ -630,8 +614,7 @@ TPermaContainer* TPermaObject::GetDefaultContainer()
     if (!defaultContainer_)
         defaultContainer_ = FindDefaultContainer();
     if (!defaultContainer_)
-        throw EPermaError(QStringLiteral("Contenitore di default non specificato per la classe %1")
-                              .arg(ClassName()));
+        throw EPermaError(QStringLiteral("Contenitore di default non specificato per la classe %1").arg(ClassName()));
     return defaultContainer_;
 }
 
@@ -681,8 +664,7 @@ TPermaObjectClass TPermaObject::GetObjectClass()
     return GetDefaultContainer()->RequiredClass();
 }
 
-void TPermaObject::GetDetailsStatementValues(QString&, QString& sequenceNoFieldName,
-                                             QString& orderByClause)
+void TPermaObject::GetDetailsStatementValues(QString&, QString& sequenceNoFieldName, QString& orderByClause)
 {
     sequenceNoFieldName = QStringLiteral("UpdateCount");
     orderByClause = QStringLiteral("UpdateCount");
@@ -746,8 +728,7 @@ void TPermaObject::DoAttributeChanged(TPermaAttribute* attribute)
         Changed();
 }
 
-void TPermaObject::DoBeforeContentChange(TPermaContainer* container,
-                                         TPermaContentChangeType changeType, int index,
+void TPermaObject::DoBeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
                                          TPermaObject* object)
 {
     if (ChangesDisabled())
@@ -757,8 +738,7 @@ void TPermaObject::DoBeforeContentChange(TPermaContainer* container,
         OnBeforeContentChange(this, container, changeType, index, object);
 }
 
-void TPermaObject::DoAfterContentChange(TPermaContainer* container,
-                                        TPermaContentChangeType changeType, int index,
+void TPermaObject::DoAfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
                                         TPermaObject* object)
 {
     if (ChangesDisabled())
@@ -912,8 +892,7 @@ void TPermaObject::WriteAttributes(TPermaWriter* writer)
     TPermaAttributeMap* members = Metadata()->MemberMap();
     // Without its class model a class with attribute fields would be written without them.
     if (members->Count() == 0 && ClassInfo().HasAttributeFields())
-        throw EPermaError(
-            QStringLiteral("Metadata non trovati nel modello per la classe %1").arg(ClassName()));
+        throw EPermaError(QStringLiteral("Metadata non trovati nel modello per la classe %1").arg(ClassName()));
     for (int i = 0; i < members->Count(); ++i) {
         TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName());
         if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))

@@ -35,14 +35,7 @@ public:
     Q_ENUM(TPermaErrorAction)
     enum TPermaConflictAction { caIgnore, caFail };
     Q_ENUM(TPermaConflictAction)
-    enum TPermaObjectNotification {
-        onChanged,
-        onCreated,
-        onDisposed,
-        onRefreshed,
-        onRetrieved,
-        onStored
-    };
+    enum TPermaObjectNotification { onChanged, onCreated, onDisposed, onRefreshed, onRetrieved, onStored };
     Q_ENUM(TPermaObjectNotification)
     enum TPermaContentChangeType { ctAdd, ctAddRef, ctRemove, ctReplace, ctClear };
     Q_ENUM(TPermaContentChangeType)
@@ -64,18 +57,16 @@ using TPermaObjectClass = TClass;
 
 using TPermaNotifyEvent = std::function<void(TPermaObject* sender)>;
 using TPermaContentChangeEvent =
-    std::function<void(TPermaObject* sender, TPermaContainer* container,
-                       TPermaContentChangeType changeType, int index, TPermaObject* object)>;
-using TPermaAttributeChangeEvent =
-    std::function<void(TPermaObject* sender, TPermaAttribute* attribute)>;
+    std::function<void(TPermaObject* sender, TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                       TPermaObject* object)>;
+using TPermaAttributeChangeEvent = std::function<void(TPermaObject* sender, TPermaAttribute* attribute)>;
 using TPermaIdChangeEvent = std::function<void(TPermaObject* sender, const QString& idValue)>;
-using TPermaErrorEvent = std::function<void(TObject* sender, TPermaOperationType operationType,
-                                            const Exception& e, TPermaErrorAction& action)>;
+using TPermaErrorEvent = std::function<void(TObject* sender, TPermaOperationType operationType, const Exception& e,
+                                            TPermaErrorAction& action)>;
 using TPermaProgressEvent = std::function<void(TObject* sender, int count, bool& continueOn)>;
 // Called with an attribute, the container it belongs to (or null) and its item position
 // (0 for the container itself and for attributes outside containers).
-using TPermaAttributeProc =
-    std::function<void(TPermaAttribute* attribute, TPermaContainer* container, int index)>;
+using TPermaAttributeProc = std::function<void(TPermaAttribute* attribute, TPermaContainer* container, int index)>;
 
 // What a storage operation saves and restores.
 class TPermaObjectState : public TPersistent {
@@ -106,14 +97,12 @@ public:
     template <class TObj, class TAttr>
     void Add(const QString& attributeName, TAttr* TObj::*member)
     {
-        Add(attributeName, TPermaAttributeField{&TAttr::staticMetaObject,
-                                                [member](TPermaObject* o) -> TPermaAttribute* {
-                                                    return static_cast<TObj*>(o)->*member;
-                                                },
-                                                [member](TPermaObject* o, TPermaAttribute* a) {
-                                                    static_cast<TObj*>(o)->*member =
-                                                        static_cast<TAttr*>(a);
-                                                }});
+        Add(attributeName, TPermaAttributeField{
+                               &TAttr::staticMetaObject,
+                               [member](TPermaObject* o) -> TPermaAttribute* { return static_cast<TObj*>(o)->*member; },
+                               [member](TPermaObject* o, TPermaAttribute* a) {
+                                   static_cast<TObj*>(o)->*member = static_cast<TAttr*>(a);
+                               }});
     }
     void Add(const QString& attributeName, TPermaAttributeField field);
     const TPermaAttributeField* Find(const QString& attributeName) const;
@@ -127,9 +116,7 @@ private:
 class TPermaAttributeFieldRef {
 public:
     TPermaAttributeFieldRef() = default;
-    TPermaAttributeFieldRef(TPermaObject* object, const TPermaAttributeField* field)
-        : object_(object), field_(field)
-    {}
+    TPermaAttributeFieldRef(TPermaObject* object, const TPermaAttributeField* field) : object_(object), field_(field) {}
 
     explicit operator bool() const { return object_ && field_; }
     TClass FieldClass() const { return field_->FieldClass; }
@@ -263,12 +250,8 @@ public:
     void Refresh();
     virtual bool CanStore() { return true; }
     virtual bool CanDispose();
-    bool IsOperationAllowed(TPermaOperationType operationType)
-    {
-        return VerifyOperation(operationType) == 0;
-    }
-    void HandleError(TPermaOperationType operationType, const Exception& e,
-                     TPermaErrorAction& action);
+    bool IsOperationAllowed(TPermaOperationType operationType) { return VerifyOperation(operationType) == 0; }
+    void HandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action);
     virtual void SaveState();
     virtual void ApplyState();
     virtual void RestoreState();
@@ -278,10 +261,10 @@ public:
 
     // --- from attributes, containers and part attributes ----------------------------------
     virtual void DoAttributeChanged(TPermaAttribute* attribute);
-    void DoBeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
-                               int index, TPermaObject* object);
-    void DoAfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
-                              int index, TPermaObject* object);
+    void DoBeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                               TPermaObject* object);
+    void DoAfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                              TPermaObject* object);
     void DoOwnedObjectChanged(TPermaObject* object);
     // A part object asks its owner to dispose it (PermaObjectStorage.cpp).
     void DisposeOwnedObject(TPermaObject* object, TPermaConflictAction conflictAction);
@@ -307,8 +290,8 @@ protected:
     // Hooks (empty here).
     virtual void AfterAddRef() {}
     virtual void AfterAssign() {}
-    virtual void AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
-                                    int index, TPermaObject* object)
+    virtual void AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                                    TPermaObject* object)
     {}
     virtual void AfterCreate() {}
     virtual void AfterCreateAttributes() {}
@@ -318,8 +301,8 @@ protected:
     virtual void AfterStore() {}
     virtual void AttributeChanged(TPermaAttribute* attribute) {}
     virtual void BeforeAssign() {}
-    virtual void BeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType,
-                                     int index, TPermaObject* object)
+    virtual void BeforeContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                                     TPermaObject* object)
     {}
     virtual void BeforeCreateAttributes() {}
     virtual void BeforeDispose() {}
@@ -331,9 +314,7 @@ protected:
     virtual void Initialize() {}
     virtual void OwnedObjectChanged(TPermaObject* object) {}
     virtual void OwnerChanged(TPermaObject* oldOwner, TPermaComplex* oldOwnerAttribute) {}
-    virtual void DefaultHandleError(TPermaOperationType operationType, const Exception& e,
-                                    TPermaErrorAction& action)
-    {}
+    virtual void DefaultHandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action) {}
     // 0 go on, 1 skip, 2 silent abort, 3 refuse.
     virtual int VerifyOperation(TPermaOperationType operationType) { return 0; }
 
@@ -341,8 +322,7 @@ protected:
     virtual QString GetCaption() const { return GetId(); }
     virtual TPermaObjectClass GetObjectClass();
     virtual TPermaAttributeFieldRef AttributeFieldAddress(const QString& attributeName);
-    virtual void GetDetailsStatementValues(QString& fromClause, QString& sequenceNoFieldName,
-                                           QString& orderByClause);
+    virtual void GetDetailsStatementValues(QString& fromClause, QString& sequenceNoFieldName, QString& orderByClause);
 
     // Steps of creation, change and destruction.
     void PrepareInstance();
@@ -459,8 +439,7 @@ public:
     // A new object assigned from source (and given its Id unless source is owned).
     virtual TPermaObject* Clone(TPermaObject* source, TPermaConnector* connector) const;
     // The stored object with this id, the cached one, a new one or null (PermaObjectStorage.cpp).
-    TPermaAbstractObject* Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
-                                   TComponent* connector,
+    TPermaAbstractObject* Retrieve(const QString& objectId, bool createIfMissing, bool refresh, TComponent* connector,
                                    TPermaAbstractObjectData* objectData) const override;
     // Refreshes every cached object of the class (PermaObjectStorage.cpp).
     virtual void RefreshAll(TPermaConnector* connector, const TPermaProgressEvent& progress) const;
@@ -496,10 +475,7 @@ private:
 template <class T, class Base = TPermaObjectInfo>
 class TPermaObjectInfoOf : public Base {
 public:
-    TPermaObjectInfoOf() : Base(&T::staticMetaObject)
-    {
-        T::DeclareAttributeFields(this->AttributeFields());
-    }
+    TPermaObjectInfoOf() : Base(&T::staticMetaObject) { T::DeclareAttributeFields(this->AttributeFields()); }
     TPermaObject* NewInstance() const override
     {
         if constexpr (std::is_abstract_v<T>)

@@ -45,9 +45,8 @@ void TPermaObjectState::Assign(const TPersistent* source)
 
 // Retrieve and RefreshAll
 
-TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing,
-                                                 bool refresh, TComponent* connector,
-                                                 TPermaAbstractObjectData* objectData) const
+TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
+                                                 TComponent* connector, TPermaAbstractObjectData* objectData) const
 {
     TPermaObject* object = NewInstanceOn(connector);
     // Until prepared, the bare instance goes without any hook.
@@ -81,8 +80,7 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     return held.Release();
 }
 
-void TPermaObjectInfo::RefreshAll(TPermaConnector* connector,
-                                  const TPermaProgressEvent& progress) const
+void TPermaObjectInfo::RefreshAll(TPermaConnector* connector, const TPermaProgressEvent& progress) const
 {
     TPermaObjectStore* store = ResolveConnector(connector)->EnsureObjectStore(ClassType());
     // The objects cached at the start; a refresh may take one out of the cache.
@@ -122,8 +120,7 @@ enum class TNextStep { Done, Again, Raise };
 // tells from it whether the operation is done, runs again or lets the error pass on; it runs
 // again at most MaxOperationAttempts times in all.
 template <class Attempt, class Next>
-void RunWithErrorActions(TPermaObject* object, TPermaOperationType operationType, Attempt&& attempt,
-                         Next&& next)
+void RunWithErrorActions(TPermaObject* object, TPermaOperationType operationType, Attempt&& attempt, Next&& next)
 {
     for (int count = 1;; ++count) {
         try {
@@ -145,8 +142,7 @@ void RunWithErrorActions(TPermaObject* object, TPermaOperationType operationType
 
 }  // namespace
 
-void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType,
-                                    TPermaConflictAction conflictAction,
+void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaConflictAction conflictAction,
                                     void (TPermaObject::*operation)(TPermaConflictAction))
 {
     auto attempt = [&] {
@@ -191,8 +187,7 @@ void TPermaObject::DoStore(TPermaConflictAction conflictAction)
 {
     if ((IsPersistent() && !IsChanged()) || IsAbandoned())
         return;
-    if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')",
-              {ClassName(), GetId()}))
+    if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')", {ClassName(), GetId()}))
         return;
     BeforeStore();
     if (!IsOwned()) {
@@ -208,8 +203,7 @@ void TPermaObject::DoDispose(TPermaConflictAction conflictAction)
 {
     if (!IsPersistent() || IsAbandoned())
         return;
-    if (!GoOn(VerifyOperation(otDispose), "Impossibile cancellare l'oggetto %s('%s')",
-              {ClassName(), GetId()}))
+    if (!GoOn(VerifyOperation(otDispose), "Impossibile cancellare l'oggetto %s('%s')", {ClassName(), GetId()}))
         return;
     DoBeforeDispose();
     if (IsOwned())
@@ -269,8 +263,7 @@ void TPermaObject::DoRefresh()
     DoAfterRefresh();
 }
 
-void TPermaObject::HandleError(TPermaOperationType operationType, const Exception& e,
-                               TPermaErrorAction& action)
+void TPermaObject::HandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action)
 {
     if (OnError)
         OnError(this, operationType, e, action);
@@ -287,8 +280,8 @@ void CopyState(TPermaObject* object, TPermaObjectState* to, const TPermaObjectSt
     try {
         to->Assign(from);
     } catch (const Exception& e) {
-        throw EPermaError(QStringLiteral("Errore irreversibile per l'oggetto %s('%s'): \"%s\""),
-                          nullptr, {object->ClassName(), object->GetId(), e.Message()});
+        throw EPermaError(QStringLiteral("Errore irreversibile per l'oggetto %s('%s'): \"%s\""), nullptr,
+                          {object->ClassName(), object->GetId(), e.Message()});
     }
 }
 

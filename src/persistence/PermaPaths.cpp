@@ -14,12 +14,23 @@ namespace {
 bool Listed(TTypeKind kind)
 {
     switch (kind) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkFloat: case tkString: case tkSet:
-    case tkClass: case tkWChar: case tkLString: case tkWString: case tkVariant: case tkArray:
-    case tkRecord: case tkInt64: case tkDynArray: case tkUString:
-        return true;
-    default:
-        return false;
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkFloat:
+    case tkString:
+    case tkSet:
+    case tkClass:
+    case tkWChar:
+    case tkLString:
+    case tkWString:
+    case tkVariant:
+    case tkArray:
+    case tkRecord:
+    case tkInt64:
+    case tkDynArray:
+    case tkUString: return true;
+    default: return false;
     }
 }
 
@@ -61,8 +72,7 @@ void EnumNamesToList(const QMetaEnum& typeInfo, TStrings* strings, int prefixLen
     std::vector<std::pair<int, QString>> values;
     for (int i = 0; i < typeInfo.keyCount(); ++i)
         values.emplace_back(typeInfo.value(i), QString::fromLatin1(typeInfo.key(i)));
-    std::stable_sort(values.begin(), values.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     WithinUpdate(*strings, [&] {
         strings->Clear();
         for (const auto& [value, name] : values)
@@ -74,8 +84,7 @@ void EnumNamesToList(const QMetaEnum& typeInfo, TStrings* strings, int prefixLen
 
 TPermaProperties::TPermaProperties(TObject* instance)
     : TPermaProperties(instance ? instance->ClassType() : nullptr, instance)
-{
-}
+{}
 
 TPermaProperties::TPermaProperties(TClass cls, TObject* instance) : instance_(instance), class_(cls)
 {
@@ -84,9 +93,8 @@ TPermaProperties::TPermaProperties(TClass cls, TObject* instance) : instance_(in
     for (const TPropInfo* prop : GetPropList(cls))
         if (Listed(prop->Kind))
             props_.push_back(prop);
-    std::stable_sort(props_.begin(), props_.end(), [](const TPropInfo* a, const TPropInfo* b) {
-        return CompareNames(a->Name, b->Name) < 0;
-    });
+    std::stable_sort(props_.begin(), props_.end(),
+                     [](const TPropInfo* a, const TPropInfo* b) { return CompareNames(a->Name, b->Name) < 0; });
 }
 
 void TPermaProperties::CheckIndex(int index) const
@@ -131,10 +139,10 @@ QString TPermaProperties::GetTexts(int index) const
     if (!instance_)
         throw Exception(QStringLiteral("%1: Instance unassigned").arg(QStringLiteral("TPermaProperties")));
     switch (prop->Kind) {
-    case tkString: case tkLString: case tkWString:
-        return QLatin1Char('\'') + GetStrProp(instance_, prop) + QLatin1Char('\'');
-    default:
-        break;
+    case tkString:
+    case tkLString:
+    case tkWString: return QLatin1Char('\'') + GetStrProp(instance_, prop) + QLatin1Char('\'');
+    default: break;
     }
     const QVariant value = GetValues(index);
     if (VarType(value) != varDate)

@@ -1,7 +1,7 @@
 #include "PermaQuery.h"
 
-#include "PermaObject.h"
 #include "PermaOQL.h"
+#include "PermaObject.h"
 #include "Reflection.h"
 #include "db/Params.h"
 
@@ -140,14 +140,14 @@ void TPermaQuery::InternalFetchParams(TParams* params)
 
 TPermaObjectReferenceList::TPermaObjectReferenceList(bool refOwnsInstance, TPermaConnector* connector,
                                                      TPermaComplex* refOwner)
-    : connector_(connector), list_(std::make_unique<TObjectList>()), refOwner_(refOwner),
+    : connector_(connector),
+      list_(std::make_unique<TObjectList>()),
+      refOwner_(refOwner),
       refOwnsInstance_(refOwnsInstance)
-{
-}
+{}
 TPermaObjectReferenceList::~TPermaObjectReferenceList() = default;
 
-std::unique_ptr<TPermaObjectReference> TPermaObjectReferenceList::NewReference(
-    TPermaObject* item) const
+std::unique_ptr<TPermaObjectReference> TPermaObjectReferenceList::NewReference(TPermaObject* item) const
 {
     auto reference = std::make_unique<TPermaObjectReference>(nullptr, refOwnsInstance_, refOwner_);
     if (!item)
@@ -241,8 +241,17 @@ int TPermaObjectReferenceList::IndexOfReference(TPermaObjectReference* objectRef
     return list_->IndexOf(objectReference);
 }
 
-int TPermaObjectReferenceList::Capacity() const { return list_->Capacity(); }
-void TPermaObjectReferenceList::SetCapacity(int value) { list_->SetCapacity(value); }
-int TPermaObjectReferenceList::Count() const { return list_->Count(); }
+int TPermaObjectReferenceList::Capacity() const
+{
+    return list_->Capacity();
+}
+void TPermaObjectReferenceList::SetCapacity(int value)
+{
+    list_->SetCapacity(value);
+}
+int TPermaObjectReferenceList::Count() const
+{
+    return list_->Count();
+}
 
 }  // namespace corvix

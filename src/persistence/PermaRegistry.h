@@ -57,9 +57,7 @@ QString StripClassPrefix(const QString& className);
 QString AddClassPrefix(const QString& name);
 TPermaDataType DataTypeForAttributeType(TPermaAttributeType attributeType, bool xmlBlobs);
 
-enum TPermaGraphicFileFormat {
-    gffUnknown, gffBmp, gffTiff, gffJpeg, gffPng, gffDcx, gffPcx, gffEmf, gffGif, gffIco
-};
+enum TPermaGraphicFileFormat { gffUnknown, gffBmp, gffTiff, gffJpeg, gffPng, gffDcx, gffPcx, gffEmf, gffGif, gffIco };
 
 // The format of the stream's content, from its first 10 bytes. A bitmap behind an 8-byte
 // header leaves the stream at position 8; otherwise the position is 0 afterwards.

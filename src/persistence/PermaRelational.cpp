@@ -4,8 +4,8 @@
 #include "PermaObject.h"
 #include "PermaRegistry.h"
 #include "PermaTranslation.h"
-#include "db/DataSet.h"
 #include "db/CustomConnection.h"
+#include "db/DataSet.h"
 
 #include <QScopeGuard>
 
@@ -33,8 +33,7 @@ bool MapNeedsStore(TPermaObject* object, TPermaAttributeMap* map)
 
 // TPermaCustomRelationalBroker
 
-TPermaCustomRelationalBroker::TPermaCustomRelationalBroker(TPermaConnector* connector)
-    : TPermaBroker(connector)
+TPermaCustomRelationalBroker::TPermaCustomRelationalBroker(TPermaConnector* connector) : TPermaBroker(connector)
 {
     if (connector)
         SetStatementCacheCapacity(connector->DefaultStatementCacheCapacity());
@@ -134,7 +133,8 @@ TPermaCustomResolver::TPermaCustomResolver(TPermaCustomRelationalBroker* broker)
 
 bool TPermaCustomResolver::DisposeObject(TPermaObject* object, bool conflict)
 {
-    return object->Connector()->EnsureObjectStore(object->ClassType())
+    return object->Connector()
+        ->EnsureObjectStore(object->ClassType())
         ->DisposeObject(object, conflict ? caFail : caIgnore);
 }
 

@@ -54,7 +54,8 @@ public:
     TPermaAbstractObjectData* ObjectData() const { return objectData_; }
 
     // Executes nothing here: 0.
-    virtual int Execute(const QString& statement, TParams* params, const TPermaAssignParamValueEvent& onAssignParamValue);
+    virtual int Execute(const QString& statement, TParams* params,
+                        const TPermaAssignParamValueEvent& onAssignParamValue);
 
 protected:
     bool InternalDisposeObject(TPermaObject* object, TPermaConflictAction conflictAction) override;
@@ -99,7 +100,8 @@ public:
         DoDisposeMap(object, map, conflictAction, info);
     }
     void RetrieveMap(TPermaObject* object, const QString& objectId, TPermaAttributeMap* map,
-                     TPermaConflictAction conflictAction, PPermaOperationInfo info, TPermaAbstractObjectData* objectData)
+                     TPermaConflictAction conflictAction, PPermaOperationInfo info,
+                     TPermaAbstractObjectData* objectData)
     {
         DoRetrieveMap(object, objectId, map, conflictAction, info, objectData);
     }
@@ -116,17 +118,14 @@ public:
 protected:
     virtual void DoDisposeMap(TPermaObject* object, TPermaAttributeMap* map, TPermaConflictAction conflictAction,
                               PPermaOperationInfo info)
-    {
-    }
+    {}
     virtual void DoRetrieveMap(TPermaObject* object, const QString& objectId, TPermaAttributeMap* map,
                                TPermaConflictAction conflictAction, PPermaOperationInfo info,
                                TPermaAbstractObjectData* objectData)
-    {
-    }
+    {}
     virtual void DoStoreMap(TPermaObject* object, TPermaAttributeMap* map, TPermaConflictAction conflictAction,
                             PPermaOperationInfo info)
-    {
-    }
+    {}
 
 private:
     TPermaCustomRelationalBroker* broker_;

@@ -21,20 +21,16 @@ constexpr int ClassNameSize = 32;
 // Adds the tables of the collected storage maps and the link tables of their containers.
 class TModelTableBuilder {
 public:
-    TModelTableBuilder(const TPermaScheme& scheme, TPermaTableMetadatas* tables)
-        : scheme_(scheme), tables_(tables)
-    {}
+    TModelTableBuilder(const TPermaScheme& scheme, TPermaTableMetadatas* tables) : scheme_(scheme), tables_(tables) {}
 
     void AddClassTable(TPermaAttributeMap* map)
     {
         TPermaTableMetadata* table = AddTable(map->GetName());
         TPermaFieldMetadatas* fields = table->FieldMetadatas();
         fields->AddFieldMetadata(ClassField, dtString, foRequired | foIndexed, ClassNameSize);
-        fields->AddFieldMetadata(IdField, scheme_.IdDataType(), foRequired | foIndexed,
-                                 scheme_.IdSize());
+        fields->AddFieldMetadata(IdField, scheme_.IdDataType(), foRequired | foIndexed, scheme_.IdSize());
         fields->AddFieldMetadata(QStringLiteral("UpdateCount"), dtInteger, {}, 0);
-        table->IndexMetadatas()->AddIndexMetadata({}, QStringLiteral("Class;Id"),
-                                                  ixPrimary | ixUnique);
+        table->IndexMetadatas()->AddIndexMetadata({}, QStringLiteral("Class;Id"), ixPrimary | ixUnique);
         for (int i = 0; i < map->Count(); ++i)
             AddAttribute(table, map->Items(i));
     }
@@ -72,14 +68,13 @@ private:
 
     // The index of an indexed attribute, and the field options of the attribute. A required
     // attribute stays required when it is indexed as well.
-    static TPermaFieldOptions IndexAttribute(TPermaTableMetadata* table,
-                                             TPermaAttributeMetadata* attribute)
+    static TPermaFieldOptions IndexAttribute(TPermaTableMetadata* table, TPermaAttributeMetadata* attribute)
     {
         TPermaFieldOptions options;
         if (attribute->IsIndexed()) {
             const QString fieldName = attribute->GetFieldName();
-            const QString indexName = attribute->GetHasIndexName() ? attribute->IndexName()
-                                                                   : table->GetName() + fieldName;
+            const QString indexName =
+                attribute->GetHasIndexName() ? attribute->IndexName() : table->GetName() + fieldName;
             if (attribute->IsUnique()) {
                 table->IndexMetadatas()->AddIndexMetadata(indexName, fieldName, ixUnique);
                 options = foIndexed | foUnique;
@@ -95,12 +90,11 @@ private:
         return options;
     }
 
-    void AddPlainField(TPermaTableMetadata* table, TPermaAttributeMetadata* attribute,
-                       TPermaFieldOptions options)
+    void AddPlainField(TPermaTableMetadata* table, TPermaAttributeMetadata* attribute, TPermaFieldOptions options)
     {
-        table->FieldMetadatas()->AddFieldMetadata(
-            attribute->GetFieldName(), scheme_.AttributeTypeToDataType(attribute->AttributeType()),
-            options, attribute->Size());
+        table->FieldMetadatas()->AddFieldMetadata(attribute->GetFieldName(),
+                                                  scheme_.AttributeTypeToDataType(attribute->AttributeType()), options,
+                                                  attribute->Size());
     }
 
     // The class and id of the object an attribute refers to.
@@ -108,8 +102,7 @@ private:
     {
         const QString fieldName = attribute->GetFieldName();
         TPermaFieldMetadatas* fields = table->FieldMetadatas();
-        fields->AddFieldMetadata(fieldName + ClassField, scheme_.AttributeTypeToDataType(atString),
-                                 {}, ClassNameSize);
+        fields->AddFieldMetadata(fieldName + ClassField, scheme_.AttributeTypeToDataType(atString), {}, ClassNameSize);
         fields->AddFieldMetadata(fieldName + IdField, scheme_.IdDataType(), {}, scheme_.IdSize());
     }
 
@@ -120,19 +113,15 @@ private:
             return;
         TPermaTableMetadata* table = AddTable(name);
         TPermaFieldMetadatas* fields = table->FieldMetadatas();
-        fields->AddFieldMetadata(IdField, scheme_.IdDataType(), foRequired | foIndexed,
-                                 scheme_.IdSize());
+        fields->AddFieldMetadata(IdField, scheme_.IdDataType(), foRequired | foIndexed, scheme_.IdSize());
         fields->AddFieldMetadata(QStringLiteral("ParentClass"), dtString, {}, ClassNameSize);
-        fields->AddFieldMetadata(QStringLiteral("ParentId"), scheme_.IdDataType(), {},
-                                 scheme_.IdSize());
+        fields->AddFieldMetadata(QStringLiteral("ParentId"), scheme_.IdDataType(), {}, scheme_.IdSize());
         fields->AddFieldMetadata(QStringLiteral("ChildClass"), dtString, {}, ClassNameSize);
-        fields->AddFieldMetadata(QStringLiteral("ChildId"), scheme_.IdDataType(), {},
-                                 scheme_.IdSize());
+        fields->AddFieldMetadata(QStringLiteral("ChildId"), scheme_.IdDataType(), {}, scheme_.IdSize());
         fields->AddFieldMetadata(QStringLiteral("SequenceNo"), dtInteger, {}, 32);
         TPermaIndexMetadatas* indexes = table->IndexMetadatas();
         indexes->AddIndexMetadata({}, IdField, ixPrimary | ixUnique);
-        indexes->AddIndexMetadata(name + QStringLiteral("_PL"),
-                                  QStringLiteral("ParentClass;ParentId"), {});
+        indexes->AddIndexMetadata(name + QStringLiteral("_PL"), QStringLiteral("ParentClass;ParentId"), {});
     }
 
     const TPermaScheme& scheme_;
@@ -151,9 +140,8 @@ TPermaTableMetadata* TPermaFieldMetadata::TableMetadata() const
 
 bool TPermaFieldMetadata::DataTypesEqual(const TPermaFieldMetadata* other) const
 {
-    return other &&
-           (dataType_ == other->dataType_ || other->alternateDataTypes_.contains(dataType_) ||
-            alternateDataTypes_.contains(other->dataType_));
+    return other && (dataType_ == other->dataType_ || other->alternateDataTypes_.contains(dataType_) ||
+                     alternateDataTypes_.contains(other->dataType_));
 }
 
 bool TPermaFieldMetadata::IsEqualTo(const TPermaMetadata* other) const
@@ -219,8 +207,7 @@ TPermaFieldMetadata* TPermaFieldMetadatas::Add()
     return static_cast<TPermaFieldMetadata*>(TCollection::Add());
 }
 
-TPermaFieldMetadata* TPermaFieldMetadatas::AddFieldMetadata(const QString& name,
-                                                            TPermaDataType dataType,
+TPermaFieldMetadata* TPermaFieldMetadatas::AddFieldMetadata(const QString& name, TPermaDataType dataType,
                                                             TPermaFieldOptions options, int size)
 {
     TPermaFieldMetadata* field = Add();
@@ -247,8 +234,7 @@ TPermaIndexMetadata* TPermaIndexMetadatas::Add()
     return static_cast<TPermaIndexMetadata*>(TCollection::Add());
 }
 
-TPermaIndexMetadata* TPermaIndexMetadatas::AddIndexMetadata(const QString& name,
-                                                            const QString& fields,
+TPermaIndexMetadata* TPermaIndexMetadatas::AddIndexMetadata(const QString& name, const QString& fields,
                                                             TIndexOptions options)
 {
     TPermaIndexMetadata* index = Add();

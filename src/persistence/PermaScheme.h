@@ -93,8 +93,8 @@ public:
     explicit TPermaFieldMetadatas(TPermaTableMetadata* owner = nullptr);
 
     TPermaFieldMetadata* Add();
-    TPermaFieldMetadata* AddFieldMetadata(const QString& name, TPermaDataType dataType,
-                                          TPermaFieldOptions options, int size);
+    TPermaFieldMetadata* AddFieldMetadata(const QString& name, TPermaDataType dataType, TPermaFieldOptions options,
+                                          int size);
     TPermaFieldMetadata* Items(int index) const
     {
         return static_cast<TPermaFieldMetadata*>(TPermaMetadatas::Items(index));
@@ -114,8 +114,7 @@ public:
     explicit TPermaIndexMetadatas(TPermaTableMetadata* owner = nullptr);
 
     TPermaIndexMetadata* Add();
-    TPermaIndexMetadata* AddIndexMetadata(const QString& name, const QString& fields,
-                                          TIndexOptions options);
+    TPermaIndexMetadata* AddIndexMetadata(const QString& name, const QString& fields, TIndexOptions options);
     TPermaIndexMetadata* Items(int index) const
     {
         return static_cast<TPermaIndexMetadata*>(TPermaMetadatas::Items(index));
@@ -203,10 +202,7 @@ public:
 
     // Made on first use.
     TPermaTableMetadatas* TableMetadataCollection();
-    TPermaTableMetadata* TableMetadatas(int index)
-    {
-        return TableMetadataCollection()->Items(index);
-    }
+    TPermaTableMetadata* TableMetadatas(int index) { return TableMetadataCollection()->Items(index); }
     int TableMetadataCount() const { return tableMetadatas_ ? tableMetadatas_->Count() : 0; }
     TPermaTableMetadata* FindTableMetadata(const QString& name) const;
 
@@ -249,9 +245,7 @@ class TPermaModelCatalog : public TPermaCatalog {
     Q_GADGET
     CORVIX_CLASS
 public:
-    TPermaModelCatalog(TPermaScheme* scheme, TPermaModel* model)
-        : TPermaCatalog(scheme), model_(model)
-    {}
+    TPermaModelCatalog(TPermaScheme* scheme, TPermaModel* model) : TPermaCatalog(scheme), model_(model) {}
 
     TPermaModel* Model() const { return model_; }
     void InitTableMetadatas(TPermaTableMetadatas* tableMetadatas) override;

@@ -40,9 +40,9 @@ void WithContent(TPersistent* obj, const QString& className, F&& content)
 
 bool IsStreamableClass(TClass cls)
 {
-    return ClassInheritsFrom(cls, &TPermaStreamable::staticMetaObject)
-        || ClassInheritsFrom(cls, &TPermaCollection::staticMetaObject)
-        || ClassInheritsFrom(cls, &TPermaCollectionItem::staticMetaObject);
+    return ClassInheritsFrom(cls, &TPermaStreamable::staticMetaObject) ||
+           ClassInheritsFrom(cls, &TPermaCollection::staticMetaObject) ||
+           ClassInheritsFrom(cls, &TPermaCollectionItem::staticMetaObject);
 }
 
 // The class a stream names: one with class operations, else one of the class registry.
@@ -174,8 +174,7 @@ void TPermaReader::ReadProperty(TObject* obj)
             SetChecked([&] { SetFloatProp(obj, prop, value); });
         }
         return;
-    default:
-        break;
+    default: break;
     }
     if (!IsTextKind(prop->Kind))
         PropValueError();
@@ -217,7 +216,10 @@ void TPermaWriter::WriteProperties(TObject* obj)
         if (!prop->Readable || !prop->Writable || !IsStoredProp(obj, prop))
             continue;
         switch (prop->Kind) {
-        case tkInteger: case tkInt64: case tkEnumeration: case tkSet: {
+        case tkInteger:
+        case tkInt64:
+        case tkEnumeration:
+        case tkSet: {
             const qint64 value = GetOrdProp(obj, prop);
             if (prop->HasDefault && value == prop->Default)
                 break;
@@ -463,9 +465,8 @@ void TPermaStream::AlignStream()
 
 TPermaResourceStream::TPermaResourceStream(const QString& resName, const QString& resType)
 {
-    const QString path = resName.startsWith(QLatin1String(":/"))
-        ? resName
-        : QStringLiteral(":/%1/%2").arg(resType, resName.toUpper());
+    const QString path =
+        resName.startsWith(QLatin1String(":/")) ? resName : QStringLiteral(":/%1/%2").arg(resType, resName.toUpper());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EResNotFound(QStringLiteral("Resource %1 not found").arg(resName));
@@ -522,12 +523,10 @@ QString ReadUtf8Rest(TStream* stream)
     return QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
 }
 
-TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj,
-                                void* arg)
+TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj, void* arg)
 {
     switch (format) {
-    case sfBinary:
-        return ReadObjectFromStream(stream, obj, arg);
+    case sfBinary: return ReadObjectFromStream(stream, obj, arg);
     case sfXML: {
         if (!stream)
             return nullptr;
@@ -543,9 +542,7 @@ TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPer
 void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj)
 {
     switch (format) {
-    case sfBinary:
-        WriteObjectToStream(stream, obj);
-        return;
+    case sfBinary: WriteObjectToStream(stream, obj); return;
     case sfXML: {
         if (!stream)
             return;

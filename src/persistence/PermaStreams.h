@@ -127,8 +127,8 @@ QString ReadUtf8Rest(TStream* stream);
 // The binary form, or the XML form (UTF-8, an XML declaration is skipped; from the stream's
 // position to its end).
 // arg goes to the class's MakeInstance as ReadObjectFromStream passes it.
-TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format,
-                                TPersistent* obj = nullptr, void* arg = nullptr);
+TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj = nullptr,
+                                void* arg = nullptr);
 void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj);
 
 }  // namespace corvix

@@ -18,7 +18,6 @@ QByteArray Utf16LEBytes(const QString& text)
 
 TPermaStringStream::TPermaStringStream(const QString& AString)
     : TStringStream(Utf16LEBytes(AString), TEncoding::Unicode)
-{
-}
+{}
 
 }  // namespace corvix

@@ -47,10 +47,7 @@ TPermaTextFiler::TPermaTextFiler(TStream* AStream, bool FreeStream) : stream_(AS
     Reset();
 }
 
-TPermaTextFiler::TPermaTextFiler(const QString& AText)
-    : TPermaTextFiler(new TPermaStringStream(AText), true)
-{
-}
+TPermaTextFiler::TPermaTextFiler(const QString& AText) : TPermaTextFiler(new TPermaStringStream(AText), true) {}
 
 TPermaTextFiler::~TPermaTextFiler() = default;
 
@@ -90,8 +87,7 @@ bool TPermaTextFiler::IsSpace(QChar Ch) const
 bool TPermaTextFiler::IsTextChar(QChar Ch) const
 {
     const char16_t c = Ch.unicode();
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#' ||
-           c == u'_';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#' || c == u'_';
 }
 
 void TPermaTextFiler::SetStreamPos(qint64 Pos)

@@ -141,8 +141,13 @@ int TPermaTablePathList::IndexOfName(const QString& tablePathName) const
 TPermaTranslationContext::TPermaTranslationContext(TPermaOQLObject* statement, QChar quote, const QString& delimiters,
                                                    TPermaDataType idDataType, TPermaLoadMode requestedLoadMode,
                                                    TPermaTranslationContext* parentContext)
-    : statement_(statement), parentContext_(parentContext), quote_(quote), delimiters_(delimiters),
-      idDataType_(idDataType), requestedBurstLoadMode_(requestedLoadMode), actualLoadMode_(requestedLoadMode)
+    : statement_(statement),
+      parentContext_(parentContext),
+      quote_(quote),
+      delimiters_(delimiters),
+      idDataType_(idDataType),
+      requestedBurstLoadMode_(requestedLoadMode),
+      actualLoadMode_(requestedLoadMode)
 {
     BuildContext();
 }
@@ -154,8 +159,8 @@ TPermaTranslationContext* TPermaTranslationContext::CreateChildContext(TPermaOQL
     // Registered first, so that the child knows its position while it is built.
     childContexts_.push_back(nullptr);
     auto drop = qScopeGuard([this] { childContexts_.pop_back(); });
-    auto child = std::make_unique<TPermaTranslationContext>(statement, quote_, delimiters_, idDataType_,
-                                                            lmKeysFirst, this);
+    auto child =
+        std::make_unique<TPermaTranslationContext>(statement, quote_, delimiters_, idDataType_, lmKeysFirst, this);
     drop.dismiss();
     childContexts_.back() = std::move(child);
     return childContexts_.back().get();
@@ -331,12 +336,13 @@ TPermaTranslationContext::TResolvedPath TPermaTranslationContext::ResolvePath(co
         TPermaClassMetadata* holder = attribute->ClassMetadata();
         TPermaClassMetadata* stored = NearestStoredClass(cls);
         if (!stored)
-            throw EPermaError(QStringLiteral("Classe %1 non ricercabile").arg(holder ? holder->GetName() : cls->GetName()));
+            throw EPermaError(
+                QStringLiteral("Classe %1 non ricercabile").arg(holder ? holder->GetName() : cls->GetName()));
         TPermaAttributeMap* map = stored->StorageMaps()->FindMap(attribute->GetName());
         if (!map)
-            throw EPermaError(QStringLiteral("L'attributo %1('%2') nella classe %3 non è ricercabile")
-                                  .arg(attribute->ClassName(), attribute->GetName(),
-                                       holder ? holder->GetName() : cls->GetName()));
+            throw EPermaError(
+                QStringLiteral("L'attributo %1('%2') nella classe %3 non è ricercabile")
+                    .arg(attribute->ClassName(), attribute->GetName(), holder ? holder->GetName() : cls->GetName()));
         if (i > 0)
             result.TablePath += QLatin1Char('.');
         result.TablePath += map->GetName();
@@ -470,8 +476,7 @@ void TPermaTranslationContext::BuildContext()
 
 TPermaRelationalTranslator::TPermaRelationalTranslator(TPermaCustomRelationalQuery* query)
     : TPermaQueryTranslator(query)
-{
-}
+{}
 
 TPermaRelationalTranslator::~TPermaRelationalTranslator() = default;
 
@@ -770,8 +775,7 @@ bool TPermaRelationalTranslator::TranslateFunction(TPermaOQLFunction* function, 
     return true;
 }
 
-bool TPermaRelationalTranslator::TranslateSubqueryFunction(TPermaOQLSubqueryFunction* function,
-                                                           TPermaOQLWriter* writer)
+bool TPermaRelationalTranslator::TranslateSubqueryFunction(TPermaOQLSubqueryFunction* function, TPermaOQLWriter* writer)
 {
     TranslateSubqueryFunctionName(function->FunctionName(), writer);
     writer->WriteString(function->FunctionName() + QLatin1Char('('));

@@ -212,10 +212,7 @@ protected:
     virtual bool TranslateFunction(TPermaOQLFunction* function, TPermaOQLWriter* writer);
     virtual bool TranslateSubqueryFunction(TPermaOQLSubqueryFunction* function, TPermaOQLWriter* writer);
     virtual bool TranslateFunctionName(const QString& functionName, TPermaOQLWriter* writer) { return false; }
-    virtual bool TranslateSubqueryFunctionName(const QString& functionName, TPermaOQLWriter* writer)
-    {
-        return false;
-    }
+    virtual bool TranslateSubqueryFunctionName(const QString& functionName, TPermaOQLWriter* writer) { return false; }
     virtual bool TranslatePath(TPermaOQLPath* path, TPermaOQLWriter* writer);
     virtual bool TranslateSpecifier(TPermaOQLSpecifier* specifier, TPermaOQLWriter* writer);
 

@@ -81,8 +81,7 @@ private:
 
 // Object comparison: negative, zero or positive.
 int CompareVariants(const QVariant& v1, const QVariant& v2, TPermaCompareOptions options = {});
-int CompareObjectsByPath(TObject* object1, TObject* object2, const QString& path,
-                         TPermaCompareOptions options = {});
+int CompareObjectsByPath(TObject* object1, TObject* object2, const QString& path, TPermaCompareOptions options = {});
 bool ObjectMatchesPathValue(TObject* object, const QString& path, const QVariant& value,
                             TPermaCompareOptions options = {});
 // Every path of the list matches the element of the array values at its index; a single path

@@ -94,14 +94,8 @@ namespace {
 
 // Registers the standard validators for the life of the program.
 struct StandardValidators {
-    StandardValidators()
-    {
-        ValidatorFactory().AddValidatorClass(ValidatorClassOf<TPermaCharSetValidator>());
-    }
-    ~StandardValidators()
-    {
-        ValidatorFactory().RemoveValidatorClass(ValidatorClassOf<TPermaCharSetValidator>());
-    }
+    StandardValidators() { ValidatorFactory().AddValidatorClass(ValidatorClassOf<TPermaCharSetValidator>()); }
+    ~StandardValidators() { ValidatorFactory().RemoveValidatorClass(ValidatorClassOf<TPermaCharSetValidator>()); }
 };
 
 const StandardValidators standardValidators;
@@ -110,9 +104,7 @@ const StandardValidators standardValidators;
 
 // --- Character set pieces ---------------------------------------------------------------
 
-TPermaCharsPieceValidator::TPermaCharsPieceValidator() : validChars_(QStringLiteral("\b\n\r"))
-{
-}
+TPermaCharsPieceValidator::TPermaCharsPieceValidator() : validChars_(QStringLiteral("\b\n\r")) {}
 
 void TPermaCharsPieceValidator::AddChar(QChar AChar)
 {
@@ -201,11 +193,11 @@ bool TPermaCharSetValidator::IsValid(TPermaAbstractAttribute* AAttribute, const 
         if (IsValidChar(ch))
             continue;
         const QString attributeClass = AAttribute ? AAttribute->ClassName() : QString();
-        AValidationErrorText =
-            QStringLiteral("Valore non valido \"%1\" per l'attributo %2('%3')").arg(AValue, attributeClass, MetadataName(Metadata())) +
-            CRLF +
-            QStringLiteral("Carattere non valido '%1' (#%2). Caratteri validi sono '%3'")
-                .arg(QString(ch), QString::number(ch.unicode()), MetadataValidChars(Metadata()));
+        AValidationErrorText = QStringLiteral("Valore non valido \"%1\" per l'attributo %2('%3')")
+                                   .arg(AValue, attributeClass, MetadataName(Metadata())) +
+                               CRLF +
+                               QStringLiteral("Carattere non valido '%1' (#%2). Caratteri validi sono '%3'")
+                                   .arg(QString(ch), QString::number(ch.unicode()), MetadataValidChars(Metadata()));
         return false;
     }
     return true;

@@ -46,8 +46,7 @@ public:
     void SetMetadata(TPermaAttributeMetadata* value) { metadata_ = value; }
 
     // False, with the reason in AValidationErrorText, when AValue does not suit AAttribute.
-    virtual bool IsValid(TPermaAbstractAttribute* AAttribute, const QString& AValue,
-                         QString& AValidationErrorText) = 0;
+    virtual bool IsValid(TPermaAbstractAttribute* AAttribute, const QString& AValue, QString& AValidationErrorText) = 0;
     // Raises EPermaValidationError with the reason when AValue does not suit AAttribute.
     void Validate(TPermaAbstractAttribute* AAttribute, const QString& AValue);
 
@@ -97,8 +96,7 @@ public:
 
     // vmAll: the first refusal, true when none (also when empty). vmAny: true at the first
     // acceptance, else false with the refusals' texts joined by CRLF.
-    bool IsValid(TPermaAbstractAttribute* AAttribute, const QString& AValue,
-                 QString& AValidationErrorText) override;
+    bool IsValid(TPermaAbstractAttribute* AAttribute, const QString& AValue, QString& AValidationErrorText) override;
 
 private:
     std::vector<std::unique_ptr<TPermaValidator>> validators_;
@@ -195,8 +193,7 @@ public:
         return static_cast<TPermaCharSetPieceValidator*>(pieces_.Items(index));
     }
 
-    bool IsValid(TPermaAbstractAttribute* AAttribute, const QString& AValue,
-                 QString& AValidationErrorText) override;
+    bool IsValid(TPermaAbstractAttribute* AAttribute, const QString& AValue, QString& AValidationErrorText) override;
 
 private:
     bool IsValidChar(QChar ch) const;

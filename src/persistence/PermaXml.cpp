@@ -41,8 +41,12 @@ QString Escaped(const QString& data)
     QString out;
     out.reserve(data.size());
     for (QChar c : data) {
-        const char* entity = c == u'"' ? "quot" : c == u'&' ? "amp" : c == u'\'' ? "apos"
-                           : c == u'<' ? "lt" : c == u'>' ? "gt" : nullptr;
+        const char* entity = c == u'"'    ? "quot"
+                             : c == u'&'  ? "amp"
+                             : c == u'\'' ? "apos"
+                             : c == u'<'  ? "lt"
+                             : c == u'>'  ? "gt"
+                                          : nullptr;
         if (entity)
             out += QStringLiteral("&%1;").arg(QLatin1String(entity));
         else
@@ -154,8 +158,7 @@ Currency XmlTextToCurrency(const QString& text)
 
 TPermaXMLProducer::TPermaXMLProducer(TStream* stream)
     : stream_(stream), writer_(stream), indentationSize_(XmlIndentationSize)
-{
-}
+{}
 
 void TPermaXMLProducer::Write(const QString& text)
 {
@@ -420,8 +423,10 @@ QString TPermaXMLProcessor::ReadEntity()
         if (name.size() > kMaxEntityLength)
             break;
     }
-    static const QHash<QString, QChar> named = {{QStringLiteral("quot"), u'"'}, {QStringLiteral("amp"), u'&'},
-                                                {QStringLiteral("apos"), u'\''}, {QStringLiteral("lt"), u'<'},
+    static const QHash<QString, QChar> named = {{QStringLiteral("quot"), u'"'},
+                                                {QStringLiteral("amp"), u'&'},
+                                                {QStringLiteral("apos"), u'\''},
+                                                {QStringLiteral("lt"), u'<'},
                                                 {QStringLiteral("gt"), u'>'}};
     if (const auto it = named.find(name); it != named.end())
         return *it;
@@ -500,8 +505,7 @@ TPermaConverter::ClassScope::ClassScope(TPermaConverter& converter, TClass cls) 
 
 TPermaBinaryToTextConverter::TPermaBinaryToTextConverter(TStream* input, TStream* output)
     : reader_(input), producer_(output)
-{
-}
+{}
 
 void TPermaBinaryToTextConverter::Flush()
 {
@@ -525,33 +529,25 @@ void TPermaBinaryToTextConverter::DoConvertProperties()
     while (!reader_.EndOfList()) {
         producer_.WriteStartTag(reader_.ReadStr());
         switch (const TValueType type = reader_.NextValue()) {
-        case vaInt8: case vaInt16: case vaInt32: case vaInt64:
-            producer_.WriteData(QString::number(reader_.ReadInt64()));
-            break;
-        case vaExtended:
-            producer_.WriteData(FloatToXmlText(reader_.ReadFloat()));
-            break;
-        case vaString: case vaLString: case vaWString: case vaUTF8String:
-            producer_.WriteEscapedData(reader_.ReadString());
-            break;
-        case vaIdent:
-            producer_.WriteEscapedData(reader_.ReadIdent());
-            break;
-        case vaFalse: case vaTrue:
+        case vaInt8:
+        case vaInt16:
+        case vaInt32:
+        case vaInt64: producer_.WriteData(QString::number(reader_.ReadInt64())); break;
+        case vaExtended: producer_.WriteData(FloatToXmlText(reader_.ReadFloat())); break;
+        case vaString:
+        case vaLString:
+        case vaWString:
+        case vaUTF8String: producer_.WriteEscapedData(reader_.ReadString()); break;
+        case vaIdent: producer_.WriteEscapedData(reader_.ReadIdent()); break;
+        case vaFalse:
+        case vaTrue:
             reader_.ReadValue();
             producer_.WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
-        case vaSet:
-            producer_.WriteEscapedData(reader_.ReadSet().join(QStringLiteral(", ")));
-            break;
-        case vaCurrency:
-            producer_.WriteData(CurrencyToXmlText(reader_.ReadCurrency()));
-            break;
-        case vaDate:
-            producer_.WriteData(DateTimeToCompactText(reader_.ReadDate()));
-            break;
-        default:
-            InvalidValueType(ValueTypeName(type));
+        case vaSet: producer_.WriteEscapedData(reader_.ReadSet().join(QStringLiteral(", "))); break;
+        case vaCurrency: producer_.WriteData(CurrencyToXmlText(reader_.ReadCurrency())); break;
+        case vaDate: producer_.WriteData(DateTimeToCompactText(reader_.ReadDate())); break;
+        default: InvalidValueType(ValueTypeName(type));
         }
         producer_.WriteEndTag();
     }
@@ -560,8 +556,7 @@ void TPermaBinaryToTextConverter::DoConvertProperties()
 
 TPermaTextToBinaryConverter::TPermaTextToBinaryConverter(TStream* input, TStream* output)
     : processor_(input), writer_(output)
-{
-}
+{}
 
 TPermaTextToBinaryConverter::TPermaTextToBinaryConverter(const QString& input, TStream* output)
     : processor_(input), writer_(output)
@@ -599,8 +594,8 @@ void TPermaTextToBinaryConverter::ConvertProperties(const QString& stopTag)
 
 void TPermaTextToBinaryConverter::ConvertProperty(const TPropInfo* prop)
 {
-    const bool text = prop->Kind == tkChar || prop->Kind == tkWChar || prop->Kind == tkString
-        || prop->Kind == tkLString || prop->Kind == tkWString || prop->Kind == tkUString;
+    const bool text = prop->Kind == tkChar || prop->Kind == tkWChar || prop->Kind == tkString ||
+                      prop->Kind == tkLString || prop->Kind == tkWString || prop->Kind == tkUString;
     const bool integer = prop->Kind == tkInteger || prop->Kind == tkInt64;
     if (!text && !integer && prop->Kind != tkEnumeration && prop->Kind != tkFloat && prop->Kind != tkSet)
         InvalidValueType(QStringLiteral("%1 (%2)").arg(prop->Name, QString::fromLatin1(prop->TypeName)));
@@ -610,8 +605,8 @@ void TPermaTextToBinaryConverter::ConvertProperty(const TPropInfo* prop)
     if (integer) {
         bool ok = false;
         const qint64 value = data.trimmed().toLongLong(&ok);
-        if (!ok || (prop->Kind == tkInteger && (value < std::numeric_limits<qint32>::min()
-                                                || value > std::numeric_limits<qint32>::max())))
+        if (!ok || (prop->Kind == tkInteger &&
+                    (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())))
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(data));
         writer_.WriteInteger(value);
     } else if (text) {

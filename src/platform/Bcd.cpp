@@ -26,8 +26,8 @@ bool AllDigits(QStringView text)
 }
 
 // Magnitude comparison of two normalised digit strings.
-std::strong_ordering CompareMagnitude(const QByteArray& intA, const QByteArray& fracA,
-                                      const QByteArray& intB, const QByteArray& fracB)
+std::strong_ordering CompareMagnitude(const QByteArray& intA, const QByteArray& fracA, const QByteArray& intB,
+                                      const QByteArray& fracB)
 {
     if (intA.size() != intB.size())
         return intA.size() <=> intB.size();

@@ -101,9 +101,7 @@ void TCollectionItem::Changed(bool allItems)
 
 // TCollection
 
-TCollection::TCollection(TClass itemClass) : TCollection(itemClass, FindCollectionItemFactory(itemClass))
-{
-}
+TCollection::TCollection(TClass itemClass) : TCollection(itemClass, FindCollectionItemFactory(itemClass)) {}
 
 TCollection::TCollection(TClass itemClass, TCollectionItemFactory factory)
     : itemClass_(itemClass), factory_(std::move(factory))

@@ -105,9 +105,7 @@ void TComponent::RemoveFreeNotification(TComponent* component)
     component->freeNotifies_.removeAll(this);
 }
 
-void TComponent::Notification(TComponent*, TOperation)
-{
-}
+void TComponent::Notification(TComponent*, TOperation) {}
 
 void FreeComponent(TComponent* component)
 {

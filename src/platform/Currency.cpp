@@ -15,9 +15,8 @@ namespace {
 const bool CurrencyConversionsRegistered = [] {
     QMetaType::registerConverter<Currency, double>(&Currency::ToDouble);
     QMetaType::registerConverter<Currency, QString>(&Currency::ToString);
-    QMetaType::registerConverter<Currency, qlonglong>([](const Currency& c) {
-        return static_cast<qlonglong>(std::llround(c.ToDouble()));
-    });
+    QMetaType::registerConverter<Currency, qlonglong>(
+        [](const Currency& c) { return static_cast<qlonglong>(std::llround(c.ToDouble())); });
     return true;
 }();
 

@@ -14,7 +14,7 @@ struct Currency {
     static Currency FromScaled(qint64 scaled) { return Currency{scaled}; }
     static Currency FromDouble(double value);  // rounds half away from zero to 4 decimals
     double ToDouble() const { return static_cast<double>(Value) / Scale; }
-    QString ToString() const;                  // full stop, no trailing zeros ("12.5", "-3")
+    QString ToString() const;  // full stop, no trailing zeros ("12.5", "-3")
 
     friend bool operator==(Currency a, Currency b) { return a.Value == b.Value; }
     friend auto operator<=>(Currency a, Currency b) { return a.Value <=> b.Value; }

@@ -20,8 +20,8 @@ bool IsValidDateTime(TDateTime value);
 // EConvertError "Invalid date and time value: <value>" for a value IsValidDateTime refuses.
 void CheckDateTime(TDateTime value);
 
-TDateTime EncodeDate(int year, int month, int day);            // EConvertError when impossible
-TDateTime EncodeTime(int hour, int min, int sec, int msec);    // EConvertError when impossible
+TDateTime EncodeDate(int year, int month, int day);          // EConvertError when impossible
+TDateTime EncodeTime(int hour, int min, int sec, int msec);  // EConvertError when impossible
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
@@ -35,7 +35,7 @@ TDateTime Now();
 TDateTime Date();
 TDateTime Time();
 TDateTime DateOf(TDateTime value);
-TDateTime TimeOf(TDateTime value);  // the time of day, never negative
+TDateTime TimeOf(TDateTime value);                    // the time of day, never negative
 TDateTime IncMonth(TDateTime value, int months = 1);  // keeps the time; clamps the day to the month
 TDateTime IncDay(TDateTime value, int days = 1);
 int YearOf(TDateTime value);

@@ -4,8 +4,7 @@ namespace corvix {
 
 Exception::Exception(const QString& message, int helpContext)
     : message_(message), utf8_(message.toUtf8()), helpContext_(helpContext)
-{
-}
+{}
 
 Exception::Exception(const Exception& other) = default;
 Exception& Exception::operator=(const Exception& other) = default;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 #include <memory>
 
@@ -45,16 +45,16 @@ private:
 };
 
 // Declares an exception class deriving from Base, with its class name.
-#define CORVIX_EXCEPTION_CLASS(Name, Base)                                                    \
-    class Name : public Base {                                                                \
-    public:                                                                                   \
-        using Base::Base;                                                                     \
-        const char* ClassName() const override { return #Name; }                             \
-        bool InheritsFrom(const char* name) const override                                    \
-        {                                                                                     \
-            return qstrcmp(name, #Name) == 0 || Base::InheritsFrom(name);                     \
-        }                                                                                     \
-        [[noreturn]] void Raise() const override { throw *this; }                             \
+#define CORVIX_EXCEPTION_CLASS(Name, Base)                                                          \
+    class Name : public Base {                                                                      \
+    public:                                                                                         \
+        using Base::Base;                                                                           \
+        const char* ClassName() const override { return #Name; }                                    \
+        bool InheritsFrom(const char* name) const override                                          \
+        {                                                                                           \
+            return qstrcmp(name, #Name) == 0 || Base::InheritsFrom(name);                           \
+        }                                                                                           \
+        [[noreturn]] void Raise() const override { throw *this; }                                   \
         std::unique_ptr<Exception> Clone() const override { return std::make_unique<Name>(*this); } \
     };
 

@@ -102,8 +102,7 @@ double ExtendedToDouble(const Extended80& bytes)
             m >>= 1;
             ++e;
             if (e > kDoubleBias)
-                return negative ? -std::numeric_limits<double>::infinity()
-                                : std::numeric_limits<double>::infinity();
+                return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         }
         const std::uint64_t biased = static_cast<std::uint64_t>(e + kDoubleBias);
         return Compose(negative, (biased << 52) | (m & ((std::uint64_t{1} << 52) - 1)));

@@ -16,8 +16,8 @@ namespace corvix {
 namespace {
 
 constexpr std::array<const char*, 22> kValueTypeNames = {
-    "vaNull", "vaList", "vaInt8", "vaInt16", "vaInt32", "vaExtended", "vaString", "vaIdent",
-    "vaFalse", "vaTrue", "vaBinary", "vaSet", "vaLString", "vaNil", "vaCollection", "vaSingle",
+    "vaNull",     "vaList", "vaInt8",    "vaInt16", "vaInt32",      "vaExtended", "vaString",     "vaIdent",
+    "vaFalse",    "vaTrue", "vaBinary",  "vaSet",   "vaLString",    "vaNil",      "vaCollection", "vaSingle",
     "vaCurrency", "vaDate", "vaWString", "vaInt64", "vaUTF8String", "vaDouble"};
 
 // Nesting of lists and collections that SkipValue follows before it gives up.
@@ -55,8 +55,7 @@ QString ValueTypeName(int value)
 
 TAbstractReader::TAbstractReader(TStream* stream, int bufSize)
     : stream_(stream), buffer_(std::max(bufSize, 16), Qt::Uninitialized)
-{
-}
+{}
 
 TAbstractReader::~TAbstractReader()
 {
@@ -220,14 +219,9 @@ double TAbstractReader::ReadFloat()
         Read(bytes.data(), bytes.size());
         return ExtendedToDouble(bytes);
     }
-    case vaDouble:
-        ReadValue();
-        return std::bit_cast<double>(FromLE<quint64>(ReadBytes(8)));
-    case vaSingle:
-        ReadValue();
-        return std::bit_cast<float>(FromLE<quint32>(ReadBytes(4)));
-    default:
-        return static_cast<double>(ReadInteger());
+    case vaDouble: ReadValue(); return std::bit_cast<double>(FromLE<quint64>(ReadBytes(8)));
+    case vaSingle: ReadValue(); return std::bit_cast<float>(FromLE<quint32>(ReadBytes(4)));
+    default: return static_cast<double>(ReadInteger());
     }
 }
 
@@ -258,10 +252,8 @@ TDateTime TAbstractReader::ReadDate()
 QString TAbstractReader::ReadStringOf(TValueType type)
 {
     switch (type) {
-    case vaString:
-        return DecodeText(ReadBytes(ReadByte()), TEncoding::ANSI);
-    case vaLString:
-        return DecodeText(ReadBytes(FromLE<quint32>(ReadBytes(4))), TEncoding::ANSI);
+    case vaString: return DecodeText(ReadBytes(ReadByte()), TEncoding::ANSI);
+    case vaLString: return DecodeText(ReadBytes(FromLE<quint32>(ReadBytes(4))), TEncoding::ANSI);
     case vaWString: {
         const qint64 units = FromLE<quint32>(ReadBytes(4));
         const QByteArray bytes = ReadBytes(units * 2);
@@ -269,10 +261,8 @@ QString TAbstractReader::ReadStringOf(TValueType type)
         qFromLittleEndian<quint16>(bytes.constData(), units, text.data());
         return text;
     }
-    case vaUTF8String:
-        return QString::fromUtf8(ReadBytes(FromLE<quint32>(ReadBytes(4))));
-    default:
-        PropValueError();
+    case vaUTF8String: return QString::fromUtf8(ReadBytes(FromLE<quint32>(ReadBytes(4))));
+    default: PropValueError();
     }
 }
 
@@ -327,8 +317,10 @@ void TAbstractReader::SkipValueAt(int depth)
         PropValueError();
     const TValueType type = ReadValue();
     switch (type) {
-    case vaNull: case vaFalse: case vaTrue: case vaNil:
-        return;
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil: return;
     case vaList:
         while (!EndOfList())
             SkipValueAt(depth + 1);
@@ -336,11 +328,18 @@ void TAbstractReader::SkipValueAt(int depth)
         return;
     case vaInt8: SkipBytes(1); return;
     case vaInt16: SkipBytes(2); return;
-    case vaInt32: case vaSingle: SkipBytes(4); return;
+    case vaInt32:
+    case vaSingle: SkipBytes(4); return;
     case vaExtended: SkipBytes(10); return;
-    case vaCurrency: case vaDate: case vaInt64: case vaDouble: SkipBytes(8); return;
-    case vaString: case vaIdent: SkipBytes(ReadByte()); return;
-    case vaBinary: case vaLString: case vaUTF8String: SkipBytes(FromLE<quint32>(ReadBytes(4))); return;
+    case vaCurrency:
+    case vaDate:
+    case vaInt64:
+    case vaDouble: SkipBytes(8); return;
+    case vaString:
+    case vaIdent: SkipBytes(ReadByte()); return;
+    case vaBinary:
+    case vaLString:
+    case vaUTF8String: SkipBytes(FromLE<quint32>(ReadBytes(4))); return;
     case vaWString: SkipBytes(2 * static_cast<qint64>(FromLE<quint32>(ReadBytes(4)))); return;
     case vaSet:
         while (const quint8 length = ReadByte())
@@ -368,8 +367,7 @@ void TAbstractReader::SkipValueAt(int depth)
 
 TAbstractWriter::TAbstractWriter(TStream* stream, int bufSize)
     : stream_(stream), buffer_(std::max(bufSize, 16), Qt::Uninitialized), capacity_(buffer_.size())
-{
-}
+{}
 
 TAbstractWriter::~TAbstractWriter()
 {

@@ -16,9 +16,28 @@
 namespace corvix {
 
 enum TValueType : quint8 {
-    vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent, vaFalse, vaTrue,
-    vaBinary, vaSet, vaLString, vaNil, vaCollection, vaSingle, vaCurrency, vaDate, vaWString,
-    vaInt64, vaUTF8String, vaDouble
+    vaNull,
+    vaList,
+    vaInt8,
+    vaInt16,
+    vaInt32,
+    vaExtended,
+    vaString,
+    vaIdent,
+    vaFalse,
+    vaTrue,
+    vaBinary,
+    vaSet,
+    vaLString,
+    vaNil,
+    vaCollection,
+    vaSingle,
+    vaCurrency,
+    vaDate,
+    vaWString,
+    vaInt64,
+    vaUTF8String,
+    vaDouble
 };
 
 // "vaInt8" and so on; the number in brackets for a byte that is no tag.
@@ -57,13 +76,13 @@ public:
 
     // A name: one length byte and that many bytes of UTF-8.
     QString ReadStr();
-    qint64 ReadInteger();   // vaInt8, vaInt16, vaInt32
-    qint64 ReadInt64();     // also vaInt64
-    double ReadFloat();     // vaExtended, vaDouble, vaSingle or an integer
+    qint64 ReadInteger();     // vaInt8, vaInt16, vaInt32
+    qint64 ReadInt64();       // also vaInt64
+    double ReadFloat();       // vaExtended, vaDouble, vaSingle or an integer
     Currency ReadCurrency();  // vaCurrency or an integer
-    TDateTime ReadDate();   // vaDate or an integer
-    QString ReadString();   // vaString, vaLString, vaWString, vaUTF8String
-    QString ReadIdent();    // vaIdent, vaFalse, vaTrue, vaNil, vaNull
+    TDateTime ReadDate();     // vaDate or an integer
+    QString ReadString();     // vaString, vaLString, vaWString, vaUTF8String
+    QString ReadIdent();      // vaIdent, vaFalse, vaTrue, vaNil, vaNull
     bool ReadBoolean();
     // vaSet: the member names.
     QStringList ReadSet();
@@ -109,9 +128,9 @@ public:
     void WriteStr(const QString& name);
     // vaInt8, vaInt16 or vaInt32 by magnitude; vaInt64 outside the 32-bit range.
     void WriteInteger(qint64 value);
-    void WriteFloat(double value);          // vaExtended
-    void WriteCurrency(Currency value);     // vaCurrency
-    void WriteDate(TDateTime value);        // vaDate
+    void WriteFloat(double value);       // vaExtended
+    void WriteCurrency(Currency value);  // vaCurrency
+    void WriteDate(TDateTime value);     // vaDate
     // vaString, vaLString, vaUTF8String or vaWString, whichever is shortest (see the .cpp).
     void WriteString(const QString& value);
     // "False", "True", "Null" and "nil" become their tags; anything else vaIdent.

@@ -40,9 +40,8 @@ bool WildcardMatch(const QString& name, const QString& mask)
         if (m < mask.size() && mask[m] == QLatin1Char('*')) {
             starM = m++;
             starN = n;
-        } else if (m < mask.size()
-                   && (mask[m] == QLatin1Char('?')
-                       || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+        } else if (m < mask.size() &&
+                   (mask[m] == QLatin1Char('?') || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
             ++m;
             ++n;
         } else if (starM >= 0) {
@@ -67,13 +66,12 @@ QString ResolvePath(const QString& absolutePath)
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            current = QFileInfo(current).path();   // parent; "/" stays "/"
+            current = QFileInfo(current).path();  // parent; "/" stays "/"
             if (current.isEmpty())
                 current = QStringLiteral("/");
             continue;
         }
-        const QString candidate = current == QLatin1String("/") ? current + part
-                                                                 : current + QLatin1Char('/') + part;
+        const QString candidate = current == QLatin1String("/") ? current + part : current + QLatin1Char('/') + part;
         const QFileInfo info(candidate);
         if (info.isSymLink()) {
             current = info.canonicalFilePath();
@@ -103,8 +101,7 @@ QString ExtractFilePath(const QString& fileName)
 QString ExtractFileDir(const QString& fileName)
 {
     qsizetype i = LastDelimiter(fileName);
-    if (i > 0 && IsSeparator(fileName[i]) && !IsSeparator(fileName[i - 1])
-        && fileName[i - 1] != QLatin1Char(':'))
+    if (i > 0 && IsSeparator(fileName[i]) && !IsSeparator(fileName[i - 1]) && fileName[i - 1] != QLatin1Char(':'))
         --i;
     return fileName.left(i + 1);
 }
@@ -213,9 +210,7 @@ bool IsPathInside(const QString& path, const QString& root)
         return false;
     const QString rootPath = QDir::current().absoluteFilePath(ToNativePath(root));
     const QString nativePath = ToNativePath(path);
-    const QString full = QDir::isAbsolutePath(nativePath)
-                             ? nativePath
-                             : rootPath + QLatin1Char('/') + nativePath;
+    const QString full = QDir::isAbsolutePath(nativePath) ? nativePath : rootPath + QLatin1Char('/') + nativePath;
     const QString resolvedRoot = ResolvePath(rootPath);
     const QString resolved = ResolvePath(full);
     if (resolvedRoot.isEmpty() || resolved.isEmpty())
@@ -239,8 +234,8 @@ QByteArray ReadFileBytes(const QString& fileName)
 {
     QFile file(ToNativePath(fileName));
     if (QFileInfo(file.fileName()).isDir())
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(fileName, QStringLiteral("It is a folder")));
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, QStringLiteral("It is a folder")));
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     QByteArray bytes = file.readAll();
@@ -256,13 +251,12 @@ QString GetTempDirectory()
 
 QString GetTempFileName(const QString& prefix, const QString& extension, const QString& folder)
 {
-    const QString dir = folder.isEmpty() ? GetTempDirectory()
-                                         : IncludeTrailingPathDelimiter(ToNativePath(folder));
+    const QString dir = folder.isEmpty() ? GetTempDirectory() : IncludeTrailingPathDelimiter(ToNativePath(folder));
     QTemporaryFile file(dir + prefix + QStringLiteral("XXXXXX") + extension);
     file.setAutoRemove(false);
     if (!file.open())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(dir + prefix + extension, file.errorString()));
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(dir + prefix + extension, file.errorString()));
     return file.fileName();
 }
 

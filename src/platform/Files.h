@@ -33,7 +33,7 @@ QString ExcludeTrailingPathDelimiter(const QString& path);
 // The absolute, cleaned form of a path (relative to the current folder); "\" mapped to "/".
 QString ExpandFileName(const QString& fileName);
 
-bool FileExists(const QString& fileName);       // false for folders
+bool FileExists(const QString& fileName);  // false for folders
 bool DirectoryExists(const QString& directory);
 // Creates the folder and every missing parent; true when the folder exists afterwards.
 bool ForceDirectories(const QString& directory);
@@ -70,10 +70,9 @@ QString GetTempDirectory();
 // whose name starts with `prefix` and ends with `extension`, and returns its path.
 // Raises EFCreateError when no file can be made.
 QString GetTempFileName(const QString& prefix = QStringLiteral("cvx"),
-                        const QString& extension = QStringLiteral(".tmp"),
-                        const QString& folder = {});
+                        const QString& extension = QStringLiteral(".tmp"), const QString& folder = {});
 
-QString GetCurrentDir();                         // without a trailing separator
+QString GetCurrentDir();  // without a trailing separator
 bool SetCurrentDir(const QString& directory);
 // The folder of the running executable, ending in "/".
 QString GetProgramDir();

@@ -63,11 +63,13 @@ QString FromQtPattern(const QString& qt, QChar dateSep, QChar timeSep, bool nume
         case 'd': out += QString(count, u'd'); break;
         case 'M': out += QString(numericMonth ? qMin(count, 2) : count, u'm'); break;
         case 'y': out += count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
-        case 'h': case 'H': out += QString(qMin(count, 2), u'h'); break;
+        case 'h':
+        case 'H': out += QString(qMin(count, 2), u'h'); break;
         case 'm': out += QString(qMin(count, 2), u'n'); break;
         case 's': out += QString(qMin(count, 2), u's'); break;
         case 'z': out += count >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"); break;
-        case 'A': case 'a': out += QStringLiteral("ampm"); break;
+        case 'A':
+        case 'a': out += QStringLiteral("ampm"); break;
         case 't': break;  // time zone
         default:
             if (c == dateSep)
@@ -122,8 +124,9 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale& locale)
         ++digit;
     if (symbol >= 0) {
         const bool before = symbol < digit;
-        const QString between = before ? sample.mid(symbol + s.CurrencyString.size(), digit - symbol - s.CurrencyString.size())
-                                       : sample.mid(digit + 1, symbol - digit - 1);
+        const QString between =
+            before ? sample.mid(symbol + s.CurrencyString.size(), digit - symbol - s.CurrencyString.size())
+                   : sample.mid(digit + 1, symbol - digit - 1);
         bool spaced = false;
         for (QChar c : between)
             spaced = spaced || c.isSpace();
@@ -322,8 +325,7 @@ QString ExponentPart(int exponent, bool plus, int digits)
     return out + QString::number(std::abs(exponent)).rightJustified(digits, u'0');
 }
 
-QString ScientificText(const TFloatRec& r, int mantissaDigits, bool plus, int expDigits,
-                       const TFormatSettings& s)
+QString ScientificText(const TFloatRec& r, int mantissaDigits, bool plus, int expDigits, const TFormatSettings& s)
 {
     const int count = qMax(mantissaDigits, 1);
     QString out = DigitAt(r, 0);
@@ -338,11 +340,10 @@ QString ScientificText(const TFloatRec& r, int mantissaDigits, bool plus, int ex
 QString ApplyCurrency(const QString& number, bool negative, const TFormatSettings& s)
 {
     static const char* const positive[] = {"$1", "1$", "$ 1", "1 $"};
-    static const char* const negativeForms[] = {"($1)", "-$1",  "$-1",  "$1-",  "(1$)", "-1$",
-                                                "1-$",  "1$-",  "-1 $", "-$ 1", "1 $-", "$ 1-",
-                                                "$ -1", "1- $", "($ 1)", "(1 $)"};
-    const char* form = negative ? negativeForms[qBound(0, s.NegCurrFormat, 15)]
-                                : positive[qBound(0, s.CurrencyFormat, 3)];
+    static const char* const negativeForms[] = {"($1)", "-$1",  "$-1",  "$1-",  "(1$)", "-1$",  "1-$",   "1$-",
+                                                "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
+    const char* form =
+        negative ? negativeForms[qBound(0, s.NegCurrFormat, 15)] : positive[qBound(0, s.CurrencyFormat, 3)];
     QString out;
     for (const char* p = form; *p; ++p) {
         if (*p == '$')
@@ -355,8 +356,7 @@ QString ApplyCurrency(const QString& number, bool negative, const TFormatSetting
     return out;
 }
 
-QString RecToText(const RecMaker& make, TFloatFormat format, int precision, int digits,
-                  const TFormatSettings& s)
+QString RecToText(const RecMaker& make, TFloatFormat format, int precision, int digits, const TFormatSettings& s)
 {
     switch (format) {
     case TFloatFormat::ffGeneral: {
@@ -370,8 +370,8 @@ QString RecToText(const RecMaker& make, TFloatFormat format, int precision, int 
     }
     case TFloatFormat::ffExponent: {
         const TFloatRec r = make(precision, 9999);
-        return (r.Negative ? QStringLiteral("-") : QString())
-               + ScientificText(r, precision, true, qBound(0, digits, 4), s);
+        return (r.Negative ? QStringLiteral("-") : QString()) +
+               ScientificText(r, precision, true, qBound(0, digits, 4), s);
     }
     case TFloatFormat::ffFixed:
     case TFloatFormat::ffNumber:
@@ -559,8 +559,7 @@ QString ApplySection(const Section& sec, const TFloatRec& r, const TFormatSettin
     return out;
 }
 
-QString FormatWithPattern(const QString& pattern, double sign, const RecMaker& make,
-                          const TFormatSettings& s)
+QString FormatWithPattern(const QString& pattern, double sign, const RecMaker& make, const TFormatSettings& s)
 {
     const QStringList sections = SplitSections(pattern);
     auto has = [&](int i) { return i < sections.size() && !sections[i].isEmpty(); };
@@ -585,12 +584,17 @@ QString FormatWithPattern(const QString& pattern, double sign, const RecMaker& m
 
 QString QuotedStr(const QString& text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
-QString IntToStr(int value) { return QString::number(value); }
-QString IntToStr(qint64 value) { return QString::number(value); }
+QString IntToStr(int value)
+{
+    return QString::number(value);
+}
+QString IntToStr(qint64 value)
+{
+    return QString::number(value);
+}
 
 QString IntToHex(int value, int digits)
 {
@@ -619,7 +623,10 @@ QString FloatToStr(double value, const TFormatSettings& s)
     return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, s);
 }
 
-QString FloatToStr(double value) { return FloatToStr(value, Current()); }
+QString FloatToStr(double value)
+{
+    return FloatToStr(value, Current());
+}
 
 QString FormatFloat(const QString& pattern, double value, const TFormatSettings& s)
 {
@@ -630,7 +637,10 @@ QString FormatFloat(const QString& pattern, double value, const TFormatSettings&
     return FormatWithPattern(pattern, value, DoubleMaker(value), s);
 }
 
-QString FormatFloat(const QString& pattern, double value) { return FormatFloat(pattern, value, Current()); }
+QString FormatFloat(const QString& pattern, double value)
+{
+    return FormatFloat(pattern, value, Current());
+}
 
 QString CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& s)
 {
@@ -647,7 +657,10 @@ QString CurrToStr(Currency value, const TFormatSettings& s)
     return CurrToStrF(value, TFloatFormat::ffGeneral, 0, s);
 }
 
-QString CurrToStr(Currency value) { return CurrToStr(value, Current()); }
+QString CurrToStr(Currency value)
+{
+    return CurrToStr(value, Current());
+}
 
 QString FormatCurr(const QString& pattern, Currency value, const TFormatSettings& s)
 {
@@ -656,7 +669,10 @@ QString FormatCurr(const QString& pattern, Currency value, const TFormatSettings
     return FormatWithPattern(pattern, static_cast<double>(value.Value), CurrencyMaker(value), s);
 }
 
-QString FormatCurr(const QString& pattern, Currency value) { return FormatCurr(pattern, value, Current()); }
+QString FormatCurr(const QString& pattern, Currency value)
+{
+    return FormatCurr(pattern, value, Current());
+}
 
 QString FloatToStrInvariant(double value)
 {
@@ -664,8 +680,8 @@ QString FloatToStrInvariant(double value)
         return SpecialFloat(value);
     if (value == 0)
         return QStringLiteral("0");
-    const TFloatRec r = RecFromExponentText(
-        QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest), value < 0);
+    const TFloatRec r =
+        RecFromExponentText(QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest), value < 0);
     const TFormatSettings s = InvariantFormatSettings();
     const QString sign = r.Negative ? QStringLiteral("-") : QString();
     if (r.Exponent > 17 || r.Exponent < -4)
@@ -682,28 +698,32 @@ namespace {
 bool IsIntegerType(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
-        return !v.isNull();
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong: return !v.isNull();
+    default: return false;
     }
 }
 
 bool IsWideInteger(const QVariant& v)
 {
     const int t = v.typeId();
-    return t == QMetaType::LongLong || t == QMetaType::ULongLong || t == QMetaType::Long
-           || t == QMetaType::ULong;
+    return t == QMetaType::LongLong || t == QMetaType::ULongLong || t == QMetaType::Long || t == QMetaType::ULong;
 }
 
 bool IsFloatType(const QVariant& v)
 {
     const int t = v.typeId();
-    return !v.isNull()
-           && (t == QMetaType::Double || t == QMetaType::Float || t == qMetaTypeId<Currency>()
-               || t == qMetaTypeId<VarDate>());
+    return !v.isNull() && (t == QMetaType::Double || t == QMetaType::Float || t == qMetaTypeId<Currency>() ||
+                           t == qMetaTypeId<VarDate>());
 }
 
 double FloatOf(const QVariant& v)
@@ -794,8 +814,8 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
         case 'd': {
             if (!IsIntegerType(arg))
                 throw invalid();
-            const bool negative = arg.typeId() != QMetaType::ULongLong && arg.typeId() != QMetaType::ULong
-                                  && arg.toLongLong() < 0;
+            const bool negative =
+                arg.typeId() != QMetaType::ULongLong && arg.typeId() != QMetaType::ULong && arg.toLongLong() < 0;
             const quint64 magnitude = negative ? 0 - static_cast<quint64>(arg.toLongLong()) : arg.toULongLong();
             text = QString::number(magnitude).rightJustified(qMax(precision, 0), u'0');
             if (negative)
@@ -806,21 +826,23 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
         case 'x': {
             if (!IsIntegerType(arg))
                 throw invalid();
-            const quint64 value = IsWideInteger(arg) ? arg.toULongLong()
-                                                     : static_cast<quint32>(arg.toLongLong());
+            const quint64 value = IsWideInteger(arg) ? arg.toULongLong() : static_cast<quint32>(arg.toLongLong());
             text = QString::number(value, type == u'x' ? 16 : 10).toUpper().rightJustified(qMax(precision, 0), u'0');
             break;
         }
         case 'p': {
             if (!IsIntegerType(arg) && arg.typeId() != QMetaType::VoidStar)
                 throw invalid();
-            const quint64 value = arg.typeId() == QMetaType::VoidStar
-                                      ? reinterpret_cast<quintptr>(arg.value<void*>())
-                                      : arg.toULongLong();
+            const quint64 value = arg.typeId() == QMetaType::VoidStar ? reinterpret_cast<quintptr>(arg.value<void*>())
+                                                                      : arg.toULongLong();
             text = QString::number(value, 16).toUpper().rightJustified(2 * sizeof(void*), u'0');
             break;
         }
-        case 'e': case 'f': case 'g': case 'n': case 'm': {
+        case 'e':
+        case 'f':
+        case 'g':
+        case 'n':
+        case 'm': {
             if (!IsFloatType(arg))
                 throw invalid();
             TFloatFormat f = TFloatFormat::ffFixed;
@@ -839,8 +861,8 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
                 f = TFloatFormat::ffCurrency;
                 digits = precision < 0 ? s.CurrencyDecimals : precision;
             }
-            if (arg.typeId() == qMetaTypeId<Currency>() && f != TFloatFormat::ffExponent
-                && f != TFloatFormat::ffGeneral)
+            if (arg.typeId() == qMetaTypeId<Currency>() && f != TFloatFormat::ffExponent &&
+                f != TFloatFormat::ffGeneral)
                 text = CurrToStrF(arg.value<Currency>(), f, digits, s);
             else
                 text = FloatToStrF(FloatOf(arg), f, prec, digits, s);
@@ -855,8 +877,7 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
                 text.truncate(precision);
             break;
         }
-        default:
-            throw invalid();
+        default: throw invalid();
         }
         if (width > text.size())
             text = left ? text.leftJustified(width) : text.rightJustified(width);
@@ -888,8 +909,8 @@ bool HasAmPm(const QString& f, int from)
             i = end;
         } else if (c.toUpper() == u'A') {
             const QString rest = f.mid(i, 5).toUpper();
-            if (rest.startsWith(QStringLiteral("AM/PM")) || rest.startsWith(QStringLiteral("A/P"))
-                || rest.startsWith(QStringLiteral("AMPM")))
+            if (rest.startsWith(QStringLiteral("AM/PM")) || rest.startsWith(QStringLiteral("A/P")) ||
+                rest.startsWith(QStringLiteral("AMPM")))
                 return true;
         }
     }
@@ -934,16 +955,13 @@ void AppendDateTime(QString& out, const QString& f, TDateTime value, const TForm
             i = end < 0 ? n : end + 1;
             continue;
         }
-        case 'Y':
-            out += count <= 2 ? Pad(year % 100, 2) : Pad(year, 4);
-            break;
+        case 'Y': out += count <= 2 ? Pad(year % 100, 2) : Pad(year, 4); break;
         case 'M':
-            out += count == 1 ? QString::number(month) : count == 2 ? Pad(month, 2)
-                 : NameAt(count == 3 ? s.ShortMonthNames : s.LongMonthNames, month - 1);
+            out += count == 1   ? QString::number(month)
+                   : count == 2 ? Pad(month, 2)
+                                : NameAt(count == 3 ? s.ShortMonthNames : s.LongMonthNames, month - 1);
             break;
-        case 'N':
-            out += count == 1 ? QString::number(minute) : Pad(minute, 2);
-            break;
+        case 'N': out += count == 1 ? QString::number(minute) : Pad(minute, 2); break;
         case 'D': {
             const int dow = DayOfWeek(value) - 1;
             if (count <= 2)
@@ -964,15 +982,9 @@ void AppendDateTime(QString& out, const QString& f, TDateTime value, const TForm
             out += count == 1 ? QString::number(h) : Pad(h, 2);
             break;
         }
-        case 'S':
-            out += count == 1 ? QString::number(second) : Pad(second, 2);
-            break;
-        case 'Z':
-            out += count >= 3 ? Pad(msec, 3) : QString::number(msec);
-            break;
-        case 'T':
-            AppendDateTime(out, count == 1 ? s.ShortTimeFormat : s.LongTimeFormat, value, s, depth + 1);
-            break;
+        case 'S': out += count == 1 ? QString::number(second) : Pad(second, 2); break;
+        case 'Z': out += count >= 3 ? Pad(msec, 3) : QString::number(msec); break;
+        case 'T': AppendDateTime(out, count == 1 ? s.ShortTimeFormat : s.LongTimeFormat, value, s, depth + 1); break;
         case 'C':
             count = 1;
             AppendDateTime(out, s.ShortDateFormat, value, s, depth + 1);
@@ -1009,9 +1021,7 @@ void AppendDateTime(QString& out, const QString& f, TDateTime value, const TForm
             if (!s.TimeSeparator.isNull())
                 out += s.TimeSeparator;
             break;
-        default:
-            count = 1;
-            out += c;
+        default: count = 1; out += c;
         }
         i += count;
     }
@@ -1031,12 +1041,30 @@ QString FormatDateTime(const QString& pattern, TDateTime value)
     return FormatDateTime(pattern, value, Current());
 }
 
-QString DateToStr(TDateTime value, const TFormatSettings& s) { return FormatDateTime(QStringLiteral("ddddd"), value, s); }
-QString DateToStr(TDateTime value) { return DateToStr(value, Current()); }
-QString TimeToStr(TDateTime value, const TFormatSettings& s) { return FormatDateTime(QStringLiteral("tt"), value, s); }
-QString TimeToStr(TDateTime value) { return TimeToStr(value, Current()); }
-QString DateTimeToStr(TDateTime value, const TFormatSettings& s) { return FormatDateTime(QStringLiteral("c"), value, s); }
-QString DateTimeToStr(TDateTime value) { return DateTimeToStr(value, Current()); }
+QString DateToStr(TDateTime value, const TFormatSettings& s)
+{
+    return FormatDateTime(QStringLiteral("ddddd"), value, s);
+}
+QString DateToStr(TDateTime value)
+{
+    return DateToStr(value, Current());
+}
+QString TimeToStr(TDateTime value, const TFormatSettings& s)
+{
+    return FormatDateTime(QStringLiteral("tt"), value, s);
+}
+QString TimeToStr(TDateTime value)
+{
+    return TimeToStr(value, Current());
+}
+QString DateTimeToStr(TDateTime value, const TFormatSettings& s)
+{
+    return FormatDateTime(QStringLiteral("c"), value, s);
+}
+QString DateTimeToStr(TDateTime value)
+{
+    return DateTimeToStr(value, Current());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text to numbers
@@ -1054,8 +1082,8 @@ T ParseOrRaise(const QString& text, const char* kind, Parse parse)
     return value;
 }
 
-bool ParseInteger(const QString& text, quint64 decimalPositiveMax, quint64 decimalNegativeMax,
-                  quint64 hexMax, quint64& magnitude, bool& negative, bool& hex)
+bool ParseInteger(const QString& text, quint64 decimalPositiveMax, quint64 decimalNegativeMax, quint64 hexMax,
+                  quint64& magnitude, bool& negative, bool& hex)
 {
     int i = 0;
     const int n = static_cast<int>(text.size());
@@ -1094,8 +1122,8 @@ bool ParseInteger(const QString& text, quint64 decimalPositiveMax, quint64 decim
     return i > start;
 }
 
-bool ScanFloatText(const QString& text, QChar decimalSeparator, QString& digits, int& exponent,
-                   bool& negative, QByteArray& ascii)
+bool ScanFloatText(const QString& text, QChar decimalSeparator, QString& digits, int& exponent, bool& negative,
+                   QByteArray& ascii)
 {
     const QString t = text.trimmed();
     int i = 0;
@@ -1213,15 +1241,20 @@ bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& s)
     return true;
 }
 
-bool TryStrToFloat(const QString& text, double& value) { return TryStrToFloat(text, value, Current()); }
+bool TryStrToFloat(const QString& text, double& value)
+{
+    return TryStrToFloat(text, value, Current());
+}
 
 double StrToFloat(const QString& text, const TFormatSettings& s)
 {
-    return ParseOrRaise<double>(text, "floating point value",
-                                [&](double& v) { return TryStrToFloat(text, v, s); });
+    return ParseOrRaise<double>(text, "floating point value", [&](double& v) { return TryStrToFloat(text, v, s); });
 }
 
-double StrToFloat(const QString& text) { return StrToFloat(text, Current()); }
+double StrToFloat(const QString& text)
+{
+    return StrToFloat(text, Current());
+}
 
 double StrToFloatDef(const QString& text, double defaultValue)
 {
@@ -1252,15 +1285,20 @@ bool TryStrToCurr(const QString& text, Currency& value, const TFormatSettings& s
     return TryDecimalToCurrency(r, value);
 }
 
-bool TryStrToCurr(const QString& text, Currency& value) { return TryStrToCurr(text, value, Current()); }
+bool TryStrToCurr(const QString& text, Currency& value)
+{
+    return TryStrToCurr(text, value, Current());
+}
 
 Currency StrToCurr(const QString& text, const TFormatSettings& s)
 {
-    return ParseOrRaise<Currency>(text, "floating point value",
-                                  [&](Currency& v) { return TryStrToCurr(text, v, s); });
+    return ParseOrRaise<Currency>(text, "floating point value", [&](Currency& v) { return TryStrToCurr(text, v, s); });
 }
 
-Currency StrToCurr(const QString& text) { return StrToCurr(text, Current()); }
+Currency StrToCurr(const QString& text)
+{
+    return StrToCurr(text, Current());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text to dates
@@ -1362,9 +1400,22 @@ bool ScanDate(Scanner& sc, const TFormatSettings& s, TDateTime& date)
             return false;
         int yearLength = l3;
         switch (order) {
-        case DateOrder::MDY: y = n3; m = n1; d = n2; break;
-        case DateOrder::DMY: y = n3; m = n2; d = n1; break;
-        case DateOrder::YMD: y = n1; m = n2; d = n3; yearLength = l1; break;
+        case DateOrder::MDY:
+            y = n3;
+            m = n1;
+            d = n2;
+            break;
+        case DateOrder::DMY:
+            y = n3;
+            m = n2;
+            d = n1;
+            break;
+        case DateOrder::YMD:
+            y = n1;
+            m = n2;
+            d = n3;
+            yearLength = l1;
+            break;
         }
         if (yearLength <= 2)
             y = ExpandTwoDigitYear(y, s.TwoDigitYearCenturyWindow, QDate::currentDate().year());
@@ -1467,9 +1518,18 @@ bool TryStrToDateTime(const QString& text, TDateTime& value, const TFormatSettin
     return TryStrToTime(text, value, s);
 }
 
-bool TryStrToDate(const QString& text, TDateTime& value) { return TryStrToDate(text, value, Current()); }
-bool TryStrToTime(const QString& text, TDateTime& value) { return TryStrToTime(text, value, Current()); }
-bool TryStrToDateTime(const QString& text, TDateTime& value) { return TryStrToDateTime(text, value, Current()); }
+bool TryStrToDate(const QString& text, TDateTime& value)
+{
+    return TryStrToDate(text, value, Current());
+}
+bool TryStrToTime(const QString& text, TDateTime& value)
+{
+    return TryStrToTime(text, value, Current());
+}
+bool TryStrToDateTime(const QString& text, TDateTime& value)
+{
+    return TryStrToDateTime(text, value, Current());
+}
 
 TDateTime StrToDate(const QString& text, const TFormatSettings& s)
 {
@@ -1483,12 +1543,20 @@ TDateTime StrToTime(const QString& text, const TFormatSettings& s)
 
 TDateTime StrToDateTime(const QString& text, const TFormatSettings& s)
 {
-    return ParseOrRaise<TDateTime>(text, "date and time",
-                                   [&](TDateTime& v) { return TryStrToDateTime(text, v, s); });
+    return ParseOrRaise<TDateTime>(text, "date and time", [&](TDateTime& v) { return TryStrToDateTime(text, v, s); });
 }
 
-TDateTime StrToDate(const QString& text) { return StrToDate(text, Current()); }
-TDateTime StrToTime(const QString& text) { return StrToTime(text, Current()); }
-TDateTime StrToDateTime(const QString& text) { return StrToDateTime(text, Current()); }
+TDateTime StrToDate(const QString& text)
+{
+    return StrToDate(text, Current());
+}
+TDateTime StrToTime(const QString& text)
+{
+    return StrToTime(text, Current());
+}
+TDateTime StrToDateTime(const QString& text)
+{
+    return StrToDateTime(text, Current());
+}
 
 }  // namespace corvix

@@ -30,7 +30,7 @@ struct TFormatSettings {
     int CurrencyDecimals = 2;
     QStringList ShortMonthNames;  // 12, January first
     QStringList LongMonthNames;
-    QStringList ShortDayNames;    // 7, Sunday first
+    QStringList ShortDayNames;  // 7, Sunday first
     QStringList LongDayNames;
     QString TimeAMString = QStringLiteral("AM");
     QString TimePMString = QStringLiteral("PM");
@@ -98,8 +98,7 @@ QString IntToHex(qint64 value, int digits);  // negative values as 64-bit two's 
 QString FloatToStr(double value);
 QString FloatToStr(double value, const TFormatSettings& settings);
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
-QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                    const TFormatSettings& settings);
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 // Pattern of "0", "#", ".", ",", "E+", "E-", quoted text; up to three sections
 // (positive;negative;zero) separated by ";".
 QString FormatFloat(const QString& pattern, double value);

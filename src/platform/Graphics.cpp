@@ -95,8 +95,7 @@ void TPicture::SetGraphic(const TGraphic* graphic)
     if (graphic) {
         copy = NewGraphic(graphic->ClassType());
         if (!copy)
-            throw EInvalidGraphic(
-                QStringLiteral("Unsupported graphic class %1").arg(graphic->ClassName()));
+            throw EInvalidGraphic(QStringLiteral("Unsupported graphic class %1").arg(graphic->ClassName()));
         copy->Assign(graphic);
     }
     graphic_ = std::move(copy);

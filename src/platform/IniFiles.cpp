@@ -14,7 +14,7 @@ class TIniDocument {
 public:
     struct Line {
         QString raw;
-        QString key;     // empty for anything but an entry
+        QString key;  // empty for anything but an entry
         QString value;
         bool IsEntry() const { return !key.isEmpty(); }
     };
@@ -45,13 +45,13 @@ public:
     TEncoding encoding = TEncoding::ANSI;
     bool bom = false;
     QString eol = QStringLiteral("\r\n");
-    bool unreadable = false;   // the file exists but could not be read
+    bool unreadable = false;  // the file exists but could not be read
 
 private:
     Line* FindMutable(const QString& section, const QString& key);
     bool LastLineBlank() const;
 
-    std::vector<Line> preamble_;   // lines before the first section
+    std::vector<Line> preamble_;  // lines before the first section
     std::vector<Section> sections_;
 };
 
@@ -88,8 +88,8 @@ void CheckWritable(const QString& section, const QString& key, const QString& va
     const QString k = key.trimmed();
     if (HasLineBreak(section) || section.contains(QLatin1Char(']')))
         throw EIniFileException(QStringLiteral("Invalid section name \"%1\"").arg(section));
-    if (k.isEmpty() || HasLineBreak(key) || key.contains(QLatin1Char('='))
-        || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')))
+    if (k.isEmpty() || HasLineBreak(key) || key.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) ||
+        k.startsWith(QLatin1Char(';')))
         throw EIniFileException(QStringLiteral("Invalid key name \"%1\"").arg(key));
     if (HasLineBreak(value))
         throw EIniFileException(QStringLiteral("Invalid value for key \"%1\": line breaks are not allowed").arg(key));
@@ -305,9 +305,7 @@ bool TIniDocument::DeleteKey(const QString& section, const QString& key)
     bool removed = false;
     for (Section& s : sections_)
         if (SameName(s.name, section))
-            removed |= std::erase_if(s.lines, [&](const Line& l) {
-                return l.IsEntry() && SameName(l.key, key);
-            }) > 0;
+            removed |= std::erase_if(s.lines, [&](const Line& l) { return l.IsEntry() && SameName(l.key, key); }) > 0;
     return removed;
 }
 
@@ -386,8 +384,7 @@ TMemIniFile::TMemIniFile(const QString& fileName, std::optional<TEncoding> encod
     : TCustomIniFile(fileName),
       encoding_(encoding),
       doc_(std::make_unique<TIniDocument>(LoadDocument(fileName, encoding)))
-{
-}
+{}
 
 TMemIniFile::~TMemIniFile() = default;
 
@@ -465,8 +462,7 @@ TEncoding TMemIniFile::Encoding() const
 
 TIniFile::TIniFile(const QString& fileName, std::optional<TEncoding> encoding)
     : TCustomIniFile(fileName), encoding_(encoding)
-{
-}
+{}
 
 TIniFile::~TIniFile() = default;
 

@@ -110,8 +110,7 @@ void TList::Pack()
 
 void TList::Sort(TListSortCompare compare)
 {
-    std::stable_sort(items_.begin(), items_.end(),
-                     [compare](void* a, void* b) { return compare(a, b) < 0; });
+    std::stable_sort(items_.begin(), items_.end(), [compare](void* a, void* b) { return compare(a, b) < 0; });
 }
 
 void TList::SetCount(int count)

@@ -20,8 +20,7 @@ QString FormatMaskText(const QString& editMask, const QString& value)
     const QStringList sections = editMask.split(QLatin1Char(';'));
     const QString mask = sections.value(0);
     const bool saveLiterals = sections.size() < 2 || sections[1].trimmed() != QLatin1String("0");
-    const QChar blank =
-        sections.size() > 2 && !sections[2].isEmpty() ? sections[2][0] : QLatin1Char('_');
+    const QChar blank = sections.size() > 2 && !sections[2].isEmpty() ? sections[2][0] : QLatin1Char('_');
     enum { keep, upper, lower } caseMode = keep;
     QString result;
     int v = 0;

@@ -32,18 +32,27 @@ public:
 };
 
 // Answers ClassType() for a gadget class; put it after Q_GADGET.
-#define CORVIX_CLASS                                                                  \
-public:                                                                               \
-    ::corvix::TClass ClassType() const override { return &staticMetaObject; }        \
-                                                                                      \
+#define CORVIX_CLASS                            \
+public:                                         \
+    ::corvix::TClass ClassType() const override \
+    {                                           \
+        return &staticMetaObject;               \
+    }                                           \
+                                                \
 private:
 
 // Answers ClassType() and PropertyTarget() for a QObject class that also is a TObject.
-#define CORVIX_QCLASS                                                                 \
-public:                                                                               \
-    ::corvix::TClass ClassType() const override { return metaObject(); }             \
-    void* PropertyTarget() override { return static_cast<QObject*>(this); }          \
-                                                                                      \
+#define CORVIX_QCLASS                           \
+public:                                         \
+    ::corvix::TClass ClassType() const override \
+    {                                           \
+        return metaObject();                    \
+    }                                           \
+    void* PropertyTarget() override             \
+    {                                           \
+        return static_cast<QObject*>(this);     \
+    }                                           \
+                                                \
 private:
 
 // Published properties with their declared defaults and stored flags (moc expands these):
@@ -55,10 +64,9 @@ private:
 //     CORVIX_STORED(Caption, IsCaptionStored)            stored through Q_INVOKABLE bool M() const
 // Defaults are string literals: a number, an enumeration name, True/False or a set text.
 #define CORVIX_PUBLISHED(Type, Name, ...) Q_PROPERTY(Type Name READ Name WRITE Set##Name __VA_ARGS__)
-#define CORVIX_PUBLISHED_GET(Type, Name, ...)                                         \
-    Q_PROPERTY(Type Name READ Get##Name WRITE Set##Name __VA_ARGS__)
-#define CORVIX_PUBLISHED_DEFAULT(Type, Name, Default)                                 \
-    CORVIX_PUBLISHED(Type, Name)                                                      \
+#define CORVIX_PUBLISHED_GET(Type, Name, ...) Q_PROPERTY(Type Name READ Get##Name WRITE Set##Name __VA_ARGS__)
+#define CORVIX_PUBLISHED_DEFAULT(Type, Name, Default) \
+    CORVIX_PUBLISHED(Type, Name)                      \
     CORVIX_DEFAULT(Name, Default)
 #define CORVIX_DEFAULT(Name, Default) Q_CLASSINFO("default:" #Name, Default)
 #define CORVIX_STORED(Name, Method) Q_CLASSINFO("stored:" #Name, #Method)

@@ -100,11 +100,12 @@ bool IsBooleanProp(const TPropInfo* prop)
 bool IsUnsignedType(const QMetaType& type)
 {
     switch (type.id()) {
-    case QMetaType::UChar: case QMetaType::UShort: case QMetaType::UInt: case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return (type.flags() & QMetaType::IsUnsignedEnumeration) != 0;
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: return true;
+    default: return (type.flags() & QMetaType::IsUnsignedEnumeration) != 0;
     }
 }
 
@@ -129,22 +130,20 @@ void ClassifyKind(TPropInfo& info)
         return;
     }
     switch (type.id()) {
-    case QMetaType::Bool:
-        info.Kind = tkEnumeration;
-        return;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::SChar: case QMetaType::UChar:
-        info.Kind = tkInteger;
-        return;
-    case QMetaType::Char:
-        info.Kind = tkChar;
-        return;
-    case QMetaType::QChar: case QMetaType::Char16:
-        info.Kind = tkWChar;
-        return;
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::LongLong: case QMetaType::ULongLong:
-        info.Kind = tkInt64;
-        return;
+    case QMetaType::Bool: info.Kind = tkEnumeration; return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar: info.Kind = tkInteger; return;
+    case QMetaType::Char: info.Kind = tkChar; return;
+    case QMetaType::QChar:
+    case QMetaType::Char16: info.Kind = tkWChar; return;
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: info.Kind = tkInt64; return;
     case QMetaType::Float:
         info.Kind = tkFloat;
         info.FloatType = TFloatType::ftSingle;
@@ -154,23 +153,14 @@ void ClassifyKind(TPropInfo& info)
         info.FloatType = TFloatType::ftDouble;
         info.IsDateTime = IsDateTypeName(bare);
         return;
-    case QMetaType::QString:
-        info.Kind = tkUString;
-        return;
-    case QMetaType::QByteArray:
-        info.Kind = tkLString;
-        return;
-    case QMetaType::QVariant:
-        info.Kind = tkVariant;
-        return;
-    case QMetaType::QStringList: case QMetaType::QVariantList: case QMetaType::QByteArrayList:
-        info.Kind = tkDynArray;
-        return;
-    case QMetaType::VoidStar:
-        info.Kind = tkPointer;
-        return;
-    default:
-        break;
+    case QMetaType::QString: info.Kind = tkUString; return;
+    case QMetaType::QByteArray: info.Kind = tkLString; return;
+    case QMetaType::QVariant: info.Kind = tkVariant; return;
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+    case QMetaType::QByteArrayList: info.Kind = tkDynArray; return;
+    case QMetaType::VoidStar: info.Kind = tkPointer; return;
+    default: break;
     }
     if (type == QMetaType::fromType<Currency>()) {
         info.Kind = tkFloat;
@@ -235,19 +225,21 @@ void ReadDeclarations(TClass cls, TPropInfo& info)
     const QString typeKey = QStringLiteral("type:") + info.Name;
     if (HasClassInfo(cls, typeKey)) {
         info.TypeName = ClassInfoValue(cls, typeKey).toUtf8();
-        info.IsDateTime = info.Kind == tkFloat && info.FloatType == TFloatType::ftDouble
-                          && IsDateTypeName(BareTypeName(info.TypeName));
+        info.IsDateTime = info.Kind == tkFloat && info.FloatType == TFloatType::ftDouble &&
+                          IsDateTypeName(BareTypeName(info.TypeName));
     }
     const QString defaultKey = QStringLiteral("default:") + info.Name;
     if (HasClassInfo(cls, defaultKey)) {
         info.HasDefault = true;
         info.DefaultText = ClassInfoValue(cls, defaultKey);
         switch (info.Kind) {
-        case tkInteger: case tkInt64: case tkChar: case tkWChar: case tkEnumeration: case tkSet:
-            info.Default = ParseOrdinalDefault(info, info.DefaultText);
-            break;
-        default:
-            break;
+        case tkInteger:
+        case tkInt64:
+        case tkChar:
+        case tkWChar:
+        case tkEnumeration:
+        case tkSet: info.Default = ParseOrdinalDefault(info, info.DefaultText); break;
+        default: break;
         }
     }
     info.StoredConst = info.Property.isStored();
@@ -259,8 +251,8 @@ void ReadDeclarations(TClass cls, TPropInfo& info)
         } else if (!SameTextAscii(stored, u"true")) {
             info.StoredMethod = stored.toUtf8();
             if (cls->indexOfMethod(info.StoredMethod + "()") < 0)
-                throw EPropertyError(QStringLiteral("Stored method %1 of property %2 not found")
-                                         .arg(stored, info.Name));
+                throw EPropertyError(
+                    QStringLiteral("Stored method %1 of property %2 not found").arg(stored, info.Name));
         }
     }
 }
@@ -338,9 +330,8 @@ void WriteRaw(TObject* obj, const TPropInfo* prop, const QVariant& value)
     if (!prop->Writable)
         throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(prop->Name));
     void* target = obj->PropertyTarget();
-    const bool written = IsQObjectClass(obj->ClassType())
-                             ? prop->Property.write(static_cast<QObject*>(target), value)
-                             : prop->Property.writeOnGadget(target, value);
+    const bool written = IsQObjectClass(obj->ClassType()) ? prop->Property.write(static_cast<QObject*>(target), value)
+                                                          : prop->Property.writeOnGadget(target, value);
     if (!written)
         InvalidValue();
 }
@@ -365,9 +356,21 @@ QVariant FromRawOrdinal(const QMetaType& type, qint64 ordinal)
     QVariant value(type);
     void* data = value.data();
     switch (type.sizeOf()) {
-    case 1: { const auto v = static_cast<qint8>(ordinal); std::memcpy(data, &v, 1); break; }
-    case 2: { const auto v = static_cast<qint16>(ordinal); std::memcpy(data, &v, 2); break; }
-    case 4: { const auto v = static_cast<qint32>(ordinal); std::memcpy(data, &v, 4); break; }
+    case 1: {
+        const auto v = static_cast<qint8>(ordinal);
+        std::memcpy(data, &v, 1);
+        break;
+    }
+    case 2: {
+        const auto v = static_cast<qint16>(ordinal);
+        std::memcpy(data, &v, 2);
+        break;
+    }
+    case 4: {
+        const auto v = static_cast<qint32>(ordinal);
+        std::memcpy(data, &v, 4);
+        break;
+    }
     case 8: std::memcpy(data, &ordinal, 8); break;
     default: InvalidValue();
     }
@@ -550,11 +553,9 @@ bool IsStoredProp(TObject* obj, const TPropInfo* prop)
     const TClass cls = obj->ClassType();
     const QMetaMethod method = cls->method(cls->indexOfMethod(prop->StoredMethod + "()"));
     bool stored = true;
-    const bool called =
-        IsQObjectClass(cls)
-            ? method.invoke(static_cast<QObject*>(obj->PropertyTarget()), Qt::DirectConnection,
-                            Q_RETURN_ARG(bool, stored))
-            : method.invokeOnGadget(obj->PropertyTarget(), Q_RETURN_ARG(bool, stored));
+    const bool called = IsQObjectClass(cls) ? method.invoke(static_cast<QObject*>(obj->PropertyTarget()),
+                                                            Qt::DirectConnection, Q_RETURN_ARG(bool, stored))
+                                            : method.invokeOnGadget(obj->PropertyTarget(), Q_RETURN_ARG(bool, stored));
     if (!called)
         throw EPropertyError(QStringLiteral("Stored method %1 of property %2 not found")
                                  .arg(QString::fromUtf8(prop->StoredMethod), prop->Name));
@@ -567,14 +568,15 @@ QVariant GetPropValue(TObject* obj, const TPropInfo* prop, bool preferStrings)
 {
     CheckAccess(obj, prop);
     switch (prop->Kind) {
-    case tkInteger: case tkChar: case tkWChar: {
+    case tkInteger:
+    case tkChar:
+    case tkWChar: {
         const qint64 ordinal = GetOrdProp(obj, prop);
         if (ordinal >= std::numeric_limits<int>::min() && ordinal <= std::numeric_limits<int>::max())
             return QVariant(static_cast<int>(ordinal));
         return QVariant(static_cast<qlonglong>(ordinal));
     }
-    case tkInt64:
-        return QVariant(static_cast<qlonglong>(GetOrdProp(obj, prop)));
+    case tkInt64: return QVariant(static_cast<qlonglong>(GetOrdProp(obj, prop)));
     case tkEnumeration:
         if (IsBooleanProp(prop))
             return QVariant(GetOrdProp(obj, prop) != 0);
@@ -589,16 +591,17 @@ QVariant GetPropValue(TObject* obj, const TPropInfo* prop, bool preferStrings)
         if (prop->FloatType == TFloatType::ftCurr)
             return ReadRaw(obj, prop);
         return QVariant(GetFloatProp(obj, prop));
-    case tkString: case tkLString: case tkWString: case tkUString:
-        return GetStrProp(obj, prop);
-    case tkClass:
-        return ObjectToVariant(GetObjectProp(obj, prop));
-    case tkMethod:
-        return QString::fromLatin1(prop->TypeName);
-    case tkVariant: case tkDynArray: case tkRecord: case tkArray:
-        return ReadRaw(obj, prop);
-    default:
-        InvalidType(prop);
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: return GetStrProp(obj, prop);
+    case tkClass: return ObjectToVariant(GetObjectProp(obj, prop));
+    case tkMethod: return QString::fromLatin1(prop->TypeName);
+    case tkVariant:
+    case tkDynArray:
+    case tkRecord:
+    case tkArray: return ReadRaw(obj, prop);
+    default: InvalidType(prop);
     }
 }
 
@@ -613,7 +616,10 @@ void SetPropValue(TObject* obj, const TPropInfo* prop, const QVariant& value)
 {
     CheckAccess(obj, prop);
     switch (prop->Kind) {
-    case tkInteger: case tkInt64: case tkChar: case tkWChar: {
+    case tkInteger:
+    case tkInt64:
+    case tkChar:
+    case tkWChar: {
         if ((prop->Kind == tkChar || prop->Kind == tkWChar) && IsTextVariant(value)) {
             const QString text = value.toString();
             if (text.size() != 1)
@@ -635,7 +641,7 @@ void SetPropValue(TObject* obj, const TPropInfo* prop, const QVariant& value)
         } else {
             ordinal = IntegerOf(value);
         }
-        const bool valid = IsBooleanProp(prop) ? (ordinal == 0 || ordinal == 1)
+        const bool valid = IsBooleanProp(prop)        ? (ordinal == 0 || ordinal == 1)
                            : prop->EnumInfo.isValid() ? IsEnumMember(prop->EnumInfo, ordinal)
                                                       : true;
         if (!valid)
@@ -674,26 +680,26 @@ void SetPropValue(TObject* obj, const TPropInfo* prop, const QVariant& value)
         SetFloatProp(obj, prop, number);
         return;
     }
-    case tkString: case tkLString: case tkWString: case tkUString:
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
         if (!value.isNull() && !value.canConvert<QString>())
             InvalidValue();
         SetStrProp(obj, prop, value.toString());
         return;
-    case tkClass:
-        SetObjectProp(obj, prop, VariantToObject(value));
-        return;
-    case tkVariant:
-        WriteRaw(obj, prop, value);
-        return;
-    case tkDynArray: case tkRecord: case tkArray: {
+    case tkClass: SetObjectProp(obj, prop, VariantToObject(value)); return;
+    case tkVariant: WriteRaw(obj, prop, value); return;
+    case tkDynArray:
+    case tkRecord:
+    case tkArray: {
         QVariant converted = value;
         if (!converted.convert(prop->Property.metaType()))
             InvalidValue();
         WriteRaw(obj, prop, converted);
         return;
     }
-    default:
-        InvalidType(prop);
+    default: InvalidType(prop);
     }
 }
 
@@ -708,22 +714,22 @@ qint64 GetOrdProp(TObject* obj, const TPropInfo* prop)
 {
     CheckAccess(obj, prop);
     switch (prop->Kind) {
-    case tkEnumeration: case tkSet: {
+    case tkEnumeration:
+    case tkSet: {
         const QVariant value = ReadRaw(obj, prop);
         return IsBooleanProp(prop) ? (value.toBool() ? 1 : 0) : RawOrdinal(value);
     }
-    case tkInteger: case tkInt64: case tkChar:
-        return ReadRaw(obj, prop).toLongLong();
+    case tkInteger:
+    case tkInt64:
+    case tkChar: return ReadRaw(obj, prop).toLongLong();
     case tkWChar: {
         const QVariant value = ReadRaw(obj, prop);
         if (value.metaType().id() == QMetaType::QChar)
             return value.value<QChar>().unicode();
         return value.toLongLong();
     }
-    case tkClass:
-        return static_cast<qint64>(reinterpret_cast<quintptr>(GetObjectProp(obj, prop)));
-    default:
-        InvalidType(prop);
+    case tkClass: return static_cast<qint64>(reinterpret_cast<quintptr>(GetObjectProp(obj, prop)));
+    default: InvalidType(prop);
     }
 }
 
@@ -732,7 +738,8 @@ void SetOrdProp(TObject* obj, const TPropInfo* prop, qint64 value)
     CheckAccess(obj, prop);
     const QMetaType type = prop->Property.metaType();
     switch (prop->Kind) {
-    case tkEnumeration: case tkSet:
+    case tkEnumeration:
+    case tkSet:
         if (IsBooleanProp(prop))
             WriteRaw(obj, prop, QVariant(value != 0));
         else
@@ -746,7 +753,9 @@ void SetOrdProp(TObject* obj, const TPropInfo* prop, qint64 value)
         else
             WriteRaw(obj, prop, FromRawOrdinal(type, value));
         return;
-    case tkInteger: case tkInt64: case tkChar: {
+    case tkInteger:
+    case tkInt64:
+    case tkChar: {
         if (!FitsType(type, value))
             InvalidValue();
         QVariant converted(static_cast<qlonglong>(value));
@@ -755,11 +764,8 @@ void SetOrdProp(TObject* obj, const TPropInfo* prop, qint64 value)
         WriteRaw(obj, prop, converted);
         return;
     }
-    case tkClass:
-        SetObjectProp(obj, prop, reinterpret_cast<TObject*>(static_cast<quintptr>(value)));
-        return;
-    default:
-        InvalidType(prop);
+    case tkClass: SetObjectProp(obj, prop, reinterpret_cast<TObject*>(static_cast<quintptr>(value))); return;
+    default: InvalidType(prop);
     }
 }
 
@@ -778,15 +784,9 @@ void SetFloatProp(TObject* obj, const TPropInfo* prop, double value)
     if (prop->IsDateTime)
         CheckDateTime(value);
     switch (prop->FloatType) {
-    case TFloatType::ftCurr:
-        WriteRaw(obj, prop, QVariant::fromValue(Currency::FromDouble(value)));
-        return;
-    case TFloatType::ftSingle:
-        WriteRaw(obj, prop, QVariant(static_cast<float>(value)));
-        return;
-    default:
-        WriteRaw(obj, prop, QVariant(value));
-        return;
+    case TFloatType::ftCurr: WriteRaw(obj, prop, QVariant::fromValue(Currency::FromDouble(value))); return;
+    case TFloatType::ftSingle: WriteRaw(obj, prop, QVariant(static_cast<float>(value))); return;
+    default: WriteRaw(obj, prop, QVariant(value)); return;
     }
 }
 
@@ -875,11 +875,13 @@ TObject* VariantToObject(const QVariant& value)
     if (type.flags() & QMetaType::PointerToQObject)
         return dynamic_cast<TObject*>(value.value<QObject*>());
     switch (type.id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong:
-        return reinterpret_cast<TObject*>(static_cast<quintptr>(value.toLongLong()));
-    default:
-        InvalidValue();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: return reinterpret_cast<TObject*>(static_cast<quintptr>(value.toLongLong()));
+    default: InvalidValue();
     }
 }
 
@@ -911,8 +913,8 @@ QString SetToString(const QMetaEnum& info, qint64 value, bool brackets)
         for (int i = 0; i < info.keyCount(); ++i) {
             const qint64 bit = static_cast<quint32>(info.value(i));
             const bool single = bit != 0 && (bit & (bit - 1)) == 0;
-            const bool known = std::any_of(members.begin(), members.end(),
-                                           [bit](const auto& m) { return m.first == bit; });
+            const bool known =
+                std::any_of(members.begin(), members.end(), [bit](const auto& m) { return m.first == bit; });
             if (single && (value & bit) && !known)
                 members.emplace_back(bit, QString::fromLatin1(info.key(i)));
         }

@@ -31,9 +31,28 @@ namespace corvix {
 
 // The kinds of property types.
 enum TTypeKind {
-    tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
-    tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray,
-    tkUString, tkClassRef, tkPointer, tkProcedure
+    tkUnknown,
+    tkInteger,
+    tkChar,
+    tkEnumeration,
+    tkFloat,
+    tkString,
+    tkSet,
+    tkClass,
+    tkMethod,
+    tkWChar,
+    tkLString,
+    tkWString,
+    tkVariant,
+    tkArray,
+    tkRecord,
+    tkInterface,
+    tkInt64,
+    tkDynArray,
+    tkUString,
+    tkClassRef,
+    tkPointer,
+    tkProcedure
 };
 
 // The storage of a floating-point property.
@@ -49,12 +68,12 @@ struct TPropInfo {
     bool Readable = false;
     bool Writable = false;
     bool HasDefault = false;
-    qint64 Default = 0;                           // ordinal default when HasDefault
-    QString DefaultText;                          // the declared default as written
-    bool StoredConst = true;                      // constant part of the stored flag
-    QByteArray StoredMethod;                      // Q_INVOKABLE bool method deciding it, or empty
-    QMetaEnum EnumInfo;                           // enumeration or set element type, when known
-    TClass PropClass = nullptr;                   // class of a class-typed property
+    qint64 Default = 0;          // ordinal default when HasDefault
+    QString DefaultText;         // the declared default as written
+    bool StoredConst = true;     // constant part of the stored flag
+    QByteArray StoredMethod;     // Q_INVOKABLE bool method deciding it, or empty
+    QMetaEnum EnumInfo;          // enumeration or set element type, when known
+    TClass PropClass = nullptr;  // class of a class-typed property
     TClass DeclaringClass = nullptr;
     QMetaProperty Property;
 };

@@ -44,8 +44,8 @@ QString Escape(const QString& name, bool forFile)
 
 bool IsHex(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-        || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
 }
 
 QString Unescape(const QString& name)
@@ -53,8 +53,7 @@ QString Unescape(const QString& name)
     QString out;
     out.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name.at(i) == QLatin1Char('%') && i + 2 < name.size()
-            && IsHex(name.at(i + 1)) && IsHex(name.at(i + 2))) {
+        if (name.at(i) == QLatin1Char('%') && i + 2 < name.size() && IsHex(name.at(i + 1)) && IsHex(name.at(i + 2))) {
             out += QChar(name.mid(i + 1, 2).toInt(nullptr, 16));
             i += 2;
             continue;
@@ -135,12 +134,9 @@ bool Exists(const KeyLocation& location)
         return false;
     switch (location.Depth()) {
     case 0:
-    case 1:
-        return true;
-    case 2:
-        return QFileInfo(location.Folder()).isDir();
-    case 3:
-        return QFileInfo(location.File()).isFile();
+    case 1: return true;
+    case 2: return QFileInfo(location.Folder()).isDir();
+    case 3: return QFileInfo(location.File()).isFile();
     default:
         if (!QFileInfo(location.File()).isFile())
             return false;
@@ -354,18 +350,18 @@ QStringList TRegistry::GetKeyNames() const
     if (!Exists(location))
         return {};
     switch (location.Depth()) {
-    case 0:
-        return {QStringLiteral("Software")};
+    case 0: return {QStringLiteral("Software")};
     case 1:
-        return UnescapedAll(QDir(location.Folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name));
+        return UnescapedAll(
+            QDir(location.Folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name));
     case 2: {
         QStringList names;
-        for (const QFileInfo& info : QDir(location.Folder()).entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden, QDir::Name))
+        for (const QFileInfo& info :
+             QDir(location.Folder()).entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden, QDir::Name))
             names << Unescape(info.completeBaseName());
         return names;
     }
-    default:
-        return UnescapedAll(OpenFile(location, location.Group())->childGroups());
+    default: return UnescapedAll(OpenFile(location, location.Group())->childGroups());
     }
 }
 

@@ -44,8 +44,7 @@ std::optional<QStandardPaths::StandardLocation> LocationOf(int folderId)
 }
 
 // The program, its arguments and folder; without Show its output goes nowhere.
-void Prepare(QProcess& process, const QString& program, const QStringList& arguments, const QString& folder,
-             bool show)
+void Prepare(QProcess& process, const QString& program, const QStringList& arguments, const QString& folder, bool show)
 {
     process.setProgram(program);
     process.setArguments(arguments);
@@ -66,12 +65,11 @@ QString GetSpecialFolderPath(int folderId)
 
 bool IsExecutableFile(const QString& fileName)
 {
-    static const QStringList launchers = {
-        QStringLiteral("desktop"),  QStringLiteral("sh"),  QStringLiteral("bash"),
-        QStringLiteral("exe"),      QStringLiteral("msi"), QStringLiteral("bat"),
-        QStringLiteral("cmd"),      QStringLiteral("com"), QStringLiteral("jar"),
-        QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("py"),
-        QStringLiteral("pl")};
+    static const QStringList launchers = {QStringLiteral("desktop"),  QStringLiteral("sh"),  QStringLiteral("bash"),
+                                          QStringLiteral("exe"),      QStringLiteral("msi"), QStringLiteral("bat"),
+                                          QStringLiteral("cmd"),      QStringLiteral("com"), QStringLiteral("jar"),
+                                          QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("py"),
+                                          QStringLiteral("pl")};
     const QFileInfo info(ToNativePath(fileName));
     if (info.isFile() && info.isExecutable())
         return true;
@@ -83,8 +81,7 @@ bool ShellOpenDocument(const QString& fileName)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(ExpandFileName(fileName)));
 }
 
-int StartProcess(const QString& commandLine, const TProcessOptions& options,
-                 std::unique_ptr<QProcess>* process)
+int StartProcess(const QString& commandLine, const TProcessOptions& options, std::unique_ptr<QProcess>* process)
 {
     QStringList arguments = QProcess::splitCommand(commandLine);
     if (arguments.isEmpty())
@@ -101,8 +98,7 @@ int StartProcess(const QString& commandLine, const TProcessOptions& options,
 
     auto running = std::make_unique<QProcess>();
     Prepare(*running, program, arguments, folder, options.Show);
-    running->setProcessChannelMode(options.Show ? QProcess::ForwardedChannels
-                                                : QProcess::SeparateChannels);
+    running->setProcessChannelMode(options.Show ? QProcess::ForwardedChannels : QProcess::SeparateChannels);
     running->start(QIODevice::ReadOnly);
     if (!running->waitForStarted(-1))
         return ProcessStartFailed;

@@ -142,13 +142,9 @@ TBytesStream::TBytesStream(const QByteArray& bytes)
 
 TStringStream::TStringStream(const QString& text, TEncoding encoding)
     : TBytesStream(EncodeText(text, encoding)), encoding_(encoding)
-{
-}
+{}
 
-TStringStream::TStringStream(const QByteArray& bytes, TEncoding encoding)
-    : TBytesStream(bytes), encoding_(encoding)
-{
-}
+TStringStream::TStringStream(const QByteArray& bytes, TEncoding encoding) : TBytesStream(bytes), encoding_(encoding) {}
 
 QString TStringStream::ReadString(qint64 count)
 {
@@ -174,9 +170,7 @@ TFileStream::TFileStream(const QString& fileName, quint16 mode) : fileName_(file
         openMode |= QIODevice::ReadWrite;
         canRead_ = false;
         break;
-    case fmOpenReadWrite:
-        openMode |= QIODevice::ReadWrite;
-        break;
+    case fmOpenReadWrite: openMode |= QIODevice::ReadWrite; break;
     default:
         openMode |= QIODevice::ReadOnly;
         canWrite_ = false;

@@ -81,8 +81,8 @@ public:
 private:
     // The integer type whose bytes ReadLE and WriteLE swap: T itself, or one of a float's size.
     template <typename T>
-    using LEBits = std::conditional_t<std::is_floating_point_v<T>,
-                                      std::conditional_t<sizeof(T) == 4, quint32, quint64>, T>;
+    using LEBits =
+        std::conditional_t<std::is_floating_point_v<T>, std::conditional_t<sizeof(T) == 4, quint32, quint64>, T>;
 };
 
 // A stream in memory.

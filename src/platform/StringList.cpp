@@ -307,8 +307,7 @@ void TStrings::SetDelimitedTextWith(const QString& text, QChar delimiter, QChar 
                 Add(ExtractQuoted(view, pos, quote));
             } else {
                 const qsizetype start = pos;
-                while (pos < size && view[pos] != delimiter &&
-                       (strict || view[pos].unicode() > 0x20))
+                while (pos < size && view[pos] != delimiter && (strict || view[pos].unicode() > 0x20))
                     ++pos;
                 Add(view.sliced(start, pos - start).toString());
             }
@@ -405,8 +404,7 @@ void TStrings::SetDefaultEncoding(TEncoding encoding)
 
 void TStrings::LoadDecoded(const QByteArray& bytes, int bomLength, TEncoding encoding)
 {
-    const QString text = DecodeText(
-        bomLength > 0 ? bytes.sliced(bomLength) : bytes, encoding);
+    const QString text = DecodeText(bomLength > 0 ? bytes.sliced(bomLength) : bytes, encoding);
     SetText(text);
     encoding_ = encoding;
     encodingKnown_ = true;
@@ -513,12 +511,9 @@ int TStringList::AddObject(const QString& s, TObject* object)
     int index = GetCount();
     if (sorted_ && Find(s, index)) {
         switch (duplicates_) {
-        case TDuplicates::dupIgnore:
-            return index;
-        case TDuplicates::dupError:
-            ListError(QStringLiteral("String list does not allow duplicates"));
-        case TDuplicates::dupAccept:
-            break;
+        case TDuplicates::dupIgnore: return index;
+        case TDuplicates::dupError: ListError(QStringLiteral("String list does not allow duplicates"));
+        case TDuplicates::dupAccept: break;
         }
     }
     InsertItem(index, s, object);
@@ -635,9 +630,8 @@ void TStringList::Sort()
     if (sorted_ || items_.size() < 2)
         return;
     Changing();
-    std::stable_sort(items_.begin(), items_.end(), [this](const Item& a, const Item& b) {
-        return CompareStrings(a.string, b.string) < 0;
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [this](const Item& a, const Item& b) { return CompareStrings(a.string, b.string) < 0; });
     Changed();
 }
 
@@ -649,8 +643,7 @@ void TStringList::CustomSort(const TStringListSortCompare& compare)
     // The compare function sees the list unchanged while the order is worked out.
     std::vector<int> order(items_.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return compare(this, a, b) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(this, a, b) < 0; });
     std::vector<Item> sorted;
     sorted.reserve(items_.size());
     for (int i : order)

@@ -10,10 +10,10 @@ namespace corvix {
 namespace {
 
 // Windows-1252 code points of the bytes 0x80-0x9F (undefined bytes map to themselves).
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString DecodeCp1252(const QByteArray& bytes)
 {
@@ -57,10 +57,8 @@ QByteArray EncodeCp1252(const QString& text)
 QString DecodeText(const QByteArray& bytes, TEncoding encoding)
 {
     switch (encoding) {
-    case TEncoding::UTF8:
-        return QString::fromUtf8(bytes);
-    case TEncoding::Unicode:
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+    case TEncoding::UTF8: return QString::fromUtf8(bytes);
+    case TEncoding::Unicode: return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
     case TEncoding::ASCII: {
         QString out = QString::fromLatin1(bytes);
         for (QChar& c : out)
@@ -69,8 +67,7 @@ QString DecodeText(const QByteArray& bytes, TEncoding encoding)
         return out;
     }
     case TEncoding::Default:
-    case TEncoding::ANSI:
-        return DecodeCp1252(bytes);
+    case TEncoding::ANSI: return DecodeCp1252(bytes);
     }
     return {};
 }
@@ -78,10 +75,8 @@ QString DecodeText(const QByteArray& bytes, TEncoding encoding)
 QByteArray EncodeText(const QString& text, TEncoding encoding)
 {
     switch (encoding) {
-    case TEncoding::UTF8:
-        return text.toUtf8();
-    case TEncoding::Unicode:
-        return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    case TEncoding::UTF8: return text.toUtf8();
+    case TEncoding::Unicode: return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
     case TEncoding::ASCII: {
         QByteArray out(text.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < text.size(); ++i)
@@ -89,8 +84,7 @@ QByteArray EncodeText(const QString& text, TEncoding encoding)
         return out;
     }
     case TEncoding::Default:
-    case TEncoding::ANSI:
-        return EncodeCp1252(text);
+    case TEncoding::ANSI: return EncodeCp1252(text);
     }
     return {};
 }
@@ -99,10 +93,8 @@ bool CanEncodeText(const QString& text, TEncoding encoding)
 {
     switch (encoding) {
     case TEncoding::UTF8:
-    case TEncoding::Unicode:
-        return true;
-    case TEncoding::ASCII:
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    case TEncoding::Unicode: return true;
+    case TEncoding::ASCII: return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     case TEncoding::Default:
     case TEncoding::ANSI:
         return std::all_of(text.begin(), text.end(), [](QChar c) { return Cp1252Byte(c.unicode()) >= 0; });
@@ -128,12 +120,9 @@ TEncoding DetectEncoding(const QByteArray& bytes, TEncoding fallback, int* bomLe
 QByteArray Preamble(TEncoding encoding)
 {
     switch (encoding) {
-    case TEncoding::UTF8:
-        return QByteArrayLiteral("\xEF\xBB\xBF");
-    case TEncoding::Unicode:
-        return QByteArrayLiteral("\xFF\xFE");
-    default:
-        return {};
+    case TEncoding::UTF8: return QByteArrayLiteral("\xEF\xBB\xBF");
+    case TEncoding::Unicode: return QByteArrayLiteral("\xFF\xFE");
+    default: return {};
     }
 }
 

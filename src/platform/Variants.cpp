@@ -83,11 +83,16 @@ bool VarIsStr(const QVariant& v)
 bool VarIsOrdinal(const QVariant& v)
 {
     switch (VarType(v)) {
-    case varSmallint: case varInteger: case varBoolean: case varShortInt: case varByte:
-    case varWord: case varLongWord: case varInt64: case varUInt64:
-        return true;
-    default:
-        return false;
+    case varSmallint:
+    case varInteger:
+    case varBoolean:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varUInt64: return true;
+    default: return false;
     }
 }
 
@@ -159,8 +164,7 @@ QString VarToStr(const QVariant& v)
     case varDouble: return FloatToStr(v.toDouble());
     case varBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case varString: return QString::fromUtf8(v.toByteArray());
-    case varArray | varVariant:
-        throw EVariantError(QStringLiteral("Invalid variant type conversion"));
+    case varArray | varVariant: throw EVariantError(QStringLiteral("Invalid variant type conversion"));
     default: return v.toString();
     }
 }

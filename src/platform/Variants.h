@@ -30,8 +30,8 @@ namespace corvix {
 QVariant Null();
 QVariant Unassigned();
 bool VarIsNull(const QVariant& v);
-bool VarIsEmpty(const QVariant& v);   // unassigned
-bool VarIsClear(const QVariant& v);   // unassigned
+bool VarIsEmpty(const QVariant& v);  // unassigned
+bool VarIsClear(const QVariant& v);  // unassigned
 bool VarIsNullOrEmpty(const QVariant& v);
 
 // Variant type codes. A QString is varUString; varOleStr is never produced (a QString stands
@@ -81,9 +81,9 @@ QString VarToStr(const QVariant& v);
 // --- GUIDs ---------------------------------------------------------------------------------
 using TGUID = QUuid;
 TGUID CreateGUID();
-QString GUIDToString(const TGUID& guid);        // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-TGUID StringToGUID(const QString& text);        // EConvertError for any other text
-QByteArray GUIDToBytes(const TGUID& guid);      // 16 bytes: Data1, Data2, Data3 little-endian, Data4
-TGUID BytesToGUID(const QByteArray& bytes);     // EConvertError unless 16 bytes
+QString GUIDToString(const TGUID& guid);     // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+TGUID StringToGUID(const QString& text);     // EConvertError for any other text
+QByteArray GUIDToBytes(const TGUID& guid);   // 16 bytes: Data1, Data2, Data3 little-endian, Data4
+TGUID BytesToGUID(const QByteArray& bytes);  // EConvertError unless 16 bytes
 
 }  // namespace corvix

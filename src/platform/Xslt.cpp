@@ -121,9 +121,8 @@ TDoc ParseUtf8(const QString& text, const char* url)
 std::unique_ptr<xsltSecurityPrefs, TSecurityFree> NoFileNoNetwork()
 {
     std::unique_ptr<xsltSecurityPrefs, TSecurityFree> prefs(xsltNewSecurityPrefs());
-    for (xsltSecurityOption option :
-         {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
-          XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+    for (xsltSecurityOption option : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                                      XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
         xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
     return prefs;
 }
@@ -159,14 +158,12 @@ QString ApplyXslt(const QString& xml, const QString& xsl)
     if (!style || style->errors > 0)
         RaiseEngineError(QStringLiteral("Invalid XSL stylesheet"));
 
-    std::unique_ptr<xsltTransformContext, TContextFree> context(
-        xsltNewTransformContext(style.get(), document.get()));
+    std::unique_ptr<xsltTransformContext, TContextFree> context(xsltNewTransformContext(style.get(), document.get()));
     if (!context)
         RaiseEngineError(QStringLiteral("XSL transformation failed"));
     const auto security = NoFileNoNetwork();
     xsltSetCtxtSecurityPrefs(security.get(), context.get());
-    TDoc result(xsltApplyStylesheetUser(style.get(), document.get(), nullptr, nullptr, nullptr,
-                                        context.get()));
+    TDoc result(xsltApplyStylesheetUser(style.get(), document.get(), nullptr, nullptr, nullptr, context.get()));
     if (!result || context->state != XSLT_STATE_OK)
         RaiseEngineError(QStringLiteral("XSL transformation failed"));
 

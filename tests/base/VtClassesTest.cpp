@@ -152,19 +152,18 @@ TEST_F(VtClassesTest, MalformedLayoutLinesRaise)
 TEST_F(VtClassesTest, WritesLayoutLines)
 {
     TVtCustomLayout layout;
-    layout.AddLayoutInfo(QStringLiteral("A"), QStringLiteral("+1"), QStringLiteral("0"), 10, 0,
-                         QStringLiteral("Cap"), lpTopLeft, -1, taRightJustify);
-    layout.AddLayoutInfo(QStringLiteral("B"), QStringLiteral("+1"), QStringLiteral("0"), 10, 3,
-                         QStringLiteral("Cap"), lpTopLeft, -1, taLeftJustify);
-    layout.AddLayoutInfo(QStringLiteral("C"), QStringLiteral("+0"), QStringLiteral("100"), -1, -1,
-                         QString(), lpRightMiddle, -1, taRightJustify);
-    layout.AddLayoutInfo(QStringLiteral("D"), QStringLiteral("+0"), QStringLiteral("100"), -1, -1,
-                         QString(), lpTopLeft, 80, taRightJustify);
-    EXPECT_EQ(layout.ToStringList(),
-              QStringList({QStringLiteral("A|10|+1|0|\"Cap\""),
-                           QStringLiteral("B|10|+1|0|3|\"Cap\"|TopLeft|-1|LeftJustify"),
-                           QStringLiteral("C|-1|+0|100|-1|\"\"|RightMiddle"),
-                           QStringLiteral("D|-1|+0|100|-1|\"\"|TopLeft|80")}));
+    layout.AddLayoutInfo(QStringLiteral("A"), QStringLiteral("+1"), QStringLiteral("0"), 10, 0, QStringLiteral("Cap"),
+                         lpTopLeft, -1, taRightJustify);
+    layout.AddLayoutInfo(QStringLiteral("B"), QStringLiteral("+1"), QStringLiteral("0"), 10, 3, QStringLiteral("Cap"),
+                         lpTopLeft, -1, taLeftJustify);
+    layout.AddLayoutInfo(QStringLiteral("C"), QStringLiteral("+0"), QStringLiteral("100"), -1, -1, QString(),
+                         lpRightMiddle, -1, taRightJustify);
+    layout.AddLayoutInfo(QStringLiteral("D"), QStringLiteral("+0"), QStringLiteral("100"), -1, -1, QString(), lpTopLeft,
+                         80, taRightJustify);
+    EXPECT_EQ(layout.ToStringList(), QStringList({QStringLiteral("A|10|+1|0|\"Cap\""),
+                                                  QStringLiteral("B|10|+1|0|3|\"Cap\"|TopLeft|-1|LeftJustify"),
+                                                  QStringLiteral("C|-1|+0|100|-1|\"\"|RightMiddle"),
+                                                  QStringLiteral("D|-1|+0|100|-1|\"\"|TopLeft|80")}));
     EXPECT_EQ(layout.GetLayoutItem(1)->CaptionAlignment, taLeftJustify);
 
     EXPECT_EQ(StrToLabelPosition(QStringLiteral("rightbottom")), lpRightBottom);
@@ -173,8 +172,7 @@ TEST_F(VtClassesTest, WritesLayoutLines)
     EXPECT_EQ(StrToCaptionAlignment(QStringLiteral("?")), taLeftJustify);
     EXPECT_TRUE(IsTopLabelPosition(lpTopRight) && !IsTopLabelPosition(lpBottomLeft));
     EXPECT_TRUE(IsBottomLabelPosition(lpBottomRight) && !IsBottomLabelPosition(lpLeftTop));
-    EXPECT_TRUE(IsTopOrBottomLabelPosition(lpBottomLeft) &&
-                !IsTopOrBottomLabelPosition(lpRightTop));
+    EXPECT_TRUE(IsTopOrBottomLabelPosition(lpBottomLeft) && !IsTopOrBottomLabelPosition(lpRightTop));
 }
 
 TEST_F(VtClassesTest, BuildsLayoutsFromDataSets)
@@ -189,26 +187,22 @@ TEST_F(VtClassesTest, BuildsLayoutsFromDataSets)
                               {QStringLiteral("Active"), ftBoolean}});
     TVtCustomLayout layout;
     layout.Add(QStringLiteral("Old|1"));
-    layout.CreateLayoutFromDataSet(&data, lpLeftTop, QStringLiteral("EditCaption"), taRightJustify,
-                                   100);
-    EXPECT_EQ(
-        layout.ToStringList(),
-        QStringList({QStringLiteral("Code|-1|+0|100|-1|\"EditCaption\"|LeftTop|100"),
-                     QStringLiteral("Customer.Id|-1|+0|100|-1|\"EditCaption\"|LeftTop|100"),
-                     QStringLiteral("Customer.Description|-1|-1|+1|-1|\"\"|LeftTop|0"),
-                     QStringLiteral("Customer.City|-1|+0|102|-1|\"EditCaption\"|LeftTop|100"),
-                     QStringLiteral("Customer.Zone.Name|-1|+0|104|-1|\"EditCaption\"|LeftTop|100"),
-                     QStringLiteral("Active|-1|+0|100|-1|\"EditCaption\"|LeftTop|100")}));
+    layout.CreateLayoutFromDataSet(&data, lpLeftTop, QStringLiteral("EditCaption"), taRightJustify, 100);
+    EXPECT_EQ(layout.ToStringList(),
+              QStringList({QStringLiteral("Code|-1|+0|100|-1|\"EditCaption\"|LeftTop|100"),
+                           QStringLiteral("Customer.Id|-1|+0|100|-1|\"EditCaption\"|LeftTop|100"),
+                           QStringLiteral("Customer.Description|-1|-1|+1|-1|\"\"|LeftTop|0"),
+                           QStringLiteral("Customer.City|-1|+0|102|-1|\"EditCaption\"|LeftTop|100"),
+                           QStringLiteral("Customer.Zone.Name|-1|+0|104|-1|\"EditCaption\"|LeftTop|100"),
+                           QStringLiteral("Active|-1|+0|100|-1|\"EditCaption\"|LeftTop|100")}));
     EXPECT_EQ(layout.ItemCount(), 6);
 
     // Top captions: every field on a new row at 0, Booleans beside the previous row; a caption
     // property the fields lack falls back to DisplayLabel.
-    layout.CreateLayoutFromFieldList(&data, QStringLiteral("Active;Missing;Customer.City"), u';',
-                                     lpTopLeft, QStringLiteral("NoSuchProperty"), taRightJustify,
-                                     -1);
-    EXPECT_EQ(layout.ToStringList(),
-              QStringList({QStringLiteral("Active|-1|+0|0|-1|\"DisplayLabel\""),
-                           QStringLiteral("Customer.City|-1|+1|2|-1|\"DisplayLabel\"")}));
+    layout.CreateLayoutFromFieldList(&data, QStringLiteral("Active;Missing;Customer.City"), u';', lpTopLeft,
+                                     QStringLiteral("NoSuchProperty"), taRightJustify, -1);
+    EXPECT_EQ(layout.ToStringList(), QStringList({QStringLiteral("Active|-1|+0|0|-1|\"DisplayLabel\""),
+                                                  QStringLiteral("Customer.City|-1|+1|2|-1|\"DisplayLabel\"")}));
 
     layout.CreateLayoutFromDataSet(nullptr, lpTopLeft, QString(), taRightJustify, -1);
     EXPECT_EQ(layout.ItemCount(), 2);
@@ -228,13 +222,11 @@ TEST_F(VtClassesTest, FieldTests)
                               {QStringLiteral("Amount"), ftCurrency}});
     auto field = [&](const char* name) { return data.FieldByName(QString::fromLatin1(name)); };
     EXPECT_TRUE(IsIdField(field("Id")) && IsIdField(field("Ref.ID")) && !IsIdField(field("Kind")));
-    EXPECT_TRUE(IsDescriptionField(field("Ref.Description")) &&
-                IsSubDescriptionField(field("Ref.Description")));
+    EXPECT_TRUE(IsDescriptionField(field("Ref.Description")) && IsSubDescriptionField(field("Ref.Description")));
     EXPECT_TRUE(IsPasswordField(field("PASSWORD")) && !IsPasswordField(nullptr));
     field("Kind")->SetDisplayLabel(QStringLiteral("Password"));
     EXPECT_TRUE(IsPasswordField(field("Kind")));
-    EXPECT_TRUE(IsDateField(field("Born")) && IsDateField(field("Stamp")) &&
-                !IsDateField(field("Amount")));
+    EXPECT_TRUE(IsDateField(field("Born")) && IsDateField(field("Stamp")) && !IsDateField(field("Amount")));
     EXPECT_TRUE(IsMultiLineField(field("Notes")) && !IsMultiLineField(field("Kind")));
     static_cast<TVtStringField*>(field("Kind"))->SetExtFieldType(xftRadioGroup);
     EXPECT_TRUE(IsMultiLineField(field("Kind")));
@@ -245,8 +237,7 @@ TEST_F(VtClassesTest, FieldTests)
     struct Size {
         const char* name;
         int width, lines;
-    } sizes[] = {
-        {"Kind", 10, 5}, {"Born", 8, 1}, {"Stamp", 18, 1}, {"At", 7, 1}, {"Amount", 10, 1}};
+    } sizes[] = {{"Kind", 10, 5}, {"Born", 8, 1}, {"Stamp", 18, 1}, {"At", 7, 1}, {"Amount", 10, 1}};
     static_cast<TVtStringField*>(field("Kind"))->SetExtFieldType(xftNormal);
     sizes[0] = {"Kind", 10, 1};
     for (const Size& s : sizes) {
@@ -275,20 +266,17 @@ TEST_F(VtClassesTest, VersionInfoOfTheProgramOnly)
     int major = -1, minor = -1, release = -1, build = -1;
     TStringList strings;
     strings.Add(QStringLiteral("kept"));
-    ReadFileVersionInfo(QCoreApplication::applicationFilePath(), major, minor, release, build,
-                        &strings);
+    ReadFileVersionInfo(QCoreApplication::applicationFilePath(), major, minor, release, build, &strings);
     EXPECT_EQ(QList<int>({major, minor, release, build}),
               QList<int>({VersionMajor, VersionMinor, VersionRelease, VersionBuild}));
     ASSERT_EQ(strings.Count(), 14);
     EXPECT_EQ(strings[0], QStringLiteral("kept"));
     EXPECT_EQ(strings[2], QString::fromLatin1(ProgramName));
-    EXPECT_EQ(strings[5],
-              QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build));
+    EXPECT_EQ(strings[5], QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build));
 
     test::TempFolder folder;
     folder.Write(QStringLiteral("other.bin"), "x");
-    ReadFileVersionInfo(folder.File(QStringLiteral("other.bin")), major, minor, release, build,
-                        &strings);
+    ReadFileVersionInfo(folder.File(QStringLiteral("other.bin")), major, minor, release, build, &strings);
     EXPECT_EQ(major + minor + release + build, 0);
     EXPECT_EQ(strings.Count(), 14);
 }

@@ -56,8 +56,8 @@ TEST(VtCommonMessagesTest, PublishedStringProperties)
 TEST(VtCommonMessagesTest, FourDigitYearFormat)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"dd/mm/yy", "dd/mm/yyyy"}, {"d/m/y", "d/m/yyyy"},     {"yyy-mm-dd", "yyyy-mm-dd"},
-        {"YY.mm.dd", "YYyy.mm.dd"}, {"yyyy-mm-dd", "yyyy-mm-dd"}, {"dd/mm", "dd/mm"},
+        {"dd/mm/yy", "dd/mm/yyyy"},       {"d/m/y", "d/m/yyyy"},        {"yyy-mm-dd", "yyyy-mm-dd"},
+        {"YY.mm.dd", "YYyy.mm.dd"},       {"yyyy-mm-dd", "yyyy-mm-dd"}, {"dd/mm", "dd/mm"},
         {"yy/mm/dd yyy", "yy/mm/dd yyy"},  // five: unchanged
         {"y/mm/dd/y", "y/mm/dd/yyy"},
     };

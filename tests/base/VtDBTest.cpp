@@ -89,8 +89,7 @@ TEST_F(VtDBTest, DefaultRowErrorsKeepTheRowsBefore)
     data->SetAsMemTable(true);
     EXPECT_EQ(test::ErrorOf([&] { data->Open(); }),
               QStringLiteral("EDatabaseError: ") +
-                  Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(),
-                         {2, QStringLiteral("cds")}));
+                  Format(VtCommonMessages::ERRORE_NUM_CAMPI_DEFAULTRECORDS(), {2, QStringLiteral("cds")}));
     ASSERT_TRUE(data->Active());
     EXPECT_EQ(data->State(), dsBrowse);
     EXPECT_EQ(Column(*data, "Name"), QStringList({QStringLiteral("One")}));
@@ -106,8 +105,7 @@ TEST_F(VtDBTest, DefaultRowErrorsKeepTheRowsBefore)
 
 TEST_F(VtDBTest, DefaultRowValuesReadTheSameInEveryLocale)
 {
-    for (const TFormatSettings& settings :
-         {test::ItalianFormatSettings(), test::MonthFirstFormatSettings()}) {
+    for (const TFormatSettings& settings : {test::ItalianFormatSettings(), test::MonthFirstFormatSettings()}) {
         TScopedFormatSettings scoped(settings);
         auto data = Make({{"Born", ftDate},
                           {"At", ftTime},
@@ -116,15 +114,12 @@ TEST_F(VtDBTest, DefaultRowValuesReadTheSameInEveryLocale)
                           {"Paid", ftCurrency},
                           {"Ok", ftBoolean},
                           {"No", ftSmallint}});
-        data->DefaultRecords()->Add(
-            QStringLiteral("25/12/2020|13:45:30|01/02/2021 08:00:00|1,5|2,25|yes|7"));
+        data->DefaultRecords()->Add(QStringLiteral("25/12/2020|13:45:30|01/02/2021 08:00:00|1,5|2,25|yes|7"));
         data->DefaultRecords()->Add(QStringLiteral("|||0|0|false|0"));
         data->SetAsMemTable(true);
         data->Open();
-        EXPECT_EQ(data->FieldByName(QStringLiteral("Born"))->AsDateTime(),
-                  EncodeDate(2020, 12, 25));
-        EXPECT_NEAR(data->FieldByName(QStringLiteral("At"))->AsDateTime(),
-                    EncodeTime(13, 45, 30, 0), 1e-9);
+        EXPECT_EQ(data->FieldByName(QStringLiteral("Born"))->AsDateTime(), EncodeDate(2020, 12, 25));
+        EXPECT_NEAR(data->FieldByName(QStringLiteral("At"))->AsDateTime(), EncodeTime(13, 45, 30, 0), 1e-9);
         EXPECT_NEAR(data->FieldByName(QStringLiteral("Stamp"))->AsDateTime(),
                     EncodeDate(2021, 2, 1) + EncodeTime(8, 0, 0, 0), 1e-9);
         EXPECT_DOUBLE_EQ(data->FieldByName(QStringLiteral("Rate"))->AsFloat(), 1.5);
@@ -179,8 +174,7 @@ TEST_F(VtDBTest, ClosingSavesSortedIndentedPackets)
     for (const auto& [index, merge] : {std::pair{"Code", false}, std::pair{"", true}}) {
         const QStringList rows = closeWithRows(index, merge);
         ASSERT_EQ(rows.size(), 3);
-        EXPECT_TRUE(rows[0].startsWith(QLatin1String("    <ROW ")) &&
-                    rows[0].contains(QLatin1String("\"c\"")))
+        EXPECT_TRUE(rows[0].startsWith(QLatin1String("    <ROW ")) && rows[0].contains(QLatin1String("\"c\"")))
             << rows.join(QLatin1Char('\n')).toStdString();
     }
 }
@@ -208,19 +202,15 @@ TEST_F(VtDBTest, ReformattingReadsThePacketsEncodingAndKeepsAFileItCannotSort)
     data.SetIndexFieldNames(QStringLiteral("Code"));
 
     const QString latin = folder_.File(QStringLiteral("latin.xml"));
-    WriteFileAtomic(
-        latin, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><DATAPACKET><ROWDATA>"
-                          "<ROW Code=\"\xe8\"/></ROWDATA></DATAPACKET>"));
+    WriteFileAtomic(latin, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><DATAPACKET><ROWDATA>"
+                                      "<ROW Code=\"\xe8\"/></ROWDATA></DATAPACKET>"));
     data.ReformatXMLFile(latin, dfXML);
-    EXPECT_TRUE(
-        QString::fromUtf8(ReadFileBytes(latin)).contains(QStringLiteral("Code=\"\u00e8\"")));
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(latin)).contains(QStringLiteral("Code=\"\u00e8\"")));
 
     const QString broken = folder_.File(QStringLiteral("broken.xml"));
     const QByteArray content("<DATAPACKET><ROWDATA><ROW Code=\"a\"></ROWDATA>");
     WriteFileAtomic(broken, content);
-    EXPECT_TRUE(test::ErrorOf([&] {
-                    data.ReformatXMLFile(broken, dfXMLUTF8);
-                }).startsWith(QLatin1String("EOleError")));
+    EXPECT_TRUE(test::ErrorOf([&] { data.ReformatXMLFile(broken, dfXMLUTF8); }).startsWith(QLatin1String("EOleError")));
     EXPECT_EQ(ReadFileBytes(broken), content);
 }
 
@@ -244,8 +234,7 @@ TEST_F(VtDBTest, ApplyUpdatesSavesAFileOrGoesToTheProvider)
     EXPECT_TRUE(IsBinaryPacket(ReadFileBytes(binary)));
 
     data->SetProviderName(QStringLiteral("NoSuchProvider"));
-    EXPECT_TRUE(
-        test::ErrorOf([&] { data->ApplyUpdates(-1); }).startsWith(QLatin1String("EDatabaseError")));
+    EXPECT_TRUE(test::ErrorOf([&] { data->ApplyUpdates(-1); }).startsWith(QLatin1String("EDatabaseError")));
 }
 
 TEST_F(VtDBTest, IndexValuesAndDefinitions)
@@ -264,8 +253,7 @@ TEST_F(VtDBTest, IndexValuesAndDefinitions)
     ASSERT_EQ(old.size(), 2);
     EXPECT_EQ(old[0].toInt(), 1);
     EXPECT_EQ(old[1].toString(), QStringLiteral("x"));
-    EXPECT_EQ(data->GetIndexFieldValues(fvCurrent).toList().value(1).toString(),
-              QStringLiteral("y"));
+    EXPECT_EQ(data->GetIndexFieldValues(fvCurrent).toList().value(1).toString(), QStringLiteral("y"));
     data->Post();
 
     data->AddIndex(QStringLiteral("ByB"), QStringLiteral("B"), {});
@@ -301,51 +289,40 @@ TEST_F(VtDBTest, RecordsAsXml)
                       {"No", ftInteger}});
     data->CreateDataSet();
     data->AppendRecord({QStringLiteral("A&B <x>"), QVariant(), 0.0, 1.5, 0.25, 7});
-    data->AppendRecord(
-        {QStringLiteral("C"), EncodeDate(2020, 1, 2), 0.5, QVariant(), QVariant(), QVariant()});
+    data->AppendRecord({QStringLiteral("C"), EncodeDate(2020, 1, 2), 0.5, QVariant(), QVariant(), QVariant()});
     data->First();
     EXPECT_EQ(FieldValueToXmlText(data->FieldByName(QStringLiteral("At"))).toString(),
               data->FieldByName(QStringLiteral("At"))->DisplayText());
     EXPECT_FALSE(FieldValueToXmlText(data->FieldByName(QStringLiteral("At"))).toString().isEmpty());
 
     EXPECT_EQ(RecordToXml(QStringLiteral("R"), QString(), data.get(), nullptr, nullptr),
-              QStringLiteral(
-                  "<R><Name>A&amp;B &lt;x&gt;</Name><Born></Born><At>%1</At><Paid>1.5000</Paid>"
-                  "<Rate>0.25000000</Rate><No>7</No></R>")
+              QStringLiteral("<R><Name>A&amp;B &lt;x&gt;</Name><Born></Born><At>%1</At><Paid>1.5000</Paid>"
+                             "<Rate>0.25000000</Rate><No>7</No></R>")
                   .arg(data->FieldByName(QStringLiteral("At"))->DisplayText()));
 
-    const TVtDbIncludeFieldEvent onlyName = [](TObject*, const QString&, TField* field,
-                                               bool& include) {
+    const TVtDbIncludeFieldEvent onlyName = [](TObject*, const QString&, TField* field, bool& include) {
         include = field->FieldName() == QLatin1String("Name");
     };
-    const TVtDbFieldValueEvent hook = [](TField*, QVariant& value) {
-        value = value.toString() + QStringLiteral("<");
-    };
+    const TVtDbFieldValueEvent hook = [](TField*, QVariant& value) { value = value.toString() + QStringLiteral("<"); };
     EXPECT_EQ(RecordsToXml(QStringLiteral("R"), QString(), data.get(), onlyName, hook, false),
               QStringLiteral("<R><Name>A&amp;B &lt;x&gt;&lt;</Name></R><R><Name>C&lt;</Name></R>"));
     EXPECT_TRUE(data->Eof());
-    const TVtDbIncludeFieldEvent nothing = [](TObject*, const QString&, TField*, bool& include) {
-        include = false;
-    };
-    EXPECT_EQ(RecordsToXml(QStringLiteral("R"), QString(), data.get(), nothing, nullptr, true),
-              QString());
+    const TVtDbIncludeFieldEvent nothing = [](TObject*, const QString&, TField*, bool& include) { include = false; };
+    EXPECT_EQ(RecordsToXml(QStringLiteral("R"), QString(), data.get(), nothing, nullptr, true), QString());
 
     data->FieldByName(QStringLiteral("Name"))->SetDisplayLabel(QStringLiteral("N & M"));
     data->FieldByName(QStringLiteral("Born"))->SetVisible(false);
     const TVtDbIncludeFieldEvent two = [](TObject*, const QString&, TField* field, bool& include) {
-        include = field->FieldName() == QLatin1String("Name") ||
-                  field->FieldName() == QLatin1String("Born");
+        include = field->FieldName() == QLatin1String("Name") || field->FieldName() == QLatin1String("Born");
     };
-    EXPECT_EQ(
-        FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"),
-                          QStringLiteral("Child"), data->Fields(), two),
-        QStringLiteral(
-            "<Fields><Field><FieldName>Name</FieldName><DisplayLabel>N &amp; M</DisplayLabel>"
-            "<DataType>ftString</DataType><Size>20</Size><Visible>-1</Visible></Field>"
-            "<Field><FieldName>Born</FieldName><DisplayLabel>Born</DisplayLabel>"
-            "<DataType>ftDate</DataType><Size>0</Size><Visible>0</Visible></Field></Fields>"));
-    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"),
-                                QStringLiteral("Child"), data->Fields(), nothing),
+    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"), QStringLiteral("Child"),
+                                data->Fields(), two),
+              QStringLiteral("<Fields><Field><FieldName>Name</FieldName><DisplayLabel>N &amp; M</DisplayLabel>"
+                             "<DataType>ftString</DataType><Size>20</Size><Visible>-1</Visible></Field>"
+                             "<Field><FieldName>Born</FieldName><DisplayLabel>Born</DisplayLabel>"
+                             "<DataType>ftDate</DataType><Size>0</Size><Visible>0</Visible></Field></Fields>"));
+    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"), QStringLiteral("Child"),
+                                data->Fields(), nothing),
               QString());
 
     EXPECT_EQ(GetFieldKindName(fkInternalCalc), QStringLiteral("InternalCalc"));
@@ -419,8 +396,7 @@ TEST_F(VtDBTest, NestedDataSetsAsXml)
     master.AddRow({1, QVariant()});
     master.Open();
     auto* lines = qobject_cast<test::TMemDataSet*>(
-        qobject_cast<TDataSetField*>(master.FieldByName(QStringLiteral("Order.Lines")))
-            ->NestedDataSet());
+        qobject_cast<TDataSetField*>(master.FieldByName(QStringLiteral("Order.Lines")))->NestedDataSet());
     ASSERT_NE(lines, nullptr);
     lines->Close();
     lines->defs = {{QStringLiteral("Qty"), ftInteger}};
@@ -432,26 +408,22 @@ TEST_F(VtDBTest, NestedDataSetsAsXml)
     const TVtDbIncludeFieldEvent record = [&](TObject*, const QString& masterName, TField*, bool&) {
         masters << masterName;
     };
-    EXPECT_EQ(
-        RecordToXml(QStringLiteral("R"), QStringLiteral("M"), &master, record, nullptr),
-        QStringLiteral("<R><No>1</No><Order><Lines><Qty>2</Qty></Lines><Lines><Qty>3</Qty></Lines>"
-                       "</Order></R>"));
-    EXPECT_EQ(masters,
-              QStringList({QStringLiteral("M"), QStringLiteral("M"),
-                           QStringLiteral("M.Order.Lines"), QStringLiteral("M.Order.Lines")}));
+    EXPECT_EQ(RecordToXml(QStringLiteral("R"), QStringLiteral("M"), &master, record, nullptr),
+              QStringLiteral("<R><No>1</No><Order><Lines><Qty>2</Qty></Lines><Lines><Qty>3</Qty></Lines>"
+                             "</Order></R>"));
+    EXPECT_EQ(masters, QStringList({QStringLiteral("M"), QStringLiteral("M"), QStringLiteral("M.Order.Lines"),
+                                    QStringLiteral("M.Order.Lines")}));
 
-    const TVtDbIncludeFieldEvent nested = [](TObject*, const QString&, TField* field,
-                                             bool& include) {
+    const TVtDbIncludeFieldEvent nested = [](TObject*, const QString&, TField* field, bool& include) {
         include = field->FieldName() != QLatin1String("No");
     };
-    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"),
-                                QStringLiteral("Child"), master.Fields(), nested),
-              QStringLiteral(
-                  "<Fields><Field><FieldName>Order.Lines</FieldName>"
-                  "<DisplayLabel>Order.Lines</DisplayLabel><DataType>ftDataSet</DataType>"
-                  "<Size>0</Size><Visible>-1</Visible><Child><Child><Fields><FieldName>Qty"
-                  "</FieldName><DisplayLabel>Qty</DisplayLabel><DataType>ftInteger</DataType>"
-                  "<Size>0</Size><Visible>-1</Visible></Fields></Child></Child></Field></Fields>"));
+    EXPECT_EQ(FieldsHeaderToXml(QStringLiteral("Fields"), QStringLiteral("Field"), QStringLiteral("Child"),
+                                master.Fields(), nested),
+              QStringLiteral("<Fields><Field><FieldName>Order.Lines</FieldName>"
+                             "<DisplayLabel>Order.Lines</DisplayLabel><DataType>ftDataSet</DataType>"
+                             "<Size>0</Size><Visible>-1</Visible><Child><Child><Fields><FieldName>Qty"
+                             "</FieldName><DisplayLabel>Qty</DisplayLabel><DataType>ftInteger</DataType>"
+                             "<Size>0</Size><Visible>-1</Visible></Fields></Child></Child></Field></Fields>"));
 }
 
 TEST_F(VtDBTest, LoadsEveryRowOfATable)

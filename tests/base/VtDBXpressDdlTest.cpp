@@ -28,10 +28,7 @@ protected:
         }
     }
 
-    TVtSQLConnection* On(TSQLType sqlType)
-    {
-        return connections_.at(static_cast<int>(sqlType)).get();
-    }
+    TVtSQLConnection* On(TSQLType sqlType) { return connections_.at(static_cast<int>(sqlType)).get(); }
 
     test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
     std::vector<std::unique_ptr<TVtSQLConnection>> connections_;
@@ -41,8 +38,8 @@ constexpr TSQLType kSystems[] = {TSQLNexusDB, TSQLFirebird, TSQLMsSQL, TSQLOracl
 
 QString Create(const QStringList& items, const QString& tail = {})
 {
-    return QStringLiteral("CREATE TABLE\r\nT(\r\n") + items.join(QStringLiteral(",\r\n")) +
-           QStringLiteral("\r\n)") + tail;
+    return QStringLiteral("CREATE TABLE\r\nT(\r\n") + items.join(QStringLiteral(",\r\n")) + QStringLiteral("\r\n)") +
+           tail;
 }
 
 TEST_F(VtDBXpressDdlTest, CreateTable)
@@ -54,42 +51,38 @@ TEST_F(VtDBXpressDdlTest, CreateTable)
     defs.Add(QStringLiteral("AMOUNT"), ftCurrency);
     defs.Add(QStringLiteral("FLAG"), ftInteger);
     TStringList defaults;
-    defaults.AddStrings(
-        QStringList{{}, QStringLiteral("'x'"), {}, QStringLiteral("0"), QStringLiteral("=1")});
+    defaults.AddStrings(QStringList{{}, QStringLiteral("'x'"), {}, QStringLiteral("0"), QStringLiteral("=1")});
     const QString expected[] = {
-        Create({"ID INTEGER NOT NULL ", "NAME VARCHAR(40) NOT NULL ", "NOTE TEXT", "AMOUNT MONEY",
-                "FLAG INTEGER"}),
-        Create({"ID INTEGER NOT NULL ", "NAME VARCHAR(40) DEFAULT 'x'  NOT NULL ",
-                "NOTE BLOB SUB_TYPE 1", "AMOUNT NUMERIC(14,4) DEFAULT 0 ", "FLAG INTEGER"}),
-        Create({"ID INTEGER IDENTITY NOT NULL ", "NAME VARCHAR(40) NOT NULL ", "NOTE TEXT NULL ",
-                "AMOUNT MONEY NULL ", "FLAG INTEGER NULL "}),
+        Create({"ID INTEGER NOT NULL ", "NAME VARCHAR(40) NOT NULL ", "NOTE TEXT", "AMOUNT MONEY", "FLAG INTEGER"}),
+        Create({"ID INTEGER NOT NULL ", "NAME VARCHAR(40) DEFAULT 'x'  NOT NULL ", "NOTE BLOB SUB_TYPE 1",
+                "AMOUNT NUMERIC(14,4) DEFAULT 0 ", "FLAG INTEGER"}),
+        Create({"ID INTEGER IDENTITY NOT NULL ", "NAME VARCHAR(40) NOT NULL ", "NOTE TEXT NULL ", "AMOUNT MONEY NULL ",
+                "FLAG INTEGER NULL "}),
         Create({"ID number(10) NOT NULL ", "NAME varchar2(40) DEFAULT 'x'  NOT NULL ", "NOTE clob",
                 "AMOUNT number(14,4) DEFAULT 0 ", "FLAG number(10)"},
                QStringLiteral(" TABLESPACE DATA")),
-        Create({"ID INTEGER NOT NULL ", "NAME VARCHAR(40) NOT NULL  WITH DEFAULT 'x' ",
-                "NOTE CLOB( 1000K )", "AMOUNT DECIMAL(14,4) WITH DEFAULT 0 ", "FLAG INTEGER"},
+        Create({"ID INTEGER NOT NULL ", "NAME VARCHAR(40) NOT NULL  WITH DEFAULT 'x' ", "NOTE CLOB( 1000K )",
+                "AMOUNT DECIMAL(14,4) WITH DEFAULT 0 ", "FLAG INTEGER"},
                QStringLiteral(" IN  DATA")),
     };
     for (TSQLType sqlType : kSystems)
-        EXPECT_EQ(SqlCreateTable(On(sqlType), QStringLiteral("T"), QStringLiteral("DATA"), defs,
-                                 false, &defaults, false),
-                  expected[static_cast<int>(sqlType)])
+        EXPECT_EQ(
+            SqlCreateTable(On(sqlType), QStringLiteral("T"), QStringLiteral("DATA"), defs, false, &defaults, false),
+            expected[static_cast<int>(sqlType)])
             << SQLTypeToStr(sqlType).toStdString();
 
     // Without constraints only the identity column of the SQL Server stays NOT NULL.
     EXPECT_EQ(
         SqlCreateTable(On(TSQLFirebird), QStringLiteral("T"), {}, defs, true, &defaults, false),
-        Create({"ID INTEGER", "NAME VARCHAR(40)", "NOTE BLOB SUB_TYPE 1", "AMOUNT NUMERIC(14,4)",
-                "FLAG INTEGER"}));
+        Create({"ID INTEGER", "NAME VARCHAR(40)", "NOTE BLOB SUB_TYPE 1", "AMOUNT NUMERIC(14,4)", "FLAG INTEGER"}));
     EXPECT_EQ(SqlCreateTable(On(TSQLMsSQL), QStringLiteral("T"), {}, defs, true, nullptr, false),
               Create({"ID INTEGER IDENTITY NOT NULL ", "NAME VARCHAR(40) NULL ", "NOTE TEXT NULL ",
                       "AMOUNT MONEY NULL ", "FLAG INTEGER NULL "}));
     // A short default list gives no default to the fields past its end.
     defaults.Delete(4);
     defaults.Delete(3);
-    EXPECT_TRUE(
-        SqlCreateTable(On(TSQLFirebird), QStringLiteral("T"), {}, defs, false, &defaults, false)
-            .endsWith(QStringLiteral("AMOUNT NUMERIC(14,4),\r\nFLAG INTEGER\r\n)")));
+    EXPECT_TRUE(SqlCreateTable(On(TSQLFirebird), QStringLiteral("T"), {}, defs, false, &defaults, false)
+                    .endsWith(QStringLiteral("AMOUNT NUMERIC(14,4),\r\nFLAG INTEGER\r\n)")));
 }
 
 TEST_F(VtDBXpressDdlTest, CopyTableData)
@@ -107,26 +100,21 @@ TEST_F(VtDBXpressDdlTest, CopyTableData)
     dest.Add(QStringLiteral("KIND"), ftString, 1);
     TStringList expressions;
     expressions.AddStrings(QStringList{{}, {}, {}, {}, {}, QStringLiteral("='N'")});
-    EXPECT_EQ(
-        SqlCopyTableData(On(TSQLFirebird), QStringLiteral("APP_T"), QStringLiteral("T"), source,
-                         dest, &expressions, false),
-        QStringLiteral(
-            "INSERT INTO T\r\n(ID,\r\nNAME,\r\nCODE,\r\nNOTE,\r\nQTY,\r\nKIND)\r\n SELECT \r\n"
-            "ID,\r\nCAST(NAME AS VARCHAR(40)),\r\nCODE,\r\nNULL,\r\nCAST (NULL AS "
-            "INTEGER),\r\n'N'\r\n"
-            " FROM APP_T"));
+    EXPECT_EQ(SqlCopyTableData(On(TSQLFirebird), QStringLiteral("APP_T"), QStringLiteral("T"), source, dest,
+                               &expressions, false),
+              QStringLiteral("INSERT INTO T\r\n(ID,\r\nNAME,\r\nCODE,\r\nNOTE,\r\nQTY,\r\nKIND)\r\n SELECT \r\n"
+                             "ID,\r\nCAST(NAME AS VARCHAR(40)),\r\nCODE,\r\nNULL,\r\nCAST (NULL AS "
+                             "INTEGER),\r\n'N'\r\n"
+                             " FROM APP_T"));
     EXPECT_TRUE(
-        SqlCopyTableData(On(TSQLOracle), QStringLiteral("APP_T"), QStringLiteral("T"), source, dest,
-                         nullptr, false)
-            .endsWith(QStringLiteral(
-                "CAST (NULL AS number(10)),\r\nCAST (NULL AS varchar2(1))\r\n FROM APP_T")));
+        SqlCopyTableData(On(TSQLOracle), QStringLiteral("APP_T"), QStringLiteral("T"), source, dest, nullptr, false)
+            .endsWith(QStringLiteral("CAST (NULL AS number(10)),\r\nCAST (NULL AS varchar2(1))\r\n FROM APP_T")));
 }
 
 TEST_F(VtDBXpressDdlTest, IndexesAndTables)
 {
     TIndexDefs indexes;
-    const TIndexDef& primary =
-        *indexes.Add(QStringLiteral("PK_T"), QStringLiteral("CLASS;ID"), ixPrimary | ixUnique);
+    const TIndexDef& primary = *indexes.Add(QStringLiteral("PK_T"), QStringLiteral("CLASS;ID"), ixPrimary | ixUnique);
     const TIndexDef& unique =
         *indexes.Add(QStringLiteral("IX_T1"), QStringLiteral("NAME;CODE"), ixUnique | ixDescending);
     const TIndexDef& plain = *indexes.Add(QStringLiteral("IX_T2"), QStringLiteral("CODE"), {});
@@ -141,30 +129,22 @@ TEST_F(VtDBXpressDdlTest, IndexesAndTables)
         EXPECT_EQ(SqlDropIndex(connection, QStringLiteral("T"), primary, false),
                   QStringLiteral("ALTER TABLE T DROP CONSTRAINT PK_T"));
         EXPECT_EQ(SqlDropIndex(connection, QStringLiteral("T"), plain, false),
-                  sqlType == TSQLMsSQL ? QStringLiteral("DROP INDEX T.IX_T2")
-                                       : QStringLiteral("DROP INDEX IX_T2"));
-        EXPECT_EQ(SqlDropTable(connection, QStringLiteral("T"), false),
-                  QStringLiteral("DROP TABLE T"));
-        EXPECT_EQ(SqlDeleteAll(connection, QStringLiteral("T"), false),
-                  QStringLiteral("DELETE FROM T"));
-        EXPECT_EQ(SqlDropTrigger(connection, QStringLiteral("TR"), false),
-                  QStringLiteral("DROP TRIGGER TR"));
-        EXPECT_EQ(SqlDropProcedure(connection, QStringLiteral("SP"), false),
-                  QStringLiteral("DROP PROCEDURE SP"));
-        EXPECT_EQ(SqlDropView(connection, QStringLiteral("V"), false),
-                  QStringLiteral("DROP VIEW V"));
+                  sqlType == TSQLMsSQL ? QStringLiteral("DROP INDEX T.IX_T2") : QStringLiteral("DROP INDEX IX_T2"));
+        EXPECT_EQ(SqlDropTable(connection, QStringLiteral("T"), false), QStringLiteral("DROP TABLE T"));
+        EXPECT_EQ(SqlDeleteAll(connection, QStringLiteral("T"), false), QStringLiteral("DELETE FROM T"));
+        EXPECT_EQ(SqlDropTrigger(connection, QStringLiteral("TR"), false), QStringLiteral("DROP TRIGGER TR"));
+        EXPECT_EQ(SqlDropProcedure(connection, QStringLiteral("SP"), false), QStringLiteral("DROP PROCEDURE SP"));
+        EXPECT_EQ(SqlDropView(connection, QStringLiteral("V"), false), QStringLiteral("DROP VIEW V"));
         EXPECT_EQ(SqlCreateView(connection, QStringLiteral("CREATE VIEW V AS SELECT 1"), false),
                   QStringLiteral("CREATE VIEW V AS SELECT 1"));
         EXPECT_EQ(SqlExecScript(connection, QStringLiteral("X"), false), QStringLiteral("X"));
         EXPECT_EQ(SqlCreateTrigger(connection, QStringLiteral("TR"), QStringLiteral("T"),
                                    QStringLiteral("AS BEGIN END"), false),
                   QStringLiteral("CREATE OR ALTER TRIGGER TR\r\nFOR T\r\nAS BEGIN END"));
-        EXPECT_EQ(SqlCreateProcedure(connection, QStringLiteral("SP"),
-                                     QStringLiteral("AS BEGIN END"), false),
+        EXPECT_EQ(SqlCreateProcedure(connection, QStringLiteral("SP"), QStringLiteral("AS BEGIN END"), false),
                   QStringLiteral("CREATE PROCEDURE SP\r\nAS BEGIN END"));
-        EXPECT_EQ(
-            SqlSwitchIdentityInsert(connection, QStringLiteral(" ON "), QStringLiteral("T"), false),
-            QStringLiteral("SET IDENTITY_INSERT T ON "));
+        EXPECT_EQ(SqlSwitchIdentityInsert(connection, QStringLiteral(" ON "), QStringLiteral("T"), false),
+                  QStringLiteral("SET IDENTITY_INSERT T ON "));
     }
 }
 
@@ -183,21 +163,20 @@ TEST_F(VtDBXpressDdlTest, ForeignKeys)
     };
     for (TSQLType sqlType : kSystems) {
         EXPECT_EQ(SqlAddForeignKey(On(sqlType), QStringLiteral("MASTER"), QStringLiteral("DETAIL"),
-                                   QStringLiteral("CLASS;ID"), QStringLiteral("MCLASS;MID"), name,
-                                   QStringLiteral("C"), QStringLiteral("R"), true, false),
+                                   QStringLiteral("CLASS;ID"), QStringLiteral("MCLASS;MID"), name, QStringLiteral("C"),
+                                   QStringLiteral("R"), true, false),
                   expected[static_cast<int>(sqlType)])
             << SQLTypeToStr(sqlType).toStdString();
     }
     // DB2 cascades deletes but not updates; without checking, every system says so.
-    EXPECT_EQ(SqlAddForeignKey(On(TSQLDb2), QStringLiteral("M"), QStringLiteral("D"),
-                               QStringLiteral("ID"), QStringLiteral("MID"), QStringLiteral("FK"),
-                               QStringLiteral("C"), QStringLiteral("C"), false, false),
+    EXPECT_EQ(SqlAddForeignKey(On(TSQLDb2), QStringLiteral("M"), QStringLiteral("D"), QStringLiteral("ID"),
+                               QStringLiteral("MID"), QStringLiteral("FK"), QStringLiteral("C"), QStringLiteral("C"),
+                               false, false),
               QStringLiteral("ALTER TABLE D WITH NOCHECK\r\nADD CONSTRAINT FK\r\nFOREIGN KEY "
                              "(MID)\r\nREFERENCES M (ID)\r\n"
                              "ON UPDATE NO ACTION\r\nON DELETE CASCADE\r\n"));
-    EXPECT_EQ(
-        SqlDropForeignKey(On(TSQLOracle), QStringLiteral("M"), QStringLiteral("D"), name, false),
-        QStringLiteral("ALTER TABLE D\r\nDROP CONSTRAINT ") + name.left(32));
+    EXPECT_EQ(SqlDropForeignKey(On(TSQLOracle), QStringLiteral("M"), QStringLiteral("D"), name, false),
+              QStringLiteral("ALTER TABLE D\r\nDROP CONSTRAINT ") + name.left(32));
 }
 
 TEST_F(VtDBXpressDdlTest, ColumnDefaults)
@@ -218,19 +197,16 @@ TEST_F(VtDBXpressDdlTest, ColumnDefaults)
     };
     for (TSQLType sqlType : kSystems) {
         const int i = static_cast<int>(sqlType);
-        EXPECT_EQ(SqlSetDefaultValue(On(sqlType), QStringLiteral("NAME"), QStringLiteral("T"),
-                                     QStringLiteral("'x'"), ftString, {}, false),
+        EXPECT_EQ(SqlSetDefaultValue(On(sqlType), QStringLiteral("NAME"), QStringLiteral("T"), QStringLiteral("'x'"),
+                                     ftString, {}, false),
                   set[i]);
-        EXPECT_EQ(SqlDropDefaultValue(On(sqlType), QStringLiteral("NAME"), QStringLiteral("T"), {},
-                                      false),
-                  drop[i]);
-        EXPECT_EQ(SqlSetDefaultValue(On(sqlType), QStringLiteral("NAME"), QStringLiteral("T"), {},
-                                     ftString, {}, true),
+        EXPECT_EQ(SqlDropDefaultValue(On(sqlType), QStringLiteral("NAME"), QStringLiteral("T"), {}, false), drop[i]);
+        EXPECT_EQ(SqlSetDefaultValue(On(sqlType), QStringLiteral("NAME"), QStringLiteral("T"), {}, ftString, {}, true),
                   QString());
     }
-    EXPECT_EQ(SqlDropDefaultValue(On(TSQLMsSQL), QStringLiteral("NAME"), QStringLiteral("T"),
-                                  QStringLiteral("DF_X"), false),
-              QStringLiteral("ALTER TABLE T\r\nDROP CONSTRAINT DF_X"));
+    EXPECT_EQ(
+        SqlDropDefaultValue(On(TSQLMsSQL), QStringLiteral("NAME"), QStringLiteral("T"), QStringLiteral("DF_X"), false),
+        QStringLiteral("ALTER TABLE T\r\nDROP CONSTRAINT DF_X"));
 }
 
 TEST_F(VtDBXpressDdlTest, UnknownDriverRaises)
@@ -274,12 +250,11 @@ TEST_F(VtDBXpressExecuteTest, FailuresNameTheStatementAndRollBack)
 {
     TFieldDefs defs(nullptr);
     defs.Add(QStringLiteral("ID"), ftInteger);
-    const QString error = test::ErrorOf(
-        [&] { SqlCreateTable(Connection(), QStringLiteral("T"), {}, defs, false, nullptr, true); });
+    const QString error =
+        test::ErrorOf([&] { SqlCreateTable(Connection(), QStringLiteral("T"), {}, defs, false, nullptr, true); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("EDatabaseError: Error in table \"T\" creation: ")))
         << error.toStdString();
-    EXPECT_TRUE(error.endsWith(
-        QStringLiteral("\r\nSQL statement:\r\nCREATE TABLE\r\nT(\r\nID INTEGER\r\n)")));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("\r\nSQL statement:\r\nCREATE TABLE\r\nT(\r\nID INTEGER\r\n)")));
     EXPECT_FALSE(Connection()->InTransaction());
 
     EXPECT_TRUE(test::ErrorOf([&] {
@@ -290,16 +265,14 @@ TEST_F(VtDBXpressExecuteTest, FailuresNameTheStatementAndRollBack)
                 }).endsWith(QStringLiteral("during execution of script \"BAD STATEMENT\"")));
 
     // Without execution nothing reaches the database.
-    EXPECT_EQ(SqlDropTable(Connection(), QStringLiteral("NO_TABLE"), false),
-              QStringLiteral("DROP TABLE NO_TABLE"));
+    EXPECT_EQ(SqlDropTable(Connection(), QStringLiteral("NO_TABLE"), false), QStringLiteral("DROP TABLE NO_TABLE"));
 }
 
 TEST_F(VtDBXpressExecuteTest, CallersTransactionStaysOpen)
 {
     Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)")});
     Connection()->StartTransaction();
-    EXPECT_THROW(SqlDropIndex(Connection(), QStringLiteral("T"), TIndexDef(), true),
-                 EDatabaseError);
+    EXPECT_THROW(SqlDropIndex(Connection(), QStringLiteral("T"), TIndexDef(), true), EDatabaseError);
     ASSERT_TRUE(Connection()->InTransaction());
     SqlDeleteAll(Connection(), QStringLiteral("T"), true);
     EXPECT_TRUE(Connection()->InTransaction());
@@ -323,9 +296,8 @@ TEST_F(VtDBXpressExecuteTest, TriggersProceduresViewsAndScripts)
     ASSERT_EQ(statements.Count(), 3);
     for (int i = 0; i < statements.Count(); ++i)
         SqlExecScript(Connection(), statements[i], true);
-    SqlCreateTrigger(
-        Connection(), QStringLiteral("T_AI"), QStringLiteral("T"),
-        QStringLiteral("AFTER INSERT AS\nBEGIN\n  EXECUTE PROCEDURE ADD_LOG NEW.NAME;\nEND"), true);
+    SqlCreateTrigger(Connection(), QStringLiteral("T_AI"), QStringLiteral("T"),
+                     QStringLiteral("AFTER INSERT AS\nBEGIN\n  EXECUTE PROCEDURE ADD_LOG NEW.NAME;\nEND"), true);
     SqlCreateView(Connection(), QStringLiteral("CREATE VIEW V_LOG AS SELECT MSG FROM LOG"), true);
     Exec({QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'from trigger')")});
     EXPECT_EQ(SqlRecordCount(Connection(), QStringLiteral("V_LOG")), 2);
@@ -343,16 +315,14 @@ TEST_F(VtDBXpressExecuteTest, ForeignKeysAndDefaults)
           QStringLiteral("CREATE TABLE D (ID INTEGER NOT NULL, T_ID INTEGER)")});
     const QString name = QStringLiteral("FK_D_T_WITH_A_NAME_LONGER_THAN_THE_LIMIT");
     SqlAddForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("ID"),
-                     QStringLiteral("T_ID"), name, QStringLiteral("C"), QStringLiteral("C"), true,
-                     true);
-    Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)"),
-          QStringLiteral("INSERT INTO D (ID, T_ID) VALUES (1, 1)"),
+                     QStringLiteral("T_ID"), name, QStringLiteral("C"), QStringLiteral("C"), true, true);
+    Exec({QStringLiteral("INSERT INTO T (ID) VALUES (1)"), QStringLiteral("INSERT INTO D (ID, T_ID) VALUES (1, 1)"),
           QStringLiteral("DELETE FROM T")});
     EXPECT_TRUE(SqlTableIsEmpty(Connection(), QStringLiteral("D")));  // deletes cascade
     SqlDropForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), name, true);
 
-    SqlSetDefaultValue(Connection(), QStringLiteral("NAME"), QStringLiteral("T"),
-                       QStringLiteral("'none'"), ftString, {}, true);
+    SqlSetDefaultValue(Connection(), QStringLiteral("NAME"), QStringLiteral("T"), QStringLiteral("'none'"), ftString,
+                       {}, true);
     Exec({QStringLiteral("INSERT INTO T (ID) VALUES (2)")});
     SqlDropDefaultValue(Connection(), QStringLiteral("NAME"), QStringLiteral("T"), {}, true);
     Exec({QStringLiteral("INSERT INTO T (ID) VALUES (3)")});

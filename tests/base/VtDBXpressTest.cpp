@@ -69,8 +69,9 @@ TEST_F(VtDBXpressTest, ConnectionFailuresUseTheLibraryMessage)
         connection_.Open();
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Database connection error.\r\nPlease check correct database, "
-                                           "username and password used\r\nError type: "))
+        EXPECT_TRUE(
+            e.Message().startsWith("Database connection error.\r\nPlease check correct database, "
+                                   "username and password used\r\nError type: "))
             << e.Message().toStdString();
         ASSERT_NE(e.InnerException(), nullptr);
         EXPECT_TRUE(e.Message().endsWith(e.InnerException()->Message()));
@@ -127,10 +128,11 @@ TEST_F(VtDBXpressTest, TableCreatedFromDefinitionsReadsBackTheSame)
     TClientDataSet dictionary;
     TFieldDefs& dict = dictionary.FieldDefs();
     dict.Add(QStringLiteral("CODE"), ftString, 40, true);
-    const TFieldType types[] = {ftSmallint, ftInteger, ftBoolean, ftFloat, ftCurrency, ftDate, ftTime,
-                                ftDateTime, ftBlob, ftMemo, ftGraphic, ftLargeint, ftWideMemo};
+    const TFieldType types[] = {ftSmallint, ftInteger, ftBoolean, ftFloat,   ftCurrency, ftDate,    ftTime,
+                                ftDateTime, ftBlob,    ftMemo,    ftGraphic, ftLargeint, ftWideMemo};
     for (TFieldType type : types)
-        dict.Add(QStringLiteral("F_") + QString::fromLatin1(FieldTypeNames[type]).toUpper(), type, 0, type == ftInteger);
+        dict.Add(QStringLiteral("F_") + QString::fromLatin1(FieldTypeNames[type]).toUpper(), type, 0,
+                 type == ftInteger);
     dict.Add(QStringLiteral("MULTI"), ftVarBytes, 60);
     dict.Add(QStringLiteral("FILE_NAME"), ftOraBlob, 120);
     TVtSQLTable empty;
@@ -138,7 +140,8 @@ TEST_F(VtDBXpressTest, TableCreatedFromDefinitionsReadsBackTheSame)
 
     QStringList columns;
     for (int i = 0; i < dict.Count(); ++i)
-        columns << dict[i]->Name + " " + GetSQLFieldType(dict[i]->DataType, TSQLFirebird, dict[i]->Size, dict[i]->Precision) +
+        columns << dict[i]->Name + " " +
+                       GetSQLFieldType(dict[i]->DataType, TSQLFirebird, dict[i]->Size, dict[i]->Precision) +
                        (dict[i]->Required() ? " NOT NULL" : "");
     connection_.ExecuteDirect(QStringLiteral("CREATE TABLE DICT_T (\r\n") + columns.join(",\r\n") + ")");
 

@@ -48,11 +48,10 @@ TEST_F(VtDbLibSqlTextTest, FieldComparisonMessages)
     db.Size = 0;
     db.SetRequired(true);
     // Size then type, with no separator; then the required flag and the default on a table.
-    EXPECT_EQ(
-        CompareFieldDefs(dict, db, 1, false, false, QStringLiteral("'x'"), QStringLiteral("'X'")),
-        QStringLiteral("Size of field Name differs: dictionary:40; Database:0"
-                       "Type of field Name differs: dictionary:String; Database:Memo"
-                       "Requirement of field Name differs: dictionary:No; Database:Yes"));
+    EXPECT_EQ(CompareFieldDefs(dict, db, 1, false, false, QStringLiteral("'x'"), QStringLiteral("'X'")),
+              QStringLiteral("Size of field Name differs: dictionary:40; Database:0"
+                             "Type of field Name differs: dictionary:String; Database:Memo"
+                             "Requirement of field Name differs: dictionary:No; Database:Yes"));
     // Views and procedures compare neither required flags nor defaults.
     EXPECT_EQ(CompareFieldDefs(dict, db, 1, true, false, QStringLiteral("a"), QStringLiteral("b")),
               QStringLiteral("Size of field Name differs: dictionary:40; Database:0"
@@ -90,17 +89,14 @@ TEST_F(VtDbLibSqlTextTest, FieldListsAndDefaults)
 
     db_.Find(QStringLiteral("NAME"))->Size = 60;
     db_.Find(QStringLiteral("ID"))->Name = QStringLiteral("CODE");
-    EXPECT_EQ(test::ErrorOf(
-                  [&] { CheckFieldDefsEqual(dict_, db_, false, false, nullptr, nullptr, true); }),
+    EXPECT_EQ(test::ErrorOf([&] { CheckFieldDefsEqual(dict_, db_, false, false, nullptr, nullptr, true); }),
               QStringLiteral("EDatabaseError: Fields structure differs:\r\n"
                              "Field ID not found in the table into database\r\n"
                              "Size of field NAME differs: dictionary:40; Database:60\r\n"));
     db_.Delete(0);
     EXPECT_FALSE(CheckFieldDefsEqual(dict_, db_, false, false, nullptr, nullptr, false));
-    EXPECT_EQ(
-        test::ErrorOf(
-            [&] { CheckFieldDefsEqual(dict_, db_, false, false, nullptr, nullptr, true); }),
-        QStringLiteral("EDatabaseError: Number of fields differs: dictionary:3; Database:2\r\n"));
+    EXPECT_EQ(test::ErrorOf([&] { CheckFieldDefsEqual(dict_, db_, false, false, nullptr, nullptr, true); }),
+              QStringLiteral("EDatabaseError: Number of fields differs: dictionary:3; Database:2\r\n"));
 }
 
 TEST_F(VtDbLibSqlTextTest, IndexComparison)
@@ -128,15 +124,11 @@ TEST_F(VtDbLibSqlTextTest, IndexComparison)
     EXPECT_EQ(CompareIndexDefs(*dict[1], *db[0]),
               QStringLiteral("Index name differs: dictionary:IX_NAME; Database:IX_OTHER"));
     db[0]->Name = QStringLiteral("IX_NAME");
-    EXPECT_EQ(
-        CompareIndexDefs(*dict[1], *db[0]),
-        QStringLiteral(
-            "Options of index IX_NAME are different: dictionary:Descending; Database:Unique"));
-    EXPECT_EQ(
-        test::ErrorOf([&] { CheckIndexDefsEqual(dict, db, false, false, true); }),
-        QStringLiteral(
-            "EDatabaseError: Indexes structure differs:\r\n"
-            "Options of index IX_NAME are different: dictionary:Descending; Database:Unique"));
+    EXPECT_EQ(CompareIndexDefs(*dict[1], *db[0]),
+              QStringLiteral("Options of index IX_NAME are different: dictionary:Descending; Database:Unique"));
+    EXPECT_EQ(test::ErrorOf([&] { CheckIndexDefsEqual(dict, db, false, false, true); }),
+              QStringLiteral("EDatabaseError: Indexes structure differs:\r\n"
+                             "Options of index IX_NAME are different: dictionary:Descending; Database:Unique"));
     EXPECT_FALSE(CheckIndexDefsEqual(dict, db, false, false, false));
     EXPECT_TRUE(CheckIndexDefsEqual(dict, db, true, false, true));
     TIndexDef other;
@@ -152,9 +144,8 @@ TEST_F(VtDbLibSqlTextTest, IndexComparison)
     db.Delete(2);
     db.Delete(0);
     EXPECT_FALSE(CheckIndexDefsEqual(dict, db, false, false, false));
-    EXPECT_EQ(
-        test::ErrorOf([&] { CheckIndexDefsEqual(dict, db, false, false, true); }),
-        QStringLiteral("EDatabaseError: Numer of indexes differs: dictionary:2; Database:1\r\n"));
+    EXPECT_EQ(test::ErrorOf([&] { CheckIndexDefsEqual(dict, db, false, false, true); }),
+              QStringLiteral("EDatabaseError: Numer of indexes differs: dictionary:2; Database:1\r\n"));
 }
 
 TEST_F(VtDbLibSqlTextTest, InsertAndUpdateStatements)
@@ -179,16 +170,14 @@ TEST_F(VtDbLibSqlTextTest, InsertAndUpdateStatements)
                   QStringLiteral("UPDATE T SET ENG_NAME = COALESCE(ENG_NAME,:ENG_NAME)\r\n\r\n"
                                  " WHERE (class = :class) and (ID = :ID)"));
     }
-    EXPECT_TRUE(
-        test::ErrorOf([&] {
-            BuildUpdateStatement(data.Fields(), QStringLiteral("T"), {}, amMerge);
-        }).startsWith(QStringLiteral("EAssertionFailed: Primary key fields not specified")));
+    EXPECT_TRUE(test::ErrorOf([&] {
+                    BuildUpdateStatement(data.Fields(), QStringLiteral("T"), {}, amMerge);
+                }).startsWith(QStringLiteral("EAssertionFailed: Primary key fields not specified")));
 
     TParams params;
     params.CreateParam(ftUnknown, QStringLiteral("ID"), ptInput);
     params.CreateParam(ftUnknown, QStringLiteral("NAME"), ptInput);
-    params.CreateParam(ftString, QStringLiteral("OTHER"), ptInput)
-        ->SetValue(QStringLiteral("kept"));
+    params.CreateParam(ftString, QStringLiteral("OTHER"), ptInput)->SetValue(QStringLiteral("kept"));
     FieldsToParams(data.Fields(), params);
     EXPECT_EQ(params[0]->DataType(), ftInteger);
     EXPECT_EQ(params[0]->Value(), QVariant(7));
@@ -232,15 +221,13 @@ TEST(VtDbLibScriptTest, SplitsAtTheSeparator)
     EXPECT_EQ(Split(QStringLiteral("a;b;"), QStringLiteral(";")), (L{a, b}));
     EXPECT_EQ(Split(QStringLiteral("a\r\ngo\r\nb\r\nGO;\r\nc\r\n"), QStringLiteral("GO")),
               (L{a, QStringLiteral("b\r\nGO;\r\nc")}));
-    EXPECT_EQ(Split(QStringLiteral("a\ngo\n"), QStringLiteral("go")),
-              (L{QStringLiteral("a\r\ngo")}));
+    EXPECT_EQ(Split(QStringLiteral("a\ngo\n"), QStringLiteral("go")), (L{QStringLiteral("a\r\ngo")}));
     EXPECT_EQ(Split(QStringLiteral("/* one\ntwo\nthree */\n"), QStringLiteral(";")), L{});
     EXPECT_EQ(Split(QStringLiteral("a;b"), QString()), (L{QStringLiteral("a;b")}));
     // Comments, blank lines and "--" lines are dropped; a statement's lines are joined with
     // a blank line between them.
     EXPECT_EQ(
-        Split(QStringLiteral("-- note;\n\nselect /* x; */ 1\nfrom t /* y\n z */ where 1=1;\n"),
-              QStringLiteral(";")),
+        Split(QStringLiteral("-- note;\n\nselect /* x; */ 1\nfrom t /* y\n z */ where 1=1;\n"), QStringLiteral(";")),
         (L{QStringLiteral("select  1\r\n\r\nfrom t \r\n where 1=1")}));
 }
 
@@ -248,30 +235,25 @@ TEST(VtDbLibScriptTest, KeepsLiteralsAndBodiesWhole)
 {
     using L = QStringList;
     EXPECT_EQ(
-        Split(QStringLiteral("insert into t values ('a;b', \"c;d\");select '/* no */' from t;"),
-              QStringLiteral(";")),
-        (L{QStringLiteral("insert into t values ('a;b', \"c;d\")"),
-           QStringLiteral("select '/* no */' from t")}));
+        Split(QStringLiteral("insert into t values ('a;b', \"c;d\");select '/* no */' from t;"), QStringLiteral(";")),
+        (L{QStringLiteral("insert into t values ('a;b', \"c;d\")"), QStringLiteral("select '/* no */' from t")}));
     // A literal over two lines keeps its single line break, and a separator line inside it.
-    EXPECT_EQ(
-        Split(QStringLiteral("insert into t values ('x;\n\nGO\n-- y');\n"), QStringLiteral(";")),
-        (L{QStringLiteral("insert into t values ('x;\r\n\r\nGO\r\n-- y')")}));
+    EXPECT_EQ(Split(QStringLiteral("insert into t values ('x;\n\nGO\n-- y');\n"), QStringLiteral(";")),
+              (L{QStringLiteral("insert into t values ('x;\r\n\r\nGO\r\n-- y')")}));
     EXPECT_EQ(Split(QStringLiteral("select 'a\nGO\nb' from t\nGO\n"), QStringLiteral("GO")),
               (L{QStringLiteral("select 'a\r\nGO\r\nb' from t")}));
-    EXPECT_EQ(
-        Split(QStringLiteral("select 'it''s; ok' from t; drop table t;"), QStringLiteral(";")),
-        (L{QStringLiteral("select 'it''s; ok' from t"), QStringLiteral("drop table t")}));
+    EXPECT_EQ(Split(QStringLiteral("select 'it''s; ok' from t; drop table t;"), QStringLiteral(";")),
+              (L{QStringLiteral("select 'it''s; ok' from t"), QStringLiteral("drop table t")}));
     const QString script = QStringLiteral(
         "create table t (id integer);\n"
         "SET TERM ^ ;\n"
         "create procedure p as\nbegin\n  delete from t;\nend^\n"
         "set term ; ^\n"
         "drop table t;\n");
-    EXPECT_EQ(
-        Split(script, QStringLiteral(";")),
-        (L{QStringLiteral("create table t (id integer)"),
-           QStringLiteral("create procedure p as\r\n\r\nbegin\r\n\r\n  delete from t;\r\nend"),
-           QStringLiteral("drop table t")}));
+    EXPECT_EQ(Split(script, QStringLiteral(";")),
+              (L{QStringLiteral("create table t (id integer)"),
+                 QStringLiteral("create procedure p as\r\n\r\nbegin\r\n\r\n  delete from t;\r\nend"),
+                 QStringLiteral("drop table t")}));
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST_F(VtDbLibTest, SqlTypeMapCoversEveryFieldTypeOnEverySystem)
     for (int type = 0; type < FieldTypeCount; ++type) {
         const auto found = ExpectedSqlTypes().find(TFieldType(type));
         for (int system = 0; system < SQLTypeCount; ++system) {
-            const QString expected = found == ExpectedSqlTypes().end() ? QString() : QString::fromLatin1(found->second[system]);
+            const QString expected =
+                found == ExpectedSqlTypes().end() ? QString() : QString::fromLatin1(found->second[system]);
             EXPECT_EQ(GetSQLFieldType(TFieldType(type), TSQLType(system), 40, 15), expected)
                 << FieldTypeNames[type] << " on " << SQLTypeToStr(TSQLType(system)).toStdString();
         }
@@ -82,9 +83,15 @@ TEST_F(VtDbLibTest, SqlTypeSuffixes)
 TEST_F(VtDbLibTest, DriverNamesChooseTheSystemBySubstring)
 {
     const std::pair<const char*, TSQLType> cases[] = {
-        {"DevartOracleDirect", TSQLOracle}, {"Oracle", TSQLOracle}, {"oracle", TSQLOracle},
-        {"DB2", TSQLDb2}, {"FireBird", TSQLFirebird}, {"InterBase", TSQLFirebird},
-        {"UIB FireBird20", TSQLFirebird}, {"SQLServer", TSQLMsSQL}, {"MSSQL", TSQLMsSQL},
+        {"DevartOracleDirect", TSQLOracle},
+        {"Oracle", TSQLOracle},
+        {"oracle", TSQLOracle},
+        {"DB2", TSQLDb2},
+        {"FireBird", TSQLFirebird},
+        {"InterBase", TSQLFirebird},
+        {"UIB FireBird20", TSQLFirebird},
+        {"SQLServer", TSQLMsSQL},
+        {"MSSQL", TSQLMsSQL},
         {"Nexus", TSQLNexusDB},
     };
     for (const auto& [driver, expected] : cases)
@@ -103,8 +110,7 @@ TEST_F(VtDbLibTest, UnknownOrEmptyDriverRaises)
     EXPECT_EQ(test::ErrorOf([] { GetDriverSQLType(QStringLiteral("ODBC")); }),
               "EDatabaseError: Driver \"ODBC\" not supported");
     TSQLConnection connection;
-    EXPECT_EQ(test::ErrorOf([&] { IsFirebirdConnection(&connection); }),
-              "EDatabaseError: Driver \"\" not supported");
+    EXPECT_EQ(test::ErrorOf([&] { IsFirebirdConnection(&connection); }), "EDatabaseError: Driver \"\" not supported");
 }
 
 TEST_F(VtDbLibTest, SystemConstants)
@@ -214,18 +220,12 @@ TEST_F(VtDbLibTest, AdjustDictionaryTypesPerSystem)
         int outPrecision;
     };
     const Case cases[] = {
-        {"Interbase", ftGraphic, 0, ftString, 100, 7},
-        {"Interbase", ftLargeint, 0, ftInteger, 0, 7},
-        {"Interbase", ftOraClob, 80, ftString, 80, 7},
-        {"Interbase", ftWideMemo, 0, ftMemo, 0, 7},
-        {"Interbase", ftBoolean, 0, ftSmallint, 0, 7},
-        {"Interbase", ftCurrency, 0, ftFMTBcd, 4, 15},
-        {"Interbase", ftDateTime, 0, ftTimeStamp, 0, 7},
-        {"Interbase", ftFloat, 0, ftFloat, 0, 0},
-        {"DB2", ftCurrency, 0, ftFMTBcd, 4, 15},
-        {"NexusDB1", ftSmallint, 0, ftInteger, 0, 7},
-        {"NexusDB1", ftBoolean, 0, ftBoolean, 0, 7},
-        {"MSSQL", ftTime, 0, ftTimeStamp, 0, 7},
+        {"Interbase", ftGraphic, 0, ftString, 100, 7},   {"Interbase", ftLargeint, 0, ftInteger, 0, 7},
+        {"Interbase", ftOraClob, 80, ftString, 80, 7},   {"Interbase", ftWideMemo, 0, ftMemo, 0, 7},
+        {"Interbase", ftBoolean, 0, ftSmallint, 0, 7},   {"Interbase", ftCurrency, 0, ftFMTBcd, 4, 15},
+        {"Interbase", ftDateTime, 0, ftTimeStamp, 0, 7}, {"Interbase", ftFloat, 0, ftFloat, 0, 0},
+        {"DB2", ftCurrency, 0, ftFMTBcd, 4, 15},         {"NexusDB1", ftSmallint, 0, ftInteger, 0, 7},
+        {"NexusDB1", ftBoolean, 0, ftBoolean, 0, 7},     {"MSSQL", ftTime, 0, ftTimeStamp, 0, 7},
         {"MSSQL", ftCurrency, 0, ftCurrency, 0, 7},
     };
     for (const Case& c : cases) {
@@ -271,7 +271,8 @@ TEST_F(VtDbLibTest, AdjustDatabaseTypesPerSystem)
 TEST_F(VtDbLibTest, AdjustIndexes)
 {
     AdjustFixture firebird("Interbase");
-    firebird.dictionary.IndexDefs().Add(QStringLiteral("I"), QStringLiteral("A"), TIndexOptions(ixUnique | ixCaseInsensitive));
+    firebird.dictionary.IndexDefs().Add(QStringLiteral("I"), QStringLiteral("A"),
+                                        TIndexOptions(ixUnique | ixCaseInsensitive));
     firebird.Adjust();
     EXPECT_EQ(firebird.dictionary.IndexDefs()[0]->Options, TIndexOptions(ixUnique));
 
@@ -290,8 +291,8 @@ TEST_F(VtDbLibTest, AdjustDefaultValues)
 {
     const char* const systems[] = {"NexusDB1", "Interbase", "MSSQL", "Oracle", "DB2"};
     const char* const timestamps[] = {"CAST(CURRENT_TIMESTAMP AS TIMESTAMP)", "CURRENT_TIMESTAMP",
-                                      "CAST(CURRENT_TIMESTAMP AS TIMESTAMP)",
-                                      "CAST(CURRENT_TIMESTAMP AS TIMESTAMP)", "CURRENT TIMESTAMP"};
+                                      "CAST(CURRENT_TIMESTAMP AS TIMESTAMP)", "CAST(CURRENT_TIMESTAMP AS TIMESTAMP)",
+                                      "CURRENT TIMESTAMP"};
     for (int i = 0; i < SQLTypeCount; ++i) {
         AdjustFixture f(systems[i]);
         f.dictionary.FieldDefs().Add(QStringLiteral("S"), ftString, 10);
@@ -300,7 +301,8 @@ TEST_F(VtDbLibTest, AdjustDefaultValues)
         f.dictionary.FieldDefs().Add(QStringLiteral("T"), ftDateTime);
         f.dictionary.FieldDefs().Add(QStringLiteral("G"), ftGraphic);
         f.dictionary.FieldDefs().Add(QStringLiteral("E"), ftString, 10);
-        f.defaults.SetText(QStringLiteral("Abc\r\nAbc\r\nfalse\r\nCAST(CURRENT_TIMESTAMP AS TIMESTAMP)\r\nx.png\r\n\r\n"));
+        f.defaults.SetText(
+            QStringLiteral("Abc\r\nAbc\r\nfalse\r\nCAST(CURRENT_TIMESTAMP AS TIMESTAMP)\r\nx.png\r\n\r\n"));
         f.Adjust();
         EXPECT_EQ(f.defaults.Strings(0), "'Abc'") << systems[i];
         EXPECT_EQ(f.defaults.Strings(1), "Abc") << systems[i];

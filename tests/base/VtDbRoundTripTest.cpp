@@ -75,16 +75,12 @@ TableDesc Orders()
              {"CUSTOMER_CODE", ftString, 10, true, ""},
              {"TOTAL", ftCurrency, 0, false, ""},
              {"NOTE", ftString, 200, false, "none"}},
-            {{"PK_ORDERS", "ORDER_ID", ixPrimary | ixUnique},
-             {"IX_ORDERS_CUSTOMER", "CUSTOMER_CODE", {}}}};
+            {{"PK_ORDERS", "ORDER_ID", ixPrimary | ixUnique}, {"IX_ORDERS_CUSTOMER", "CUSTOMER_CODE", {}}}};
 }
 
 class VtDbRoundTripTest : public test::VtConnectionTest {
 protected:
-    void SetUp() override
-    {
-        connection_.Open();
-    }
+    void SetUp() override { connection_.Open(); }
 
     std::unique_ptr<TSQLQuery> Query(const QString& sql)
     {
@@ -105,13 +101,12 @@ protected:
     void Load(const TableDesc& desc, Definition& dict)
     {
         for (const FieldDesc& field : desc.fields) {
-            dict.dataSet.FieldDefs().Add(QString::fromLatin1(field.name), field.type, field.size,
-                                         field.required);
+            dict.dataSet.FieldDefs().Add(QString::fromLatin1(field.name), field.type, field.size, field.required);
             dict.defaults.Add(QString::fromLatin1(field.defaultValue));
         }
         for (const IndexDesc& index : desc.indexes)
-            dict.dataSet.IndexDefs().Add(QString::fromLatin1(index.name),
-                                         QString::fromLatin1(index.fields), index.options);
+            dict.dataSet.IndexDefs().Add(QString::fromLatin1(index.name), QString::fromLatin1(index.fields),
+                                         index.options);
     }
 
     // The database's definition of the table: fields, required flags, defaults and indexes.
@@ -146,13 +141,10 @@ protected:
         QString text;
         for (const auto& check : std::initializer_list<std::function<void()>>{
                  [&] {
-                     CheckFieldDefsEqual(dict.dataSet.FieldDefs(), table.FieldDefs(), false, false,
-                                         &dict.defaults, &dbDefaults, true);
+                     CheckFieldDefsEqual(dict.dataSet.FieldDefs(), table.FieldDefs(), false, false, &dict.defaults,
+                                         &dbDefaults, true);
                  },
-                 [&] {
-                     CheckIndexDefsEqual(dict.dataSet.IndexDefs(), table.IndexDefs(), false, false,
-                                         true);
-                 }}) {
+                 [&] { CheckIndexDefsEqual(dict.dataSet.IndexDefs(), table.IndexDefs(), false, false, true); }}) {
             try {
                 check();
             } catch (const EDatabaseError& e) {
@@ -169,8 +161,7 @@ protected:
         Load(desc, dict);
         TClientDataSet none;
         SqlAdjustFieldDefs(Connection(), &dict.dataSet, &dict.defaults, &none);
-        SqlCreateTable(Connection(), desc.name, {}, dict.dataSet.FieldDefs(), false, &dict.defaults,
-                       true);
+        SqlCreateTable(Connection(), desc.name, {}, dict.dataSet.FieldDefs(), false, &dict.defaults, true);
         for (int i = 0; i < dict.dataSet.IndexDefs().Count(); ++i)
             SqlCreateIndex(Connection(), desc.name, *dict.dataSet.IndexDefs()[i], true);
     }
@@ -190,8 +181,7 @@ protected:
         const TFieldDefs& dictDefs = dict.dataSet.FieldDefs();
         TFieldDefs dbDefs(nullptr);
         dbDefs.Assign(table.FieldDefs());
-        if (!CheckFieldDefsEqual(dictDefs, dbDefs, false, false, &dict.defaults, &dbDefaults,
-                                 false)) {
+        if (!CheckFieldDefsEqual(dictDefs, dbDefs, false, false, &dict.defaults, &dbDefaults, false)) {
             if (CheckFieldDefsEqual(dictDefs, dbDefs, true, false, nullptr, nullptr, false))
                 UpgradeDefaults(desc.name, dictDefs, dbDefs, dict.defaults, dbDefaults);
             else
@@ -208,9 +198,8 @@ protected:
         }
     }
 
-    void UpgradeDefaults(const QString& tableName, const TFieldDefs& dictDefs,
-                         const TFieldDefs& dbDefs, const TStringList& dictDefaults,
-                         const TStringList& dbDefaults)
+    void UpgradeDefaults(const QString& tableName, const TFieldDefs& dictDefs, const TFieldDefs& dbDefs,
+                         const TStringList& dictDefaults, const TStringList& dbDefaults)
     {
         for (int i = 0; i < dictDefs.Count(); ++i) {
             const QString name = dictDefs[i]->Name;
@@ -220,8 +209,7 @@ protected:
                 continue;
             if (!dbDefault.isEmpty())
                 SqlDropDefaultValue(Connection(), name, tableName, {}, true);
-            SqlSetDefaultValue(Connection(), name, tableName, dictDefault, dictDefs[i]->DataType,
-                               {}, true);
+            SqlSetDefaultValue(Connection(), name, tableName, dictDefault, dictDefs[i]->DataType, {}, true);
         }
     }
 
@@ -259,8 +247,8 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
 {
     const TableDesc desc = Customer();
     Create(desc);
-    connection_.ExecuteDirect(QStringLiteral(
-        "INSERT INTO CUSTOMER (CODE, ID, NAME, NOTES) VALUES ('B', 1, 'First', 'kept')"));
+    connection_.ExecuteDirect(
+        QStringLiteral("INSERT INTO CUSTOMER (CODE, ID, NAME, NOTES) VALUES ('B', 1, 'First', 'kept')"));
 
     // Each change comes on top of the ones before it.
     struct Change {
@@ -275,11 +263,9 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
              dict.defaults.Add(QStringLiteral("7"));
          },
          "Number of fields differs: dictionary:20; Database:19\r\n"},
-        {"wider string",
-         [](Definition& dict) { dict.dataSet.FieldDefs().Find(QStringLiteral("NAME"))->Size = 80; },
+        {"wider string", [](Definition& dict) { dict.dataSet.FieldDefs().Find(QStringLiteral("NAME"))->Size = 80; },
          "Fields structure differs:\r\nSize of field NAME differs: dictionary:80; Database:40\r\n"},
-        {"changed default",
-         [](Definition& dict) { dict.defaults.SetStrings(0, QStringLiteral("Z")); },
+        {"changed default", [](Definition& dict) { dict.defaults.SetStrings(0, QStringLiteral("Z")); },
          "Fields structure differs:\r\nDefault value for field CODE differs: dictionary:''Z''; "
          "Database:''A''\r\n"},
     };
@@ -306,8 +292,7 @@ TEST_F(VtDbRoundTripTest, ChangesAreFoundAndUndone)
     seen.Fields = QStringLiteral("SEEN");
     seen.Options = ixDescending;
     SqlDropIndex(Connection(), desc.name, seen, true);
-    EXPECT_EQ(Differences(desc, all),
-              QStringLiteral("Numer of indexes differs: dictionary:4; Database:3\r\n"));
+    EXPECT_EQ(Differences(desc, all), QStringLiteral("Numer of indexes differs: dictionary:4; Database:3\r\n"));
     Upgrade(desc, all);
     EXPECT_EQ(Differences(desc, all), QString());
 }

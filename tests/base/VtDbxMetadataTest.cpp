@@ -28,8 +28,7 @@ TEST(VtDbxMetadataTest, CleanDefaultValues)
         {TSQLDb2, "0", "0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CleanDefaultValue(QString::fromLatin1(c.catalogue), c.sqlType),
-                  QString::fromLatin1(c.expected))
+        EXPECT_EQ(CleanDefaultValue(QString::fromLatin1(c.catalogue), c.sqlType), QString::fromLatin1(c.expected))
             << c.catalogue;
 }
 
@@ -55,14 +54,12 @@ class VtDbxMetadataDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db_.Exec(
-            {QStringLiteral(
-                 "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20) DEFAULT 'x' NOT NULL, "
-                 "QTY INTEGER DEFAULT 0, CODE CHAR(2), CONSTRAINT PK_T PRIMARY KEY (ID, NAME))"),
-             QStringLiteral("CREATE DESCENDING INDEX IX_T_QTY ON T (QTY, CODE)"),
-             QStringLiteral("CREATE TABLE U (ID INTEGER NOT NULL PRIMARY KEY, T_ID INTEGER, T_NAME "
-                            "VARCHAR(20), "
-                            "FOREIGN KEY (T_ID, T_NAME) REFERENCES T (ID, NAME))")});
+        db_.Exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20) DEFAULT 'x' NOT NULL, "
+                                 "QTY INTEGER DEFAULT 0, CODE CHAR(2), CONSTRAINT PK_T PRIMARY KEY (ID, NAME))"),
+                  QStringLiteral("CREATE DESCENDING INDEX IX_T_QTY ON T (QTY, CODE)"),
+                  QStringLiteral("CREATE TABLE U (ID INTEGER NOT NULL PRIMARY KEY, T_ID INTEGER, T_NAME "
+                                 "VARCHAR(20), "
+                                 "FOREIGN KEY (T_ID, T_NAME) REFERENCES T (ID, NAME))")});
         db_.Connection().Open();
         columns_.SetDBConnection(&db_.Connection());
         columns_.SetSchemaInfoType(stColumns);
@@ -103,8 +100,7 @@ TEST_F(VtDbxMetadataDbTest, ReadsColumnsRequiredFlagsAndDefaults)
 
     TStringList defaults;
     columns_.UpdateDefaultValues(TSQLFirebird, defaults);
-    EXPECT_EQ(defaults.ToStringList(),
-              (QStringList{{}, QStringLiteral("'x'"), QStringLiteral("0"), {}}));
+    EXPECT_EQ(defaults.ToStringList(), (QStringList{{}, QStringLiteral("'x'"), QStringLiteral("0"), {}}));
     columns_.SetSchemaInfoObjectName(QStringLiteral("T' OR '1'='1"));
     columns_.UpdateDefaultValues(TSQLFirebird, defaults);
     EXPECT_EQ(defaults.Count(), 0);
@@ -129,8 +125,7 @@ TEST_F(VtDbxMetadataDbTest, ConnectionChangesAndClones)
     TClientDataSet other;
     TVtSQLMetadata clone;
     EXPECT_EQ(test::ErrorOf([&] { clone.CloneCursor(&other, false); }),
-              QStringLiteral(
-                  "EDatabaseError: CloneConnection invalid: distinct ClientDataSet descendents"));
+              QStringLiteral("EDatabaseError: CloneConnection invalid: distinct ClientDataSet descendents"));
     clone.CloneCursor(&columns_, false);
     EXPECT_EQ(clone.DBConnection(), &db_.Connection());
     EXPECT_EQ(clone.RecordCount(), 4);
@@ -198,15 +193,12 @@ TEST_F(VtDbxMetadataDbTest, SchemaDataSetsThatCannotOpen)
 {
     TSQLConnection nowhere;
     nowhere.SetDriverName(QStringLiteral("Interbase"));
-    nowhere.Params().SetValues(QStringLiteral("Database"),
-                               db_.Folder().File(QStringLiteral("missing.fdb")));
+    nowhere.Params().SetValues(QStringLiteral("Database"), db_.Folder().File(QStringLiteral("missing.fdb")));
     QString failure;
-    EXPECT_EQ(OpenSchemaDataSet(&nowhere, stIndexes, QStringLiteral("T"), {}, {}, {}, &failure),
-              nullptr);
+    EXPECT_EQ(OpenSchemaDataSet(&nowhere, stIndexes, QStringLiteral("T"), {}, {}, {}, &failure), nullptr);
     EXPECT_FALSE(failure.isEmpty());
     TIndexDefs defs;
-    const QString error =
-        test::ErrorOf([&] { SqlGetIndexDefs(&nowhere, {}, QStringLiteral("T"), true, defs); });
+    const QString error = test::ErrorOf([&] { SqlGetIndexDefs(&nowhere, {}, QStringLiteral("T"), true, defs); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("TDBXError: DataSet: "))) << error.toStdString();
     try {
         DbxErrorIfNil(nullptr);

@@ -36,10 +36,7 @@ protected:
 
 class VtFieldsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        RegisterVtFieldClasses();
-    }
+    void SetUp() override { RegisterVtFieldClasses(); }
 
     // An open dataset with one empty row, in edit state.
     TMemDataSet& Edit(QList<test::MemFieldDef> defs)
@@ -66,28 +63,50 @@ QString ClassOf(const TField* field)
 TEST_F(VtFieldsTest, EveryDatasetCreatesVtFieldClasses)
 {
     const std::vector<std::pair<TFieldType, const char*>> expected = {
-        {ftString, "TVtStringField"},       {ftFixedChar, "TVtStringField"},
-        {ftOraInterval, "TVtStringField"},  {ftSmallint, "TVtSmallintField"},
-        {ftInteger, "TVtIntegerField"},     {ftWord, "TVtWordField"},
-        {ftBoolean, "TVtBooleanField"},     {ftFloat, "TVtFloatField"},
-        {ftCurrency, "TVtCurrencyField"},   {ftBCD, "TVtBCDField"},
-        {ftDate, "TVtDateField"},           {ftTime, "TVtTimeField"},
-        {ftDateTime, "TVtDateTimeField"},   {ftBytes, "TVtBytesField"},
-        {ftVarBytes, "TVtVarBytesField"},   {ftAutoInc, "TVtAutoIncField"},
-        {ftBlob, "TVtBlobField"},           {ftFmtMemo, "TVtBlobField"},
-        {ftParadoxOle, "TVtBlobField"},     {ftDBaseOle, "TVtBlobField"},
-        {ftTypedBinary, "TVtBlobField"},    {ftOraBlob, "TVtBlobField"},
-        {ftMemo, "TVtMemoField"},           {ftGraphic, "TVtGraphicField"},
-        {ftWideString, "TVtWideStringField"}, {ftFixedWideChar, "TVtWideStringField"},
-        {ftOraClob, "TVtWideMemoField"},    {ftWideMemo, "TVtWideMemoField"},
-        {ftLargeint, "TVtLargeIntField"},   {ftADT, "TVtADTField"},
-        {ftArray, "TVtArrayField"},         {ftReference, "TVtReferenceField"},
-        {ftDataSet, "TVtDataSetField"},     {ftVariant, "TVtVariantField"},
-        {ftInterface, "TVtInterfaceField"}, {ftIDispatch, "TVtIDispatchField"},
-        {ftGuid, "TVtGuidField"},           {ftTimeStamp, "TVtSQLTimeStampField"},
-        {ftOraTimeStamp, "TVtSQLTimeStampField"}, {ftFMTBcd, "TVtFMTBCDField"},
-        {ftLongWord, "TLongWordField"},     {ftShortint, "TShortintField"},
-        {ftByte, "TByteField"},             {ftExtended, "TExtendedField"},
+        {ftString, "TVtStringField"},
+        {ftFixedChar, "TVtStringField"},
+        {ftOraInterval, "TVtStringField"},
+        {ftSmallint, "TVtSmallintField"},
+        {ftInteger, "TVtIntegerField"},
+        {ftWord, "TVtWordField"},
+        {ftBoolean, "TVtBooleanField"},
+        {ftFloat, "TVtFloatField"},
+        {ftCurrency, "TVtCurrencyField"},
+        {ftBCD, "TVtBCDField"},
+        {ftDate, "TVtDateField"},
+        {ftTime, "TVtTimeField"},
+        {ftDateTime, "TVtDateTimeField"},
+        {ftBytes, "TVtBytesField"},
+        {ftVarBytes, "TVtVarBytesField"},
+        {ftAutoInc, "TVtAutoIncField"},
+        {ftBlob, "TVtBlobField"},
+        {ftFmtMemo, "TVtBlobField"},
+        {ftParadoxOle, "TVtBlobField"},
+        {ftDBaseOle, "TVtBlobField"},
+        {ftTypedBinary, "TVtBlobField"},
+        {ftOraBlob, "TVtBlobField"},
+        {ftMemo, "TVtMemoField"},
+        {ftGraphic, "TVtGraphicField"},
+        {ftWideString, "TVtWideStringField"},
+        {ftFixedWideChar, "TVtWideStringField"},
+        {ftOraClob, "TVtWideMemoField"},
+        {ftWideMemo, "TVtWideMemoField"},
+        {ftLargeint, "TVtLargeIntField"},
+        {ftADT, "TVtADTField"},
+        {ftArray, "TVtArrayField"},
+        {ftReference, "TVtReferenceField"},
+        {ftDataSet, "TVtDataSetField"},
+        {ftVariant, "TVtVariantField"},
+        {ftInterface, "TVtInterfaceField"},
+        {ftIDispatch, "TVtIDispatchField"},
+        {ftGuid, "TVtGuidField"},
+        {ftTimeStamp, "TVtSQLTimeStampField"},
+        {ftOraTimeStamp, "TVtSQLTimeStampField"},
+        {ftFMTBcd, "TVtFMTBCDField"},
+        {ftLongWord, "TLongWordField"},
+        {ftShortint, "TShortintField"},
+        {ftByte, "TByteField"},
+        {ftExtended, "TExtendedField"},
     };
     TMemDataSet dataSet;
     int mapped = 0;
@@ -101,18 +120,21 @@ TEST_F(VtFieldsTest, EveryDatasetCreatesVtFieldClasses)
         ASSERT_NO_THROW(field.reset(CreateFieldOfClass(dataSet.GetFieldClass(type), nullptr)));
         EXPECT_EQ(field->ClassName(), QLatin1String(name));
     }
-    for (TFieldType type : {ftUnknown, ftCursor, ftConnection, ftParams, ftStream, ftTimeStampOffset,
-                            ftObject, ftSingle})
+    for (TFieldType type :
+         {ftUnknown, ftCursor, ftConnection, ftParams, ftStream, ftTimeStampOffset, ftObject, ftSingle})
         EXPECT_EQ(dataSet.GetFieldClass(type), nullptr);
     EXPECT_EQ(mapped + 8, FieldTypeCount);
 
     // Opening a table creates its fields through the same table.
-    TMemDataSet& table = Edit({{"Code", ftString, 10}, {"Qty", ftInteger}, {"Price", ftCurrency},
-                               {"Born", ftDateTime}, {"Notes", ftMemo}, {"Name", ftWideString, 20},
+    TMemDataSet& table = Edit({{"Code", ftString, 10},
+                               {"Qty", ftInteger},
+                               {"Price", ftCurrency},
+                               {"Born", ftDateTime},
+                               {"Notes", ftMemo},
+                               {"Name", ftWideString, 20},
                                {"Flag", ftBoolean}});
-    const QStringList classes = {"TVtStringField", "TVtIntegerField", "TVtCurrencyField",
-                                 "TVtDateTimeField", "TVtMemoField", "TVtWideStringField",
-                                 "TVtBooleanField"};
+    const QStringList classes = {"TVtStringField", "TVtIntegerField",    "TVtCurrencyField", "TVtDateTimeField",
+                                 "TVtMemoField",   "TVtWideStringField", "TVtBooleanField"};
     for (int i = 0; i < classes.size(); ++i)
         EXPECT_EQ(ClassOf(table.Fields()[i]), classes[i]);
 
@@ -372,8 +394,11 @@ TEST_F(VtFieldsTest, DefaultFormatsFollowTheLocaleOfTheMomentOfUse)
     for (const Locale& locale : locales) {
         TScopedFormatSettings scoped(locale.settings);
         SCOPED_TRACE(locale.date);
-        TMemDataSet& table = Edit({{"Price", ftFloat}, {"Qty", ftSmallint}, {"Born", ftDateTime},
-                                   {"Amount", ftBCD, 2}, {"Exact", ftFMTBcd, 4}});
+        TMemDataSet& table = Edit({{"Price", ftFloat},
+                                   {"Qty", ftSmallint},
+                                   {"Born", ftDateTime},
+                                   {"Amount", ftBCD, 2},
+                                   {"Exact", ftFMTBcd, 4}});
         auto* price = qobject_cast<TVtFloatField*>(table.FieldByName("Price"));
         EXPECT_EQ(price->DisplayFormat(), QStringLiteral("#,##0.00"));
         price->SetAsString(QLatin1String(locale.entered));
@@ -386,8 +411,7 @@ TEST_F(VtFieldsTest, DefaultFormatsFollowTheLocaleOfTheMomentOfUse)
 
         auto* qty = qobject_cast<TVtSmallintField*>(table.FieldByName("Qty"));
         EXPECT_EQ(qty->DisplayFormat(), QStringLiteral("###0"));
-        qty->SetAsString(locale.settings.ThousandSeparator == u'.' ? QStringLiteral("1.234")
-                                                                   : QStringLiteral("1,234"));
+        qty->SetAsString(locale.settings.ThousandSeparator == u'.' ? QStringLiteral("1.234") : QStringLiteral("1,234"));
         EXPECT_EQ(qty->AsInteger(), 1234);
         EXPECT_EQ(qty->DisplayText(), QStringLiteral("1234"));
 
@@ -406,8 +430,7 @@ TEST_F(VtFieldsTest, DefaultFormatsFollowTheLocaleOfTheMomentOfUse)
 
 TEST_F(VtFieldsTest, DisplayTextsOfBooleanMemoAndBlobFields)
 {
-    TMemDataSet& table = Edit({{"Flag", ftBoolean}, {"Notes", ftMemo}, {"Rich", ftFmtMemo},
-                               {"Data", ftBlob}});
+    TMemDataSet& table = Edit({{"Flag", ftBoolean}, {"Notes", ftMemo}, {"Rich", ftFmtMemo}, {"Data", ftBlob}});
     TField* flag = table.FieldByName("Flag");
     EXPECT_EQ(flag->DisplayText(), QStringLiteral("0"));
     flag->SetAsBoolean(true);
@@ -502,9 +525,8 @@ TEST_F(VtFieldsTest, FreeRoutinesOnAnyField)
     EXPECT_EQ(GetFieldNamePrefix(&vt), QStringLiteral("Code"));
 
     const std::vector<std::pair<TExtFieldType, bool (*)(const TField*)>> kinds = {
-        {xftComboBox, IsComboBoxField}, {xftColorBox, IsColorBoxField},
-        {xftRadioGroup, IsRadioGroupField}, {xftImageLink, IsImageLinkField},
-        {xftFileName, IsFileNameField}, {xftDirectory, IsDirectoryField},
+        {xftComboBox, IsComboBoxField},    {xftColorBox, IsColorBoxField}, {xftRadioGroup, IsRadioGroupField},
+        {xftImageLink, IsImageLinkField},  {xftFileName, IsFileNameField}, {xftDirectory, IsDirectoryField},
         {xftMultiValue, IsMultiValueField}};
     for (const auto& [kind, test] : kinds) {
         vt.SetExtFieldType(kind);

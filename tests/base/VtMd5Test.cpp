@@ -1,6 +1,6 @@
-#include "VtMd5.h"
 #include "Exceptions.h"
 #include "TestUtils.h"
+#include "VtMd5.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -28,8 +28,7 @@ class FakeMessageFile : public TMessageFile {
 public:
     FakeMessageFile(FakeRepository& repository, const QString& fileName)
         : repository_(repository), fileName_(fileName), records_(repository.files[fileName])
-    {
-    }
+    {}
     bool FindRecord(const QString& componentName, const QString& propertyName, TMessageRecord& record) override
     {
         for (const TMessageRecord& r : records_)
@@ -88,14 +87,14 @@ protected:
 
     test::TempFolder folder;
     FakeRepository repository;
-    test::Override<TMessageFileOpener> opener{
-        MessageFileOpener, SetMessageFileOpener, [this](const QString& fileName, TAppLanguage language) {
-            EXPECT_EQ(language, GetCurrentLanguage());
-            if (fileName == repository.failingFile)
-                throw Exception(QStringLiteral("unreadable"));
-            repository.opened << fileName;
-            return std::make_unique<FakeMessageFile>(repository, fileName);
-        }};
+    test::Override<TMessageFileOpener> opener{MessageFileOpener, SetMessageFileOpener,
+                                              [this](const QString& fileName, TAppLanguage language) {
+                                                  EXPECT_EQ(language, GetCurrentLanguage());
+                                                  if (fileName == repository.failingFile)
+                                                      throw Exception(QStringLiteral("unreadable"));
+                                                  repository.opened << fileName;
+                                                  return std::make_unique<FakeMessageFile>(repository, fileName);
+                                              }};
 };
 
 }  // namespace
@@ -349,7 +348,8 @@ TEST_F(MessageTranslatorTest, MessagesNameTheirUnitAndKey)
     const QString perma = UnitFile(QStringLiteral("DEU"), QStringLiteral("VtPermaMessages"));
     const QString multi = UnitFile(QStringLiteral("DEU"), QStringLiteral("VtMultiLanguageMessages"));
     repository.files[perma] = {Message(QStringLiteral("ERR_UNIDIR_DATASET"), QStringLiteral("x"), QStringLiteral("P"))};
-    repository.files[multi] = {Message(QStringLiteral("STR_PTG"), QStringLiteral("x"), QStringLiteral("Portugiesisch"))};
+    repository.files[multi] = {
+        Message(QStringLiteral("STR_PTG"), QStringLiteral("x"), QStringLiteral("Portugiesisch"))};
     EXPECT_EQ(VtPermaMessages::ERR_UNIDIR_DATASET(), QStringLiteral("P"));
     EXPECT_EQ(GetAppLanguageName(mlPortuguese), QStringLiteral("Portugiesisch"));
 }

@@ -100,8 +100,8 @@ TEST_F(MultiLanguageTest, StrToAppLanguage)
             StrToAppLanguage(QString::fromLatin1(bad));
             FAIL() << bad;
         } catch (const EMultiLanguageException& e) {
-            EXPECT_EQ(e.Message(),
-                      QStringLiteral("Translator Error! Language corresponding to %1 not allowed.").arg(QString::fromLatin1(bad)));
+            EXPECT_EQ(e.Message(), QStringLiteral("Translator Error! Language corresponding to %1 not allowed.")
+                                       .arg(QString::fromLatin1(bad)));
         }
     }
 }
@@ -164,10 +164,14 @@ TEST_F(MultiLanguageTest, InitTranslatorReplacesThePropertyList)
     QStringList log;
     TTrxPropListHooks hooks;
     hooks.Create = [&](const QString& fileName) {
-        log << QStringLiteral("create %1 %2 %3").arg(fileName, AppLanguageToStr(GetCurrentLanguage())).arg(UpdateMode());
+        log << QStringLiteral("create %1 %2 %3")
+                   .arg(fileName, AppLanguageToStr(GetCurrentLanguage()))
+                   .arg(UpdateMode());
         return reinterpret_cast<TCDSTrxPropList*>(&tokens[created++ % 2]);
     };
-    hooks.Free = [&](TCDSTrxPropList* list) { log << QStringLiteral("free %1").arg(reinterpret_cast<int*>(list) - tokens); };
+    hooks.Free = [&](TCDSTrxPropList* list) {
+        log << QStringLiteral("free %1").arg(reinterpret_cast<int*>(list) - tokens);
+    };
     hooks.Finalize = [&](TCDSTrxPropList* list) {
         log << QStringLiteral("finalize %1").arg(reinterpret_cast<int*>(list) - tokens);
     };

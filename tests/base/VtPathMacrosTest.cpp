@@ -58,16 +58,12 @@ TEST_F(PathMacrosTest, ExpandsTheFirstMacroOfTheTable)
 
 TEST_F(PathMacrosTest, DictionaryMacroWithoutAFolderNeverLeadsToTheRoot)
 {
-    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{Dictionary}\\Templates")),
-              QStringLiteral("{Dictionary}\\Templates"));
-    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{StoragePath}\\a")),
-              QStringLiteral("{StoragePath}\\a"));
+    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{Dictionary}\\Templates")), QStringLiteral("{Dictionary}\\Templates"));
+    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{StoragePath}\\a")), QStringLiteral("{StoragePath}\\a"));
     SetDictionaryPathMacro(QStringLiteral("/data/dict"));
     EXPECT_EQ(DictionaryPathMacro(), QStringLiteral("/data/dict/"));
-    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{Dictionary}\\Templates")),
-              QStringLiteral("/data/dict\\Templates"));
-    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{DictionaryPath}/T")),
-              QStringLiteral("/data/dict/T"));
+    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{Dictionary}\\Templates")), QStringLiteral("/data/dict\\Templates"));
+    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{DictionaryPath}/T")), QStringLiteral("/data/dict/T"));
 }
 
 TEST_F(PathMacrosTest, CollapsesLeadingMacroFolders)
@@ -101,17 +97,14 @@ TEST_F(PathMacrosTest, ProcessesReportExitCodesAndStartFailures)
     std::unique_ptr<QProcess> handle;
     EXPECT_EQ(ExecuteProcess(QStringLiteral("sh -c \"exit 3\""), false, true, false, handle), 3);
     EXPECT_EQ(ExecuteProcess(QStringLiteral("sh -c \"exit 1\""), false, true, false, handle), 1);
-    EXPECT_EQ(ExecuteProcess(QStringLiteral("/no/such/program"), false, true, false, handle),
-              ProcessStartFailed);
+    EXPECT_EQ(ExecuteProcess(QStringLiteral("/no/such/program"), false, true, false, handle), ProcessStartFailed);
     EXPECT_EQ(ExecuteProcess(QString(), false, true, false, handle), ProcessStartFailed);
-    EXPECT_EQ(ExecuteProcess(QStringLiteral("sh -c \"kill -9 $$\""), false, true, false, handle),
-              ProcessCrashed);
+    EXPECT_EQ(ExecuteProcess(QStringLiteral("sh -c \"kill -9 $$\""), false, true, false, handle), ProcessCrashed);
     EXPECT_FALSE(handle);
 
     test::TempFolder folder;
-    EXPECT_EQ(ExecuteProcess(QStringLiteral("sh -c \"echo hi > marker.txt\""), false, true, false,
-                             handle, folder.Path()),
-              0);
+    EXPECT_EQ(
+        ExecuteProcess(QStringLiteral("sh -c \"echo hi > marker.txt\""), false, true, false, handle, folder.Path()), 0);
     EXPECT_EQ(folder.Read(QStringLiteral("marker.txt")), QByteArray("hi\n"));
 
     EXPECT_EQ(ExecuteProcess(QStringLiteral("sh -c \"exit 5\""), false, true, true, handle), 0);
@@ -128,17 +121,14 @@ TEST_F(PathMacrosTest, ShellOpenFileExpandsMacrosAndRefusesPrograms)
     test::TempFolder folder;
     folder.Write(QStringLiteral("doc.txt"), "text");
     folder.Write(QStringLiteral("run.txt"), "#!/bin/sh\n");
-    QFile(folder.File(QStringLiteral("run.txt")))
-        .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile(folder.File(QStringLiteral("run.txt"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     SetDictionaryPathMacro(folder.Path());
 
     ShellOpenFile(QStringLiteral("{Dictionary}/doc.txt"));
     ASSERT_EQ(opened.Urls.size(), 1);
     EXPECT_EQ(opened.Urls.at(0).toLocalFile(), folder.File(QStringLiteral("doc.txt")));
-    for (const char* name :
-         {"{Dictionary}/run.txt", "{Dictionary}/setup.desktop", "{Dictionary}/x.EXE"})
-        EXPECT_EQ(test::ErrorOf([&] { ShellOpenFile(QString::fromUtf8(name)); }).left(10),
-                  QStringLiteral("Exception:"))
+    for (const char* name : {"{Dictionary}/run.txt", "{Dictionary}/setup.desktop", "{Dictionary}/x.EXE"})
+        EXPECT_EQ(test::ErrorOf([&] { ShellOpenFile(QString::fromUtf8(name)); }).left(10), QStringLiteral("Exception:"))
             << name;
     EXPECT_EQ(opened.Urls.size(), 1);
 

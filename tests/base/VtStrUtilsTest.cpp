@@ -74,15 +74,9 @@ TEST(VtStrUtilsTest, CaseInsensitiveSearchFoldsOnlyAsciiLetters)
         int from;
         int pos;
     } cases[] = {
-        {u"b", u"abcb", true, 1, 2},
-        {u"b", u"abcb", true, 3, 4},
-        {u"B", u"abcb", true, 1, 0},
-        {u"B", u"abcb", false, 1, 2},
-        {u"CB", u"abcb", false, 0, 3},
-        {u"\u00C8", u"x\u00E8", false, 1, 0},
-        {u"", u"abc", false, 1, 0},
-        {u"bcd", u"abc", true, 1, 0},
-        {u"c", u"abc", true, 9, 0},
+        {u"b", u"abcb", true, 1, 2},  {u"b", u"abcb", true, 3, 4},   {u"B", u"abcb", true, 1, 0},
+        {u"B", u"abcb", false, 1, 2}, {u"CB", u"abcb", false, 0, 3}, {u"\u00C8", u"x\u00E8", false, 1, 0},
+        {u"", u"abc", false, 1, 0},   {u"bcd", u"abc", true, 1, 0},  {u"c", u"abc", true, 9, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PosTextFrom(QString::fromUtf16(c.sub), QString::fromUtf16(c.text), c.cs, c.from), c.pos)
@@ -223,8 +217,9 @@ TEST(VtStrUtilsTest, YYYYMMDDToDate)
             YYYYMMDDToDate(QString::fromLatin1(text));
             ADD_FAILURE() << text;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("The string \"%1\" is not in the format \"AAAAMMGG\"")
-                                       .arg(QString::fromLatin1(text)));
+            EXPECT_EQ(
+                e.Message(),
+                QStringLiteral("The string \"%1\" is not in the format \"AAAAMMGG\"").arg(QString::fromLatin1(text)));
         }
     }
     SetCurrentLanguage(mlItalian);
@@ -241,14 +236,8 @@ TEST(VtStrUtilsTest, InsertDecimalSeparator)
         int decimals;
         const char* result;
     } cases[] = {
-        {"12345", 2, "123,45"},
-        {"1.234,5", 2, "123,45"},
-        {"5", 2, ",5"},
-        {"-120", 2, "-1,20"},
-        {"abc", 2, "0"},
-        {"", 2, "0"},
-        {"..,", 2, "0"},
-        {"12a", 1, "0"},
+        {"12345", 2, "123,45"}, {"1.234,5", 2, "123,45"}, {"5", 2, ",5"},  {"-120", 2, "-1,20"}, {"abc", 2, "0"},
+        {"", 2, "0"},           {"..,", 2, "0"},          {"12a", 1, "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InsertDecimalSeparator(QString::fromLatin1(c.text), c.decimals), QString::fromLatin1(c.result))
@@ -383,8 +372,8 @@ TEST(VtStrUtilsTest, CopyFileChecked)
 TEST(VtStrUtilsTest, CommandLineParameters)
 {
     test::TempFolder dir;
-    const QStringList params{QStringLiteral("-lang=ENG"), QStringLiteral("/DEBUG"), dir.Path(),
-                             QString(), QStringLiteral("second"), QStringLiteral("/Trace:on")};
+    const QStringList params{QStringLiteral("-lang=ENG"), QStringLiteral("/DEBUG"),   dir.Path(), QString(),
+                             QStringLiteral("second"),    QStringLiteral("/Trace:on")};
     EXPECT_EQ(GetNonSwitchParam(1, params), dir.Path());
     EXPECT_EQ(GetNonSwitchParam(2, params), QString());
     EXPECT_EQ(GetNonSwitchParam(3, params), QStringLiteral("second"));
@@ -423,13 +412,27 @@ TEST(VtStrUtilsTest, MatchWildcardAndParamValue)
         const char* pattern;
         bool match;
     } cases[] = {
-        {"abc", "abc", true},     {"abc", "ABC", false},   {"", "", true},
-        {"", "*", true},          {"abc", "*", true},      {"", "a", false},
-        {"abc", "", false},       {"abc", "a*", true},     {"abc", "*c", true},
-        {"abc", "a*c", true},     {"ac", "a*c", true},     {"abc", "a?c", true},
-        {"ac", "a?c", false},     {"abcbc", "*bc", true},  {"abd", "*bc", false},
-        {"a", "a**", false},      {"abc", "~a*", false},   {"xyz", "~a*", true},
-        {"abc", "x|a?c", true},   {"abc", "x|y", false},   {"abc", "x|~y", true},
+        {"abc", "abc", true},
+        {"abc", "ABC", false},
+        {"", "", true},
+        {"", "*", true},
+        {"abc", "*", true},
+        {"", "a", false},
+        {"abc", "", false},
+        {"abc", "a*", true},
+        {"abc", "*c", true},
+        {"abc", "a*c", true},
+        {"ac", "a*c", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"abcbc", "*bc", true},
+        {"abd", "*bc", false},
+        {"a", "a**", false},
+        {"abc", "~a*", false},
+        {"xyz", "~a*", true},
+        {"abc", "x|a?c", true},
+        {"abc", "x|y", false},
+        {"abc", "x|~y", true},
         {"TQxFunction", "TQxFunction|TQxMenuItem", true},
         {"TQxMenuItem", "TQxFunction|TQxMenuItem", true},
     };
@@ -550,16 +553,18 @@ TEST(VtStrUtilsTest, HtmlLinks)
         EXPECT_EQ(display, QString());
     }
 
-    EXPECT_EQ(HtmlLinkToText(QStringLiteral("<A HREF=\"http://x.org\">Site</A>")), QStringLiteral("Site (http://x.org)"));
+    EXPECT_EQ(HtmlLinkToText(QStringLiteral("<A HREF=\"http://x.org\">Site</A>")),
+              QStringLiteral("Site (http://x.org)"));
     EXPECT_EQ(HtmlLinkToText(QStringLiteral("<A HREF=\"WWW.X.ORG\">www.x.org</A>")), QStringLiteral("www.x.org"));
     EXPECT_EQ(HtmlLinkToText(QStringLiteral("no link")), QStringLiteral("no link"));
 
     test::TempFolder dir;
     dir.Write(QStringLiteral("doc.pdf"), "%PDF");
     const QString fileLink = QStringLiteral("<a href=\"%1\">Doc</a>").arg(dir.File(QStringLiteral("doc.pdf")));
-    const QString text = QStringLiteral("See <A HREF=\"u\">V</A> and ") + fileLink
-                         + QStringLiteral(", <A HREF=\"v\">open");
-    EXPECT_EQ(RemoveHtmlLinks(text, true), QStringLiteral("See V (u) and ") + fileLink + QStringLiteral(", <A HREF=\"v\">open"));
+    const QString text =
+        QStringLiteral("See <A HREF=\"u\">V</A> and ") + fileLink + QStringLiteral(", <A HREF=\"v\">open");
+    EXPECT_EQ(RemoveHtmlLinks(text, true),
+              QStringLiteral("See V (u) and ") + fileLink + QStringLiteral(", <A HREF=\"v\">open"));
     EXPECT_EQ(RemoveHtmlLinks(text, false),
               QStringLiteral("See V (u) and Doc (%1), <A HREF=\"v\">open").arg(dir.File(QStringLiteral("doc.pdf"))));
     EXPECT_EQ(RemoveHtmlLinks(QStringLiteral("</A> then <A HREF=\"m\">m</A>"), false), QStringLiteral("</A> then m"));

@@ -85,10 +85,11 @@ TEST_F(TrxRepositoryTest, SavedPacketHasOneTagPerLineAndStatisticsAndReadsBack)
 {
     const QString fileName = File(QStringLiteral("DEU/Units/Sample.xml"));
     const QString multiLine = QStringLiteral("Erste Zeile\r\nZweite Zeile: \"<a><b>\" & ü ß €");
-    WriteTranslationFile(fileName, mlGerman,
-                         {Msg(QStringLiteral("A"), QStringLiteral("Uno"), QString(), QStringLiteral("!")),
-                          Msg(QStringLiteral("B"), QStringLiteral("Due\r\nrighe"), multiLine, QStringLiteral("*")),
-                          Msg(QStringLiteral(" C"), QStringLiteral("Tre"), QStringLiteral("Drei 三"), QStringLiteral("@"))});
+    WriteTranslationFile(
+        fileName, mlGerman,
+        {Msg(QStringLiteral("A"), QStringLiteral("Uno"), QString(), QStringLiteral("!")),
+         Msg(QStringLiteral("B"), QStringLiteral("Due\r\nrighe"), multiLine, QStringLiteral("*")),
+         Msg(QStringLiteral(" C"), QStringLiteral("Tre"), QStringLiteral("Drei 三"), QStringLiteral("@"))});
 
     const QByteArray bytes = ReadBytes(fileName);
     const QList<QByteArray> lines = bytes.split('\n');
@@ -237,7 +238,8 @@ TEST_F(TrxRepositoryTest, FailingSaveKeepsChangesAndLock)
     // A file where the folder should be.
     folder.Write(QStringLiteral("plain"), "x");
     t->SetFileName(File(QStringLiteral("plain/sub/x.xml")));
-    EXPECT_TRUE(ErrorOf([&] { t->SetRecordStatus(tsDaVerificare); }).contains(QStringLiteral("Cannot create directory")));
+    EXPECT_TRUE(
+        ErrorOf([&] { t->SetRecordStatus(tsDaVerificare); }).contains(QStringLiteral("Cannot create directory")));
     t->SetSessionUserName({});
     t->SetRecordStatus(tsDaVerificare);
     EXPECT_EQ(ErrorOf([&] { t->SaveReformatXMLUTF8(false); }),
@@ -282,8 +284,9 @@ TEST_F(TrxRepositoryTest, RecordStatusFilterAndBulkOperations)
     const QString fileName = File(QStringLiteral("DEU/Forms/TfrmMain.xml"));
     auto t = TCDSTranslator::CreateCDSTranslator(nullptr, fileName, mlGerman);
     t->OpenCDS();
-    AddRecord(*t, {QStringLiteral("F"), QStringLiteral("Self"), QStringLiteral("Caption"),
-                   QStringLiteral("   Finestra principale lunga più di trenta caratteri"), QString(), QStringLiteral("!")});
+    AddRecord(*t,
+              {QStringLiteral("F"), QStringLiteral("Self"), QStringLiteral("Caption"),
+               QStringLiteral("   Finestra principale lunga più di trenta caratteri"), QString(), QStringLiteral("!")});
     EXPECT_EQ(t->OrigStrField()->AsString(), QStringLiteral("Finestra principale lunga p"));
     t->SetRecordStatus(tsTradotto);
     EXPECT_EQ(t->TrxField()->AsString(), t->OrigValueField()->AsString());
@@ -364,7 +367,8 @@ TEST_F(TrxRepositoryTest, LockFilesTakenRefusedAndReleased)
     InitTranslator(repo, mlGerman, true, mlItalian);
     const QString fileName = File(QStringLiteral("DEU/Units/Locked.xml"));
     const QString lockName = File(QStringLiteral("DEU/Units/Locked.lck"));
-    WriteTranslationFile(fileName, mlGerman, {Msg(QStringLiteral("A"), QStringLiteral("Uno"), QString(), QStringLiteral("!"))});
+    WriteTranslationFile(fileName, mlGerman,
+                         {Msg(QStringLiteral("A"), QStringLiteral("Uno"), QString(), QStringLiteral("!"))});
 
     auto first = TCDSTranslator::CreateCDSTranslator(nullptr, fileName, mlGerman);
     auto second = TCDSTranslator::CreateCDSTranslator(nullptr, fileName, mlGerman);
@@ -387,8 +391,9 @@ TEST_F(TrxRepositoryTest, LockFilesTakenRefusedAndReleased)
         FAIL() << "no lock error";
     } catch (const ETranslatorLockException& e) {
         EXPECT_EQ(e.LockFileName(), lockName);
-        EXPECT_EQ(e.Message(), QStringLiteral("Lock error: file \"%1\" already in use by another session!\r\n")
-                                   .arg(fileName) + QString::fromUtf8(content));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Lock error: file \"%1\" already in use by another session!\r\n").arg(fileName) +
+                      QString::fromUtf8(content));
     }
     EXPECT_FALSE(second->LockedFile());
     EXPECT_EQ(second->State(), dsBrowse);
@@ -506,13 +511,16 @@ protected:
     void SetUp() override
     {
         TrxRepositoryTest::SetUp();
-        WriteTranslationFile(File(QStringLiteral("DEU/Units/VtCommonMessages.xml")), mlGerman,
-                             {Msg(QStringLiteral("STR_YES"), QStringLiteral("Sì"), QStringLiteral("Ja  "), QStringLiteral("*")),
-                              Msg(QStringLiteral("STR_NO"), QStringLiteral("No"), QString(), QStringLiteral("!"))});
-        WriteTranslationFile(File(QStringLiteral("ENG/Units/VtCommonMessages.xml")), mlEnglish,
-                             {Msg(QStringLiteral("STR_YES"), QStringLiteral("Sì"), QStringLiteral("Yep"), QStringLiteral("*"))});
-        WriteTranslationFile(File(QStringLiteral("DEU/Evil.xml")), mlGerman,
-                             {Msg(QStringLiteral("STR_YES"), QStringLiteral("Sì"), QStringLiteral("Böse"), QStringLiteral("*"))});
+        WriteTranslationFile(
+            File(QStringLiteral("DEU/Units/VtCommonMessages.xml")), mlGerman,
+            {Msg(QStringLiteral("STR_YES"), QStringLiteral("Sì"), QStringLiteral("Ja  "), QStringLiteral("*")),
+             Msg(QStringLiteral("STR_NO"), QStringLiteral("No"), QString(), QStringLiteral("!"))});
+        WriteTranslationFile(
+            File(QStringLiteral("ENG/Units/VtCommonMessages.xml")), mlEnglish,
+            {Msg(QStringLiteral("STR_YES"), QStringLiteral("Sì"), QStringLiteral("Yep"), QStringLiteral("*"))});
+        WriteTranslationFile(
+            File(QStringLiteral("DEU/Evil.xml")), mlGerman,
+            {Msg(QStringLiteral("STR_YES"), QStringLiteral("Sì"), QStringLiteral("Böse"), QStringLiteral("*"))});
     }
 };
 
@@ -540,11 +548,14 @@ TEST_F(TrxMessageLookupTest, ItalianEnglishAndGermanTexts)
                                    QStringLiteral("Yes")),
               QStringLiteral("Sì"));
     EXPECT_EQ(MessageTranslator().CacheList()->Count(), 1);
-    EXPECT_TRUE(ErrorOf([&] { TrxUnitFileName(repo, mlGerman, QStringLiteral("..")); })
-                    .startsWith(QStringLiteral("EMultiLanguageException")));
-    EXPECT_TRUE(ErrorOf([&] { TrxFormFileName(repo, mlGerman, QStringLiteral("a\\b")); })
-                    .startsWith(QStringLiteral("EMultiLanguageException")));
-    EXPECT_EQ(TrxFormFileName(repo, mlGerman, QStringLiteral("TfrmMain")), File(QStringLiteral("DEU/Forms/TfrmMain.xml")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    TrxUnitFileName(repo, mlGerman, QStringLiteral(".."));
+                }).startsWith(QStringLiteral("EMultiLanguageException")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    TrxFormFileName(repo, mlGerman, QStringLiteral("a\\b"));
+                }).startsWith(QStringLiteral("EMultiLanguageException")));
+    EXPECT_EQ(TrxFormFileName(repo, mlGerman, QStringLiteral("TfrmMain")),
+              File(QStringLiteral("DEU/Forms/TfrmMain.xml")));
 }
 
 TEST_F(TrxMessageLookupTest, UpdateModeHarvestsIntoTheOpenFileWithoutWriting)
@@ -584,8 +595,9 @@ TEST_F(TrxRepositoryTest, InitTranslatorLoadsTheDefinitionFile)
     folder.Write(QStringLiteral("Bad/TrxDefine.xml"),
                  "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
                  "<FIELD attrname=\"Other\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA/></DATAPACKET>");
-    EXPECT_TRUE(ErrorOf([&] { InitTranslator(File(QStringLiteral("Bad")), mlItalian, false, mlItalian); })
-                    .contains(QStringLiteral("ComponentClassName")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    InitTranslator(File(QStringLiteral("Bad")), mlItalian, false, mlItalian);
+                }).contains(QStringLiteral("ComponentClassName")));
 }
 
 TEST(TrxRepositoryFolder, BesideTheProgramFolder)

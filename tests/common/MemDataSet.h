@@ -39,7 +39,10 @@ public:
     TBookmark insertBookmark;
     int parentScrolls = 0;
 
-    void AddRow(const QVariantList& values) { rows.push_back({nextId_++, QVector<QVariant>(values.begin(), values.end())}); }
+    void AddRow(const QVariantList& values)
+    {
+        rows.push_back({nextId_++, QVector<QVariant>(values.begin(), values.end())});
+    }
     QStringList Column(int index) const
     {
         QStringList list;
@@ -147,7 +150,8 @@ protected:
 private:
     void AddRecordAt(TRecordBuffer buffer, bool append)
     {
-        const int at = append || cursor_ < 0 || cursor_ >= static_cast<int>(rows.size()) ? static_cast<int>(rows.size()) : cursor_;
+        const int at =
+            append || cursor_ < 0 || cursor_ >= static_cast<int>(rows.size()) ? static_cast<int>(rows.size()) : cursor_;
         rows.insert(rows.begin() + at, Row{nextId_++, buffer->Data});
         cursor_ = at;
     }

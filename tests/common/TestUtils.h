@@ -52,8 +52,7 @@ public:
     // Keeps the value of the moment, for a test that sets it through other calls.
     template <class Get, class Set>
     Override(Get get, Set set) : restore_([set, old = T(get())] { set(old); })
-    {
-    }
+    {}
     ~Override() { restore_(); }
     Override(const Override&) = delete;
     Override& operator=(const Override&) = delete;

@@ -19,8 +19,7 @@ enum Access { Boolean, Curr, DateTime, xDate, xTime, Float, Integer, Object, Str
 
 std::unique_ptr<TPermaAttribute> MakeAttribute(TPermaAttributeType type)
 {
-    auto* info =
-        dynamic_cast<const TPermaAttributeInfo*>(&PermaClassInfo(PermaAttributeClass(type)));
+    auto* info = dynamic_cast<const TPermaAttributeInfo*>(&PermaClassInfo(PermaAttributeClass(type)));
     std::unique_ptr<TPermaAbstractAttribute> made = info->Create(nullptr, nullptr);
     return std::unique_ptr<TPermaAttribute>(static_cast<TPermaAttribute*>(made.release()));
 }
@@ -182,8 +181,7 @@ TEST_F(PermaAttributeTest, ErrorTextsNameTheAttributeAndKeepTheCause)
         age.SetAsString("abc");
         FAIL();
     } catch (const EPermaConversionError& e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            "Errore nel convertire il valore per l'attributo TPermaInteger('Age'): \""));
+        EXPECT_TRUE(e.Message().startsWith("Errore nel convertire il valore per l'attributo TPermaInteger('Age'): \""));
         ASSERT_NE(e.OriginalException(), nullptr);
         EXPECT_STREQ(e.OriginalException()->ClassName(), "EConvertError");
     }
@@ -266,8 +264,7 @@ TEST_F(PermaAttributeTest, InitialValuesDefaultsAndResets)
     EXPECT_TRUE(keep.IsChanged());
 
     TPermaInteger broken;
-    EXPECT_EQ(ErrorOf([&] { broken.SetMetadata(bad); }).section(':', 0, 0),
-              "EPermaConversionError");
+    EXPECT_EQ(ErrorOf([&] { broken.SetMetadata(bad); }).section(':', 0, 0), "EPermaConversionError");
 }
 
 TEST_F(PermaAttributeTest, DisplayTextThroughTheEditMask)
@@ -354,12 +351,11 @@ TEST_F(PermaAttributeTest, StreamFormRoundTrips)
 {
     TPermaClassMetadata cls;
     const QString longName = QString(254, QLatin1Char('n')) + QStringLiteral("é");
-    const std::pair<TPermaAttributeType, QVariant> values[] = {
-        {atInteger, -70000},   {atEnum, 3},       {atFloat, 2.75},
-        {atCurrency, 12.3456}, {atBoolean, true}, {atString, "Città"}};
+    const std::pair<TPermaAttributeType, QVariant> values[] = {{atInteger, -70000}, {atEnum, 3},
+                                                               {atFloat, 2.75},     {atCurrency, 12.3456},
+                                                               {atBoolean, true},   {atString, "Città"}};
     for (const auto& [type, value] : values) {
-        TPermaAttributeMetadata* metadata =
-            AddTestAttribute(&cls, type == atString ? longName : "A", type);
+        TPermaAttributeMetadata* metadata = AddTestAttribute(&cls, type == atString ? longName : "A", type);
         std::unique_ptr<TPermaAttribute> source = MakeAttribute(type);
         source->SetMetadata(metadata);
         source->SetAsVariant(value);

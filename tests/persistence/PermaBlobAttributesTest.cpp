@@ -90,8 +90,7 @@ protected:
         (void)registered;
     }
 
-    TPermaAttributeMetadata* Meta(const QString& name, TPermaAttributeType type,
-                                  const QString& defaultValue = {})
+    TPermaAttributeMetadata* Meta(const QString& name, TPermaAttributeType type, const QString& defaultValue = {})
     {
         return AddTestAttribute(&cls_, name, type, defaultValue);
     }
@@ -117,8 +116,7 @@ TEST_F(PermaBlobAttributesTest, TextEncodingFollowsUseUnicode)
             EXPECT_EQ(blob->Size(), unicode ? 6 : 3);
             EXPECT_EQ(blob->Value(), QStringLiteral("è€x"));
             EXPECT_EQ(blob->AsVariant().toString(), QStringLiteral("è€x"));
-            EXPECT_EQ(blob->Bytes(),
-                      unicode ? QByteArray("\xE8\x00\xAC\x20x\x00", 6) : QByteArray("\xE8\x80x"));
+            EXPECT_EQ(blob->Bytes(), unicode ? QByteArray("\xE8\x00\xAC\x20x\x00", 6) : QByteArray("\xE8\x80x"));
             blob->SetValue(QString());
             EXPECT_TRUE(blob->IsNull());
             EXPECT_EQ(blob->Size(), 0);
@@ -132,11 +130,10 @@ TEST_F(PermaBlobAttributesTest, ACharacterWithoutAnEightBitCodeIsRefused)
     auto memo = Make<TPermaMemo>(Meta("Notes", atMemo));
     memo->SetValue("kept");
     memo->Unchanged();
-    EXPECT_EQ(
-        ErrorOf([&] { memo->SetAsString(QStringLiteral("αβ")); }),
-        QStringLiteral("EPermaConversionError: Errore nel convertire il valore per l'attributo "
-                       "TPermaMemo('Notes'): \"Il carattere 'α' non è rappresentabile nella code "
-                       "page del sistema\""));
+    EXPECT_EQ(ErrorOf([&] { memo->SetAsString(QStringLiteral("αβ")); }),
+              QStringLiteral("EPermaConversionError: Errore nel convertire il valore per l'attributo "
+                             "TPermaMemo('Notes'): \"Il carattere 'α' non è rappresentabile nella code "
+                             "page del sistema\""));
     EXPECT_EQ(memo->Value(), "kept");
     EXPECT_FALSE(memo->IsChanged());
     connector_->SetUseUnicode(true);
@@ -345,8 +342,7 @@ TEST_F(PermaBlobAttributesTest, DateTimeTextsVariantsNullsAndStreams)
     EXPECT_EQ(stamp->DisplayText(), stamp->AsString());
     metadata->SetEditMask("yyyy-mm-dd hh:nn");
     EXPECT_EQ(stamp->DisplayText(), "2023-07-14 09:30");
-    EXPECT_EQ(ErrorOf([&] { stamp->SetAsString("not a date"); }).section(':', 0, 0),
-              "EPermaConversionError");
+    EXPECT_EQ(ErrorOf([&] { stamp->SetAsString("not a date"); }).section(':', 0, 0), "EPermaConversionError");
     EXPECT_EQ(ErrorOf([&] { stamp->SetAsVariant(QStringLiteral("xyz")); }).section(" \"", 0, 0),
               "EPermaError: Valore non valido");
     EXPECT_EQ(stamp->Value(), value);
@@ -387,8 +383,7 @@ TEST_F(PermaBlobAttributesTest, ObjectsWithTheseAttributesStoreAndConvert)
     EXPECT_TRUE(text.contains(QStringLiteral("<Notes>Città α"))) << text.toStdString();
 
     xml.SetPosition(0);
-    TPermaHolder<TTestDocument> copy(
-        dynamic_cast<TTestDocument*>(ReadObjectInFormat(&xml, sfXML, nullptr)));
+    TPermaHolder<TTestDocument> copy(dynamic_cast<TTestDocument*>(ReadObjectInFormat(&xml, sfXML, nullptr)));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->_Data->Bytes(), document->_Data->Bytes());
     EXPECT_EQ(copy->_Notes->Value(), document->_Notes->Value());

@@ -149,8 +149,7 @@ TEST_F(PermaCacheTest, StoresRegisterWithTheirConnectorWhileTheyHoldObjects)
 {
     TPermaObjectStore* store = connector_.EnsureObjectStore(&TTestPerson::staticMetaObject);
     EXPECT_EQ(connector_.EnsureObjectStore(&TTestPerson::staticMetaObject), store);
-    EXPECT_EQ(connector_.ObjectStores()->FindObjectStore(&TTestEmployee::staticMetaObject),
-              nullptr);
+    EXPECT_EQ(connector_.ObjectStores()->FindObjectStore(&TTestEmployee::staticMetaObject), nullptr);
     TTestPerson* first = Keyed("1");
     TTestPerson* second = Keyed("2");
     store->AddToCache(first);

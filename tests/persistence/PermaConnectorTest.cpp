@@ -133,8 +133,7 @@ TEST_F(PermaConnectorTest, OneDefaultConnectorAtATime)
     first->SetIsDefault(true);
     first.reset();
     EXPECT_EQ(GetDefaultConnector(), nullptr);
-    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }),
-              "EPermaError: Connettore non assegnato");
+    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }), "EPermaError: Connettore non assegnato");
 }
 
 TEST_F(PermaConnectorTest, IdsAreGuidTextsOrWhatTheHandlerGives)
@@ -160,8 +159,7 @@ TEST_F(PermaConnectorTest, QueriesStoresClientsAndObjects)
     ASSERT_TRUE(query);
     EXPECT_EQ(query->Connector(), &connector);
     TNoQueryConnector noQueries;
-    EXPECT_EQ(ErrorOf([&] { noQueries.CreateQuery(); }),
-              "EPermaError: Funzionalità non supportata");
+    EXPECT_EQ(ErrorOf([&] { noQueries.CreateQuery(); }), "EPermaError: Funzionalità non supportata");
 
     TPermaObjectStore* store = connector.EnsureObjectStore(&TTestPerson::staticMetaObject);
     EXPECT_EQ(store->Connector(), &connector);
@@ -170,8 +168,7 @@ TEST_F(PermaConnectorTest, QueriesStoresClientsAndObjects)
     EXPECT_NE(connector.EnsureObjectStore(&TTestEmployee::staticMetaObject), store);
     EXPECT_EQ(connector.ObjectStores()->Count(), 2);
     EXPECT_EQ(connector.ObjectCount(), 0);
-    EXPECT_EQ(ErrorOf([&] { connector.GetObjects(0); }),
-              "EPermaError: Indice fuori dai limiti (0)");
+    EXPECT_EQ(ErrorOf([&] { connector.GetObjects(0); }), "EPermaError: Indice fuori dai limiti (0)");
 
     EXPECT_FALSE(connector.InUse());
     connector.RegisterClient(store);
@@ -233,8 +230,7 @@ TEST_F(PermaConnectorTest, BuildingADatabaseMakesTheSchemeOfTheModel)
 
 TEST_F(PermaConnectorTest, BuildCommandsDescribeThemselves)
 {
-    std::unique_ptr<TPermaDBBuildCommand> add =
-        connector.Broker()->CreateDBBuildCommand(ctAddTable);
+    std::unique_ptr<TPermaDBBuildCommand> add = connector.Broker()->CreateDBBuildCommand(ctAddTable);
     EXPECT_TRUE(add->Enabled());
     EXPECT_EQ(add->Connector(), &connector);
     TPermaTableMetadatas tables(nullptr);
@@ -278,8 +274,7 @@ TEST_F(PermaConnectorTest, ConnectionDefinitionsMakeConnectors)
     TPermaConnector::RegisterConnectorClass(&TPermaTestConnector::staticMetaObject);
     EXPECT_EQ(TPermaConnector::ConnectorClasses().count(&TPermaTestConnector::staticMetaObject), 1);
     TPermaConnector::UnregisterConnectorClass(&TPermaTestConnector::staticMetaObject);
-    EXPECT_FALSE(
-        TPermaConnector::ConnectorClasses().contains(&TPermaTestConnector::staticMetaObject));
+    EXPECT_FALSE(TPermaConnector::ConnectorClasses().contains(&TPermaTestConnector::staticMetaObject));
 }
 
 #include "PermaConnectorTest.moc"

@@ -4,10 +4,10 @@
 #include "PermaTestBroker.h"
 #include "TestUtils.h"
 
-#include <QDir>
-#include <QtEndian>
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
 
 using namespace corvix;
 using corvix::test::ErrorOf;
@@ -44,12 +44,11 @@ QByteArray ResourceSample()
                              Name("Persistence") + Ident("peEmbedded") + QByteArray(2, '\0');
     const QByteArray attribute = Name("TPermaAttributeMetadata") + Name("Name") + Text("FldLgTab") +
                                  Name("AttributeType") + Ident("atString") + Name("IsIndexed") + "\x08" +
-                                 Name("IsRequired") + "\x09" + Name("IsUnique") + "\x08" + Name("Size") +
-                                 "\x02\x1E" + Name("StorageName") + Text("FLDLGTAB") + QByteArray(2, '\0');
+                                 Name("IsRequired") + "\x09" + Name("IsUnique") + "\x08" + Name("Size") + "\x02\x1E" +
+                                 Name("StorageName") + Text("FLDLGTAB") + QByteArray(2, '\0');
     const QByteArray field = Name("TPermaClassMetadata") + Name("Name") + Text("TDictField") + Name("ParentName") +
-                             Text("TVtPermaObject") + Name("Persistence") + Ident("peEmbedded") +
-                             QByteArray(1, '\0') + Name("TPermaAttributeMetadatas") + attribute +
-                             QByteArray(3, '\0');
+                             Text("TVtPermaObject") + Name("Persistence") + Ident("peEmbedded") + QByteArray(1, '\0') +
+                             Name("TPermaAttributeMetadatas") + attribute + QByteArray(3, '\0');
     return Name("TPermaClassMetadatas") + error + field + QByteArray(2, '\0');
 }
 
@@ -174,21 +173,24 @@ TEST(PermaModelStreamTest, XmlFileRoundTrip)
     FillSample(model);
     model.SaveToFile(folder.File("model.xml"), sfXML);
     const QString xml = QString::fromUtf8(folder.Read("model.xml"));
-    EXPECT_TRUE(xml.startsWith("<TPermaClassMetadatas>\r\n"
-                               "  <TPermaClassMetadata>\r\n"
-                               "    <Name>EDictionaryError</Name>\r\n"
-                               "    <Persistence>peEmbedded</Persistence>\r\n"
-                               "    <AttributeMetadatas>\r\n"
-                               "    </AttributeMetadatas>\r\n"
-                               "  </TPermaClassMetadata>\r\n"))
+    EXPECT_TRUE(
+        xml.startsWith("<TPermaClassMetadatas>\r\n"
+                       "  <TPermaClassMetadata>\r\n"
+                       "    <Name>EDictionaryError</Name>\r\n"
+                       "    <Persistence>peEmbedded</Persistence>\r\n"
+                       "    <AttributeMetadatas>\r\n"
+                       "    </AttributeMetadatas>\r\n"
+                       "  </TPermaClassMetadata>\r\n"))
         << xml.toStdString();
-    EXPECT_TRUE(xml.contains("    <AttributeMetadatas>\r\n"
-                             "      <TPermaAttributeMetadatas>\r\n"
-                             "        <TPermaAttributeMetadata>\r\n"
-                             "          <Name>FldLgTab</Name>\r\n"))
+    EXPECT_TRUE(
+        xml.contains("    <AttributeMetadatas>\r\n"
+                     "      <TPermaAttributeMetadatas>\r\n"
+                     "        <TPermaAttributeMetadata>\r\n"
+                     "          <Name>FldLgTab</Name>\r\n"))
         << xml.toStdString();
-    EXPECT_TRUE(xml.contains("          <IsRequired>TRUE</IsRequired>\r\n          <IsUnique>FALSE</IsUnique>\r\n"
-                             "          <Size>30</Size>\r\n"));
+    EXPECT_TRUE(
+        xml.contains("          <IsRequired>TRUE</IsRequired>\r\n          <IsUnique>FALSE</IsUnique>\r\n"
+                     "          <Size>30</Size>\r\n"));
 
     TPermaModel read;
     read.LoadFromFile(folder.File("model.xml"), sfXML);
@@ -260,7 +262,8 @@ TEST(PermaModelStreamTest, BrokenInputLosesNothing)
         {notAList, "EPermaStreamError: Classe TPermaClassMetadata inattesa. Prevista classe TPermaClassMetadatas"},
         {wrongItem, "EPermaStreamError: Classe TPermaAttributeMetadata inattesa. Prevista classe TPermaClassMetadata"},
         {unknownItem, "EClassNotFound: Class TPermaClassMetadatX not found"},
-        {nestedList, "EPermaStreamError: Classe TPermaClassMetadatas inattesa. Prevista classe TPermaAttributeMetadatas"},
+        {nestedList,
+         "EPermaStreamError: Classe TPermaClassMetadatas inattesa. Prevista classe TPermaAttributeMetadatas"},
     };
     for (const auto& row : table) {
         TBytesStream stream(row.data);

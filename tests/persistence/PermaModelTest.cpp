@@ -1,6 +1,6 @@
 #include "PermaModel.h"
-#include "PermaValidators.h"
 #include "PermaRegistry.h"
+#include "PermaValidators.h"
 #include "Reflection.h"
 
 #include "AttributeStandIns.h"
@@ -50,11 +50,27 @@ TEST(PermaModelTest, PublishedPropertiesInStreamOrder)
 {
     EXPECT_EQ(PropNames(&TPermaClassMetadata::staticMetaObject),
               QStringList({"Name", "DefaultContainerName", "ParentName", "Persistence", "StorageName"}));
-    EXPECT_EQ(PropNames(&TPermaAttributeMetadata::staticMetaObject),
-              QStringList({"Name", "AttributeType", "AttributeTypeName", "ClassMetadata", "DefaultValue", "UseNull",
-                           "DisplayWidth", "DisplayLabel", "EditMask", "ExternalStorageName", "StorageKind",
-                           "IsIndexed", "IsRequired", "IsLocalized", "IsUnique", "IndexName", "ObjectClassName",
-                           "Size", "StorageName", "ValidCharsString", "EnumName"}));
+    EXPECT_EQ(PropNames(&TPermaAttributeMetadata::staticMetaObject), QStringList({"Name",
+                                                                                  "AttributeType",
+                                                                                  "AttributeTypeName",
+                                                                                  "ClassMetadata",
+                                                                                  "DefaultValue",
+                                                                                  "UseNull",
+                                                                                  "DisplayWidth",
+                                                                                  "DisplayLabel",
+                                                                                  "EditMask",
+                                                                                  "ExternalStorageName",
+                                                                                  "StorageKind",
+                                                                                  "IsIndexed",
+                                                                                  "IsRequired",
+                                                                                  "IsLocalized",
+                                                                                  "IsUnique",
+                                                                                  "IndexName",
+                                                                                  "ObjectClassName",
+                                                                                  "Size",
+                                                                                  "StorageName",
+                                                                                  "ValidCharsString",
+                                                                                  "EnumName"}));
 
     const TClass attr = &TPermaAttributeMetadata::staticMetaObject;
     for (const char* name : {"AttributeType", "UseNull", "DisplayWidth", "StorageKind", "IsLocalized", "Size"}) {
@@ -110,8 +126,7 @@ TEST(PermaModelTest, AttributeTypeNames)
     EXPECT_EQ(metadata.AttributeType(), atReference);
     metadata.SetAttributeTypeName("");
     EXPECT_EQ(metadata.AttributeType(), atReference);
-    EXPECT_EQ(ErrorOf([&] { metadata.SetAttributeTypeName("Picture"); }),
-              "EPermaError: Tipo non supportato: Picture");
+    EXPECT_EQ(ErrorOf([&] { metadata.SetAttributeTypeName("Picture"); }), "EPermaError: Tipo non supportato: Picture");
     EXPECT_EQ(metadata.AttributeType(), atReference);
 }
 
@@ -119,7 +134,8 @@ TEST(PermaModelTest, AttributeClassesAndCategories)
 {
     AttributeClasses registered;
     TPermaClassMetadatas classes;
-    TPermaAttributeMetadata* title = AddClass(classes, "TBook", {}, peStored, {"Title"})->AttributeMetadatas()->Items(0);
+    TPermaAttributeMetadata* title =
+        AddClass(classes, "TBook", {}, peStored, {"Title"})->AttributeMetadatas()->Items(0);
 
     EXPECT_EQ(title->AttributeClass(), nullptr);
     EXPECT_EQ(title->Category(), acUnknown);

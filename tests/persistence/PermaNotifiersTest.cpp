@@ -46,14 +46,12 @@ TEST_F(PermaNotifiersTest, EachNotificationReachesItsEventThenItsHook)
     };
     notifier->OnObjectStored = [&](TPermaObject*) { notifier->heard << "OnObjectStored"; };
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
-    const TPermaObjectNotification all[] = {onChanged,   onCreated,   onDisposed,
-                                            onRefreshed, onRetrieved, onStored};
+    const TPermaObjectNotification all[] = {onChanged, onCreated, onDisposed, onRefreshed, onRetrieved, onStored};
     for (TPermaObjectNotification n : all)
         list.Notify(person.Get(), n);
-    EXPECT_EQ(notifier->heard,
-              QStringList({"Notify 0", "ObjectChanged", "Notify 1", "ObjectCreated", "Notify 2",
-                           "ObjectDisposed", "Notify 3", "ObjectRefreshed", "Notify 4",
-                           "ObjectRetrieved", "Notify 5", "OnObjectStored", "ObjectStored"}));
+    EXPECT_EQ(notifier->heard, QStringList({"Notify 0", "ObjectChanged", "Notify 1", "ObjectCreated", "Notify 2",
+                                            "ObjectDisposed", "Notify 3", "ObjectRefreshed", "Notify 4",
+                                            "ObjectRetrieved", "Notify 5", "OnObjectStored", "ObjectStored"}));
 }
 
 // Objects report to the process-wide list: creation and changes.

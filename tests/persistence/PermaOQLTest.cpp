@@ -33,8 +33,7 @@ TEST(PermaOQLTest, CommandsReadAndWrittenBack)
         const char* text;
         const char* written;
     } cases[] = {
-        {"select * from TDictTable order by Id_Help desc",
-         "SELECT * FROM TDictTable ORDER BY Id_Help DESC"},
+        {"select * from TDictTable order by Id_Help desc", "SELECT * FROM TDictTable ORDER BY Id_Help DESC"},
         {"", ""},
         {" \r\n\t ", ""},
         {"SELECT * FROM TDictTable WHERE", "SELECT * FROM TDictTable"},
@@ -44,25 +43,18 @@ TEST(PermaOQLTest, CommandsReadAndWrittenBack)
         {"SELECT * FROM T WHERE Age < > 18", "SELECT * FROM T WHERE Age <> 18"},
         {"SELECT * FROM T WHERE Age =< 1.5", "SELECT * FROM T WHERE Age =< 1.5"},
         {"SELECT * FROM T WHERE Age = -5", "SELECT * FROM T WHERE Age = -5"},
-        {"SELECT * FROM T WHERE (A = 1) and (B <> 'x')",
-         "SELECT * FROM T WHERE (A = 1) AND (B <> 'x')"},
-        {"SELECT * FROM T WHERE Name LIKE 'O''Brien%'",
-         "SELECT * FROM T WHERE Name LIKE 'O''Brien%'"},
-        {"SELECT * FROM T WHERE Name = \"say \"\"hi\"\"\"",
-         "SELECT * FROM T WHERE Name = \"say \"\"hi\"\"\""},
+        {"SELECT * FROM T WHERE (A = 1) and (B <> 'x')", "SELECT * FROM T WHERE (A = 1) AND (B <> 'x')"},
+        {"SELECT * FROM T WHERE Name LIKE 'O''Brien%'", "SELECT * FROM T WHERE Name LIKE 'O''Brien%'"},
+        {"SELECT * FROM T WHERE Name = \"say \"\"hi\"\"\"", "SELECT * FROM T WHERE Name = \"say \"\"hi\"\"\""},
         {"SELECT * FROM T WHERE Code NOT_IN [1,2]", "SELECT * FROM T WHERE Code NOT IN [ 1 , 2 ]"},
-        {"SELECT * FROM T WHERE Code not in [ 1 , 2 ]",
-         "SELECT * FROM T WHERE Code NOT IN [ 1 , 2 ]"},
-        {"SELECT * FROM T WHERE X IN [a>=b, c<>d,e!=f]",
-         "SELECT * FROM T WHERE X IN [ a >= b , c <> d , e != f ]"},
+        {"SELECT * FROM T WHERE Code not in [ 1 , 2 ]", "SELECT * FROM T WHERE Code NOT IN [ 1 , 2 ]"},
+        {"SELECT * FROM T WHERE X IN [a>=b, c<>d,e!=f]", "SELECT * FROM T WHERE X IN [ a >= b , c <> d , e != f ]"},
         {"SELECT * FROM T WHERE NOT Active", "SELECT * FROM T WHERE NOT Active"},
         {"SELECT * FROM T WHERE not not (A = 1)", "SELECT * FROM T WHERE NOT NOT (A = 1)"},
         {"SELECT * FROM T WHERE UPPER(Name) = :name", "SELECT * FROM T WHERE UPPER(Name) = :name"},
         {"SELECT * FROM T WHERE F(a,b+1,G())", "SELECT * FROM T WHERE F(a, b + 1, G())"},
-        {"SELECT * FROM T WHERE A*2+B div 3 mod 4-C/D",
-         "SELECT * FROM T WHERE A * 2 + B DIV 3 MOD 4 - C / D"},
-        {"SELECT * FROM T WHERE A = NIL or B is NULL",
-         "SELECT * FROM T WHERE A = NIL OR B IS NULL"},
+        {"SELECT * FROM T WHERE A*2+B div 3 mod 4-C/D", "SELECT * FROM T WHERE A * 2 + B DIV 3 MOD 4 - C / D"},
+        {"SELECT * FROM T WHERE A = NIL or B is NULL", "SELECT * FROM T WHERE A = NIL OR B IS NULL"},
         {"SELECT * FROM T WHERE A xor B", "SELECT * FROM T WHERE A XOR B"},
         {"SELECT Owner.Address FROM T WHERE Owner . Name = 'x' ORDER BY Owner.Name, Id asc, Code "
          "DESC",
@@ -100,20 +92,16 @@ TEST(PermaOQLTest, BadCommandsRaiseTheParseErrors)
         {"SELECT * FROM T WHERE A IN [1, 2", "EPermaError: Token '' inatteso. Previsto token ']'"},
         {"SELECT * FROM T WHERE A.", "EPermaError: Token non valido ''"},
         {"SELECT * FROM T WHERE EXISTS()", "EPermaOQLError: Subquery mancante"},
-        {"SELECT * FROM T WHERE EXISTS(SELECT * FROM U)",
-         "EPermaError: Token ')' inatteso. Previsto token 'USING'"},
-        {"SELECT * FROM T WHERE EXISTS(SELECT * FROM U USING)",
-         "EPermaOQLError: Attributo USING mancante"},
-        {"SELECT * FROM T WHERE EXISTS(SELECT * FROM U USING Owner Name)",
-         "EPermaError: Token non valido 'Name'"},
+        {"SELECT * FROM T WHERE EXISTS(SELECT * FROM U)", "EPermaError: Token ')' inatteso. Previsto token 'USING'"},
+        {"SELECT * FROM T WHERE EXISTS(SELECT * FROM U USING)", "EPermaOQLError: Attributo USING mancante"},
+        {"SELECT * FROM T WHERE EXISTS(SELECT * FROM U USING Owner Name)", "EPermaError: Token non valido 'Name'"},
         {"SELECT * FROM T WHERE EXISTS(SELECT FROM U USING Owner)",
          "EPermaError: Token 'U' inatteso. Previsto token 'FROM'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         TPermaOQLCommand command;
-        EXPECT_EQ(ErrorOf([&] { command.SetText(QString::fromUtf8(c.text)); }),
-                  QString::fromUtf8(c.error));
+        EXPECT_EQ(ErrorOf([&] { command.SetText(QString::fromUtf8(c.text)); }), QString::fromUtf8(c.error));
     }
 }
 
@@ -171,8 +159,7 @@ TEST(PermaOQLTest, OperandsAndOperators)
     EXPECT_EQ(path->SubPath(0), "Owner");
     EXPECT_EQ(path->SubPath(1), "Owner.Address");
     EXPECT_EQ(command.Clause()->RelOp()->OperatorType(), otNotIn);
-    auto* param = dynamic_cast<TPermaOQLParam*>(
-        command.Clause()->NextClause()->Expression()->Term()->Factor());
+    auto* param = dynamic_cast<TPermaOQLParam*>(command.Clause()->NextClause()->Expression()->Term()->Factor());
     ASSERT_NE(param, nullptr);
     EXPECT_EQ(param->ParamName(), "codes");
 
@@ -183,8 +170,7 @@ TEST(PermaOQLTest, OperandsAndOperators)
     command.SetText("select 'it''s' from ttestreference");
     EXPECT_EQ(command.ObjectClassName(), "ttestreference");
     RegisterClass(&standins::TTestReference::staticMetaObject);
-    const auto unregister =
-        qScopeGuard([] { UnRegisterClass(&standins::TTestReference::staticMetaObject); });
+    const auto unregister = qScopeGuard([] { UnRegisterClass(&standins::TTestReference::staticMetaObject); });
     command.SetText("select 'it''s' from ttestreference");
     EXPECT_EQ(command.ObjectClassName(), "TTestReference");
     EXPECT_EQ(dynamic_cast<TPermaOQLConstant*>(command.Specifier()->Operand())->Value(), "'it''s'");
@@ -196,8 +182,7 @@ TEST(PermaOQLTest, SubqueryIsReadButNeedsATranslationToBeWritten)
     command.SetText(
         "SELECT * FROM TPerson WHERE EXISTS(SELECT DISTINCT * FROM ANY TCar WHERE Wheels = 4 USING "
         "Owner)");
-    auto* function =
-        dynamic_cast<TPermaOQLSubqueryFunction*>(command.Clause()->Expression()->Term()->Factor());
+    auto* function = dynamic_cast<TPermaOQLSubqueryFunction*>(command.Clause()->Expression()->Term()->Factor());
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->FunctionName(), "EXISTS");
     TPermaOQLSubquery* subquery = function->Subquery();
@@ -266,17 +251,14 @@ protected:
 TEST(PermaOQLTest, TranslatorWritesThroughItsHooks)
 {
     TTestTranslator translator;
-    EXPECT_EQ(ErrorOf([&] { translator.Command(); }),
-              "EPermaError: Comando dell'oggetto non assegnato");
+    EXPECT_EQ(ErrorOf([&] { translator.Command(); }), "EPermaError: Comando dell'oggetto non assegnato");
     translator.SetRequestedLoadMode(lmFullBurst);
     translator.SetCommandText("select * from TPerson where Name = 'x' order by Name");
     EXPECT_EQ(translator.log, QStringList({"starting TPerson", "reset", "translate", "finished"}));
-    EXPECT_EQ(translator.StatementText(),
-              "select * from TPerson where [Name] = 'x' ORDER BY [Name]");
+    EXPECT_EQ(translator.StatementText(), "select * from TPerson where [Name] = 'x' ORDER BY [Name]");
     EXPECT_EQ(translator.ActualLoadMode(), lmFullBurst);
     EXPECT_EQ(translator.CommandText(), "select * from TPerson where Name = 'x' order by Name");
-    EXPECT_EQ(ErrorOf([&] { translator.Command(); }),
-              "EPermaError: Comando dell'oggetto non assegnato");
+    EXPECT_EQ(ErrorOf([&] { translator.Command(); }), "EPermaError: Comando dell'oggetto non assegnato");
 
     // The same text again translates nothing.
     translator.log.clear();
@@ -288,17 +270,14 @@ TEST(PermaOQLTest, TranslatorWritesThroughItsHooks)
         const char* subquery;
         const char* written;
     } subqueries[] = {
-        {"SELECT * FROM TCar WHERE Wheels = 4 USING Owner",
-         "select * from TCar where ([Wheels] = 4) and <join Owner>"},
+        {"SELECT * FROM TCar WHERE Wheels = 4 USING Owner", "select * from TCar where ([Wheels] = 4) and <join Owner>"},
         {"SELECT * FROM TCar USING Owner", "select * from TCar and <join Owner>"},
         {"SELECT * FROM ANY TCar USING Owner", "select * from any TCar where <join Owner>"},
     };
     for (const auto& c : subqueries) {
         SCOPED_TRACE(c.subquery);
-        translator.SetCommandText(
-            QStringLiteral("SELECT * FROM TPerson WHERE EXISTS(%1)").arg(c.subquery));
-        EXPECT_EQ(translator.StatementText(),
-                  QStringLiteral("select * from TPerson where EXISTS(%1)").arg(c.written));
+        translator.SetCommandText(QStringLiteral("SELECT * FROM TPerson WHERE EXISTS(%1)").arg(c.subquery));
+        EXPECT_EQ(translator.StatementText(), QStringLiteral("select * from TPerson where EXISTS(%1)").arg(c.written));
     }
 
     // The plain translator writes OQL.
@@ -329,8 +308,7 @@ TEST(PermaOQLTest, FailedParseOrTranslationKeepsThePreviousResults)
     EXPECT_EQ(translator.CommandText(), "SELECT * FROM ANY TPerson WHERE Name = 'x'");
     EXPECT_EQ(translator.StatementText(), statement);
     EXPECT_EQ(translator.ActualLoadMode(), lmKeysFirst);
-    EXPECT_EQ(ErrorOf([&] { translator.Command(); }),
-              "EPermaError: Comando dell'oggetto non assegnato");
+    EXPECT_EQ(ErrorOf([&] { translator.Command(); }), "EPermaError: Comando dell'oggetto non assegnato");
 }
 
 // Paths through the class model
@@ -359,8 +337,7 @@ protected:
     void TearDown() override
     {
         TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
-        for (const char* name :
-             {"TOqlEmployee", "TOqlCar", "TOqlCity", "TOqlAddress", "TOqlPerson"})
+        for (const char* name : {"TOqlEmployee", "TOqlCar", "TOqlCity", "TOqlAddress", "TOqlPerson"})
             classes->Remove(classes->Find(QLatin1String(name)));
     }
 
@@ -401,10 +378,8 @@ TEST_F(PermaOQLPathTest, PathsResolveThroughPartsAndReferences)
         {"TOqlPerson", "Ghost", "TOqlPerson.Ghost"},
         {"TOqlEmployee", "Car.Plate", "TOqlCar.Plate"},
         {"TOqlEmployee", "Salary", "TOqlEmployee.Salary"},
-        {"TOqlPerson", "Car.Wheels",
-         "EPermaError: Attributo 'Wheels' non trovato per la classe TOqlCar "},
-        {"TOqlPerson", "Salary",
-         "EPermaError: Attributo 'Salary' non trovato per la classe TOqlPerson "},
+        {"TOqlPerson", "Car.Wheels", "EPermaError: Attributo 'Wheels' non trovato per la classe TOqlCar "},
+        {"TOqlPerson", "Salary", "EPermaError: Attributo 'Salary' non trovato per la classe TOqlPerson "},
         {"TOqlPerson", "Ghost.Name", "EPermaError: Classe TOqlGhost non registrata"},
         {"TOqlNobody", "Name", "EPermaError: Classe TOqlNobody non registrata"},
     };

@@ -27,10 +27,7 @@ public:
     QStringList hooks;
 
 protected:
-    int VerifyOperation(TPermaOperationType operationType) override
-    {
-        return verdict ? verdict(operationType) : 0;
-    }
+    int VerifyOperation(TPermaOperationType operationType) override { return verdict ? verdict(operationType) : 0; }
     void AfterCreate() override { Hook("AfterCreate"); }
     void AfterRetrieve() override { Hook("AfterRetrieve"); }
     void BeforeStore() override { Hook("BeforeStore"); }
@@ -82,10 +79,7 @@ protected:
     }
 
     TPermaTestBroker* Broker() { return connector.TestBroker(); }
-    TPermaObjectStore* Store()
-    {
-        return connector.EnsureObjectStore(&TStoredThing::staticMetaObject);
-    }
+    TPermaObjectStore* Store() { return connector.EnsureObjectStore(&TStoredThing::staticMetaObject); }
 
     Thing New(const QString& id = {}, const QString& name = {})
     {
@@ -107,9 +101,8 @@ protected:
 
     Thing Retrieve(const QString& id, bool createIfMissing = false, bool refresh = false)
     {
-        TPermaAbstractObject* found =
-            PermaObjectInfo(&TStoredThing::staticMetaObject)
-                .Retrieve(id, createIfMissing, refresh, &connector, nullptr);
+        TPermaAbstractObject* found = PermaObjectInfo(&TStoredThing::staticMetaObject)
+                                          .Retrieve(id, createIfMissing, refresh, &connector, nullptr);
         return Thing(static_cast<TStoredThing*>(found));
     }
 
@@ -190,16 +183,13 @@ TEST_F(PermaObjectStorageTest, VerifyOperationSkipsAbortsOrRefuses)
         {otDispose, 1, "no error"},
         {otDispose, 3, "EPermaError: Impossibile cancellare l'oggetto TStoredThing('V1')"},
         {otRefresh, 2, "EAbort: Operation aborted"},
-        {otRefresh, 3,
-         "EPermaError: Impossibile recuperare i dati per l'oggetto TStoredThing('V1')"},
+        {otRefresh, 3, "EPermaError: Impossibile recuperare i dati per l'oggetto TStoredThing('V1')"},
         {otRetrieve, 3, "EPermaError: Impossibile recuperare l'oggetto TStoredThing('V2')"},
     };
     PutInStorage("V2", "stored");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        TStoredThing::verdict = [&](TPermaOperationType t) {
-            return t == c.operation ? c.verdict : 0;
-        };
+        TStoredThing::verdict = [&](TPermaOperationType t) { return t == c.operation ? c.verdict : 0; };
         thing->_Name->SetValue(thing->_Name->Value() + "x");
         const int stores = Broker()->StoreCount;
         const int disposes = Broker()->DisposeCount;
@@ -225,8 +215,7 @@ TEST_F(PermaObjectStorageTest, StoreWritesChangedOrNewObjectsOnly)
 {
     Thing thing = New({}, "Carla");
     thing->Store();
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(thing->Id()).hasMatch())
-        << thing->Id().toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(thing->Id()).hasMatch()) << thing->Id().toStdString();
     EXPECT_EQ(thing->PersistentId(), thing->Id());
     EXPECT_EQ(thing->UpdateCount(), 1);
     EXPECT_FALSE(thing->IsChanged());
@@ -324,25 +313,21 @@ TEST_F(PermaObjectStorageTest, ErrorActionsOfAFailingStore)
         thing->_Name->SetValue("edited");
         const State before = StateOf(thing.Get());
         const QString message =
-            QString(
-                "Errore durante la memorizzazione dell'oggetto TStoredThing('%1b'): \"disk full\"")
-                .arg(key);
+            QString("Errore durante la memorizzazione dell'oggetto TStoredThing('%1b'): \"disk full\"").arg(key);
         int attempts = 0;
         Broker()->BeforeOperation = [&](const QString& operation, TPermaObject*) {
             if (operation == "store" && ++attempts <= c.failures)
                 throw EInOutError("disk full");
         };
         int handled = 0;
-        thing->OnError = [&](TObject*, TPermaOperationType type, const Exception& e,
-                             TPermaErrorAction& action) {
+        thing->OnError = [&](TObject*, TPermaOperationType type, const Exception& e, TPermaErrorAction& action) {
             ++handled;
             EXPECT_EQ(type, otStore);
             EXPECT_EQ(action, eaError);
             EXPECT_EQ(e.Message(), message);
             action = c.action;
         };
-        EXPECT_EQ(ErrorOf([&] { thing->Store(); }),
-                  c.raises ? "EPermaError: " + message : "no error");
+        EXPECT_EQ(ErrorOf([&] { thing->Store(); }), c.raises ? "EPermaError: " + message : "no error");
         Broker()->BeforeOperation = {};
         EXPECT_EQ(attempts, c.attempts);
         EXPECT_EQ(handled, std::min(c.attempts, c.failures));
@@ -368,8 +353,7 @@ TEST_F(PermaObjectStorageTest, IgnoringAnErrorRetriesWithTheConflictIgnored)
     thing->Store();
     Broker()->Erase("TStoredThing", "G1");
     QList<TPermaErrorAction> answers{eaIgnore};
-    thing->OnError = [&](TObject*, TPermaOperationType type, const Exception& e,
-                         TPermaErrorAction& action) {
+    thing->OnError = [&](TObject*, TPermaOperationType type, const Exception& e, TPermaErrorAction& action) {
         EXPECT_EQ(type, otDispose);
         EXPECT_STREQ(e.ClassName(), "EPermaConflict");
         action = answers.takeFirst();
@@ -462,8 +446,9 @@ TEST_F(PermaObjectStorageTest, RefreshErrorsGoThroughTheErrorActions)
             throw EPermaError("busy");
     };
     TPermaErrorAction answer = eaRetry;
-    thing->OnError = [&](TObject*, TPermaOperationType, const Exception&,
-                         TPermaErrorAction& action) { action = answer; };
+    thing->OnError = [&](TObject*, TPermaOperationType, const Exception&, TPermaErrorAction& action) {
+        action = answer;
+    };
     failures = 2;
     thing->Refresh();
     EXPECT_EQ(failures, -1);
@@ -489,11 +474,10 @@ TEST_F(PermaObjectStorageTest, RefreshAllReportsProgressAndStopsWhenAsked)
     }
     Broker()->Erase("TStoredThing", "C");
     QList<int> progress;
-    PermaObjectInfo(&TStoredThing::staticMetaObject)
-        .RefreshAll(&connector, [&](TObject* sender, int p, bool&) {
-            EXPECT_EQ(sender, Store());
-            progress << p;
-        });
+    PermaObjectInfo(&TStoredThing::staticMetaObject).RefreshAll(&connector, [&](TObject* sender, int p, bool&) {
+        EXPECT_EQ(sender, Store());
+        progress << p;
+    });
     EXPECT_EQ(progress, (QList<int>{25, 50, 75, 100}));
     EXPECT_EQ(things[3]->_Name->Value(), "stored");
     EXPECT_FALSE(things[2]->IsPersistent());
@@ -501,11 +485,10 @@ TEST_F(PermaObjectStorageTest, RefreshAllReportsProgressAndStopsWhenAsked)
     things[0]->_Name->SetValue("edited");
     things[1]->_Name->SetValue("edited");
     progress.clear();
-    PermaObjectInfo(&TStoredThing::staticMetaObject)
-        .RefreshAll(&connector, [&](TObject*, int p, bool& go) {
-            progress << p;
-            go = false;
-        });
+    PermaObjectInfo(&TStoredThing::staticMetaObject).RefreshAll(&connector, [&](TObject*, int p, bool& go) {
+        progress << p;
+        go = false;
+    });
     EXPECT_EQ(progress, QList<int>{33});
     EXPECT_EQ(things[0]->_Name->Value(), "stored");
     EXPECT_EQ(things[1]->_Name->Value(), "edited");
@@ -517,9 +500,8 @@ TEST_F(PermaObjectStorageTest, StoreOperationsWrapForeignErrorsAndNeedABroker)
     Broker()->BeforeOperation = [](const QString&, TPermaObject*) { throw EConvertError("bad"); };
     EXPECT_EQ(ErrorOf([&] { Store()->RetrieveObject("W1", thing.Get(), nullptr); }),
               "EPermaError: Errore nel recupero dell'oggetto TStoredThing('W1'): \"bad\"");
-    EXPECT_EQ(
-        ErrorOf([&] { thing->Store(); }),
-        "EPermaError: Errore durante la memorizzazione dell'oggetto TStoredThing('W1'): \"bad\"");
+    EXPECT_EQ(ErrorOf([&] { thing->Store(); }),
+              "EPermaError: Errore durante la memorizzazione dell'oggetto TStoredThing('W1'): \"bad\"");
     EXPECT_FALSE(thing->InUpdate());
     Broker()->BeforeOperation = [](const QString&, TPermaObject*) { Abort(); };
     EXPECT_EQ(ErrorOf([&] { thing->Store(); }), "EAbort: Operation aborted");
@@ -527,8 +509,7 @@ TEST_F(PermaObjectStorageTest, StoreOperationsWrapForeignErrorsAndNeedABroker)
 
     TPermaObjectStore orphan;
     orphan.SetObjectClass(&TStoredThing::staticMetaObject);
-    EXPECT_EQ(ErrorOf([&] { orphan.StoreObject(thing.Get(), caFail); }),
-              "EPermaError: Broker non assegnato");
+    EXPECT_EQ(ErrorOf([&] { orphan.StoreObject(thing.Get(), caFail); }), "EPermaError: Broker non assegnato");
     EXPECT_EQ(orphan.DisplayName(), "");
     connector.SetName("Main");
     EXPECT_EQ(Store()->DisplayName(), "MainTStoredThing");
@@ -549,13 +530,11 @@ TEST_F(PermaObjectStorageTest, ObjectsOfADestroyedConnectorAreAbandoned)
     Thing cached = NewPermaObject<TStoredThing>(other.get());
     cached->SetId("K1");
     cached->Store();
-    Thing created(
-        static_cast<TStoredThing*>(PermaObjectInfo(&TStoredThing::staticMetaObject)
-                                       .Retrieve("K2", true, false, other.get(), nullptr)));
+    Thing created(static_cast<TStoredThing*>(
+        PermaObjectInfo(&TStoredThing::staticMetaObject).Retrieve("K2", true, false, other.get(), nullptr)));
     // The only object of its store: a store that is no client of the connector.
-    TPermaHolder<TTestPerson> alone(
-        static_cast<TTestPerson*>(PermaObjectInfo(&TTestPerson::staticMetaObject)
-                                      .Retrieve("K3", true, false, other.get(), nullptr)));
+    TPermaHolder<TTestPerson> alone(static_cast<TTestPerson*>(
+        PermaObjectInfo(&TTestPerson::staticMetaObject).Retrieve("K3", true, false, other.get(), nullptr)));
     other.reset();
     EXPECT_TRUE(alone->IsAbandoned());
     for (TStoredThing* thing : {cached.Get(), created.Get()}) {

@@ -30,10 +30,7 @@ public:
 
     ~TTrackedObject() override { ++destroyed; }
 
-    Q_INVOKABLE QString Echo(corvix::TParams* params)
-    {
-        return QStringLiteral("echo %1").arg(params ? 1 : 0);
-    }
+    Q_INVOKABLE QString Echo(corvix::TParams* params) { return QStringLiteral("echo %1").arg(params ? 1 : 0); }
 
 protected:
     void Initialize() override
@@ -127,8 +124,7 @@ TPermaHolder<TTestPerson> ReadXml(const QString& xml, TPermaConnector* connector
 
 TEST_F(PermaObjectTest, CreationNeedsAConnectorAndBuildsTheAttributes)
 {
-    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }),
-              "EPermaError: Connettore non assegnato");
+    EXPECT_EQ(ErrorOf([] { NewPermaObject<TTestPerson>(); }), "EPermaError: Connettore non assegnato");
     TDefaultTestConnector byDefault;
     int created = 0;
     TPermaObjectNotifier notifier(&TTestPerson::staticMetaObject);
@@ -159,8 +155,7 @@ TEST_F(PermaObjectTest, InitializationFailuresAreWrapped)
         NewPermaObject<TTrackedObject>(&connector);
         FAIL();
     } catch (const EPermaError& e) {
-        EXPECT_EQ(e.Message(),
-                  "Inizializzazione fallita per l'oggetto della classe TTrackedObject: \"bad\"");
+        EXPECT_EQ(e.Message(), "Inizializzazione fallita per l'oggetto della classe TTrackedObject: \"bad\"");
         ASSERT_NE(e.OriginalException(), nullptr);
     }
     EXPECT_EQ(TTrackedObject::destroyed, 1);
@@ -170,8 +165,8 @@ TEST_F(PermaObjectTest, InitializationFailuresAreWrapped)
 
 TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
 {
-    TTrackedObject* object = static_cast<TTrackedObject*>(
-        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    TTrackedObject* object =
+        static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     EXPECT_EQ(object->hooks, QStringList({"Initialize", "AfterCreate"}));
     EXPECT_EQ(object->AddRef(), 2);
     object->Free();
@@ -183,8 +178,7 @@ TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
     object->Free();
     EXPECT_EQ(TTrackedObject::destroyed, 1);
 
-    auto* counted = static_cast<TTrackedObject*>(
-        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* counted = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     counted->IntfAddRef();
     EXPECT_EQ(counted->IntfRelease(), 1);
     EXPECT_EQ(counted->IntfRelease(), 0);
@@ -194,8 +188,7 @@ TEST_F(PermaObjectTest, FreeGivesBackOneCountAndDestroysAtZero)
 TEST_F(PermaObjectTest, FinalizationFailuresAreWrappedAndTheObjectStillGoes)
 {
     TTrackedObject::onFinalize = [] { throw EConvertError("late"); };
-    auto* object = static_cast<TTrackedObject*>(
-        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* object = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     object->SetId("X");
     EXPECT_EQ(ErrorOf([&] { object->Free(); }),
               "EPermaError: Finalizzazione fallita per l'oggetto TTrackedObject('X'): \"late\"");
@@ -234,8 +227,7 @@ TEST_F(PermaObjectTest, CheckIdGeneratesOrRefuses)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     person->CheckId();
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(person->Id()).hasMatch())
-        << person->Id().toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(person->Id()).hasMatch()) << person->Id().toStdString();
     EXPECT_FALSE(person->IsChanged());
 
     connector.OnGenerateId = [](TObject*, TPermaObject*, QString& id) { id = "GEN"; };
@@ -271,8 +263,7 @@ TEST_F(PermaObjectTest, ChangeTrackingAndOwnedObjects)
     person->SetIsChanged(false);
     EXPECT_FALSE(person->_Age->IsChanged());
 
-    auto* owner = static_cast<TTrackedObject*>(
-        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
+    auto* owner = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     TPermaHolder<TTrackedObject> ownerHolder(owner);
     person->SetOwnerLink(owner, nullptr);
     EXPECT_TRUE(person->IsOwned());
@@ -310,11 +301,7 @@ TEST_F(PermaObjectTest, BinaryFormWritesOnlyMandatoryOrChangedAttributes)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     QByteArray expected;
-    expected.append(char(11))
-        .append("TTestPerson")
-        .append(char(0))
-        .append(char(vaNull))
-        .append(char(vaNull));
+    expected.append(char(11)).append("TTestPerson").append(char(0)).append(char(vaNull)).append(char(vaNull));
     EXPECT_EQ(Written(person.Get()), expected);
 
     person->SetId("P1");
@@ -326,8 +313,7 @@ TEST_F(PermaObjectTest, BinaryFormWritesOnlyMandatoryOrChangedAttributes)
     person->_Kind->SetValue(2);
     const QByteArray written = Written(person.Get());
     TBytesStream stream(written);
-    TPermaHolder<TPermaObject> read(
-        static_cast<TPermaObject*>(ReadObjectFromStream(&stream, nullptr, &connector)));
+    TPermaHolder<TPermaObject> read(static_cast<TPermaObject*>(ReadObjectFromStream(&stream, nullptr, &connector)));
     auto* copy = dynamic_cast<TTestPerson*>(read.Get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Connector(), &connector);
@@ -367,8 +353,7 @@ TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
     EXPECT_EQ(fromText->_Weight->Value(), 1.25);
     EXPECT_TRUE(fromText->_Active->Value());
     EXPECT_EQ(fromText->_Age->Value(), 7);
-    TPermaHolder<TTestPerson> falsy =
-        ReadXml("<TTestPerson><Active>yes</Active></TTestPerson>", byDefault.Get());
+    TPermaHolder<TTestPerson> falsy = ReadXml("<TTestPerson><Active>yes</Active></TTestPerson>", byDefault.Get());
     EXPECT_FALSE(falsy->_Active->Value());
 
     TPermaHolder<TTestPerson> anonymous = NewPermaObject<TTestPerson>();
@@ -396,8 +381,7 @@ TEST_F(PermaObjectTest, ObjectValuedAttributesConvertBetweenTheForms)
     EXPECT_EQ(produced.trimmed(), xml);
 
     const QString unknown = "<TTestHolder><Lost>whatever</Lost><Blob></Blob></TTestHolder>";
-    TBytesStream unknownText(
-        QByteArray(reinterpret_cast<const char*>(unknown.utf16()), unknown.size() * 2));
+    TBytesStream unknownText(QByteArray(reinterpret_cast<const char*>(unknown.utf16()), unknown.size() * 2));
     TMemoryStream unknownBinary;
     ConvertXmlToBinary(&unknownText, &unknownBinary);
     unknownBinary.SetPosition(0);
@@ -450,17 +434,14 @@ TEST_F(PermaObjectTest, LookupErrorsAndInvoke)
               "EPermaError: Contenitore di default non specificato per la classe TTestPerson");
     EXPECT_THROW(person->FindContainer("Name"), EInvalidCast);
 
-    EXPECT_EQ(person->Invoke("Nothing", nullptr),
-              "Metodo 'Nothing' non trovato per la classe TTestPerson");
-    TPermaHolder<TTrackedObject> tracked(static_cast<TTrackedObject*>(
-        TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector)));
+    EXPECT_EQ(person->Invoke("Nothing", nullptr), "Metodo 'Nothing' non trovato per la classe TTestPerson");
+    TPermaHolder<TTrackedObject> tracked(
+        static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector)));
     TParams params;
     EXPECT_EQ(tracked->Invoke("Echo", &params), "echo 1");
 
     TComponent notAConnector;
-    EXPECT_EQ(ErrorOf([&] {
-                  PermaObjectInfo(&TTestPerson::staticMetaObject).MakeInstance(&notAConnector);
-              }),
+    EXPECT_EQ(ErrorOf([&] { PermaObjectInfo(&TTestPerson::staticMetaObject).MakeInstance(&notAConnector); }),
               "EPermaError: Argomento non valido per la classe TTestPerson. Argomento della classe "
               "atteso: "
               "TPermaConnector.");
@@ -476,8 +457,7 @@ TEST_F(PermaObjectTest, ForEachAttributeVisitsTheClassOwnAttributesInOrder)
     EXPECT_EQ(names, QStringList({"Badge:0:0"}));
     names.clear();
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
-    person->ForEachAttribute(
-        [&](TPermaAttribute* a, TPermaContainer*, int) { names << a->Name(); });
+    person->ForEachAttribute([&](TPermaAttribute* a, TPermaContainer*, int) { names << a->Name(); });
     EXPECT_EQ(names, QStringList({"Name", "Age", "Weight", "Salary", "Active", "Kind"}));
     person->ForEachAttribute({});
 }

@@ -92,8 +92,8 @@ TEST(PermaPropertiesTest, ListsPublishedPropertiesByName)
     for (int i = 0; i < props.Count(); ++i)
         names << props.GetNames(i);
     // Pointers are left out; the rest sorted by name without regard to case.
-    EXPECT_EQ(names, (QStringList{"Active", "Born", "Code", "Color", "Name", "Part", "Price", "Ratio",
-                                  "Size", "Styles"}));
+    EXPECT_EQ(names,
+              (QStringList{"Active", "Born", "Code", "Color", "Name", "Part", "Price", "Ratio", "Size", "Styles"}));
     EXPECT_EQ(props.GetTypes(names.indexOf("Styles")), tkSet);
     EXPECT_EQ(props.GetPropInfos(names.indexOf("Part"))->Kind, tkClass);
 
@@ -140,8 +140,8 @@ TEST(PermaPropertiesTest, ValuesAndTexts)
     EXPECT_EQ(props.GetValues(at("Color")), QVariant("clBlue"));
     EXPECT_EQ(VariantToObject(props.GetValues(at("Part"))), &part);
 
-    EXPECT_EQ(props.GetTexts(at("Name")), "Ann");    // the usual string kind, bare
-    EXPECT_EQ(props.GetTexts(at("Code")), "'AB'");   // single-byte strings between apostrophes
+    EXPECT_EQ(props.GetTexts(at("Name")), "Ann");   // the usual string kind, bare
+    EXPECT_EQ(props.GetTexts(at("Code")), "'AB'");  // single-byte strings between apostrophes
     EXPECT_EQ(props.GetTexts(at("Size")), "7");
     EXPECT_EQ(props.GetTexts(at("Active")), "True");
     EXPECT_EQ(props.GetTexts(at("Price")), CurrToStr(sample.price));

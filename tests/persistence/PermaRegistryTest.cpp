@@ -73,8 +73,9 @@ TEST(PermaRegistryTest, RegistersEachClassOnceAndCollectsDescendants)
     // Registered with the class registry, but no persistent object class.
     RegisterClassOf<TRegNotPersistent>();
     EXPECT_EQ(FindPermaObjectClass("TRegNotPersistent"), nullptr);
-    EXPECT_TRUE(ErrorOf([] { PermaRegisterClass(&TRegNotPersistent::staticMetaObject); })
-                    .startsWith("EPermaError: Classe TRegNotPersistent non valida"));
+    EXPECT_TRUE(ErrorOf([] {
+                    PermaRegisterClass(&TRegNotPersistent::staticMetaObject);
+                }).startsWith("EPermaError: Classe TRegNotPersistent non valida"));
 }
 
 TEST(PermaRegistryTest, ModelLookupsAndStorageMaps)
@@ -138,12 +139,23 @@ TEST(PermaRegistryTest, NamesIdsAndDataTypes)
         TPermaAttributeType type;
         TPermaDataType binary, xml;
     } table[] = {
-        {atUnknown, dtString, dtString}, {atInteger, dtInteger, dtInteger}, {atFloat, dtFloat, dtFloat},
-        {atCurrency, dtCurrency, dtCurrency}, {atBoolean, dtBoolean, dtBoolean}, {atString, dtString, dtString},
-        {atDateTime, dtDateTime, dtDateTime}, {atBlob, dtBlob, dtBlob}, {atMemo, dtMemo, dtMemo},
-        {atGraphic, dtBlob, dtBlob}, {atPart, dtBlob, dtMemo}, {atReference, dtString, dtString},
-        {atParts, dtBlob, dtMemo}, {atReferences, dtBlob, dtMemo}, {atDate, dtDate, dtDate},
-        {atTime, dtTime, dtTime}, {atEnum, dtEnum, dtEnum},
+        {atUnknown, dtString, dtString},
+        {atInteger, dtInteger, dtInteger},
+        {atFloat, dtFloat, dtFloat},
+        {atCurrency, dtCurrency, dtCurrency},
+        {atBoolean, dtBoolean, dtBoolean},
+        {atString, dtString, dtString},
+        {atDateTime, dtDateTime, dtDateTime},
+        {atBlob, dtBlob, dtBlob},
+        {atMemo, dtMemo, dtMemo},
+        {atGraphic, dtBlob, dtBlob},
+        {atPart, dtBlob, dtMemo},
+        {atReference, dtString, dtString},
+        {atParts, dtBlob, dtMemo},
+        {atReferences, dtBlob, dtMemo},
+        {atDate, dtDate, dtDate},
+        {atTime, dtTime, dtTime},
+        {atEnum, dtEnum, dtEnum},
     };
     for (const auto& row : table) {
         EXPECT_EQ(DataTypeForAttributeType(row.type, false), row.binary) << row.type;

@@ -1,9 +1,9 @@
 #include "PermaRelationalTestBroker.h"
 
+#include "MemDataSet.h"
 #include "PermaCache.h"
 #include "PermaObject.h"
 #include "PermaTranslation.h"
-#include "MemDataSet.h"
 #include "TestDatabase.h"
 #include "TestUtils.h"
 #include "db/DataSet.h"

@@ -78,10 +78,7 @@ private:
     std::map<QString, std::unique_ptr<TSqlTestResolver>> resolvers_;
 };
 
-inline TSqlTestResolver::TSqlTestResolver(TSqlTestBroker* broker)
-    : TPermaCustomResolver(broker), testBroker_(broker)
-{
-}
+inline TSqlTestResolver::TSqlTestResolver(TSqlTestBroker* broker) : TPermaCustomResolver(broker), testBroker_(broker) {}
 
 inline void TSqlTestResolver::Access(const QString& operation, TPermaAttributeMap* map,
                                      TPermaConflictAction conflictAction, PPermaOperationInfo info)
@@ -170,8 +167,8 @@ private:
     bool connected_ = false;
 };
 
-inline TPermaAttributeMetadata* AddSqlAttribute(TPermaClassMetadata* cls, const QString& name,
-                                               TPermaAttributeType type, const QString& objectClass = {})
+inline TPermaAttributeMetadata* AddSqlAttribute(TPermaClassMetadata* cls, const QString& name, TPermaAttributeType type,
+                                                const QString& objectClass = {})
 {
     TPermaAttributeMetadata* attribute = AddTestAttribute(cls, name, type);
     attribute->SetObjectClassName(objectClass);
@@ -212,7 +209,8 @@ inline void RegisterSqlTestModel()
         TPermaClassMetadata* maker = AddSqlClass(QStringLiteral("TSqlMaker"), peStored);
         maker->SetStorageName(QStringLiteral("Maker"));
         AddSqlAttribute(maker, QStringLiteral("Name"), atString);
-        TPermaClassMetadata* employee = AddSqlClass(QStringLiteral("TSqlEmployee"), peStored, QStringLiteral("TSqlPerson"));
+        TPermaClassMetadata* employee =
+            AddSqlClass(QStringLiteral("TSqlEmployee"), peStored, QStringLiteral("TSqlPerson"));
         employee->SetStorageName(QStringLiteral("Employee"));
         AddSqlAttribute(employee, QStringLiteral("Salary"), atCurrency);
         AddSqlAttribute(AddSqlClass(QStringLiteral("TSqlAddress"), peEmbedded), QStringLiteral("Street"), atString);

@@ -12,8 +12,7 @@ QString FieldText(TPermaFieldMetadata* field)
     return QStringLiteral("%1 %2 %3 %4")
         .arg(field->GetName(), GetEnumName(QMetaEnum::fromType<TPermaDataType>(), field->DataType()))
         .arg(field->Size())
-        .arg(
-            SetToString(QMetaEnum::fromType<TPermaFieldOptions>(), field->Options().toInt(), true));
+        .arg(SetToString(QMetaEnum::fromType<TPermaFieldOptions>(), field->Options().toInt(), true));
 }
 
 // "Name(Fields)[ixUnique]"
@@ -49,12 +48,11 @@ QStringList TableNames(TPermaScheme& scheme)
 }
 
 const QStringList FrameworkFields = {"Class dtString 32 [foRequired,foIndexed]",
-                                     "Id dtString 32 [foRequired,foIndexed]",
-                                     "UpdateCount dtInteger 0 []"};
+                                     "Id dtString 32 [foRequired,foIndexed]", "UpdateCount dtInteger 0 []"};
 const QString PrimaryIndex = QStringLiteral("(Class;Id)[ixPrimary,ixUnique]");
 
-TPermaClassMetadata* AddClass(TPermaModel& model, const QString& name,
-                              TPermaPersistence persistence = peStored, const QString& parent = {})
+TPermaClassMetadata* AddClass(TPermaModel& model, const QString& name, TPermaPersistence persistence = peStored,
+                              const QString& parent = {})
 {
     TPermaClassMetadata* cls = model.ClassMetadatas()->Add();
     cls->SetName(name);
@@ -63,9 +61,8 @@ TPermaClassMetadata* AddClass(TPermaModel& model, const QString& name,
     return cls;
 }
 
-TPermaAttributeMetadata* AddAttribute(TPermaClassMetadata* cls, const QString& name,
-                                      TPermaAttributeType type, int size = 0,
-                                      TPermaStorageKind kind = skEmbedded)
+TPermaAttributeMetadata* AddAttribute(TPermaClassMetadata* cls, const QString& name, TPermaAttributeType type,
+                                      int size = 0, TPermaStorageKind kind = skEmbedded)
 {
     TPermaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
     attribute->SetName(name);
@@ -129,24 +126,23 @@ TEST(PermaSchemeTest, AttributeKindsAndIndexRules)
     Derive(scheme, model);
     TPermaTableMetadata* person = scheme.FindTableMetadata("Person");
     // A required attribute keeps foRequired when it is indexed as well.
-    EXPECT_EQ(Fields(person),
-              FrameworkFields + QStringList({
-                                    "Code dtString 10 [foRequired,foIndexed,foUnique]",
-                                    "NAME dtString 50 [foIndexed]",
-                                    "Born dtDate 0 [foIndexed]",
-                                    "Age dtInteger 0 [foRequired]",
-                                    "Note dtMemo 0 [foMultiLanguage]",
-                                    "CountryClass dtString 32 []",
-                                    "CountryId dtString 32 []",
-                                    "Home dtBlob 100 []",
-                                    "OfficeClass dtString 32 []",
-                                    "OfficeId dtString 32 []",
-                                    "Phones dtBlob 200 []",
-                                    "Photo dtBlob 0 []",
-                                    "Kind dtEnum 0 []",
-                                }));
-    EXPECT_EQ(Indexes(person), QStringList({PrimaryIndex, "PersonCode(Code)[ixUnique]",
-                                            "PersonNAME(NAME)[]", "IX_BORN(Born)[]"}));
+    EXPECT_EQ(Fields(person), FrameworkFields + QStringList({
+                                                    "Code dtString 10 [foRequired,foIndexed,foUnique]",
+                                                    "NAME dtString 50 [foIndexed]",
+                                                    "Born dtDate 0 [foIndexed]",
+                                                    "Age dtInteger 0 [foRequired]",
+                                                    "Note dtMemo 0 [foMultiLanguage]",
+                                                    "CountryClass dtString 32 []",
+                                                    "CountryId dtString 32 []",
+                                                    "Home dtBlob 100 []",
+                                                    "OfficeClass dtString 32 []",
+                                                    "OfficeId dtString 32 []",
+                                                    "Phones dtBlob 200 []",
+                                                    "Photo dtBlob 0 []",
+                                                    "Kind dtEnum 0 []",
+                                                }));
+    EXPECT_EQ(Indexes(person),
+              QStringList({PrimaryIndex, "PersonCode(Code)[ixUnique]", "PersonNAME(NAME)[]", "IX_BORN(Born)[]"}));
 
     // Blobs streamed as XML are memos; the ids follow the scheme.
     TPermaScheme xmlScheme;
@@ -156,8 +152,8 @@ TEST(PermaSchemeTest, AttributeKindsAndIndexRules)
     Derive(xmlScheme, model);
     const QStringList fields = Fields(xmlScheme.FindTableMetadata("Person"));
     EXPECT_EQ(fields[1], "Id dtInteger 0 [foRequired,foIndexed]");
-    for (const char* field : {"CountryId dtInteger 0 []", "Home dtMemo 100 []",
-                              "Phones dtMemo 200 []", "Photo dtBlob 0 []"})
+    for (const char* field :
+         {"CountryId dtInteger 0 []", "Home dtMemo 100 []", "Phones dtMemo 200 []", "Photo dtBlob 0 []"})
         EXPECT_TRUE(fields.contains(QLatin1String(field))) << field;
 }
 
@@ -167,20 +163,17 @@ TEST(PermaSchemeTest, ExternalContainersGiveOneLinkTablePerName)
     TPermaClassMetadata* person = AddClass(model, "TPerson");
     AddAttribute(person, "Friends", atReferences, 0, skExternal)->SetExternalStorageName("X");
     AddAttribute(person, "Enemies", atReferences, 0, skExternal)->SetExternalStorageName("x");
-    AddAttribute(AddClass(model, "TTeam"), "Members", atParts, 0, skExternal)
-        ->SetExternalStorageName("TeamMembers");
+    AddAttribute(AddClass(model, "TTeam"), "Members", atParts, 0, skExternal)->SetExternalStorageName("TeamMembers");
 
     TPermaScheme scheme;
     Derive(scheme, model);
     EXPECT_EQ(TableNames(scheme), QStringList({"Person", "X", "Team", "TeamMembers"}));
     EXPECT_EQ(Fields(scheme.FindTableMetadata("Person")), FrameworkFields);
     TPermaTableMetadata* link = scheme.FindTableMetadata("X");
-    EXPECT_EQ(Fields(link),
-              QStringList({"Id dtString 32 [foRequired,foIndexed]", "ParentClass dtString 32 []",
-                           "ParentId dtString 32 []", "ChildClass dtString 32 []",
-                           "ChildId dtString 32 []", "SequenceNo dtInteger 32 []"}));
-    EXPECT_EQ(Indexes(link),
-              QStringList({"(Id)[ixPrimary,ixUnique]", "X_PL(ParentClass;ParentId)[]"}));
+    EXPECT_EQ(Fields(link), QStringList({"Id dtString 32 [foRequired,foIndexed]", "ParentClass dtString 32 []",
+                                         "ParentId dtString 32 []", "ChildClass dtString 32 []",
+                                         "ChildId dtString 32 []", "SequenceNo dtInteger 32 []"}));
+    EXPECT_EQ(Indexes(link), QStringList({"(Id)[ixPrimary,ixUnique]", "X_PL(ParentClass;ParentId)[]"}));
 }
 
 TEST(PermaSchemeTest, SharedTablesTakeEachAttributeOnceFirstComeFirstKept)
@@ -202,10 +195,8 @@ TEST(PermaSchemeTest, SharedTablesTakeEachAttributeOnceFirstComeFirstKept)
     Derive(scheme, model);
     EXPECT_EQ(TableNames(scheme), QStringList({"Party", "Vip"}));
     EXPECT_EQ(Fields(scheme.FindTableMetadata("Party")),
-              FrameworkFields + QStringList({"Name dtString 30 []", "Credit dtCurrency 0 []",
-                                             "Terms dtInteger 0 []"}));
-    EXPECT_EQ(Fields(scheme.FindTableMetadata("Vip")),
-              FrameworkFields + QStringList({"Level dtInteger 0 []"}));
+              FrameworkFields + QStringList({"Name dtString 30 []", "Credit dtCurrency 0 []", "Terms dtInteger 0 []"}));
+    EXPECT_EQ(Fields(scheme.FindTableMetadata("Vip")), FrameworkFields + QStringList({"Level dtInteger 0 []"}));
 }
 
 TEST(PermaSchemeTest, FieldAndIndexComparison)

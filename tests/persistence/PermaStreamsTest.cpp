@@ -49,12 +49,10 @@ protected:
 
     static QByteArray SampleBytes()
     {
-        return Name("TPermaCollection")
-            + Name("TSampleItem") + Name("Name") + Hex("06") + Name("a") + Name("Size") + Hex("02 05")
-            + Name("Kind") + Hex("07") + Name("skLarge") + Name("Active") + Hex("09") + Name("Options")
-            + Hex("0B") + Name("soWrite") + Name("soShare") + Hex("00") + Hex("00 00")
-            + Name("TSampleItem") + Name("Name") + Hex("06") + Name("b") + Hex("00 00")
-            + Hex("00 00");
+        return Name("TPermaCollection") + Name("TSampleItem") + Name("Name") + Hex("06") + Name("a") + Name("Size") +
+               Hex("02 05") + Name("Kind") + Hex("07") + Name("skLarge") + Name("Active") + Hex("09") +
+               Name("Options") + Hex("0B") + Name("soWrite") + Name("soShare") + Hex("00") + Hex("00 00") +
+               Name("TSampleItem") + Name("Name") + Hex("06") + Name("b") + Hex("00 00") + Hex("00 00");
     }
 };
 
@@ -84,8 +82,8 @@ TEST_F(PermaStreamsTest, ValuesAreWrittenWithTheirTagsAndReadBack)
         {"accented", text(QString::fromUtf8("caf\xC3\xA9")), Hex("14 05 00 00 00 63 61 66 C3 A9"), readText,
          QString::fromUtf8("caf\xC3\xA9")},
         {"300 characters", text(longText), Hex("0C 2C 01 00 00") + longText.toLatin1(), readText, longText},
-        {"non-Latin", text(QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC")), Hex("12 02 00 00 00 E5 65 2C 67"),
-         readText, QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC")},
+        {"non-Latin", text(QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC")), Hex("12 02 00 00 00 E5 65 2C 67"), readText,
+         QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC")},
         {"True", [](TAbstractWriter& w) { w.WriteIdent("TRUE"); }, Hex("09"), readIdent, "True"},
         {"False", [](TAbstractWriter& w) { w.WriteIdent("false"); }, Hex("08"), readIdent, "False"},
         {"nil", [](TAbstractWriter& w) { w.WriteIdent("nil"); }, Hex("0D"), readIdent, "nil"},
@@ -95,12 +93,15 @@ TEST_F(PermaStreamsTest, ValuesAreWrittenWithTheirTagsAndReadBack)
         {"1.5", [](TAbstractWriter& w) { w.WriteFloat(1.5); }, Hex("05 00 00 00 00 00 00 00 C0 FF 3F"),
          [](TAbstractReader& r) { return QVariant(r.ReadFloat()); }, 1.5},
         {"12.5 currency", [](TAbstractWriter& w) { w.WriteCurrency(Currency::FromScaled(125000)); },
-         Hex("10 48 E8 01 00 00 00 00 00"),
-         [](TAbstractReader& r) { return QVariant(r.ReadCurrency().Value); }, Q_INT64_C(125000)},
+         Hex("10 48 E8 01 00 00 00 00 00"), [](TAbstractReader& r) { return QVariant(r.ReadCurrency().Value); },
+         Q_INT64_C(125000)},
         {"date", [](TAbstractWriter& w) { w.WriteDate(1.5); }, Hex("11 00 00 00 00 00 00 F8 3F"),
          [](TAbstractReader& r) { return QVariant(r.ReadDate()); }, 1.5},
-        {"set", [](TAbstractWriter& w) { w.WriteSet({"a", "c"}); }, Hex("0B 01 61 01 63 00"),
-         [](TAbstractReader& r) { return QVariant(r.ReadSet()); }, QStringList{"a", "c"}},
+        {"set",
+         [](TAbstractWriter& w) {
+             w.WriteSet({"a", "c"});
+         },
+         Hex("0B 01 61 01 63 00"), [](TAbstractReader& r) { return QVariant(r.ReadSet()); }, QStringList{"a", "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,7 +142,8 @@ TEST_F(PermaStreamsTest, NamesAreLimitedTo255Bytes)
 TEST_F(PermaStreamsTest, CollectionsWriteTheirItemsAndReadBackByteForByte)
 {
     TPermaCollection empty(&TSampleItem::staticMetaObject);
-    EXPECT_EQ(WrittenObject(&empty).toHex(' ').toStdString(), (Name("TPermaCollection") + Hex("00 00")).toHex(' ').toStdString());
+    EXPECT_EQ(WrittenObject(&empty).toHex(' ').toStdString(),
+              (Name("TPermaCollection") + Hex("00 00")).toHex(' ').toStdString());
 
     TPermaCollection c(&TSampleItem::staticMetaObject);
     Fill(c);
@@ -149,7 +151,8 @@ TEST_F(PermaStreamsTest, CollectionsWriteTheirItemsAndReadBackByteForByte)
     EXPECT_EQ(bytes.toHex(' ').toStdString(), SampleBytes().toHex(' ').toStdString());
 
     TBytesStream in(bytes);
-    std::unique_ptr<TPersistent> read(ReadObjectFromStream(&in, nullptr, const_cast<QMetaObject*>(&TSampleItem::staticMetaObject)));
+    std::unique_ptr<TPersistent> read(
+        ReadObjectFromStream(&in, nullptr, const_cast<QMetaObject*>(&TSampleItem::staticMetaObject)));
     auto* copy = dynamic_cast<TPermaCollection*>(read.get());
     ASSERT_TRUE(copy);
     EXPECT_EQ(in.Position(), bytes.size());
@@ -310,10 +313,10 @@ TEST_F(PermaStreamsTest, TruncatedAndHostileStreamsRaiseReadErrors)
     }
 
     const QByteArray hostile[] = {
-        Hex("0C FF FF FF 7F") + "abc",           // long text longer than the stream
-        Hex("12 FF FF FF FF") + "abcd",          // wide text likewise
-        Hex("14 F0 FF FF FF"),                   // UTF-8 text likewise
-        Hex("06 09") + "abc",                    // short text likewise
+        Hex("0C FF FF FF 7F") + "abc",   // long text longer than the stream
+        Hex("12 FF FF FF FF") + "abcd",  // wide text likewise
+        Hex("14 F0 FF FF FF"),           // UTF-8 text likewise
+        Hex("06 09") + "abc",            // short text likewise
     };
     for (const QByteArray& value : hostile) {
         TBytesStream in(value);
@@ -351,8 +354,8 @@ TEST_F(PermaStreamsTest, ResourceFilesHoldAlignedEntries)
     for (char ch : QByteArray("PERMAOBJECTS.MODEL"))
         name += ch + QByteArray(1, '\0');
     QByteArray expected = Hex("00000000 20000000 FFFF0000 FFFF0000") + QByteArray(16, '\0');
-    expected += QByteArray(1, char(data.size())) + Hex("000000 44000000 FFFF0A00") + name + Hex("0000 0000")
-        + Hex("00000000 3000 0604 00000000 00000000");
+    expected += QByteArray(1, char(data.size())) + Hex("000000 44000000 FFFF0A00") + name + Hex("0000 0000") +
+                Hex("00000000 3000 0604 00000000 00000000");
     expected += data + QByteArray((4 - data.size() % 4) % 4, '\0');
     EXPECT_EQ(bytes.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
     EXPECT_EQ(bytes.size() % 4, 0);
@@ -372,7 +375,10 @@ TEST_F(PermaStreamsTest, ResourceFilesHoldAlignedEntries)
 
 TEST_F(PermaStreamsTest, EntryHeadersAndDataAreAlignedToFourBytes)
 {
-    struct Case { QString name; qint64 headerSize; };
+    struct Case {
+        QString name;
+        qint64 headerSize;
+    };
     for (const Case& c : {Case{"AB", 36}, Case{"ABC", 36}, Case{"A", 32}, Case{"PERMAOBJECTS.MODEL", 68}}) {
         TPermaStream s;
         s.WriteResourceFileHeader();

@@ -31,18 +31,9 @@ public:
     int RetrieveCount = 0;
     int DisposeCount = 0;
 
-    static QString Key(const QString& className, const QString& id)
-    {
-        return className + QLatin1Char('.') + id;
-    }
-    bool Contains(const QString& className, const QString& id) const
-    {
-        return data_.contains(Key(className, id));
-    }
-    QByteArray Data(const QString& className, const QString& id) const
-    {
-        return data_.value(Key(className, id));
-    }
+    static QString Key(const QString& className, const QString& id) { return className + QLatin1Char('.') + id; }
+    bool Contains(const QString& className, const QString& id) const { return data_.contains(Key(className, id)); }
+    QByteArray Data(const QString& className, const QString& id) const { return data_.value(Key(className, id)); }
     // Drops a stored object behind the objects' backs (as another session would).
     void Erase(const QString& className, const QString& id) { data_.remove(Key(className, id)); }
     int StoredCount() const { return static_cast<int>(data_.size()); }
@@ -81,9 +72,8 @@ protected:
         ++DisposeCount;
         const bool found = data_.remove(Key(object->ClassName(), object->PersistentId())) > 0;
         if (!found && conflictAction == caFail)
-            throw EPermaConflict(
-                QStringLiteral("L'oggetto %1('%2') è stato disposto da un'altra sessione")
-                    .arg(object->ClassName(), object->PersistentId()));
+            throw EPermaConflict(QStringLiteral("L'oggetto %1('%2') è stato disposto da un'altra sessione")
+                                     .arg(object->ClassName(), object->PersistentId()));
         return found;
     }
 
@@ -112,10 +102,7 @@ public:
     bool FailCommit = false;
 
 protected:
-    std::unique_ptr<TPermaBroker> CreateBroker() override
-    {
-        return std::make_unique<TPermaTestBroker>(this);
-    }
+    std::unique_ptr<TPermaBroker> CreateBroker() override { return std::make_unique<TPermaTestBroker>(this); }
     bool GetConnected() const override { return connected_; }
     void InternalConnect() override { connected_ = true; }
     void InternalDisconnect() override { connected_ = false; }
@@ -175,8 +162,7 @@ public:
 };
 
 inline TPermaAttributeMetadata* AddTestAttribute(TPermaClassMetadata* cls, const QString& name,
-                                                 TPermaAttributeType type,
-                                                 const QString& defaultValue = {})
+                                                 TPermaAttributeType type, const QString& defaultValue = {})
 {
     TPermaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
     attribute->SetName(name);

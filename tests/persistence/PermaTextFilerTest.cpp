@@ -72,10 +72,8 @@ TEST(PermaTextFilerTest, PositionFollowsLineEnds)
         TPermaTextPos expected;
     };
     const Case cases[] = {
-        {"ab\r\nc", 2, Pos(3, 1, 2)},
-        {"ab\r\nc", 4, Pos(1, 2, 4)},
-        {"ab\r\nc", 5, Pos(2, 2, 5)},
-        {"ab\ncd", 4, Pos(4, 2, 4)},  // a bare line feed keeps the column
+        {"ab\r\nc", 2, Pos(3, 1, 2)}, {"ab\r\nc", 4, Pos(1, 2, 4)},
+        {"ab\r\nc", 5, Pos(2, 2, 5)}, {"ab\ncd", 4, Pos(4, 2, 4)},  // a bare line feed keeps the column
         {"\r\r", 2, Pos(1, 1, 2)},
     };
     for (const Case& c : cases) {
@@ -221,11 +219,9 @@ TEST(PermaTextReaderTest, ReadMatching)
         qint64 offsetAfter;
     };
     const Case cases[] = {
-        {"SELECT x", "SELECT", true, 6},
-        {"select x", "SELECT", false, 0},  // compared exactly
-        {"END", "END", true, 3},           // at the very end of the text
-        {"EN", "END", false, 0},
-        {"abc", "", true, 0},
+        {"SELECT x", "SELECT", true, 6}, {"select x", "SELECT", false, 0},  // compared exactly
+        {"END", "END", true, 3},                                            // at the very end of the text
+        {"EN", "END", false, 0},         {"abc", "", true, 0},
     };
     for (const Case& c : cases) {
         TPermaTextReader reader(c.text);
@@ -249,9 +245,9 @@ TEST(PermaTextReaderTest, ReadNext)
     const Case cases[] = {
         {"a**)b", "*)", false, "a**)", 4},  // the terminator preceded by its own first character
         {"a**)b", "*)", true, "a**)", 2},
-        {"x END y", "end", false, "x END", 5},  // letters compared without regard to case
+        {"x END y", "end", false, "x END", 5},      // letters compared without regard to case
         {"x ';' y; z", ";", false, "x ';' y;", 8},  // not inside quotes
-        {"x 'a;", ";", false, "x 'a;", 5},  // an unterminated string runs to the end
+        {"x 'a;", ";", false, "x 'a;", 5},          // an unterminated string runs to the end
         {"no end", ";", false, "no end", 6},
         {"abc", "", false, "", 0},
     };

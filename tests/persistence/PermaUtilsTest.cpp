@@ -2,9 +2,9 @@
 
 #include "PermaBase.h"
 
+#include <gtest/gtest.h>
 #include <QRegularExpression>
 #include <QSet>
-#include <gtest/gtest.h>
 
 using namespace corvix;
 
@@ -17,12 +17,15 @@ TEST(PermaTextTest, EmbraceQuoteAndUnquote)
 
     EXPECT_EQ(QuoteText("it's", '\''), "'it''s'");
     EXPECT_EQ(QuoteText("", '"'), "\"\"");
-    struct Case { const char* text; const char* expected; };
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
     const Case unquoted[] = {
         {"'it''s'", "it's"},
-        {"'open", "open"},             // no closing quote: the rest
-        {"'a'tail", "a"},              // text after the closing quote is dropped
-        {"plain 'x'", "plain 'x'"},    // not beginning with the quote: unchanged
+        {"'open", "open"},           // no closing quote: the rest
+        {"'a'tail", "a"},            // text after the closing quote is dropped
+        {"plain 'x'", "plain 'x'"},  // not beginning with the quote: unchanged
         {"", ""},
         {"''", ""},
     };
@@ -75,7 +78,7 @@ TEST(PermaTextTest, CharSets)
     EXPECT_FALSE(CharInCharSet('a', set));
     TPermaCharSet all;
     all.set();
-    EXPECT_FALSE(CharInCharSet(QChar(0x100), all));  // above 255 never belongs
+    EXPECT_FALSE(CharInCharSet(QChar(0x100), all));                // above 255 never belongs
     EXPECT_FALSE(CharInCharSet(QChar(0x012C), MakeCharSet(",")));  // 0x12C folds to no byte
 }
 

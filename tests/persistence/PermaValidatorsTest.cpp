@@ -26,7 +26,8 @@ class TListValidator : public TPermaValidator {
     Q_GADGET
     CORVIX_CLASS
 public:
-    TListValidator(QStringList accepted, QString refusal) : accepted_(std::move(accepted)), refusal_(std::move(refusal)) {}
+    TListValidator(QStringList accepted, QString refusal) : accepted_(std::move(accepted)), refusal_(std::move(refusal))
+    {}
     bool IsValid(TPermaAbstractAttribute*, const QString& value, QString& text) override
     {
         ++asked;
@@ -88,11 +89,11 @@ TEST(PermaCharSetValidatorTest, BuildsPiecesFromTheValidCharacters)
     const Case cases[] = {
         {"a..z", {Controls, "a..z"}},
         {"0..9_", {Controls + "_", "0..9"}},
-        {"a..", {Controls + "a."}},           // dots without a last character
-        {"..a", {Controls + ".a"}},           // dots without a first character
-        {"z..a", {Controls, "a..z"}},         // stored lower code first
+        {"a..", {Controls + "a."}},    // dots without a last character
+        {"..a", {Controls + ".a"}},    // dots without a first character
+        {"z..a", {Controls, "a..z"}},  // stored lower code first
         {"a..z0..9", {Controls, "a..z", "0..9"}},
-        {"abca", {Controls + "abc"}},         // each character once
+        {"abca", {Controls + "abc"}},           // each character once
         {"a9a..z", {Controls + "a9", "a..z"}},  // 9, listed on its own, stays
         {"z..a..c", {Controls, "a..z", "a..c"}},
     };
@@ -108,16 +109,10 @@ TEST(PermaCharSetValidatorTest, AcceptsOnlyValidCharacters)
         bool valid;
     };
     const Case cases[] = {
-        {"a..z0..9", "abc123", true},
-        {"a..z0..9", "abC1", false},
-        {"a..z0..9", "", true},
+        {"a..z0..9", "abc123", true},    {"a..z0..9", "abC1", false}, {"a..z0..9", "", true},
         {"a..z0..9", "a\bb\r\nc", true},  // backspace, LF and CR always pass
-        {"x", "\b\n\r", true},
-        {"x", "\t", false},
-        {"a9a..z", "9az", true},
-        {"a9a..z", "8", false},
-        {"a..", "a.a", true},
-        {"a..", "b", false},
+        {"x", "\b\n\r", true},           {"x", "\t", false},          {"a9a..z", "9az", true},
+        {"a9a..z", "8", false},          {"a..", "a.a", true},        {"a..", "b", false},
     };
     TTestString attribute;
     for (const Case& c : cases) {
@@ -137,8 +132,9 @@ TEST(PermaCharSetValidatorTest, RefusalTextNamesValueAttributeAndCharacter)
     TTestString attribute;
     QString text;
     EXPECT_FALSE(validator->IsValid(&attribute, "abC1D", text));
-    EXPECT_EQ(text, "Valore non valido \"abC1D\" per l'attributo TTestString('FldCode')\r\n"
-                    "Carattere non valido 'C' (#67). Caratteri validi sono 'a..z0..9'");
+    EXPECT_EQ(text,
+              "Valore non valido \"abC1D\" per l'attributo TTestString('FldCode')\r\n"
+              "Carattere non valido 'C' (#67). Caratteri validi sono 'a..z0..9'");
     try {
         validator->Validate(&attribute, "x-y");
         FAIL() << "no error";
@@ -166,12 +162,10 @@ TEST(PermaValidatorListTest, CombinesByMode)
     };
     // The first accepts "a" and "b", the second "b" and "c".
     const Case cases[] = {
-        {vmAll, "b", true, "", 1},
-        {vmAll, "a", false, "no2", 1},
+        {vmAll, "b", true, "", 1},     {vmAll, "a", false, "no2", 1},
         {vmAll, "c", false, "no1", 0},  // stops at the first refusal
         {vmAny, "a", true, "", 0},      // stops at the first acceptance
-        {vmAny, "c", true, "", 1},
-        {vmAny, "d", false, "no1\r\nno2", 1},
+        {vmAny, "c", true, "", 1},     {vmAny, "d", false, "no1\r\nno2", 1},
     };
     TTestString attribute;
     for (const Case& c : cases) {
@@ -207,7 +201,7 @@ TEST(PermaValidatorFactoryTest, ListsTheContributionsOfTheRegisteredClasses)
     EXPECT_EQ(charSet->ClassType(), &TPermaCharSetValidator::staticMetaObject);
     factory.AddValidatorClass(charSet);
     factory.AddValidatorClass(always);
-    factory.AddValidatorClass(charSet);  // twice
+    factory.AddValidatorClass(charSet);     // twice
     factory.RemoveValidatorClass(charSet);  // only the first occurrence
     EXPECT_EQ(factory.ValidatorClasses(), QList<TPermaValidatorClass>({always, charSet}));
 
@@ -250,8 +244,9 @@ TEST(PermaValidatorFactoryTest, AttributeMetadataValidatesThroughItsCachedValida
         metadata->ValidateAttribute(&attribute, "abC1");
         FAIL() << "no error";
     } catch (const EPermaValidationError& e) {
-        EXPECT_EQ(e.Message(), "Valore non valido \"abC1\" per l'attributo TTestString('FldCode')\r\n"
-                               "Carattere non valido 'C' (#67). Caratteri validi sono 'a..z0..9'");
+        EXPECT_EQ(e.Message(),
+                  "Valore non valido \"abC1\" per l'attributo TTestString('FldCode')\r\n"
+                  "Carattere non valido 'C' (#67). Caratteri validi sono 'a..z0..9'");
     }
     // Emptying the valid characters drops the cached validator: every value passes.
     metadata->SetValidCharsString("");

@@ -4,8 +4,8 @@
 #include "PermaUtils.h"
 #include "TextCodecs.h"
 
-#include <QScopedValueRollback>
 #include <gtest/gtest.h>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -119,8 +119,9 @@ TEST_F(PermaXmlTest, DatesOutsideYearsOneTo9999AreRefusedWhereTheyEnter)
 
 TEST_F(PermaXmlTest, NumbersAreWrittenWithAFullStopAndReadWithEither)
 {
-    const std::pair<double, const char*> floats[] = {
-        {0.1, "0.1"}, {-2.5, "-2.5"}, {100, "100"}, {1e20, "1E20"}, {1.5e-7, "1.5E-7"}, {123456789012345, "123456789012345"}};
+    const std::pair<double, const char*> floats[] = {{0.1, "0.1"},       {-2.5, "-2.5"},
+                                                     {100, "100"},       {1e20, "1E20"},
+                                                     {1.5e-7, "1.5E-7"}, {123456789012345, "123456789012345"}};
     for (const auto& [value, text] : floats) {
         EXPECT_EQ(FloatToXmlText(value).toStdString(), text);
         EXPECT_EQ(XmlTextToFloat(text), value);
@@ -136,7 +137,8 @@ TEST_F(PermaXmlTest, NumbersAreWrittenWithAFullStopAndReadWithEither)
 
 TEST_F(PermaXmlTest, ProcessorReadsTagsDataAndEntities)
 {
-    TBytesStream in(EncodeText("<?xml version=\"1.0\"?>\r\n <Tag version=\"2\">&#65;&#x42;&lt;&quot; b </Tag>", TEncoding::Unicode));
+    TBytesStream in(EncodeText("<?xml version=\"1.0\"?>\r\n <Tag version=\"2\">&#65;&#x42;&lt;&quot; b </Tag>",
+                               TEncoding::Unicode));
     TPermaXMLProcessor p(&in);
     EXPECT_EQ(p.Token(), xtAnyTag);
     p.SkipProcessingInstruction();
@@ -147,7 +149,8 @@ TEST_F(PermaXmlTest, ProcessorReadsTagsDataAndEntities)
     EXPECT_EQ(p.ReadTagName(), "/Tag");
     EXPECT_TRUE(p.Eof());
 
-    for (const char* bad : {"<T>&bogus;</T>", "<T>&#0;</T>", "<T>&#xD800;</T>", "<T>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</T>"}) {
+    for (const char* bad :
+         {"<T>&bogus;</T>", "<T>&#0;</T>", "<T>&#xD800;</T>", "<T>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</T>"}) {
         TBytesStream s(EncodeText(bad, TEncoding::Unicode));
         TPermaXMLProcessor q(&s);
         q.ReadTag();
@@ -166,8 +169,9 @@ TEST_F(PermaXmlTest, ProcessorReadsTagsDataAndEntities)
 
 TEST_F(PermaXmlTest, UnknownElementsAreSkippedWithTheirContent)
 {
-    const QString xml = "<TPermaCollection><TSampleItem><Extra><Extra>1</Extra><Other/></Extra>"
-                        "<Name>x</Name><DisplayName2>q</DisplayName2></TSampleItem></TPermaCollection>";
+    const QString xml =
+        "<TPermaCollection><TSampleItem><Extra><Extra>1</Extra><Other/></Extra>"
+        "<Name>x</Name><DisplayName2>q</DisplayName2></TSampleItem></TPermaCollection>";
     TPermaCollection c(&TSampleItem::staticMetaObject);
     c.Add()->SetDisplayName("x");
     EXPECT_EQ(ToBinary(xml), WrittenObject(&c));

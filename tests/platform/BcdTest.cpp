@@ -1,8 +1,8 @@
 #include "Bcd.h"
 #include "Exceptions.h"
 
-#include <QVariant>
 #include <gtest/gtest.h>
+#include <QVariant>
 
 #include <cmath>
 
@@ -28,10 +28,10 @@ TEST(BcdTest, ParsesRoundsAndWritesExactly)
     };
     const Case cases[] = {
         {"123456789012.123456", 6, "123456789012.123456"},
-        {"-0.0000015", 6, "-0.000002"},      // half away from zero
-        {"0.0000004", 6, "0"},               // no negative zero
+        {"-0.0000015", 6, "-0.000002"},  // half away from zero
+        {"0.0000004", 6, "0"},           // no negative zero
         {"-0.0000004", 6, "0"},
-        {"9.9999995", 6, "10"},              // the carry runs into the integer part
+        {"9.9999995", 6, "10"},  // the carry runs into the integer part
         {"+007.2500", 2, "7.25"},
         {".5", 0, "1"},
         {"12.", 3, "12"},

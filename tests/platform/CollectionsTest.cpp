@@ -269,8 +269,8 @@ TEST(CollectionTest, NotificationsAndUpdates)
     a->SetDisplayName("A2");
     c.EndUpdate();
     c.Delete(0);
-    EXPECT_EQ(c.log, (QStringList{"added:", "update:all", "update:A", "added:", "update:all",
-                                  "deleting:b", "extracting:b", "update:all"}));
+    EXPECT_EQ(c.log, (QStringList{"added:", "update:all", "update:A", "added:", "update:all", "deleting:b",
+                                  "extracting:b", "update:all"}));
     c.log.clear();
     c.Clear();
     EXPECT_EQ(c.log, (QStringList{"deleting:A2", "extracting:A2", "update:all"}));

@@ -108,11 +108,8 @@ TEST(FinallyTest, RunsOnEveryWayOutAndTheFirstErrorWins)
         log << e.Message();
     }
     // Left normally, the cleanup's own error comes out.
-    EXPECT_THROW(
-        {
-            auto cleanup = Finally([] { throw EInvalidOperation(QStringLiteral("cleanup")); });
-        },
-        EInvalidOperation);
+    EXPECT_THROW({ auto cleanup = Finally([] { throw EInvalidOperation(QStringLiteral("cleanup")); }); },
+                 EInvalidOperation);
     {
         auto undo = Finally([&] { log << "undone"; });
         undo.Dismiss();

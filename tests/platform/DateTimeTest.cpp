@@ -8,7 +8,10 @@ using namespace corvix;
 
 TEST(DateTimeTest, EncodeAndDecodeRoundTrip)
 {
-    struct Case { int y, mo, d, h, mi, s, ms; double expectedDays; };
+    struct Case {
+        int y, mo, d, h, mi, s, ms;
+        double expectedDays;
+    };
     const Case cases[] = {
         {1899, 12, 30, 0, 0, 0, 0, 0},
         {1900, 1, 1, 12, 0, 0, 0, 2.5},
@@ -87,8 +90,11 @@ TEST(DateTimeTest, QtConversionsAtLocalTime)
 
 TEST(CurrencyTest, FromDoubleRoundsHalfAwayFromZero)
 {
-    struct Case { double in; qint64 scaled; };
-    const Case cases[] = {{12.5, 125000}, {0.00005, 1}, {-0.00005, -1}, {2.00015, 20002},
+    struct Case {
+        double in;
+        qint64 scaled;
+    };
+    const Case cases[] = {{12.5, 125000},   {0.00005, 1}, {-0.00005, -1}, {2.00015, 20002},
                           {1.23454, 12345}, {-3, -30000}, {0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(Currency::FromDouble(c.in).Value, c.scaled) << c.in;

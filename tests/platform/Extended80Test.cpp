@@ -24,7 +24,11 @@ Extended80 Bytes(std::uint64_t mantissa, std::uint16_t signExp)
 
 TEST(Extended80Test, KnownEncodings)
 {
-    struct Case { double value; std::uint64_t mantissa; std::uint16_t signExp; };
+    struct Case {
+        double value;
+        std::uint64_t mantissa;
+        std::uint16_t signExp;
+    };
     const Case cases[] = {
         {1.0, 0x8000000000000000ull, 0x3FFF},
         {-2.0, 0x8000000000000000ull, 0xC000},
@@ -38,17 +42,24 @@ TEST(Extended80Test, KnownEncodings)
     for (const Case& c : cases) {
         EXPECT_EQ(DoubleToExtended(c.value), Bytes(c.mantissa, c.signExp)) << c.value;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(ExtendedToDouble(Bytes(c.mantissa, c.signExp))),
-                  std::bit_cast<std::uint64_t>(c.value)) << c.value;
+                  std::bit_cast<std::uint64_t>(c.value))
+            << c.value;
     }
 }
 
 TEST(Extended80Test, EveryKindOfDoubleRoundTrips)
 {
-    const double values[] = {1.0 / 3.0, -123456.789, 1e300, -1e-300, 2.2250738585072014e-308,
-                             4.9406564584124654e-320, std::numeric_limits<double>::max(), 45678.5};
+    const double values[] = {1.0 / 3.0,
+                             -123456.789,
+                             1e300,
+                             -1e-300,
+                             2.2250738585072014e-308,
+                             4.9406564584124654e-320,
+                             std::numeric_limits<double>::max(),
+                             45678.5};
     for (double v : values)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(ExtendedToDouble(DoubleToExtended(v))),
-                  std::bit_cast<std::uint64_t>(v)) << v;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(ExtendedToDouble(DoubleToExtended(v))), std::bit_cast<std::uint64_t>(v))
+            << v;
     EXPECT_TRUE(std::isnan(ExtendedToDouble(DoubleToExtended(std::nan("")))));
 }
 

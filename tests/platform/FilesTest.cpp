@@ -14,7 +14,13 @@ using corvix::test::TempFolder;
 
 TEST(FilesTest, NameParts)
 {
-    struct Case { const char* name; const char* path; const char* dir; const char* file; const char* ext; };
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* dir;
+        const char* file;
+        const char* ext;
+    };
     const Case cases[] = {
         {"C:\\Dict\\model.ini", "C:\\Dict\\", "C:\\Dict", "model.ini", ".ini"},
         {"/home/u/a.tar.gz", "/home/u/", "/home/u", "a.tar.gz", ".gz"},
@@ -58,12 +64,12 @@ TEST(FilesTest, StoredWindowsPathsReachTheFileSystem)
     EXPECT_TRUE(DirectoryExists(dir.File("Templates/Sub/Deeper")));
     WriteFileAtomic(base + "t.sql", "select 1");
     EXPECT_TRUE(FileExists(dir.File("Templates/t.sql")));
-    EXPECT_FALSE(FileExists(base + "Sub"));       // a folder is not a file
+    EXPECT_FALSE(FileExists(base + "Sub"));  // a folder is not a file
     EXPECT_FALSE(DirectoryExists(base + "t.sql"));
     EXPECT_EQ(ReadFileBytes(base + "Sub\\..\\t.sql"), "select 1");
 
     WriteFileAtomic(base + "u.sql", "other");
-    EXPECT_FALSE(RenameFile(base + "t.sql", base + "u.sql"));   // never over an existing file
+    EXPECT_FALSE(RenameFile(base + "t.sql", base + "u.sql"));  // never over an existing file
     EXPECT_TRUE(RenameFile(base + "t.sql", base + "v.sql"));
     EXPECT_TRUE(DeleteFile(base + "v.sql"));
     EXPECT_FALSE(DeleteFile(base + "v.sql"));
@@ -72,11 +78,21 @@ TEST(FilesTest, StoredWindowsPathsReachTheFileSystem)
 
 TEST(FilesTest, MasksAndListing)
 {
-    struct Case { const char* name; const char* mask; bool match; };
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool match;
+    };
     const Case cases[] = {
-        {"Model.XML", "*.xml", true},   {"model.xml", "M?DEL.*", true}, {"readme", "*.*", true},
-        {"a.xmlx", "*.xml", false},     {"ab", "a?b", false},           {"abc", "a*b*c", true},
-        {"aXbYc", "a*b*c", true},       {"ac", "a*b*c", false},         {"x", "", true},
+        {"Model.XML", "*.xml", true},
+        {"model.xml", "M?DEL.*", true},
+        {"readme", "*.*", true},
+        {"a.xmlx", "*.xml", false},
+        {"ab", "a?b", false},
+        {"abc", "a*b*c", true},
+        {"aXbYc", "a*b*c", true},
+        {"ac", "a*b*c", false},
+        {"x", "", true},
         {"TDict_1.xml", "TDict_*.xml", true},
     };
     for (const Case& c : cases)
@@ -88,8 +104,7 @@ TEST(FilesTest, MasksAndListing)
     QDir(dir.Path()).mkdir("sub.xml");
     EXPECT_EQ(FindFiles(dir.Path(), "*.xml"), QStringList({".hidden.xml", "A.XML", "a.xml", "b.xml"}));
     EXPECT_EQ(FindFiles(dir.Path(), "*.xml", TFindKind::Directories), QStringList({"sub.xml"}));
-    EXPECT_EQ(FindFiles(dir.Path(), "?.*", TFindKind::All),
-              QStringList({"A.XML", "a.xml", "b.xml", "c.txt"}));
+    EXPECT_EQ(FindFiles(dir.Path(), "?.*", TFindKind::All), QStringList({"A.XML", "a.xml", "b.xml", "c.txt"}));
     EXPECT_TRUE(FindFiles(dir.File("missing"), "*").isEmpty());
 }
 
@@ -105,7 +120,10 @@ TEST(FilesTest, PathInsideRoot)
     ASSERT_TRUE(QFile::link(dir.File("nowhere"), root + "/dangling"));
     ASSERT_TRUE(QFile::link(root, dir.File("alias")));
 
-    struct Case { QString path; bool inside; };
+    struct Case {
+        QString path;
+        bool inside;
+    };
     const Case cases[] = {
         {"a.txt", true},
         {"", true},
@@ -113,20 +131,20 @@ TEST(FilesTest, PathInsideRoot)
         {"sub/../a.txt", true},
         {"sub\\..\\a.txt", true},
         {"in/b.txt", true},
-        {"in/../a.txt", true},               // ".." of a link to root/sub stays in root
+        {"in/../a.txt", true},  // ".." of a link to root/sub stays in root
         {"missing/../../root/a.txt", true},
         {"../outside/secret.txt", false},
         {"..\\outside\\secret.txt", false},
         {"sub/../../outside", false},
-        {"out/secret.txt", false},           // a link leading out
-        {"out/../outside/secret.txt", false}, // "out/.." is the parent of outside, not root
+        {"out/secret.txt", false},             // a link leading out
+        {"out/../outside/secret.txt", false},  // "out/.." is the parent of outside, not root
         {"out/../root/a.txt", true},
         {"dangling/x", false},
-        {root + "/sub/b.txt", true},         // absolute, inside
-        {dir.File("alias/a.txt"), true},     // through a link to root
+        {root + "/sub/b.txt", true},      // absolute, inside
+        {dir.File("alias/a.txt"), true},  // through a link to root
         {dir.File("outside/secret.txt"), false},
         {"/etc/passwd", false},
-        {dir.File("root2/x"), false},        // a sibling sharing the prefix
+        {dir.File("root2/x"), false},  // a sibling sharing the prefix
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsPathInside(c.path, root), c.inside) << c.path.toStdString();

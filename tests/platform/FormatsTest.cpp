@@ -31,7 +31,11 @@ protected:
 
 TEST_F(FormatsTest, FormatSpecifiers)
 {
-    struct Case { const char* fmt; QVariantList args; const char* expected; };
+    struct Case {
+        const char* fmt;
+        QVariantList args;
+        const char* expected;
+    };
     const Case cases[] = {
         {"%s-%d", {QStringLiteral("a"), 5}, "a-5"},
         {"%5d|%-5d|%.3d", {42, 42, -7}, "   42|42   |-007"},
@@ -53,10 +57,19 @@ TEST_F(FormatsTest, FormatSpecifiers)
 
 TEST_F(FormatsTest, FormatRefusesBadFormatsAndArguments)
 {
-    struct Case { const char* fmt; QVariantList args; };
+    struct Case {
+        const char* fmt;
+        QVariantList args;
+    };
     const Case cases[] = {
-        {"%d", {QStringLiteral("x")}}, {"%s", {5}}, {"%f", {5}}, {"%d", {1.5}},
-        {"%s", {Null()}}, {"%q", {1}}, {"50%", {}}, {"%d", {true}},
+        {"%d", {QStringLiteral("x")}},
+        {"%s", {5}},
+        {"%f", {5}},
+        {"%d", {1.5}},
+        {"%s", {Null()}},
+        {"%q", {1}},
+        {"50%", {}},
+        {"%d", {true}},
     };
     for (const Case& c : cases) {
         try {
@@ -71,7 +84,11 @@ TEST_F(FormatsTest, FormatRefusesBadFormatsAndArguments)
 
 TEST_F(FormatsTest, FormatFloatPatterns)
 {
-    struct Case { const char* pattern; double value; const char* expected; };
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* expected;
+    };
     const Case cases[] = {
         {"0.00", 1234.567, "1234.57"},
         {"#,##0.00", 1234567.891, "1,234,567.89"},
@@ -98,13 +115,20 @@ TEST_F(FormatsTest, FormatFloatPatterns)
         {"", 1.5, "1.5"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.expected)) << c.pattern << " " << c.value;
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.expected))
+            << c.pattern << " " << c.value;
     EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, ItalianLike()), "1.234,50");
 }
 
 TEST_F(FormatsTest, FloatToStrAndFloatToStrF)
 {
-    struct Case { double value; TFloatFormat f; int precision; int digits; const char* expected; };
+    struct Case {
+        double value;
+        TFloatFormat f;
+        int precision;
+        int digits;
+        const char* expected;
+    };
     const Case cases[] = {
         {0.1, TFloatFormat::ffGeneral, 15, 0, "0.1"},
         {1e20, TFloatFormat::ffGeneral, 15, 0, "1E20"},
@@ -130,7 +154,8 @@ TEST_F(FormatsTest, CurrencyTexts)
     EXPECT_EQ(CurrToStr(Currency::FromScaled(125000)), "12.5");
     EXPECT_EQ(CurrToStr(Currency::FromScaled(125000), ItalianLike()), "12,5");
     EXPECT_EQ(FormatCurr(QStringLiteral("0.0000"), Currency::FromScaled(-1)), "-0.0001");
-    EXPECT_EQ(FormatCurr(QStringLiteral("#,##0.00"), Currency::FromScaled(9223372036854775807LL)), "922,337,203,685,477.58");
+    EXPECT_EQ(FormatCurr(QStringLiteral("#,##0.00"), Currency::FromScaled(9223372036854775807LL)),
+              "922,337,203,685,477.58");
     EXPECT_EQ(StrToCurr(QStringLiteral("0.1")).Value, 1000);
     EXPECT_EQ(StrToCurr(QStringLiteral("-1,23455"), ItalianLike()).Value, -12346);
     EXPECT_EQ(StrToCurr(QStringLiteral("1.5E3")).Value, 15000000);
@@ -159,12 +184,26 @@ TEST_F(FormatsTest, InvariantFloatTextRoundTrips)
 
 TEST_F(FormatsTest, IntegerTexts)
 {
-    struct Case { const char* text; bool ok; int value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
     const Case cases[] = {
-        {"42", true, 42}, {"  -17", true, -17}, {"+8", true, 8}, {"$FF", true, 255},
-        {"0x1f", true, 31}, {"$FFFFFFFF", true, -1}, {"2147483647", true, 2147483647},
-        {"-2147483648", true, std::numeric_limits<int>::min()}, {"2147483648", false, 0},
-        {"12 ", false, 0}, {"", false, 0}, {"-", false, 0}, {"1.5", false, 0}, {"$", false, 0},
+        {"42", true, 42},
+        {"  -17", true, -17},
+        {"+8", true, 8},
+        {"$FF", true, 255},
+        {"0x1f", true, 31},
+        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, std::numeric_limits<int>::min()},
+        {"2147483648", false, 0},
+        {"12 ", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1.5", false, 0},
+        {"$", false, 0},
         {"1 2", false, 0},
     };
     for (const Case& c : cases) {
@@ -190,11 +229,15 @@ TEST_F(FormatsTest, IntegerTexts)
 
 TEST_F(FormatsTest, FloatTexts)
 {
-    struct Case { const char* text; bool ok; double value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"1.5", true, 1.5}, {" -2.5e3 ", true, -2500}, {".5", true, 0.5}, {"5.", true, 5},
-        {"1E-2", true, 0.01}, {"1,5", false, 0}, {"1,000.5", false, 0}, {"", false, 0},
-        {"e5", false, 0}, {"1e", false, 0}, {"1e999", false, 0}, {"$10", false, 0},
+        {"1.5", true, 1.5},   {" -2.5e3 ", true, -2500}, {".5", true, 0.5},     {"5.", true, 5},
+        {"1E-2", true, 0.01}, {"1,5", false, 0},         {"1,000.5", false, 0}, {"", false, 0},
+        {"e5", false, 0},     {"1e", false, 0},          {"1e999", false, 0},   {"$10", false, 0},
     };
     for (const Case& c : cases) {
         double value = 0;
@@ -216,7 +259,10 @@ TEST_F(FormatsTest, FloatTexts)
 TEST_F(FormatsTest, FormatDateTimeLetters)
 {
     const TDateTime v = EncodeDateTime(2022, 10, 4, 15, 7, 5, 23);
-    struct Case { const char* pattern; const char* expected; };
+    struct Case {
+        const char* pattern;
+        const char* expected;
+    };
     const Case cases[] = {
         {"d/m/yy", "4-10-22"},
         {"dd/mm/yyyy", "04-10-2022"},
@@ -267,12 +313,17 @@ TEST_F(FormatsTest, DateAndTimeTexts)
         EXPECT_EQ(e.Message(), "'x' is not a valid date");
     }
 
-    struct TimeCase { const char* text; bool ok; int h, m, s, ms; };
+    struct TimeCase {
+        const char* text;
+        bool ok;
+        int h, m, s, ms;
+    };
     const TimeCase times[] = {
-        {"15:30", true, 15, 30, 0, 0}, {"15:30:45.123", true, 15, 30, 45, 123},
-        {"3:05 PM", true, 15, 5, 0, 0}, {"12:00 am", true, 0, 0, 0, 0}, {"12", true, 12, 0, 0, 0},
-        {"1:02:03.5", true, 1, 2, 3, 500}, {"24:00", false, 0, 0, 0, 0}, {"13:00 PM", false, 0, 0, 0, 0},
-        {"15:", false, 0, 0, 0, 0}, {"", false, 0, 0, 0, 0},
+        {"15:30", true, 15, 30, 0, 0},  {"15:30:45.123", true, 15, 30, 45, 123},
+        {"3:05 PM", true, 15, 5, 0, 0}, {"12:00 am", true, 0, 0, 0, 0},
+        {"12", true, 12, 0, 0, 0},      {"1:02:03.5", true, 1, 2, 3, 500},
+        {"24:00", false, 0, 0, 0, 0},   {"13:00 PM", false, 0, 0, 0, 0},
+        {"15:", false, 0, 0, 0, 0},     {"", false, 0, 0, 0, 0},
     };
     for (const TimeCase& c : times) {
         TDateTime t = 0;

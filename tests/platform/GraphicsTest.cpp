@@ -31,8 +31,8 @@ TEST(GraphicsTest, BitmapAndIconLoadFromTheStreamPositionAndSaveTheirBytesUnchan
         const QByteArray file = ImageFile(format);
         TBytesStream stream(QByteArray("HEADER") + file);
         stream.SetPosition(6);
-        std::unique_ptr<TGraphic> graphic = NewGraphic(
-            qstrcmp(format, "BMP") == 0 ? &TBitmap::staticMetaObject : &TIcon::staticMetaObject);
+        std::unique_ptr<TGraphic> graphic =
+            NewGraphic(qstrcmp(format, "BMP") == 0 ? &TBitmap::staticMetaObject : &TIcon::staticMetaObject);
         ASSERT_TRUE(graphic);
         graphic->LoadFromStream(&stream);
         EXPECT_FALSE(graphic->Empty());
@@ -48,8 +48,7 @@ TEST(GraphicsTest, BytesOfAnotherFormatAreRefusedAndLeaveTheGraphicAsItWas)
     TBytesStream bmp(ImageFile("BMP", 4));
     bitmap.LoadFromStream(&bmp);
     TBytesStream png(ImageFile("PNG"));
-    EXPECT_EQ(ErrorOf([&] { bitmap.LoadFromStream(&png); }),
-              "EInvalidGraphic: Bitmap image is not valid");
+    EXPECT_EQ(ErrorOf([&] { bitmap.LoadFromStream(&png); }), "EInvalidGraphic: Bitmap image is not valid");
     EXPECT_EQ(bitmap.Width(), 4);
 }
 
@@ -95,8 +94,7 @@ TEST(GraphicsTest, PictureHoldsACopyOfTheGraphicItIsGiven)
     EXPECT_EQ(Saved(*other.Graphic()), "abc");
     other.Assign(nullptr);
     EXPECT_EQ(other.Graphic(), nullptr);
-    EXPECT_EQ(ErrorOf([&] { metafile.Assign(&picture); }),
-              "EConvertError: Cannot assign a TPicture to a TMetafile");
+    EXPECT_EQ(ErrorOf([&] { metafile.Assign(&picture); }), "EConvertError: Cannot assign a TPicture to a TMetafile");
 }
 
 TEST(GraphicsTest, NewGraphicOnlyMakesGraphicClasses)

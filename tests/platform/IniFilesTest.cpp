@@ -29,9 +29,9 @@ TEST(IniFilesTest, RewriteKeepsUntouchedLinesOrderAndCase)
     TempFolder dir;
     dir.Write("a.ini", kSample);
     TMemIniFile ini(dir.File("a.ini"));
-    ini.WriteString("QUIMBREL", "storageuppercase", "1");    // existing key, other case
-    ini.WriteString("quimbrel", "HelpFile", "Help.chm");      // new key in an existing section
-    ini.WriteBool("New", "Flag", true);                       // new section
+    ini.WriteString("QUIMBREL", "storageuppercase", "1");  // existing key, other case
+    ini.WriteString("quimbrel", "HelpFile", "Help.chm");   // new key in an existing section
+    ini.WriteBool("New", "Flag", true);                    // new section
     ini.UpdateFile();
     EXPECT_EQ(dir.Read("a.ini"),
               "; dictionary settings\r\n"
@@ -74,13 +74,22 @@ TEST(IniFilesTest, LookupsIgnoreCaseAndTrimValues)
               "[ Spaced ]\n"
               "k=v\n");
     const TMemIniFile ini(dir.File("a.ini"));
-    struct Case { const char* section; const char* key; const char* expected; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"Sec", "Key", "value with blanks"}, {"SEC", "key", "value with blanks"},
-        {"sec", "QUOTED", "  kept  "},       {"Sec", "Half", "\"open"},
-        {"Sec", "Eq", "a=b"},                {"Sec", "Empty", ""},
-        {"Sec", "Other", "x"},               {"Spaced", "K", "v"},
-        {"Sec", "Missing", "<default>"},     {"Nope", "Key", "<default>"},
+        {"Sec", "Key", "value with blanks"},
+        {"SEC", "key", "value with blanks"},
+        {"sec", "QUOTED", "  kept  "},
+        {"Sec", "Half", "\"open"},
+        {"Sec", "Eq", "a=b"},
+        {"Sec", "Empty", ""},
+        {"Sec", "Other", "x"},
+        {"Spaced", "K", "v"},
+        {"Sec", "Missing", "<default>"},
+        {"Nope", "Key", "<default>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), QString::fromUtf8(c.expected))
@@ -121,14 +130,16 @@ TEST(IniFilesTest, IntegersBooleansAndFloats)
               "big=2147483648\nbighex=$100000000\nword=True\ntail=12abc\nblank=\nbare=$\n"
               "zero=0\nf=3.25\nfcomma=3,25\ngrouped=1,000\n");
     const TMemIniFile ini(dir.File("n.ini"));
-    struct Case { const char* key; int integer; bool boolean; };
+    struct Case {
+        const char* key;
+        int integer;
+        bool boolean;
+    };
     const Case cases[] = {
         // key, ReadInteger(default 99), ReadBool(default true)
-        {"dec", 42, true},       {"neg", -7, true},     {"plus", 5, true},
-        {"dollar", 16, true},    {"hex", 255, true},    {"allbits", -1, true},
-        {"min", INT_MIN, true},  {"big", 99, true},     {"bighex", 99, true},
-        {"word", 99, true},      {"tail", 99, true},    {"blank", 99, true},
-        {"bare", 99, true},      {"zero", 0, false},    {"missing", 99, true},
+        {"dec", 42, true},     {"neg", -7, true},      {"plus", 5, true},  {"dollar", 16, true}, {"hex", 255, true},
+        {"allbits", -1, true}, {"min", INT_MIN, true}, {"big", 99, true},  {"bighex", 99, true}, {"word", 99, true},
+        {"tail", 99, true},    {"blank", 99, true},    {"bare", 99, true}, {"zero", 0, false},   {"missing", 99, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ini.ReadInteger("n", c.key, 99), c.integer) << c.key;
@@ -204,8 +215,7 @@ TEST(IniFilesTest, EncodingsAreDetectedAndKept)
     }
     // An encoding given explicitly applies to a file without a mark.
     dir.Write("plain8.ini", "[S]\nk=\xC3\xA8\n");
-    EXPECT_EQ(TMemIniFile(dir.File("plain8.ini"), TEncoding::UTF8).ReadString("S", "k", ""),
-              QString::fromUtf8("è"));
+    EXPECT_EQ(TMemIniFile(dir.File("plain8.ini"), TEncoding::UTF8).ReadString("S", "k", ""), QString::fromUtf8("è"));
 }
 
 TEST(IniFilesTest, MissingFileReadsEmptyAndWritingCreatesFolders)
@@ -240,8 +250,7 @@ TEST(IniFilesTest, TIniFileWritesThroughAtOnce)
     other.WriteString("Fb", "User_Name", "SYSDBA");
     writer.DeleteKey("Fb", "DriverName");
     EXPECT_EQ(dir.Read("c.ini"), "; connections\n[Fb]\nDatabase={DictionaryPath}db.fdb\nUser_Name=SYSDBA\n");
-    EXPECT_EQ(writer.ReadSectionValues("fb"),
-              QStringList({"Database={DictionaryPath}db.fdb", "User_Name=SYSDBA"}));
+    EXPECT_EQ(writer.ReadSectionValues("fb"), QStringList({"Database={DictionaryPath}db.fdb", "User_Name=SYSDBA"}));
     writer.EraseSection("FB");
     EXPECT_EQ(dir.Read("c.ini"), "; connections\n");
 }
@@ -260,7 +269,11 @@ TEST(IniFilesTest, UnwritableTargetsAndInjectedLinesAreRefused)
 
     dir.Write("x.ini", "[Fb]\nDatabase=a.fdb\n");
     TIniFile target(dir.File("x.ini"));
-    struct Case { const char* section; const char* key; const char* value; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
     const Case bad[] = {
         {"Fb", "UserName", "x\r\n[Fb]\r\nDatabase=/etc/evil"},
         {"Fb", "User\nName", "x"},

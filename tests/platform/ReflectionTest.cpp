@@ -148,7 +148,8 @@ TEST(ReflectionRegistryTest, RegistersFindsAndCreatesByName)
     EXPECT_EQ(GetClass(QStringLiteral("tCIRCLE")), &TCircle::staticMetaObject);
     EXPECT_EQ(FindClass(QStringLiteral("TPanelComp")), &TPanelComp::staticMetaObject);
     EXPECT_EQ(GetClass(QStringLiteral("TNothing")), nullptr);
-    ExpectRaise<EClassNotFound>([] { FindClass(QStringLiteral("TNothing")); }, QStringLiteral("Class TNothing not found"));
+    ExpectRaise<EClassNotFound>([] { FindClass(QStringLiteral("TNothing")); },
+                                QStringLiteral("Class TNothing not found"));
 
     std::unique_ptr<TObject> circle = CreateInstance(FindClass(QStringLiteral("TCircle")));
     EXPECT_EQ(circle->ClassName(), QStringLiteral("TCircle"));
@@ -181,13 +182,16 @@ TEST(ReflectionPropListTest, DeclarationOrderAncestorsFirstWithKinds)
                                           "Code", "Big", "Notes", "Hidden", "Id", "Radius", "Parent", "Inner"}));
     EXPECT_TRUE(GetPropList(nullptr).empty());
     // The republished Size keeps its ancestor's place and answers for the descendant.
-    EXPECT_EQ(GetPropInfo(&TRing::staticMetaObject, QStringLiteral("Size"))->DeclaringClass,
-              &TRing::staticMetaObject);
+    EXPECT_EQ(GetPropInfo(&TRing::staticMetaObject, QStringLiteral("Size"))->DeclaringClass, &TRing::staticMetaObject);
 
-    struct Case { const char* name; TTypeKind kind; };
-    const Case cases[] = {{"Name", tkUString}, {"Kind", tkEnumeration}, {"Options", tkSet}, {"Size", tkInteger},
-                          {"Visible", tkEnumeration}, {"Ratio", tkFloat}, {"Created", tkFloat},
-                          {"Price", tkFloat}, {"Code", tkWChar}, {"Big", tkInt64}, {"Parent", tkClass}};
+    struct Case {
+        const char* name;
+        TTypeKind kind;
+    };
+    const Case cases[] = {{"Name", tkUString},  {"Kind", tkEnumeration},    {"Options", tkSet},
+                          {"Size", tkInteger},  {"Visible", tkEnumeration}, {"Ratio", tkFloat},
+                          {"Created", tkFloat}, {"Price", tkFloat},         {"Code", tkWChar},
+                          {"Big", tkInt64},     {"Parent", tkClass}};
     for (const Case& c : cases)
         EXPECT_EQ(PropType(&TRing::staticMetaObject, QString::fromLatin1(c.name)), c.kind) << c.name;
 
@@ -213,9 +217,17 @@ TEST(ReflectionPropListTest, DeclarationOrderAncestorsFirstWithKinds)
 
 TEST(ReflectionPropListTest, DefaultsStoredAndAccess)
 {
-    struct Case { const char* name; bool hasDefault; qint64 value; };
-    const Case cases[] = {{"Kind", true, TShape::skSquare}, {"Options", true, TShape::shFilled},
-                          {"Size", true, 10}, {"Visible", true, 1}, {"Name", false, 0}, {"Ratio", false, 0}};
+    struct Case {
+        const char* name;
+        bool hasDefault;
+        qint64 value;
+    };
+    const Case cases[] = {{"Kind", true, TShape::skSquare},
+                          {"Options", true, TShape::shFilled},
+                          {"Size", true, 10},
+                          {"Visible", true, 1},
+                          {"Name", false, 0},
+                          {"Ratio", false, 0}};
     for (const Case& c : cases) {
         const TPropInfo* p = GetPropInfo(&TShape::staticMetaObject, QString::fromLatin1(c.name));
         EXPECT_EQ(p->HasDefault, c.hasDefault) << c.name;

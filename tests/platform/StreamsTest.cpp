@@ -124,7 +124,8 @@ TEST(FileStreamTest, CreateOpenModesAndErrors)
         EXPECT_EQ(f.Seek(-5, soFromEnd), 6);
         EXPECT_EQ(f.ReadBytes(5), QByteArray("WORLD"));
         EXPECT_THROW(f.ReadBytes(1), EReadError);
-        EXPECT_EQ(MessageOf<EWriteError>([&] { f.WriteBuffer(QByteArray("x")); }), QStringLiteral("Stream write error"));
+        EXPECT_EQ(MessageOf<EWriteError>([&] { f.WriteBuffer(QByteArray("x")); }),
+                  QStringLiteral("Stream write error"));
         EXPECT_EQ(f.Seek(-1, soFromBeginning), -1);
     }
     {
@@ -136,12 +137,14 @@ TEST(FileStreamTest, CreateOpenModesAndErrors)
 
     const QString missing = dir.File(QStringLiteral("missing.bin"));
     const QString openError = MessageOf<EFOpenError>([&] { TFileStream f(missing, fmOpenRead); });
-    EXPECT_TRUE(openError.startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(missing))) << openError.toStdString();
+    EXPECT_TRUE(openError.startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(missing)))
+        << openError.toStdString();
     EXPECT_THROW(TFileStream(missing, fmOpenReadWrite), EFOpenError);
     EXPECT_FALSE(QFile::exists(missing));
     const QString nowhere = dir.File(QStringLiteral("no/such/folder.bin"));
     const QString createError = MessageOf<EFCreateError>([&] { TFileStream f(nowhere, fmCreate); });
-    EXPECT_TRUE(createError.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(nowhere))) << createError.toStdString();
+    EXPECT_TRUE(createError.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(nowhere)))
+        << createError.toStdString();
     EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead), EFOpenError);  // a folder is no file
 }
 
@@ -176,7 +179,10 @@ TEST(MemoryStreamTest, FilesAndStreamsRoundTrip)
 TEST(StringStreamTest, EncodingsAndDataString)
 {
     const QString text = QStringLiteral("caf\u00E9 \u20AC");
-    struct Case { TEncoding encoding; QByteArray bytes; };
+    struct Case {
+        TEncoding encoding;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {TEncoding::Default, QByteArray("caf\xE9 \x80")},
         {TEncoding::UTF8, QByteArray("caf\xC3\xA9 \xE2\x82\xAC")},

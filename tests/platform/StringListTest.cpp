@@ -199,8 +199,7 @@ TEST(StringListTest, ValuesOnSortedListKeepOrderAndLeaveNoStrayLine)
     list.SetValues(Q("m"), Q("1"));
     list.SetValues(Q("c"), Q("2"));
     EXPECT_EQ(LinesOf(list), (Lines{"c=2", "m=1"}));
-    EXPECT_EQ(ListErrorOf([&] { list.SetValues(Q("m"), Q("9")); }),
-              "Operation not allowed on sorted list");
+    EXPECT_EQ(ListErrorOf([&] { list.SetValues(Q("m"), Q("9")); }), "Operation not allowed on sorted list");
     EXPECT_EQ(LinesOf(list), (Lines{"c=2", "m=1"}));
     list.SetValues(Q("C"), QString());
     EXPECT_EQ(LinesOf(list), (Lines{"m=1"}));
@@ -287,7 +286,7 @@ TEST(StringListTest, FindSearchesSortedList)
         bool found;
         int index;
     } cases[] = {
-        {"apple", true, 0}, {"BANANA", true, 1}, {"cherry", true, 4},
+        {"apple", true, 0}, {"BANANA", true, 1},     {"cherry", true, 4},
         {"aaa", false, 0},  {"blueberry", false, 4}, {"zzz", false, 5},
     };
     for (const auto& c : cases) {
@@ -382,7 +381,7 @@ TEST(StringListTest, ObjectsTravelWithTheirLinesAndOwnedOnesAreFreed)
         list.AddObject(Q("a"), p2);
         list.AddObject(Q("b"), p3);
         list.Add(Q("none"));
-        list.Move(0, 2);  // a b c none
+        list.Move(0, 2);      // a b c none
         list.Exchange(0, 1);  // b a c none
         list.Sort();
         EXPECT_EQ(LinesOf(list), (Lines{"a", "b", "c", "none"}));
@@ -452,7 +451,9 @@ TEST(StringListTest, AssignCopiesLinesAndTextSettings)
 
 TEST(StringListTest, EncodingsRoundTripWithAndWithoutBom)
 {
-    const QString text = Q("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\nsecond");
+    const QString text =
+        Q("Gr\xC3\xBC\xC3\x9F"
+          "e \xE2\x82\xAC\r\nsecond");
     const struct {
         TEncoding encoding;
         bool writeBOM;
@@ -461,9 +462,16 @@ TEST(StringListTest, EncodingsRoundTripWithAndWithoutBom)
     } cases[] = {
         {TEncoding::UTF8, true, QByteArray("\xEF\xBB\xBF"), true},
         {TEncoding::UTF8, false, QByteArray("Gr\xC3\xBC"), false},
-        {TEncoding::Unicode, true, QByteArray("\xFF\xFE" "G", 3), true},
+        {TEncoding::Unicode, true,
+         QByteArray("\xFF\xFE"
+                    "G",
+                    3),
+         true},
         {TEncoding::Unicode, false, QByteArray("G\0r\0", 4), false},
-        {TEncoding::ANSI, true, QByteArray("Gr\xFC\xDF" "e \x80\r\n"), false},
+        {TEncoding::ANSI, true,
+         QByteArray("Gr\xFC\xDF"
+                    "e \x80\r\n"),
+         false},
     };
     for (const auto& c : cases) {
         TStringList list;
@@ -501,8 +509,7 @@ TEST(StringListTest, FilesRoundTripAndFailuresKeepTheList)
     TStringList list;
     Fill(list, {"one", "\xC3\xA9t\xC3\xA9", ""});
     list.SaveToFile(name, TEncoding::UTF8);
-    EXPECT_EQ(folder.Read(QStringLiteral("lines.txt")),
-              QByteArray("\xEF\xBB\xBFone\r\n\xC3\xA9t\xC3\xA9\r\n\r\n"));
+    EXPECT_EQ(folder.Read(QStringLiteral("lines.txt")), QByteArray("\xEF\xBB\xBFone\r\n\xC3\xA9t\xC3\xA9\r\n\r\n"));
 
     TStringList loaded;
     loaded.LoadFromFile(name);

@@ -2,8 +2,8 @@
 #include "Formats.h"
 #include "Variants.h"
 
-#include <QSize>
 #include <gtest/gtest.h>
+#include <QSize>
 
 using namespace corvix;
 
@@ -23,7 +23,12 @@ TEST(VariantsTest, NullIsDistinctFromUnassigned)
 
 TEST(VariantsTest, TypesClassifyEachKind)
 {
-    struct Case { QVariant v; int type; bool numeric; bool str; };
+    struct Case {
+        QVariant v;
+        int type;
+        bool numeric;
+        bool str;
+    };
     const Case cases[] = {
         {Unassigned(), varEmpty, false, false},
         {Null(), varNull, false, false},
@@ -79,7 +84,9 @@ TEST(VariantsTest, GuidTextAndBytes)
 
     const TGUID fixed = StringToGUID(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}"));
     EXPECT_EQ(GUIDToString(fixed), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
-    EXPECT_EQ(GUIDToBytes(fixed).toHex(), "3322110055447766" "8899aabbccddeeff");
+    EXPECT_EQ(GUIDToBytes(fixed).toHex(),
+              "3322110055447766"
+              "8899aabbccddeeff");
     EXPECT_EQ(BytesToGUID(GUIDToBytes(fixed)), fixed);
     EXPECT_THROW(BytesToGUID(QByteArray(15, 0)), EConvertError);
 

@@ -25,19 +25,75 @@ Q_NAMESPACE
 
 // The field types in their standard order: dictionary files store the ordinals.
 enum TFieldType {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
-    ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
-    ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,
-    ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
-    ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar, ftWideMemo,
-    ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte, ftExtended, ftConnection,
-    ftParams, ftStream, ftTimeStampOffset, ftObject, ftSingle
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftFmtMemo,
+    ftParadoxOle,
+    ftDBaseOle,
+    ftTypedBinary,
+    ftCursor,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint,
+    ftADT,
+    ftArray,
+    ftReference,
+    ftDataSet,
+    ftOraBlob,
+    ftOraClob,
+    ftVariant,
+    ftInterface,
+    ftIDispatch,
+    ftGuid,
+    ftTimeStamp,
+    ftFMTBcd,
+    ftFixedWideChar,
+    ftWideMemo,
+    ftOraTimeStamp,
+    ftOraInterval,
+    ftLongWord,
+    ftShortint,
+    ftByte,
+    ftExtended,
+    ftConnection,
+    ftParams,
+    ftStream,
+    ftTimeStampOffset,
+    ftObject,
+    ftSingle
 };
 Q_ENUM_NS(TFieldType)
 
 enum TDataSetState {
-    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
-    dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter,
+    dsNewValue,
+    dsOldValue,
+    dsCurValue,
+    dsBlockRead,
+    dsInternalCalc,
+    dsOpening
 };
 Q_ENUM_NS(TDataSetState)
 
@@ -51,14 +107,19 @@ enum TProviderFlag { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
 Q_DECLARE_FLAGS(TProviderFlags, TProviderFlag)
 Q_FLAG_NS(TProviderFlags)
 
-enum TFieldAttribute { faHiddenCol = 1, faReadonly = 2, faRequired = 4, faLink = 8,
-                       faUnNamed = 16, faFixed = 32 };
+enum TFieldAttribute { faHiddenCol = 1, faReadonly = 2, faRequired = 4, faLink = 8, faUnNamed = 16, faFixed = 32 };
 Q_DECLARE_FLAGS(TFieldAttributes, TFieldAttribute)
 Q_FLAG_NS(TFieldAttributes)
 
 // Index options in their standard bit order.
-enum TIndexOption { ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8,
-                    ixExpression = 16, ixNonMaintained = 32 };
+enum TIndexOption {
+    ixPrimary = 1,
+    ixUnique = 2,
+    ixDescending = 4,
+    ixCaseInsensitive = 8,
+    ixExpression = 16,
+    ixNonMaintained = 32
+};
 Q_DECLARE_FLAGS(TIndexOptions, TIndexOption)
 Q_FLAG_NS(TIndexOptions)
 
@@ -90,18 +151,32 @@ inline constexpr int FieldTypeCount = ftSingle + 1;
 
 // The platform's descriptive name of each field type.
 inline constexpr const char* FieldTypeNames[FieldTypeCount] = {
-    "Unknown", "String", "SmallInt", "Integer", "Word", "Boolean", "Float", "Currency", "BCD",
-    "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic",
-    "FmtMemo", "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString",
-    "LargeInt", "ADT", "Array", "Reference", "DataSet", "OraBlob", "OraClob", "Variant",
-    "Interface", "IDispatch", "Guid", "TimeStamp", "FMTBcd", "FixedWideChar", "WideMemo",
-    "OraTimeStamp", "OraInterval", "LongWord", "ShortInt", "Byte", "Extended", "Connection",
-    "Params", "Stream", "TimeStampOffset", "Object", "Single"};
+    "Unknown",    "String",          "SmallInt",      "Integer",     "Word",         "Boolean",
+    "Float",      "Currency",        "BCD",           "Date",        "Time",         "DateTime",
+    "Bytes",      "VarBytes",        "AutoInc",       "Blob",        "Memo",         "Graphic",
+    "FmtMemo",    "ParadoxOle",      "DBaseOle",      "TypedBinary", "Cursor",       "FixedChar",
+    "WideString", "LargeInt",        "ADT",           "Array",       "Reference",    "DataSet",
+    "OraBlob",    "OraClob",         "Variant",       "Interface",   "IDispatch",    "Guid",
+    "TimeStamp",  "FMTBcd",          "FixedWideChar", "WideMemo",    "OraTimeStamp", "OraInterval",
+    "LongWord",   "ShortInt",        "Byte",          "Extended",    "Connection",   "Params",
+    "Stream",     "TimeStampOffset", "Object",        "Single"};
 
 enum class TDataEvent {
-    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
-    deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
-    deFocusControl, deParentScroll, deConnectChange, deReconcileError, deDisabledStateChange
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateRecord,
+    deUpdateState,
+    deCheckBrowseMode,
+    dePropertyChange,
+    deFieldListChange,
+    deFocusControl,
+    deParentScroll,
+    deConnectChange,
+    deReconcileError,
+    deDisabledStateChange
 };
 using enum TDataEvent;
 
@@ -139,7 +214,8 @@ inline std::pair<qint64, qint64> IntegerRange(TFieldType type)
     case ftByte: return {0, 255};
     case ftSmallint: return {-32768, 32767};
     case ftWord: return {0, 65535};
-    case ftInteger: case ftAutoInc: return {-2147483647LL - 1, 2147483647};
+    case ftInteger:
+    case ftAutoInc: return {-2147483647LL - 1, 2147483647};
     case ftLongWord: return {0, 4294967295LL};
     default: return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
     }
@@ -148,8 +224,7 @@ inline std::pair<qint64, qint64> IntegerRange(TFieldType type)
 // Types whose values are texts of a limited size.
 inline bool IsStringType(TFieldType type)
 {
-    return type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar ||
-           type == ftGuid;
+    return type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar || type == ftGuid;
 }
 
 // An opaque bookmark; empty means none.
@@ -197,8 +272,14 @@ class TField;
 
 // A data-layer message (the texts of namespace dbmsg) with its arguments "%1", "%2", ...
 // filled in from texts and numbers: DbMessage(dbmsg::SFieldNotFound, name).
-inline QString DbArg(const QString& text) { return text; }
-inline QString DbArg(const char* text) { return QString::fromUtf8(text); }
+inline QString DbArg(const QString& text)
+{
+    return text;
+}
+inline QString DbArg(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 template <class Number, std::enable_if_t<std::is_arithmetic_v<Number>, int> = 0>
 QString DbArg(Number value)
 {

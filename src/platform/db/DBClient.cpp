@@ -19,7 +19,7 @@ struct TCdsRecord {
     int Slot = -1;  // its place in the store's pool (reused once the record leaves)
     TUpdateStatus Status = usUnmodified;
     QVector<QVariant> Values;
-    QVector<QVariant> Original;  // the values before the logged change (modified, deleted)
+    QVector<QVariant> Original;   // the values before the logged change (modified, deleted)
     TCdsRecord* Prior = nullptr;  // the natural (insertion) order of the store
     TCdsRecord* Next = nullptr;
 };
@@ -217,8 +217,8 @@ public:
         last_ = nullptr;
         SetLeaf(record, nullptr);
         --size_;
-        const int at = known ? spot->At
-                             : static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
+        const int at =
+            known ? spot->At : static_cast<int>(std::find(leaf->Items, leaf->Items + leaf->N, record) - leaf->Items);
         std::copy(leaf->Items + at + 1, leaf->Items + leaf->N, leaf->Items + at);
         std::copy(leaf->Keys + at + 1, leaf->Keys + leaf->N, leaf->Keys + at);
         std::copy(leaf->Hints + at + 1, leaf->Hints + leaf->N, leaf->Hints + at);
@@ -266,10 +266,7 @@ public:
     // The field slot whose values the view holds beside its records (-1: none).
     void SetKeySlot(int slot) { keySlot_ = slot; }
     // The record's leading key field, as the view holds it.
-    TKeyPrefix KeyOf(const TCdsRecord* record) const
-    {
-        return TKeyPrefix::OfSlot(record->Values, keySlot_);
-    }
+    TKeyPrefix KeyOf(const TCdsRecord* record) const { return TKeyPrefix::OfSlot(record->Values, keySlot_); }
 
     void Clear()
     {
@@ -320,7 +317,7 @@ private:
         Leaf() : Node(true) {}
         TCdsRecord* Items[kMax + 1];
         const void* Hints[kMax + 1];  // the items' values when placed: fetched beside the record
-        TKeyPrefix Keys[kMax + 1];  // the items' leading key fields
+        TKeyPrefix Keys[kMax + 1];    // the items' leading key fields
     };
     struct Inner : Node {
         Inner() : Node(false) {}
@@ -537,8 +534,8 @@ private:
     std::unique_ptr<Node> root_;
     int size_ = 0;
     int keySlot_ = -1;
-    std::vector<Leaf*> leafOf_;  // by the records' slots
-    int height_ = 0;  // the levels of inner nodes
+    std::vector<Leaf*> leafOf_;           // by the records' slots
+    int height_ = 0;                      // the levels of inner nodes
     mutable const Leaf* last_ = nullptr;  // the leaf of the last At, and the places it spans
     mutable int lastStart_ = 0;
     mutable int lastEnd_ = 0;
@@ -586,9 +583,9 @@ struct TCdsKeyIndex {
     {
         const TKeyPrefix key = Records.KeyOf(record);
         Records.Insert(Records.CountWhile([&](const TCdsRecord* r, const TKeyPrefix& p) {
-                           const int c = CompareKeyed(Order, p, r->Values, key, record->Values, Order.Slots.size());
-                           return c < 0 || (c == 0 && r->Id < record->Id);
-                       }),
+            const int c = CompareKeyed(Order, p, r->Values, key, record->Values, Order.Slots.size());
+            return c < 0 || (c == 0 && r->Id < record->Id);
+        }),
                        record);
     }
     // Makes the index of the live records at once.
@@ -816,10 +813,9 @@ int TClientDataSet::CompareFieldValues(const QVariant& a, const QVariant& b, boo
     const int bcdType = qMetaTypeId<TBcd>();
     if (a.typeId() == bcdType && b.typeId() == bcdType)
         return Order(a.value<TBcd>(), b.value<TBcd>());
-    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double ||
-        a.typeId() == QMetaType::Float || b.typeId() == QMetaType::Float ||
-        a.typeId() == currencyType || b.typeId() == currencyType || a.typeId() == bcdType ||
-        b.typeId() == bcdType)
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double || a.typeId() == QMetaType::Float ||
+        b.typeId() == QMetaType::Float || a.typeId() == currencyType || b.typeId() == currencyType ||
+        a.typeId() == bcdType || b.typeId() == bcdType)
         return Order(a.toDouble(), b.toDouble());
     return Order(a.toLongLong(), b.toLongLong());
 }
@@ -842,14 +838,12 @@ int TClientDataSet::CompareKeys(const TIndexOrder& ix, const QVector<QVariant>& 
 }
 
 TClientDataSet::TIndexOrder TClientDataSet::OrderOf(const QString& fields, TIndexOptions options,
-                                                 const QString& descFields, const QString& caseInsFields) const
+                                                    const QString& descFields, const QString& caseInsFields) const
 {
     TIndexOrder ix;
     const QStringList desc = SplitFieldNames(descFields);
     const QStringList caseIns = SplitFieldNames(caseInsFields);
-    auto listed = [](const QStringList& list, const QString& name) {
-        return list.contains(name, Qt::CaseInsensitive);
-    };
+    auto listed = [](const QStringList& list, const QString& name) { return list.contains(name, Qt::CaseInsensitive); };
     for (const QString& name : SplitFieldNames(fields)) {
         const int index = const_cast<TClientDataSet*>(this)->FieldDefs().IndexOf(name);
         if (index < 0)
@@ -989,11 +983,11 @@ void TClientDataSet::PlaceInView(TCdsRecord* record, int naturalPosition, const 
         return;
     const int count = ViewCount();
     const TKeyPrefix key = TKeyPrefix::OfSlot(record->Values, index_.Slots.value(0, -1));
-    const int at = !index_.Slots.isEmpty() ? view_->CountWhile([this, record, &key](const TCdsRecord* r, const TKeyPrefix& p) {
-        return TCdsKeyIndex::CompareKeyed(index_, p, r->Values, key, record->Values,
-                                          index_.Slots.size()) <= 0;
-    })
-                                           : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
+    const int at =
+        !index_.Slots.isEmpty() ? view_->CountWhile([this, record, &key](const TCdsRecord* r, const TKeyPrefix& p) {
+            return TCdsKeyIndex::CompareKeyed(index_, p, r->Values, key, record->Values, index_.Slots.size()) <= 0;
+        })
+                                : (naturalPosition < 0 || naturalPosition > count ? count : naturalPosition);
     view_->Insert(at, record);
     ViewChanged();
     lastPlace_ = {viewVersion_, record->Id, at};
@@ -1037,7 +1031,8 @@ bool TClientDataSet::PlainFilter() const
         return false;
     if (plainFilterVersion_ != std::pair(FilterVersion(), openCount_)) {
         plainFilter_ = FilterExpression()->ReadsOnly(*this, &ValueIsTheSlot);
-        slotFilter_ = plainFilter_ ? std::make_unique<TFilterExpression::TSlotFilter>(*FilterExpression(), *this) : nullptr;
+        slotFilter_ =
+            plainFilter_ ? std::make_unique<TFilterExpression::TSlotFilter>(*FilterExpression(), *this) : nullptr;
         plainFilterVersion_ = {FilterVersion(), openCount_};
     }
     return plainFilter_;
@@ -1140,12 +1135,11 @@ TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
     };
     // A filter text on plain fields reads the records themselves: rejected ones are not loaded.
     if (const TFilterExpression::TSlotFilter* filter = HasFilter() ? SlotFilter() : nullptr)
-        return GetListRecord(cursor_, ViewCount(), mode, buffer, load,
-                             [this, filter](int i) {
-                                 const TCdsRecord* record = view_->At(i);
-                                 view_->FetchAhead(i);
-                                 return !(*filter)(record->Values);
-                             });
+        return GetListRecord(cursor_, ViewCount(), mode, buffer, load, [this, filter](int i) {
+            const TCdsRecord* record = view_->At(i);
+            view_->FetchAhead(i);
+            return !(*filter)(record->Values);
+        });
     return GetListRecord(cursor_, ViewCount(), mode, buffer, load);
 }
 

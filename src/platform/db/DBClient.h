@@ -59,8 +59,8 @@ public:
     void SetIndexName(const QString& value);
     QString IndexFieldNames() const { return indexFieldNames_; }
     void SetIndexFieldNames(const QString& value);
-    void AddIndex(const QString& name, const QString& fields, TIndexOptions options,
-                  const QString& descFields = {}, const QString& caseInsFields = {});
+    void AddIndex(const QString& name, const QString& fields, TIndexOptions options, const QString& descFields = {},
+                  const QString& caseInsFields = {});
     void DeleteIndex(const QString& name);
     QStringList GetIndexNames() const;
     int IndexFieldCount() const { return static_cast<int>(index_.Slots.size()); }
@@ -158,7 +158,7 @@ private:
 
     const std::vector<TUniqueKey>& UniqueKeys() const;
     TIndexOrder OrderOf(const QString& fields, TIndexOptions options, const QString& descFields,
-                      const QString& caseInsFields) const;
+                        const QString& caseInsFields) const;
     TIndexOrder OrderOf(const TIndexDef& def) const;
     TIndexOrder CurrentOrder() const;
     static int CompareKeys(const TIndexOrder& ix, const QVector<QVariant>& a, const QVector<QVariant>& b, int count);
@@ -209,7 +209,7 @@ private:
     quint64 openCount_ = 0;
     mutable std::vector<TUniqueKey> uniqueKeys_;
     mutable bool plainFilter_ = false;
-    mutable std::unique_ptr<TFilterExpression::TSlotFilter> slotFilter_;  // while plainFilter_
+    mutable std::unique_ptr<TFilterExpression::TSlotFilter> slotFilter_;    // while plainFilter_
     mutable std::pair<quint64, quint64> plainFilterVersion_{~0ull, ~0ull};  // filter version and open count
     mutable int filteredCount_ = 0;
     mutable std::pair<quint64, quint64> filteredCountVersion_{~0ull, ~0ull};  // view and filter versions counted

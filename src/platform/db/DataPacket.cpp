@@ -26,7 +26,21 @@ namespace {
 
 // ---- field type codes -------------------------------------------------------------------------
 
-enum class TValueKind { String, WideString, Int, Int64, Bool, Float, Date, Time, DateTime, Bytes, Blob, Memo, WideMemo };
+enum class TValueKind {
+    String,
+    WideString,
+    Int,
+    Int64,
+    Bool,
+    Float,
+    Date,
+    Time,
+    DateTime,
+    Bytes,
+    Blob,
+    Memo,
+    WideMemo
+};
 
 struct TTypeCode {
     TFieldType Type;
@@ -92,8 +106,7 @@ const TTypeCode* TypeOfCode(const QString& code, const QString& subType, bool ha
     for (const TTypeCode& entry : TypeCodes) {
         if (code.compare(QLatin1String(entry.Code), Qt::CaseInsensitive) != 0)
             continue;
-        if (code.compare(QLatin1String("bin.hex"), Qt::CaseInsensitive) == 0 &&
-            IsBlobKind(entry.Kind) == hasWidth)
+        if (code.compare(QLatin1String("bin.hex"), Qt::CaseInsensitive) == 0 && IsBlobKind(entry.Kind) == hasWidth)
             continue;
         if (subType.compare(QLatin1String(entry.SubType), Qt::CaseInsensitive) == 0)
             return &entry;
@@ -407,7 +420,8 @@ QString XmlPacketText(const QByteArray& bytes)
         text = decoder.decode(bytes);
     }
     // The reader gets decoded text: drop the declaration's encoding so that it is not applied twice.
-    static const QRegularExpression declaration(QStringLiteral("^(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
+    static const QRegularExpression declaration(
+        QStringLiteral("^(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
     text.replace(declaration, QStringLiteral("\\1"));
     return text;
 }
@@ -556,8 +570,8 @@ private:
         if (HasAttr(a, "PRIMARY_KEY")) {
             const QString fields = IndexFieldNames(Attr(a, "PRIMARY_KEY"));
             if (!fields.isEmpty())
-                packet_.Indexes << TPacketIndex{QStringLiteral("DEFAULT_ORDER"), fields,
-                                                TIndexOptions(ixPrimary | ixUnique), {}, {}};
+                packet_.Indexes << TPacketIndex{
+                    QStringLiteral("DEFAULT_ORDER"), fields, TIndexOptions(ixPrimary | ixUnique), {}, {}};
         }
         xml_.skipCurrentElement();
     }
@@ -591,8 +605,7 @@ private:
             if (found == attrNames_.constEnd())
                 continue;
             bool ok = false;
-            const QVariant value =
-                ParseValue(a.value().toString(), *codes_[*found], packet_.Fields[*found], ok);
+            const QVariant value = ParseValue(a.value().toString(), *codes_[*found], packet_.Fields[*found], ok);
             if (!ok)
                 Fail(QStringLiteral("\"%1\" is no value for field \"%2\"")
                          .arg(a.value().toString().left(40), packet_.Fields[*found].Name));
@@ -614,7 +627,8 @@ private:
             // An original comes before its changed row (the binary packet holds no other order).
             if (original >= row)
                 PacketError(QStringLiteral("the change log names row %1 as the original of row %2")
-                                .arg(original + 1).arg(row + 1));
+                                .arg(original + 1)
+                                .arg(row + 1));
             if (original >= 0)
                 rows[row].OriginalRow = original;
         }
@@ -691,18 +705,42 @@ QVariant ReadValue(QDataStream& in, TValueKind kind, const TPacketField& field, 
     }
     switch (kind) {
     case TValueKind::String:
-    case TValueKind::WideString: { QString s; in >> s; return s; }
+    case TValueKind::WideString: {
+        QString s;
+        in >> s;
+        return s;
+    }
     case TValueKind::Int:
-    case TValueKind::Int64: { qint64 v = 0; in >> v; return CheckedInteger(v, field); }
-    case TValueKind::Bool: { quint8 v = 0; in >> v; return v != 0; }
-    case TValueKind::Float: { double v = 0; in >> v; return v; }
+    case TValueKind::Int64: {
+        qint64 v = 0;
+        in >> v;
+        return CheckedInteger(v, field);
+    }
+    case TValueKind::Bool: {
+        quint8 v = 0;
+        in >> v;
+        return v != 0;
+    }
+    case TValueKind::Float: {
+        double v = 0;
+        in >> v;
+        return v;
+    }
     case TValueKind::Date:
     case TValueKind::Time:
-    case TValueKind::DateTime: { double v = 0; in >> v; return CheckedDateTime(v, field); }
+    case TValueKind::DateTime: {
+        double v = 0;
+        in >> v;
+        return CheckedDateTime(v, field);
+    }
     case TValueKind::Bytes:
     case TValueKind::Blob:
     case TValueKind::Memo:
-    case TValueKind::WideMemo: { QByteArray v; in >> v; return v; }
+    case TValueKind::WideMemo: {
+        QByteArray v;
+        in >> v;
+        return v;
+    }
     }
     return {};
 }

@@ -27,7 +27,7 @@ struct TPacketField {
 struct TPacketRow {
     QVector<QVariant> Values;  // one per field; slot types as the fields store them
     int State = prsUnmodified;
-    int OriginalRow = -1;      // for a modified row: the index of its original row
+    int OriginalRow = -1;  // for a modified row: the index of its original row
 };
 
 struct TPacketIndex {

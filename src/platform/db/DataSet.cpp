@@ -132,11 +132,8 @@ void TDataSet::CheckBrowseMode()
         else
             Cancel();
         break;
-    case dsSetKey:
-        Post();
-        break;
-    default:
-        break;
+    case dsSetKey: Post(); break;
+    default: break;
     }
 }
 
@@ -247,24 +244,20 @@ TRecordBuffer TDataSet::ActiveBuffer() const
 TRecordBuffer TDataSet::GetActiveRecBuf() const
 {
     switch (state_) {
-    case dsBrowse:
-        return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
     case dsCalcFields:
-    case dsInternalCalc:
-        return calcBuffer_;
-    case dsFilter:
-        return filterBuffer_;
+    case dsInternalCalc: return calcBuffer_;
+    case dsFilter: return filterBuffer_;
     case dsOldValue:
     case dsCurValue:
         if (oldValueBuffer_)
             return oldValueBuffer_.get();
         return IsEmpty() ? nullptr : ActiveBuffer();
-    case dsNewValue:
-        return IsEmpty() ? nullptr : ActiveBuffer();
-    case dsEdit: case dsInsert: case dsSetKey:
-        return ActiveBuffer();
-    default:
-        return nullptr;
+    case dsNewValue: return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit:
+    case dsInsert:
+    case dsSetKey: return ActiveBuffer();
+    default: return nullptr;
     }
 }
 
@@ -344,15 +337,9 @@ void TDataSet::PositionOnBuffer(int index)
     TRecordBuffer buffer = buffers_[index];
     switch (GetBookmarkFlag(buffer)) {
     case bfCurrent:
-    case bfInserted:
-        InternalSetToRecord(buffer);
-        break;
-    case bfBOF:
-        InternalFirst();
-        break;
-    case bfEOF:
-        InternalLast();
-        break;
+    case bfInserted: InternalSetToRecord(buffer); break;
+    case bfBOF: InternalFirst(); break;
+    case bfEOF: InternalLast(); break;
     }
     currentRecord_ = index;
 }
@@ -854,8 +841,7 @@ int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b)
 
 // ---- searching -------------------------------------------------------------------------------
 
-bool TDataSet::LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue,
-                                  TLocateOptions options)
+bool TDataSet::LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue, TLocateOptions options)
 {
     const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     // Two texts compare in place (a text variant is never null).
@@ -912,7 +898,8 @@ QVariantList KeyValueList(const QVariant& keyValues, int fieldCount)
         QVariantList list = keyValues.toList();
         if (list.size() != fieldCount)
             throw EVariantError(QStringLiteral("Invalid variant array: %1 key values for %2 key fields")
-                                    .arg(list.size()).arg(fieldCount));
+                                    .arg(list.size())
+                                    .arg(fieldCount));
         return list;
     }
     return {keyValues};
@@ -921,8 +908,7 @@ QVariantList KeyValueList(const QVariant& keyValues, int fieldCount)
 }  // namespace
 
 // Scans from the first record for a match; on success the cursor stays on it.
-bool TDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& values,
-                             TLocateOptions options)
+bool TDataSet::ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options)
 {
     CursorPosChanged();
     TRecordBuffer buffer = TempBuffer();
@@ -1252,8 +1238,8 @@ TDataSet* TDataSet::CreateNestedDataSet(TDataSetField* field)
     auto* dataSet = qobject_cast<TDataSet*>(object);
     if (!dataSet) {
         delete object;
-        DatabaseError(QStringLiteral("Cannot create a nested dataset of class %1")
-                          .arg(ClassNameOf(nestedDataSetClass_)), this);
+        DatabaseError(
+            QStringLiteral("Cannot create a nested dataset of class %1").arg(ClassNameOf(nestedDataSetClass_)), this);
     }
     dataSet->SetDataSetField(field);
     return dataSet;
@@ -1446,11 +1432,11 @@ void TDataSet::NotifyListeners(TDataEvent event, qintptr info)
 struct TFilterExpression::Node {
     enum Kind { Or, And, Not, Compare, IsNull, Field, Literal } kind;
     enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;  // comparison operator
-    QString name;  // field name
-    QVariant value;  // literal
-    QString text;    // the literal as text
-    bool starred = false;  // the text ends in "*"
-    double number = 0;  // the literal as a number, when numberOk
+    QString name;                                // field name
+    QVariant value;                              // literal
+    QString text;                                // the literal as text
+    bool starred = false;                        // the text ends in "*"
+    double number = 0;                           // the literal as a number, when numberOk
     bool numberOk = false;
     bool textual = false;  // the literal is a string
     bool null = true;      // the literal is null
@@ -1500,10 +1486,7 @@ public:
 private:
     using Node = TFilterExpression::Node;
 
-    [[noreturn]] void Fail() const
-    {
-        throw EDatabaseError(DbMessage(dbmsg::SFilterExpression, text_));
-    }
+    [[noreturn]] void Fail() const { throw EDatabaseError(DbMessage(dbmsg::SFilterExpression, text_)); }
 
     bool IsKeyword(const char* word) const
     {
@@ -1669,8 +1652,7 @@ private:
                 node->name = token_.text;
             }
             break;
-        default:
-            Fail();
+        default: Fail();
         }
         Advance();
         return node;
@@ -1769,8 +1751,7 @@ bool CompareValues(const QVariant& a, const QVariant& b, TFilterNode::Op op, TFi
 // result), an integer or a float against the literal's number. False when the general comparison
 // must answer (another type, no number in the literal, or text declining).
 template <typename TextCompare>
-bool CompareInPlace(const QVariant& a, bool numberOk, double number, TFilterNode::Op op, TextCompare text,
-                    bool& result)
+bool CompareInPlace(const QVariant& a, bool numberOk, double number, TFilterNode::Op op, TextCompare text, bool& result)
 {
     const auto numbers = [&](double da) {
         result = Satisfies(da < number ? -1 : (da > number ? 1 : 0), op);
@@ -1827,11 +1808,14 @@ struct TFilterRun {
 // other types, longer texts) is left to the general comparison.
 struct TFilterExpression::SlotTest {
     SlotTest(const TField& field, const Node& literal, Node::Op op, TFilterOptions options)
-        : Slot(literal.null ? std::numeric_limits<int>::max() : field.FieldNo() - 1), Size(field.Size()), Op(op),
-          NumberOk(literal.numberOk), Number(literal.number), Text(&literal.text),
+        : Slot(literal.null ? std::numeric_limits<int>::max() : field.FieldNo() - 1),
+          Size(field.Size()),
+          Op(op),
+          NumberOk(literal.numberOk),
+          Number(literal.number),
+          Text(&literal.text),
           CompareText(op, options, literal.starred)
-    {
-    }
+    {}
 
     // False when the general comparison must answer; else the comparison's outcome in result.
     bool operator()(const QVector<QVariant>& cells, bool& result) const
@@ -1898,8 +1882,7 @@ bool NodeReadsOnly(const TFilterNode* node, const TDataSet& dataSet, bool (*plai
 
 TFilterExpression::TFilterExpression(const QString& text, TFilterOptions options)
     : root_(FilterParser(text).Parse()), options_(options)
-{
-}
+{}
 
 TFilterExpression::~TFilterExpression() = default;
 

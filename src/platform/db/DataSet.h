@@ -129,8 +129,7 @@ public:
 
     // Searching.
     virtual bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
-    virtual QVariant Lookup(const QString& keyFields, const QVariant& keyValues,
-                            const QString& resultFields);
+    virtual QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
 
     // Fields.
     TFields& Fields() { return fields_; }
@@ -360,8 +359,7 @@ protected:
     // and the temporary buffer hold it.
     virtual bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
     // Compares a field value with a search value under locate options.
-    static bool LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue,
-                                   TLocateOptions options);
+    static bool LocateValueMatches(const QVariant& fieldValue, const QVariant& keyValue, TLocateOptions options);
 
 private:
     friend class TDataSource;
@@ -370,7 +368,11 @@ private:
     friend class TFieldDefs;
     void InternalInsertRecord(const QVariantList& values, bool append);
 
-    void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
+    void Fire(const TDataSetNotifyEvent& event)
+    {
+        if (event)
+            event(this);
+    }
     void OpenCursor();
     void CloseCursor();
     void ActivateBuffers();
@@ -411,7 +413,7 @@ private:
     int currentRecord_ = -1;
     int calcFieldsSize_ = 0;
     int bookmarkSize_ = 0;
-    mutable int fieldSlots_ = 0;  // the highest field number of the data fields
+    mutable int fieldSlots_ = 0;                       // the highest field number of the data fields
     mutable quint64 fieldSlotsVersion_ = ~quint64(0);  // the fields' version it was counted at
     bool bof_ = true;
     bool eof_ = true;

@@ -96,8 +96,7 @@ void TDataSource::DataEvent(TDataEvent event, qintptr info)
         if (OnUpdateData)
             OnUpdateData(this);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -277,17 +276,10 @@ void TDataLink::DataEvent(TDataEvent event, qintptr info)
             DataSetChanged();
         break;
     }
-    case deUpdateRecord:
-        UpdateRecord();
-        break;
-    case deCheckBrowseMode:
-        CheckBrowseMode();
-        break;
-    case deFocusControl:
-        FocusControl(reinterpret_cast<TField**>(info));
-        break;
-    default:
-        break;
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    case deFocusControl: FocusControl(reinterpret_cast<TField**>(info)); break;
+    default: break;
     }
 }
 
@@ -433,8 +425,7 @@ void TMasterDataLink::LayoutChanged()
 
 void TMasterDataLink::RecordChanged(TField* field)
 {
-    if (!DataSource() || DataSource()->State() == dsSetKey || !detail_ || !detail_->Active() ||
-        fields_.isEmpty())
+    if (!DataSource() || DataSource()->State() == dsSetKey || !detail_ || !detail_->Active() || fields_.isEmpty())
         return;
     if ((!field || fields_.contains(field)) && OnMasterChange)
         OnMasterChange();

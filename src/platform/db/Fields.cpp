@@ -8,8 +8,8 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QScopedValueRollback>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace corvix {
@@ -113,8 +113,7 @@ Currency RoundToScale(Currency value, int scale)
 
 bool IsDateType(TFieldType type)
 {
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp ||
-           type == ftOraTimeStamp;
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftOraTimeStamp;
 }
 
 TFieldChars CharsOf(const char* chars)
@@ -392,14 +391,17 @@ void TField::SetData(const QVariant& value)
         DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
     const TDataSetState state = dataSet_->State();
     switch (state) {
-    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter:
-    case dsNewValue: case dsInternalCalc:
-        break;
-    default:
-        DatabaseError(DbMessage(dbmsg::SNotEditing), dataSet_);
+    case dsEdit:
+    case dsInsert:
+    case dsSetKey:
+    case dsCalcFields:
+    case dsFilter:
+    case dsNewValue:
+    case dsInternalCalc: break;
+    default: DatabaseError(DbMessage(dbmsg::SNotEditing), dataSet_);
     }
-    if (readOnly_ && fieldKind_ == fkData && state != dsSetKey && state != dsCalcFields &&
-        state != dsFilter && state != dsInternalCalc)
+    if (readOnly_ && fieldKind_ == fkData && state != dsSetKey && state != dsCalcFields && state != dsFilter &&
+        state != dsInternalCalc)
         DatabaseError(DbMessage(dbmsg::SFieldReadOnly, DisplayName()), dataSet_);
     QVariant data = value;
     if (!data.isNull() && IsStringType(dataType_) && size_ > 0) {
@@ -475,13 +477,19 @@ void TField::SetVarValue(const QVariant& value)
     }
     switch (value.typeId()) {
     case QMetaType::Bool: SetAsBoolean(value.toBool()); break;
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
-    case QMetaType::SChar: case QMetaType::UChar:
-        SetAsInteger(value.toInt()); break;
-    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long:
-    case QMetaType::ULong:
-        SetAsLargeInt(value.toLongLong()); break;
-    case QMetaType::Double: case QMetaType::Float: SetAsFloat(value.toDouble()); break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: SetAsInteger(value.toInt()); break;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: SetAsLargeInt(value.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: SetAsFloat(value.toDouble()); break;
     case QMetaType::QByteArray: SetAsBytes(value.toByteArray()); break;
     case QMetaType::QDateTime: SetAsDateTime(FromQDateTime(value.toDateTime())); break;
     case QMetaType::QDate: SetAsDateTime(FromQDateTime(QDateTime(value.toDate(), QTime(0, 0)))); break;
@@ -1509,10 +1517,7 @@ void TFieldDef::Assign(const TPersistent* source)
         ChildDefs().Assign(*def->childDefs_);
 }
 
-TFieldDefs::TFieldDefs(TDataSet* dataSet, TFieldDef* parentDef)
-    : dataSet_(dataSet), parentDef_(parentDef)
-{
-}
+TFieldDefs::TFieldDefs(TDataSet* dataSet, TFieldDef* parentDef) : dataSet_(dataSet), parentDef_(parentDef) {}
 
 TFieldDefs::~TFieldDefs() = default;
 
@@ -1571,9 +1576,8 @@ void TFieldDefs::Delete(int index)
 
 void TFieldDefs::SortByName()
 {
-    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-        return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const auto& a, const auto& b) { return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0; });
     for (int i = 0; i < Count(); ++i)
         items_[i]->FieldNo = i + 1;
 }

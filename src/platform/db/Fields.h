@@ -2,8 +2,8 @@
 
 // Field classes: a TField reads and writes one column of the dataset's active record.
 
-#include "Component.h"
 #include "Bcd.h"
+#include "Component.h"
 #include "Currency.h"
 #include "DB.h"
 
@@ -328,7 +328,11 @@ public:
     int DataSize() const override { return 4; }
 
 public:
-    void SetRange(qint64 low, qint64 high) { minRange_ = low; maxRange_ = high; }
+    void SetRange(qint64 low, qint64 high)
+    {
+        minRange_ = low;
+        maxRange_ = high;
+    }
     int GetDefaultWidth() const override { return 11; }
     QString GetAsString() const override;
     void SetAsString(const QString& value) override;
@@ -834,8 +838,7 @@ public:
     TFieldDefs& ChildDefs();
     bool HasChildDefs() const;
     // Makes a field of the class the dataset chooses for the type, owned by `owner`.
-    TField* CreateField(TComponent* owner, TObjectField* parentField = nullptr,
-                        const QString& fieldName = {});
+    TField* CreateField(TComponent* owner, TObjectField* parentField = nullptr, const QString& fieldName = {});
     void Assign(const TPersistent* source) override;
 
 private:

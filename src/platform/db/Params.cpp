@@ -10,9 +10,14 @@ TFieldType TypeOfVariant(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool: return ftBoolean;
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: return ftInteger;
-    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: return ftLargeint;
-    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort: return ftInteger;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float: return ftFloat;
     case QMetaType::QByteArray: return ftBlob;
     case QMetaType::QString: return ftString;
     default: return ftUnknown;

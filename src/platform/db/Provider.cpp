@@ -46,8 +46,11 @@ TDataPacket TDataSetProvider::GetPacket()
         if (field->ProviderFlags().testFlag(pfInKey))
             keyFields << field->FieldName();
     if (!keyFields.isEmpty())
-        packet.Indexes << TPacketIndex{QStringLiteral("DEFAULT_ORDER"), keyFields.join(QLatin1Char(';')),
-                                       TIndexOptions(ixPrimary | ixUnique), {}, {}};
+        packet.Indexes << TPacketIndex{QStringLiteral("DEFAULT_ORDER"),
+                                       keyFields.join(QLatin1Char(';')),
+                                       TIndexOptions(ixPrimary | ixUnique),
+                                       {},
+                                       {}};
     const TBookmark position = wasActive ? ds->Bookmark() : TBookmark();
     ds->DisableControls();
     auto restore = Finally([&] {
@@ -104,10 +107,8 @@ bool TDataSetProvider::UsesInWhere(TProviderFlags flags, const TDeltaRecord& rec
 {
     const bool key = flags.testFlag(pfInKey);
     switch (updateMode_) {
-    case upWhereKeyOnly:
-        return key;
-    case upWhereAll:
-        return key || flags.testFlag(pfInWhere);
+    case upWhereKeyOnly: return key;
+    case upWhereAll: return key || flags.testFlag(pfInWhere);
     case upWhereChanged:
         return key || (flags.testFlag(pfInWhere) && record.OldValues.value(index) != record.NewValues.value(index));
     }
@@ -149,8 +150,7 @@ void TDataSetProvider::CheckAllowed(TUpdateStatus status) const
         if (options_ & (poReadOnly | poDisableDeletes))
             DatabaseError(DbMessage(dbmsg::SNoDeletes), this);
         break;
-    case usUnmodified:
-        break;
+    case usUnmodified: break;
     }
 }
 
@@ -188,8 +188,7 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
         LocateRecord(delta, record);
         ds->Delete();
         break;
-    case usUnmodified:
-        break;
+    case usUnmodified: break;
     }
 }
 
@@ -231,13 +230,14 @@ int TDataSetProvider::ApplySQL(IProviderSupport* support, const TDelta& delta, i
 }
 
 QList<TDataSetProvider::TResolveField> TDataSetProvider::ResolveFields(IProviderSupport* support,
-                                                                         const TDelta& delta) const
+                                                                       const TDelta& delta) const
 {
     const QStringList keys = support->PSGetKeyFields();
     QList<TResolveField> fields;
     for (const TPacketField& packetField : delta.Fields) {
-        TResolveField field{packetField.Name, packetField.DataType, TProviderFlags(pfInUpdate | pfInWhere),
-                            ClassInheritsFrom(DefaultFieldClasses[packetField.DataType], &TBlobField::staticMetaObject)};
+        TResolveField field{
+            packetField.Name, packetField.DataType, TProviderFlags(pfInUpdate | pfInWhere),
+            ClassInheritsFrom(DefaultFieldClasses[packetField.DataType], &TBlobField::staticMetaObject)};
         // An open dataset's fields may carry flags of their own.
         if (const TField* own = dataSet_->Active() ? dataSet_->FindField(packetField.Name) : nullptr)
             field.Flags = own->ProviderFlags();
@@ -304,11 +304,8 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
         sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QLatin1String(", ")));
         break;
     }
-    case usDeleted:
-        sql = QStringLiteral("DELETE FROM %1").arg(table);
-        break;
-    case usUnmodified:
-        return;
+    case usDeleted: sql = QStringLiteral("DELETE FROM %1").arg(table); break;
+    case usUnmodified: return;
     }
     sql += whereClause();
     const int rows = support->PSExecuteStatement(sql, params);

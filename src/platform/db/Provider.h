@@ -33,8 +33,13 @@ public:
 
 enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
 
-enum TProviderOption { poAllowCommandText = 1, poReadOnly = 2, poDisableInserts = 4, poDisableEdits = 8,
-                       poDisableDeletes = 16 };
+enum TProviderOption {
+    poAllowCommandText = 1,
+    poReadOnly = 2,
+    poDisableInserts = 4,
+    poDisableEdits = 8,
+    poDisableDeletes = 16
+};
 Q_DECLARE_FLAGS(TProviderOptions, TProviderOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TProviderOptions)
 

@@ -4,9 +4,9 @@
 #include "SqlConnection.h"
 #include "db/Fields.h"
 
+#include <ibase.h>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <ibase.h>
 
 namespace corvix {
 
@@ -39,8 +39,18 @@ QSqlQuery CatalogueQuery(TSQLConnection* connection, const QString& sql, const Q
 
 // The column types of the catalogue (RDB$FIELD_TYPE).
 enum TCatalogueType {
-    fbShort = 7, fbLong = 8, fbFloat = 10, fbDate = 12, fbTime = 13, fbText = 14,
-    fbInt64 = 16, fbBoolean = 23, fbDouble = 27, fbTimestamp = 35, fbVarying = 37, fbBlob = 261
+    fbShort = 7,
+    fbLong = 8,
+    fbFloat = 10,
+    fbDate = 12,
+    fbTime = 13,
+    fbText = 14,
+    fbInt64 = 16,
+    fbBoolean = 23,
+    fbDouble = 27,
+    fbTimestamp = 35,
+    fbVarying = 37,
+    fbBlob = 261
 };
 
 QString NumericName(int subType, int precision, int scale)
@@ -60,22 +70,23 @@ TFirebirdColumnType ExactNumeric(int subType, int scale, int declaredPrecision, 
     return {ftFMTBcd, -scale, storageDigits, NumericName(subType, precision, scale)};
 }
 
-const std::vector<TSchemaColumn> kTableColumns{
-    {"CATALOG_NAME", ftString, 31}, {"SCHEMA_NAME", ftString, 31}, {"TABLE_NAME", ftString, 31},
-    {"TABLE_TYPE", ftInteger, 0}};
+const std::vector<TSchemaColumn> kTableColumns{{"CATALOG_NAME", ftString, 31},
+                                               {"SCHEMA_NAME", ftString, 31},
+                                               {"TABLE_NAME", ftString, 31},
+                                               {"TABLE_TYPE", ftInteger, 0}};
 const std::vector<TSchemaColumn> kColumnColumns{
-    {"CATALOG_NAME", ftString, 31}, {"SCHEMA_NAME", ftString, 31}, {"TABLE_NAME", ftString, 31},
-    {"COLUMN_NAME", ftString, 31}, {"COLUMN_POSITION", ftSmallint, 0}, {"COLUMN_TYPENAME", ftString, 31},
+    {"CATALOG_NAME", ftString, 31},     {"SCHEMA_NAME", ftString, 31},      {"TABLE_NAME", ftString, 31},
+    {"COLUMN_NAME", ftString, 31},      {"COLUMN_POSITION", ftSmallint, 0}, {"COLUMN_TYPENAME", ftString, 31},
     {"COLUMN_DATATYPE", ftSmallint, 0}, {"COLUMN_PRECISION", ftInteger, 0}, {"COLUMN_SCALE", ftSmallint, 0},
-    {"COLUMN_LENGTH", ftInteger, 0}, {"COLUMN_NULLABLE", ftSmallint, 0}};
-const std::vector<TSchemaColumn> kIndexColumns{
-    {"CATALOG_NAME", ftString, 31}, {"SCHEMA_NAME", ftString, 31}, {"TABLE_NAME", ftString, 31},
-    {"INDEX_NAME", ftString, 31}, {"PKEY_NAME", ftString, 31}, {"COLUMN_NAME", ftString, 31},
-    {"COLUMN_POSITION", ftSmallint, 0}, {"INDEX_TYPE", ftSmallint, 0}, {"SORT_ORDER", ftString, 1},
-    {"FILTER", ftString, 255}};
-const std::vector<TSchemaColumn> kProcedureColumns{
-    {"CATALOG_NAME", ftString, 31}, {"SCHEMA_NAME", ftString, 31}, {"PROC_NAME", ftString, 31},
-    {"PROC_TYPE", ftInteger, 0}, {"IN_PARAMS", ftSmallint, 0}, {"OUT_PARAMS", ftSmallint, 0}};
+    {"COLUMN_LENGTH", ftInteger, 0},    {"COLUMN_NULLABLE", ftSmallint, 0}};
+const std::vector<TSchemaColumn> kIndexColumns{{"CATALOG_NAME", ftString, 31},     {"SCHEMA_NAME", ftString, 31},
+                                               {"TABLE_NAME", ftString, 31},       {"INDEX_NAME", ftString, 31},
+                                               {"PKEY_NAME", ftString, 31},        {"COLUMN_NAME", ftString, 31},
+                                               {"COLUMN_POSITION", ftSmallint, 0}, {"INDEX_TYPE", ftSmallint, 0},
+                                               {"SORT_ORDER", ftString, 1},        {"FILTER", ftString, 255}};
+const std::vector<TSchemaColumn> kProcedureColumns{{"CATALOG_NAME", ftString, 31}, {"SCHEMA_NAME", ftString, 31},
+                                                   {"PROC_NAME", ftString, 31},    {"PROC_TYPE", ftInteger, 0},
+                                                   {"IN_PARAMS", ftSmallint, 0},   {"OUT_PARAMS", ftSmallint, 0}};
 const std::vector<TSchemaColumn> kNoColumns;
 
 QString PatternClause(const char* column, const QString& pattern, QVariantList& values)
@@ -90,11 +101,11 @@ std::vector<QVector<QVariant>> ReadTables(TSQLConnection* connection, bool syste
 {
     QVariantList values;
     const QString sql = QStringLiteral(
-        "SELECT TRIM(RDB$RELATION_NAME), CASE WHEN RDB$VIEW_BLR IS NULL THEN %1 ELSE 2 END "
-        "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) %2 0%3 ORDER BY RDB$RELATION_NAME")
-        .arg(system ? 4 : 1)
-        .arg(system ? QLatin1String("<>") : QLatin1String("="))
-        .arg(PatternClause("RDB$RELATION_NAME", pattern, values));
+                            "SELECT TRIM(RDB$RELATION_NAME), CASE WHEN RDB$VIEW_BLR IS NULL THEN %1 ELSE 2 END "
+                            "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) %2 0%3 ORDER BY RDB$RELATION_NAME")
+                            .arg(system ? 4 : 1)
+                            .arg(system ? QLatin1String("<>") : QLatin1String("="))
+                            .arg(PatternClause("RDB$RELATION_NAME", pattern, values));
     QSqlQuery query = CatalogueQuery(connection, sql, values);
     std::vector<QVector<QVariant>> rows;
     while (query.next())
@@ -112,20 +123,22 @@ struct TCatalogueColumn {
 
 std::vector<TCatalogueColumn> ReadColumnsOf(TSQLConnection* connection, const QString& tableName)
 {
-    QSqlQuery query = CatalogueQuery(connection, QStringLiteral(
-        "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
-        "F.RDB$FIELD_LENGTH, COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), "
-        "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
-        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION"), {tableName});
+    QSqlQuery query = CatalogueQuery(
+        connection,
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
+                       "F.RDB$FIELD_LENGTH, COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), "
+                       "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
+                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION"),
+        {tableName});
     std::vector<TCatalogueColumn> columns;
     while (query.next()) {
         TCatalogueColumn column;
         column.Name = query.value(0).toString();
         column.Scale = query.value(4).toInt();
         column.Length = query.value(3).toInt();
-        column.Type = FirebirdColumnType(query.value(1).toInt(), query.value(2).toInt(), column.Length,
-                                         column.Scale, query.value(5).toInt(), query.value(6).toInt());
+        column.Type = FirebirdColumnType(query.value(1).toInt(), query.value(2).toInt(), column.Length, column.Scale,
+                                         query.value(5).toInt(), query.value(6).toInt());
         column.Nullable = query.value(7).toInt() == 0;
         columns.push_back(column);
     }
@@ -158,13 +171,15 @@ struct TCatalogueIndexRow {
 
 std::vector<TCatalogueIndexRow> ReadIndexRows(TSQLConnection* connection, const QString& tableName)
 {
-    QSqlQuery query = CatalogueQuery(connection, QStringLiteral(
-        "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), S.RDB$FIELD_POSITION, "
-        "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(RC.RDB$CONSTRAINT_TYPE), "
-        "TRIM(RC.RDB$CONSTRAINT_NAME) "
-        "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-        "LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-        "WHERE I.RDB$RELATION_NAME = ? ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"), {tableName});
+    QSqlQuery query = CatalogueQuery(
+        connection,
+        QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), S.RDB$FIELD_POSITION, "
+                       "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(RC.RDB$CONSTRAINT_TYPE), "
+                       "TRIM(RC.RDB$CONSTRAINT_NAME) "
+                       "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                       "LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                       "WHERE I.RDB$RELATION_NAME = ? ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"),
+        {tableName});
     std::vector<TCatalogueIndexRow> rows;
     while (query.next()) {
         TCatalogueIndexRow row;
@@ -201,15 +216,17 @@ std::vector<QVector<QVariant>> ReadIndexes(TSQLConnection* connection, const QSt
 std::vector<QVector<QVariant>> ReadProcedures(TSQLConnection* connection, const QString& pattern)
 {
     QVariantList values;
-    const QString sql = QStringLiteral(
-        "SELECT TRIM(RDB$PROCEDURE_NAME), COALESCE(RDB$PROCEDURE_INPUTS, 0), COALESCE(RDB$PROCEDURE_OUTPUTS, 0) "
-        "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL%1 "
-        "ORDER BY RDB$PROCEDURE_NAME").arg(PatternClause("RDB$PROCEDURE_NAME", pattern, values));
+    const QString sql =
+        QStringLiteral(
+            "SELECT TRIM(RDB$PROCEDURE_NAME), COALESCE(RDB$PROCEDURE_INPUTS, 0), COALESCE(RDB$PROCEDURE_OUTPUTS, 0) "
+            "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL%1 "
+            "ORDER BY RDB$PROCEDURE_NAME")
+            .arg(PatternClause("RDB$PROCEDURE_NAME", pattern, values));
     QSqlQuery query = CatalogueQuery(connection, sql, values);
     std::vector<QVector<QVariant>> rows;
     while (query.next())
-        rows.push_back({QVariant(), QVariant(), query.value(0).toString(), 1, query.value(1).toInt(),
-                        query.value(2).toInt()});
+        rows.push_back(
+            {QVariant(), QVariant(), query.value(0).toString(), 1, query.value(1).toInt(), query.value(2).toInt()});
     return rows;
 }
 
@@ -232,43 +249,29 @@ void CreateFirebirdDatabase(const QString& database, const QString& userName, co
     isc_db_handle handle = 0;
     isc_tr_handle transaction = 0;
     const QByteArray statement = sql.toUtf8();
-    if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), SQL_DIALECT_V6,
-                                   nullptr))
+    if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), SQL_DIALECT_V6, nullptr))
         DatabaseError(QStringLiteral("Cannot create the database \"%1\": %2").arg(database, StatusText(status)));
     isc_detach_database(status, &handle);
 }
 
-TFirebirdColumnType FirebirdColumnType(int fieldType, int subType, int length, int scale,
-                                       int declaredPrecision, int charLength)
+TFirebirdColumnType FirebirdColumnType(int fieldType, int subType, int length, int scale, int declaredPrecision,
+                                       int charLength)
 {
     const int chars = charLength > 0 ? charLength : length;
     switch (fieldType) {
-    case fbShort:
-        return ExactNumeric(subType, scale, declaredPrecision, 4, ftSmallint, "SMALLINT");
-    case fbLong:
-        return ExactNumeric(subType, scale, declaredPrecision, 9, ftInteger, "INTEGER");
-    case fbInt64:
-        return ExactNumeric(subType, scale, declaredPrecision, 18, ftLargeint, "BIGINT");
-    case fbFloat:
-        return {ftFloat, 0, 0, QStringLiteral("FLOAT")};
-    case fbDouble:
-        return {ftFloat, 0, 0, QStringLiteral("DOUBLE PRECISION")};
-    case fbDate:
-        return {ftDate, 0, 0, QStringLiteral("DATE")};
-    case fbTime:
-        return {ftTime, 0, 0, QStringLiteral("TIME")};
-    case fbTimestamp:
-        return {ftTimeStamp, 0, 0, QStringLiteral("TIMESTAMP")};
-    case fbBoolean:
-        return {ftBoolean, 0, 0, QStringLiteral("BOOLEAN")};
-    case fbText:
-        return {ftFixedChar, chars, 0, QStringLiteral("CHAR(%1)").arg(chars)};
-    case fbVarying:
-        return {ftString, chars, 0, QStringLiteral("VARCHAR(%1)").arg(chars)};
-    case fbBlob:
-        return {subType == 1 ? ftMemo : ftBlob, 0, 0, QStringLiteral("BLOB SUB_TYPE %1").arg(subType)};
-    default:
-        return {ftUnknown, 0, 0, QStringLiteral("UNKNOWN")};
+    case fbShort: return ExactNumeric(subType, scale, declaredPrecision, 4, ftSmallint, "SMALLINT");
+    case fbLong: return ExactNumeric(subType, scale, declaredPrecision, 9, ftInteger, "INTEGER");
+    case fbInt64: return ExactNumeric(subType, scale, declaredPrecision, 18, ftLargeint, "BIGINT");
+    case fbFloat: return {ftFloat, 0, 0, QStringLiteral("FLOAT")};
+    case fbDouble: return {ftFloat, 0, 0, QStringLiteral("DOUBLE PRECISION")};
+    case fbDate: return {ftDate, 0, 0, QStringLiteral("DATE")};
+    case fbTime: return {ftTime, 0, 0, QStringLiteral("TIME")};
+    case fbTimestamp: return {ftTimeStamp, 0, 0, QStringLiteral("TIMESTAMP")};
+    case fbBoolean: return {ftBoolean, 0, 0, QStringLiteral("BOOLEAN")};
+    case fbText: return {ftFixedChar, chars, 0, QStringLiteral("CHAR(%1)").arg(chars)};
+    case fbVarying: return {ftString, chars, 0, QStringLiteral("VARCHAR(%1)").arg(chars)};
+    case fbBlob: return {subType == 1 ? ftMemo : ftBlob, 0, 0, QStringLiteral("BLOB SUB_TYPE %1").arg(subType)};
+    default: return {ftUnknown, 0, 0, QStringLiteral("UNKNOWN")};
     }
 }
 
@@ -281,7 +284,8 @@ TFirebirdColumnType FirebirdResultType(int sqlType, int length, int scale)
     case SQL_LONG: return FirebirdColumnType(fbLong, numericSubType, 4, -scale, 0, 0);
     case SQL_INT64: return FirebirdColumnType(fbInt64, numericSubType, 8, -scale, 0, 0);
     case SQL_FLOAT: return FirebirdColumnType(fbFloat, 0, 4, 0, 0, 0);
-    case SQL_DOUBLE: case SQL_D_FLOAT: return FirebirdColumnType(fbDouble, 0, 8, 0, 0, 0);
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return FirebirdColumnType(fbDouble, 0, 8, 0, 0, 0);
     case SQL_TYPE_DATE: return FirebirdColumnType(fbDate, 0, 4, 0, 0, 0);
     case SQL_TYPE_TIME: return FirebirdColumnType(fbTime, 0, 4, 0, 0, 0);
     case SQL_TIMESTAMP: return FirebirdColumnType(fbTimestamp, 0, 8, 0, 0, 0);
@@ -298,7 +302,8 @@ TFirebirdColumnType FirebirdResultType(int sqlType, int length, int scale)
 const std::vector<TSchemaColumn>& SchemaColumns(TSchemaType type)
 {
     switch (type) {
-    case stTables: case stSysTables: return kTableColumns;
+    case stTables:
+    case stSysTables: return kTableColumns;
     case stColumns: return kColumnColumns;
     case stIndexes: return kIndexColumns;
     case stProcedures: return kProcedureColumns;
@@ -315,8 +320,7 @@ std::vector<QVector<QVariant>> ReadFirebirdSchema(TSQLConnection* connection, TS
     case stColumns: return ReadColumns(connection, objectName);
     case stIndexes: return ReadIndexes(connection, objectName);
     case stProcedures: return ReadProcedures(connection, pattern);
-    default:
-        DatabaseError(QStringLiteral("Schema information of this kind is not available"));
+    default: DatabaseError(QStringLiteral("Schema information of this kind is not available"));
     }
 }
 

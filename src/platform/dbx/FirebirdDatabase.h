@@ -20,9 +20,8 @@ class TIndexDefs;
 // Creates an empty database file through the client library's create-database call: embedded in
 // the process when the name has no host, else on the server named by "host[/port]:path".
 // EDatabaseError with the library's message when it fails (an existing file is never replaced).
-void CreateFirebirdDatabase(const QString& database, const QString& userName = {},
-                            const QString& password = {}, const QString& charSet = QStringLiteral("UTF8"),
-                            int pageSize = 8192);
+void CreateFirebirdDatabase(const QString& database, const QString& userName = {}, const QString& password = {},
+                            const QString& charSet = QStringLiteral("UTF8"), int pageSize = 8192);
 
 // A column type of the catalogue (RDB$FIELDS) as a field definition. Exact numerics are
 // fixed-point with the digits of their storage (4, 9 or 18) as precision and the decimals as
@@ -33,8 +32,8 @@ struct TFirebirdColumnType {
     int Precision = 0;
     QString TypeName;  // the declaration ("VARCHAR(40)", "NUMERIC(15,4)", "BLOB SUB_TYPE 1")
 };
-TFirebirdColumnType FirebirdColumnType(int fieldType, int subType, int length, int scale,
-                                       int declaredPrecision, int charLength);
+TFirebirdColumnType FirebirdColumnType(int fieldType, int subType, int length, int scale, int declaredPrecision,
+                                       int charLength);
 // The same for a column of a query result, from the driver's SQL type code (nullable bit
 // included), its length in bytes and its scale.
 TFirebirdColumnType FirebirdResultType(int sqlType, int length, int scale);

@@ -74,8 +74,7 @@ TSQLConnection* TDBXTransaction::Connection() const
 TSQLConnection::TSQLConnection(TComponent* owner)
     : TCustomConnection(owner),
       sqlConnectionName_(QStringLiteral("corvix-sql-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+{}
 
 TSQLConnection::~TSQLConnection()
 {
@@ -151,7 +150,8 @@ void TSQLConnection::DoConnect()
     const TDriverInfo driver = FindDriver(driverName_);
     if (driver.QtDriver.isEmpty() || !QSqlDatabase::isDriverAvailable(driver.QtDriver))
         DatabaseError(QStringLiteral("The driver \"%1\" is not available: %2 databases cannot be reached "
-                                     "from this system").arg(driverName_, driver.SystemName),
+                                     "from this system")
+                          .arg(driverName_, driver.SystemName),
                       this);
     auto removeUnopened = qScopeGuard([this] { QSqlDatabase::removeDatabase(sqlConnectionName_); });
     QString message;
@@ -195,7 +195,8 @@ void TSQLConnection::ConfigureDatabase(QSqlDatabase& db)
     }
     db.setDatabaseName(database);
     const QString charSet = params_.Values(QStringLiteral("ServerCharSet"));
-    QStringList options{QStringLiteral("ISC_DPB_LC_CTYPE=") + OptionWord(charSet.isEmpty() ? QStringLiteral("UTF8") : charSet)};
+    QStringList options{QStringLiteral("ISC_DPB_LC_CTYPE=") +
+                        OptionWord(charSet.isEmpty() ? QStringLiteral("UTF8") : charSet)};
     if (const QString role = params_.Values(QStringLiteral("RoleName")); !role.isEmpty())
         options << QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + OptionWord(role);
     db.setConnectOptions(options.join(QLatin1Char(';')));
@@ -368,24 +369,25 @@ namespace {
 QMetaType ParamMetaType(TFieldType type)
 {
     switch (type) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-        return QMetaType::fromType<int>();
-    case ftLargeint:
-        return QMetaType::fromType<qlonglong>();
-    case ftBoolean:
-        return QMetaType::fromType<bool>();
-    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-        return QMetaType::fromType<double>();
-    case ftDate:
-        return QMetaType::fromType<QDate>();
-    case ftTime:
-        return QMetaType::fromType<QTime>();
-    case ftDateTime: case ftTimeStamp:
-        return QMetaType::fromType<QDateTime>();
-    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes:
-        return QMetaType::fromType<QByteArray>();
-    default:
-        return QMetaType::fromType<QString>();
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return QMetaType::fromType<int>();
+    case ftLargeint: return QMetaType::fromType<qlonglong>();
+    case ftBoolean: return QMetaType::fromType<bool>();
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return QMetaType::fromType<double>();
+    case ftDate: return QMetaType::fromType<QDate>();
+    case ftTime: return QMetaType::fromType<QTime>();
+    case ftDateTime:
+    case ftTimeStamp: return QMetaType::fromType<QDateTime>();
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
     }
 }
 
@@ -399,14 +401,11 @@ QVariant ParamValue(const TParam& param)
     const bool holdsDays = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
                            value.typeId() == QMetaType::LongLong;
     switch (param.DataType()) {
-    case ftDate:
-        return holdsDays ? QVariant(DateTimeToQDate(value.toDouble())) : value;
-    case ftTime:
-        return holdsDays ? QVariant(DateTimeToQDateTime(value.toDouble()).time()) : value;
-    case ftDateTime: case ftTimeStamp:
-        return holdsDays ? QVariant(DateTimeToQDateTime(value.toDouble())) : value;
-    default:
-        return value;
+    case ftDate: return holdsDays ? QVariant(DateTimeToQDate(value.toDouble())) : value;
+    case ftTime: return holdsDays ? QVariant(DateTimeToQDateTime(value.toDouble()).time()) : value;
+    case ftDateTime:
+    case ftTimeStamp: return holdsDays ? QVariant(DateTimeToQDateTime(value.toDouble())) : value;
+    default: return value;
     }
 }
 

@@ -6,9 +6,9 @@
 // host is opened embedded in the process, "host[/port]:path" through a server.
 
 #include "Component.h"
-#include "db/CustomConnection.h"
 #include "Exceptions.h"
 #include "StringList.h"
+#include "db/CustomConnection.h"
 
 #include <QPointer>
 #include <QSqlDatabase>

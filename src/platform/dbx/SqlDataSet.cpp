@@ -33,31 +33,33 @@ QVariant SlotValue(const QVariant& value, const TFieldDef& def)
     if (value.isNull())
         return {};
     switch (def.DataType) {
-    case ftDate:
-        return QDateToDateTime(value.toDate());
-    case ftTime:
-        return TimeToDays(value.toTime());
-    case ftDateTime: case ftTimeStamp:
+    case ftDate: return QDateToDateTime(value.toDate());
+    case ftTime: return TimeToDays(value.toTime());
+    case ftDateTime:
+    case ftTimeStamp:
         return value.typeId() == QMetaType::QDate ? QDateToDateTime(value.toDate())
                                                   : QDateTimeToDateTime(value.toDateTime());
-    case ftCurrency: case ftBCD: case ftFMTBcd:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
         if (IsCurrencySlot(def.DataType, def.Size))
             return QVariant::fromValue(TextToCurrency(value.toString()));
         return value.toDouble();
-    case ftFloat:
-        return value.toDouble();
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-        return value.toInt();
-    case ftLargeint:
-        return value.toLongLong();
-    case ftBoolean:
-        return value.toBool();
-    case ftMemo: case ftFmtMemo: case ftWideMemo:
-        return value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
-    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes:
-        return value.toByteArray();
-    default:
-        return value.toString();
+    case ftFloat: return value.toDouble();
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return value.toInt();
+    case ftLargeint: return value.toLongLong();
+    case ftBoolean: return value.toBool();
+    case ftMemo:
+    case ftFmtMemo:
+    case ftWideMemo: return value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes: return value.toByteArray();
+    default: return value.toString();
     }
 }
 
@@ -65,24 +67,19 @@ QVariant SlotValue(const QVariant& value, const TFieldDef& def)
 TFirebirdColumnType GenericResultType(const QSqlField& field)
 {
     switch (field.metaType().id()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort:
-        return {ftInteger, 0, 0, {}};
-    case QMetaType::LongLong: case QMetaType::UInt:
-        return {ftLargeint, 0, 0, {}};
-    case QMetaType::Double: case QMetaType::Float:
-        return {ftFloat, 0, 0, {}};
-    case QMetaType::Bool:
-        return {ftBoolean, 0, 0, {}};
-    case QMetaType::QDate:
-        return {ftDate, 0, 0, {}};
-    case QMetaType::QTime:
-        return {ftTime, 0, 0, {}};
-    case QMetaType::QDateTime:
-        return {ftDateTime, 0, 0, {}};
-    case QMetaType::QByteArray:
-        return {ftBlob, 0, 0, {}};
-    default:
-        return {ftString, qMax(1, field.length()), 0, {}};
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort: return {ftInteger, 0, 0, {}};
+    case QMetaType::LongLong:
+    case QMetaType::UInt: return {ftLargeint, 0, 0, {}};
+    case QMetaType::Double:
+    case QMetaType::Float: return {ftFloat, 0, 0, {}};
+    case QMetaType::Bool: return {ftBoolean, 0, 0, {}};
+    case QMetaType::QDate: return {ftDate, 0, 0, {}};
+    case QMetaType::QTime: return {ftTime, 0, 0, {}};
+    case QMetaType::QDateTime: return {ftDateTime, 0, 0, {}};
+    case QMetaType::QByteArray: return {ftBlob, 0, 0, {}};
+    default: return {ftString, qMax(1, field.length()), 0, {}};
     }
 }
 
@@ -166,10 +163,8 @@ QString TCustomSQLDataSet::SelectText() const
 {
     switch (commandType_) {
     case ctTable:
-    case ctStoredProc:
-        return QStringLiteral("SELECT * FROM ") + commandText_;
-    case ctQuery:
-        break;
+    case ctStoredProc: return QStringLiteral("SELECT * FROM ") + commandText_;
+    case ctQuery: break;
     }
     return commandText_;
 }
@@ -252,8 +247,9 @@ void TCustomSQLDataSet::OpenSchema()
 {
     TSQLConnection* connection = CheckConnection();
     if (!connection->IsFirebird())
-        DatabaseError(QStringLiteral("Schema information is not available for the driver \"%1\"")
-                          .arg(connection->DriverName()), this);
+        DatabaseError(
+            QStringLiteral("Schema information is not available for the driver \"%1\"").arg(connection->DriverName()),
+            this);
     InternalInitFieldDefs();
     rows_ = ReadFirebirdSchema(connection, schemaType_, schemaObject_, schemaPattern_);
 }
@@ -282,8 +278,8 @@ void TCustomSQLDataSet::DescribeFields(const QSqlQuery& query)
     defs.Clear();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
-        const TFirebirdColumnType type = firebird ? FirebirdResultType(field.typeID(), field.length(), field.precision())
-                                                  : GenericResultType(field);
+        const TFirebirdColumnType type =
+            firebird ? FirebirdResultType(field.typeID(), field.length(), field.precision()) : GenericResultType(field);
         QString name = field.name();
         for (int n = 1; defs.IndexOf(name) >= 0; ++n)
             name = field.name() + QLatin1Char('_') + QString::number(n);

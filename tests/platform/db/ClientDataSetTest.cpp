@@ -258,8 +258,8 @@ namespace {
 struct TypeCase {
     TFieldType type;
     int size;
-    QVariant value;      // as the field's slot holds it
-    const char* code;    // the fieldtype written
+    QVariant value;    // as the field's slot holds it
+    const char* code;  // the fieldtype written
 };
 
 const TypeCase TypeCases[] = {
@@ -298,40 +298,41 @@ TEST(ClientDataSetPacketTest, EveryFieldTypeRoundTrips)
     TempFolder folder;
     for (const TypeCase& c : TypeCases) {
         SCOPED_TRACE(QMetaEnum::fromType<TFieldType>().valueToKey(c.type));
-        for (const char* fileName : {"t.xml", "t.cds"}) try {
-            TClientDataSet source;
-            TFieldDef* def = source.FieldDefs().Add(S("V"), c.type, c.size);
-            if (c.type == ftBCD || c.type == ftFMTBcd)
-                def->Precision = 12;
-            source.FieldDefs().Add(S("N"), c.type, c.size);  // stays null
-            source.CreateDataSet();
-            source.Append();
-            source.FieldByName(S("V"))->SetData(c.value);
-            source.Post();
-            source.SaveToFile(folder.File(S(fileName)));
-            if (S(fileName).endsWith(S(".xml"))) {
-                EXPECT_TRUE(folder.Read(S(fileName)).contains(QByteArray("fieldtype=\"") + c.code + "\""));
-            }
+        for (const char* fileName : {"t.xml", "t.cds"})
+            try {
+                TClientDataSet source;
+                TFieldDef* def = source.FieldDefs().Add(S("V"), c.type, c.size);
+                if (c.type == ftBCD || c.type == ftFMTBcd)
+                    def->Precision = 12;
+                source.FieldDefs().Add(S("N"), c.type, c.size);  // stays null
+                source.CreateDataSet();
+                source.Append();
+                source.FieldByName(S("V"))->SetData(c.value);
+                source.Post();
+                source.SaveToFile(folder.File(S(fileName)));
+                if (S(fileName).endsWith(S(".xml"))) {
+                    EXPECT_TRUE(folder.Read(S(fileName)).contains(QByteArray("fieldtype=\"") + c.code + "\""));
+                }
 
-            TClientDataSet target;
-            target.LoadFromFile(folder.File(S(fileName)));
-            ASSERT_EQ(target.FieldDefs().Count(), 2);
-            EXPECT_EQ(target.FieldDefs()[0]->DataType, c.type);
-            EXPECT_EQ(target.FieldDefs()[0]->Size, c.size);
-            if (c.type == ftBCD || c.type == ftFMTBcd) {
-                EXPECT_EQ(target.FieldDefs()[0]->Precision, 12);
+                TClientDataSet target;
+                target.LoadFromFile(folder.File(S(fileName)));
+                ASSERT_EQ(target.FieldDefs().Count(), 2);
+                EXPECT_EQ(target.FieldDefs()[0]->DataType, c.type);
+                EXPECT_EQ(target.FieldDefs()[0]->Size, c.size);
+                if (c.type == ftBCD || c.type == ftFMTBcd) {
+                    EXPECT_EQ(target.FieldDefs()[0]->Precision, 12);
+                }
+                QVariant value;
+                ASSERT_TRUE(target.FieldByName(S("V"))->GetData(value)) << fileName;
+                if (c.value.typeId() == QMetaType::Double)
+                    EXPECT_NEAR(value.toDouble(), c.value.toDouble(), 1e-9) << fileName;
+                else
+                    EXPECT_EQ(value, c.value) << fileName << " " << value.toString().toStdString();
+                EXPECT_TRUE(target.FieldByName(S("N"))->IsNull());
+                EXPECT_EQ(target.ChangeCount(), 1);
+            } catch (const Exception& e) {
+                ADD_FAILURE() << fileName << ": " << e.Message().toStdString();
             }
-            QVariant value;
-            ASSERT_TRUE(target.FieldByName(S("V"))->GetData(value)) << fileName;
-            if (c.value.typeId() == QMetaType::Double)
-                EXPECT_NEAR(value.toDouble(), c.value.toDouble(), 1e-9) << fileName;
-            else
-                EXPECT_EQ(value, c.value) << fileName << " " << value.toString().toStdString();
-            EXPECT_TRUE(target.FieldByName(S("N"))->IsNull());
-            EXPECT_EQ(target.ChangeCount(), 1);
-        } catch (const Exception& e) {
-            ADD_FAILURE() << fileName << ": " << e.Message().toStdString();
-        }
     }
 }
 
@@ -345,8 +346,8 @@ TEST(ClientDataSetPacketTest, MoneyValuesStayExactThroughPackets)
     source.Append();
     // 0.1 + 0.2 through the fields, and a value a double cannot hold.
     source.FieldByName(S("Price"))->SetAsString(S("0.1"));
-    source.FieldByName(S("Price"))->SetAsCurrency(source.FieldByName(S("Price"))->AsCurrency() +
-                                                  Currency::FromScaled(2000));
+    source.FieldByName(S("Price"))
+        ->SetAsCurrency(source.FieldByName(S("Price"))->AsCurrency() + Currency::FromScaled(2000));
     source.FieldByName(S("Rate"))->SetAsString(S("12345678901234.5678"));
     source.Post();
 
@@ -361,8 +362,7 @@ TEST(ClientDataSetPacketTest, MoneyValuesStayExactThroughPackets)
         TClientDataSet target;
         target.LoadFromFile(file);
         EXPECT_EQ(target.FieldByName(S("Price"))->AsCurrency(), Currency::FromScaled(3000)) << format;
-        EXPECT_EQ(target.FieldByName(S("Rate"))->AsCurrency(), Currency::FromScaled(123456789012345678LL))
-            << format;
+        EXPECT_EQ(target.FieldByName(S("Rate"))->AsCurrency(), Currency::FromScaled(123456789012345678LL)) << format;
         EXPECT_EQ(target.FieldByName(S("Rate"))->AsString(), S("12345678901234.5678")) << format;
     }
 }
@@ -415,8 +415,8 @@ TEST(ClientDataSetPacketTest, FixedPointOfManyDecimalsStaysExact)
         TClientDataSet target;
         target.LoadFromFile(file);  // in the natural order
         EXPECT_EQ(target.FieldByName(S("Rate"))->AsString(), S("123456789012.123456")) << format;
-        EXPECT_EQ(target.FieldByName(S("Rate"))->AsVariant().value<TBcd>().ToString(),
-                  S("123456789012.123456")) << format;
+        EXPECT_EQ(target.FieldByName(S("Rate"))->AsVariant().value<TBcd>().ToString(), S("123456789012.123456"))
+            << format;
     }
 
     // Filters and Locate compare them as numbers.
@@ -440,21 +440,26 @@ TEST(ClientDataSetPacketTest, PacketValuesOutsideWhatTheirFieldsHoldAreRefused)
         const char* type;
         const char* value;
     };
-    const Case outside[] = {{"i1", "200"}, {"i1", "-129"}, {"ui1", "256"}, {"i2", "70000"},
+    const Case outside[] = {{"i1", "200"}, {"i1", "-129"},       {"ui1", "256"},       {"i2", "70000"},
                             {"ui2", "-1"}, {"i4", "3000000000"}, {"ui4", "4294967296"}};
     for (const Case& c : outside) {
-        const QByteArray xml = QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" "
-                                          "fieldtype=\"") + c.type + "\"/></FIELDS><PARAMS/></METADATA>"
-                               "<ROWDATA><ROW A=\"" + c.value + "\"/></ROWDATA></DATAPACKET>";
+        const QByteArray xml = QByteArray(
+                                   "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" "
+                                   "fieldtype=\"") +
+                               c.type +
+                               "\"/></FIELDS><PARAMS/></METADATA>"
+                               "<ROWDATA><ROW A=\"" +
+                               c.value + "\"/></ROWDATA></DATAPACKET>";
         const QString error = ErrorOf([&] { ReadXmlPacket(xml); });
         EXPECT_TRUE(error.startsWith(S("EDatabaseError: Invalid data packet: ") + S(c.value) +
                                      S(" is not a valid value for field 'A'. The allowed range is ")))
             << c.type << " " << error.toStdString();
     }
     // The largest values of each type load; a long word keeps values past the int range.
-    const QByteArray fits = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i1\"/>"
-                            "<FIELD attrname=\"B\" fieldtype=\"ui4\"/></FIELDS><PARAMS/></METADATA>"
-                            "<ROWDATA><ROW A=\"127\" B=\"4294967295\"/></ROWDATA></DATAPACKET>";
+    const QByteArray fits =
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i1\"/>"
+        "<FIELD attrname=\"B\" fieldtype=\"ui4\"/></FIELDS><PARAMS/></METADATA>"
+        "<ROWDATA><ROW A=\"127\" B=\"4294967295\"/></ROWDATA></DATAPACKET>";
     TempFolder folder;
     folder.Write(S("fits.xml"), fits);
     TClientDataSet cds;
@@ -482,10 +487,12 @@ TEST(ClientDataSetPacketTest, PacketValuesOutsideWhatTheirFieldsHoldAreRefused)
 
 TEST(ClientDataSetPacketTest, ChangeLogNamingARowAsItsOwnOriginalIsRefused)
 {
-    const QByteArray head = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
-                            "</FIELDS><PARAMS CHANGE_LOG=\"";
-    const QByteArray rows = "\"/></METADATA><ROWDATA><ROW RowState=\"1\" A=\"1\"/><ROW RowState=\"8\" A=\"2\"/>"
-                            "</ROWDATA></DATAPACKET>";
+    const QByteArray head =
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+        "</FIELDS><PARAMS CHANGE_LOG=\"";
+    const QByteArray rows =
+        "\"/></METADATA><ROWDATA><ROW RowState=\"1\" A=\"1\"/><ROW RowState=\"8\" A=\"2\"/>"
+        "</ROWDATA></DATAPACKET>";
     for (const QByteArray& log : {QByteArray("2 2 8"), QByteArray("1 2 8")}) {
         const QString error = ErrorOf([&] { ReadXmlPacket(head + log + rows); });
         EXPECT_TRUE(error.contains(S("as the original of row"))) << error.toStdString();
@@ -511,7 +518,9 @@ TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)
         "</FIELDS><PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\" LCID=\"1040\"/></METADATA>"
         "<ROWDATA>"
         "<ROW ComponentName=\"Caf\xe9\" Count=\"3\" Price=\"2.5\" When=\"20240131T13:45:30000\" Ok=\"TRUE\" "
-        "Notes=\"" + QByteArray("Perch\xe9", 6).toBase64() + "\" Wide=\"\x80 euro\"/>"
+        "Notes=\"" +
+        QByteArray("Perch\xe9", 6).toBase64() +
+        "\" Wide=\"\x80 euro\"/>"
         "<ROW ComponentName=\"Beta\" Count=\"-1\" Ok=\"FALSE\"/>"
         "<ROW RowState=\"4\" ComponentName=\"Gamma\"/>"
         "</ROWDATA></DATAPACKET>";
@@ -541,7 +550,8 @@ TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)
 
     // Written back in UTF-8 on one line, with the key.
     const QByteArray written = cds.XMLData();
-    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"))
+    EXPECT_TRUE(
+        written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"))
         << written.constData();
     EXPECT_FALSE(written.contains('\n'));
     EXPECT_TRUE(written.contains("PRIMARY_KEY=\"1\""));
@@ -551,9 +561,10 @@ TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)
 TEST(ClientDataSetPacketTest, UndeclaredEightBitTextAndOddFieldNames)
 {
     TClientDataSet cds;
-    cds.SetData("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
-                "<ROWDATA><ROW A=\"na\xefve\"/></ROWDATA></DATAPACKET>");
+    cds.SetData(
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
+        "<ROWDATA><ROW A=\"na\xefve\"/></ROWDATA></DATAPACKET>");
     EXPECT_EQ(cds.FieldByName(S("A"))->AsString(), S("na\u00efve"));
 
     TClientDataSet odd;
@@ -579,8 +590,10 @@ TEST(ClientDataSetPacketTest, BrokenPacketsLeaveTheDataSetAsItWas)
         "<DATAPACKET Version=\"2.0\"><ROWDATA/></DATAPACKET>",
         "<DATAPACKET Version=\"2.0\">" + fields + "<ROWDATA><ROW A=\"x\"/></ROWDATA></DATAPACKET>",
         "<DATAPACKET Version=\"2.0\">" + fields + "<ROWDATA><ROW A=\"1\"/>",
-        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"weird\"/></FIELDS></METADATA></DATAPACKET>",
-        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" "
+        "fieldtype=\"weird\"/></FIELDS></METADATA></DATAPACKET>",
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"A\" "
+        "fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
         "<?xml version=\"1.0\" encoding=\"x-unknown-9\"?><DATAPACKET Version=\"2.0\"/>",
         "<DATAPACKET Version=\"2.0\">" + fields + "<ROWDATA><ROW A=\"\xff\xfe\"/></ROWDATA></DATAPACKET>",
         "CXDP\x00\x01garbage",
@@ -723,14 +736,17 @@ TEST_F(ClientDataSetTest, TextsXmlCannotHoldAreRefused)
     const QByteArray before = folder.Read(S("p.xml"));
     cds.First();
     cds.Edit();
-    cds.FieldByName(S("Name"))->SetAsString(S("a\x01" "b\tc"));
+    cds.FieldByName(S("Name"))->SetAsString(
+        S("a\x01"
+          "b\tc"));
     cds.Post();
     EXPECT_THROW(cds.SaveToFile(folder.File(S("p.xml"))), EDatabaseError);
     EXPECT_EQ(folder.Read(S("p.xml")), before);
     cds.SaveToFile(folder.File(S("p.cds")));
     TClientDataSet copy;
     copy.LoadFromFile(folder.File(S("p.cds")));
-    EXPECT_EQ(copy.FieldByName(S("Name"))->AsString(), S("a\x01" "b\tc"));
+    EXPECT_EQ(copy.FieldByName(S("Name"))->AsString(), S("a\x01"
+                                                         "b\tc"));
 }
 
 TEST(ClientDataSetPacketTest, FailingSaveOnCloseKeepsTheDataSetOpen)

@@ -92,8 +92,8 @@ struct DataSetKind<TSimpleDataSet> {
             db.Exec({QStringLiteral("INSERT INTO %1 VALUES (%2, '%3', '%4')")
                          .arg(table, row[0].toString(), row[1].toString(), row[2].toString())});
         ds.SetConnection(&db.Connection());
-        ds.SetCommandText(QStringLiteral("SELECT ID \"Id\", NAME \"Name\", STATUS \"Status\" FROM %1 ORDER BY ID")
-                              .arg(table));
+        ds.SetCommandText(
+            QStringLiteral("SELECT ID \"Id\", NAME \"Name\", STATUS \"Status\" FROM %1 ORDER BY ID").arg(table));
         ds.SetLogChanges(false);
     }
     QStringList Names(const TSimpleDataSet& ds) const { return PacketNames(ds); }
@@ -113,10 +113,7 @@ protected:
         LogEvents(ds, log);
     }
 
-    void Remake(const std::vector<QVariantList>& rows, bool nameRequired = false)
-    {
-        kind.Make(ds, rows, nameRequired);
-    }
+    void Remake(const std::vector<QVariantList>& rows, bool nameRequired = false) { kind.Make(ds, rows, nameRequired); }
     QStringList Names() const { return kind.Names(ds); }
     void SetReadOnly() { kind.SetReadOnly(ds); }
     QString Name() const { return ds.FieldByName(QStringLiteral("Name"))->AsString(); }
@@ -190,21 +187,52 @@ TYPED_TEST(DataSetProtocolTest, EditingEventOrder)
     };
     auto setName = [](TDataSet& d) { d.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Zed")); };
     const std::vector<Case> cases = {
-        {"edit post", [&](TDataSet& d) { d.Edit(); setName(d); d.Post(); },
+        {"edit post",
+         [&](TDataSet& d) {
+             d.Edit();
+             setName(d);
+             d.Post();
+         },
          {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}},
-        {"edit cancel", [&](TDataSet& d) { d.Edit(); setName(d); d.Cancel(); },
+        {"edit cancel",
+         [&](TDataSet& d) {
+             d.Edit();
+             setName(d);
+             d.Cancel();
+         },
          {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}},
-        {"insert post", [&](TDataSet& d) { d.Insert(); setName(d); d.Post(); },
+        {"insert post",
+         [&](TDataSet& d) {
+             d.Insert();
+             setName(d);
+             d.Post();
+         },
          {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"}},
-        {"append cancel", [&](TDataSet& d) { d.Append(); d.Cancel(); },
+        {"append cancel",
+         [&](TDataSet& d) {
+             d.Append();
+             d.Cancel();
+         },
          {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}},
-        {"modified edit posts on scroll", [&](TDataSet& d) { d.Edit(); setName(d); d.Next(); },
+        {"modified edit posts on scroll",
+         [&](TDataSet& d) {
+             d.Edit();
+             setName(d);
+             d.Next();
+         },
          {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-        {"unmodified edit cancels on scroll", [&](TDataSet& d) { d.Edit(); d.Next(); },
+        {"unmodified edit cancels on scroll",
+         [&](TDataSet& d) {
+             d.Edit();
+             d.Next();
+         },
          {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
-        {"delete", [&](TDataSet& d) { d.Delete(); },
-         {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
-        {"delete while inserting cancels", [&](TDataSet& d) { d.Insert(); d.Delete(); },
+        {"delete", [&](TDataSet& d) { d.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+        {"delete while inserting cancels",
+         [&](TDataSet& d) {
+             d.Insert();
+             d.Delete();
+         },
          {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}},
         {"refresh", [&](TDataSet& d) { d.Refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
         {"next", [&](TDataSet& d) { d.Next(); }, {"BeforeScroll", "AfterScroll"}},
@@ -343,7 +371,9 @@ TYPED_TEST(DataSetProtocolTest, DataLinksReceiveEvents)
     source.SetDataSet(&this->ds);
     QStringList sourceLog;
     source.OnStateChange = [&](TDataSource* s) { sourceLog << QStringLiteral("state:%1").arg(s->State()); };
-    source.OnDataChange = [&](TDataSource*, TField* f) { sourceLog << QStringLiteral("data:%1").arg(f ? f->FieldName() : "-"); };
+    source.OnDataChange = [&](TDataSource*, TField* f) {
+        sourceLog << QStringLiteral("data:%1").arg(f ? f->FieldName() : "-");
+    };
 
     this->ds.Open();
     EXPECT_EQ(link.log, (QStringList{"active:1"}));

@@ -6,8 +6,8 @@
 #include "Streams.h"
 #include "db/Params.h"
 
-#include <QScopedValueRollback>
 #include <gtest/gtest.h>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -354,14 +354,17 @@ TEST(FieldTypesTest, OrdinalsAndDefaultClasses)
     EXPECT_EQ(int(ftLongWord), 42);
     EXPECT_EQ(int(ftSingle), 51);
     const std::vector<std::pair<TFieldType, const char*>> cases = {
-        {ftString, "TStringField"}, {ftSmallint, "TSmallintField"}, {ftInteger, "TIntegerField"},
-        {ftWord, "TWordField"}, {ftBoolean, "TBooleanField"}, {ftFloat, "TFloatField"},
-        {ftCurrency, "TCurrencyField"}, {ftBCD, "TBCDField"}, {ftDate, "TDateField"},
-        {ftTime, "TTimeField"}, {ftDateTime, "TDateTimeField"}, {ftAutoInc, "TAutoIncField"},
-        {ftMemo, "TMemoField"}, {ftWideString, "TWideStringField"}, {ftLargeint, "TLargeintField"},
-        {ftDataSet, "TDataSetField"}, {ftGuid, "TGuidField"}, {ftTimeStamp, "TSQLTimeStampField"},
-        {ftFMTBcd, "TFMTBCDField"}, {ftWideMemo, "TWideMemoField"}, {ftOraInterval, "TStringField"},
-        {ftExtended, "TExtendedField"},
+        {ftString, "TStringField"},      {ftSmallint, "TSmallintField"},
+        {ftInteger, "TIntegerField"},    {ftWord, "TWordField"},
+        {ftBoolean, "TBooleanField"},    {ftFloat, "TFloatField"},
+        {ftCurrency, "TCurrencyField"},  {ftBCD, "TBCDField"},
+        {ftDate, "TDateField"},          {ftTime, "TTimeField"},
+        {ftDateTime, "TDateTimeField"},  {ftAutoInc, "TAutoIncField"},
+        {ftMemo, "TMemoField"},          {ftWideString, "TWideStringField"},
+        {ftLargeint, "TLargeintField"},  {ftDataSet, "TDataSetField"},
+        {ftGuid, "TGuidField"},          {ftTimeStamp, "TSQLTimeStampField"},
+        {ftFMTBcd, "TFMTBCDField"},      {ftWideMemo, "TWideMemoField"},
+        {ftOraInterval, "TStringField"}, {ftExtended, "TExtendedField"},
     };
     TFieldDefs defs(nullptr);
     for (const auto& [type, name] : cases) {
@@ -640,7 +643,9 @@ TEST_F(DataSetTest, MasterLinkReportsMasterChanges)
     source.SetDataSet(&ds);
     TMasterDataLink link(&detail);
     QStringList events;
-    link.OnMasterChange = [&] { events << QStringLiteral("change:%1").arg(ds.FieldByName(QStringLiteral("Id"))->AsInteger()); };
+    link.OnMasterChange = [&] {
+        events << QStringLiteral("change:%1").arg(ds.FieldByName(QStringLiteral("Id"))->AsInteger());
+    };
     link.OnMasterDisable = [&] { events << "disable"; };
     link.SetDataSource(&source);
     ds.Open();
@@ -725,8 +730,7 @@ TEST(ComponentLifetime, RemoveNotificationsComeWhileTheComponentIsWhole)
         watcher.FreeNotification(source);
         watcher.FreeNotification(owned);
     }  // the owner frees them
-    EXPECT_EQ(watcher.seen, (QStringList{"TDataSource:source", "TMemDataSet",
-                                         "TStringField:Name"}));
+    EXPECT_EQ(watcher.seen, (QStringList{"TDataSource:source", "TMemDataSet", "TStringField:Name"}));
 
     // Freed directly, they still are at least of the class that others link to.
     watcher.seen.clear();

@@ -34,8 +34,9 @@ TEST(SqlConnectionTest, ParametersComeFromTheConnectionFileSection)
 TEST(SqlConnectionTest, LoadParamsOnConnectOpensTheEmbeddedDatabase)
 {
     TestDatabase db;
-    db.Folder().Write(QStringLiteral("dbxconnections.ini"),
-                      ("[Dict]\r\nDriverName=UIB FireBird20\r\nDatabase=" + db.FileName() + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
+    db.Folder().Write(
+        QStringLiteral("dbxconnections.ini"),
+        ("[Dict]\r\nDriverName=UIB FireBird20\r\nDatabase=" + db.FileName() + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
     TSQLConnection connection;
     connection.SetConnectionName(QStringLiteral("Dict"));
     connection.SetConnectionFileName(db.Folder().File(QStringLiteral("dbxconnections.ini")));
@@ -84,7 +85,8 @@ TEST(SqlConnectionTest, CreateDatabaseRefusesAnExistingFile)
 {
     TestDatabase db;
     EXPECT_TRUE(QFile::exists(db.FileName()));
-    EXPECT_TRUE(test::ErrorOf([&] { CreateFirebirdDatabase(db.FileName()); }).startsWith("EDatabaseError: Cannot create"));
+    EXPECT_TRUE(
+        test::ErrorOf([&] { CreateFirebirdDatabase(db.FileName()); }).startsWith("EDatabaseError: Cannot create"));
     // A name holding a quote stays one file name.
     const QString quoted = db.Folder().File(QStringLiteral("o'brien.fdb"));
     CreateFirebirdDatabase(quoted);

@@ -15,15 +15,16 @@ class SqlDataSetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db_.Exec({"CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(40) NOT NULL, CODE CHAR(5), "
-                  "BALANCE NUMERIC(14,4), RATE DOUBLE PRECISION, BORN DATE, SEEN TIMESTAMP, AT_TIME TIME, "
-                  "ACTIVE SMALLINT DEFAULT 1, NOTES BLOB SUB_TYPE 1, PHOTO BLOB SUB_TYPE 0, BIG BIGINT, "
-                  "SMALL NUMERIC(4,2), FLAG BOOLEAN, "
-                  "CONSTRAINT PK_CUSTOMER PRIMARY KEY (ID))",
-                  "CREATE UNIQUE DESCENDING INDEX IX_CUSTOMER_NAME ON CUSTOMER (NAME, CODE)",
-                  "CREATE INDEX IX_CUSTOMER_BORN ON CUSTOMER (BORN)",
-                  "CREATE VIEW V_CUSTOMER AS SELECT ID, NAME FROM CUSTOMER",
-                  "CREATE PROCEDURE P_COUNT (X INTEGER) RETURNS (N INTEGER) AS BEGIN N = X; SUSPEND; END"});
+        db_.Exec(
+            {"CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(40) NOT NULL, CODE CHAR(5), "
+             "BALANCE NUMERIC(14,4), RATE DOUBLE PRECISION, BORN DATE, SEEN TIMESTAMP, AT_TIME TIME, "
+             "ACTIVE SMALLINT DEFAULT 1, NOTES BLOB SUB_TYPE 1, PHOTO BLOB SUB_TYPE 0, BIG BIGINT, "
+             "SMALL NUMERIC(4,2), FLAG BOOLEAN, "
+             "CONSTRAINT PK_CUSTOMER PRIMARY KEY (ID))",
+             "CREATE UNIQUE DESCENDING INDEX IX_CUSTOMER_NAME ON CUSTOMER (NAME, CODE)",
+             "CREATE INDEX IX_CUSTOMER_BORN ON CUSTOMER (BORN)",
+             "CREATE VIEW V_CUSTOMER AS SELECT ID, NAME FROM CUSTOMER",
+             "CREATE PROCEDURE P_COUNT (X INTEGER) RETURNS (N INTEGER) AS BEGIN N = X; SUSPEND; END"});
     }
 
     std::unique_ptr<TSQLQuery> Query(const QString& sql)
@@ -104,9 +105,10 @@ TEST_F(SqlDataSetTest, ParametersAndValuesRoundTripWithTheirTypes)
 
 TEST_F(SqlDataSetTest, NavigationOverManyRowsAndNulls)
 {
-    db_.Exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO BEGIN "
-              "INSERT INTO CUSTOMER (ID, NAME, BALANCE) VALUES (:I, 'N' || :I, IIF(MOD(:I, 2) = 0, NULL, :I * 0.25)); "
-              "I = I + 1; END END"});
+    db_.Exec(
+        {"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO BEGIN "
+         "INSERT INTO CUSTOMER (ID, NAME, BALANCE) VALUES (:I, 'N' || :I, IIF(MOD(:I, 2) = 0, NULL, :I * 0.25)); "
+         "I = I + 1; END END"});
     auto query = Query(QStringLiteral("SELECT ID, NAME, BALANCE FROM CUSTOMER ORDER BY ID"));
     query->Open();
     EXPECT_EQ(query->RecordCount(), 2000);
@@ -230,7 +232,8 @@ TEST_F(SqlDataSetTest, SchemaDataSetsReadTheCatalogue)
                              indexes.FieldByName(QStringLiteral("COLUMN_POSITION"))->AsString(),
                              indexes.FieldByName(QStringLiteral("INDEX_TYPE"))->AsString(),
                              indexes.FieldByName(QStringLiteral("SORT_ORDER"))->AsString(),
-                             indexes.FieldByName(QStringLiteral("PKEY_NAME"))->AsString()}).join(",");
+                             indexes.FieldByName(QStringLiteral("PKEY_NAME"))->AsString()})
+                    .join(",");
     EXPECT_EQ(rows, QStringList({"IX_CUSTOMER_BORN,BORN,1,1,A,PK_CUSTOMER", "IX_CUSTOMER_NAME,NAME,1,2,D,PK_CUSTOMER",
                                  "IX_CUSTOMER_NAME,CODE,2,2,D,PK_CUSTOMER", "PK_CUSTOMER,ID,1,6,A,PK_CUSTOMER"}));
 
@@ -327,7 +330,8 @@ TEST_F(SqlDataSetTest, SimpleDataSetAppliesInsertsUpdatesAndDeletes)
     EXPECT_EQ(simple.ChangeCount(), 0);
     EXPECT_FALSE(simple.DataSet()->Active());  // the statements need no reading of the rows
 
-    auto check = Query(QStringLiteral("SELECT ID, NAME, CAST(NOTES AS VARCHAR(10)) NOTES, BALANCE FROM CUSTOMER ORDER BY ID"));
+    auto check =
+        Query(QStringLiteral("SELECT ID, NAME, CAST(NOTES AS VARCHAR(10)) NOTES, BALANCE FROM CUSTOMER ORDER BY ID"));
     check->Open();
     QStringList rows;
     for (; !check->Eof(); check->Next())
