@@ -43,25 +43,16 @@ void VtCalcFieldsOnChange(TField* field, bool calcFieldsOnChange);
 
 // ---- shared declarations of the field classes -------------------------------------------------
 
-#define CORVIX_VT_PROP_DEFAULTFORMAT(defaultValue)                           \
-    Q_PROPERTY(bool DefaultFormat READ DefaultFormat WRITE SetDefaultFormat) \
-    Q_CLASSINFO("default:DefaultFormat", defaultValue)
-
-#define CORVIX_VT_PROP_DISPLAYFORMAT Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
-
-#define CORVIX_VT_PROP_CALC                                                                 \
-    Q_PROPERTY(bool CalcFieldsOnChange READ CalcFieldsOnChange WRITE SetCalcFieldsOnChange) \
-    Q_CLASSINFO("default:CalcFieldsOnChange", "False")
-
-#define CORVIX_VT_PROP_CAPTIONS                                           \
-    Q_PROPERTY(QString EditCaption READ EditCaption WRITE SetEditCaption) \
-    Q_PROPERTY(QString ColumnTitle READ ColumnTitle WRITE SetColumnTitle) \
-    Q_CLASSINFO("stored:EditCaption", "IsEditCaptionStored")              \
-    Q_CLASSINFO("stored:ColumnTitle", "IsColumnTitleStored")
-
-#define CORVIX_VT_PROP_EDITABLE                               \
-    Q_PROPERTY(bool Editable READ Editable WRITE SetEditable) \
-    Q_CLASSINFO("default:Editable", "True")
+#define CORVIX_VT_PROP_DEFAULTFORMAT(defaultValue) CORVIX_PUBLISHED_DEFAULT(bool, DefaultFormat, defaultValue)
+#define CORVIX_VT_PROP_DISPLAYFORMAT CORVIX_PUBLISHED(QString, DisplayFormat)
+#define CORVIX_VT_PROP_CALC CORVIX_PROPERTY_DEFAULT(bool, CalcFieldsOnChange, calcFieldsOnChange_, false)
+#define CORVIX_VT_PROP_CAPTIONS                     \
+    CORVIX_PUBLISHED(QString, EditCaption)          \
+    CORVIX_STORED(EditCaption, IsEditCaptionStored) \
+    CORVIX_PUBLISHED(QString, ColumnTitle)          \
+    CORVIX_STORED(ColumnTitle, IsColumnTitleStored)
+// Editable: a hint for editors; the field does not enforce it.
+#define CORVIX_VT_PROP_EDITABLE CORVIX_PROPERTY_DEFAULT(bool, Editable, editable_, true)
 
 // DefaultFormat: the class's SetDefaultFormat applies the default format.
 #define CORVIX_VT_DEFAULTFORMAT_MEMBERS        \
@@ -88,22 +79,13 @@ private:
 
 #define CORVIX_VT_CALC_MEMBERS(Base)                     \
 public:                                                  \
-    bool CalcFieldsOnChange() const                      \
-    {                                                    \
-        return calcFieldsOnChange_;                      \
-    }                                                    \
-    void SetCalcFieldsOnChange(bool value)               \
-    {                                                    \
-        calcFieldsOnChange_ = value;                     \
-    }                                                    \
     void Change() override                               \
     {                                                    \
         Base::Change();                                  \
         VtCalcFieldsOnChange(this, calcFieldsOnChange_); \
     }                                                    \
                                                          \
-private:                                                 \
-    bool calcFieldsOnChange_ = false;
+private:
 
 // EditCaption and ColumnTitle fall back to DisplayLabel and are stored only when they differ
 // from it; a new text tells the dataset that the layout changed.
@@ -149,21 +131,6 @@ private:                                                               \
     QString editCaption_;                                              \
     QString columnTitle_;
 
-// Editable: a hint for editors; the field does not enforce it.
-#define CORVIX_VT_EDITABLE_MEMBERS \
-public:                            \
-    bool Editable() const          \
-    {                              \
-        return editable_;          \
-    }                              \
-    void SetEditable(bool value)   \
-    {                              \
-        editable_ = value;         \
-    }                              \
-                                   \
-private:                           \
-    bool editable_ = true;
-
 // ---- string classes -----------------------------------------------------------------------------
 
 // The editor settings of the string classes; the two lists are made on first use.
@@ -192,27 +159,22 @@ private:
     std::unique_ptr<TStringList> allowedValueDescriptions_;
 };
 
-#define CORVIX_VT_STRING_PROPERTIES                                                                        \
-    Q_PROPERTY(corvix::vtfields_enums::TExtFieldType ExtFieldType READ ExtFieldType WRITE SetExtFieldType) \
-    CORVIX_VT_PROP_DEFAULTFORMAT("True")                                                                   \
-    CORVIX_VT_PROP_CALC                                                                                    \
-    CORVIX_VT_PROP_CAPTIONS                                                                                \
-    Q_PROPERTY(corvix::TStringList* AllowedValues READ GetAllowedValues WRITE SetAllowedValues)            \
-    Q_PROPERTY(corvix::TStringList* AllowedValueDescriptions READ GetAllowedValueDescriptions WRITE        \
-                   SetAllowedValueDescriptions)                                                            \
-    Q_PROPERTY(bool OnlyAllowed READ OnlyAllowed WRITE SetOnlyAllowed)                                     \
-    CORVIX_VT_PROP_EDITABLE                                                                                \
-    Q_PROPERTY(QString DialogFilter READ DialogFilter WRITE SetDialogFilter)                               \
-    Q_PROPERTY(corvix::vtclasses_enums::TVtCharCase CharCase READ CharCase WRITE SetCharCase)              \
-    Q_CLASSINFO("default:ExtFieldType", "xftNormal")                                                       \
-    Q_CLASSINFO("default:OnlyAllowed", "True")                                                             \
-    Q_CLASSINFO("default:CharCase", "ccNormal")
+#define CORVIX_VT_STRING_PROPERTIES                                                            \
+    CORVIX_PUBLISHED_DEFAULT(corvix::vtfields_enums::TExtFieldType, ExtFieldType, "xftNormal") \
+    CORVIX_VT_PROP_DEFAULTFORMAT("True")                                                       \
+    CORVIX_VT_PROP_CALC                                                                        \
+    CORVIX_VT_PROP_CAPTIONS                                                                    \
+    CORVIX_PUBLISHED_GET(corvix::TStringList*, AllowedValues)                                  \
+    CORVIX_PUBLISHED_GET(corvix::TStringList*, AllowedValueDescriptions)                       \
+    CORVIX_PUBLISHED_DEFAULT(bool, OnlyAllowed, "True")                                        \
+    CORVIX_VT_PROP_EDITABLE                                                                    \
+    CORVIX_PUBLISHED(QString, DialogFilter)                                                    \
+    CORVIX_PUBLISHED_DEFAULT(corvix::vtclasses_enums::TVtCharCase, CharCase, "ccNormal")
 
 #define CORVIX_VT_STRING_MEMBERS(Base)                                     \
     CORVIX_VT_DEFAULTFORMAT_MEMBERS                                        \
     CORVIX_VT_CALC_MEMBERS(Base)                                           \
     CORVIX_VT_CAPTION_MEMBERS                                              \
-    CORVIX_VT_EDITABLE_MEMBERS                                             \
 public:                                                                    \
     TExtFieldType ExtFieldType() const                                     \
     {                                                                      \
@@ -325,8 +287,7 @@ public:
     CORVIX_VT_DEFAULTFORMAT_MEMBERS       \
     CORVIX_VT_DISPLAYFORMAT_MEMBERS(Base) \
     CORVIX_VT_CALC_MEMBERS(Base)          \
-    CORVIX_VT_CAPTION_MEMBERS             \
-    CORVIX_VT_EDITABLE_MEMBERS
+    CORVIX_VT_CAPTION_MEMBERS
 
 class TVtSmallintField : public TSmallintField {
     Q_OBJECT
@@ -361,16 +322,14 @@ class TVtIntegerField : public TIntegerField {
     Q_OBJECT
     CORVIX_QCLASS
     CORVIX_VT_PROP_DEFAULTFORMAT("True")
-    Q_PROPERTY(QString DisplayFormat READ GetDisplayFormat WRITE SetDisplayFormat)
+    CORVIX_PUBLISHED_GET(QString, DisplayFormat)
     CORVIX_VT_PROP_CALC
     CORVIX_VT_PROP_CAPTIONS
     CORVIX_VT_PROP_EDITABLE
-    Q_PROPERTY(bool ForColor READ ForColor WRITE SetForColor)
-    Q_CLASSINFO("default:ForColor", "False")
+    CORVIX_PUBLISHED_DEFAULT(bool, ForColor, "False")
     CORVIX_VT_DEFAULTFORMAT_MEMBERS
     CORVIX_VT_CALC_MEMBERS(TIntegerField)
     CORVIX_VT_CAPTION_MEMBERS
-    CORVIX_VT_EDITABLE_MEMBERS
 public:
     Q_INVOKABLE explicit TVtIntegerField(corvix::TComponent* owner = nullptr);
     virtual void SetDisplayFormat(const QString& value);
@@ -425,7 +384,6 @@ class TVtBCDField : public TBCDField {
     CORVIX_VT_DEFAULTFORMAT_MEMBERS
     CORVIX_VT_CALC_MEMBERS(TBCDField)
     CORVIX_VT_CAPTION_MEMBERS
-    CORVIX_VT_EDITABLE_MEMBERS
 public:
     Q_INVOKABLE explicit TVtBCDField(corvix::TComponent* owner = nullptr);
     void SetAsString(const QString& value) override;
@@ -437,7 +395,6 @@ class TVtFMTBCDField : public TFMTBCDField {
     CORVIX_VT_PROP_CAPTIONS
     CORVIX_VT_PROP_EDITABLE
     CORVIX_VT_CAPTION_MEMBERS
-    CORVIX_VT_EDITABLE_MEMBERS
 public:
     Q_INVOKABLE explicit TVtFMTBCDField(corvix::TComponent* owner = nullptr);
     void SetAsString(const QString& value) override;
@@ -456,7 +413,6 @@ class TVtBooleanField : public TBooleanField {
     CORVIX_VT_DEFAULTFORMAT_MEMBERS
     CORVIX_VT_CALC_MEMBERS(TBooleanField)
     CORVIX_VT_CAPTION_MEMBERS
-    CORVIX_VT_EDITABLE_MEMBERS
 public:
     Q_INVOKABLE explicit TVtBooleanField(corvix::TComponent* owner = nullptr);
     void GetText(QString& text, bool displayText) const override;
@@ -471,8 +427,7 @@ public:
 
 #define CORVIX_VT_PLAIN_MEMBERS(Base) \
     CORVIX_VT_CALC_MEMBERS(Base)      \
-    CORVIX_VT_CAPTION_MEMBERS         \
-    CORVIX_VT_EDITABLE_MEMBERS
+    CORVIX_VT_CAPTION_MEMBERS
 
 class TVtDateField : public TDateField {
     Q_OBJECT
@@ -492,14 +447,13 @@ public:
     Q_INVOKABLE explicit TVtTimeField(corvix::TComponent* owner = nullptr);
 };
 
-#define CORVIX_VT_DATETIME_PROPERTIES                                    \
-    CORVIX_VT_PROP_DEFAULTFORMAT("False")                                \
-    CORVIX_VT_PROP_DISPLAYFORMAT                                         \
-    CORVIX_VT_PROP_CALC                                                  \
-    CORVIX_VT_PROP_CAPTIONS                                              \
-    CORVIX_VT_PROP_EDITABLE                                              \
-    Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth) \
-    Q_CLASSINFO("default:DisplayWidth", "19")
+#define CORVIX_VT_DATETIME_PROPERTIES     \
+    CORVIX_VT_PROP_DEFAULTFORMAT("False") \
+    CORVIX_VT_PROP_DISPLAYFORMAT          \
+    CORVIX_VT_PROP_CALC                   \
+    CORVIX_VT_PROP_CAPTIONS               \
+    CORVIX_VT_PROP_EDITABLE               \
+    CORVIX_PUBLISHED_DEFAULT(int, DisplayWidth, "19")
 
 // Blank mask texts read as Null; the zero short and long times as the value 0.
 class TVtDateTimeField : public TDateTimeField {
@@ -565,43 +519,22 @@ public:
     Q_INVOKABLE explicit TVtGraphicField(corvix::TComponent* owner = nullptr);
 };
 
-#define CORVIX_VT_MEMO_PROPERTIES                                                                                   \
-    Q_PROPERTY(                                                                                                     \
-        corvix::vtfields_enums::TExtMemoFieldType ExtMemoFieldType READ ExtMemoFieldType WRITE SetExtMemoFieldType) \
-    CORVIX_VT_PROP_CALC                                                                                             \
-    CORVIX_VT_PROP_CAPTIONS                                                                                         \
-    CORVIX_VT_PROP_EDITABLE                                                                                         \
-    Q_PROPERTY(corvix::vtclasses_enums::TVtCharCase CharCase READ CharCase WRITE SetCharCase)                       \
-    Q_CLASSINFO("default:ExtMemoFieldType", "mftText")                                                              \
-    Q_CLASSINFO("default:CharCase", "ccNormal")
+#define CORVIX_VT_MEMO_PROPERTIES                                                                                    \
+    CORVIX_PROPERTY_DEFAULT(corvix::vtfields_enums::TExtMemoFieldType, ExtMemoFieldType, extMemoFieldType_, mftText) \
+    CORVIX_VT_PROP_CALC                                                                                              \
+    CORVIX_VT_PROP_CAPTIONS                                                                                          \
+    CORVIX_VT_PROP_EDITABLE                                                                                          \
+    CORVIX_PROPERTY_DEFAULT(corvix::vtclasses_enums::TVtCharCase, CharCase, charCase_, ccNormal)
 
 // Memos: a text preview as display text, upper-cased entry for ccUpperCase.
 #define CORVIX_VT_MEMO_MEMBERS(Base)                              \
     CORVIX_VT_PLAIN_MEMBERS(Base)                                 \
 public:                                                           \
-    TExtMemoFieldType ExtMemoFieldType() const                    \
-    {                                                             \
-        return extMemoFieldType_;                                 \
-    }                                                             \
-    void SetExtMemoFieldType(TExtMemoFieldType value)             \
-    {                                                             \
-        extMemoFieldType_ = value;                                \
-    }                                                             \
-    TVtCharCase CharCase() const                                  \
-    {                                                             \
-        return charCase_;                                         \
-    }                                                             \
-    void SetCharCase(TVtCharCase value)                           \
-    {                                                             \
-        charCase_ = value;                                        \
-    }                                                             \
     QVariant GetAsVariant() const override;                       \
     void GetText(QString& text, bool displayText) const override; \
     void SetAsString(const QString& value) override;              \
                                                                   \
-private:                                                          \
-    TExtMemoFieldType extMemoFieldType_ = mftText;                \
-    TVtCharCase charCase_ = ccNormal;
+private:
 
 class TVtMemoField : public TMemoField {
     Q_OBJECT

@@ -258,24 +258,14 @@ protected:
 class TPermaConnectionDef : public TPermaCollectionItem {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED(bool, IsBuilt)
-    CORVIX_PUBLISHED_DEFAULT(int, IdSize, "32")
-    CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaDataType, IdDataType, "dtString")
-    CORVIX_PUBLISHED_DEFAULT(bool, UseUnicode, "False")
-    CORVIX_PUBLISHED_DEFAULT(int, DefaultStatementCacheCapacity, "0")
+    CORVIX_PROPERTY(bool, IsBuilt, isBuilt_)
+    CORVIX_PROPERTY_DEFAULT(int, IdSize, idSize_, 32)
+    CORVIX_PROPERTY_DEFAULT(corvix::TPermaEnums::TPermaDataType, IdDataType, idDataType_, dtString)
+    CORVIX_PROPERTY_DEFAULT(bool, UseUnicode, useUnicode_, false)
+    CORVIX_PROPERTY_DEFAULT(int, DefaultStatementCacheCapacity, defaultStatementCacheCapacity_, 0)
 public:
-    bool IsBuilt() const { return isBuilt_; }
-    void SetIsBuilt(bool value) { isBuilt_ = value; }
     TPermaStreamFormat BlobStreamFormat() const { return blobStreamFormat_; }
     void SetBlobStreamFormat(TPermaStreamFormat value) { blobStreamFormat_ = value; }
-    int IdSize() const { return idSize_; }
-    void SetIdSize(int value) { idSize_ = value; }
-    TPermaDataType IdDataType() const { return idDataType_; }
-    void SetIdDataType(TPermaDataType value) { idDataType_ = value; }
-    bool UseUnicode() const { return useUnicode_; }
-    void SetUseUnicode(bool value) { useUnicode_ = value; }
-    int DefaultStatementCacheCapacity() const { return defaultStatementCacheCapacity_; }
-    void SetDefaultStatementCacheCapacity(int value) { defaultStatementCacheCapacity_ = value; }
 
     QString Caption() { return GetCaption(); }
     // A connector of ConnectorClass made with owner and initialised from this definition; a
@@ -292,12 +282,7 @@ protected:
     virtual void InitConnector(TPermaConnector* connector);
 
 private:
-    bool isBuilt_ = false;
     TPermaStreamFormat blobStreamFormat_ = sfBinary;
-    int idSize_ = 32;
-    TPermaDataType idDataType_ = dtString;
-    bool useUnicode_ = false;
-    int defaultStatementCacheCapacity_ = 0;
 };
 
 class TPermaConnectionDefs : public TPermaCollection {

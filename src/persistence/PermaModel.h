@@ -189,7 +189,7 @@ private:
 class TPermaClassMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED(QString, DefaultContainerName)
+    CORVIX_PROPERTY(QString, DefaultContainerName, defaultContainerName_)
     CORVIX_PUBLISHED_GET(QString, ParentName)
     CORVIX_PUBLISHED(corvix::TPermaEnums::TPermaPersistence, Persistence)
     CORVIX_PUBLISHED(QString, StorageName)
@@ -206,8 +206,6 @@ public:
     // Drops the resolved parent, then moves the item.
     void SetCollection(TCollection* value);
 
-    QString DefaultContainerName() const { return defaultContainerName_; }
-    void SetDefaultContainerName(const QString& value) { defaultContainerName_ = value; }
     QString GetParentName() const;
     void SetParentName(const QString& value);
     TPermaPersistence Persistence() const { return persistence_; }
@@ -242,7 +240,6 @@ private:
     void CollectAttributes(TPermaAttributeMap* map, bool storageOnly);
 
     std::unique_ptr<TPermaAttributeMetadatas> attributeMetadatas_;
-    QString defaultContainerName_;
     std::unique_ptr<TPermaAttributeMap> memberMap_;
     TPermaClassMetadata* parent_ = nullptr;
     QString parentName_;
@@ -277,26 +274,26 @@ public:
 class TPermaAttributeMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaAttributeType, AttributeType, "atUnknown")
+    CORVIX_PROPERTY_DEFAULT(corvix::TPermaEnums::TPermaAttributeType, AttributeType, attributeType_, atUnknown)
     CORVIX_PUBLISHED_GET(QString, AttributeTypeName, STORED false)
     Q_PROPERTY(TPermaClassMetadata* ClassMetadata READ ClassMetadata)
-    CORVIX_PUBLISHED(QString, DefaultValue)
-    CORVIX_PUBLISHED_DEFAULT(bool, UseNull, "False")
-    CORVIX_PUBLISHED_DEFAULT(int, DisplayWidth, "0")
-    CORVIX_PUBLISHED(QString, DisplayLabel)
-    CORVIX_PUBLISHED(QString, EditMask)
-    CORVIX_PUBLISHED(QString, ExternalStorageName)
-    CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaStorageKind, StorageKind, "skEmbedded")
-    CORVIX_PUBLISHED(bool, IsIndexed)
-    CORVIX_PUBLISHED(bool, IsRequired)
-    CORVIX_PUBLISHED_DEFAULT(bool, IsLocalized, "False")
-    CORVIX_PUBLISHED(bool, IsUnique)
-    CORVIX_PUBLISHED(QString, IndexName)
-    CORVIX_PUBLISHED(QString, ObjectClassName)
-    CORVIX_PUBLISHED_DEFAULT(int, Size, "0")
-    CORVIX_PUBLISHED(QString, StorageName)
+    CORVIX_PROPERTY(QString, DefaultValue, defaultValue_)
+    CORVIX_PROPERTY_DEFAULT(bool, UseNull, useNull_, false)
+    CORVIX_PROPERTY_DEFAULT(int, DisplayWidth, displayWidth_, 0)
+    CORVIX_PROPERTY(QString, DisplayLabel, displayLabel_)
+    CORVIX_PROPERTY(QString, EditMask, editMask_)
+    CORVIX_PROPERTY(QString, ExternalStorageName, externalStorageName_)
+    CORVIX_PROPERTY_DEFAULT(corvix::TPermaEnums::TPermaStorageKind, StorageKind, storageKind_, skEmbedded)
+    CORVIX_PROPERTY(bool, IsIndexed, isIndexed_)
+    CORVIX_PROPERTY(bool, IsRequired, isRequired_)
+    CORVIX_PROPERTY_DEFAULT(bool, IsLocalized, isLocalized_, false)
+    CORVIX_PROPERTY(bool, IsUnique, isUnique_)
+    CORVIX_PROPERTY(QString, IndexName, indexName_)
+    CORVIX_PROPERTY(QString, ObjectClassName, objectClassName_)
+    CORVIX_PROPERTY_DEFAULT(int, Size, size_, 0)
+    CORVIX_PROPERTY(QString, StorageName, storageName_)
     CORVIX_PUBLISHED_GET(QString, ValidCharsString)
-    CORVIX_PUBLISHED(QString, EnumName)
+    CORVIX_PROPERTY(QString, EnumName, enumName_)
 public:
     TPermaAttributeMetadata();
     ~TPermaAttributeMetadata() override;
@@ -305,43 +302,9 @@ public:
     void Assign(const TPersistent* source) override;
     TPermaAttributeMetadatas* Collection() const;
 
-    TPermaAttributeType AttributeType() const { return attributeType_; }
-    void SetAttributeType(TPermaAttributeType value) { attributeType_ = value; }
-    QString DefaultValue() const { return defaultValue_; }
-    void SetDefaultValue(const QString& value) { defaultValue_ = value; }
-    bool UseNull() const { return useNull_; }
-    void SetUseNull(bool value) { useNull_ = value; }
-    int DisplayWidth() const { return displayWidth_; }
-    void SetDisplayWidth(int value) { displayWidth_ = value; }
-    QString DisplayLabel() const { return displayLabel_; }
-    void SetDisplayLabel(const QString& value) { displayLabel_ = value; }
-    QString EditMask() const { return editMask_; }
-    void SetEditMask(const QString& value) { editMask_ = value; }
-    QString ExternalStorageName() const { return externalStorageName_; }
-    void SetExternalStorageName(const QString& value) { externalStorageName_ = value; }
-    TPermaStorageKind StorageKind() const { return storageKind_; }
-    void SetStorageKind(TPermaStorageKind value) { storageKind_ = value; }
-    bool IsIndexed() const { return isIndexed_; }
-    void SetIsIndexed(bool value) { isIndexed_ = value; }
-    bool IsRequired() const { return isRequired_; }
-    void SetIsRequired(bool value) { isRequired_ = value; }
-    bool IsLocalized() const { return isLocalized_; }
-    void SetIsLocalized(bool value) { isLocalized_ = value; }
-    bool IsUnique() const { return isUnique_; }
-    void SetIsUnique(bool value) { isUnique_ = value; }
-    QString IndexName() const { return indexName_; }
-    void SetIndexName(const QString& value) { indexName_ = value; }
-    QString ObjectClassName() const { return objectClassName_; }
-    void SetObjectClassName(const QString& value) { objectClassName_ = value; }
-    int Size() const { return size_; }
-    void SetSize(int value) { size_ = value; }
-    QString StorageName() const { return storageName_; }
-    void SetStorageName(const QString& value) { storageName_ = value; }
     QString GetValidCharsString() const { return validCharsString_; }
     // A different value drops the cached validator.
     void SetValidCharsString(const QString& value);
-    QString EnumName() const { return enumName_; }
-    void SetEnumName(const QString& value) { enumName_ = value; }
 
     // The attribute-type table's class of AttributeType (null for atUnknown).
     TClass AttributeClass() const { return GetAttributeClass(); }
@@ -379,25 +342,8 @@ public:
     void ValidateAttribute(TPermaAbstractAttribute* attribute, const QString& value);
 
 private:
-    TPermaAttributeType attributeType_ = atUnknown;
-    QString defaultValue_;
-    bool useNull_ = false;
-    int displayWidth_ = 0;
-    QString displayLabel_;
-    QString editMask_;
-    bool isIndexed_ = false;
-    bool isRequired_ = false;
-    bool isLocalized_ = false;
-    bool isUnique_ = false;
-    QString indexName_;
-    QString objectClassName_;
-    int size_ = 0;
-    QString storageName_;
     QString validCharsString_;
-    TPermaStorageKind storageKind_ = skEmbedded;
-    QString externalStorageName_;
     std::unique_ptr<TPermaValidator> validator_;
-    QString enumName_;
 };
 
 // The attribute metadatas of one class metadata. Every change drops the cached maps of the

@@ -81,7 +81,7 @@ public:
     qint32 UpdateCount = 0;
 };
 
-// A member of a persistent class that holds one attribute ("_" + the attribute name). The
+// A member of a persistent class that holds one attribute (the attribute name + "_"). The
 // class's info keeps a table of them, filled by the class's static DeclareAttributeFields.
 struct TPermaAttributeField {
     // The class of the member's declared type.
@@ -111,6 +111,31 @@ public:
 private:
     QHash<QString, TPermaAttributeField> fields_;
 };
+
+// The attribute fields of a persistent class, each spelled once as (attribute class, name):
+//     CORVIX_ATTRIBUTES(TTestPerson, (TPermaString, Name), (TPermaInteger, Age))
+// declares the public members TPermaString* Name_ and TPermaInteger* Age_ (null until the object
+// makes its attributes) and the class's DeclareAttributeFields that lists them. It leaves the
+// access private.
+#ifdef Q_MOC_RUN
+#define CORVIX_ATTRIBUTES(Class, ...)
+#else
+#define CORVIX_ATTRIBUTES(Class, ...)                                              \
+public:                                                                            \
+    CORVIX_FOR_EACH(CORVIX_ATTRIBUTE_MEMBER_, Class, __VA_ARGS__)                  \
+    static void DeclareAttributeFields(::corvix::TPermaAttributeFieldTable& table) \
+    {                                                                              \
+        CORVIX_FOR_EACH(CORVIX_ATTRIBUTE_ENTRY_, Class, __VA_ARGS__)               \
+    }                                                                              \
+                                                                                   \
+private:
+#endif
+#define CORVIX_ATTRIBUTE_MEMBER_(Class, field) CORVIX_ATTRIBUTE_MEMBER_I_(CORVIX_UNPAREN(field))
+#define CORVIX_ATTRIBUTE_MEMBER_I_(...) CORVIX_ATTRIBUTE_MEMBER_II_(__VA_ARGS__)
+#define CORVIX_ATTRIBUTE_MEMBER_II_(Type, Name) Type* Name##_ = nullptr;
+#define CORVIX_ATTRIBUTE_ENTRY_(Class, field) CORVIX_ATTRIBUTE_ENTRY_I_(Class, CORVIX_UNPAREN(field))
+#define CORVIX_ATTRIBUTE_ENTRY_I_(...) CORVIX_ATTRIBUTE_ENTRY_II_(__VA_ARGS__)
+#define CORVIX_ATTRIBUTE_ENTRY_II_(Class, Type, Name) table.Add(QStringLiteral(#Name), &Class::Name##_);
 
 // One attribute field of one object, found by AttributeFieldAddress; empty when none.
 class TPermaAttributeFieldRef {

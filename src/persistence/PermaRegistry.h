@@ -16,7 +16,6 @@ namespace corvix {
 class TStream;
 
 inline const QString PermaClassPrefix = QStringLiteral("T");
-inline const QString PermaAttributeFieldPrefix = QStringLiteral("_");
 
 // The root of the persistent object classes.
 TClass PermaObjectRootClass();

@@ -30,16 +30,10 @@ using TPermaWarningEvent = std::function<void(TObject* sender, const QString& wa
 class TPermaFieldMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED(corvix::TPermaEnums::TPermaDataType, DataType)
-    CORVIX_PUBLISHED(corvix::TPermaEnums::TPermaFieldOptions, Options)
-    CORVIX_PUBLISHED(int, Size)
+    CORVIX_PROPERTY(corvix::TPermaEnums::TPermaDataType, DataType, dataType_)
+    CORVIX_PROPERTY(corvix::TPermaEnums::TPermaFieldOptions, Options, options_)
+    CORVIX_PROPERTY(int, Size, size_)
 public:
-    TPermaDataType DataType() const { return dataType_; }
-    void SetDataType(TPermaDataType value) { dataType_ = value; }
-    TPermaFieldOptions Options() const { return options_; }
-    void SetOptions(TPermaFieldOptions value) { options_ = value; }
-    int Size() const { return size_; }
-    void SetSize(int value) { size_ = value; }
     // Other types a database column of this field may have and still match.
     const TPermaDataTypes& AlternateDataTypes() const { return alternateDataTypes_; }
     void SetAlternateDataTypes(const TPermaDataTypes& value) { alternateDataTypes_ = value; }
@@ -54,9 +48,6 @@ protected:
     bool IsEqualTo(const TPermaMetadata* other) const override;
 
 private:
-    TPermaDataType dataType_ = dtInteger;
-    TPermaFieldOptions options_;
-    int size_ = 0;
     TPermaDataTypes alternateDataTypes_;
 };
 
@@ -64,13 +55,9 @@ private:
 class TPermaIndexMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED(QString, Fields)
-    CORVIX_PUBLISHED(corvix::db_enums::TIndexOptions, Options)
+    CORVIX_PROPERTY(QString, Fields, fields_)
+    CORVIX_PROPERTY(corvix::db_enums::TIndexOptions, Options, options_)
 public:
-    QString Fields() const { return fields_; }
-    void SetFields(const QString& value) { fields_ = value; }
-    TIndexOptions Options() const { return options_; }
-    void SetOptions(TIndexOptions value) { options_ = value; }
     TPermaTableMetadata* TableMetadata() const;
 
     // One of the fields is named as the field (A-Z folded).
@@ -80,10 +67,6 @@ public:
 protected:
     // Same name, options and field list (A-Z folded).
     bool IsEqualTo(const TPermaMetadata* other) const override;
-
-private:
-    QString fields_;
-    TIndexOptions options_;
 };
 
 class TPermaFieldMetadatas : public TPermaMetadatas {

@@ -127,12 +127,10 @@ private:
 class TVtXMLFilesAccessor : public TXMLFilesAccessor {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QStringList ClassFolderList READ ClassFolderList WRITE SetClassFolderList)
+    CORVIX_PROPERTY(QStringList, ClassFolderList, extraFolderList_)
 public:
     Q_INVOKABLE explicit TVtXMLFilesAccessor(corvix::TComponent* owner = nullptr);
 
-    QStringList ClassFolderList() const { return extraFolderList_; }
-    void SetClassFolderList(const QStringList& value) { extraFolderList_ = value; }
     // Adds the folder (relative to the root) with a trailing delimiter unless already there
     // (without regard to case).
     void RegisterExtraFolder(const QString& folder);
@@ -144,9 +142,6 @@ public:
     void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard) override;
 
     TPermaXMLStorageInfo XMLStorageInfo;
-
-private:
-    QStringList extraFolderList_;
 };
 
 }  // namespace corvix

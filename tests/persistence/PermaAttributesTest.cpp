@@ -298,19 +298,19 @@ TEST_F(PermaAttributeTest, ChangesReachTheOwnerUnlessItsChangesAreDisabled)
     QStringList heard;
     person->OnAttributeChanged = [&](TPermaObject*, TPermaAttribute* a) { heard << a->Name(); };
 
-    person->_Age->SetValue(3);
-    EXPECT_TRUE(person->_Age->IsChanged());
+    person->Age_->SetValue(3);
+    EXPECT_TRUE(person->Age_->IsChanged());
     EXPECT_TRUE(person->IsChanged());
     person->Unchanged();
-    EXPECT_FALSE(person->_Age->IsChanged());
-    person->_Age->SetValue(3);  // the same value again
-    EXPECT_FALSE(person->_Age->IsChanged());
+    EXPECT_FALSE(person->Age_->IsChanged());
+    person->Age_->SetValue(3);  // the same value again
+    EXPECT_FALSE(person->Age_->IsChanged());
 
     person->DisableChanges();
-    person->_Name->SetValue("Ann");
+    person->Name_->SetValue("Ann");
     person->EnableChanges();
-    EXPECT_EQ(person->_Name->Value(), "Ann");
-    EXPECT_FALSE(person->_Name->IsChanged());
+    EXPECT_EQ(person->Name_->Value(), "Ann");
+    EXPECT_FALSE(person->Name_->IsChanged());
     EXPECT_FALSE(person->IsChanged());
     EXPECT_EQ(heard, QStringList({"Age"}));
 }

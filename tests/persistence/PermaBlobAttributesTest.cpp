@@ -50,23 +50,8 @@ std::unique_ptr<T> StreamedBack(T* source)
 class TTestDocument : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
-public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Data"), &TTestDocument::_Data);
-        table.Add(QStringLiteral("Notes"), &TTestDocument::_Notes);
-        table.Add(QStringLiteral("Photo"), &TTestDocument::_Photo);
-        table.Add(QStringLiteral("Stamp"), &TTestDocument::_Stamp);
-        table.Add(QStringLiteral("Day"), &TTestDocument::_Day);
-        table.Add(QStringLiteral("At"), &TTestDocument::_At);
-    }
-
-    TPermaBlob* _Data = nullptr;
-    TPermaMemo* _Notes = nullptr;
-    TPermaGraphic* _Photo = nullptr;
-    TPermaDateTime* _Stamp = nullptr;
-    TPermaDate* _Day = nullptr;
-    TPermaTime* _At = nullptr;
+    CORVIX_ATTRIBUTES(TTestDocument, (TPermaBlob, Data), (TPermaMemo, Notes), (TPermaGraphic, Photo),
+                      (TPermaDateTime, Stamp), (TPermaDate, Day), (TPermaTime, At))
 };
 
 class PermaBlobAttributesTest : public ::testing::Test {
@@ -367,12 +352,12 @@ TEST_F(PermaBlobAttributesTest, ObjectsWithTheseAttributesStoreAndConvert)
     connector_->SetUseUnicode(true);
     auto document = NewPermaObject<TTestDocument>(connector_.Get());
     document->SetId("D1");
-    document->_Data->SetBytes(QByteArray("\x00\x01\xFE", 3));
-    document->_Notes->SetValue(QStringLiteral("Città α\r\nfine"));
-    document->_Photo->SetBytes(ImageFile("BMP"));
-    document->_Stamp->SetValue(EncodeDateTime(2023, 7, 14, 9, 30, 15, 250));
-    document->_Day->SetValue(EncodeDate(1999, 12, 31));
-    document->_At->SetValue(EncodeTime(23, 59, 58, 0));
+    document->Data_->SetBytes(QByteArray("\x00\x01\xFE", 3));
+    document->Notes_->SetValue(QStringLiteral("Città α\r\nfine"));
+    document->Photo_->SetBytes(ImageFile("BMP"));
+    document->Stamp_->SetValue(EncodeDateTime(2023, 7, 14, 9, 30, 15, 250));
+    document->Day_->SetValue(EncodeDate(1999, 12, 31));
+    document->At_->SetValue(EncodeTime(23, 59, 58, 0));
     document->Store();
 
     TMemoryStream xml;
@@ -385,18 +370,18 @@ TEST_F(PermaBlobAttributesTest, ObjectsWithTheseAttributesStoreAndConvert)
     xml.SetPosition(0);
     TPermaHolder<TTestDocument> copy(dynamic_cast<TTestDocument*>(ReadObjectInFormat(&xml, sfXML, nullptr)));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->_Data->Bytes(), document->_Data->Bytes());
-    EXPECT_EQ(copy->_Notes->Value(), document->_Notes->Value());
-    EXPECT_EQ(copy->_Photo->Bytes(), document->_Photo->Bytes());
-    EXPECT_EQ(copy->_Stamp->Value(), document->_Stamp->Value());
-    EXPECT_EQ(copy->_Day->Value(), document->_Day->Value());
-    EXPECT_EQ(copy->_At->Value(), document->_At->Value());
+    EXPECT_EQ(copy->Data_->Bytes(), document->Data_->Bytes());
+    EXPECT_EQ(copy->Notes_->Value(), document->Notes_->Value());
+    EXPECT_EQ(copy->Photo_->Bytes(), document->Photo_->Bytes());
+    EXPECT_EQ(copy->Stamp_->Value(), document->Stamp_->Value());
+    EXPECT_EQ(copy->Day_->Value(), document->Day_->Value());
+    EXPECT_EQ(copy->At_->Value(), document->At_->Value());
 
-    document->_Notes->SetValue("edited");
+    document->Notes_->SetValue("edited");
     document->Refresh();
-    EXPECT_EQ(document->_Notes->Value(), QStringLiteral("Città α\r\nfine"));
+    EXPECT_EQ(document->Notes_->Value(), QStringLiteral("Città α\r\nfine"));
     TPicture picture;
-    picture.Assign(document->_Photo);
+    picture.Assign(document->Photo_);
     ASSERT_NE(picture.Graphic(), nullptr);
     EXPECT_EQ(picture.Graphic()->Height(), 4);
 }

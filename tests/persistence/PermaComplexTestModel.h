@@ -14,13 +14,7 @@ namespace permatest {
 class TTestDetail : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
-public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Name"), &TTestDetail::_Name);
-    }
-
-    TPermaString* _Name = nullptr;
+    CORVIX_ATTRIBUTES(TTestDetail, (TPermaString, Name))
 };
 
 // A stored class (in "Masters") with one attribute of every object-valued kind:
@@ -30,24 +24,9 @@ public:
 class TTestMaster : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TTestMaster, (TPermaPart, Part), (TPermaReference, Leader), (TPermaParts, Details),
+                      (TPermaParts, Members), (TPermaParts, Virtuals), (TPermaReferences, Friends))
 public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Part"), &TTestMaster::_Part);
-        table.Add(QStringLiteral("Leader"), &TTestMaster::_Leader);
-        table.Add(QStringLiteral("Details"), &TTestMaster::_Details);
-        table.Add(QStringLiteral("Members"), &TTestMaster::_Members);
-        table.Add(QStringLiteral("Virtuals"), &TTestMaster::_Virtuals);
-        table.Add(QStringLiteral("Friends"), &TTestMaster::_Friends);
-    }
-
-    TPermaPart* _Part = nullptr;
-    TPermaReference* _Leader = nullptr;
-    TPermaParts* _Details = nullptr;
-    TPermaParts* _Members = nullptr;
-    TPermaParts* _Virtuals = nullptr;
-    TPermaReferences* _Friends = nullptr;
-
     // The content changes the object heard of, as "Before ctAdd 0 P1" lines.
     QStringList ContentChanges;
 
@@ -79,13 +58,7 @@ private:
 class TTestTeam : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
-public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Chief"), &TTestTeam::_Chief);
-    }
-
-    TPermaReference* _Chief = nullptr;
+    CORVIX_ATTRIBUTES(TTestTeam, (TPermaReference, Chief))
 };
 
 inline TPermaAttributeMetadata* AddObjectAttribute(TPermaClassMetadata* cls, const QString& name,
@@ -134,7 +107,7 @@ inline TPermaHolder<TTestPerson> StoredPerson(TPermaConnector* connector, const 
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(connector);
     person->SetId(id);
-    person->_Name->SetValue(name);
+    person->Name_->SetValue(name);
     person->Store();
     return person;
 }

@@ -189,7 +189,7 @@ TEST_F(PermaConnectorTest, TheTestBrokerKeepsObjectsInTheirBinaryForm)
     EXPECT_EQ(broker->Connector(), &connector);
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     person->SetId("A");
-    person->_Name->SetValue("Ann");
+    person->Name_->SetValue("Ann");
     EXPECT_TRUE(broker->StoreObject(person.Get(), caFail));
     EXPECT_EQ(person->UpdateCount(), 1);
     EXPECT_TRUE(broker->Contains("TTestPerson", "A"));
@@ -197,7 +197,7 @@ TEST_F(PermaConnectorTest, TheTestBrokerKeepsObjectsInTheirBinaryForm)
     TPermaHolder<TTestPerson> copy = NewPermaObject<TTestPerson>(&connector);
     EXPECT_TRUE(broker->RetrieveObject(copy.Get(), "A", caFail, nullptr));
     EXPECT_EQ(copy->Id(), "A");
-    EXPECT_EQ(copy->_Name->Value(), "Ann");
+    EXPECT_EQ(copy->Name_->Value(), "Ann");
     EXPECT_FALSE(broker->RetrieveObject(copy.Get(), "B", caFail, nullptr));
 
     copy->SetPersistentId("A");

@@ -39,7 +39,7 @@ protected:
     {
         TPermaHolder<TTestDetail> detail = NewPermaObject<TTestDetail>(Connector());
         detail->SetId(name);
-        detail->_Name->SetValue(name);
+        detail->Name_->SetValue(name);
         return detail.Release();
     }
     // A TTestPerson stored and no longer in memory.
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(PermaContainersTest, AddTellsTheOwnerBeforeAndAfterAndMarksItChanged)
 {
-    TPermaParts* details = Master()->_Details;
+    TPermaParts* details = Master()->Details_;
     EXPECT_EQ(details->Add(NewDetail(QStringLiteral("D1"))), 0);
     details->Insert(0, NewDetail(QStringLiteral("D0")));
 
@@ -69,7 +69,7 @@ TEST_F(PermaContainersTest, AddTellsTheOwnerBeforeAndAfterAndMarksItChanged)
 
 TEST_F(PermaContainersTest, IndexesOutsideTheListRaiseTheRangeError)
 {
-    TPermaParts* details = Master()->_Details;
+    TPermaParts* details = Master()->Details_;
     details->Insert(0, NewDetail(QStringLiteral("D0")));  // 0 is taken unchecked into an empty list
     TPermaHolder<TTestDetail> spare(NewDetail(QStringLiteral("D9")));
 
@@ -98,30 +98,30 @@ TEST_F(PermaContainersTest, RefusedObjectsLeaveTheContainerAndTheOwnerUntouched)
         std::function<void()> call;
         QString error;
     } cases[] = {
-        {[&] { Master()->_Details->Add(nullptr); },
+        {[&] { Master()->Details_->Add(nullptr); },
          QStringLiteral("EPermaError: Oggetto non assegnato nell'attributo TPermaParts('Details')")},
-        {[&] { Master()->_Details->Add(persistent.Get()); },
+        {[&] { Master()->Details_->Add(persistent.Get()); },
          QStringLiteral("EPermaValidationError: Oggetto persistente TTestDetail('D1') non permesso.")},
-        {[&] { Master()->_Details->Add(person.Get()); },
+        {[&] { Master()->Details_->Add(person.Get()); },
          QStringLiteral("EPermaValidationError: Oggetto della classe TTestPerson non valido nell'attributo "
                         "TPermaParts('Details'). Richiesta classe TTestDetail")},
         {[&] { loose.Add(Master()); },
          QStringLiteral("EPermaError: Ricorsione del proprietario dell'oggetto TTestMaster('')")},
-        {[&] { Master()->_Details->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1")); },
+        {[&] { Master()->Details_->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1")); },
          QStringLiteral("EPermaError: Operazione (AddReference) non supportata per l'attributo "
                         "TPermaParts('Details'). "
                         "Ragione: StorageKind = skEmbedded.")},
-        {[&] { Master()->_Friends->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1")); },
+        {[&] { Master()->Friends_->AddReference(QStringLiteral("TTestDetail"), QStringLiteral("D1")); },
          QStringLiteral("EPermaValidationError: Oggetto della classe TTestDetail non valido nell'attributo "
                         "TPermaReferences('Friends'). Richiesta classe TTestPerson")},
-        {[&] { Master()->_Friends->AddReference(QStringLiteral("TNoSuchClass"), QStringLiteral("X")); },
+        {[&] { Master()->Friends_->AddReference(QStringLiteral("TNoSuchClass"), QStringLiteral("X")); },
          QStringLiteral("EPermaError: Classe TNoSuchClass non registrata")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.call), c.error);
 
-    EXPECT_EQ(Master()->_Details->Count(), 0);
-    EXPECT_EQ(Master()->_Friends->Count(), 0);
+    EXPECT_EQ(Master()->Details_->Count(), 0);
+    EXPECT_EQ(Master()->Friends_->Count(), 0);
     EXPECT_TRUE(Master()->ContentChanges.isEmpty());
     EXPECT_FALSE(Master()->IsChanged());
     EXPECT_EQ(persistent->RefCount(), 1);
@@ -131,16 +131,16 @@ TEST_F(PermaContainersTest, RefusedObjectsLeaveTheContainerAndTheOwnerUntouched)
 TEST_F(PermaContainersTest, AddReferenceRefusedByTheStorageKindSendsNoChange)
 {
     Master()->Unchanged();
-    EXPECT_EQ(Master()->_Virtuals->AddReference(Person, QStringLiteral("P1")), -1);
+    EXPECT_EQ(Master()->Virtuals_->AddReference(Person, QStringLiteral("P1")), -1);
 
-    EXPECT_EQ(Master()->_Virtuals->Count(), 0);
-    EXPECT_FALSE(Master()->_Virtuals->IsChanged());
+    EXPECT_EQ(Master()->Virtuals_->Count(), 0);
+    EXPECT_FALSE(Master()->Virtuals_->IsChanged());
     EXPECT_FALSE(Master()->ContentChanges.join(QLatin1Char('\n')).contains(QStringLiteral("After")));
 }
 
 TEST_F(PermaContainersTest, DeleteRemoveAndClearGiveEveryCountBack)
 {
-    TPermaParts* details = Master()->_Details;
+    TPermaParts* details = Master()->Details_;
     std::vector<TPermaHolder<TTestDetail>> watched;
     for (const char* name : {"D0", "D1", "D2", "D3"}) {
         TTestDetail* detail = NewDetail(QLatin1String(name));
@@ -170,8 +170,8 @@ TEST_F(PermaContainersTest, PartPutInThroughItemsGetsItsOwnerAndTheOldOneIsFreed
 {
     auto person = StoredPerson(Connector(), QStringLiteral("P1"));
     StoreAway(QStringLiteral("P2"));
-    for (TPermaParts* parts : {Master()->_Details, Master()->_Members}) {
-        const bool embedded = parts == Master()->_Details;
+    for (TPermaParts* parts : {Master()->Details_, Master()->Members_}) {
+        const bool embedded = parts == Master()->Details_;
         TPermaObject* first = embedded ? static_cast<TPermaObject*>(NewDetail(QStringLiteral("D1"))) : person.Get();
         if (!embedded)
             first->AddRef();  // the count handed in
@@ -196,7 +196,7 @@ TEST_F(PermaContainersTest, PartPutInThroughItemsGetsItsOwnerAndTheOldOneIsFreed
 
 TEST_F(PermaContainersTest, ExchangeMoveAndSortMarkTheContainerWithoutContentNotification)
 {
-    TPermaParts* details = Master()->_Details;
+    TPermaParts* details = Master()->Details_;
     for (const char* name : {"C", "A", "D", "B"})
         details->Add(NewDetail(QLatin1String(name)));
     Master()->ContentChanges.clear();
@@ -221,7 +221,7 @@ TEST_F(PermaContainersTest, ExchangeMoveAndSortMarkTheContainerWithoutContentNot
 
 TEST_F(PermaContainersTest, SortingEqualObjectsKeepsThemAll)
 {
-    TPermaParts* details = Master()->_Details;
+    TPermaParts* details = Master()->Details_;
     for (const char* name : {"X", "Y", "Z"})
         details->Add(NewDetail(QLatin1String(name)));
     details->Unchanged();
@@ -236,14 +236,14 @@ TEST_F(PermaContainersTest, SortingEqualObjectsKeepsThemAll)
 
 TEST_F(PermaContainersTest, ChangedPartsMarkTheContainerAndAreCounted)
 {
-    TPermaParts* details = Master()->_Details;
+    TPermaParts* details = Master()->Details_;
     for (const char* name : {"D0", "D1", "D2"})
         details->Add(NewDetail(QLatin1String(name)));
     details->Unchanged();
     EXPECT_FALSE(details->IsChanged());
     EXPECT_EQ(details->ChangeCount(), 0);
 
-    static_cast<TTestDetail*>(details->Items(1))->_Name->SetValue(QStringLiteral("new"));
+    static_cast<TTestDetail*>(details->Items(1))->Name_->SetValue(QStringLiteral("new"));
     EXPECT_TRUE(details->IsChanged());
     EXPECT_EQ(details->ChangeCount(), 1);
     EXPECT_TRUE(Master()->IsChanged());
@@ -255,13 +255,13 @@ TEST_F(PermaContainersTest, ExternalPartsLoadOnDemandAndNotifyUnloadedDeletesWit
 {
     StoreAway(QStringLiteral("P1"), QStringLiteral("Ann"));
     StoreAway(QStringLiteral("P2"), QStringLiteral("Bob"));
-    TPermaParts* members = Master()->_Members;
+    TPermaParts* members = Master()->Members_;
     EXPECT_EQ(members->AddReference(Person, QStringLiteral("P1")), 0);
     EXPECT_EQ(members->AddReference(Person, QStringLiteral("P2")), 1);
     EXPECT_FALSE(members->HasItem(0));
 
     auto* ann = static_cast<TTestPerson*>(members->Items(0));
-    EXPECT_EQ(ann->_Name->Value(), QStringLiteral("Ann"));
+    EXPECT_EQ(ann->Name_->Value(), QStringLiteral("Ann"));
     EXPECT_EQ(ann->Owner(), Master());
     EXPECT_EQ(ann->RefCount(), 1);
     EXPECT_TRUE(members->HasItem(0));
@@ -285,11 +285,11 @@ TEST_F(PermaContainersTest, ExternalPartsTakeOverTheCountHandedIn)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(Connector());
     const auto watch = TPermaHolder<TTestPerson>::Share(person.Get());
-    Master()->_Members->Add(person.Release());
+    Master()->Members_->Add(person.Release());
 
     EXPECT_EQ(watch->RefCount(), 2);
     EXPECT_EQ(watch->Owner(), Master());
-    EXPECT_EQ(Master()->_Members->IndexOfInstance(watch.Get()), 0);
+    EXPECT_EQ(Master()->Members_->IndexOfInstance(watch.Get()), 0);
     master_.Reset();
     EXPECT_EQ(watch->RefCount(), 1);
     EXPECT_EQ(watch->Owner(), nullptr);
@@ -301,7 +301,7 @@ TEST_F(PermaContainersTest, ReferencesTakeACountOfTheirOwnAndListTheContainerInR
 {
     auto ann = StoredPerson(Connector(), QStringLiteral("P1"));
     auto bob = StoredPerson(Connector(), QStringLiteral("P2"));
-    TPermaReferences* friends = Master()->_Friends;
+    TPermaReferences* friends = Master()->Friends_;
     friends->Add(ann.Get());
     friends->Add(bob.Get());
     friends->Add(ann.Get());
@@ -330,13 +330,13 @@ TEST_F(PermaContainersTest, ReferencesTakeACountOfTheirOwnAndListTheContainerInR
 TEST_F(PermaContainersTest, ReferencesLoadOnDemandFromTheirConnector)
 {
     StoreAway(QStringLiteral("P1"), QStringLiteral("Ann"));
-    TPermaReferences* friends = Master()->_Friends;
+    TPermaReferences* friends = Master()->Friends_;
     friends->AddReference(Person, QStringLiteral("P1"));
     friends->AddReference(Person, QStringLiteral("P404"));
 
     auto* ann = static_cast<TTestPerson*>(friends->Items(0));
     ASSERT_NE(ann, nullptr);
-    EXPECT_EQ(ann->_Name->Value(), QStringLiteral("Ann"));
+    EXPECT_EQ(ann->Name_->Value(), QStringLiteral("Ann"));
     EXPECT_EQ(ann->RefCount(), 1);
     EXPECT_EQ(friends->Items(1), nullptr);
     EXPECT_TRUE(friends->RefItems(1)->IsBroken());
@@ -347,25 +347,25 @@ TEST_F(PermaContainersTest, ReferencesLoadOnDemandFromTheirConnector)
 TEST_F(PermaContainersTest, AssignCopiesReferencesOnTheSameConnectorAndClonesPartsAlways)
 {
     auto ann = StoredPerson(Connector(), QStringLiteral("P1"));
-    Master()->_Friends->Add(ann.Get());
-    Master()->_Details->Add(NewDetail(QStringLiteral("D1")));
+    Master()->Friends_->Add(ann.Get());
+    Master()->Details_->Add(NewDetail(QStringLiteral("D1")));
     auto copy = NewPermaObject<TTestMaster>(Connector());
 
-    copy->_Friends->Assign(Master()->_Friends);
-    copy->_Details->Assign(Master()->_Details);
+    copy->Friends_->Assign(Master()->Friends_);
+    copy->Details_->Assign(Master()->Details_);
 
-    EXPECT_EQ(copy->_Friends->Items(0), ann.Get());
+    EXPECT_EQ(copy->Friends_->Items(0), ann.Get());
     EXPECT_EQ(ann->RefCount(), 3);
-    TPermaObject* clone = copy->_Details->Items(0);
-    EXPECT_NE(clone, Master()->_Details->Items(0));
+    TPermaObject* clone = copy->Details_->Items(0);
+    EXPECT_NE(clone, Master()->Details_->Items(0));
     EXPECT_EQ(clone->Owner(), copy.Get());
     EXPECT_EQ(clone->RefCount(), 1);
 
     TPermaTestConnector other;
     auto far = NewPermaObject<TTestMaster>(&other);
-    far->_Friends->Assign(Master()->_Friends);
-    EXPECT_NE(far->_Friends->Items(0), ann.Get());
-    EXPECT_EQ(far->_Friends->Items(0)->RefCount(), 1);
+    far->Friends_->Assign(Master()->Friends_);
+    EXPECT_NE(far->Friends_->Items(0), ann.Get());
+    EXPECT_EQ(far->Friends_->Items(0)->RefCount(), 1);
     EXPECT_EQ(ann->RefCount(), 3);
 }
 
@@ -374,10 +374,10 @@ TEST_F(PermaContainersTest, AssignCopiesReferencesOnTheSameConnectorAndClonesPar
 TEST_F(PermaContainersTest, ContainersTravelInTheirOwnersStreamInBothForms)
 {
     auto ann = StoredPerson(Connector(), QStringLiteral("P1"));
-    Master()->_Details->Add(NewDetail(QStringLiteral("D1")));
-    Master()->_Details->Add(NewDetail(QStringLiteral("D2")));
-    Master()->_Friends->Add(ann.Get());
-    Master()->_Friends->AddReference(QStringLiteral("TTestEmployee"), QStringLiteral("E1"));
+    Master()->Details_->Add(NewDetail(QStringLiteral("D1")));
+    Master()->Details_->Add(NewDetail(QStringLiteral("D2")));
+    Master()->Friends_->Add(ann.Get());
+    Master()->Friends_->AddReference(QStringLiteral("TTestEmployee"), QStringLiteral("E1"));
 
     TMemoryStream binary;
     WriteObjectToStream(&binary, Master());
@@ -390,13 +390,13 @@ TEST_F(PermaContainersTest, ContainersTravelInTheirOwnersStreamInBothForms)
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
         const auto read = ThroughStream(Master(), format);
 
-        EXPECT_EQ(IdsOf(read->_Details), QStringList({QStringLiteral("D1"), QStringLiteral("D2")})) << format;
-        EXPECT_EQ(read->_Details->Items(1)->Owner(), read.Get());
-        EXPECT_EQ(read->_Details->Items(1)->RefCount(), 1);
-        ASSERT_EQ(read->_Friends->Count(), 2);
-        EXPECT_FALSE(read->_Friends->HasItem(0));
-        EXPECT_EQ(read->_Friends->RefItems(1)->Signature(), QStringLiteral("TTestEmployee.E1"));
-        EXPECT_EQ(read->_Friends->Items(0), ann.Get());
+        EXPECT_EQ(IdsOf(read->Details_), QStringList({QStringLiteral("D1"), QStringLiteral("D2")})) << format;
+        EXPECT_EQ(read->Details_->Items(1)->Owner(), read.Get());
+        EXPECT_EQ(read->Details_->Items(1)->RefCount(), 1);
+        ASSERT_EQ(read->Friends_->Count(), 2);
+        EXPECT_FALSE(read->Friends_->HasItem(0));
+        EXPECT_EQ(read->Friends_->RefItems(1)->Signature(), QStringLiteral("TTestEmployee.E1"));
+        EXPECT_EQ(read->Friends_->Items(0), ann.Get());
     }
     EXPECT_EQ(ann->RefCount(), 2);
 }
@@ -404,7 +404,7 @@ TEST_F(PermaContainersTest, ContainersTravelInTheirOwnersStreamInBothForms)
 TEST_F(PermaContainersTest, ReferencesBlobInXmlHasItsExactBytes)
 {
     Connector()->SetBlobStreamFormat(sfXML);
-    TPermaReferences* friends = Master()->_Friends;
+    TPermaReferences* friends = Master()->Friends_;
     TMemoryStream empty;
     friends->SaveReferencesToStream(&empty);
     EXPECT_EQ(empty.Size(), 0);
@@ -421,27 +421,27 @@ TEST_F(PermaContainersTest, ReferencesBlobInXmlHasItsExactBytes)
 
     stream.SetPosition(0);
     auto read = NewPermaObject<TTestMaster>(Connector());
-    read->_Friends->LoadReferencesFromStream(&stream);
-    ASSERT_EQ(read->_Friends->Count(), 2);
-    EXPECT_EQ(read->_Friends->RefItems(0)->Signature(), QStringLiteral("TTestPerson.P1"));
-    EXPECT_EQ(read->_Friends->RefItems(1)->Signature(), QStringLiteral("TTestEmployee.A&B"));
-    EXPECT_TRUE(read->_Friends->IsChanged());
+    read->Friends_->LoadReferencesFromStream(&stream);
+    ASSERT_EQ(read->Friends_->Count(), 2);
+    EXPECT_EQ(read->Friends_->RefItems(0)->Signature(), QStringLiteral("TTestPerson.P1"));
+    EXPECT_EQ(read->Friends_->RefItems(1)->Signature(), QStringLiteral("TTestEmployee.A&B"));
+    EXPECT_TRUE(read->Friends_->IsChanged());
 }
 
 TEST_F(PermaContainersTest, ReferencesBlobUnderAnotherRootReadsNothing)
 {
     Connector()->SetBlobStreamFormat(sfXML);
     TBytesStream stream(QByteArray("<TOtherReferences>\r\n  <TTestPerson>P1</TTestPerson>\r\n</TOtherReferences>\r\n"));
-    Master()->_Friends->AddReference(Person, QStringLiteral("P1"));
+    Master()->Friends_->AddReference(Person, QStringLiteral("P1"));
 
-    Master()->_Friends->LoadReferencesFromStream(&stream);
+    Master()->Friends_->LoadReferencesFromStream(&stream);
 
-    EXPECT_EQ(Master()->_Friends->Count(), 0);
+    EXPECT_EQ(Master()->Friends_->Count(), 0);
 }
 
 TEST_F(PermaContainersTest, ReferencesBlobInBinaryIsOneReferenceObjectEach)
 {
-    TPermaReferences* friends = Master()->_Friends;
+    TPermaReferences* friends = Master()->Friends_;
     friends->AddReference(Person, QStringLiteral("P1"));
     TMemoryStream stream;
     friends->SaveReferencesToStream(&stream);
@@ -452,42 +452,42 @@ TEST_F(PermaContainersTest, ReferencesBlobInBinaryIsOneReferenceObjectEach)
     friends->SaveReferencesToStream(&two);
     two.SetPosition(0);
     auto read = NewPermaObject<TTestMaster>(Connector());
-    read->_Friends->LoadReferencesFromStream(&two);
-    ASSERT_EQ(read->_Friends->Count(), 2);
-    EXPECT_EQ(read->_Friends->RefItems(1)->Signature(), QStringLiteral("TTestPerson.P2"));
+    read->Friends_->LoadReferencesFromStream(&two);
+    ASSERT_EQ(read->Friends_->Count(), 2);
+    EXPECT_EQ(read->Friends_->RefItems(1)->Signature(), QStringLiteral("TTestPerson.P2"));
 }
 
 TEST_F(PermaContainersTest, ObjectsBlobReadsBackInBothFormatsWithExactCounts)
 {
     auto ann = StoredPerson(Connector(), QStringLiteral("P1"), QStringLiteral("Ann"));
     auto bob = StoredPerson(Connector(), QStringLiteral("P2"), QStringLiteral("Bob"));
-    Master()->_Friends->Add(ann.Get());
-    Master()->_Friends->Add(bob.Get());
-    Master()->_Details->Add(NewDetail(QStringLiteral("D1")));
-    Master()->_Details->Add(NewDetail(QStringLiteral("D2")));
+    Master()->Friends_->Add(ann.Get());
+    Master()->Friends_->Add(bob.Get());
+    Master()->Details_->Add(NewDetail(QStringLiteral("D1")));
+    Master()->Details_->Add(NewDetail(QStringLiteral("D2")));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
         Connector()->SetBlobStreamFormat(format);
         TMemoryStream friends;
         TMemoryStream details;
-        Master()->_Friends->SaveObjectsToStream(&friends);
-        Master()->_Details->SaveObjectsToStream(&details);
+        Master()->Friends_->SaveObjectsToStream(&friends);
+        Master()->Details_->SaveObjectsToStream(&details);
         if (format == sfXML)
             details.WriteBuffer(QByteArray(" \r\n\t\r\n"));  // blanks after the last element
         friends.SetPosition(0);
         details.SetPosition(0);
 
         auto read = NewPermaObject<TTestMaster>(Connector());
-        read->_Friends->LoadObjectsFromStream(&friends);
-        read->_Details->LoadObjectsFromStream(&details);
+        read->Friends_->LoadObjectsFromStream(&friends);
+        read->Details_->LoadObjectsFromStream(&details);
 
-        ASSERT_EQ(read->_Friends->Count(), 2) << format;
-        auto* second = static_cast<TTestPerson*>(read->_Friends->Items(1));
-        EXPECT_EQ(second->_Name->Value(), QStringLiteral("Bob"));
+        ASSERT_EQ(read->Friends_->Count(), 2) << format;
+        auto* second = static_cast<TTestPerson*>(read->Friends_->Items(1));
+        EXPECT_EQ(second->Name_->Value(), QStringLiteral("Bob"));
         EXPECT_EQ(second->RefCount(), 1);  // the reference's own count only
-        EXPECT_EQ(IdsOf(read->_Details), QStringList({QStringLiteral("D1"), QStringLiteral("D2")}));
-        EXPECT_EQ(read->_Details->Items(0)->RefCount(), 1);
-        EXPECT_EQ(read->_Details->Items(0)->Owner(), read.Get());
+        EXPECT_EQ(IdsOf(read->Details_), QStringList({QStringLiteral("D1"), QStringLiteral("D2")}));
+        EXPECT_EQ(read->Details_->Items(0)->RefCount(), 1);
+        EXPECT_EQ(read->Details_->Items(0)->Owner(), read.Get());
     }
 }
 

@@ -42,10 +42,10 @@ TEST_F(PermaElementsTest, OwningReferenceHoldsOneCountAndListsItsOwnerInRefBy)
     auto person = StoredPerson(Connector(), QStringLiteral("P1"));
     auto master = NewPermaObject<TTestMaster>(Connector());
     {
-        TPermaObjectReference reference(person.Get(), true, master->_Friends);
+        TPermaObjectReference reference(person.Get(), true, master->Friends_);
         EXPECT_EQ(person->RefCount(), 2);
         ASSERT_EQ(person->RefByCount(), 1);
-        EXPECT_EQ(person->RefBy(0), master->_Friends);
+        EXPECT_EQ(person->RefBy(0), master->Friends_);
 
         reference.SetOwnsInstance(false);
         EXPECT_EQ(person->RefCount(), 1);
@@ -117,7 +117,7 @@ TEST_F(PermaElementsTest, DereferenceLoadsOnceAndKeepsOnlyItsOwnCount)
     auto* person = static_cast<TTestPerson*>(reference.Dereference(Connector(), true));
 
     ASSERT_NE(person, nullptr);
-    EXPECT_EQ(person->_Name->Value(), QStringLiteral("Ann"));
+    EXPECT_EQ(person->Name_->Value(), QStringLiteral("Ann"));
     EXPECT_EQ(person->RefCount(), 1);
     EXPECT_EQ(reference.Dereference(Connector(), true), person);
     EXPECT_EQ(Connector()->TestBroker()->RetrieveCount, 1);
@@ -229,25 +229,25 @@ TEST_F(PermaElementsTest, ReferenceAsAnObjectOfItsOwnStream)
 TEST_F(PermaElementsTest, PartIsMadeOnFirstReadOwnedByTheOwnerAndItsChangesMarkTheOwner)
 {
     auto master = NewPermaObject<TTestMaster>(Connector());
-    EXPECT_TRUE(master->_Part->IsDefault());
-    EXPECT_FALSE(master->_Part->HasValue());
+    EXPECT_TRUE(master->Part_->IsDefault());
+    EXPECT_FALSE(master->Part_->HasValue());
 
-    auto* detail = static_cast<TTestDetail*>(master->_Part->Value());
+    auto* detail = static_cast<TTestDetail*>(master->Part_->Value());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->ClassName(), QStringLiteral("TTestDetail"));
     EXPECT_EQ(detail->Owner(), master.Get());
-    EXPECT_EQ(detail->OwnerAttribute(), master->_Part);
-    EXPECT_TRUE(master->_Part->IsDefault());
+    EXPECT_EQ(detail->OwnerAttribute(), master->Part_);
+    EXPECT_TRUE(master->Part_->IsDefault());
 
     master->Unchanged();
-    detail->_Name->SetValue(QStringLiteral("x"));
+    detail->Name_->SetValue(QStringLiteral("x"));
     EXPECT_TRUE(master->IsChanged());
-    EXPECT_TRUE(master->_Part->IsChanged());
-    EXPECT_FALSE(master->_Part->IsDefault());
+    EXPECT_TRUE(master->Part_->IsChanged());
+    EXPECT_FALSE(master->Part_->IsDefault());
 
     const auto kept = TPermaHolder<TPermaObject>::Share(detail);
-    master->_Part->Reset();
-    EXPECT_FALSE(master->_Part->HasValue());
+    master->Part_->Reset();
+    EXPECT_FALSE(master->Part_->HasValue());
     EXPECT_EQ(kept->RefCount(), 1);
     EXPECT_EQ(kept->Owner(), nullptr);
 }
@@ -257,14 +257,14 @@ TEST_F(PermaElementsTest, PartTakesOverTheCountAndFreesTheObjectItReplaces)
     auto master = NewPermaObject<TTestMaster>(Connector());
     TPermaHolder<TTestDetail> first = NewPermaObject<TTestDetail>(Connector());
     const auto watch = TPermaHolder<TTestDetail>::Share(first.Get());
-    master->_Part->SetValue(first.Release());
+    master->Part_->SetValue(first.Release());
     EXPECT_EQ(watch->RefCount(), 2);
 
-    master->_Part->SetValue(NewPermaObject<TTestDetail>(Connector()).Release());
+    master->Part_->SetValue(NewPermaObject<TTestDetail>(Connector()).Release());
 
     EXPECT_EQ(watch->RefCount(), 1);
     EXPECT_EQ(watch->Owner(), nullptr);
-    EXPECT_EQ(master->_Part->Value()->Owner(), master.Get());
+    EXPECT_EQ(master->Part_->Value()->Owner(), master.Get());
 }
 
 TEST_F(PermaElementsTest, PartRefusesObjectsItCannotOwn)
@@ -278,18 +278,18 @@ TEST_F(PermaElementsTest, PartRefusesObjectsItCannotOwn)
     TPermaPart loosePart;
     loosePart.SetOwner(master.Get());
 
-    EXPECT_EQ(ErrorOf([&] { master->_Part->SetValue(persistent.Get()); }),
+    EXPECT_EQ(ErrorOf([&] { master->Part_->SetValue(persistent.Get()); }),
               QStringLiteral("EPermaValidationError: Oggetto persistente TTestDetail('D1') non permesso."));
-    EXPECT_EQ(ErrorOf([&] { master->_Part->SetValue(person.Get()); }),
+    EXPECT_EQ(ErrorOf([&] { master->Part_->SetValue(person.Get()); }),
               QStringLiteral("EPermaValidationError: Oggetto della classe TTestPerson non valido nell'attributo "
                              "TPermaPart('Part'). Richiesta classe TTestDetail"));
-    EXPECT_EQ(ErrorOf([&] { master->_Part->SetValue(foreign.Get()); }),
+    EXPECT_EQ(ErrorOf([&] { master->Part_->SetValue(foreign.Get()); }),
               QStringLiteral("EPermaValidationError: Connettore non valido per l'oggetto TTestDetail('') "
                              "nell'attributo TPermaPart('Part')"));
     EXPECT_EQ(ErrorOf([&] { loosePart.SetValue(master.Get()); }),
               QStringLiteral("EPermaValidationError: Ricorsione del proprietario dell'oggetto TTestMaster('')"));
 
-    EXPECT_FALSE(master->_Part->HasValue());
+    EXPECT_FALSE(master->Part_->HasValue());
     EXPECT_FALSE(master->IsChanged());
     for (TPermaObject* object : {static_cast<TPermaObject*>(persistent.Get()), static_cast<TPermaObject*>(person.Get()),
                                  static_cast<TPermaObject*>(foreign.Get())})
@@ -299,21 +299,21 @@ TEST_F(PermaElementsTest, PartRefusesObjectsItCannotOwn)
 TEST_F(PermaElementsTest, PartAssignClonesOnItsOwnConnectorAndStreamsInFull)
 {
     auto master = NewPermaObject<TTestMaster>(Connector());
-    static_cast<TTestDetail*>(master->_Part->Value())->_Name->SetValue(QStringLiteral("x"));
+    static_cast<TTestDetail*>(master->Part_->Value())->Name_->SetValue(QStringLiteral("x"));
     TPermaTestConnector other;
     auto copy = NewPermaObject<TTestMaster>(&other);
 
-    copy->_Part->Assign(master->_Part);
-    TPermaObject* clone = copy->_Part->Value();
-    EXPECT_NE(clone, master->_Part->Value());
+    copy->Part_->Assign(master->Part_);
+    TPermaObject* clone = copy->Part_->Value();
+    EXPECT_NE(clone, master->Part_->Value());
     EXPECT_EQ(clone->Connector(), &other);
     EXPECT_EQ(clone->Owner(), copy.Get());
-    EXPECT_EQ(static_cast<TTestDetail*>(clone)->_Name->Value(), QStringLiteral("x"));
+    EXPECT_EQ(static_cast<TTestDetail*>(clone)->Name_->Value(), QStringLiteral("x"));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
         const auto read = ThroughStream(master.Get(), format);
-        auto* detail = static_cast<TTestDetail*>(read->_Part->Value());
-        EXPECT_EQ(detail->_Name->Value(), QStringLiteral("x")) << format;
+        auto* detail = static_cast<TTestDetail*>(read->Part_->Value());
+        EXPECT_EQ(detail->Name_->Value(), QStringLiteral("x")) << format;
         EXPECT_EQ(detail->Owner(), read.Get());
         EXPECT_EQ(detail->RefCount(), 1);
     }
@@ -325,58 +325,58 @@ TEST_F(PermaElementsTest, ReferenceLoadsItsObjectOnDemandAndCountsIt)
 {
     StoreAway(QStringLiteral("P1"), QStringLiteral("Ann"));
     auto master = NewPermaObject<TTestMaster>(Connector());
-    master->_Leader->ReferenceObject(Person, QStringLiteral("P1"));
-    EXPECT_TRUE(master->_Leader->IsChanged());
-    EXPECT_FALSE(master->_Leader->HasValue());
+    master->Leader_->ReferenceObject(Person, QStringLiteral("P1"));
+    EXPECT_TRUE(master->Leader_->IsChanged());
+    EXPECT_FALSE(master->Leader_->HasValue());
 
-    auto* person = static_cast<TTestPerson*>(master->_Leader->Value());
+    auto* person = static_cast<TTestPerson*>(master->Leader_->Value());
 
     ASSERT_NE(person, nullptr);
-    EXPECT_EQ(person->_Name->Value(), QStringLiteral("Ann"));
+    EXPECT_EQ(person->Name_->Value(), QStringLiteral("Ann"));
     EXPECT_EQ(person->RefCount(), 1);
     ASSERT_EQ(person->RefByCount(), 1);
-    EXPECT_EQ(person->RefBy(0), master->_Leader);
+    EXPECT_EQ(person->RefBy(0), master->Leader_);
 
     const auto kept = TPermaHolder<TTestPerson>::Share(person);
-    master->_Leader->DestroyObject();
+    master->Leader_->DestroyObject();
     EXPECT_EQ(kept->RefCount(), 1);
     EXPECT_EQ(kept->RefByCount(), 0);
-    EXPECT_EQ(master->_Leader->ObjectId(), QStringLiteral("P1"));
+    EXPECT_EQ(master->Leader_->ObjectId(), QStringLiteral("P1"));
 }
 
 TEST_F(PermaElementsTest, BrokenReferenceAnswersNilUntilItIsGivenAnotherObject)
 {
     auto master = NewPermaObject<TTestMaster>(Connector());
-    master->_Leader->ReferenceObject(Person, QStringLiteral("P9"));
+    master->Leader_->ReferenceObject(Person, QStringLiteral("P9"));
 
-    EXPECT_EQ(master->_Leader->Value(), nullptr);
-    EXPECT_TRUE(master->_Leader->IsBroken());
-    EXPECT_EQ(master->_Leader->ObjectClassName(), Person);
-    EXPECT_EQ(master->_Leader->ObjectId(), QStringLiteral("P9"));
+    EXPECT_EQ(master->Leader_->Value(), nullptr);
+    EXPECT_TRUE(master->Leader_->IsBroken());
+    EXPECT_EQ(master->Leader_->ObjectClassName(), Person);
+    EXPECT_EQ(master->Leader_->ObjectId(), QStringLiteral("P9"));
 
     StoreAway(QStringLiteral("P9"));
-    EXPECT_EQ(master->_Leader->Value(), nullptr);
+    EXPECT_EQ(master->Leader_->Value(), nullptr);
     EXPECT_EQ(Connector()->TestBroker()->RetrieveCount, 1);
-    EXPECT_NE(master->_Leader->RetrieveObject(), nullptr);
-    EXPECT_FALSE(master->_Leader->IsBroken());
+    EXPECT_NE(master->Leader_->RetrieveObject(), nullptr);
+    EXPECT_FALSE(master->Leader_->IsBroken());
 }
 
 TEST_F(PermaElementsTest, SettingTheObjectAlreadyReferencedChangesNothing)
 {
     auto person = StoredPerson(Connector(), QStringLiteral("P1"));
     auto master = NewPermaObject<TTestMaster>(Connector());
-    master->_Leader->SetValue(person.Get());
+    master->Leader_->SetValue(person.Get());
     EXPECT_EQ(person->RefCount(), 2);
-    master->_Leader->DestroyObject();
+    master->Leader_->DestroyObject();
     master->Unchanged();
 
     TPermaTestConnector other;
     auto twin = NewPermaObject<TTestPerson>(&other);
     twin->SetPersistentId(QStringLiteral("P1"));
-    master->_Leader->SetValue(twin.Get());
-    master->_Leader->SetValue(person.Get());
+    master->Leader_->SetValue(twin.Get());
+    master->Leader_->SetValue(person.Get());
 
-    EXPECT_FALSE(master->_Leader->IsChanged());
+    EXPECT_FALSE(master->Leader_->IsChanged());
     EXPECT_FALSE(master->IsChanged());
     EXPECT_EQ(twin->RefCount(), 1);
 }
@@ -384,17 +384,17 @@ TEST_F(PermaElementsTest, SettingTheObjectAlreadyReferencedChangesNothing)
 TEST_F(PermaElementsTest, ReferenceRefusesOtherClassesAndUnregisteredNames)
 {
     auto master = NewPermaObject<TTestMaster>(Connector());
-    EXPECT_EQ(ErrorOf([&] { master->_Leader->ReferenceObject(QStringLiteral("TTestDetail"), QStringLiteral("D1")); }),
+    EXPECT_EQ(ErrorOf([&] { master->Leader_->ReferenceObject(QStringLiteral("TTestDetail"), QStringLiteral("D1")); }),
               QStringLiteral("EPermaValidationError: Oggetto della classe TTestDetail non valido nell'attributo "
                              "TPermaReference('Leader'). Richiesta classe TTestPerson"));
-    EXPECT_EQ(ErrorOf([&] { master->_Leader->ReferenceObject(QStringLiteral("TNoSuchClass"), QStringLiteral("X")); }),
+    EXPECT_EQ(ErrorOf([&] { master->Leader_->ReferenceObject(QStringLiteral("TNoSuchClass"), QStringLiteral("X")); }),
               QStringLiteral("EPermaError: Classe TNoSuchClass non registrata"));
-    EXPECT_FALSE(master->_Leader->HasReference());
+    EXPECT_FALSE(master->Leader_->HasReference());
     EXPECT_FALSE(master->IsChanged());
 
     // A descendant of the required class is welcome.
-    master->_Leader->ReferenceObject(QStringLiteral("TTestEmployee"), QStringLiteral("E1"));
-    EXPECT_EQ(master->_Leader->ObjectClassName(), QStringLiteral("TTestEmployee"));
+    master->Leader_->ReferenceObject(QStringLiteral("TTestEmployee"), QStringLiteral("E1"));
+    EXPECT_EQ(master->Leader_->ObjectClassName(), QStringLiteral("TTestEmployee"));
 }
 
 TEST_F(PermaElementsTest, ReferenceWithADefaultIdAnswersThatObject)
@@ -403,32 +403,32 @@ TEST_F(PermaElementsTest, ReferenceWithADefaultIdAnswersThatObject)
     StoreAway(QStringLiteral("P1"));
     auto team = NewPermaObject<TTestTeam>(Connector());
 
-    auto* chief = static_cast<TTestPerson*>(team->_Chief->Value());
+    auto* chief = static_cast<TTestPerson*>(team->Chief_->Value());
     ASSERT_NE(chief, nullptr);
-    EXPECT_EQ(chief->_Name->Value(), QStringLiteral("Boss"));
+    EXPECT_EQ(chief->Name_->Value(), QStringLiteral("Boss"));
     EXPECT_EQ(chief->RefCount(), 1);
-    EXPECT_TRUE(team->_Chief->IsDefault());
+    EXPECT_TRUE(team->Chief_->IsDefault());
 
-    team->_Chief->ReferenceObject(Person, QStringLiteral("P1"));
-    EXPECT_FALSE(team->_Chief->IsDefault());
-    team->_Chief->ReferenceObject(QStringLiteral("TTestEmployee"), QStringLiteral("BOSS"));
-    EXPECT_FALSE(team->_Chief->IsDefault());  // not exactly the required class
+    team->Chief_->ReferenceObject(Person, QStringLiteral("P1"));
+    EXPECT_FALSE(team->Chief_->IsDefault());
+    team->Chief_->ReferenceObject(QStringLiteral("TTestEmployee"), QStringLiteral("BOSS"));
+    EXPECT_FALSE(team->Chief_->IsDefault());  // not exactly the required class
 }
 
 TEST_F(PermaElementsTest, ReferenceStreamsAsNameAndIdAndReadsBackUnloaded)
 {
     auto person = StoredPerson(Connector(), QStringLiteral("P1"));
     auto master = NewPermaObject<TTestMaster>(Connector());
-    master->_Leader->SetValue(person.Get());
+    master->Leader_->SetValue(person.Get());
     TMemoryStream binary;
     WriteObjectToStream(&binary, master.Get());
     EXPECT_TRUE(binary.Memory().contains(QByteArray("\x06Leader\x07\x00\x0bTTestPerson\x02P1\x00\x00", 26)));
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
         const auto read = ThroughStream(master.Get(), format);
-        EXPECT_FALSE(read->_Leader->HasValue()) << format;
-        EXPECT_EQ(read->_Leader->ObjectReference()->Signature(), QStringLiteral("TTestPerson.P1"));
-        EXPECT_EQ(read->_Leader->Value(), person.Get());
+        EXPECT_FALSE(read->Leader_->HasValue()) << format;
+        EXPECT_EQ(read->Leader_->ObjectReference()->Signature(), QStringLiteral("TTestPerson.P1"));
+        EXPECT_EQ(read->Leader_->Value(), person.Get());
         EXPECT_EQ(person->RefCount(), 3);
     }
     EXPECT_EQ(person->RefCount(), 2);
@@ -438,18 +438,18 @@ TEST_F(PermaElementsTest, ReferenceAssignSharesOnTheSameConnectorAndClonesOnAnot
 {
     auto person = StoredPerson(Connector(), QStringLiteral("P1"));
     auto master = NewPermaObject<TTestMaster>(Connector());
-    master->_Leader->SetValue(person.Get());
+    master->Leader_->SetValue(person.Get());
 
     auto same = NewPermaObject<TTestMaster>(Connector());
-    same->_Leader->Assign(master->_Leader);
-    EXPECT_EQ(same->_Leader->Value(), person.Get());
+    same->Leader_->Assign(master->Leader_);
+    EXPECT_EQ(same->Leader_->Value(), person.Get());
     EXPECT_EQ(person->RefCount(), 3);
 
     TPermaTestConnector other;
     auto far = NewPermaObject<TTestMaster>(&other);
-    far->_Leader->SetConnector(&other);
-    far->_Leader->Assign(master->_Leader);
-    TPermaObject* clone = far->_Leader->Value();
+    far->Leader_->SetConnector(&other);
+    far->Leader_->Assign(master->Leader_);
+    TPermaObject* clone = far->Leader_->Value();
     ASSERT_NE(clone, nullptr);
     EXPECT_NE(clone, person.Get());
     EXPECT_EQ(clone->Connector(), &other);
@@ -460,16 +460,16 @@ TEST_F(PermaElementsTest, AttachAndDetachSetAndClearTheValue)
 {
     auto person = StoredPerson(Connector(), QStringLiteral("P1"));
     auto master = NewPermaObject<TTestMaster>(Connector());
-    EXPECT_TRUE(master->_Leader->AttachObject(person.Get()));
-    EXPECT_EQ(master->_Leader->AsObject(), person.Get());
-    EXPECT_FALSE(master->_Leader->DetachObject(master.Get()));
-    EXPECT_TRUE(master->_Leader->DetachObject(person.Get()));
-    EXPECT_FALSE(master->_Leader->HasReference());
+    EXPECT_TRUE(master->Leader_->AttachObject(person.Get()));
+    EXPECT_EQ(master->Leader_->AsObject(), person.Get());
+    EXPECT_FALSE(master->Leader_->DetachObject(master.Get()));
+    EXPECT_TRUE(master->Leader_->DetachObject(person.Get()));
+    EXPECT_FALSE(master->Leader_->HasReference());
     EXPECT_EQ(person->RefCount(), 1);
 
-    EXPECT_TRUE(master->_Friends->AttachObject(person.Get()));
-    EXPECT_TRUE(master->_Friends->DetachObject(person.Get()));
-    EXPECT_FALSE(master->_Friends->DetachObject(person.Get()));
+    EXPECT_TRUE(master->Friends_->AttachObject(person.Get()));
+    EXPECT_TRUE(master->Friends_->DetachObject(person.Get()));
+    EXPECT_FALSE(master->Friends_->DetachObject(person.Get()));
     EXPECT_EQ(person->RefCount(), 1);
 }
 
@@ -479,29 +479,29 @@ TEST_F(PermaElementsTest, ElementsKeepTheirObjectInABlobInBothFormats)
 {
     auto person = StoredPerson(Connector(), QStringLiteral("P1"), QStringLiteral("Ann"));
     auto master = NewPermaObject<TTestMaster>(Connector());
-    static_cast<TTestDetail*>(master->_Part->Value())->_Name->SetValue(QStringLiteral("x"));
-    master->_Leader->SetValue(person.Get());
+    static_cast<TTestDetail*>(master->Part_->Value())->Name_->SetValue(QStringLiteral("x"));
+    master->Leader_->SetValue(person.Get());
 
     for (TPermaStreamFormat format : {sfBinary, sfXML}) {
         Connector()->SetBlobStreamFormat(format);
         TMemoryStream part;
         TMemoryStream leader;
-        master->_Part->SaveObjectToStream(&part);
-        master->_Leader->SaveObjectToStream(&leader);
+        master->Part_->SaveObjectToStream(&part);
+        master->Leader_->SaveObjectToStream(&leader);
         part.SetPosition(0);
         leader.SetPosition(0);
 
         auto read = NewPermaObject<TTestMaster>(Connector());
-        read->_Part->LoadObjectFromStream(&part);
-        read->_Leader->LoadObjectFromStream(&leader);
+        read->Part_->LoadObjectFromStream(&part);
+        read->Leader_->LoadObjectFromStream(&leader);
 
-        auto* detail = static_cast<TTestDetail*>(read->_Part->Value());
-        EXPECT_EQ(detail->_Name->Value(), QStringLiteral("x")) << format;
+        auto* detail = static_cast<TTestDetail*>(read->Part_->Value());
+        EXPECT_EQ(detail->Name_->Value(), QStringLiteral("x")) << format;
         EXPECT_EQ(detail->Owner(), read.Get());
         EXPECT_EQ(detail->RefCount(), 1);
-        auto* loaded = static_cast<TTestPerson*>(read->_Leader->Value());
+        auto* loaded = static_cast<TTestPerson*>(read->Leader_->Value());
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->_Name->Value(), QStringLiteral("Ann"));
+        EXPECT_EQ(loaded->Name_->Value(), QStringLiteral("Ann"));
         EXPECT_EQ(loaded->RefCount(), 1);  // the reference's own count only
     }
 }

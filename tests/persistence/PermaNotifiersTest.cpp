@@ -67,7 +67,7 @@ TEST_F(PermaNotifiersTest, OwnedObjectsOnlyWithIncludeOwned)
     part->SetOwnerLink(owner.Get(), nullptr);
     freeOnly.heard.clear();
     withOwned.heard.clear();
-    part->_Age->SetValue(1);  // the part and then its owner change
+    part->Age_->SetValue(1);  // the part and then its owner change
     EXPECT_EQ(freeOnly.heard, QStringList({"ObjectChanged"}));
     EXPECT_EQ(withOwned.heard, QStringList({"ObjectChanged", "ObjectChanged"}));
     EXPECT_TRUE(employeesOnly.heard.isEmpty());

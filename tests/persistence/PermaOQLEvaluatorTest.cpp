@@ -22,16 +22,16 @@ protected:
         Add("B", "Bruno", 45, false);
         Add("C", "Carla", 0, true);
         Add("D", "", 60, true);
-        people[1]->_Weight->SetValue(80.5);
+        people[1]->Weight_->SetValue(80.5);
     }
 
     void Add(const QString& id, const QString& name, int age, bool active)
     {
         TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
         person->SetId(id);
-        person->_Name->SetValue(name);
-        person->_Age->SetValue(age);
-        person->_Active->SetValue(active);
+        person->Name_->SetValue(name);
+        person->Age_->SetValue(age);
+        person->Active_->SetValue(active);
         people.push_back(std::move(person));
     }
 
@@ -127,8 +127,8 @@ TEST_F(PermaOQLEvaluatorTest, PathsThroughElementsAndExists)
         TPermaHolder<TTestMaster> master = NewPermaObject<TTestMaster>(&connector);
         master->SetId("M" + leader);
         if (!leader.isEmpty())
-            master->_Leader->ReferenceObject("TTestPerson", leader);
-        master->_Part->AsObject()->FindAttribute("Name")->SetAsString("part of " + leader);
+            master->Leader_->ReferenceObject("TTestPerson", leader);
+        master->Part_->AsObject()->FindAttribute("Name")->SetAsString("part of " + leader);
         masters.push_back(std::move(master));
     }
     for (const auto& person : people)

@@ -86,7 +86,7 @@ protected:
         Thing thing = NewPermaObject<TStoredThing>(&connector);
         if (!id.isEmpty())
             thing->SetId(id);
-        thing->_Name->SetValue(name);
+        thing->Name_->SetValue(name);
         return thing;
     }
 
@@ -122,16 +122,16 @@ TEST_F(PermaObjectStorageTest, RetrieveFindsTheCachedInstanceLoadsStoredOnesAndM
     EXPECT_EQ(stored->RefCount(), 2);
     EXPECT_EQ(Broker()->RetrieveCount, 0);
 
-    stored->_Name->SetValue("changed in memory");
+    stored->Name_->SetValue("changed in memory");
     Thing refreshed = Retrieve("P1", false, true);
     EXPECT_EQ(refreshed.Get(), stored.Get());
-    EXPECT_EQ(stored->_Name->Value(), "Anna");
+    EXPECT_EQ(stored->Name_->Value(), "Anna");
     EXPECT_FALSE(stored->IsChanged());
 
     PutInStorage("P2", "Bruno");
     Thing loaded = Retrieve("P2");
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->_Name->Value(), "Bruno");
+    EXPECT_EQ(loaded->Name_->Value(), "Bruno");
     EXPECT_EQ(loaded->PersistentId(), "P2");
     EXPECT_FALSE(loaded->IsChanged());
     EXPECT_EQ(loaded->hooks, QStringList{"AfterRetrieve"});
@@ -190,7 +190,7 @@ TEST_F(PermaObjectStorageTest, VerifyOperationSkipsAbortsOrRefuses)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         TStoredThing::verdict = [&](TPermaOperationType t) { return t == c.operation ? c.verdict : 0; };
-        thing->_Name->SetValue(thing->_Name->Value() + "x");
+        thing->Name_->SetValue(thing->Name_->Value() + "x");
         const int stores = Broker()->StoreCount;
         const int disposes = Broker()->DisposeCount;
         const State before = StateOf(thing.Get());
@@ -310,7 +310,7 @@ TEST_F(PermaObjectStorageTest, ErrorActionsOfAFailingStore)
         Thing thing = New(key, "stored");
         thing->Store();
         thing->SetId(key + "b");
-        thing->_Name->SetValue("edited");
+        thing->Name_->SetValue("edited");
         const State before = StateOf(thing.Get());
         const QString message =
             QString("Errore durante la memorizzazione dell'oggetto TStoredThing('%1b'): \"disk full\"").arg(key);
@@ -336,7 +336,7 @@ TEST_F(PermaObjectStorageTest, ErrorActionsOfAFailingStore)
             EXPECT_FALSE(thing->IsChanged());
         } else if (c.action == eaRevert) {
             EXPECT_EQ(thing->Id(), key);
-            EXPECT_EQ(thing->_Name->Value(), "stored");
+            EXPECT_EQ(thing->Name_->Value(), "stored");
             EXPECT_FALSE(thing->IsChanged());
         } else {
             EXPECT_EQ(StateOf(thing.Get()), before);
@@ -398,7 +398,7 @@ TEST_F(PermaObjectStorageTest, AFailingCommitRestoresTheStateOfTheObjectsOfTheTr
 {
     Thing thing = New("T1", "stored");
     thing->Store();
-    thing->_Name->SetValue("edited");
+    thing->Name_->SetValue("edited");
     const State before = StateOf(thing.Get());
     connector.FailCommit = true;
     EXPECT_EQ(ErrorOf([&] { thing->Store(); }), "EPermaError: commit failed");
@@ -418,9 +418,9 @@ TEST_F(PermaObjectStorageTest, RefreshReloadsOrTurnsAVanishedObjectIntoANewOne)
 {
     Thing thing = New("S1", "stored");
     thing->Store();
-    thing->_Name->SetValue("edited");
+    thing->Name_->SetValue("edited");
     thing->Refresh();
-    EXPECT_EQ(thing->_Name->Value(), "stored");
+    EXPECT_EQ(thing->Name_->Value(), "stored");
     EXPECT_FALSE(thing->IsChanged());
     EXPECT_EQ(thing->hooks.mid(3), (QStringList{"BeforeRefresh", "AfterRefresh"}));
 
@@ -429,10 +429,10 @@ TEST_F(PermaObjectStorageTest, RefreshReloadsOrTurnsAVanishedObjectIntoANewOne)
     EXPECT_EQ(thing->Id(), "S1") << "a refresh puts the Id back";
 
     Broker()->Erase("TStoredThing", "S1");
-    thing->_Age->SetValue(7);
+    thing->Age_->SetValue(7);
     thing->Refresh();
     EXPECT_FALSE(thing->IsPersistent());
-    EXPECT_EQ(thing->_Age->Value(), 0);
+    EXPECT_EQ(thing->Age_->Value(), 0);
     EXPECT_EQ(Store()->Find("S1"), nullptr);
 }
 
@@ -470,7 +470,7 @@ TEST_F(PermaObjectStorageTest, RefreshAllReportsProgressAndStopsWhenAsked)
     for (const char* id : {"A", "B", "C", "D"}) {
         things.push_back(New(id, "stored"));
         things.back()->Store();
-        things.back()->_Name->SetValue("edited");
+        things.back()->Name_->SetValue("edited");
     }
     Broker()->Erase("TStoredThing", "C");
     QList<int> progress;
@@ -479,19 +479,19 @@ TEST_F(PermaObjectStorageTest, RefreshAllReportsProgressAndStopsWhenAsked)
         progress << p;
     });
     EXPECT_EQ(progress, (QList<int>{25, 50, 75, 100}));
-    EXPECT_EQ(things[3]->_Name->Value(), "stored");
+    EXPECT_EQ(things[3]->Name_->Value(), "stored");
     EXPECT_FALSE(things[2]->IsPersistent());
 
-    things[0]->_Name->SetValue("edited");
-    things[1]->_Name->SetValue("edited");
+    things[0]->Name_->SetValue("edited");
+    things[1]->Name_->SetValue("edited");
     progress.clear();
     PermaObjectInfo(&TStoredThing::staticMetaObject).RefreshAll(&connector, [&](TObject*, int p, bool& go) {
         progress << p;
         go = false;
     });
     EXPECT_EQ(progress, QList<int>{33});
-    EXPECT_EQ(things[0]->_Name->Value(), "stored");
-    EXPECT_EQ(things[1]->_Name->Value(), "edited");
+    EXPECT_EQ(things[0]->Name_->Value(), "stored");
+    EXPECT_EQ(things[1]->Name_->Value(), "edited");
 }
 
 TEST_F(PermaObjectStorageTest, StoreOperationsWrapForeignErrorsAndNeedABroker)
@@ -539,7 +539,7 @@ TEST_F(PermaObjectStorageTest, ObjectsOfADestroyedConnectorAreAbandoned)
     EXPECT_TRUE(alone->IsAbandoned());
     for (TStoredThing* thing : {cached.Get(), created.Get()}) {
         EXPECT_TRUE(thing->IsAbandoned());
-        thing->_Name->SetValue("edited");
+        thing->Name_->SetValue("edited");
         thing->hooks.clear();
         thing->Store();
         thing->Dispose();

@@ -55,12 +55,7 @@ protected:
 class TUnmodelled : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
-public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Name"), &TUnmodelled::_Name);
-    }
-    TPermaString* _Name = nullptr;
+    CORVIX_ATTRIBUTES(TUnmodelled, (TPermaString, Name))
 };
 
 // A class whose object-valued, blob and date attributes exist in the model only: enough for
@@ -133,18 +128,18 @@ TEST_F(PermaObjectTest, CreationNeedsAConnectorAndBuildsTheAttributes)
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>();
     EXPECT_EQ(person->Connector(), byDefault.Get());
     EXPECT_EQ(person->RefCount(), 1);
-    ASSERT_NE(person->_Name, nullptr);
-    EXPECT_EQ(person->_Name->Owner(), person.Get());
-    EXPECT_EQ(person->_Active->Name(), "Active");
-    EXPECT_TRUE(person->_Active->Value());  // its metadata default
+    ASSERT_NE(person->Name_, nullptr);
+    EXPECT_EQ(person->Name_->Owner(), person.Get());
+    EXPECT_EQ(person->Active_->Name(), "Active");
+    EXPECT_TRUE(person->Active_->Value());  // its metadata default
     EXPECT_FALSE(person->IsChanged());
-    EXPECT_EQ(person->FindAttribute("age"), person->_Age);
+    EXPECT_EQ(person->FindAttribute("age"), person->Age_);
     EXPECT_EQ(created, 1);
 
     TPermaHolder<TTestEmployee> employee = NewPermaObject<TTestEmployee>(&connector);
     EXPECT_EQ(employee->Connector(), &connector);
-    ASSERT_NE(employee->_Badge, nullptr);
-    EXPECT_NE(employee->_Name, nullptr);
+    ASSERT_NE(employee->Badge_, nullptr);
+    EXPECT_NE(employee->Name_, nullptr);
     EXPECT_EQ(created, 2);
 }
 
@@ -250,24 +245,24 @@ TEST_F(PermaObjectTest, ChangeTrackingAndOwnedObjects)
     int changes = 0;
     person->OnChange = [&](TPermaObject*) { ++changes; };
     person->DisableChanges();
-    person->_Age->SetValue(4);
+    person->Age_->SetValue(4);
     person->EnableChanges();
     person->EnableChanges();  // one more than disabled: stays enabled
     EXPECT_FALSE(person->ChangesDisabled());
     EXPECT_FALSE(person->IsChanged());
     EXPECT_EQ(changes, 0);
-    person->_Age->SetValue(5);
+    person->Age_->SetValue(5);
     EXPECT_TRUE(person->IsChanged());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(person->ChangeCount(), 1);
     person->SetIsChanged(false);
-    EXPECT_FALSE(person->_Age->IsChanged());
+    EXPECT_FALSE(person->Age_->IsChanged());
 
     auto* owner = static_cast<TTrackedObject*>(TPermaObject::Create(&TTrackedObject::staticMetaObject, &connector));
     TPermaHolder<TTrackedObject> ownerHolder(owner);
     person->SetOwnerLink(owner, nullptr);
     EXPECT_TRUE(person->IsOwned());
-    person->_Name->SetValue("x");
+    person->Name_->SetValue("x");
     EXPECT_TRUE(owner->IsChanged());
     EXPECT_EQ(owner->ownedChanges, QList<TPermaObject*>({person.Get()}));
     person->ClearOwnerLink();
@@ -277,23 +272,23 @@ TEST_F(PermaObjectTest, ChangeTrackingAndOwnedObjects)
 TEST_F(PermaObjectTest, AssignCopiesFromTheClassOrADescendant)
 {
     TPermaHolder<TTestEmployee> employee = NewPermaObject<TTestEmployee>(&connector);
-    employee->_Name->SetValue("Ann");
-    employee->_Badge->SetValue("B7");
+    employee->Name_->SetValue("Ann");
+    employee->Badge_->SetValue("B7");
     employee->SetId("E1");
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
     person->Assign(employee.Get());
-    EXPECT_EQ(person->_Name->Value(), "Ann");
+    EXPECT_EQ(person->Name_->Value(), "Ann");
     EXPECT_EQ(person->Id(), "");
 
     TPermaHolder<TTestEmployee> target = NewPermaObject<TTestEmployee>(&connector);
     target->Assign(person.Get());  // a parent class: nothing
-    EXPECT_EQ(target->_Name->Value(), "");
+    EXPECT_EQ(target->Name_->Value(), "");
 
     TPermaHolder<TPermaObject> clone(employee->Clone());
     auto* copy = dynamic_cast<TTestEmployee*>(clone.Get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Id(), "E1");
-    EXPECT_EQ(copy->_Badge->Value(), "B7");
+    EXPECT_EQ(copy->Badge_->Value(), "B7");
     EXPECT_EQ(copy->Connector(), &connector);
 }
 
@@ -305,12 +300,12 @@ TEST_F(PermaObjectTest, BinaryFormWritesOnlyMandatoryOrChangedAttributes)
     EXPECT_EQ(Written(person.Get()), expected);
 
     person->SetId("P1");
-    person->_Name->SetValue("Zoë");
-    person->_Age->SetValue(-70000);
-    person->_Weight->SetValue(72.5);
-    person->_Salary->SetAsFloat(1234.5678);
-    person->_Active->SetValue(false);
-    person->_Kind->SetValue(2);
+    person->Name_->SetValue("Zoë");
+    person->Age_->SetValue(-70000);
+    person->Weight_->SetValue(72.5);
+    person->Salary_->SetAsFloat(1234.5678);
+    person->Active_->SetValue(false);
+    person->Kind_->SetValue(2);
     const QByteArray written = Written(person.Get());
     TBytesStream stream(written);
     TPermaHolder<TPermaObject> read(static_cast<TPermaObject*>(ReadObjectFromStream(&stream, nullptr, &connector)));
@@ -329,10 +324,10 @@ TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
     TDefaultTestConnector byDefault;
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>();
     person->SetId("P&1");
-    person->_Name->SetValue("a<b");
-    person->_Weight->SetValue(72.5);
-    person->_Salary->SetAsFloat(1234.5);
-    person->_Active->SetValue(false);
+    person->Name_->SetValue("a<b");
+    person->Weight_->SetValue(72.5);
+    person->Salary_->SetAsFloat(1234.5);
+    person->Active_->SetValue(false);
     const QString xml = QString::fromUtf8(XmlOf(person.Get()));
     EXPECT_TRUE(xml.contains("<Id>P&amp;1</Id>")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<Name>a&lt;b</Name>")) << xml.toStdString();
@@ -350,11 +345,11 @@ TEST_F(PermaObjectTest, XmlFormRoundTripsInAnyLocale)
         "<Age>7</Age></TTestPerson>",
         byDefault.Get());
     EXPECT_EQ(fromText->Id(), "");
-    EXPECT_EQ(fromText->_Weight->Value(), 1.25);
-    EXPECT_TRUE(fromText->_Active->Value());
-    EXPECT_EQ(fromText->_Age->Value(), 7);
+    EXPECT_EQ(fromText->Weight_->Value(), 1.25);
+    EXPECT_TRUE(fromText->Active_->Value());
+    EXPECT_EQ(fromText->Age_->Value(), 7);
     TPermaHolder<TTestPerson> falsy = ReadXml("<TTestPerson><Active>yes</Active></TTestPerson>", byDefault.Get());
-    EXPECT_FALSE(falsy->_Active->Value());
+    EXPECT_FALSE(falsy->Active_->Value());
 
     TPermaHolder<TTestPerson> anonymous = NewPermaObject<TTestPerson>();
     EXPECT_FALSE(XmlOf(anonymous.Get()).contains("<Id>"));
@@ -413,7 +408,7 @@ TEST_F(PermaObjectTest, AnUnknownValueTagIsAStreamError)
 TEST_F(PermaObjectTest, StoringAClassWithoutModelRaises)
 {
     TPermaHolder<TUnmodelled> object = NewPermaObject<TUnmodelled>(&connector);
-    EXPECT_EQ(object->_Name, nullptr);
+    EXPECT_EQ(object->Name_, nullptr);
     EXPECT_EQ(ErrorOf([&] { Written(object.Get()); }),
               "EPermaError: Metadata non trovati nel modello per la classe TUnmodelled");
 }
@@ -465,11 +460,11 @@ TEST_F(PermaObjectTest, ForEachAttributeVisitsTheClassOwnAttributesInOrder)
 TEST_F(PermaObjectTest, ResetAttributesReturnsToTheDefaults)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
-    person->_Active->SetValue(false);
-    person->_Age->SetValue(9);
+    person->Active_->SetValue(false);
+    person->Age_->SetValue(9);
     person->ResetAttributes();
-    EXPECT_TRUE(person->_Active->Value());
-    EXPECT_EQ(person->_Age->Value(), 0);
+    EXPECT_TRUE(person->Active_->Value());
+    EXPECT_EQ(person->Age_->Value(), 0);
     EXPECT_TRUE(person->IsDefault());
 }
 

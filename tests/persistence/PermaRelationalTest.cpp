@@ -68,11 +68,11 @@ TEST_F(PermaRelationalTest, StoresVisitTheMapsThatNeedIt)
 
     // Persistent: the root map, and another map only when one of its attributes changed.
     Broker()->Log.clear();
-    employee->_Name->SetValue("Rossi");
+    employee->Name_->SetValue("Rossi");
     employee->Store(caIgnore);
     EXPECT_EQ(Broker()->Log, QStringList({"store TestEmployee", "store Persons"}));
     Broker()->Log.clear();
-    employee->_Badge->SetValue("B7");
+    employee->Badge_->SetValue("B7");
     employee->Store(caIgnore);
     EXPECT_EQ(Broker()->Log, QStringList({"store TestEmployee"}));
 
@@ -347,7 +347,7 @@ TEST_F(PermaQueryTest, ObjectsAreAccessedAddedRemovedAndApplied)
     for (auto& person : people_)
         person->Store(caFail);
     EXPECT_FALSE(query_->HasChangedObject());
-    people_[7]->_Name->SetValue("x");
+    people_[7]->Name_->SetValue("x");
     EXPECT_TRUE(query_->HasChangedObject());
     Broker()->Log.clear();
     query_->ApplyChanges();

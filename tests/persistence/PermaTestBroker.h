@@ -129,36 +129,15 @@ private:
 class TTestPerson : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
-public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Name"), &TTestPerson::_Name);
-        table.Add(QStringLiteral("Age"), &TTestPerson::_Age);
-        table.Add(QStringLiteral("Weight"), &TTestPerson::_Weight);
-        table.Add(QStringLiteral("Salary"), &TTestPerson::_Salary);
-        table.Add(QStringLiteral("Active"), &TTestPerson::_Active);
-        table.Add(QStringLiteral("Kind"), &TTestPerson::_Kind);
-    }
-
-    TPermaString* _Name = nullptr;
-    TPermaInteger* _Age = nullptr;
-    TPermaFloat* _Weight = nullptr;
-    TPermaCurrency* _Salary = nullptr;
-    TPermaBoolean* _Active = nullptr;
-    TPermaEnum* _Kind = nullptr;
+    CORVIX_ATTRIBUTES(TTestPerson, (TPermaString, Name), (TPermaInteger, Age), (TPermaFloat, Weight),
+                      (TPermaCurrency, Salary), (TPermaBoolean, Active), (TPermaEnum, Kind))
 };
 
 // A descendant with one attribute more.
 class TTestEmployee : public TTestPerson {
     Q_GADGET
     CORVIX_CLASS
-public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Badge"), &TTestEmployee::_Badge);
-    }
-
-    TPermaString* _Badge = nullptr;
+    CORVIX_ATTRIBUTES(TTestEmployee, (TPermaString, Badge))
 };
 
 inline TPermaAttributeMetadata* AddTestAttribute(TPermaClassMetadata* cls, const QString& name,

@@ -39,8 +39,8 @@ protected:
     {
         TPermaHolder<T> person = NewPermaObject<T>(&connector);
         person->SetId(id);
-        person->_Name->SetValue(name);
-        person->_Age->SetValue(age);
+        person->Name_->SetValue(name);
+        person->Age_->SetValue(age);
         person->Store();
         return person;
     }
@@ -114,14 +114,14 @@ TEST_F(PermaXMLBrokerTest, ObjectsRoundTripThroughTheirFiles)
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + XmlOf(anna.Get()));
     Person copy = Reread("A");
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->_Name->Value(), "Anna");
-    EXPECT_EQ(copy->_Age->Value(), 30);
+    EXPECT_EQ(copy->Name_->Value(), "Anna");
+    EXPECT_EQ(copy->Age_->Value(), 30);
     EXPECT_EQ(copy->UpdateCount(), 1);
     EXPECT_FALSE(Reread("Z"));
 
-    anna->_Age->SetValue(31);
+    anna->Age_->SetValue(31);
     anna->Store();
-    EXPECT_EQ(Reread("A")->_Age->Value(), 31);
+    EXPECT_EQ(Reread("A")->Age_->Value(), 31);
     anna->SetId("B");
     anna->Store();
     EXPECT_EQ(Files("Persons"), QStringList{"TTestPerson.B.1.xml"});
@@ -145,7 +145,7 @@ TEST_F(PermaXMLBrokerTest, ANewObjectWithAStoredIdIsRefused)
     intruder->SetId("A");
     EXPECT_TRUE(ErrorOf([&] { intruder->Store(); }).contains("Esiste già un oggetto TTestPerson('A')"));
     EXPECT_FALSE(intruder->IsPersistent());
-    EXPECT_EQ(Reread("A")->_Name->Value(), "first");
+    EXPECT_EQ(Reread("A")->Name_->Value(), "first");
 }
 
 // A subclass lives in its own folder only; the ancestor's storage map needs no file.
@@ -157,7 +157,7 @@ TEST_F(PermaXMLBrokerTest, SubclassesLiveInTheirOwnFolder)
     EXPECT_TRUE(Files("Persons").isEmpty());
     Person copy = Reread("E", &TTestEmployee::staticMetaObject);
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->_Name->Value(), "Eva");
+    EXPECT_EQ(copy->Name_->Value(), "Eva");
     employee->Dispose();
     EXPECT_TRUE(Files(table).isEmpty());
 }
@@ -231,7 +231,7 @@ TEST_F(PermaXMLBrokerTest, ExistsLooksForObjectsThatReferToTheObject)
     Person b = Stored("B", "Bruno");
     TPermaHolder<TTestMaster> master = NewPermaObject<TTestMaster>(&connector);
     master->SetId("M");
-    master->_Leader->ReferenceObject("TTestPerson", "B");
+    master->Leader_->ReferenceObject("TTestPerson", "B");
     master->Store();
     EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE EXISTS(SELECT * FROM TTestMaster USING Leader)"), QStringList{"B"});
     EXPECT_EQ(Ids("SELECT * FROM TTestPerson WHERE NOT (EXISTS(SELECT * FROM TTestMaster USING Leader))"),

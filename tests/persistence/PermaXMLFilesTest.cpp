@@ -54,7 +54,7 @@ protected:
     {
         TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
         person->SetId(id);
-        person->_Name->SetValue(name);
+        person->Name_->SetValue(name);
         return person;
     }
     // Writes the object as the broker does and marks it stored.
@@ -130,7 +130,7 @@ TEST_F(PermaXMLFilesTest, RootFolderAndConnection)
 TEST_F(PermaXMLFilesTest, WritesTheExactFileAndReadsItBack)
 {
     TPermaHolder<TTestPerson> person = Person("A", "Anna è");
-    person->_Age->SetValue(30);
+    person->Age_->SetValue(30);
     Write(person.Get());
     EXPECT_EQ(Files(), QStringList{"TTestPerson.A.1.xml"});
     const QByteArray bytes = folder.Read("Persons/TTestPerson.A.1.xml");
@@ -142,14 +142,14 @@ TEST_F(PermaXMLFilesTest, WritesTheExactFileAndReadsItBack)
     ASSERT_TRUE(accessor.ReadPermaObject(copy.Get(), "Persons", "A", count));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(copy->Id(), "A");
-    EXPECT_EQ(copy->_Name->Value(), "Anna è");
-    EXPECT_EQ(copy->_Age->Value(), 30);
+    EXPECT_EQ(copy->Name_->Value(), "Anna è");
+    EXPECT_EQ(copy->Age_->Value(), 30);
     EXPECT_FALSE(accessor.ReadPermaObject(copy.Get(), "Persons", "Z", count));
     EXPECT_TRUE(accessor.LocatePermaObject("Persons", "TTestPerson", "A"));
     EXPECT_FALSE(accessor.LocatePermaObject("Persons", "TTestEmployee", "A"));
 
     test::Override<quint8> flat([] { return XmlIndentationSize; }, [](quint8 v) { XmlIndentationSize = v; }, 0);
-    person->_Age->SetValue(31);
+    person->Age_->SetValue(31);
     Write(person.Get());
     EXPECT_EQ(folder.Read("Persons/TTestPerson.A.1.xml"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + XmlOf(person.Get()));
@@ -228,9 +228,9 @@ TEST_F(PermaXMLFilesTest, FilesAreFoundWithoutRegardToCase)
     TPermaHolder<TTestPerson> copy = Person("");
     int count = 0;
     ASSERT_TRUE(accessor.ReadPermaObject(copy.Get(), "Persons", "abc", count));
-    EXPECT_EQ(copy->_Name->Value(), "x");
+    EXPECT_EQ(copy->Name_->Value(), "x");
     // Storing writes the file that is there; deleting deletes it.
-    person->_Name->SetValue("y");
+    person->Name_->SetValue("y");
     Write(person.Get());
     EXPECT_EQ(Files(), QStringList{"ttestperson.ABC.1.XML"});
     EXPECT_TRUE(folder.Read("Persons/ttestperson.ABC.1.XML").contains("<Name>y</Name>"));
@@ -272,7 +272,7 @@ TEST_F(PermaXMLFilesTest, AFailedWriteLeavesTheRepositoryAsItWas)
     if (!frozen.Active())
         GTEST_SKIP() << "the file system cannot refuse a write here";
     int count = 0;
-    person->_Name->SetValue("new");
+    person->Name_->SetValue("new");
     EXPECT_TRUE(
         ErrorOf([&] { accessor.WritePermaObject(person.Get(), "Persons", count); }).startsWith("EFCreateError"));
     person->SetId("B");
