@@ -5,6 +5,7 @@
 
 #include "Files.h"
 #include "PermaAttributes.h"
+#include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
 #include "PermaXMLBroker.h"
 
@@ -66,6 +67,7 @@ public:
 void RegisterBenchModel()
 {
     InitializePermaObjects();
+    InitializePermaXMLBroker();
     PermaRegisterClassOf<TBenchItem>();
     TPermaClassMetadata* cls = GetClassModel()->ClassMetadatas()->Add();
     cls->SetName(QStringLiteral("TBenchItem"));

@@ -1,6 +1,8 @@
 #include "BaseLibrary.h"
 #include "CorvixVersion.h"
 #include "PermaConnector.h"
+#include "PermaXMLBroker.h"
+#include "PermaXMLConnectionDefEditForm.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,9 +11,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The base library's start-up, then the framework's: metadata, attribute and object classes
-    // registered, the program's class model loaded, the object notifier list made.
+    // registered, the program's class model loaded, the object notifier list made; then the XML
+    // broker's.
     corvix::InitializeBaseLibrary();
     corvix::InitializePermaObjects();
+    corvix::InitializePermaXMLBroker();
+    corvix::RegisterPermaXMLConnectionDefEditForm();
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';

@@ -1,7 +1,5 @@
 #include "PermaConnector.h"
 
-#include "PermaXMLBroker.h"
-
 #include "PermaAttributes.h"
 #include "PermaNotifiers.h"
 #include "PermaRegistry.h"
@@ -438,7 +436,6 @@ void InitializePermaObjects()
     RegisterClassOf<TPermaConnectionDef>();
     RegisterPermaAttributeClasses();
     RegisterPermaObjectClasses();
-    RegisterXMLBrokerClasses();
     PermaObjectNotifiers();
 }
 

@@ -2,6 +2,7 @@
 
 #include "AsciiText.h"
 #include "PermaConnector.h"
+#include "PermaObjectClasses.h"
 #include "PermaQuery.h"
 #include "PermaRegistry.h"
 #include "PermaXml.h"

@@ -2,7 +2,9 @@
 
 #include "AsciiText.h"
 #include "PermaConnector.h"
+#include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
+#include "PermaXml.h"
 
 namespace corvix {
 

@@ -552,13 +552,6 @@ void TPermaAttributeMetadata::SetIsDefault(bool value)
     cls->SetDefaultContainerName(value ? GetName() : QString());
 }
 
-TClass TPermaAttributeMetadata::GetObjectClass() const
-{
-    if (objectClassName_.isEmpty())
-        return PermaObjectRootClass();
-    return GetPermaObjectClass(objectClassName_);
-}
-
 TPermaClassMetadata* TPermaAttributeMetadata::ObjectClassMetadata() const
 {
     return FindModelClassMetadata(objectClassName_);

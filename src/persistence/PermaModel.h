@@ -327,7 +327,8 @@ public:
     bool GetHasIndexName() const { return !indexName_.isEmpty(); }
     bool GetIsDefault() const;
     void SetIsDefault(bool value);
-    // The registered persistent class of ObjectClassName; the root persistent class when empty.
+    // The registered persistent class of ObjectClassName; the root persistent class when empty
+    // (defined with the persistent class registry, PermaObjectClasses.cpp).
     TClass GetObjectClass() const;
     TPermaClassMetadata* ObjectClassMetadata() const;
 

@@ -5,6 +5,7 @@
 #include "PermaConnector.h"
 #include "PermaContainers.h"
 #include "PermaNotifiers.h"
+#include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
 #include "PermaUtils.h"
 #include "PermaXml.h"

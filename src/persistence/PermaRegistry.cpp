@@ -1,7 +1,6 @@
 #include "PermaRegistry.h"
 
 #include "Graphics.h"
-#include "PermaObject.h"
 #include "Streams.h"
 
 #include <array>
@@ -9,12 +8,6 @@
 namespace corvix {
 
 namespace {
-
-QList<TClass>& FrameworkClasses()
-{
-    static QList<TClass> classes;
-    return classes;
-}
 
 // The platform's graphic classes for the formats it has classes of.
 std::array<TClass, gffIco + 1>& GraphicClasses()
@@ -44,50 +37,6 @@ bool StartsWith(const QByteArray& bytes, std::initializer_list<quint8> prefix, i
 }
 
 }  // namespace
-
-TClass PermaObjectRootClass()
-{
-    return &TPermaObject::staticMetaObject;
-}
-
-void PermaRegisterClass(TClass cls)
-{
-    if (!cls)
-        return;
-    CheckObjectClass(cls, PermaObjectRootClass());
-    RegisterClass(cls);
-    if (!FrameworkClasses().contains(cls))
-        FrameworkClasses().append(cls);
-}
-
-void PermaRegisterClasses(std::initializer_list<TClass> classes)
-{
-    for (TClass cls : classes)
-        PermaRegisterClass(cls);
-}
-
-void CollectPermaObjectClasses(QList<TClass>* list, TClass cls)
-{
-    if (!list)
-        return;
-    const TClass base = cls ? cls : PermaObjectRootClass();
-    for (TClass registered : FrameworkClasses())
-        if (ClassInheritsFrom(registered, base))
-            list->append(registered);
-}
-
-TClass FindPermaObjectClass(const QString& className)
-{
-    const TClass cls = GetClass(className);
-    return ClassInheritsFrom(cls, PermaObjectRootClass()) ? cls : nullptr;
-}
-
-TClass GetPermaObjectClass(const QString& className)
-{
-    if (const TClass cls = FindPermaObjectClass(className))
-        return cls;
-    NotRegistered(className);
-}
 
 TPermaModel* GetClassModel()
 {

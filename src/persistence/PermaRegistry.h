@@ -1,14 +1,11 @@
 #pragma once
 
-// The registration of persistent classes, the process class model and the framework routines
-// over class names, attribute types and graphic formats.
+// The process class model and the framework routines over class names, attribute types and
+// graphic formats (the registration of persistent classes is PermaObjectClasses').
 
 #include "PermaModel.h"
 #include "Reflection.h"
 
-#include <QList>
-
-#include <initializer_list>
 #include <memory>
 
 namespace corvix {
@@ -16,30 +13,6 @@ namespace corvix {
 class TStream;
 
 inline const QString PermaClassPrefix = QStringLiteral("T");
-
-// The root of the persistent object classes.
-TClass PermaObjectRootClass();
-
-// Registers the class by name with the class registry (another class under a taken name is the
-// registry's error) and appends it to the framework class list unless it is there. A class that
-// is no persistent object class raises EPermaError.
-void PermaRegisterClass(TClass cls);
-void PermaRegisterClasses(std::initializer_list<TClass> classes);
-// Registers T with its factory and its class operations as well.
-template <class T>
-TClass PermaRegisterClassOf()
-{
-    const TClass cls = RegisterPermaClass<T>();
-    PermaRegisterClass(cls);
-    return cls;
-}
-// Appends to list, in registration order, every registered class that is cls or derives from it
-// (from the root class when cls is null); nothing when list is null.
-void CollectPermaObjectClasses(QList<TClass>* list, TClass cls = nullptr);
-// The registered persistent class of that name, or null.
-TClass FindPermaObjectClass(const QString& className);
-// As FindPermaObjectClass; EPermaError "Classe %s non registrata" when unknown.
-TClass GetPermaObjectClass(const QString& className);
 
 // The process class model, made on first use.
 TPermaModel* GetClassModel();

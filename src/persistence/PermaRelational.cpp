@@ -2,8 +2,8 @@
 
 #include "PermaAttributes.h"
 #include "PermaObject.h"
+#include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
-#include "PermaTranslation.h"
 #include "db/CustomConnection.h"
 #include "db/DataSet.h"
 
@@ -282,22 +282,6 @@ TPermaBroker* TPermaBrokerCatalog::Broker() const
 TPermaRelationalConnector* TPermaCustomRelationalQuery::RelationalConnector() const
 {
     return dynamic_cast<TPermaRelationalConnector*>(Connector());
-}
-
-std::unique_ptr<TPermaRelationalTranslator> TPermaCustomRelationalQuery::CreateTranslator()
-{
-    return std::make_unique<TPermaRelationalTranslator>(this);
-}
-
-void TPermaCustomRelationalQuery::CommandChanged()
-{
-    std::unique_ptr<TPermaRelationalTranslator> translator = CreateTranslator();
-    if (!translator)
-        return;
-    translator->SetRequestedLoadMode(RequestedLoadMode());
-    translator->SetCommandText(Command());
-    SetStatement(translator->StatementText());
-    SetActualLoadMode(translator->ActualLoadMode());
 }
 
 void TPermaCustomRelationalQuery::InternalRefreshObjects()

@@ -253,6 +253,8 @@ public:
     TPermaRelationalConnector* RelationalConnector() const;
 
 protected:
+    // The statement of the command as the translator writes it (this and CreateTranslator are
+    // defined with the translator, in PermaTranslation.cpp).
     void CommandChanged() override;
     // Drops the result objects no longer cached, reopens and refreshes the others.
     void InternalRefreshObjects() override;

@@ -1,6 +1,5 @@
 #include "PermaStreams.h"
 
-#include "PermaXml.h"
 #include "Reflection.h"
 
 #include <QFile>
@@ -521,38 +520,6 @@ void WriteObjectToStream(TStream* stream, TPersistent* obj, const TPermaProcessO
 QString ReadUtf8Rest(TStream* stream)
 {
     return QString::fromUtf8(stream->ReadBytes(stream->Size() - stream->Position()));
-}
-
-TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj, void* arg)
-{
-    switch (format) {
-    case sfBinary: return ReadObjectFromStream(stream, obj, arg);
-    case sfXML: {
-        if (!stream)
-            return nullptr;
-        TMemoryStream binary;
-        ConvertXmlToBinary(ReadUtf8Rest(stream), &binary);
-        binary.SetPosition(0);
-        return ReadObjectFromStream(&binary, obj, arg);
-    }
-    }
-    return nullptr;
-}
-
-void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj)
-{
-    switch (format) {
-    case sfBinary: WriteObjectToStream(stream, obj); return;
-    case sfXML: {
-        if (!stream)
-            return;
-        TMemoryStream binary;
-        WriteObjectToStream(&binary, obj);
-        binary.SetPosition(0);
-        ConvertBinaryToXml(&binary, stream);
-        return;
-    }
-    }
 }
 
 }  // namespace corvix

@@ -124,11 +124,5 @@ TPersistent* ReadObjectFromStream(TStream* stream, TPersistent* obj = nullptr, v
 void WriteObjectToStream(TStream* stream, TPersistent* obj, const TPermaProcessObjectEvent& processEvent = {});
 // The UTF-8 text from the stream's position to its end.
 QString ReadUtf8Rest(TStream* stream);
-// The binary form, or the XML form (UTF-8, an XML declaration is skipped; from the stream's
-// position to its end).
-// arg goes to the class's MakeInstance as ReadObjectFromStream passes it.
-TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj = nullptr,
-                                void* arg = nullptr);
-void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj);
 
 }  // namespace corvix

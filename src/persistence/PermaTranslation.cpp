@@ -472,6 +472,24 @@ void TPermaTranslationContext::BuildContext()
     }
 }
 
+// TPermaCustomRelationalQuery: the translation of its command, here above the relational unit
+
+std::unique_ptr<TPermaRelationalTranslator> TPermaCustomRelationalQuery::CreateTranslator()
+{
+    return std::make_unique<TPermaRelationalTranslator>(this);
+}
+
+void TPermaCustomRelationalQuery::CommandChanged()
+{
+    std::unique_ptr<TPermaRelationalTranslator> translator = CreateTranslator();
+    if (!translator)
+        return;
+    translator->SetRequestedLoadMode(RequestedLoadMode());
+    translator->SetCommandText(Command());
+    SetStatement(translator->StatementText());
+    SetActualLoadMode(translator->ActualLoadMode());
+}
+
 // TPermaRelationalTranslator
 
 TPermaRelationalTranslator::TPermaRelationalTranslator(TPermaCustomRelationalQuery* query)

@@ -2,8 +2,8 @@
 
 #include "Files.h"
 #include "PermaOQLEvaluator.h"
+#include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
-#include "PermaXMLConnectionDefEditForm.h"
 #include "db/Params.h"
 
 #include <QDir>
@@ -475,14 +475,11 @@ TClass TPermaXMLConnectionDef::ConnectorClass() const
     return &TPermaXMLConnector::staticMetaObject;
 }
 
+TPermaXMLConnectionDef::TEditor TPermaXMLConnectionDef::Editor;
+
 bool TPermaXMLConnectionDef::Edit()
 {
-    TPermaXMLConnectionDefEditForm form;
-    form.LoadData(this);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    form.SaveData(this);
-    return true;
+    return Editor && Editor(this);
 }
 
 std::unique_ptr<TCustomConnection> TPermaXMLConnectionDef::CreateConnection(TPermaConnector*)
@@ -493,7 +490,7 @@ std::unique_ptr<TCustomConnection> TPermaXMLConnectionDef::CreateConnection(TPer
     return accessor;
 }
 
-void RegisterXMLBrokerClasses()
+void InitializePermaXMLBroker()
 {
     RegisterClassOf<TXMLFilesAccessor>();
     RegisterClassOf<TVtXMLFilesAccessor>();

@@ -10,6 +10,7 @@
 
 #include "StringList.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -219,8 +220,13 @@ public:
 
     QString ConnectionTypeName() const override { return QStringLiteral("XML"); }
     TClass ConnectorClass() const override;
-    // Shows the edit dialog; true when it closed with OK (which saved the settings).
+    // Shows the edit dialog through Editor; true when it closed with OK (which saved the
+    // settings). Without an editor nothing changes and the answer is false.
     bool Edit() override;
+
+    // The edit dialog, set by the windows' start-up (RegisterPermaXMLConnectionDefEditForm).
+    using TEditor = std::function<bool(TPermaXMLConnectionDef* connectionDef)>;
+    static TEditor Editor;
 
 protected:
     // A new accessor with the definition's root folder and format.
@@ -231,7 +237,8 @@ private:
     TXMLFileFormat xmlFileFormat_ = xffUtf8;
 };
 
-// Registers the XML connector class and the connection definition; start-up calls it.
-void RegisterXMLBrokerClasses();
+// Start-up of the XML broker, after the framework's (InitializePermaObjects): registers the XML
+// connector class, the files accessors and the connection definition.
+void InitializePermaXMLBroker();
 
 }  // namespace corvix

@@ -688,4 +688,36 @@ void TPermaCollectionInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* conve
     converter->Reader()->ReadListEnd();
 }
 
+TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj, void* arg)
+{
+    switch (format) {
+    case sfBinary: return ReadObjectFromStream(stream, obj, arg);
+    case sfXML: {
+        if (!stream)
+            return nullptr;
+        TMemoryStream binary;
+        ConvertXmlToBinary(ReadUtf8Rest(stream), &binary);
+        binary.SetPosition(0);
+        return ReadObjectFromStream(&binary, obj, arg);
+    }
+    }
+    return nullptr;
+}
+
+void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj)
+{
+    switch (format) {
+    case sfBinary: WriteObjectToStream(stream, obj); return;
+    case sfXML: {
+        if (!stream)
+            return;
+        TMemoryStream binary;
+        WriteObjectToStream(&binary, obj);
+        binary.SetPosition(0);
+        ConvertBinaryToXml(&binary, stream);
+        return;
+    }
+    }
+}
+
 }  // namespace corvix

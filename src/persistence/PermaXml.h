@@ -202,6 +202,13 @@ void ConvertXmlToBinary(TStream* input, TStream* output);
 // position after it.
 qint64 ConvertXmlToBinary(const QString& input, TStream* output, qint64 position = 0);
 
+// The binary form, or the XML form (UTF-8, an XML declaration is skipped; from the stream's
+// position to its end).
+// arg goes to the class's MakeInstance as ReadObjectFromStream passes it.
+TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj = nullptr,
+                                void* arg = nullptr);
+void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj);
+
 // Number texts of the XML form: a full stop as decimal separator; reading also takes a comma.
 QString FloatToXmlText(double value);
 double XmlTextToFloat(const QString& text);

@@ -3,6 +3,7 @@
 #include "Graphics.h"
 #include "PermaBlobAttributes.h"
 #include "PermaStreams.h"
+#include "PermaXml.h"
 #include "Variants.h"
 
 #include "PermaTestBroker.h"

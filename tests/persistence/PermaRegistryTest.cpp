@@ -1,5 +1,6 @@
 #include "Graphics.h"
 #include "PermaObject.h"
+#include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
 #include "PermaTestBroker.h"
 #include "Streams.h"

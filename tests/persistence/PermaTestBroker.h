@@ -5,8 +5,11 @@
 
 #include "PermaAttributes.h"
 #include "PermaConnector.h"
+#include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
 #include "PermaStreams.h"
+#include "PermaXMLBroker.h"
+#include "PermaXml.h"
 #include "Streams.h"
 
 #include <QMap>
@@ -157,6 +160,7 @@ inline void RegisterPermaTestModel()
 {
     static const bool registered = [] {
         InitializePermaObjects();
+        InitializePermaXMLBroker();
         PermaRegisterClassOf<TTestPerson>();
         PermaRegisterClassOf<TTestEmployee>();
         RegisterClassOf<TPermaTestConnector>();

@@ -115,4 +115,16 @@ void TPermaXMLConnectionDefEditForm::FolderButtonClick()
         RootDirEdit->setText(folder);
 }
 
+void RegisterPermaXMLConnectionDefEditForm()
+{
+    TPermaXMLConnectionDef::Editor = [](TPermaXMLConnectionDef* connectionDef) {
+        TPermaXMLConnectionDefEditForm form;
+        form.LoadData(connectionDef);
+        if (form.exec() != QDialog::Accepted)
+            return false;
+        form.SaveData(connectionDef);
+        return true;
+    };
+}
+
 }  // namespace corvix

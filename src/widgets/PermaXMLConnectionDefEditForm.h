@@ -45,4 +45,8 @@ public slots:
     void InitXMLEncoding();
 };
 
+// Start-up: makes this dialog the editor of XML connection definitions
+// (TPermaXMLConnectionDef::Edit).
+void RegisterPermaXMLConnectionDefEditForm();
+
 }  // namespace corvix

@@ -1,0 +1,67 @@
+#include "PermaObjectClasses.h"
+
+namespace corvix {
+
+namespace {
+
+QList<TClass>& FrameworkClasses()
+{
+    static QList<TClass> classes;
+    return classes;
+}
+
+}  // namespace
+
+TClass PermaObjectRootClass()
+{
+    return &TPermaObject::staticMetaObject;
+}
+
+void PermaRegisterClass(TClass cls)
+{
+    if (!cls)
+        return;
+    CheckObjectClass(cls, PermaObjectRootClass());
+    RegisterClass(cls);
+    if (!FrameworkClasses().contains(cls))
+        FrameworkClasses().append(cls);
+}
+
+void PermaRegisterClasses(std::initializer_list<TClass> classes)
+{
+    for (TClass cls : classes)
+        PermaRegisterClass(cls);
+}
+
+void CollectPermaObjectClasses(QList<TClass>* list, TClass cls)
+{
+    if (!list)
+        return;
+    const TClass base = cls ? cls : PermaObjectRootClass();
+    for (TClass registered : FrameworkClasses())
+        if (ClassInheritsFrom(registered, base))
+            list->append(registered);
+}
+
+TClass FindPermaObjectClass(const QString& className)
+{
+    const TClass cls = GetClass(className);
+    return ClassInheritsFrom(cls, PermaObjectRootClass()) ? cls : nullptr;
+}
+
+TClass GetPermaObjectClass(const QString& className)
+{
+    if (const TClass cls = FindPermaObjectClass(className))
+        return cls;
+    throw EPermaError(QStringLiteral("Classe %1 non registrata").arg(className));
+}
+
+// The attribute metadata's object class, with the class registry it needs.
+TClass TPermaAttributeMetadata::GetObjectClass() const
+{
+    if (ObjectClassName().isEmpty())
+        return PermaObjectRootClass();
+    return GetPermaObjectClass(ObjectClassName());
+}
+
+}  // namespace corvix
