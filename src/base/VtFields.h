@@ -3,6 +3,7 @@
 // The library's field classes: every field class of the data-access layer replaced by one that
 // carries the presentation settings editors, grids and automatic layouts read from a field.
 
+#include "Published.h"
 #include "StringList.h"
 #include "VtClasses.h"
 #include "db/DataSet.h"

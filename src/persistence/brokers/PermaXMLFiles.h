@@ -5,6 +5,7 @@
 // the object's XML form, all UTF-8 without byte-order mark.
 
 #include "PermaObject.h"
+#include "Published.h"
 #include "db/CustomConnection.h"
 
 #include <QDateTime>

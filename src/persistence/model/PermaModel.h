@@ -4,6 +4,7 @@
 
 #include "PermaBase.h"
 #include "PermaStreams.h"
+#include "Published.h"
 
 #include <QSet>
 

@@ -5,6 +5,7 @@
 
 #include "PermaModel.h"
 #include "PermaStreams.h"
+#include "Published.h"
 #include "db/DB.h"
 
 #include <QSet>

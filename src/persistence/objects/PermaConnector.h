@@ -8,6 +8,7 @@
 #include "PermaCache.h"
 #include "PermaQuery.h"
 #include "PermaScheme.h"
+#include "Published.h"
 
 #include <QList>
 

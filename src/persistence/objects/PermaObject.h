@@ -5,6 +5,7 @@
 // operations (PermaObjectStorage.cpp).
 
 #include "PermaModel.h"
+#include "Published.h"
 
 #include <QHash>
 #include <QScopeGuard>
