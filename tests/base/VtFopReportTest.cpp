@@ -228,24 +228,26 @@ TEST_F(FopReportTest, AFailedRunKeepsThePreviousDocument)
     report_.SetOutputFile(target);
     struct Case {
         QString behaviour;
+        int timeLimit;
         QString error;
     } cases[] = {
-        {QStringLiteral("printf half > \"$last\"; exit 3"),
+        {QStringLiteral("printf half > \"$last\"; exit 3"), 60000,
          QStringLiteral("Exception: Error in PDF creator engine execution (FOP)")},
-        {QStringLiteral("exit 0"),
+        {QStringLiteral("exit 0"), 60000,
          QStringLiteral("EFopEngineError: Error. Cannot create file for print preview: %1").arg(target)},
-        {QStringLiteral("sleep 5; printf late > \"$last\""),
+        {QStringLiteral("sleep 30; printf late > \"$last\""), 1000,
          QStringLiteral("Exception: Error in PDF creator engine execution (FOP)")},
     };
-    report_.SetTimeLimit(300);
     for (const Case& c : cases) {
         UseStandIn(c.behaviour);
+        report_.SetTimeLimit(c.timeLimit);
         EXPECT_EQ(Error([&] { report_.Build(); }), c.error) << c.behaviour.toStdString();
         EXPECT_EQ(folder_.Read(QStringLiteral("out.pdf")), QByteArray("%PDF old"));
         EXPECT_EQ(Documents(), QStringList({"in.fo", "out.pdf"}));
     }
 
     // A target that cannot be replaced.
+    report_.SetTimeLimit(60000);
     UseStandIn(QStringLiteral("printf new > \"$last\""));
     QDir(folder_.Path()).mkdir(QStringLiteral("busy.pdf"));
     QDir(folder_.File(QStringLiteral("busy.pdf"))).mkdir(QStringLiteral("inside"));
