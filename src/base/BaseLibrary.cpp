@@ -2,6 +2,9 @@
 
 #include "Files.h"
 #include "VtCommonMessages.h"
+#include "VtDBFromImport.h"
+#include "VtDBToExport.h"
+#include "VtExcel.h"
 #include "VtFields.h"
 #include "VtTrxClientDataSet.h"
 
@@ -12,6 +15,9 @@ void InitializeBaseLibrary()
     VtCommonMessages::SetFourDigitYearFormat();
     RegisterVtFieldClasses();
     RegisterTrxDataSets();
+    RegisterExportClasses();
+    RegisterImportClasses();
+    RegisterExcelClasses();
 }
 
 QString TrxRepositoryFolder()
