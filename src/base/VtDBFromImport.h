@@ -24,8 +24,6 @@ using TImportGetFieldValue = std::function<void(TField* field, QVariant& value)>
 using TImportDatabaseErrorEvent = std::function<void(const Exception& e, int recordNumber, bool& ignoreError)>;
 
 CORVIX_EXCEPTION_CLASS(TVtDBFromImportError, EDatabaseError)
-// A component that cannot do what was asked.
-CORVIX_EXCEPTION_CLASS(EComponentError, Exception)
 
 class TVtDataSetFromCustomImport : public TComponent {
     Q_OBJECT
