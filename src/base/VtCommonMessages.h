@@ -102,10 +102,6 @@ QString REMOVE_ELEMENT();
 QString DELETE_ALL();
 QString OPEN_SELECTION();
 QString ERR_VALUE_ALREADY_EXISTS();
-QString INVALID_SHEET_NAME();
-QString SHEET_NOT_FOUND();
-QString INVALID_WORKBOOK();
-QString INVALID_XML_CHAR();
 
 // The name of month 1..12 in the language of the first call; empty for any other number.
 QString GetMonthName(int month);

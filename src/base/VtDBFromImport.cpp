@@ -6,6 +6,7 @@
 #include "Reflection.h"
 #include "VtCommonMessages.h"
 #include "VtLibMessages.h"
+#include "VtRuleFiles.h"
 #include "VtStrUtils.h"
 #include "db/DBClient.h"
 #include "db/Fields.h"
@@ -14,26 +15,13 @@ namespace corvix {
 
 namespace {
 
-const QString Component = QStringLiteral("Component");
 const QString FileSection = QStringLiteral("File");
-
-[[noreturn]] void RaiseIncompatible(const QString& fileName)
-{
-    throw EReadError(Format(VtCommonMessages::FILE_NON_COMPATIBILE(), {fileName}));
-}
 
 QString RequiredName(const QString& value, const char* property)
 {
     if (value.isEmpty())
-        throw EPropertyError(Format(VtCommonMessages::PROPERTY_REQUIRED(), {QString::fromLatin1(property)}));
+        RaisePropertyRequired(property);
     return value;
-}
-
-QChar FirstChar(const QString& value)
-{
-    if (value.isEmpty())
-        throw ERangeError(QStringLiteral("Range check error"));
-    return value.at(0);
 }
 
 // An in-memory client dataset without file or provider: closing it would lose its records.
@@ -232,52 +220,36 @@ void TVtDataSetFromCustomImport::ImportFile(const QString& fileName, const TVtPr
 
 void TVtDataSetFromCustomImport::SaveIniRules(const QString& fileName)
 {
-    TMemIniFile ini(fileName);
-    WriteRules(ini);
-    ini.UpdateFile();
+    SaveRules(fileName, [this](TCustomIniFile& ini) { WriteRules(ini); });
 }
 
 void TVtDataSetFromCustomImport::LoadIniRules(const QString& fileName)
 {
-    TMemIniFile ini(fileName);
-    ReadRules(ini);
+    LoadRules(fileName, [this](TCustomIniFile& ini) { ReadRules(ini); });
 }
 
 TClass TVtDataSetFromCustomImport::GetIniRulesClass(const QString& fileName)
 {
-    const TMemIniFile ini(fileName);
-    const TClass cls = GetClass(ini.ReadString(Component, QStringLiteral("ClassName"), QString()));
-    if (!cls || !ClassInheritsFrom(cls, &staticMetaObject))
-        RaiseIncompatible(fileName);
-    return cls;
+    return RulesClass(fileName, &staticMetaObject);
 }
 
 void TVtDataSetFromCustomImport::WriteRules(TCustomIniFile& ini)
 {
-    ini.WriteString(Component, QStringLiteral("ClassName"), ClassName());
-    ini.WriteString(Component, QStringLiteral("DestDataId"), destDataId_);
+    WriteRulesOwner(ini, ClassName(), QStringLiteral("DestDataId"), destDataId_);
     ini.WriteString(FileSection, QStringLiteral("InputFileName"), inputFileName_);
     ini.WriteString(FileSection, QStringLiteral("DefaultExt"), defaultExt_);
-    QString mappings;
-    for (int i = 0; fieldMappings_ && i < fieldMappings_->Count(); ++i)
-        mappings += fieldMappings_->Strings(i) + u';';
-    ini.WriteString(QStringLiteral("ImportRules"), QStringLiteral("FieldMappings"), mappings);
+    ini.WriteString(QStringLiteral("ImportRules"), QStringLiteral("FieldMappings"),
+                    JoinRuleList(fieldMappings_ ? fieldMappings_->ToStringList() : QStringList()));
 }
 
 void TVtDataSetFromCustomImport::ReadRules(TCustomIniFile& ini)
 {
-    if (!SameTextNoCase(ini.ReadString(Component, QStringLiteral("ClassName"), QString()), ClassName()))
-        RaiseIncompatible(ini.FileName());
-    const QString destId = ini.ReadString(Component, QStringLiteral("DestDataId"), QString());
-    if (!destId.isEmpty() && !SameTextNoCase(destId, destDataId_))
-        RaiseIncompatible(ini.FileName());
+    CheckRulesOwner(ini, ClassName(), QStringLiteral("DestDataId"), destDataId_);
     inputFileName_ = ini.ReadString(FileSection, QStringLiteral("InputFileName"), QString());
     defaultExt_ = ini.ReadString(FileSection, QStringLiteral("DefaultExt"), QString());
     FieldMappings()->Clear();
-    const QStringList lines = ini.ReadString(QStringLiteral("ImportRules"), QStringLiteral("FieldMappings"), QString())
-                                  .split(u';', Qt::SkipEmptyParts);
-    for (const QString& line : lines)
-        FieldMappings()->Add(line);
+    FieldMappings()->AddStrings(
+        SplitRuleList(ini.ReadString(QStringLiteral("ImportRules"), QStringLiteral("FieldMappings"), {})));
 }
 
 // ---- TVtDatasetFromCSV, TVtDatasetFromText ----------------------------------------------------
@@ -305,9 +277,9 @@ void TVtDatasetFromCSV::ReadRules(TCustomIniFile& ini)
 {
     TVtDataSetFromCustomImport::ReadRules(ini);
     const QString csv = QStringLiteral("CSV");
-    delimiter_ = FirstChar(ini.ReadString(csv, QStringLiteral("Delimiter"), QStringLiteral(";")));
+    delimiter_ = RuleChar(ini.ReadString(csv, QStringLiteral("Delimiter"), QStringLiteral(";")));
     quoted_ = ini.ReadBool(csv, QStringLiteral("Quoted"), true);
-    quotechar_ = FirstChar(ini.ReadString(csv, QStringLiteral("Quotechar"), QStringLiteral("\"")));
+    quotechar_ = RuleChar(ini.ReadString(csv, QStringLiteral("Quotechar"), QStringLiteral("\"")));
 }
 
 TVtDatasetFromText::TVtDatasetFromText(TComponent* owner) : TVtDataSetFromCustomImport(owner) {}

@@ -7,6 +7,8 @@
 #include "Reflection.h"
 #include "TextCodecs.h"
 #include "VtCommonMessages.h"
+#include "VtExportMessages.h"
+#include "VtRuleFiles.h"
 #include "VtStrUtils.h"
 #include "db/Fields.h"
 
@@ -20,26 +22,8 @@ namespace corvix {
 namespace {
 
 const QString General = QStringLiteral("General");
-const QString Component = QStringLiteral("Component");
 const QString FileSection = QStringLiteral("File");
 const QString ExportRules = QStringLiteral("ExportRules");
-
-[[noreturn]] void RaiseIncompatible(const QString& fileName)
-{
-    throw EReadError(Format(VtCommonMessages::FILE_NON_COMPATIBILE(), {fileName}));
-}
-
-[[noreturn]] void RaisePropertyRequired(const char* name)
-{
-    throw EPropertyError(Format(VtCommonMessages::PROPERTY_REQUIRED(), {QString::fromLatin1(name)}));
-}
-
-QChar FirstChar(const QString& value)
-{
-    if (value.isEmpty())
-        throw ERangeError(QStringLiteral("Range check error"));
-    return value.at(0);
-}
 
 // Node names lose the characters a file name cannot hold, blanks included.
 QString NodeName(const QString& value, const char* property)
@@ -127,7 +111,7 @@ void CheckXmlChars(const QString& text, const QString& fieldName)
 {
     for (const char32_t c : text.toUcs4())
         if (!IsXmlChar(c))
-            throw EConvertError(Format(VtCommonMessages::INVALID_XML_CHAR(),
+            throw EConvertError(Format(VtExportMessages::INVALID_XML_CHAR(),
                                        {fieldName, QString::number(c, 16).toUpper().rightJustified(4, u'0')}));
     // A lone surrogate reads back as U+FFFD: refuse it too.
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -136,7 +120,7 @@ void CheckXmlChars(const QString& text, const QString& fieldName)
             ++i;
         else if (c.isSurrogate())
             throw EConvertError(
-                Format(VtCommonMessages::INVALID_XML_CHAR(), {fieldName, QString::number(c.unicode(), 16).toUpper()}));
+                Format(VtExportMessages::INVALID_XML_CHAR(), {fieldName, QString::number(c.unicode(), 16).toUpper()}));
     }
 }
 
@@ -248,52 +232,40 @@ void TVtDataSetToCustomExport::AcceptAllFields()
 
 void TVtDataSetToCustomExport::SaveIniRules(const QString& fileName)
 {
-    TMemIniFile ini(fileName);
-    WriteRules(ini);
-    ini.UpdateFile();
+    SaveRules(fileName, [this](TCustomIniFile& ini) { WriteRules(ini); });
 }
 
 void TVtDataSetToCustomExport::LoadIniRules(const QString& fileName)
 {
-    TMemIniFile ini(fileName);
-    ReadRules(ini);
+    LoadRules(fileName, [this](TCustomIniFile& ini) { ReadRules(ini); });
 }
 
 TClass TVtDataSetToCustomExport::GetIniRulesClass(const QString& fileName)
 {
-    const TMemIniFile ini(fileName);
-    const TClass cls = GetClass(ini.ReadString(Component, QStringLiteral("ClassName"), QString()));
-    if (!cls || !ClassInheritsFrom(cls, &staticMetaObject))
-        RaiseIncompatible(fileName);
-    return cls;
+    return RulesClass(fileName, &staticMetaObject);
 }
 
 void TVtDataSetToCustomExport::WriteRules(TCustomIniFile& ini)
 {
     if (!userName_.isEmpty())
         ini.WriteString(General, QStringLiteral("UserName"), userName_);
-    ini.WriteString(Component, QStringLiteral("ClassName"), ClassName());
-    ini.WriteString(Component, QStringLiteral("SourceDataId"), sourceDataId_);
+    WriteRulesOwner(ini, ClassName(), QStringLiteral("SourceDataId"), sourceDataId_);
     ini.WriteString(FileSection, QStringLiteral("OutputFileName"), outputFileName_);
     ini.WriteString(FileSection, QStringLiteral("DefaultExt"), defaultExt_);
     ini.WriteBool(FileSection, QStringLiteral("ReplaceOutputFile"), replaceOutputfile_);
     ini.WriteString(ExportRules, QStringLiteral("AcceptFieldType"),
                     QString::fromLatin1(QMetaEnum::fromType<TAcceptFieldType>().valueToKey(acceptFieldType_)));
-    QString names;
+    QStringList names;
     for (int i = 0; i < acceptedFields_->Count(); ++i)
         if (const auto* field = dynamic_cast<const TField*>(acceptedFields_->Objects(i)))
-            names += field->FieldName() + u';';
-    ini.WriteString(ExportRules, QStringLiteral("AcceptedFields"), names);
+            names << field->FieldName();
+    ini.WriteString(ExportRules, QStringLiteral("AcceptedFields"), JoinRuleList(names));
     ini.WriteBool(ExportRules, QStringLiteral("ExportMemoFields"), exportMemoFields_);
 }
 
 void TVtDataSetToCustomExport::ReadRules(TCustomIniFile& ini)
 {
-    if (!SameTextNoCase(ini.ReadString(Component, QStringLiteral("ClassName"), QString()), ClassName()))
-        RaiseIncompatible(ini.FileName());
-    const QString sourceId = ini.ReadString(Component, QStringLiteral("SourceDataId"), QString());
-    if (!sourceId.isEmpty() && !SameTextNoCase(sourceId, sourceDataId_))
-        RaiseIncompatible(ini.FileName());
+    CheckRulesOwner(ini, ClassName(), QStringLiteral("SourceDataId"), sourceDataId_);
     userName_ = ini.ReadString(General, QStringLiteral("UserName"), QString());
     outputFileName_ = ini.ReadString(FileSection, QStringLiteral("OutputFileName"), QString());
     defaultExt_ = ini.ReadString(FileSection, QStringLiteral("DefaultExt"), QString());
@@ -303,9 +275,7 @@ void TVtDataSetToCustomExport::ReadRules(TCustomIniFile& ini)
                            ? afAll
                            : afOnlyAccepted);
     ResetAcceptedFields();
-    const QStringList names =
-        ini.ReadString(ExportRules, QStringLiteral("AcceptedFields"), QString()).split(u';', Qt::SkipEmptyParts);
-    for (const QString& name : names)
+    for (const QString& name : SplitRuleList(ini.ReadString(ExportRules, QStringLiteral("AcceptedFields"), {})))
         if (TField* field = dataset_ ? dataset_->FindField(name) : nullptr)
             AddAcceptedField(field);
     exportMemoFields_ = ini.ReadBool(ExportRules, QStringLiteral("ExportMemoFields"), false);
@@ -421,9 +391,9 @@ void TVtDatasetToCSV::ReadRules(TCustomIniFile& ini)
 {
     TVtDataSetToCustomExport::ReadRules(ini);
     const QString csv = QStringLiteral("CSV");
-    delimiter_ = FirstChar(ini.ReadString(csv, QStringLiteral("Delimiter"), QStringLiteral(";")));
+    delimiter_ = RuleChar(ini.ReadString(csv, QStringLiteral("Delimiter"), QStringLiteral(";")));
     quoted_ = ini.ReadBool(csv, QStringLiteral("Quoted"), true);
-    quotechar_ = FirstChar(ini.ReadString(csv, QStringLiteral("Quotechar"), QStringLiteral("\"")));
+    quotechar_ = RuleChar(ini.ReadString(csv, QStringLiteral("Quotechar"), QStringLiteral("\"")));
     addFieldNames_ = ini.ReadBool(csv, QStringLiteral("AddFieldNames"), true);
 }
 

@@ -5,6 +5,8 @@
 #include "IniFiles.h"
 #include "Reflection.h"
 #include "VtCommonMessages.h"
+#include "VtExportMessages.h"
+#include "VtRuleFiles.h"
 #include "VtStrUtils.h"
 #include "VtWorkbook.h"
 #include "db/DBClient.h"
@@ -33,24 +35,55 @@ TExcelVersion ReadVersion(const TCustomIniFile& ini)
     return ok ? TExcelVersion(value) : ex2000;
 }
 
-QString JoinLines(const TStrings& lines)
+bool IsDateType(TFieldType type)
 {
-    QString text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text += lines.Strings(i) + u';';
-    return text;
-}
-
-void SplitLines(const QString& text, TStrings& lines)
-{
-    lines.Clear();
-    for (const QString& line : text.split(u';', Qt::SkipEmptyParts))
-        lines.Add(line);
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
 }
 
 TSheetDateKind DateKindOf(TFieldType type)
 {
     return type == ftDate ? TSheetDateKind::Date : type == ftTime ? TSheetDateKind::Time : TSheetDateKind::DateTime;
+}
+
+// A field's cell: numbers, Booleans and dates by the field's type, the rest as text (memos with
+// LF line ends). A value the hook made something else than a number is written as text.
+void WriteCell(TSheetRowWriter& rows, int column, TField* field, const TExportGetFieldValue& hook)
+{
+    const TFieldType type = field->DataType();
+    const bool memo = type == ftMemo || type == ftFmtMemo || type == ftWideMemo;
+    QVariant value =
+        memo ? QVariant(field->AsString().replace(QStringLiteral("\r\n"), QStringLiteral("\n"))) : field->Value();
+    if (hook)
+        hook(field, value);
+    if (value.isNull())
+        return;
+    bool isNumber = true;
+    switch (type) {
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
+        const double number = hook ? value.toDouble(&isNumber) : field->AsFloat();
+        if (!isNumber)
+            rows.Text(column, value.toString());
+        else if (IsDateType(type))
+            rows.Date(column, number, DateKindOf(type));
+        else
+            rows.Number(column, number);
+        break;
+    }
+    case ftBoolean: rows.Boolean(column, value.toBool()); break;
+    default: rows.Text(column, value.toString()); break;
+    }
 }
 
 }  // namespace
@@ -110,7 +143,7 @@ void TVtDatasetToExcel::ExportFile(const QString& fileName, const TVtProgressEve
     if (SameTextNoCase(ext, QStringLiteral(".xls")) || SameTextNoCase(ext, QStringLiteral(".xlt")))
         throw EInOutError(VtCommonMessages::UNSUPPORTED_FILE() + QStringLiteral(": ") + target);
     if (!IsValidSheetName(excelSheetName_))
-        throw EPropertyError(Format(VtCommonMessages::INVALID_SHEET_NAME(), {excelSheetName_}));
+        throw EPropertyError(Format(VtExportMessages::INVALID_SHEET_NAME(), {excelSheetName_}));
     QString source;
     if (!templateFileName_.isEmpty()) {
         if (!FileExists(templateFileName_) || (!ReplaceOutputfile() && FileExists(target)))
@@ -144,51 +177,9 @@ void TVtDatasetToExcel::ExportFile(const QString& fileName, const TVtProgressEve
             if (!AcceptRecord(progressEvent))
                 continue;
             rows.BeginRow();
-            for (int i = 0; i < fields.size(); ++i) {
-                TField* field = fields[i];
-                if (!field || field->IsNull())
-                    continue;
-                const TFieldType type = field->DataType();
-                const bool memo = type == ftMemo || type == ftFmtMemo || type == ftWideMemo;
-                QVariant value = memo
-                                     ? QVariant(field->AsString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
-                                     : field->Value();
-                if (OnGetFieldValue)
-                    OnGetFieldValue(field, value);
-                if (value.isNull())
-                    continue;
-                bool isNumber = false;
-                const double number = OnGetFieldValue ? value.toDouble(&isNumber) : 0;
-                switch (type) {
-                case ftSmallint:
-                case ftWord:
-                case ftInteger:
-                case ftAutoInc:
-                case ftLargeint:
-                case ftFloat:
-                case ftCurrency:
-                case ftBCD:
-                case ftFMTBcd:
-                    if (!OnGetFieldValue)
-                        rows.Number(i, field->AsFloat());
-                    else if (isNumber)
-                        rows.Number(i, number);
-                    else
-                        rows.Text(i, value.toString());
-                    break;
-                case ftBoolean: rows.Boolean(i, value.toBool()); break;
-                case ftDate:
-                case ftTime:
-                case ftDateTime:
-                case ftTimeStamp:
-                    if (!OnGetFieldValue || isNumber)
-                        rows.Date(i, OnGetFieldValue ? number : field->AsFloat(), DateKindOf(type));
-                    else
-                        rows.Text(i, value.toString());
-                    break;
-                default: rows.Text(i, value.toString()); break;
-                }
-            }
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields[i] && !fields[i]->IsNull())
+                    WriteCell(rows, i, fields[i], OnGetFieldValue);
             rows.EndRow();
         }
     };
@@ -202,7 +193,8 @@ void TVtDatasetToExcel::WriteRules(TCustomIniFile& ini)
     ini.WriteString(ExcelSection, QStringLiteral("ExcelVersion"), VersionName(excelVersion_));
     ini.WriteString(ExcelSection, QStringLiteral("ExcelSheetName"), excelSheetName_);
     ini.WriteString(ExcelSection, QStringLiteral("TemplateFileName"), templateFileName_);
-    ini.WriteString(ExcelSection, QStringLiteral("TemplateDataSetMapping"), JoinLines(*templateDataSetMapping_));
+    ini.WriteString(ExcelSection, QStringLiteral("TemplateDataSetMapping"),
+                    JoinRuleList(templateDataSetMapping_->ToStringList()));
 }
 
 void TVtDatasetToExcel::ReadRules(TCustomIniFile& ini)
@@ -212,8 +204,9 @@ void TVtDatasetToExcel::ReadRules(TCustomIniFile& ini)
     excelVersion_ = ReadVersion(ini);
     excelSheetName_ = ini.ReadString(ExcelSection, QStringLiteral("ExcelSheetName"), QStringLiteral("Foglio1"));
     SetTemplateFileName(ini.ReadString(ExcelSection, QStringLiteral("TemplateFileName"), QString()));
-    SplitLines(ini.ReadString(ExcelSection, QStringLiteral("TemplateDataSetMapping"), QString()),
-               *templateDataSetMapping_);
+    templateDataSetMapping_->Clear();
+    templateDataSetMapping_->AddStrings(
+        SplitRuleList(ini.ReadString(ExcelSection, QStringLiteral("TemplateDataSetMapping"), QString())));
 }
 
 // ---- TVtDataSetFromExcel ----------------------------------------------------------------------

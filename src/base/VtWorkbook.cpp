@@ -3,8 +3,8 @@
 #include "Exceptions.h"
 #include "Files.h"
 #include "Formats.h"
-#include "VtCommonMessages.h"
 #include "VtDBToExport.h"
+#include "VtExportMessages.h"
 #include "VtStrUtils.h"
 #include "db/DBClient.h"
 #include "db/DataPacket.h"
@@ -48,7 +48,7 @@ const int DateFormatIds[] = {14, 21, 22};
 
 [[noreturn]] void RaiseInvalidWorkbook(const QString& fileName, const QString& reason)
 {
-    throw EInOutError(Format(VtCommonMessages::INVALID_WORKBOOK(), {fileName, reason}));
+    throw EInOutError(Format(VtExportMessages::INVALID_WORKBOOK(), {fileName, reason}));
 }
 
 QStringView LocalName(QStringView qualified)
@@ -670,7 +670,7 @@ void ReadXlsxRows(QIODevice* device, const TXlsxReadContext& context, const QStr
 
 [[noreturn]] void RaiseSheetNotFound(const QString& sheetName, const QString& fileName)
 {
-    throw EDatabaseError(Format(VtCommonMessages::SHEET_NOT_FOUND(), {sheetName, fileName}));
+    throw EDatabaseError(Format(VtExportMessages::SHEET_NOT_FOUND(), {sheetName, fileName}));
 }
 
 bool IsXlsFile(const QString& fileName)

@@ -170,6 +170,7 @@ TEST_F(VtExcelTest, RefusedExportsLeaveTheOldFile)
         std::function<void()> setup;
         QString error;
     };
+    bool stop = false;
     const QString sheetError =
         QStringLiteral("EPropertyError: Invalid sheet name \"%1\" (1 to 31 characters, none of []:*?/\\)");
     const QList<Case> cases = {
@@ -192,6 +193,7 @@ TEST_F(VtExcelTest, RefusedExportsLeaveTheOldFile)
              data_->Post();
          },
          QStringLiteral("EConvertError: Field \"B3\" holds the character U+0001, which XML cannot hold")},
+        {"old.xlsx", [&] { stop = true; }, QStringLiteral("TVtDBToExportError: Operation aborted")},
     };
     for (const Case& c : cases) {
         data_ = test::MakeExportFixture();
@@ -199,11 +201,12 @@ TEST_F(VtExcelTest, RefusedExportsLeaveTheOldFile)
         exporter_.SetExcelSheetName(QStringLiteral("Foglio1"));
         exporter_.SetTemplateFileName(QString());
         exporter_.SetReplaceOutputfile(true);
+        stop = false;
         c.setup();
         const QString target = folder_.File(QString::fromLatin1(c.target));
         folder_.Write(QString::fromLatin1(c.target), "old");
         EXPECT_EQ(test::TextOrError([&] {
-                      exporter_.ExportFile(target, nullptr);
+                      exporter_.ExportFile(target, [&](const QString&, int) { return !stop; });
                       return QString();
                   }),
                   c.error.contains(QLatin1String("%1")) ? c.error.arg(target) : c.error)
