@@ -149,6 +149,10 @@ void XlsxFloor(TDataSet& data, const QString& fileName)
                 xml.writeStartElement(QStringLiteral("is"));
                 xml.writeTextElement(QStringLiteral("t"), field->AsString());
                 xml.writeEndElement();
+            } else if (field->DataType() == ftBoolean) {
+                xml.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
+                xml.writeTextElement(QStringLiteral("v"),
+                                     field->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"));
             } else {
                 xml.writeTextElement(QStringLiteral("v"), QString::number(field->AsFloat(), 'g', 17));
             }
@@ -195,6 +199,7 @@ int main(int argc, char** argv)
     const QString csv = dir.filePath(QStringLiteral("out.csv"));
     const QString xlsx = dir.filePath(QStringLiteral("out.xlsx"));
     auto data = MakeData(true);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("%d records of %d fields\n", kRows, int(kFields.size()));
 
     const TTiming csvFloor = Time([&] { CsvFloor(*data, dir.filePath(QStringLiteral("floor.csv"))); });
