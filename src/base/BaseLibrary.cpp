@@ -1,6 +1,8 @@
 #include "BaseLibrary.h"
 
 #include "Files.h"
+#include "QxPDFUtils.h"
+#include "Shell.h"
 #include "VtCommonMessages.h"
 #include "VtDBFromImport.h"
 #include "VtDBToExport.h"
@@ -18,6 +20,7 @@ void InitializeBaseLibrary()
     RegisterExportClasses();
     RegisterImportClasses();
     RegisterExcelClasses();
+    RegisterPDFViewer([](const QString& fileName) { ShellOpenDocument(fileName); }, false);
 }
 
 QString TrxRepositoryFolder()
