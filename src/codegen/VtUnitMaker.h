@@ -17,9 +17,6 @@
 
 namespace corvix {
 
-// The error of a component's operation that its settings do not allow.
-CORVIX_EXCEPTION_CLASS(EComponentError, Exception)
-
 namespace vtunitmaker_enums {
 Q_NAMESPACE
 
