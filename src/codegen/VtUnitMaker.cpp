@@ -6,11 +6,9 @@
 #include "Files.h"
 #include "Formats.h"
 #include "TextCodecs.h"
-#include "VtStrUtils.h"
 
 #include <QDir>
 
-#include <cmath>
 #include <vector>
 
 namespace corvix {
@@ -39,13 +37,6 @@ QString ExistingName(const QString& folder, const QString& name, bool* exists)
         }
     *exists = false;
     return folder + name;
-}
-
-bool UnitFileExists(const QString& folder, const QString& unitName)
-{
-    bool exists = false;
-    const QString fileName = ExistingName(folder, unitName + ".pas", &exists);
-    return exists && FileExists(fileName);
 }
 
 // Writes every file whole; when one fails, the files written before it get their old bytes
@@ -149,7 +140,7 @@ void TVtPOAttribute::Assign(const TPersistent* source)
 {
     const auto* other = dynamic_cast<const TVtPOAttribute*>(source);
     if (!other) {
-        TCollectionItem::Assign(source);
+        TVtPOItem::Assign(source);
         return;
     }
     storageName_ = other->storageName_;
@@ -280,7 +271,7 @@ void TVtPOClass::Assign(const TPersistent* source)
 {
     const auto* other = dynamic_cast<const TVtPOClass*>(source);
     if (!other) {
-        TCollectionItem::Assign(source);
+        TVtPOItem::Assign(source);
         return;
     }
     className_ = other->className_;

@@ -72,8 +72,24 @@ QString POAttributeTypeName(TPOAttributeType type);
 class TVtPOClass;
 class TVtUnitMaker;
 
+// An item of the maker's collections: its setters tell the collection of a change only when the
+// value differs.
+class TVtPOItem : public TCollectionItem {
+    Q_GADGET
+    CORVIX_CLASS
+protected:
+    template <class T>
+    void Store(T& field, const T& value)
+    {
+        if (field != value) {
+            field = value;
+            Changed(false);
+        }
+    }
+};
+
 // One attribute of a class to generate.
-class TVtPOAttribute : public TCollectionItem {
+class TVtPOAttribute : public TVtPOItem {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_PUBLISHED(QString, StorageName)
@@ -193,15 +209,6 @@ protected:
     QString GetDisplayName() const override;
 
 private:
-    template <class T>
-    void Store(T& field, const T& value)
-    {
-        if (field != value) {
-            field = value;
-            Changed(false);
-        }
-    }
-
     QString storageName_;
     bool inherited_ = false;
     QString name_;
@@ -270,7 +277,7 @@ private:
 };
 
 // One class to generate.
-class TVtPOClass : public TCollectionItem {
+class TVtPOClass : public TVtPOItem {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_PUBLISHED(QString, POClassName)
@@ -325,15 +332,6 @@ protected:
     QString GetDisplayName() const override;
 
 private:
-    template <class T>
-    void Store(T& field, const T& value)
-    {
-        if (field != value) {
-            field = value;
-            Changed(false);
-        }
-    }
-
     QString className_;
     QString desc_;
     QString desc2_;

@@ -4,6 +4,8 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
+#include <functional>
+
 namespace corvix {
 
 using namespace unitmaker;
@@ -120,6 +122,20 @@ TContainerOperation ContainerOperation(const TVtPOAttribute& attribute, TAttribu
                 "  Result := _" + n + ".Remove(Value);", true};
     default: return {};
     }
+}
+
+// The case branches of the attributes that have one, numbered from 0 (inherited ones too).
+QString CaseBranches(const TVtPOAttributes& list, const std::function<QString(const TVtPOAttribute&)>& branch)
+{
+    QString text;
+    int number = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!IsWritten(*list.Items(i)))
+            continue;
+        if (const QString body = branch(*list.Items(i)); !body.isEmpty())
+            text += "    " + QString::number(number++) + " : " + body + CRLF;
+    }
+    return text;
 }
 
 }  // namespace
@@ -384,40 +400,27 @@ QString TVtPOAttributes::GetMasterAttributes(TContentOperation operation) const
 
 QString TVtPOAttributes::GetReferencesToMaster() const
 {
-    QString text;
-    int branch = 0;
-    for (int i = 0; i < Count(); ++i) {
-        const TVtPOAttribute& attribute = *Items(i);
-        if (IsWritten(attribute) && !attribute.ReferenceContainer().isEmpty())
-            text += "    " + QString::number(branch++) + " : begin MasterReference := _" + attribute.AttributeName() +
-                    "; MasterContainerName := '" + attribute.ReferenceContainer() + "' end;" + CRLF;
-    }
-    return text;
+    return CaseBranches(*this, [](const TVtPOAttribute& a) {
+        return a.ReferenceContainer().isEmpty() ? QString()
+                                                : "begin MasterReference := _" + a.AttributeName() +
+                                                      "; MasterContainerName := '" + a.ReferenceContainer() + "' end;";
+    });
 }
 
 QString TVtPOAttributes::GetDetailReferences() const
 {
-    QString text;
-    int branch = 0;
-    for (int i = 0; i < Count(); ++i) {
-        const TVtPOAttribute& attribute = *Items(i);
-        if (IsWritten(attribute) && !attribute.AttributeMasterAttr().isEmpty())
-            text += "    " + QString::number(branch++) + " : begin References := _" + attribute.AttributeName() +
-                    "; MasterAttribName := '" + attribute.AttributeMasterAttr() + "' end;" + CRLF;
-    }
-    return text;
+    return CaseBranches(*this, [](const TVtPOAttribute& a) {
+        return a.AttributeMasterAttr().isEmpty() ? QString()
+                                                 : "begin References := _" + a.AttributeName() +
+                                                       "; MasterAttribName := '" + a.AttributeMasterAttr() + "' end;";
+    });
 }
 
 QString TVtPOAttributes::GetDetailContainers() const
 {
-    QString text;
-    int branch = 0;
-    for (int i = 0; i < Count(); ++i) {
-        const TVtPOAttribute& attribute = *Items(i);
-        if (IsWritten(attribute) && !attribute.AttributeContainer().isEmpty())
-            text += "    " + QString::number(branch++) + " : Result := _" + attribute.AttributeName() + u';' + CRLF;
-    }
-    return text;
+    return CaseBranches(*this, [](const TVtPOAttribute& a) {
+        return a.AttributeContainer().isEmpty() ? QString() : "Result := _" + a.AttributeName() + u';';
+    });
 }
 
 }  // namespace corvix

@@ -92,7 +92,7 @@ QString MetadataComment(const TVtPOClass& poClass, const QString& childPrefix)
     }
     for (const TVtPOAttribute* attribute : WrittenAttributes(poClass)) {
         const QString line = MetadataLine(*attribute, childPrefix);
-        if (TrimText(line).isEmpty())
+        if (IsBlank(line))
             continue;
         text += (appended ? CRLF + "    " : QStringLiteral(" ")) + line;
         appended = true;
@@ -220,7 +220,7 @@ QString ModelUnitText(TVtUnitMaker& maker)
     const QStringList interfaceUnits = UsesEntries(*maker.InterfaceUses());
     UsesClause(writer, interfaceUnits);
     writer.Empty();
-    if (!TrimText(maker.InterfaceConsts()->Text()).isEmpty()) {
+    if (!IsBlank(maker.InterfaceConsts()->Text())) {
         writer.Line(QStringLiteral("const"));
         for (int i = 0; i < maker.InterfaceConsts()->Count(); ++i)
             writer.Line("  " + maker.InterfaceConsts()->Strings(i));

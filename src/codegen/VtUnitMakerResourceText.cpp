@@ -4,8 +4,6 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
-#include "VtStrUtils.h"
-
 namespace corvix::unitmaker {
 
 namespace {
@@ -115,7 +113,7 @@ QString ResourceUnitText(const TVtUnitMaker& maker)
     const QList<TEntry> entries = Entries(maker);
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
     const TStringList& resourceStrings = *maker.ResourceStrings();
-    const bool ownStrings = !TrimText(resourceStrings.Text()).isEmpty();
+    const bool ownStrings = !IsBlank(resourceStrings.Text());
     TLineWriter writer;
     writer.Line("unit " + maker.OutUnitName() + "Consts;");
     Banner(writer, false);

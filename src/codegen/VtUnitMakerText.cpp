@@ -2,16 +2,20 @@
 
 #include "VtUnitMakerText.h"
 
-#include "VtStrUtils.h"
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace corvix::unitmaker {
 
+bool IsBlank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c <= u' '; });
+}
+
 void TLineWriter::Line(const QString& text)
 {
-    if (TrimText(text).isEmpty())
+    if (IsBlank(text))
         return;
     text_ += text;
     text_ += CRLF;

@@ -11,6 +11,9 @@ namespace corvix::unitmaker {
 
 inline const QString CRLF = QStringLiteral("\r\n");
 
+// Nothing but blanks and control characters: what trimming leaves empty.
+bool IsBlank(const QString& text);
+
 // Collects the lines of one file: Line skips a text that is blank after trimming (the text
 // itself, which may hold several lines, is kept as given); Empty always writes.
 class TLineWriter {
