@@ -10,7 +10,10 @@ namespace corvix {
 // TPermaQuery
 
 TPermaQuery::TPermaQuery(TPermaConnector* connector) : connector_(connector) {}
-TPermaQuery::~TPermaQuery() = default;
+TPermaQuery::~TPermaQuery()
+{
+    Destroying();
+}
 
 void TPermaQuery::SetCommand(const QString& value)
 {

@@ -347,6 +347,16 @@ TEST_F(VtDBTest, CopiesRecords)
                 }).startsWith(QLatin1String("EDatabaseError")));
     EXPECT_EQ(target->State(), dsBrowse);
     EXPECT_EQ(target->RecordCount(), 1);
+
+    // An undo that raises while the first error unwinds: the first error reaches the caller.
+    target->BeforeCancel = [](TDataSet*) { throw EDatabaseError(QStringLiteral("Cancel refused")); };
+    EXPECT_TRUE(test::ErrorOf([&] {
+                    AppendRecordCopy(source.get(), target.get());
+                }).startsWith(QLatin1String("EDatabaseError: Key violation")));
+    EXPECT_EQ(target->State(), dsInsert);
+    target->BeforeCancel = nullptr;
+    target->Cancel();
+    EXPECT_EQ(target->RecordCount(), 1);
 }
 
 TEST_F(VtDBTest, CachedDataSetOwnsItsProvider)
