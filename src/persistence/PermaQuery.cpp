@@ -196,6 +196,14 @@ void TPermaObjectReferenceList::Delete(int index)
     list_->Delete(index);
 }
 
+void TPermaObjectReferenceList::DeleteWhere(const std::function<bool(int index)>& reject)
+{
+    for (int i = 0; i < list_->Count(); ++i)
+        if (reject(i))
+            list_->SetItems(i, nullptr);
+    list_->Pack();
+}
+
 int TPermaObjectReferenceList::Remove(TPermaObject* item)
 {
     const int index = IndexOf(item, false);

@@ -317,11 +317,10 @@ void TPermaXMLQuery::InternalOpen()
 
 void TPermaXMLQuery::Filter(TPermaOQLEvaluator& evaluator)
 {
-    for (int i = objectReferenceList_->Count() - 1; i >= 0; --i) {
-        TPermaObject* object = objectReferenceList_->GetItems(i);
-        if (!object || !evaluator.Matches(object))
-            objectReferenceList_->Delete(i);
-    }
+    objectReferenceList_->DeleteWhere([&](int index) {
+        TPermaObject* object = objectReferenceList_->GetItems(index);
+        return !object || !evaluator.Matches(object);
+    });
 }
 
 void TPermaXMLQuery::Sort(TPermaOQLEvaluator& evaluator)

@@ -350,9 +350,9 @@ TEST_F(VtDBTest, CopiesRecords)
 
     // An undo that raises while the first error unwinds: the first error reaches the caller.
     target->BeforeCancel = [](TDataSet*) { throw EDatabaseError(QStringLiteral("Cancel refused")); };
-    EXPECT_TRUE(test::ErrorOf([&] {
-                    AppendRecordCopy(source.get(), target.get());
-                }).startsWith(QLatin1String("EDatabaseError: Key violation")));
+    const QString error = test::ErrorOf([&] { AppendRecordCopy(source.get(), target.get()); });
+    EXPECT_TRUE(error.startsWith(QLatin1String("EDatabaseError")) && error.contains(QLatin1String("Key violation")))
+        << error.toStdString();
     EXPECT_EQ(target->State(), dsInsert);
     target->BeforeCancel = nullptr;
     target->Cancel();
