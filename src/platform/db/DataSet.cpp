@@ -1305,7 +1305,7 @@ bool TDataSet::ValueIsTheSlot(const TField* field)
                                                  &TLargeintField::staticMetaObject, &TFloatField::staticMetaObject};
     return field->FieldKind() == fkData && field->FieldNo() > 0 && field->CalcOffset() < 0 &&
            std::find(std::begin(classes), std::end(classes), field->metaObject()) != std::end(classes) &&
-           !IsCurrencySlot(field->DataType(), field->Size());
+           !IsCurrencySlot(field->DataType());
 }
 
 const QVariant& TDataSet::FieldSlotValue(const TField* field, const QVector<QVariant>& cells, QVariant& scratch)
