@@ -1,5 +1,6 @@
-// Reading a table of n rows through the SQL datasets, beside a bare QSqlQuery loop over the same
-// rows: prints each path's time, its ratio to the floor and its growth for ten times more rows.
+// Reading a table of n rows through the SQL datasets, beside a bare loop over a statement of the
+// connection reading the same rows: prints each path's time, its ratio to the floor and its growth for ten times more
+// rows.
 
 #include "TestDatabase.h"
 #include "dbx/SimpleDataSet.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <cstdio>
 #include <functional>
 
@@ -42,13 +42,13 @@ Times Measure(int rows)
     TSQLConnection& connection = db.Connection();
     Times t{};
     t.Floor = Seconds([&] {
-        QSqlQuery query(connection.Database());
-        query.setForwardOnly(true);
-        query.exec(QString::fromLatin1(kSelect));
+        const std::unique_ptr<TSQLCommand> command = connection.Prepare(QString::fromLatin1(kSelect));
+        command->Execute(nullptr);
         qint64 sum = 0;
-        while (query.next())
+        while (command->Next())
             for (int i = 0; i < 4; ++i)
-                sum += query.value(i).toString().size();
+                sum += command->Value(i).toString().size();
+        command->Close();
         std::fprintf(stderr, "%lld\r", static_cast<long long>(sum));
     });
     t.Query = Seconds([&] {
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     auto line = [&](const char* name, double smallTime, double largeTime) {
         std::printf("%-34s %10.3f %8.2f %12.2f\n", name, largeTime, largeTime / large.Floor, largeTime / smallTime);
     };
-    line("floor: QSqlQuery loop", small.Floor, large.Floor);
+    line("floor: statement loop", small.Floor, large.Floor);
     line("TSQLQuery open and walk", small.Query, large.Query);
     line("TSimpleDataSet open (packet)", small.Simple, large.Simple);
     return 0;

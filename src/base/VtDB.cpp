@@ -12,7 +12,6 @@
 
 #include <QMetaEnum>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <array>
@@ -276,7 +275,7 @@ void TVtClientDataSet::FillDefaultRecords()
     if (defaultRecords_->Count() == 0 || !IsEmpty())
         return;
     DisableControls();
-    const auto restore = qScopeGuard([this] {
+    const auto restore = Finally([this] {
         First();
         EnableControls();
     });
@@ -287,7 +286,7 @@ void TVtClientDataSet::FillDefaultRecords()
 void TVtClientDataSet::FillDefaultRecord(int line, const QString& text)
 {
     Append();
-    auto cancel = qScopeGuard([this] { Cancel(); });
+    auto cancel = Finally([this] { Cancel(); });
     std::array<QString, 255> parts;
     const int count = SplitStringByChar(u'|', text, parts) + 1;
     const int defs = FieldDefs().Count();
@@ -296,7 +295,7 @@ void TVtClientDataSet::FillDefaultRecord(int line, const QString& text)
     for (int k = 0; k < defs; ++k)
         SetDefaultValue(Fields()[k], parts[k]);
     Post();
-    cancel.dismiss();
+    cancel.Dismiss();
 }
 
 void TVtClientDataSet::LoadFromTable(TVtSQLTable* table)
@@ -305,14 +304,14 @@ void TVtClientDataSet::LoadFromTable(TVtSQLTable* table)
     SetFileName({});
     SetPacketRecords(-1);
     const bool wasActive = table->Active();
-    const auto closeAgain = qScopeGuard([&] {
+    const auto closeAgain = Finally([&] {
         if (!wasActive)
             table->Close();
     });
     TDataSetProvider provider;
     provider.SetDataSet(table);
     SetProvider(&provider);
-    const auto detach = qScopeGuard([this] { SetProvider(nullptr); });
+    const auto detach = Finally([this] { SetProvider(nullptr); });
     Open();
 }
 
@@ -419,10 +418,10 @@ void CopyRecordValues(TDataSet* source, TClientDataSet* target)
 void AppendRecordCopy(TDataSet* source, TClientDataSet* target)
 {
     target->Append();
-    auto cancel = qScopeGuard([target] { target->Cancel(); });
+    auto cancel = Finally([target] { target->Cancel(); });
     CopyRecordValues(source, target);
     target->Post();
-    cancel.dismiss();
+    cancel.Dismiss();
 }
 
 QString GetDataSetClassName(const TDataSet* dataSet)

@@ -7,8 +7,6 @@
 #include "VtDbLib.h"
 #include "dbx/SqlDataSet.h"
 
-#include <QScopeGuard>
-
 #include <functional>
 
 namespace corvix {
@@ -129,9 +127,9 @@ void SqlExecInTransaction(TVtSQLConnection* connection, const QString& sql)
         return;
     }
     connection->StartTransaction();
-    auto rollback = qScopeGuard([&] { connection->Rollback(); });
+    auto rollback = Finally([&] { connection->Rollback(); });
     connection->ExecuteDirect(sql);
-    rollback.dismiss();
+    rollback.Dismiss();
     connection->Commit();
 }
 

@@ -48,6 +48,7 @@ TMessageTranslator::TMessageTranslator(TComponent* owner) : TComponent(owner) {}
 
 TMessageTranslator::~TMessageTranslator()
 {
+    Destroying();
     EmptyCache();
     if (instance == this)
         instance = nullptr;

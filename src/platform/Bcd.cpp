@@ -128,13 +128,37 @@ double TBcd::ToDouble() const
 
 Currency TBcd::ToCurrency() const
 {
-    const TBcd rounded = Rounded(4);
-    QByteArray scaled = rounded.int_ + rounded.frac_.leftJustified(4, '0');
-    bool ok = false;
-    const qint64 magnitude = scaled.isEmpty() ? 0 : scaled.toLongLong(&ok);
-    if (!scaled.isEmpty() && !ok)
+    qint64 scaled = 0;
+    if (!ToScaled(4, scaled))
         throw EConvertError(QStringLiteral("'%1' is not a valid currency value").arg(ToString()));
-    return Currency::FromScaled(negative_ ? -magnitude : magnitude);
+    return Currency::FromScaled(scaled);
+}
+
+TBcd TBcd::FromScaled(qint64 value, int scale)
+{
+    TBcd result;
+    QByteArray digits = QByteArray::number(value);
+    result.negative_ = digits.startsWith('-');
+    if (result.negative_)
+        digits.remove(0, 1);
+    digits = digits.rightJustified(scale + 1, '0');
+    result.int_ = digits.left(digits.size() - scale);
+    result.frac_ = digits.right(scale);
+    result.Normalise();
+    return result;
+}
+
+bool TBcd::ToScaled(int scale, qint64& value) const
+{
+    const TBcd rounded = Rounded(scale);
+    const QByteArray digits = rounded.int_ + rounded.frac_.leftJustified(scale, '0');
+    if (digits.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = ((negative_ ? QByteArray("-") : QByteArray()) + digits).toLongLong(&ok);
+    return ok;
 }
 
 std::strong_ordering operator<=>(const TBcd& a, const TBcd& b)

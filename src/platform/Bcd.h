@@ -20,6 +20,8 @@ public:
     // The value rounded to `scale` decimals; EConvertError for a NaN or an infinity.
     static TBcd FromDouble(double value, int scale);
     static TBcd FromCurrency(Currency value);
+    // The value of an integer counting units of 10^-scale (a scaled column value).
+    static TBcd FromScaled(qint64 value, int scale);
 
     // Rounded half away from zero to `scale` decimals.
     TBcd Rounded(int scale) const;
@@ -31,6 +33,9 @@ public:
     double ToDouble() const;
     // Rounded to four decimals; EConvertError when out of Currency's range.
     Currency ToCurrency() const;
+    // The value rounded to `scale` decimals as an integer counting units of 10^-scale; false when
+    // that integer is out of qint64's range.
+    bool ToScaled(int scale, qint64& value) const;
 
     friend bool operator==(const TBcd& a, const TBcd& b) = default;
     friend std::strong_ordering operator<=>(const TBcd& a, const TBcd& b);

@@ -347,6 +347,16 @@ TEST_F(VtDBTest, CopiesRecords)
                 }).startsWith(QLatin1String("EDatabaseError")));
     EXPECT_EQ(target->State(), dsBrowse);
     EXPECT_EQ(target->RecordCount(), 1);
+
+    // An undo that raises while the first error unwinds: the first error reaches the caller.
+    target->BeforeCancel = [](TDataSet*) { throw EDatabaseError(QStringLiteral("Cancel refused")); };
+    const QString error = test::ErrorOf([&] { AppendRecordCopy(source.get(), target.get()); });
+    EXPECT_TRUE(error.startsWith(QLatin1String("EDatabaseError")) && error.contains(QLatin1String("Key violation")))
+        << error.toStdString();
+    EXPECT_EQ(target->State(), dsInsert);
+    target->BeforeCancel = nullptr;
+    target->Cancel();
+    EXPECT_EQ(target->RecordCount(), 1);
 }
 
 TEST_F(VtDBTest, CachedDataSetOwnsItsProvider)

@@ -61,6 +61,16 @@ protected:
         return cache.Root()->Color == ncBlack && BlackHeight(cache, cache.Root()) > 0;
     }
 
+    // Items(index) gives the objects in key order.
+    static bool IndexesFollowKeys(const TPermaCache& cache)
+    {
+        const QStringList keys = Keys(cache);
+        for (int i = 0; i < keys.size(); ++i)
+            if (cache.Items(i)->PersistentId() != keys[i])
+                return false;
+        return true;
+    }
+
     TPermaTestConnector connector_;
     std::vector<TPermaHolder<TTestPerson>> objects_;
 };
@@ -80,6 +90,7 @@ TEST_F(PermaCacheTest, StaysABalancedTreeThroughAThousandAddsAndRandomRemovals)
     const QStringList keys = Keys(cache);
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     EXPECT_EQ(keys.size(), 1000);
+    EXPECT_TRUE(IndexesFollowKeys(cache));
 
     std::shuffle(added.begin(), added.end(), std::mt19937(7));
     for (size_t i = 0; i < added.size(); ++i) {
@@ -88,6 +99,7 @@ TEST_F(PermaCacheTest, StaysABalancedTreeThroughAThousandAddsAndRandomRemovals)
         ASSERT_EQ(cache.Count(), int(added.size() - i - 1));
         if (i % 50 == 0) {
             ASSERT_TRUE(IsValid(cache)) << i;
+            ASSERT_TRUE(IndexesFollowKeys(cache)) << i;
         }
     }
     EXPECT_EQ(cache.Root(), cache.Leaf());

@@ -6,8 +6,11 @@
 #include "PermaTranslation.h"
 #include "TestDatabase.h"
 #include "TestUtils.h"
+#include "VtMessageTranslator.h"
+#include "db/CustomConnection.h"
 #include "db/DataSet.h"
 #include "db/Params.h"
+#include "db/Provider.h"
 
 #include <gtest/gtest.h>
 
@@ -381,6 +384,41 @@ TEST_F(PermaQueryTest, RefreshReopensAndRefreshesTheCachedObjects)
     EXPECT_EQ(query_->Opens, 2);
     // Only the stored (cached) objects are read again.
     EXPECT_EQ(Broker()->Log, QStringList({"retrieve Persons!", "retrieve Persons!"}));
+}
+
+// Records the class each freed component still has when its remove notification comes.
+class TFreeWatcher : public TComponent {
+public:
+    QStringList seen;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        if (operation == TOperation::opRemove)
+            seen << ClassNameOf(component->ClassType());
+    }
+};
+
+TEST(ComponentLifetime, NotifyingComponentsFreedDirectlyAreStillOfTheirClass)
+{
+    TSqlTestConnector connector;
+    const std::vector<std::pair<TComponent*, QString>> cases = {
+        {new TCustomConnection(), "TCustomConnection"},
+        {new TDataSetProvider(), "TDataSetProvider"},
+        {new TMessageTranslator(), "TMessageTranslator"},
+        {new TSqlTestConnector(), "TPermaConnector"},
+        {new TSqlTestQuery(&connector), "TPermaQuery"},
+        {new TPermaStatementCache(), "TPermaStatementCache"},
+        {new TPermaAbstractObjectData(), "TPermaAbstractObjectData"},
+    };
+    TFreeWatcher watcher;
+    QStringList expected;
+    for (const auto& [component, className] : cases) {
+        watcher.FreeNotification(component);
+        delete component;
+        expected << className;
+    }
+    EXPECT_EQ(watcher.seen, expected);
 }
 
 #include "PermaRelationalTest.moc"

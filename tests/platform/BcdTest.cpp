@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <limits>
 
 using namespace corvix;
 
@@ -63,4 +64,33 @@ TEST(BcdTest, ComparesAndConvertsAsNumbers)
     const QVariant variant = QVariant::fromValue(Bcd("-12.5"));
     EXPECT_EQ(variant.toDouble(), -12.5);
     EXPECT_EQ(variant.toString(), "-12.5");
+}
+
+TEST(BcdTest, ScaledIntegersOfColumnsConvertBothWays)
+{
+    struct Case {
+        qint64 scaled;
+        int scale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {999999999999999999LL, 0, "999999999999999999"},
+        {-999999999999999999LL, 2, "-9999999999999999.99"},
+        {123456789012123456LL, 6, "123456789012.123456"},
+        {-1, 8, "-0.00000001"},
+        {1500, 3, "1.5"},
+        {0, 4, "0"},
+        {std::numeric_limits<qint64>::min(), 0, "-9223372036854775808"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TBcd::FromScaled(c.scaled, c.scale).ToString().toStdString(), c.text);
+        qint64 back = 0;
+        ASSERT_TRUE(Bcd(c.text).ToScaled(c.scale, back)) << c.text;
+        EXPECT_EQ(back, c.scaled) << c.text;
+    }
+    qint64 value = 0;
+    EXPECT_TRUE(Bcd("-0.125").ToScaled(2, value));  // rounded half away from zero
+    EXPECT_EQ(value, -13);
+    EXPECT_FALSE(Bcd("9223372036854775808").ToScaled(0, value));
+    EXPECT_FALSE(Bcd("99999999999999999.99").ToScaled(2, value));
 }

@@ -196,7 +196,7 @@ void TPermaConnectionBasedConnector::SetConnection(TCustomConnection* value)
     if (value == connection_)
         return;
     if (connection_) {
-        const auto forget = qScopeGuard([this] {
+        const auto forget = Finally([this] {
             BeforeConnectionChange();
             connection_->RemoveFreeNotification(this);
         });
@@ -322,6 +322,7 @@ TPermaStatementCache::TPermaStatementCache(TComponent* owner) : TComponent(owner
 
 TPermaStatementCache::~TPermaStatementCache()
 {
+    Destroying();
     for (int i = 0; i < statements_.Count(); ++i)
         GetStatementByIndex(i)->StatementDataSet()->RemoveFreeNotification(this);
     statements_.Clear();

@@ -92,7 +92,7 @@ TPermaXMLResolver::TPermaXMLResolver(TPermaCustomRelationalBroker* broker, const
 
 TXMLFilesAccessor* TPermaXMLResolver::Accessor() const
 {
-    return static_cast<TPermaXMLBroker*>(Broker())->XMLConnector()->Accessor();
+    return static_cast<TPermaXMLBroker*>(Broker())->Accessor();
 }
 
 bool TPermaXMLResolver::IsForeignStorage(TPermaObject* object) const
@@ -151,6 +151,39 @@ TPermaXMLBroker::~TPermaXMLBroker() = default;
 TPermaXMLConnector* TPermaXMLBroker::XMLConnector() const
 {
     return CheckedCast<TPermaXMLConnector>(Connector());
+}
+
+TXMLFilesAccessor* TPermaXMLBroker::Accessor() const
+{
+    return accessor_ ? accessor_ : XMLConnector()->Accessor();
+}
+
+template <class Operation>
+bool TPermaXMLBroker::WithAccessor(Operation&& operation)
+{
+    if (accessor_)
+        return operation();
+    accessor_ = XMLConnector()->Accessor();
+    const auto forget = qScopeGuard([this] { accessor_ = nullptr; });
+    return operation();
+}
+
+bool TPermaXMLBroker::InternalStoreObject(TPermaObject* object, TPermaConflictAction conflictAction)
+{
+    return WithAccessor([&] { return TPermaCustomRelationalBroker::InternalStoreObject(object, conflictAction); });
+}
+
+bool TPermaXMLBroker::InternalRetrieveObject(TPermaObject* object, const QString& objectId,
+                                             TPermaConflictAction conflictAction, TPermaAbstractObjectData* objectData)
+{
+    return WithAccessor([&] {
+        return TPermaCustomRelationalBroker::InternalRetrieveObject(object, objectId, conflictAction, objectData);
+    });
+}
+
+bool TPermaXMLBroker::InternalDisposeObject(TPermaObject* object, TPermaConflictAction conflictAction)
+{
+    return WithAccessor([&] { return TPermaCustomRelationalBroker::InternalDisposeObject(object, conflictAction); });
 }
 
 std::unique_ptr<TPermaCatalog> TPermaXMLBroker::CreateCatalog(TPermaScheme* scheme)
@@ -317,11 +350,10 @@ void TPermaXMLQuery::InternalOpen()
 
 void TPermaXMLQuery::Filter(TPermaOQLEvaluator& evaluator)
 {
-    for (int i = objectReferenceList_->Count() - 1; i >= 0; --i) {
-        TPermaObject* object = objectReferenceList_->GetItems(i);
-        if (!object || !evaluator.Matches(object))
-            objectReferenceList_->Delete(i);
-    }
+    objectReferenceList_->DeleteWhere([&](int index) {
+        TPermaObject* object = objectReferenceList_->GetItems(index);
+        return !object || !evaluator.Matches(object);
+    });
 }
 
 void TPermaXMLQuery::Sort(TPermaOQLEvaluator& evaluator)

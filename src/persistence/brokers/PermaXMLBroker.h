@@ -77,6 +77,8 @@ public:
     ~TPermaXMLBroker() override;
 
     TPermaXMLConnector* XMLConnector() const;
+    // The connector's accessor: found once for each store, retrieve or dispose in progress.
+    TXMLFilesAccessor* Accessor() const;
     std::unique_ptr<TPermaDBBuildCommand> CreateDBBuildCommand(TPermaDBBuildCommandType commandType) override;
 
 protected:
@@ -84,8 +86,17 @@ protected:
     TClass CatalogClass() const override;
     // The resolver of the map's name (ignoring case), made on first use.
     TPermaCustomResolver* GetResolver(TPermaAttributeMap* map) override;
+    bool InternalStoreObject(TPermaObject* object, TPermaConflictAction conflictAction) override;
+    bool InternalRetrieveObject(TPermaObject* object, const QString& objectId, TPermaConflictAction conflictAction,
+                                TPermaAbstractObjectData* objectData) override;
+    bool InternalDisposeObject(TPermaObject* object, TPermaConflictAction conflictAction) override;
 
 private:
+    // Runs one object's operation with the accessor found once for all its maps.
+    template <class Operation>
+    bool WithAccessor(Operation&& operation);
+
+    TXMLFilesAccessor* accessor_ = nullptr;  // while an operation is in progress
     // By the case-folded storage name.
     std::unordered_map<QString, std::unique_ptr<TPermaXMLResolver>> resolvers_;
 };

@@ -161,7 +161,7 @@ void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
         throw EInOutError(QStringLiteral("Cannot create directory %1").arg(folder));
 }
 
-bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileName)
+bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileName, bool exists)
 {
     TMemoryStream text;
     WriteObjectInFormat(&text, sfXML, object);
@@ -169,9 +169,8 @@ bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileNa
     if (XmlIndentationSize > 0)
         bytes += "\r\n";
     bytes += text.Memory();
-    const bool isNew = !FileExists(fileName);
     WriteFileAtomic(fileName, bytes);
-    if (isNew)
+    if (!exists)
         NoteFileChange(fileName, true);
     return !bytes.isEmpty();
 }
@@ -226,27 +225,24 @@ bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& st
     // Only a stored object whose Id changed has a file of another name.
     const bool renamed = object->IsPersistent() && object->IsIdChanged();
     const QString oldFile = renamed ? StoredFileName(object, storageName) : QString();
-    if (!object->IsPersistent() || renamed) {
-        const QString target = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
-        if (FileExists(target) && target.compare(oldFile, Qt::CaseInsensitive) != 0)
-            throw EPermaError(QStringLiteral("Esiste già un oggetto %1('%2') nell'archivio %3")
-                                  .arg(object->ClassName(), object->Id(), storageName));
-    }
-    const bool written = InternalWritePermaObject(object, storageName, objectUpdateCount);
-    if (written && renamed && FileExists(oldFile)) {
-        const QString newFile = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
-        if (oldFile.compare(newFile, Qt::CaseInsensitive) != 0)
-            DeleteObjectFile(oldFile);
-    }
+    // The file name is worked out once for the checks and the write.
+    const QString target = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
+    const bool exists = FileExists(target);
+    if ((!object->IsPersistent() || renamed) && exists && target.compare(oldFile, Qt::CaseInsensitive) != 0)
+        throw EPermaError(QStringLiteral("Esiste già un oggetto %1('%2') nell'archivio %3")
+                              .arg(object->ClassName(), object->Id(), storageName));
+    const bool written = InternalWritePermaObject(object, storageName, target, exists, objectUpdateCount);
+    if (written && renamed && oldFile.compare(target, Qt::CaseInsensitive) != 0 && FileExists(oldFile))
+        DeleteObjectFile(oldFile);
     return written;
 }
 
 bool TXMLFilesAccessor::InternalWritePermaObject(TPermaObject* object, const QString& storageName,
-                                                 int& objectUpdateCount)
+                                                 const QString& fileName, bool exists, int& objectUpdateCount)
 {
-    const QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
-    EnsureStorageFolder(ExtractFilePath(fileName).mid(RootFolder().size()));
-    const bool written = WriteXMLFile(object, ExistingFileName(fileName));
+    if (!exists)
+        EnsureStorageFolder(ExtractFilePath(fileName).mid(RootFolder().size()));
+    const bool written = WriteXMLFile(object, fileName, exists);
     objectUpdateCount = ParseObjectFileName(ExtractFileName(fileName)).UpdateCount;
     return written;
 }

@@ -92,7 +92,9 @@ protected:
 
     virtual bool InternalReadPermaObject(TPermaObject* object, const QString& storageName, const QString& objectId,
                                          int& objectUpdateCount);
-    virtual bool InternalWritePermaObject(TPermaObject* object, const QString& storageName, int& objectUpdateCount);
+    // Writes the object to fileName (its existing file, or the new one when exists is false).
+    virtual bool InternalWritePermaObject(TPermaObject* object, const QString& storageName, const QString& fileName,
+                                          bool exists, int& objectUpdateCount);
     virtual bool InternalLocatePermaObject(const QString& storageName, const QString& objectClassName,
                                            const QString& objectId);
     virtual bool InternalDeletePermaObject(TPermaObject* object, const QString& storageName);
@@ -104,7 +106,7 @@ protected:
 
 private:
     bool ReadXMLFile(TPermaObject* object, const QString& objectId, const QString& fileName);
-    bool WriteXMLFile(TPermaObject* object, const QString& fileName);
+    bool WriteXMLFile(TPermaObject* object, const QString& fileName, bool exists);
     // The object's file under its stored Id (its Id when not stored yet).
     QString StoredFileName(TPermaObject* object, const QString& storageName);
     // Keeps the folder's case index in step with a file this accessor made or removed.

@@ -191,6 +191,13 @@ void TPermaOwnedCollection::Assign(const TPersistent* source)
         owner_ = owned->owner_;
 }
 
+// Object data
+
+TPermaAbstractObjectData::~TPermaAbstractObjectData()
+{
+    Destroying();
+}
+
 // Class operations
 
 void RegisterPermaClassInfo(std::unique_ptr<TPermaClassInfo> info)

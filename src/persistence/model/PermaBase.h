@@ -95,6 +95,7 @@ class TPermaAbstractObjectData : public TComponent {
     CORVIX_QCLASS
 public:
     using TComponent::TComponent;
+    ~TPermaAbstractObjectData() override;
 };
 
 // Root of the attributes of a persistent object.

@@ -70,6 +70,9 @@ bool TPermaCache::Add(TPermaObject* object)
     }
     // The tree owns its nodes; Clear and Remove free them.
     auto* added = new TPermaCacheNode(object, Leaf(), parent, ncRed);
+    added->Size = 1;
+    for (TPermaCacheNode* above = parent; above != Leaf(); above = above->Parent)
+        ++above->Size;
     if (parent == Leaf())
         root_ = added;
     else if (order < 0)
@@ -91,6 +94,8 @@ void TPermaCache::RotateLeft(TPermaCacheNode* node)
     Replace(node, child);
     child->Left = node;
     node->Parent = child;
+    child->Size = node->Size;
+    node->Size = node->Left->Size + node->Right->Size + 1;
 }
 
 void TPermaCache::RotateRight(TPermaCacheNode* node)
@@ -102,6 +107,8 @@ void TPermaCache::RotateRight(TPermaCacheNode* node)
     Replace(node, child);
     child->Right = node;
     node->Parent = child;
+    child->Size = node->Size;
+    node->Size = node->Left->Size + node->Right->Size + 1;
 }
 
 // Puts child in node's place under node's parent.
@@ -163,6 +170,8 @@ void TPermaCache::Remove(TPermaObject* object)
         return;
     TPermaCacheNode* spliced = found->Left == Leaf() || found->Right == Leaf() ? found : Successor(found);
     TPermaCacheNode* child = spliced->Left != Leaf() ? spliced->Left : spliced->Right;
+    for (TPermaCacheNode* above = spliced->Parent; above != Leaf(); above = above->Parent)
+        --above->Size;
     Replace(spliced, child);
     if (spliced != found)
         found->Item = spliced->Item;
@@ -228,11 +237,19 @@ TPermaObject* TPermaCache::Items(int index) const
 {
     if (index >= count_)
         throw EPermaError(QStringLiteral("Indice fuori dai limiti (%1)").arg(index));
-    TPermaCacheEnumerator enumerator(this);
-    TPermaCacheNode* node = enumerator.Next();
-    for (int i = 0; i < index && node; ++i)  // a negative index gives the first object
-        node = enumerator.Next();
-    return node ? node->Item : nullptr;
+    index = qMax(index, 0);  // a negative index gives the first object
+    for (TPermaCacheNode* node = root_; node != Leaf();) {
+        const int before = node->Left->Size;
+        if (index == before)
+            return node->Item;
+        if (index < before) {
+            node = node->Left;
+        } else {
+            index -= before + 1;
+            node = node->Right;
+        }
+    }
+    return nullptr;
 }
 
 void TPermaCache::ForEach(const TPermaObjectProc& proc) const

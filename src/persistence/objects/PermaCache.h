@@ -35,6 +35,7 @@ public:
     TPermaCacheNode* Left = nullptr;
     TPermaCacheNode* Parent = nullptr;
     TPermaCacheNode* Right = nullptr;
+    int Size = 0;  // the nodes of the subtree under this one, itself included (the leaf's 0)
 };
 
 // The objects of one class in memory, by PersistentId (ordinal, case-sensitive); not owned.
@@ -55,7 +56,8 @@ public:
     TPermaObject* Find(const QString& objectId) const;
     void Clear();
     void ForEach(const TPermaObjectProc& proc) const;
-    // Linear; an index at or beyond Count raises "Indice fuori dai limiti (%d)".
+    // In key order, O(log n) through the subtree sizes; an index at or beyond Count raises "Indice fuori dai limiti
+    // (%d)".
     TPermaObject* Items(int index) const;
     int Count() const { return count_; }
 

@@ -45,6 +45,7 @@ TPermaConnector::TPermaConnector(TComponent* owner) : TComponent(owner) {}
 
 TPermaConnector::~TPermaConnector()
 {
+    Destroying();
     if (clientList_)
         for (int i = 0; i < clientList_->Count(); ++i)
             if (auto* store = dynamic_cast<TPermaObjectStore*>(static_cast<TObject*>(clientList_->Items(i))))

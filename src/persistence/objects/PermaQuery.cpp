@@ -10,7 +10,10 @@ namespace corvix {
 // TPermaQuery
 
 TPermaQuery::TPermaQuery(TPermaConnector* connector) : connector_(connector) {}
-TPermaQuery::~TPermaQuery() = default;
+TPermaQuery::~TPermaQuery()
+{
+    Destroying();
+}
 
 void TPermaQuery::SetCommand(const QString& value)
 {
@@ -191,6 +194,14 @@ void TPermaObjectReferenceList::SetItems(int index, TPermaObject* value)
 void TPermaObjectReferenceList::Delete(int index)
 {
     list_->Delete(index);
+}
+
+void TPermaObjectReferenceList::DeleteWhere(const std::function<bool(int index)>& reject)
+{
+    for (int i = 0; i < list_->Count(); ++i)
+        if (reject(i))
+            list_->SetItems(i, nullptr);
+    list_->Pack();
 }
 
 int TPermaObjectReferenceList::Remove(TPermaObject* item)

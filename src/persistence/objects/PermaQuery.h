@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 namespace corvix {
@@ -110,6 +111,8 @@ public:
     void Insert(int index, TPermaObject* item);
     void SetItems(int index, TPermaObject* value);
     void Delete(int index);
+    // Deletes in one pass the references at the indexes `reject` answers true for.
+    void DeleteWhere(const std::function<bool(int index)>& reject);
     int Remove(TPermaObject* item);
     void Clear();
     void Exchange(int index1, int index2);

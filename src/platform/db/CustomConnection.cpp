@@ -2,6 +2,11 @@
 
 namespace corvix {
 
+TCustomConnection::~TCustomConnection()
+{
+    Destroying();
+}
+
 void TCustomConnection::SetConnected(bool value)
 {
     if (value == GetConnected())

@@ -13,6 +13,7 @@ class TCustomConnection : public TComponent {
     CORVIX_PUBLISHED_DEFAULT(bool, LoginPrompt, "False")
 public:
     explicit TCustomConnection(TComponent* owner = nullptr) : TComponent(owner) {}
+    ~TCustomConnection() override;
 
     bool Connected() const { return GetConnected(); }
     // Connects or disconnects when the value differs from the state.

@@ -192,18 +192,18 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TResyncModes)
 enum class TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 using enum TBlobStreamMode;
 
-// Money and fixed-point values held exactly as Currency in record slots and data packets:
-// currency and BCD fields, and FMTBCD fields of up to 4 decimals (scale = the field's Size).
-inline bool IsCurrencySlot(TFieldType type, int scale)
+// Money values held exactly as Currency in record slots and data packets: currency and BCD
+// fields (scale = the field's Size, at most 4).
+inline bool IsCurrencySlot(TFieldType type)
 {
-    return type == ftCurrency || type == ftBCD || (type == ftFMTBcd && scale <= 4);
+    return type == ftCurrency || type == ftBCD;
 }
 
-// Fixed-point values of more than four decimals, held exactly as TBcd in record slots and data
-// packets: FMTBCD fields of a scale (Size) above 4.
-inline bool IsBcdSlot(TFieldType type, int scale)
+// Fixed-point values held exactly as TBcd in record slots and data packets, whatever their
+// digits: FMTBCD fields (scale = the field's Size).
+inline bool IsBcdSlot(TFieldType type)
 {
-    return type == ftFMTBcd && scale > 4;
+    return type == ftFMTBcd;
 }
 
 // The values an integer field type holds (ftLargeint and others: all of qint64).

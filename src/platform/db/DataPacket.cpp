@@ -222,15 +222,15 @@ QByteArray WideMemoFromPacketBytes(const QByteArray& bytes)
     return QByteArray(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
 }
 
-// How a field's values are held: money and fixed-point values of up to 4 decimals are exact
-// Currency amounts, fixed-point values of more decimals exact TBcd numbers.
+// How a field's values are held: money and BCD values are exact Currency amounts, FMTBCD values
+// exact TBcd numbers.
 enum class TSlot { Plain, Money, Bcd };
 
 TSlot SlotOf(const TPacketField& field)
 {
-    if (IsCurrencySlot(field.DataType, field.Size))
+    if (IsCurrencySlot(field.DataType))
         return TSlot::Money;
-    return IsBcdSlot(field.DataType, field.Size) ? TSlot::Bcd : TSlot::Plain;
+    return IsBcdSlot(field.DataType) ? TSlot::Bcd : TSlot::Plain;
 }
 
 // An integer outside its field type's range is refused as the field's setter refuses it.
@@ -652,8 +652,8 @@ private:
 
 const char BinaryMagic[] = "CXDP";
 // Version 1 held money values as doubles; version 2 as Currency (scaled qint64); version 3
-// fixed-point values of more than 4 decimals as their exact decimal text.
-const quint16 BinaryVersion = 3;
+// FMTBCD values of more than 4 decimals as their exact decimal text; version 4 every FMTBCD value.
+const quint16 BinaryVersion = 4;
 
 void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind, const TPacketField& field)
 {
@@ -683,6 +683,11 @@ void WriteValue(QDataStream& out, const QVariant& value, TValueKind kind, const 
 QVariant ReadValue(QDataStream& in, TValueKind kind, const TPacketField& field, quint16 version)
 {
     const TSlot slot = SlotOf(field);
+    if (slot == TSlot::Bcd && version < 4 && field.Size <= 4) {
+        // Written as money before version 4.
+        const QVariant money = ReadValue(in, kind, {field.Name, ftBCD, field.Size}, version);
+        return money.isValid() ? QVariant::fromValue(TBcd::FromCurrency(money.value<Currency>())) : money;
+    }
     if (slot == TSlot::Money && version >= 2) {
         qint64 scaled = 0;
         in >> scaled;

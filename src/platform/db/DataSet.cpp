@@ -481,14 +481,13 @@ int TDataSet::MoveBy(int distance)
         eof_ = false;
         const int oldRecordCount = recordCount_;
         int scrollCount = 0;
-        const auto finish = [&] {
-            if (recordCount_ != oldRecordCount)
-                DataEvent(deDataSetChange, 0);
-            else
-                DataEvent(deDataSetScroll, scrollCount);
-        };
-        // As a Finally, without asking for the exceptions in flight on every step.
-        try {
+        {
+            const auto finish = Finally([&] {
+                if (recordCount_ != oldRecordCount)
+                    DataEvent(deDataSetChange, 0);
+                else
+                    DataEvent(deDataSetScroll, scrollCount);
+            });
             while (distance > 0) {
                 if (activeRecord_ < recordCount_ - 1) {
                     ++activeRecord_;
@@ -521,14 +520,7 @@ int TDataSet::MoveBy(int distance)
                 ++distance;
                 --result;
             }
-        } catch (...) {
-            try {
-                finish();
-            } catch (...) {
-            }
-            throw;
         }
-        finish();
         DoAfterScroll();
     }
     return result;
@@ -756,44 +748,42 @@ void TDataSet::InternalInsertRecord(const QVariantList& values, bool append)
     if (!append)
         UpdateCursorPos();
     DisableControls();
-    try {
-        MoveBuffer(recordCount_, activeRecord_);
-        {
-            auto restoreBuffers = Finally([this] { MoveBuffer(activeRecord_, recordCount_); });
-            TRecordBuffer buffer = ActiveBuffer();
-            InitRecord(buffer);
-            if (append)
-                SetBookmarkFlag(buffer, bfEOF);
-            state_ = dsInsert;
-            auto browse = Finally([this] {
-                state_ = dsBrowse;
-                modified_ = false;
-            });
-            DoOnNewRecord();
-            DoAfterInsert();
-            SetFields(values);
-            DoBeforePost();
-            CheckRequiredFields();
-            InternalAddRecord(buffer, append);
-        }
-        if (append) {
-            ClearBuffers();
-            InternalLast();
-            GetPriorRecord();
-            GetPriorRecords();
-            eof_ = true;
-            DataEvent(deDataSetChange, 0);
-        } else {
-            Resync({});
-        }
-        DoAfterPost();
-    } catch (...) {
-        EnableControls();
+    auto resyncOnFailure = Finally([this] {
         if (recordCount_ == 0 || currentRecord_ < 0)
             Resync({});
-        throw;
+    });
+    const auto enable = Finally([this] { EnableControls(); });
+    MoveBuffer(recordCount_, activeRecord_);
+    {
+        auto restoreBuffers = Finally([this] { MoveBuffer(activeRecord_, recordCount_); });
+        TRecordBuffer buffer = ActiveBuffer();
+        InitRecord(buffer);
+        if (append)
+            SetBookmarkFlag(buffer, bfEOF);
+        state_ = dsInsert;
+        auto browse = Finally([this] {
+            state_ = dsBrowse;
+            modified_ = false;
+        });
+        DoOnNewRecord();
+        DoAfterInsert();
+        SetFields(values);
+        DoBeforePost();
+        CheckRequiredFields();
+        InternalAddRecord(buffer, append);
     }
-    EnableControls();
+    if (append) {
+        ClearBuffers();
+        InternalLast();
+        GetPriorRecord();
+        GetPriorRecords();
+        eof_ = true;
+        DataEvent(deDataSetChange, 0);
+    } else {
+        Resync({});
+    }
+    DoAfterPost();
+    resyncOnFailure.Dismiss();
 }
 
 // ---- bookmarks -------------------------------------------------------------------------------
@@ -1315,7 +1305,7 @@ bool TDataSet::ValueIsTheSlot(const TField* field)
                                                  &TLargeintField::staticMetaObject, &TFloatField::staticMetaObject};
     return field->FieldKind() == fkData && field->FieldNo() > 0 && field->CalcOffset() < 0 &&
            std::find(std::begin(classes), std::end(classes), field->metaObject()) != std::end(classes) &&
-           !IsCurrencySlot(field->DataType(), field->Size());
+           !IsCurrencySlot(field->DataType());
 }
 
 const QVariant& TDataSet::FieldSlotValue(const TField* field, const QVector<QVariant>& cells, QVariant& scratch)

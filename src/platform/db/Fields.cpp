@@ -1474,7 +1474,7 @@ TField* TFieldDef::CreateField(TComponent* owner, TObjectField* parentField, con
     try {
         field->SetFieldType(DataType);
         if (Size != 0 || DataType == ftString || DataType == ftWideString || DataType == ftFixedChar ||
-            DataType == ftFixedWideChar)
+            DataType == ftFixedWideChar || DataType == ftBCD || DataType == ftFMTBcd)
             field->SetSize(Size);
         field->SetFieldName(name);
         field->SetFieldNo(FieldNo);

@@ -454,9 +454,9 @@ public:
 
 protected:
     // The value is a Currency rounded to the field's scale (see IsCurrencySlot).
-    bool HoldsCurrency() const { return IsCurrencySlot(DataType(), Size()); }
+    bool HoldsCurrency() const { return IsCurrencySlot(DataType()); }
     // The value is an exact TBcd rounded to the field's scale (see IsBcdSlot).
-    bool HoldsBcd() const { return IsBcdSlot(DataType(), Size()); }
+    bool HoldsBcd() const { return IsBcdSlot(DataType()); }
     void CheckRange(double value) const;
 
 private:
@@ -488,8 +488,8 @@ public:
     int DataSize() const override { return 4; }
 };
 
-// Fixed-point fields: the value is rounded to the field's scale (Size, decimals); up to 4
-// decimals it is an exact Currency, FMTBCD fields of a larger scale an exact TBcd.
+// Fixed-point fields: the value is rounded to the field's scale (Size, decimals); a BCD field's
+// is an exact Currency, an FMTBCD field's an exact TBcd of any number of digits.
 class TBCDField : public TFloatField {
     Q_OBJECT
     CORVIX_QCLASS

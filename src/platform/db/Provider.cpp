@@ -4,8 +4,6 @@
 #include "Fields.h"
 #include "Params.h"
 
-#include <QScopeGuard>
-
 namespace corvix {
 
 namespace {
@@ -18,6 +16,11 @@ bool IsDataField(const TField* field)
 }  // namespace
 
 TDataSetProvider::TDataSetProvider(TComponent* owner) : TComponent(owner) {}
+
+TDataSetProvider::~TDataSetProvider()
+{
+    Destroying();
+}
 
 TDataPacket TDataSetProvider::GetPacket()
 {
@@ -203,7 +206,7 @@ int TDataSetProvider::ApplySQL(IProviderSupport* support, const TDelta& delta, i
     const bool ownTransaction = !support->PSInTransaction();
     if (ownTransaction)
         support->PSStartTransaction();
-    auto rollBackOnFailure = qScopeGuard([&] {
+    auto rollBackOnFailure = Finally([&] {
         if (ownTransaction)
             support->PSEndTransaction(false);
     });
@@ -220,7 +223,7 @@ int TDataSetProvider::ApplySQL(IProviderSupport* support, const TDelta& delta, i
             aborted = ReportError(record, e.Message()) || aborted;
         }
     }
-    rollBackOnFailure.dismiss();
+    rollBackOnFailure.Dismiss();
     const bool rollBack = aborted || (maxErrors >= 0 && errors > maxErrors);
     if (ownTransaction)
         support->PSEndTransaction(!rollBack);

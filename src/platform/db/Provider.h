@@ -67,6 +67,7 @@ class TDataSetProvider : public TComponent {
     CORVIX_QCLASS
 public:
     Q_INVOKABLE explicit TDataSetProvider(corvix::TComponent* owner = nullptr);
+    ~TDataSetProvider() override;
 
     TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet* dataSet) { dataSet_ = dataSet; }

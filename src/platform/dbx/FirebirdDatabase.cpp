@@ -1,40 +1,27 @@
 #include "FirebirdDatabase.h"
 
-#include "Formats.h"
 #include "SqlConnection.h"
 #include "db/Fields.h"
+#include "db/Params.h"
 
 #include <ibase.h>
-#include <QRegularExpression>
-#include <QSqlQuery>
 
 namespace corvix {
 
 namespace {
 
-QString StatusText(const ISC_STATUS* status)
+// Runs a catalogue query with its values bound in order, and gives each row to `read`.
+template <class Read>
+void ReadCatalogue(TSQLConnection* connection, const QString& sql, const QVariantList& values, Read read)
 {
-    QStringList lines;
-    char buffer[512];
-    const ISC_STATUS* vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
-        lines << QString::fromLocal8Bit(buffer);
-    return lines.join(QLatin1String("\r\n"));
-}
-
-// Runs a catalogue query with its values bound in order.
-QSqlQuery CatalogueQuery(TSQLConnection* connection, const QString& sql, const QVariantList& values)
-{
-    if (!connection->Connected())
-        connection->Open();
-    QSqlQuery query(connection->Database());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        DatabaseError(QueryErrorText(query));
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    ExecQuery(query);
-    return query;
+    TParams params;
+    for (const QVariant& value : values)
+        params.CreateParam(ftString, {}, ptInput)->SetValue(value);
+    const std::unique_ptr<TSQLCommand> command = connection->Prepare(sql);
+    command->Execute(&params);
+    const auto close = Finally([&command] { command->Close(); });
+    while (command->Next())
+        read([&command](int index) { return command->Value(index); });
 }
 
 // The column types of the catalogue (RDB$FIELD_TYPE).
@@ -106,10 +93,10 @@ std::vector<QVector<QVariant>> ReadTables(TSQLConnection* connection, bool syste
                             .arg(system ? 4 : 1)
                             .arg(system ? QLatin1String("<>") : QLatin1String("="))
                             .arg(PatternClause("RDB$RELATION_NAME", pattern, values));
-    QSqlQuery query = CatalogueQuery(connection, sql, values);
     std::vector<QVector<QVariant>> rows;
-    while (query.next())
-        rows.push_back({QVariant(), QVariant(), query.value(0).toString(), query.value(1).toInt()});
+    ReadCatalogue(connection, sql, values, [&rows](auto value) {
+        rows.push_back({QVariant(), QVariant(), value(0).toString(), value(1).toInt()});
+    });
     return rows;
 }
 
@@ -123,25 +110,24 @@ struct TCatalogueColumn {
 
 std::vector<TCatalogueColumn> ReadColumnsOf(TSQLConnection* connection, const QString& tableName)
 {
-    QSqlQuery query = CatalogueQuery(
+    std::vector<TCatalogueColumn> columns;
+    ReadCatalogue(
         connection,
         QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
                        "F.RDB$FIELD_LENGTH, COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), "
                        "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
                        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                        "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION"),
-        {tableName});
-    std::vector<TCatalogueColumn> columns;
-    while (query.next()) {
-        TCatalogueColumn column;
-        column.Name = query.value(0).toString();
-        column.Scale = query.value(4).toInt();
-        column.Length = query.value(3).toInt();
-        column.Type = FirebirdColumnType(query.value(1).toInt(), query.value(2).toInt(), column.Length, column.Scale,
-                                         query.value(5).toInt(), query.value(6).toInt());
-        column.Nullable = query.value(7).toInt() == 0;
-        columns.push_back(column);
-    }
+        {tableName}, [&columns](auto value) {
+            TCatalogueColumn column;
+            column.Name = value(0).toString();
+            column.Scale = value(4).toInt();
+            column.Length = value(3).toInt();
+            column.Type = FirebirdColumnType(value(1).toInt(), value(2).toInt(), column.Length, column.Scale,
+                                             value(5).toInt(), value(6).toInt());
+            column.Nullable = value(7).toInt() == 0;
+            columns.push_back(column);
+        });
     return columns;
 }
 
@@ -171,7 +157,8 @@ struct TCatalogueIndexRow {
 
 std::vector<TCatalogueIndexRow> ReadIndexRows(TSQLConnection* connection, const QString& tableName)
 {
-    QSqlQuery query = CatalogueQuery(
+    std::vector<TCatalogueIndexRow> rows;
+    ReadCatalogue(
         connection,
         QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), S.RDB$FIELD_POSITION, "
                        "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(RC.RDB$CONSTRAINT_TYPE), "
@@ -179,20 +166,18 @@ std::vector<TCatalogueIndexRow> ReadIndexRows(TSQLConnection* connection, const 
                        "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
                        "LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
                        "WHERE I.RDB$RELATION_NAME = ? ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"),
-        {tableName});
-    std::vector<TCatalogueIndexRow> rows;
-    while (query.next()) {
-        TCatalogueIndexRow row;
-        row.Name = query.value(0).toString();
-        row.Field = query.value(1).toString();
-        row.Position = query.value(2).toInt() + 1;
-        row.Unique = query.value(3).toInt() == 1;
-        row.Descending = query.value(4).toInt() == 1;
-        row.Primary = query.value(5).toString() == QLatin1String("PRIMARY KEY");
-        if (row.Primary)
-            row.Constraint = query.value(6).toString();
-        rows.push_back(row);
-    }
+        {tableName}, [&rows](auto value) {
+            TCatalogueIndexRow row;
+            row.Name = value(0).toString();
+            row.Field = value(1).toString();
+            row.Position = value(2).toInt() + 1;
+            row.Unique = value(3).toInt() == 1;
+            row.Descending = value(4).toInt() == 1;
+            row.Primary = value(5).toString() == QLatin1String("PRIMARY KEY");
+            if (row.Primary)
+                row.Constraint = value(6).toString();
+            rows.push_back(row);
+        });
     return rows;
 }
 
@@ -222,37 +207,14 @@ std::vector<QVector<QVariant>> ReadProcedures(TSQLConnection* connection, const 
             "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL%1 "
             "ORDER BY RDB$PROCEDURE_NAME")
             .arg(PatternClause("RDB$PROCEDURE_NAME", pattern, values));
-    QSqlQuery query = CatalogueQuery(connection, sql, values);
     std::vector<QVector<QVariant>> rows;
-    while (query.next())
-        rows.push_back(
-            {QVariant(), QVariant(), query.value(0).toString(), 1, query.value(1).toInt(), query.value(2).toInt()});
+    ReadCatalogue(connection, sql, values, [&rows](auto value) {
+        rows.push_back({QVariant(), QVariant(), value(0).toString(), 1, value(1).toInt(), value(2).toInt()});
+    });
     return rows;
 }
 
 }  // namespace
-
-void CreateFirebirdDatabase(const QString& database, const QString& userName, const QString& password,
-                            const QString& charSet, int pageSize)
-{
-    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
-    if (!word.match(charSet).hasMatch())
-        DatabaseError(QStringLiteral("Invalid character set \"%1\"").arg(charSet));
-    QString sql = QStringLiteral("CREATE DATABASE ") + QuotedStr(database);
-    if (!userName.isEmpty())
-        sql += QStringLiteral(" USER ") + QuotedStr(userName);
-    if (!password.isEmpty())
-        sql += QStringLiteral(" PASSWORD ") + QuotedStr(password);
-    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET %2").arg(pageSize).arg(charSet);
-
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle handle = 0;
-    isc_tr_handle transaction = 0;
-    const QByteArray statement = sql.toUtf8();
-    if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), SQL_DIALECT_V6, nullptr))
-        DatabaseError(QStringLiteral("Cannot create the database \"%1\": %2").arg(database, StatusText(status)));
-    isc_detach_database(status, &handle);
-}
 
 TFirebirdColumnType FirebirdColumnType(int fieldType, int subType, int length, int scale, int declaredPrecision,
                                        int charLength)

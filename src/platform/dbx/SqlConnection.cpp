@@ -1,7 +1,9 @@
 #include "SqlConnection.h"
 
+#include "Bcd.h"
 #include "Currency.h"
 #include "DateTime.h"
+#include "FirebirdClient.h"
 #include "IniFiles.h"
 #include "SqlDataSet.h"
 #include "db/Params.h"
@@ -9,9 +11,10 @@
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace corvix {
 
@@ -147,6 +150,10 @@ void TSQLConnection::DoConnect()
 {
     if (loadParamsOnConnect_)
         LoadParamsFromIniFile();
+    if (IsFirebird()) {
+        ConnectFirebird();
+        return;
+    }
     const TDriverInfo driver = FindDriver(driverName_);
     if (driver.QtDriver.isEmpty() || !QSqlDatabase::isDriverAvailable(driver.QtDriver))
         DatabaseError(QStringLiteral("The driver \"%1\" is not available: %2 databases cannot be reached "
@@ -176,30 +183,24 @@ void TSQLConnection::ConfigureDatabase(QSqlDatabase& db)
         Login(userName, password);
     db.setUserName(userName);
     db.setPassword(password);
-    QString database = params_.Values(QStringLiteral("Database"));
-    if (!IsFirebird()) {
-        db.setDatabaseName(database);
-        db.setHostName(params_.Values(QStringLiteral("HostName")));
-        return;
-    }
-    // "host[/port]:path"; a path alone (or a drive letter) opens the file in the process.
-    const int colon = static_cast<int>(database.indexOf(QLatin1Char(':')));
-    if (colon > 1 && !database.startsWith(QLatin1Char('/'))) {
-        QString host = database.left(colon);
-        database = database.mid(colon + 1);
-        if (const int slash = static_cast<int>(host.indexOf(QLatin1Char('/'))); slash >= 0) {
-            db.setPort(host.mid(slash + 1).toInt());
-            host = host.left(slash);
-        }
-        db.setHostName(host);
-    }
-    db.setDatabaseName(database);
+    db.setDatabaseName(params_.Values(QStringLiteral("Database")));
+    db.setHostName(params_.Values(QStringLiteral("HostName")));
+}
+
+void TSQLConnection::ConnectFirebird()
+{
+    QString userName = params_.Values(QStringLiteral("User_Name"));
+    QString password = params_.Values(QStringLiteral("Password"));
+    if (LoginPrompt())
+        Login(userName, password);
+    // "host[/port]:path" reaches a server; a path alone (or a drive letter) opens the file in the
+    // process.
     const QString charSet = params_.Values(QStringLiteral("ServerCharSet"));
-    QStringList options{QStringLiteral("ISC_DPB_LC_CTYPE=") +
-                        OptionWord(charSet.isEmpty() ? QStringLiteral("UTF8") : charSet)};
-    if (const QString role = params_.Values(QStringLiteral("RoleName")); !role.isEmpty())
-        options << QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + OptionWord(role);
-    db.setConnectOptions(options.join(QLatin1Char(';')));
+    const QString role = params_.Values(QStringLiteral("RoleName"));
+    firebird_ = std::make_unique<TFirebirdAttachment>(params_.Values(QStringLiteral("Database")), userName, password,
+                                                      OptionWord(charSet.isEmpty() ? QStringLiteral("UTF8") : charSet),
+                                                      role.isEmpty() ? QString() : OptionWord(role));
+    connected_ = true;
 }
 
 void TSQLConnection::Login(QString& userName, QString& password)
@@ -217,6 +218,13 @@ void TSQLConnection::Login(QString& userName, QString& password)
 void TSQLConnection::DoDisconnect()
 {
     CloseDataSets();
+    if (firebird_) {
+        // What is left of a transaction is rolled back with the attachment.
+        delete transaction_;
+        firebird_.reset();
+        connected_ = false;
+        return;
+    }
     {
         // What is left of a transaction is rolled back with the connection.
         QSqlDatabase db = QSqlDatabase::database(sqlConnectionName_, false);
@@ -248,6 +256,131 @@ QSqlDatabase TSQLConnection::Database() const
     return QSqlDatabase::database(sqlConnectionName_, false);
 }
 
+namespace {
+
+// The field type of a result column of a driver other than Firebird's.
+TFieldType GenericResultType(const QSqlField& field)
+{
+    switch (field.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort: return ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::UInt: return ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float: return ftFloat;
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QByteArray: return ftBlob;
+    default: return ftString;
+    }
+}
+
+QMetaType ParamMetaType(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return QMetaType::fromType<int>();
+    case ftLargeint: return QMetaType::fromType<qlonglong>();
+    case ftBoolean: return QMetaType::fromType<bool>();
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return QMetaType::fromType<double>();
+    case ftDate: return QMetaType::fromType<QDate>();
+    case ftTime: return QMetaType::fromType<QTime>();
+    case ftDateTime:
+    case ftTimeStamp: return QMetaType::fromType<QDateTime>();
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
+// A parameter value as Qt Sql binds it: money and exact numbers as their decimal text.
+QVariant ParamValue(const TParam& param)
+{
+    const QVariant& value = param.Value();
+    if (value.isNull())
+        return QVariant(ParamMetaType(param.DataType()));
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return value.value<Currency>().ToString();
+    if (value.typeId() == qMetaTypeId<TBcd>())
+        return value.value<TBcd>().ToString();
+    return ParamQtValue(param);
+}
+
+// A statement of a driver other than Firebird's, through Qt Sql.
+class TQtSQLCommand : public TSQLCommand {
+public:
+    TQtSQLCommand(const QSqlDatabase& db, const QString& sql) : query_(db)
+    {
+        query_.setForwardOnly(true);
+        query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!query_.prepare(sql))
+            DatabaseError(query_.lastError().text());
+    }
+    void Execute(const TParams* params) override
+    {
+        for (int i = 0; params && i < params->Count(); ++i)
+            query_.bindValue(i, ParamValue(*params->Items(i)));
+        if (!query_.exec())
+            DatabaseError(query_.lastError().text());
+    }
+    QList<TSQLColumn> Columns() const override
+    {
+        QList<TSQLColumn> columns;
+        const QSqlRecord record = query_.record();
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField field = record.field(i);
+            const TFieldType type = GenericResultType(field);
+            columns << TSQLColumn{field.name(), type, type == ftString ? qMax(1, field.length()) : 0, 0,
+                                  field.requiredStatus() == QSqlField::Required};
+        }
+        return columns;
+    }
+    bool Next() override { return query_.next(); }
+    QVariant Value(int index) const override { return query_.value(index); }
+    int RowsAffected() const override { return qMax(0, query_.numRowsAffected()); }
+    void Close() override { query_.finish(); }
+
+private:
+    QSqlQuery query_;
+};
+
+}  // namespace
+
+QVariant ParamQtValue(const TParam& param)
+{
+    const QVariant& value = param.Value();
+    const bool holdsDays = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
+                           value.typeId() == QMetaType::LongLong;
+    if (!holdsDays)
+        return value;
+    switch (param.DataType()) {
+    case ftDate: return DateTimeToQDate(value.toDouble());
+    case ftTime: return DateTimeToQDateTime(value.toDouble()).time();
+    case ftDateTime:
+    case ftTimeStamp: return DateTimeToQDateTime(value.toDouble());
+    default: return value;
+    }
+}
+
+std::unique_ptr<TSQLCommand> TSQLConnection::Prepare(const QString& sql)
+{
+    if (!connected_)
+        Open();
+    if (firebird_)
+        return firebird_->Prepare(sql);
+    return std::make_unique<TQtSQLCommand>(Database(), sql);
+}
+
 void TSQLConnection::RegisterDataSet(TCustomSQLDataSet* dataSet)
 {
     if (!dataSets_.contains(dataSet))
@@ -277,9 +410,13 @@ TDBXTransaction* TSQLConnection::BeginTransaction()
     CheckConnected();
     if (transaction_)
         DatabaseError(QString::fromLatin1(STransactionActive), this);
-    QSqlDatabase db = Database();
-    if (!db.transaction())
-        DatabaseError(db.lastError().text(), this);
+    if (firebird_) {
+        firebird_->StartTransaction();
+    } else {
+        QSqlDatabase db = Database();
+        if (!db.transaction())
+            DatabaseError(db.lastError().text(), this);
+    }
     transaction_ = new TDBXTransaction(this);
     return transaction_;
 }
@@ -288,13 +425,27 @@ void TSQLConnection::EndTransaction(TDBXTransaction*& transaction, bool commit)
 {
     if (!transaction)
         return;
-    if (transaction == transaction_) {
+    // The transaction is over however its end went.
+    const auto free = qScopeGuard([&transaction] {
+        delete transaction;
+        transaction = nullptr;
+    });
+    if (transaction == transaction_ && firebird_) {
+        if (commit) {
+            // A failed commit ends the transaction too: it is rolled back.
+            const auto rollBack = Finally([this] {
+                if (firebird_->InTransaction())
+                    firebird_->Rollback();
+            });
+            firebird_->Commit();
+        } else {
+            firebird_->Rollback();
+        }
+    } else if (transaction == transaction_) {
         QSqlDatabase db = Database();
         if (!(commit ? db.commit() : db.rollback()))
             DatabaseError(db.lastError().text(), this);
     }
-    delete transaction;
-    transaction = nullptr;
 }
 
 void TSQLConnection::CommitFreeAndNil(TDBXTransaction*& transaction)
@@ -321,100 +472,28 @@ int TSQLConnection::ExecuteDirect(const QString& sql)
 
 int TSQLConnection::Execute(const QString& sql, const TParams* params)
 {
-    if (!connected_)
-        Open();
-    QSqlQuery query(Database());
-    if (params && params->Count() > 0) {
-        // Values go by name, else by position.
-        TParams parsed;
-        const QString text = parsed.ParseSQL(sql, true);
-        for (int i = 0; i < parsed.Count(); ++i) {
-            const TParam* source = params->FindParam(parsed[i]->Name());
-            if (!source && i < params->Count())
-                source = params->Items(i);
-            if (source)
-                parsed[i]->Assign(source);
-        }
-        if (!query.prepare(text))
-            DatabaseError(QueryErrorText(query));
-        BindParams(query, parsed);
-        ExecQuery(query);
-    } else {
-        ExecQuery(query, sql);
+    // Values go by name, else by position.
+    TParams parsed;
+    const QString text = params && params->Count() > 0 ? parsed.ParseSQL(sql, true) : sql;
+    for (int i = 0; params && i < parsed.Count(); ++i) {
+        const TParam* source = params->FindParam(parsed[i]->Name());
+        if (!source && i < params->Count())
+            source = params->Items(i);
+        if (source)
+            parsed[i]->Assign(source);
     }
-    return RowsAffected(query, sql);
+    const std::unique_ptr<TSQLCommand> command = Prepare(text);
+    command->Execute(&parsed);
+    const int rows = RowsAffected(*command, sql);
+    command->Close();
+    return rows;
 }
 
-int RowsAffected(const QSqlQuery& query, const QString& sql)
+int RowsAffected(const TSQLCommand& command, const QString& sql)
 {
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    return changesRows.match(sql).hasMatch() ? qMax(0, query.numRowsAffected()) : 0;
-}
-
-QString QueryErrorText(const QSqlQuery& query)
-{
-    return query.lastError().text();
-}
-
-void ExecQuery(QSqlQuery& query, const QString& sql)
-{
-    const bool done = sql.isEmpty() ? query.exec() : query.exec(sql);
-    if (!done)
-        DatabaseError(QueryErrorText(query));
-}
-
-namespace {
-
-QMetaType ParamMetaType(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc: return QMetaType::fromType<int>();
-    case ftLargeint: return QMetaType::fromType<qlonglong>();
-    case ftBoolean: return QMetaType::fromType<bool>();
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd: return QMetaType::fromType<double>();
-    case ftDate: return QMetaType::fromType<QDate>();
-    case ftTime: return QMetaType::fromType<QTime>();
-    case ftDateTime:
-    case ftTimeStamp: return QMetaType::fromType<QDateTime>();
-    case ftBlob:
-    case ftGraphic:
-    case ftBytes:
-    case ftVarBytes: return QMetaType::fromType<QByteArray>();
-    default: return QMetaType::fromType<QString>();
-    }
-}
-
-QVariant ParamValue(const TParam& param)
-{
-    const QVariant& value = param.Value();
-    if (value.isNull())
-        return QVariant(ParamMetaType(param.DataType()));
-    if (value.typeId() == qMetaTypeId<Currency>())
-        return value.value<Currency>().ToDouble();
-    const bool holdsDays = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
-                           value.typeId() == QMetaType::LongLong;
-    switch (param.DataType()) {
-    case ftDate: return holdsDays ? QVariant(DateTimeToQDate(value.toDouble())) : value;
-    case ftTime: return holdsDays ? QVariant(DateTimeToQDateTime(value.toDouble()).time()) : value;
-    case ftDateTime:
-    case ftTimeStamp: return holdsDays ? QVariant(DateTimeToQDateTime(value.toDouble())) : value;
-    default: return value;
-    }
-}
-
-}  // namespace
-
-void BindParams(QSqlQuery& query, const TParams& params)
-{
-    for (int i = 0; i < params.Count(); ++i)
-        query.bindValue(i, ParamValue(*params[i]));
+    return changesRows.match(sql).hasMatch() ? command.RowsAffected() : 0;
 }
 
 }  // namespace corvix

@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "StringList.h"
 #include "db/CustomConnection.h"
+#include "db/DB.h"
 
 #include <QPointer>
 #include <QSqlDatabase>
@@ -16,13 +17,41 @@
 #include <functional>
 #include <memory>
 
-class QSqlQuery;
-
 namespace corvix {
 
 class TCustomSQLDataSet;
+class TFirebirdAttachment;
+class TParam;
 class TParams;
 class TSQLConnection;
+
+// One result column of a statement, as a field definition.
+struct TSQLColumn {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+    int Precision = 0;
+    bool Required = false;
+};
+
+// A prepared statement of a connection. Firebird's run through the client library, and read
+// NUMERIC and DECIMAL values as TBcd and write TBcd and Currency parameters exactly; other
+// drivers' through Qt Sql.
+class TSQLCommand {
+public:
+    virtual ~TSQLCommand() = default;
+    // Binds the values in order (missing ones are null) and runs the statement; a select opens
+    // its cursor.
+    virtual void Execute(const TParams* params) = 0;
+    virtual QList<TSQLColumn> Columns() const = 0;
+    // Moves to the next row; false past the last.
+    virtual bool Next() = 0;
+    virtual QVariant Value(int index) const = 0;
+    // The rows the last execution inserted, updated or deleted.
+    virtual int RowsAffected() const = 0;
+    // Closes the cursor; a statement outside the connection's transaction commits its own.
+    virtual void Close() = 0;
+};
 
 // One transaction of a connection, made by BeginTransaction and ended (and freed) by
 // CommitFreeAndNil or RollbackFreeAndNil. The connection rolls back and frees what is left when
@@ -99,7 +128,9 @@ public:
     // True when the driver reaches a Firebird or InterBase database.
     bool IsFirebird() const;
 
-    // The open database of the connection, for the datasets.
+    // A prepared statement on the open connection (opened first when closed).
+    std::unique_ptr<TSQLCommand> Prepare(const QString& sql);
+    // The open Qt database of a connection whose driver is not Firebird's.
     QSqlDatabase Database() const;
     // Datasets on the connection register themselves; closing the connection closes them.
     void RegisterDataSet(TCustomSQLDataSet* dataSet);
@@ -118,6 +149,7 @@ protected:
 
 private:
     void ConfigureDatabase(QSqlDatabase& db);
+    void ConnectFirebird();
     void Login(QString& userName, QString& password);
     void EndTransaction(TDBXTransaction*& transaction, bool commit);
     void CloseDataSets();
@@ -132,17 +164,14 @@ private:
     bool keepConnection_ = true;
     bool connected_ = false;
     QPointer<TDBXTransaction> transaction_;
+    std::unique_ptr<TFirebirdAttachment> firebird_;
     QList<QPointer<TCustomSQLDataSet>> dataSets_;
 };
 
-// Binds parameter values to a prepared query, converting dates, money and blobs.
-void BindParams(QSqlQuery& query, const TParams& params);
-// Runs a prepared or direct query and raises EDatabaseError with the driver's message.
-void ExecQuery(QSqlQuery& query, const QString& sql = {});
-// The driver's message of the last error of a query.
-QString QueryErrorText(const QSqlQuery& query);
+// A parameter's value, a date, time or timestamp given as days made the Qt value of its type.
+QVariant ParamQtValue(const TParam& param);
 // The rows an executed statement changed: 0 for statements that change no rows (DDL).
-int RowsAffected(const QSqlQuery& query, const QString& sql);
+int RowsAffected(const TSQLCommand& command, const QString& sql);
 
 // An error of the driver layer, with its error code.
 class TDBXError : public EDatabaseError {

@@ -4,9 +4,6 @@
 #include "DateTime.h"
 
 #include <QRegularExpression>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace corvix {
 
@@ -15,11 +12,18 @@ namespace {
 const char* const SMissingConnection = "SQLConnection property required for this operation";
 const char* const SNoCommand = "No SQL statement available";
 
-// The money value of a decimal text, rounded half away from zero to four decimals.
-Currency TextToCurrency(const QString& text)
+// The exact value of a number of the statement: TBcd as Firebird's client gives NUMERIC and
+// DECIMAL values, or a decimal text or a number of another driver.
+TBcd ExactValue(const QVariant& value, int scale)
 {
+    if (value.typeId() == qMetaTypeId<TBcd>())
+        return value.value<TBcd>();
     TBcd exact;
-    return TBcd::TryParse(text, exact) ? exact.ToCurrency() : Currency::FromDouble(text.toDouble());
+    if (value.typeId() == QMetaType::QString && TBcd::TryParse(value.toString(), exact))
+        return exact;
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        return TBcd::FromScaled(value.toLongLong(), 0);
+    return TBcd::FromDouble(value.toDouble(), scale);
 }
 
 double TimeToDays(const QTime& time)
@@ -40,11 +44,8 @@ QVariant SlotValue(const QVariant& value, const TFieldDef& def)
         return value.typeId() == QMetaType::QDate ? QDateToDateTime(value.toDate())
                                                   : QDateTimeToDateTime(value.toDateTime());
     case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-        if (IsCurrencySlot(def.DataType, def.Size))
-            return QVariant::fromValue(TextToCurrency(value.toString()));
-        return value.toDouble();
+    case ftBCD: return QVariant::fromValue(ExactValue(value, 4).ToCurrency());
+    case ftFMTBcd: return QVariant::fromValue(ExactValue(value, def.Size).Rounded(def.Size));
     case ftFloat: return value.toDouble();
     case ftSmallint:
     case ftInteger:
@@ -60,26 +61,6 @@ QVariant SlotValue(const QVariant& value, const TFieldDef& def)
     case ftBytes:
     case ftVarBytes: return value.toByteArray();
     default: return value.toString();
-    }
-}
-
-// The field type of a result column of a driver other than Firebird's.
-TFirebirdColumnType GenericResultType(const QSqlField& field)
-{
-    switch (field.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort: return {ftInteger, 0, 0, {}};
-    case QMetaType::LongLong:
-    case QMetaType::UInt: return {ftLargeint, 0, 0, {}};
-    case QMetaType::Double:
-    case QMetaType::Float: return {ftFloat, 0, 0, {}};
-    case QMetaType::Bool: return {ftBoolean, 0, 0, {}};
-    case QMetaType::QDate: return {ftDate, 0, 0, {}};
-    case QMetaType::QTime: return {ftTime, 0, 0, {}};
-    case QMetaType::QDateTime: return {ftDateTime, 0, 0, {}};
-    case QMetaType::QByteArray: return {ftBlob, 0, 0, {}};
-    default: return {ftString, qMax(1, field.length()), 0, {}};
     }
 }
 
@@ -169,30 +150,24 @@ QString TCustomSQLDataSet::SelectText() const
     return commandText_;
 }
 
-std::unique_ptr<QSqlQuery> TCustomSQLDataSet::PrepareQuery(const QString& text)
+std::unique_ptr<TSQLCommand> TCustomSQLDataSet::PrepareQuery(const QString& text)
 {
     if (text.trimmed().isEmpty())
         DatabaseError(QString::fromLatin1(SNoCommand), this);
-    auto query = std::make_unique<QSqlQuery>(CheckConnection()->Database());
-    query->setForwardOnly(true);
-    query->setNumericalPrecisionPolicy(QSql::HighPrecision);
     TParams parsed;
     const QString statement = paramCheck_ ? parsed.ParseSQL(text, false) : text;
-    if (!query->prepare(statement))
-        DatabaseError(QueryErrorText(*query), this);
-    return query;
+    return CheckConnection()->Prepare(statement);
 }
 
-QSqlQuery* TCustomSQLDataSet::ExecCommand(std::unique_ptr<QSqlQuery>& own)
+TSQLCommand* TCustomSQLDataSet::ExecCommand(std::unique_ptr<TSQLCommand>& own)
 {
-    QSqlQuery* query = preparedQuery_.get();
-    if (!query) {
+    TSQLCommand* command = preparedQuery_.get();
+    if (!command) {
         own = PrepareQuery(SelectText());
-        query = own.get();
+        command = own.get();
     }
-    BindParams(*query, params_);
-    ExecQuery(*query);
-    return query;
+    command->Execute(&params_);
+    return command;
 }
 
 void TCustomSQLDataSet::SetPrepared(bool value)
@@ -215,10 +190,10 @@ int TCustomSQLDataSet::ExecSQL(bool execDirect)
         rowsAffected_ = connection->ExecuteDirect(SelectText());
         return rowsAffected_;
     }
-    std::unique_ptr<QSqlQuery> own;
-    QSqlQuery* query = ExecCommand(own);
-    rowsAffected_ = corvix::RowsAffected(*query, SelectText());
-    query->finish();
+    std::unique_ptr<TSQLCommand> own;
+    TSQLCommand* command = ExecCommand(own);
+    rowsAffected_ = corvix::RowsAffected(*command, SelectText());
+    command->Close();
     return rowsAffected_;
 }
 
@@ -256,35 +231,32 @@ void TCustomSQLDataSet::OpenSchema()
 
 void TCustomSQLDataSet::OpenQuery()
 {
-    std::unique_ptr<QSqlQuery> own;
-    QSqlQuery* query = ExecCommand(own);
-    DescribeFields(*query);
+    std::unique_ptr<TSQLCommand> own;
+    TSQLCommand* command = ExecCommand(own);
+    const auto close = Finally([command] { command->Close(); });
+    DescribeFields(*command);
     TFieldDefs& defs = FieldDefs();
     const int count = defs.Count();
-    while (query->next()) {
+    while (command->Next()) {
         QVector<QVariant> row(count);
         for (int i = 0; i < count; ++i)
-            row[i] = SlotValue(query->value(i), *defs[i]);
+            row[i] = SlotValue(command->Value(i), *defs[i]);
         rows_.push_back(std::move(row));
     }
-    query->finish();
 }
 
-void TCustomSQLDataSet::DescribeFields(const QSqlQuery& query)
+void TCustomSQLDataSet::DescribeFields(const TSQLCommand& command)
 {
-    const QSqlRecord record = query.record();
-    const bool firebird = connection_->IsFirebird();
     TFieldDefs& defs = FieldDefs();
     defs.Clear();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField field = record.field(i);
-        const TFirebirdColumnType type =
-            firebird ? FirebirdResultType(field.typeID(), field.length(), field.precision()) : GenericResultType(field);
-        QString name = field.name();
+    const QList<TSQLColumn> columns = command.Columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const TSQLColumn& column = columns[i];
+        QString name = column.Name;
         for (int n = 1; defs.IndexOf(name) >= 0; ++n)
-            name = field.name() + QLatin1Char('_') + QString::number(n);
-        TFieldDef* def = defs.Add(name, type.DataType, type.Size, field.requiredStatus() == QSqlField::Required);
-        def->Precision = type.Precision;
+            name = column.Name + QLatin1Char('_') + QString::number(n);
+        TFieldDef* def = defs.Add(name, column.DataType, column.Size, column.Required);
+        def->Precision = column.Precision;
         def->FieldNo = i + 1;
     }
 }
@@ -304,10 +276,10 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
     FieldDefs().Clear();
     if (!select.match(SelectText()).hasMatch())
         return;
-    std::unique_ptr<QSqlQuery> own;
-    QSqlQuery* query = ExecCommand(own);
-    DescribeFields(*query);
-    query->finish();
+    std::unique_ptr<TSQLCommand> own;
+    TSQLCommand* command = ExecCommand(own);
+    const auto close = Finally([command] { command->Close(); });
+    DescribeFields(*command);
 }
 
 void TCustomSQLDataSet::MarkKeyFields()
@@ -419,13 +391,11 @@ QStringList TCustomSQLDataSet::PSGetKeyFields()
 
 int TCustomSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params)
 {
-    TSQLConnection* connection = CheckConnection();
-    QSqlQuery query(connection->Database());
-    if (!query.prepare(sql))
-        DatabaseError(QueryErrorText(query));
-    BindParams(query, params);
-    ExecQuery(query);
-    return corvix::RowsAffected(query, sql);
+    const std::unique_ptr<TSQLCommand> command = CheckConnection()->Prepare(sql);
+    command->Execute(&params);
+    const int rows = corvix::RowsAffected(*command, sql);
+    command->Close();
+    return rows;
 }
 
 bool TCustomSQLDataSet::PSInTransaction()
@@ -479,12 +449,12 @@ void TSQLTable::InternalInitFieldDefs()
     ReadFirebirdTableDefs(connection, TableName(), FieldDefs(), IndexDefs());
 }
 
-void TSQLTable::DescribeFields(const QSqlQuery& query)
+void TSQLTable::DescribeFields(const TSQLCommand& command)
 {
     if (SQLConnection()->IsFirebird())
         InternalInitFieldDefs();
     else
-        TCustomSQLDataSet::DescribeFields(query);
+        TCustomSQLDataSet::DescribeFields(command);
 }
 
 }  // namespace corvix

@@ -1,7 +1,7 @@
 #pragma once
 
 // SQL datasets over a TSQLConnection: a command (query, table or stored procedure) or the schema
-// information of the database, read through QSqlQuery into the records of a read-only TDataSet.
+// information of the database, read through the connection's statements into the records of a read-only TDataSet.
 // Changes reach the database through a provider, which turns them into SQL statements.
 
 #include "FirebirdDatabase.h"
@@ -90,15 +90,15 @@ protected:
     // The statement that reads the records.
     virtual QString SelectText() const;
     // The field definitions of the records a query returns; a table reads the catalogue instead.
-    virtual void DescribeFields(const QSqlQuery& query);
+    virtual void DescribeFields(const TSQLCommand& command);
     TSQLConnection* CheckConnection();
 
 private:
     void OpenSchema();
     void OpenQuery();
-    std::unique_ptr<QSqlQuery> PrepareQuery(const QString& text);
-    // Runs the command through the prepared query, or a new one kept in `own`.
-    QSqlQuery* ExecCommand(std::unique_ptr<QSqlQuery>& own);
+    std::unique_ptr<TSQLCommand> PrepareQuery(const QString& text);
+    // Runs the command through the prepared statement, or a new one kept in `own`.
+    TSQLCommand* ExecCommand(std::unique_ptr<TSQLCommand>& own);
     void MarkKeyFields();
 
     QPointer<TSQLConnection> connection_;
@@ -112,7 +112,7 @@ private:
     QString schemaPattern_;
     QString schemaName_;
     bool prepared_ = false;
-    std::unique_ptr<QSqlQuery> preparedQuery_;
+    std::unique_ptr<TSQLCommand> preparedQuery_;
     int rowsAffected_ = 0;
     std::vector<QVector<QVariant>> rows_;
     int cursor_ = -1;
@@ -152,7 +152,7 @@ public:
 
 protected:
     void InternalInitFieldDefs() override;
-    void DescribeFields(const QSqlQuery& query) override;
+    void DescribeFields(const TSQLCommand& command) override;
 };
 
 }  // namespace corvix

@@ -276,7 +276,7 @@ const TypeCase TypeCases[] = {
     {ftCurrency, 0, QVariant::fromValue(Currency::FromScaled(12345678)), "r8"},
     {ftCurrency, 0, QVariant::fromValue(Currency::FromScaled(std::numeric_limits<qint64>::max())), "r8"},
     {ftBCD, 4, QVariant::fromValue(Currency::FromScaled(987654321)), "fixed"},
-    {ftFMTBcd, 2, QVariant::fromValue(Currency::FromScaled(-122500)), "fixedFMT"},
+    {ftFMTBcd, 2, QVariant::fromValue(TBcd::FromScaled(-1225, 2)), "fixedFMT"},
     {ftFMTBcd, 8, 1.23456789, "fixedFMT"},  // beyond 4 decimals: a double
     {ftDate, 0, 45000.0, "date"},
     {ftTime, 0, 0.5 + 1.0 / 86400 + 0.123 / 86400, "time"},
