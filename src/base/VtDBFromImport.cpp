@@ -17,13 +17,6 @@ namespace {
 
 const QString FileSection = QStringLiteral("File");
 
-QString RequiredName(const QString& value, const char* property)
-{
-    if (value.isEmpty())
-        RaisePropertyRequired(property);
-    return value;
-}
-
 // An in-memory client dataset without file or provider: closing it would lose its records.
 bool RecordsLiveWhileOpen(TDataSet* dataSet)
 {
@@ -298,22 +291,22 @@ TVtDatasetFromXML::TVtDatasetFromXML(TComponent* owner) : TVtDataSetFromCustomIm
 
 void TVtDatasetFromXML::SetRootNodeName(const QString& value)
 {
-    rootNodeName_ = RequiredName(value, "RootNodeName");
+    rootNodeName_ = RequiredText(value, "RootNodeName");
 }
 
 void TVtDatasetFromXML::SetRecordNodeName(const QString& value)
 {
-    recordNodeName_ = RequiredName(value, "RecordNodeName");
+    recordNodeName_ = RequiredText(value, "RecordNodeName");
 }
 
 void TVtDatasetFromXML::SetHeaderRootNodeName(const QString& value)
 {
-    headerRootNodeName_ = RequiredName(value, "HeaderRootNodeName");
+    headerRootNodeName_ = RequiredText(value, "HeaderRootNodeName");
 }
 
 void TVtDatasetFromXML::SetHeaderFieldNodeName(const QString& value)
 {
-    headerFieldNodeName_ = RequiredName(value, "HeaderFieldNodeName");
+    headerFieldNodeName_ = RequiredText(value, "HeaderFieldNodeName");
 }
 
 void TVtDatasetFromXML::ImportFile(const QString& fileName, const TVtProgressEvent& progressEvent)

@@ -28,9 +28,7 @@ const QString ExportRules = QStringLiteral("ExportRules");
 // Node names lose the characters a file name cannot hold, blanks included.
 QString NodeName(const QString& value, const char* property)
 {
-    if (value.isEmpty())
-        RaisePropertyRequired(property);
-    return ReplaceInvalidFileNameChars(value, u'_', false);
+    return ReplaceInvalidFileNameChars(RequiredText(value, property), u'_', false);
 }
 
 bool IsXmlChar(char32_t c)
@@ -620,9 +618,7 @@ void TVtDatasetToXML::SetHeaderRootNodeName(const QString& value)
 
 void TVtDatasetToXML::SetHeaderFieldNodeName(const QString& value)
 {
-    if (value.isEmpty())
-        RaisePropertyRequired("HeaderFieldNodeName");
-    headerFieldNodeName_ = value;
+    headerFieldNodeName_ = RequiredText(value, "HeaderFieldNodeName");
 }
 
 void TVtDatasetToXML::ExportFile(const QString& fileName, const TVtProgressEvent& progressEvent)

@@ -79,4 +79,11 @@ void RaisePropertyRequired(const char* property)
     throw EPropertyError(Format(VtCommonMessages::PROPERTY_REQUIRED(), {QString::fromLatin1(property)}));
 }
 
+QString RequiredText(const QString& value, const char* property)
+{
+    if (value.isEmpty())
+        RaisePropertyRequired(property);
+    return value;
+}
+
 }  // namespace corvix

@@ -32,5 +32,7 @@ QString JoinRuleList(const QStringList& items);
 QStringList SplitRuleList(const QString& text);
 // EPropertyError PROPERTY_REQUIRED naming the property.
 [[noreturn]] void RaisePropertyRequired(const char* property);
+// The value, which may not be empty (PROPERTY_REQUIRED).
+QString RequiredText(const QString& value, const char* property);
 
 }  // namespace corvix
