@@ -178,13 +178,13 @@ bool IsBcdOf(const TFieldDef* def, int precision, int size)
 void AdjustOracleDatabaseField(TFieldDef* def)
 {
     if (IsBcdOf(def, 14, 4))
-        def->DataType = ftCurrency;
+        Retype(def, ftCurrency, 0, 0);
     else if (IsBcdOf(def, 10, 0))
-        def->DataType = ftInteger;
+        Retype(def, ftInteger, 0, 0);
     else if (IsBcdOf(def, 5, 0))
-        def->DataType = ftSmallint;
+        Retype(def, ftSmallint, 0, 0);
     else if (IsBcdOf(def, 1, 0))
-        def->DataType = ftBoolean;
+        Retype(def, ftBoolean, 0, 0);
     else if (def->DataType == ftOraClob)
         def->DataType = ftMemo;
     else if (def->DataType == ftOraBlob)
@@ -214,7 +214,7 @@ void AdjustDatabaseField(TFieldDef* def, TSQLType sqlType, bool devartInterBase)
         break;
     case TSQLMsSQL:
         if (def->DataType == ftFMTBcd && def->Precision == 19 && def->Size == 4)
-            def->DataType = ftCurrency;
+            Retype(def, ftCurrency, 0, 0);
         break;
     case TSQLOracle: AdjustOracleDatabaseField(def); break;
     case TSQLNexusDB: break;

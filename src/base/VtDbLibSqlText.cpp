@@ -289,9 +289,11 @@ private:
         bool continues = !quoteAtStart.isNull();
         for (int i = 0; !separator_.isEmpty() && i < text.size(); ++i) {
             if (quote_.isNull() && QStringView(text).mid(i).startsWith(separator_)) {
+                // Emit may switch the separator: skip what was matched.
+                const qsizetype matched = separator_.size();
                 current_ += text.mid(start, i - start);
                 Emit();
-                i += separator_.size() - 1;
+                i += matched - 1;
                 start = i + 1;
                 continues = false;
                 continue;

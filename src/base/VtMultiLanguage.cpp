@@ -123,8 +123,9 @@ void SetRepositoryPath(const QString& folder)
     EngineState& state = Engine();
     if (state.repositoryPath == folder)
         return;
-    // An empty folder stays empty: a lone delimiter would switch translation on.
-    state.repositoryPath = folder.isEmpty() ? folder : IncludeTrailingPathDelimiter(folder);
+    // An empty folder stays empty: a lone delimiter would switch translation on. A folder set
+    // with "\\" (made on Windows) is kept with "/".
+    state.repositoryPath = folder.isEmpty() ? folder : IncludeTrailingPathDelimiter(ToNativePath(folder));
     EmptyMessageCache();
 }
 

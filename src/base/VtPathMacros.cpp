@@ -133,9 +133,9 @@ void CollapsePathMacros(QString& path)
         for (const auto& [macro, folder] : folders) {
             if (prefix != folder)
                 continue;
-            QString result = macro + QLatin1Char('\\');
+            QString result = macro + QLatin1Char('/');
             for (int k = i + 1; k < elements.size(); ++k)
-                result += elements.at(k) + QLatin1Char('\\');
+                result += elements.at(k) + QLatin1Char('/');
             path = result;
             return;
         }

@@ -268,6 +268,7 @@ QString BoolToYesNo(bool value)
 
 QString XmlEscapeText(const QString& text)
 {
+    CheckXmlText(text, QStringLiteral("The text"));
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -561,9 +562,9 @@ QString NormalizeFolderPath(const QString& path)
 {
     if (path.isEmpty())
         return path;
-    QString result = ReplaceChar(QLatin1Char('/'), QLatin1Char('\\'), path);
-    if (!result.endsWith(QLatin1Char('\\')))
-        result += QLatin1Char('\\');
+    QString result = ReplaceChar(QLatin1Char('\\'), QLatin1Char('/'), path);
+    if (!result.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
     return result;
 }
 

@@ -128,8 +128,7 @@ QString FormatMoney(Currency value, QChar decimalChar, QChar thousandChar);
 // --- Files, paths, command line, GUIDs ----------------------------------------------------
 QString RemoveFileExt(const QString& fileName);
 QString GetExeNameNoExt();
-// "/" turned into "\" and a trailing "\" added; empty stays empty. The platform's file
-// routines read "\" as a separator.
+// "\" (of a path made on Windows) turned into "/" and a trailing "/" added; empty stays empty.
 QString NormalizeFolderPath(const QString& path);
 // The same file once both names are expanded and symbolic links resolved (case-sensitive,
 // as the file system is).

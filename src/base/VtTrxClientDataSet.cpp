@@ -25,13 +25,13 @@ constexpr int kStatLines = 21;
 constexpr int kShortColumnSize = 30;
 constexpr int kRepositoryTextSize = 250;
 
-// folder + language code + subFolder + fileName, with the separator the folder uses.
+// folder + language code + subFolder + fileName.
 QString LanguageFolderFile(const QString& repositoryPath, TAppLanguage language, const QString& subFolder,
                            const QString& fileName)
 {
-    const QString folder = repositoryPath.isEmpty() ? repositoryPath : IncludeTrailingPathDelimiter(repositoryPath);
-    const QString d = folder.endsWith(u'\\') ? QStringLiteral("\\") : QStringLiteral("/");
-    return folder + AppLanguageToStr(language) + d + subFolder + d + fileName;
+    const QString folder =
+        repositoryPath.isEmpty() ? repositoryPath : IncludeTrailingPathDelimiter(ToNativePath(repositoryPath));
+    return folder + AppLanguageToStr(language) + u'/' + subFolder + u'/' + fileName;
 }
 
 QString Text(const TField* field)

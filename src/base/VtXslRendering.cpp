@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Files.h"
+#include "TextCodecs.h"
 #include "VtCommonMessages.h"
 #include "Xslt.h"
 
@@ -14,6 +15,8 @@ QString XmlIndent(int n)
 
 QString XmlElement(const QString& name, const QString& value)
 {
+    CheckXmlText(name, QStringLiteral("The element name"));
+    CheckXmlText(value, QStringLiteral("Element %1").arg(name));
     return QLatin1Char('<') + name + QLatin1Char('>') + value + QLatin1String("</") + name + QLatin1Char('>');
 }
 

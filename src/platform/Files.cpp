@@ -129,8 +129,7 @@ QString IncludeTrailingPathDelimiter(const QString& path)
 {
     if (!path.isEmpty() && IsSeparator(path.back()))
         return path;
-    const bool windowsStyle = path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('/'));
-    return path + (windowsStyle ? QLatin1Char('\\') : QLatin1Char('/'));
+    return path + QLatin1Char('/');
 }
 
 QString ExcludeTrailingPathDelimiter(const QString& path)

@@ -25,8 +25,7 @@ QString ExtractFileName(const QString& fileName);
 QString ExtractFileExt(const QString& fileName);
 // Replaces the extension (or appends one); extension is given with its dot or empty.
 QString ChangeFileExt(const QString& fileName, const QString& extension);
-// Appends a separator unless the path already ends in one: "\" when the path uses "\" and no
-// "/", else "/". An empty path gives "/".
+// Appends "/" unless the path already ends in a separator ("\" or "/"). An empty path gives "/".
 QString IncludeTrailingPathDelimiter(const QString& path);
 // Drops one trailing separator ("\" or "/").
 QString ExcludeTrailingPathDelimiter(const QString& path);

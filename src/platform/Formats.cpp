@@ -755,7 +755,9 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
             const QVariant& a = nextArg();
             if (!IsIntegerType(a))
                 throw invalid();
-            value = a.toInt();
+            if (a.toLongLong() > 1000000)
+                throw invalid();
+            value = static_cast<int>(qMax(a.toLongLong(), qint64(-1000000)));
             ++i;
             return true;
         }
@@ -787,6 +789,8 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
         bool left = false;
         int width = -1, precision = -1;
         if (readNumber(i, number) && i < n && format[i] == u':') {
+            if (number < 0)
+                throw invalid();
             argIndex = number;
             number = -1;
             ++i;

@@ -1,5 +1,7 @@
 #include "TextCodecs.h"
 
+#include "Exceptions.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -124,6 +126,33 @@ QByteArray Preamble(TEncoding encoding)
     case TEncoding::Unicode: return QByteArrayLiteral("\xFF\xFE");
     default: return {};
     }
+}
+
+qsizetype FindNonXmlChar(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF)
+            return i;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        else if (QChar::isSurrogate(c))
+            return i;
+    }
+    return -1;
+}
+
+QString NonXmlCharName(QStringView text, qsizetype index)
+{
+    return QStringLiteral("U+%1").arg(QString::number(text[index].unicode(), 16).toUpper(), 4, QLatin1Char('0'));
+}
+
+void CheckXmlText(QStringView text, const QString& what)
+{
+    const qsizetype at = FindNonXmlChar(text);
+    if (at >= 0)
+        throw EConvertError(
+            QStringLiteral("%1 holds the character %2, which XML cannot hold").arg(what, NonXmlCharName(text, at)));
 }
 
 }  // namespace corvix

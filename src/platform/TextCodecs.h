@@ -18,4 +18,12 @@ bool CanEncodeText(const QString& text, TEncoding encoding);
 TEncoding DetectEncoding(const QByteArray& bytes, TEncoding fallback, int* bomLength = nullptr);
 QByteArray Preamble(TEncoding encoding);
 
+// The index of the first character XML 1.0 cannot hold, not even as a reference (controls other
+// than tab, line feed and carriage return, U+FFFE, U+FFFF, an unpaired surrogate); -1 when none.
+qsizetype FindNonXmlChar(QStringView text);
+// "U+0001": the code of the character at the index, as errors name it.
+QString NonXmlCharName(QStringView text, qsizetype index);
+// Raises EConvertError "<what> holds the character U+0001, which XML cannot hold" for such a text.
+void CheckXmlText(QStringView text, const QString& what);
+
 }  // namespace corvix

@@ -254,6 +254,20 @@ TEST(VtDbLibScriptTest, KeepsLiteralsAndBodiesWhole)
               (L{QStringLiteral("create table t (id integer)"),
                  QStringLiteral("create procedure p as\r\n\r\nbegin\r\n\r\n  delete from t;\r\nend"),
                  QStringLiteral("drop table t")}));
+    // Terminators of one, two and three characters; switching back skips the whole old one.
+    for (const QString& terminator : {QStringLiteral("^"), QStringLiteral("!!"), QStringLiteral("!!!")}) {
+        SCOPED_TRACE(terminator.toStdString());
+        const QString withTerminator = QStringLiteral(
+                                           "create table t (id integer);\n"
+                                           "SET TERM %1 ;\n"
+                                           "create trigger x for t as begin end%1\n"
+                                           "SET TERM ; %1\n"
+                                           "drop table t;\n")
+                                           .arg(terminator);
+        EXPECT_EQ(Split(withTerminator, QStringLiteral(";")),
+                  (L{QStringLiteral("create table t (id integer)"),
+                     QStringLiteral("create trigger x for t as begin end"), QStringLiteral("drop table t")}));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <array>
 #include <map>
 
@@ -319,3 +321,115 @@ TEST_F(VtDbLibTest, AdjustDefaultValues)
 }
 
 }  // namespace
+
+namespace {
+
+// What a system's driver reports for a column of the type text the builders write: a model of
+// each driver's schema information, Firebird's as the round-trip test reads it from a database.
+struct TReported {
+    TFieldType Type = ftUnknown;
+    int Size = 0;
+    int Precision = 0;
+};
+
+TReported ReportedColumn(TSQLType sqlType, const QString& column)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([^(]+?)\\s*(?:\\(\\s*(\\d+)?\\s*(?:,\\s*(\\d+))?"
+                       "\\s*K?\\s*\\))?$"));
+    const QRegularExpressionMatch match = pattern.match(column);
+    const QString name = match.captured(1).toUpper();
+    const int first = match.captured(2).toInt();
+    const int second = match.captured(3).toInt();
+    const std::map<QString, TReported> common = {
+        {QStringLiteral("VARCHAR"), {ftString, first}},
+        {QStringLiteral("VARCHAR2"), {ftString, first}},
+        {QStringLiteral("SMALLINT"), {ftSmallint}},
+        {QStringLiteral("INTEGER"), {ftInteger}},
+        {QStringLiteral("DATE"), {ftDate}},
+        {QStringLiteral("TIME"), {ftTime}},
+        {QStringLiteral("TIMESTAMP"), {ftTimeStamp}},
+        {QStringLiteral("BLOB"), {ftBlob}},
+        {QStringLiteral("CLOB"), {ftMemo}},
+        {QStringLiteral("TEXT"), {ftMemo}},
+        {QStringLiteral("DOUBLE PRECISION"), {ftFloat}},
+        {QStringLiteral("FLOAT"), {ftFloat}},
+        {QStringLiteral("REAL"), {ftFloat}},
+        {QStringLiteral("DECIMAL"), {ftFMTBcd, second, first}},
+        {QStringLiteral("BOOLEAN"), {ftBoolean}},
+        {QStringLiteral("BIT"), {ftBoolean}},
+        {QStringLiteral("IMAGE"), {ftBlob}},
+        {QStringLiteral("BLOB SUB_TYPE 0"), {ftBlob}},
+        {QStringLiteral("BLOB SUB_TYPE 1"), {ftMemo}},
+    };
+    switch (sqlType) {
+    case TSQLFirebird:
+        // Numerics of 10 to 18 digits are held as 64-bit integers and read back with 18.
+        if (name == QLatin1String("NUMERIC"))
+            return {ftFMTBcd, second, first > 9 ? 18 : first};
+        break;
+    case TSQLMsSQL:
+        if (name == QLatin1String("MONEY"))
+            return {ftFMTBcd, 4, 19};
+        if (name == QLatin1String("DATETIME"))
+            return {ftTimeStamp};
+        break;
+    case TSQLOracle:
+        if (name == QLatin1String("NUMBER"))
+            return {ftFMTBcd, second, first};
+        if (name == QLatin1String("DATE"))
+            return {ftTimeStamp};
+        if (name == QLatin1String("BLOB"))
+            return {ftOraBlob};
+        if (name == QLatin1String("CLOB"))
+            return {ftOraClob};
+        break;
+    case TSQLNexusDB:
+        if (name == QLatin1String("MONEY"))
+            return {ftCurrency};
+        if (name == QLatin1String("DATETIME"))
+            return {ftTimeStamp};
+        break;
+    case TSQLDb2: break;
+    }
+    const auto found = common.find(name);
+    if (found == common.end())
+        ADD_FAILURE() << "no column type " << column.toStdString();
+    return found == common.end() ? TReported() : found->second;
+}
+
+}  // namespace
+
+// Every dictionary field type, as the builders create its column and the driver reads it back,
+// compares equal after adjustment on all five systems (a money column is no size change).
+TEST_F(VtDbLibTest, EveryDictionaryFieldTypeReadsBackEqualOnEverySystem)
+{
+    const std::pair<TFieldType, int> types[] = {
+        {ftString, 40},  {ftSmallint, 0},  {ftInteger, 0},  {ftBoolean, 0},   {ftFloat, 0},     {ftCurrency, 0},
+        {ftDate, 0},     {ftTime, 0},      {ftDateTime, 0}, {ftBlob, 0},      {ftMemo, 0},      {ftGraphic, 100},
+        {ftLargeint, 0}, {ftVarBytes, 60}, {ftArray, 20},   {ftOraBlob, 120}, {ftOraClob, 120}, {ftWideMemo, 0},
+    };
+    const std::pair<TSQLType, const char*> systems[] = {
+        {TSQLFirebird, "Interbase"}, {TSQLMsSQL, "MSSQL"}, {TSQLOracle, "DevartOracle"}, {TSQLDb2, "DB2"},
+        {TSQLNexusDB, "NexusDB1"},
+    };
+    for (const auto& [sqlType, driver] : systems) {
+        for (const auto& [type, size] : types) {
+            SCOPED_TRACE(std::string(driver) + " " + FieldTypeNames[type]);
+            AdjustFixture f(driver);
+            f.dictionary.FieldDefs().Add(QStringLiteral("C"), type, size);
+            // The column as the table builder writes it from the adjusted dictionary field.
+            AdjustFixture created(driver);
+            created.dictionary.FieldDefs().Add(QStringLiteral("C"), type, size);
+            TClientDataSet none;
+            SqlAdjustFieldDefs(&created.connection, &created.dictionary, nullptr, &none);
+            const TFieldDef* column = created.Dict(0);
+            const QString text = GetSQLFieldType(column->DataType, sqlType, column->Size, column->Precision);
+            const TReported reported = ReportedColumn(sqlType, text);
+            f.database.FieldDefs().Add(QStringLiteral("C"), reported.Type, reported.Size)->Precision =
+                reported.Precision;
+            f.Adjust();
+            EXPECT_EQ(CompareFieldDefs(*f.Dict(0), *f.Db(0), 1, false, false, {}, {}), QString()) << text.toStdString();
+        }
+    }
+}

@@ -238,9 +238,9 @@ TEST_F(MessageTranslatorTest, FileNamesAndMissingRepository)
     EXPECT_EQ(translator.GetFullFileName(QStringLiteral("VtLibMessages")),
               QStringLiteral("/data/Trx/PTG/Units/VtLibMessages.xml"));
     EXPECT_EQ(translator.CurrentLanguage(), mlPortuguese);
-    // A repository written with backslashes keeps them.
+    // A repository written with backslashes (on Windows) is read with them and shown with "/".
     SetRepositoryPath(QStringLiteral("C:\\Trx"));
-    EXPECT_EQ(translator.GetFullFileName(QStringLiteral("A")), QStringLiteral("C:\\Trx\\PTG\\Units\\A.xml"));
+    EXPECT_EQ(translator.GetFullFileName(QStringLiteral("A")), QStringLiteral("C:/Trx/PTG/Units/A.xml"));
     EXPECT_EQ(translator.TranslateMessage(QStringLiteral("A"), QStringLiteral("K"), QString(), QString()), QString());
 }
 

@@ -78,7 +78,7 @@ TEST_F(MultiLanguageTest, RepositoryPathGetsTrailingDelimiter)
     EXPECT_EQ(cacheEmptied, 2);
 
     SetRepositoryPath(QStringLiteral("..\\TrxRepository"));
-    EXPECT_EQ(RepositoryPath(), QStringLiteral("..\\TrxRepository\\"));
+    EXPECT_EQ(RepositoryPath(), QStringLiteral("../TrxRepository/"));
     SetCurrentLanguage(mlEnglish);
     EXPECT_TRUE(IsTranslationActive());
     // Clearing the folder switches translation off.

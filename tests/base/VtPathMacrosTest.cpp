@@ -72,7 +72,7 @@ TEST_F(PathMacrosTest, CollapsesLeadingMacroFolders)
     // or {UserTemp} when the program lies in the temporary folder) and expands back to it.
     QString path = GetProgramDir() + QStringLiteral("sub");
     CollapsePathMacros(path);
-    EXPECT_TRUE(path == QStringLiteral("{app}\\sub\\") || path.startsWith(QStringLiteral("{UserTemp}\\")))
+    EXPECT_TRUE(path == QStringLiteral("{app}/sub/") || path.startsWith(QStringLiteral("{UserTemp}/")))
         << path.toStdString();
     EXPECT_EQ(ToNativePath(ExpandPathMacros(path)), ToNativePath(GetProgramDir() + QStringLiteral("sub/")));
 
@@ -83,7 +83,7 @@ TEST_F(PathMacrosTest, CollapsesLeadingMacroFolders)
     EXPECT_EQ(path, QStringLiteral("/data/dict/Templates/"));
     SetDictionaryPathMacro(QStringLiteral("/data/dict"));
     CollapsePathMacros(path);
-    EXPECT_EQ(path, QStringLiteral("{Dictionary}\\Templates\\"));
+    EXPECT_EQ(path, QStringLiteral("{Dictionary}/Templates/"));
     EXPECT_EQ(ToNativePath(ExpandPathMacros(path)), QStringLiteral("/data/dict/Templates/"));
 
     // Folders compare as the file system does.

@@ -116,6 +116,13 @@ TEST(VtStrUtilsTest, TextToBoolAndXmlEscape)
         EXPECT_FALSE(TextToBool(QString::fromLatin1(t))) << t;
     EXPECT_EQ(XmlEscapeText(QStringLiteral("a<b>\"c\" & d &amp; e'f&am")),
               QStringLiteral("a&lt;b&gt;&quot;c&quot; &amp; d &amp; e'f&amp;am"));
+    // A character XML cannot hold, not even escaped, is refused.
+    EXPECT_EQ(test::ErrorOf([] { XmlEscapeText(QStringLiteral("a") + QChar(0x1B)); }),
+              QStringLiteral("EConvertError: The text holds the character U+001B, which XML cannot hold"));
+    EXPECT_EQ(test::ErrorOf([] { XmlEscapeText(QString(QChar(0xDFFF))); }),
+              QStringLiteral("EConvertError: The text holds the character U+DFFF, which XML cannot hold"));
+    EXPECT_EQ(XmlEscapeText(QStringLiteral("\t\r\n") + QString::fromUcs4(U"\U0001F600")),
+              QStringLiteral("\t\r\n") + QString::fromUcs4(U"\U0001F600"));
 }
 
 TEST(VtStrUtilsTest, BoolToYesNoFollowsTheLanguage)
@@ -276,8 +283,8 @@ TEST(VtStrUtilsTest, FileNameHelpers)
     EXPECT_EQ(RemoveFileExt(QStringLiteral("/a.b/c.txt")), QStringLiteral("/a.b/c"));
     EXPECT_EQ(RemoveFileExt(QStringLiteral("/a.b/c")), QStringLiteral("/a.b/c"));
     EXPECT_FALSE(GetExeNameNoExt().isEmpty());
-    EXPECT_EQ(NormalizeFolderPath(QStringLiteral("/data/img")), QStringLiteral("\\data\\img\\"));
-    EXPECT_EQ(NormalizeFolderPath(QStringLiteral("C:\\x\\")), QStringLiteral("C:\\x\\"));
+    EXPECT_EQ(NormalizeFolderPath(QStringLiteral("/data/img")), QStringLiteral("/data/img/"));
+    EXPECT_EQ(NormalizeFolderPath(QStringLiteral("dict\\x\\")), QStringLiteral("dict/x/"));
     EXPECT_EQ(NormalizeFolderPath(QString()), QString());
     EXPECT_EQ(ReplaceInvalidFileNameChars(QStringLiteral("a/b:c*d?e\"f<g>h|i\\j\u00B0k l"), u'_', true),
               QStringLiteral("a_b_c_d_e_f_g_h_i_j_k l"));

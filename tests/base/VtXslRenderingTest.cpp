@@ -31,6 +31,10 @@ TEST(VtXslRenderingTest, TextTools)
 {
     EXPECT_EQ(XmlElement(QStringLiteral("a"), QString()), QStringLiteral("<a></a>"));
     EXPECT_EQ(XmlElement(QStringLiteral("a"), QStringLiteral("<b/>")), QStringLiteral("<a><b/></a>"));
+    EXPECT_EQ(test::ErrorOf([] { XmlElement(QStringLiteral("a"), QString(QChar(0xFFFE))); }),
+              QStringLiteral("EConvertError: Element a holds the character U+FFFE, which XML cannot hold"));
+    EXPECT_EQ(test::ErrorOf([] { XmlElement(QString(QChar(0)), QString()); }),
+              QStringLiteral("EConvertError: The element name holds the character U+0000, which XML cannot hold"));
     EXPECT_EQ(XmlIndent(3), QStringLiteral("   "));
     EXPECT_EQ(XmlIndent(-1), QString());
     EXPECT_EQ(XmlDeclaration(0), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));

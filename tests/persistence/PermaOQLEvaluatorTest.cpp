@@ -94,6 +94,19 @@ TEST_F(PermaOQLEvaluatorTest, ConditionsSelectTheObjectsTheyHoldFor)
         {"Age = \"30\"", "A"},
         {"(Weight > 1) OR (Age = 0)", "BC"},
         {"Id = SELF", "ABCD"},
+        // Read as a database reads the translated text: comparisons before NOT, AND, OR.
+        {"Age >= 30 AND Age < 50", "AB"},
+        {"Age >= :age AND Age < 50 OR Name = 'Carla'", "BC"},
+        {"Age > 40 OR Name = 'Carla'", "BCD"},
+        {"NOT Age > 25", "C"},
+        {"Age > 25 AND NOT Active", "B"},
+        {"NOT Age > 25 OR Age > 50", "CD"},
+        {"Age = 30 OR Age = 45 AND Active", "A"},
+        {"Age = 45 AND Active XOR Age = 60", "D"},
+        {"Age IS NOT NULL AND Age < 40", "AC"},
+        {"Age + 10 * 2 = 50", "A"},
+        {"-Age + 100 = 70", "A"},
+        {"(Age > 25 OR Age = 0) AND Active = TRUE", "ACD"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Selected(QString::fromUtf8(c.where)), c.ids) << c.where;
@@ -113,6 +126,14 @@ TEST_F(PermaOQLEvaluatorTest, WhatCannotBeEvaluatedRaises)
         {"Age DIV 0 = 1", "EPermaOQLError: Divisione per zero"},
         {"Name", "EPermaOQLError: Condizione non valutabile: 'Anna' non è un valore logico"},
         {"Name.Id = 1", "EPermaOQLError: Condizione non valutabile: percorso Name.Id: Name non è un riferimento"},
+        // 64-bit integer arithmetic raises instead of wrapping.
+        {"Age * 9223372036854775807 > 0", "EPermaOQLError: Overflow aritmetico in 30 * 9223372036854775807"},
+        {"Age + 9223372036854775807 > 0", "EPermaOQLError: Overflow aritmetico in 30 + 9223372036854775807"},
+        {"-Age - 9223372036854775807 < 0", "EPermaOQLError: Overflow aritmetico in -30 - 9223372036854775807"},
+        {"-(-9223372036854775807 - 1) > 0", "EPermaOQLError: Overflow aritmetico in 0 - -9223372036854775808"},
+        {"(-9223372036854775807 - 1) DIV (-1) > 0",
+         "EPermaOQLError: Overflow aritmetico in -9223372036854775808 DIV -1"},
+        {"Age MOD 0 = 1", "EPermaOQLError: Divisione per zero"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf([&] { Selected(QString::fromUtf8(c.where)); }), c.error) << c.where;

@@ -97,6 +97,23 @@ TEST(PermaOQLTest, BadCommandsRaiseTheParseErrors)
         {"SELECT * FROM T WHERE EXISTS(SELECT * FROM U USING Owner Name)", "EPermaError: Token non valido 'Name'"},
         {"SELECT * FROM T WHERE EXISTS(SELECT FROM U USING Owner)",
          "EPermaError: Token 'U' inatteso. Previsto token 'FROM'"},
+        // An operator, NOT or a parenthesis without its operand.
+        {"SELECT * FROM T WHERE Name =", "EPermaOQLError: Espressione mancante prima del token ''"},
+        {"SELECT * FROM T WHERE ()", "EPermaOQLError: Espressione mancante prima del token ')'"},
+        {"SELECT * FROM T WHERE NOT ()", "EPermaOQLError: Espressione mancante prima del token ')'"},
+        {"SELECT * FROM T WHERE NOT", "EPermaOQLError: Espressione mancante prima del token ''"},
+        {"SELECT * FROM T WHERE A + ", "EPermaOQLError: Espressione mancante prima del token ''"},
+        {"SELECT * FROM T WHERE A * )", "EPermaOQLError: Espressione mancante prima del token ')'"},
+        {"SELECT * FROM T WHERE - ", "EPermaOQLError: Espressione mancante prima del token ''"},
+        {"SELECT * FROM T WHERE F(a, )", "EPermaOQLError: Espressione mancante prima del token ')'"},
+        // Texts that would reach a translation as written.
+        {"SELECT * FROM T WHERE Name = :'a) OR (1=1", "EPermaError: Token non valido ''a) OR (1=1'"},
+        {"SELECT * FROM T WHERE Name = :12", "EPermaError: Token non valido '12'"},
+        {"SELECT * FROM T WHERE Name = :", "EPermaError: Token non valido ''"},
+        {"SELECT * FROM T WHERE Name <\"", "EPermaError: Token '' inatteso. Previsto token '\"'"},
+        {"SELECT * FROM T WHERE Name < \"abc", "EPermaError: Token '' inatteso. Previsto token '\"'"},
+        {"SELECT * FROM T WHERE Name = 'it''", "EPermaError: Token '' inatteso. Previsto token '''"},
+        {"SELECT * FROM ANY 'T'", "EPermaError: Token non valido ''T''"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -288,6 +305,30 @@ TEST(PermaOQLTest, TranslatorWritesThroughItsHooks)
     TPermaStringStream stream;
     EXPECT_EQ(ErrorOf([&] { TPermaOQLStatementWriter(nullptr, &stream, false); }),
               "EPermaOQLError: Traduttore non assegnato");
+}
+
+TEST(PermaOQLTest, FailedParseKeepsTheCommandAsItWas)
+{
+    TPermaOQLCommand command;
+    command.SetText("SELECT * FROM TA WHERE Age > 1 ORDER BY Name");
+    EXPECT_EQ(ErrorOf([&] { command.SetText("SELECT * FROM TB WHERE (Age > 2"); }),
+              "EPermaError: Token '' inatteso. Previsto token ')'");
+    EXPECT_EQ(command.GetText(), "SELECT * FROM TA WHERE Age > 1 ORDER BY Name");
+    EXPECT_EQ(command.ObjectClassName(), "TA");
+    ASSERT_NE(command.Clause(), nullptr);
+    EXPECT_EQ(command.Clause()->GetText(), "Age > 1");
+    ASSERT_NE(command.Order(), nullptr);
+    // A second failure still keeps the last command that was read.
+    EXPECT_NE(ErrorOf([&] { command.SetText("SELECT * FROM TC WHERE ()"); }), "no error");
+    EXPECT_EQ(command.ObjectClassName(), "TA");
+    command.SetText("SELECT * FROM TD");
+    EXPECT_EQ(command.GetText(), "SELECT * FROM TD");
+    EXPECT_EQ(command.Clause(), nullptr);
+    // A node that never read a text is left empty.
+    TPermaOQLCommand empty;
+    EXPECT_NE(ErrorOf([&] { empty.SetText("SELECT * FROM TB WHERE Name ="); }), "no error");
+    EXPECT_EQ(empty.GetText(), "");
+    EXPECT_EQ(empty.ClassRef(), nullptr);
 }
 
 TEST(PermaOQLTest, FailedParseOrTranslationKeepsThePreviousResults)

@@ -539,12 +539,57 @@ TEST_F(PermaObjectStorageTest, ObjectsOfADestroyedConnectorAreAbandoned)
     EXPECT_TRUE(alone->IsAbandoned());
     for (TStoredThing* thing : {cached.Get(), created.Get()}) {
         EXPECT_TRUE(thing->IsAbandoned());
-        thing->Name_->SetValue("edited");
         thing->hooks.clear();
-        thing->Store();
+        // Unchanged, there is nothing to store; changed, storing it would lose the change.
+        if (thing->IsPersistent())
+            thing->Store();
+        thing->Name_->SetValue("edited");
+        EXPECT_EQ(ErrorOf([&] { thing->Store(); }),
+                  QStringLiteral("EPermaError: Impossibile memorizzare l'oggetto TStoredThing('%1'): connettore "
+                                 "non assegnato")
+                      .arg(thing->Id()));
+        EXPECT_TRUE(thing->IsChanged());
         thing->Dispose();
         thing->Refresh();
         EXPECT_TRUE(thing->hooks.isEmpty());
+    }
+}
+
+// An object whose connector is set to another one or to none leaves the old connector's store,
+// so neither order of destruction finds a freed object in a cache.
+TEST_F(PermaObjectStorageTest, AnObjectThatLeavesItsConnectorLeavesItsStore)
+{
+    for (const bool objectsFirst : {true, false}) {
+        SCOPED_TRACE(objectsFirst ? "objects freed first" : "connector freed first");
+        auto other = std::make_unique<TPermaTestConnector>();
+        Thing cached = NewPermaObject<TStoredThing>(other.get());
+        cached->SetId("K1");
+        cached->Store();
+        Thing created(static_cast<TStoredThing*>(
+            PermaObjectInfo(&TStoredThing::staticMetaObject).Retrieve("K2", true, false, other.get(), nullptr)));
+        Thing moved = NewPermaObject<TStoredThing>(other.get());
+        moved->SetId("K3");
+        moved->Store();
+        TPermaObjectStore* store = other->EnsureObjectStore(&TStoredThing::staticMetaObject);
+        EXPECT_EQ(store->Count(), 2);
+        EXPECT_EQ(store->FindCreated("K2"), created.Get());
+
+        cached->SetConnector(nullptr);
+        created->SetConnector(nullptr);
+        moved->SetConnector(&connector);
+        EXPECT_EQ(store->Count(), 0);
+        EXPECT_EQ(store->FindCreated("K2"), nullptr);
+        EXPECT_EQ(other->ClientCount(), 0);
+        EXPECT_EQ(moved->GetObjectStore(), Store());
+        if (objectsFirst) {
+            cached.Reset();
+            created.Reset();
+            other.reset();
+        } else {
+            other.reset();
+            cached.Reset();
+            created.Reset();
+        }
     }
 }
 

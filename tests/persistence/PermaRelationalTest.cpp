@@ -154,6 +154,14 @@ TEST_F(PermaRelationalTest, BrokerDefaultsAndStatementCacheCapacity)
     EXPECT_EQ(ErrorOf([&] { broker.Connector(); }), "EInvalidCast: Invalid class typecast");
 }
 
+// A relational broker that builds no tables says so instead of answering as if it had.
+TEST_F(PermaRelationalTest, BuildingThroughABrokerThatBuildsNothingRaises)
+{
+    EXPECT_EQ(ErrorOf([&] { connector_.BuildDatabase(GetClassModel()); }),
+              "EPermaError: Il broker TSqlTestBroker non sa costruire il database");
+    EXPECT_FALSE(connector_.Connected());
+}
+
 TEST_F(PermaRelationalTest, StatementCacheOwnsItsDataSets)
 {
     TPermaStatementCache cache;

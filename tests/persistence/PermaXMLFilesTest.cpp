@@ -111,9 +111,12 @@ TEST_F(PermaXMLFilesTest, RootFolderAndConnection)
     TXMLFilesAccessor files;
     files.SetRootFolder(folder.File("repo"));
     EXPECT_EQ(files.RootFolder(), folder.File("repo") + "/");
-    files.SetRootFolder("C:\\Dict");
-    EXPECT_EQ(files.RootFolder(), "C:\\Dict\\");
-    EXPECT_EQ(files.GetObjectFileName("XMLModules", "TDictModule", "X"), "C:\\Dict\\XMLModules\\TDictModule.X.1.xml");
+    // Paths are built and shown with "/"; a "\\" of a definition made on Windows is read as one.
+    files.SetRootFolder("C:\\Dict\\Sub");
+    EXPECT_EQ(files.RootFolder(), "C:/Dict/Sub/");
+    EXPECT_EQ(files.GetObjectFileName("XMLModules", "TDictModule", "X"), "C:/Dict/Sub/XMLModules/TDictModule.X.1.xml");
+    files.SetRootFolder("/data/dict/");
+    EXPECT_EQ(files.GetObjectFileName("XMLItems", "TRepoItem", "A"), "/data/dict/XMLItems/TRepoItem.A.1.xml");
 
     files.SetRootFolder(folder.File("missing"));
     files.Open();
@@ -259,7 +262,7 @@ TEST_F(PermaXMLFilesTest, DeleteRemovesTheStoredFileAndReportsFailures)
     if (!frozen.Active())
         GTEST_SKIP() << "the file system cannot refuse a delete here";
     EXPECT_EQ(ErrorOf([&] { accessor.DeletePermaObject(other.Get(), "Persons"); }),
-              "EInOutError: Impossibile eliminare il file \"" + folder.Path() + "/Persons\\TTestPerson.B.1.xml\"");
+              "EInOutError: Impossibile eliminare il file \"" + folder.Path() + "/Persons/TTestPerson.B.1.xml\"");
     EXPECT_EQ(Files(), QStringList{"TTestPerson.B.1.xml"});
 }
 
@@ -289,7 +292,7 @@ TEST_F(PermaXMLFilesTest, BrokenFilesRaiseTheLoadingError)
     int count = 0;
     const QString error = ErrorOf([&] { accessor.ReadPermaObject(person.Get(), "Persons", "A", count); });
     EXPECT_TRUE(error.startsWith("EInOutError: Errore nel caricamento del file \"" + folder.Path() +
-                                 "/Persons\\TTestPerson.A.1.xml\": "))
+                                 "/Persons/TTestPerson.A.1.xml\": "))
         << error.toStdString();
 
     // The application's own reader goes first; its failure is reported the same way.
@@ -328,7 +331,7 @@ TEST_F(PermaXMLFilesTest, RedirectsAndExtraFolders)
     files.RegisterExtraFolder("M1");
     files.RegisterExtraFolder("m1\\");
     files.RegisterExtraFolder("Alias=M2");
-    EXPECT_EQ(files.ClassFolderList(), (QStringList{"M1\\", "Alias=M2\\"}));
+    EXPECT_EQ(files.ClassFolderList(), (QStringList{"M1/", "Alias=M2/"}));
 
     TPermaHolder<TTestPerson> inModule = Person("M1-A");
     TPermaHolder<TTestPerson> plain = Person("B");

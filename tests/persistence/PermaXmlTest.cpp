@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <limits>
 
 using namespace corvix;
 using namespace streamtest;
@@ -99,6 +100,21 @@ TEST_F(PermaXmlTest, EveryKindOfValueRoundTripsThroughTheXmlForm)
     EXPECT_EQ(copy.Items(0)->GetName(), item->GetName());
 }
 
+// A text XML cannot hold is refused before the XML form is written, naming the property.
+TEST_F(PermaXmlTest, ATextXmlCannotHoldIsRefused)
+{
+    TPermaCollection c(&TRichItem::staticMetaObject);
+    static_cast<TRichItem*>(c.Add())->note = QStringLiteral("a") + QChar(0x01);
+    TMemoryStream xml;
+    try {
+        WriteObjectInFormat(&xml, sfXML, &c);
+        ADD_FAILURE() << "no error";
+    } catch (const EPermaError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Il valore di 'Note' contiene il carattere U+0001, che XML non può "
+                                              "contenere"));
+    }
+}
+
 TEST_F(PermaXmlTest, DatesOutsideYearsOneTo9999AreRefusedWhereTheyEnter)
 {
     // A fuzzed binary stream may hold any double as a date: neither its XML form nor the object
@@ -115,6 +131,39 @@ TEST_F(PermaXmlTest, DatesOutsideYearsOneTo9999AreRefusedWhereTheyEnter)
     }
     EXPECT_EQ(DateTimeToCompactText(-693593.5), "00010101120000000");
     EXPECT_EQ(DateTimeToCompactText(2958465.5), "99991231120000000");
+}
+
+// Values at the limits of each kind read back from the XML form as they were written.
+TEST_F(PermaXmlTest, ExtremeValuesRoundTripThroughTheXmlForm)
+{
+    TPermaCollection c(&TRichItem::staticMetaObject);
+    const struct {
+        qint64 big;
+        qint64 price;
+        double stamp;
+        double ratio;
+    } cases[] = {
+        {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min(), -693593.0, 1.2345678901234567e-300},
+        {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(), 2958465.99999, 123456789012345.0},
+        {-1, -1, 0, 0.12345678901234567},
+    };
+    for (const auto& v : cases) {
+        auto* item = static_cast<TRichItem*>(c.Add());
+        item->big = v.big;
+        item->price = Currency::FromScaled(v.price);
+        item->stamp = v.stamp;
+        item->ratio = v.ratio;
+    }
+    TMemoryStream xml;
+    WriteObjectInFormat(&xml, sfXML, &c);
+    EXPECT_TRUE(QString::fromUtf8(xml.Memory()).contains("<Price>-922337203685477.5808</Price>"));
+    xml.SetPosition(0);
+    TPermaCollection copy(&TRichItem::staticMetaObject);
+    ReadObjectInFormat(&xml, sfXML, &copy);
+    EXPECT_EQ(WrittenObject(&copy), WrittenObject(&c));
+    EXPECT_EQ(XmlTextToCurrency("-922337203685477.5808").Value, std::numeric_limits<qint64>::min());
+    EXPECT_THROW(XmlTextToCurrency("-922337203685477.5809"), EConvertError);
+    EXPECT_THROW(XmlTextToCurrency("922337203685477.5808"), EConvertError);
 }
 
 TEST_F(PermaXmlTest, NumbersAreWrittenWithAFullStopAndReadWithEither)

@@ -44,7 +44,8 @@ TEST(FilesTest, NameParts)
     EXPECT_EQ(ChangeFileExt("dir.x/file", ".ini"), "dir.x/file.ini");
     EXPECT_EQ(ChangeFileExt("file.xml", ""), "file");
 
-    EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\Dict"), "C:\\Dict\\");
+    // Paths are built with "/"; a "\\" already there (read from a file made on Windows) stays.
+    EXPECT_EQ(IncludeTrailingPathDelimiter("Dict\\Sub"), "Dict\\Sub/");
     EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp/x"), "/tmp/x/");
     EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp/x\\"), "/tmp/x\\");
     EXPECT_EQ(IncludeTrailingPathDelimiter("rel"), "rel/");

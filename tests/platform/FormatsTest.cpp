@@ -80,6 +80,10 @@ TEST_F(FormatsTest, FormatRefusesBadFormatsAndArguments)
         }
     }
     EXPECT_THROW(Format(QStringLiteral("%d %d"), {1}), EConvertError);
+    // A width argument taken for an argument index must not point before the arguments.
+    EXPECT_THROW(Format(QStringLiteral("%6:d%*:d"), {0, 1, 2, 3, 4, 5, 6, -1, 8}), EConvertError);
+    EXPECT_THROW(Format(QStringLiteral("%*d"), {2000000000, 1}), EConvertError);
+    EXPECT_EQ(Format(QStringLiteral("%1:d%*:d"), {0, 1, 0}), QStringLiteral("10"));
 }
 
 TEST_F(FormatsTest, FormatFloatPatterns)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvix {
 
@@ -116,6 +117,33 @@ QVariant Logic(TPermaOQLOperatorType type, const QVariant& left, const QVariant&
     return l.toBool() != r.toBool();
 }
 
+[[noreturn]] void Overflow(TPermaOQLOperatorType type, const QVariant& left, const QVariant& right)
+{
+    throw EPermaOQLError(
+        QStringLiteral("Overflow aritmetico in %1 %2 %3").arg(left.toString(), OperatorTexts[type], right.toString()));
+}
+
+// 64-bit integer arithmetic that raises instead of wrapping.
+QVariant IntegerArithmetic(TPermaOQLOperatorType type, qlonglong l, qlonglong r)
+{
+    qlonglong result = 0;
+    bool overflow = false;
+    switch (type) {
+    case otAdd: overflow = __builtin_add_overflow(l, r, &result); break;
+    case otSub: overflow = __builtin_sub_overflow(l, r, &result); break;
+    case otMul: overflow = __builtin_mul_overflow(l, r, &result); break;
+    case otDiv:
+        overflow = r == -1 && l == std::numeric_limits<qlonglong>::min();
+        result = overflow ? 0 : l / r;
+        break;
+    case otMod: result = r == -1 ? 0 : l % r; break;
+    default: NotEvaluable(OperatorTexts[type]);
+    }
+    if (overflow)
+        Overflow(type, l, r);
+    return result;
+}
+
 QVariant Arithmetic(TPermaOQLOperatorType type, const QVariant& left, const QVariant& right)
 {
     if (left.isNull() || right.isNull())
@@ -129,13 +157,24 @@ QVariant Arithmetic(TPermaOQLOperatorType type, const QVariant& left, const QVar
     const bool integers = IsInteger(l) && IsInteger(r);
     if ((type == otDiv || type == otFDiv || type == otMod) && r.toDouble() == 0)
         throw EPermaOQLError(QStringLiteral("Divisione per zero"));
+    if (integers && type != otFDiv)
+        return IntegerArithmetic(type, l.toLongLong(), r.toLongLong());
     switch (type) {
-    case otAdd: return integers ? QVariant(l.toLongLong() + r.toLongLong()) : QVariant(l.toDouble() + r.toDouble());
-    case otSub: return integers ? QVariant(l.toLongLong() - r.toLongLong()) : QVariant(l.toDouble() - r.toDouble());
-    case otMul: return integers ? QVariant(l.toLongLong() * r.toLongLong()) : QVariant(l.toDouble() * r.toDouble());
+    case otAdd: return l.toDouble() + r.toDouble();
+    case otSub: return l.toDouble() - r.toDouble();
+    case otMul: return l.toDouble() * r.toDouble();
     case otFDiv: return l.toDouble() / r.toDouble();
-    case otDiv: return static_cast<qlonglong>(std::trunc(l.toDouble() / r.toDouble()));
-    case otMod: return l.toLongLong() % r.toLongLong();
+    case otDiv: {
+        const double quotient = std::trunc(l.toDouble() / r.toDouble());
+        // 2^63 is the first double outside the 64-bit range.
+        if (!(std::fabs(quotient) < 9223372036854775808.0))
+            Overflow(type, left, right);
+        return static_cast<qlonglong>(quotient);
+    }
+    case otMod:
+        if (r.toLongLong() == 0)
+            throw EPermaOQLError(QStringLiteral("Divisione per zero"));
+        return IntegerArithmetic(otMod, l.toLongLong(), r.toLongLong());
     default: NotEvaluable(OperatorTexts[type]);
     }
 }
@@ -195,26 +234,195 @@ QVariant Literal(const QString& text)
     NotEvaluable(QStringLiteral("costante %1").arg(text));
 }
 
-// The constant NULL (or NIL), possibly under NOT: whether it was negated.
-bool IsNullTest(TPermaOQLExpression* right, bool& negated)
-{
-    if (!right || right->SignOp() || right->AddOp() || !right->Term() || right->Term()->MulOp())
-        return false;
-    TPermaOQLFactor* factor = right->Term()->Factor();
-    negated = false;
-    if (auto* notFactor = dynamic_cast<TPermaOQLNotFactor*>(factor)) {
-        negated = true;
-        factor = notFactor->Factor();
-    }
-    auto* constant = dynamic_cast<TPermaOQLConstant*>(factor);
-    return constant && Literal(constant->Value()).isNull() && !constant->Value().startsWith(u'"') &&
-           !constant->Value().startsWith(u'\'');
-}
-
 QString ReferenceKey(const QString& className, const QString& id)
 {
     return className.toUpper() + u'\n' + id;
 }
+
+// A condition as the database reads its text: the grammar's tree written out, then read with
+// SQL's precedence (sign; * / DIV MOD; + -; comparisons; NOT; AND; XOR; OR).
+struct TConditionToken {
+    enum TKind { tkOperand, tkOperator, tkNot, tkSign };
+    TKind Kind;
+    TPermaOQLOperatorType Operator = otEQ;
+    TPermaOQLFactor* Factor = nullptr;
+};
+
+constexpr int NotPrecedence = 4;
+
+int Precedence(TPermaOQLOperatorType type)
+{
+    switch (type) {
+    case otOr: return 1;
+    case otXor: return 2;
+    case otAnd: return 3;
+    case otAdd:
+    case otSub: return 6;
+    case otMul:
+    case otDiv:
+    case otFDiv:
+    case otMod: return 7;
+    default: return 5;  // comparisons, LIKE, IS, IN
+    }
+}
+
+void FlattenExpression(TPermaOQLExpression* expression, std::vector<TConditionToken>& tokens);
+
+void FlattenFactor(TPermaOQLFactor* factor, std::vector<TConditionToken>& tokens)
+{
+    while (auto* notFactor = dynamic_cast<TPermaOQLNotFactor*>(factor)) {
+        tokens.push_back({TConditionToken::tkNot});
+        factor = notFactor->Factor();
+    }
+    if (!factor)
+        NotEvaluable(QStringLiteral("NOT"));
+    tokens.push_back({TConditionToken::tkOperand, otEQ, factor});
+}
+
+void FlattenTerm(TPermaOQLTerm* term, std::vector<TConditionToken>& tokens)
+{
+    for (TPermaOQLTerm* t = term; t; t = t->NextTerm()) {
+        FlattenFactor(t->Factor(), tokens);
+        if (!t->MulOp())
+            return;
+        tokens.push_back({TConditionToken::tkOperator, t->MulOp()->OperatorType()});
+        if (!t->NextTerm())
+            NotEvaluable(t->GetText());
+    }
+}
+
+void FlattenExpression(TPermaOQLExpression* expression, std::vector<TConditionToken>& tokens)
+{
+    for (TPermaOQLExpression* e = expression; e; e = e->NextExpression()) {
+        if (!e->Term())
+            NotEvaluable(e->GetText());
+        if (e->SignOp())
+            tokens.push_back({TConditionToken::tkSign, e->SignOp()->OperatorType()});
+        FlattenTerm(e->Term(), tokens);
+        if (!e->AddOp())
+            return;
+        tokens.push_back({TConditionToken::tkOperator, e->AddOp()->OperatorType()});
+        if (!e->NextExpression())
+            NotEvaluable(e->GetText());
+    }
+}
+
+void FlattenClause(TPermaOQLClause* clause, std::vector<TConditionToken>& tokens)
+{
+    for (TPermaOQLClause* c = clause; c; c = c->NextClause()) {
+        if (!c->Expression())
+            NotEvaluable(QStringLiteral("condizione vuota"));
+        FlattenExpression(c->Expression(), tokens);
+        if (!c->RelOp())
+            return;
+        tokens.push_back({TConditionToken::tkOperator, c->RelOp()->OperatorType()});
+        if (!c->NextClause())
+            NotEvaluable(c->GetText());
+    }
+}
+
+}  // namespace
+
+struct TPermaOQLConditionNode {
+    enum TKind { nkOperand, nkBinary, nkNot, nkNegate, nkIsNull };
+    TKind Kind = nkOperand;
+    TPermaOQLOperatorType Operator = otEQ;
+    TPermaOQLFactor* Factor = nullptr;
+    std::unique_ptr<TPermaOQLConditionNode> Left;
+    std::unique_ptr<TPermaOQLConditionNode> Right;
+    // IS NOT NULL.
+    bool Negated = false;
+};
+
+namespace {
+
+using TConditionNode = TPermaOQLConditionNode;
+using TNodePtr = std::unique_ptr<TConditionNode>;
+
+TNodePtr NewNode(TConditionNode::TKind kind, TNodePtr left = {}, TNodePtr right = {})
+{
+    auto node = std::make_unique<TConditionNode>();
+    node->Kind = kind;
+    node->Left = std::move(left);
+    node->Right = std::move(right);
+    return node;
+}
+
+// Precedence climbing over the flattened tokens.
+class TConditionParser {
+public:
+    TConditionParser(const std::vector<TConditionToken>& tokens, TPermaOQLObject* condition)
+        : tokens_(tokens), condition_(condition)
+    {}
+
+    TNodePtr Parse()
+    {
+        TNodePtr node = Binary(1);
+        if (next_ != tokens_.size())
+            Broken();
+        return node;
+    }
+
+private:
+    TNodePtr Binary(int minPrecedence)
+    {
+        TNodePtr left = Unary();
+        while (next_ < tokens_.size() && tokens_[next_].Kind == TConditionToken::tkOperator &&
+               Precedence(tokens_[next_].Operator) >= minPrecedence) {
+            const TPermaOQLOperatorType type = tokens_[next_++].Operator;
+            if (type == otIs) {
+                left = IsNull(std::move(left));
+                continue;
+            }
+            left = NewNode(TConditionNode::nkBinary, std::move(left), Binary(Precedence(type) + 1));
+            left->Operator = type;
+        }
+        return left;
+    }
+
+    TNodePtr Unary()
+    {
+        if (next_ == tokens_.size())
+            Broken();
+        const TConditionToken& token = tokens_[next_++];
+        switch (token.Kind) {
+        case TConditionToken::tkNot: return NewNode(TConditionNode::nkNot, Binary(NotPrecedence));
+        case TConditionToken::tkSign: {
+            TNodePtr operand = Unary();
+            return token.Operator == otSub ? NewNode(TConditionNode::nkNegate, std::move(operand)) : std::move(operand);
+        }
+        case TConditionToken::tkOperand: {
+            TNodePtr node = NewNode(TConditionNode::nkOperand);
+            node->Factor = token.Factor;
+            return node;
+        }
+        default: Broken();
+        }
+    }
+
+    // IS [NOT] NULL (or NIL): anything else cannot be evaluated.
+    TNodePtr IsNull(TNodePtr left)
+    {
+        TNodePtr node = NewNode(TConditionNode::nkIsNull, std::move(left));
+        node->Negated = next_ < tokens_.size() && tokens_[next_].Kind == TConditionToken::tkNot;
+        next_ += node->Negated ? 1 : 0;
+        auto* constant = next_ < tokens_.size() ? dynamic_cast<TPermaOQLConstant*>(tokens_[next_].Factor) : nullptr;
+        if (!constant || !(SameTextAscii(constant->Value(), u"NULL") || SameTextAscii(constant->Value(), u"NIL"))) {
+            const QString operand =
+                next_ < tokens_.size() && tokens_[next_].Factor ? tokens_[next_].Factor->GetText() : QString();
+            NotEvaluable(QStringLiteral("IS %1%2").arg(node->Negated ? QStringLiteral("NOT ") : QString(), operand));
+        }
+        ++next_;
+        return node;
+    }
+
+    // Only a broken tree gets here, so its text is written only then.
+    [[noreturn]] void Broken() const { NotEvaluable(condition_->GetText()); }
+
+    const std::vector<TConditionToken>& tokens_;
+    TPermaOQLObject* condition_;
+    size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -235,53 +443,53 @@ bool TPermaOQLEvaluator::Matches(TPermaObject* object)
     return !command_->Clause() || IsTrue(Clause(command_->Clause(), object));
 }
 
+const TPermaOQLConditionNode& TPermaOQLEvaluator::Compiled(TPermaOQLCondition* condition)
+{
+    std::unique_ptr<TPermaOQLConditionNode>& node = compiled_[condition];
+    if (!node) {
+        std::vector<TConditionToken> tokens;
+        if (auto* clause = dynamic_cast<TPermaOQLClause*>(condition))
+            FlattenClause(clause, tokens);
+        else if (auto* expression = dynamic_cast<TPermaOQLExpression*>(condition))
+            FlattenExpression(expression, tokens);
+        node = TConditionParser(tokens, condition).Parse();
+    }
+    return *node;
+}
+
 QVariant TPermaOQLEvaluator::Clause(TPermaOQLClause* clause, TPermaObject* self)
 {
-    if (!clause->Expression())
+    if (!clause)
         NotEvaluable(QStringLiteral("condizione vuota"));
-    QVariant value = Expression(clause->Expression(), self);
-    for (TPermaOQLClause* c = clause; c->RelOp(); c = c->NextClause()) {
-        if (!c->NextClause() || !c->NextClause()->Expression())
-            NotEvaluable(c->GetText());
-        value = Relation(c->RelOp()->OperatorType(), value, c->NextClause()->Expression(), self);
-    }
-    return value;
+    return Evaluate(Compiled(clause), self);
 }
 
 QVariant TPermaOQLEvaluator::Expression(TPermaOQLExpression* expression, TPermaObject* self)
 {
-    auto signedTerm = [&](TPermaOQLExpression* e) {
-        if (!e->Term())
-            NotEvaluable(e->GetText());
-        const QVariant value = Term(e->Term(), self);
-        return e->SignOp() && e->SignOp()->OperatorType() == otSub ? Arithmetic(otSub, 0, value) : value;
-    };
-    QVariant value = signedTerm(expression);
-    for (TPermaOQLExpression* e = expression; e->AddOp(); e = e->NextExpression()) {
-        if (!e->NextExpression())
-            NotEvaluable(e->GetText());
-        value = Binary(e->AddOp()->OperatorType(), value, signedTerm(e->NextExpression()));
-    }
-    return value;
+    return Evaluate(Compiled(expression), self);
 }
 
-QVariant TPermaOQLEvaluator::Term(TPermaOQLTerm* term, TPermaObject* self)
+QVariant TPermaOQLEvaluator::Evaluate(const TPermaOQLConditionNode& node, TPermaObject* self)
 {
-    QVariant value = Factor(term->Factor(), self);
-    for (TPermaOQLTerm* t = term; t->MulOp(); t = t->NextTerm()) {
-        if (!t->NextTerm())
-            NotEvaluable(t->GetText());
-        value = Binary(t->MulOp()->OperatorType(), value, Factor(t->NextTerm()->Factor(), self));
+    switch (node.Kind) {
+    case TConditionNode::nkOperand: return Factor(node.Factor, self);
+    case TConditionNode::nkNot: {
+        const QVariant value = Truth(Evaluate(*node.Left, self));
+        return value.isNull() ? QVariant() : QVariant(!value.toBool());
     }
-    return value;
+    case TConditionNode::nkNegate: return Arithmetic(otSub, 0, Evaluate(*node.Left, self));
+    case TConditionNode::nkIsNull: return Evaluate(*node.Left, self).isNull() != node.Negated;
+    case TConditionNode::nkBinary: break;
+    }
+    const QVariant left = Evaluate(*node.Left, self);
+    const QVariant right = Evaluate(*node.Right, self);
+    if (Precedence(node.Operator) == 5)
+        return Relation(node.Operator, left, right);
+    return Binary(node.Operator, left, right);
 }
 
 QVariant TPermaOQLEvaluator::Factor(TPermaOQLFactor* factor, TPermaObject* self)
 {
-    if (auto* notFactor = dynamic_cast<TPermaOQLNotFactor*>(factor)) {
-        const QVariant value = Truth(Factor(notFactor->Factor(), self));
-        return value.isNull() ? QVariant() : QVariant(!value.toBool());
-    }
     if (auto* clauseFactor = dynamic_cast<TPermaOQLClauseFactor*>(factor))
         return Clause(clauseFactor->Clause(), self);
     if (auto* exists = dynamic_cast<TPermaOQLSubqueryFunction*>(factor))
@@ -295,16 +503,8 @@ QVariant TPermaOQLEvaluator::Factor(TPermaOQLFactor* factor, TPermaObject* self)
     NotEvaluable(factor ? factor->GetText() : QString());
 }
 
-QVariant TPermaOQLEvaluator::Relation(TPermaOQLOperatorType type, const QVariant& left, TPermaOQLExpression* right,
-                                      TPermaObject* self)
+QVariant TPermaOQLEvaluator::Relation(TPermaOQLOperatorType type, const QVariant& left, const QVariant& value)
 {
-    if (type == otIs) {
-        bool negated = false;
-        if (!IsNullTest(right, negated))
-            NotEvaluable(QStringLiteral("IS %1").arg(right->GetText()));
-        return left.isNull() != negated;
-    }
-    const QVariant value = Expression(right, self);
     if (type == otIn || type == otNotIn) {
         if (left.isNull())
             return {};

@@ -17,14 +17,17 @@
 namespace corvix {
 
 class TParams;
+struct TPermaOQLConditionNode;
 
 // Comparisons, LIKE ("%" any run, "_" one character), IS [NOT] NULL, [NOT] IN a bracket list or
 // a parameter, AND/OR/XOR/NOT with SQL's unknown for nulls, arithmetic, parameters, paths through
 // references and parts ("Id" and "Class" of an element without loading it; a name that is no
 // attribute is read as a published property path), SELF, and EXISTS over
-// a subquery whose USING reference points to the object. Chains of operators of one level are
-// taken from left to right. Anything else (functions, paths into containers) raises
-// EPermaOQLError: a condition is never skipped.
+// a subquery whose USING reference points to the object. A condition is evaluated as a database
+// reads its translated text: the parse tree written out and read with SQL's precedence, so
+// "A >= 1 AND A < 5" compares first; operators of one level are taken from left to right.
+// Integer arithmetic that leaves the 64-bit range raises. Anything else (functions, paths into
+// containers) raises EPermaOQLError: a condition is never skipped.
 class TPermaOQLEvaluator {
 public:
     // Every object of the subquery's class (with ANY, of its subclasses too), each with one
@@ -46,11 +49,13 @@ public:
 private:
     struct TSubqueryIndex;
 
+    // The condition read with SQL's precedence, made once per node.
+    const TPermaOQLConditionNode& Compiled(TPermaOQLCondition* condition);
+    QVariant Evaluate(const TPermaOQLConditionNode& node, TPermaObject* self);
     QVariant Clause(TPermaOQLClause* clause, TPermaObject* self);
     QVariant Expression(TPermaOQLExpression* expression, TPermaObject* self);
-    QVariant Term(TPermaOQLTerm* term, TPermaObject* self);
     QVariant Factor(TPermaOQLFactor* factor, TPermaObject* self);
-    QVariant Relation(TPermaOQLOperatorType type, const QVariant& left, TPermaOQLExpression* right, TPermaObject* self);
+    QVariant Relation(TPermaOQLOperatorType type, const QVariant& left, const QVariant& right);
     QVariant Path(TPermaOQLPath* path, TPermaObject* self);
     QVariant Param(const QString& name);
     QVariant Exists(TPermaOQLSubqueryFunction* function, TPermaObject* self);
@@ -62,6 +67,7 @@ private:
     TSubqueryLister lister_;
     QHash<QString, QRegularExpression> likePatterns_;
     std::unordered_map<TPermaOQLSubquery*, std::unique_ptr<TSubqueryIndex>> subqueries_;
+    std::unordered_map<TPermaOQLCondition*, std::unique_ptr<TPermaOQLConditionNode>> compiled_;
 };
 
 }  // namespace corvix

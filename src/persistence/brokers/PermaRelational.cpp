@@ -70,6 +70,11 @@ int TPermaCustomRelationalBroker::Execute(const QString&, TParams*, const TPerma
     return 0;
 }
 
+void TPermaCustomRelationalBroker::InternalBuildDatabase(TPermaScheme*)
+{
+    throw EPermaError(QStringLiteral("Il broker %1 non sa costruire il database").arg(ClassName()));
+}
+
 bool TPermaCustomRelationalBroker::AccessStorageMaps(TPermaObject* object, TPermaOperationType operationType,
                                                      const TMapAccess& access)
 {

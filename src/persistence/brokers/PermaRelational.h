@@ -58,6 +58,9 @@ public:
                         const TPermaAssignParamValueEvent& onAssignParamValue);
 
 protected:
+    // A broker that builds no storage structure raises EPermaError naming its class, so that a
+    // build never reports success without a table.
+    void InternalBuildDatabase(TPermaScheme* scheme) override;
     bool InternalDisposeObject(TPermaObject* object, TPermaConflictAction conflictAction) override;
     bool InternalRetrieveObject(TPermaObject* object, const QString& objectId, TPermaConflictAction conflictAction,
                                 TPermaAbstractObjectData* objectData) override;

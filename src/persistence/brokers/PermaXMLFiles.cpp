@@ -59,7 +59,8 @@ TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner) : TCustomConnection(owne
 
 QString TXMLFilesAccessor::RootFolder() const
 {
-    return IncludeTrailingPathDelimiter(rootFolder_);
+    // A folder read from a definition made on Windows is shown and used with "/".
+    return IncludeTrailingPathDelimiter(ToNativePath(rootFolder_));
 }
 
 void TXMLFilesAccessor::SetRootFolder(const QString& value)
@@ -101,7 +102,7 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
         throw EPermaError(QStringLiteral("Id non valido per l'oggetto %1('%2'): il nome del file uscirebbe "
                                          "dalla cartella %3")
                               .arg(objectClassName, objectId, storageName));
-    return RootFolder() + storageName + u'\\' + objectClassName + u'.' + objectId + QStringLiteral(".1.xml");
+    return RootFolder() + storageName + u'/' + objectClassName + u'.' + objectId + QStringLiteral(".1.xml");
 }
 
 QString TXMLFilesAccessor::ExistingFileName(const QString& fileName)
@@ -295,8 +296,7 @@ TVtXMLFilesAccessor::TVtXMLFilesAccessor(TComponent* owner) : TXMLFilesAccessor(
 
 void TVtXMLFilesAccessor::RegisterExtraFolder(const QString& folder)
 {
-    const bool delimited = folder.endsWith(u'\\') || folder.endsWith(u'/');
-    const QString entry = delimited ? folder : folder + u'\\';
+    const QString entry = IncludeTrailingPathDelimiter(ToNativePath(folder));
     if (!extraFolderList_.contains(entry, Qt::CaseInsensitive))
         extraFolderList_.append(entry);
 }

@@ -2,6 +2,7 @@
 
 #include "PermaUtils.h"
 #include "Reflection.h"
+#include "TextCodecs.h"
 
 #include <QLocale>
 
@@ -134,7 +135,7 @@ Currency XmlTextToCurrency(const QString& text)
                 roundUp = digit >= 5;
             continue;
         }
-        if (scaled > static_cast<quint64>(std::numeric_limits<qint64>::max() - digit) / 10)
+        if (scaled > (static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1 - digit) / 10)
             return fail();
         scaled = scaled * 10 + digit;
         if (fractionDigits >= 0)
@@ -143,15 +144,16 @@ Currency XmlTextToCurrency(const QString& text)
     if (!anyDigit)
         return fail();
     for (int d = std::max(fractionDigits, 0); d < 4; ++d) {
-        if (scaled > static_cast<quint64>(std::numeric_limits<qint64>::max()) / 10)
+        if (scaled > (static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1) / 10)
             return fail();
         scaled *= 10;
     }
     scaled += roundUp ? 1 : 0;
-    if (scaled > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+    // The negative range holds one more amount than the positive one.
+    const quint64 limit = static_cast<quint64>(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    if (scaled > limit)
         return fail();
-    const qint64 value = static_cast<qint64>(scaled);
-    return Currency::FromScaled(negative ? -value : value);
+    return Currency::FromScaled(negative ? static_cast<qint64>(0 - scaled) : static_cast<qint64>(scaled));
 }
 
 // TPermaXMLProducer
@@ -206,8 +208,18 @@ void TPermaXMLProducer::WriteData(const QString& data)
     last_ = xtData;
 }
 
+void CheckXmlValue(const QString& text, const QString& name)
+{
+    const qsizetype at = FindNonXmlChar(text);
+    if (at >= 0)
+        throw EPermaError(QStringLiteral("Il valore di '%1' contiene il carattere %2, che XML non può contenere")
+                              .arg(name, NonXmlCharName(text, at)));
+}
+
 void TPermaXMLProducer::WriteEscapedData(const QString& data)
 {
+    // Refused before the text is written: the file would no longer be XML.
+    CheckXmlValue(data, CurrentTag());
     WriteData(Escaped(data));
 }
 

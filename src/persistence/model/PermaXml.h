@@ -213,6 +213,9 @@ void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent
 QString FloatToXmlText(double value);
 double XmlTextToFloat(const QString& text);
 QString CurrencyToXmlText(Currency value);
+// EPermaError "Il valore di '<name>' contiene il carattere U+0001, che XML non può contenere" for a
+// text holding a character XML 1.0 cannot hold, not even as a reference.
+void CheckXmlValue(const QString& text, const QString& name);
 Currency XmlTextToCurrency(const QString& text);
 
 }  // namespace corvix

@@ -675,6 +675,8 @@ void TPermaBoolean::ReadValue(TPermaReader* reader)
 
 void TPermaString::SetValue(const QString& value)
 {
+    // The object's XML form could not hold it, and UTF-8 loses an unpaired surrogate.
+    CheckXmlValue(value, Name());
     Validate(value);
     StoreValue(value_, value);
 }

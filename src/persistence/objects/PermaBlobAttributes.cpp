@@ -7,6 +7,7 @@
 #include "PermaRegistry.h"
 #include "PermaStreams.h"
 #include "PermaUtils.h"
+#include "PermaXml.h"
 #include "TextCodecs.h"
 #include "Variants.h"
 
@@ -42,6 +43,9 @@ bool TPermaBlob::UseUnicode() const
 
 QByteArray TPermaBlob::TextBytes(const QString& text) const
 {
+    // A memo is text in the object's XML form.
+    if (dynamic_cast<const TPermaMemo*>(this))
+        CheckXmlValue(text, Name());
     if (UseUnicode())
         return EncodeText(text, TEncoding::Unicode);
     if (!CanEncodeText(text, TEncoding::ANSI)) {

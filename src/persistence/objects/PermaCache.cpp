@@ -458,16 +458,28 @@ void TPermaObjectStore::ObjectDestroyed(TPermaObject* object)
 
 void TPermaObjectStore::AbandonObjects()
 {
-    cache_->ForEach([](TPermaObject* object) { object->SetConnector(nullptr); });
+    // Each object leaves the cache as it loses its connector.
+    std::vector<TPermaObject*> objects;
+    objects.reserve(cache_->Count());
+    cache_->ForEach([&](TPermaObject* object) { objects.push_back(object); });
+    for (TPermaObject* object : objects)
+        object->SetConnector(nullptr);
     AbandonCreated();
 }
 
 void TPermaObjectStore::AbandonCreated()
 {
-    for (TPermaObject* object : std::as_const(created_))
+    const QList<TPermaObject*> objects = createdIds_.keys();
+    for (TPermaObject* object : objects)
         object->SetConnector(nullptr);
     created_.clear();
     createdIds_.clear();
+}
+
+void TPermaObjectStore::ObjectLeft(TPermaObject* object)
+{
+    DropCreated(object);
+    RemoveFromCache(object);
 }
 
 void TPermaObjectStore::AddToCache(TPermaObject* object)

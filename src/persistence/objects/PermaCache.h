@@ -129,6 +129,8 @@ public:
     void ObjectDestroyed(TPermaObject* object);
     // Every cached and created object loses its connector.
     void AbandonObjects();
+    // The object is going to another connector or to none: it is no longer cached or created here.
+    void ObjectLeft(TPermaObject* object);
     // Raises EPermaError when another instance is cached under the object's PersistentId.
     void AddToCache(TPermaObject* object);
     void RemoveFromCache(TPermaObject* object);

@@ -46,10 +46,10 @@ TPermaConnector::TPermaConnector(TComponent* owner) : TComponent(owner) {}
 TPermaConnector::~TPermaConnector()
 {
     Destroying();
-    if (clientList_)
-        for (int i = 0; i < clientList_->Count(); ++i)
-            if (auto* store = dynamic_cast<TPermaObjectStore*>(static_cast<TObject*>(clientList_->Items(i))))
-                store->AbandonObjects();
+    // Stores leave the client list as their objects go.
+    if (objectStores_)
+        for (int i = 0; i < objectStores_->Count(); ++i)
+            objectStores_->Items(i)->AbandonObjects();
     SetIsDefault(false);
     clientList_.reset();
     broker_.reset();

@@ -368,6 +368,15 @@ TPermaConnector* TPermaObject::GetConnector() const
 
 void TPermaObject::SetConnector(TComponent* connector)
 {
+    // An object that leaves its connector leaves that connector's store too.
+    TPermaConnector* old = Connector();
+    if (old && connector != old) {
+        TPermaObjectStore* store = objectStore_ ? objectStore_ : old->ObjectStores()->FindObjectStore(ClassType());
+        if (store)
+            store->ObjectLeft(this);
+        if (old->InTransaction())
+            old->RemoveTransactedObject(this);
+    }
     TPermaAbstractObject::SetConnector(connector);
     objectStore_ = nullptr;
 }

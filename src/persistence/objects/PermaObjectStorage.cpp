@@ -185,8 +185,11 @@ void TPermaObject::RunGuardedUpdate(TPermaOperationType operationType, TPermaCon
 
 void TPermaObject::DoStore(TPermaConflictAction conflictAction)
 {
-    if ((IsPersistent() && !IsChanged()) || IsAbandoned())
+    if (IsPersistent() && !IsChanged())
         return;
+    if (IsAbandoned())
+        throw EPermaError(QStringLiteral("Impossibile memorizzare l'oggetto %1('%2'): connettore non assegnato")
+                              .arg(ClassName(), GetId()));
     if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')", {ClassName(), GetId()}))
         return;
     BeforeStore();

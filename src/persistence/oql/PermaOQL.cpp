@@ -57,6 +57,28 @@ const QString JoinedSigns = QStringLiteral("><>>=<=!==");
     throw EPermaError(QStringLiteral("Token non valido '%1'").arg(token));
 }
 
+// An operator, NOT or a parenthesis with nothing after it to work on.
+[[noreturn]] void MissingExpression(TPermaOQLReader* reader)
+{
+    throw EPermaOQLError(QStringLiteral("Espressione mancante prima del token '%1'").arg(reader->NextToken()));
+}
+
+// A quoted text closed by its own quote; quotes inside it are doubled.
+bool IsTerminatedQuote(const QString& text)
+{
+    const QChar quote = text[0];
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != quote)
+            continue;
+        if (i + 1 == text.size())
+            return true;
+        if (text[i + 1] != quote)
+            return false;
+        ++i;
+    }
+    return false;
+}
+
 bool IsWord(const QString& token, const QString& word)
 {
     return SameTextAscii(token, word);
@@ -195,8 +217,18 @@ QString TPermaOQLObject::GetText()
 
 void TPermaOQLObject::SetText(const QString& value)
 {
+    const QString previous = readText_;
+    // A failed parse reads the previous text again.
+    auto restore = Finally([&] {
+        Clear();
+        TPermaOQLReader reader(previous);
+        Read(&reader);
+        readText_ = previous;
+    });
     TPermaOQLReader reader(value);
     Read(&reader);
+    restore.Dismiss();
+    readText_ = value;
 }
 
 void TPermaOQLObject::Read(TPermaOQLReader* reader)
@@ -214,6 +246,7 @@ void TPermaOQLObject::Write(TPermaOQLWriter* writer)
 
 void TPermaOQLObject::Clear()
 {
+    readText_.clear();
     FreeObjects();
     ClearContent();
 }
@@ -286,8 +319,9 @@ bool TPermaOQLParameters::TestAt(TPermaOQLReader* reader)
 
 void TPermaOQLParameters::ReadContent(TPermaOQLReader* reader)
 {
-    if (ReadChild<TPermaOQLExpression>(this, reader, expression_) && ReadWord(reader, QStringLiteral(",")))
-        ReadChild<TPermaOQLParameters>(this, reader, nextParameters_);
+    if (ReadChild<TPermaOQLExpression>(this, reader, expression_) && ReadWord(reader, QStringLiteral(",")) &&
+        !ReadChild<TPermaOQLParameters>(this, reader, nextParameters_))
+        MissingExpression(reader);
 }
 
 void TPermaOQLParameters::WriteContent(TPermaOQLWriter* writer)
@@ -315,7 +349,8 @@ bool TPermaOQLClauseFactor::TestAt(TPermaOQLReader* reader)
 void TPermaOQLClauseFactor::ReadContent(TPermaOQLReader* reader)
 {
     ExpectToken(reader, QStringLiteral("("));
-    ReadChild<TPermaOQLClause>(this, reader, clause_);
+    if (!ReadChild<TPermaOQLClause>(this, reader, clause_))
+        MissingExpression(reader);
     ExpectToken(reader, QStringLiteral(")"));
 }
 
@@ -341,7 +376,8 @@ void TPermaOQLNotFactor::ReadContent(TPermaOQLReader* reader)
     const QString token = reader->ReadToken();
     if (!IsWord(token, NotWord))
         InvalidToken(token);
-    ReadChild<TPermaOQLNotFactor, TPermaOQLConstant, TPermaOQLPath, TPermaOQLClauseFactor>(this, reader, factor_);
+    if (!ReadChild<TPermaOQLNotFactor, TPermaOQLConstant, TPermaOQLPath, TPermaOQLClauseFactor>(this, reader, factor_))
+        MissingExpression(reader);
 }
 
 void TPermaOQLNotFactor::WriteContent(TPermaOQLWriter* writer)
@@ -403,6 +439,8 @@ bool TPermaOQLConstant::TestAt(TPermaOQLReader* reader)
 void TPermaOQLConstant::ReadContent(TPermaOQLReader* reader)
 {
     const QString token = reader->ReadToken();
+    if (!token.isEmpty() && (token[0] == u'"' || token[0] == u'\'') && !IsTerminatedQuote(token))
+        UnexpectedToken(QString(), QString(token[0]));
     if (token != u'[') {
         value_ = token;
         return;
@@ -498,7 +536,10 @@ void TPermaOQLParam::ReadContent(TPermaOQLReader* reader)
 {
     reader->SkipSpace();
     reader->ReadChar();
-    paramName_ = reader->ReadToken();
+    const QString name = reader->ReadToken();
+    if (!IsValidIdentifier(name))
+        InvalidToken(name);
+    paramName_ = name;
 }
 
 void TPermaOQLParam::WriteContent(TPermaOQLWriter* writer)
@@ -522,8 +563,8 @@ void TPermaOQLTerm::ReadContent(TPermaOQLReader* reader)
     if (!ReadChild<TPermaOQLNotFactor, TPermaOQLSubqueryFunction, TPermaOQLFunction, TPermaOQLConstant, TPermaOQLPath,
                    TPermaOQLParam, TPermaOQLClauseFactor>(this, reader, factor_))
         return;
-    if (ReadChild<TPermaOQLMulOp>(this, reader, mulOp_))
-        ReadChild<TPermaOQLTerm>(this, reader, nextTerm_);
+    if (ReadChild<TPermaOQLMulOp>(this, reader, mulOp_) && !ReadChild<TPermaOQLTerm>(this, reader, nextTerm_))
+        MissingExpression(reader);
 }
 
 void TPermaOQLTerm::WriteContent(TPermaOQLWriter* writer)
@@ -549,11 +590,15 @@ bool TPermaOQLExpression::TestAt(TPermaOQLReader* reader)
 
 void TPermaOQLExpression::ReadContent(TPermaOQLReader* reader)
 {
-    ReadChild<TPermaOQLSignOp>(this, reader, signOp_);
-    if (!ReadChild<TPermaOQLTerm>(this, reader, term_))
+    const bool hasSign = ReadChild<TPermaOQLSignOp>(this, reader, signOp_);
+    if (!ReadChild<TPermaOQLTerm>(this, reader, term_)) {
+        if (hasSign)
+            MissingExpression(reader);
         return;
-    if (ReadChild<TPermaOQLAddOp>(this, reader, addOp_))
-        ReadChild<TPermaOQLExpression>(this, reader, nextExpression_);
+    }
+    if (ReadChild<TPermaOQLAddOp>(this, reader, addOp_) &&
+        !ReadChild<TPermaOQLExpression>(this, reader, nextExpression_))
+        MissingExpression(reader);
 }
 
 void TPermaOQLExpression::WriteContent(TPermaOQLWriter* writer)
@@ -583,8 +628,8 @@ void TPermaOQLClause::ReadContent(TPermaOQLReader* reader)
 {
     if (!ReadChild<TPermaOQLExpression>(this, reader, expression_))
         return;
-    if (ReadChild<TPermaOQLRelOp>(this, reader, relOp_))
-        ReadChild<TPermaOQLClause>(this, reader, nextClause_);
+    if (ReadChild<TPermaOQLRelOp>(this, reader, relOp_) && !ReadChild<TPermaOQLClause>(this, reader, nextClause_))
+        MissingExpression(reader);
 }
 
 void TPermaOQLClause::WriteContent(TPermaOQLWriter* writer)
@@ -698,6 +743,8 @@ void TPermaOQLClassRef::ReadContent(TPermaOQLReader* reader)
         any_ = true;
         token = reader->ReadToken();
     }
+    if (!token.isEmpty() && !IsValidIdentifier(token))
+        InvalidToken(token);
     const TClass cls = token.isEmpty() ? nullptr : GetClass(token);
     objectClassName_ = cls ? ClassNameOf(cls) : token;
 }

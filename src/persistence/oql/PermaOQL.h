@@ -89,7 +89,7 @@ public:
 
     // The tree written as OQL text.
     QString GetText();
-    // Parses the text into the tree; a failed parse leaves the nodes read so far.
+    // Parses the text into the tree; a failed parse leaves the tree of the text set before.
     void SetText(const QString& value);
 
     // Clears the node, then reads it when the reader has text left after blanks.
@@ -110,6 +110,8 @@ private:
 
     TPermaOQLObject* owner_;
     QList<TPermaOQLObject*> objects_;
+    // The text of the last SetText, read again when a later one fails.
+    QString readText_;
 };
 
 class TPermaOQLOperator : public TPermaOQLObject {

@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <limits>
 
 namespace corvix {
 
@@ -274,21 +275,6 @@ QString ValueText(const QVariant& value, const TTypeCode& code, const TPacketFie
     case TValueKind::WideMemo: return QString::fromLatin1(WideMemoToPacketBytes(value.toByteArray()).toBase64());
     }
     return {};
-}
-
-// XML 1.0 cannot hold these characters, not even as references.
-bool HasNonXmlChar(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF)
-            return true;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
-            ++i;
-        else if (QChar::isSurrogate(c))
-            return true;
-    }
-    return false;
 }
 
 QByteArray Base64(const QString& text, bool& ok)
@@ -822,6 +808,8 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     for (int i = 0; i < packet.Fields.size(); ++i) {
         const TPacketField& field = packet.Fields[i];
         const TTypeCode& code = *codes[i];
+        if (FindNonXmlChar(field.Name) >= 0)
+            DatabaseError(DbMessage(dbmsg::SNotXmlText, field.Name));
         xml.writeStartElement(QStringLiteral("FIELD"));
         if (attrNames[i] != field.Name)
             xml.writeAttribute(QStringLiteral("fieldname"), field.Name);
@@ -879,7 +867,7 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
             if (value.isNull())
                 continue;
             const QString text = ValueText(value, *codes[i], packet.Fields[i]);
-            if (HasNonXmlChar(text))
+            if (FindNonXmlChar(text) >= 0)
                 DatabaseError(DbMessage(dbmsg::SNotXmlText, packet.Fields[i].Name));
             xml.writeAttribute(attrNames[i], text);
         }
@@ -888,6 +876,8 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     xml.writeEndElement();  // ROWDATA
     xml.writeEndElement();  // DATAPACKET
     xml.writeEndDocument();
+    if (xml.hasError())
+        PacketError(QStringLiteral("the XML packet could not be written"));
     // One line, as the format's writers produce it.
     bytes.replace("?>\n<", "?><");
     if (bytes.endsWith('\n'))
@@ -962,6 +952,11 @@ TDataPacket ReadBinaryPacket(const QByteArray& bytes)
         quint32 attributes = 0;
         in >> field.Name >> type >> size >> precision >> attributes;
         check(type < FieldTypeCount && CodeOfType(TFieldType(type)), "field type");
+        // Sizes the XML form can hold: a wide string's width is twice its size.
+        const qint32 maxSize = CodeOfType(TFieldType(type))->Kind == TValueKind::WideString
+                                   ? std::numeric_limits<qint32>::max() / 2
+                                   : std::numeric_limits<qint32>::max();
+        check(size >= 0 && size <= maxSize && precision >= 0, "field size");
         field.DataType = TFieldType(type);
         field.Size = size;
         field.Precision = precision;
@@ -985,7 +980,7 @@ TDataPacket ReadBinaryPacket(const QByteArray& bytes)
         quint8 state = 0;
         qint32 original = -1;
         in >> state >> original;
-        check(original < static_cast<qint32>(r), "original row");
+        check(original >= -1 && original < static_cast<qint32>(r), "original row");
         row.State = state;
         row.OriginalRow = original;
         row.Values.resize(packet.Fields.size());

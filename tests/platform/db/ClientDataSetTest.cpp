@@ -1077,3 +1077,33 @@ TEST(ClientDataSetFilterTest, TextsLongerThanTheFieldCompareCut)
     cds.SetFiltered(true);
     EXPECT_EQ(cds.RecordCount(), 1);
 }
+
+// Readers refuse what a fuzzed binary packet may hold, and the XML writer refuses names it could
+// not write, instead of writing a packet its own reader refuses.
+TEST(ClientDataSetPacketTest, BrokenBinaryPacketsAndUnwritableNamesAreRefused)
+{
+    TDataPacket packet;
+    packet.Fields << TPacketField{S("A"), ftInteger, 0, 0, {}};
+    packet.Rows.push_back(TPacketRow{{1}});
+    packet.Rows.push_back(TPacketRow{{2}, prsModified, 0});
+    EXPECT_EQ(ReadBinaryPacket(WriteBinaryPacket(packet)).Rows[1].OriginalRow, 0);
+    for (const int original : {-256, -2, 1}) {
+        packet.Rows[1].OriginalRow = original;
+        const QString error = ErrorOf([&] { ReadBinaryPacket(WriteBinaryPacket(packet)); });
+        EXPECT_TRUE(error.contains(S("original row"))) << original << " " << error.toStdString();
+    }
+
+    for (const auto& [type, size] : {std::pair{ftWideString, -1778384886}, std::pair{ftWideString, 1100000000},
+                                     std::pair{ftString, -1}, std::pair{ftBytes, -5}}) {
+        TDataPacket wide;
+        wide.Fields << TPacketField{S("W"), type, size, 0, {}};
+        const QString error = ErrorOf([&] { ReadBinaryPacket(WriteBinaryPacket(wide)); });
+        EXPECT_TRUE(error.contains(S("field size"))) << size << " " << error.toStdString();
+    }
+
+    for (const QString& name : {S("A") + QChar(0xD800), S("A") + QChar(0) + S("B"), S("\x01")}) {
+        TDataPacket named;
+        named.Fields << TPacketField{name, ftInteger, 0, 0, {}};
+        EXPECT_THROW(WriteXmlPacket(named), EDatabaseError);
+    }
+}
