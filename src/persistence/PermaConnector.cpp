@@ -1,5 +1,7 @@
 #include "PermaConnector.h"
 
+#include "VtPermaPersistence.h"
+
 #include "PermaXMLBroker.h"
 
 #include "PermaAttributes.h"
@@ -440,6 +442,7 @@ void InitializePermaObjects()
     RegisterPermaObjectClasses();
     RegisterXMLBrokerClasses();
     PermaObjectNotifiers();
+    InitializeVtPermaPersistence();
 }
 
 }  // namespace corvix

@@ -94,6 +94,10 @@ TEST_F(PermaOQLEvaluatorTest, ConditionsSelectTheObjectsTheyHoldFor)
         {"Age = \"30\"", "A"},
         {"(Weight > 1) OR (Age = 0)", "BC"},
         {"Id = SELF", "ABCD"},
+        {"UPPER(Name) = \"ANNA\"", "A"},
+        {"upper(Name) = UPPER(\"bRuNo\")", "B"},
+        {"LOWER(Name) LIKE \"c%\"", "C"},
+        {"Lower(Name) = Name", "D"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Selected(QString::fromUtf8(c.where)), c.ids) << c.where;
@@ -106,7 +110,8 @@ TEST_F(PermaOQLEvaluatorTest, WhatCannotBeEvaluatedRaises)
         const char* where;
         const char* error;
     } cases[] = {
-        {"UPPER(Name) = \"ANNA\"", "EPermaOQLError: Condizione non valutabile: UPPER(Name)"},
+        {"TRIM(Name) = \"ANNA\"", "EPermaOQLError: Condizione non valutabile: TRIM(Name)"},
+        {"UPPER(Name, Id) = \"ANNA\"", "EPermaOQLError: Condizione non valutabile: UPPER(Name, Id)"},
         {"Nope = 1", "EPermaError: Attributo 'Nope' non trovato per la classe TTestPerson "},
         {"Age > :missing", "EPermaOQLError: Parametro 'missing' non assegnato"},
         {"Age IS 3", "EPermaOQLError: Condizione non valutabile: IS 3"},
