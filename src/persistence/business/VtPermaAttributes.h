@@ -115,6 +115,8 @@ public:                                      \
 private:                                     \
     Type field{};
 
+// The property and member macros below stand on their own lines.
+// clang-format off
 // A multi-language string or memo has one translation attribute per language: an ordinary
 // attribute of the same object named by the language code, "_" and the attribute's name, which
 // the business class links (OwnerMultiLangAttr, MultiLangTrxAttributes) when it makes its
@@ -302,8 +304,11 @@ class TVtPermaReference : public TPermaReference {
     CORVIX_PUBLISHED(bool, Visible)
     CORVIX_DEFAULT(Visible, "True")
     CORVIX_PUBLISHED(bool, ReadOnly)
-        CORVIX_PUBLISHED(corvix::TPermaObject*, OldReferencedObject) CORVIX_VT_EDIT_MEMBERS CORVIX_VT_PLAIN_VISIBILITY
-        public : ~TVtPermaReference() override;
+    CORVIX_PUBLISHED(corvix::TPermaObject*, OldReferencedObject)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+public:
+    ~TVtPermaReference() override;
     Q_INVOKABLE bool isNull() const { return Value() == nullptr; }
     TPermaObject* OldReferencedObject() const { return oldReferencedObject_; }
     // Holds one count on the object.
@@ -321,11 +326,11 @@ class TVtPermaReferences : public TPermaReferences {
     CORVIX_PUBLISHED(int, Position)
     CORVIX_PUBLISHED(bool, Visible)
     CORVIX_DEFAULT(Visible, "True")
-    CORVIX_PUBLISHED(bool, ReadOnly) CORVIX_VT_EDIT_MEMBERS CORVIX_VT_PLAIN_VISIBILITY public : Q_INVOKABLE
-                                                                                                bool isNull() const
-    {
-        return Count() == 0;
-    }
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+public:
+    Q_INVOKABLE bool isNull() const { return Count() == 0; }
     void Assign(const TPersistent* source) override;
     // The owner is a business object that lists this container among its detail references.
     bool OwnsDetails() const;
@@ -349,16 +354,18 @@ class TVtPermaParts : public TPermaParts {
     CORVIX_PUBLISHED(int, Position)
     CORVIX_PUBLISHED(bool, Visible)
     CORVIX_DEFAULT(Visible, "True")
-    CORVIX_PUBLISHED(bool, ReadOnly) CORVIX_VT_EDIT_MEMBERS CORVIX_VT_PLAIN_VISIBILITY public : Q_INVOKABLE
-                                                                                                bool isNull() const
-    {
-        return Count() == 0;
-    }
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+public:
+    Q_INVOKABLE bool isNull() const { return Count() == 0; }
     void Assign(const TPersistent* source) override;
 
 protected:
     void InternalMove(int curIndex, int newIndex) override;
 };
+
+// clang-format on
 
 // Registers the classes above with the class registry (the attribute-type table keeps the
 // framework's kinds).

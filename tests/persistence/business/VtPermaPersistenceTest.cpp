@@ -187,7 +187,7 @@ TEST_F(VtPermaObjectTest, LoadMetadataOfAChildClass)
     EXPECT_EQ(child->LoadMetadata()->GetName(), "TQxBizMaster");
     TStringList names;
     child->GetAttributeList({acSimple, acContainer}, &names);
-    EXPECT_EQ(names.Text(), "Name\nCount\nDetails\nDescription\n");
+    EXPECT_EQ(names.Text(), "Name\r\nCount\r\nDetails\r\nDescription\r\n");
 }
 
 // A removal whose notification fails still gives back the count that kept the owner alive.
