@@ -66,6 +66,11 @@ QString ERR_DATE_MIN_MAX()
     return Message(u"ERR_DATE_MIN_MAX", u"Il campo \"%s\" eccede i limiti! Data minima: %s; Data massima: %s",
                    u"Field \"%s\" exceed limits! Min date: %s; Max date: %s");
 }
+QString ERR_STRING_TOO_LONG()
+{
+    return Message(u"ERR_STRING_TOO_LONG", u"Il campo \"%s\" supera la lunghezza massima di %d caratteri!",
+                   u"Field \"%s\" exceeds the maximum length of %d characters!");
+}
 QString ERR_UNIDIR_DATASET()
 {
     return Message(u"ERR_UNIDIR_DATASET", u"Operazione non disponibile su un selector unidirezionale",

@@ -17,6 +17,7 @@ QString ERR_FIELD_REQUIRED();
 QString ERR_INTEGER_MIN_MAX();
 QString ERR_FLOAT_MIN_MAX();
 QString ERR_DATE_MIN_MAX();
+QString ERR_STRING_TOO_LONG();
 QString ERR_UNIDIR_DATASET();
 
 }  // namespace corvix::VtPermaMessages

@@ -3,6 +3,7 @@
 #include "PermaConnector.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
+#include "VtPermaPersistence.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,10 +13,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The base library's start-up, then the framework's: metadata, attribute and object classes
     // registered, the program's class model loaded, the object notifier list made; then the XML
-    // broker's.
+    // broker's and the business objects'.
     corvix::InitializeBaseLibrary();
     corvix::InitializePermaObjects();
     corvix::InitializePermaXMLBroker();
+    corvix::InitializeVtPermaPersistence();
     corvix::RegisterPermaXMLConnectionDefEditForm();
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'

@@ -107,6 +107,10 @@ TEST_F(PermaOQLEvaluatorTest, ConditionsSelectTheObjectsTheyHoldFor)
         {"Age + 10 * 2 = 50", "A"},
         {"-Age + 100 = 70", "A"},
         {"(Age > 25 OR Age = 0) AND Active = TRUE", "ACD"},
+        {"UPPER(Name) = \"ANNA\"", "A"},
+        {"upper(Name) = UPPER(\"bRuNo\")", "B"},
+        {"LOWER(Name) LIKE \"c%\"", "C"},
+        {"Lower(Name) = Name", "D"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Selected(QString::fromUtf8(c.where)), c.ids) << c.where;
@@ -119,7 +123,8 @@ TEST_F(PermaOQLEvaluatorTest, WhatCannotBeEvaluatedRaises)
         const char* where;
         const char* error;
     } cases[] = {
-        {"UPPER(Name) = \"ANNA\"", "EPermaOQLError: Condizione non valutabile: UPPER(Name)"},
+        {"TRIM(Name) = \"ANNA\"", "EPermaOQLError: Condizione non valutabile: TRIM(Name)"},
+        {"UPPER(Name, Id) = \"ANNA\"", "EPermaOQLError: Condizione non valutabile: UPPER(Name, Id)"},
         {"Nope = 1", "EPermaError: Attributo 'Nope' non trovato per la classe TTestPerson "},
         {"Age > :missing", "EPermaOQLError: Parametro 'missing' non assegnato"},
         {"Age IS 3", "EPermaOQLError: Condizione non valutabile: IS 3"},

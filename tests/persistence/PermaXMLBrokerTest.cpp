@@ -188,10 +188,10 @@ TEST_F(PermaXMLBrokerTest, QueriesListFilterAndSort)
     EXPECT_EQ(query->ObjectCount(), 1);
     EXPECT_EQ(ErrorOf([&] {
                   std::unique_ptr<TPermaQuery> bad = connector.CreateQuery();
-                  bad->SetCommand("SELECT * FROM TTestPerson WHERE UPPER(Name) = \"A\"");
+                  bad->SetCommand("SELECT * FROM TTestPerson WHERE TRIM(Name) = \"A\"");
                   bad->Open();
               }),
-              "EPermaOQLError: Condizione non valutabile: UPPER(Name)");
+              "EPermaOQLError: Condizione non valutabile: TRIM(Name)");
 }
 
 // A file without the ".1" part is listed, but its object is not found; a condition drops it.

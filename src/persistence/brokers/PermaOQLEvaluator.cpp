@@ -494,6 +494,8 @@ QVariant TPermaOQLEvaluator::Factor(TPermaOQLFactor* factor, TPermaObject* self)
         return Clause(clauseFactor->Clause(), self);
     if (auto* exists = dynamic_cast<TPermaOQLSubqueryFunction*>(factor))
         return Exists(exists, self);
+    if (auto* function = dynamic_cast<TPermaOQLFunction*>(factor))
+        return Function(function, self);
     if (auto* constant = dynamic_cast<TPermaOQLConstant*>(factor))
         return constant->IsSelf() ? QVariant(self->Id()) : Literal(constant->Value());
     if (auto* path = dynamic_cast<TPermaOQLPath*>(factor))
@@ -501,6 +503,18 @@ QVariant TPermaOQLEvaluator::Factor(TPermaOQLFactor* factor, TPermaObject* self)
     if (auto* param = dynamic_cast<TPermaOQLParam*>(factor))
         return Param(param->ParamName());
     NotEvaluable(factor ? factor->GetText() : QString());
+}
+
+QVariant TPermaOQLEvaluator::Function(TPermaOQLFunction* function, TPermaObject* self)
+{
+    const QString name = function->FunctionName().toUpper();
+    TPermaOQLParameters* parameters = function->Parameters();
+    if ((name != u"UPPER" && name != u"LOWER") || !parameters || parameters->NextParameters())
+        NotEvaluable(function->GetText());
+    const QVariant value = Expression(parameters->Expression(), self);
+    if (value.isNull())
+        return {};
+    return name == u"UPPER" ? value.toString().toUpper() : value.toString().toLower();
 }
 
 QVariant TPermaOQLEvaluator::Relation(TPermaOQLOperatorType type, const QVariant& left, const QVariant& value)

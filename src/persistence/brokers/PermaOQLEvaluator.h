@@ -59,6 +59,8 @@ private:
     QVariant Path(TPermaOQLPath* path, TPermaObject* self);
     QVariant Param(const QString& name);
     QVariant Exists(TPermaOQLSubqueryFunction* function, TPermaObject* self);
+    // UPPER and LOWER of one text; any other function raises.
+    QVariant Function(TPermaOQLFunction* function, TPermaObject* self);
     bool Like(const QString& text, const QString& pattern);
     TSubqueryIndex& SubqueryIndex(TPermaOQLSubquery* subquery);
 

@@ -142,6 +142,8 @@ void TPermaContainer::Delete(int index)
     CheckIndex(index);
     const auto object = TPermaHolder<TPermaObject>::Share(GetLoadedItem(index));
     TPermaObject* owner = Owner();
+    // The owner lives through the removal, also when the item held its last counts.
+    const auto keep = TPermaHolder<TPermaObject>::Share(owner && owner->RefCount() > 0 ? owner : nullptr);
     if (owner)
         owner->DoBeforeContentChange(this, ctRemove, index, object.Get());
     InternalDelete(index);

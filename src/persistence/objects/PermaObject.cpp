@@ -410,6 +410,11 @@ int TPermaObject::DoRelease()
 
 void TPermaObject::Free()
 {
+    FreeInstance();
+}
+
+void TPermaObject::FreeInstance()
+{
     if (DoRelease() == 0)
         Destroy();
 }

@@ -340,6 +340,8 @@ protected:
     virtual void Initialize() {}
     virtual void OwnedObjectChanged(TPermaObject* object) {}
     virtual void OwnerChanged(TPermaObject* oldOwner, TPermaComplex* oldOwnerAttribute) {}
+    // The release of one count by Free: gives it back and destroys the object at 0.
+    virtual void FreeInstance();
     virtual void DefaultHandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action) {}
     // 0 go on, 1 skip, 2 silent abort, 3 refuse.
     virtual int VerifyOperation(TPermaOperationType operationType) { return 0; }

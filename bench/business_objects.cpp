@@ -1,0 +1,230 @@
+// Business objects over the XML file broker, beside the bare work on the same files:
+// - the integrity check of 1,000 masters with 10 details each, against loading every object file
+//   once through the same kind of connector;
+// - cloning a master with 100 details, against storing 101 new objects.
+// Prints each time and its ratio to the floor.
+
+#include "PermaRegistry.h"
+#include "PermaXMLBroker.h"
+#include "VtPermaPersistence.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace corvix;
+
+namespace {
+
+class TBenchMasterInfo : public TVtPermaObjectInfo {
+public:
+    using TVtPermaObjectInfo::TVtPermaObjectInfo;
+    int DetailReferencesCount() const override { return 1; }
+};
+
+class TBenchMaster : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    template <class T>
+    static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
+    {
+        return std::make_unique<TVtPermaObjectInfoOf<T, TBenchMasterInfo>>();
+    }
+    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
+    {
+        table.Add(QStringLiteral("Name"), &TBenchMaster::_Name);
+        table.Add(QStringLiteral("Details"), &TBenchMaster::_Details);
+    }
+    TVtPermaString* _Name = nullptr;
+    TVtPermaReferences* _Details = nullptr;
+
+    void GetDetailReference(int index, TVtPermaReferences*& references, QString& masterAttribName) override
+    {
+        references = _Details;
+        masterAttribName = QStringLiteral("Master");
+    }
+    void CanCloneAttribute(TPermaAttribute* attribute, bool& accept) override
+    {
+        TVtPermaObject::CanCloneAttribute(attribute, accept);
+        accept = accept || attribute == _Details;
+    }
+
+protected:
+    void BeforeCreateAttributes() override
+    {
+        TVtPermaObject::BeforeCreateAttributes();
+        _Name = new TVtPermaString();
+        _Name->SetOwner(this);
+        _Details = new TVtPermaReferences();
+        _Details->SetOwner(this);
+    }
+};
+
+class TBenchDetail : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
+    {
+        table.Add(QStringLiteral("Master"), &TBenchDetail::_Master);
+        table.Add(QStringLiteral("Amount"), &TBenchDetail::_Amount);
+    }
+    TVtPermaReference* _Master = nullptr;
+    TVtPermaFloat* _Amount = nullptr;
+
+protected:
+    void BeforeCreateAttributes() override
+    {
+        TVtPermaObject::BeforeCreateAttributes();
+        _Master = new TVtPermaReference();
+        _Master->SetOwner(this);
+        _Amount = new TVtPermaFloat();
+        _Amount->SetOwner(this);
+    }
+};
+
+TPermaAttributeMetadata* AddAttribute(TPermaClassMetadata* cls, const QString& name, TPermaAttributeType type,
+                                      const QString& objectClassName = {})
+{
+    TPermaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
+    attribute->SetName(name);
+    attribute->SetAttributeType(type);
+    attribute->SetObjectClassName(objectClassName);
+    if (type == atReferences)
+        attribute->SetStorageKind(skExternal);
+    return attribute;
+}
+
+void RegisterBenchModel()
+{
+    InitializePermaObjects();
+    InitializePermaXMLBroker();
+    InitializeVtPermaPersistence();
+    PermaRegisterClassOf<TBenchMaster>();
+    PermaRegisterClassOf<TBenchDetail>();
+    TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
+    for (const char* name : {"TBenchMaster", "TBenchDetail"}) {
+        TPermaClassMetadata* cls = classes->Add();
+        cls->SetName(QString::fromLatin1(name));
+        cls->SetParentName(QStringLiteral("TVtPermaObject"));
+        cls->SetPersistence(peStored);
+        cls->SetStorageName(QString::fromLatin1(name).mid(1));
+        if (cls->GetName() == u"TBenchMaster") {
+            AddAttribute(cls, QStringLiteral("Name"), atString);
+            AddAttribute(cls, QStringLiteral("Details"), atReferences, QStringLiteral("TBenchDetail"));
+        } else {
+            AddAttribute(cls, QStringLiteral("Master"), atReference, QStringLiteral("TBenchMaster"));
+            AddAttribute(cls, QStringLiteral("Amount"), atFloat);
+        }
+    }
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void Report(const char* what, double own, double floor)
+{
+    std::printf("%-10s %8.3f s   bare %8.3f s   ratio %5.2f\n", what, own, floor, own / floor);
+}
+
+// An XML repository connector over a folder.
+struct TRepository {
+    explicit TRepository(const QString& folder)
+    {
+        accessor.SetRootFolder(folder);
+        connector.SetConnection(&accessor);
+        connector.Connect();
+    }
+    TXMLFilesAccessor accessor;
+    TPermaXMLConnector connector;
+};
+
+// A stored master with its stored details.
+TPermaHolder<TBenchMaster> StoreMaster(TPermaConnector* connector, const QString& id, int details)
+{
+    TPermaHolder<TBenchMaster> master = NewPermaObject<TBenchMaster>(connector);
+    master->SetId(id);
+    master->SetDescription(QStringLiteral("Master ") + id);
+    master->_Name->SetValue(id);
+    master->Store();
+    for (int d = 0; d < details; ++d) {
+        TPermaHolder<TBenchDetail> detail = NewPermaObject<TBenchDetail>(connector);
+        detail->SetId(QStringLiteral("%1-%2").arg(id).arg(d, 3, 10, QLatin1Char('0')));
+        detail->SetDescription(QStringLiteral("Detail"));
+        detail->_Amount->SetValue(d * 1.5);
+        detail->_Master->SetValue(master.Get());
+        detail->Store();
+        master->_Details->Add(detail.Get());
+    }
+    master->Store();
+    return master;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int kMasters = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
+    const int kDetails = 10;
+    const int kCloneDetails = 100;
+    RegisterBenchModel();
+    QTemporaryDir root;
+    {
+        TRepository repository(root.path());
+        for (int m = 0; m < kMasters; ++m)
+            StoreMaster(&repository.connector, QStringLiteral("M%1").arg(m, 5, 10, QLatin1Char('0')), kDetails);
+    }
+
+    // Every object file loaded once, through a fresh connector.
+    qint64 loaded = 0;
+    const double loadFloor = Seconds([&] {
+        TRepository fresh(root.path());
+        for (const char* cls : {"TBenchMaster", "TBenchDetail"}) {
+            std::unique_ptr<TPermaQuery> query = fresh.connector.CreateQuery();
+            query->SetCommand(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(cls));
+            query->Open();
+            for (int i = 0; i < query->ObjectCount(); ++i)
+                loaded += static_cast<TPermaObject*>(query->Objects(i))->Id().size();
+        }
+    });
+    int checked = 0;
+    const double check = Seconds([&] {
+        TRepository fresh(root.path());
+        VtPermaObjectInfo(&TBenchMaster::staticMetaObject)
+            .CheckDataIntegrity(&fresh.connector, nullptr, false, [&checked](const QString&, int step) {
+                checked += step > 0 ? 1 : 0;
+                return true;
+            });
+    });
+
+    // Cloning a master with 100 details, against storing 101 new objects.
+    QTemporaryDir cloneRoot;
+    TRepository cloning(cloneRoot.path());
+    TPermaHolder<TBenchMaster> source = StoreMaster(&cloning.connector, QStringLiteral("SOURCE"), kCloneDetails);
+    const double storeFloor = Seconds([&] { StoreMaster(&cloning.connector, QStringLiteral("FLOOR"), kCloneDetails); });
+    TPermaHolder<TVtPermaObject> clone;
+    const double cloneTime = Seconds([&] { clone.Reset(source->CloneWithDetails()); });
+    std::fprintf(stderr, "%lld %d %d\n", static_cast<long long>(loaded), checked,
+                 static_cast<TBenchMaster*>(clone.Get())->_Details->Count());
+
+    std::printf("%d masters with %d details each; a master with %d details cloned\n", kMasters, kDetails,
+                kCloneDetails);
+    Report("integrity", check, loadFloor);
+    std::printf("           (the floor loads every object file once through a fresh connector)\n");
+    Report("clone", cloneTime, storeFloor);
+    std::printf("           (the floor stores %d new objects)\n", kCloneDetails + 1);
+    return 0;
+}
+
+#include "business_objects.moc"

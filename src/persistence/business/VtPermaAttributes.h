@@ -1,0 +1,374 @@
+#pragma once
+
+// The attribute classes of business objects: the framework kinds with the edit settings the
+// presentation reads (required, position, display size, visible, read-only, limits, letter case)
+// and CheckValid, which appends the attribute's validation messages to an error list. Strings
+// and memos may be multi-language, with one translation attribute per language.
+
+#include "PermaBlobAttributes.h"
+#include "PermaContainers.h"
+#include "VtClasses.h"
+#include "VtMultiLanguage.h"
+
+#include <array>
+#include <functional>
+
+namespace corvix {
+
+class TStringList;
+class TVtPermaObject;
+class TVtPermaString;
+class TVtPermaMemo;
+
+// The installable translation function: text, source language, target language; the answer is
+// the translated text. Empty at start.
+using TVtTranslateFunction = std::function<QString(const QString& text, TAppLanguage from, TAppLanguage to)>;
+TVtTranslateFunction& VtTranslateFunction();
+
+using TAssignTranslationStringAttributes =
+    std::function<void(TAppLanguage language, TVtPermaString* source, TVtPermaString* dest)>;
+using TAssignTranslationMemoAttributes =
+    std::function<void(TAppLanguage language, TVtPermaMemo* source, TVtPermaMemo* dest)>;
+using TAssignTranslationStringToMemoAttributes =
+    std::function<void(TAppLanguage language, TVtPermaString* source, TVtPermaMemo* dest)>;
+using TAssignTranslationStringValue =
+    std::function<void(const QString& value, TAppLanguage language, TVtPermaString* dest)>;
+using TAssignTranslationMemoValue =
+    std::function<void(const QString& value, TAppLanguage language, TVtPermaMemo* dest)>;
+
+// The edit settings every business attribute has.
+#define CORVIX_VT_EDIT_PROPERTIES      \
+    CORVIX_PUBLISHED(bool, Required)   \
+    CORVIX_PUBLISHED(int, Position)    \
+    CORVIX_PUBLISHED(int, DisplaySize) \
+    CORVIX_PUBLISHED(bool, Visible) CORVIX_DEFAULT(Visible, "True") CORVIX_PUBLISHED(bool, ReadOnly)
+
+#define CORVIX_VT_EDIT_MEMBERS                                                                     \
+public:                                                                                            \
+    bool Required() const                                                                          \
+    {                                                                                              \
+        return required_;                                                                          \
+    }                                                                                              \
+    void SetRequired(bool value)                                                                   \
+    {                                                                                              \
+        required_ = value;                                                                         \
+    }                                                                                              \
+    int Position() const                                                                           \
+    {                                                                                              \
+        return position_;                                                                          \
+    }                                                                                              \
+    void SetPosition(int value)                                                                    \
+    {                                                                                              \
+        position_ = value;                                                                         \
+    }                                                                                              \
+    int DisplaySize() const                                                                        \
+    {                                                                                              \
+        return displaySize_;                                                                       \
+    }                                                                                              \
+    void SetDisplaySize(int value)                                                                 \
+    {                                                                                              \
+        displaySize_ = value;                                                                      \
+    }                                                                                              \
+    Q_INVOKABLE void CheckValid(TStringList* errorList, const QString& attributeDescription = {}); \
+                                                                                                   \
+private:                                                                                           \
+    bool required_ = false;                                                                        \
+    int position_ = 0;                                                                             \
+    int displaySize_ = 0;
+
+// Visible and ReadOnly as plain settings.
+#define CORVIX_VT_PLAIN_VISIBILITY \
+public:                            \
+    bool Visible() const           \
+    {                              \
+        return visible_;           \
+    }                              \
+    void SetVisible(bool value)    \
+    {                              \
+        visible_ = value;          \
+    }                              \
+    bool ReadOnly() const          \
+    {                              \
+        return readOnly_;          \
+    }                              \
+    void SetReadOnly(bool value)   \
+    {                              \
+        readOnly_ = value;         \
+    }                              \
+                                   \
+private:                           \
+    bool visible_ = true;          \
+    bool readOnly_ = false;
+
+// A simple setting with a field.
+#define CORVIX_VT_SETTING(Type, Name, field) \
+public:                                      \
+    Type Name() const                        \
+    {                                        \
+        return field;                        \
+    }                                        \
+    void Set##Name(Type value)               \
+    {                                        \
+        field = value;                       \
+    }                                        \
+                                             \
+private:                                     \
+    Type field{};
+
+// The property and member macros below stand on their own lines.
+// clang-format off
+// A multi-language string or memo has one translation attribute per language: an ordinary
+// attribute of the same object named by the language code, "_" and the attribute's name, which
+// the business class links (OwnerMultiLangAttr, MultiLangTrxAttributes) when it makes its
+// attributes.
+class TVtPermaString : public TPermaString {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_VT_EDIT_PROPERTIES
+    CORVIX_PUBLISHED(QString, DefaultValue)
+    CORVIX_PUBLISHED(corvix::vtclasses_enums::TVtCharCase, CharCase)
+    CORVIX_PUBLISHED(bool, IsMultiLanguage)
+    CORVIX_PUBLISHED(bool, IsTranslation)
+    CORVIX_PUBLISHED(bool, ShowTrx)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_SETTING(QString, DefaultValue, defaultValue_)
+    CORVIX_VT_SETTING(TVtCharCase, CharCase, charCase_)
+    CORVIX_VT_SETTING(bool, IsMultiLanguage, isMultiLanguage_)
+    CORVIX_VT_SETTING(bool, IsTranslation, isTranslation_)
+public:
+    Q_INVOKABLE bool isNull() const;
+    // The stored flag; a translation whose ShowTrx is off reads false.
+    bool Visible() const;
+    // Also written to every translation of a multi-language attribute.
+    void SetVisible(bool value);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value);
+    bool ShowTrx() const { return showTrx_; }
+    void SetShowTrx(bool value);
+    bool AssigningMultiLanguage() const { return assigningMultiLanguage_; }
+
+    // For a translation attribute, the attribute it translates.
+    TVtPermaString* OwnerMultiLangAttr = nullptr;
+    // One per TAppLanguage; null where there is none.
+    std::array<TVtPermaString*, AppLanguageCount> MultiLangTrxAttributes{};
+
+    // The letter case applied; a text longer than the metadata's size raises EPermaError (a
+    // stored value being read is taken as it is).
+    void SetValue(const QString& value) override;
+    void Assign(const TPersistent* source) override;
+
+    bool ShowTrxAttributes(bool show);
+    bool AutoTrxAttributes(bool forceTranslation);
+    void AssignMultiLanguage(TVtPermaString* source, const TAssignTranslationStringAttributes& callback = {},
+                             const QString& prefix = {}, const QString& postFix = {}, bool append = false);
+    void AssignMultiLanguageValue(const QString& value, const TAssignTranslationStringValue& callback = {},
+                                  bool append = false);
+    void SmartConcantMultiLanguage(const QList<TVtPermaString*>& attributes, const QString& delimiter,
+                                   const QString& prefix = {}, const QString& postFix = {});
+
+protected:
+    void ReadValue(TPermaReader* reader) override;
+
+private:
+    bool visible_ = true;
+    bool readOnly_ = false;
+    bool showTrx_ = false;
+    bool assigningMultiLanguage_ = false;
+    bool reading_ = false;
+};
+
+class TVtPermaMemo : public TPermaMemo {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_VT_EDIT_PROPERTIES
+    CORVIX_PUBLISHED(corvix::vtclasses_enums::TVtCharCase, CharCase)
+    CORVIX_PUBLISHED(bool, IsMultiLanguage)
+    CORVIX_PUBLISHED(bool, IsTranslation)
+    CORVIX_PUBLISHED(bool, ShowTrx)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_SETTING(TVtCharCase, CharCase, charCase_)
+    CORVIX_VT_SETTING(bool, IsMultiLanguage, isMultiLanguage_)
+    CORVIX_VT_SETTING(bool, IsTranslation, isTranslation_)
+public:
+    Q_INVOKABLE bool isNull() const;
+    bool Visible() const;
+    void SetVisible(bool value);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value);
+    bool ShowTrx() const { return showTrx_; }
+    void SetShowTrx(bool value);
+    bool AssigningMultiLanguage() const { return assigningMultiLanguage_; }
+
+    // For a translation attribute, the attribute it translates.
+    TVtPermaMemo* OwnerMultiLangAttr = nullptr;
+    // One per TAppLanguage; null where there is none.
+    std::array<TVtPermaMemo*, AppLanguageCount> MultiLangTrxAttributes{};
+
+    // The letter case applied; never cut.
+    void SetValue(const QString& value) override;
+    void Assign(const TPersistent* source) override;
+
+    bool ShowTrxAttributes(bool show);
+    bool AutoTrxAttributes(bool forceTranslation);
+    void AssignMultiLanguage(TVtPermaMemo* source, const TAssignTranslationMemoAttributes& callback = {},
+                             const QString& prefix = {}, const QString& postFix = {}, bool append = false);
+    void AssignMultiLanguageString(TVtPermaString* source,
+                                   const TAssignTranslationStringToMemoAttributes& callback = {},
+                                   const QString& prefix = {}, const QString& postFix = {}, bool append = false);
+    void AssignMultiLanguageValue(const QString& value, const TAssignTranslationMemoValue& callback = {},
+                                  bool append = false);
+
+private:
+    bool visible_ = true;
+    bool readOnly_ = false;
+    bool showTrx_ = false;
+    bool assigningMultiLanguage_ = false;
+};
+
+class TVtPermaInteger : public TPermaInteger {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_VT_EDIT_PROPERTIES
+    CORVIX_PUBLISHED(int, MinValue)
+    CORVIX_PUBLISHED(int, MaxValue)
+    CORVIX_PUBLISHED(int, DefaultValue)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+    CORVIX_VT_SETTING(int, MinValue, minValue_)
+    CORVIX_VT_SETTING(int, MaxValue, maxValue_)
+    CORVIX_VT_SETTING(int, DefaultValue, defaultValue_)
+public:
+    Q_INVOKABLE bool isNull() const { return Value() == 0; }
+    void Assign(const TPersistent* source) override;
+};
+
+class TVtPermaFloat : public TPermaFloat {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_VT_EDIT_PROPERTIES
+    CORVIX_PUBLISHED(QString, DisplayFormat)
+    CORVIX_PUBLISHED(double, MinValue)
+    CORVIX_PUBLISHED(double, MaxValue)
+    CORVIX_PUBLISHED(double, DefaultValue)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+    CORVIX_VT_SETTING(QString, DisplayFormat, displayFormat_)
+    CORVIX_VT_SETTING(double, MinValue, minValue_)
+    CORVIX_VT_SETTING(double, MaxValue, maxValue_)
+    CORVIX_VT_SETTING(double, DefaultValue, defaultValue_)
+public:
+    Q_INVOKABLE bool isNull() const { return Value() == 0.0; }
+    void Assign(const TPersistent* source) override;
+};
+
+class TVtPermaBoolean : public TPermaBoolean {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_VT_EDIT_PROPERTIES
+    CORVIX_PUBLISHED(bool, DefaultValue)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+    CORVIX_VT_SETTING(bool, DefaultValue, defaultValue_)
+public:
+    Q_INVOKABLE bool isNull() const { return false; }
+    void Assign(const TPersistent* source) override;
+};
+
+class TVtPermaDateTime : public TPermaDateTime {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_VT_EDIT_PROPERTIES
+    CORVIX_PUBLISHED(double, MinValue)
+    Q_CLASSINFO("type:MinValue", "TDateTime")
+    CORVIX_PUBLISHED(double, MaxValue)
+    Q_CLASSINFO("type:MaxValue", "TDateTime")
+    CORVIX_PUBLISHED(double, DefaultValue)
+    Q_CLASSINFO("type:DefaultValue", "TDateTime")
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+    CORVIX_VT_SETTING(TDateTime, MinValue, minValue_)
+    CORVIX_VT_SETTING(TDateTime, MaxValue, maxValue_)
+    CORVIX_VT_SETTING(TDateTime, DefaultValue, defaultValue_)
+public:
+    // A time of day (edit mask "!99:99:99;1; " or "!99:99;1; ") that is required is never null.
+    Q_INVOKABLE bool isNull() const;
+    void Assign(const TPersistent* source) override;
+};
+
+class TVtPermaReference : public TPermaReference {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_PUBLISHED(bool, Required)
+    CORVIX_PUBLISHED(int, DisplaySize)
+    CORVIX_PUBLISHED(int, Position)
+    CORVIX_PUBLISHED(bool, Visible)
+    CORVIX_DEFAULT(Visible, "True")
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PUBLISHED(corvix::TPermaObject*, OldReferencedObject)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+public:
+    ~TVtPermaReference() override;
+    Q_INVOKABLE bool isNull() const { return Value() == nullptr; }
+    TPermaObject* OldReferencedObject() const { return oldReferencedObject_; }
+    // Holds one count on the object.
+    void SetOldReferencedObject(TPermaObject* value);
+    void Assign(const TPersistent* source) override;
+
+private:
+    TPermaObject* oldReferencedObject_ = nullptr;
+};
+
+class TVtPermaReferences : public TPermaReferences {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_PUBLISHED(bool, Required)
+    CORVIX_PUBLISHED(int, Position)
+    CORVIX_PUBLISHED(bool, Visible)
+    CORVIX_DEFAULT(Visible, "True")
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+public:
+    Q_INVOKABLE bool isNull() const { return Count() == 0; }
+    void Assign(const TPersistent* source) override;
+    // The owner is a business object that lists this container among its detail references.
+    bool OwnsDetails() const;
+    // The loaded items whose reference masterAttribName holds the loaded masterObject.
+    int CountDetailsInMemory(TPermaObject* masterObject, const QString& masterAttribName);
+    // Makes every loaded item whose reference masterAttribName holds masterObject drop it, the
+    // master held by one more count meanwhile; answers true when that count was the master's
+    // last (the master, and so this container, are then gone).
+    bool ReleaseDetailsInMemory(TPermaObject* masterObject, const QString& masterAttribName);
+    void StoreReferences(TPermaConflictAction conflictAction);
+
+protected:
+    void InternalClear() override;
+    void InternalMove(int curIndex, int newIndex) override;
+};
+
+class TVtPermaParts : public TPermaParts {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_PUBLISHED(bool, Required)
+    CORVIX_PUBLISHED(int, Position)
+    CORVIX_PUBLISHED(bool, Visible)
+    CORVIX_DEFAULT(Visible, "True")
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_VT_PLAIN_VISIBILITY
+public:
+    Q_INVOKABLE bool isNull() const { return Count() == 0; }
+    void Assign(const TPersistent* source) override;
+
+protected:
+    void InternalMove(int curIndex, int newIndex) override;
+};
+
+// clang-format on
+
+// Registers the classes above with the class registry (the attribute-type table keeps the
+// framework's kinds).
+void RegisterVtPermaAttributeClasses();
+
+}  // namespace corvix

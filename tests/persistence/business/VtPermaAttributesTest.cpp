@@ -1,0 +1,273 @@
+#include "VtPermaAttributes.h"
+
+#include "Formats.h"
+#include "PermaStreams.h"
+#include "Streams.h"
+#include "StringList.h"
+
+#include "BusinessTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QScopedValueRollback>
+
+using namespace corvix;
+using namespace permatest;
+using corvix::test::ErrorOf;
+
+namespace {
+
+class VtPermaAttributesTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBusinessTestModel(); }
+
+    // The lines CheckValid appends.
+    template <class A>
+    QStringList Errors(A* attribute, const QString& description = {})
+    {
+        TStringList list;
+        attribute->CheckValid(&list, description);
+        QStringList lines;
+        for (int i = 0; i < list.Count(); ++i)
+            lines << list.Strings(i);
+        return lines;
+    }
+
+    TPermaTestConnector connector;
+};
+
+// Required and range checks append their lines; the range check is off for limits 0 and 0.
+TEST_F(VtPermaAttributesTest, CheckValidAppendsTheMessages)
+{
+    TVtPermaInteger integer;
+    const struct {
+        bool required;
+        int min, max, value;
+        QStringList errors;
+    } cases[] = {
+        {true,
+         1,
+         10,
+         0,
+         {"Il campo \"N\" è obbligatorio!", "Il campo \"N\" eccede i limiti! Valore minimo: 1; Valore massimo: 10"}},
+        {true, 0, 0, 0, {"Il campo \"N\" è obbligatorio!"}},
+        {false, 0, 0, -7, {}},
+        {false, 0, 5, 5, {}},
+        {false, 0, 5, 6, {"Il campo \"N\" eccede i limiti! Valore minimo: 0; Valore massimo: 5"}},
+        {false, 0, 5, -1, {"Il campo \"N\" eccede i limiti! Valore minimo: 0; Valore massimo: 5"}},
+    };
+    for (const auto& c : cases) {
+        integer.SetRequired(c.required);
+        integer.SetMinValue(c.min);
+        integer.SetMaxValue(c.max);
+        integer.SetValue(c.value);
+        EXPECT_EQ(Errors(&integer, "N"), c.errors) << c.value;
+    }
+
+    TVtPermaBoolean boolean;
+    boolean.SetRequired(true);
+    EXPECT_TRUE(Errors(&boolean, "B").isEmpty());
+
+    TVtPermaFloat number;
+    number.SetMinValue(1.5);
+    number.SetMaxValue(2);
+    number.SetValue(3);
+    EXPECT_EQ(Errors(&number, "F"),
+              QStringList{"Il campo \"F\" eccede i limiti! Valore minimo:     1.50; Valore massimo:     2.00"});
+
+    TVtPermaDateTime date;
+    date.SetMinValue(EncodeDate(2024, 1, 1));
+    date.SetMaxValue(EncodeDate(2024, 12, 31));
+    date.SetValue(EncodeDate(2025, 1, 1));
+    EXPECT_EQ(Errors(&date, "D"),
+              QStringList{Format("Il campo \"D\" eccede i limiti! Data minima: %s; Data massima: %s",
+                                 {DateToStr(EncodeDate(2024, 1, 1)), DateToStr(EncodeDate(2024, 12, 31))})});
+
+    // The attribute's own name when no description is given, with its owner as the line's object.
+    TPermaHolder<TBizMaster> master = NewPermaObject<TBizMaster>(&connector);
+    master->_Name->SetRequired(true);
+    TStringList list;
+    master->_Name->CheckValid(&list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Strings(0), "Il campo \"Name\" è obbligatorio!");
+    EXPECT_EQ(list.Objects(0), master.Get());
+}
+
+TEST_F(VtPermaAttributesTest, NullPerKind)
+{
+    TPermaHolder<TBizMaster> master = NewPermaObject<TBizMaster>(&connector);
+    EXPECT_TRUE(master->_Name->isNull());
+    master->_Name->SetValue("x");
+    EXPECT_FALSE(master->_Name->isNull());
+    EXPECT_TRUE(master->_Count->isNull());
+    EXPECT_TRUE(master->_Ref->isNull());
+    EXPECT_TRUE(master->_Details->isNull());
+    EXPECT_FALSE(TVtPermaBoolean().isNull());
+
+    // A time of day that is required is never null; not required, 00:00 is null.
+    TPermaAttributeMetadata metadata;
+    metadata.SetName("At");
+    metadata.SetAttributeType(atDateTime);
+    metadata.SetEditMask("!99:99;1; ");
+    TVtPermaDateTime time;
+    time.SetMetadata(&metadata);
+    EXPECT_TRUE(time.isNull());
+    time.SetRequired(true);
+    EXPECT_FALSE(time.isNull());
+    metadata.SetEditMask({});
+    EXPECT_TRUE(time.isNull());
+    time.SetMetadata(nullptr);
+}
+
+// A longer text is refused with the attribute and the size, the value unchanged; a stored
+// value is read as it stands. The letter case applies first.
+TEST_F(VtPermaAttributesTest, AStringLongerThanItsSizeIsRefused)
+{
+    TPermaHolder<TBizMaster> master = NewPermaObject<TBizMaster>(&connector);
+    master->_Name->SetValue("short");
+    EXPECT_EQ(ErrorOf([&] { master->_Name->SetValue("elevenchars"); }),
+              "EPermaValidationError: Il campo \"Name\" supera la lunghezza massima di 10 caratteri!");
+    EXPECT_EQ(master->_Name->Value(), "short");
+    master->_Name->SetCharCase(ccUpperCase);
+    master->_Name->SetValue("tenletters");
+    EXPECT_EQ(master->_Name->Value(), "TENLETTERS");
+    master->_Name->SetCharCase(ccLowerCase);
+    master->_Name->SetAsString("MiXeD");
+    EXPECT_EQ(master->_Name->Value(), "mixed");
+
+    master->_Name->SetValue("stored");
+    TBytesStream stream(XmlOf(master.Get()).replace("stored", "a text longer than ten"));
+    TPermaHolder<TBizMaster> read = NewPermaObject<TBizMaster>(&connector);
+    ReadObjectInFormat(&stream, sfXML, read.Get());
+    EXPECT_EQ(read->_Name->Value(), "a text longer than ten");
+}
+
+// Assign copies the edit settings from an attribute of the same class.
+TEST_F(VtPermaAttributesTest, AssignCopiesTheEditSettings)
+{
+    TVtPermaInteger source;
+    source.SetValue(4);
+    source.SetRequired(true);
+    source.SetPosition(3);
+    source.SetDisplaySize(8);
+    source.SetVisible(false);
+    source.SetReadOnly(true);
+    source.SetMinValue(1);
+    source.SetMaxValue(9);
+    source.SetDefaultValue(2);
+    TVtPermaInteger target;
+    target.Assign(&source);
+    EXPECT_EQ(target.Value(), 4);
+    EXPECT_TRUE(target.Required());
+    EXPECT_EQ(target.Position(), 3);
+    EXPECT_EQ(target.DisplaySize(), 8);
+    EXPECT_FALSE(target.Visible());
+    EXPECT_TRUE(target.ReadOnly());
+    EXPECT_EQ(target.MinValue(), 1);
+    EXPECT_EQ(target.MaxValue(), 9);
+    EXPECT_EQ(target.DefaultValue(), 2);
+}
+
+class VtMultiLanguageTest : public VtPermaAttributesTest {
+protected:
+    void SetUp() override
+    {
+        VtPermaAttributesTest::SetUp();
+        lang = NewPermaObject<TBizLang>(&connector);
+    }
+    QScopedValueRollback<QString> extra{ExtraDataLanguages(), QStringLiteral("ENG")};
+    TPermaHolder<TBizLang> lang;
+};
+
+TEST_F(VtMultiLanguageTest, TranslationsDecideNullAndVisibility)
+{
+    lang->_Title->SetValue("own");
+    EXPECT_TRUE(lang->_Title->isNull());
+    lang->_ENG_Title->SetValue("title");
+    EXPECT_FALSE(lang->_Title->isNull());
+
+    // A translation shows only while ShowTrx holds; the user's language is never shown.
+    EXPECT_FALSE(lang->_ENG_Title->Visible());
+    EXPECT_TRUE(lang->_Title->ShowTrxAttributes(true));
+    EXPECT_TRUE(lang->_ENG_Title->ShowTrx());
+    EXPECT_TRUE(lang->_ENG_Title->Visible());
+    EXPECT_FALSE(lang->_ITA_Title->ShowTrx());
+    lang->_Title->SetVisible(false);
+    EXPECT_FALSE(lang->_ENG_Title->Visible());
+    lang->_Title->SetReadOnly(true);
+    EXPECT_TRUE(lang->_ENG_Title->ReadOnly());
+
+    // A code that is no data language keeps ShowTrx off and hides the attribute.
+    QScopedValueRollback noEnglish(ExtraDataLanguages(), QString());
+    lang->_ENG_Title->SetShowTrx(true);
+    EXPECT_FALSE(lang->_ENG_Title->ShowTrx());
+    EXPECT_FALSE(lang->_ENG_Title->Visible());
+}
+
+// AutoTrxAttributes answers true when any translation was filled; without a function, false.
+TEST_F(VtMultiLanguageTest, AutomaticTranslationFillsTheEmptyTranslations)
+{
+    lang->_Title->SetValue("ciao");
+    EXPECT_FALSE(lang->_Title->AutoTrxAttributes(false));
+    QStringList calls;
+    QScopedValueRollback translate(VtTranslateFunction(),
+                                   TVtTranslateFunction([&](const QString& text, TAppLanguage from, TAppLanguage to) {
+                                       calls << QStringLiteral("%1 %2>%3").arg(text).arg(from).arg(to);
+                                       return text == u"ciao" ? QStringLiteral("hello") : QString();
+                                   }));
+    EXPECT_TRUE(lang->_Title->AutoTrxAttributes(false));
+    EXPECT_EQ(lang->_ENG_Title->Value(), "hello");
+    EXPECT_TRUE(lang->_ITA_Title->Value().isEmpty());
+    EXPECT_FALSE(lang->_Title->AutoTrxAttributes(false));
+    EXPECT_EQ(calls, QStringList{"ciao 0>1"});
+    EXPECT_TRUE(lang->TrxMultiLanguageAttributes() == false);
+    lang->_Title->SetValue("nothing");
+    EXPECT_FALSE(lang->_Title->AutoTrxAttributes(true));
+    EXPECT_EQ(lang->_ENG_Title->Value(), "hello");
+}
+
+TEST_F(VtMultiLanguageTest, MultiLanguageAssignments)
+{
+    TPermaHolder<TBizLang> other = NewPermaObject<TBizLang>(&connector);
+    other->_Title->SetValue("a");
+    other->_ITA_Title->SetValue("ia");
+    other->_ENG_Title->SetValue("ea");
+    lang->_Title->SetValue("x");
+    lang->_ENG_Title->SetValue("ex");
+    lang->_Title->AssignMultiLanguage(other->_Title, {}, "<", ">", true);
+    EXPECT_EQ(lang->_Title->Value(), "x<a>");
+    EXPECT_EQ(lang->_ENG_Title->Value(), "ex<ea>");
+    EXPECT_EQ(lang->_ITA_Title->Value(), "<ia>");
+
+    lang->_Title->SetValue({});
+    lang->_Title->AssignMultiLanguageValue("v");
+    EXPECT_EQ(lang->_ITA_Title->Value(), "v");
+    EXPECT_EQ(lang->_ENG_Title->Value(), "v");
+    EXPECT_EQ(lang->_Title->Value(), "v");
+
+    lang->_Title->SmartConcantMultiLanguage({other->_Title}, " - ");
+    EXPECT_EQ(lang->_ENG_Title->Value(), "v - ea");
+}
+
+// Clearing a detail list remembers every detail for disposal at the master's next store; the
+// old referenced object is held by a count.
+TEST_F(VtPermaAttributesTest, DetailListsAndOldReferences)
+{
+    TPermaHolder<TBizMaster> master = NewPermaObject<TBizMaster>(&connector);
+    TPermaHolder<TBizDetail> detail = NewPermaObject<TBizDetail>(&connector);
+    master->_Details->Add(detail.Get());
+    EXPECT_TRUE(master->_Details->OwnsDetails());
+    master->_Details->Clear();
+    EXPECT_EQ(master->DetailsToDispose(), QList<TVtPermaObject*>{detail.Get()});
+    EXPECT_EQ(detail->RefCount(), 2);
+
+    TPermaHolder<TBizRef> ref = NewPermaObject<TBizRef>(&connector);
+    detail->_Master->SetOldReferencedObject(ref.Get());
+    EXPECT_EQ(ref->RefCount(), 2);
+    detail->_Master->SetOldReferencedObject(ref.Get());
+    EXPECT_EQ(ref->RefCount(), 2);
+    detail->_Master->SetOldReferencedObject(nullptr);
+    EXPECT_EQ(ref->RefCount(), 1);
+}
+
+}  // namespace
