@@ -1,6 +1,7 @@
 #include "BaseLibrary.h"
 #include "CorvixVersion.h"
 #include "PermaConnector.h"
+#include "WexgGlobal.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,6 +13,12 @@ int main(int argc, char** argv)
     // registered, the program's class model loaded, the object notifier list made.
     corvix::InitializeBaseLibrary();
     corvix::InitializePermaObjects();
+    // The stored visual style, the program's version and the user-interface language, before
+    // any window; a stored value this program cannot use is reported and passed over.
+    QTextStream errors(stderr);
+    for (const QString& cause : {corvix::WexgGlobal::InitApplicationGlobals(), corvix::WexgGlobal::SetupLanguage()})
+        if (!cause.isEmpty())
+            errors << cause << '\n';
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';
