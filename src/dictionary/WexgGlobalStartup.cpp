@@ -95,8 +95,10 @@ QString SetupLanguage()
     } catch (const EMultiLanguageException& e) {
         cause = e.Message();
     }
-    if (language != GetOriginalLanguage())
+    if (language != GetOriginalLanguage()) {
         InitTranslationRepository(language);
+        // The business objects' data language (POAppLanguage) is set to `language` here.
+    }
     return cause;
 }
 

@@ -1,6 +1,7 @@
 #include "BaseLibrary.h"
 #include "Files.h"
 #include "TestUtils.h"
+#include "TrxTestRepository.h"
 #include "VtFormTranslator.h"
 #include "VtMessageTranslator.h"
 #include "db/Fields.h"
@@ -58,7 +59,7 @@ struct TestForm {
         kinds->addItems({QStringLiteral("Uno"), QStringLiteral("Due")});
         columns = Make<QTreeWidget>(QStringLiteral("lvColumns"));
         columns->setHeaderLabels(
-            {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3"), QStringLiteral("C4")});
+            test::Prop(QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3"), QStringLiteral("C4")));
         status = Make<TestStatusBar>(QStringLiteral("sbMain"));
         status->panels = QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")};
         grid = Make<TestGrid>(QStringLiteral("grdMain"));
@@ -107,19 +108,11 @@ struct TestForm {
     std::unique_ptr<TField> field;
 };
 
-struct FormRecord {
-    QString Component, Property, Original, Translation;
-};
-
-class FormTranslatorTest : public ::testing::Test {
+class FormTranslatorTest : public test::TrxRepositoryTest {
 protected:
     void SetUp() override
     {
-        FinalizeMultiLanguage();
-        InitializeMultiLanguage();
-        InitializeMessageTranslator();
-        RegisterTrxDataSets();
-        repo = IncludeTrailingPathDelimiter(folder.Path());
+        TrxRepositoryTest::SetUp();
         for (const char* name :
              {"TForm", "TLabel", "TLabeledEdit", "TCheckBox", "TComboBox", "TListView", "TActionManager", "TField"})
             ASSERT_TRUE(RegisterTrxClassName(QString::fromLatin1(name)));
@@ -127,12 +120,6 @@ protected:
         RegisterTrxClass(QStringLiteral("TDBGrid"), {&TestGrid::staticMetaObject});
         WriteDefinitions();
     }
-    void TearDown() override
-    {
-        FinalizeMultiLanguage();
-        InitializeMultiLanguage();
-    }
-
     void WriteDefinitions()
     {
         TCDSTrxPropList list;
@@ -150,22 +137,9 @@ protected:
         list.SaveReformatXMLUTF8(true);
     }
     QString FormFile(const QString& formName) { return TrxFormFileName(repo, mlGerman, formName); }
-    void WriteLevel(const QString& formName, const QList<FormRecord>& records)
+    void WriteLevel(const QString& formName, const QList<test::TrxRecord>& records)
     {
-        auto file = TCDSTranslator::CreateCDSTranslator(nullptr, FormFile(formName), mlGerman);
-        file->OpenCDS();
-        for (const FormRecord& r : records) {
-            file->Append();
-            file->TypeField()->SetAsString(QStringLiteral("F"));
-            file->CompNameField()->SetAsString(r.Component);
-            file->PropNameField()->SetAsString(r.Property);
-            file->OrigValueField()->SetAsString(r.Original);
-            file->TrxField()->SetAsString(r.Translation);
-            file->StatusField()->SetAsString(QStringLiteral("*"));
-            file->DeletedField()->SetAsBoolean(false);
-            file->Post();
-        }
-        file->SaveReformatXMLUTF8(true);
+        test::WriteTranslationFile(FormFile(formName), mlGerman, records);
     }
     // (component, property) -> original text of a level file.
     std::map<std::pair<QString, QString>, QString> ReadLevel(const QString& formName)
@@ -179,35 +153,37 @@ protected:
         return records;
     }
 
-    test::TempFolder folder;
-    QString repo;
-    test::Override<TMessageFileOpener> opener{MessageFileOpener, SetMessageFileOpener};
-    test::Override<TTrxPropListHooks> hooks{TrxPropListHooks, SetTrxPropListHooks};
     test::Override<TTrxClassTable> classes{TrxClassTable, SetTrxClassTable, TTrxClassTable()};
 };
 
 TEST_F(FormTranslatorTest, EveryKindTranslatedFromTheLevels)
 {
-    WriteLevel(
-        QStringLiteral("fmBase"),
-        {{QStringLiteral("Self"), QStringLiteral("Caption"), QStringLiteral("Modifica"), QStringLiteral("Basis")},
-         {QStringLiteral("lblName"), QStringLiteral("Caption"), QStringLiteral("Nome"), QStringLiteral("Basisname")},
-         {QStringLiteral("chkActive"), QStringLiteral("Caption"), QStringLiteral("Attivo"), QStringLiteral("Aktiv")},
-         {QStringLiteral("btnOk"), QStringLiteral("Caption"), QStringLiteral("Conferma"), QStringLiteral("OK")}});
+    WriteLevel(QStringLiteral("fmBase"), {test::Prop(QStringLiteral("Self"), QStringLiteral("Caption"),
+                                                     QStringLiteral("Modifica"), QStringLiteral("Basis")),
+                                          test::Prop(QStringLiteral("lblName"), QStringLiteral("Caption"),
+                                                     QStringLiteral("Nome"), QStringLiteral("Basisname")),
+                                          test::Prop(QStringLiteral("chkActive"), QStringLiteral("Caption"),
+                                                     QStringLiteral("Attivo"), QStringLiteral("Aktiv")),
+                                          test::Prop(QStringLiteral("btnOk"), QStringLiteral("Caption"),
+                                                     QStringLiteral("Conferma"), QStringLiteral("OK"))});
     WriteLevel(QStringLiteral("fmEdit"),
-               {{QStringLiteral("Self"), QStringLiteral("Caption"), QStringLiteral("Modifica"), QString()},
-                {QStringLiteral("lblName"), QStringLiteral("Caption"), QStringLiteral("Nome"), QStringLiteral("Name")},
-                {QStringLiteral("cbKind"), QStringLiteral("Items"), {}, QStringLiteral("Eins\r\nZwei\r\nDrei\r\n")},
-                {QStringLiteral("edCode"), QStringLiteral("EditLabel"), {}, QStringLiteral("Kennung")},
-                {QStringLiteral("lvColumns"), QStringLiteral("Columns"), {}, QStringLiteral("S1\r\nS2\r\nS3\r\n")},
-                {QStringLiteral("sbMain"), QStringLiteral("Panels"), {}, QStringLiteral("F1\r\nF2\r\nF3\r\nF4\r\n")},
-                {QStringLiteral("grdMain"), QStringLiteral("Columns"), {}, QStringLiteral("G1\r\nG2\r\nG3\r\n")},
-                {QStringLiteral("amMain"),
-                 QStringLiteral("ActionBars"),
-                 {},
-                 QStringLiteral("&Datei\r\nBearbeiten\r\nAnsicht\r\n")},
-                {QStringLiteral("fldCode"), QStringLiteral("DisplayLabel"), {}, QStringLiteral("Artikelnummer")},
-                {QStringLiteral("qt_label"), QStringLiteral("Caption"), {}, QStringLiteral("nie")}});
+               {test::Prop(QStringLiteral("Self"), QStringLiteral("Caption"), QStringLiteral("Modifica"), QString()),
+                test::Prop(QStringLiteral("lblName"), QStringLiteral("Caption"), QStringLiteral("Nome"),
+                           QStringLiteral("Name")),
+                test::Prop(QStringLiteral("cbKind"), QStringLiteral("Items"), QString(),
+                           QStringLiteral("Eins\r\nZwei\r\nDrei\r\n")),
+                test::Prop(QStringLiteral("edCode"), QStringLiteral("EditLabel"), QString(), QStringLiteral("Kennung")),
+                test::Prop(QStringLiteral("lvColumns"), QStringLiteral("Columns"), QString(),
+                           QStringLiteral("S1\r\nS2\r\nS3\r\n")),
+                test::Prop(QStringLiteral("sbMain"), QStringLiteral("Panels"), QString(),
+                           QStringLiteral("F1\r\nF2\r\nF3\r\nF4\r\n")),
+                test::Prop(QStringLiteral("grdMain"), QStringLiteral("Columns"), QString(),
+                           QStringLiteral("G1\r\nG2\r\nG3\r\n")),
+                test::Prop(QStringLiteral("amMain"), QStringLiteral("ActionBars"), QString(),
+                           QStringLiteral("&Datei\r\nBearbeiten\r\nAnsicht\r\n")),
+                test::Prop(QStringLiteral("fldCode"), QStringLiteral("DisplayLabel"), QString(),
+                           QStringLiteral("Artikelnummer")),
+                test::Prop(QStringLiteral("qt_label"), QStringLiteral("Caption"), QString(), QStringLiteral("nie"))});
     InitTranslator(repo, mlGerman, false, mlItalian);
 
     TestForm f;
@@ -246,8 +222,8 @@ TEST_F(FormTranslatorTest, EveryKindTranslatedFromTheLevels)
 
 TEST_F(FormTranslatorTest, NothingIsTranslatedWithoutARepositoryOrForABadName)
 {
-    WriteLevel(QStringLiteral("fmEdit"), {{QStringLiteral("lblName"), QStringLiteral("Caption"), QStringLiteral("Nome"),
-                                           QStringLiteral("Name")}});
+    WriteLevel(QStringLiteral("fmEdit"), {test::Prop(QStringLiteral("lblName"), QStringLiteral("Caption"),
+                                                     QStringLiteral("Nome"), QStringLiteral("Name"))});
     for (const auto& [path, language] : {std::pair{QString(), mlGerman}, std::pair{repo, mlItalian}}) {
         InitTranslator(path, language, false, mlItalian);
         TestForm f;
@@ -302,8 +278,8 @@ TEST_F(FormTranslatorTest, HarvestKeepsOnlyTextsThatDifferFromTheAncestor)
     EXPECT_EQ(baseRecords.count({QStringLiteral("qt_label"), QStringLiteral("Caption")}), 0u);
 
     // The derived window changes one text: its level keeps that one only.
-    WriteLevel(QStringLiteral("fmEdit"), {{QStringLiteral("chkActive"), QStringLiteral("Caption"),
-                                           QStringLiteral("Attivo"), QStringLiteral("Aktiv")}});
+    WriteLevel(QStringLiteral("fmEdit"), {test::Prop(QStringLiteral("chkActive"), QStringLiteral("Caption"),
+                                                     QStringLiteral("Attivo"), QStringLiteral("Aktiv"))});
     {
         // Each level is harvested as it is added, while the window holds that level's texts.
         TestForm derived;

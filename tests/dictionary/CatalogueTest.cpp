@@ -1,3 +1,4 @@
+#include "../base/TrxTestRepository.h"
 #include "DQxDbManager.h"
 #include "Files.h"
 #include "TestUtils.h"
@@ -559,46 +560,17 @@ const std::vector<TMessageEntry> kDbManagerMessages = {
      u"", "DQxDbManager::MsgCopiaTabellaFallita"},
 };
 
-// A translation engine whose repository lives in a temporary folder.
-class CatalogueTest : public ::testing::Test {
+class CatalogueTest : public test::TrxRepositoryTest {
 protected:
-    void SetUp() override
-    {
-        FinalizeMultiLanguage();
-        InitializeMultiLanguage();
-        InitializeMessageTranslator();
-        RegisterTrxDataSets();
-        repo = IncludeTrailingPathDelimiter(folder.Path());
-    }
-    void TearDown() override
-    {
-        FinalizeMultiLanguage();
-        InitializeMultiLanguage();
-    }
     // Writes the message file of a unit in a language with one record per key.
     void WriteMessageFile(TAppLanguage language, const QString& unit,
                           const std::vector<std::pair<QString, QString>>& translations)
     {
-        auto file = TCDSTranslator::CreateCDSTranslator(nullptr, TrxUnitFileName(repo, language, unit), language);
-        file->OpenCDS();
-        for (const auto& [key, translation] : translations) {
-            file->Append();
-            file->TypeField()->SetAsString(QStringLiteral("M"));
-            file->CompNameField()->SetAsString(QStringLiteral("Message"));
-            file->PropNameField()->SetAsString(key);
-            file->OrigValueField()->SetAsString(QStringLiteral("?"));
-            file->TrxField()->SetAsString(translation);
-            file->StatusField()->SetAsString(QStringLiteral("*"));
-            file->DeletedField()->SetAsBoolean(false);
-            file->Post();
-        }
-        file->SaveReformatXMLUTF8(true);
+        QList<test::TrxRecord> records;
+        for (const auto& [key, translation] : translations)
+            records << test::Msg(key, QStringLiteral("?"), translation);
+        test::WriteTranslationFile(TrxUnitFileName(repo, language, unit), language, records);
     }
-
-    test::Override<TMessageFileOpener> opener{MessageFileOpener, SetMessageFileOpener};
-    test::Override<TTrxPropListHooks> hooks{TrxPropListHooks, SetTrxPropListHooks};
-    test::TempFolder folder;
-    QString repo;
 };
 
 // Every message answers its Italian and English text, and a German user the translation of its

@@ -1,3 +1,4 @@
+#include "../base/TrxTestRepository.h"
 #include "BaseLibrary.h"
 #include "CorvixVersion.h"
 #include "Files.h"
@@ -22,20 +23,8 @@ namespace {
 
 // A per-user registry in a temporary folder, a fresh translation engine, and the application's
 // style and the translator's class table as they were.
-class StartupTest : public ::testing::Test {
+class StartupTest : public test::TrxRepositoryTest {
 protected:
-    void SetUp() override
-    {
-        FinalizeMultiLanguage();
-        InitializeMultiLanguage();
-        InitializeMessageTranslator();
-        RegisterTrxDataSets();
-    }
-    void TearDown() override
-    {
-        FinalizeMultiLanguage();
-        InitializeMultiLanguage();
-    }
     // Stores a value under the program's key of the registry.
     void Store(const QString& product, const QString& name, const QString& value)
     {
@@ -53,10 +42,8 @@ protected:
         Store(ExtractFileName(QCoreApplication::applicationFilePath()), QStringLiteral("AppStyle"), style);
     }
 
-    test::TempFolder folder;
-    test::Override<QString> root{RegistryRootFolder, SetRegistryRootFolder, folder.Path()};
-    test::Override<TMessageFileOpener> opener{MessageFileOpener, SetMessageFileOpener};
-    test::Override<TTrxPropListHooks> hooks{TrxPropListHooks, SetTrxPropListHooks};
+    test::TempFolder registryFolder;
+    test::Override<QString> root{RegistryRootFolder, SetRegistryRootFolder, registryFolder.Path()};
     test::Override<TTrxClassTable> classes{TrxClassTable, SetTrxClassTable, TTrxClassTable()};
     test::Override<QString> style{[] { return QApplication::style()->name(); },
                                   [](const QString& name) { QApplication::setStyle(name); }};
