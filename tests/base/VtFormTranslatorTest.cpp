@@ -59,7 +59,7 @@ struct TestForm {
         kinds->addItems({QStringLiteral("Uno"), QStringLiteral("Due")});
         columns = Make<QTreeWidget>(QStringLiteral("lvColumns"));
         columns->setHeaderLabels(
-            test::Prop(QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3"), QStringLiteral("C4")));
+            {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3"), QStringLiteral("C4")});
         status = Make<TestStatusBar>(QStringLiteral("sbMain"));
         status->panels = QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")};
         grid = Make<TestGrid>(QStringLiteral("grdMain"));
