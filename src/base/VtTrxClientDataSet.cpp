@@ -802,13 +802,13 @@ void TCDSTranslator::SaveStringsIntoRepository(TCDSTrxRepository* repository, bo
         repository->SaveReformatXMLUTF8(true);
 }
 
-bool TCDSTranslator::GetPropertyText(TComponent*, const QString&, QString& text)
+bool TCDSTranslator::GetPropertyText(QObject*, const QString&, int, QString& text)
 {
     text.clear();
     return false;
 }
 
-void TCDSTranslator::SetPropertyText(TComponent*, const QString&, const QString&) {}
+void TCDSTranslator::SetPropertyText(QObject*, const QString&, int, const QString&) {}
 
 // ---- TCDSTrxPropList ---------------------------------------------------------------------------------
 

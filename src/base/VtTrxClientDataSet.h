@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace corvix {
@@ -252,9 +253,10 @@ public:
     void PutStringsIntoRepository(TReposType type, bool all, bool noCapitalsNames, bool saveData);
     void SaveStringsIntoRepository(TCDSTrxRepository* repository, bool all, bool noCapitalsNames, bool saveData);
 
-    // The text of a component's property; the base class has none.
-    virtual bool GetPropertyText(TComponent* component, const QString& propertyName, QString& text);
-    virtual void SetPropertyText(TComponent* component, const QString& propertyName, const QString& text);
+    // The text of an object's property of a translation kind (the definition list's
+    // PropertyTrxKind); false when the object has no such property. The base class has none.
+    virtual bool GetPropertyText(QObject* component, const QString& propertyName, int trxKind, QString& text);
+    virtual void SetPropertyText(QObject* component, const QString& propertyName, int trxKind, const QString& text);
 
 protected:
     void DefineFields() override;
@@ -288,6 +290,18 @@ private:
 
 // ---- the definition of translatable properties --------------------------------------------------
 
+// A class the definition list names: a Qt class, narrowed by a test where the class alone says too
+// little (a form is a widget that is a window).
+struct TTrxClass {
+    TClass Class = nullptr;
+    std::function<bool(const QObject*)> Accepts;
+    // Whether an object is of the class.
+    bool Matches(const QObject* object) const
+    {
+        return object->metaObject()->inherits(Class) && (!Accepts || Accepts(object));
+    }
+};
+
 // "TrxDefine.xml": which property of which component class is translated, and how.
 class TCDSTrxPropList : public TTrxClientDataSet {
     Q_OBJECT
@@ -301,7 +315,7 @@ public:
     TField* FieldPropertyName() const { return fieldPropertyName_; }
     TField* FieldTrxKind() const { return fieldTrxKind_; }
     // Cache of class look-ups: upper-case class name to class.
-    QMap<QString, TClass>& RegisteredClassList() { return registeredClassList_; }
+    QMap<QString, TTrxClass>& RegisteredClassList() { return registeredClassList_; }
 
 protected:
     void DefineFields() override;
@@ -312,7 +326,7 @@ private:
     TField* fieldComponentClassName_ = nullptr;
     TField* fieldPropertyName_ = nullptr;
     TField* fieldTrxKind_ = nullptr;
-    QMap<QString, TClass> registeredClassList_;
+    QMap<QString, TTrxClass> registeredClassList_;
 };
 
 // ---- repositories of translated strings ---------------------------------------------------------

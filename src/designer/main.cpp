@@ -4,6 +4,7 @@
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
 #include "VtPermaPersistence.h"
+#include "WexgGlobal.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -19,6 +20,12 @@ int main(int argc, char** argv)
     corvix::InitializePermaXMLBroker();
     corvix::InitializeVtPermaPersistence();
     corvix::RegisterPermaXMLConnectionDefEditForm();
+    // The stored visual style, the program's version and the user-interface language, before
+    // any window; a stored value this program cannot use is reported and passed over.
+    QTextStream errors(stderr);
+    for (const QString& cause : {corvix::WexgGlobal::InitApplicationGlobals(), corvix::WexgGlobal::SetupLanguage()})
+        if (!cause.isEmpty())
+            errors << cause << '\n';
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';

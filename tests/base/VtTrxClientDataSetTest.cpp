@@ -1,6 +1,7 @@
 #include "BaseLibrary.h"
 #include "Files.h"
 #include "TestUtils.h"
+#include "TrxTestRepository.h"
 #include "VtCommonMessages.h"
 #include "VtMessageTranslator.h"
 #include "VtTrxClientDataSet.h"
@@ -12,72 +13,20 @@
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using test::AddRecord;
 using test::ErrorOf;
+using test::Msg;
+using test::TrxRecord;
+using test::TrxRepositoryTest;
+using test::WriteTranslationFile;
 
 namespace {
-
-struct TrxRecord {
-    QString Type, ComponentName, PropertyName, OriginalValue, Translation, Status;
-};
-
-void AddRecord(TCDSTranslator& t, const TrxRecord& r)
-{
-    t.Append();
-    t.FieldByName(QStringLiteral("Type"))->SetAsString(r.Type);
-    t.FieldByName(QStringLiteral("ComponentName"))->SetAsString(r.ComponentName);
-    t.FieldByName(QStringLiteral("PropertyName"))->SetAsString(r.PropertyName);
-    t.FieldByName(QStringLiteral("OriginalValue"))->SetAsString(r.OriginalValue);
-    t.FieldByName(QStringLiteral("Translation"))->SetAsString(r.Translation);
-    t.FieldByName(QStringLiteral("Status"))->SetAsString(r.Status);
-    t.FieldByName(QStringLiteral("Deleted"))->SetAsBoolean(false);
-    t.Post();
-}
-
-TrxRecord Msg(const QString& key, const QString& original, const QString& translation, const QString& status)
-{
-    return {QStringLiteral("M"), QStringLiteral("Message"), key, original, translation, status};
-}
-
-// Writes a translation file with the records, outside update mode (forced save).
-void WriteTranslationFile(const QString& fileName, TAppLanguage language, const QList<TrxRecord>& records)
-{
-    auto t = TCDSTranslator::CreateCDSTranslator(nullptr, fileName, language);
-    t->OpenCDS();
-    for (const TrxRecord& r : records)
-        AddRecord(*t, r);
-    t->SaveReformatXMLUTF8(true);
-}
 
 QByteArray ReadBytes(const QString& fileName)
 {
     QFile f(fileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// A fresh engine whose translation repository lives in a temporary folder.
-class TrxRepositoryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FinalizeMultiLanguage();
-        InitializeMultiLanguage();
-        InitializeMessageTranslator();
-        RegisterTrxDataSets();
-        repo = IncludeTrailingPathDelimiter(folder.Path());
-    }
-    void TearDown() override
-    {
-        FinalizeMultiLanguage();
-        InitializeMultiLanguage();
-    }
-    QString File(const QString& relative) const { return repo + relative; }
-
-    // RegisterTrxDataSets sets these; they go back when the test ends.
-    test::Override<TMessageFileOpener> opener{MessageFileOpener, SetMessageFileOpener};
-    test::Override<TTrxPropListHooks> hooks{TrxPropListHooks, SetTrxPropListHooks};
-    test::TempFolder folder;
-    QString repo;
-};
 
 // ---- file format ------------------------------------------------------------------------------------
 
