@@ -4,6 +4,7 @@
 // - cloning a master with 100 details, against storing 101 new objects.
 // Prints each time and its ratio to the floor.
 
+#include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
 #include "PermaXMLBroker.h"
 #include "VtPermaPersistence.h"
