@@ -1,8 +1,10 @@
 #include "BaseLibrary.h"
 #include "CorvixVersion.h"
+#include "PermaCodeTypeNames.h"
 #include "PermaConnector.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTextStream>
 
 int main(int argc, char** argv)
@@ -12,6 +14,9 @@ int main(int argc, char** argv)
     // registered, the program's class model loaded, the object notifier list made.
     corvix::InitializeBaseLibrary();
     corvix::InitializePermaObjects();
+    // The source model's type-keyword registry, freed at exit.
+    corvix::InitializePermaCode();
+    const auto finalizeCode = qScopeGuard([] { corvix::FinalizePermaCode(); });
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';

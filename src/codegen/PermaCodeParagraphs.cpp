@@ -1,0 +1,14 @@
+#include "PermaCodeParagraphs.h"
+
+#include "PermaCodeSections.h"
+
+namespace corvix {
+
+CORVIX_DEFINE_CODE_CLASS(TPermaCodeParagraph, "", &TPermaCodeObjectClass::IdentifierTest)
+
+TPermaCodeSection* TPermaCodeParagraph::Section() const
+{
+    return dynamic_cast<TPermaCodeSection*>(Owner());
+}
+
+}  // namespace corvix
