@@ -65,6 +65,7 @@ CORVIX_EXCEPTION_CLASS(EInOutError, Exception)
 CORVIX_EXCEPTION_CLASS(EPropertyError, Exception)
 CORVIX_EXCEPTION_CLASS(EInvalidCast, Exception)
 CORVIX_EXCEPTION_CLASS(EListError, Exception)
+CORVIX_EXCEPTION_CLASS(EStringListError, EListError)
 CORVIX_EXCEPTION_CLASS(EAssertionFailed, Exception)
 CORVIX_EXCEPTION_CLASS(EDatabaseError, Exception)
 CORVIX_EXCEPTION_CLASS(EInvalidOperation, Exception)
@@ -84,6 +85,7 @@ CORVIX_EXCEPTION_CLASS(EFilerError, EStreamError)
 CORVIX_EXCEPTION_CLASS(EReadError, EFilerError)
 CORVIX_EXCEPTION_CLASS(EWriteError, EFilerError)
 CORVIX_EXCEPTION_CLASS(EClassNotFound, EFilerError)
+CORVIX_EXCEPTION_CLASS(EComponentError, Exception)
 
 // Raises the silent abort.
 [[noreturn]] void Abort();
