@@ -78,22 +78,17 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeAttribute, "", &TPermaCodeAttribute::Attribut
 
 TPermaCodeAttribute::TPermaCodeAttribute(TPermaCodeObject* AOwner) : TPermaCodeObject(AOwner)
 {
-    if (TPermaCodeMetadataInfo* info = MetadataInfo())
-        info->attributes_.append(this);
+    if ((info_ = dynamic_cast<TPermaCodeMetadataInfo*>(AOwner)))
+        info_->attributes_.append(this);
 }
 
 TPermaCodeAttribute::~TPermaCodeAttribute()
 {
-    if (TPermaCodeMetadataInfo* info = MetadataInfo())
-        info->attributes_.removeOne(this);
+    if (info_)
+        info_->attributes_.removeOne(this);
     // The metadata leaves the class metadata with the attribute.
     if (!ownMetadata_)
         delete metadata_;
-}
-
-TPermaCodeMetadataInfo* TPermaCodeAttribute::MetadataInfo() const
-{
-    return dynamic_cast<TPermaCodeMetadataInfo*>(Owner());
 }
 
 TPermaCodeClass* TPermaCodeAttribute::HostClass() const
@@ -106,8 +101,8 @@ TPermaAttributeMetadata* TPermaCodeAttribute::Metadata()
 {
     if (metadata_)
         return metadata_;
-    if (TPermaCodeMetadataInfo* info = MetadataInfo()) {
-        metadata_ = info->Metadata()->AttributeMetadatas()->Add();
+    if (info_) {
+        metadata_ = info_->Metadata()->AttributeMetadatas()->Add();
     } else {
         ownMetadata_ = std::make_unique<TPermaAttributeMetadata>();
         metadata_ = ownMetadata_.get();
@@ -115,6 +110,20 @@ TPermaAttributeMetadata* TPermaCodeAttribute::Metadata()
     metadata_->SetAttributeType(atString);
     metadata_->SetName(TPermaCodeObject::GetName());
     return metadata_;
+}
+
+void TPermaCodeAttribute::DetachMetadata()
+{
+    if (ownMetadata_ || !metadata_)
+        return;
+    metadata_->SetCollection(nullptr);
+    ownMetadata_.reset(metadata_);
+}
+
+void TPermaCodeAttribute::AttachMetadata()
+{
+    if (ownMetadata_ && info_)
+        ownMetadata_.release()->SetCollection(info_->Metadata()->AttributeMetadatas());
 }
 
 void TPermaCodeAttribute::ApplyContainerChange(bool wasContainer)
@@ -467,8 +476,13 @@ TPermaCodeMetadataInfo::TPermaCodeMetadataInfo(TPermaCodeObject* AOwner) : TPerm
 
 TPermaCodeMetadataInfo::~TPermaCodeMetadataInfo()
 {
-    // The attributes take their metadata out of the class metadata while it is whole.
+    // The attributes take their metadata out of the class metadata while it is whole; those no
+    // longer among the children keep theirs.
     FreeObjects();
+    for (TPermaCodeAttribute* attribute : std::exchange(attributes_, {})) {
+        attribute->DetachMetadata();
+        attribute->info_ = nullptr;
+    }
 }
 
 TPermaClassMetadata* TPermaCodeMetadataInfo::Metadata()
@@ -508,13 +522,20 @@ void TPermaCodeMetadataInfo::InsertAttribute(TPermaCodeAttribute* Attribute)
 {
     if (!Attribute || attributes_.contains(Attribute))
         return;
+    if (Attribute->info_)
+        Attribute->info_->RemoveAttribute(Attribute);
     AddObject(Attribute);
     attributes_.append(Attribute);
+    Attribute->info_ = this;
+    Attribute->AttachMetadata();
 }
 
 void TPermaCodeMetadataInfo::RemoveAttribute(TPermaCodeAttribute* Attribute)
 {
-    attributes_.removeOne(Attribute);
+    if (!attributes_.removeOne(Attribute))
+        return;
+    Attribute->DetachMetadata();
+    Attribute->info_ = nullptr;
 }
 
 TPermaCodeAttribute* TPermaCodeMetadataInfo::FindAttribute(const QString& AName) const

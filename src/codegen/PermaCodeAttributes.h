@@ -50,7 +50,8 @@ public:
     ~TPermaCodeAttribute() override;
 
     TPermaAttributeMetadata* Metadata();
-    TPermaCodeMetadataInfo* MetadataInfo() const;
+    // The metadata info whose attribute list holds the attribute.
+    TPermaCodeMetadataInfo* MetadataInfo() const { return info_; }
     TPermaCodeClass* HostClass() const;
 
     TPermaAttributeType AttributeType() { return Metadata()->AttributeType(); }
@@ -145,7 +146,11 @@ private:
     void CheckWritable(const TPermaCodeWriter& Writer);
     void ReadKeywords(TPermaCodeReader& Reader);
     void ApplyContainerChange(bool wasContainer);
+    // Takes the metadata out of the class metadata into the attribute's own keeping, and back.
+    void DetachMetadata();
+    void AttachMetadata();
 
+    TPermaCodeMetadataInfo* info_ = nullptr;
     TPermaAttributeMetadata* metadata_ = nullptr;
     std::unique_ptr<TPermaAttributeMetadata> ownMetadata_;
     QString singularName_;

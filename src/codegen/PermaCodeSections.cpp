@@ -12,6 +12,8 @@ TPermaCodeSection::~TPermaCodeSection()
 {
     // The routines leave the list while the section is whole.
     FreeObjects();
+    for (TPermaCodeProc* proc : std::exchange(procs_, {}))
+        proc->section_ = nullptr;
 }
 
 TPermaCodeProcs* TPermaCodeSection::FindProcs() const

@@ -3,6 +3,8 @@
 #include "AsciiText.h"
 #include "PermaUtils.h"
 
+#include <QScopeGuard>
+
 #include <array>
 #include <memory>
 #include <utility>
@@ -78,6 +80,10 @@ void TTypeProcessor::Read(TPermaCodeReader& Reader, TPermaAttributeMetadata* Met
 {
     reader_ = &Reader;
     metadata_ = Metadata;
+    const auto forget = qScopeGuard([this] {
+        reader_ = nullptr;
+        metadata_ = nullptr;
+    });
     Process();
 }
 

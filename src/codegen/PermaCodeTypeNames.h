@@ -13,7 +13,7 @@ QString AttributeTypeToPascalType(TPermaAttributeType AttributeType);
 TPermaAttributeType PascalTypeToAttributeType(const QString& Name);
 
 // Reads the arguments of one type keyword of a metadata line into an attribute metadata. One
-// instance serves every line of its keyword; it keeps the reader and metadata last given.
+// instance serves every line of its keyword; it holds the reader and metadata while it reads.
 class TTypeProcessor : public TObject {
     Q_GADGET
     CORVIX_CLASS

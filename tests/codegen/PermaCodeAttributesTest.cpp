@@ -230,6 +230,30 @@ TEST(PermaCodeAttributesTest, AFailedLineLeavesNoMetadataBehind)
     EXPECT_EQ(metadatas->Find(QStringLiteral("B")), nullptr);
 }
 
+TEST(PermaCodeAttributesTest, AttributesTakeTheirMetadataAlong)
+{
+    auto* attribute = new TPermaCodeAttribute();
+    attribute->SetName(QStringLiteral("Code"));
+    attribute->Metadata()->SetDisplayLabel(QStringLiteral("Code label"));
+    {
+        TPermaCodeMetadataInfo info;
+        info.InsertAttribute(attribute);
+        ASSERT_EQ(info.Metadata()->AttributeMetadatas()->Count(), 1);
+        EXPECT_EQ(info.Metadata()->AttributeMetadatas()->Items(0), attribute->Metadata());
+        TPermaCodeMetadataInfo other;
+        other.InsertAttribute(attribute);
+        EXPECT_EQ(info.AttributeCount(), 0);
+        EXPECT_EQ(info.Metadata()->AttributeMetadatas()->Count(), 0);
+        EXPECT_EQ(other.Metadata()->AttributeMetadatas()->Count(), 1);
+        // Out of the list but still a child: it outlives the class metadata with its own.
+        other.RemoveAttribute(attribute);
+        EXPECT_EQ(other.Metadata()->AttributeMetadatas()->Count(), 0);
+        other.ExtractObject(attribute);
+    }
+    EXPECT_EQ(attribute->Metadata()->DisplayLabel(), QStringLiteral("Code label"));
+    delete attribute;
+}
+
 TEST(PermaCodeAttributesTest, ValuesThatCannotBeWrittenAreRefused)
 {
     TReadInfo read(QStringLiteral("{POMETADATA A: String; B: Integer; }"));

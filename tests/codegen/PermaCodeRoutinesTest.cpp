@@ -135,3 +135,26 @@ TEST(PermaCodeRoutinesTest, SectionsKeepTheirRoutines)
     section.Reset();
     EXPECT_EQ(section.ProcCount(), 0);
 }
+
+TEST(PermaCodeRoutinesTest, MethodsAndTheirRoutines)
+{
+    TPermaCodeImplementationSection section;
+    TPermaCodeProc* proc = nullptr;
+    ReadRoutine(QStringLiteral("function TFoo.GetName(Index: Integer): string; begin Result := ''; end;"), section,
+                proc);
+    TPermaCodeMembers members;
+    auto* method = new TPermaCodeMethod(&members);
+    method->SetName(QStringLiteral("GetName"));
+    method->ProcLink()->SetInstance(proc);
+    // The routine's heading under the method's own name.
+    EXPECT_EQ(method->AsString(), QStringLiteral("function GetName(Index: Integer): string;"));
+    method->UpdatePrototype();
+    EXPECT_EQ(method->Name(), QStringLiteral("GetName"));
+    EXPECT_EQ(method->Prototype()->Parameters()->Count(), 1);
+    method->UpdateProcName();
+    EXPECT_EQ(proc->Name(), QStringLiteral("GetName"));
+
+    members.DestroyObject(method);
+    EXPECT_EQ(section.ProcCount(), 0);
+    EXPECT_EQ(members.Count(), 0);
+}
