@@ -1,6 +1,8 @@
 #include "BaseLibrary.h"
 
 #include "Files.h"
+#include "QxPDFUtils.h"
+#include "Shell.h"
 #include "VtCommonMessages.h"
 #include "VtFields.h"
 #include "VtTrxClientDataSet.h"
@@ -12,6 +14,7 @@ void InitializeBaseLibrary()
     VtCommonMessages::SetFourDigitYearFormat();
     RegisterVtFieldClasses();
     RegisterTrxDataSets();
+    RegisterPDFViewer([](const QString& fileName) { ShellOpenDocument(fileName); }, false);
 }
 
 QString TrxRepositoryFolder()
