@@ -33,6 +33,37 @@ bool IsDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
+// Digits, a point not before another and digits, an exponent: the longest number at i.
+qsizetype NumberLength(const char16_t* s, qsizetype n, qsizetype i)
+{
+    qsizetype end = i;
+    while (end < n && IsDigit(s[end]))
+        ++end;
+    bool digits = end > i;
+    if (end < n && s[end] == u'.' && !(end + 1 < n && s[end + 1] == u'.')) {
+        qsizetype fraction = end + 1;
+        while (fraction < n && IsDigit(s[fraction]))
+            ++fraction;
+        if (digits || fraction > end + 1) {
+            end = fraction;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    if (end < n && (s[end] == u'e' || s[end] == u'E')) {
+        qsizetype e = end + 1;
+        if (e < n && (s[e] == u'+' || s[e] == u'-'))
+            ++e;
+        if (e < n && IsDigit(s[e])) {
+            while (e < n && IsDigit(s[e]))
+                ++e;
+            end = e;
+        }
+    }
+    return end - i;
+}
+
 // The floor: decode, then one pass making the tokens and their positions.
 void BareTokens(const QByteArray& bytes, TTally& tally)
 {
@@ -85,9 +116,8 @@ void BareTokens(const QByteArray& bytes, TTally& tally)
                 else
                     break;
             }
-        } else if (IsDigit(c)) {
-            while (end < n && (IsDigit(s[end]) || (s[end] == u'.' && end + 1 < n && s[end + 1] != u'.')))
-                ++end;
+        } else if (const qsizetype number = NumberLength(s, n, i)) {
+            end = i + number;
         } else if (IsIdent(c)) {
             while (end < n && IsIdent(s[end]))
                 ++end;

@@ -55,6 +55,8 @@ TPermaCodeReader::TPermaCodeReader(const QString& AText) : TPermaTextFiler(AText
 
 void TPermaCodeReader::Init()
 {
+    data_ = reinterpret_cast<const char16_t*>(text_.constData());
+    size_ = text_.size();
     ignoreComments_ = true;
     Reset();
 }
@@ -68,19 +70,19 @@ void TPermaCodeReader::Reset()
 
 void TPermaCodeReader::SetStreamPos(qint64 Pos)
 {
-    index_ = qBound<qint64>(0, Pos / 2, text_.size());
+    index_ = qBound<qint64>(0, Pos / 2, size_);
     pos_.Offset = index_;
 }
 
 void TPermaCodeReader::Restore(const TPermaTextPos& pos)
 {
     pos_ = pos;
-    index_ = qBound<qint64>(0, pos.Offset, text_.size());
+    index_ = qBound<qint64>(0, pos.Offset, size_);
 }
 
 void TPermaCodeReader::Advance()
 {
-    const char16_t c = text_[index_++].unicode();
+    const char16_t c = data_[index_++];
     if (c == u'\n') {
         ++pos_.Line;
         pos_.Column = 1;
@@ -100,8 +102,8 @@ void TPermaCodeReader::SkipUntil(qsizetype end)
 
 bool TPermaCodeReader::SkipComment()
 {
-    const QChar ch = text_[index_];
-    const QChar next = index_ + 1 < text_.size() ? text_[index_ + 1] : QChar();
+    const QChar ch = QChar(data_[index_]);
+    const QChar next = index_ + 1 < size_ ? QChar(data_[index_ + 1]) : QChar();
     qsizetype end;
     if (ch == u'{') {
         end = text_.indexOf(u'}', index_ + 1);
@@ -115,7 +117,7 @@ bool TPermaCodeReader::SkipComment()
         end += 2;
     } else if (ch == u'/' && next == u'/') {
         end = index_ + 2;
-        while (end < text_.size() && text_[end] != u'\r' && text_[end] != u'\n')
+        while (end < size_ && QChar(data_[end]) != u'\r' && QChar(data_[end]) != u'\n')
             ++end;
     } else {
         return false;
@@ -126,10 +128,10 @@ bool TPermaCodeReader::SkipComment()
 
 QChar TPermaCodeReader::ReadChar()
 {
-    while (index_ < text_.size()) {
+    while (index_ < size_) {
         if (ignoreComments_ && SkipComment())
             continue;
-        const QChar ch = text_[index_];
+        const QChar ch = QChar(data_[index_]);
         Advance();
         return ch;
     }
@@ -140,7 +142,7 @@ QChar TPermaCodeReader::ReadTextChar()
 {
     if (Finished())
         return QChar();
-    const QChar ch = text_[index_];
+    const QChar ch = QChar(data_[index_]);
     Advance();
     return ch;
 }
@@ -157,12 +159,12 @@ QChar TPermaCodeReader::BackChar()
 {
     if (index_ == 0)
         return QChar();
-    const QChar ch = text_[--index_];
+    const QChar ch = QChar(data_[--index_]);
     if (ch == u'\n')
         --pos_.Line;
     // The column of the place stepped back to, counted from the line's start.
     qsizetype lineStart = index_;
-    while (lineStart > 0 && text_[lineStart - 1] != u'\n' && text_[lineStart - 1] != u'\r')
+    while (lineStart > 0 && QChar(data_[lineStart - 1]) != u'\n' && QChar(data_[lineStart - 1]) != u'\r')
         --lineStart;
     pos_.Column = int(index_ - lineStart) + 1;
     pos_.Offset = index_;
@@ -171,7 +173,7 @@ QChar TPermaCodeReader::BackChar()
 
 void TPermaCodeReader::SkipBlanks()
 {
-    while (index_ < text_.size() && IsBlank(text_[index_]))
+    while (index_ < size_ && IsBlank(QChar(data_[index_])))
         Advance();
 }
 
@@ -198,14 +200,14 @@ bool TPermaCodeReader::EnterComment()
 QString TPermaCodeReader::ReadQuoted()
 {
     const TPermaTextPos start = pos_;
-    const QChar quote = text_[index_];
+    const QChar quote = QChar(data_[index_]);
     qsizetype end = index_ + 1;
     for (;;) {
         end = text_.indexOf(quote, end);
         if (end < 0)
             ErrorAt(QStringLiteral("Expected '%1'").arg(quote), start);
         ++end;
-        if (end < text_.size() && text_[end] == quote)
+        if (end < size_ && QChar(data_[end]) == quote)
             ++end;
         else
             break;
@@ -217,15 +219,15 @@ QString TPermaCodeReader::ReadQuoted()
 
 qsizetype TPermaCodeReader::NumberLength() const
 {
-    const qsizetype size = text_.size();
+    const qsizetype size = size_;
     qsizetype i = index_;
-    while (i < size && IsDigit(text_[i]))
+    while (i < size && IsDigit(QChar(data_[i])))
         ++i;
     bool digits = i > index_;
     // "1..9" is a range: the number ends before the two points.
-    if (i < size && text_[i] == u'.' && !(i + 1 < size && text_[i + 1] == u'.')) {
+    if (i < size && QChar(data_[i]) == u'.' && !(i + 1 < size && QChar(data_[i + 1]) == u'.')) {
         qsizetype j = i + 1;
-        while (j < size && IsDigit(text_[j]))
+        while (j < size && IsDigit(QChar(data_[j])))
             ++j;
         if (digits || j > i + 1) {
             i = j;
@@ -234,12 +236,12 @@ qsizetype TPermaCodeReader::NumberLength() const
     }
     if (!digits)
         return 0;
-    if (i < size && (text_[i] == u'e' || text_[i] == u'E')) {
+    if (i < size && (QChar(data_[i]) == u'e' || QChar(data_[i]) == u'E')) {
         qsizetype e = i + 1;
-        if (e < size && (text_[e] == u'+' || text_[e] == u'-'))
+        if (e < size && (QChar(data_[e]) == u'+' || QChar(data_[e]) == u'-'))
             ++e;
-        if (e < size && IsDigit(text_[e])) {
-            while (e < size && IsDigit(text_[e]))
+        if (e < size && IsDigit(QChar(data_[e]))) {
+            while (e < size && IsDigit(QChar(data_[e])))
                 ++e;
             i = e;
         }
@@ -254,7 +256,7 @@ QString TPermaCodeReader::ReadToken()
         return {};
     }
     tokenPos_ = pos_;
-    const QChar ch = text_[index_];
+    const QChar ch = QChar(data_[index_]);
     if (IsQuote(ch))
         return ReadQuoted();
     if (IsDigit(ch) || ch == u'.') {
@@ -272,7 +274,7 @@ QString TPermaCodeReader::ReadToken()
     QString token;
     for (;;) {
         const qsizetype start = index_;
-        while (index_ < text_.size() && IsIdentChar(text_[index_]))
+        while (index_ < size_ && IsIdentChar(QChar(data_[index_])))
             ++index_;
         token += QStringView(text_).mid(start, index_ - start);
         pos_.Column += int(index_ - start);
@@ -282,7 +284,7 @@ QString TPermaCodeReader::ReadToken()
         const TPermaTextPos beforeComment = pos_;
         if (!SkipComment())
             break;
-        if (Finished() || !IsIdentChar(text_[index_])) {
+        if (Finished() || !IsIdentChar(QChar(data_[index_]))) {
             Restore(beforeComment);
             break;
         }
@@ -302,7 +304,7 @@ QString TPermaCodeReader::ReadString()
 {
     const TPermaTextPos at = pos_;
     SkipBlanks();
-    if (!Finished() && IsQuote(text_[index_]))
+    if (!Finished() && IsQuote(QChar(data_[index_])))
         return ReadQuoted();
     Restore(at);
     return {};
@@ -318,13 +320,13 @@ QString TPermaCodeReader::ReadIdent(bool AllowDots)
 {
     const TPermaTextPos at = pos_;
     SkipSpace();
-    if (Finished() || !(text_[index_].isLetter() || text_[index_] == u'_')) {
+    if (Finished() || !(QChar(data_[index_]).isLetter() || QChar(data_[index_]) == u'_')) {
         Restore(at);
         return {};
     }
     const qsizetype start = index_;
-    while (index_ < text_.size()) {
-        const QChar ch = text_[index_];
+    while (index_ < size_) {
+        const QChar ch = QChar(data_[index_]);
         if (!(ch.isLetterOrNumber() || ch == u'_' || (AllowDots && ch == u'.')))
             break;
         Advance();
@@ -358,7 +360,7 @@ QString TPermaCodeReader::ReadUpToSemicolon(bool consume)
     while (!Finished()) {
         if (ignoreComments_ && SkipComment())
             continue;
-        const QChar ch = text_[index_];
+        const QChar ch = QChar(data_[index_]);
         if (IsQuote(ch)) {
             text += ReadQuoted();
             continue;

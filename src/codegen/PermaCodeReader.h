@@ -59,11 +59,11 @@ public:
     void SetIgnoreComments(bool value) { ignoreComments_ = value; }
 
     bool Bof() override { return index_ == 0; }
-    bool Eof() override { return index_ >= text_.size(); }
+    bool Eof() override { return index_ >= size_; }
     qint64 GetStreamPos() override { return index_ * 2; }
     void SetStreamPos(qint64 Pos) override;
     void Reset() override;
-    bool Finished() const { return index_ >= text_.size(); }
+    bool Finished() const { return index_ >= size_; }
 
     // The position without the stream arithmetic; Restore sets one taken from Here.
     const TPermaTextPos& Here() const { return pos_; }
@@ -75,7 +75,7 @@ public:
     // One character, comments not skipped.
     QChar ReadTextChar();
     // The next character of the text, comments not skipped, without moving.
-    QChar NextChar() const { return Finished() ? QChar() : text_[index_]; }
+    QChar NextChar() const { return Finished() ? QChar() : QChar(data_[index_]); }
     // The next character as ReadChar would give it, without moving.
     QChar PeekChar();
     // Steps back over the previous character and returns it.
@@ -168,6 +168,9 @@ private:
     QString ReadUpToSemicolon(bool consume);
 
     QString text_;
+    // The text's characters, read without Qt's detach checks.
+    const char16_t* data_ = nullptr;
+    qsizetype size_ = 0;
     qsizetype index_ = 0;
     TPermaTextPos tokenPos_;
     qint64 lastTokenEnd_ = -1;
