@@ -4,6 +4,9 @@
 #include "QxPDFUtils.h"
 #include "Shell.h"
 #include "VtCommonMessages.h"
+#include "VtDBFromImport.h"
+#include "VtDBToExport.h"
+#include "VtExcel.h"
 #include "VtFields.h"
 #include "VtTrxClientDataSet.h"
 
@@ -14,6 +17,9 @@ void InitializeBaseLibrary()
     VtCommonMessages::SetFourDigitYearFormat();
     RegisterVtFieldClasses();
     RegisterTrxDataSets();
+    RegisterExportClasses();
+    RegisterImportClasses();
+    RegisterExcelClasses();
     RegisterPDFViewer([](const QString& fileName) { ShellOpenDocument(fileName); }, false);
 }
 

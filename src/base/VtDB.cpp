@@ -438,7 +438,7 @@ QString GetDataSetClassName(const TDataSet* dataSet)
     return dataSet->Name();
 }
 
-QVariant FieldValueToXmlText(TField* field)
+QString FieldXmlText(TField* field)
 {
     QString text;
     if (qobject_cast<TDateTimeField*>(field)) {
@@ -454,7 +454,12 @@ QVariant FieldValueToXmlText(TField* field)
     } else {
         text = field->AsString();
     }
-    return XmlEscapeText(text);
+    return text;
+}
+
+QVariant FieldValueToXmlText(TField* field)
+{
+    return XmlEscapeText(FieldXmlText(field));
 }
 
 QString RecordToXml(const QString& recordNodeName, const QString& masterName, TDataSet* dataSet,

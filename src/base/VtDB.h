@@ -144,7 +144,10 @@ void CopyRecordValues(TDataSet* source, TClientDataSet* target);
 void AppendRecordCopy(TDataSet* source, TClientDataSet* target);
 // The published ObjectClassName, else TableName, else the component's name; empty for null.
 QString GetDataSetClassName(const TDataSet* dataSet);
-// The field's value as escaped XML text (dates by their display text, numbers with a full stop).
+// The field's value as XML text before escaping (dates by their display text, numbers with a
+// full stop).
+QString FieldXmlText(TField* field);
+// The same, escaped.
 QVariant FieldValueToXmlText(TField* field);
 // The current record as <RecordNodeName><Field>value</Field>...</RecordNodeName>, nested datasets
 // included; empty when no field is written.

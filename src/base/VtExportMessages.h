@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Messages of the dataset exports, imports and workbooks, each in the current language.
+namespace corvix::VtExportMessages {
+
+QString INVALID_SHEET_NAME();
+QString SHEET_NOT_FOUND();
+QString INVALID_WORKBOOK();
+QString INVALID_XML_CHAR();
+
+}  // namespace corvix::VtExportMessages

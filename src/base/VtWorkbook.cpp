@@ -1,0 +1,1244 @@
+#include "VtWorkbook.h"
+
+#include "Exceptions.h"
+#include "Files.h"
+#include "Formats.h"
+#include "VtDBToExport.h"
+#include "VtExportMessages.h"
+#include "VtStrUtils.h"
+#include "db/DBClient.h"
+#include "db/DataPacket.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <freexl.h>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace corvix {
+
+namespace {
+
+// ---- names of the package ---------------------------------------------------------------------
+
+const QString NsMain = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString NsRel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString NsPackageRel = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString NsContentTypes = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+const QString RelTypeBase = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const QString CtPrefix = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.");
+const QString CtWorkbook = CtPrefix + QStringLiteral("sheet.main+xml");
+const QString CtTemplate = CtPrefix + QStringLiteral("template.main+xml");
+const QString CtWorksheet = CtPrefix + QStringLiteral("worksheet+xml");
+const QString CtStyles = CtPrefix + QStringLiteral("styles+xml");
+const QString ContentTypesPart = QStringLiteral("[Content_Types].xml");
+
+// The three cell styles added to every workbook we write: date, time, date and time.
+const int DateFormatIds[] = {14, 21, 22};
+
+[[noreturn]] void RaiseInvalidWorkbook(const QString& fileName, const QString& reason)
+{
+    throw EInOutError(Format(VtExportMessages::INVALID_WORKBOOK(), {fileName, reason}));
+}
+
+QStringView LocalName(QStringView qualified)
+{
+    const qsizetype colon = qualified.indexOf(u':');
+    return colon < 0 ? qualified : qualified.mid(colon + 1);
+}
+
+QStringView LocalName(const QXmlStreamReader& xml)
+{
+    return LocalName(xml.qualifiedName());
+}
+
+// An attribute by its local name (prefixes are not resolved: namespace processing is off).
+QString Attribute(const QXmlStreamReader& xml, QStringView local, bool prefixed = false)
+{
+    for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+        const QStringView name = attribute.qualifiedName();
+        if (LocalName(name) == local && (name.contains(u':') == prefixed))
+            return attribute.value().toString();
+    }
+    return {};
+}
+
+// "AB12" -> 27 (0-based column); -1 when the reference has no letters.
+int ColumnOfReference(QStringView reference)
+{
+    int column = 0;
+    qsizetype i = 0;
+    for (; i < reference.size() && reference[i].isLetter(); ++i)
+        column = column * 26 + (reference[i].toUpper().unicode() - u'A' + 1);
+    return i == 0 ? -1 : column - 1;
+}
+
+QString ColumnLetters(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+QString PartFolder(const QString& part)
+{
+    return part.left(part.lastIndexOf(u'/') + 1);
+}
+
+QString RelsOf(const QString& part)
+{
+    return PartFolder(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
+}
+
+// A relationship target as a part name: absolute targets lose their "/", relative ones are
+// resolved against the source part's folder.
+QString ResolveTarget(const QString& sourcePart, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QStringList parts = (PartFolder(sourcePart) + target).split(u'/');
+    QStringList resolved;
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".."))
+            resolved.removeLast();
+        else if (part != QLatin1String("."))
+            resolved << part;
+    }
+    return resolved.join(u'/');
+}
+
+// ---- package readers --------------------------------------------------------------------------
+
+class TPackageReader {
+public:
+    virtual ~TPackageReader() = default;
+    virtual QStringList Names() const = 0;
+    // An open stream over the entry; null when there is none.
+    virtual std::unique_ptr<QIODevice> Open(const QString& name) = 0;
+    QByteArray Read(const QString& name)
+    {
+        auto device = Open(name);
+        return device ? device->readAll() : QByteArray();
+    }
+    bool Has(const QString& name) const { return Names().contains(name, Qt::CaseInsensitive); }
+};
+
+class TZipPackageReader : public TPackageReader {
+public:
+    explicit TZipPackageReader(const QString& fileName) : fileName_(fileName), zip_(ToNativePath(fileName))
+    {
+        if (!zip_.open(QuaZip::mdUnzip))
+            RaiseInvalidWorkbook(fileName, QStringLiteral("not a zip package"));
+        names_ = zip_.getFileNameList();
+    }
+    QStringList Names() const override { return names_; }
+    std::unique_ptr<QIODevice> Open(const QString& name) override
+    {
+        if (!zip_.setCurrentFile(name, QuaZip::csInsensitive))
+            return nullptr;
+        auto file = std::make_unique<QuaZipFile>(&zip_);
+        if (!file->open(QIODevice::ReadOnly))
+            RaiseInvalidWorkbook(fileName_, QStringLiteral("cannot read ") + name);
+        return file;
+    }
+
+private:
+    QString fileName_;
+    QuaZip zip_;
+    QStringList names_;
+};
+
+class TMemPackageReader : public TPackageReader {
+public:
+    void Add(const QString& name, const QByteArray& bytes)
+    {
+        names_ << name;
+        entries_.insert(name, bytes);
+    }
+    QStringList Names() const override { return names_; }
+    std::unique_ptr<QIODevice> Open(const QString& name) override
+    {
+        if (!entries_.contains(name))
+            return nullptr;
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(entries_.value(name));
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    }
+
+private:
+    QStringList names_;
+    QHash<QString, QByteArray> entries_;
+};
+
+// ---- XML helpers ------------------------------------------------------------------------------
+
+// Copies the reader's current token as written, prefixes and namespace declarations included.
+void CopyToken(const QXmlStreamReader& xml, QXmlStreamWriter& out)
+{
+    switch (xml.tokenType()) {
+    case QXmlStreamReader::StartDocument: out.writeStartDocument(QStringLiteral("1.0"), true); break;
+    case QXmlStreamReader::StartElement:
+        out.writeStartElement(xml.qualifiedName().toString());
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        break;
+    case QXmlStreamReader::EndElement: out.writeEndElement(); break;
+    case QXmlStreamReader::Characters:
+        if (xml.isCDATA())
+            out.writeCDATA(xml.text().toString());
+        else
+            out.writeCharacters(xml.text().toString());
+        break;
+    case QXmlStreamReader::Comment: out.writeComment(xml.text().toString()); break;
+    case QXmlStreamReader::ProcessingInstruction:
+        out.writeProcessingInstruction(xml.processingInstructionTarget().toString(),
+                                       xml.processingInstructionData().toString());
+        break;
+    case QXmlStreamReader::EndDocument: out.writeEndDocument(); break;
+    default: break;
+    }
+}
+
+// Streams a part from in to out; before copying each token, edit may write more and answer
+// false to drop the token (and, for a start element, its whole content).
+using TTokenEdit = std::function<bool(QXmlStreamReader& xml, QXmlStreamWriter& out)>;
+
+void RewritePart(QIODevice* in, QIODevice* outDevice, const QString& fileName, const TTokenEdit& edit)
+{
+    QXmlStreamReader xml(in);
+    xml.setNamespaceProcessing(false);
+    QXmlStreamWriter out(outDevice);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.hasError())
+            break;
+        if (!edit(xml, out)) {
+            if (xml.isStartElement())
+                xml.skipCurrentElement();
+            continue;
+        }
+        CopyToken(xml, out);
+    }
+    if (xml.hasError())
+        RaiseInvalidWorkbook(fileName, xml.errorString());
+}
+
+// Calls visit for every start element of a small part.
+void ScanPart(const QByteArray& bytes, const QString& fileName, const std::function<void(QXmlStreamReader&)>& visit)
+{
+    QXmlStreamReader xml(bytes);
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            visit(xml);
+    }
+    if (xml.hasError())
+        RaiseInvalidWorkbook(fileName, xml.errorString());
+}
+
+// ---- the workbook's parts ---------------------------------------------------------------------
+
+struct TSheetPart {
+    QString Name;
+    QString RelId;
+    QString Path;
+    int SheetId = 0;
+};
+
+struct TWorkbookParts {
+    QString Workbook;
+    QString WorkbookRels;
+    QList<TSheetPart> Sheets;
+    QStringList RelIds;
+    QString SharedStrings;
+    QString Styles;
+    bool Date1904 = false;
+
+    const TSheetPart* FindSheet(const QString& name) const
+    {
+        for (const TSheetPart& sheet : Sheets)
+            if (SameTextNoCase(sheet.Name, name))
+                return &sheet;
+        return nullptr;
+    }
+};
+
+TWorkbookParts ReadParts(TPackageReader& package, const QString& fileName)
+{
+    TWorkbookParts parts;
+    ScanPart(package.Read(QStringLiteral("_rels/.rels")), fileName, [&](QXmlStreamReader& xml) {
+        if (LocalName(xml) == u"Relationship" && Attribute(xml, u"Type").endsWith(QLatin1String("/officeDocument")))
+            parts.Workbook = ResolveTarget(QString(), Attribute(xml, u"Target"));
+    });
+    if (parts.Workbook.isEmpty() || !package.Has(parts.Workbook))
+        RaiseInvalidWorkbook(fileName, QStringLiteral("no workbook part"));
+    parts.WorkbookRels = RelsOf(parts.Workbook);
+    ScanPart(package.Read(parts.Workbook), fileName, [&](QXmlStreamReader& xml) {
+        const QStringView name = LocalName(xml);
+        if (name == u"workbookPr") {
+            const QString date1904 = Attribute(xml, u"date1904");
+            parts.Date1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
+        } else if (name == u"sheet") {
+            parts.Sheets.append(
+                {Attribute(xml, u"name"), Attribute(xml, u"id", true), QString(), Attribute(xml, u"sheetId").toInt()});
+        }
+    });
+    QHash<QString, QString> targets;
+    ScanPart(package.Read(parts.WorkbookRels), fileName, [&](QXmlStreamReader& xml) {
+        if (LocalName(xml) != u"Relationship")
+            return;
+        const QString id = Attribute(xml, u"Id");
+        const QString type = Attribute(xml, u"Type");
+        const QString target = ResolveTarget(parts.Workbook, Attribute(xml, u"Target"));
+        parts.RelIds << id;
+        targets.insert(id, target);
+        if (type.endsWith(QLatin1String("/sharedStrings")))
+            parts.SharedStrings = target;
+        else if (type.endsWith(QLatin1String("/styles")))
+            parts.Styles = target;
+    });
+    for (TSheetPart& sheet : parts.Sheets)
+        sheet.Path = targets.value(sheet.RelId);
+    return parts;
+}
+
+QStringList ReadSharedStrings(TPackageReader& package, const TWorkbookParts& parts, const QString& fileName)
+{
+    QStringList strings;
+    if (parts.SharedStrings.isEmpty())
+        return strings;
+    auto device = package.Open(parts.SharedStrings);
+    if (!device)
+        return strings;
+    QXmlStreamReader xml(device.get());
+    xml.setNamespaceProcessing(false);
+    QString text;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = LocalName(xml);
+            if (name == u"si")
+                text.clear();
+            else if (name == u"t")
+                text += xml.readElementText();
+            else if (name == u"rPh")
+                xml.skipCurrentElement();  // phonetic hints are no part of the text
+        } else if (token == QXmlStreamReader::EndElement && LocalName(xml) == u"si") {
+            strings << text;
+        }
+    }
+    if (xml.hasError())
+        RaiseInvalidWorkbook(fileName, xml.errorString());
+    return strings;
+}
+
+bool IsBuiltInDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A number format that shows a date or a time: a date or time letter outside quoted texts,
+// escaped characters and bracketed colours or conditions.
+bool IsDateFormatCode(const QString& code)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u';') {
+            return false;  // only the first section counts
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (!inside.isEmpty() && inside.count(inside.at(0)) == inside.size() &&
+                QStringLiteral("hms").contains(inside.at(0)))
+                return true;  // elapsed time: [h], [mm], [ss]
+            i = end < 0 ? code.size() : end;
+        } else if (QStringLiteral("ymdhsYMDHS").contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For each cell style (cellXfs index): whether it shows a date.
+QVector<bool> ReadDateStyles(TPackageReader& package, const TWorkbookParts& parts, const QString& fileName)
+{
+    QVector<bool> dateStyles;
+    if (parts.Styles.isEmpty())
+        return dateStyles;
+    QHash<int, QString> customFormats;
+    bool inCellXfs = false;
+    QXmlStreamReader xml(package.Read(parts.Styles));
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = LocalName(xml);
+            if (name == u"numFmt") {
+                customFormats.insert(Attribute(xml, u"numFmtId").toInt(), Attribute(xml, u"formatCode"));
+            } else if (name == u"cellXfs") {
+                inCellXfs = true;
+            } else if (name == u"xf" && inCellXfs) {
+                const int id = Attribute(xml, u"numFmtId").toInt();
+                dateStyles << (customFormats.contains(id) ? IsDateFormatCode(customFormats.value(id))
+                                                          : IsBuiltInDateFormat(id));
+            }
+        } else if (token == QXmlStreamReader::EndElement && LocalName(xml) == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    if (xml.hasError())
+        RaiseInvalidWorkbook(fileName, xml.errorString());
+    return dateStyles;
+}
+
+// ---- date serial numbers ----------------------------------------------------------------------
+
+// A cell's date serial number as a date-time value. Serial numbers before 1900-03-01 count a
+// 29 February 1900 that never was.
+double SerialToDateTime(double serial, bool date1904)
+{
+    if (date1904)
+        return serial + 1462;
+    if (serial >= 1 && serial < 61)
+        return std::floor(serial) == 60 ? 61 + (serial - 60) : serial + 1;
+    return serial;
+}
+
+// A date-time value as a serial number; false when the sheet has none for it (before 1900).
+bool DateTimeToSerial(double value, double& serial)
+{
+    if (value >= 0 && value < 1) {
+        serial = value;
+        return true;
+    }
+    if (value < 2)
+        return false;
+    serial = value < 61 ? value - 1 : value;
+    return true;
+}
+
+// ---- reading sheets into a table --------------------------------------------------------------
+
+// A date cell, told apart from a number until the column's type is known.
+struct TSheetDate {
+    double Value = 0;
+};
+
+enum TCellKind { ckNumber = 1, ckBoolean = 2, ckDate = 4, ckText = 8 };
+
+using TSheetCells = std::vector<std::pair<int, QVariant>>;
+
+// The rows of a sheet: the first row with a value names the columns; later rows become records.
+class TSheetTable {
+public:
+    void AddRow(const TSheetCells& cells)
+    {
+        if (cells.empty())
+            return;
+        if (!hasHeader_) {
+            hasHeader_ = true;
+            for (const auto& [column, value] : cells)
+                NameColumn(column, TextOf(value));
+            return;
+        }
+        QVector<QVariant> row(columns_.size());
+        for (const auto& [column, value] : cells) {
+            if (column >= columns_.size()) {
+                NameColumn(column, QString());
+                row.resize(columns_.size());
+            }
+            row[column] = value;
+            kinds_[column] |= KindOf(value);
+            if (value.userType() == QMetaType::QString)
+                lengths_[column] = std::max<int>(lengths_[column], value.toString().size());
+        }
+        rows_.push_back(std::move(row));
+    }
+
+    TDataPacket Packet() const
+    {
+        TDataPacket packet;
+        QSet<QString> used;
+        for (int i = 0; i < columns_.size(); ++i) {
+            QString name = columns_[i].isEmpty() ? QStringLiteral("F%1").arg(i + 1) : columns_[i];
+            if (used.contains(name.toUpper()))
+                name += QStringLiteral("_%1").arg(i + 1);
+            used.insert(name.toUpper());
+            TPacketField field;
+            field.Name = name;
+            field.DataType = TypeOf(i);
+            field.Size = field.DataType == ftWideString ? std::max(1, TextWidth(i)) : 0;
+            packet.Fields << field;
+        }
+        packet.Rows.reserve(rows_.size());
+        for (const QVector<QVariant>& row : rows_) {
+            TPacketRow packetRow;
+            packetRow.Values.resize(columns_.size());
+            for (int i = 0; i < row.size(); ++i)
+                if (row[i].isValid())
+                    packetRow.Values[i] = SlotOf(row[i], packet.Fields[i].DataType);
+            packet.Rows.push_back(std::move(packetRow));
+        }
+        return packet;
+    }
+
+private:
+    void NameColumn(int column, const QString& name)
+    {
+        if (column >= columns_.size()) {
+            columns_.resize(column + 1);
+            kinds_.resize(column + 1);
+            lengths_.resize(column + 1);
+        }
+        columns_[column] = name;
+    }
+
+    static int KindOf(const QVariant& value)
+    {
+        switch (value.userType()) {
+        case QMetaType::Double: return ckNumber;
+        case QMetaType::Bool: return ckBoolean;
+        case QMetaType::QString: return ckText;
+        default: return ckDate;
+        }
+    }
+
+    static QString TextOf(const QVariant& value)
+    {
+        switch (KindOf(value)) {
+        case ckNumber: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        case ckBoolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case ckDate: {
+            const double date = value.value<TSheetDate>().Value;
+            return FormatDateTime(
+                date == std::trunc(date) ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm-dd hh:nn:ss"), date);
+        }
+        default: return value.toString();
+        }
+    }
+
+    TFieldType TypeOf(int column) const
+    {
+        switch (kinds_[column]) {
+        case ckNumber: return ftFloat;
+        case ckBoolean: return ftBoolean;
+        case ckDate: return ftDateTime;
+        default: return TextWidth(column) > 255 ? ftWideMemo : ftWideString;
+        }
+    }
+
+    // The longest text of a text column, numbers and dates included as their texts.
+    int TextWidth(int column) const
+    {
+        if (kinds_[column] == ckText || kinds_[column] == 0)
+            return lengths_[column];
+        int width = lengths_[column];
+        for (const QVector<QVariant>& row : rows_)
+            if (column < row.size() && row[column].isValid())
+                width = std::max<int>(width, TextOf(row[column]).size());
+        return width;
+    }
+
+    static QVariant SlotOf(const QVariant& value, TFieldType type)
+    {
+        switch (type) {
+        case ftFloat:
+        case ftBoolean: return value;
+        case ftDateTime: return value.value<TSheetDate>().Value;
+        default: return TextOf(value);
+        }
+    }
+
+    bool hasHeader_ = false;
+    QStringList columns_;
+    QVector<int> kinds_;
+    QVector<int> lengths_;
+    std::vector<QVector<QVariant>> rows_;
+};
+
+struct TXlsxReadContext {
+    QStringList SharedStrings;
+    QVector<bool> DateStyles;
+    bool Date1904 = false;
+};
+
+QVariant ReadCellValue(QXmlStreamReader& xml, const TXlsxReadContext& context, const QString& type, int style)
+{
+    QString value;
+    QString inlineText;
+    bool hasInline = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && LocalName(xml) == u"c")
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = LocalName(xml);
+        if (name == u"v") {
+            value = xml.readElementText();
+        } else if (name == u"t") {
+            inlineText += xml.readElementText();
+            hasInline = true;
+        } else if (name == u"f" || name == u"rPh" || name == u"extLst") {
+            xml.skipCurrentElement();
+        }
+    }
+    if (type == QLatin1String("inlineStr"))
+        return hasInline ? QVariant(inlineText) : QVariant();
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        return ok && index >= 0 && index < context.SharedStrings.size() ? QVariant(context.SharedStrings.at(index))
+                                                                        : QVariant();
+    }
+    if (type == QLatin1String("str"))
+        return value;
+    if (type == QLatin1String("b"))
+        return value.isEmpty() ? QVariant() : QVariant(value.trimmed() != QLatin1String("0"));
+    if (type == QLatin1String("e") || value.isEmpty())
+        return {};
+    if (type == QLatin1String("d")) {
+        double date = 0;
+        if (!ParsePacketDateTime(value.left(19).replace(u'T', u' '), ftDateTime, date) &&
+            !ParsePacketDateTime(value, ftDate, date))
+            return value;
+        return QVariant::fromValue(TSheetDate{date});
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return value;
+    if (style >= 0 && style < context.DateStyles.size() && context.DateStyles.at(style))
+        return QVariant::fromValue(TSheetDate{SerialToDateTime(number, context.Date1904)});
+    return number;
+}
+
+// Streams the sheet's rows; rowDone gets each row's number and cells (in column order as
+// written, columns 0-based).
+void ReadXlsxRows(QIODevice* device, const TXlsxReadContext& context, const QString& fileName,
+                  const std::function<void(int row, const TSheetCells& cells)>& rowDone)
+{
+    QXmlStreamReader xml(device);
+    xml.setNamespaceProcessing(false);
+    TSheetCells cells;
+    int rowNumber = 0;
+    int column = -1;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = LocalName(xml);
+            if (name == u"row") {
+                const int r = Attribute(xml, u"r").toInt();
+                rowNumber = r > 0 ? r : rowNumber + 1;
+                cells.clear();
+                column = -1;
+            } else if (name == u"c") {
+                const int fromReference = ColumnOfReference(Attribute(xml, u"r"));
+                column = fromReference >= 0 ? fromReference : column + 1;
+                const QString type = Attribute(xml, u"t");
+                const QString style = Attribute(xml, u"s");
+                QVariant value = ReadCellValue(xml, context, type, style.isEmpty() ? -1 : style.toInt());
+                if (value.isValid())
+                    cells.emplace_back(column, std::move(value));
+            }
+        } else if (token == QXmlStreamReader::EndElement && LocalName(xml) == u"row") {
+            rowDone(rowNumber, cells);
+        }
+    }
+    if (xml.hasError())
+        RaiseInvalidWorkbook(fileName, xml.errorString());
+}
+
+[[noreturn]] void RaiseSheetNotFound(const QString& sheetName, const QString& fileName)
+{
+    throw EDatabaseError(Format(VtExportMessages::SHEET_NOT_FOUND(), {sheetName, fileName}));
+}
+
+bool IsXlsFile(const QString& fileName)
+{
+    QFile file(ToNativePath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    return file.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4);
+}
+
+// ---- .xls through libfreexl -------------------------------------------------------------------
+
+class TXlsHandle {
+public:
+    explicit TXlsHandle(const QString& fileName)
+    {
+        if (freexl_open(QFile::encodeName(ToNativePath(fileName)).constData(), &handle_) != FREEXL_OK)
+            RaiseInvalidWorkbook(fileName, QStringLiteral("not a readable .xls file"));
+    }
+    ~TXlsHandle() { freexl_close(handle_); }
+    TXlsHandle(const TXlsHandle&) = delete;
+    TXlsHandle& operator=(const TXlsHandle&) = delete;
+
+    QStringList SheetNames() const
+    {
+        unsigned int count = 0;
+        freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count);
+        QStringList names;
+        for (unsigned short i = 0; i < count; ++i) {
+            const char* name = nullptr;
+            freexl_get_worksheet_name(handle_, i, &name);
+            names << QString::fromUtf8(name);
+        }
+        return names;
+    }
+
+    void ReadSheet(unsigned short index, TSheetTable& table) const
+    {
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        freexl_select_active_worksheet(handle_, index);
+        freexl_worksheet_dimensions(handle_, &rows, &columns);
+        TSheetCells cells;
+        for (unsigned int row = 0; row < rows; ++row) {
+            cells.clear();
+            for (unsigned short column = 0; column < columns; ++column) {
+                FreeXL_CellValue cell;
+                if (freexl_get_cell_value(handle_, row, column, &cell) != FREEXL_OK)
+                    continue;
+                QVariant value = ValueOf(cell);
+                if (value.isValid())
+                    cells.emplace_back(column, std::move(value));
+            }
+            table.AddRow(cells);
+        }
+    }
+
+private:
+    static QVariant ValueOf(const FreeXL_CellValue& cell)
+    {
+        switch (cell.type) {
+        case FREEXL_CELL_INT: return double(cell.value.int_value);
+        case FREEXL_CELL_DOUBLE: return cell.value.double_value;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT: return QString::fromUtf8(cell.value.text_value);
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME: {
+            const QString text = QString::fromUtf8(cell.value.text_value);
+            const TFieldType type = cell.type == FREEXL_CELL_DATE   ? ftDate
+                                    : cell.type == FREEXL_CELL_TIME ? ftTime
+                                                                    : ftDateTime;
+            double date = 0;
+            return ParsePacketDateTime(text, type, date) ? QVariant::fromValue(TSheetDate{date}) : QVariant(text);
+        }
+        default: return {};
+        }
+    }
+
+    const void* handle_ = nullptr;
+};
+
+// ---- writing ----------------------------------------------------------------------------------
+
+// The parts of a new, empty workbook: no sheet yet, a style list without date styles.
+std::unique_ptr<TMemPackageReader> NewWorkbookPackage()
+{
+    auto package = std::make_unique<TMemPackageReader>();
+    package->Add(
+        ContentTypesPart,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "</Types>");
+    package->Add(QStringLiteral("_rels/.rels"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                 "Target=\"xl/workbook.xml\"/></Relationships>");
+    package->Add(QStringLiteral("xl/workbook.xml"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                 "<sheets></sheets></workbook>");
+    package->Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                 "Target=\"styles.xml\"/></Relationships>");
+    package->Add(QStringLiteral("xl/styles.xml"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                 "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                 "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                 "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+                 "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+                 "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+                 "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+                 "</cellStyleXfs>"
+                 "<cellXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+                 "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+                 "</styleSheet>");
+    return package;
+}
+
+// What the new package changes of the source.
+struct TWorkbookEdit {
+    QString SheetName;
+    const TSheetPart* Existing = nullptr;
+    TSheetPart Added;  // when Existing is null
+    int FirstDateStyle = 0;
+    bool AsTemplate = false;
+    bool AddStyles = false;  // the source has no style part: ours is added
+};
+
+int CountCellXfs(const QByteArray& styles)
+{
+    int count = 0;
+    bool inCellXfs = false;
+    QXmlStreamReader xml(styles);
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (LocalName(xml) == u"cellXfs")
+                inCellXfs = true;
+            else if (inCellXfs && LocalName(xml) == u"xf") {
+                ++count;
+                xml.skipCurrentElement();
+            }
+        } else if (token == QXmlStreamReader::EndElement && LocalName(xml) == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    return count;
+}
+
+void WriteDateStyles(QXmlStreamWriter& out)
+{
+    for (const int id : DateFormatIds) {
+        out.writeEmptyElement(QStringLiteral("xf"));
+        out.writeAttribute(QStringLiteral("numFmtId"), QString::number(id));
+        out.writeAttribute(QStringLiteral("fontId"), QStringLiteral("0"));
+        out.writeAttribute(QStringLiteral("fillId"), QStringLiteral("0"));
+        out.writeAttribute(QStringLiteral("borderId"), QStringLiteral("0"));
+        out.writeAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
+        out.writeAttribute(QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
+    }
+}
+
+bool IsEnd(const QXmlStreamReader& xml, QStringView name)
+{
+    return xml.isEndElement() && LocalName(xml) == name;
+}
+
+// The styles with our date styles at the end of the cell styles (the count attribute, which
+// would no longer hold, is left out).
+TTokenEdit StylesEdit()
+{
+    return [](QXmlStreamReader& xml, QXmlStreamWriter& out) {
+        if (xml.isStartElement() && LocalName(xml) == u"cellXfs") {
+            out.writeStartElement(xml.qualifiedName().toString());
+            for (const QXmlStreamAttribute& attribute : xml.attributes())
+                if (attribute.qualifiedName() != u"count")
+                    out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            // copy the children, then ours
+            while (!xml.atEnd() && !IsEnd(xml, u"cellXfs")) {
+                xml.readNext();
+                if (!IsEnd(xml, u"cellXfs"))
+                    CopyToken(xml, out);
+            }
+            WriteDateStyles(out);
+            out.writeEndElement();
+            return false;
+        }
+        return true;
+    };
+}
+
+TTokenEdit ContentTypesEdit(const TWorkbookEdit& edit, const TWorkbookParts& parts)
+{
+    return [&edit, &parts](QXmlStreamReader& xml, QXmlStreamWriter& out) {
+        if (xml.isStartElement() && LocalName(xml) == u"Override" &&
+            SameTextNoCase(Attribute(xml, u"PartName"), u'/' + parts.Workbook)) {
+            out.writeEmptyElement(xml.qualifiedName().toString());
+            out.writeAttribute(QStringLiteral("PartName"), Attribute(xml, u"PartName"));
+            out.writeAttribute(QStringLiteral("ContentType"), edit.AsTemplate ? CtTemplate : CtWorkbook);
+            return false;
+        }
+        if (IsEnd(xml, u"Types")) {
+            auto override = [&out](const QString& part, const QString& type) {
+                out.writeEmptyElement(QStringLiteral("Override"));
+                out.writeAttribute(QStringLiteral("PartName"), u'/' + part);
+                out.writeAttribute(QStringLiteral("ContentType"), type);
+            };
+            if (!edit.Existing)
+                override(edit.Added.Path, CtWorksheet);
+            if (edit.AddStyles)
+                override(PartFolder(parts.Workbook) + QStringLiteral("styles.xml"), CtStyles);
+        }
+        return true;
+    };
+}
+
+TTokenEdit WorkbookRelsEdit(const TWorkbookEdit& edit, const TWorkbookParts& parts)
+{
+    return [&edit, &parts](QXmlStreamReader& xml, QXmlStreamWriter& out) {
+        if (IsEnd(xml, u"Relationships")) {
+            auto relationship = [&out](const QString& id, const QString& type, const QString& target) {
+                out.writeEmptyElement(QStringLiteral("Relationship"));
+                out.writeAttribute(QStringLiteral("Id"), id);
+                out.writeAttribute(QStringLiteral("Type"), RelTypeBase + type);
+                out.writeAttribute(QStringLiteral("Target"), target);
+            };
+            if (!edit.Existing)
+                relationship(edit.Added.RelId, QStringLiteral("worksheet"),
+                             edit.Added.Path.mid(PartFolder(parts.Workbook).size()));
+            if (edit.AddStyles)
+                relationship(edit.Added.RelId + QStringLiteral("s"), QStringLiteral("styles"),
+                             QStringLiteral("styles.xml"));
+        }
+        return true;
+    };
+}
+
+TTokenEdit WorkbookEdit(const TWorkbookEdit& edit)
+{
+    return [&edit](QXmlStreamReader& xml, QXmlStreamWriter& out) {
+        if (!edit.Existing && IsEnd(xml, u"sheets")) {
+            out.writeEmptyElement(QStringLiteral("sheet"));
+            out.writeAttribute(QStringLiteral("name"), edit.SheetName);
+            out.writeAttribute(QStringLiteral("sheetId"), QString::number(edit.Added.SheetId));
+            out.writeAttribute(QStringLiteral("r:id"), edit.Added.RelId);
+        }
+        return true;
+    };
+}
+
+// The existing sheet with the new rows after its own; its dimension (no longer right) is
+// left out.
+TTokenEdit FillSheetEdit(const TSheetFill& fill, const QStringList& columns, int nextRow, int firstDateStyle)
+{
+    return [&fill, &columns, nextRow, firstDateStyle](QXmlStreamReader& xml, QXmlStreamWriter& out) {
+        if (xml.isStartElement() && LocalName(xml) == u"dimension")
+            return false;
+        if (IsEnd(xml, u"sheetData")) {
+            TSheetRowWriter rows(out, nextRow, firstDateStyle);
+            fill(columns, rows);
+        }
+        return true;
+    };
+}
+
+void WriteNewSheet(QIODevice* device, const QStringList& columns, const TSheetFill& fill, int firstDateStyle)
+{
+    QXmlStreamWriter out(device);
+    out.writeStartDocument(QStringLiteral("1.0"), true);
+    out.writeStartElement(QStringLiteral("worksheet"));
+    out.writeAttribute(QStringLiteral("xmlns"), NsMain);
+    out.writeAttribute(QStringLiteral("xmlns:r"), NsRel);
+    out.writeStartElement(QStringLiteral("sheetData"));
+    TSheetRowWriter rows(out, 1, firstDateStyle);
+    rows.BeginRow();
+    for (int i = 0; i < columns.size(); ++i)
+        rows.Text(i, columns[i]);
+    rows.EndRow();
+    fill(columns, rows);
+    out.writeEndElement();
+    out.writeEndElement();
+    out.writeEndDocument();
+}
+
+// The first row's texts and the last row's number of an existing sheet.
+void ScanSheet(TPackageReader& package, const TWorkbookParts& parts, const TSheetPart& sheet, const QString& fileName,
+               QStringList& columns, int& lastRow)
+{
+    TXlsxReadContext context;
+    context.SharedStrings = ReadSharedStrings(package, parts, fileName);
+    auto device = package.Open(sheet.Path);
+    if (!device)
+        RaiseInvalidWorkbook(fileName, QStringLiteral("no part ") + sheet.Path);
+    lastRow = 0;
+    ReadXlsxRows(device.get(), context, fileName, [&](int row, const TSheetCells& cells) {
+        if (lastRow == 0)
+            for (const auto& [column, value] : cells) {
+                while (columns.size() <= column)
+                    columns << QString();
+                columns[column] = value.toString();
+            }
+        lastRow = std::max(lastRow, row);
+    });
+}
+
+class TZipPackageWriter {
+public:
+    explicit TZipPackageWriter(QIODevice* device) : zip_(device)
+    {
+        zip_.setAutoClose(false);
+        if (!zip_.open(QuaZip::mdCreate))
+            throw EFCreateError(QStringLiteral("Cannot create the workbook package (%1)").arg(zip_.getZipError()));
+    }
+    std::unique_ptr<QuaZipFile> Create(const QString& name)
+    {
+        auto file = std::make_unique<QuaZipFile>(&zip_);
+        if (!file->open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+            throw EFCreateError(QStringLiteral("Cannot write %1 (%2)").arg(name).arg(file->getZipError()));
+        return file;
+    }
+    void Close()
+    {
+        zip_.close();
+        if (zip_.getZipError() != 0)
+            throw EFCreateError(QStringLiteral("Cannot finish the workbook package (%1)").arg(zip_.getZipError()));
+    }
+
+private:
+    QuaZip zip_;
+};
+
+void CloseEntry(QuaZipFile& file, const QString& name)
+{
+    file.close();
+    if (file.getZipError() != 0)
+        throw EFCreateError(QStringLiteral("Cannot write %1 (%2)").arg(name).arg(file.getZipError()));
+}
+
+QString UnusedName(const QStringList& used, const QString& pattern)
+{
+    for (int n = 1;; ++n) {
+        const QString name = pattern.arg(n);
+        if (!used.contains(name, Qt::CaseInsensitive))
+            return name;
+    }
+}
+
+}  // namespace
+
+// ---- TSheetRowWriter --------------------------------------------------------------------------
+
+TSheetRowWriter::TSheetRowWriter(QXmlStreamWriter& xml, int nextRow, int firstDateStyle)
+    : xml_(xml), row_(nextRow), firstDateStyle_(firstDateStyle)
+{}
+
+const QString& TSheetRowWriter::ColumnName(int column)
+{
+    while (columnNames_.size() <= column)
+        columnNames_ << ColumnLetters(int(columnNames_.size()));
+    return columnNames_[column];
+}
+
+void TSheetRowWriter::BeginRow()
+{
+    rowText_ = QString::number(row_);
+    xml_.writeStartElement(QStringLiteral("row"));
+    xml_.writeAttribute(QStringLiteral("r"), rowText_);
+}
+
+void TSheetRowWriter::EndRow()
+{
+    xml_.writeEndElement();
+    ++row_;
+}
+
+void TSheetRowWriter::StartCell(int column)
+{
+    xml_.writeStartElement(QStringLiteral("c"));
+    xml_.writeAttribute(QStringLiteral("r"), ColumnName(column) + rowText_);
+}
+
+void TSheetRowWriter::Number(int column, double value)
+{
+    StartCell(column);
+    xml_.writeTextElement(QStringLiteral("v"), QString::number(value, 'g', QLocale::FloatingPointShortest));
+    xml_.writeEndElement();
+}
+
+void TSheetRowWriter::Boolean(int column, bool value)
+{
+    StartCell(column);
+    xml_.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
+    xml_.writeTextElement(QStringLiteral("v"), value ? QStringLiteral("1") : QStringLiteral("0"));
+    xml_.writeEndElement();
+}
+
+void TSheetRowWriter::Date(int column, double value, TSheetDateKind kind)
+{
+    double serial = 0;
+    if (!DateTimeToSerial(value, serial)) {
+        Text(column, FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), value));
+        return;
+    }
+    StartCell(column);
+    xml_.writeAttribute(QStringLiteral("s"), QString::number(firstDateStyle_ + int(kind)));
+    xml_.writeTextElement(QStringLiteral("v"), QString::number(serial, 'g', QLocale::FloatingPointShortest));
+    xml_.writeEndElement();
+}
+
+void TSheetRowWriter::Text(int column, const QString& text)
+{
+    CheckXmlChars(text, ColumnName(column) + rowText_);
+    StartCell(column);
+    xml_.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+    xml_.writeStartElement(QStringLiteral("is"));
+    xml_.writeStartElement(QStringLiteral("t"));
+    if (text != text.trimmed())
+        xml_.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    xml_.writeCharacters(text);
+    xml_.writeEndElement();
+    xml_.writeEndElement();
+    xml_.writeEndElement();
+}
+
+// ---- public routines --------------------------------------------------------------------------
+
+bool IsValidSheetName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    return !name.isEmpty() && name.size() <= 31 &&
+           std::none_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); });
+}
+
+void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asTemplate, const QString& sheetName,
+                        const QStringList& newColumns, const TSheetFill& fill)
+{
+    std::unique_ptr<TPackageReader> package;
+    if (source.isEmpty())
+        package = NewWorkbookPackage();
+    else
+        package = std::make_unique<TZipPackageReader>(source);
+    const TWorkbookParts parts = ReadParts(*package, source.isEmpty() ? fileName : source);
+
+    TWorkbookEdit edit;
+    edit.SheetName = sheetName;
+    edit.AsTemplate = asTemplate;
+    edit.Existing = parts.FindSheet(sheetName);
+    edit.AddStyles = parts.Styles.isEmpty();
+    edit.FirstDateStyle = edit.AddStyles ? 1 : CountCellXfs(package->Read(parts.Styles));
+    QStringList columns = newColumns;
+    int lastRow = 0;
+    if (edit.Existing) {
+        columns.clear();
+        ScanSheet(*package, parts, *edit.Existing, source, columns, lastRow);
+    } else {
+        QStringList paths;
+        for (const QString& name : package->Names())
+            paths << name;
+        edit.Added.Path = UnusedName(paths, PartFolder(parts.Workbook) + QStringLiteral("worksheets/sheet%1.xml"));
+        edit.Added.RelId = UnusedName(parts.RelIds, QStringLiteral("rId%1"));
+        int maxId = 0;
+        for (const TSheetPart& sheet : parts.Sheets)
+            maxId = std::max(maxId, sheet.SheetId);
+        edit.Added.SheetId = maxId + 1;
+    }
+
+    QSaveFile target(ToNativePath(fileName));
+    if (!target.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, target.errorString()));
+    TZipPackageWriter zip(&target);
+    for (const QString& name : package->Names()) {
+        if (name.endsWith(u'/'))
+            continue;  // folder entries
+        TTokenEdit partEdit;
+        if (name == ContentTypesPart)
+            partEdit = ContentTypesEdit(edit, parts);
+        else if (SameTextNoCase(name, parts.WorkbookRels))
+            partEdit = WorkbookRelsEdit(edit, parts);
+        else if (SameTextNoCase(name, parts.Workbook))
+            partEdit = WorkbookEdit(edit);
+        else if (SameTextNoCase(name, parts.Styles))
+            partEdit = StylesEdit();
+        else if (edit.Existing && SameTextNoCase(name, edit.Existing->Path))
+            partEdit = lastRow == 0 ? TTokenEdit() : FillSheetEdit(fill, columns, lastRow + 1, edit.FirstDateStyle);
+        auto in = package->Open(name);
+        auto out = zip.Create(name);
+        if (edit.Existing && lastRow == 0 && SameTextNoCase(name, edit.Existing->Path))
+            WriteNewSheet(out.get(), newColumns, fill, edit.FirstDateStyle);  // an empty sheet gets ours
+        else if (partEdit)
+            RewritePart(in.get(), out.get(), fileName, partEdit);
+        else
+            out->write(in->readAll());
+        CloseEntry(*out, name);
+    }
+    if (!edit.Existing) {
+        auto out = zip.Create(edit.Added.Path);
+        WriteNewSheet(out.get(), columns, fill, edit.FirstDateStyle);
+        CloseEntry(*out, edit.Added.Path);
+    }
+    if (edit.AddStyles) {
+        const QString name = PartFolder(parts.Workbook) + QStringLiteral("styles.xml");
+        auto builtIn = NewWorkbookPackage();
+        auto in = builtIn->Open(QStringLiteral("xl/styles.xml"));
+        auto out = zip.Create(name);
+        RewritePart(in.get(), out.get(), fileName, StylesEdit());
+        CloseEntry(*out, name);
+    }
+    zip.Close();
+    if (!target.commit())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, target.errorString()));
+}
+
+QStringList WorkbookSheetNames(const QString& fileName)
+{
+    if (IsXlsFile(fileName))
+        return TXlsHandle(fileName).SheetNames();
+    TZipPackageReader package(fileName);
+    QStringList names;
+    for (const TSheetPart& sheet : ReadParts(package, fileName).Sheets)
+        names << sheet.Name;
+    return names;
+}
+
+void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TClientDataSet* dataSet)
+{
+    auto matches = [&sheetName](const QString& name) {
+        return SameTextNoCase(name, sheetName) ||
+               (sheetName.endsWith(u'$') && SameTextNoCase(name, sheetName.chopped(1)));
+    };
+    TSheetTable table;
+    if (IsXlsFile(fileName)) {
+        const TXlsHandle xls(fileName);
+        const QStringList names = xls.SheetNames();
+        const auto found = std::find_if(names.begin(), names.end(), matches);
+        if (found == names.end())
+            RaiseSheetNotFound(sheetName, fileName);
+        xls.ReadSheet(static_cast<unsigned short>(found - names.begin()), table);
+    } else {
+        TZipPackageReader package(fileName);
+        const TWorkbookParts parts = ReadParts(package, fileName);
+        const auto found = std::find_if(parts.Sheets.begin(), parts.Sheets.end(),
+                                        [&](const TSheetPart& sheet) { return matches(sheet.Name); });
+        if (found == parts.Sheets.end())
+            RaiseSheetNotFound(sheetName, fileName);
+        TXlsxReadContext context;
+        context.SharedStrings = ReadSharedStrings(package, parts, fileName);
+        context.DateStyles = ReadDateStyles(package, parts, fileName);
+        context.Date1904 = parts.Date1904;
+        auto device = package.Open(found->Path);
+        if (!device)
+            RaiseInvalidWorkbook(fileName, QStringLiteral("no part ") + found->Path);
+        ReadXlsxRows(device.get(), context, fileName, [&table](int, const TSheetCells& cells) { table.AddRow(cells); });
+    }
+    dataSet->LoadPacket(table.Packet());
+}
+
+}  // namespace corvix

@@ -1,0 +1,69 @@
+#pragma once
+
+// Our own workbook layer. .xlsx packages are written and read as streams of XML inside the zip
+// package, never held as one document tree; .xls sheets are read through libfreexl. Writing
+// puts the whole new package in place of the target at the end.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QXmlStreamWriter;
+
+namespace corvix {
+
+class TClientDataSet;
+
+// 1 to 31 characters, none of []:*?/\.
+bool IsValidSheetName(const QString& name);
+
+enum class TSheetDateKind { Date, Time, DateTime };
+
+// Writes the cells of new rows; a column without a call stays empty.
+class TSheetRowWriter {
+public:
+    TSheetRowWriter(QXmlStreamWriter& xml, int nextRow, int firstDateStyle);
+
+    void BeginRow();
+    void Number(int column, double value);
+    void Boolean(int column, bool value);
+    // A date-time value (days since 1899-12-30) as a serial number with a date style; a date
+    // before 1900 as text.
+    void Date(int column, double value, TSheetDateKind kind);
+    // Raises EConvertError for a character XML cannot hold.
+    void Text(int column, const QString& text);
+    void EndRow();
+    int NextRow() const { return row_; }
+
+private:
+    void StartCell(int column);
+    const QString& ColumnName(int column);
+
+    QXmlStreamWriter& xml_;
+    int row_;
+    int firstDateStyle_;
+    QString rowText_;
+    QVector<QString> columnNames_;
+};
+
+// Fills a sheet: columns are the names of its first row.
+using TSheetFill = std::function<void(const QStringList& columns, TSheetRowWriter& rows)>;
+
+// Writes the workbook fileName whole and puts it in place of the file at the end. source is the
+// workbook copied (a template, or the target itself), empty for a new one. A sheet of that
+// name (letters compared without case) keeps its rows and gets the new ones below them;
+// otherwise a new sheet is added whose first row holds newColumns. asTemplate gives the package
+// a template's content type, else a workbook's.
+void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asTemplate, const QString& sheetName,
+                        const QStringList& newColumns, const TSheetFill& fill);
+
+// The sheet names of an .xlsx or .xls workbook.
+QStringList WorkbookSheetNames(const QString& fileName);
+// Reads a sheet into the client dataset: the first row names the columns, the cells give the
+// field types (numbers as floats, Booleans, dates as date-times, texts as wide strings, or wide
+// memos past 255 characters; a column of mixed kinds as text). A sheet name may end in "$".
+void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TClientDataSet* dataSet);
+
+}  // namespace corvix

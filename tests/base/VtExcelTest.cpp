@@ -1,0 +1,275 @@
+#include "VtExcel.h"
+
+#include "ExportImportFixture.h"
+#include "IniFiles.h"
+#include "VtWorkbook.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace corvix;
+
+namespace {
+
+const QString DataFolder = QStringLiteral("data/");
+
+class VtExcelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterExportClasses();
+        RegisterImportClasses();
+        RegisterExcelClasses();
+        data_ = test::MakeExportFixture();
+        exporter_.SetDataset(data_.get());
+        exporter_.SetExportMemoFields(true);
+    }
+
+    QString Export(const QString& name)
+    {
+        const QString file = folder_.File(name);
+        exporter_.ExportFile(file, nullptr);
+        return file;
+    }
+
+    // The sheet names line, then one line per row.
+    QStringList Sheet(const QString& file, const QString& sheet)
+    {
+        return test::OpenpyxlSheet(file, sheet).split(u'\n');
+    }
+
+    test::TempFolder folder_;
+    test::TEnglishMessages english_;
+    TScopedFormatSettings format_{InvariantFormatSettings()};
+    std::unique_ptr<TVtClientDataSet> data_;
+    TVtDatasetToExcel exporter_;
+};
+
+const QString FixtureHeader = QStringLiteral("s:ID|s:NAME|s:PRICE|s:RATE|s:DAY|s:AT|s:STAMP|s:OK|s:NOTE|s:QTY");
+const QString FixtureRow1 = QStringLiteral(
+    "n:1|s:a;b\"|n:12.5|n:12|d:2024-03-15T00:00:00|d:13:45:30|d:2024-03-15T08:05:00|b:True|s:uno\\ndue|n:7");
+const QString FixtureRow2 = QStringLiteral(
+    "n:-7|s:\u03A9mega & co|n:-3.25|n:-1.5|d:1999-12-31T00:00:00|d:00:00:01|d:2000-01-02T23:59:59|b:False|s:<memo>|"
+    "n:-7");
+
+}  // namespace
+
+TEST_F(VtExcelTest, RealReadersOpenTheWorkbookWithTypedValues)
+{
+    exporter_.SetExcelSheetName(QStringLiteral("Clienti"));
+    const QString file = Export(QStringLiteral("out.xlsx"));
+    EXPECT_EQ(Sheet(file, QStringLiteral("Clienti")),
+              QStringList({QStringLiteral("Clienti"), FixtureHeader, FixtureRow1, FixtureRow2}));
+
+    // Where LibreOffice is installed, its reading of the same file agrees.
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        return;
+    QProcess process;
+    process.setWorkingDirectory(folder_.Path());
+    process.start(office, {"--headless", "--convert-to", "csv", "--outdir", folder_.Path(), file});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QStringList lines = QString::fromUtf8(folder_.Read(QStringLiteral("out.csv"))).split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("ID,NAME,PRICE")));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("1,\"a;b\"\"\",12.5,12,")));
+}
+
+TEST_F(VtExcelTest, WorkbookRoundTripGivesTheSameRecords)
+{
+    const QString file = Export(QStringLiteral("round.xlsx"));
+    auto dest = test::MakeExportFixture();
+    dest->EmptyDataSet();
+    TVtDataSetFromExcel import;
+    import.SetDataset(dest.get());
+    import.SetExcelSheetName(QStringLiteral("Foglio1$"));  // the sheet's table name
+    import.ImportFile(file, nullptr);
+    const QStringList fields = data_->GetFieldNames();
+    QStringList expected = test::RecordTexts(*data_, fields);
+    expected[0].replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // memos keep LF line ends
+    EXPECT_EQ(test::RecordTexts(*dest, fields), expected);
+}
+
+TEST_F(VtExcelTest, FixturesOfRealWritersAreRead)
+{
+    TClientDataSet sheet;
+    LoadSheetIntoDataSet(DataFolder + QStringLiteral("clienti.xlsx"), QStringLiteral("clienti"), &sheet);
+    EXPECT_EQ(sheet.GetFieldNames(), QStringList({"Codice", "Nome", "Nato il", "Totale", "Doppio", "Attivo"}));
+    // Attivo mixes Booleans and a text: a text column.
+    const QList<TFieldType> types = {ftFloat, ftWideString, ftDateTime, ftFloat, ftFloat, ftWideString};
+    for (int i = 0; i < types.size(); ++i)
+        EXPECT_EQ(sheet.Fields()[i]->DataType(), types[i]) << i;
+    // Shared strings with rich-text runs, a built-in and a custom date format, cached formula
+    // values, and a row that skips columns.
+    EXPECT_EQ(test::RecordTexts(sheet, sheet.GetFieldNames()),
+              QStringList({"1|Rossi|1980-05-17|12.5|25|TRUE", "2|Bianchi & figli|2001-01-02 08:30:00|-3|-6|FALSE",
+                           "4|||||solo"}));
+
+    TClientDataSet xls;
+    LoadSheetIntoDataSet(DataFolder + QStringLiteral("clienti.xls"), QStringLiteral("Foglio1"), &xls);
+    EXPECT_EQ(xls.FieldByName(QStringLiteral("Data"))->DataType(), ftDateTime);
+    EXPECT_EQ(test::RecordTexts(xls, xls.GetFieldNames()), QStringList({"1|Verdi|1999-12-31|10.25", "2|Società||-1"}));
+    EXPECT_EQ(WorkbookSheetNames(DataFolder + QStringLiteral("clienti.xls")), QStringList({"Foglio1", "Altro"}));
+}
+
+TEST_F(VtExcelTest, SheetsAreAddedToAnExistingWorkbookAndRowsGoBelowTheirOwn)
+{
+    exporter_.SetExcelSheetName(QStringLiteral("Uno"));
+    const QString file = Export(QStringLiteral("book.xlsx"));
+    exporter_.SetReplaceOutputfile(false);
+    exporter_.SetExcelSheetName(QStringLiteral("Due"));
+    Export(QStringLiteral("book.xlsx"));
+    exporter_.SetExcelSheetName(QStringLiteral("uno"));
+    exporter_.OnAcceptRecord = [](TDataSet* data, bool& accept) { accept = data->RecNo() == 2; };
+    Export(QStringLiteral("book.xlsx"));
+    EXPECT_EQ(Sheet(file, QStringLiteral("Uno")),
+              QStringList({QStringLiteral("Uno,Due"), FixtureHeader, FixtureRow1, FixtureRow2, FixtureRow2}));
+    EXPECT_EQ(Sheet(file, QStringLiteral("Due")).size(), 4);
+}
+
+TEST_F(VtExcelTest, TemplatesAreCopiedAndFilledBelowTheirRows)
+{
+    // A template (.xltx) made from the fixture of a real writer.
+    exporter_.SetTemplateFileName(DataFolder + QStringLiteral("clienti.xlsx"));
+    exporter_.SetExcelSheetName(QStringLiteral("Riepilogo"));
+    const QString xltx = Export(QStringLiteral("model.xltx"));
+    EXPECT_TRUE(test::RunPython(QStringLiteral("import sys, zipfile\n"
+                                               "print(zipfile.ZipFile(sys.argv[1]).read('[Content_Types].xml')"
+                                               ".decode())"),
+                                {xltx})
+                    .contains(QLatin1String("spreadsheetml.template.main+xml")));
+
+    // Columns by name (Totale), by the mapping line of their position (ID, NAME), else empty:
+    // the mapping list is shorter than the columns.
+    data_->FieldByName(QStringLiteral("PRICE"))->SetFieldName(QStringLiteral("Totale"));
+    TStringList mapping;
+    mapping.AddStrings(QStringList({"ID", "NAME"}));
+    exporter_.SetTemplateDataSetMapping(&mapping);
+    exporter_.SetTemplateFileName(xltx);
+    exporter_.SetExcelSheetName(QStringLiteral("Clienti"));
+    const QString file = Export(QStringLiteral("filled.xlsx"));
+    const QStringList rows = Sheet(file, QStringLiteral("Clienti"));
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[0], QStringLiteral("Riepilogo,Clienti"));
+    EXPECT_EQ(rows[2], QStringLiteral("n:1|s:Rossi|d:1980-05-17T00:00:00|n:12.5|n:25|b:True"));
+    EXPECT_EQ(rows[5], QStringLiteral("n:4|-|-|-|-|s:solo"));
+    EXPECT_EQ(rows[6], QStringLiteral("n:1|s:a;b\"|-|n:12.5|-|-"));
+    EXPECT_EQ(rows[7], QStringLiteral("n:-7|s:\u03A9mega & co|-|n:-3.25|-|-"));
+    EXPECT_TRUE(test::RunPython(QStringLiteral("import sys, zipfile\n"
+                                               "print(zipfile.ZipFile(sys.argv[1]).read('[Content_Types].xml')"
+                                               ".decode())"),
+                                {file})
+                    .contains(QLatin1String("spreadsheetml.sheet.main+xml")));
+}
+
+TEST_F(VtExcelTest, RefusedExportsLeaveTheOldFile)
+{
+    struct Case {
+        const char* target;
+        std::function<void()> setup;
+        QString error;
+    };
+    bool stop = false;
+    const QString sheetError =
+        QStringLiteral("EPropertyError: Invalid sheet name \"%1\" (1 to 31 characters, none of []:*?/\\)");
+    const QList<Case> cases = {
+        {"old.xls", [] {}, QStringLiteral("EInOutError: Unsupported file format: %1")},
+        {"old.XLT", [] {}, QStringLiteral("EInOutError: Unsupported file format: %1")},
+        {"old.xlsx", [&] { exporter_.SetExcelSheetName(QString()); }, sheetError.arg(QString())},
+        {"old.xlsx", [&] { exporter_.SetExcelSheetName(QString(32, u'a')); }, sheetError.arg(QString(32, u'a'))},
+        {"old.xlsx", [&] { exporter_.SetExcelSheetName(QStringLiteral("a/b")); }, sheetError.arg("a/b")},
+        {"old.xlsx",
+         [&] {
+             exporter_.SetTemplateFileName(DataFolder + QStringLiteral("clienti.xlsx"));
+             exporter_.SetReplaceOutputfile(false);
+         },
+         QStringLiteral("EInOutError: Cannot copy file \"data/clienti.xlsx\" as \"%1\"")},
+        {"old.xlsx",
+         [&] {
+             data_->Last();
+             data_->Edit();
+             data_->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("\x01"));
+             data_->Post();
+         },
+         QStringLiteral("EConvertError: Field \"B3\" holds the character U+0001, which XML cannot hold")},
+        {"old.xlsx", [&] { stop = true; }, QStringLiteral("TVtDBToExportError: Operation aborted")},
+    };
+    for (const Case& c : cases) {
+        data_ = test::MakeExportFixture();
+        exporter_.SetDataset(data_.get());
+        exporter_.SetExcelSheetName(QStringLiteral("Foglio1"));
+        exporter_.SetTemplateFileName(QString());
+        exporter_.SetReplaceOutputfile(true);
+        stop = false;
+        c.setup();
+        const QString target = folder_.File(QString::fromLatin1(c.target));
+        folder_.Write(QString::fromLatin1(c.target), "old");
+        EXPECT_EQ(test::TextOrError([&] {
+                      exporter_.ExportFile(target, [&](const QString&, int) { return !stop; });
+                      return QString();
+                  }),
+                  c.error.contains(QLatin1String("%1")) ? c.error.arg(target) : c.error)
+            << c.target;
+        EXPECT_EQ(folder_.Read(QString::fromLatin1(c.target)), QByteArray("old")) << c.target;
+        EXPECT_EQ(QDir(folder_.Path()).entryList(QDir::Files).size(), 1) << "no partial file";
+        QFile::remove(target);
+    }
+}
+
+TEST_F(VtExcelTest, ImportingAnUnknownSheetNamesSheetAndFile)
+{
+    TVtDataSetFromExcel import;
+    auto dest = test::MakeExportFixture();
+    import.SetDataset(dest.get());
+    import.SetExcelSheetName(QStringLiteral("Nope"));
+    const QString file = DataFolder + QStringLiteral("clienti.xlsx");
+    EXPECT_EQ(test::TextOrError([&] {
+                  import.ImportFile(file, nullptr);
+                  return QString();
+              }),
+              QStringLiteral("EDatabaseError: Sheet \"Nope\" not found in file \"%1\"").arg(file));
+    EXPECT_EQ(dest->RecordCount(), 2);
+}
+
+TEST_F(VtExcelTest, ConnectionTextsExtensionsAndRuleFiles)
+{
+    EXPECT_EQ(GetExcelDefaultExt(false), QStringLiteral(".xlsx"));
+    EXPECT_EQ(GetExcelDefaultExt(true), QStringLiteral(".xltx"));
+    EXPECT_EQ(exporter_.DefaultExt(), QStringLiteral("*.xlsx"));
+    const QString ace =
+        QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Extended Properties='Excel 12.0 Xml'");
+    const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=Excel 8.0");
+    for (const auto& [name, text] : {std::pair{"a.xlsx", ace}, {"a.XLS", jet}, {"a", ace}})
+        EXPECT_EQ(GetExcelConnectionString(QString::fromLatin1(name)), text.arg(QString::fromLatin1(name)));
+
+    const QString rules = folder_.File(QStringLiteral("excel.ini"));
+    exporter_.SetExcelVersion(ex2007);
+    exporter_.SetExcelSheetName(QStringLiteral("Dati"));
+    exporter_.SetAcceptFieldType(afOnlyAccepted);
+    exporter_.SetTemplateFileName(QStringLiteral("t.xltx"));  // makes every field accepted
+    EXPECT_EQ(exporter_.AcceptFieldType(), afAll);
+    exporter_.TemplateDataSetMapping()->AddStrings(QStringList({"ID", "NAME"}));
+    exporter_.SaveIniRules(rules);
+    const TMemIniFile ini(rules);
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("Excel")), QStringList({"AddFieldNames", "ExcelVersion", "ExcelSheetName",
+                                                                     "TemplateFileName", "TemplateDataSetMapping"}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Excel"), QStringLiteral("TemplateDataSetMapping"), {}),
+              QStringLiteral("ID;NAME;"));
+    TVtDatasetToExcel again;
+    again.LoadIniRules(rules);
+    EXPECT_EQ(again.ExcelVersion(), ex2007);
+    EXPECT_EQ(again.ExcelSheetName(), QStringLiteral("Dati"));
+    EXPECT_EQ(again.TemplateFileName(), QStringLiteral("t.xltx"));
+    EXPECT_EQ(again.TemplateDataSetMapping()->ToStringList(), QStringList({"ID", "NAME"}));
+    EXPECT_EQ(TVtDataSetToCustomExport::GetIniRulesClass(rules), &TVtDatasetToExcel::staticMetaObject);
+
+    TVtDataSetFromExcel import;
+    import.SetExcelSheetName(QStringLiteral("Dati"));
+    import.SaveIniRules(folder_.File(QStringLiteral("import.ini")));
+    TVtDataSetFromExcel importAgain;
+    importAgain.LoadIniRules(folder_.File(QStringLiteral("import.ini")));
+    EXPECT_EQ(importAgain.ExcelSheetName(), QStringLiteral("Dati"));
+    EXPECT_EQ(TVtDataSetFromCustomImport::GetIniRulesClass(folder_.File(QStringLiteral("import.ini"))),
+              &TVtDataSetFromExcel::staticMetaObject);
+}
