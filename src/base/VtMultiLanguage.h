@@ -16,6 +16,10 @@ inline constexpr int AppLanguageCount = 6;
 // Three-letter codes, in TAppLanguage order; upper case, compared exactly.
 inline constexpr std::array<const char*, AppLanguageCount> AppLanguageCodes = {"ITA", "ENG", "DEU",
                                                                                "ESP", "FRA", "PTG"};
+// Language names in TAppLanguage order, in Italian and then in English (index + AppLanguageCount).
+inline constexpr std::array<const char*, 2 * AppLanguageCount> AppLanguageNames = {
+    "Italiano", "Inglese", "Tedesco", "Spagnolo", "Francese", "Portoghese",
+    "Italian",  "English", "German",  "Spanish",  "French",   "Portuguese"};
 
 // Every error of the translation engine.
 CORVIX_EXCEPTION_CLASS(EMultiLanguageException, Exception)

@@ -1,0 +1,332 @@
+// The files the unit maker writes: golden texts, the compiler's verdict, the overwrite and child
+// rules, refused fillings and failed writes.
+
+#include "VtUnitMaker.h"
+
+#include "TestUtils.h"
+#include "UnitMakerFixtures.h"
+#include "VtMultiLanguage.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace corvix;
+using namespace corvix::test;
+
+namespace {
+
+QByteArray Golden(const QString& name)
+{
+    return FileBytes("golden/" + name);
+}
+
+// Compares texts line by line, so that a failure shows the first line that differs.
+void ExpectSameBytes(const QByteArray& actual, const QByteArray& expected, const QString& name)
+{
+    if (actual == expected)
+        return;
+    const QList<QByteArray> a = actual.split('\n');
+    const QList<QByteArray> e = expected.split('\n');
+    for (qsizetype i = 0; i < std::max(a.size(), e.size()); ++i) {
+        const QByteArray left = i < a.size() ? a[i] : QByteArray("<missing>");
+        const QByteArray right = i < e.size() ? e[i] : QByteArray("<missing>");
+        if (left != right) {
+            ADD_FAILURE() << name.toStdString() << " line " << i + 1 << ":\n  written:  " << left.toStdString()
+                          << "\n  expected: " << right.toStdString();
+            return;
+        }
+    }
+}
+
+Override<TAppLanguage> Language(TAppLanguage language)
+{
+    return Override<TAppLanguage>(GetCurrentLanguage, SetCurrentLanguage, language);
+}
+
+}  // namespace
+
+TEST(VtUnitMakerFilesTest, MasterWritesTheGoldenUnitsThatTheCompilerTakes)
+{
+    const auto language = Language(mlEnglish);
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.CreateUnit(true, false);
+
+    ExpectSameBytes(FileBytes(folder.File("MModel.pas")), Golden("MModel.pas"), "MModel.pas");
+    ExpectSameBytes(FileBytes(folder.File("MModelConsts.pas")), Golden("MModelConsts.pas"), "MModelConsts.pas");
+    ExpectSameBytes(FileBytes(folder.File("MOrder.pas")), Golden("MOrder.pas"), "MOrder.pas");
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
+
+    // The standard units are in the lists once: a second run writes the same bytes.
+    const QStringList before = FolderState(folder.Path());
+    QFile::remove(folder.File("MOrder.pas"));
+    maker.CreateUnit(true, false);
+    EXPECT_EQ(FolderState(folder.Path()), before);
+    EXPECT_EQ(maker.InterfaceUses()->Count(), 7);
+    EXPECT_EQ(maker.ImplementationUses()->Count(), 4);
+}
+
+TEST(VtUnitMakerFilesTest, ResourceUnitWithMessageFunctions)
+{
+    const auto language = Language(mlItalian);
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+    maker.SetAppDefaultLanguage(mlItalian);
+    maker.CreateUnit(true, false);
+
+    ExpectSameBytes(FileBytes(folder.File("MModelConsts.pas")), Golden("MModelConstsMessages.pas"), "MModelConsts.pas");
+    EXPECT_TRUE(FileBytes(folder.File("MModel.pas")).contains("// NON MODIFICARE MAI MANUALMENTE QUESTA UNIT!"));
+    EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
+}
+
+TEST(VtUnitMakerFilesTest, EnglishFirstSwapsTheTextsOfMessageFunctions)
+{
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+    maker.CreateUnit(true, false);
+    const QByteArray text = FileBytes(folder.File("MModelConsts.pas"));
+    EXPECT_TRUE(text.contains("GetMsgMultiLanguage('TOrder','_Class_description','Customer''s order','Ordine \xE8')"));
+    EXPECT_TRUE(
+        text.contains("GetMsgMultiLanguage('TOrder','ENG_Description.DisplayLabel','Description "
+                      "(Inglese)','Descrizione (English)')"));
+}
+
+TEST(VtUnitMakerFilesTest, UnitThatIsNoMaster)
+{
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillLookups(maker, folder.Path());
+    maker.CreateUnit(false, false);
+    ExpectSameBytes(FileBytes(folder.File("Lookups.pas")), Golden("Lookups.pas"), "Lookups.pas");
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{"Lookups.pas"});
+    EXPECT_EQ(CompileUnits(folder.Path(), {"Lookups"}), QString());
+}
+
+TEST(VtUnitMakerFilesTest, MasterWithoutClasses)
+{
+    const auto language = Language(mlEnglish);
+    TempFolder folder;
+    TVtUnitMaker maker;
+    maker.SetOutUnitName(QStringLiteral("Empty"));
+    maker.SetPathName(folder.Path() + u'/');
+    maker.SetChildPrefix(QStringLiteral("Qx"));
+    maker.CreateUnit(true, false);
+    const QByteArray resource = FileBytes(folder.File("EmptyConsts.pas"));
+    EXPECT_TRUE(resource.endsWith("\r\n\r\ninterface\r\n\r\n\r\nimplementation\r\n\r\nend.\r\n"));
+    EXPECT_FALSE(resource.contains("resourcestring"));
+    const QByteArray model = FileBytes(folder.File("Empty.pas"));
+    EXPECT_TRUE(model.contains("\r\ninitialization\r\n  VtPermaPersistence.POClassPrefix := 'Qx';\r\nend.\r\n"));
+    EXPECT_EQ(CompileUnits(folder.Path(), {"EmptyConsts", "Empty"}), QString());
+}
+
+TEST(VtUnitMakerFilesTest, OverwriteAndChildRules)
+{
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    // An existing model unit, in another letter case, is kept whole without OverWrite.
+    folder.Write("mmodel.pas", "old");
+    maker.CreateUnit(false, false);
+    EXPECT_EQ(FolderState(folder.Path()).size(), 1);
+    EXPECT_EQ(folder.Read("mmodel.pas"), QByteArray("old"));
+
+    // With OverWrite the same file is rewritten; an existing child unit never is.
+    folder.Write("morder.PAS", "kept");
+    maker.Classes()->Items(1)->SetChildUnitPrefix(QStringLiteral("M"));
+    maker.Classes()->Items(1)->SetChildUnitName(QStringLiteral("MLines"));
+    maker.CreateUnit(true, false);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"MLines.pas", "MModelConsts.pas", "mmodel.pas", "morder.PAS"}));
+    EXPECT_NE(folder.Read("mmodel.pas"), QByteArray("old"));
+    EXPECT_EQ(folder.Read("morder.PAS"), QByteArray("kept"));
+    EXPECT_TRUE(folder.Read("MLines.pas").contains("  TQxOrderLine = class(TOrderLine)\r\n"));
+}
+
+TEST(VtUnitMakerFilesTest, ClassesOfOneChildUnitNameShareTheUnit)
+{
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.Classes()->Items(1)->SetChildUnitPrefix(QStringLiteral("X"));
+    maker.Classes()->Items(1)->SetChildUnitName(QStringLiteral("morder.pas"));
+    maker.CreateUnit(true, false);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"MModel.pas", "MModelConsts.pas", "MOrder.pas"}));
+    const QByteArray child = folder.Read("MOrder.pas");
+    EXPECT_TRUE(child.contains("type\r\n  TQxOrder = class;\r\n  TQxOrderLine = class;\r\n"));
+    EXPECT_TRUE(child.contains("  PermaRegisterClasses([\r\n    TQxOrder,\r\n    TQxOrderLine\r\n  ]);\r\n"));
+    // No class without a child unit prefix is left: the master registers none.
+    EXPECT_FALSE(folder.Read("MModel.pas").contains("PermaRegisterClasses"));
+    EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
+}
+
+TEST(VtUnitMakerFilesTest, MissingUnitNamesRaiseBeforeAnyWrite)
+{
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.SetOutUnitName(QString());
+    EXPECT_EQ(ErrorOf([&] { maker.CreateUnit(true, false); }), QStringLiteral("EComponentError: UnitName mancante"));
+
+    FillOrderMaster(maker, folder.Path());
+    TVtPOClass* single = maker.Classes()->Add();
+    single->SetPOClassName(QStringLiteral("T"));
+    single->SetBaseClass(QStringLiteral("TVtPermaObject"));
+    single->SetChildUnitPrefix(QStringLiteral("M"));
+    EXPECT_EQ(ErrorOf([&] { maker.CreateUnit(true, false); }), QStringLiteral("EComponentError: UnitName mancante"));
+    EXPECT_TRUE(FolderState(folder.Path()).isEmpty());
+}
+
+// Each case spoils a sound filling; the whole run is refused and names the fault.
+TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TVtUnitMaker&, TVtPOClass& order, TVtPOClass& line)> spoil;
+        const char* message;
+    };
+    const auto attribute = [](TVtPOClass& poClass, const char* name) {
+        TVtPOAttribute* found = nullptr;
+        for (int i = 0; i < poClass.AttributeList()->Count(); ++i)
+            if (poClass.AttributeList()->Items(i)->AttributeName() == QLatin1String(name))
+                found = poClass.AttributeList()->Items(i);
+        return found;
+    };
+    const Case cases[] = {
+        {"class name", [](auto&, auto& o, auto&) { o.SetPOClassName("1Order"); }, "POClassName \"1Order\" is not"},
+        {"reserved class", [](auto&, auto& o, auto&) { o.SetPOClassName("Begin"); },
+         "POClassName \"Begin\" is a reserved"},
+        {"base class", [](auto&, auto& o, auto&) { o.SetBaseClass(""); }, "BaseClass \"\" is not"},
+        {"attribute name", [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetAttributeName("Paid-up"); },
+         "Class TOrder, attribute Paid-up: AttributeName \"Paid-up\" is not"},
+        {"template name", [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetAttributeName("Index"); },
+         "AttributeName \"Index\" is a reserved word"},
+        {"unit path", [](auto& m, auto&, auto&) { m.SetOutUnitName("../MModel"); }, "OutUnitName \"../MModel\" is not"},
+        {"child unit path", [](auto&, auto& o, auto&) { o.SetChildUnitName("sub/MOrder"); },
+         "ChildUnitName \"sub/MOrder\""},
+        {"uses entry", [](auto& m, auto&, auto&) { m.InterfaceUses()->Add("Foo;Bar"); }, "InterfaceUses \"Foo;Bar\""},
+        {"child prefix", [](auto& m, auto&, auto&) { m.SetChildPrefix("Q-"); }, "ChildPrefix holds characters"},
+        {"resource stem", [](auto&, auto& o, auto&) { o.SetPOClassName("T1Order"); },
+         "POClassName \"1ORDER_CLASS_DESCRIPTION\""},
+        {"class clash", [](auto&, auto&, auto& l) { l.SetPOClassName("torder"); },
+         "POClassName \"torder\" clashes with \"TOrder\""},
+        {"child class clash", [](auto&, auto&, auto& l) { l.SetPOClassName("TQxOrder"); }, "clashes with \"TQxOrder\""},
+        {"resource clash", [](auto&, auto&, auto& l) { l.SetPOClassName("XOrder"); },
+         "\"ORDER_CLASS_DESCRIPTION\" clashes"},
+        {"caption clash", [](auto&, auto& o, auto&) { AddAttribute(o, "Id_Edit", atString)->SetAttributeDesc("x"); },
+         "\"ORDER_ID_EDIT\" clashes"},
+        {"member clash", [](auto&, auto& o, auto&) { AddAttribute(o, "LinesCount", atInteger); },
+         "AttributeName \"LinesCount\" clashes with \"LinesCount\""},
+        {"child unit named like the master", [](auto&, auto& o, auto&) { o.SetChildUnitName("MModelConsts"); },
+         "ChildUnitName \"MModelConsts\" clashes"},
+        {"unknown type", [](auto&, auto& o, auto&) { AddAttribute(o, "Odd", atUnknown); }, "unknown attribute type"},
+        {"reference class missing", [&](auto&, auto& o, auto&) { attribute(o, "Lines")->SetReferenceClass(""); },
+         "ReferenceClass missing for the type References"},
+        {"reference class elsewhere", [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetReferenceClass("TOrder"); },
+         "ReferenceClass not allowed for the type Boolean"},
+        {"back reference on parts",
+         [&](auto&, auto& o, auto&) { attribute(o, "Extras")->SetAttributeMasterAttr("Order"); },
+         "AttributeMasterAttr not allowed for the type Parts"},
+        {"reference container on references",
+         [&](auto&, auto& o, auto&) { attribute(o, "Lines")->SetReferenceContainer("Lines"); },
+         "ReferenceContainer not allowed for the type References"},
+        {"container on a string", [&](auto&, auto& o, auto&) { attribute(o, "Id")->SetAttributeContainer("X"); },
+         "AttributeContainer not allowed for the type String"},
+        {"limits on a string", [&](auto&, auto& o, auto&) { attribute(o, "Id")->SetAttributeMaxValue(5); },
+         "AttributeMinValue, AttributeMaxValue not allowed for the type String"},
+        {"fraction on an integer", [&](auto&, auto& o, auto&) { attribute(o, "Quantity")->SetAttributeMaxValue(2.5); },
+         "limit 2.5 not allowed for the type Integer"},
+        {"letter case on an integer",
+         [&](auto&, auto& o, auto&) { attribute(o, "Quantity")->SetAttributeCharCase(ccUpperCase); },
+         "AttributeCharCase not allowed for the type Integer"},
+        {"localized boolean",
+         [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetAttributeTranslate(atMasterField); },
+         "AttributeTranslate not allowed for the type Boolean"},
+        {"translation of nothing",
+         [&](auto&, auto& o, auto&) { attribute(o, "ENG_Description")->SetAttributeName("ENG_Title"); },
+         "no localized attribute \"Title\""},
+        {"mask with a quote", [&](auto&, auto& o, auto&) { attribute(o, "Price")->SetAttributeEditMask("0'0"); },
+         "AttributeEditMask holds characters that are not allowed: \"0'0\""},
+        {"storage with a brace", [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetStorageName("PA}ID"); },
+         "StorageName holds characters"},
+        {"class storage with a semicolon", [](auto&, auto& o, auto&) { o.SetStorageName("ORD;ERS"); },
+         "StorageName holds characters"},
+        {"stem with a control character",
+         [&](auto&, auto& o, auto&) { attribute(o, "Archive")->SetAttributeMasterField("OW\nNER"); },
+         "AttributeMasterField holds characters"},
+        {"default with a double quote",
+         [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetAttributeDefValue("\"x"); },
+         "AttributeDefValue holds characters"},
+        {"text beyond Windows-1252",
+         [&](auto&, auto& o, auto&) { attribute(o, "Price")->SetAttributeDesc(QStringLiteral("\u03A9")); },
+         "AttributeDesc holds characters that Windows-1252 cannot represent"},
+    };
+    const auto language = Language(mlEnglish);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.Write("MModel.pas", "old");
+        const QStringList before = FolderState(folder.Path());
+        TVtUnitMaker maker;
+        FillOrderMaster(maker, folder.Path());
+        c.spoil(maker, *maker.Classes()->Items(0), *maker.Classes()->Items(1));
+        const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        EXPECT_EQ(FolderState(folder.Path()), before);
+    }
+}
+
+TEST(VtUnitMakerFilesTest, OneErrorListsEveryProblem)
+{
+    const auto language = Language(mlEnglish);
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.Classes()->Items(0)->AttributeList()->Items(5)->SetAttributeCharCase(ccLowerCase);
+    maker.Classes()->Items(1)->SetBaseClass(QStringLiteral("T Base"));
+    const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+    EXPECT_EQ(error,
+              QStringLiteral("EComponentError: Cannot generate the unit \"MModel\":\r\n"
+                             "  Class TOrder, attribute Total: AttributeCharCase not allowed for the type Currency\r\n"
+                             "  Class TOrderLine: BaseClass \"T Base\" is not a valid Pascal identifier"));
+}
+
+TEST(VtUnitMakerFilesTest, FailedWriteRestoresTheFolder)
+{
+    TempFolder folder;
+    folder.Write("MModel.pas", "old model");
+    ASSERT_TRUE(QDir(folder.Path()).mkdir("MModelConsts.pas"));
+    const QStringList before = FolderState(folder.Path());
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    EXPECT_THROW(maker.CreateUnit(true, false), EStreamError);
+    EXPECT_EQ(FolderState(folder.Path()), before);
+}
+
+TEST(VtUnitMakerFilesTest, LinkLeadingOutOfTheFolderIsRefused)
+{
+    const auto language = Language(mlEnglish);
+    TempFolder outside;
+    outside.Write("target.pas", "outside");
+    TempFolder folder;
+    ASSERT_TRUE(QFile::link(outside.File("target.pas"), folder.File("MModelConsts.pas")));
+    const QStringList before = FolderState(folder.Path());
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+    EXPECT_TRUE(error.startsWith("EComponentError: The file \"" + folder.File("MModelConsts.pas") +
+                                 "\" lies outside the folder"))
+        << error.toStdString();
+    EXPECT_EQ(FolderState(folder.Path()), before);
+    EXPECT_EQ(outside.Read("target.pas"), QByteArray("outside"));
+}

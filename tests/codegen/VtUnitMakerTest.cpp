@@ -1,0 +1,355 @@
+// The unit maker's data model and the texts of single attributes and class members.
+
+#include "VtUnitMaker.h"
+#include "VtUnitMakerText.h"
+
+#include "UnitMakerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace corvix;
+using namespace corvix::test;
+using namespace corvix::unitmaker;
+
+TEST(VtUnitMakerTest, InsertClassPrefix)
+{
+    EXPECT_EQ(InsertClassPrefix(QStringLiteral("TFunction"), QStringLiteral("Qx")), QStringLiteral("TQxFunction"));
+    EXPECT_EQ(InsertClassPrefix(QStringLiteral("T"), QStringLiteral("Qx")), QStringLiteral("TQx"));
+}
+
+TEST(VtUnitMakerTest, OutUnitNameLosesOnlyAFinalPas)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Model.pas", "Model"},
+        {"Model.PAS", "Model"},
+        {"App.Passwords", "App.Passwords"},
+        {"A.Pascal", "A.Pascal"},
+        {"Model", "Model"},
+        {"x.pas.pas", "x.pas"},
+        {"", ""},
+    };
+    TVtUnitMaker maker;
+    for (const auto& [given, kept] : cases) {
+        maker.SetOutUnitName(QString::fromLatin1(given));
+        EXPECT_EQ(maker.OutUnitName(), QString::fromLatin1(kept)) << given;
+    }
+}
+
+TEST(VtUnitMakerTest, CaptionAndDescriptionFallBacks)
+{
+    struct Case {
+        const char* edit;
+        const char* title;
+        const char* desc;
+        const char* editRead;
+        const char* titleRead;
+    };
+    const Case cases[] = {
+        {"E", "T", "D", "E", "T"}, {"", "T", "D", "T", "T"}, {"E", "", "D", "E", "E"},
+        {"", "", "D", "D", "D"},   {"", "", "", "", ""},
+    };
+    TVtPOClass poClass;
+    TVtPOAttribute* attribute = poClass.AttributeList()->Add();
+    for (const Case& c : cases) {
+        attribute->SetAttributeEditCaption(QString::fromLatin1(c.edit));
+        attribute->SetAttributeColumnTitle(QString::fromLatin1(c.title));
+        attribute->SetAttributeDesc(QString::fromLatin1(c.desc));
+        attribute->SetAttributeEditCaption2(QString::fromLatin1(c.edit).toLower());
+        attribute->SetAttributeColumnTitle2(QString::fromLatin1(c.title).toLower());
+        attribute->SetAttributeDesc2(QString::fromLatin1(c.desc).toLower());
+        EXPECT_EQ(attribute->AttributeEditCaption(), QString::fromLatin1(c.editRead));
+        EXPECT_EQ(attribute->AttributeColumnTitle(), QString::fromLatin1(c.titleRead));
+        EXPECT_EQ(attribute->AttributeEditCaption2(), QString::fromLatin1(c.editRead).toLower());
+        EXPECT_EQ(attribute->AttributeColumnTitle2(), QString::fromLatin1(c.titleRead).toLower());
+        EXPECT_EQ(attribute->isDescAvailable(dpEditCaption), *c.edit != 0);
+    }
+
+    poClass.SetPOClassName(QStringLiteral("TUser"));
+    EXPECT_EQ(poClass.POClassDesc(), QStringLiteral("TUser"));
+    EXPECT_EQ(poClass.POClassDesc2(), QString());
+    poClass.SetPOClassDesc(QStringLiteral("Utente"));
+    EXPECT_EQ(poClass.POClassDesc2(), QStringLiteral("Utente"));
+    EXPECT_EQ(poClass.ChildUnitName(), QStringLiteral("User"));
+    poClass.SetChildUnitPrefix(QStringLiteral("M"));
+    EXPECT_EQ(poClass.ChildUnitName(), QStringLiteral("MUser"));
+    poClass.SetChildUnitName(QStringLiteral("Users"));
+    EXPECT_EQ(poClass.ChildUnitName(), QStringLiteral("Users"));
+    poClass.SetChildUnitName(QString());
+    poClass.SetPOClassName(QStringLiteral("T"));
+    EXPECT_EQ(poClass.ChildUnitName(), QString());
+}
+
+TEST(VtUnitMakerTest, RenamingAndAssignment)
+{
+    TVtPOClass source;
+    source.SetPOClassName(QStringLiteral("TUser"));
+    TVtPOAttribute* attribute = AddAttribute(source, QStringLiteral("Name"), atString, QStringLiteral("Name"));
+    attribute->SetAttributeName(QStringLiteral("FullName"));
+    EXPECT_EQ(attribute->StorageName(), QStringLiteral("FullName"));
+    attribute->SetStorageName(QStringLiteral("FNAME"));
+    attribute->SetAttributeName(QStringLiteral("Name"));
+    EXPECT_EQ(attribute->StorageName(), QStringLiteral("FNAME"));
+    attribute->SetAttributeDesc(QStringLiteral("Nome"));
+
+    TVtPOClass copy;
+    copy.Assign(&source);
+    ASSERT_EQ(copy.AttributeList()->Count(), 1);
+    const TVtPOAttribute* copied = copy.AttributeList()->Items(0);
+    EXPECT_EQ(copied->AttributeName(), QStringLiteral("Name"));
+    EXPECT_EQ(copied->POClass(), &copy);
+    // Fall-backs become stored values.
+    EXPECT_TRUE(copied->isDescAvailable(dpEditCaption));
+    EXPECT_EQ(copied->AttributeEditCaption(), QStringLiteral("Nome"));
+}
+
+TEST(VtUnitMakerTest, CollectionsTakenOverAndSearched)
+{
+    TVtUnitMaker maker;
+    auto classes = std::make_unique<TVtPOClasses>();
+    TVtPOClass* user = classes->Add();
+    user->SetPOClassName(QStringLiteral("TUser"));
+    maker.SetClasses(std::move(classes));
+    EXPECT_EQ(user->Maker(), &maker);
+    int index = -1;
+    EXPECT_TRUE(maker.Classes()->GetPOClassPos(QStringLiteral("TUser"), index));
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(maker.Classes()->GetPOClassPos(QStringLiteral("tuser"), index));
+
+    auto attributes = std::make_unique<TVtPOAttributes>();
+    TVtPOAttribute* name = attributes->Add();
+    name->SetStorageName(QStringLiteral("NAME"));
+    name->SetAttributeSize(30);
+    name->SetAttributeDisplaySize(20);
+    user->SetAttributeList(std::move(attributes));
+    EXPECT_EQ(name->POClass(), user);
+    int size = 0;
+    EXPECT_TRUE(user->AttributeList()->GetPOSize(QStringLiteral("NAME"), size));
+    EXPECT_EQ(size, 30);
+    EXPECT_TRUE(user->AttributeList()->GetPODisplaySize(QStringLiteral("NAME"), size));
+    EXPECT_EQ(size, 20);
+    EXPECT_FALSE(user->AttributeList()->GetPODisplaySize(QStringLiteral("name"), size));
+    EXPECT_EQ(size, -1);
+
+    maker.ClearAll();
+    EXPECT_EQ(maker.Classes()->Count(), 0);
+    EXPECT_EQ(maker.AppDefaultLanguage(), mlEnglish);
+}
+
+TEST(VtUnitMakerTest, DisplayNames)
+{
+    TVtPOClasses classes;
+    TVtPOClass* poClass = classes.Add();
+    EXPECT_EQ(poClass->DisplayName(), poClass->ClassName());
+    poClass->SetPOClassName(QStringLiteral("TUser"));
+    poClass->SetBaseClass(QStringLiteral("TVtPermaObject"));
+    EXPECT_EQ(poClass->DisplayName(), QStringLiteral("TUser - TVtPermaObject - "));
+    TVtPOAttribute* attribute = AddAttribute(*poClass, QStringLiteral("Owner"), atReference, QStringLiteral("OWNER"));
+    attribute->SetReferenceClass(QStringLiteral("TUser"));
+    EXPECT_EQ(attribute->DisplayName(), QStringLiteral("Owner: Reference(TUser) stored 'OWNER';"));
+    attribute->SetAttributeInherited(true);
+    EXPECT_EQ(attribute->DisplayName(), attribute->ClassName());
+}
+
+TEST(VtUnitMakerTest, MetadataClauses)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TVtPOAttribute&)> fill;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"plain", [](TVtPOAttribute&) {}, "A: String;"},
+        {"size", [](TVtPOAttribute& a) { a.SetAttributeSize(50); }, "A: String(50);"},
+        {"size of a memo",
+         [](TVtPOAttribute& a) {
+             a.SetAttributeType(atMemo);
+             a.SetAttributeSize(9);
+         },
+         "A: Memo(9);"},
+        {"no size for a float",
+         [](TVtPOAttribute& a) {
+             a.SetAttributeType(atFloat);
+             a.SetAttributeSize(15);
+         },
+         "A: Float;"},
+        {"no size for a date",
+         [](TVtPOAttribute& a) {
+             a.SetAttributeType(atDateTime);
+             a.SetAttributeSize(19);
+         },
+         "A: DateTime;"},
+        {"stored", [](TVtPOAttribute& a) { a.SetStorageName("COL"); }, "A: String stored 'COL';"},
+        {"every clause",
+         [](TVtPOAttribute& a) {
+             a.SetStorageName("COL");
+             a.SetAttributeEditMask("!>aaa");
+             a.SetAttributeValidChars("A..Z");
+             a.SetAttributeDisplaySize(12);
+             a.SetAttributeDefValue("x'y");
+             a.SetAttributeRequired(true);
+             a.SetAttributeUseNull(true);
+             a.SetAttributeTranslate(atMasterField);
+         },
+         "A: String stored 'COL' mask '!>aaa' valid 'A..Z' width 12 default \"x'y\" required usenull localized;"},
+        {"virtual container",
+         [](TVtPOAttribute& a) {
+             a.SetAttributeType(atReferences);
+             a.SetReferenceClass("TLine");
+             a.SetStorageName("IGNORED");
+             a.SetAttributeGetOnly(true);
+             a.SetAttributeContainer("LINES");
+             a.SetAttributeMasterField("OWN");
+         },
+         "A: References(TLine) virtual 'LINES;OWNCLASS;OWNID';"},
+        {"inherited", [](TVtPOAttribute& a) { a.SetAttributeInherited(true); }, ""},
+        {"nameless", [](TVtPOAttribute& a) { a.SetAttributeName(""); }, ""},
+    };
+    for (const Case& c : cases) {
+        TVtPOClass poClass;
+        TVtPOAttribute* attribute = AddAttribute(poClass, QStringLiteral("A"), atString);
+        c.fill(*attribute);
+        EXPECT_EQ(MetadataLine(*attribute, {}), QString::fromLatin1(c.line)) << c.name;
+    }
+    TVtPOClass poClass;
+    TVtPOAttribute* reference = AddAttribute(poClass, QStringLiteral("R"), atReference);
+    for (const char* base : {"TVtPermaObject", "tvtselectobject"}) {
+        reference->SetReferenceClass(QString::fromLatin1(base));
+        EXPECT_EQ(MetadataLine(*reference, QStringLiteral("Qx")), "R: Reference(" + QString::fromLatin1(base) + ");");
+    }
+    reference->SetReferenceClass(QStringLiteral("TUser"));
+    EXPECT_EQ(MetadataLine(*reference, QStringLiteral("Qx")), QStringLiteral("R: Reference(TQxUser);"));
+}
+
+TEST(VtUnitMakerTest, LimitsAndLiterals)
+{
+    const std::pair<double, const char*> limits[] = {
+        {0.001, "0.001"},
+        {1.5, "1.5"},
+        {100, "100"},
+        {-1000, "-1000"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e-7, "0.0000001"},
+        {123456.789, "123456.789"},
+        {1e20, "100000000000000000000.0"},
+    };
+    for (const auto& [value, text] : limits)
+        EXPECT_EQ(FormatLimit(value), QString::fromLatin1(text)) << text;
+
+    const std::pair<QString, const char*> literals[] = {
+        {QString(), "''"},
+        {QStringLiteral("a'b"), "'a''b'"},
+        {QStringLiteral("a\r\nb"), "'a'#13#10'b'"},
+        {QStringLiteral("\tx"), "#9'x'"},
+        {QStringLiteral("x|||y"), "'x|||y'"},
+        {QStringLiteral(" pad "), "' pad '"},
+    };
+    for (const auto& [text, literal] : literals)
+        EXPECT_EQ(PascalString(text), QString::fromLatin1(literal)) << literal;
+}
+
+TEST(VtUnitMakerTest, AccessorsOfInheritedAndSpecialAttributes)
+{
+    TVtPOClass poClass;
+    poClass.SetPOClassName(QStringLiteral("TBook"));
+    TVtPOAttribute* title = AddAttribute(poClass, QStringLiteral("Title"), atString);
+    title->SetAttributeInherited(true);
+    title->SetAttributeTranslate(atMasterField);
+    EXPECT_EQ(title->GetMethod(amReadMethod, false), QStringLiteral("function GetTitle: string; override;"));
+    EXPECT_EQ(title->GetMethod(amWriteMethod, false),
+              QStringLiteral("procedure SetTitle(const Value: string); override;"));
+    // The required-and-empty branch goes to the inherited setter of the same attribute.
+    EXPECT_EQ(title->GetMethod(amWriteMethod, true),
+              QStringLiteral("procedure TBook.SetTitle(const Value: string);\r\nbegin\r\n"
+                             "  if (POAppLanguage = PODbLanguage) then\r\n    inherited\r\n"
+                             "  else if _Title.Required and (_Title.Value = '') then\r\n"
+                             "    inherited SetTitle(Format('[%s]',[Value]));\r\n"
+                             "  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_Title', Value);\r\nend;"));
+    EXPECT_EQ(FieldDeclaration(*title), QString());
+    EXPECT_EQ(PropertyDeclaration(*title), QString());
+
+    TVtPOAttribute* stamp = AddAttribute(poClass, QStringLiteral("Stamp"), atDateTime);
+    stamp->SetAttributeInherited(true);
+    stamp->SetAttributeRequired(true);
+    stamp->SetAttributeMaxValue(2);
+    stamp->SetAttributeDisplaySize(4);
+    stamp->SetAttributeHidden(true);
+    for (TAttributeMethod method : {amReadMethod, amWriteMethod, amAddMethod})
+        EXPECT_EQ(stamp->GetMethod(method, true), QString());
+    EXPECT_EQ(SettingsLines(*stamp, 1),
+              (QStringList{"  _Stamp.Position := 1;", "  _Stamp.MinValue := 0;", "  _Stamp.MaxValue := 2;",
+                           "  _Stamp.DisplaySize := 4;", "  _Stamp.Visible := False;"}));
+
+    TVtPOAttribute* id = AddAttribute(poClass, QStringLiteral("iD"), atString);
+    id->SetAttributeDisplaySize(10);
+    id->SetAttributeHidden(true);
+    EXPECT_EQ(SettingsLines(*id, 2), QStringList());
+
+    TVtPOAttribute* lines = AddAttribute(poClass, QStringLiteral("Lines"), atReferences);
+    lines->SetReferenceClass(QStringLiteral("TLine"));
+    lines->SetAttributeGetOnly(true);
+    lines->SetAttributeDisplaySize(30);
+    EXPECT_EQ(lines->GetMethod(amWriteMethod, false), QString());
+    EXPECT_EQ(lines->GetMethod(amInsertMethod, false),
+              QStringLiteral("procedure InsertLines(Index: Integer; Lines: TLine); virtual;"));
+    EXPECT_EQ(lines->GetMethod(amIndexOfMethod, false),
+              QStringLiteral("function IndexOfLines(Lines: TLine): Integer;"));
+    EXPECT_EQ(PropertyDeclaration(*lines), QStringLiteral("property Lines [Index: Integer]: TLine read GetLines;"));
+    // Containers have no display size.
+    EXPECT_EQ(SettingsLines(*lines, 3), QStringList{"  _Lines.Position := 3;"});
+}
+
+TEST(VtUnitMakerTest, ClassMembersPresentWhenTheyApply)
+{
+    TVtPOClasses classes;
+    TVtPOClass& poClass = *classes.Add();
+    poClass.SetPOClassName(QStringLiteral("TBook"));
+    poClass.SetBaseClass(QStringLiteral("TQxBase"));
+    TVtPOAttribute* stamp = AddAttribute(poClass, QStringLiteral("Stamp"), atDateTime, QStringLiteral("ID"));
+    stamp->SetAttributeInherited(true);
+    stamp->SetAttributeDisplaySize(32);
+    const auto present = [&](TClassMember member) { return !ClassMemberText(poClass, member, false).isEmpty(); };
+
+    // Only inherited attributes: no creation and no attribute lookup, but the rest.
+    EXPECT_FALSE(present(TClassMember::BeforeCreateAttributes));
+    EXPECT_FALSE(present(TClassMember::GetAttribute));
+    EXPECT_FALSE(present(TClassMember::CheckValues));
+    EXPECT_FALSE(present(TClassMember::GetIDSize));
+    for (TClassMember member :
+         {TClassMember::AfterCreateAttributes, TClassMember::GetClassDescription, TClassMember::GetPropHelpContext,
+          TClassMember::GetDisplayLabel, TClassMember::GetEditCaption, TClassMember::GetColumnTitle})
+        EXPECT_TRUE(present(member));
+    EXPECT_EQ(
+        ClassMemberText(poClass, TClassMember::GetClassDescription, true),
+        QStringLiteral("class function TBook.GetClassDescription : string;\r\nbegin\r\n  Result := 'TBook';\r\nend;"));
+
+    // A validation line brings CheckValues whatever the base class; an ID of 20 its size.
+    AddAttribute(poClass, QStringLiteral("Title"), atString, QStringLiteral("ID"));
+    stamp->SetAttributeDisplaySize(20);
+    EXPECT_TRUE(present(TClassMember::CheckValues));
+    EXPECT_TRUE(present(TClassMember::GetIDSize));
+    EXPECT_EQ(ClassMemberText(poClass, TClassMember::GetIDSize, true),
+              QStringLiteral("class function TBook.GetIDSize : integer;\r\nbegin\r\n  Result := 20;\r\nend;"));
+
+    // Case branches count from 0 in each member; inherited attributes take theirs.
+    TVtPOAttribute* master = AddAttribute(poClass, QStringLiteral("Shelf"), atReference);
+    master->SetReferenceClass(QStringLiteral("TShelf"));
+    master->SetReferenceContainer(QStringLiteral("Books"));
+    master->SetAttributeInherited(true);
+    TVtPOAttribute* pages = AddAttribute(poClass, QStringLiteral("Pages"), atReferences);
+    pages->SetReferenceClass(QStringLiteral("TPage"));
+    pages->SetAttributeMasterAttr(QStringLiteral("Book"));
+    pages->SetAttributeContainer(QStringLiteral("PAGES"));
+    EXPECT_EQ(poClass.AttributeList()->GetReferencesToMaster(),
+              QStringLiteral("    0 : begin MasterReference := _Shelf; MasterContainerName := 'Books' end;\r\n"));
+    EXPECT_EQ(poClass.AttributeList()->GetDetailReferences(),
+              QStringLiteral("    0 : begin References := _Pages; MasterAttribName := 'Book' end;\r\n"));
+    EXPECT_EQ(poClass.AttributeList()->GetDetailContainers(), QStringLiteral("    0 : Result := _Pages;\r\n"));
+    EXPECT_EQ(ClassMemberText(poClass, TClassMember::DetailReferencesCount, true),
+              QStringLiteral("class function TBook.DetailReferencesCount: integer;\r\nbegin\r\n  Result := 1\r\nend;"));
+    EXPECT_EQ(
+        ClassMemberText(poClass, TClassMember::GetReferenceToMaster, false),
+        QStringLiteral("procedure GetReferenceToMaster(Index: integer;\r\n"
+                       "      out MasterReference : TVtPermaReference; out MasterContainerName : string); override;"));
+}

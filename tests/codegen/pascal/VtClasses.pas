@@ -1,0 +1,10 @@
+unit VtClasses;
+
+interface
+
+type
+  TVtCharCase = (ccNormal, ccUpperCase, ccLowerCase);
+
+implementation
+
+end.

@@ -1,0 +1,7 @@
+unit VtPermaFilter;
+
+interface
+
+implementation
+
+end.
