@@ -716,3 +716,6 @@ bool TPermaCodeClassChangeInfo::IsDeletedAttribute(TPermaCodeAttribute* Attribut
 }
 
 }  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeAttributes.cpp"

@@ -414,3 +414,6 @@ void TPermaCodeUses::InternalWrite(TPermaCodeWriter& Writer)
 }
 
 }  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeBase.cpp"

@@ -12,3 +12,6 @@ TPermaCodeSection* TPermaCodeParagraph::Section() const
 }
 
 }  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeParagraphs.cpp"

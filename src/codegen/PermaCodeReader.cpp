@@ -633,3 +633,6 @@ void TPermaCodeWriter::WriteFlags(uint Flags, const QMetaEnum& TypeInfo, const Q
 }
 
 }  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeReader.cpp"

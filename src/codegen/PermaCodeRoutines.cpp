@@ -362,3 +362,6 @@ void TPermaCodeProcs::InternalWrite(TPermaCodeWriter& Writer)
 }
 
 }  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeRoutines.cpp"

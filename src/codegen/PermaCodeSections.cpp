@@ -79,3 +79,6 @@ void TPermaCodeSection::Reset()
 }
 
 }  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeSections.cpp"

@@ -229,3 +229,6 @@ void FinalizePermaCode()
 }
 
 }  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeTypeNames.cpp"

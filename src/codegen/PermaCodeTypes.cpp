@@ -855,3 +855,6 @@ void TPermaCodeMemberRttiAttribute::InternalRead(TPermaCodeReader& Reader)
 }
 
 }  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeTypes.cpp"
