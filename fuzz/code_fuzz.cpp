@@ -133,7 +133,6 @@ void ReadRoutines(const QString& text)
     TPermaCodeImplementationSection section;
     TPermaCodeReader reader(text);
     while (!reader.SkipSpace()) {
-        const TPermaTextPos start = reader.Here();
         if (!TPermaCodeProc::CodeClass().AtInstance(reader)) {
             reader.ReadToken();
             continue;
@@ -141,9 +140,10 @@ void ReadRoutines(const QString& text)
         try {
             section.AddProc()->Read(reader);
         } catch (const EPermaCodeError& error) {
+            // A body that ran into the end of the text would take every later heading there as
+            // well: the pass stops at its first failure.
             Check(error, text, "routines");
-            reader.Restore(start);
-            reader.ReadToken();
+            return;
         }
     }
 }
