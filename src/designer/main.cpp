@@ -1,5 +1,6 @@
 #include "BaseLibrary.h"
 #include "CorvixVersion.h"
+#include "PermaCodeTypeNames.h"
 #include "PermaConnector.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
@@ -7,6 +8,7 @@
 #include "WexgGlobal.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTextStream>
 
 int main(int argc, char** argv)
@@ -26,6 +28,9 @@ int main(int argc, char** argv)
     for (const QString& cause : {corvix::WexgGlobal::InitApplicationGlobals(), corvix::WexgGlobal::SetupLanguage()})
         if (!cause.isEmpty())
             errors << cause << '\n';
+    // The source model's type-keyword registry, freed at exit.
+    corvix::InitializePermaCode();
+    const auto finalizeCode = qScopeGuard([] { corvix::FinalizePermaCode(); });
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';

@@ -1,0 +1,721 @@
+#include "PermaCodeAttributes.h"
+
+#include "AsciiText.h"
+#include "PermaCodeTypeNames.h"
+#include "PermaRegistry.h"
+
+#include <QScopeGuard>
+
+namespace corvix {
+
+namespace {
+
+bool IsVowel(QChar ch)
+{
+    return QStringView(u"aeiou").contains(ch);
+}
+
+// A metadata value: the text between its quotes, a doubled quote read as one; empty, with
+// nothing consumed, when no quoted string follows.
+QString ReadValue(TPermaCodeReader& reader)
+{
+    const QString text = reader.ReadString();
+    if (text.size() < 2)
+        return {};
+    const QString quote(text[0]);
+    return text.mid(1, text.size() - 2).replace(quote + quote, quote);
+}
+
+// 'value', quotes doubled.
+QString Quoted(const QString& value)
+{
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// " keyword 'value'".
+QString KeywordValue(const QString& keyword, const QString& value)
+{
+    return u' ' + keyword + u' ' + Quoted(value);
+}
+
+bool IsWritableValue(const QString& value)
+{
+    for (const QChar ch : value)
+        if (ch == u'}' || ch.unicode() < 32 || ch.unicode() == 127)
+            return false;
+    return true;
+}
+
+void CheckValue(const TPermaCodeWriter& writer, const QString& owner, const QString& setting, const QString& value)
+{
+    if (!IsWritableValue(value))
+        throw EPermaCodeError(
+            QStringLiteral("%1: %2 cannot be written in the metadata comment: it holds '}' or a control character")
+                .arg(owner, setting),
+            const_cast<TPermaCodeWriter&>(writer).Position(), esFatal);
+}
+
+}  // namespace
+
+QString SingularOf(const QString& Name)
+{
+    const qsizetype n = Name.size();
+    if (!Name.endsWith(u's'))
+        return Name;
+    if (n > 3 && Name.endsWith(u"ies") && !IsVowel(Name[n - 4]))
+        return Name.left(n - 3) + u'y';
+    if (n > 3 && Name.endsWith(u"es") && QStringView(u"hsx").contains(Name[n - 3])) {
+        if (Name[n - 3] == u'h' && Name[n - 4] != u'c' && Name[n - 4] != u's')
+            return Name.left(n - 1);
+        return Name.left(n - 2);
+    }
+    return Name.left(n - 1);
+}
+
+// --- TPermaCodeAttribute ----------------------------------------------------------------
+
+CORVIX_DEFINE_CODE_CLASS(TPermaCodeAttribute, "", &TPermaCodeAttribute::AttributeAtInstance)
+
+TPermaCodeAttribute::TPermaCodeAttribute(TPermaCodeObject* AOwner) : TPermaCodeObject(AOwner)
+{
+    if ((info_ = dynamic_cast<TPermaCodeMetadataInfo*>(AOwner)))
+        info_->attributes_.append(this);
+}
+
+TPermaCodeAttribute::~TPermaCodeAttribute()
+{
+    if (info_)
+        info_->attributes_.removeOne(this);
+    // The metadata leaves the class metadata with the attribute.
+    if (!ownMetadata_)
+        delete metadata_;
+}
+
+TPermaCodeClass* TPermaCodeAttribute::HostClass() const
+{
+    const TPermaCodeMetadataInfo* info = MetadataInfo();
+    return info ? info->HostClass() : nullptr;
+}
+
+TPermaAttributeMetadata* TPermaCodeAttribute::Metadata()
+{
+    if (metadata_)
+        return metadata_;
+    if (info_) {
+        metadata_ = info_->Metadata()->AttributeMetadatas()->Add();
+    } else {
+        ownMetadata_ = std::make_unique<TPermaAttributeMetadata>();
+        metadata_ = ownMetadata_.get();
+    }
+    metadata_->SetAttributeType(atString);
+    metadata_->SetName(TPermaCodeObject::GetName());
+    return metadata_;
+}
+
+void TPermaCodeAttribute::DetachMetadata()
+{
+    if (ownMetadata_ || !metadata_)
+        return;
+    metadata_->SetCollection(nullptr);
+    ownMetadata_.reset(metadata_);
+}
+
+void TPermaCodeAttribute::AttachMetadata()
+{
+    if (ownMetadata_ && info_)
+        ownMetadata_.release()->SetCollection(info_->Metadata()->AttributeMetadatas());
+}
+
+void TPermaCodeAttribute::ApplyContainerChange(bool wasContainer)
+{
+    const bool container = IsContainer();
+    if (container != wasContainer && (visibility_ == viPublic || visibility_ == viPublished))
+        visibility_ = container ? viPublic : viPublished;
+}
+
+void TPermaCodeAttribute::SetAttributeType(TPermaAttributeType value)
+{
+    const bool wasContainer = IsContainer();
+    Metadata()->SetAttributeType(value);
+    ApplyContainerChange(wasContainer);
+}
+
+void TPermaCodeAttribute::SetAttributeTypeName(const QString& value)
+{
+    const bool wasContainer = IsContainer();
+    Metadata()->SetAttributeTypeName(value);
+    ApplyContainerChange(wasContainer);
+}
+
+bool TPermaCodeAttribute::GetIsDefault()
+{
+    return Metadata()->GetIsDefault();
+}
+
+void TPermaCodeAttribute::DoSetIsDefault(bool value)
+{
+    Metadata()->SetIsDefault(value);
+}
+
+QString TPermaCodeAttribute::GetSingularName() const
+{
+    return singularName_.isEmpty() ? SingularOf(Name()) : singularName_;
+}
+
+void TPermaCodeAttribute::SetSingularName(const QString& value)
+{
+    if (value != SingularName())
+        singularName_ = value == SingularOf(Name()) ? QString() : value;
+}
+
+void TPermaCodeAttribute::IncludeMethodTypes(TPermaCodeContainerMethodTypes Types, bool Include)
+{
+    if (Include)
+        methodTypes_ |= Types;
+    else
+        methodTypes_ &= ~Types;
+}
+
+void TPermaCodeAttribute::DetectMethodTypes()
+{
+    TPermaCodeContainerMethodTypes found;
+    for (const auto type : {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove})
+        if (FindMethod(type))
+            found |= type;
+    methodTypes_ = found;
+}
+
+QString TPermaCodeAttribute::FieldName() const
+{
+    return Name() + u'_';
+}
+
+QString TPermaCodeAttribute::MethodName(TPermaCodeContainerMethodType Type) const
+{
+    switch (Type) {
+    case mtAdd: return QStringLiteral("Add") + SingularName();
+    case mtClear: return QStringLiteral("Clear") + Name();
+    case mtDelete: return QStringLiteral("Delete") + SingularName();
+    case mtIndexOf: return QStringLiteral("IndexOf") + SingularName();
+    case mtInsert: return QStringLiteral("Insert") + SingularName();
+    case mtRemove: return QStringLiteral("Remove") + SingularName();
+    }
+    return {};
+}
+
+QString TPermaCodeAttribute::PropTypeName()
+{
+    const QString pascal = AttributeTypeToPascalType(AttributeType());
+    if (!pascal.isEmpty())
+        return pascal;
+    if (IsComplex())
+        return ObjectClassName();
+    if (IsEnum())
+        return Metadata()->EnumName();
+    return {};
+}
+
+void TPermaCodeAttribute::SetPropTypeName(const QString& value)
+{
+    const TPermaAttributeType type = PascalTypeToAttributeType(value);
+    if (type != atUnknown)
+        SetAttributeType(type);
+}
+
+QString TPermaCodeAttribute::AttributeTypeText()
+{
+    const TPermaAttributeType type = AttributeType();
+    if (type == atUnknown)
+        return {};
+    QString text = AttributeTypeName();
+    if (IsComplex())
+        text += u'(' + ObjectClassName() + u')';
+    else if ((type == atString || type == atMemo) && Metadata()->Size() >= 1)
+        text += u'(' + QString::number(Metadata()->Size()) + u')';
+    else if (type == atEnum && !Metadata()->EnumName().isEmpty())
+        text += u'(' + Metadata()->EnumName() + u')';
+    return text;
+}
+
+void TPermaCodeAttribute::SetStorageName(const QString& value)
+{
+    Metadata()->SetStorageName(value == Name() ? QString() : value);
+}
+
+bool TPermaCodeAttribute::IsComplex()
+{
+    const TPermaAttributeType type = AttributeType();
+    return type == atPart || type == atReference || type == atParts || type == atReferences;
+}
+
+bool TPermaCodeAttribute::IsContainer()
+{
+    const TPermaAttributeType type = AttributeType();
+    return type == atParts || type == atReferences;
+}
+
+bool TPermaCodeAttribute::IsEnum()
+{
+    return AttributeType() == atEnum;
+}
+
+bool TPermaCodeAttribute::CanHaveStorageName()
+{
+    return StorageKind() == skEmbedded || AttributeType() == atPart;
+}
+
+bool TPermaCodeAttribute::CanBeExternal()
+{
+    const TPermaAttributeType type = AttributeType();
+    return type == atPart || type == atParts || type == atReferences;
+}
+
+TPermaCodeMember* TPermaCodeAttribute::FindField() const
+{
+    // Members are looked up in the host class, which classes provide.
+    return nullptr;
+}
+
+TPermaCodeMember* TPermaCodeAttribute::FindValueProp() const
+{
+    return nullptr;
+}
+
+TPermaCodeMember* TPermaCodeAttribute::FindCountProp() const
+{
+    return nullptr;
+}
+
+TPermaCodeMember* TPermaCodeAttribute::FindMethod(TPermaCodeContainerMethodType Type) const
+{
+    return nullptr;
+}
+
+void TPermaCodeAttribute::Assign(const TPersistent* Source)
+{
+    const auto* source = dynamic_cast<const TPermaCodeAttribute*>(Source);
+    if (!source) {
+        TPermaCodeObject::Assign(Source);
+        return;
+    }
+    auto* other = const_cast<TPermaCodeAttribute*>(source);
+    TPermaCodeObject::Assign(Source);
+    Metadata()->Assign(other->Metadata());
+    SetIsDefault(other->IsDefault());
+    readOnly_ = other->readOnly_;
+    singularName_ = other->singularName_;
+    visibility_ = other->visibility_;
+    methodTypes_ = other->methodTypes_;
+    valueGetterCode_ = other->valueGetterCode_;
+    valueSetterCode_ = other->valueSetterCode_;
+}
+
+void TPermaCodeAttribute::Delete()
+{
+    TPermaCodeMember* members[] = {FindField(),           FindValueProp(),      FindCountProp(),
+                                   FindMethod(mtAdd),     FindMethod(mtClear),  FindMethod(mtDelete),
+                                   FindMethod(mtIndexOf), FindMethod(mtInsert), FindMethod(mtRemove)};
+    for (TPermaCodeMember* member : members)
+        if (member && member->Owner())
+            member->Owner()->DestroyObject(member);
+}
+
+void TPermaCodeAttribute::DoSetName(const QString& value)
+{
+    if (value == Name())
+        return;
+    TPermaCodeObject::DoSetName(value);
+    Metadata()->SetName(value);
+}
+
+bool TPermaCodeAttribute::AttributeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader,
+                                              QString& Name)
+{
+    Name = Reader.ReadToken();
+    return !Name.isEmpty() && TPermaCodeReader::IsIdentChar(Name[0]) && Reader.ReadToken() == u':';
+}
+
+void TPermaCodeAttribute::InternalRead(TPermaCodeReader& Reader)
+{
+    SetName(Reader.ReadToken());
+    if (Reader.ReadToken() != u':') {
+        Reader.UnreadToken();
+        Reader.ErrorExpected(QStringLiteral(":"));
+    }
+    const QString keyword = Reader.ReadToken();
+    TTypeProcessor* processor = FindTypeProcessor(keyword);
+    if (!processor)
+        Reader.ErrorMessage(QStringLiteral("Unknown type: ") + keyword);
+    SetAttributeTypeName(keyword);
+    processor->Read(Reader, Metadata());
+    ReadKeywords(Reader);
+}
+
+void TPermaCodeAttribute::ReadKeywords(TPermaCodeReader& Reader)
+{
+    TPermaAttributeMetadata* metadata = Metadata();
+    for (;;) {
+        if (Reader.SkipSpace())
+            return;
+        if (Reader.PeekChar() == u';') {
+            Reader.ReadChar();
+            return;
+        }
+        const QString keyword = Reader.ReadToken().toLower();
+        if (keyword == u"stored") {
+            metadata->SetStorageName(ReadValue(Reader));
+        } else if (keyword == u"default") {
+            // With a string the default value; alone, on a container, the default container.
+            const TPermaTextPos at = Reader.Here();
+            const QString value = ReadValue(Reader);
+            if (Reader.Here() == at && IsContainer())
+                SetIsDefault(true);
+            else
+                metadata->SetDefaultValue(value);
+        } else if (keyword == u"usenull") {
+            metadata->SetUseNull(true);
+        } else if (keyword == u"index") {
+            metadata->SetIndexName(ReadValue(Reader).trimmed());
+            metadata->SetIsIndexed(true);
+        } else if (keyword == u"required") {
+            metadata->SetIsRequired(true);
+        } else if (keyword == u"localized") {
+            metadata->SetIsLocalized(true);
+        } else if (keyword == u"unique") {
+            metadata->SetIsUnique(true);
+        } else if (keyword == u"mask") {
+            metadata->SetEditMask(ReadValue(Reader));
+        } else if (keyword == u"valid") {
+            metadata->SetValidCharsString(ReadValue(Reader));
+        } else if (keyword == u"width") {
+            metadata->SetDisplayWidth(Reader.ReadInteger());
+        } else if (keyword == u"label") {
+            metadata->SetDisplayLabel(ReadValue(Reader));
+        } else if ((keyword == u"external" || keyword == u"virtual") && CanBeExternal()) {
+            metadata->SetStorageKind(keyword == u"external" ? skExternal : skVirtual);
+            metadata->SetExternalStorageName(ReadValue(Reader));
+        } else {
+            Reader.ErrorMessage(QStringLiteral("Unknown parameter: ") + keyword);
+        }
+    }
+}
+
+void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& Writer)
+{
+    TPermaAttributeMetadata* metadata = Metadata();
+    const QString owner = (MetadataInfo() ? MetadataInfo()->Name() + u'.' : QString()) + Name();
+    const std::pair<const char*, QString> values[] = {
+        {"ObjectClassName", metadata->ObjectClassName()},
+        {"EnumName", metadata->EnumName()},
+        {"StorageName", metadata->StorageName()},
+        {"ExternalStorageName", metadata->ExternalStorageName()},
+        {"DefaultValue", metadata->DefaultValue()},
+        {"EditMask", metadata->EditMask()},
+        {"ValidCharsString", metadata->GetValidCharsString()},
+        {"DisplayLabel", metadata->DisplayLabel()},
+        {"IndexName", metadata->IndexName()},
+    };
+    for (const auto& [setting, value] : values)
+        CheckValue(Writer, owner, QLatin1StringView(setting), value);
+}
+
+void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& Writer)
+{
+    CheckWritable(Writer);
+    TPermaAttributeMetadata* metadata = Metadata();
+    QString text = QStringLiteral("%1: %2").arg(Name(), AttributeTypeText());
+    switch (metadata->StorageKind()) {
+    case skExternal:
+        if (metadata->AttributeType() == atPart && !metadata->StorageName().isEmpty())
+            text += KeywordValue(QStringLiteral("stored"), metadata->StorageName());
+        text += QStringLiteral(" external");
+        if (!metadata->ExternalStorageName().isEmpty())
+            text += u' ' + Quoted(metadata->ExternalStorageName());
+        break;
+    case skVirtual:
+        text += QStringLiteral(" virtual");
+        if (!metadata->ExternalStorageName().isEmpty())
+            text += u' ' + Quoted(metadata->ExternalStorageName());
+        break;
+    case skEmbedded:
+        if (!metadata->StorageName().isEmpty())
+            text += KeywordValue(QStringLiteral("stored"), metadata->StorageName());
+        break;
+    }
+    if (!metadata->DefaultValue().isEmpty())
+        text += KeywordValue(QStringLiteral("default"), metadata->DefaultValue());
+    if (!metadata->EditMask().isEmpty())
+        text += KeywordValue(QStringLiteral("mask"), metadata->EditMask());
+    if (metadata->GetHasValidChars())
+        text += KeywordValue(QStringLiteral("valid"), metadata->GetValidCharsString());
+    if (metadata->DisplayWidth() != 0)
+        text += QStringLiteral(" width ") + QString::number(metadata->DisplayWidth());
+    if (metadata->GetHasDisplayLabel())
+        text += KeywordValue(QStringLiteral("label"), metadata->DisplayLabel());
+    if (metadata->IsIndexed())
+        text += metadata->GetHasIndexName() ? KeywordValue(QStringLiteral("index"), metadata->IndexName())
+                                            : QStringLiteral(" index");
+    if (metadata->IsUnique())
+        text += QStringLiteral(" unique");
+    if (metadata->IsRequired())
+        text += QStringLiteral(" required");
+    if (metadata->IsLocalized())
+        text += QStringLiteral(" localized");
+    if (metadata->UseNull())
+        text += QStringLiteral(" usenull");
+    if (IsDefault())
+        text += QStringLiteral(" default");
+    Writer.Write(text + u';');
+}
+
+// --- TPermaCodeMetadataInfo -------------------------------------------------------------
+
+CORVIX_DEFINE_CODE_CLASS(TPermaCodeMetadataInfo, "{", &TPermaCodeMetadataInfo::MetadataAtInstance)
+
+TPermaCodeMetadataInfo::TPermaCodeMetadataInfo(TPermaCodeObject* AOwner) : TPermaCodeObject(AOwner) {}
+
+TPermaCodeMetadataInfo::~TPermaCodeMetadataInfo()
+{
+    // The attributes take their metadata out of the class metadata while it is whole; those no
+    // longer among the children keep theirs.
+    FreeObjects();
+    for (TPermaCodeAttribute* attribute : std::exchange(attributes_, {})) {
+        attribute->DetachMetadata();
+        attribute->info_ = nullptr;
+    }
+}
+
+TPermaClassMetadata* TPermaCodeMetadataInfo::Metadata()
+{
+    if (!metadata_)
+        metadata_ = std::make_unique<TPermaClassMetadata>();
+    return metadata_.get();
+}
+
+TPermaCodeClass* TPermaCodeMetadataInfo::HostClass() const
+{
+    // The info belongs to a class once classes are read.
+    return nullptr;
+}
+
+QString TPermaCodeMetadataInfo::StorageName()
+{
+    return IsStored() ? Metadata()->GetTableName() : QString();
+}
+
+QString TPermaCodeMetadataInfo::GetName() const
+{
+    return metadata_ ? metadata_->GetName() : QString();
+}
+
+void TPermaCodeMetadataInfo::DoSetName(const QString& value)
+{
+    Metadata()->SetName(value);
+}
+
+TPermaCodeAttribute* TPermaCodeMetadataInfo::AddAttribute()
+{
+    return new TPermaCodeAttribute(this);
+}
+
+void TPermaCodeMetadataInfo::InsertAttribute(TPermaCodeAttribute* Attribute)
+{
+    if (!Attribute || attributes_.contains(Attribute))
+        return;
+    if (Attribute->info_)
+        Attribute->info_->RemoveAttribute(Attribute);
+    AddObject(Attribute);
+    attributes_.append(Attribute);
+    Attribute->info_ = this;
+    Attribute->AttachMetadata();
+}
+
+void TPermaCodeMetadataInfo::RemoveAttribute(TPermaCodeAttribute* Attribute)
+{
+    if (!attributes_.removeOne(Attribute))
+        return;
+    Attribute->DetachMetadata();
+    Attribute->info_ = nullptr;
+}
+
+TPermaCodeAttribute* TPermaCodeMetadataInfo::FindAttribute(const QString& AName) const
+{
+    for (TPermaCodeAttribute* attribute : attributes_)
+        if (SameTextAscii(attribute->Name(), AName))
+            return attribute;
+    return nullptr;
+}
+
+void TPermaCodeMetadataInfo::AssignAttributes(const QList<TPermaCodeAttribute*>& List)
+{
+    for (TPermaCodeAttribute* attribute : QList(attributes_))
+        delete attribute;
+    for (TPermaCodeAttribute* source : List)
+        AddAttribute()->Assign(source);
+}
+
+void TPermaCodeMetadataInfo::CloneAttributes(QList<TPermaCodeAttribute*>& List) const
+{
+    List.clear();
+    for (TPermaCodeAttribute* attribute : attributes_) {
+        auto* copy = new TPermaCodeAttribute();
+        copy->Assign(attribute);
+        List.append(copy);
+    }
+}
+
+void TPermaCodeMetadataInfo::AttachTo(TPermaCodeMetadataInfo* MetadataInfo)
+{
+    Metadata()->SetParent(MetadataInfo ? MetadataInfo->Metadata() : nullptr);
+}
+
+bool TPermaCodeMetadataInfo::FindNearestAttributes(TPermaCodeAttribute* Instance, TPermaCodeAttribute*& Prior,
+                                                   TPermaCodeAttribute*& Next) const
+{
+    TPermaCodeObject* prior = nullptr;
+    TPermaCodeObject* next = nullptr;
+    const bool result =
+        FindNearest(QList<TPermaCodeObject*>(attributes_.begin(), attributes_.end()), Instance, {}, {}, prior, next);
+    Prior = static_cast<TPermaCodeAttribute*>(prior);
+    Next = static_cast<TPermaCodeAttribute*>(next);
+    return result;
+}
+
+void TPermaCodeMetadataInfo::Assign(const TPersistent* Source)
+{
+    TPermaCodeObject::Assign(Source);
+    if (auto* source = const_cast<TPermaCodeMetadataInfo*>(dynamic_cast<const TPermaCodeMetadataInfo*>(Source))) {
+        Metadata()->SetPersistence(source->Persistence());
+        Metadata()->SetStorageName(source->Metadata()->StorageName());
+        AssignAttributes(source->attributes_);
+    }
+}
+
+void TPermaCodeMetadataInfo::Organize()
+{
+    TPermaCodeObject::Organize();
+    Sort();
+}
+
+void TPermaCodeMetadataInfo::Sort()
+{
+    TPermaCodeObject::Sort();
+    std::stable_sort(attributes_.begin(), attributes_.end(), [](TPermaCodeAttribute* a, TPermaCodeAttribute* b) {
+        return FoldAsciiText(a->Name()) < FoldAsciiText(b->Name());
+    });
+}
+
+bool TPermaCodeMetadataInfo::MetadataAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader,
+                                                QString& Name)
+{
+    if (!Reader.EnterComment())
+        return false;
+    return Reader.ReadMatching(QStringLiteral("POMETADATA"));
+}
+
+void TPermaCodeMetadataInfo::InternalRead(TPermaCodeReader& Reader)
+{
+    const TPermaTextPos start = Reader.Here();
+    Reader.SetIgnoreComments(false);
+    const bool tagged = Reader.ReadMatching(QStringLiteral("{POMETADATA "));
+    Reader.SetIgnoreComments(true);
+    if (!tagged)
+        Reader.ErrorMessage(QStringLiteral("Expected '{POMETADATA ' tag in ") + Name());
+    SetPersistence(peEmbedded);
+    const TPermaCodeErrorSeverity severity = Reader.ErrorSeverity();
+    const auto restore = qScopeGuard([&] { Reader.SetErrorSeverity(severity); });
+    Reader.SetErrorSeverity(esFatal);
+    while (!Reader.SkipSpace()) {
+        const TPermaTextPos at = Reader.Here();
+        const QString token = Reader.ReadToken();
+        if (SameTextAscii(token, u"embedded")) {
+            SetPersistence(peEmbedded);
+            Reader.ReadEndOfStatement(true);
+        } else if (SameTextAscii(token, u"stored")) {
+            SetPersistence(peStored);
+            Metadata()->SetTableName(ReadValue(Reader));
+            Reader.ReadEndOfStatement(true);
+        } else if (token == u'}') {
+            return;
+        } else {
+            Reader.Restore(at);
+            std::unique_ptr<TPermaCodeAttribute> attribute(AddAttribute());
+            attribute->Read(Reader);
+            attribute.release();
+        }
+    }
+    Reader.ErrorAt(QStringLiteral("Expected '}'"), start);
+}
+
+void TPermaCodeMetadataInfo::CheckWritable(const TPermaCodeWriter& Writer)
+{
+    if (Persistence() == peStored)
+        CheckValue(Writer, Name(), QStringLiteral("StorageName"), Metadata()->StorageName());
+    for (TPermaCodeAttribute* attribute : attributes_)
+        attribute->CheckWritable(Writer);
+}
+
+void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& Writer)
+{
+    CheckWritable(Writer);
+    Writer.Write(QStringLiteral("{POMETADATA "));
+    const auto close = Finally([&] { Writer.Write(QStringLiteral(" }")); });
+    bool clause = true;
+    if (Persistence() == peStored) {
+        const QString storageName = Metadata()->StorageName();
+        Writer.Write(QStringLiteral("stored") + (storageName.isEmpty() ? QString() : u' ' + Quoted(storageName)) +
+                     u';');
+    } else if (attributes_.isEmpty()) {
+        Writer.Write(QStringLiteral("embedded;"));
+    } else {
+        clause = false;
+    }
+    int first = 0;
+    if (!clause && !attributes_.isEmpty()) {
+        attributes_.first()->Write(Writer);
+        first = 1;
+    }
+    if (first >= attributes_.size())
+        return;
+    Writer.WriteLn();
+    Writer.Indent();
+    const auto unindent = Finally([&] { Writer.Unindent(); });
+    for (qsizetype i = first; i < attributes_.size(); ++i) {
+        if (i > first)
+            Writer.WriteLn();
+        attributes_[i]->Write(Writer);
+    }
+}
+
+// --- TPermaCodeClassChangeInfo ----------------------------------------------------------
+
+bool TPermaCodeClassChangeInfo::IsNewAttribute(TPermaCodeAttribute* Attribute) const
+{
+    return NewAttributes.contains(Attribute);
+}
+
+bool TPermaCodeClassChangeInfo::IsChangedAttribute(TPermaCodeAttribute* Attribute, QString& OldName) const
+{
+    for (const auto& [oldName, attribute] : ChangedAttributes)
+        if (attribute == Attribute) {
+            OldName = oldName;
+            return true;
+        }
+    OldName.clear();
+    return false;
+}
+
+bool TPermaCodeClassChangeInfo::IsDeletedAttribute(TPermaCodeAttribute* Attribute, TPermaCodeAttribute* Current) const
+{
+    if (Current)
+        return IsNewAttribute(Current);
+    for (const auto& [oldName, attribute] : ChangedAttributes)
+        if (SameTextAscii(oldName, Attribute->Name()))
+            return false;
+    return true;
+}
+
+}  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeAttributes.cpp"

@@ -1,0 +1,238 @@
+#pragma once
+
+#include "PermaCodeTypes.h"
+#include "PermaModel.h"
+
+#include <QFlags>
+#include <QList>
+
+#include <memory>
+
+namespace corvix {
+
+class TPermaCodeMetadataInfo;
+
+class TPermaCodeAttributeEnums {
+    Q_GADGET
+public:
+    enum TPermaCodeContainerMethodType {
+        mtAdd = 1,
+        mtClear = 2,
+        mtDelete = 4,
+        mtIndexOf = 8,
+        mtInsert = 16,
+        mtRemove = 32
+    };
+    Q_DECLARE_FLAGS(TPermaCodeContainerMethodTypes, TPermaCodeContainerMethodType)
+    enum TPermaCodeChangeType { ctNew, ctEdit, ctDelete };
+    Q_ENUM(TPermaCodeChangeType)
+};
+
+using TPermaCodeContainerMethodType = TPermaCodeAttributeEnums::TPermaCodeContainerMethodType;
+using TPermaCodeContainerMethodTypes = TPermaCodeAttributeEnums::TPermaCodeContainerMethodTypes;
+using TPermaCodeChangeType = TPermaCodeAttributeEnums::TPermaCodeChangeType;
+using enum TPermaCodeAttributeEnums::TPermaCodeContainerMethodType;
+using enum TPermaCodeAttributeEnums::TPermaCodeChangeType;
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaCodeContainerMethodTypes)
+
+// The singular of a plural name ("Categories" -> "Category", "Boxes" -> "Box").
+QString SingularOf(const QString& Name);
+
+// One attribute line of a metadata comment, backed by an attribute metadata: in the class
+// metadata's collection when the attribute belongs to a metadata info, else its own. The
+// metadata goes with the attribute.
+class TPermaCodeAttribute : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeAttribute(TPermaCodeObject* AOwner = nullptr);
+    ~TPermaCodeAttribute() override;
+
+    TPermaAttributeMetadata* Metadata();
+    // The metadata info whose attribute list holds the attribute.
+    TPermaCodeMetadataInfo* MetadataInfo() const { return info_; }
+    TPermaCodeClass* HostClass() const;
+
+    TPermaAttributeType AttributeType() { return Metadata()->AttributeType(); }
+    // A change of container-ness moves a public or published attribute between the two.
+    void SetAttributeType(TPermaAttributeType value);
+    QString AttributeTypeName() { return Metadata()->GetAttributeTypeName(); }
+    void SetAttributeTypeName(const QString& value);
+    TClass AttributeClass() { return Metadata()->GetAttributeClass(); }
+    QString ObjectClassName() { return Metadata()->ObjectClassName(); }
+    void SetObjectClassName(const QString& value) { Metadata()->SetObjectClassName(value); }
+    TPermaStorageKind StorageKind() { return Metadata()->StorageKind(); }
+    void SetStorageKind(TPermaStorageKind value) { Metadata()->SetStorageKind(value); }
+    QString ExternalStorageName() { return Metadata()->ExternalStorageName(); }
+    void SetExternalStorageName(const QString& value) { Metadata()->SetExternalStorageName(value); }
+    QString IndexName() { return Metadata()->IndexName(); }
+    void SetIndexName(const QString& value) { Metadata()->SetIndexName(value); }
+    bool IsIndexed() { return Metadata()->IsIndexed(); }
+    void SetIsIndexed(bool value) { Metadata()->SetIsIndexed(value); }
+    bool IsRequired() { return Metadata()->IsRequired(); }
+    void SetIsRequired(bool value) { Metadata()->SetIsRequired(value); }
+    bool IsUnique() { return Metadata()->IsUnique(); }
+    void SetIsUnique(bool value) { Metadata()->SetIsUnique(value); }
+    bool IsLocalized() { return Metadata()->IsLocalized(); }
+    void SetIsLocalized(bool value) { Metadata()->SetIsLocalized(value); }
+    bool UseNull() { return Metadata()->UseNull(); }
+    void SetUseNull(bool value) { Metadata()->SetUseNull(value); }
+    bool IsDefault() { return GetIsDefault(); }
+    void SetIsDefault(bool value) { DoSetIsDefault(value); }
+
+    TPermaCodeVisibility Visibility() const { return visibility_; }
+    void SetVisibility(TPermaCodeVisibility value) { visibility_ = value; }
+    QString SingularName() const { return GetSingularName(); }
+    // Kept only when it differs from the derived one.
+    void SetSingularName(const QString& value);
+    TPermaCodeContainerMethodTypes MethodTypes() const { return methodTypes_; }
+    void SetMethodTypes(TPermaCodeContainerMethodTypes value) { methodTypes_ = value; }
+    void IncludeMethodTypes(TPermaCodeContainerMethodTypes Types, bool Include);
+    bool IncludeMethod(TPermaCodeContainerMethodType Type) const { return methodTypes_.testFlag(Type); }
+    void DetectMethodTypes();
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value) { readOnly_ = value; }
+    QString ValueGetterCode() const { return GetValueGetterCode(); }
+    void SetValueGetterCode(const QString& value) { valueGetterCode_ = value; }
+    QString ValueSetterCode() const { return GetValueSetterCode(); }
+    void SetValueSetterCode(const QString& value) { valueSetterCode_ = value; }
+
+    // Names derived from the attribute's.
+    QString FieldName() const;
+    QString ValuePropName() const { return Name(); }
+    QString CountPropName() const { return SingularName() + QStringLiteral("Count"); }
+    QString MethodName(TPermaCodeContainerMethodType Type) const;
+    QString PropTypeName();
+    // The attribute type of a Pascal type; an unknown one changes nothing.
+    void SetPropTypeName(const QString& value);
+    // Keyword and argument as the comment writes them.
+    QString AttributeTypeText();
+    QString StorageName() { return Metadata()->GetFieldName(); }
+    // Kept only when it differs from the attribute's name.
+    void SetStorageName(const QString& value);
+
+    bool IsComplex();
+    bool IsContainer();
+    bool IsEnum();
+    bool CanHaveStorageName();
+    bool CanBeExternal();
+
+    // The host class's members that implement the attribute (none without host class).
+    TPermaCodeMember* FindField() const;
+    TPermaCodeMember* FindValueProp() const;
+    TPermaCodeMember* FindCountProp() const;
+    TPermaCodeMember* FindMethod(TPermaCodeContainerMethodType Type) const;
+
+    void Assign(const TPersistent* Source) override;
+    // Destroys the field, properties and container methods that implement the attribute.
+    void Delete() override;
+
+    static bool AttributeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+
+protected:
+    virtual bool GetIsDefault();
+    virtual QString GetSingularName() const;
+    virtual QString GetValueGetterCode() const { return valueGetterCode_; }
+    virtual QString GetValueSetterCode() const { return valueSetterCode_; }
+    virtual void DoSetIsDefault(bool value);
+    void DoSetName(const QString& value) override;
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    friend class TPermaCodeMetadataInfo;
+    // Raises when a value cannot be written into the comment.
+    void CheckWritable(const TPermaCodeWriter& Writer);
+    void ReadKeywords(TPermaCodeReader& Reader);
+    void ApplyContainerChange(bool wasContainer);
+    // Takes the metadata out of the class metadata into the attribute's own keeping, and back.
+    void DetachMetadata();
+    void AttachMetadata();
+
+    TPermaCodeMetadataInfo* info_ = nullptr;
+    TPermaAttributeMetadata* metadata_ = nullptr;
+    std::unique_ptr<TPermaAttributeMetadata> ownMetadata_;
+    QString singularName_;
+    TPermaCodeVisibility visibility_ = viPublished;
+    TPermaCodeContainerMethodTypes methodTypes_;
+    bool readOnly_ = false;
+    QString valueGetterCode_;
+    QString valueSetterCode_;
+};
+
+// The "{POMETADATA" comment of a class, backed by a class metadata that it owns.
+class TPermaCodeMetadataInfo : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeMetadataInfo(TPermaCodeObject* AOwner = nullptr);
+    ~TPermaCodeMetadataInfo() override;
+
+    TPermaClassMetadata* Metadata();
+    TPermaCodeClass* HostClass() const;
+    TPermaPersistence Persistence() { return Metadata()->Persistence(); }
+    void SetPersistence(TPermaPersistence value) { Metadata()->SetPersistence(value); }
+    bool IsStored() { return Metadata()->IsStored(); }
+    // The table name of a stored class; empty otherwise.
+    QString StorageName();
+    void SetStorageName(const QString& value) { Metadata()->SetTableName(value); }
+
+    int AttributeCount() const { return int(attributes_.size()); }
+    TPermaCodeAttribute* Attributes(int Index) const { return attributes_.at(Index); }
+    TPermaCodeAttribute* AddAttribute();
+    void InsertAttribute(TPermaCodeAttribute* Attribute);
+    void RemoveAttribute(TPermaCodeAttribute* Attribute);
+    TPermaCodeAttribute* FindAttribute(const QString& AName) const;
+    // Copies of the attributes of List in place of the own ones.
+    void AssignAttributes(const QList<TPermaCodeAttribute*>& List);
+    // Free-standing copies of the own attributes; the caller owns them.
+    void CloneAttributes(QList<TPermaCodeAttribute*>& List) const;
+    void AttachTo(TPermaCodeMetadataInfo* MetadataInfo);
+    bool FindNearestAttributes(TPermaCodeAttribute* Instance, TPermaCodeAttribute*& Prior,
+                               TPermaCodeAttribute*& Next) const;
+    void Assign(const TPersistent* Source) override;
+    void Organize() override;
+    void Sort() override;
+
+    // "{" then, after blanks, "POMETADATA".
+    static bool MetadataAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+
+protected:
+    bool GetIsEmpty() const override { return false; }
+    QString GetName() const override;
+    void DoSetName(const QString& value) override;
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    friend class TPermaCodeAttribute;
+    void CheckWritable(const TPermaCodeWriter& Writer);
+
+    QList<TPermaCodeAttribute*> attributes_;
+    std::unique_ptr<TPermaClassMetadata> metadata_;
+};
+
+// An edit of a class for the source modifier: what was added, renamed or removed. It owns
+// nothing.
+class TPermaCodeClassChangeInfo : public TObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    TPermaCodeClass* Instance = nullptr;
+    TPermaCodeChangeType ChangeType = ctEdit;
+    QString OldName;
+    // Old attribute names with the attributes as they are now.
+    QList<std::pair<QString, TPermaCodeAttribute*>> ChangedAttributes;
+    QList<TPermaCodeAttribute*> NewAttributes;
+    TObject* Modifier = nullptr;
+
+    bool IsNewAttribute(TPermaCodeAttribute* Attribute) const;
+    bool IsChangedAttribute(TPermaCodeAttribute* Attribute, QString& OldName) const;
+    // Asked for an attribute of the class before the edit; Current is the class's attribute of
+    // the same name now, if any.
+    bool IsDeletedAttribute(TPermaCodeAttribute* Attribute, TPermaCodeAttribute* Current) const;
+};
+
+}  // namespace corvix

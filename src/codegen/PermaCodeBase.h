@@ -1,0 +1,245 @@
+#pragma once
+
+#include "Object.h"
+#include "PermaCodeReader.h"
+#include "StringList.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+namespace corvix {
+
+class TPermaCodeObject;
+class TPermaCodeObjectLink;
+class TPermaCodeModule;
+
+// The class operations of a node class: its keyword, its instance test and its factory. Every
+// node class has one (CodeClass()); lists of them say what may be read at a place.
+class TPermaCodeObjectClass {
+public:
+    // Reads from where the reader stands whether an instance starts there; Name gets its name.
+    using TInstanceTest = bool (*)(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    using TFactory = TPermaCodeObject* (*)(TPermaCodeObject* AOwner);
+
+    TClass Class;
+    QString Identifier;
+    TInstanceTest InternalAtInstance;
+    TFactory Create;
+
+    bool IsIdentifier(const QString& Token) const;
+    // Reads one token and tests it with IsIdentifier.
+    bool InternalAtIdentifier(TPermaCodeReader& Reader) const;
+    // The tests, the reader's position restored however they end.
+    bool AtIdentifier(TPermaCodeReader& Reader) const;
+    bool AtInstance(TPermaCodeReader& Reader) const;
+    bool AtInstance(TPermaCodeReader& Reader, QString& Name) const;
+
+    // The base test: the keyword, no name.
+    static bool IdentifierTest(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+};
+
+using TPermaCodeObjectClasses = std::initializer_list<const TPermaCodeObjectClass*>;
+
+// Declares the class operations of a node class (after Q_GADGET and CORVIX_CLASS).
+#define CORVIX_CODE_CLASS                                                \
+public:                                                                  \
+    static const ::corvix::TPermaCodeObjectClass& CodeClass();           \
+    const ::corvix::TPermaCodeObjectClass& GetCodeClass() const override \
+    {                                                                    \
+        return CodeClass();                                              \
+    }                                                                    \
+                                                                         \
+private:
+
+// Defines the class operations of Class, made by its constructor with an owner.
+#define CORVIX_DEFINE_CODE_CLASS(Class, Identifier, Test)                                                       \
+    const ::corvix::TPermaCodeObjectClass& Class::CodeClass()                                                   \
+    {                                                                                                           \
+        static const ::corvix::TPermaCodeObjectClass codeClass{                                                 \
+            &Class::staticMetaObject, QStringLiteral(Identifier), Test,                                         \
+            [](::corvix::TPermaCodeObject* owner) -> ::corvix::TPermaCodeObject* { return new Class(owner); }}; \
+        return codeClass;                                                                                       \
+    }
+
+// A node of the source model: a module, a section, a paragraph, a type, a member, a routine. It
+// owns its children and keeps where its text began and ended when last read or written.
+class TPermaCodeObject : public TPersistent {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    // Appended to the owner's children when there is one.
+    explicit TPermaCodeObject(TPermaCodeObject* AOwner = nullptr);
+    TPermaCodeObject(const TPermaCodeObject&) = delete;
+    TPermaCodeObject& operator=(const TPermaCodeObject&) = delete;
+    // Frees the children, clears the links to this object, leaves the owner.
+    ~TPermaCodeObject() override;
+
+    static const TPermaCodeObjectClass& CodeClass();
+    virtual const TPermaCodeObjectClass& GetCodeClass() const { return CodeClass(); }
+
+    TPermaCodeObject* Owner() const { return owner_; }
+    TPersistent* GetOwner() const override { return owner_; }
+    QString Name() const { return GetName(); }
+    void SetName(const QString& value) { DoSetName(value); }
+    const TPermaTextPos& StartPos() const { return startPos_; }
+    const TPermaTextPos& EndPos() const { return endPos_; }
+    void SetStartPos(const TPermaTextPos& value) { startPos_ = value; }
+    void SetEndPos(const TPermaTextPos& value) { endPos_ = value; }
+
+    int ObjectCount() const { return int(objects_.size()); }
+    TPermaCodeObject* Objects(int index) const { return objects_.at(index); }
+    bool IsEmpty() const { return GetIsEmpty(); }
+    bool IsFiled() const { return startPos_.Offset != 0; }
+    TPermaCodeModule* Module() const { return GetModule(); }
+    QString AsString();
+    void SetAsString(const QString& value);
+
+    // Null is refused (-1); else appended and owned, Changed called.
+    int AddObject(TPermaCodeObject* Child);
+    void InsertObject(int Index, TPermaCodeObject* Child);
+    // Out of the children, not freed; Changed when it was one.
+    void ExtractObject(TPermaCodeObject* Child);
+    // Delete, then freed.
+    void DestroyObject(TPermaCodeObject* Child);
+    // Removes what the object made elsewhere (a routine, accessors).
+    virtual void Delete() {}
+    void Clear();
+    void Changed();
+    TPermaCodeObject* Find(const QString& AName) const;
+    // The first / last child of exactly that class.
+    TPermaCodeObject* FindFirst(TClass AClass) const;
+    TPermaCodeObject* FindLast(TClass AClass) const;
+    using TCompare = std::function<int(TPermaCodeObject*, TPermaCodeObject*)>;
+    using TFilter = std::function<bool(TPermaCodeObject*)>;
+    // The neighbours of Instance among the objects of List that Filter accepts, by Compare or by
+    // name (any case); true when there is either.
+    static bool FindNearest(const QList<TPermaCodeObject*>& List, TPermaCodeObject* Instance, const TCompare& Compare,
+                            const TFilter& Filter, TPermaCodeObject*& Prior, TPermaCodeObject*& Next);
+    void Assign(const TPersistent* Source) override;
+
+    void Read(TPermaCodeReader& Reader);
+    // Reads instances of the first of Classes found at the reader, as children, until none is.
+    void ReadObjects(TPermaCodeReader& Reader, TPermaCodeObjectClasses Classes);
+    void Write(TPermaCodeWriter& Writer);
+    void WriteObjects(TPermaCodeWriter& Writer);
+    virtual void WriteObject(TPermaCodeWriter& Writer) { Write(Writer); }
+    virtual void ReadRes(TStream* Stream) {}
+
+    virtual void Fixup();
+    virtual void Organize();
+    virtual void Reset();
+    virtual void Sort();
+    void Lock();
+    void Unlock();
+    bool IsLocked() const { return lockCount_ > 0; }
+    virtual void Move(const TPermaTextPos& Origin, const TPermaTextPos& Delta, bool MoveOrigin);
+
+protected:
+    virtual bool GetIsEmpty() const { return false; }
+    virtual TPermaCodeModule* GetModule() const;
+    virtual QString GetName() const { return name_; }
+    virtual void DoSetName(const QString& value) { name_ = value; }
+    virtual void InternalChanged() {}
+    virtual void InternalClear() {}
+    virtual void InternalRead(TPermaCodeReader& Reader) {}
+    virtual void InternalWrite(TPermaCodeWriter& Writer) {}
+    // Frees the children now (for destructors that must outlive them).
+    void FreeObjects();
+    QList<TPermaCodeObject*>& ObjectList() { return objects_; }
+
+private:
+    friend class TPermaCodeObjectLink;
+    static void MovePos(TPermaTextPos& pos, const TPermaTextPos& origin, const TPermaTextPos& delta, bool moveOrigin);
+
+    TPermaCodeObject* owner_ = nullptr;
+    QList<TPermaCodeObject*> objects_;
+    QString name_;
+    TPermaTextPos startPos_{1, 1, 0};
+    TPermaTextPos endPos_{1, 1, 0};
+    int lockCount_ = 0;
+    // The links whose instance this object is: told when it goes.
+    QList<TPermaCodeObjectLink*> linkedBy_;
+};
+
+// A reference by name from an owning object to another object, resolved on demand. The link is
+// cleared when its instance is destroyed; the name stays.
+class TPermaCodeObjectLink : public TObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    explicit TPermaCodeObjectLink(TPermaCodeObject* AOwner);
+    TPermaCodeObjectLink(const TPermaCodeObjectLink&) = delete;
+    TPermaCodeObjectLink& operator=(const TPermaCodeObjectLink&) = delete;
+    ~TPermaCodeObjectLink() override;
+
+    TPermaCodeObject* Owner() const { return owner_; }
+    // The linked object, resolved first when none is.
+    TPermaCodeObject* Instance();
+    TPermaCodeObject* LinkedInstance() const { return instance_; }
+    void SetInstance(TPermaCodeObject* value);
+    QString Name() const;
+    void SetName(const QString& value);
+    void Resolve();
+    TPermaCodeModule* Module() const;
+
+protected:
+    virtual void InternalSetInstance(TPermaCodeObject* value);
+    virtual void AttachInstance() {}
+    virtual void DetachInstance() {}
+    virtual TPermaCodeObject* InternalResolve() { return nullptr; }
+
+private:
+    friend class TPermaCodeObject;
+    void Link(TPermaCodeObject* value);
+
+    TPermaCodeObject* owner_;
+    TPermaCodeObject* instance_ = nullptr;
+    QString name_;
+};
+
+// Lines of text.
+class TPermaCodeText : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeText(TPermaCodeObject* AOwner = nullptr) : TPermaCodeObject(AOwner) {}
+
+    TStringList* Lines() { return &lines_; }
+    QString Text() const { return lines_.Text(); }
+    void SetText(const QString& value) { lines_.SetText(value); }
+    void Assign(const TPersistent* Source) override;
+    void Reset() override;
+
+protected:
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    TStringList lines_;
+};
+
+// The statements of a routine.
+class TPermaCodeBody : public TPermaCodeText {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeText::TPermaCodeText;
+};
+
+// One unit of a uses clause.
+class TPermaCodeUses : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeObject::TPermaCodeObject;
+
+protected:
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+};
+
+}  // namespace corvix

@@ -1,0 +1,638 @@
+#include "PermaCodeReader.h"
+
+#include "AsciiText.h"
+#include "Formats.h"
+#include "PermaStringStream.h"
+
+#include <QScopeGuard>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace corvix {
+
+namespace {
+
+QString DecodeStream(TStream* stream)
+{
+    stream->SetPosition(0);
+    const QByteArray bytes = stream->ReadBytes(stream->Size() & ~qint64(1));
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(bytes.constData(), text.size(), text.data());
+    return text;
+}
+
+bool IsDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
+}  // namespace
+
+// --- EPermaCodeError --------------------------------------------------------------------
+
+EPermaCodeError::EPermaCodeError(const QString& message, const TPermaTextPos& position,
+                                 TPermaCodeErrorSeverity severity)
+    : Exception(message), position_(position), severity_(severity)
+{}
+
+EPermaCodeError::EPermaCodeError(const QString& message, const TPermaCodeReader& reader)
+    : EPermaCodeError(message, reader.Here(), reader.ErrorSeverity())
+{}
+
+// --- TPermaCodeReader -------------------------------------------------------------------
+
+TPermaCodeReader::TPermaCodeReader(TStream* AStream, bool FreeStream)
+    : TPermaTextFiler(AStream, FreeStream), text_(DecodeStream(AStream))
+{
+    Init();
+}
+
+TPermaCodeReader::TPermaCodeReader(const QString& AText) : TPermaTextFiler(AText), text_(AText)
+{
+    Init();
+}
+
+void TPermaCodeReader::Init()
+{
+    data_ = reinterpret_cast<const char16_t*>(text_.constData());
+    size_ = text_.size();
+    ignoreComments_ = true;
+    Reset();
+}
+
+void TPermaCodeReader::Reset()
+{
+    index_ = 0;
+    pos_ = TPermaTextPos();
+    tokenPos_ = pos_;
+}
+
+void TPermaCodeReader::SetStreamPos(qint64 Pos)
+{
+    index_ = qBound<qint64>(0, Pos / 2, size_);
+    pos_.Offset = index_;
+}
+
+void TPermaCodeReader::Restore(const TPermaTextPos& pos)
+{
+    pos_ = pos;
+    index_ = qBound<qint64>(0, pos.Offset, size_);
+}
+
+void TPermaCodeReader::Advance()
+{
+    const char16_t c = data_[index_++];
+    if (c == u'\n') {
+        ++pos_.Line;
+        pos_.Column = 1;
+    } else if (c == u'\r') {
+        pos_.Column = 1;
+    } else {
+        ++pos_.Column;
+    }
+    pos_.Offset = index_;
+}
+
+void TPermaCodeReader::SkipUntil(qsizetype end)
+{
+    while (index_ < end)
+        Advance();
+}
+
+bool TPermaCodeReader::SkipComment()
+{
+    const QChar ch = QChar(data_[index_]);
+    const QChar next = index_ + 1 < size_ ? QChar(data_[index_ + 1]) : QChar();
+    qsizetype end;
+    if (ch == u'{') {
+        end = text_.indexOf(u'}', index_ + 1);
+        if (end < 0)
+            ErrorExpected(QStringLiteral("}"));
+        end += 1;
+    } else if (ch == u'(' && next == u'*') {
+        end = text_.indexOf(QStringLiteral("*)"), index_ + 2);
+        if (end < 0)
+            ErrorExpected(QStringLiteral("*)"));
+        end += 2;
+    } else if (ch == u'/' && next == u'/') {
+        end = index_ + 2;
+        while (end < size_ && QChar(data_[end]) != u'\r' && QChar(data_[end]) != u'\n')
+            ++end;
+    } else {
+        return false;
+    }
+    SkipUntil(end);
+    return true;
+}
+
+QChar TPermaCodeReader::ReadChar()
+{
+    while (index_ < size_) {
+        if (ignoreComments_ && SkipComment())
+            continue;
+        const QChar ch = QChar(data_[index_]);
+        Advance();
+        return ch;
+    }
+    return QChar();
+}
+
+QChar TPermaCodeReader::ReadTextChar()
+{
+    if (Finished())
+        return QChar();
+    const QChar ch = QChar(data_[index_]);
+    Advance();
+    return ch;
+}
+
+QChar TPermaCodeReader::PeekChar()
+{
+    const TPermaTextPos at = pos_;
+    const QChar ch = ReadChar();
+    Restore(at);
+    return ch;
+}
+
+QChar TPermaCodeReader::BackChar()
+{
+    if (index_ == 0)
+        return QChar();
+    const QChar ch = QChar(data_[--index_]);
+    if (ch == u'\n')
+        --pos_.Line;
+    // The column of the place stepped back to, counted from the line's start.
+    qsizetype lineStart = index_;
+    while (lineStart > 0 && QChar(data_[lineStart - 1]) != u'\n' && QChar(data_[lineStart - 1]) != u'\r')
+        --lineStart;
+    pos_.Column = int(index_ - lineStart) + 1;
+    pos_.Offset = index_;
+    return ch;
+}
+
+void TPermaCodeReader::SkipBlanks()
+{
+    while (index_ < size_ && IsBlank(QChar(data_[index_])))
+        Advance();
+}
+
+bool TPermaCodeReader::SkipSpace()
+{
+    for (;;) {
+        SkipBlanks();
+        if (Finished())
+            return true;
+        if (!ignoreComments_ || !SkipComment())
+            return false;
+    }
+}
+
+bool TPermaCodeReader::EnterComment()
+{
+    if (NextChar() != u'{')
+        return false;
+    Advance();
+    SkipBlanks();
+    return true;
+}
+
+QString TPermaCodeReader::ReadQuoted()
+{
+    const TPermaTextPos start = pos_;
+    const QChar quote = QChar(data_[index_]);
+    qsizetype end = index_ + 1;
+    for (;;) {
+        end = text_.indexOf(quote, end);
+        if (end < 0)
+            ErrorAt(QStringLiteral("Expected '%1'").arg(quote), start);
+        ++end;
+        if (end < size_ && QChar(data_[end]) == quote)
+            ++end;
+        else
+            break;
+    }
+    const QString result = text_.mid(index_, end - index_);
+    SkipUntil(end);
+    return result;
+}
+
+qsizetype TPermaCodeReader::NumberLength() const
+{
+    const qsizetype size = size_;
+    qsizetype i = index_;
+    while (i < size && IsDigit(QChar(data_[i])))
+        ++i;
+    bool digits = i > index_;
+    // "1..9" is a range: the number ends before the two points.
+    if (i < size && QChar(data_[i]) == u'.' && !(i + 1 < size && QChar(data_[i + 1]) == u'.')) {
+        qsizetype j = i + 1;
+        while (j < size && IsDigit(QChar(data_[j])))
+            ++j;
+        if (digits || j > i + 1) {
+            i = j;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    if (i < size && (QChar(data_[i]) == u'e' || QChar(data_[i]) == u'E')) {
+        qsizetype e = i + 1;
+        if (e < size && (QChar(data_[e]) == u'+' || QChar(data_[e]) == u'-'))
+            ++e;
+        if (e < size && IsDigit(QChar(data_[e]))) {
+            while (e < size && IsDigit(QChar(data_[e])))
+                ++e;
+            i = e;
+        }
+    }
+    return i - index_;
+}
+
+QString TPermaCodeReader::ReadToken()
+{
+    if (SkipSpace()) {
+        tokenPos_ = pos_;
+        return {};
+    }
+    tokenPos_ = pos_;
+    const QChar ch = QChar(data_[index_]);
+    if (IsQuote(ch))
+        return ReadQuoted();
+    if (IsDigit(ch) || ch == u'.') {
+        if (const qsizetype length = NumberLength()) {
+            const QString number = text_.mid(index_, length);
+            SkipUntil(index_ + length);
+            return number;
+        }
+    }
+    if (!IsIdentChar(ch)) {
+        Advance();
+        return QString(ch);
+    }
+    // A run of identifier characters; comments inside it vanish ("a{x}b" is "ab").
+    QString token;
+    for (;;) {
+        const qsizetype start = index_;
+        while (index_ < size_ && IsIdentChar(QChar(data_[index_])))
+            ++index_;
+        token += QStringView(text_).mid(start, index_ - start);
+        pos_.Column += int(index_ - start);
+        pos_.Offset = index_;
+        if (!ignoreComments_ || Finished())
+            break;
+        const TPermaTextPos beforeComment = pos_;
+        if (!SkipComment())
+            break;
+        if (Finished() || !IsIdentChar(QChar(data_[index_]))) {
+            Restore(beforeComment);
+            break;
+        }
+    }
+    return token;
+}
+
+QString TPermaCodeReader::NextToken()
+{
+    const TPermaTextPos at = pos_;
+    const QString token = ReadToken();
+    Restore(at);
+    return token;
+}
+
+QString TPermaCodeReader::ReadString()
+{
+    const TPermaTextPos at = pos_;
+    SkipBlanks();
+    if (!Finished() && IsQuote(QChar(data_[index_])))
+        return ReadQuoted();
+    Restore(at);
+    return {};
+}
+
+QString TPermaCodeReader::ReadStringValue()
+{
+    const QString text = ReadString();
+    return text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
+}
+
+QString TPermaCodeReader::ReadIdent(bool AllowDots)
+{
+    const TPermaTextPos at = pos_;
+    SkipSpace();
+    if (Finished() || !(QChar(data_[index_]).isLetter() || QChar(data_[index_]) == u'_')) {
+        Restore(at);
+        return {};
+    }
+    const qsizetype start = index_;
+    while (index_ < size_) {
+        const QChar ch = QChar(data_[index_]);
+        if (!(ch.isLetterOrNumber() || ch == u'_' || (AllowDots && ch == u'.')))
+            break;
+        Advance();
+    }
+    return text_.mid(start, index_ - start);
+}
+
+bool TPermaCodeReader::ReadMatching(const QString& Str)
+{
+    if (!QStringView(text_).mid(index_).startsWith(Str))
+        return false;
+    SkipUntil(index_ + Str.size());
+    return true;
+}
+
+int TPermaCodeReader::ReadInteger()
+{
+    QString token = ReadToken();
+    if (token == u'-')
+        token += ReadToken();
+    bool ok = false;
+    const int value = token.toInt(&ok);
+    if (!ok)
+        ErrorMessage(QStringLiteral("Expected integer value"));
+    return value;
+}
+
+QString TPermaCodeReader::ReadUpToSemicolon(bool consume)
+{
+    QString text;
+    while (!Finished()) {
+        if (ignoreComments_ && SkipComment())
+            continue;
+        const QChar ch = QChar(data_[index_]);
+        if (IsQuote(ch)) {
+            text += ReadQuoted();
+            continue;
+        }
+        if (ch == u';' && !consume)
+            break;
+        Advance();
+        text += ch;
+        if (ch == u';')
+            break;
+    }
+    return text;
+}
+
+QString TPermaCodeReader::ReadStatement()
+{
+    return ReadUpToSemicolon(true);
+}
+
+QString TPermaCodeReader::ReadRestOfStatement()
+{
+    return ReadUpToSemicolon(false);
+}
+
+bool TPermaCodeReader::ReadEndOfStatement(bool Required)
+{
+    SkipSpace();
+    if (NextChar() == u';') {
+        Advance();
+        return true;
+    }
+    if (Required)
+        ErrorExpected(QStringLiteral(";"));
+    return false;
+}
+
+QString TPermaCodeReader::ReadTokenMatching(const QString& Match)
+{
+    const QString token = ReadToken();
+    if (!SameTextAscii(token, Match)) {
+        UnreadToken();
+        ErrorExpected(Match);
+    }
+    return token;
+}
+
+QString TPermaCodeReader::ReadTokenIgnoring(const QString& Ignore)
+{
+    for (;;) {
+        const QString token = ReadToken();
+        if (token.isEmpty() || !SameTextAscii(token, Ignore))
+            return token;
+    }
+}
+
+QString TPermaCodeReader::ReadMacro(const QStringList& Macros)
+{
+    SkipSpace();
+    const QString token = ReadToken();
+    for (qsizetype i = 0; i + 1 < Macros.size(); i += 2)
+        if (SameTextAscii(token, Macros[i]))
+            return Macros[i + 1];
+    UnreadToken();
+    return ReadString();
+}
+
+bool TPermaCodeReader::ReadFlags(uint& Flags, const QMetaEnum& TypeInfo, const QString& Prefix)
+{
+    bool result = false;
+    while (!Finished()) {
+        const TPermaTextPos at = pos_;
+        const QString token = ReadToken();
+        int ordinal = -1;
+        for (int i = 0; i < TypeInfo.keyCount() && ordinal < 0 && !token.isEmpty(); ++i)
+            if (SameTextAscii(Prefix + token, QString::fromLatin1(TypeInfo.key(i))))
+                ordinal = TypeInfo.value(i);
+        if (ordinal < 0 || ordinal > 31) {
+            Restore(at);
+            break;
+        }
+        Flags |= 1u << ordinal;
+        result = true;
+        ReadStatement();
+    }
+    return result;
+}
+
+bool TPermaCodeReader::Find(const QString& Text)
+{
+    const qsizetype at = text_.indexOf(Text, index_, Qt::CaseInsensitive);
+    if (at < 0)
+        return false;
+    SkipUntil(at);
+    return true;
+}
+
+bool TPermaCodeReader::OpensBlock(const QString& Prev, const QString& Token, bool InRecord)
+{
+    if (Token.isEmpty() || !IsIdentChar(Token[0]))
+        return false;
+    static const QStringList statements{u"begin"_s, u"try"_s, u"asm"_s, u"record"_s};
+    for (const QString& word : statements)
+        if (SameTextAscii(Token, word))
+            return true;
+    if (SameTextAscii(Token, u"case"))
+        return !InRecord;
+    if (SameTextAscii(Token, u"object"))
+        return !SameTextAscii(Prev, u"of");
+    if (!SameTextAscii(Token, u"class") && !SameTextAscii(Token, u"interface") &&
+        !SameTextAscii(Token, u"dispinterface"))
+        return false;
+    if (Prev != u'=')
+        return false;
+    // "class;", "class of T", "class(TBase);" and "interface;" declare no body.
+    const TPermaTextPos at = pos_;
+    const auto restore = qScopeGuard([&] { Restore(at); });
+    QString next = ReadToken();
+    if (SameTextAscii(next, u"of"))
+        return false;
+    if (next == u'(') {
+        int depth = 1;
+        while (depth > 0 && !(next = ReadToken()).isEmpty())
+            depth += next == u'(' ? 1 : next == u')' ? -1 : 0;
+        next = ReadToken();
+    }
+    return next != u';';
+}
+
+void TPermaCodeReader::SkipBlock(const QString& Opener, const TPermaTextPos& OpenerPos, QString* Text)
+{
+    // Whether each open block is a record, whose "case" opens nothing.
+    QList<bool> records{SameTextAscii(Opener, u"record")};
+    QString prev = Opener;
+    while (!records.isEmpty()) {
+        const QString token = ReadToken();
+        if (token.isEmpty())
+            ErrorAt(QStringLiteral("Expected 'end'"), OpenerPos);
+        if (Text)
+            AppendToken(*Text, token);
+        if (SameTextAscii(token, u"end"))
+            records.removeLast();
+        else if (OpensBlock(prev, token, records.last()))
+            records.append(SameTextAscii(token, u"record"));
+        prev = token;
+    }
+}
+
+QString TPermaCodeReader::ReadDeclarationText(QStringView Stops, const QString& Prev)
+{
+    QString text;
+    QString prev = Prev;
+    int depth = 0;
+    lastTokenEnd_ = -1;
+    for (;;) {
+        const QString token = ReadToken();
+        if (token.isEmpty())
+            break;
+        if (depth == 0 && token.size() == 1 && Stops.contains(token[0])) {
+            UnreadToken();
+            break;
+        }
+        AppendToken(text, token);
+        if (token == u'(' || token == u'[')
+            ++depth;
+        else if ((token == u')' || token == u']') && depth > 0)
+            --depth;
+        else if (OpensBlock(prev, token, false))
+            SkipBlock(token, tokenPos_, &text);
+        prev = token;
+    }
+    return text;
+}
+
+void TPermaCodeReader::AppendToken(QString& Text, const QString& Token)
+{
+    if (!Text.isEmpty() && tokenPos_.Offset > lastTokenEnd_)
+        Text += u' ';
+    Text += Token;
+    lastTokenEnd_ = index_;
+}
+
+void TPermaCodeReader::ErrorExpected(const QString& Expected, bool Quote) const
+{
+    ErrorMessage(Quote ? QStringLiteral("Expected '%1'").arg(Expected) : QStringLiteral("Expected ") + Expected);
+}
+
+void TPermaCodeReader::ErrorMessage(const QString& Msg) const
+{
+    throw EPermaCodeError(Msg, *this);
+}
+
+void TPermaCodeReader::ErrorAt(const QString& Msg, const TPermaTextPos& pos) const
+{
+    throw EPermaCodeError(Msg, pos, errorSeverity_);
+}
+
+// --- TPermaCodeWriter -------------------------------------------------------------------
+
+TPermaCodeWriter::TPermaCodeWriter(TStream* AStream, bool FreeStream) : TPermaTextWriter(AStream, FreeStream) {}
+
+TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream(), true) {}
+
+QString TPermaCodeWriter::DataString() const
+{
+    return CheckedCast<TStringStream>(Stream())->DataString();
+}
+
+void TPermaCodeWriter::SetOrigin(const TPermaTextPos& value)
+{
+    const qint64 streamPos = Stream()->Position();
+    origin_ = value;
+    pos_.Column = value.Column;
+    pos_.Line = value.Line;
+    pos_.Offset = value.Offset + streamPos / 2;
+}
+
+qint64 TPermaCodeWriter::GetStreamPos()
+{
+    return Stream()->Position() + origin_.Offset * 2;
+}
+
+void TPermaCodeWriter::SetStreamPos(qint64 Pos)
+{
+    Stream()->SetPosition(Pos - origin_.Offset * 2);
+}
+
+void TPermaCodeWriter::WriteChar(QChar Ch)
+{
+    if (Ch != u'\n')
+        WriteMargin();
+    TPermaTextWriter::WriteChar(Ch);
+}
+
+void TPermaCodeWriter::WriteMargin()
+{
+    while (pos_.Column <= margin_)
+        TPermaTextWriter::WriteChar(u' ');
+}
+
+void TPermaCodeWriter::Write(const QString& Str)
+{
+    for (const QChar ch : Str)
+        WriteChar(ch);
+}
+
+void TPermaCodeWriter::WriteLn(const QString& Str)
+{
+    Write(Str);
+    WriteChar(u'\r');
+    WriteChar(u'\n');
+}
+
+void TPermaCodeWriter::WriteFmt(const QString& Fmt, const QVariantList& Args)
+{
+    Write(Format(Fmt, Args));
+}
+
+void TPermaCodeWriter::WriteLnFmt(const QString& Fmt, const QVariantList& Args)
+{
+    WriteLn(Format(Fmt, Args));
+}
+
+void TPermaCodeWriter::WriteFlags(uint Flags, const QMetaEnum& TypeInfo, const QString& Prefix)
+{
+    for (int i = 0; i < TypeInfo.keyCount(); ++i) {
+        const int ordinal = TypeInfo.value(i);
+        if (ordinal >= 0 && ordinal < 32 && (Flags & (1u << ordinal)))
+            Write(QLatin1Char(' ') + QLatin1StringView(TypeInfo.key(i)).mid(Prefix.size()) + QLatin1Char(';'));
+    }
+}
+
+}  // namespace corvix
+
+// The meta-objects of this unit compile here, apart from other units that share enumerator names.
+#include "moc_PermaCodeReader.cpp"

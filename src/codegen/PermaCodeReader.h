@@ -1,0 +1,219 @@
+#pragma once
+
+#include "Exceptions.h"
+#include "PermaTextFiler.h"
+
+#include <QMetaEnum>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace corvix {
+
+class TPermaCodeReader;
+
+enum TPermaCodeErrorSeverity { esWarning, esFatal };
+
+// An error of reading source text, at a position of that text.
+class EPermaCodeError : public Exception {
+public:
+    EPermaCodeError(const QString& message, const TPermaTextPos& position, TPermaCodeErrorSeverity severity);
+    // The message at the reader's position, with the reader's severity.
+    EPermaCodeError(const QString& message, const TPermaCodeReader& reader);
+
+    const TPermaTextPos& Position() const { return position_; }
+    TPermaCodeErrorSeverity Severity() const { return severity_; }
+    // The module's file, when the error comes from loading one.
+    const QString& FileName() const { return fileName_; }
+    void SetFileName(const QString& value) { fileName_ = value; }
+
+    const char* ClassName() const override { return "EPermaCodeError"; }
+    bool InheritsFrom(const char* name) const override
+    {
+        return qstrcmp(name, "EPermaCodeError") == 0 || Exception::InheritsFrom(name);
+    }
+    [[noreturn]] void Raise() const override { throw *this; }
+    std::unique_ptr<Exception> Clone() const override { return std::make_unique<EPermaCodeError>(*this); }
+
+private:
+    TPermaTextPos position_;
+    TPermaCodeErrorSeverity severity_;
+    QString fileName_;
+};
+
+// Reads Object Pascal text. The whole text is decoded once into memory and the position is an
+// index into it; comments are skipped while IgnoreComments is on. A line feed, alone or after a
+// carriage return, starts column 1 of the next line.
+class TPermaCodeReader : public TPermaTextFiler {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    // The text is the whole stream, read from its start as UTF-16LE.
+    TPermaCodeReader(TStream* AStream, bool FreeStream);
+    explicit TPermaCodeReader(const QString& AText);
+
+    const QString& Text() const { return text_; }
+    TPermaCodeErrorSeverity ErrorSeverity() const { return errorSeverity_; }
+    void SetErrorSeverity(TPermaCodeErrorSeverity value) { errorSeverity_ = value; }
+    bool IgnoreComments() const { return ignoreComments_; }
+    void SetIgnoreComments(bool value) { ignoreComments_ = value; }
+
+    bool Bof() override { return index_ == 0; }
+    bool Eof() override { return index_ >= size_; }
+    qint64 GetStreamPos() override { return index_ * 2; }
+    void SetStreamPos(qint64 Pos) override;
+    void Reset() override;
+    bool Finished() const { return index_ >= size_; }
+
+    // The position without the stream arithmetic; Restore sets one taken from Here.
+    const TPermaTextPos& Here() const { return pos_; }
+    void Restore(const TPermaTextPos& pos);
+
+    // One character; comments before it are skipped while IgnoreComments. A null character at
+    // the end of the text.
+    virtual QChar ReadChar();
+    // One character, comments not skipped.
+    QChar ReadTextChar();
+    // The next character of the text, comments not skipped, without moving.
+    QChar NextChar() const { return Finished() ? QChar() : QChar(data_[index_]); }
+    // The next character as ReadChar would give it, without moving.
+    QChar PeekChar();
+    // Steps back over the previous character and returns it.
+    QChar BackChar();
+    // Skips white space and comments; true at the end of the text.
+    bool SkipSpace();
+    // Skips white space only, stopping at a comment.
+    void SkipBlanks();
+    // Consumes a "{" and the white space after it.
+    bool EnterComment();
+
+    // A string, a number, a run of identifier characters or one other character, after white
+    // space; empty at the end of the text.
+    QString ReadToken();
+    QString NextToken();
+    // Back to where the last token began; TokenPos is that place.
+    void UnreadToken() { Restore(tokenPos_); }
+    const TPermaTextPos& TokenPos() const { return tokenPos_; }
+    // A quoted string with its quotes (comments not skipped), or empty with nothing consumed.
+    QString ReadString();
+    // ReadString without the outer quotes.
+    QString ReadStringValue();
+    // An identifier (letters, digits, "_", and "." when allowed), or empty with nothing consumed.
+    QString ReadIdent(bool AllowDots);
+    // Consumes Str when the text continues with exactly it.
+    bool ReadMatching(const QString& Str);
+    // An integer token, a leading "-" taken; else "Expected integer value".
+    int ReadInteger();
+    // Up to and including the next ";" outside strings.
+    QString ReadStatement();
+    // Up to the next ";" outside strings, not consuming it.
+    QString ReadRestOfStatement();
+    // Consumes white space and a ";"; without one false, or "Expected ';'" when Required.
+    bool ReadEndOfStatement(bool Required);
+    // The next token, which must equal Match (any case); else back before it and an error.
+    QString ReadTokenMatching(const QString& Match);
+    // The first token that is not Ignore (any case).
+    QString ReadTokenIgnoring(const QString& Ignore);
+    // Macros holds pairs of name and replacement: the replacement of the name read, or a string.
+    QString ReadMacro(const QStringList& Macros);
+    // A run of directives naming flags of TypeInfo (Prefix + token), each statement read whole.
+    bool ReadFlags(uint& Flags, const QMetaEnum& TypeInfo, const QString& Prefix);
+    // Moves to the next occurrence of Text (any case); false, not moving, when there is none.
+    bool Find(const QString& Text);
+
+    // Object Pascal blocks. Whether Token, read after Prev, opens a block that its own "end"
+    // closes: begin, try, case (not inside a record), asm, record, object (not after "of"), and
+    // class or interface after "=" unless a forward or "class of" declaration follows.
+    bool OpensBlock(const QString& Prev, const QString& Token, bool InRecord);
+    // After the opening token has been read: reads through the "end" that closes the block,
+    // blocks inside skipped whole; the end of the text raises "Expected 'end'" at OpenerPos.
+    // Text, when given, gets the tokens read.
+    void SkipBlock(const QString& Opener, const TPermaTextPos& OpenerPos, QString* Text = nullptr);
+    // The text up to the first of Stops outside brackets and blocks (not consumed), tokens
+    // joined by a blank where blanks or comments stood between them.
+    // Prev is the token read before the text ("=" for a type's declaration).
+    QString ReadDeclarationText(QStringView Stops, const QString& Prev = {});
+    // Appends the token just read to Text, after a blank when something stood before it.
+    void AppendToken(QString& Text, const QString& Token);
+
+    [[noreturn]] void ErrorExpected(const QString& Expected, bool Quote = true) const;
+    [[noreturn]] void ErrorMessage(const QString& Msg) const;
+    // The error at another position of the text.
+    [[noreturn]] void ErrorAt(const QString& Msg, const TPermaTextPos& pos) const;
+
+    // A..Z, a..z, 0..9, "_" and "#".
+    static bool IsIdentChar(QChar ch)
+    {
+        const char16_t c = ch.unicode();
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+               c == u'#';
+    }
+    static bool IsBlank(QChar ch)
+    {
+        const char16_t c = ch.unicode();
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    }
+    static bool IsQuote(QChar ch) { return ch == u'\'' || ch == u'"'; }
+
+private:
+    void Init();
+    void Advance();
+    // Skips the comment that starts at the position, when one does.
+    bool SkipComment();
+    void SkipUntil(qsizetype end);
+    // The quoted string that starts at the position.
+    QString ReadQuoted();
+    // The length of the number that starts at the position, 0 when none does.
+    qsizetype NumberLength() const;
+    QString ReadUpToSemicolon(bool consume);
+
+    QString text_;
+    // The text's characters, read without Qt's detach checks.
+    const char16_t* data_ = nullptr;
+    qsizetype size_ = 0;
+    qsizetype index_ = 0;
+    TPermaTextPos tokenPos_;
+    qint64 lastTokenEnd_ = -1;
+    TPermaCodeErrorSeverity errorSeverity_ = esWarning;
+    bool ignoreComments_ = true;
+};
+
+// Writes Object Pascal text with a margin, onto a text that may start at Origin of a larger one.
+class TPermaCodeWriter : public TPermaTextWriter {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    TPermaCodeWriter(TStream* AStream, bool FreeStream);
+    // Onto a new string stream of its own.
+    TPermaCodeWriter();
+
+    // What has been written, for a writer on a string stream of its own.
+    QString DataString() const;
+
+    int Margin() const { return margin_; }
+    void SetMargin(int value) { margin_ = value; }
+    void Indent() { margin_ += 2; }
+    void Unindent() { margin_ -= 2; }
+    const TPermaTextPos& Origin() const { return origin_; }
+    // Places what follows at value of the target text.
+    void SetOrigin(const TPermaTextPos& value);
+
+    qint64 GetStreamPos() override;
+    void SetStreamPos(qint64 Pos) override;
+
+    // Writes the margin first, unless Ch is a line feed.
+    void WriteChar(QChar Ch) override;
+    void WriteMargin();
+    void Write(const QString& Str);
+    void WriteLn(const QString& Str = {});
+    void WriteFmt(const QString& Fmt, const QVariantList& Args);
+    void WriteLnFmt(const QString& Fmt, const QVariantList& Args);
+    // " Name;" for every flag set, Prefix dropped from the enumeration's names.
+    void WriteFlags(uint Flags, const QMetaEnum& TypeInfo, const QString& Prefix);
+
+private:
+    int margin_ = 0;
+    TPermaTextPos origin_{0, 0, 0};
+};
+
+}  // namespace corvix

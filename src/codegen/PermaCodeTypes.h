@@ -1,0 +1,459 @@
+#pragma once
+
+#include "PermaCodeBase.h"
+#include "PermaModel.h"
+
+#include <QFlags>
+
+#include <memory>
+#include <utility>
+
+namespace corvix {
+
+class TPermaCodeClass;
+class TPermaCodeMethod;
+class TPermaCodePrototype;
+class TPermaCodeProcLink;
+class TPermaCodeAttribute;
+
+class TPermaCodeEnums {
+    Q_GADGET
+public:
+    enum TPermaCodeVisibility { viDefault, viPrivate, viProtected, viPublic, viPublished };
+    Q_ENUM(TPermaCodeVisibility)
+    enum TPermaCodeParameterOption { poConst = 1, poVar = 2, poOut = 4 };
+    Q_DECLARE_FLAGS(TPermaCodeParameterOptions, TPermaCodeParameterOption)
+};
+
+using TPermaCodeVisibility = TPermaCodeEnums::TPermaCodeVisibility;
+using TPermaCodeParameterOption = TPermaCodeEnums::TPermaCodeParameterOption;
+using TPermaCodeParameterOptions = TPermaCodeEnums::TPermaCodeParameterOptions;
+using enum TPermaCodeEnums::TPermaCodeVisibility;
+using enum TPermaCodeEnums::TPermaCodeParameterOption;
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaCodeParameterOptions)
+
+// Whether Token is a routine directive: a flag of TPermaCodeProcFlag or another directive
+// (inline, cdecl, message, external, ...).
+bool IsRoutineDirective(const QString& Token);
+// Reads the directive statements that follow a heading or a procedural type; true for each
+// read, given to Keep with its text ("cdecl;") when it is no flag.
+void ReadRoutineDirectives(TPermaCodeReader& Reader, uint& Flags, QStringList* Kept);
+
+// --- Types ------------------------------------------------------------------------------
+
+// A type declaration "Name = ...;". A type read from text keeps the text after "=" and writes
+// it back.
+class TPermaCodeType : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeObject::TPermaCodeObject;
+
+    virtual bool IsLinkable() const { return Owner() != nullptr; }
+    // The declaration after "=", without the final ";", as read.
+    const QString& DeclarationText() const { return declarationText_; }
+
+protected:
+    // "Name" "=" and the class's keyword.
+    static bool TypeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+    // Reads what follows "=": by default the declaration to its ";", blocks whole.
+    virtual void ReadDeclaration(TPermaCodeReader& Reader);
+
+    QString declarationText_;
+};
+
+class TPermaCodeRecord : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+};
+
+// "type T" declarations: TypeDef is the rest of the statement.
+class TPermaCodeTypeDef : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+
+    const QString& TypeDef() const { return typeDef_; }
+    void SetTypeDef(const QString& value) { typeDef_ = value; }
+
+protected:
+    void ReadDeclaration(TPermaCodeReader& Reader) override;
+
+private:
+    QString typeDef_;
+};
+
+// An enumeration; its items are read from text too.
+class TPermaCodeEnum : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+
+    TStringList* Items() { return &items_; }
+    int Count() const { return items_.Count(); }
+    QString Items(int Index) const { return items_.Strings(Index); }
+
+protected:
+    bool GetIsEmpty() const override { return items_.Count() == 0 && declarationText_.isEmpty(); }
+    void ReadDeclaration(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    TStringList items_;
+};
+
+class TPermaCodeSet : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+};
+
+// "procedure ..." or "function ..." with the directives after it.
+class TPermaCodeProcType : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+
+protected:
+    void ReadDeclaration(TPermaCodeReader& Reader) override;
+};
+
+class TPermaCodeUnknownType : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+};
+
+// A bracketed attribute before a class; only its name is kept and nothing is written.
+class TPermaCodeClassRttiAttribute : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+
+protected:
+    bool GetIsEmpty() const override { return true; }
+    void InternalRead(TPermaCodeReader& Reader) override;
+};
+
+// A type by name, resolved in the module.
+class TPermaCodeTypeLink : public TPermaCodeObjectLink {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    using TPermaCodeObjectLink::TPermaCodeObjectLink;
+    TPermaCodeType* TypeInstance() { return static_cast<TPermaCodeType*>(Instance()); }
+
+protected:
+    TPermaCodeObject* InternalResolve() override;
+};
+
+// --- Symbols ----------------------------------------------------------------------------
+
+// A name with a type. "A, B: T" declares one symbol per name: the first read makes the others
+// after it, with the same type.
+class TPermaCodeSymbol : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeSymbol(TPermaCodeObject* AOwner = nullptr);
+    ~TPermaCodeSymbol() override;
+
+    QString TypeName() const;
+    void SetTypeName(const QString& value);
+    TPermaCodeType* TypeValue();
+    void Assign(const TPersistent* Source) override;
+    // The further names of the last read, for an owner that makes their symbols.
+    QStringList TakeMoreNames() { return std::exchange(moreNames_, {}); }
+    // A name followed by "," or ":".
+    static bool SymbolAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+    // The names, then the type after ":" up to one of TypeStops; the further names.
+    QStringList ReadNames(TPermaCodeReader& Reader);
+    void ReadType(TPermaCodeReader& Reader, QStringView TypeStops);
+    // A symbol of the same class after this one in the owner, for each further name.
+    void AddSiblings();
+
+    // The further names of "A, B: T" until they become symbols.
+    QStringList moreNames_;
+
+private:
+    std::unique_ptr<TPermaCodeTypeLink> typeLink_;
+};
+
+// A variable: the rest of its statement is read and dropped.
+class TPermaCodeVar : public TPermaCodeSymbol {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeSymbol::TPermaCodeSymbol;
+
+protected:
+    void InternalRead(TPermaCodeReader& Reader) override;
+};
+
+class TPermaCodeConst : public TPermaCodeSymbol {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeSymbol::TPermaCodeSymbol;
+
+    const QString& Value() const { return value_; }
+    void SetValue(const QString& value) { value_ = value; }
+
+protected:
+    QString value_;
+};
+
+class TPermaCodeResString : public TPermaCodeConst {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeConst::TPermaCodeConst;
+};
+
+// A routine parameter: modifiers, names, the whole type and the default value.
+class TPermaCodeParameter : public TPermaCodeSymbol {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeSymbol::TPermaCodeSymbol;
+
+    TPermaCodeParameterOptions Options() const { return options_; }
+    void SetOptions(TPermaCodeParameterOptions value) { options_ = value; }
+    const QString& DefaultValue() const { return defaultValue_; }
+    void SetDefaultValue(const QString& value) { defaultValue_ = value; }
+    void Assign(const TPersistent* Source) override;
+
+protected:
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    TPermaCodeParameterOptions options_;
+    QString defaultValue_;
+};
+
+// --- Members ----------------------------------------------------------------------------
+
+class TPermaCodeMembers;
+
+// A member of a class, in its class's member list.
+class TPermaCodeMember : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeObject::TPermaCodeObject;
+
+    TPermaCodeVisibility Visibility() const { return visibility_; }
+    void SetVisibility(TPermaCodeVisibility value) { visibility_ = value; }
+    TPermaCodeMembers* Members() const;
+    // The class whose member list holds the member (none until classes are read).
+    TPermaCodeClass* HostClass() const;
+    void Assign(const TPersistent* Source) override;
+
+protected:
+    // The class's own test, then the next token as the name.
+    static bool MemberAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+
+private:
+    TPermaCodeVisibility visibility_ = viPrivate;
+};
+
+// The members of a class.
+class TPermaCodeMembers : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeObject::TPermaCodeObject;
+
+    int Count() const { return ObjectCount(); }
+    TPermaCodeMember* Items(int Index) const { return static_cast<TPermaCodeMember*>(Objects(Index)); }
+    TPermaCodeClass* OwnerClass() const;
+    // Fields (and other members), methods, properties; by name inside each kind.
+    void Sort() override;
+
+protected:
+    static bool MembersAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+};
+
+class TPermaCodeField : public TPermaCodeMember {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeField(TPermaCodeObject* AOwner = nullptr);
+    ~TPermaCodeField() override;
+
+    TPermaCodeVar* Var() const { return var_.get(); }
+    QString TypeName() const;
+    void SetTypeName(const QString& value);
+    void Assign(const TPersistent* Source) override;
+
+protected:
+    static bool FieldAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    QString GetName() const override;
+    void DoSetName(const QString& value) override;
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    std::unique_ptr<TPermaCodeVar> var_;
+};
+
+// A method: its prototype, and the routine of the implementation section that implements it.
+class TPermaCodeMethod : public TPermaCodeMember {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeMethod(TPermaCodeObject* AOwner = nullptr);
+    ~TPermaCodeMethod() override;
+
+    TPermaCodePrototype* Prototype() const { return prototype_.get(); }
+    TPermaCodeProcLink* ProcLink() const { return procLink_.get(); }
+    TPermaCodeObject* Proc();
+    // The host class's name, a point and Name; Name alone without host class.
+    QString QualifiedName() const;
+    // Destroys the implementing routine.
+    void Delete() override;
+    void UpdateProcName();
+    // The routine's heading copied into the prototype, the own name kept.
+    void UpdatePrototype();
+    void Assign(const TPersistent* Source) override;
+
+protected:
+    static bool MethodAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    QString GetName() const override;
+    void DoSetName(const QString& value) override;
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    std::unique_ptr<TPermaCodePrototype> prototype_;
+    std::unique_ptr<TPermaCodeProcLink> procLink_;
+};
+
+// A method of the host class by name.
+class TPermaCodeMethodLink : public TPermaCodeObjectLink {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    using TPermaCodeObjectLink::TPermaCodeObjectLink;
+    TPermaCodeMethod* Method() { return static_cast<TPermaCodeMethod*>(Instance()); }
+
+protected:
+    TPermaCodeObject* InternalResolve() override;
+};
+
+// A property, written as it was read: parameters, index, accessors, stored, default and
+// nodefault, and the default-property directive.
+class TPermaCodeProperty : public TPermaCodeMember {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeProperty(TPermaCodeObject* AOwner = nullptr);
+    ~TPermaCodeProperty() override;
+
+    QString TypeName() const;
+    void SetTypeName(const QString& value);
+    TPermaCodeType* TypeValue();
+    bool IsArray() const { return isArray_; }
+    void SetIsArray(bool value) { isArray_ = value; }
+    // The text between the brackets of an array property, as read.
+    const QString& Parameters() const { return parameters_; }
+    void SetParameters(const QString& value) { parameters_ = value; }
+    const QString& Index() const { return index_; }
+    void SetIndex(const QString& value) { index_ = value; }
+    QString GetterName() const;
+    void SetGetterName(const QString& value);
+    TPermaCodeMethod* Getter();
+    void SetGetter(TPermaCodeMethod* value);
+    QString SetterName() const;
+    void SetSetterName(const QString& value);
+    TPermaCodeMethod* Setter();
+    void SetSetter(TPermaCodeMethod* value);
+    bool ReadOnly() const { return SetterName().isEmpty(); }
+    const QString& DefaultValue() const { return defaultValue_; }
+    void SetDefaultValue(const QString& value) { defaultValue_ = value; }
+    bool NoDefault() const { return noDefault_; }
+    void SetNoDefault(bool value) { noDefault_ = value; }
+    bool IsDefault() const { return isDefault_; }
+    void SetIsDefault(bool value) { isDefault_ = value; }
+    const QString& Stored() const { return stored_; }
+    void SetStored(const QString& value) { stored_ = value; }
+    // The host class's metadata attribute of the same name (none without host class).
+    TPermaCodeAttribute* FindAttribute() const;
+    TPermaAttributeType AttributeType() const;
+    // Destroys the getter and setter, unless another property of the class uses them.
+    void Delete() override;
+    void Assign(const TPersistent* Source) override;
+
+protected:
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    bool UsedByOtherProperty(TPermaCodeMethod* method) const;
+    void DestroyAccessor(TPermaCodeMethodLink& link);
+
+    std::unique_ptr<TPermaCodeTypeLink> typeLink_;
+    TPermaCodeMethodLink getter_;
+    TPermaCodeMethodLink setter_;
+    bool isArray_ = false;
+    QString parameters_;
+    QString index_;
+    QString defaultValue_;
+    bool noDefault_ = false;
+    bool isDefault_ = false;
+    QString stored_;
+    QString implements_;
+};
+
+// A bracketed attribute before a member; only its name is kept and nothing is written.
+class TPermaCodeMemberRttiAttribute : public TPermaCodeMember {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeMember::TPermaCodeMember;
+
+protected:
+    bool GetIsEmpty() const override { return true; }
+    void InternalRead(TPermaCodeReader& Reader) override;
+};
+
+// "[" name: the test of both bracketed attributes.
+bool RttiAttributeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+// Skips a bracketed attribute, nested brackets counted.
+void SkipRttiAttribute(TPermaCodeReader& Reader);
+
+}  // namespace corvix

@@ -1,0 +1,155 @@
+#include "PermaCodeBase.h"
+#include "PermaCodeTypes.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+
+namespace {
+
+// A link that resolves its name among the owner's children.
+class TChildLink : public TPermaCodeObjectLink {
+public:
+    using TPermaCodeObjectLink::TPermaCodeObjectLink;
+
+protected:
+    TPermaCodeObject* InternalResolve() override { return Owner()->Find(Name()); }
+};
+
+TPermaCodeObject* Named(TPermaCodeObject* owner, const QString& name)
+{
+    auto* object = new TPermaCodeObject(owner);
+    object->SetName(name);
+    return object;
+}
+
+}  // namespace
+
+TEST(PermaCodeBaseTest, ChildrenAreOwnedFoundAndReleased)
+{
+    TPermaCodeObject root;
+    EXPECT_EQ(root.AddObject(nullptr), -1);
+    EXPECT_EQ(root.ObjectCount(), 0);
+    TPermaCodeObject* a = Named(&root, QStringLiteral("Alpha"));
+    auto* text = new TPermaCodeText(&root);
+    auto* body = new TPermaCodeBody(&root);
+    EXPECT_EQ(root.ObjectCount(), 3);
+    EXPECT_EQ(root.Find(QStringLiteral("ALPHA")), a);
+    // Exactly the class, not its descendants.
+    EXPECT_EQ(root.FindFirst(&TPermaCodeText::staticMetaObject), text);
+    EXPECT_EQ(root.FindLast(&TPermaCodeText::staticMetaObject), text);
+    EXPECT_EQ(root.FindFirst(&TPermaCodeBody::staticMetaObject), body);
+    EXPECT_EQ(root.FindFirst(&TPermaCodeUses::staticMetaObject), nullptr);
+
+    root.ExtractObject(a);
+    EXPECT_EQ(a->Owner(), nullptr);
+    EXPECT_EQ(root.ObjectCount(), 2);
+    root.InsertObject(0, a);
+    EXPECT_EQ(root.Objects(0), a);
+    delete text;
+    EXPECT_EQ(root.ObjectCount(), 2);
+    root.Clear();
+    EXPECT_EQ(root.ObjectCount(), 0);
+}
+
+TEST(PermaCodeBaseTest, NearestNeighboursByNameOrCompare)
+{
+    TPermaCodeObject root;
+    const QList<TPermaCodeObject*> list{Named(&root, QStringLiteral("b")), Named(&root, QStringLiteral("D")),
+                                        Named(&root, QStringLiteral("f"))};
+    TPermaCodeObject* c = Named(&root, QStringLiteral("C"));
+    TPermaCodeObject* prior = nullptr;
+    TPermaCodeObject* next = nullptr;
+    EXPECT_TRUE(TPermaCodeObject::FindNearest(list, c, {}, {}, prior, next));
+    EXPECT_EQ(prior, list[0]);
+    EXPECT_EQ(next, list[1]);
+    // A filter that refuses "D".
+    EXPECT_TRUE(TPermaCodeObject::FindNearest(
+        list, c, {}, [](TPermaCodeObject* o) { return o->Name() != u"D"; }, prior, next));
+    EXPECT_EQ(next, list[2]);
+    EXPECT_FALSE(TPermaCodeObject::FindNearest({}, c, {}, {}, prior, next));
+    EXPECT_EQ(prior, nullptr);
+    EXPECT_EQ(next, nullptr);
+}
+
+TEST(PermaCodeBaseTest, LinksFollowNamesAndForgetDeadInstances)
+{
+    TPermaCodeObject root;
+    TPermaCodeObject* target = Named(&root, QStringLiteral("Target"));
+    TChildLink link(&root);
+    link.SetName(QStringLiteral("target"));
+    EXPECT_EQ(link.Instance(), target);
+    EXPECT_EQ(link.Name(), QStringLiteral("Target"));
+    // Another case of the same name keeps the instance; another name drops it.
+    link.SetName(QStringLiteral("TARGET"));
+    EXPECT_EQ(link.LinkedInstance(), target);
+    link.SetName(QStringLiteral("Other"));
+    EXPECT_EQ(link.LinkedInstance(), nullptr);
+    EXPECT_EQ(link.Instance(), nullptr);
+
+    link.SetInstance(target);
+    delete target;
+    EXPECT_EQ(link.LinkedInstance(), nullptr);
+    // Unlinking on purpose forgets the name as well.
+    link.SetInstance(Named(&root, QStringLiteral("Next")));
+    link.SetInstance(nullptr);
+    EXPECT_EQ(link.Name(), QString());
+}
+
+TEST(PermaCodeBaseTest, LockAndMovePositions)
+{
+    TPermaCodeObject root;
+    TPermaCodeObject* child = Named(&root, QStringLiteral("c"));
+    root.SetStartPos({1, 1, 10});
+    root.SetEndPos({1, 3, 50});
+    child->SetStartPos({1, 2, 20});
+    const TPermaTextPos delta{0, 1, 5};
+
+    // The origin itself moves only when asked to; offsets before it stay.
+    root.Move({1, 2, 20}, delta, false);
+    EXPECT_EQ(root.StartPos(), (TPermaTextPos{1, 1, 10}));
+    EXPECT_EQ(root.EndPos(), (TPermaTextPos{1, 4, 55}));
+    EXPECT_EQ(child->StartPos(), (TPermaTextPos{1, 2, 20}));
+    root.Move({1, 2, 20}, delta, true);
+    EXPECT_EQ(child->StartPos(), (TPermaTextPos{1, 3, 25}));
+    // Never filed: only the origin case moves it.
+    EXPECT_EQ(child->EndPos(), (TPermaTextPos{1, 1, 0}));
+    child->Move({1, 1, 0}, delta, false);
+    EXPECT_EQ(child->EndPos(), (TPermaTextPos{1, 1, 0}));
+    child->Move({1, 1, 0}, delta, true);
+    EXPECT_EQ(child->EndPos(), (TPermaTextPos{1, 2, 5}));
+
+    child->Unlock();
+    EXPECT_FALSE(child->IsLocked());
+    root.Lock();
+    EXPECT_TRUE(child->IsLocked());
+    const TPermaTextPos kept = child->StartPos();
+    root.Move({1, 1, 0}, delta, true);
+    EXPECT_EQ(child->StartPos(), kept);
+    root.Unlock();
+    EXPECT_FALSE(root.IsLocked());
+    EXPECT_FALSE(child->IsLocked());
+}
+
+TEST(PermaCodeBaseTest, TextAndInstanceTests)
+{
+    TPermaCodeText text;
+    text.SetText(QStringLiteral("a\r\nb\r\n"));
+    EXPECT_EQ(text.AsString(), QStringLiteral("a\r\nb\r\n"));
+    TPermaCodeText copy;
+    copy.Assign(&text);
+    EXPECT_EQ(copy.Lines()->Count(), 2);
+    copy.Reset();
+    EXPECT_EQ(copy.Lines()->Count(), 0);
+
+    // Instance tests leave the reader where it was, also when they fail.
+    TPermaCodeReader reader(QStringLiteral("  property Items: TList;"));
+    QString name;
+    EXPECT_TRUE(TPermaCodeProperty::CodeClass().AtInstance(reader, name));
+    EXPECT_EQ(name, QStringLiteral("Items"));
+    EXPECT_EQ(reader.Here().Offset, 0);
+    EXPECT_FALSE(TPermaCodeField::CodeClass().AtInstance(reader));
+    EXPECT_EQ(reader.Here().Offset, 0);
+    EXPECT_TRUE(TPermaCodeProperty::CodeClass().AtIdentifier(reader));
+    EXPECT_TRUE(TPermaCodeProperty::CodeClass().IsIdentifier(QStringLiteral("PROPERTY")));
+}

@@ -1,0 +1,216 @@
+#include "PermaCodeReader.h"
+#include "PermaCodeRoutines.h"
+#include "PermaStringStream.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+
+namespace {
+
+QStringList Tokens(const QString& text)
+{
+    TPermaCodeReader reader(text);
+    QStringList tokens;
+    for (QString token = reader.ReadToken(); !token.isEmpty(); token = reader.ReadToken())
+        tokens.append(token);
+    return tokens;
+}
+
+// The error a reading step raises.
+template <class Step>
+EPermaCodeError ErrorOf(Step step)
+{
+    try {
+        step();
+    } catch (const EPermaCodeError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error";
+    return EPermaCodeError({}, {}, esWarning);
+}
+
+}  // namespace
+
+TEST(PermaCodeReaderTest, TokensSkipCommentsAndKeepStrings)
+{
+    struct Case {
+        const char* text;
+        QStringList tokens;
+    };
+    const Case cases[] = {
+        {"a{note}b", {"ab"}},
+        {"a (*x*) b", {"a", "b"}},
+        {"a // rest\r\nb", {"a", "b"}},
+        {"a // rest\nb", {"a", "b"}},
+        {"{a}{b}(*c*)x", {"x"}},
+        {"{$mode objfpc}unit X;", {"unit", "X", ";"}},
+        {"s := 'http://x';", {"s", ":", "=", "'http://x'", ";"}},
+        {"c := '{' + \"(*\";", {"c", ":", "=", "'{'", "+", "\"(*\"", ";"}},
+        {"'it''s' #13#10", {"'it''s'", "#13#10"}},
+        {"x := 1.5e3 + .5;", {"x", ":", "=", "1.5e3", "+", ".5", ";"}},
+        {"array[0..9]", {"array", "[", "0", ".", ".9", "]"}},
+        {"caf\u00e9", {"caf", "\u00e9"}},
+        {"// only a comment", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tokens(QString::fromUtf8(c.text)), c.tokens) << c.text;
+}
+
+TEST(PermaCodeReaderTest, PositionsCountLinesAndColumnsForBothLineEnds)
+{
+    // Offset, line and column of each token: a line feed alone starts column 1 as well.
+    struct Case {
+        const char* text;
+        QList<TPermaTextPos> positions;
+    };
+    const Case cases[] = {
+        {"ab cd", {{1, 1, 0}, {4, 1, 3}}},    {"ab\r\n  cd", {{1, 1, 0}, {3, 2, 6}}},
+        {"ab\n  cd", {{1, 1, 0}, {3, 2, 5}}}, {"{x\ny} ab\n\tc", {{4, 2, 6}, {2, 3, 10}}},
+        {"a\r\r\nb", {{1, 1, 0}, {1, 2, 4}}},
+    };
+    for (const Case& c : cases) {
+        TPermaCodeReader reader(QString::fromUtf8(c.text));
+        QList<TPermaTextPos> positions;
+        while (!reader.ReadToken().isEmpty())
+            positions.append(reader.TokenPos());
+        EXPECT_EQ(positions, c.positions) << c.text;
+    }
+}
+
+TEST(PermaCodeReaderTest, BackCharAndRestoreKeepExactColumns)
+{
+    TPermaCodeReader reader(QStringLiteral("ab\ncd"));
+    while (!reader.Finished())
+        reader.ReadChar();
+    EXPECT_EQ(reader.Here(), (TPermaTextPos{3, 2, 5}));
+    reader.BackChar();
+    reader.BackChar();
+    EXPECT_EQ(reader.Here(), (TPermaTextPos{1, 2, 3}));
+    reader.BackChar();
+    EXPECT_EQ(reader.Here(), (TPermaTextPos{3, 1, 2}));
+    // The stream position maps onto the text index.
+    reader.SetPosition({2, 1, 1});
+    EXPECT_EQ(reader.ReadChar(), u'b');
+    EXPECT_EQ(reader.GetStreamPos(), 4);
+}
+
+TEST(PermaCodeReaderTest, ReadsTheWholeStreamFromItsStart)
+{
+    auto* stream = new TPermaStringStream(QStringLiteral("unit A;"));
+    stream->SetPosition(6);
+    TPermaCodeReader reader(stream, true);
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("unit"));
+    EXPECT_EQ(reader.Text(), QStringLiteral("unit A;"));
+}
+
+TEST(PermaCodeReaderTest, StatementHelpers)
+{
+    TPermaCodeReader reader(QStringLiteral("x := 'a;b'; { c; } y ;  z"));
+    EXPECT_EQ(reader.ReadStatement(), QStringLiteral("x := 'a;b';"));
+    EXPECT_EQ(reader.ReadRestOfStatement(), QStringLiteral("  y "));
+    EXPECT_TRUE(reader.ReadEndOfStatement(false));
+    EXPECT_FALSE(reader.ReadEndOfStatement(false));
+    EXPECT_EQ(reader.NextChar(), u'z');
+    EXPECT_EQ(ErrorOf([&] { reader.ReadEndOfStatement(true); }).Message(), QStringLiteral("Expected ';'"));
+
+    TPermaCodeReader values(QStringLiteral("  'it''s' rest"));
+    EXPECT_EQ(values.ReadStringValue(), QStringLiteral("it''s"));
+    EXPECT_EQ(values.ReadStringValue(), QString());
+    EXPECT_EQ(values.ReadToken(), QStringLiteral("rest"));
+
+    TPermaCodeReader matching(QStringLiteral("begin end"));
+    EXPECT_EQ(matching.ReadTokenMatching(QStringLiteral("BEGIN")), QStringLiteral("begin"));
+    const EPermaCodeError error = ErrorOf([&] { matching.ReadTokenMatching(QStringLiteral("then")); });
+    EXPECT_EQ(error.Message(), QStringLiteral("Expected 'then'"));
+    EXPECT_EQ(error.Position(), (TPermaTextPos{7, 1, 6}));
+    EXPECT_EQ(matching.ReadToken(), QStringLiteral("end"));
+
+    TPermaCodeReader ignoring(QStringLiteral("; ; ;x"));
+    EXPECT_EQ(ignoring.ReadTokenIgnoring(QStringLiteral(";")), QStringLiteral("x"));
+
+    TPermaCodeReader macros(QStringLiteral("CRLF 'text'"));
+    const QStringList pairs{QStringLiteral("crlf"), QStringLiteral("#13#10")};
+    EXPECT_EQ(macros.ReadMacro(pairs), QStringLiteral("#13#10"));
+    EXPECT_EQ(macros.ReadMacro(pairs), QStringLiteral("'text'"));
+
+    TPermaCodeReader finding(QStringLiteral("abc DEF"));
+    EXPECT_FALSE(finding.Find(QStringLiteral("xyz")));
+    EXPECT_EQ(finding.Here().Offset, 0);
+    EXPECT_TRUE(finding.Find(QStringLiteral("def")));
+    EXPECT_EQ(finding.Here(), (TPermaTextPos{5, 1, 4}));
+}
+
+TEST(PermaCodeReaderTest, IntegersTakeASign)
+{
+    TPermaCodeReader reader(QStringLiteral("12 -1 x"));
+    EXPECT_EQ(reader.ReadInteger(), 12);
+    EXPECT_EQ(reader.ReadInteger(), -1);
+    EXPECT_EQ(ErrorOf([&] { reader.ReadInteger(); }).Message(), QStringLiteral("Expected integer value"));
+}
+
+TEST(PermaCodeReaderTest, UnclosedCommentsAndStringsRaiseWhereTheyOpen)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+        TPermaTextPos position;
+    };
+    const Case cases[] = {
+        {"a\r\n  { never closed", "Expected '}'", {3, 2, 5}},
+        {"a (* never", "Expected '*)'", {3, 1, 2}},
+        {"x := 'open", "Expected '''", {6, 1, 5}},
+        {"x := \"open", "Expected '\"'", {6, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        TPermaCodeReader reader(QString::fromUtf8(c.text));
+        const EPermaCodeError error = ErrorOf([&] {
+            while (!reader.ReadToken().isEmpty()) {
+            }
+        });
+        EXPECT_EQ(error.Message(), QString::fromUtf8(c.message)) << c.text;
+        EXPECT_EQ(error.Position(), c.position) << c.text;
+        EXPECT_EQ(error.Severity(), esWarning);
+    }
+    // A "//" comment on the last line runs to the end without error.
+    TPermaCodeReader reader(QStringLiteral("a // end"));
+    reader.ReadToken();
+    EXPECT_TRUE(reader.ReadToken().isEmpty());
+    EXPECT_TRUE(reader.Finished());
+}
+
+TEST(PermaCodeReaderTest, FlagDirectivesInAndOut)
+{
+    const QMetaEnum flags = QMetaEnum::fromType<TPermaCodeProcFlag>();
+    TPermaCodeReader reader(QStringLiteral("virtual; OVERLOAD ;  stdcall; inline;"));
+    uint read = 0;
+    EXPECT_TRUE(reader.ReadFlags(read, flags, QStringLiteral("pf")));
+    EXPECT_EQ(read, ProcFlag(pfVirtual) | ProcFlag(pfOverload) | ProcFlag(pfStdCall));
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("inline"));
+    uint none = 0;
+    EXPECT_FALSE(reader.ReadFlags(none, flags, QStringLiteral("pf")));
+
+    TPermaCodeWriter writer;
+    writer.WriteFlags(0, flags, QStringLiteral("pf"));
+    writer.WriteFlags(ProcFlag(pfOverride) | ProcFlag(pfVirtual), flags, QStringLiteral("pf"));
+    EXPECT_EQ(writer.DataString(), QStringLiteral(" Virtual; Override;"));
+}
+
+TEST(PermaCodeReaderTest, WriterMarginAndOrigin)
+{
+    TPermaCodeWriter writer;
+    writer.Indent();
+    writer.WriteLn();
+    writer.WriteLn(QStringLiteral("a"));
+    writer.Unindent();
+    writer.Write(QStringLiteral("b"));
+    EXPECT_EQ(writer.DataString(), QStringLiteral("  \r\n  a\r\nb"));
+    EXPECT_EQ(writer.Position(), (TPermaTextPos{2, 3, 10}));
+
+    // Written for a place further into a larger text.
+    TPermaCodeWriter placed;
+    placed.SetOrigin({5, 10, 200});
+    placed.Write(QStringLiteral("xy"));
+    EXPECT_EQ(placed.Position(), (TPermaTextPos{7, 10, 202}));
+    EXPECT_EQ(placed.DataString(), QStringLiteral("xy"));
+}

@@ -1,0 +1,160 @@
+#include "PermaCodeRoutines.h"
+#include "PermaCodeSections.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using namespace corvix;
+
+namespace {
+
+// Reads one routine of an implementation section from text; the token after it is returned.
+QString ReadRoutine(const QString& text, TPermaCodeSection& section, TPermaCodeProc*& proc)
+{
+    TPermaCodeReader reader(text);
+    proc = section.AddProc();
+    proc->Read(reader);
+    return reader.ReadToken();
+}
+
+}  // namespace
+
+TEST(PermaCodeRoutinesTest, BodiesAreSkippedToTheirOwnEnd)
+{
+    struct Case {
+        const char* text;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"procedure A;\r\nbegin\r\n  X;\r\nend;", "begin\r\n  X;\r\nend;"},
+        {"procedure A; var R: record X: Integer; case B: Byte of 0: (Y: Byte); end; begin R.X := 1; end;",
+         "var R: record X: Integer; case B: Byte of 0: (Y: Byte); end; begin R.X := 1; end;"},
+        {"procedure A;\n  procedure Inner; forward;\n  function Nested: Integer;\n  begin try case X of 1: ; end; "
+         "finally end; end;\nbegin Inner; end;",
+         "procedure Inner; forward;\n  function Nested: Integer;\n  begin try case X of 1: ; end; finally end; end;\n"
+         "begin Inner; end;"},
+        {"function A: Integer; type TP = procedure(X: Integer) of object; TC = class(TObject) end; var P: TP; "
+         "begin Result := 0; end;",
+         "type TP = procedure(X: Integer) of object; TC = class(TObject) end; var P: TP; begin Result := 0; end;"},
+        {"procedure A; assembler; asm nop end;", "asm nop end;"},
+        {"procedure A; const S = 'end; begin {'; begin end;", "const S = 'end; begin {'; begin end;"},
+    };
+    for (const Case& c : cases) {
+        TPermaCodeImplementationSection section;
+        TPermaCodeProc* proc = nullptr;
+        EXPECT_EQ(ReadRoutine(QString::fromUtf8(c.text) + QStringLiteral(" procedure Next;"), section, proc),
+                  QStringLiteral("procedure"))
+            << c.text;
+        EXPECT_EQ(proc->SourceText(), QString::fromUtf8(c.source));
+        // Written back as read, line breaks aside.
+        const auto squeezed = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        EXPECT_EQ(squeezed(proc->AsString()), squeezed(QString::fromUtf8(c.text))) << c.text;
+    }
+}
+
+TEST(PermaCodeRoutinesTest, HeadingsWithoutBody)
+{
+    // Forward, external, and any routine outside an implementation section.
+    const char* texts[] = {"procedure A; forward;", "function B: Integer; external 'lib';"};
+    for (const char* text : texts) {
+        TPermaCodeImplementationSection section;
+        TPermaCodeProc* proc = nullptr;
+        EXPECT_EQ(ReadRoutine(QString::fromUtf8(text) + QStringLiteral(" next"), section, proc),
+                  QStringLiteral("next"));
+        EXPECT_FALSE(proc->HasBody());
+    }
+    TPermaCodeSection interfaceSection;
+    TPermaCodeProc* proc = nullptr;
+    EXPECT_EQ(ReadRoutine(QStringLiteral("procedure A; begin end;"), interfaceSection, proc), QStringLiteral("begin"));
+}
+
+TEST(PermaCodeRoutinesTest, ABodyThatMeetsTheEndRaisesAtItsHeading)
+{
+    const char* texts[] = {"\r\nprocedure A;\r\nbegin\r\n  if X then begin\r\nend;",
+                           "\r\nprocedure A;\r\nvar X: Integer;",
+                           "\r\nprocedure A;\r\nvar R: record X: Byte;\r\nbegin end;"};
+    for (const char* text : texts) {
+        TPermaCodeImplementationSection section;
+        TPermaCodeReader reader(QString::fromUtf8(text));
+        reader.SkipSpace();
+        try {
+            section.AddProc()->Read(reader);
+            ADD_FAILURE() << text;
+        } catch (const EPermaCodeError& error) {
+            EXPECT_EQ(error.Position(), (TPermaTextPos{1, 2, 2})) << text;
+        }
+    }
+}
+
+TEST(PermaCodeRoutinesTest, RoutinesMadeInCodeWriteTheirBodyLines)
+{
+    TPermaCodeImplementationSection section;
+    TPermaCodeProc* proc = section.AddProc();
+    proc->SetName(QStringLiteral("TFoo.GetName"));
+    proc->Header()->SetResultTypeName(QStringLiteral("string"));
+    proc->Header()->AddParameter(QStringLiteral("Index"), QStringLiteral("Integer"), poConst);
+    proc->Body()->Lines()->Add(QStringLiteral("Result := FName;"));
+    EXPECT_EQ(proc->AsString(), QStringLiteral("function TFoo.GetName(const Index: Integer): string;\r\nbegin\r\n"
+                                               "  Result := FName;\r\nend;"));
+
+    TPermaCodeProc copy;
+    copy.Assign(proc);
+    EXPECT_EQ(copy.Name(), QStringLiteral("TFoo.GetName"));
+    EXPECT_EQ(copy.Parameters()->Count(), 1);
+    EXPECT_EQ(copy.Body()->Lines()->Count(), 1);
+}
+
+TEST(PermaCodeRoutinesTest, SectionsKeepTheirRoutines)
+{
+    TPermaCodeImplementationSection section;
+    TPermaCodeReader reader(
+        QStringLiteral("procedure B; begin end; function a: Integer; begin end; procedure C; "
+                       "begin end; initialization"));
+    auto* procs = new TPermaCodeProcs(&section);
+    procs->Read(reader);
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("initialization"));
+    ASSERT_EQ(section.ProcCount(), 3);
+    EXPECT_EQ(section.FindProcs(), procs);
+    EXPECT_EQ(section.FindProc(QStringLiteral("A")), procs->Items(1));
+    EXPECT_EQ(section.FindProc(QStringLiteral("D")), nullptr);
+
+    TPermaCodeProc* added = section.AddProc();
+    EXPECT_EQ(added->Owner(), procs);
+    added->SetName(QStringLiteral("Bb"));
+    EXPECT_EQ(section.FindProc(QStringLiteral("bb")), added);
+    TPermaCodeProc* prior = nullptr;
+    TPermaCodeProc* next = nullptr;
+    EXPECT_TRUE(section.FindNearestProcs(added, prior, next));
+    EXPECT_EQ(prior->Name(), QStringLiteral("B"));
+    EXPECT_EQ(next->Name(), QStringLiteral("C"));
+
+    delete procs->Items(0);
+    EXPECT_EQ(section.ProcCount(), 3);
+    EXPECT_EQ(section.FindProc(QStringLiteral("B")), nullptr);
+    section.Reset();
+    EXPECT_EQ(section.ProcCount(), 0);
+}
+
+TEST(PermaCodeRoutinesTest, MethodsAndTheirRoutines)
+{
+    TPermaCodeImplementationSection section;
+    TPermaCodeProc* proc = nullptr;
+    ReadRoutine(QStringLiteral("function TFoo.GetName(Index: Integer): string; begin Result := ''; end;"), section,
+                proc);
+    TPermaCodeMembers members;
+    auto* method = new TPermaCodeMethod(&members);
+    method->SetName(QStringLiteral("GetName"));
+    method->ProcLink()->SetInstance(proc);
+    // The routine's heading under the method's own name.
+    EXPECT_EQ(method->AsString(), QStringLiteral("function GetName(Index: Integer): string;"));
+    method->UpdatePrototype();
+    EXPECT_EQ(method->Name(), QStringLiteral("GetName"));
+    EXPECT_EQ(method->Prototype()->Parameters()->Count(), 1);
+    method->UpdateProcName();
+    EXPECT_EQ(proc->Name(), QStringLiteral("GetName"));
+
+    members.DestroyObject(method);
+    EXPECT_EQ(section.ProcCount(), 0);
+    EXPECT_EQ(members.Count(), 0);
+}
