@@ -187,7 +187,7 @@ void TPermaCodeAttribute::DetectMethodTypes()
 
 QString TPermaCodeAttribute::FieldName() const
 {
-    return Name() + u'_';
+    return u'_' + Name();  // the field of the attribute in a model unit
 }
 
 QString TPermaCodeAttribute::MethodName(TPermaCodeContainerMethodType Type) const
