@@ -155,17 +155,21 @@ CORVIX_VT_STRING_IMPLEMENTATION(TVtWideStringField, TWideStringField)
 
 // ---- integer classes ----------------------------------------------------------------------------
 
-#define CORVIX_VT_INTEGER_IMPLEMENTATION(Class, Base) \
-    Class::Class(TComponent* owner) : Base(owner)     \
-    {                                                 \
-        SetDefaultFormat(true);                       \
-    }                                                 \
-    void Class::SetDefaultFormat(bool value)          \
-    {                                                 \
-        if (value)                                    \
-            SetDisplayFormat(IntegerFormat);          \
-        defaultFormat_ = value;                       \
+// A constructor that applies the default format, and the switch between it and the field's own.
+#define CORVIX_VT_DEFAULT_FORMAT_IMPLEMENTATION(Class, Base, Format) \
+    Class::Class(TComponent* owner) : Base(owner)                    \
+    {                                                                \
+        SetDefaultFormat(true);                                      \
+    }                                                                \
+    void Class::SetDefaultFormat(bool value)                         \
+    {                                                                \
+        if (value)                                                   \
+            SetDisplayFormat(Format);                                \
+        defaultFormat_ = value;                                      \
     }
+
+#define CORVIX_VT_INTEGER_IMPLEMENTATION(Class, Base) \
+    CORVIX_VT_DEFAULT_FORMAT_IMPLEMENTATION(Class, Base, IntegerFormat)
 
 CORVIX_VT_INTEGER_IMPLEMENTATION(TVtSmallintField, TSmallintField)
 CORVIX_VT_INTEGER_IMPLEMENTATION(TVtWordField, TWordField)
@@ -234,20 +238,11 @@ TVtLargeIntField::TVtLargeIntField(TComponent* owner) : TLargeintField(owner) {}
 
 // ---- floating-point and fixed-point classes -----------------------------------------------------
 
-#define CORVIX_VT_FLOAT_IMPLEMENTATION(Class, Base)         \
-    Class::Class(TComponent* owner) : Base(owner)           \
-    {                                                       \
-        SetDefaultFormat(true);                             \
-    }                                                       \
-    void Class::SetDefaultFormat(bool value)                \
-    {                                                       \
-        if (value)                                          \
-            SetDisplayFormat(FloatFormat);                  \
-        defaultFormat_ = value;                             \
-    }                                                       \
-    void Class::SetAsString(const QString& value)           \
-    {                                                       \
-        Base::SetAsString(RemoveThousandSeparators(value)); \
+#define CORVIX_VT_FLOAT_IMPLEMENTATION(Class, Base)                   \
+    CORVIX_VT_DEFAULT_FORMAT_IMPLEMENTATION(Class, Base, FloatFormat) \
+    void Class::SetAsString(const QString& value)                     \
+    {                                                                 \
+        Base::SetAsString(RemoveThousandSeparators(value));           \
     }
 
 CORVIX_VT_FLOAT_IMPLEMENTATION(TVtFloatField, TFloatField)
