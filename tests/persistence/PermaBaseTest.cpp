@@ -1,4 +1,5 @@
 #include "PermaBase.h"
+#include "PermaMessages.h"
 #include "Reflection.h"
 
 #include <QMetaProperty>
@@ -277,6 +278,20 @@ TEST(PermaBaseTest, NamedListHasNoNameOfItsOwn)
     int v = 1;
     list.Add(&v);
     EXPECT_EQ(list.Count(), 1);
+}
+
+// Messages take texts and integers; "%%" stays a "%". Wrong arguments do not compile.
+TEST(PermaBaseTest, MessagesFillInTheirArguments)
+{
+    EXPECT_EQ(
+        PermaMessage(permamsg::SAttributeAccess, QStringLiteral("TPermaString"), "Name", QLatin1String("Integer")),
+        "Non è possibile accedere all'attributo TPermaString('Name') come tipo: Integer");
+    EXPECT_EQ(PermaMessage(permamsg::SInvalidCharacter, QChar(u'è'), 232, QString()),
+              "Carattere non valido 'è' (#232). Caratteri validi sono ''");
+    EXPECT_EQ(PermaMessage(permamsg::SIndexOutOfBounds, -1), "Indice fuori dai limiti (-1)");
+    EXPECT_EQ(PermaMessage(permamsg::SBrokerNotAssigned), "Broker non assegnato");
+    static constexpr char16_t percent[] = u"%d%% di %s";
+    EXPECT_EQ(PermaMessage(percent, qint64(50), QStringLiteral("%s")), "50% di %s");
 }
 
 #include "PermaBaseTest.moc"

@@ -1,6 +1,7 @@
 #include "PermaNotifiers.h"
 
 #include "PermaTestBroker.h"
+#include "TestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -144,3 +145,9 @@ TEST_F(PermaNotifiersTest, ARefusedNotifierOutlivesTheList)
 }
 
 #include "PermaNotifiersTest.moc"
+
+TEST_F(PermaNotifiersTest, AnIndexOutsideTheListNamesTheIndex)
+{
+    TPermaObjectNotifiers list;
+    EXPECT_EQ(corvix::test::ErrorOf([&] { list.Items(3); }), "EListError: List index out of bounds (3)");
+}

@@ -3,6 +3,7 @@
 #include "AsciiText.h"
 #include "PermaContainers.h"
 #include "PermaElements.h"
+#include "PermaMessages.h"
 #include "PermaUtils.h"
 #include "db/Params.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 [[noreturn]] void NotEvaluable(const QString& what)
 {
-    throw EPermaOQLError(QStringLiteral("Condizione non valutabile: %1").arg(what));
+    throw EPermaOQLError(PermaMessage(permamsg::SNotEvaluable, what));
 }
 
 bool IsNumber(const QVariant& v)
@@ -58,7 +59,7 @@ QVariant Truth(const QVariant& v)
         return v;
     if (IsNumber(v))
         return v.toDouble() != 0;
-    NotEvaluable(QStringLiteral("'%1' non è un valore logico").arg(v.toString()));
+    NotEvaluable(PermaMessage(permamsg::SNotLogicalValue, v.toString()));
 }
 
 // True only for a true value: false and unknown are not.
@@ -120,7 +121,7 @@ QVariant Logic(TPermaOQLOperatorType type, const QVariant& left, const QVariant&
 [[noreturn]] void Overflow(TPermaOQLOperatorType type, const QVariant& left, const QVariant& right)
 {
     throw EPermaOQLError(
-        QStringLiteral("Overflow aritmetico in %1 %2 %3").arg(left.toString(), OperatorTexts[type], right.toString()));
+        PermaMessage(permamsg::SArithmeticOverflow, left.toString(), OperatorTexts[type], right.toString()));
 }
 
 // 64-bit integer arithmetic that raises instead of wrapping.
@@ -156,7 +157,7 @@ QVariant Arithmetic(TPermaOQLOperatorType type, const QVariant& left, const QVar
         NotEvaluable(QStringLiteral("%1 %2 %3").arg(left.toString(), OperatorTexts[type], right.toString()));
     const bool integers = IsInteger(l) && IsInteger(r);
     if ((type == otDiv || type == otFDiv || type == otMod) && r.toDouble() == 0)
-        throw EPermaOQLError(QStringLiteral("Divisione per zero"));
+        throw EPermaOQLError(PermaMessage(permamsg::SDivisionByZero));
     if (integers && type != otFDiv)
         return IntegerArithmetic(type, l.toLongLong(), r.toLongLong());
     switch (type) {
@@ -173,7 +174,7 @@ QVariant Arithmetic(TPermaOQLOperatorType type, const QVariant& left, const QVar
     }
     case otMod:
         if (r.toLongLong() == 0)
-            throw EPermaOQLError(QStringLiteral("Divisione per zero"));
+            throw EPermaOQLError(PermaMessage(permamsg::SDivisionByZero));
         return IntegerArithmetic(otMod, l.toLongLong(), r.toLongLong());
     default: NotEvaluable(OperatorTexts[type]);
     }
@@ -231,7 +232,7 @@ QVariant Literal(const QString& text)
     const double number = text.toDouble(&ok);
     if (ok)
         return number;
-    NotEvaluable(QStringLiteral("costante %1").arg(text));
+    NotEvaluable(PermaMessage(permamsg::SConstant, text));
 }
 
 QString ReferenceKey(const QString& className, const QString& id)
@@ -311,7 +312,7 @@ void FlattenClause(TPermaOQLClause* clause, std::vector<TConditionToken>& tokens
 {
     for (TPermaOQLClause* c = clause; c; c = c->NextClause()) {
         if (!c->Expression())
-            NotEvaluable(QStringLiteral("condizione vuota"));
+            NotEvaluable(PermaMessage(permamsg::SEmptyCondition));
         FlattenExpression(c->Expression(), tokens);
         if (!c->RelOp())
             return;
@@ -460,7 +461,7 @@ const TPermaOQLConditionNode& TPermaOQLEvaluator::Compiled(TPermaOQLCondition* c
 QVariant TPermaOQLEvaluator::Clause(TPermaOQLClause* clause, TPermaObject* self)
 {
     if (!clause)
-        NotEvaluable(QStringLiteral("condizione vuota"));
+        NotEvaluable(PermaMessage(permamsg::SEmptyCondition));
     return Evaluate(Compiled(clause), self);
 }
 
@@ -560,11 +561,10 @@ QVariant TPermaOQLEvaluator::Path(TPermaOQLPath* path, TPermaObject* self)
                 ReadPathValue(object, property, value);
                 return value;
             }
-            throw EPermaError(
-                QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(name, object->ClassName()));
+            throw EPermaError(PermaMessage(permamsg::SAttributeNotFound, name, object->ClassName()));
         }
         if (dynamic_cast<TPermaContainer*>(attribute))
-            NotEvaluable(QStringLiteral("percorso %1 attraverso il contenitore %2").arg(path->GetText(), name));
+            NotEvaluable(PermaMessage(permamsg::SPathThroughContainer, path->GetText(), name));
         auto* reference = dynamic_cast<TPermaReference*>(attribute);
         if (reference && i + 2 == path->AttributeCount()) {
             // The reference's own Id and class, without loading the object.
@@ -583,7 +583,7 @@ QVariant TPermaOQLEvaluator::Path(TPermaOQLPath* path, TPermaObject* self)
             continue;
         }
         if (!last)
-            NotEvaluable(QStringLiteral("percorso %1: %2 non è un riferimento").arg(path->GetText(), name));
+            NotEvaluable(PermaMessage(permamsg::SPathNotReference, path->GetText(), name));
         return attribute->IsNull() ? QVariant() : attribute->AsVariant();
     }
     return {};
@@ -593,7 +593,7 @@ QVariant TPermaOQLEvaluator::Param(const QString& name)
 {
     TParam* param = params_ ? params_->FindParam(name) : nullptr;
     if (!param)
-        throw EPermaOQLError(QStringLiteral("Parametro '%1' non assegnato").arg(name));
+        throw EPermaOQLError(PermaMessage(permamsg::SParameterNotAssigned, name));
     return param->Value();
 }
 
@@ -619,7 +619,7 @@ TPermaOQLEvaluator::TSubqueryIndex& TPermaOQLEvaluator::SubqueryIndex(TPermaOQLS
         return *index;
     auto* usingPath = dynamic_cast<TPermaOQLPath*>(subquery->UsingAttribute());
     if (!usingPath || !lister_)
-        NotEvaluable(QStringLiteral("EXISTS senza un attributo USING che sia un percorso"));
+        NotEvaluable(PermaMessage(permamsg::SExistsWithoutPath));
     index = std::make_unique<TSubqueryIndex>();
     index->Objects = lister_(subquery);
     for (const TPermaHolder<TPermaObject>& candidate : index->Objects) {
@@ -632,9 +632,7 @@ TPermaOQLEvaluator::TSubqueryIndex& TPermaOQLEvaluator::SubqueryIndex(TPermaOQLS
                                       owner->FindAttribute(usingPath->Attributes(usingPath->AttributeCount() - 1)))
                                 : nullptr;
         if (owner && !reference)
-            throw EPermaOQLError(QStringLiteral("L'attributo ('%1') non è un reference: l'attributo USING deve "
-                                                "essere un reference.")
-                                     .arg(usingPath->GetText()));
+            throw EPermaOQLError(PermaMessage(permamsg::SUsingNotReference, usingPath->GetText()));
         if (reference && reference->HasReference())
             index->ByReference.insert(ReferenceKey(reference->ObjectClassName(), reference->ObjectId()),
                                       candidate.Get());

@@ -1,6 +1,7 @@
 #include "PermaRelational.h"
 
 #include "PermaAttributes.h"
+#include "PermaMessages.h"
 #include "PermaObject.h"
 #include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
@@ -15,7 +16,7 @@ namespace {
 
 [[noreturn]] void BrokerNotAssigned()
 {
-    throw EPermaError(QStringLiteral("Broker non assegnato"));
+    throw EPermaError(PermaMessage(permamsg::SBrokerNotAssigned));
 }
 
 // A map of a persistent object is stored when it holds a mandatory or changed attribute.
@@ -72,7 +73,7 @@ int TPermaCustomRelationalBroker::Execute(const QString&, TParams*, const TPerma
 
 void TPermaCustomRelationalBroker::InternalBuildDatabase(TPermaScheme*)
 {
-    throw EPermaError(QStringLiteral("Il broker %1 non sa costruire il database").arg(ClassName()));
+    throw EPermaError(PermaMessage(permamsg::SBrokerCannotBuild, ClassName()));
 }
 
 bool TPermaCustomRelationalBroker::AccessStorageMaps(TPermaObject* object, TPermaOperationType operationType,
@@ -82,7 +83,7 @@ bool TPermaCustomRelationalBroker::AccessStorageMaps(TPermaObject* object, TPerm
     TPermaAttributeMaps* maps = metadata ? metadata->StorageMaps() : nullptr;
     TPermaAttributeMap* rootMap = maps ? maps->RootMap() : nullptr;
     if (!rootMap)
-        throw EPermaError(QStringLiteral("La classe %1 non è memorizzabile").arg(object->ClassName()));
+        throw EPermaError(PermaMessage(permamsg::SClassNotStorable, object->ClassName()));
     TPermaOperationInfo info;
     access(rootMap, &info);
     if (!info.Success)
@@ -186,7 +187,7 @@ TPermaConnectionBasedConnector::~TPermaConnectionBasedConnector()
 void TPermaConnectionBasedConnector::CheckConnection() const
 {
     if (!connection_)
-        throw EPermaError(QStringLiteral("Connessione non assegnata"));
+        throw EPermaError(PermaMessage(permamsg::SConnectionNotAssigned));
 }
 
 TCustomConnection* TPermaConnectionBasedConnector::Connection()

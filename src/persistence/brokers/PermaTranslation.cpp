@@ -1,6 +1,7 @@
 #include "PermaTranslation.h"
 
 #include "AsciiText.h"
+#include "PermaMessages.h"
 #include "PermaRegistry.h"
 #include "PermaRelational.h"
 
@@ -27,7 +28,7 @@ QString ClassOrIdField(const QString& text)
 
 [[noreturn]] void TablePathNotFound(const QString& tablePath)
 {
-    throw EPermaError(QStringLiteral("Table path %1 non trovato").arg(tablePath));
+    throw EPermaError(PermaMessage(permamsg::STablePathNotFound, tablePath));
 }
 
 // The parts of a command or a subquery; nulls for any other node.
@@ -85,7 +86,7 @@ TPermaClassMetadata* NearestStoredClass(TPermaClassMetadata* cls)
 TPermaQuery* TPermaQueryTranslator::Query() const
 {
     if (!query_)
-        throw EPermaError(QStringLiteral("Query non assegnata"));
+        throw EPermaError(PermaMessage(permamsg::SQueryNotAssigned));
     return query_;
 }
 
@@ -324,9 +325,9 @@ TPermaTranslationContext::TResolvedPath TPermaTranslationContext::ResolvePath(co
         if (IsClassOrId(element)) {
             if (!previous || previous->AttributeType() != atReference) {
                 TPermaClassMetadata* holder = previous ? previous->ClassMetadata() : nullptr;
-                throw EPermaError(QStringLiteral("Impossibile effettuare una ricerca sull'attributo %1.%2")
-                                      .arg(holder ? holder->GetName() : QStringLiteral("[Non assegnato]"),
-                                           previous ? previous->GetName() : element));
+                throw EPermaError(PermaMessage(permamsg::SAttributeNotSearchable,
+                                               holder ? holder->GetName() : PermaMessage(permamsg::SNotAssigned),
+                                               previous ? previous->GetName() : element));
             }
             result.FieldName += ClassOrIdField(element);
             previous = nullptr;
@@ -336,13 +337,11 @@ TPermaTranslationContext::TResolvedPath TPermaTranslationContext::ResolvePath(co
         TPermaClassMetadata* holder = attribute->ClassMetadata();
         TPermaClassMetadata* stored = NearestStoredClass(cls);
         if (!stored)
-            throw EPermaError(
-                QStringLiteral("Classe %1 non ricercabile").arg(holder ? holder->GetName() : cls->GetName()));
+            throw EPermaError(PermaMessage(permamsg::SClassNotSearchable, holder ? holder->GetName() : cls->GetName()));
         TPermaAttributeMap* map = stored->StorageMaps()->FindMap(attribute->GetName());
         if (!map)
-            throw EPermaError(
-                QStringLiteral("L'attributo %1('%2') nella classe %3 non è ricercabile")
-                    .arg(attribute->ClassName(), attribute->GetName(), holder ? holder->GetName() : cls->GetName()));
+            throw EPermaError(PermaMessage(permamsg::SAttributeNotSearchableInClass, attribute->ClassName(),
+                                           attribute->GetName(), holder ? holder->GetName() : cls->GetName()));
         if (i > 0)
             result.TablePath += QLatin1Char('.');
         result.TablePath += map->GetName();
@@ -544,7 +543,7 @@ void TPermaRelationalTranslator::ResetTranslation()
         return;
     TPermaRelationalConnector* connector = Connector();
     if (!connector)
-        throw EPermaError(QStringLiteral("Connettore non assegnato"));
+        throw EPermaError(PermaMessage(permamsg::SConnectorNotAssigned));
     context_ = std::make_unique<TPermaTranslationContext>(Command(), GetQuote(), GetDelimiters(),
                                                           connector->IdDataType(), RequestedLoadMode(), nullptr);
     SetActualLoadMode(context_->ActualLoadMode());
@@ -809,23 +808,19 @@ bool TPermaRelationalTranslator::TranslateUsingJoin(TPermaOQLSubquery* subquery,
     const QString usingText = usingAttribute ? usingAttribute->GetText() : QString();
     TPermaTranslationContext* context = context_ ? context_->GetSubqueryContext(subquery) : nullptr;
     if (!context)
-        throw EPermaOQLError(QStringLiteral("Oggetto SubContext non trovato per la subquery ('%1')").arg(usingText));
+        throw EPermaOQLError(PermaMessage(permamsg::SSubContextNotFound, usingText));
     TPermaTranslationContext* parent = context->ParentContext();
     if (!parent)
-        throw EPermaOQLError(
-            QStringLiteral("Oggetto del contesto padre non trovato per la subquery ('%1')").arg(usingText));
+        throw EPermaOQLError(PermaMessage(permamsg::SParentContextNotFound, usingText));
     TPermaAttributeMetadata* metadata = nullptr;
     try {
         metadata = dynamic_cast<TPermaOQLPath*>(usingAttribute) ? context->FindAttributeMetadata(usingText) : nullptr;
     } catch (const EPermaError&) {
     }
     if (!metadata)
-        throw EPermaOQLError(
-            QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('%1')").arg(usingText));
+        throw EPermaOQLError(PermaMessage(permamsg::SUsingAttributeMetadata, usingText));
     if (metadata->AttributeType() != atReference)
-        throw EPermaOQLError(
-            QStringLiteral("L'attributo ('%1') non è un reference: l'attributo USING deve essere un reference.")
-                .arg(usingText));
+        throw EPermaOQLError(PermaMessage(permamsg::SUsingNotReference, usingText));
     const TPermaTranslationContext::TResolvedPath resolved = context->ResolvePath(usingText);
     writer->WriteString(QStringLiteral("((") + context->Qualify(resolved.TablePath, resolved.FieldName + ClassField) +
                         QStringLiteral(" = ") + parent->QuoteString(parent->ObjectClassName()) +

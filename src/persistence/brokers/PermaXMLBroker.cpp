@@ -1,6 +1,7 @@
 #include "PermaXMLBroker.h"
 
 #include "Files.h"
+#include "PermaMessages.h"
 #include "PermaOQLEvaluator.h"
 #include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
@@ -26,7 +27,7 @@ std::unique_ptr<TStringList> NewNameList()
 TXMLFilesAccessor* AssignedAccessor(TPermaXMLConnector* connector)
 {
     if (!connector->HasConnection())
-        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
+        throw EPropertyError(PermaMessage(permamsg::SConnectionNotAssigned));
     return connector->Accessor();
 }
 
@@ -35,7 +36,7 @@ void ForceRootFolder(TPermaXMLConnector* connector)
 {
     const QString root = AssignedAccessor(connector)->RootFolder();
     if (!ForceDirectories(root))
-        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(root));
+        throw EInOutError(PermaMessage(permamsg::SCannotCreateDirectory, root));
 }
 
 // Values of one object's ORDER BY items.
@@ -137,8 +138,7 @@ void TPermaXMLResolver::DoDisposeMap(TPermaObject* object, TPermaAttributeMap* m
         info->Success = true;
         info->Conflict = false;
     } else if (map == object->Metadata()->StorageMaps()->RootMap() && conflictAction == caFail) {
-        throw EPermaConflict(QStringLiteral("L'oggetto %1('%2') è stato disposto da un'altra sessione")
-                                 .arg(object->ClassName(), object->PersistentId()));
+        throw EPermaConflict(PermaMessage(permamsg::SDisposedElsewhere, object->ClassName(), object->PersistentId()));
     }
 }
 
@@ -466,7 +466,7 @@ TPermaXMLConnector* TPermaDBBuildXMLCommand::XMLConnector() const
 QString TPermaDBBuildXMLCommand::Statements(int index) const
 {
     if (index < 0 || index >= StatementCount())
-        throw EPermaDBBuildError(QStringLiteral("Command index out of bounds."));
+        throw EPermaDBBuildError(PermaMessage(permamsg::SCommandIndexOutOfBounds));
     return {};
 }
 

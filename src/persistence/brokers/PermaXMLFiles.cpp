@@ -1,6 +1,7 @@
 #include "PermaXMLFiles.h"
 
 #include "Files.h"
+#include "PermaMessages.h"
 #include "PermaStreams.h"
 #include "PermaXml.h"
 #include "Streams.h"
@@ -89,8 +90,7 @@ void TXMLFilesAccessor::CheckStorageName(const QString& storageName)
         start = i + 1;
     }
     if (absolute || upward || storageName.contains(QChar(0)))
-        throw EPermaError(
-            QStringLiteral("Nome di archivio non valido: '%1' esce dalla cartella del repository").arg(storageName));
+        throw EPermaError(PermaMessage(permamsg::SStorageNameOutside, storageName));
 }
 
 QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
@@ -99,9 +99,7 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
     CheckStorageName(storageName);
     if (std::any_of(objectId.begin(), objectId.end(), [](QChar c) { return IsSeparator(c) || c.isNull(); }) ||
         std::any_of(objectClassName.begin(), objectClassName.end(), IsSeparator))
-        throw EPermaError(QStringLiteral("Id non valido per l'oggetto %1('%2'): il nome del file uscirebbe "
-                                         "dalla cartella %3")
-                              .arg(objectClassName, objectId, storageName));
+        throw EPermaError(PermaMessage(permamsg::SIdOutsideFolder, objectClassName, objectId, storageName));
     return RootFolder() + storageName + u'/' + objectClassName + u'.' + objectId + QStringLiteral(".1.xml");
 }
 
@@ -151,7 +149,7 @@ void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
 void TXMLFilesAccessor::DeleteObjectFile(const QString& fileName)
 {
     if (!DeleteFile(fileName))
-        throw EInOutError(QStringLiteral("Impossibile eliminare il file \"%1\"").arg(fileName));
+        throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, fileName));
     NoteFileChange(fileName, false);
 }
 
@@ -159,7 +157,7 @@ void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
 {
     const QString folder = ToNativePath(RootFolder() + storageName);
     if (!DirectoryExists(folder) && !QDir().mkdir(folder))
-        throw EInOutError(QStringLiteral("Cannot create directory %1").arg(folder));
+        throw EInOutError(PermaMessage(permamsg::SCannotCreateDirectory, folder));
 }
 
 bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileName, bool exists)
@@ -191,11 +189,11 @@ bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectI
         if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, existing))
             return true;
         if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(existing, file.errorString()));
+            throw EFOpenError(PermaMessage(permamsg::SCannotOpenFile, existing, file.errorString()));
         TBytesStream stream(file.readAll());
         ReadObjectInFormat(&stream, sfXML, object);
     } catch (const Exception& e) {
-        throw EInOutError(QStringLiteral("Errore nel caricamento del file \"%1\": %2").arg(existing, e.Message()));
+        throw EInOutError(PermaMessage(permamsg::SFileLoadError, existing, e.Message()));
     }
     return true;
 }
@@ -230,8 +228,7 @@ bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& st
     const QString target = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
     const bool exists = FileExists(target);
     if ((!object->IsPersistent() || renamed) && exists && target.compare(oldFile, Qt::CaseInsensitive) != 0)
-        throw EPermaError(QStringLiteral("Esiste già un oggetto %1('%2') nell'archivio %3")
-                              .arg(object->ClassName(), object->Id(), storageName));
+        throw EPermaError(PermaMessage(permamsg::SObjectExists, object->ClassName(), object->Id(), storageName));
     const bool written = InternalWritePermaObject(object, storageName, target, exists, objectUpdateCount);
     if (written && renamed && oldFile.compare(target, Qt::CaseInsensitive) != 0 && FileExists(oldFile))
         DeleteObjectFile(oldFile);

@@ -2,6 +2,7 @@
 
 #include "AsciiText.h"
 #include "Formats.h"
+#include "PermaMessages.h"
 
 #include <QHash>
 #include <QMutex>
@@ -82,8 +83,7 @@ EPermaError::EPermaError(const QString& format, const Exception* original, const
 void CheckObjectClass(TClass cls, TClass expected)
 {
     if (cls && expected && !ClassInheritsFrom(cls, expected))
-        throw EPermaError(QStringLiteral("Classe %s non valida. Attesa %s"), nullptr,
-                          {ClassNameOf(cls), ClassNameOf(expected)});
+        throw EPermaError(PermaMessage(permamsg::SClassNotExpected, ClassNameOf(cls), ClassNameOf(expected)));
 }
 
 // Streamables
@@ -219,14 +219,14 @@ const TPermaClassInfo& PermaClassInfo(TClass cls)
 {
     const TPermaClassInfo* info = FindPermaClassInfo(cls);
     if (!info)
-        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+        throw EClassNotFound(PermaMessage(permamsg::SClassNotFound, ClassNameOf(cls)));
     return *info;
 }
 
 TPermaAbstractObject* TPermaAbstractObjectInfo::Retrieve(const QString&, bool, bool, TComponent*,
                                                          TPermaAbstractObjectData*) const
 {
-    throw EAbstractError(QStringLiteral("Abstract Error"));
+    throw EAbstractError(PermaMessage(permamsg::SAbstractError));
 }
 
 std::unique_ptr<TPermaAbstractAttribute> TPermaAbstractAttributeInfo::Create(TPermaAbstractObject* owner,

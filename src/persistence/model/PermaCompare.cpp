@@ -3,6 +3,7 @@
 
 #include "Currency.h"
 #include "Exceptions.h"
+#include "PermaMessages.h"
 #include "Variants.h"
 
 namespace corvix {
@@ -211,11 +212,11 @@ bool ObjectMatchesPathValues(TObject* object, const TStrings* paths, const QVari
     if (paths->Count() == 0)
         return true;
     if (!isArray)
-        throw EVariantError(QStringLiteral("Invalid variant type conversion"));
+        throw EVariantError(PermaMessage(permamsg::SVariantTypeCast));
     const QVariantList list = values.toList();
     for (int i = 0; i < paths->Count(); ++i) {
         if (i >= list.size())
-            throw EVariantError(QStringLiteral("Variant or safe array index out of bounds"));
+            throw EVariantError(PermaMessage(permamsg::SVariantArrayBounds));
         if (!ObjectMatchesPathValue(object, paths->Strings(i), list[i], options))
             return false;
     }

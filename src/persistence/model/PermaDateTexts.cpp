@@ -2,6 +2,7 @@
 #include "PermaUtils.h"
 
 #include "PermaBase.h"
+#include "PermaMessages.h"
 
 #include <cmath>
 
@@ -50,7 +51,7 @@ TDateTime CompactTextToDateTime(const QString& text)
         // Days before 1899-12-30 are negative: the time of day counts away from zero.
         return day < 0 ? day - time(8) : day + time(8);
     }
-    default: throw EPermaConversionError(QStringLiteral("Date/time non valido: %s"), nullptr, {text});
+    default: throw EPermaConversionError(PermaMessage(permamsg::SInvalidDateTime, text));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "PermaModel.h"
 
 #include "AsciiText.h"
+#include "PermaMessages.h"
 #include "PermaRegistry.h"
 #include "PermaValidators.h"
 #include "Reflection.h"
@@ -494,7 +495,7 @@ void TPermaAttributeMetadata::SetAttributeTypeName(const QString& value)
         return;
     const qint64 type = GetEnumValue(QMetaEnum::fromType<TPermaAttributeType>(), QStringLiteral("at") + value);
     if (type < 0)
-        throw EPermaError(QStringLiteral("Tipo non supportato: %1").arg(value));
+        throw EPermaError(PermaMessage(permamsg::SUnsupportedType, value));
     attributeType_ = static_cast<TPermaAttributeType>(type);
 }
 
@@ -519,7 +520,7 @@ TPermaClassMetadata* TPermaAttributeMetadata::ClassMetadata() const
 QString TPermaAttributeMetadata::ClassMetadataName() const
 {
     TPermaClassMetadata* cls = ClassMetadata();
-    return cls ? cls->GetName() : QStringLiteral("[Non assegnato]");
+    return cls ? cls->GetName() : PermaMessage(permamsg::SNotAssigned);
 }
 
 QString TPermaAttributeMetadata::TableName() const
@@ -568,10 +569,10 @@ std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeMetadata::CreateAttribut
 {
     const TClass cls = GetAttributeClass();
     if (!cls)
-        throw EPermaError(QStringLiteral("Tipo non supportato: %1").arg(GetAttributeTypeName()));
+        throw EPermaError(PermaMessage(permamsg::SUnsupportedType, GetAttributeTypeName()));
     auto* info = dynamic_cast<const TPermaAbstractAttributeInfo*>(&PermaClassInfo(cls));
     if (!info)
-        throw EPermaError(QStringLiteral("Tipo non supportato: %1").arg(GetAttributeTypeName()));
+        throw EPermaError(PermaMessage(permamsg::SUnsupportedType, GetAttributeTypeName()));
     return info->Create(object, this);
 }
 
@@ -585,9 +586,8 @@ void TPermaAttributeMetadata::CheckAttributeClass(TClass cls) const
 {
     if (!cls || IsAttributeClass(cls))
         return;
-    throw EPermaError(
-        QStringLiteral("Classe inaspettata per l'attributo %1('%2') nella classe %3. Avrebbe dovuto essere %4")
-            .arg(GetAttributeClassName(), GetName(), ClassMetadataName(), ClassNameOf(cls)));
+    throw EPermaError(PermaMessage(permamsg::SUnexpectedAttributeClass, GetAttributeClassName(), GetName(),
+                                   ClassMetadataName(), ClassNameOf(cls)));
 }
 
 void TPermaAttributeMetadata::CheckCategory(TPermaAttributeCategory category) const
@@ -596,18 +596,16 @@ void TPermaAttributeMetadata::CheckCategory(TPermaAttributeCategory category) co
     if (actual == category)
         return;
     const QMetaEnum info = QMetaEnum::fromType<TPermaAttributeCategory>();
-    throw EPermaError(QStringLiteral("Categoria dell'attributo %1 inaspettata per %2('%3') nella classe %4. "
-                                     "Avrebbe dovuto essere %5")
-                          .arg(EnumText(info, actual), GetAttributeClassName(), GetName(), ClassMetadataName(),
-                               EnumText(info, category)));
+    throw EPermaError(PermaMessage(permamsg::SUnexpectedAttributeCategory, EnumText(info, actual),
+                                   GetAttributeClassName(), GetName(), ClassMetadataName(), EnumText(info, category)));
 }
 
 void TPermaAttributeMetadata::CheckIsIndexed() const
 {
     if (isIndexed_)
         return;
-    throw EPermaError(QStringLiteral("L'attributo %1('%2') nella classe %3 non è indicizzato")
-                          .arg(GetAttributeClassName(), GetName(), ClassMetadataName()));
+    throw EPermaError(
+        PermaMessage(permamsg::SAttributeNotIndexed, GetAttributeClassName(), GetName(), ClassMetadataName()));
 }
 
 void TPermaAttributeMetadata::ValidateAttribute(TPermaAbstractAttribute* attribute, const QString& value)

@@ -5,6 +5,7 @@
 #include "PermaXml.h"
 
 #include "Files.h"
+#include "PermaMessages.h"
 
 #include <QFile>
 
@@ -49,7 +50,7 @@ public:
         converter->ConvertProperties(StartTagText(AttributeMetadatasTag));
         const QString tag = processor->ReadTagName();
         if (tag != AttributeMetadatasTag)
-            throw EAssertionFailed(QStringLiteral("Tag %1 atteso invece di %2").arg(AttributeMetadatasTag, tag));
+            throw EAssertionFailed(PermaMessage(permamsg::STagExpected, AttributeMetadatasTag, tag));
         if (processor->Token() == xtAnyTag &&
             processor->PeekTag().compare(EndTagText(AttributeMetadatasTag), Qt::CaseInsensitive) != 0)
             converter->Convert();

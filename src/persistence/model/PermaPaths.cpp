@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "Formats.h"
+#include "PermaMessages.h"
 #include "Variants.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ TPermaProperties::TPermaProperties(TClass cls, TObject* instance) : instance_(in
 void TPermaProperties::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw Exception(QStringLiteral("%1: Index out of range").arg(QStringLiteral("TPermaProperties")));
+        throw Exception(PermaMessage(permamsg::SPropertiesIndexOutOfRange, QStringLiteral("TPermaProperties")));
 }
 
 const TPropInfo* TPermaProperties::GetPropInfos(int index) const
@@ -137,7 +138,7 @@ QString TPermaProperties::GetTexts(int index) const
 {
     const TPropInfo* prop = GetPropInfos(index);
     if (!instance_)
-        throw Exception(QStringLiteral("%1: Instance unassigned").arg(QStringLiteral("TPermaProperties")));
+        throw Exception(PermaMessage(permamsg::SPropertiesInstanceUnassigned, QStringLiteral("TPermaProperties")));
     switch (prop->Kind) {
     case tkString:
     case tkLString:

@@ -1,6 +1,7 @@
 #include "PermaRegistry.h"
 
 #include "Graphics.h"
+#include "PermaMessages.h"
 #include "Streams.h"
 
 #include <array>
@@ -24,7 +25,7 @@ std::array<TClass, gffIco + 1>& GraphicClasses()
 
 [[noreturn]] void NotRegistered(const QString& className)
 {
-    throw EPermaError(QStringLiteral("Classe %1 non registrata").arg(className));
+    throw EPermaError(PermaMessage(permamsg::SClassNotRegistered, className));
 }
 
 bool StartsWith(const QByteArray& bytes, std::initializer_list<quint8> prefix, int offset = 0)

@@ -1,5 +1,6 @@
 #include "PermaStreams.h"
 
+#include "PermaMessages.h"
 #include "Reflection.h"
 
 #include <QFile>
@@ -15,12 +16,12 @@ constexpr int kMaxObjectDepth = 256;
 
 [[noreturn]] void NotStreamable(const QString& className)
 {
-    throw EPermaStreamError(QStringLiteral("La classe %1 non è serializzabile: ").arg(className));
+    throw EPermaStreamError(PermaMessage(permamsg::SClassNotStreamable, className));
 }
 
 [[noreturn]] void UnexpectedClass(const QString& read, const QString& expected)
 {
-    throw EPermaStreamError(QStringLiteral("Classe %1 inattesa. Prevista classe %2").arg(read, expected));
+    throw EPermaStreamError(PermaMessage(permamsg::SUnexpectedClass, read, expected));
 }
 
 // Runs content on the object as the persistent kind it is; any other object is not streamable.
@@ -80,7 +81,7 @@ public:
     {
         if (++depth_ > kMaxObjectDepth) {
             --depth_;
-            throw EReadError(QStringLiteral("Objects nested too deeply"));
+            throw EReadError(PermaMessage(permamsg::SObjectsNestedTooDeeply));
         }
     }
     ~DepthGuard() { --depth_; }
@@ -142,7 +143,7 @@ void TPermaReader::ReadProperty(TObject* obj)
     const QString name = ReadStr();
     const TPropInfo* prop = GetPropInfo(obj->ClassType(), name);
     if (!prop || !prop->Writable)
-        throw EReadError(QStringLiteral("Property %1 does not exist").arg(name));
+        throw EReadError(PermaMessage(permamsg::SPropertyDoesNotExist, name));
     switch (prop->Kind) {
     case tkInteger: {
         const qint64 value = ReadInteger();
@@ -185,7 +186,7 @@ void TPermaReader::ReadBinary(const std::function<void(TStream*)>& readData)
 {
     if (NextValue() != vaBinary) {
         SkipValue();
-        throw EReadError(QStringLiteral("Valore della proprietà non valido"));
+        throw EReadError(PermaMessage(permamsg::SInvalidPropertyValue));
     }
     ReadValue();
     quint32 length = 0;
@@ -260,7 +261,7 @@ void TPermaWriter::WriteBinary(const std::function<void(TStream*)>& writeData)
     writeData(&data);
     const QByteArray& bytes = data.Memory();
     if (bytes.size() > std::numeric_limits<qint32>::max())
-        throw EWriteError(QStringLiteral("Stream write error"));
+        throw EWriteError(PermaMessage(permamsg::SStreamWriteError));
     WriteValue(vaBinary);
     const quint32 length = qToLittleEndian(static_cast<quint32>(bytes.size()));
     Write(&length, 4);
@@ -424,7 +425,7 @@ void TPermaStream::ReadResHeader()
     const qint64 dataSize = ReadLE<quint32>();
     const qint64 headerSize = ReadLE<quint32>();
     if (headerSize < 8 || start + headerSize + dataSize > Size())
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(PermaMessage(permamsg::SStreamReadError));
     SetPosition(start + headerSize);
 }
 
@@ -468,7 +469,7 @@ TPermaResourceStream::TPermaResourceStream(const QString& resName, const QString
         resName.startsWith(QLatin1String(":/")) ? resName : QStringLiteral(":/%1/%2").arg(resType, resName.toUpper());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(resName));
+        throw EResNotFound(PermaMessage(permamsg::SResourceNotFound, resName));
     auto data = std::make_unique<TMemoryStream>();
     data->WriteBuffer(file.readAll());
     data->SetPosition(0);

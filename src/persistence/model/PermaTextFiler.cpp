@@ -1,6 +1,7 @@
 #include "PermaTextFiler.h"
 
 #include "PermaBase.h"
+#include "PermaMessages.h"
 #include "PermaStringStream.h"
 #include "PermaUtils.h"
 
@@ -40,7 +41,7 @@ void BackTextPos(TPermaTextPos& pos, QChar ch)
 TPermaTextFiler::TPermaTextFiler(TStream* AStream, bool FreeStream) : stream_(AStream)
 {
     if (!AStream)
-        throw EPermaError(QStringLiteral("Stream non assegnato"));
+        throw EPermaError(PermaMessage(permamsg::SStreamNotAssigned));
     if (FreeStream)
         owned_.reset(AStream);
     Initialize();

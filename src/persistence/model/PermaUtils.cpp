@@ -51,8 +51,9 @@ bool IsValidIdentifier(const QString& text)
 
 bool IsNumericText(const QString& text)
 {
+    static const TFormatSettings invariant = InvariantFormatSettings();
     double value = 0;
-    return TryStrToFloat(text, value, InvariantFormatSettings());
+    return TryStrToFloat(text, value, invariant);
 }
 
 // Text helpers

@@ -1,6 +1,7 @@
 #include "PermaValidators.h"
 
 #include "PermaBase.h"
+#include "PermaMessages.h"
 #include "PermaModel.h"
 
 namespace corvix {
@@ -193,11 +194,9 @@ bool TPermaCharSetValidator::IsValid(TPermaAbstractAttribute* AAttribute, const 
         if (IsValidChar(ch))
             continue;
         const QString attributeClass = AAttribute ? AAttribute->ClassName() : QString();
-        AValidationErrorText = QStringLiteral("Valore non valido \"%1\" per l'attributo %2('%3')")
-                                   .arg(AValue, attributeClass, MetadataName(Metadata())) +
-                               CRLF +
-                               QStringLiteral("Carattere non valido '%1' (#%2). Caratteri validi sono '%3'")
-                                   .arg(QString(ch), QString::number(ch.unicode()), MetadataValidChars(Metadata()));
+        AValidationErrorText =
+            PermaMessage(permamsg::SInvalidAttributeValue, AValue, attributeClass, MetadataName(Metadata())) + CRLF +
+            PermaMessage(permamsg::SInvalidCharacter, ch, int(ch.unicode()), MetadataValidChars(Metadata()));
         return false;
     }
     return true;

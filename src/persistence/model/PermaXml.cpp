@@ -1,5 +1,6 @@
 #include "PermaXml.h"
 
+#include "PermaMessages.h"
 #include "PermaUtils.h"
 #include "Reflection.h"
 #include "TextCodecs.h"
@@ -24,12 +25,12 @@ const char* const kTokenNames[] = {"xtNone", "xtStartTag", "xtEndTag", "xtAnyTag
 
 [[noreturn]] void InvalidToken(TPermaXMLToken token)
 {
-    throw EPermaError(QStringLiteral("Token non valido '%1'").arg(QLatin1String(kTokenNames[token])));
+    throw EPermaError(PermaMessage(permamsg::SInvalidToken, QLatin1String(kTokenNames[token])));
 }
 
 [[noreturn]] void InvalidValueType(const QString& what)
 {
-    throw EPermaStreamError(QStringLiteral("Tipo di valore non valido: '%1'").arg(what));
+    throw EPermaStreamError(PermaMessage(permamsg::SInvalidValueType, what));
 }
 
 bool IsBlank(QChar c)
@@ -97,7 +98,7 @@ double XmlTextToFloat(const QString& text)
     bool ok = false;
     const double value = t.toDouble(&ok);
     if (!ok || upper.contains(QLatin1String("INF")) || upper.contains(QLatin1String("NAN")))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw EConvertError(PermaMessage(permamsg::SInvalidFloat, text));
     return value;
 }
 
@@ -108,9 +109,7 @@ QString CurrencyToXmlText(Currency value)
 
 Currency XmlTextToCurrency(const QString& text)
 {
-    const auto fail = [&]() -> Currency {
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    };
+    const auto fail = [&]() -> Currency { throw EConvertError(PermaMessage(permamsg::SInvalidFloat, text)); };
     const QString t = text.trimmed();
     qsizetype i = 0;
     const bool negative = i < t.size() && t[i] == u'-';
@@ -212,8 +211,7 @@ void CheckXmlValue(const QString& text, const QString& name)
 {
     const qsizetype at = FindNonXmlChar(text);
     if (at >= 0)
-        throw EPermaError(QStringLiteral("Il valore di '%1' contiene il carattere %2, che XML non può contenere")
-                              .arg(name, NonXmlCharName(text, at)));
+        throw EPermaError(PermaMessage(permamsg::SCharacterNotInXml, name, NonXmlCharName(text, at)));
 }
 
 void TPermaXMLProducer::WriteEscapedData(const QString& data)
@@ -226,7 +224,7 @@ void TPermaXMLProducer::WriteEscapedData(const QString& data)
 QString TPermaXMLProducer::CurrentTag() const
 {
     if (tags_.isEmpty())
-        throw EListError(QStringLiteral("List index out of bounds (-1)"));
+        throw EListError(PermaMessage(permamsg::SListIndexError, -1));
     return tags_.last();
 }
 
@@ -292,7 +290,7 @@ void TPermaXMLProcessor::SetPosition(qint64 value)
         return;
     }
     if (!stream_)
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(PermaMessage(permamsg::SStreamReadError));
     loaded_ = false;
     stream_->SetPosition(value);
 }
@@ -322,7 +320,7 @@ QChar TPermaXMLProcessor::ReadChar()
 QChar TPermaXMLProcessor::PeekChar()
 {
     if (Eof())
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(PermaMessage(permamsg::SStreamReadError));
     return text_.at(at_);
 }
 
@@ -344,7 +342,7 @@ qsizetype TPermaXMLProcessor::SkipTo(const char16_t* stops)
                 return at_ - start;
         ++at_;
     }
-    throw EReadError(QStringLiteral("Stream read error"));
+    throw EReadError(PermaMessage(permamsg::SStreamReadError));
 }
 
 TPermaXMLToken TPermaXMLProcessor::Token()
@@ -451,7 +449,7 @@ QString TPermaXMLProcessor::ReadEntity()
             return QString::fromUcs4(&ucs4, 1);
         }
     }
-    throw EPermaError(QStringLiteral("Entità non valida '&%1;'").arg(name));
+    throw EPermaError(PermaMessage(permamsg::SInvalidEntity, name));
 }
 
 QString TPermaXMLProcessor::ReadData()
@@ -486,7 +484,7 @@ void TPermaXMLProcessor::Skip()
 {
     const QString name = ReadTagName();
     if (name.startsWith(QLatin1Char('/')))
-        throw EPermaError(QStringLiteral("Tag non atteso '<%1>'").arg(name));
+        throw EPermaError(PermaMessage(permamsg::SUnexpectedTag, name));
     if (name.endsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('?')) || name.startsWith(QLatin1Char('!')))
         return;
     const QString end = QLatin1Char('/') + name;
@@ -511,7 +509,7 @@ void TPermaXMLProcessor::SkipProcessingInstruction()
 TPermaConverter::ClassScope::ClassScope(TPermaConverter& converter, TClass cls) : converter_(converter)
 {
     if (converter_.classes_.size() >= kMaxClassDepth)
-        throw EPermaStreamError(QStringLiteral("Annidamento di oggetti troppo profondo"));
+        throw EPermaStreamError(PermaMessage(permamsg::SNestedTooDeeply));
     converter_.classes_.push_back(cls);
 }
 
@@ -619,7 +617,7 @@ void TPermaTextToBinaryConverter::ConvertProperty(const TPropInfo* prop)
         const qint64 value = data.trimmed().toLongLong(&ok);
         if (!ok || (prop->Kind == tkInteger &&
                     (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())))
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(data));
+            throw EConvertError(PermaMessage(permamsg::SInvalidInteger, data));
         writer_.WriteInteger(value);
     } else if (text) {
         writer_.WriteString(data);

@@ -4,6 +4,7 @@
 #include "MaskUtils.h"
 #include "PermaBlobAttributes.h"
 #include "PermaContainers.h"
+#include "PermaMessages.h"
 #include "PermaXml.h"
 #include "Variants.h"
 
@@ -18,9 +19,9 @@ constexpr int MaxNameBytes = 255;
 
 [[noreturn]] void VariantConversionError(const QVariant& value, const char* target)
 {
-    throw EVariantError(
-        QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-            .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "Empty"), QLatin1String(target)));
+    throw EVariantError(PermaMessage(permamsg::SVariantConversion,
+                                     QString::fromLatin1(value.typeName() ? value.typeName() : "Empty"),
+                                     QLatin1String(target)));
 }
 
 // The nearest integer, ties to the even neighbour; EConvertError outside the 32-bit range.
@@ -28,7 +29,7 @@ int RoundToInt(double value)
 {
     const double rounded = std::nearbyint(value);
     if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
-        throw EConvertError(QStringLiteral("%1 is not a valid integer value").arg(value));
+        throw EConvertError(PermaMessage(permamsg::SInvalidIntegerNumber, QString::number(value)));
     return static_cast<int>(rounded);
 }
 
@@ -37,7 +38,7 @@ Currency RoundToCurrency(double amount)
 {
     const double scaled = std::nearbyint(amount * 10000.0);
     if (!(std::fabs(scaled) < 9.2e18))
-        throw EConvertError(QStringLiteral("%1 is not a valid currency value").arg(amount));
+        throw EConvertError(PermaMessage(permamsg::SInvalidCurrencyNumber, QString::number(amount)));
     return Currency::FromScaled(static_cast<qint64>(scaled));
 }
 
@@ -65,7 +66,7 @@ int VarToInt(const QVariant& value)
     if (value.isValid() && VarIsOrdinal(value) && VarType(value) != varBoolean) {
         const qint64 n = value.toLongLong();
         if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            throw ERangeError(QStringLiteral("Range check error"));
+            throw ERangeError(PermaMessage(permamsg::SRangeError));
         return static_cast<int>(n);
     }
     if (VarIsStr(value)) {
@@ -164,15 +165,14 @@ TPermaAttributeMetadata* TPermaAttribute::Metadata() const
 void TPermaAttribute::SetMetadata(TPermaAttributeMetadata* value)
 {
     if (value && value->AttributeType() != AttributeType())
-        throw EPermaError(
-            QStringLiteral("Disallineamento dei metadata per l'attributo %1('%2')").arg(ClassName(), Name()));
+        throw EPermaError(PermaMessage(permamsg::SMetadataMismatch, ClassName(), Name()));
     TPermaAbstractAttribute::SetMetadata(value);
 }
 
 void TPermaAttribute::CheckHasMetadata() const
 {
     if (!Metadata())
-        throw EPermaError(QStringLiteral("Metadata non assegnato per l'attributo %1('%2')").arg(ClassName(), Name()));
+        throw EPermaError(PermaMessage(permamsg::SMetadataNotAssigned, ClassName(), Name()));
 }
 
 QString TPermaAttribute::GetName() const
@@ -362,14 +362,12 @@ bool TPermaAttribute::GetIsNull() const
 
 void TPermaAttribute::AccessError(const QString& accessWord) const
 {
-    throw EPermaAccessError(QStringLiteral("Non è possibile accedere all'attributo %1('%2') come tipo: %3")
-                                .arg(ClassName(), Name(), accessWord));
+    throw EPermaAccessError(PermaMessage(permamsg::SAttributeAccess, ClassName(), Name(), accessWord));
 }
 
 void TPermaAttribute::ConversionError(const QString& message, const Exception* inner) const
 {
-    throw EPermaConversionError(QStringLiteral("Errore nel convertire il valore per l'attributo %s('%s'): \"%s\""),
-                                inner, {ClassName(), Name(), message});
+    throw EPermaConversionError(PermaMessage(permamsg::SAttributeConversion, ClassName(), Name(), message), inner);
 }
 
 void TPermaAttribute::InvalidValueError(const QVariant& value, const Exception& inner) const
@@ -380,8 +378,7 @@ void TPermaAttribute::InvalidValueError(const QVariant& value, const Exception& 
     } catch (const Exception&) {
         text = QString::fromLatin1(value.typeName());
     }
-    throw EPermaError(QStringLiteral("Valore non valido \"%s\" per l'attributo %s('%s')"), &inner,
-                      {text, ClassName(), Name()});
+    throw EPermaError(PermaMessage(permamsg::SInvalidAttributeValue, text, ClassName(), Name()), &inner);
 }
 
 // TPermaNumeric

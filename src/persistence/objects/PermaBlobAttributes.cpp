@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "Graphics.h"
 #include "PermaConnector.h"
+#include "PermaMessages.h"
 #include "PermaRegistry.h"
 #include "PermaStreams.h"
 #include "PermaUtils.h"
@@ -51,8 +52,7 @@ QByteArray TPermaBlob::TextBytes(const QString& text) const
     if (!CanEncodeText(text, TEncoding::ANSI)) {
         const auto unwritable =
             std::find_if(text.begin(), text.end(), [](QChar c) { return !CanEncodeText(QString(c), TEncoding::ANSI); });
-        ConversionError(
-            QStringLiteral("Il carattere '%1' non è rappresentabile nella code page del sistema").arg(*unwritable));
+        ConversionError(PermaMessage(permamsg::SCharacterNotInCodePage, *unwritable));
     }
     return EncodeText(text, TEncoding::ANSI);
 }
@@ -217,10 +217,10 @@ void TPermaBlob::AssignToPicture(TPicture* dest) const
     }
     const TPermaGraphicFileFormat format = GraphicFormatOfStream(Stream());
     if (format == gffUnknown)
-        throw EPermaError(QStringLiteral("Formato file grafico non supportato"));
+        throw EPermaError(PermaMessage(permamsg::SGraphicFormatNotSupported));
     std::unique_ptr<TGraphic> graphic = NewGraphic(GraphicClassForFormat(format));
     if (!graphic)
-        throw EPermaError(QStringLiteral("Classe grafica non supportata"));
+        throw EPermaError(PermaMessage(permamsg::SGraphicClassNotSupported));
     graphic->LoadFromStream(Stream());
     dest->Assign(graphic.get());
 }

@@ -1,6 +1,7 @@
 #include "PermaCache.h"
 
 #include "PermaConnector.h"
+#include "PermaMessages.h"
 
 namespace corvix {
 
@@ -236,7 +237,7 @@ void TPermaCache::FreeSubtree(TPermaCacheNode* node)
 TPermaObject* TPermaCache::Items(int index) const
 {
     if (index >= count_)
-        throw EPermaError(QStringLiteral("Indice fuori dai limiti (%1)").arg(index));
+        throw EPermaError(PermaMessage(permamsg::SIndexOutOfBounds, index));
     index = qMax(index, 0);  // a negative index gives the first object
     for (TPermaCacheNode* node = root_; node != Leaf();) {
         const int before = node->Left->Size;
@@ -300,14 +301,15 @@ namespace {
 // Runs body; an error that is no EPermaError nor the silent abort becomes an EPermaError with
 // the message made from format, the class name, the Id and the error's message.
 template <class Body>
-decltype(auto) Wrapped(const char* format, TPermaObject* object, const QString& id, Body&& body)
+decltype(auto) Wrapped(TPermaMessageText<QString, QString, QString> message, TPermaObject* object, const QString& id,
+                       Body&& body)
 {
     try {
         return body();
     } catch (const Exception& e) {
         if (IsPassingError(e))
             throw;
-        throw EPermaError(QString::fromUtf8(format), &e, {object->ClassName(), id, e.Message()});
+        throw EPermaError(PermaMessage(message, object->ClassName(), id, e.Message()), &e);
     }
 }
 
@@ -347,7 +349,7 @@ TPermaBroker* TPermaObjectStore::RequireBroker() const
 {
     TPermaBroker* broker = connector_ ? connector_->Broker() : nullptr;
     if (!broker)
-        throw EPermaError(QStringLiteral("Broker non assegnato"));
+        throw EPermaError(PermaMessage(permamsg::SBrokerNotAssigned));
     return broker;
 }
 
@@ -367,8 +369,7 @@ void TPermaObjectStore::CheckNoOtherInstance(TPermaObject* object, const QString
 {
     TPermaObject* cached = cache_->Find(objectId);
     if (cached && cached != object)
-        throw EPermaError(QStringLiteral("Un'altra istanza dell'oggetto %s('%s') è già in memoria"), nullptr,
-                          {object->ClassName(), objectId});
+        throw EPermaError(PermaMessage(permamsg::SAnotherInstance, object->ClassName(), objectId));
 }
 
 bool TPermaObjectStore::RetrieveObject(const QString& objectId, TPermaObject* object,
@@ -378,7 +379,7 @@ bool TPermaObjectStore::RetrieveObject(const QString& objectId, TPermaObject* ob
         return false;
     TPermaBroker* broker = RequireBroker();
     const QString id = object->ReformatID(objectId);
-    return Wrapped("Errore nel recupero dell'oggetto %s('%s'): \"%s\"", object, id, [&] {
+    return Wrapped(permamsg::SRetrieveError, object, id, [&] {
         CheckNoOtherInstance(object, id);
         const bool found = WithChangesDisabled(object, [&] {
             const bool retrieved = broker->RetrieveObject(object, id, caFail, objectData);
@@ -400,7 +401,7 @@ void TPermaObjectStore::StoreObject(TPermaObject* object, TPermaConflictAction c
     TPermaBroker* broker = RequireBroker();
     object->SetInUpdate(true);
     auto inUpdate = qScopeGuard([object] { object->SetInUpdate(false); });
-    Wrapped("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\"", object, object->Id(), [&] {
+    Wrapped(permamsg::SStoreError, object, object->Id(), [&] {
         CheckNoOtherInstance(object, object->Id());
         if (!broker->StoreObject(object, conflictAction))
             return;
@@ -419,7 +420,7 @@ bool TPermaObjectStore::DisposeObject(TPermaObject* object, TPermaConflictAction
     if (!IsStoredObject(object))
         return false;
     TPermaBroker* broker = RequireBroker();
-    return Wrapped("Errore di disposizione dell'oggetto %s('%s'): \"%s\"", object, object->Id(), [&] {
+    return Wrapped(permamsg::SDisposeError, object, object->Id(), [&] {
         const bool disposed = broker->DisposeObject(object, conflictAction);
         RemoveFromCache(object);
         object->SetPersistentId(QString());
@@ -434,7 +435,7 @@ void TPermaObjectStore::RefreshObject(TPermaObject* object)
         return;
     TPermaBroker* broker = RequireBroker();
     const QString id = object->PersistentId();
-    Wrapped("Errore nell'aggiornamento dell'oggetto %s('%s'): \"%s\"", object, object->Id(), [&] {
+    Wrapped(permamsg::SRefreshError, object, object->Id(), [&] {
         if (broker->RetrieveObject(object, id, caFail, nullptr)) {
             object->SetPersistentId(id);
             return;

@@ -1,6 +1,7 @@
 #include "PermaConnector.h"
 
 #include "PermaAttributes.h"
+#include "PermaMessages.h"
 #include "PermaNotifiers.h"
 #include "PermaRegistry.h"
 #include "PermaUtils.h"
@@ -27,7 +28,7 @@ QList<TClass>& ConnectorClassList()
 
 [[noreturn]] void IndexOutOfBounds(int index)
 {
-    throw EPermaError(QStringLiteral("Indice fuori dai limiti (%1)").arg(index));
+    throw EPermaError(PermaMessage(permamsg::SIndexOutOfBounds, index));
 }
 
 QString CommandTypeName(TPermaDBBuildCommandType type)
@@ -99,7 +100,7 @@ std::unique_ptr<TPermaQuery> TPermaConnector::CreateQuery()
 {
     std::unique_ptr<TPermaQuery> query = InternalCreateQuery();
     if (!query)
-        throw EPermaError(QStringLiteral("Funzionalità non supportata"));
+        throw EPermaError(PermaMessage(permamsg::SNotSupported));
     return query;
 }
 
@@ -240,7 +241,7 @@ void TPermaConnector::UnregisterClient(TObject* client)
 TObject* TPermaConnector::GetClient(int index) const
 {
     if (!clientList_)
-        TList::Error(QStringLiteral("List index out of bounds (%d)"), index);
+        throw EListError(PermaMessage(permamsg::SListIndexError, index));
     return static_cast<TObject*>(clientList_->Items(index));
 }
 
@@ -299,7 +300,7 @@ TPermaConnector* ResolveConnector(TPermaConnector* connector)
     if (!connector)
         connector = GetDefaultConnector();
     if (!connector)
-        throw EPermaError(QStringLiteral("Connettore non assegnato"));
+        throw EPermaError(PermaMessage(permamsg::SConnectorNotAssigned));
     return connector;
 }
 
@@ -308,7 +309,7 @@ TPermaConnector* ResolveConnector(TPermaConnector* connector)
 TPermaConnector* TPermaBroker::Connector() const
 {
     if (!connector_)
-        throw EPermaError(QStringLiteral("Connettore non assegnato"));
+        throw EPermaError(PermaMessage(permamsg::SConnectorNotAssigned));
     return connector_;
 }
 
@@ -333,7 +334,7 @@ std::unique_ptr<TPermaScheme> TPermaBroker::ReadDatabaseScheme(const TPermaWarni
     scheme->OnWarning = warningEventHandler;
     std::unique_ptr<TPermaCatalog> catalog = CreateCatalog(scheme.get());
     if (!catalog)
-        throw Exception(QStringLiteral("Catalogo non definito per %1").arg(ClassName()));
+        throw Exception(PermaMessage(permamsg::SCatalogNotDefined, ClassName()));
     scheme->SetCatalog(std::move(catalog));
     return scheme;
 }
@@ -384,8 +385,7 @@ QString TPermaDBBuildCommand::GetDescription() const
 
 void TPermaUnsupportedDBBuildCommand::InternalExecute()
 {
-    throw EPermaDBBuildError(
-        QStringLiteral("Lo step \"%1\" di creazione del database non è supportato").arg(Description()));
+    throw EPermaDBBuildError(PermaMessage(permamsg::SBuildStepNotSupported, Description()));
 }
 
 // Connection definitions
@@ -401,7 +401,7 @@ TPermaConnector* TPermaConnectionDef::CreateConnector(TComponent* owner)
     std::unique_ptr<TObject> made = CreateInstance(ConnectorClass());
     auto* connector = dynamic_cast<TPermaConnector*>(made.get());
     if (!connector)
-        throw EPermaError(QStringLiteral("Classe %1 non valida").arg(ClassNameOf(ConnectorClass())));
+        throw EPermaError(PermaMessage(permamsg::SClassNotValid, ClassNameOf(ConnectorClass())));
     made.release();
     std::unique_ptr<TPermaConnector> guard(connector);
     if (owner)

@@ -2,6 +2,7 @@
 
 #include "AsciiText.h"
 #include "PermaConnector.h"
+#include "PermaMessages.h"
 #include "PermaObjectClasses.h"
 #include "PermaQuery.h"
 #include "PermaRegistry.h"
@@ -66,7 +67,7 @@ void QuickSort(TPermaContainer* container, const TPermaSortCompare& compare, int
 void TPermaContainer::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EPermaRangeError(QStringLiteral("Indice fuori dai limiti (%1)").arg(index));
+        throw EPermaRangeError(PermaMessage(permamsg::SIndexOutOfBounds, index));
 }
 
 int TPermaContainer::Add(TPermaObject* object)
@@ -85,9 +86,8 @@ int TPermaContainer::Add(TPermaObject* object)
 int TPermaContainer::AddReference(const QString& objectClassName, const QString& objectId)
 {
     if (isExmbedded())
-        throw EPermaError(
-            QStringLiteral("Operazione (%s) non supportata per l'attributo %s('%s'). Ragione: %s."), nullptr,
-            {QStringLiteral("AddReference"), ClassName(), Name(), QStringLiteral("StorageKind = skEmbedded")});
+        throw EPermaError(PermaMessage(permamsg::SOperationNotSupported, QStringLiteral("AddReference"), ClassName(),
+                                       Name(), QStringLiteral("StorageKind = skEmbedded")));
     if (!ClassInheritsFrom(GetPermaObjectClass(objectClassName), RequiredClass()))
         InvalidClassError(objectClassName);
     TPermaObject* owner = Owner();
@@ -297,7 +297,7 @@ void TPermaContainer::ValidateObject(TPermaObject* object)
 {
     TPermaComplex::ValidateObject(object);
     if (!object)
-        throw EPermaError(QStringLiteral("Oggetto non assegnato nell'attributo %1('%2')").arg(ClassName(), Name()));
+        throw EPermaError(PermaMessage(permamsg::SObjectNotAssigned, ClassName(), Name()));
 }
 
 bool TPermaContainer::AttachObject(TPermaObject* object)
@@ -533,11 +533,9 @@ void TPermaParts::ValidateObject(TPermaObject* object)
 {
     TPermaContainer::ValidateObject(object);
     if (isExmbedded() && object->IsPersistent())
-        throw EPermaValidationError(QStringLiteral("Oggetto persistente %s('%s') non permesso."), nullptr,
-                                    {object->ClassName(), object->Id()});
+        throw EPermaValidationError(PermaMessage(permamsg::SObjectNotAllowed, object->ClassName(), object->Id()));
     if (object == Owner())
-        throw EPermaError(QStringLiteral("Ricorsione del proprietario dell'oggetto %s('%s')"), nullptr,
-                          {object->ClassName(), object->Id()});
+        throw EPermaError(PermaMessage(permamsg::SOwnerRecursion, object->ClassName(), object->Id()));
 }
 
 void TPermaParts::WriteValue(TPermaWriter* writer)

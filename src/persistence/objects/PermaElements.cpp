@@ -2,6 +2,7 @@
 
 #include "AsciiText.h"
 #include "PermaConnector.h"
+#include "PermaMessages.h"
 #include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
 #include "PermaXml.h"
@@ -305,8 +306,7 @@ QString TPermaComplex::RequiredClassName() const
 void TPermaComplex::InvalidClassError(const QString& objectClassName) const
 {
     throw EPermaValidationError(
-        QStringLiteral("Oggetto della classe %s non valido nell'attributo %s('%s'). Richiesta classe %s"), nullptr,
-        {objectClassName, ClassName(), Name(), RequiredClassName()});
+        PermaMessage(permamsg::SInvalidObjectClass, objectClassName, ClassName(), Name(), RequiredClassName()));
 }
 
 void TPermaComplex::ValidateObject(TPermaObject* object)
@@ -317,8 +317,7 @@ void TPermaComplex::ValidateObject(TPermaObject* object)
         InvalidClassError(object->ClassName());
     if (Owner() && object->Connector() != Connector())
         throw EPermaValidationError(
-            QStringLiteral("Connettore non valido per l'oggetto %s('%s') nell'attributo %s('%s')"), nullptr,
-            {object->ClassName(), object->Id(), ClassName(), Name()});
+            PermaMessage(permamsg::SInvalidObjectConnector, object->ClassName(), object->Id(), ClassName(), Name()));
 }
 
 // TPermaElement
@@ -424,11 +423,9 @@ void TPermaPart::ValidateObject(TPermaObject* object)
     if (!object)
         return;
     if (Metadata() && Metadata()->StorageKind() == skEmbedded && object->IsPersistent())
-        throw EPermaValidationError(QStringLiteral("Oggetto persistente %s('%s') non permesso."), nullptr,
-                                    {object->ClassName(), object->Id()});
+        throw EPermaValidationError(PermaMessage(permamsg::SObjectNotAllowed, object->ClassName(), object->Id()));
     if (object == Owner())
-        throw EPermaValidationError(QStringLiteral("Ricorsione del proprietario dell'oggetto %s('%s')"), nullptr,
-                                    {object->ClassName(), object->Id()});
+        throw EPermaValidationError(PermaMessage(permamsg::SOwnerRecursion, object->ClassName(), object->Id()));
 }
 
 bool TPermaPart::GetIsChanged() const

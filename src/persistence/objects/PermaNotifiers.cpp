@@ -1,5 +1,7 @@
 #include "PermaNotifiers.h"
 
+#include "PermaMessages.h"
+
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -93,7 +95,7 @@ TPermaObjectClass TPermaObjectNotifiers::ObjectClass() const
 TPermaObjectNotifier* TPermaObjectNotifiers::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        TList::Error(QStringLiteral("List index out of bounds (%d)"), index);
+        throw EListError(PermaMessage(permamsg::SListIndexError, index));
     return items_[index];
 }
 

@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "PermaConnector.h"
 #include "PermaContainers.h"
+#include "PermaMessages.h"
 #include "PermaNotifiers.h"
 #include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
@@ -24,7 +25,7 @@ QString FieldKey(const QString& attributeName)
 
 [[noreturn]] void InvalidValueType(const QString& what)
 {
-    throw EPermaStreamError(QStringLiteral("Tipo di valore non valido: '%1'").arg(what));
+    throw EPermaStreamError(PermaMessage(permamsg::SInvalidValueType, what));
 }
 
 QString BytesToHex(const QByteArray& bytes)
@@ -50,7 +51,7 @@ const TPermaAttributeField* TPermaAttributeFieldTable::Find(const QString& attri
 void TPermaAttributeFieldRef::Set(TPermaAttribute* attribute) const
 {
     if (attribute && !attribute->InheritsFrom(field_->FieldClass))
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+        throw EInvalidCast(PermaMessage(permamsg::SInvalidCast));
     field_->Set(object_, attribute);
 }
 
@@ -63,8 +64,8 @@ TPersistent* TPermaObjectInfo::MakeInstance(void* arg) const
     auto* component = static_cast<TComponent*>(arg);
     auto* connector = dynamic_cast<TPermaConnector*>(component);
     if (component && !connector)
-        throw EPermaError(QStringLiteral("Argomento non valido per la classe %1. Argomento della classe atteso: %2.")
-                              .arg(ClassName(), QStringLiteral("TPermaConnector")));
+        throw EPermaError(
+            PermaMessage(permamsg::SInvalidConstructorArgument, ClassName(), QStringLiteral("TPermaConnector")));
     return Create(connector);
 }
 
@@ -78,7 +79,7 @@ TPermaObject* TPermaObjectInfo::NewInstanceOn(TComponent* connector) const
     TPermaConnector* resolved = ResolveObjectConnector(connector);
     TPermaObject* object = NewInstance();
     if (!object)
-        throw EAbstractError(QStringLiteral("Abstract Error"));
+        throw EAbstractError(PermaMessage(permamsg::SAbstractError));
     object->SetConnector(resolved);
     return object;
 }
@@ -324,8 +325,7 @@ void TPermaObject::CheckId()
     if (GetId().isEmpty())
         id_ = GenerateId();
     if (!IsNonBlankId(GetId()))
-        throw EPermaError(
-            QStringLiteral("Id non valido ('%1') per l'oggetto della classe %2").arg(GetId(), ClassName()));
+        throw EPermaError(PermaMessage(permamsg::SInvalidId, GetId(), ClassName()));
 }
 
 QString TPermaObject::GenerateId()
@@ -456,8 +456,7 @@ void TPermaObject::TearDown()
     } catch (const Exception& e) {
         if (IsPassingError(e))
             throw;
-        throw EPermaError(QStringLiteral("Finalizzazione fallita per l'oggetto %s('%s'): \"%s\""), &e,
-                          {ClassName(), GetId(), e.Message()});
+        throw EPermaError(PermaMessage(permamsg::SFinalizationFailed, ClassName(), GetId(), e.Message()), &e);
     }
 }
 
@@ -475,8 +474,7 @@ void TPermaObject::PrepareInstance()
         } catch (const Exception& e) {
             if (IsPassingError(e))
                 throw;
-            throw EPermaError(QStringLiteral("Inizializzazione fallita per l'oggetto della classe %s: \"%s\""), &e,
-                              {ClassName(), e.Message()});
+            throw EPermaError(PermaMessage(permamsg::SInitializationFailed, ClassName(), e.Message()), &e);
         }
     });
 }
@@ -542,7 +540,7 @@ TPermaAttribute* TPermaObject::AttributeByName(const QString& attributeName)
 {
     if (TPermaAttribute* attribute = FindAttribute(attributeName))
         return attribute;
-    throw EPermaError(QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(attributeName, ClassName()));
+    throw EPermaError(PermaMessage(permamsg::SAttributeNotFound, attributeName, ClassName()));
 }
 
 void TPermaObject::ResetAttributes()
@@ -589,7 +587,7 @@ QString TPermaObject::Invoke(const QString& methodName, TParams* params)
         method.invokeOnGadget(PropertyTarget(), Q_RETURN_ARG(QString, result), Q_ARG(corvix::TParams*, params));
         return result;
     }
-    return QStringLiteral("Metodo '%1' non trovato per la classe %2").arg(methodName, ClassName());
+    return PermaMessage(permamsg::SMethodNotFound, methodName, ClassName());
 }
 
 // Containers
@@ -609,8 +607,8 @@ TPermaContainer* TPermaObject::ContainerByName(const QString& containerName)
     if (TPermaContainer* container = FindContainer(containerName))
         return container;
     if (containerName.isEmpty())
-        throw EPermaError(QStringLiteral("Contenitore di default non trovato per la classe %1").arg(ClassName()));
-    throw EPermaError(QStringLiteral("Contenitore: '%1' non trovato per la classe %2").arg(containerName, ClassName()));
+        throw EPermaError(PermaMessage(permamsg::SDefaultContainerNotFound, ClassName()));
+    throw EPermaError(PermaMessage(permamsg::SContainerNotFound, containerName, ClassName()));
 }
 
 TPermaContainer* TPermaObject::FindDefaultContainer()
@@ -629,7 +627,7 @@ TPermaContainer* TPermaObject::GetDefaultContainer()
     if (!defaultContainer_)
         defaultContainer_ = FindDefaultContainer();
     if (!defaultContainer_)
-        throw EPermaError(QStringLiteral("Contenitore di default non specificato per la classe %1").arg(ClassName()));
+        throw EPermaError(PermaMessage(permamsg::SDefaultContainerNotSpecified, ClassName()));
     return defaultContainer_;
 }
 
@@ -907,7 +905,7 @@ void TPermaObject::WriteAttributes(TPermaWriter* writer)
     TPermaAttributeMap* members = Metadata()->MemberMap();
     // Without its class model a class with attribute fields would be written without them.
     if (members->Count() == 0 && ClassInfo().HasAttributeFields())
-        throw EPermaError(QStringLiteral("Metadata non trovati nel modello per la classe %1").arg(ClassName()));
+        throw EPermaError(PermaMessage(permamsg::SModelMetadataNotFound, ClassName()));
     for (int i = 0; i < members->Count(); ++i) {
         TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName());
         if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))

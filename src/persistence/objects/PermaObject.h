@@ -4,6 +4,7 @@
 // tracking, owner of a part object, hooks, its piece of the object streams and the storage
 // operations (PermaObjectStorage.cpp).
 
+#include "PermaMessages.h"
 #include "PermaModel.h"
 #include "Published.h"
 
@@ -527,7 +528,7 @@ const Info& NearestPermaClassInfo(TClass cls)
     for (TClass c = cls; c; c = c->superClass())
         if (auto* info = dynamic_cast<const Info*>(FindPermaClassInfo(c)))
             return *info;
-    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassNameOf(cls)));
+    throw EClassNotFound(PermaMessage(permamsg::SClassNotFound, ClassNameOf(cls)));
 }
 
 // The info of a persistent class, or of its nearest registered ancestor; EClassNotFound for none.

@@ -1,5 +1,7 @@
 #include "PermaObjectClasses.h"
 
+#include "PermaMessages.h"
+
 namespace corvix {
 
 namespace {
@@ -53,7 +55,7 @@ TClass GetPermaObjectClass(const QString& className)
 {
     if (const TClass cls = FindPermaObjectClass(className))
         return cls;
-    throw EPermaError(QStringLiteral("Classe %1 non registrata").arg(className));
+    throw EPermaError(PermaMessage(permamsg::SClassNotRegistered, className));
 }
 
 // The attribute metadata's object class, with the class registry it needs.

@@ -3,6 +3,7 @@
 
 #include "PermaConnector.h"
 #include "PermaElements.h"
+#include "PermaMessages.h"
 
 #include <vector>
 
@@ -15,12 +16,12 @@ constexpr int MaxOperationAttempts = 10;
 
 // Whether an operation goes on after VerifyOperation answered verdict: 0 goes on, 1 skips it,
 // 2 aborts silently and 3 raises the refusal made from format and args.
-bool GoOn(int verdict, const char* refusalFormat, const QVariantList& args)
+bool GoOn(int verdict, TPermaMessageText<QString, QString> refusal, const QString& className, const QString& id)
 {
     switch (verdict) {
     case 0: return true;
     case 2: Abort();
-    case 3: throw EPermaError(QString::fromUtf8(refusalFormat), nullptr, args);
+    case 3: throw EPermaError(PermaMessage(refusal, className, id));
     default: return false;
     }
 }
@@ -65,8 +66,7 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     undo.dismiss();
     TPermaHolder<TPermaObject> held(object);
     const bool found = store->RetrieveObject(objectId, object, objectData);
-    if (!GoOn(object->VerifyOperation(otRetrieve), "Impossibile recuperare l'oggetto %s('%s')",
-              {ClassName(), objectId}))
+    if (!GoOn(object->VerifyOperation(otRetrieve), permamsg::SRetrieveRefused, ClassName(), objectId))
         return nullptr;
     if (found) {
         object->DoAfterRetrieve();
@@ -188,9 +188,8 @@ void TPermaObject::DoStore(TPermaConflictAction conflictAction)
     if (IsPersistent() && !IsChanged())
         return;
     if (IsAbandoned())
-        throw EPermaError(QStringLiteral("Impossibile memorizzare l'oggetto %1('%2'): connettore non assegnato")
-                              .arg(ClassName(), GetId()));
-    if (!GoOn(VerifyOperation(otStore), "Impossibile memorizzare l'oggetto %s('%s')", {ClassName(), GetId()}))
+        throw EPermaError(PermaMessage(permamsg::SStoreWithoutConnector, ClassName(), GetId()));
+    if (!GoOn(VerifyOperation(otStore), permamsg::SStoreRefused, ClassName(), GetId()))
         return;
     BeforeStore();
     if (!IsOwned()) {
@@ -206,7 +205,7 @@ void TPermaObject::DoDispose(TPermaConflictAction conflictAction)
 {
     if (!IsPersistent() || IsAbandoned())
         return;
-    if (!GoOn(VerifyOperation(otDispose), "Impossibile cancellare l'oggetto %s('%s')", {ClassName(), GetId()}))
+    if (!GoOn(VerifyOperation(otDispose), permamsg::SDisposeRefused, ClassName(), GetId()))
         return;
     DoBeforeDispose();
     if (IsOwned())
@@ -257,8 +256,7 @@ void TPermaObject::DoRefresh()
 {
     if (!IsPersistent() || IsAbandoned())
         return;
-    if (!GoOn(VerifyOperation(otRefresh), "Impossibile recuperare i dati per l'oggetto %s('%s')",
-              {ClassName(), GetId()}))
+    if (!GoOn(VerifyOperation(otRefresh), permamsg::SRefreshRefused, ClassName(), GetId()))
         return;
     BeforeRefresh();
     WithChangesDisabled(this, [&] { GetObjectStore()->RefreshObject(this); });
@@ -283,8 +281,8 @@ void CopyState(TPermaObject* object, TPermaObjectState* to, const TPermaObjectSt
     try {
         to->Assign(from);
     } catch (const Exception& e) {
-        throw EPermaError(QStringLiteral("Errore irreversibile per l'oggetto %s('%s'): \"%s\""), nullptr,
-                          {object->ClassName(), object->GetId(), e.Message()});
+        throw EPermaError(
+            PermaMessage(permamsg::SUnrecoverableError, object->ClassName(), object->GetId(), e.Message()));
     }
 }
 

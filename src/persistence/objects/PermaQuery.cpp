@@ -1,5 +1,6 @@
 #include "PermaQuery.h"
 
+#include "PermaMessages.h"
 #include "PermaOQL.h"
 #include "PermaObject.h"
 #include "Reflection.h"
@@ -50,9 +51,9 @@ TObject* TPermaQuery::GetObjects(int index)
 {
     TObject* object = InternalGetObjects(index);
     if (!object)
-        throw EPermaAccessError(QStringLiteral("Errore nel recupero dell'oggetto %1('%2'): \"%3\"")
-                                    .arg(ObjectClassName(), InternalGetObjectReferenceId(index),
-                                         QStringLiteral("Oggetto non disponibile!")));
+        throw EPermaAccessError(PermaMessage(permamsg::SRetrieveError, ObjectClassName(),
+                                             InternalGetObjectReferenceId(index),
+                                             PermaMessage(permamsg::SObjectNotAvailable)));
     return object;
 }
 
