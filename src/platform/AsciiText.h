@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QLatin1StringView>
 #include <QStringView>
 
 namespace corvix {
@@ -25,6 +26,16 @@ inline bool SameTextAscii(QStringView a, QStringView b)
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+inline bool SameTextAscii(QStringView a, QLatin1StringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(QChar(b[i])))
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "PermaOQL.h"
 
 #include "AsciiText.h"
+#include "PermaMessages.h"
 #include "PermaRegistry.h"
 #include "PermaStringStream.h"
 #include "PermaUtils.h"
@@ -49,18 +50,18 @@ const QString JoinedSigns = QStringLiteral("><>>=<=!==");
 
 [[noreturn]] void UnexpectedToken(const QString& found, const QString& expected)
 {
-    throw EPermaError(QStringLiteral("Token '%1' inatteso. Previsto token '%2'").arg(found, expected));
+    throw EPermaError(PermaMessage(permamsg::SUnexpectedToken, found, expected));
 }
 
 [[noreturn]] void InvalidToken(const QString& token)
 {
-    throw EPermaError(QStringLiteral("Token non valido '%1'").arg(token));
+    throw EPermaError(PermaMessage(permamsg::SInvalidToken, token));
 }
 
 // An operator, NOT or a parenthesis with nothing after it to work on.
 [[noreturn]] void MissingExpression(TPermaOQLReader* reader)
 {
-    throw EPermaOQLError(QStringLiteral("Espressione mancante prima del token '%1'").arg(reader->NextToken()));
+    throw EPermaOQLError(PermaMessage(permamsg::SMissingExpression, reader->NextToken()));
 }
 
 // A quoted text closed by its own quote; quotes inside it are doubled.
@@ -114,8 +115,8 @@ bool AtInstance(TPermaOQLReader* reader)
 {
     if (!reader)
         return false;
-    const TPermaTextPos start = reader->Position();
-    const auto restore = qScopeGuard([&] { reader->SetPosition(start); });
+    const qsizetype start = reader->TokenIndex();
+    const auto restore = qScopeGuard([&] { reader->SetTokenIndex(start); });
     return !reader->SkipSpace() && T::TestAt(reader);
 }
 
@@ -156,7 +157,7 @@ void WriteAfterBlank(TPermaOQLWriter* writer, TPermaOQLObject* object)
 std::optional<TPermaOQLOperatorType> FindOperator(const QString& word, const TPermaOQLOperatorTypes& types)
 {
     for (TPermaOQLOperatorType type : types)
-        if (SameTextAscii(word, QString(OperatorWords[type])))
+        if (SameTextAscii(word, OperatorWords[type]))
             return type;
     return std::nullopt;
 }
@@ -166,10 +167,10 @@ bool ReadNotIn(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
 {
     if (!types.contains(otNotIn))
         return false;
-    const TPermaTextPos start = reader->Position();
+    const qsizetype start = reader->TokenIndex();
     if (IsWord(reader->ReadToken(), NotWord) && IsWord(reader->ReadToken(), InWord))
         return true;
-    reader->SetPosition(start);
+    reader->SetTokenIndex(start);
     return false;
 }
 
@@ -509,7 +510,7 @@ void TPermaOQLSubqueryFunction::ReadContent(TPermaOQLReader* reader)
     SetFunctionName(token);
     ExpectToken(reader, QStringLiteral("("));
     if (!ReadChild<TPermaOQLSubquery>(this, reader, subquery_))
-        throw EPermaOQLError(QStringLiteral("Subquery mancante"));
+        throw EPermaOQLError(PermaMessage(permamsg::SMissingSubquery));
     ExpectToken(reader, QStringLiteral(")"));
 }
 
@@ -529,13 +530,12 @@ void TPermaOQLSubqueryFunction::ClearContent()
 
 bool TPermaOQLParam::TestAt(TPermaOQLReader* reader)
 {
-    return reader->NextChar() == u':';
+    return reader->ReadToken() == u':';
 }
 
 void TPermaOQLParam::ReadContent(TPermaOQLReader* reader)
 {
-    reader->SkipSpace();
-    reader->ReadChar();
+    reader->ReadToken();  // the ':'
     const QString name = reader->ReadToken();
     if (!IsValidIdentifier(name))
         InvalidToken(name);
@@ -775,10 +775,10 @@ void ReadSelectFrom(TPermaOQLObject* statement, TPermaOQLReader* reader, bool& d
         UnexpectedToken(token, SelectWord);
     distinct = ReadWord(reader, DistinctWord);
     if (!ReadChild<TPermaOQLSpecifier>(statement, reader, specifier))
-        throw EPermaOQLError(QStringLiteral("Specifica non definita"));
+        throw EPermaOQLError(PermaMessage(permamsg::SMissingSpecifier));
     ExpectToken(reader, FromWord);
     if (!ReadChild<TPermaOQLClassRef>(statement, reader, classRef))
-        throw EPermaOQLError(QStringLiteral("Riferimento alla classe mancante"));
+        throw EPermaOQLError(PermaMessage(permamsg::SMissingClassRef));
 }
 
 void WriteSelectFrom(TPermaOQLWriter* writer, bool distinct, TPermaOQLSpecifier* specifier, TPermaOQLClassRef* classRef)
@@ -860,8 +860,7 @@ TPermaAttributeMetadata* FindMemberMetadata(TPermaClassMetadata* cls, const QStr
 {
     TPermaAttributeMetadata* attribute = cls ? cls->MemberMap()->Find(name) : nullptr;
     if (!attribute)
-        throw EPermaError(
-            QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(name, cls ? cls->GetName() : QString()));
+        throw EPermaError(PermaMessage(permamsg::SAttributeNotFound, name, cls ? cls->GetName() : QString()));
     return attribute;
 }
 
@@ -913,7 +912,7 @@ void TPermaOQLSubquery::ReadContent(TPermaOQLReader* reader)
         ReadChild<TPermaOQLClause>(this, reader, clause_);
     ExpectToken(reader, UsingWord);
     if (!ReadChild<TPermaOQLConstant, TPermaOQLPath>(this, reader, usingAttribute_))
-        throw EPermaOQLError(QStringLiteral("Attributo USING mancante"));
+        throw EPermaOQLError(PermaMessage(permamsg::SMissingUsingAttribute));
     const QString token = reader->ReadToken();
     if (token != u')')
         InvalidToken(token);
@@ -947,6 +946,71 @@ void TPermaOQLSubquery::ClearContent()
 }
 
 // TPermaOQLReader
+
+namespace {
+
+// The blanks and the characters of words of the text reader.
+bool IsBlank(QChar ch)
+{
+    return ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u' ';
+}
+
+bool IsWordChar(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#' || c == u'_';
+}
+
+}  // namespace
+
+TPermaOQLReader::TPermaOQLReader(const QString& AText) : TPermaTextReader(QString())
+{
+    Split(AText);
+}
+
+void TPermaOQLReader::Split(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0;;) {
+        while (i < n && IsBlank(text[i]))
+            ++i;
+        if (i >= n)
+            return;
+        const QChar ch = text[i];
+        qsizetype end = i + 1;
+        if (ch == u'"' || ch == u'\'') {
+            // To the closing quote; doubled quotes stay inside.
+            while (end < n) {
+                if (text[end++] != ch)
+                    continue;
+                if (end >= n || text[end] != ch)
+                    break;
+                ++end;
+            }
+        } else if ((ch >= u'0' && ch <= u'9') || ch == u'.') {
+            // As long as it stays a number; blanks end it although the numeric test would take
+            // trailing ones.
+            QString number(ch);
+            while (end < n && !IsBlank(text[end]) && IsNumericText(number + text[end]))
+                number += text[end++];
+            tokens_.append(number);
+            i = end;
+            continue;
+        } else if (IsWordChar(ch)) {
+            while (end < n && IsWordChar(text[end]))
+                ++end;
+        }
+        tokens_.append(text.sliced(i, end - i).toString());
+        i = end;
+    }
+}
+
+QString TPermaOQLReader::NextToken()
+{
+    const QString token = ReadToken();
+    UnreadToken();
+    return token;
+}
 
 void TPermaOQLReader::ReadObject(TPermaOQLObject* object)
 {
@@ -984,7 +1048,7 @@ void TPermaOQLWriter::WriteSpace(int count)
 void TPermaOQLWriter::WriteUsingJoin(TPermaOQLSubquery* subquery)
 {
     const QString text = subquery->UsingAttribute() ? subquery->UsingAttribute()->GetText() : QString();
-    throw EPermaOQLError(QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('%1')").arg(text));
+    throw EPermaOQLError(PermaMessage(permamsg::SUsingAttributeMetadata, text));
 }
 
 void TPermaOQLWriter::WriteKeywordText(const QString& keyword)
@@ -1022,7 +1086,7 @@ void TPermaOQLCommandTranslator::SetCommandText(const QString& value)
 TPermaOQLCommand* TPermaOQLCommandTranslator::Command() const
 {
     if (!command_)
-        throw EPermaError(QStringLiteral("Comando dell'oggetto non assegnato"));
+        throw EPermaError(PermaMessage(permamsg::SCommandNotAssigned));
     return command_.get();
 }
 
@@ -1066,7 +1130,7 @@ TPermaOQLStatementWriter::TPermaOQLStatementWriter(TPermaOQLTranslator* translat
     : TPermaOQLWriter(stream, freeStream), translator_(translator)
 {
     if (!translator_)
-        throw EPermaOQLError(QStringLiteral("Traduttore non assegnato"));
+        throw EPermaOQLError(PermaMessage(permamsg::STranslatorNotAssigned));
 }
 
 void TPermaOQLStatementWriter::WriteUsingJoin(TPermaOQLSubquery* subquery)

@@ -611,18 +611,47 @@ private:
     TPermaOQLOperand* usingAttribute_ = nullptr;
 };
 
+// Reads a command token by token. The text is split once, when the reader is made, into the
+// tokens the text reader reads (blanks skipped; a quoted string with its quotes, a number, a run
+// of letters, digits, '#' and '_', or any other single character), and the nodes move over
+// those: a position is the index of a token. The character reading of the text reader is not
+// used (its stream is left empty).
 class TPermaOQLReader : public TPermaTextReader {
     Q_GADGET
     CORVIX_CLASS
 public:
-    using TPermaTextReader::TPermaTextReader;
+    explicit TPermaOQLReader(const QString& AText);
+    // Over the rest of the stream's text (UTF-16LE).
+    TPermaOQLReader(TStream* AStream, bool FreeStream);
 
     // The node's content, between the two hooks.
     void ReadObject(TPermaOQLObject* object);
 
+    // The next token; the empty text at the end.
+    QString ReadToken()
+    {
+        tokenStart_ = next_;
+        return next_ < tokens_.size() ? tokens_[next_++] : QString();
+    }
+    // Goes back to where the last token read began.
+    void UnreadToken() { next_ = tokenStart_; }
+    QString NextToken();
+    // True when no token is left (the blanks before the next token are nothing to skip).
+    bool SkipSpace() { return next_ >= tokens_.size(); }
+    bool Eof() override { return next_ >= tokens_.size(); }
+    qsizetype TokenIndex() const { return next_; }
+    void SetTokenIndex(qsizetype value) { next_ = value; }
+
 protected:
     virtual void BeforeReadObject(TPermaOQLObject* object) {}
     virtual void AfterReadObject(TPermaOQLObject* object) {}
+
+private:
+    void Split(QStringView text);
+
+    QList<QString> tokens_;
+    qsizetype next_ = 0;
+    qsizetype tokenStart_ = 0;
 };
 
 class TPermaOQLWriter : public TPermaTextWriter {
