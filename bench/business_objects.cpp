@@ -30,62 +30,49 @@ public:
 class TBenchMaster : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TBenchMaster, (TVtPermaString, Name), (TVtPermaReferences, Details))
 public:
     template <class T>
     static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
     {
         return std::make_unique<TVtPermaObjectInfoOf<T, TBenchMasterInfo>>();
     }
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Name"), &TBenchMaster::_Name);
-        table.Add(QStringLiteral("Details"), &TBenchMaster::_Details);
-    }
-    TVtPermaString* _Name = nullptr;
-    TVtPermaReferences* _Details = nullptr;
 
     void GetDetailReference(int index, TVtPermaReferences*& references, QString& masterAttribName) override
     {
-        references = _Details;
+        references = Details_;
         masterAttribName = QStringLiteral("Master");
     }
     void CanCloneAttribute(TPermaAttribute* attribute, bool& accept) override
     {
         TVtPermaObject::CanCloneAttribute(attribute, accept);
-        accept = accept || attribute == _Details;
+        accept = accept || attribute == Details_;
     }
 
 protected:
     void BeforeCreateAttributes() override
     {
         TVtPermaObject::BeforeCreateAttributes();
-        _Name = new TVtPermaString();
-        _Name->SetOwner(this);
-        _Details = new TVtPermaReferences();
-        _Details->SetOwner(this);
+        Name_ = new TVtPermaString();
+        Name_->SetOwner(this);
+        Details_ = new TVtPermaReferences();
+        Details_->SetOwner(this);
     }
 };
 
 class TBenchDetail : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TBenchDetail, (TVtPermaReference, Master), (TVtPermaFloat, Amount))
 public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Master"), &TBenchDetail::_Master);
-        table.Add(QStringLiteral("Amount"), &TBenchDetail::_Amount);
-    }
-    TVtPermaReference* _Master = nullptr;
-    TVtPermaFloat* _Amount = nullptr;
-
 protected:
     void BeforeCreateAttributes() override
     {
         TVtPermaObject::BeforeCreateAttributes();
-        _Master = new TVtPermaReference();
-        _Master->SetOwner(this);
-        _Amount = new TVtPermaFloat();
-        _Amount->SetOwner(this);
+        Master_ = new TVtPermaReference();
+        Master_->SetOwner(this);
+        Amount_ = new TVtPermaFloat();
+        Amount_->SetOwner(this);
     }
 };
 
@@ -156,16 +143,16 @@ TPermaHolder<TBenchMaster> StoreMaster(TPermaConnector* connector, const QString
     TPermaHolder<TBenchMaster> master = NewPermaObject<TBenchMaster>(connector);
     master->SetId(id);
     master->SetDescription(QStringLiteral("Master ") + id);
-    master->_Name->SetValue(id);
+    master->Name_->SetValue(id);
     master->Store();
     for (int d = 0; d < details; ++d) {
         TPermaHolder<TBenchDetail> detail = NewPermaObject<TBenchDetail>(connector);
         detail->SetId(QStringLiteral("%1-%2").arg(id).arg(d, 3, 10, QLatin1Char('0')));
         detail->SetDescription(QStringLiteral("Detail"));
-        detail->_Amount->SetValue(d * 1.5);
-        detail->_Master->SetValue(master.Get());
+        detail->Amount_->SetValue(d * 1.5);
+        detail->Master_->SetValue(master.Get());
         detail->Store();
-        master->_Details->Add(detail.Get());
+        master->Details_->Add(detail.Get());
     }
     master->Store();
     return master;
@@ -217,7 +204,7 @@ int main(int argc, char** argv)
     TPermaHolder<TVtPermaObject> clone;
     const double cloneTime = Seconds([&] { clone.Reset(source->CloneWithDetails()); });
     std::fprintf(stderr, "%lld %d %d\n", static_cast<long long>(loaded), checked,
-                 static_cast<TBenchMaster*>(clone.Get())->_Details->Count());
+                 static_cast<TBenchMaster*>(clone.Get())->Details_->Count());
 
     std::printf("%d masters with %d details each; a master with %d details cloned\n", kMasters, kDetails,
                 kCloneDetails);

@@ -36,84 +36,24 @@ using TAssignTranslationStringValue =
 using TAssignTranslationMemoValue =
     std::function<void(const QString& value, TAppLanguage language, TVtPermaMemo* dest)>;
 
-// The edit settings every business attribute has.
-#define CORVIX_VT_EDIT_PROPERTIES      \
-    CORVIX_PUBLISHED(bool, Required)   \
-    CORVIX_PUBLISHED(int, Position)    \
-    CORVIX_PUBLISHED(int, DisplaySize) \
-    CORVIX_PUBLISHED(bool, Visible) CORVIX_DEFAULT(Visible, "True") CORVIX_PUBLISHED(bool, ReadOnly)
-
-#define CORVIX_VT_EDIT_MEMBERS                                                                     \
+// CheckValid, which every business attribute has.
+#define CORVIX_VT_CHECK_VALID                                                                      \
 public:                                                                                            \
-    bool Required() const                                                                          \
-    {                                                                                              \
-        return required_;                                                                          \
-    }                                                                                              \
-    void SetRequired(bool value)                                                                   \
-    {                                                                                              \
-        required_ = value;                                                                         \
-    }                                                                                              \
-    int Position() const                                                                           \
-    {                                                                                              \
-        return position_;                                                                          \
-    }                                                                                              \
-    void SetPosition(int value)                                                                    \
-    {                                                                                              \
-        position_ = value;                                                                         \
-    }                                                                                              \
-    int DisplaySize() const                                                                        \
-    {                                                                                              \
-        return displaySize_;                                                                       \
-    }                                                                                              \
-    void SetDisplaySize(int value)                                                                 \
-    {                                                                                              \
-        displaySize_ = value;                                                                      \
-    }                                                                                              \
     Q_INVOKABLE void CheckValid(TStringList* errorList, const QString& attributeDescription = {}); \
                                                                                                    \
-private:                                                                                           \
-    bool required_ = false;                                                                        \
-    int position_ = 0;                                                                             \
-    int displaySize_ = 0;
+private:
+
+// The edit settings of most business attributes, with CheckValid.
+#define CORVIX_VT_EDIT_PROPERTIES                   \
+    CORVIX_PROPERTY(bool, Required, required_)      \
+    CORVIX_PROPERTY(int, Position, position_)       \
+    CORVIX_PROPERTY(int, DisplaySize, displaySize_) \
+    CORVIX_VT_CHECK_VALID
 
 // Visible and ReadOnly as plain settings.
-#define CORVIX_VT_PLAIN_VISIBILITY \
-public:                            \
-    bool Visible() const           \
-    {                              \
-        return visible_;           \
-    }                              \
-    void SetVisible(bool value)    \
-    {                              \
-        visible_ = value;          \
-    }                              \
-    bool ReadOnly() const          \
-    {                              \
-        return readOnly_;          \
-    }                              \
-    void SetReadOnly(bool value)   \
-    {                              \
-        readOnly_ = value;         \
-    }                              \
-                                   \
-private:                           \
-    bool visible_ = true;          \
-    bool readOnly_ = false;
-
-// A simple setting with a field.
-#define CORVIX_VT_SETTING(Type, Name, field) \
-public:                                      \
-    Type Name() const                        \
-    {                                        \
-        return field;                        \
-    }                                        \
-    void Set##Name(Type value)               \
-    {                                        \
-        field = value;                       \
-    }                                        \
-                                             \
-private:                                     \
-    Type field{};
+#define CORVIX_VT_PLAIN_VISIBILITY                         \
+    CORVIX_PROPERTY_DEFAULT(bool, Visible, visible_, true) \
+    CORVIX_PROPERTY(bool, ReadOnly, readOnly_)
 
 // The property and member macros below stand on their own lines.
 // clang-format off
@@ -125,16 +65,13 @@ class TVtPermaString : public TPermaString {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
-    CORVIX_PUBLISHED(QString, DefaultValue)
-    CORVIX_PUBLISHED(corvix::vtclasses_enums::TVtCharCase, CharCase)
-    CORVIX_PUBLISHED(bool, IsMultiLanguage)
-    CORVIX_PUBLISHED(bool, IsTranslation)
+    CORVIX_PUBLISHED_DEFAULT(bool, Visible, "True")
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PROPERTY(QString, DefaultValue, defaultValue_)
+    CORVIX_PROPERTY(corvix::vtclasses_enums::TVtCharCase, CharCase, charCase_)
+    CORVIX_PROPERTY(bool, IsMultiLanguage, isMultiLanguage_)
+    CORVIX_PROPERTY(bool, IsTranslation, isTranslation_)
     CORVIX_PUBLISHED(bool, ShowTrx)
-    CORVIX_VT_EDIT_MEMBERS
-    CORVIX_VT_SETTING(QString, DefaultValue, defaultValue_)
-    CORVIX_VT_SETTING(TVtCharCase, CharCase, charCase_)
-    CORVIX_VT_SETTING(bool, IsMultiLanguage, isMultiLanguage_)
-    CORVIX_VT_SETTING(bool, IsTranslation, isTranslation_)
 public:
     Q_INVOKABLE bool isNull() const;
     // The stored flag; a translation whose ShowTrx is off reads false.
@@ -181,14 +118,12 @@ class TVtPermaMemo : public TPermaMemo {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
-    CORVIX_PUBLISHED(corvix::vtclasses_enums::TVtCharCase, CharCase)
-    CORVIX_PUBLISHED(bool, IsMultiLanguage)
-    CORVIX_PUBLISHED(bool, IsTranslation)
+    CORVIX_PUBLISHED_DEFAULT(bool, Visible, "True")
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PROPERTY(corvix::vtclasses_enums::TVtCharCase, CharCase, charCase_)
+    CORVIX_PROPERTY(bool, IsMultiLanguage, isMultiLanguage_)
+    CORVIX_PROPERTY(bool, IsTranslation, isTranslation_)
     CORVIX_PUBLISHED(bool, ShowTrx)
-    CORVIX_VT_EDIT_MEMBERS
-    CORVIX_VT_SETTING(TVtCharCase, CharCase, charCase_)
-    CORVIX_VT_SETTING(bool, IsMultiLanguage, isMultiLanguage_)
-    CORVIX_VT_SETTING(bool, IsTranslation, isTranslation_)
 public:
     Q_INVOKABLE bool isNull() const;
     bool Visible() const;
@@ -229,14 +164,10 @@ class TVtPermaInteger : public TPermaInteger {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
-    CORVIX_PUBLISHED(int, MinValue)
-    CORVIX_PUBLISHED(int, MaxValue)
-    CORVIX_PUBLISHED(int, DefaultValue)
-    CORVIX_VT_EDIT_MEMBERS
     CORVIX_VT_PLAIN_VISIBILITY
-    CORVIX_VT_SETTING(int, MinValue, minValue_)
-    CORVIX_VT_SETTING(int, MaxValue, maxValue_)
-    CORVIX_VT_SETTING(int, DefaultValue, defaultValue_)
+    CORVIX_PROPERTY(int, MinValue, minValue_)
+    CORVIX_PROPERTY(int, MaxValue, maxValue_)
+    CORVIX_PROPERTY(int, DefaultValue, defaultValue_)
 public:
     Q_INVOKABLE bool isNull() const { return Value() == 0; }
     void Assign(const TPersistent* source) override;
@@ -246,16 +177,11 @@ class TVtPermaFloat : public TPermaFloat {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
-    CORVIX_PUBLISHED(QString, DisplayFormat)
-    CORVIX_PUBLISHED(double, MinValue)
-    CORVIX_PUBLISHED(double, MaxValue)
-    CORVIX_PUBLISHED(double, DefaultValue)
-    CORVIX_VT_EDIT_MEMBERS
     CORVIX_VT_PLAIN_VISIBILITY
-    CORVIX_VT_SETTING(QString, DisplayFormat, displayFormat_)
-    CORVIX_VT_SETTING(double, MinValue, minValue_)
-    CORVIX_VT_SETTING(double, MaxValue, maxValue_)
-    CORVIX_VT_SETTING(double, DefaultValue, defaultValue_)
+    CORVIX_PROPERTY(QString, DisplayFormat, displayFormat_)
+    CORVIX_PROPERTY(double, MinValue, minValue_)
+    CORVIX_PROPERTY(double, MaxValue, maxValue_)
+    CORVIX_PROPERTY(double, DefaultValue, defaultValue_)
 public:
     Q_INVOKABLE bool isNull() const { return Value() == 0.0; }
     void Assign(const TPersistent* source) override;
@@ -265,10 +191,8 @@ class TVtPermaBoolean : public TPermaBoolean {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
-    CORVIX_PUBLISHED(bool, DefaultValue)
-    CORVIX_VT_EDIT_MEMBERS
     CORVIX_VT_PLAIN_VISIBILITY
-    CORVIX_VT_SETTING(bool, DefaultValue, defaultValue_)
+    CORVIX_PROPERTY(bool, DefaultValue, defaultValue_)
 public:
     Q_INVOKABLE bool isNull() const { return false; }
     void Assign(const TPersistent* source) override;
@@ -278,17 +202,13 @@ class TVtPermaDateTime : public TPermaDateTime {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
-    CORVIX_PUBLISHED(double, MinValue)
-    Q_CLASSINFO("type:MinValue", "TDateTime")
-    CORVIX_PUBLISHED(double, MaxValue)
-    Q_CLASSINFO("type:MaxValue", "TDateTime")
-    CORVIX_PUBLISHED(double, DefaultValue)
-    Q_CLASSINFO("type:DefaultValue", "TDateTime")
-    CORVIX_VT_EDIT_MEMBERS
     CORVIX_VT_PLAIN_VISIBILITY
-    CORVIX_VT_SETTING(TDateTime, MinValue, minValue_)
-    CORVIX_VT_SETTING(TDateTime, MaxValue, maxValue_)
-    CORVIX_VT_SETTING(TDateTime, DefaultValue, defaultValue_)
+    CORVIX_PROPERTY(double, MinValue, minValue_)
+    Q_CLASSINFO("type:MinValue", "TDateTime")
+    CORVIX_PROPERTY(double, MaxValue, maxValue_)
+    Q_CLASSINFO("type:MaxValue", "TDateTime")
+    CORVIX_PROPERTY(double, DefaultValue, defaultValue_)
+    Q_CLASSINFO("type:DefaultValue", "TDateTime")
 public:
     // A time of day (edit mask "!99:99:99;1; " or "!99:99;1; ") that is required is never null.
     Q_INVOKABLE bool isNull() const;
@@ -298,15 +218,12 @@ public:
 class TVtPermaReference : public TPermaReference {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED(bool, Required)
-    CORVIX_PUBLISHED(int, DisplaySize)
-    CORVIX_PUBLISHED(int, Position)
-    CORVIX_PUBLISHED(bool, Visible)
-    CORVIX_DEFAULT(Visible, "True")
-    CORVIX_PUBLISHED(bool, ReadOnly)
-    CORVIX_PUBLISHED(corvix::TPermaObject*, OldReferencedObject)
-    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_PROPERTY(bool, Required, required_)
+    CORVIX_PROPERTY(int, DisplaySize, displaySize_)
+    CORVIX_PROPERTY(int, Position, position_)
     CORVIX_VT_PLAIN_VISIBILITY
+    CORVIX_PUBLISHED(corvix::TPermaObject*, OldReferencedObject)
+    CORVIX_VT_CHECK_VALID
 public:
     ~TVtPermaReference() override;
     Q_INVOKABLE bool isNull() const { return Value() == nullptr; }
@@ -322,14 +239,14 @@ private:
 class TVtPermaReferences : public TPermaReferences {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED(bool, Required)
-    CORVIX_PUBLISHED(int, Position)
-    CORVIX_PUBLISHED(bool, Visible)
-    CORVIX_DEFAULT(Visible, "True")
-    CORVIX_PUBLISHED(bool, ReadOnly)
-    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_PROPERTY(bool, Required, required_)
+    CORVIX_PROPERTY(int, Position, position_)
     CORVIX_VT_PLAIN_VISIBILITY
+    CORVIX_VT_CHECK_VALID
 public:
+    // Not published.
+    int DisplaySize() const { return displaySize_; }
+    void SetDisplaySize(int value) { displaySize_ = value; }
     Q_INVOKABLE bool isNull() const { return Count() == 0; }
     void Assign(const TPersistent* source) override;
     // The owner is a business object that lists this container among its detail references.
@@ -345,24 +262,30 @@ public:
 protected:
     void InternalClear() override;
     void InternalMove(int curIndex, int newIndex) override;
+
+private:
+    int displaySize_ = 0;
 };
 
 class TVtPermaParts : public TPermaParts {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED(bool, Required)
-    CORVIX_PUBLISHED(int, Position)
-    CORVIX_PUBLISHED(bool, Visible)
-    CORVIX_DEFAULT(Visible, "True")
-    CORVIX_PUBLISHED(bool, ReadOnly)
-    CORVIX_VT_EDIT_MEMBERS
+    CORVIX_PROPERTY(bool, Required, required_)
+    CORVIX_PROPERTY(int, Position, position_)
     CORVIX_VT_PLAIN_VISIBILITY
+    CORVIX_VT_CHECK_VALID
 public:
+    // Not published.
+    int DisplaySize() const { return displaySize_; }
+    void SetDisplaySize(int value) { displaySize_ = value; }
     Q_INVOKABLE bool isNull() const { return Count() == 0; }
     void Assign(const TPersistent* source) override;
 
 protected:
     void InternalMove(int curIndex, int newIndex) override;
+
+private:
+    int displaySize_ = 0;
 };
 
 // clang-format on

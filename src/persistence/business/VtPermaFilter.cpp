@@ -29,7 +29,7 @@ QString TVtSelectObject::GetWhereCondition(TPermaObjectClass targetClass)
 void TVtSelectObject::AfterCreate()
 {
     TVtPermaObject::AfterCreate();
-    _Description->SetRequired(false);
+    Description_->SetRequired(false);
 }
 
 void TVtSelectObject::BeforePost()
@@ -37,7 +37,7 @@ void TVtSelectObject::BeforePost()
     if (Id().isEmpty())
         SetId(CreateGuidString());
     if (QuickSearchMode)
-        _Description->SetRequired(false);
+        Description_->SetRequired(false);
     TVtPermaObject::BeforePost();
 }
 

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "Formats.h"
 #include "PermaConnector.h"
+#include "PermaMessages.h"
 #include "PermaOQL.h"
 #include "PermaObjectClasses.h"
 #include "PermaQuery.h"
@@ -142,10 +143,9 @@ TPermaObjectClass VtGetObjectClass(const QString& className)
 {
     TClass cls = GetClass(className);
     if (!cls)
-        throw EVtLookupException(QStringLiteral("la classe %s non è registrata"), nullptr, {className});
+        throw EVtLookupException(PermaMessage(permamsg::SLookupClassNotRegistered, className));
     if (!ClassInheritsFrom(cls, &TPermaObject::staticMetaObject))
-        throw EVtLookupException(QStringLiteral("la classe %s non deriva da TPermaObject"), nullptr,
-                                 {AddClassPrefix(className)});
+        throw EVtLookupException(PermaMessage(permamsg::SLookupClassNotPersistent, AddClassPrefix(className)));
     return cls;
 }
 
@@ -184,7 +184,7 @@ TPermaClassMetadata* DescribingMetadata(TClass cls)
         if (metadata && metadata->MemberMap() && metadata->MemberMap()->Count() > 0)
             return metadata;
     }
-    throw Exception(QStringLiteral("[LoadMetadata]: Failed to load MetaData"));
+    throw Exception(PermaMessage(permamsg::SLoadMetadataFailed));
 }
 
 // Percent-encodes the characters that would end or add a query parameter.
@@ -359,7 +359,7 @@ void SetQueryParam(TPermaQuery* query, const QString& name, const QString& value
 {
     TParams* params = query->Params();
     if (!params)
-        throw EPermaError(QStringLiteral("La query della classe %1 non accetta parametri").arg(query->ClassName()));
+        throw EPermaError(PermaMessage(permamsg::SQueryTakesNoParameters, query->ClassName()));
     TParam* param = params->FindParam(name);
     if (!param)
         param = params->CreateParam(ftString, name, ptInput);
@@ -372,8 +372,7 @@ namespace {
 void CheckAttributeName(TPermaClassMetadata* metadata, const QString& attributeName)
 {
     if (!metadata->MemberMap() || !metadata->MemberMap()->Find(attributeName))
-        throw EPermaError(
-            QStringLiteral("Attributo '%1' non trovato per la classe %2 ").arg(attributeName, metadata->GetName()));
+        throw EPermaError(PermaMessage(permamsg::SAttributeNotFound, attributeName, metadata->GetName()));
 }
 
 // An ORDER BY list, else a clear error.
@@ -383,7 +382,7 @@ void CheckOrderBy(const QString& className, const QString& orderByCond)
     try {
         command.SetText(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(className, orderByCond));
     } catch (const Exception& e) {
-        throw EPermaError(QStringLiteral("Ordinamento non valido: %s"), &e, {orderByCond});
+        throw EPermaError(PermaMessage(permamsg::SInvalidOrderBy, orderByCond), &e);
     }
 }
 
@@ -546,15 +545,14 @@ void TVtPermaObjectInfo::CheckDataIntegrity(TPermaConnector* connector, TList* o
     query->Open();
     const int count = query->ObjectCount();
     if (progressEvent && count > 0)
-        progressEvent(Format(QStringLiteral("Verifica integrità della classe %s"), {ClassName()}), -count);
+        progressEvent(PermaMessage(permamsg::SCheckingClass, ClassName()), -count);
     TIndexedDetails details(connector);
     for (int i = 0; i < count; ++i) {
         auto* object = dynamic_cast<TVtPermaObject*>(query->Objects(i));
         if (!object)
             continue;
         if (progressEvent &&
-            !progressEvent(Format(QStringLiteral("Verifica dettagli di %s: %s"), {object->Id(), object->Description()}),
-                           1))
+            !progressEvent(PermaMessage(permamsg::SCheckingDetails, object->Id(), object->Description()), 1))
             break;
         try {
             object->CheckDetails(objectList, cleanUp, details);
@@ -609,12 +607,6 @@ int TVtPermaObject::CheckDetails(TList* objectList, bool deleteOrphanObjects, TV
 
 // --- TVtPermaObject ------------------------------------------------------------------------------
 
-void TVtPermaObject::DeclareAttributeFields(TPermaAttributeFieldTable& table)
-{
-    table.Add(QStringLiteral("Description"), &TVtPermaObject::_Description);
-    table.Add(QStringLiteral("UpdateTimeStamp"), &TVtPermaObject::_UpdateTimeStamp);
-}
-
 TVtPermaObject::~TVtPermaObject()
 {
     if (destroyed_)
@@ -637,22 +629,22 @@ void TVtPermaObject::SetId(const QString& value)
 
 TDateTime TVtPermaObject::GetUpdateTimeStamp() const
 {
-    return _UpdateTimeStamp ? _UpdateTimeStamp->Value() : 0;
+    return UpdateTimeStamp_ ? UpdateTimeStamp_->Value() : 0;
 }
 
 void TVtPermaObject::SetUpdateTimeStamp(TDateTime value)
 {
-    _UpdateTimeStamp->SetValue(value);
+    UpdateTimeStamp_->SetValue(value);
 }
 
 QString TVtPermaObject::GetDescription() const
 {
-    return _Description ? _Description->Value() : QString();
+    return Description_ ? Description_->Value() : QString();
 }
 
 void TVtPermaObject::SetDescription(const QString& value)
 {
-    _Description->SetValue(value.trimmed());
+    Description_->SetValue(value.trimmed());
 }
 
 TStringList* TVtPermaObject::ErrorList()
@@ -697,7 +689,7 @@ void TVtPermaObject::SetMultiPartOwner(TVtPermaObject* owner, int index)
 {
     const TPropInfo* prop = GetPropInfo(this, owner->GetMultiPartOwnerProperty(index));
     if (!prop || prop->Kind != tkClass)
-        throw EPermaError(QStringLiteral("Errore in assegnazione MultiPart Owner"));
+        throw EPermaError(PermaMessage(permamsg::SMultiPartOwner));
     SetObjectProp(this, prop, owner);
 }
 
@@ -762,7 +754,7 @@ void TVtPermaObject::CheckValues(TStringList* errorList)
     const QString required = VtPermaMessages::ERR_FIELD_REQUIRED();
     if (Id().isEmpty() && !IsOwned())
         errorList->AddObject(Format(required, {VtInfo().GetDisplayLabel(QStringLiteral("Id"))}), this);
-    if (Description().isEmpty() && _Description->Required())
+    if (Description().isEmpty() && Description_->Required())
         errorList->AddObject(Format(required, {VtInfo().GetDisplayLabel(QStringLiteral("Description"))}), this);
     DoUpdateInternalAttributes();
 }
@@ -874,8 +866,8 @@ bool TVtPermaObject::ShowMultiLanguageAttributes(bool showTranslations)
         return false;
     QScopedValueRollback keep(showInProgress_, true);
     bool any = false;
-    if (_Description->IsMultiLanguage())
-        any = _Description->ShowTrxAttributes(showTranslations) || any;
+    if (Description_->IsMultiLanguage())
+        any = Description_->ShowTrxAttributes(showTranslations) || any;
     ForEachMultiLanguageAttribute(this, [&](TPermaAttribute* attribute) {
         if (auto* string = dynamic_cast<TVtPermaString*>(attribute); string && string->IsMultiLanguage())
             any = string->ShowTrxAttributes(showTranslations) || any;
@@ -891,10 +883,10 @@ bool TVtPermaObject::ShowMultiLanguageAttributes(bool showTranslations)
 bool TVtPermaObject::TrxMultiLanguageAttributes()
 {
     bool any = false;
-    if (_Description->IsMultiLanguage())
-        any = _Description->AutoTrxAttributes(false) || any;
+    if (Description_->IsMultiLanguage())
+        any = Description_->AutoTrxAttributes(false) || any;
     ForEachMultiLanguageAttribute(this, [&](TPermaAttribute* attribute) {
-        if (attribute == _Description)
+        if (attribute == Description_)
             return;
         if (auto* string = dynamic_cast<TVtPermaString*>(attribute); string && string->IsMultiLanguage())
             any = string->AutoTrxAttributes(false) || any;
@@ -921,9 +913,9 @@ QString TVtPermaObject::GetMultiPartOwnerProperty(int index)
 TPermaAttribute* TVtPermaObject::GetAttribute(const QString& propertyName)
 {
     if (propertyName.compare(u"Description", Qt::CaseInsensitive) == 0)
-        return _Description;
+        return Description_;
     if (propertyName.compare(u"UpdateTimeStamp", Qt::CaseInsensitive) == 0)
-        return _UpdateTimeStamp;
+        return UpdateTimeStamp_;
     return nullptr;
 }
 
@@ -1071,10 +1063,7 @@ void TVtPermaObject::CloneDetailsInto(TVtPermaObject* clone, QList<TVtPermaObjec
                 masterAttribName = attribName;
         }
         if (masterAttribName.isEmpty())
-            throw Exception(
-                QStringLiteral("Errore durante la clonazione: Impossibile determinare il MasterAttribName per il "
-                               "contenitore ") +
-                target->Name());
+            throw Exception(PermaMessage(permamsg::SCloneMasterAttribute, target->Name()));
         for (int j = 0; j < container->Count(); ++j) {
             auto* detail = dynamic_cast<TVtPermaObject*>(container->Items(j));
             if (!detail)
@@ -1148,10 +1137,7 @@ void TVtPermaObject::CloneContainer(TPermaContainer* source, TPermaContainer* ta
             masterAttribName = attribName;
     }
     if (masterAttribName.isEmpty())
-        throw Exception(
-            QStringLiteral("Errore durante la clonazione: Impossibile determinare il MasterAttribName per il "
-                           "contenitore ") +
-            target->Name());
+        throw Exception(PermaMessage(permamsg::SCloneMasterAttribute, target->Name()));
     for (int j = 0; j < source->Count(); ++j)
         if (auto* detail = dynamic_cast<TVtPermaObject*>(source->Items(j))) {
             TPermaHolder<TVtPermaObject> clone(detail->CloneInto(newMaster, masterAttribName, stored));
@@ -1193,8 +1179,7 @@ void TVtPermaObject::SaveToFileXML(const QString& fileName, bool useUtf8)
     try {
         WriteFileAtomic(fileName, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + body);
     } catch (const Exception& e) {
-        throw EWriteError(Format(QStringLiteral("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\""),
-                                 {ClassName(), Id(), Description()}));
+        throw EWriteError(PermaMessage(permamsg::SStoreError, ClassName(), Id(), Description()));
     }
 }
 
@@ -1235,18 +1220,18 @@ void TVtPermaObject::Assign(const TPersistent* source)
 
 void TVtPermaObject::BeforeCreateAttributes()
 {
-    _Description = new TVtPermaString();
-    _Description->SetOwner(this);
-    _UpdateTimeStamp = new TVtPermaDateTime();
-    _UpdateTimeStamp->SetOwner(this);
+    Description_ = new TVtPermaString();
+    Description_->SetOwner(this);
+    UpdateTimeStamp_ = new TVtPermaDateTime();
+    UpdateTimeStamp_->SetOwner(this);
     TPermaObject::BeforeCreateAttributes();
 }
 
 void TVtPermaObject::AfterCreateAttributes()
 {
     TPermaObject::AfterCreateAttributes();
-    _Description->SetRequired(true);
-    _UpdateTimeStamp->SetVisible(false);
+    Description_->SetRequired(true);
+    UpdateTimeStamp_->SetVisible(false);
     DoUpdateInternalAttributes();
 }
 

@@ -188,21 +188,17 @@ using TPermaAttributeCategories = QList<TPermaAttributeCategory>;
 class TVtPermaObject : public TPermaObject {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString Id READ Id WRITE SetId)
-    Q_PROPERTY(double UpdateTimeStamp READ GetUpdateTimeStamp WRITE SetUpdateTimeStamp)
+    CORVIX_PUBLISHED(QString, Id)
+    CORVIX_PUBLISHED_GET(double, UpdateTimeStamp)
     Q_CLASSINFO("type:UpdateTimeStamp", "TDateTime")
-    Q_PROPERTY(QString Description READ GetDescription WRITE SetDescription)
-
+    CORVIX_PUBLISHED_GET(QString, Description)
+    CORVIX_ATTRIBUTES(TVtPermaObject, (TVtPermaString, Description), (TVtPermaDateTime, UpdateTimeStamp))
 public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table);
     template <class T>
     static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
     {
         return std::make_unique<TVtPermaObjectInfoOf<T>>();
     }
-
-    TVtPermaString* _Description = nullptr;
-    TVtPermaDateTime* _UpdateTimeStamp = nullptr;
 
     const TVtPermaObjectInfo& VtInfo() const;
 

@@ -32,19 +32,14 @@ inline void CheckStore(TPermaObject* object)
 class TBizRef : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TBizRef, (TVtPermaString, Code))
 public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Code"), &TBizRef::_Code);
-    }
-    TVtPermaString* _Code = nullptr;
-
 protected:
     void BeforeCreateAttributes() override
     {
         TVtPermaObject::BeforeCreateAttributes();
-        _Code = new TVtPermaString();
-        _Code->SetOwner(this);
+        Code_ = new TVtPermaString();
+        Code_->SetOwner(this);
     }
 };
 
@@ -65,31 +60,22 @@ public:
 class TBizMaster : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(corvix::TPermaObject* Ref READ GetRef WRITE SetRef)
+    CORVIX_PUBLISHED_GET(corvix::TPermaObject*, Ref)
+    CORVIX_ATTRIBUTES(TBizMaster, (TVtPermaString, Name), (TVtPermaInteger, Count), (TVtPermaReference, Ref),
+                      (TVtPermaReferences, Details))
 public:
     template <class T>
     static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
     {
         return std::make_unique<TVtPermaObjectInfoOf<T, TBizMasterInfo>>();
     }
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Name"), &TBizMaster::_Name);
-        table.Add(QStringLiteral("Count"), &TBizMaster::_Count);
-        table.Add(QStringLiteral("Ref"), &TBizMaster::_Ref);
-        table.Add(QStringLiteral("Details"), &TBizMaster::_Details);
-    }
-    TVtPermaString* _Name = nullptr;
-    TVtPermaInteger* _Count = nullptr;
-    TVtPermaReference* _Ref = nullptr;
-    TVtPermaReferences* _Details = nullptr;
 
-    TPermaObject* GetRef() const { return _Ref->Value(); }
-    void SetRef(TPermaObject* value) { _Ref->SetValue(value); }
+    TPermaObject* GetRef() const { return Ref_->Value(); }
+    void SetRef(TPermaObject* value) { Ref_->SetValue(value); }
 
     void GetDetailReference(int index, TVtPermaReferences*& references, QString& masterAttribName) override
     {
-        references = _Details;
+        references = Details_;
         masterAttribName = QStringLiteral("Master");
     }
     TPermaAttribute* GetAttribute(const QString& propertyName) override
@@ -100,14 +86,14 @@ public:
     void CanCloneAttribute(TPermaAttribute* attribute, bool& accept) override
     {
         TVtPermaObject::CanCloneAttribute(attribute, accept);
-        if (attribute == _Details)
+        if (attribute == Details_)
             accept = CloneDetailsToo;
     }
     void CheckValues(TStringList* errorList) override
     {
         TVtPermaObject::CheckValues(errorList);
-        _Name->CheckValid(errorList);
-        _Count->CheckValid(errorList, QStringLiteral("Quantità"));
+        Name_->CheckValid(errorList);
+        Count_->CheckValid(errorList, QStringLiteral("Quantità"));
     }
     bool CloneDetailsToo = true;
 
@@ -120,10 +106,10 @@ protected:
     void BeforeCreateAttributes() override
     {
         TVtPermaObject::BeforeCreateAttributes();
-        _Name = Own(new TVtPermaString());
-        _Count = Own(new TVtPermaInteger());
-        _Ref = Own(new TVtPermaReference());
-        _Details = Own(new TVtPermaReferences());
+        Name_ = Own(new TVtPermaString());
+        Count_ = Own(new TVtPermaInteger());
+        Ref_ = Own(new TVtPermaReference());
+        Details_ = Own(new TVtPermaReferences());
     }
 
 private:
@@ -145,19 +131,12 @@ class TQxBizMaster : public TBizMaster {
 class TBizDetail : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TBizDetail, (TVtPermaReference, Master), (TVtPermaFloat, Amount))
 public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Master"), &TBizDetail::_Master);
-        table.Add(QStringLiteral("Amount"), &TBizDetail::_Amount);
-    }
-    TVtPermaReference* _Master = nullptr;
-    TVtPermaFloat* _Amount = nullptr;
-
     int ReferenceToMasterCount() override { return 1; }
     void GetReferenceToMaster(int index, TVtPermaReference*& masterReference, QString& masterContainerName) override
     {
-        masterReference = _Master;
+        masterReference = Master_;
         masterContainerName = QStringLiteral("Details");
     }
 
@@ -170,10 +149,10 @@ protected:
     void BeforeCreateAttributes() override
     {
         TVtPermaObject::BeforeCreateAttributes();
-        _Master = new TVtPermaReference();
-        _Master->SetOwner(this);
-        _Amount = new TVtPermaFloat();
-        _Amount->SetOwner(this);
+        Master_ = new TVtPermaReference();
+        Master_->SetOwner(this);
+        Amount_ = new TVtPermaFloat();
+        Amount_->SetOwner(this);
     }
 };
 
@@ -188,27 +167,19 @@ public:
 class TBizLang : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TBizLang, (TVtPermaString, Title), (TVtPermaString, ITA_Title), (TVtPermaString, ENG_Title))
 public:
     template <class T>
     static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
     {
         return std::make_unique<TVtPermaObjectInfoOf<T, TBizLangInfo>>();
     }
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("Title"), &TBizLang::_Title);
-        table.Add(QStringLiteral("ITA_Title"), &TBizLang::_ITA_Title);
-        table.Add(QStringLiteral("ENG_Title"), &TBizLang::_ENG_Title);
-    }
-    TVtPermaString* _Title = nullptr;
-    TVtPermaString* _ITA_Title = nullptr;
-    TVtPermaString* _ENG_Title = nullptr;
 
 protected:
     void BeforeCreateAttributes() override
     {
         TVtPermaObject::BeforeCreateAttributes();
-        for (TVtPermaString** field : {&_Title, &_ITA_Title, &_ENG_Title}) {
+        for (TVtPermaString** field : {&Title_, &ITA_Title_, &ENG_Title_}) {
             *field = new TVtPermaString();
             (*field)->SetOwner(this);
         }
@@ -216,12 +187,12 @@ protected:
     void AfterCreateAttributes() override
     {
         TVtPermaObject::AfterCreateAttributes();
-        _Title->SetIsMultiLanguage(true);
-        _Title->MultiLangTrxAttributes[mlItalian] = _ITA_Title;
-        _Title->MultiLangTrxAttributes[mlEnglish] = _ENG_Title;
-        for (TVtPermaString* translation : {_ITA_Title, _ENG_Title}) {
+        Title_->SetIsMultiLanguage(true);
+        Title_->MultiLangTrxAttributes[mlItalian] = ITA_Title_;
+        Title_->MultiLangTrxAttributes[mlEnglish] = ENG_Title_;
+        for (TVtPermaString* translation : {ITA_Title_, ENG_Title_}) {
             translation->SetIsTranslation(true);
-            translation->OwnerMultiLangAttr = _Title;
+            translation->OwnerMultiLangAttr = Title_;
         }
     }
 };
@@ -230,19 +201,14 @@ protected:
 class TBizSelect : public TVtSelectObject {
     Q_GADGET
     CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TBizSelect, (TVtPermaInteger, MinCount))
 public:
-    static void DeclareAttributeFields(TPermaAttributeFieldTable& table)
-    {
-        table.Add(QStringLiteral("MinCount"), &TBizSelect::_MinCount);
-    }
-    TVtPermaInteger* _MinCount = nullptr;
-
 protected:
     void BeforeCreateAttributes() override
     {
         TVtSelectObject::BeforeCreateAttributes();
-        _MinCount = new TVtPermaInteger();
-        _MinCount->SetOwner(this);
+        MinCount_ = new TVtPermaInteger();
+        MinCount_->SetOwner(this);
     }
 };
 

@@ -85,9 +85,9 @@ TEST_F(VtPermaAttributesTest, CheckValidAppendsTheMessages)
 
     // The attribute's own name when no description is given, with its owner as the line's object.
     TPermaHolder<TBizMaster> master = NewPermaObject<TBizMaster>(&connector);
-    master->_Name->SetRequired(true);
+    master->Name_->SetRequired(true);
     TStringList list;
-    master->_Name->CheckValid(&list);
+    master->Name_->CheckValid(&list);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Strings(0), "Il campo \"Name\" è obbligatorio!");
     EXPECT_EQ(list.Objects(0), master.Get());
@@ -96,12 +96,12 @@ TEST_F(VtPermaAttributesTest, CheckValidAppendsTheMessages)
 TEST_F(VtPermaAttributesTest, NullPerKind)
 {
     TPermaHolder<TBizMaster> master = NewPermaObject<TBizMaster>(&connector);
-    EXPECT_TRUE(master->_Name->isNull());
-    master->_Name->SetValue("x");
-    EXPECT_FALSE(master->_Name->isNull());
-    EXPECT_TRUE(master->_Count->isNull());
-    EXPECT_TRUE(master->_Ref->isNull());
-    EXPECT_TRUE(master->_Details->isNull());
+    EXPECT_TRUE(master->Name_->isNull());
+    master->Name_->SetValue("x");
+    EXPECT_FALSE(master->Name_->isNull());
+    EXPECT_TRUE(master->Count_->isNull());
+    EXPECT_TRUE(master->Ref_->isNull());
+    EXPECT_TRUE(master->Details_->isNull());
     EXPECT_FALSE(TVtPermaBoolean().isNull());
 
     // A time of day that is required is never null; not required, 00:00 is null.
@@ -124,22 +124,22 @@ TEST_F(VtPermaAttributesTest, NullPerKind)
 TEST_F(VtPermaAttributesTest, AStringLongerThanItsSizeIsRefused)
 {
     TPermaHolder<TBizMaster> master = NewPermaObject<TBizMaster>(&connector);
-    master->_Name->SetValue("short");
-    EXPECT_EQ(ErrorOf([&] { master->_Name->SetValue("elevenchars"); }),
+    master->Name_->SetValue("short");
+    EXPECT_EQ(ErrorOf([&] { master->Name_->SetValue("elevenchars"); }),
               "EPermaValidationError: Il campo \"Name\" supera la lunghezza massima di 10 caratteri!");
-    EXPECT_EQ(master->_Name->Value(), "short");
-    master->_Name->SetCharCase(ccUpperCase);
-    master->_Name->SetValue("tenletters");
-    EXPECT_EQ(master->_Name->Value(), "TENLETTERS");
-    master->_Name->SetCharCase(ccLowerCase);
-    master->_Name->SetAsString("MiXeD");
-    EXPECT_EQ(master->_Name->Value(), "mixed");
+    EXPECT_EQ(master->Name_->Value(), "short");
+    master->Name_->SetCharCase(ccUpperCase);
+    master->Name_->SetValue("tenletters");
+    EXPECT_EQ(master->Name_->Value(), "TENLETTERS");
+    master->Name_->SetCharCase(ccLowerCase);
+    master->Name_->SetAsString("MiXeD");
+    EXPECT_EQ(master->Name_->Value(), "mixed");
 
-    master->_Name->SetValue("stored");
+    master->Name_->SetValue("stored");
     TBytesStream stream(XmlOf(master.Get()).replace("stored", "a text longer than ten"));
     TPermaHolder<TBizMaster> read = NewPermaObject<TBizMaster>(&connector);
     ReadObjectInFormat(&stream, sfXML, read.Get());
-    EXPECT_EQ(read->_Name->Value(), "a text longer than ten");
+    EXPECT_EQ(read->Name_->Value(), "a text longer than ten");
 }
 
 // Assign copies the edit settings from an attribute of the same class.
@@ -181,72 +181,72 @@ protected:
 
 TEST_F(VtMultiLanguageTest, TranslationsDecideNullAndVisibility)
 {
-    lang->_Title->SetValue("own");
-    EXPECT_TRUE(lang->_Title->isNull());
-    lang->_ENG_Title->SetValue("title");
-    EXPECT_FALSE(lang->_Title->isNull());
+    lang->Title_->SetValue("own");
+    EXPECT_TRUE(lang->Title_->isNull());
+    lang->ENG_Title_->SetValue("title");
+    EXPECT_FALSE(lang->Title_->isNull());
 
     // A translation shows only while ShowTrx holds; the user's language is never shown.
-    EXPECT_FALSE(lang->_ENG_Title->Visible());
-    EXPECT_TRUE(lang->_Title->ShowTrxAttributes(true));
-    EXPECT_TRUE(lang->_ENG_Title->ShowTrx());
-    EXPECT_TRUE(lang->_ENG_Title->Visible());
-    EXPECT_FALSE(lang->_ITA_Title->ShowTrx());
-    lang->_Title->SetVisible(false);
-    EXPECT_FALSE(lang->_ENG_Title->Visible());
-    lang->_Title->SetReadOnly(true);
-    EXPECT_TRUE(lang->_ENG_Title->ReadOnly());
+    EXPECT_FALSE(lang->ENG_Title_->Visible());
+    EXPECT_TRUE(lang->Title_->ShowTrxAttributes(true));
+    EXPECT_TRUE(lang->ENG_Title_->ShowTrx());
+    EXPECT_TRUE(lang->ENG_Title_->Visible());
+    EXPECT_FALSE(lang->ITA_Title_->ShowTrx());
+    lang->Title_->SetVisible(false);
+    EXPECT_FALSE(lang->ENG_Title_->Visible());
+    lang->Title_->SetReadOnly(true);
+    EXPECT_TRUE(lang->ENG_Title_->ReadOnly());
 
     // A code that is no data language keeps ShowTrx off and hides the attribute.
     QScopedValueRollback noEnglish(ExtraDataLanguages(), QString());
-    lang->_ENG_Title->SetShowTrx(true);
-    EXPECT_FALSE(lang->_ENG_Title->ShowTrx());
-    EXPECT_FALSE(lang->_ENG_Title->Visible());
+    lang->ENG_Title_->SetShowTrx(true);
+    EXPECT_FALSE(lang->ENG_Title_->ShowTrx());
+    EXPECT_FALSE(lang->ENG_Title_->Visible());
 }
 
 // AutoTrxAttributes answers true when any translation was filled; without a function, false.
 TEST_F(VtMultiLanguageTest, AutomaticTranslationFillsTheEmptyTranslations)
 {
-    lang->_Title->SetValue("ciao");
-    EXPECT_FALSE(lang->_Title->AutoTrxAttributes(false));
+    lang->Title_->SetValue("ciao");
+    EXPECT_FALSE(lang->Title_->AutoTrxAttributes(false));
     QStringList calls;
     QScopedValueRollback translate(VtTranslateFunction(),
                                    TVtTranslateFunction([&](const QString& text, TAppLanguage from, TAppLanguage to) {
                                        calls << QStringLiteral("%1 %2>%3").arg(text).arg(from).arg(to);
                                        return text == u"ciao" ? QStringLiteral("hello") : QString();
                                    }));
-    EXPECT_TRUE(lang->_Title->AutoTrxAttributes(false));
-    EXPECT_EQ(lang->_ENG_Title->Value(), "hello");
-    EXPECT_TRUE(lang->_ITA_Title->Value().isEmpty());
-    EXPECT_FALSE(lang->_Title->AutoTrxAttributes(false));
+    EXPECT_TRUE(lang->Title_->AutoTrxAttributes(false));
+    EXPECT_EQ(lang->ENG_Title_->Value(), "hello");
+    EXPECT_TRUE(lang->ITA_Title_->Value().isEmpty());
+    EXPECT_FALSE(lang->Title_->AutoTrxAttributes(false));
     EXPECT_EQ(calls, QStringList{"ciao 0>1"});
     EXPECT_TRUE(lang->TrxMultiLanguageAttributes() == false);
-    lang->_Title->SetValue("nothing");
-    EXPECT_FALSE(lang->_Title->AutoTrxAttributes(true));
-    EXPECT_EQ(lang->_ENG_Title->Value(), "hello");
+    lang->Title_->SetValue("nothing");
+    EXPECT_FALSE(lang->Title_->AutoTrxAttributes(true));
+    EXPECT_EQ(lang->ENG_Title_->Value(), "hello");
 }
 
 TEST_F(VtMultiLanguageTest, MultiLanguageAssignments)
 {
     TPermaHolder<TBizLang> other = NewPermaObject<TBizLang>(&connector);
-    other->_Title->SetValue("a");
-    other->_ITA_Title->SetValue("ia");
-    other->_ENG_Title->SetValue("ea");
-    lang->_Title->SetValue("x");
-    lang->_ENG_Title->SetValue("ex");
-    lang->_Title->AssignMultiLanguage(other->_Title, {}, "<", ">", true);
-    EXPECT_EQ(lang->_Title->Value(), "x<a>");
-    EXPECT_EQ(lang->_ENG_Title->Value(), "ex<ea>");
-    EXPECT_EQ(lang->_ITA_Title->Value(), "<ia>");
+    other->Title_->SetValue("a");
+    other->ITA_Title_->SetValue("ia");
+    other->ENG_Title_->SetValue("ea");
+    lang->Title_->SetValue("x");
+    lang->ENG_Title_->SetValue("ex");
+    lang->Title_->AssignMultiLanguage(other->Title_, {}, "<", ">", true);
+    EXPECT_EQ(lang->Title_->Value(), "x<a>");
+    EXPECT_EQ(lang->ENG_Title_->Value(), "ex<ea>");
+    EXPECT_EQ(lang->ITA_Title_->Value(), "<ia>");
 
-    lang->_Title->SetValue({});
-    lang->_Title->AssignMultiLanguageValue("v");
-    EXPECT_EQ(lang->_ITA_Title->Value(), "v");
-    EXPECT_EQ(lang->_ENG_Title->Value(), "v");
-    EXPECT_EQ(lang->_Title->Value(), "v");
+    lang->Title_->SetValue({});
+    lang->Title_->AssignMultiLanguageValue("v");
+    EXPECT_EQ(lang->ITA_Title_->Value(), "v");
+    EXPECT_EQ(lang->ENG_Title_->Value(), "v");
+    EXPECT_EQ(lang->Title_->Value(), "v");
 
-    lang->_Title->SmartConcantMultiLanguage({other->_Title}, " - ");
-    EXPECT_EQ(lang->_ENG_Title->Value(), "v - ea");
+    lang->Title_->SmartConcantMultiLanguage({other->Title_}, " - ");
+    EXPECT_EQ(lang->ENG_Title_->Value(), "v - ea");
 }
 
 // Clearing a detail list remembers every detail for disposal at the master's next store; the
@@ -255,18 +255,18 @@ TEST_F(VtPermaAttributesTest, DetailListsAndOldReferences)
 {
     TPermaHolder<TBizMaster> master = NewPermaObject<TBizMaster>(&connector);
     TPermaHolder<TBizDetail> detail = NewPermaObject<TBizDetail>(&connector);
-    master->_Details->Add(detail.Get());
-    EXPECT_TRUE(master->_Details->OwnsDetails());
-    master->_Details->Clear();
+    master->Details_->Add(detail.Get());
+    EXPECT_TRUE(master->Details_->OwnsDetails());
+    master->Details_->Clear();
     EXPECT_EQ(master->DetailsToDispose(), QList<TVtPermaObject*>{detail.Get()});
     EXPECT_EQ(detail->RefCount(), 2);
 
     TPermaHolder<TBizRef> ref = NewPermaObject<TBizRef>(&connector);
-    detail->_Master->SetOldReferencedObject(ref.Get());
+    detail->Master_->SetOldReferencedObject(ref.Get());
     EXPECT_EQ(ref->RefCount(), 2);
-    detail->_Master->SetOldReferencedObject(ref.Get());
+    detail->Master_->SetOldReferencedObject(ref.Get());
     EXPECT_EQ(ref->RefCount(), 2);
-    detail->_Master->SetOldReferencedObject(nullptr);
+    detail->Master_->SetOldReferencedObject(nullptr);
     EXPECT_EQ(ref->RefCount(), 1);
 }
 

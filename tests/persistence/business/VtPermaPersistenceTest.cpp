@@ -40,14 +40,14 @@ TEST_F(VtPermaObjectTest, IdsCaptionsAndValidation)
     master->SetDescription("  A master  ");
     EXPECT_EQ(master->Description(), "A master");
     EXPECT_EQ(master->Caption(), "A master");
-    EXPECT_FALSE(master->_UpdateTimeStamp->Visible());
+    EXPECT_FALSE(master->UpdateTimeStamp_->Visible());
 
     TPermaHolder<TBizLang> lang = NewPermaObject<TBizLang>(&memory);
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(lang->Id()).hasMatch()) << qPrintable(lang->Id());
 
     Master empty = NewPermaObject<TBizMaster>(&memory);
-    empty->_Count->SetMinValue(1);
-    empty->_Count->SetMaxValue(3);
+    empty->Count_->SetMinValue(1);
+    empty->Count_->SetMaxValue(3);
     EXPECT_FALSE(empty->isValidObject());
     EXPECT_EQ(ErrorOf([&] { empty->BeforePost(); }),
               "EPermaError: Il campo \"Codice\" è obbligatorio!\r\nIl campo \"Descrizione\" è obbligatorio!\r\n"
@@ -162,7 +162,7 @@ TEST_F(VtPermaObjectTest, ClassHooksAnswerTheirDefaults)
     EXPECT_EQ(info.GetDictionaryAttributes("TBizMaster"), nullptr);
     Master master = NewPermaObject<TBizMaster>(&memory);
     EXPECT_EQ(master->GetNodeDescription(), master->Caption());
-    EXPECT_EQ(master->GetAttribute("description"), master->_Description);
+    EXPECT_EQ(master->GetAttribute("description"), master->Description_);
     EXPECT_EQ(master->GetMultiPartOwnerProperty(0), "BizMaster");
 }
 
@@ -170,7 +170,7 @@ TEST_F(VtPermaObjectTest, ClassHooksAnswerTheirDefaults)
 TEST_F(VtPermaObjectTest, ACriteriaSearchThatFailsChangesNothing)
 {
     TPermaHolder<TBizSelect> criteria = NewPermaObject<TBizSelect>(&memory);
-    EXPECT_FALSE(criteria->_Description->Required());
+    EXPECT_FALSE(criteria->Description_->Required());
     EXPECT_EQ(ErrorOf([&] { criteria->SetDescription("Saved"); }),
               "EPermaError: La query della classe TPermaQuery non accetta parametri");
     EXPECT_EQ(criteria->Description(), "");
@@ -195,17 +195,17 @@ TEST_F(VtPermaObjectTest, ARemovalGivesItsCountBack)
 {
     Master master = NewPermaObject<TBizMaster>(&memory);
     Detail detail = NewPermaObject<TBizDetail>(&memory);
-    master->_Details->Add(detail.Get());
+    master->Details_->Add(detail.Get());
     const int count = master->RefCount();
     master->OnBeforeContentChange = [](TPermaObject*, TPermaContainer*, TPermaContentChangeType type, int,
                                        TPermaObject*) {
         if (type == ctRemove)
             throw EPermaError("refused");
     };
-    EXPECT_EQ(ErrorOf([&] { master->_Details->Delete(0); }), "EPermaError: refused");
+    EXPECT_EQ(ErrorOf([&] { master->Details_->Delete(0); }), "EPermaError: refused");
     EXPECT_EQ(master->RefCount(), count);
     master->OnBeforeContentChange = nullptr;
-    master->_Details->Delete(0);
+    master->Details_->Delete(0);
     EXPECT_EQ(master->RefCount(), count);
 }
 
@@ -218,15 +218,15 @@ TEST_F(VtPermaObjectTest, MasterDetailCyclesAreReleased)
     {
         Master master = NewPermaObject<TBizMaster>(&memory);
         for (TBizDetail* detail : {first.Get(), second.Get()}) {
-            master->_Details->Add(detail);
-            detail->_Master->SetValue(master.Get());
+            master->Details_->Add(detail);
+            detail->Master_->SetValue(master.Get());
         }
         EXPECT_EQ(master->RefCount(), 3);
         EXPECT_EQ(first->RefCount(), 2);
     }
     EXPECT_EQ(first->RefCount(), 1);
     EXPECT_EQ(second->RefCount(), 1);
-    EXPECT_FALSE(first->_Master->HasReference());
+    EXPECT_FALSE(first->Master_->HasReference());
 }
 
 class VtPermaRepositoryTest : public ::testing::Test {
@@ -240,16 +240,16 @@ protected:
         Master master(static_cast<TBizMaster*>(TPermaObject::Create(cls, Connector())));
         master->SetId(id);
         master->SetDescription("Master " + id);
-        master->_Name->SetValue(id.toLower());
+        master->Name_->SetValue(id.toLower());
         master->Store();
         for (int i = 0; i < detailCount; ++i) {
             Detail detail = NewPermaObject<TBizDetail>(Connector());
             detail->SetId(QStringLiteral("%1-D%2").arg(id).arg(i));
             detail->SetDescription("Detail");
-            detail->_Amount->SetValue(i + 0.5);
-            detail->_Master->SetValue(master.Get());
+            detail->Amount_->SetValue(i + 0.5);
+            detail->Master_->SetValue(master.Get());
             detail->Store();
-            master->_Details->Add(detail.Get());
+            master->Details_->Add(detail.Get());
             if (details)
                 details->push_back(std::move(detail));
         }
@@ -312,18 +312,18 @@ TEST_F(VtPermaRepositoryTest, ReferencesSetByValue)
     TPermaHolder<TBizRef> ref = NewPermaObject<TBizRef>(Connector());
     ref->SetId("R1");
     ref->SetDescription("ref");
-    ref->_Code->SetValue("C-1");
+    ref->Code_->SetValue("C-1");
     ref->Store();
     Master master = NewPermaObject<TBizMaster>(Connector());
     master->SetReferenceByValue("R1", "Ref", "TBizRef", Connector());
-    EXPECT_EQ(master->_Ref->Value(), ref.Get());
+    EXPECT_EQ(master->Ref_->Value(), ref.Get());
     master->SetReferenceByValue("", "Ref", "TBizRef", Connector());
-    EXPECT_EQ(master->_Ref->Value(), nullptr);
+    EXPECT_EQ(master->Ref_->Value(), nullptr);
     master->SetReferenceByValue("C-1", "Ref", "TBizRef", Connector(), "Code");
-    EXPECT_EQ(master->_Ref->Value(), ref.Get());
+    EXPECT_EQ(master->Ref_->Value(), ref.Get());
     EXPECT_EQ(ErrorOf([&] { master->SetReferenceByValue("R9", "Ref", "TBizRef", Connector()); }),
               "EVtLookupException: Non esiste  avente codice \"R9\"");
-    EXPECT_EQ(master->_Ref->Value(), ref.Get());
+    EXPECT_EQ(master->Ref_->Value(), ref.Get());
 }
 
 // Moving a detail to another master updates both masters' lists, with the application's child
@@ -340,13 +340,13 @@ TEST_F(VtPermaRepositoryTest, MasterListsFollowTheirDetails)
         Master second = StoredMaster(QStringLiteral("B") + prefix, nullptr, 0, cls);
         TBizDetail* detail = details[0].Get();
         detail->RememberData();
-        detail->_Master->SetValue(second.Get());
+        detail->Master_->SetValue(second.Get());
         detail->UpdateMasterObjects(false);
         detail->ForgetData();
-        EXPECT_EQ(first->_Details->Count(), 1) << prefix;
-        EXPECT_EQ(second->_Details->IndexOf(detail), 0) << prefix;
+        EXPECT_EQ(first->Details_->Count(), 1) << prefix;
+        EXPECT_EQ(second->Details_->IndexOf(detail), 0) << prefix;
         detail->UpdateMasterObjects(true);
-        EXPECT_EQ(second->_Details->Count(), 0) << prefix;
+        EXPECT_EQ(second->Details_->Count(), 0) << prefix;
     }
 }
 
@@ -358,7 +358,7 @@ TEST_F(VtPermaRepositoryTest, CloningCopiesTheDetails)
     TPermaHolder<TBizRef> ref = NewPermaObject<TBizRef>(Connector());
     ref->SetId("R");
     ref->Store();
-    source->_Ref->SetValue(ref.Get());
+    source->Ref_->SetValue(ref.Get());
     source->Store();
 
     Master clone(static_cast<TBizMaster*>(source->CloneWithDetails()));
@@ -367,18 +367,18 @@ TEST_F(VtPermaRepositoryTest, CloningCopiesTheDetails)
     EXPECT_FALSE(clone->Id().isEmpty());
     EXPECT_TRUE(clone->IsPersistent());
     EXPECT_EQ(clone->Description(), "Master SRC");
-    EXPECT_EQ(clone->_Name->Value(), "src");
-    EXPECT_EQ(clone->_Ref->Value(), ref.Get());
-    EXPECT_EQ(source->_Details->Count(), 3);
+    EXPECT_EQ(clone->Name_->Value(), "src");
+    EXPECT_EQ(clone->Ref_->Value(), ref.Get());
+    EXPECT_EQ(source->Details_->Count(), 3);
     EXPECT_TRUE(source->DetailsToDispose().isEmpty());
-    ASSERT_EQ(clone->_Details->Count(), 3);
+    ASSERT_EQ(clone->Details_->Count(), 3);
     for (int i = 0; i < 3; ++i) {
-        auto* copy = static_cast<TBizDetail*>(clone->_Details->Items(i));
-        EXPECT_EQ(copy->_Master->Value(), clone.Get());
-        EXPECT_EQ(copy->_Amount->Value(), i + 0.5);
+        auto* copy = static_cast<TBizDetail*>(clone->Details_->Items(i));
+        EXPECT_EQ(copy->Master_->Value(), clone.Get());
+        EXPECT_EQ(copy->Amount_->Value(), i + 0.5);
         EXPECT_NE(copy->Id(), details[i]->Id());
         EXPECT_TRUE(copy->IsPersistent());
-        EXPECT_EQ(source->_Details->Items(i), details[i].Get());
+        EXPECT_EQ(source->Details_->Items(i), details[i].Get());
     }
     EXPECT_EQ(Files("Details").size(), 6);
     EXPECT_TRUE(repository.IsStored<TBizMaster>(clone->Id()));
@@ -386,8 +386,8 @@ TEST_F(VtPermaRepositoryTest, CloningCopiesTheDetails)
     // A class that takes none of its containers clones without details.
     source->CloneDetailsToo = false;
     Master bare(static_cast<TBizMaster*>(source->CloneWithDetails()));
-    EXPECT_EQ(bare->_Details->Count(), 0);
-    EXPECT_EQ(bare->_Ref->Value(), ref.Get());
+    EXPECT_EQ(bare->Details_->Count(), 0);
+    EXPECT_EQ(bare->Ref_->Value(), ref.Get());
 
     // A failure disposes what the operation stored and raises.
     source->CloneDetailsToo = true;
@@ -400,7 +400,7 @@ TEST_F(VtPermaRepositoryTest, CloningCopiesTheDetails)
     EXPECT_TRUE(ErrorOf([&] { source->CloneWithDetails(); }).startsWith("EPermaError: store refused"));
     EXPECT_EQ(Files("Masters"), masters);
     EXPECT_EQ(Files("Details"), detailFiles);
-    EXPECT_EQ(source->_Details->Count(), 3);
+    EXPECT_EQ(source->Details_->Count(), 3);
 }
 
 // Assign carries the Id into a free-standing object; storing it as a new object is refused by
@@ -412,16 +412,16 @@ TEST_F(VtPermaRepositoryTest, AssignedIdsNeverOverwriteAnotherObject)
     Master copy = NewPermaObject<TBizMaster>(Connector());
     copy->Assign(stored.Get());
     EXPECT_EQ(copy->Id(), "M1");
-    EXPECT_EQ(copy->_Details->Count(), 0);
+    EXPECT_EQ(copy->Details_->Count(), 0);
     EXPECT_TRUE(copy->DetailsToDispose().isEmpty());
     EXPECT_TRUE(stored->DetailsToDispose().isEmpty());
     stored.Reset();
     details.clear();
-    copy->_Name->SetValue("other");
+    copy->Name_->SetValue("other");
     EXPECT_NE(ErrorOf([&] { copy->Store(); }), "no error");
     Master reread(static_cast<TBizMaster*>(static_cast<TPermaObject*>(
         PermaObjectInfo(&TBizMaster::staticMetaObject).Retrieve("M1", false, false, Connector(), nullptr))));
-    EXPECT_EQ(reread->_Name->Value(), "m1");
+    EXPECT_EQ(reread->Name_->Value(), "m1");
 }
 
 // Remembered details are disposed or stored after the master; the ones that failed stay.
@@ -429,7 +429,7 @@ TEST_F(VtPermaRepositoryTest, RememberedDetailsAfterAStore)
 {
     std::vector<Detail> details;
     Master master = StoredMaster("M", &details, 3);
-    master->ClearDetails(master->_Details);
+    master->ClearDetails(master->Details_);
     EXPECT_EQ(master->DetailsToDispose().size(), 3);
     master->Store();
     EXPECT_TRUE(master->DetailsToDispose().isEmpty());
@@ -442,7 +442,7 @@ TEST_F(VtPermaRepositoryTest, RememberedDetailsAfterAStore)
     bad->SetId("BAD");
     master->RememberDetailToStore(bad.Get());
     master->RememberDetailToStore(good.Get());
-    master->_Name->SetValue("changed");
+    master->Name_->SetValue("changed");
     FailStore() = [](TPermaObject* object) { return object->Id() == u"BAD"; };
     EXPECT_EQ(ErrorOf([&] { master->Store(); }), "EPermaError: store refused: BAD");
     EXPECT_EQ(master->DetailsToStore(), QList<TVtPermaObject*>{bad.Get()});
@@ -455,8 +455,8 @@ TEST_F(VtPermaRepositoryTest, DisposeReferencesDisposesTheDetails)
 {
     std::vector<Detail> details;
     Master master = StoredMaster("M", &details, 2);
-    DisposeReferences(master->_Details);
-    EXPECT_EQ(master->_Details->Count(), 0);
+    DisposeReferences(master->Details_);
+    EXPECT_EQ(master->Details_->Count(), 0);
     EXPECT_TRUE(Files("Details").isEmpty());
 }
 
@@ -469,9 +469,9 @@ TEST_F(VtPermaRepositoryTest, IntegrityChecksFindOnlyOrphans)
     Master second = StoredMaster("M2", &details, 1);
     Detail orphan = NewPermaObject<TBizDetail>(Connector());
     orphan->SetId("ORPHAN");
-    orphan->_Master->SetValue(first.Get());
+    orphan->Master_->SetValue(first.Get());
     orphan->Store();
-    second->_Details->AddReference("TBizDetail", "GONE");
+    second->Details_->AddReference("TBizDetail", "GONE");
     second->Store();
 
     TObjectList list(false);
@@ -496,10 +496,10 @@ TEST_F(VtPermaRepositoryTest, IntegrityChecksFindOnlyOrphans)
                            "Verifica dettagli di M2: Master M2 1", " 0"}));
     EXPECT_EQ(Files("Details"),
               QStringList({"TBizDetail.M1-D0.1.xml", "TBizDetail.M1-D1.1.xml", "TBizDetail.M2-D0.1.xml"}));
-    EXPECT_EQ(second->_Details->Count(), 1);
+    EXPECT_EQ(second->Details_->Count(), 1);
 
     // An error while checking an object lists it and never disposes it.
-    second->_Details->AddReference("TBizDetail", "GONE");
+    second->Details_->AddReference("TBizDetail", "GONE");
     second->Store();
     FailStore() = [](TPermaObject* object) { return object->Id() == u"M2"; };
     TObjectList failed(false);
@@ -546,11 +546,11 @@ TEST_F(VtPermaRepositoryTest, SavedCriteriaSets)
     saved->BeforePost();
     EXPECT_EQ(saved->Id().size(), 32);
     saved->SetDescription("Big ones");
-    saved->_MinCount->SetValue(5);
+    saved->MinCount_->SetValue(5);
     saved->Store();
     TPermaHolder<TBizSelect> other = NewPermaObject<TBizSelect>(Connector());
     other->SetDescription("Small ones");
-    other->_MinCount->SetValue(1);
+    other->MinCount_->SetValue(1);
     other->BeforePost();
     other->Store();
     const QString savedId = saved->Id();
@@ -558,13 +558,13 @@ TEST_F(VtPermaRepositoryTest, SavedCriteriaSets)
 
     TPermaHolder<TBizSelect> criteria = NewPermaObject<TBizSelect>(Connector());
     criteria->SetDescription("Nothing saved");
-    EXPECT_EQ(criteria->_MinCount->Value(), 0);
+    EXPECT_EQ(criteria->MinCount_->Value(), 0);
     criteria->SetDescription("Big ones");
-    EXPECT_EQ(criteria->_MinCount->Value(), 5);
+    EXPECT_EQ(criteria->MinCount_->Value(), 5);
     EXPECT_EQ(criteria->Id(), savedId);
     EXPECT_EQ(criteria->Description(), "Big ones");
     // Storing it as a new object would replace another's file: the repository refuses.
-    criteria->_MinCount->SetValue(6);
+    criteria->MinCount_->SetValue(6);
     EXPECT_NE(ErrorOf([&] { criteria->Store(); }), "no error");
     EXPECT_EQ(Files("Selects").size(), 2);
 
