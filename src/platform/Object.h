@@ -60,11 +60,13 @@ private:
 //     CORVIX_PUBLISHED_GET(QString, ParentName)          READ GetParentName WRITE SetParentName
 //     CORVIX_PUBLISHED_DEFAULT(int, Size, "0")           with Q_CLASSINFO("default:Size", "0")
 //     CORVIX_PUBLISHED(QString, Name, STORED false)      further Q_PROPERTY attributes follow
+//     CORVIX_PUBLISHED_READONLY(int, Count)              READ Count only
 //     CORVIX_DEFAULT(Kind, "[a,b]")                      a default for any property, inherited too
 //     CORVIX_STORED(Caption, IsCaptionStored)            stored through Q_INVOKABLE bool M() const
 // Defaults are string literals: a number, an enumeration name, True/False or a set text.
 #define CORVIX_PUBLISHED(Type, Name, ...) Q_PROPERTY(Type Name READ Name WRITE Set##Name __VA_ARGS__)
 #define CORVIX_PUBLISHED_GET(Type, Name, ...) Q_PROPERTY(Type Name READ Get##Name WRITE Set##Name __VA_ARGS__)
+#define CORVIX_PUBLISHED_READONLY(Type, Name, ...) Q_PROPERTY(Type Name READ Name __VA_ARGS__)
 #define CORVIX_PUBLISHED_DEFAULT(Type, Name, Default) \
     CORVIX_PUBLISHED(Type, Name)                      \
     CORVIX_DEFAULT(Name, Default)

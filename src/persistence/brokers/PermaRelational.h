@@ -170,8 +170,7 @@ private:
 class TPermaConnectionBasedConnector : public TPermaRelationalConnector {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(bool LoginPrompt READ LoginPrompt WRITE SetLoginPrompt)
-    CORVIX_DEFAULT(LoginPrompt, "True")
+    CORVIX_PUBLISHED_DEFAULT(bool, LoginPrompt, "True")
 public:
     explicit TPermaConnectionBasedConnector(TComponent* owner = nullptr);
     ~TPermaConnectionBasedConnector() override;

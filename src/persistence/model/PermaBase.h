@@ -122,7 +122,7 @@ private:
 class TPermaNamedList : public TList {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString Name READ GetName WRITE SetName)
+    CORVIX_PUBLISHED_GET(QString, Name)
 public:
     virtual QString GetName() const { return {}; }
     virtual void SetName(const QString& value) {}
@@ -132,7 +132,7 @@ public:
 class TPermaCollectionItem : public TCollectionItem {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString Name READ GetName WRITE SetName)
+    CORVIX_PUBLISHED_GET(QString, Name)
 public:
     // Another item gives its name; any other source goes to the inherited assignment.
     void Assign(const TPersistent* source) override;

@@ -277,7 +277,7 @@ class TPermaAttributeMetadata : public TPermaMetadata {
     CORVIX_CLASS
     CORVIX_PROPERTY_DEFAULT(corvix::TPermaEnums::TPermaAttributeType, AttributeType, attributeType_, atUnknown)
     CORVIX_PUBLISHED_GET(QString, AttributeTypeName, STORED false)
-    Q_PROPERTY(TPermaClassMetadata* ClassMetadata READ ClassMetadata)
+    CORVIX_PUBLISHED_READONLY(TPermaClassMetadata*, ClassMetadata)
     CORVIX_PROPERTY(QString, DefaultValue, defaultValue_)
     CORVIX_PROPERTY_DEFAULT(bool, UseNull, useNull_, false)
     CORVIX_PROPERTY_DEFAULT(int, DisplayWidth, displayWidth_, 0)

@@ -118,8 +118,8 @@ public:
 class TPermaTableMetadata : public TPermaMetadata {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(int FieldMetadataCount READ FieldMetadataCount)
-    Q_PROPERTY(int IndexMetadataCount READ IndexMetadataCount)
+    CORVIX_PUBLISHED_READONLY(int, FieldMetadataCount)
+    CORVIX_PUBLISHED_READONLY(int, IndexMetadataCount)
 public:
     TPermaTableMetadata();
     ~TPermaTableMetadata() override;

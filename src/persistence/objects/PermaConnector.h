@@ -43,7 +43,7 @@ class TPermaConnector : public TComponent {
     CORVIX_PUBLISHED_DEFAULT(bool, UseTransactions, "True")
     CORVIX_PUBLISHED_DEFAULT(int, IdSize, "32")
     CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaDataType, IdDataType, "dtString")
-    Q_PROPERTY(bool UseUnicode READ GetUseUnicode WRITE SetUseUnicode)
+    CORVIX_PUBLISHED_GET(bool, UseUnicode)
     CORVIX_DEFAULT(UseUnicode, "False")
     CORVIX_PUBLISHED_DEFAULT(int, DefaultStatementCacheCapacity, "0")
     CORVIX_PUBLISHED(bool, Connected, STORED false)
