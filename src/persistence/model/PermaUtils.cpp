@@ -5,6 +5,7 @@
 #include "PermaBase.h"
 #include "Variants.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace corvix {
@@ -51,6 +52,10 @@ bool IsValidIdentifier(const QString& text)
 
 bool IsNumericText(const QString& text)
 {
+    // Up to 300 digits alone are always a finite number.
+    if (!text.isEmpty() && text.size() <= 300 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return true;
     static const TFormatSettings invariant = InvariantFormatSettings();
     double value = 0;
     return TryStrToFloat(text, value, invariant);

@@ -8,6 +8,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -95,7 +96,7 @@ bool IsOneOf(const QString& token, const QStringList& words)
 
 void ExpectToken(TPermaOQLReader* reader, const QString& expected)
 {
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (!IsWord(token, expected))
         UnexpectedToken(token, expected);
 }
@@ -165,7 +166,7 @@ std::optional<TPermaOQLOperatorType> FindOperator(const QString& word, const TPe
 // "NOT" followed by "IN", consumed; the position is kept otherwise.
 bool ReadNotIn(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
 {
-    if (!types.contains(otNotIn))
+    if (!IsWord(reader->PeekToken(), NotWord) || !types.contains(otNotIn))
         return false;
     const qsizetype start = reader->TokenIndex();
     if (IsWord(reader->ReadToken(), NotWord) && IsWord(reader->ReadToken(), InWord))
@@ -188,16 +189,17 @@ TPermaOQLObject::~TPermaOQLObject()
 {
     FreeObjects();
     if (owner_)
-        owner_->objects_.removeOne(this);
+        owner_->objects_.erase(std::find(owner_->objects_.begin(), owner_->objects_.end(), this));
 }
 
 void TPermaOQLObject::FreeObjects()
 {
-    const QList<TPermaOQLObject*> objects = std::exchange(objects_, {});
-    for (TPermaOQLObject* object : objects) {
+    // A child left without owner does not touch this list while it goes.
+    for (TPermaOQLObject* object : objects_) {
         object->owner_ = nullptr;
         delete object;
     }
+    objects_.clear();
 }
 
 TPermaOQLObject* TPermaOQLObject::Root()
@@ -263,7 +265,7 @@ void TPermaOQLOperator::ReadContent(TPermaOQLReader* reader)
     }
     QString text;
     for (;;) {
-        const QString token = reader->ReadToken();
+        const QString& token = reader->ReadToken();
         if (token.isEmpty() || !FindOperator(token, types)) {
             reader->UnreadToken();
             break;
@@ -374,7 +376,7 @@ bool TPermaOQLNotFactor::TestAt(TPermaOQLReader* reader)
 
 void TPermaOQLNotFactor::ReadContent(TPermaOQLReader* reader)
 {
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (!IsWord(token, NotWord))
         InvalidToken(token);
     if (!ReadChild<TPermaOQLNotFactor, TPermaOQLConstant, TPermaOQLPath, TPermaOQLClauseFactor>(this, reader, factor_))
@@ -401,13 +403,13 @@ QString TPermaOQLPath::SubPath(int index) const
 
 bool TPermaOQLPath::TestAt(TPermaOQLReader* reader)
 {
-    return IsValidIdentifier(reader->ReadToken());
+    return reader->ReadIdentifierToken();
 }
 
 void TPermaOQLPath::ReadContent(TPermaOQLReader* reader)
 {
     for (;;) {
-        const QString token = reader->ReadToken();
+        const QString& token = reader->ReadToken();
         if (!IsValidIdentifier(token))
             InvalidToken(token);
         attributes_.append(token);
@@ -430,16 +432,17 @@ bool TPermaOQLConstant::IsSelf() const
 
 bool TPermaOQLConstant::TestAt(TPermaOQLReader* reader)
 {
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (token.isEmpty())
         return false;
-    return IsOneOf(token, ConstantWords) || IsNumericText(token) || token[0] == u'"' || token[0] == u'\'' ||
-           token[0] == u'[';
+    const QChar first = token[0];
+    return IsOneOf(token, ConstantWords) || reader->TokenIsNumeric() || first == u'"' || first == u'\'' ||
+           first == u'[';
 }
 
 void TPermaOQLConstant::ReadContent(TPermaOQLReader* reader)
 {
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (!token.isEmpty() && (token[0] == u'"' || token[0] == u'\'') && !IsTerminatedQuote(token))
         UnexpectedToken(QString(), QString(token[0]));
     if (token != u'[') {
@@ -471,12 +474,12 @@ void TPermaOQLConstant::WriteContent(TPermaOQLWriter* writer)
 
 bool TPermaOQLBaseFunction::TestAt(TPermaOQLReader* reader)
 {
-    return IsValidIdentifier(reader->ReadToken()) && reader->ReadToken() == u'(';
+    return reader->ReadIdentifierToken() && reader->ReadToken() == u'(';
 }
 
 void TPermaOQLFunction::ReadContent(TPermaOQLReader* reader)
 {
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (!IsValidIdentifier(token))
         InvalidToken(token);
     SetFunctionName(token);
@@ -504,7 +507,7 @@ bool TPermaOQLSubqueryFunction::TestAt(TPermaOQLReader* reader)
 
 void TPermaOQLSubqueryFunction::ReadContent(TPermaOQLReader* reader)
 {
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (!IsOneOf(token, SubqueryFunctionNames))
         UnexpectedToken(token, SubqueryFunctionNames.join(QLatin1Char('|')));
     SetFunctionName(token);
@@ -656,7 +659,7 @@ bool TPermaOQLOrderSpec::TestAt(TPermaOQLReader* reader)
 void TPermaOQLOrderSpec::ReadContent(TPermaOQLReader* reader)
 {
     ReadChild<TPermaOQLExpression>(this, reader, expression_);
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (token == u',')
         reader->UnreadToken();
     else if (IsWord(token, DescWord))
@@ -733,7 +736,7 @@ void TPermaOQLSpecifier::WriteContent(TPermaOQLWriter* writer)
 
 bool TPermaOQLClassRef::TestAt(TPermaOQLReader* reader)
 {
-    return IsValidIdentifier(reader->ReadToken());
+    return reader->ReadIdentifierToken();
 }
 
 void TPermaOQLClassRef::ReadContent(TPermaOQLReader* reader)
@@ -770,7 +773,7 @@ namespace {
 void ReadSelectFrom(TPermaOQLObject* statement, TPermaOQLReader* reader, bool& distinct, TPermaOQLSpecifier*& specifier,
                     TPermaOQLClassRef*& classRef)
 {
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (!IsWord(token, SelectWord))
         UnexpectedToken(token, SelectWord);
     distinct = ReadWord(reader, DistinctWord);
@@ -913,7 +916,7 @@ void TPermaOQLSubquery::ReadContent(TPermaOQLReader* reader)
     ExpectToken(reader, UsingWord);
     if (!ReadChild<TPermaOQLConstant, TPermaOQLPath>(this, reader, usingAttribute_))
         throw EPermaOQLError(PermaMessage(permamsg::SMissingUsingAttribute));
-    const QString token = reader->ReadToken();
+    const QString& token = reader->ReadToken();
     if (token != u')')
         InvalidToken(token);
     reader->UnreadToken();
@@ -971,6 +974,7 @@ TPermaOQLReader::TPermaOQLReader(const QString& AText) : TPermaTextReader(QStrin
 void TPermaOQLReader::Split(QStringView text)
 {
     const qsizetype n = text.size();
+    tokens_.reserve(n / 4 + 1);
     for (qsizetype i = 0;;) {
         while (i < n && IsBlank(text[i]))
             ++i;
@@ -991,18 +995,42 @@ void TPermaOQLReader::Split(QStringView text)
             // As long as it stays a number; blanks end it although the numeric test would take
             // trailing ones.
             QString number(ch);
-            while (end < n && !IsBlank(text[end]) && IsNumericText(number + text[end]))
+            bool numeric = false;  // known from the test that took the last character
+            while (end < n && !IsBlank(text[end]) && IsNumericText(number + text[end])) {
                 number += text[end++];
-            tokens_.append(number);
+                numeric = true;
+            }
+            tokens_.append({number, numeric ? TToken::Numeric : TToken::Unknown, false});
             i = end;
             continue;
         } else if (IsWordChar(ch)) {
             while (end < n && IsWordChar(text[end]))
                 ++end;
         }
-        tokens_.append(text.sliced(i, end - i).toString());
+        // Only a digit or a full stop begins a number: no token begins with a blank or a sign.
+        QString word = text.sliced(i, end - i).toString();
+        const bool identifier = IsValidIdentifier(word);
+        tokens_.append({std::move(word), TToken::NotNumeric, identifier});
         i = end;
     }
+}
+
+const QString TPermaOQLReader::NoToken;
+
+bool TPermaOQLReader::ReadIdentifierToken()
+{
+    ReadToken();
+    return tokenStart_ < tokens_.size() && tokens_[tokenStart_].Identifier;
+}
+
+bool TPermaOQLReader::TokenIsNumeric()
+{
+    if (tokenStart_ >= tokens_.size())
+        return false;
+    TToken& token = tokens_[tokenStart_];
+    if (token.Kind == TToken::Unknown)
+        token.Kind = IsNumericText(token.Text) ? TToken::Numeric : TToken::NotNumeric;
+    return token.Kind == TToken::Numeric;
 }
 
 QString TPermaOQLReader::NextToken()

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <array>
 #include <functional>
@@ -109,7 +110,7 @@ private:
     void FreeObjects();
 
     TPermaOQLObject* owner_;
-    QList<TPermaOQLObject*> objects_;
+    QVarLengthArray<TPermaOQLObject*, 4> objects_;  // a node has at most four children
     // The text of the last SetText, read again when a later one fails.
     QString readText_;
 };
@@ -628,14 +629,21 @@ public:
     void ReadObject(TPermaOQLObject* object);
 
     // The next token; the empty text at the end.
-    QString ReadToken()
+    const QString& ReadToken()
     {
         tokenStart_ = next_;
-        return next_ < tokens_.size() ? tokens_[next_++] : QString();
+        return next_ < tokens_.size() ? tokens_[next_++].Text : NoToken;
     }
+    // Whether the token read last is wholly a number (IsNumericText), worked out once a token.
+    bool TokenIsNumeric();
+    // Reads the next token; whether it is a valid identifier (IsValidIdentifier), worked out
+    // once a token.
+    bool ReadIdentifierToken();
     // Goes back to where the last token read began.
     void UnreadToken() { next_ = tokenStart_; }
     QString NextToken();
+    // The next token, read no further.
+    const QString& PeekToken() const { return next_ < tokens_.size() ? tokens_[next_].Text : NoToken; }
     // True when no token is left (the blanks before the next token are nothing to skip).
     bool SkipSpace() { return next_ >= tokens_.size(); }
     bool Eof() override { return next_ >= tokens_.size(); }
@@ -647,9 +655,16 @@ protected:
     virtual void AfterReadObject(TPermaOQLObject* object) {}
 
 private:
+    struct TToken {
+        QString Text;
+        enum { Unknown, Numeric, NotNumeric } Kind = Unknown;
+        bool Identifier = false;
+    };
+    static const QString NoToken;
+
     void Split(QStringView text);
 
-    QList<QString> tokens_;
+    QList<TToken> tokens_;
     qsizetype next_ = 0;
     qsizetype tokenStart_ = 0;
 };
