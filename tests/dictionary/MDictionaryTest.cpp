@@ -307,3 +307,60 @@ TEST_F(DictClassTest, CountsOfStoredObjects)
     EXPECT_EQ(TDictStoredProc::GetStoredProcCount(&repository.connector), 0);
     EXPECT_EQ(TDictScript::GetScriptsCount(&repository.connector), 0);
 }
+
+TEST_F(DictClassTest, AWholeTableRoundTripsThroughItsFile)
+{
+    TDictRepository repository;
+    repository.NewTable("TCustomer");
+    TPermaHolder<TDictTable> table = repository.NewTable("TOrder");
+    table->SetDescription2("Ordine");
+    table->SetModuleName("Sales");
+    table->SetTimRecords("A\r\nB");
+    table->SetId_help(3);
+    TDictField* number = repository.AddField(table.Get(), "Number", 3);
+    number->SetFldRqd(true);
+    number->SetFldMinVal(1.5);
+    number->SetNote("è una nota");
+    TDictField* customer = repository.AddField(table.Get(), "Customer", 28);
+    customer->SetFldLkClass("TCustomer");
+    customer->SetFldContainer("Orders");
+    TDictIndex* key = repository.AddPart<TDictIndex>(table.Get(), &TDictTable::AddDictIndex);
+    key->SetKeyLgName("TOrder1");
+    key->SetKeyFlds("NUMBER");
+    key->SetKeyPrimary(true);
+    TDictRelation* relation = repository.AddPart<TDictRelation>(table.Get(), &TDictTable::AddDictRelation);
+    relation->CalcName();
+    relation->SetRelLookTab("CUSTOMER");
+    TDictTrigger* trigger = repository.AddPart<TDictTrigger>(table.Get(), &TDictTable::AddDictTrigger);
+    trigger->SetTrgName("TRG_ORDER");
+    trigger->SetTrgAuto(repository.Retrieve<TDictTriggerType>("GEN").Get());
+    trigger->SetTrgIb("BEGIN END");
+    TDictLayout* layout = repository.AddPart<TDictLayout>(table.Get(), &TDictTable::AddDictLayout);
+    layout->SetLayLgName("Main");
+    layout->SetLayCustomLayout("Number|0|0");
+    table->CalcIdHelp();
+    table->Store(caFail);
+    const QString file = "XMLClasses/TDictTable.TOrder.1.xml";
+    const QByteArray bytes = repository.folder.Read(file);
+
+    TDictRepository other(false);
+    other.accessor.SetRootFolder(repository.folder.Path());
+    TPermaHolder<TDictTable> read = other.Retrieve<TDictTable>("TOrder");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetModuleName(), "SALES");
+    EXPECT_EQ(read->GetTimRecords(), "A\r\nB");
+    ASSERT_EQ(read->DictFieldCount(), 2);
+    EXPECT_EQ(read->GetDictFields(0)->GetFldMinVal(), 1.5);
+    EXPECT_EQ(read->GetDictFields(0)->GetNote(), "è una nota");
+    EXPECT_EQ(read->GetDictFields(0)->GetId_help(), 30001);
+    EXPECT_EQ(read->GetDictFields(1)->GetFldLkTable(), "CUSTOMER");
+    EXPECT_EQ(read->GetDictFields(1)->FieldType(), 28);
+    EXPECT_TRUE(read->GetPrimaryKey());
+    EXPECT_EQ(read->GetRelationByName("TOrder10")->GetRelLookTab(), "CUSTOMER");
+    EXPECT_EQ(read->GetTriggerByName("trg_order")->GetTrgAuto()->Id(), "GEN");
+    EXPECT_EQ(read->GetLayoutByName("MAIN")->GetLayCustomLayout(), "Number|0|0");
+    // Written again, the file keeps its bytes.
+    read->Changed();
+    read->Store(caFail);
+    EXPECT_EQ(repository.folder.Read(file), bytes);
+}
