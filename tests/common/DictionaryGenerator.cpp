@@ -700,8 +700,8 @@ private:
     void WriteBaseTable()
     {
         DictObject base = DictTable(QStringLiteral("TVtPermaObject"), QString(), ModuleOf(0), 1);
-        AddDictField(base, {.Name = "Id", .Len = 32, .Required = true});
-        AddDictField(base, {.Name = "DX", .Len = 200, .Required = true});
+        AddDictField(base, DictFieldSpec("Id").Length(32).Require());
+        AddDictField(base, DictFieldSpec("DX").Length(200).Require());
         AddDictPrimaryKey(base);
         WriteTable(base);
     }
@@ -714,26 +714,25 @@ private:
     {
         const QString name = ClassName(c);
         DictObject table = DictTable(name, QStringLiteral("TVtPermaObject"), ModuleOf(c), c + 1);
-        AddDictField(table, {.Name = "Id", .Len = 32, .Required = true, .Inherited = true});
-        AddDictField(table, {.Name = "DX", .Len = 200, .Required = true, .Inherited = true});
+        AddDictField(table, DictFieldSpec("Id").Length(32).Require().Inherit());
+        AddDictField(table, DictFieldSpec("DX").Length(200).Require().Inherit());
         const bool master = c % 10 == 1 && c + 1 < shape_.Classes;
         const bool detail = c % 10 == 2 && c > 1;
         const QString ph = name.mid(1).toUpper();
         QString reference;
         if (detail) {
             reference = ClassName(c - 1);
-            AddDictField(table,
-                         {.Name = "Master", .Type = 28, .Required = true, .LkClass = reference, .Container = "Rows"});
+            AddDictField(table, DictFieldSpec("Master", 28).Require().Refer(reference, "Rows"));
         } else if (c > 1) {
             reference = ClassName(c - 1);
-            AddDictField(table, {.Name = "Previous", .Type = 28, .LkClass = reference});
+            AddDictField(table, DictFieldSpec("Previous", 28).Refer(reference));
         }
         if (master)
-            AddDictField(table, {.Name = "Rows", .Type = 29, .LkClass = ClassName(c + 1)});
+            AddDictField(table, DictFieldSpec("Rows", 29).Refer(ClassName(c + 1)));
         static const int ownTypes[] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 25, 27, 30, 31, 39, 13};
         for (int f = table.Parts.value(QStringLiteral("DictFields")).size(), n = 0; f < shape_.Fields; ++f, ++n) {
             const int type = ownTypes[n % std::size(ownTypes)];
-            DictFieldSpec spec{.Name = QStringLiteral("Field%1").arg(f + 1, 2, 10, QLatin1Char('0')), .Type = type};
+            DictFieldSpec spec(QStringLiteral("Field%1").arg(f + 1, 2, 10, QLatin1Char('0')), type);
             if (type == 1 || type == 27 || type == 30 || type == 31)
                 spec.Len = 20 + n % 40;
             if (type == 13) {

@@ -57,7 +57,24 @@ DictObject DictModule(const QString& name);
 // Lists a member (class name and Id) in a module's class list.
 void AddModuleMember(DictObject& module, const QString& className, const QString& id);
 
+// A field to add: DictFieldSpec("Price", 7).Limits(0, 1000).DefaultValue("0").
 struct DictFieldSpec {
+    explicit DictFieldSpec(const QString& name, int type = 1) : Name(name), Type(type) {}
+    DictFieldSpec& Length(int value) { return Len = value, *this; }
+    DictFieldSpec& Decimals(int value) { return Dec = value, *this; }
+    DictFieldSpec& Require() { return Required = true, *this; }
+    DictFieldSpec& Inherit() { return Inherited = true, *this; }
+    DictFieldSpec& ReadOnly() { return Kind = 1, *this; }
+    // The referenced class; its physical name is the class name without the "T".
+    DictFieldSpec& Refer(const QString& className, const QString& container = {})
+    {
+        LkClass = className;
+        Container = container;
+        return *this;
+    }
+    DictFieldSpec& Limits(double min, double max) { return Min = min, Max = max, *this; }
+    DictFieldSpec& DefaultValue(const QString& value) { return Default = value, *this; }
+
     QString Name;  // logical name; physical name, description, titles and captions derive from it
     int Type = 1;
     int Kind = 0;
@@ -65,7 +82,7 @@ struct DictFieldSpec {
     int Dec = 0;
     bool Required = false;
     bool Inherited = false;
-    QString LkClass;  // referenced class; its physical name is the class name without the "T"
+    QString LkClass;
     QString Container;
     double Min = 0;
     double Max = 0;

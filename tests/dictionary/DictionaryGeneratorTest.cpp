@@ -35,10 +35,10 @@ DictObject GoldenTable()
 {
     DictObject table = DictTable(QStringLiteral("TOrderRow"), QStringLiteral("TVtPermaObject"), "Sales", 12);
     table.Set("Note", "Rows of an order: quantity & price");
-    AddDictField(table, {.Name = "Id", .Len = 32, .Required = true, .Inherited = true});
-    AddDictField(table, {.Name = "Order", .Type = 28, .Required = true, .LkClass = "TOrder", .Container = "Rows"});
-    AddDictField(table, {.Name = "Quantity", .Type = 6, .Dec = 3, .Min = 0.001, .Max = 100000});
-    AddDictField(table, {.Name = "Price", .Type = 7, .Default = "0"});
+    AddDictField(table, DictFieldSpec("Id").Length(32).Require().Inherit());
+    AddDictField(table, DictFieldSpec("Order", 28).Require().Refer("TOrder", "Rows"));
+    AddDictField(table, DictFieldSpec("Quantity", 6).Decimals(3).Limits(0.001, 100000));
+    AddDictField(table, DictFieldSpec("Price", 7).DefaultValue("0"));
     AddDictPrimaryKey(table);
     AddDictRelation(table, "ORDER_ID", "ORDER", "ORDER", "ID");
     AddDictTrigger(table, "ORDERROW_BI", "GEN",
