@@ -161,7 +161,7 @@ void TDictField::SetFldLgName(const QString& value)
     if (derivePhName)
         SetFldPhName(phName);
     if (GetDescription().isEmpty())
-        _Description->SetValue(settings.SpacedFieldDescription ? SpacedDescription(value)
+        Description_->SetValue(settings.SpacedFieldDescription ? SpacedDescription(value)
                                                                : QString(value).replace(u'_', u' '));
     if (GetFldColTit().isEmpty())
         KeepDerived(FldColTit_, GetDescription());
