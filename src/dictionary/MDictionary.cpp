@@ -142,6 +142,82 @@ QString TDictObjectInfo::StoredIdSpelling(const QString& objectId, TComponent* c
     return stored.compare(objectId, Qt::CaseInsensitive) == 0 ? stored : objectId;
 }
 
+// --- objects held in memory ---------------------------------------------------------------------
+
+namespace {
+
+using TLiveByClass = QHash<TClass, std::shared_ptr<TLiveObjects>>;
+
+QHash<const TPermaConnector*, TLiveByClass>& LiveByConnector()
+{
+    static QHash<const TPermaConnector*, TLiveByClass> live;
+    return live;
+}
+
+// The order in which the repository lists the files of the Ids.
+QString ListingKey(const QString& id)
+{
+    return id.toUpper() + QChar(0) + id;
+}
+
+}  // namespace
+
+void TLiveObjects::Add(TPermaObject* object)
+{
+    Remove(object);
+    const QString key = ListingKey(object->PersistentId());
+    objects_.insert(key, object);
+    keys_.insert(object, key);
+}
+
+void TLiveObjects::Remove(TPermaObject* object)
+{
+    const auto it = keys_.constFind(object);
+    if (it == keys_.constEnd())
+        return;
+    objects_.remove(*it);
+    keys_.erase(it);
+}
+
+TLiveObjects& dictionary::LiveObjects(TPermaConnector* connector, TClass cls)
+{
+    auto& all = LiveByConnector();
+    auto it = all.find(connector);
+    if (it == all.end()) {
+        it = all.insert(connector, {});
+        QObject::connect(connector, &QObject::destroyed, [connector] { LiveByConnector().remove(connector); });
+    }
+    std::shared_ptr<TLiveObjects>& live = (*it)[cls];
+    if (!live)
+        live = std::make_shared<TLiveObjects>();
+    return *live;
+}
+
+void dictionary::NoteLive(TPermaObject* object)
+{
+    if (object->Connector() && object->IsPersistent())
+        LiveObjects(object->Connector(), object->ClassType()).Add(object);
+}
+
+void dictionary::NoteDisposed(TPermaObject* object)
+{
+    if (object->Connector())
+        LiveObjects(object->Connector(), object->ClassType()).Remove(object);
+}
+
+void dictionary::NoteGone(TPermaObject* object)
+{
+    const auto connector = LiveByConnector().constFind(object->Connector());
+    if (object->IsAbandoned() || connector == LiveByConnector().constEnd())
+        return;
+    const auto live = connector->constFind(object->ClassType());
+    if (live == connector->constEnd())
+        return;
+    (*live)->Remove(object);
+    if (object->IsPersistent())
+        (*live)->Complete = false;
+}
+
 // --- lookups -------------------------------------------------------------------------------------
 
 TFieldKind TDictFieldKind::FieldKind() const
@@ -288,6 +364,30 @@ void TDictStoredProc::BeforeStore()
     SetUpdateTimeStamp(0);
 }
 
+void TDictStoredProc::AfterRetrieve()
+{
+    TVtPermaObject::AfterRetrieve();
+    NoteLive(this);
+}
+
+void TDictStoredProc::AfterStore()
+{
+    TVtPermaObject::AfterStore();
+    NoteLive(this);
+}
+
+void TDictStoredProc::AfterDispose()
+{
+    TVtPermaObject::AfterDispose();
+    NoteDisposed(this);
+}
+
+void TDictStoredProc::Finalize()
+{
+    NoteGone(this);
+    TVtPermaObject::Finalize();
+}
+
 QString TDictStoredProc::GetCaption() const
 {
     return GetSpLgName() + u'|' + GetDescription();
@@ -351,6 +451,30 @@ void TDictView::BeforeStore()
 {
     TVtPermaObject::BeforeStore();
     SetUpdateTimeStamp(0);
+}
+
+void TDictView::AfterRetrieve()
+{
+    TVtPermaObject::AfterRetrieve();
+    NoteLive(this);
+}
+
+void TDictView::AfterStore()
+{
+    TVtPermaObject::AfterStore();
+    NoteLive(this);
+}
+
+void TDictView::AfterDispose()
+{
+    TVtPermaObject::AfterDispose();
+    NoteDisposed(this);
+}
+
+void TDictView::Finalize()
+{
+    NoteGone(this);
+    TVtPermaObject::Finalize();
 }
 
 QString TDictView::GetCaption() const
@@ -418,6 +542,30 @@ void TDictScript::BeforeStore()
 {
     TVtPermaObject::BeforeStore();
     SetUpdateTimeStamp(0);
+}
+
+void TDictScript::AfterRetrieve()
+{
+    TVtPermaObject::AfterRetrieve();
+    NoteLive(this);
+}
+
+void TDictScript::AfterStore()
+{
+    TVtPermaObject::AfterStore();
+    NoteLive(this);
+}
+
+void TDictScript::AfterDispose()
+{
+    TVtPermaObject::AfterDispose();
+    NoteDisposed(this);
+}
+
+void TDictScript::Finalize()
+{
+    NoteGone(this);
+    TVtPermaObject::Finalize();
 }
 
 QString TDictScript::GetCaption() const
@@ -502,7 +650,7 @@ void StoreLookup(TPermaConnector* connector, const QString& id, const QString& d
 template <class T>
 void AppendStored(TPermaConnector* connector, TObjectList* list)
 {
-    ForEachStored<T>(connector, [list](T* object) {
+    ForEachStoredOrLive<T>(connector, [list](T* object) {
         object->AddRef();
         list->Add(object);
         return false;
