@@ -303,14 +303,51 @@ constexpr int ViewHelpBase = 99980000;
 
 }  // namespace
 
+// The steps procedures, views and scripts share: their attribute objects made, no time-stamp
+// stored, kept among the objects held in memory, the module name upper-cased.
+#define CORVIX_DICT_NAMED_OBJECT_STEPS(Class)       \
+    void Class::BeforeCreateAttributes()            \
+    {                                               \
+        TVtPermaObject::BeforeCreateAttributes();   \
+        MakeAttributeObjects();                     \
+    }                                               \
+    void Class::BeforeStore()                       \
+    {                                               \
+        TVtPermaObject::BeforeStore();              \
+        SetUpdateTimeStamp(0);                      \
+    }                                               \
+    void Class::AfterRetrieve()                     \
+    {                                               \
+        TVtPermaObject::AfterRetrieve();            \
+        NoteLive(this);                             \
+    }                                               \
+    void Class::AfterStore()                        \
+    {                                               \
+        TVtPermaObject::AfterStore();               \
+        NoteLive(this);                             \
+    }                                               \
+    void Class::AfterDispose()                      \
+    {                                               \
+        TVtPermaObject::AfterDispose();             \
+        NoteDisposed(this);                         \
+    }                                               \
+    void Class::Finalize()                          \
+    {                                               \
+        NoteGone(this);                             \
+        TVtPermaObject::Finalize();                 \
+    }                                               \
+    void Class::SetModuleName(const QString& value) \
+    {                                               \
+        ModuleName_->SetValue(value.toUpper());     \
+    }
+
+CORVIX_DICT_NAMED_OBJECT_STEPS(TDictStoredProc)
+CORVIX_DICT_NAMED_OBJECT_STEPS(TDictView)
+CORVIX_DICT_NAMED_OBJECT_STEPS(TDictScript)
+
 void TDictStoredProc::SetSpLgName(const QString& value)
 {
     SetObjectName(this, SpLgName_, value);
-}
-
-void TDictStoredProc::SetModuleName(const QString& value)
-{
-    ModuleName_->SetValue(value.toUpper());
 }
 
 void TDictStoredProc::CalcIdHelp()
@@ -352,42 +389,6 @@ void TDictStoredProc::AfterCreateAttributes()
     SpLgName_->SetRequired(true);
 }
 
-void TDictStoredProc::BeforeCreateAttributes()
-{
-    TVtPermaObject::BeforeCreateAttributes();
-    MakeAttributeObjects();
-}
-
-void TDictStoredProc::BeforeStore()
-{
-    TVtPermaObject::BeforeStore();
-    SetUpdateTimeStamp(0);
-}
-
-void TDictStoredProc::AfterRetrieve()
-{
-    TVtPermaObject::AfterRetrieve();
-    NoteLive(this);
-}
-
-void TDictStoredProc::AfterStore()
-{
-    TVtPermaObject::AfterStore();
-    NoteLive(this);
-}
-
-void TDictStoredProc::AfterDispose()
-{
-    TVtPermaObject::AfterDispose();
-    NoteDisposed(this);
-}
-
-void TDictStoredProc::Finalize()
-{
-    NoteGone(this);
-    TVtPermaObject::Finalize();
-}
-
 QString TDictStoredProc::GetCaption() const
 {
     return GetSpLgName() + u'|' + GetDescription();
@@ -396,11 +397,6 @@ QString TDictStoredProc::GetCaption() const
 void TDictView::SetViLgName(const QString& value)
 {
     SetObjectName(this, ViLgName_, value);
-}
-
-void TDictView::SetModuleName(const QString& value)
-{
-    ModuleName_->SetValue(value.toUpper());
 }
 
 void TDictView::CalcIdHelp()
@@ -441,42 +437,6 @@ void TDictView::AfterCreateAttributes()
     ViLgName_->SetRequired(true);
 }
 
-void TDictView::BeforeCreateAttributes()
-{
-    TVtPermaObject::BeforeCreateAttributes();
-    MakeAttributeObjects();
-}
-
-void TDictView::BeforeStore()
-{
-    TVtPermaObject::BeforeStore();
-    SetUpdateTimeStamp(0);
-}
-
-void TDictView::AfterRetrieve()
-{
-    TVtPermaObject::AfterRetrieve();
-    NoteLive(this);
-}
-
-void TDictView::AfterStore()
-{
-    TVtPermaObject::AfterStore();
-    NoteLive(this);
-}
-
-void TDictView::AfterDispose()
-{
-    TVtPermaObject::AfterDispose();
-    NoteDisposed(this);
-}
-
-void TDictView::Finalize()
-{
-    NoteGone(this);
-    TVtPermaObject::Finalize();
-}
-
 QString TDictView::GetCaption() const
 {
     return GetViLgName() + u'|' + GetDescription();
@@ -490,11 +450,6 @@ void TDictScript::SetScLgName(const QString& value)
 TDictScriptType* TDictScript::GetScriptType() const
 {
     return static_cast<TDictScriptType*>(ScriptType_->Value());
-}
-
-void TDictScript::SetModuleName(const QString& value)
-{
-    ModuleName_->SetValue(value.toUpper());
 }
 
 int TDictScript::GetLastId_Help(TPermaConnector* connector)
@@ -530,42 +485,6 @@ void TDictScript::AfterCreateAttributes()
 {
     TVtPermaObject::AfterCreateAttributes();
     ScLgName_->SetRequired(true);
-}
-
-void TDictScript::BeforeCreateAttributes()
-{
-    TVtPermaObject::BeforeCreateAttributes();
-    MakeAttributeObjects();
-}
-
-void TDictScript::BeforeStore()
-{
-    TVtPermaObject::BeforeStore();
-    SetUpdateTimeStamp(0);
-}
-
-void TDictScript::AfterRetrieve()
-{
-    TVtPermaObject::AfterRetrieve();
-    NoteLive(this);
-}
-
-void TDictScript::AfterStore()
-{
-    TVtPermaObject::AfterStore();
-    NoteLive(this);
-}
-
-void TDictScript::AfterDispose()
-{
-    TVtPermaObject::AfterDispose();
-    NoteDisposed(this);
-}
-
-void TDictScript::Finalize()
-{
-    NoteGone(this);
-    TVtPermaObject::Finalize();
 }
 
 QString TDictScript::GetCaption() const
