@@ -690,11 +690,11 @@ void CreateAttributes(TVtPermaObject* object)
 void SetUpAttributes(TVtPermaObject* object)
 {
     const TQxClassDesc& desc = DescOf(object);
-    object->_Description->SetPosition(1);
-    object->_Description->SetDisplaySize(desc.DescriptionWidth);
-    object->_UpdateTimeStamp->SetPosition(2);
-    object->_UpdateTimeStamp->SetDisplaySize(19);
-    object->_UpdateTimeStamp->SetVisible(false);
+    object->Description_->SetPosition(1);
+    object->Description_->SetDisplaySize(desc.DescriptionWidth);
+    object->UpdateTimeStamp_->SetPosition(2);
+    object->UpdateTimeStamp_->SetDisplaySize(19);
+    object->UpdateTimeStamp_->SetVisible(false);
     int position = 3;
     for (const TQxAttributeDesc& attribute : desc.Attributes) {
         VisitAttribute(object->FindAttribute(Text(attribute.Name)), attribute.Kind, [&](auto* typed) {

@@ -72,12 +72,12 @@ TEST_F(MFrameworkTest, EachClassAsTheModelDescribesIt)
         EXPECT_EQ(info.GetDisplayLabel("UpdateTimeStamp"), "Update TimeStamp");
 
         TPermaHolder<TVtPermaObject> object = Make(c.cls);
-        EXPECT_EQ(object->_Description->Position(), 1);
-        EXPECT_EQ(object->_Description->DisplaySize(), c.descriptionWidth);
-        EXPECT_TRUE(object->_Description->Required());
-        EXPECT_EQ(object->_UpdateTimeStamp->Position(), 2);
-        EXPECT_EQ(object->_UpdateTimeStamp->DisplaySize(), 19);
-        EXPECT_FALSE(object->_UpdateTimeStamp->Visible());
+        EXPECT_EQ(object->Description_->Position(), 1);
+        EXPECT_EQ(object->Description_->DisplaySize(), c.descriptionWidth);
+        EXPECT_TRUE(object->Description_->Required());
+        EXPECT_EQ(object->UpdateTimeStamp_->Position(), 2);
+        EXPECT_EQ(object->UpdateTimeStamp_->DisplaySize(), 19);
+        EXPECT_FALSE(object->UpdateTimeStamp_->Visible());
         QStringList containers;
         for (int i = 0; i < info.ContainerCount(); ++i)
             containers << object->GetDetailContainer(i)->Name();
@@ -201,7 +201,7 @@ TEST_F(MFrameworkTest, UnknownNamesKeepTheInheritedAnswers)
     EXPECT_EQ(info.GetPropHelpContext("system "), 0);
     auto user = NewPermaObject<TQxUser>(repository.Connector());
     EXPECT_EQ(user->GetAttribute("systEM"), user->System_);
-    EXPECT_EQ(user->GetAttribute("description"), user->_Description);
+    EXPECT_EQ(user->GetAttribute("description"), user->Description_);
     EXPECT_EQ(user->GetAttribute("Nothing"), nullptr);
 
     // References and values are published properties of their model classes.
