@@ -22,17 +22,6 @@ bool AtClassKeyword(TPermaCodeReader& reader)
            IsWord(reader.ReadToken(), u"class");
 }
 
-// A name with its qualifiers: "System.TObject".
-QString ReadDottedName(TPermaCodeReader& reader)
-{
-    QString name = reader.ReadToken();
-    while (reader.NextChar() == u'.') {
-        reader.ReadTextChar();
-        name += u'.' + reader.ReadToken();
-    }
-    return name;
-}
-
 // Fields, then methods, then properties (other members with fields).
 int MemberKind(const TPermaCodeObject* member)
 {

@@ -269,13 +269,7 @@ void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* AObject, int IndentL
 {
     if (!AObject)
         return;
-    TPermaCodeWriter writer;
-    writer.SetLineBreak(lineBreak_);
-    for (int i = 0; i < IndentLevel; ++i)
-        writer.Indent();
-    writer.SetOrigin({int(ColumnOf(cursor_) + 1), 1, cursor_});
-    AObject->Write(writer);
-    const QString text = writer.DataString();
+    const QString text = ObjectText(AObject, IndentLevel);
     AObject->Lock();
     const auto unlock = Finally([&] { AObject->Unlock(); });
     Change(cursor_, 0, text);

@@ -450,6 +450,7 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* AClass, TPermaCodeMember*
             if (!FindText(QStringLiteral("end"), true) || cursor_ < AClass->StartPos().Offset)
                 throw EPermaCodeError(QStringLiteral("Expected 'end'"), AClass->StartPos(), esFatal);
             InsertObjectText(division, 1);
+            insertMode_ = imAfter;
             InsertText(lineBreak_ + classIndent);
         }
         return;

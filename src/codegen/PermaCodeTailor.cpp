@@ -246,7 +246,10 @@ void TPermaCodeAttributeTailor::Apply()
         if (!attribute_->FindField()) {
             TPermaCodeField* field = host->AddField(viDefault);
             field->SetName(FieldName());
-            field->SetTypeName(attribute_->Metadata()->GetAttributeClassName());
+            // The registered attribute class, else the framework's class of the type's name.
+            const QString className = attribute_->Metadata()->GetAttributeClassName();
+            field->SetTypeName(className.isEmpty() ? QStringLiteral("TPerma") + attribute_->AttributeTypeName()
+                                                   : className);
             Remember(field_, field);
         }
         if (!attribute_->FindValueProp()) {

@@ -715,6 +715,16 @@ void TPermaCodeProperty::SetSetter(TPermaCodeMethod* value)
     setter_.SetInstance(value);
 }
 
+QString ReadDottedName(TPermaCodeReader& Reader)
+{
+    QString name = Reader.ReadToken();
+    while (Reader.NextChar() == u'.') {
+        Reader.ReadTextChar();
+        name += u'.' + Reader.ReadToken();
+    }
+    return name;
+}
+
 TPermaCodeAttribute* TPermaCodeProperty::FindAttribute() const
 {
     const TPermaCodeClass* host = HostClass();
@@ -784,21 +794,6 @@ void TPermaCodeProperty::Assign(const TPersistent* Source)
         SetTypeName(source->TypeName());
     }
 }
-
-namespace {
-
-// A name with its qualifiers: "Unit.TType", "FRecord.Field".
-QString ReadDottedName(TPermaCodeReader& reader)
-{
-    QString name = reader.ReadToken();
-    while (reader.NextChar() == u'.') {
-        reader.ReadTextChar();
-        name += u'.' + reader.ReadToken();
-    }
-    return name;
-}
-
-}  // namespace
 
 void TPermaCodeProperty::InternalRead(TPermaCodeReader& Reader)
 {

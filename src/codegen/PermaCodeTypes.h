@@ -32,6 +32,8 @@ using enum TPermaCodeEnums::TPermaCodeVisibility;
 using enum TPermaCodeEnums::TPermaCodeParameterOption;
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaCodeParameterOptions)
 
+// A name with its qualifiers: "Unit.TType", "FRecord.Field".
+QString ReadDottedName(TPermaCodeReader& Reader);
 // Whether Token is a routine directive: a flag of TPermaCodeProcFlag or another directive
 // (inline, cdecl, message, external, ...).
 bool IsRoutineDirective(const QString& Token);

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace codemodel {
@@ -31,6 +33,18 @@ inline QString Unit(const QString& interfaceText, const QString& implementationT
     return text + QStringLiteral("\r\nend.\r\n");
 }
 
+// The objects in text order (by start, then name).
+template <typename T>
+QList<T*> InTextOrder(QList<T*> list)
+{
+    std::stable_sort(list.begin(), list.end(), [](T* a, T* b) {
+        if (a->StartPos().Offset != b->StartPos().Offset)
+            return a->StartPos().Offset < b->StartPos().Offset;
+        return a->Name() < b->Name();
+    });
+    return list;
+}
+
 // Every class, member, routine and used unit of the modifier's model spans what a fresh read of
 // its text gives it.
 inline void ExpectFreshSpans(const TPermaCodeModifier& modifier)
@@ -41,8 +55,14 @@ inline void ExpectFreshSpans(const TPermaCodeModifier& modifier)
     ASSERT_EQ(module->ClassCount(), fresh->ClassCount()) << modifier.Source().toStdString();
     const auto same = [&](const TPermaCodeObject* a, const TPermaCodeObject* b, const QString& what) {
         ASSERT_NE(b, nullptr) << what.toStdString();
+        EXPECT_EQ(a->Name(), b->Name()) << what.toStdString();
         EXPECT_EQ(a->StartPos().Offset, b->StartPos().Offset) << what.toStdString();
         EXPECT_EQ(a->EndPos().Offset, b->EndPos().Offset) << what.toStdString();
+    };
+    const auto sameLists = [&](const auto& mine, const auto& theirs, const QString& what) {
+        ASSERT_EQ(mine.size(), theirs.size()) << what.toStdString();
+        for (qsizetype i = 0; i < mine.size(); ++i)
+            same(mine[i], theirs[i], what + u' ' + mine[i]->Name());
     };
     for (int i = 0; i < module->ClassCount(); ++i) {
         TPermaCodeClass* cls = module->Classes(i);
@@ -50,12 +70,8 @@ inline void ExpectFreshSpans(const TPermaCodeModifier& modifier)
         same(cls, other, cls->Name());
         if (!other)
             continue;
-        const QList<TPermaCodeMember*> members = cls->Members();
-        EXPECT_EQ(members.size(), other->Members().size()) << cls->Name().toStdString();
-        for (TPermaCodeMember* member : members)
-            same(member, other->FindMember(member->GetCodeClass(), member->Name()),
-                 cls->Name() + u'.' + member->Name());
-        EXPECT_EQ(cls->HasMetadata(), other->HasMetadata());
+        sameLists(InTextOrder(cls->Members()), InTextOrder(other->Members()), cls->Name());
+        EXPECT_EQ(cls->HasMetadata(), other->HasMetadata()) << cls->Name().toStdString();
         if (cls->HasMetadata())
             same(cls->MetadataInfo(), other->MetadataInfo(), cls->Name() + QStringLiteral(" metadata"));
     }
@@ -65,9 +81,13 @@ inline void ExpectFreshSpans(const TPermaCodeModifier& modifier)
         TPermaCodeSection* freshSection = fresh->FindSection(*kind);
         if (!section || !freshSection)
             continue;
-        EXPECT_EQ(section->ProcCount(), freshSection->ProcCount());
+        QList<TPermaCodeProc*> procs;
+        QList<TPermaCodeProc*> freshProcs;
         for (int i = 0; i < section->ProcCount(); ++i)
-            same(section->Procs(i), freshSection->FindProc(section->Procs(i)->Name()), section->Procs(i)->Name());
+            procs.append(section->Procs(i));
+        for (int i = 0; i < freshSection->ProcCount(); ++i)
+            freshProcs.append(freshSection->Procs(i));
+        sameLists(InTextOrder(procs), InTextOrder(freshProcs), QStringLiteral("routine"));
         TPermaCodeUsesClause* uses = section->FindUsesClause();
         TPermaCodeUsesClause* freshUses = freshSection->FindUsesClause();
         EXPECT_EQ(uses != nullptr, freshUses != nullptr);

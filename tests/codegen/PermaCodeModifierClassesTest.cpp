@@ -253,3 +253,31 @@ TEST(PermaCodeModifierClassesTest, MembersGoToTheirSortedPlaces)
         << text.toStdString();
     ExpectFreshSpans(modifier);
 }
+
+TEST(PermaCodeModifierClassesTest, RenamedAttributeGetsTheMembersOfItsNewName)
+{
+    const auto unit = [](const char* name) {
+        return Unit(
+            QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  {POMETADATA stored 'A';\r\n"
+                           "    %1: String(10); }\r\n    _%1: TPermaString;\r\n  private\r\n"
+                           "    function Get%1: string;\r\n    procedure Set%1(const Value: string);\r\n"
+                           "  published\r\n    property %1: string read Get%1 write Set%1;\r\n  end;\r\n")
+                .arg(QString::fromLatin1(name)),
+            QStringLiteral("{ TA }\r\n\r\nfunction TA.Get%1: string;\r\nbegin\r\n  Result := _%1.Value;\r\nend;\r\n\r\n"
+                           "procedure TA.Set%1(const Value: string);\r\nbegin\r\n  _%1.Value := Value;\r\nend;\r\n")
+                .arg(QString::fromLatin1(name)));
+    };
+    TTemplates templates(unit("Key"));
+    QString text = unit("Code");
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+    modifier.ChangeAttribute(cls, QStringLiteral("Code"), templates.Class("TA")->FindAttribute(QStringLiteral("Key")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Code"))) << text.toStdString();
+    for (const char* part :
+         {"    Key: String(10); }", "_Key: TPermaString;", "function GetKey: string;",
+          "property Key: string read GetKey write SetKey;", "procedure TA.SetKey(const Value: string);"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
+    EXPECT_EQ(cls->AttributeCount(), 1);
+    EXPECT_EQ(cls->Attributes(0)->Name(), QStringLiteral("Key"));
+    ExpectFreshSpans(modifier);
+}
