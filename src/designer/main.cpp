@@ -1,10 +1,13 @@
 #include "BaseLibrary.h"
 #include "CorvixVersion.h"
+#include "DictionaryFolder.h"
+#include "MDictionary.h"
 #include "PermaCodeTypeNames.h"
 #include "PermaConnector.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
 #include "VtPermaPersistence.h"
+#include "VtStrUtils.h"
 #include "WexgGlobal.h"
 
 #include <QCoreApplication>
@@ -21,6 +24,7 @@ int main(int argc, char** argv)
     corvix::InitializePermaObjects();
     corvix::InitializePermaXMLBroker();
     corvix::InitializeVtPermaPersistence();
+    corvix::InitializeDictionary();
     corvix::RegisterPermaXMLConnectionDefEditForm();
     // The stored visual style, the program's version and the user-interface language, before
     // any window; a stored value this program cannot use is reported and passed over.
@@ -34,5 +38,19 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';
+    // Until the window exists: the folder of the first parameter is opened as the window opens it,
+    // and the count of its objects of each class is shown.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2 || corvix::IsSwitchParam(arguments[1]))
+        return 0;
+    corvix::TDictionaryFolder dictionary;
+    try {
+        dictionary.Open(arguments[1]);
+    } catch (const corvix::Exception& e) {
+        errors << e.Message() << '\n';
+        return 1;
+    }
+    for (const auto& [className, count] : dictionary.CountsByClass())
+        out << className << ": " << count << '\n';
     return 0;
 }
