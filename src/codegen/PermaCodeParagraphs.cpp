@@ -61,9 +61,13 @@ void TPermaCodeParagraph::ReadKeyword(TPermaCodeReader& Reader)
 
 void TPermaCodeParagraph::CheckParagraphEnd(TPermaCodeReader& Reader, const QString& What)
 {
+    // The paragraph ends where its last item did.
+    const TPermaTextPos end = Reader.Here();
     Reader.SkipSpace();
-    if (Reader.Finished() || IsSectionWord(Reader.NextToken()))
+    if (Reader.Finished() || IsSectionWord(Reader.NextToken())) {
+        Reader.Restore(end);
         return;
+    }
     Reader.ErrorExpected(What, false);
 }
 

@@ -601,6 +601,9 @@ void TPermaCodeWriter::WriteChar(QChar Ch)
     if (Ch != u'\n')
         WriteMargin();
     TPermaTextWriter::WriteChar(Ch);
+    // A line feed alone ends a line too.
+    if (Ch == u'\n')
+        pos_.Column = 1;
 }
 
 void TPermaCodeWriter::WriteMargin()
