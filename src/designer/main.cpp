@@ -1,4 +1,5 @@
 #include "BaseLibrary.h"
+#include "CommonModel.h"
 #include "CorvixVersion.h"
 #include "DictionaryFolder.h"
 #include "MDictionary.h"
@@ -19,11 +20,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The base library's start-up, then the framework's: metadata, attribute and object classes
     // registered, the program's class model loaded, the object notifier list made; then the XML
-    // broker's and the business objects'.
+    // broker's, the business objects', the common application model's and the dictionary's.
     corvix::InitializeBaseLibrary();
     corvix::InitializePermaObjects();
     corvix::InitializePermaXMLBroker();
     corvix::InitializeVtPermaPersistence();
+    corvix::InitializeCommonModel();
     corvix::InitializeDictionary();
     corvix::RegisterPermaXMLConnectionDefEditForm();
     // The stored visual style, the program's version and the user-interface language, before
