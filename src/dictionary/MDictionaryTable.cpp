@@ -183,8 +183,8 @@ void TDictTable::SetTabPhName(const QString& value)
     if (!IsValidObjectName(value))
         RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {value});
     TabPhName_->SetValue(StorageCase(value));
-    if (!indexedId_.isEmpty())
-        PhNameIndex(Connector())->SetCurrent(indexedId_, GetTabPhName());
+    if (TPhNameIndex* index = indexedId_.isEmpty() ? nullptr : PhNameIndex(Connector()))
+        index->SetCurrent(indexedId_, GetTabPhName());
 }
 
 void TDictTable::SetParentClassName(const QString& value)
