@@ -166,17 +166,16 @@ int main(int argc, char** argv)
     const double walk = Seconds([&] { walked += WalkFiles(root.path()); });
     const qint64 before = ResidentBytes();
     TDictionaryFolder folder;
+    const double open = Seconds([&] { folder.Open(root.path()); });
     qint64 read = 0;
-    const double open = Seconds([&] {
-        folder.Open(root.path());
-        read = ReadEveryField(folder);
-    });
+    const double readFields = Seconds([&] { read = ReadEveryField(folder); });
     const qint64 resident = ResidentBytes() - before;
     std::fprintf(stderr, "%lld %lld\n", static_cast<long long>(walked), static_cast<long long>(read));
 
     std::printf("%d classes of %d fields, %d files, %.1f MB\n", classes, fields, generated.Files,
                 generated.Bytes / 1048576.0);
-    Report("open, every field read", open, walk, "s", "1.5x");
+    Report("open, every field read", open + readFields, walk, "s", "1.5x");
+    std::printf("%-34s %10.3f s, every field read %.3f s\n", "  of which the opening", open, readFields);
     Report("resident memory / folder bytes", resident / 1048576.0, generated.Bytes / 1048576.0, "MB", "3x");
 
     // Lookups at a tenth of the classes and at all of them: time per lookup and its growth.
