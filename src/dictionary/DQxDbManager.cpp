@@ -354,6 +354,19 @@ void TdmQxDBManager::FirstTable()
         tbTabelle_->Open();
 }
 
+bool TdmQxDBManager::ForEachDictTable(const QString& operation, const TVtProgressEvent& progressEvent,
+                                      const std::function<void(const QString& name)>& action)
+{
+    for (FirstTable(); !tbTabelle_->Eof(); tbTabelle_->Next()) {
+        const QString name = CurrentTableName();
+        if (progressEvent && !progressEvent(Format(operation, {name}), 1))
+            return false;
+        if (IsDictTable(name, nullptr))
+            action(name);
+    }
+    return true;
+}
+
 void TdmQxDBManager::GetSQLTableDef(const QString& tableName, bool& isSQLView, bool& isSQLSP,
                                     TStringList* sqlDefaultValues)
 {
@@ -479,13 +492,9 @@ bool TdmQxDBManager::DeleteDB(bool forPermaObjects, bool, bool updateTriggers, b
     const auto resume = Finally([this] { SetTablesScrolling(false); });
     if (updateTriggers && !ComputeTriggers(true, false, executeImmediate, {}, {}, progressEvent))
         return false;
-    for (FirstTable(); !tbTabelle_->Eof(); tbTabelle_->Next()) {
-        const QString name = CurrentTableName();
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgEliminaTabella(), {name}), 1))
-            return false;
-        if (IsDictTable(name, nullptr))
-            AddScript(SqlDropTable(SQLMetaData_, name, executeImmediate));
-    }
+    if (!ForEachDictTable(DQxDbManager::MsgEliminaTabella(), progressEvent,
+                          [&](const QString& name) { AddScript(SqlDropTable(SQLMetaData_, name, executeImmediate)); }))
+        return false;
     SetTablesScrolling(false);
     ReopenMetadata();
     return true;
@@ -501,13 +510,9 @@ bool TdmQxDBManager::EmptyDB(bool forPermaObjects, bool updateRelations, bool up
         return false;
     if (updateTriggers && !ComputeTriggers(true, false, executeImmediate, {}, {}, progressEvent))
         return false;
-    for (FirstTable(); !tbTabelle_->Eof(); tbTabelle_->Next()) {
-        const QString name = CurrentTableName();
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgSvuotaTabella(), {name}), 1))
-            return false;
-        if (IsDictTable(name, nullptr))
-            AddScript(SqlDeleteAll(SQLMetaData_, name, executeImmediate));
-    }
+    if (!ForEachDictTable(DQxDbManager::MsgSvuotaTabella(), progressEvent,
+                          [&](const QString& name) { AddScript(SqlDeleteAll(SQLMetaData_, name, executeImmediate)); }))
+        return false;
     if (updateRelations && !ComputeRelations(false, true, forPermaObjects, executeImmediate, {}, {}, progressEvent))
         return false;
     if (updateTriggers && !ComputeTriggers(false, true, executeImmediate, {}, {}, progressEvent))

@@ -181,6 +181,10 @@ private:
     // Opens the tables dataset or moves it to its first row.
     void FirstTable();
     QString CurrentTableName() const;
+    // For each table of the tables dataset: the progress step (operation formatted with the
+    // name), then the action when it is a dictionary table; false when the progress stopped.
+    bool ForEachDictTable(const QString& operation, const TVtProgressEvent& progressEvent,
+                          const std::function<void(const QString& name)>& action);
     void ReopenConnection();
     void AppendPrefixed(const QString& prefix, const QString& s);
     // The rows of source into the table; false, with the failure logged, when it failed.

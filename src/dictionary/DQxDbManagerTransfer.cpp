@@ -65,13 +65,10 @@ bool TdmQxDBManager::ExportXMLTablesFromDB(const QString& dataPumpPath, bool, co
     ReopenMetadata();
     SetTablesScrolling(true);
     const auto resume = Finally([this] { SetTablesScrolling(false); });
-    for (FirstTable(); !tbTabelle_->Eof(); tbTabelle_->Next()) {
-        const QString name = CurrentTableName();
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgEsportaTabellaXml(), {name}), 1))
-            return false;
-        if (IsDictTable(name, nullptr))
+    if (!ForEachDictTable(DQxDbManager::MsgEsportaTabellaXml(), progressEvent, [&](const QString& name) {
             ExportToClientDataSet(name, dataPumpPath + name + QStringLiteral(".xml"));
-    }
+        }))
+        return false;
     SetTablesScrolling(false);
     ReopenMetadata();
     return true;
