@@ -1,21 +1,16 @@
 // The database manager's table export and imports (replace, merge) of a table of n rows on an
-// embedded database, each beside a bare floor doing the same database work through QSqlQuery in
-// the same run: prints each path's time, its ratio to the floor and its growth for ten times
+// embedded database, each beside a bare floor doing the same database work through prepared statements of
+// the connection in the same run: prints each path's time, its ratio to the floor and its growth for ten times
 // more rows.
 
 #include "DQxDbManager.h"
 #include "Files.h"
 #include "TestDatabase.h"
 #include "VtDBXpress.h"
-#include "VtPathMacros.h"
+#include "db/Params.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cstdio>
 #include <functional>
 
@@ -38,38 +33,83 @@ double Seconds(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e9;
 }
 
-void Check(bool ok, const QSqlQuery& query)
-{
-    if (!ok)
-        qFatal("%s", qPrintable(query.lastError().text()));
-}
-
 struct Times {
     double ExportFloor, Export, ReplaceFloor, Replace, MergeFloor, Merge;
 };
 
-// The rows as QSqlQuery reads them, each a list of values.
+// The rows as the connection's statement reads them, each a list of values.
 using Rows = QList<QVariantList>;
 
-Rows ReadRows(QSqlDatabase& db)
+Rows ReadRows(TSQLConnection& connection)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    Check(query.exec(QStringLiteral("SELECT %1 FROM ITEMS").arg(QLatin1String(kColumns))), query);
+    const std::unique_ptr<TSQLCommand> select =
+        connection.Prepare(QStringLiteral("SELECT %1 FROM ITEMS").arg(QLatin1String(kColumns)));
+    select->Execute(nullptr);
+    const int columns = static_cast<int>(select->Columns().size());
     Rows rows;
-    while (query.next()) {
+    while (select->Next()) {
         QVariantList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << query.value(i);
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values << select->Value(i);
         rows << values;
     }
+    select->Close();
     return rows;
 }
 
-void Bind(QSqlQuery& query, const QVariantList& values)
+// Parameters of the types of the columns, in the order given.
+std::unique_ptr<TParams> MakeParams(const QList<TFieldType>& types)
+{
+    auto params = std::make_unique<TParams>();
+    for (int i = 0; i < types.size(); ++i)
+        params->CreateParam(types[i], QStringLiteral("P%1").arg(i), ptInput);
+    return params;
+}
+
+void Execute(TSQLCommand& command, TParams& params, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
+        params[i]->SetValue(values[i]);
+    command.Execute(&params);
+}
+
+const QList<TFieldType> kTypes = {ftString,  ftString, ftString, ftString, ftInteger,
+                                  ftInteger, ftFMTBcd, ftDate,   ftMemo};
+
+QString InsertText()
+{
+    return QStringLiteral("INSERT INTO ITEMS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(QLatin1String(kColumns));
+}
+
+// One transaction: the delete, then one prepared insert per row.
+void ReplaceFloor(TSQLConnection& connection, const Rows& rows)
+{
+    TDBXTransaction* transaction = connection.BeginTransaction();
+    connection.ExecuteDirect(QStringLiteral("DELETE FROM ITEMS"));
+    const std::unique_ptr<TSQLCommand> insert = connection.Prepare(InsertText());
+    const std::unique_ptr<TParams> params = MakeParams(kTypes);
+    for (const QVariantList& values : rows)
+        Execute(*insert, *params, values);
+    connection.CommitFreeAndNil(transaction);
+}
+
+// One transaction: a prepared update per row, the insert when it reached none.
+void MergeFloor(TSQLConnection& connection, const Rows& rows)
+{
+    TDBXTransaction* transaction = connection.BeginTransaction();
+    const std::unique_ptr<TSQLCommand> update =
+        connection.Prepare(QStringLiteral("UPDATE ITEMS SET NAME = ?, CODE = ?, QTY = ?, STOCK = ?, PRICE = ?, "
+                                          "BORN = ?, NOTES = ? WHERE CLASS = ? AND ID = ?"));
+    const std::unique_ptr<TSQLCommand> insert = connection.Prepare(InsertText());
+    const std::unique_ptr<TParams> updateParams = MakeParams(kTypes.mid(2) + kTypes.mid(0, 2));
+    const std::unique_ptr<TParams> insertParams = MakeParams(kTypes);
+    for (const QVariantList& values : rows) {
+        Execute(*update, *updateParams, values.mid(2) + values.mid(0, 2));
+        if (update->RowsAffected() <= 0)
+            Execute(*insert, *insertParams, values);
+    }
+    connection.CommitFreeAndNil(transaction);
 }
 
 Times Measure(int count)
@@ -84,7 +124,16 @@ Times Measure(int count)
                                   ":I, MOD(:I, 31), :I / 7.0, DATEADD(MOD(:I, 3000) DAY TO DATE '2000-01-01'), "
                                   "'Notes of item ' || :I); I = I + 1; END END")
                        .arg(count)});
-    database.Connection().Close();
+    Times t{};
+    Rows rows;
+    // The floors first, through the connection's own statements.
+    TSQLConnection& connection = database.Connection();
+    ReadRows(connection);  // the table in the cache
+    t.ExportFloor = Seconds([&] { rows = ReadRows(connection); });
+    t.ReplaceFloor = Seconds([&] { ReplaceFloor(connection, rows); });
+    t.MergeFloor = Seconds([&] { MergeFloor(connection, rows); });
+    connection.Close();
+
     test::TempFolder dictionary;
     dictionary.Write(QStringLiteral("dbxconnections.ini"),
                      QStringLiteral("[Bench]\r\nDriverName=Interbase\r\nDatabase=%1\r\nUser_Name=SYSDBA\r\n"
@@ -96,64 +145,13 @@ Times Measure(int count)
     bool blobXml = false;
     bool alterTable = false;
     manager.OpenDB(QStringLiteral("Bench"), blobXml, alterTable, {});
-
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("floor"));
-    db.setDatabaseName(database.FileName());
-    db.setUserName(QStringLiteral("SYSDBA"));
-    if (!db.open())
-        qFatal("%s", qPrintable(db.lastError().text()));
-
     const QString packetFile = dictionary.File(QStringLiteral("ITEMS.xml"));
-    ReadRows(db);  // both paths start with the table in the cache
-    Times t{};
+    manager.ExportToClientDataSet(QStringLiteral("ITEMS"), packetFile);  // the table in the cache
     t.Export = Seconds([&] { manager.ExportToClientDataSet(QStringLiteral("ITEMS"), packetFile); });
     const QByteArray packet = ReadFileBytes(packetFile);
-    Rows rows;
-    t.ExportFloor = Seconds([&] {
-        rows = ReadRows(db);
-        WriteFileAtomic(dictionary.File(QStringLiteral("floor.xml")), packet);
-    });
-
-    const QString placeholders = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?");
-    t.ReplaceFloor = Seconds([&] {
-        db.transaction();
-        QSqlQuery query(db);
-        Check(query.exec(QStringLiteral("DELETE FROM ITEMS")), query);
-        Check(query.prepare(
-                  QStringLiteral("INSERT INTO ITEMS (%1) VALUES (%2)").arg(QLatin1String(kColumns), placeholders)),
-              query);
-        for (const QVariantList& values : rows) {
-            Bind(query, values);
-            Check(query.exec(), query);
-        }
-        db.commit();
-    });
+    t.ExportFloor += Seconds([&] { WriteFileAtomic(dictionary.File(QStringLiteral("floor.xml")), packet); });
     t.Replace = Seconds([&] { manager.ImportFromClientDataSet(packetFile, amReplace, nullptr, true); });
-
-    t.MergeFloor = Seconds([&] {
-        db.transaction();
-        QSqlQuery update(db);
-        QSqlQuery insert(db);
-        Check(update.prepare(QStringLiteral("UPDATE ITEMS SET NAME = ?, CODE = ?, QTY = ?, STOCK = ?, PRICE = ?, "
-                                            "BORN = ?, NOTES = ? WHERE CLASS = ? AND ID = ?")),
-              update);
-        Check(insert.prepare(
-                  QStringLiteral("INSERT INTO ITEMS (%1) VALUES (%2)").arg(QLatin1String(kColumns), placeholders)),
-              insert);
-        for (const QVariantList& values : rows) {
-            Bind(update, values.mid(2) + values.mid(0, 2));
-            Check(update.exec(), update);
-            if (update.numRowsAffected() <= 0) {
-                Bind(insert, values);
-                Check(insert.exec(), insert);
-            }
-        }
-        db.commit();
-    });
     t.Merge = Seconds([&] { manager.ImportFromClientDataSet(packetFile, amMerge, nullptr, true); });
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
     if (manager.Errors() != 0)
         qFatal("%s", qPrintable(manager.GetLogResult()->Text()));
     return t;
