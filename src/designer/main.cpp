@@ -1,10 +1,14 @@
 #include "BaseLibrary.h"
+#include "CommonModel.h"
 #include "CorvixVersion.h"
+#include "DictionaryFolder.h"
+#include "MDictionary.h"
 #include "PermaCodeTypeNames.h"
 #include "PermaConnector.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
 #include "VtPermaPersistence.h"
+#include "VtStrUtils.h"
 #include "WexgGlobal.h"
 
 #include <QCoreApplication>
@@ -16,11 +20,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The base library's start-up, then the framework's: metadata, attribute and object classes
     // registered, the program's class model loaded, the object notifier list made; then the XML
-    // broker's and the business objects'.
+    // broker's, the business objects', the common application model's and the dictionary's.
     corvix::InitializeBaseLibrary();
     corvix::InitializePermaObjects();
     corvix::InitializePermaXMLBroker();
     corvix::InitializeVtPermaPersistence();
+    corvix::InitializeCommonModel();
+    corvix::InitializeDictionary();
     corvix::RegisterPermaXMLConnectionDefEditForm();
     // The stored visual style, the program's version and the user-interface language, before
     // any window; a stored value this program cannot use is reported and passed over.
@@ -34,5 +40,19 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';
+    // Until the window exists: the folder of the first parameter is opened as the window opens it,
+    // and the count of its objects of each class is shown.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2 || corvix::IsSwitchParam(arguments[1]))
+        return 0;
+    corvix::TDictionaryFolder dictionary;
+    try {
+        dictionary.Open(arguments[1]);
+    } catch (const corvix::Exception& e) {
+        errors << e.Message() << '\n';
+        return 1;
+    }
+    for (const auto& [className, count] : dictionary.CountsByClass())
+        out << className << ": " << count << '\n';
     return 0;
 }

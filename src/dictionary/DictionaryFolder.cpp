@@ -1,0 +1,90 @@
+// Opening a dictionary folder.
+#include "DictionaryFolder.h"
+
+#include "Files.h"
+#include "Formats.h"
+#include "MDictionary.h"
+#include "PermaXMLBroker.h"
+#include "WexgGlobal.h"
+
+namespace corvix {
+
+TDictionaryFolder::TDictionaryFolder()
+    : accessor_(std::make_unique<TVtXMLFilesAccessor>()),
+      connector_(std::make_unique<TPermaXMLConnector>()),
+      objects_(std::make_unique<TObjectList>(false))
+{
+    connector_->SetConnection(accessor_.get());
+}
+
+TDictionaryFolder::~TDictionaryFolder()
+{
+    Close();
+    // Objects still held elsewhere lose their connector before it goes.
+    connector_.reset();
+}
+
+void TDictionaryFolder::Open(const QString& folder)
+{
+    Close();
+    const QString root = IncludeTrailingPathDelimiter(folder);
+    const auto fail = [&root](const QString& cause) {
+        throw EPermaAccessError(Format(WexgGlobal::MsgErrOpenDictionary(), {root, cause}));
+    };
+    if (WexgGlobal::LoadProgramSettings(root).isEmpty())
+        fail(QStringLiteral("Corvix.ini"));
+    WexgGlobal::DictionaryFolder() = root;
+    try {
+        accessor_->SetRootFolder(root);
+        connector_->Connect();
+        open_ = true;
+        CreateDictLookupObjects(connector_.get());
+        LoadDictionaryObjects(connector_.get(), objects_.get(), true);
+        CheckLookups();
+    } catch (const Exception& e) {
+        Close();
+        fail(e.Message());
+    }
+}
+
+void TDictionaryFolder::Close()
+{
+    ClearDictObjectList(objects_.get());
+    if (open_)
+        connector_->Disconnect();
+    open_ = false;
+}
+
+void TDictionaryFolder::CheckLookups() const
+{
+    for (int i = 0; i < objects_->Count(); ++i) {
+        auto* object = static_cast<TPermaObject*>(objects_->Items(i));
+        try {
+            if (auto* type = dynamic_cast<TDictFieldType*>(object))
+                type->FieldType();
+            else if (auto* kind = dynamic_cast<TDictFieldKind*>(object))
+                kind->FieldKind();
+        } catch (const Exception& e) {
+            const QString file = accessor_->ExistingFileName(accessor_->GetObjectFileName(
+                object->Metadata()->StorageName(), object->ClassName(), object->PersistentId()));
+            throw EPermaError(QStringLiteral("%1: %2").arg(file, e.Message()));
+        }
+    }
+}
+
+QList<QPair<QString, int>> TDictionaryFolder::CountsByClass() const
+{
+    QList<QPair<QString, int>> counts;
+    for (const char* name : {"TDictModule", "TDictFieldType", "TDictFieldKind", "TDictTriggerType", "TDictTable",
+                             "TDictStoredProc", "TDictView", "TDictScript"})
+        counts.append({QString::fromLatin1(name), 0});
+    for (int i = 0; i < objects_->Count(); ++i) {
+        const QString name = static_cast<TPermaObject*>(objects_->Items(i))->ClassName();
+        for (auto& count : counts)
+            if (count.first == name)
+                ++count.second;
+    }
+    return counts;
+}
+
+}  // namespace corvix

@@ -1,0 +1,53 @@
+#pragma once
+
+// A dictionary folder opened as the program opens one at start: its settings file read, the XML
+// repository connected, the fixed lookups stored and every dictionary object loaded and held.
+
+#include "Lists.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+namespace corvix {
+
+class TPermaXMLConnector;
+class TVtXMLFilesAccessor;
+
+class TDictionaryFolder {
+public:
+    TDictionaryFolder();
+    ~TDictionaryFolder();
+    TDictionaryFolder(const TDictionaryFolder&) = delete;
+    TDictionaryFolder& operator=(const TDictionaryFolder&) = delete;
+
+    // Closes what was open; reads the folder's settings file ("Corvix.ini", else "Quimbrel.ini"),
+    // connects the repository, stores the lookups and loads every object. Any failure closes the
+    // repository again and raises EPermaAccessError "Error opening dictionary from folder %s: %s"
+    // with the folder and the cause (for a missing settings file "Corvix.ini").
+    void Open(const QString& folder);
+    // Releases the loaded objects and disconnects.
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    TPermaXMLConnector* Connector() const { return connector_.get(); }
+    TVtXMLFilesAccessor* Accessor() const { return accessor_.get(); }
+    // Every module, field type, field kind, trigger type, table, stored procedure, view and
+    // script, one count each.
+    TObjectList* Objects() const { return objects_.get(); }
+    // The number of loaded objects of each loaded class, in loading order.
+    QList<QPair<QString, int>> CountsByClass() const;
+
+private:
+    // Fails with the file and the cause when a lookup's Id is no code.
+    void CheckLookups() const;
+
+    std::unique_ptr<TVtXMLFilesAccessor> accessor_;
+    std::unique_ptr<TPermaXMLConnector> connector_;
+    std::unique_ptr<TObjectList> objects_;
+    bool open_ = false;
+};
+
+}  // namespace corvix

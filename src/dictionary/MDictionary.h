@@ -1,0 +1,759 @@
+#pragma once
+
+// The data dictionary's persistent classes: tables with their fields, indexes, relations,
+// triggers and layouts as parts, modules, stored procedures, views, SQL scripts and the four
+// lookup classes; their rules on names, field kinds, types and inputs; the routines that write
+// the fixed lookups, load and cache dictionary objects, and compare field structures.
+
+#include "Lists.h"
+#include "VtPermaPersistence.h"
+#include "WexgGlobal.h"
+#include "db/DB.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace corvix {
+
+class TPermaConnector;
+class TDictTable;
+class TDictField;
+
+// The dictionary's exception; derives from the platform's base, not from EPermaError.
+CORVIX_EXCEPTION_CLASS(EDictionaryError, Exception)
+
+[[noreturn]] void RaiseDictionaryError(const QString& message);
+[[noreturn]] void RaiseDictionaryErrorFmt(const QString& format, const QVariantList& args);
+
+// Empty, or a letter A-Z/a-z first and then only letters A-Z/a-z, digits, "_" and "$".
+bool IsValidObjectName(const QString& name);
+// Raises EDictionaryError for a class name that is not empty and does not start with "T", is no
+// identifier, or fails IsValidObjectName.
+void ValidateClassName(const QString& className);
+// Every character after the first that upper-casing leaves as it is gets a "_" before it; all
+// upper-cased: FldLgName -> FLD_LG_NAME.
+QString UnderscoredStorageName(const QString& logicalName);
+// The same walk with a blank, the characters kept: FldLgName -> Fld Lg Name.
+QString SpacedDescription(const QString& logicalName);
+
+// The class operations of every dictionary class: an Id is looked up without regard to case,
+// so that the stored object (or the instance in memory) answers whatever the spelling asked.
+class TDictObjectInfo : public TVtPermaObjectInfo {
+public:
+    using TVtPermaObjectInfo::TVtPermaObjectInfo;
+    TPermaAbstractObject* Retrieve(const QString& objectId, bool createIfMissing, bool refresh, TComponent* connector,
+                                   TPermaAbstractObjectData* objectData) const override;
+    // The spelling of the Id under which the object of that Id is held or stored on the
+    // connector; the Id itself when there is none.
+    QString StoredIdSpelling(const QString& objectId, TComponent* connector) const;
+};
+
+// The class operations of a dictionary class, and its Id kept as typed.
+#define CORVIX_DICT_CLASS                                                  \
+public:                                                                    \
+    template <class T>                                                     \
+    static std::unique_ptr<TPermaClassInfo> MakeClassInfo()                \
+    {                                                                      \
+        return std::make_unique<TPermaObjectInfoOf<T, TDictObjectInfo>>(); \
+    }                                                                      \
+    void SetId(const QString& value) override                              \
+    {                                                                      \
+        TPermaObject::SetId(ReformatID(value));                            \
+    }                                                                      \
+                                                                           \
+private:
+
+// The attribute fields of a dictionary class, as CORVIX_ATTRIBUTES declares them, and
+// MakeAttributeObjects, which makes each one of its declared class, owned by the object (the
+// framework adopts them when it gives them their metadata).
+#ifdef Q_MOC_RUN
+#define CORVIX_DICT_ATTRIBUTES(Class, ...)
+#else
+#define CORVIX_DICT_ATTRIBUTES(Class, ...)                               \
+    CORVIX_ATTRIBUTES(Class, __VA_ARGS__)                                \
+public:                                                                  \
+    void MakeAttributeObjects()                                          \
+    {                                                                    \
+        CORVIX_FOR_EACH(CORVIX_DICT_MAKE_ATTRIBUTE_, Class, __VA_ARGS__) \
+    }                                                                    \
+                                                                         \
+private:
+#endif
+#define CORVIX_DICT_MAKE_ATTRIBUTE_(Class, field) CORVIX_DICT_MAKE_ATTRIBUTE_I_(CORVIX_UNPAREN(field))
+#define CORVIX_DICT_MAKE_ATTRIBUTE_I_(...) CORVIX_DICT_MAKE_ATTRIBUTE_II_(__VA_ARGS__)
+#define CORVIX_DICT_MAKE_ATTRIBUTE_II_(Type, Name) \
+    if (!Name##_) {                                \
+        Name##_ = new Type();                      \
+        Name##_->SetOwner(this);                   \
+    }
+
+// A published property read and written straight through its attribute Name_.
+#define CORVIX_DICT_VALUE(Type, Name) \
+    CORVIX_PUBLISHED_GET(Type, Name)  \
+public:                               \
+    Type Get##Name() const            \
+    {                                 \
+        return Name##_->Value();      \
+    }                                 \
+    void Set##Name(Type value)        \
+    {                                 \
+        Name##_->SetValue(value);     \
+    }                                 \
+                                      \
+private:
+
+// A published property whose accessors are written out: Get<Name> and Set<Name>.
+#define CORVIX_DICT_PROPERTY(Type, Name) CORVIX_PUBLISHED_GET(Type, Name)
+
+// The operations of one part list of a table.
+#define CORVIX_DICT_PART_LIST(Item, Singular, Plural, CountName, field) \
+public:                                                                 \
+    int Add##Singular(Item* item)                                       \
+    {                                                                   \
+        return field->Add(item);                                        \
+    }                                                                   \
+    void Clear##Plural()                                                \
+    {                                                                   \
+        field->Clear();                                                 \
+    }                                                                   \
+    void Delete##Singular(int index)                                    \
+    {                                                                   \
+        field->Delete(index);                                           \
+    }                                                                   \
+    int IndexOf##Singular(Item* item)                                   \
+    {                                                                   \
+        return field->IndexOf(item);                                    \
+    }                                                                   \
+    void Insert##Singular(int index, Item* item)                        \
+    {                                                                   \
+        field->Insert(index, item);                                     \
+    }                                                                   \
+    int Remove##Singular(Item* item)                                    \
+    {                                                                   \
+        return field->Remove(item);                                     \
+    }                                                                   \
+    Item* Get##Plural(int index)                                        \
+    {                                                                   \
+        return CheckedCast<Item>(field->Items(index));                  \
+    }                                                                   \
+    void Set##Plural(int index, Item* item)                             \
+    {                                                                   \
+        field->SetItems(index, item);                                   \
+    }                                                                   \
+    int Get##CountName() const                                          \
+    {                                                                   \
+        return field->Count();                                          \
+    }                                                                   \
+    int CountName() const                                               \
+    {                                                                   \
+        return field->Count();                                          \
+    }                                                                   \
+                                                                        \
+private:
+
+// clang-format off
+
+// --- lookups -------------------------------------------------------------------------------------
+
+// A field kind: the Id is the platform's field-kind code.
+class TDictFieldKind : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+public:
+    // The Id as an integer; EConvertError for an Id that is no number.
+    TFieldKind FieldKind() const;
+    QString FieldKindStr() const;
+};
+
+// A field type: the Id is the platform's field-type code.
+class TDictFieldType : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+public:
+    TFieldType FieldType() const;
+    QString FieldTypeStr() const;
+};
+
+class TDictTriggerType : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+};
+
+class TDictScriptType : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+};
+
+// A member of a module's class list.
+class TDictObjectIdentifier : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+protected:
+    QString GetCaption() const override;
+};
+
+// --- parts of a table ----------------------------------------------------------------------------
+
+// A column for structure comparisons.
+class AFieldDef : public TObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    qint32 Size = 0;
+    qint32 Precision = 0;
+};
+
+// One attribute of a designed class and its column.
+class TDictField : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictField, (TVtPermaString, FldLgTab), (TVtPermaString, FldLgName), (TVtPermaInteger, Id_help),
+                      (TVtPermaInteger, FldNumFld), (TVtPermaReference, FldKind), (TVtPermaReference, FldType),
+                      (TVtPermaInteger, FldLen), (TVtPermaInteger, FldDec), (TVtPermaString, FldEdtMask),
+                      (TVtPermaString, FldDspFmt), (TVtPermaBoolean, FldRdOnly), (TVtPermaInteger, FldPrcsn),
+                      (TVtPermaBoolean, FldRqd), (TVtPermaBoolean, FldRqdVal), (TVtPermaString, FldDflVal),
+                      (TVtPermaFloat, FldMinVal), (TVtPermaFloat, FldMaxVal), (TVtPermaMemo, Note),
+                      (TVtPermaString, FldPhName), (TVtPermaBoolean, FldHidden), (TVtPermaBoolean, FldLocalized),
+                      (TVtPermaString, FldEditCap), (TVtPermaString, FldColTit), (TVtPermaString, Description2),
+                      (TVtPermaString, FldEditCap2), (TVtPermaString, FldColTit2), (TVtPermaInteger, FldDispWidth),
+                      (TVtPermaInteger, FldContentType), (TVtPermaInteger, FldCharCase),
+                      (TVtPermaString, FldContainer), (TVtPermaString, DesType), (TVtPermaString, DesKind),
+                      (TVtPermaString, FldLkTable), (TVtPermaString, FldLkClass), (TVtPermaBoolean, FldInherited))
+    CORVIX_DICT_PROPERTY(QString, FldLgTab)
+    CORVIX_DICT_PROPERTY(QString, FldLgName)
+    CORVIX_DICT_VALUE(int, Id_help)
+    CORVIX_DICT_PROPERTY(int, FldNumFld)
+    CORVIX_DICT_PROPERTY(corvix::TDictFieldKind*, FldKind)
+    CORVIX_DICT_PROPERTY(corvix::TDictFieldType*, FldType)
+    CORVIX_DICT_PROPERTY(int, FldLen)
+    CORVIX_DICT_PROPERTY(int, FldDec)
+    CORVIX_DICT_VALUE(QString, FldEdtMask)
+    CORVIX_DICT_VALUE(QString, FldDspFmt)
+    CORVIX_DICT_VALUE(bool, FldRdOnly)
+    CORVIX_DICT_PROPERTY(int, FldPrcsn)
+    CORVIX_DICT_VALUE(bool, FldRqd)
+    CORVIX_DICT_VALUE(bool, FldRqdVal)
+    CORVIX_DICT_VALUE(QString, FldDflVal)
+    CORVIX_DICT_VALUE(double, FldMinVal)
+    CORVIX_DICT_VALUE(double, FldMaxVal)
+    CORVIX_DICT_VALUE(QString, Note)
+    CORVIX_DICT_PROPERTY(QString, FldPhName)
+    CORVIX_DICT_VALUE(bool, FldHidden)
+    CORVIX_DICT_VALUE(bool, FldLocalized)
+    CORVIX_DICT_VALUE(QString, FldEditCap)
+    CORVIX_DICT_VALUE(QString, FldColTit)
+    CORVIX_DICT_PROPERTY(QString, Description2)
+    CORVIX_DICT_VALUE(QString, FldEditCap2)
+    CORVIX_DICT_VALUE(QString, FldColTit2)
+    CORVIX_DICT_VALUE(int, FldDispWidth)
+    CORVIX_DICT_PROPERTY(int, FldContentType)
+    CORVIX_DICT_VALUE(int, FldCharCase)
+    CORVIX_DICT_VALUE(QString, FldContainer)
+    CORVIX_DICT_PROPERTY(QString, DesType)
+    CORVIX_DICT_PROPERTY(QString, DesKind)
+    CORVIX_DICT_VALUE(QString, FldLkTable)
+    CORVIX_DICT_PROPERTY(QString, FldLkClass)
+    CORVIX_DICT_VALUE(bool, FldInherited)
+public:
+    // Derived on every read: the owner's class name, the position in the owner's list plus one,
+    // the descriptions of the type and kind.
+    QString GetFldLgTab();
+    int GetFldNumFld();
+    QString GetDesType();
+    QString GetDesKind();
+    QString GetFldLgName() const { return FldLgName_->Value(); }
+    // Refuses a name another field of the table has (exactly); derives an empty physical name,
+    // description, column title and edit caption.
+    void SetFldLgName(const QString& value);
+    QString GetFldPhName() const { return FldPhName_->Value(); }
+    // Upper-cased with STORAGEUPPERCASE; refuses a name unfit for SQL or one another field of the
+    // table has without regard to case.
+    void SetFldPhName(const QString& value);
+    void SetFldLgTab(const QString& value) { FldLgTab_->SetValue(value); }
+    void SetFldNumFld(int value) { FldNumFld_->SetValue(value); }
+    TDictFieldKind* GetFldKind() const;
+    void SetFldKind(TDictFieldKind* value);
+    TDictFieldType* GetFldType() const;
+    void SetFldType(TDictFieldType* value);
+    int GetFldLen() const { return FldLen_->Value(); }
+    void SetFldLen(int value);
+    int GetFldDec() const { return FldDec_->Value(); }
+    void SetFldDec(int value);
+    int GetFldPrcsn() const { return FldPrcsn_->Value(); }
+    void SetFldPrcsn(int value);
+    QString GetDescription2() const { return Description2_->Value(); }
+    void SetDescription2(const QString& value);
+    int GetFldContentType() const { return FldContentType_->Value(); }
+    void SetFldContentType(int value);
+    QString GetFldLkClass() const { return FldLkClass_->Value(); }
+    void SetFldLkClass(const QString& value);
+    void SetDesType(const QString& value) { DesType_->SetValue(value); }
+    void SetDesKind(const QString& value) { DesKind_->SetValue(value); }
+    void SetDescription(const QString& value) override;
+
+    TDictTable* OwnerTable() const;
+    // The type code (0 without a type) and the kind code (3 without a kind).
+    int FieldType() const;
+    int FieldKind() const;
+
+    // Which inputs the current type takes.
+    bool isLengthInput() const;
+    bool isMinMaxInput() const;
+    bool isDecimalsInput() const;
+    bool isPrecisionInput() const;
+    bool isLocalizedField() const;
+    bool isDisplayWidthInput() const;
+    bool isReferenceInput() const;
+    bool isContainerInput() const;
+    bool isValidCharInput() const;
+    bool isContentTypeInput() const;
+    bool isCharCaseInput() const;
+    bool isValidEditMask() const;
+    bool isImageLinkField() const;
+    bool isCurrencyField() const;
+
+    // A reference (type 28) to a class that is not embedded.
+    bool IsReferenceField() const;
+    // Such a reference with a container: the master side of a container of the referenced class.
+    bool IsMasterContainerField() const;
+    // The physical name is one of the four audit field settings (without regard to case).
+    bool isServerSideAuditingField() const;
+    void SetFieldDef(AFieldDef* fieldDef, bool bcdToFloat);
+    void CalcIdHelp();
+    // A multi-value field that names neither a content type nor a referenced class and table.
+    bool MultiValueReferenceMissing() const;
+    // Before a store: EDictionaryError ERR_REFERENCE_REQUIRED for a missing reference; a
+    // multi-value field with a content type loses its referenced class and table.
+    void CheckMultiValueReference();
+
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterCreate() override;
+    void AfterCreateAttributes() override;
+    void BeforeCreateAttributes() override;
+    void BeforeStore() override;
+    QString GetCaption() const override;
+
+private:
+    // The field of the owner table other than this one whose physical name is name (without
+    // regard to case), or null.
+    TDictField* SiblingWithPhName(const QString& name) const;
+    // The physical name as stored: upper-cased with STORAGEUPPERCASE.
+    static QString StoredPhName(const QString& name);
+    void CheckPhName(const QString& stored) const;
+    void UpdateRequiredInputs();
+};
+
+class TDictIndex : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictIndex, (TVtPermaString, KeyLgTab), (TVtPermaString, KeyLgName), (TVtPermaInteger, Id_Help),
+                      (TVtPermaString, KeyFlds), (TVtPermaBoolean, KeyPrimary), (TVtPermaBoolean, KeyUnique),
+                      (TVtPermaBoolean, KeyDscndg), (TVtPermaBoolean, KeyCaseSen), (TVtPermaMemo, Note),
+                      (TVtPermaBoolean, isClustered))
+    CORVIX_DICT_PROPERTY(QString, KeyLgTab)
+    CORVIX_DICT_PROPERTY(QString, KeyLgName)
+    CORVIX_DICT_VALUE(int, Id_Help)
+    CORVIX_DICT_VALUE(QString, KeyFlds)
+    CORVIX_DICT_VALUE(bool, KeyPrimary)
+    CORVIX_DICT_VALUE(bool, KeyUnique)
+    CORVIX_DICT_VALUE(bool, KeyDscndg)
+    CORVIX_DICT_VALUE(bool, KeyCaseSen)
+    CORVIX_DICT_VALUE(QString, Note)
+    CORVIX_DICT_VALUE(bool, isClustered)
+public:
+    QString GetKeyLgTab();
+    void SetKeyLgTab(const QString& value) { KeyLgTab_->SetValue(value); }
+    QString GetKeyLgName() const { return KeyLgName_->Value(); }
+    // Refuses a name unfit for SQL or used in the dictionary; upper-cased with STORAGEUPPERCASE.
+    void SetKeyLgName(const QString& value);
+    TDictTable* OwnerTable() const;
+    void CalcIdHelp(int indexCount);
+    // The first of the owner's name followed by 1 ... 99 that no other index and no other
+    // dictionary object has.
+    void CalcName();
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterCreateAttributes() override;
+    void BeforeCreateAttributes() override;
+    QString GetCaption() const override;
+};
+
+class TDictRelation : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictRelation, (TVtPermaString, RelLgTab), (TVtPermaString, RelName),
+                      (TVtPermaString, RelLookTab), (TVtPermaInteger, Id_Help), (TVtPermaString, RelLgTFlds),
+                      (TVtPermaString, RelLkTFlds), (TVtPermaString, RelUpdMode), (TVtPermaString, RelDelMode),
+                      (TVtPermaBoolean, RelActive), (TVtPermaMemo, Note), (TPermaBoolean, RelWithCheck))
+    CORVIX_DICT_PROPERTY(QString, RelLgTab)
+    CORVIX_DICT_PROPERTY(QString, RelName)
+    CORVIX_DICT_VALUE(QString, RelLookTab)
+    CORVIX_DICT_VALUE(int, Id_Help)
+    CORVIX_DICT_VALUE(QString, RelLgTFlds)
+    CORVIX_DICT_VALUE(QString, RelLkTFlds)
+    CORVIX_DICT_VALUE(QString, RelUpdMode)
+    CORVIX_DICT_VALUE(QString, RelDelMode)
+    CORVIX_DICT_VALUE(bool, RelActive)
+    CORVIX_DICT_VALUE(QString, Note)
+    CORVIX_DICT_VALUE(bool, RelWithCheck)
+public:
+    QString GetRelLgTab();
+    void SetRelLgTab(const QString& value) { RelLgTab_->SetValue(value); }
+    QString GetRelName() const { return RelName_->Value(); }
+    void SetRelName(const QString& value);
+    TDictTable* OwnerTable() const;
+    void CalcIdHelp(int relationCount);
+    // The first of the owner's name followed by 10, 20 ... 9990 that no other relation and no
+    // other dictionary object has.
+    void CalcName();
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterCreateAttributes() override;
+    void BeforeCreateAttributes() override;
+    QString GetCaption() const override;
+};
+
+class TDictTrigger : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictTrigger, (TVtPermaString, TrgLgTab), (TVtPermaString, TrgName), (TVtPermaInteger, Id_Help),
+                      (TVtPermaReference, TrgAuto), (TVtPermaString, TrgStLgTab), (TVtPermaString, TrgStFld),
+                      (TVtPermaMemo, TrgMsSql), (TVtPermaMemo, TrgOracle), (TVtPermaMemo, TrgDb2),
+                      (TVtPermaMemo, TrgIb), (TVtPermaString, DesTrgAuto), (TPermaInteger, Position))
+    CORVIX_DICT_PROPERTY(QString, TrgLgTab)
+    CORVIX_DICT_PROPERTY(QString, TrgName)
+    CORVIX_DICT_VALUE(int, Id_Help)
+    CORVIX_DICT_PROPERTY(corvix::TDictTriggerType*, TrgAuto)
+    CORVIX_DICT_VALUE(QString, TrgStLgTab)
+    CORVIX_DICT_VALUE(QString, TrgStFld)
+    CORVIX_DICT_VALUE(QString, TrgMsSql)
+    CORVIX_DICT_VALUE(QString, TrgOracle)
+    CORVIX_DICT_VALUE(QString, TrgDb2)
+    CORVIX_DICT_VALUE(QString, TrgIb)
+    CORVIX_DICT_VALUE(QString, DesTrgAuto)
+    CORVIX_DICT_VALUE(int, Position)
+public:
+    QString GetTrgLgTab();
+    void SetTrgLgTab(const QString& value) { TrgLgTab_->SetValue(value); }
+    QString GetTrgName() const { return TrgName_->Value(); }
+    void SetTrgName(const QString& value);
+    TDictTriggerType* GetTrgAuto() const;
+    void SetTrgAuto(TDictTriggerType* value) { TrgAuto_->SetValue(value); }
+    TDictTable* OwnerTable() const;
+    void CalcIdHelp(int triggerCount);
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterCreateAttributes() override;
+    void BeforeCreateAttributes() override;
+    QString GetCaption() const override;
+};
+
+// A layout: its attributes are made by the framework from the class model.
+class TDictLayout : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_ATTRIBUTES(TDictLayout, (TPermaString, LayLgName), (TPermaString, LayLgTab), (TPermaString, LayObject),
+                      (TPermaString, LayStdType), (TPermaMemo, LayCustomLayout))
+    CORVIX_DICT_VALUE(QString, LayLgName)
+    CORVIX_DICT_PROPERTY(QString, LayLgTab)
+    CORVIX_DICT_VALUE(QString, LayObject)
+    CORVIX_DICT_VALUE(QString, LayStdType)
+    CORVIX_DICT_VALUE(QString, LayCustomLayout)
+public:
+    QString GetLayLgTab();
+    void SetLayLgTab(const QString& value) { LayLgTab_->SetValue(value); }
+    TDictTable* OwnerTable() const;
+
+protected:
+    void BeforeStore() override;
+};
+
+// --- stored classes ------------------------------------------------------------------------------
+
+// One class of the designed application and its table.
+class TDictTable : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictTable, (TVtPermaString, Description2), (TVtPermaString, TabLgName),
+                      (TVtPermaString, TabPhName), (TVtPermaString, ParentClassName), (TVtPermaInteger, Id_help),
+                      (TVtPermaString, ModuleName), (TVtPermaBoolean, TabCache), (TVtPermaBoolean, TabInMem),
+                      (TVtPermaMemo, TimRecords), (TVtPermaMemo, Note), (TVtPermaParts, DictFields),
+                      (TVtPermaParts, DictIndexes), (TVtPermaParts, DictRelations), (TVtPermaParts, DictTriggers),
+                      (TVtPermaParts, DictLayouts))
+    CORVIX_DICT_VALUE(QString, Description2)
+    CORVIX_DICT_PROPERTY(QString, TabLgName)
+    CORVIX_DICT_PROPERTY(QString, TabPhName)
+    CORVIX_DICT_PROPERTY(QString, ParentClassName)
+    CORVIX_DICT_VALUE(int, Id_help)
+    CORVIX_DICT_PROPERTY(QString, ModuleName)
+    CORVIX_DICT_PROPERTY(bool, TabCache)
+    CORVIX_DICT_PROPERTY(bool, TabInMem)
+    CORVIX_DICT_VALUE(QString, TimRecords)
+    CORVIX_DICT_VALUE(QString, Note)
+    CORVIX_DICT_PART_LIST(TDictField, DictField, DictFields, DictFieldCount, DictFields_)
+    CORVIX_DICT_PART_LIST(TDictIndex, DictIndex, DictIndexes, DictIndexeCount, DictIndexes_)
+    CORVIX_DICT_PART_LIST(TDictLayout, DictLayout, DictLayouts, DictLayoutCount, DictLayouts_)
+    CORVIX_DICT_PART_LIST(TDictRelation, DictRelation, DictRelations, DictRelationCount, DictRelations_)
+    CORVIX_DICT_PART_LIST(TDictTrigger, DictTrigger, DictTriggers, DictTriggerCount, DictTriggers_)
+public:
+    QString GetTabLgName() const { return TabLgName_->Value(); }
+    // Checks the class name, its uniqueness and, when it would get one, the default parent's
+    // existence before anything changes; then stores it, derives an empty physical name,
+    // description and parent, and makes it the Id.
+    void SetTabLgName(const QString& value);
+    QString GetTabPhName() const { return TabPhName_->Value(); }
+    // Upper-cased with STORAGEUPPERCASE; refuses a name unfit for SQL.
+    void SetTabPhName(const QString& value);
+    QString GetParentClassName() const { return ParentClassName_->Value(); }
+    // A parent other than TPermaObject must be a table of this dictionary.
+    void SetParentClassName(const QString& value);
+    QString GetModuleName() const { return ModuleName_->Value(); }
+    // Stored upper-cased.
+    void SetModuleName(const QString& value);
+    bool GetTabCache() const { return TabCache_->Value(); }
+    // Setting one of TabCache and TabInMem clears the other.
+    void SetTabCache(bool value);
+    bool GetTabInMem() const { return TabInMem_->Value(); }
+    void SetTabInMem(bool value);
+    TTableType GetTableType() const;
+
+    // Finders, without regard to case; the first match or null.
+    TDictField* GetFieldByPhName(const QString& name);
+    TDictField* GetFieldByName(const QString& name);
+    TDictIndex* GetIndexByName(const QString& name);
+    TDictRelation* GetRelationByName(const QString& name);
+    TDictTrigger* GetTriggerByName(const QString& name);
+    TDictLayout* GetLayoutByName(const QString& name);
+    TDictIndex* GetPrimaryKey();
+
+    void CalcIdHelp();
+    void AzzeraIdHelpDettagli();
+    int GetLastFieldNumber();
+    void SortFields();
+    void RinumeraCampi(int step);
+    void GetAttributeMasterAttr(const QString& masterClass, const QString& detailClass, const QString& masterField,
+                                QString& attributeMasterAttr, QString& attributeMasterField);
+    QString GetContainerOfReference(const QString& masterClass, const QString& containerField,
+                                    const QString& detailClass);
+
+    // Raises EPermaError when name is used by any dictionary object other than object.
+    static void VerificaDuplicazioneNome(TPermaConnector* connector, const QString& name, TPermaObject* object);
+    static int GetTablesCount(TPermaConnector* connector);
+    // The first stored table whose physical name is name (without regard to case), with one
+    // count for the caller; null when none. Answered from an index by physical name.
+    static TDictTable* RetrieveByPhName(TPermaConnector* connector, const QString& name);
+    static void GetCampiTabella(TPermaConnector* connector, const QString& tableName, TObjectList* campiTabella,
+                                bool getBlobs);
+    static QString GetCampiTabellaStr(TObjectList* campiTabella);
+    static bool CheckStruttureIdentiche(TObjectList* fieldDefs1, TObjectList* fieldDefs2, QString& errorString);
+    static bool CheckFieldDefIdentico(const AFieldDef* fieldDef1, const AFieldDef* fieldDef2, QString& errorString);
+    static QString GetCampiChiave(TPermaConnector* connector, const QString& tableName);
+    static QString GetCampiChiaveAsString(TPermaConnector* connector, const QString& tableName,
+                                          const QString& tableAlias, const QString& operatoreConcatenazione);
+
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,
+                            TPermaObject* object) override;
+    void AfterCreateAttributes() override;
+    void AfterRefresh() override;
+    void AfterRetrieve() override;
+    void AfterStore() override;
+    void AfterDispose() override;
+    void BeforeCreateAttributes() override;
+    void BeforeStore() override;
+    void Finalize() override;
+    QString GetCaption() const override;
+
+private:
+    // Records the stored physical name in the connector's index by physical name.
+    void IndexStoredName();
+
+    // The Id under which the index by physical name knows this table; empty when it does not.
+    QString indexedId_;
+};
+
+class TDictStoredProc : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictStoredProc, (TVtPermaString, SpLgName), (TVtPermaInteger, Id_Help),
+                      (TVtPermaString, ModuleName), (TVtPermaMemo, SpMsSql), (TVtPermaMemo, SpOracle),
+                      (TVtPermaMemo, SpDb2), (TVtPermaMemo, SpIB))
+    CORVIX_DICT_PROPERTY(QString, SpLgName)
+    CORVIX_DICT_VALUE(int, Id_Help)
+    CORVIX_DICT_PROPERTY(QString, ModuleName)
+    CORVIX_DICT_VALUE(QString, SpMsSql)
+    CORVIX_DICT_VALUE(QString, SpOracle)
+    CORVIX_DICT_VALUE(QString, SpDb2)
+    CORVIX_DICT_VALUE(QString, SpIB)
+public:
+    QString GetSpLgName() const { return SpLgName_->Value(); }
+    void SetSpLgName(const QString& value);
+    QString GetModuleName() const { return ModuleName_->Value(); }
+    void SetModuleName(const QString& value);
+    void CalcIdHelp();
+    static int GetLastIDHelp(TPermaConnector* connector);
+    static void CalcTuttiIdHelp(TPermaConnector* connector, bool azzera);
+    static int GetStoredProcCount(TPermaConnector* connector);
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterCreateAttributes() override;
+    void BeforeCreateAttributes() override;
+    void BeforeStore() override;
+    QString GetCaption() const override;
+};
+
+class TDictView : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictView, (TVtPermaString, ViLgName), (TVtPermaInteger, Id_Help), (TVtPermaMemo, ViMsSql),
+                      (TVtPermaMemo, ViOracle), (TVtPermaMemo, ViDb2), (TVtPermaMemo, ViIb),
+                      (TVtPermaString, ModuleName))
+    CORVIX_DICT_PROPERTY(QString, ViLgName)
+    CORVIX_DICT_VALUE(int, Id_Help)
+    CORVIX_DICT_VALUE(QString, ViMsSql)
+    CORVIX_DICT_VALUE(QString, ViOracle)
+    CORVIX_DICT_VALUE(QString, ViDb2)
+    CORVIX_DICT_VALUE(QString, ViIb)
+    CORVIX_DICT_PROPERTY(QString, ModuleName)
+public:
+    QString GetViLgName() const { return ViLgName_->Value(); }
+    void SetViLgName(const QString& value);
+    QString GetModuleName() const { return ModuleName_->Value(); }
+    void SetModuleName(const QString& value);
+    void CalcIdHelp();
+    static int GetLastIDHelp(TPermaConnector* connector);
+    static void CalcTuttiIdHelp(TPermaConnector* connector, bool azzera);
+    static int GetViewsCount(TPermaConnector* connector);
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterCreateAttributes() override;
+    void BeforeCreateAttributes() override;
+    void BeforeStore() override;
+    QString GetCaption() const override;
+};
+
+class TDictScript : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictScript, (TVtPermaString, ScLgName), (TVtPermaInteger, Id_Help), (TVtPermaMemo, ScMsSql),
+                      (TVtPermaMemo, ScOracle), (TVtPermaMemo, ScDb2), (TVtPermaMemo, ScIB),
+                      (TVtPermaReference, ScriptType), (TVtPermaString, ScriptObject), (TVtPermaString, ModuleName))
+    CORVIX_DICT_PROPERTY(QString, ScLgName)
+    CORVIX_DICT_VALUE(int, Id_Help)
+    CORVIX_DICT_VALUE(QString, ScMsSql)
+    CORVIX_DICT_VALUE(QString, ScOracle)
+    CORVIX_DICT_VALUE(QString, ScDb2)
+    CORVIX_DICT_VALUE(QString, ScIB)
+    CORVIX_DICT_PROPERTY(corvix::TDictScriptType*, ScriptType)
+    CORVIX_DICT_VALUE(QString, ScriptObject)
+    CORVIX_DICT_PROPERTY(QString, ModuleName)
+public:
+    QString GetScLgName() const { return ScLgName_->Value(); }
+    void SetScLgName(const QString& value);
+    TDictScriptType* GetScriptType() const;
+    void SetScriptType(TDictScriptType* value) { ScriptType_->SetValue(value); }
+    QString GetModuleName() const { return ModuleName_->Value(); }
+    void SetModuleName(const QString& value);
+    static int GetLastId_Help(TPermaConnector* connector);
+    static int GetScriptsCount(TPermaConnector* connector);
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterCreate() override;
+    void AfterCreateAttributes() override;
+    void BeforeCreateAttributes() override;
+    void BeforeStore() override;
+    QString GetCaption() const override;
+};
+
+class TDictModule : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_DICT_ATTRIBUTES(TDictModule, (TVtPermaString, ModName), (TVtPermaString, SourcePath),
+                      (TVtPermaString, ChildUnitPrefix), (TVtPermaInteger, Id_Help), (TVtPermaMemo, InterfUses),
+                      (TVtPermaMemo, InterfConsts), (TVtPermaMemo, ImplemUses), (TVtPermaMemo, ResStrings),
+                      (TVtPermaParts, DictClassList), (TVtPermaString, RepositoryPath))
+    CORVIX_DICT_PROPERTY(QString, ModName)
+    CORVIX_DICT_VALUE(QString, SourcePath)
+    CORVIX_DICT_VALUE(QString, ChildUnitPrefix)
+    CORVIX_DICT_VALUE(int, Id_Help)
+    CORVIX_DICT_VALUE(QString, InterfUses)
+    CORVIX_DICT_VALUE(QString, InterfConsts)
+    CORVIX_DICT_VALUE(QString, ImplemUses)
+    CORVIX_DICT_VALUE(QString, ResStrings)
+    CORVIX_DICT_VALUE(QString, RepositoryPath)
+public:
+    template <class T>
+    static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
+    {
+        return std::make_unique<TPermaObjectInfoOf<T, TDictObjectInfo>>();
+    }
+    QString GetModName() const { return ModName_->Value(); }
+    // The module's Id becomes the name upper-cased.
+    void SetModName(const QString& value);
+    TVtPermaParts* DictClassList() const { return DictClassList_; }
+    void CheckValues(TStringList* errorList) override;
+
+protected:
+    void AfterCreateAttributes() override;
+    void BeforeCreateAttributes() override;
+    void BeforeStore() override;
+    QString GetCaption() const override;
+};
+
+// clang-format on
+
+// --- routines ------------------------------------------------------------------------------------
+
+// The dictionary's start-up, once: the four settings presets, then the fifteen classes registered;
+// the dictionary classes' model entries are taken from the model resource when the process model
+// lacks them.
+void InitializeDictionary();
+
+// Writes the allowed field kinds and types, the trigger types and the script types, each with
+// its description in the current language; an unchanged one is not written again.
+void CreateDictLookupObjects(TPermaConnector* connector);
+// Releases what the list held, then fills it with every module, field type, field kind,
+// trigger type, (with withTables) table, stored procedure, view and script, one count each.
+void LoadDictionaryObjects(TPermaConnector* connector, TObjectList* list, bool withTables);
+// Releases every object of the list, last to first, and empties it.
+void ClearDictObjectList(TObjectList* list);
+// The table of that class name (prefixed or not) from the list, else from the connector (and
+// then added to the list); one count for the caller, null when none. A table found in the list
+// gives its spelling to className.
+TDictTable* FindOrRetrieveDictTable(TPermaConnector* connector, TObjectList* list, QString& className);
+// Whether the table of that Id exists; its help number, description, class name and TabCache.
+bool GetDictTableInfo(TPermaConnector* connector, const QString& className, int& idHelp, QString& description,
+                      QString& tabLgName, bool& tabCache);
+
+// The codes of the allowed field kinds and types.
+bool IsAllowedFieldKind(int code);
+bool IsAllowedFieldType(int code);
+
+}  // namespace corvix

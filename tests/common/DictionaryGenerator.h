@@ -1,0 +1,135 @@
+#pragma once
+
+// Dictionary folders written straight in the repository's on-disk format (one XML file per
+// object, in the object XML form), without the dictionary classes, so that tests and benches can
+// show the classes reading files they did not write.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace corvix::test {
+
+// One dictionary object: its class, Id, attribute values as the file holds them (references hold
+// the referenced Id) and its parts by container. Attributes are written in the class model's
+// order, each when it is required by the model or holds something but its default.
+struct DictObject {
+    DictObject() = default;
+    DictObject(const QString& className, const QString& id) : ClassName(className), Id(id) {}
+
+    DictObject& Set(const QString& name, const QString& value);
+    DictObject& Set(const QString& name, const char* value) { return Set(name, QString::fromUtf8(value)); }
+    DictObject& Set(const QString& name, int value) { return Set(name, QString::number(value)); }
+    DictObject& Set(const QString& name, bool value) { return Set(name, value ? "TRUE" : "FALSE"); }
+    DictObject& SetFloat(const QString& name, double value);
+    QString Value(const QString& name) const { return Values.value(name); }
+    // Appends a part to the container and answers it.
+    DictObject& Add(const QString& container, const DictObject& part);
+
+    QString ClassName;
+    QString Id;
+    QHash<QString, QString> Values;
+    QHash<QString, QList<DictObject>> Parts;
+};
+
+// The storage folder of a stored dictionary class ("XMLClasses" for TDictTable).
+QString DictStorageName(const QString& className);
+// The object's file name below the root ("XMLClasses/TDictTable.TOrder.1.xml").
+QString DictObjectFileName(const DictObject& object);
+// The file's bytes: the XML declaration, CR LF and the object in the object XML form.
+QByteArray DictObjectFileText(const DictObject& object);
+// Writes the object's file below the root folder and answers the bytes written.
+qint64 WriteDictObject(const QString& root, const DictObject& object);
+
+// The stored lookups of a dictionary (field kinds, field types, trigger and script types) with
+// their English descriptions.
+QList<DictObject> DictLookupObjects();
+// A field type's English caption ("Character" for 1).
+QString DictFieldTypeCaption(int type);
+
+// A table as the designer makes one: Id and class name `name`, the physical name and the
+// description derived from it, the parent, the module (upper-cased) and help number.
+DictObject DictTable(const QString& name, const QString& parent, const QString& module, int idHelp);
+// A module named `name` (Id upper-cased) with the default source path and child-unit prefix.
+DictObject DictModule(const QString& name);
+// Lists a member (class name and Id) in a module's class list.
+void AddModuleMember(DictObject& module, const QString& className, const QString& id);
+
+// A field to add: DictFieldSpec("Price", 7).Limits(0, 1000).DefaultValue("0").
+struct DictFieldSpec {
+    explicit DictFieldSpec(const QString& name, int type = 1) : Name(name), Type(type) {}
+    DictFieldSpec& Length(int value) { return Len = value, *this; }
+    DictFieldSpec& Decimals(int value) { return Dec = value, *this; }
+    DictFieldSpec& Require() { return Required = true, *this; }
+    DictFieldSpec& Inherit() { return Inherited = true, *this; }
+    DictFieldSpec& ReadOnly() { return Kind = 1, *this; }
+    // The referenced class; its physical name is the class name without the "T".
+    DictFieldSpec& Refer(const QString& className, const QString& container = {})
+    {
+        LkClass = className;
+        Container = container;
+        return *this;
+    }
+    DictFieldSpec& Limits(double min, double max) { return Min = min, Max = max, *this; }
+    DictFieldSpec& DefaultValue(const QString& value) { return Default = value, *this; }
+
+    QString Name;  // logical name; physical name, description, titles and captions derive from it
+    int Type = 1;
+    int Kind = 0;
+    int Len = 0;  // 0: the type's default length
+    int Dec = 0;
+    bool Required = false;
+    bool Inherited = false;
+    QString LkClass;
+    QString Container;
+    double Min = 0;
+    double Max = 0;
+    QString Default;
+};
+// Adds a field as the type and name setters leave it (numbered, help number from the table's).
+DictObject& AddDictField(DictObject& table, const DictFieldSpec& spec);
+DictObject& AddDictIndex(DictObject& table, const QString& name, const QString& fields, bool primary, bool unique,
+                         bool descending = false);
+// The primary key "PK_" + class name, upper-cased, over ID.
+DictObject& AddDictPrimaryKey(DictObject& table);
+DictObject& AddDictRelation(DictObject& table, const QString& name, const QString& lookTable, const QString& fields,
+                            const QString& lookFields);
+DictObject& AddDictTrigger(DictObject& table, const QString& name, const QString& type, const QString& ibBody);
+DictObject& AddDictLayout(DictObject& table, const QString& object, const QString& stdType, const QString& layout);
+
+// A view, stored procedure or script named as typed (the Id), its name upper-cased.
+DictObject DictView(const QString& name, const QString& module, int idHelp, const QString& ibText);
+DictObject DictStoredProc(const QString& name, const QString& module, int idHelp, const QString& ibText);
+DictObject DictScript(const QString& name, const QString& module, int idHelp, const QString& type,
+                      const QString& object, const QString& ibText);
+
+// The settings file of a generated folder (upper-cased storage names, no underscores).
+QByteArray DictSettingsFileText();
+
+struct DictionaryShape {
+    int Classes = 1000;
+    int Fields = 30;
+    int Modules = 10;
+    int Views = 50;
+    int Procedures = 50;
+    int Scripts = 100;
+};
+
+struct GeneratedDictionary {
+    int Files = 0;
+    qint64 Bytes = 0;
+    QStringList TableIds;  // class names, the first being TVtPermaObject
+    QStringList PhNames;   // their physical names, in the same order
+    QStringList Names;     // every name of the one name space (tables, indexes, relations, ...)
+};
+
+// Writes a dictionary of `shape` into the (existing, empty) root folder: settings, lookups,
+// modules listing their members, TVtPermaObject (ID, DX) and classes derived from it with fields
+// of every allowed type, references, containers with their details, primary, unique and
+// descending indexes, relations, generic triggers and layouts, then views, procedures and
+// scripts spread over the modules.
+GeneratedDictionary GenerateDictionary(const QString& root, const DictionaryShape& shape);
+
+}  // namespace corvix::test
