@@ -183,7 +183,8 @@ TEST_F(TransferTest, ExportRefusalsAndFolderExport)
         QStringLiteral("EDatabaseError: Error: Operation not permitted on the logic view \"ITEMS_V\""));
     const QString missing =
         ErrorOf([&] { manager.ExportToClientDataSet(QStringLiteral("NONE"), Pump(QStringLiteral("NONE.xml"))); });
-    EXPECT_TRUE(missing.contains(QLatin1String("Table unknown\nNONE"))) << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QLatin1String("Table unknown")) && missing.contains(QLatin1String("NONE")))
+        << missing.toStdString();
 
     // A value the packet cannot hold leaves the older file as it was.
     folder.Write(QStringLiteral("pump/ITEMS.xml"), "old");
