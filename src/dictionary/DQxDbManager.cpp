@@ -1,236 +1,567 @@
 #include "DQxDbManager.h"
 
-#include "VtMessageTranslator.h"
+#include "Files.h"
+#include "Formats.h"
+#include "IniFiles.h"
+#include "VtDB.h"
+#include "VtDBXpress.h"
+#include "VtDbxMetadata.h"
+#include "VtPathMacros.h"
+#include "VtStrUtils.h"
+#include "WexgGlobal.h"
 
-namespace corvix::DQxDbManager {
+namespace corvix {
 
 namespace {
 
-constexpr TMessageUnit Lookup(u"DQxDbManager");
+const QMetaObject* managerClass = nullptr;
 
-// The message in the current language, its Italian text where that language has none.
-QString Message(const char16_t* idMessage, const char16_t* italianText, const char16_t* englishText)
+[[noreturn]] void Abstract()
 {
-    const QString text = Lookup(idMessage, italianText, englishText);
-    return text.isEmpty() ? QString::fromUtf16(italianText) : text;
+    throw EAbstractError(QStringLiteral("Abstract Error"));
+}
+
+// A bare file name is taken from the folder, a path as it stands.
+QString FileInFolder(const QString& folder, const QString& fileName)
+{
+    return ExtractFileName(fileName).compare(fileName, Qt::CaseInsensitive) == 0 ? folder + fileName : fileName;
+}
+
+// The first "{DictionaryPath}.." gets its separator (the macro expands without one); the macros
+// are expanded, and the separators of a name expanded from a macro are this system's.
+QString ExpandDatabaseName(QString database)
+{
+    static const QString parent = QStringLiteral("{DictionaryPath}..");
+    const int at = database.indexOf(parent, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        database.replace(at, parent.size(), QStringLiteral("{DictionaryPath}/.."));
+    const QString expanded = ExpandPathMacros(database);
+    return expanded == database ? expanded : ToNativePath(expanded);
 }
 
 }  // namespace
 
-QString MsgErrorPrefix()
+void SetDBManagerClass(const QMetaObject* value)
 {
-    return Message(u"ERROR_PREFIX", u"ERRORE", u"ERROR");
+    managerClass = value;
 }
 
-QString MsgWarningPrefix()
+const QMetaObject* GetDBManagerClass()
 {
-    return Message(u"WARNING_PREFIX", u"ATTENZIONE", u"ATTENTION");
+    return managerClass;
 }
 
-QString MsgVerificaTabellaFallita()
+QString DBManagerSchemaName(TSQLType sqlType, const TStrings& params)
 {
-    return Message(u"VERIFICA_TABELLA_FALLITA", u"Verifica della tabella \"%s\" fallita", u"Check table \"%s\" failed");
+    const QString userName = params.Values(QStringLiteral("User_Name"));
+    if (sqlType == TSQLMsSQL && userName.compare(QLatin1String("SA"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("dbo");
+    if (sqlType == TSQLNexusDB)
+        return params.Values(QStringLiteral("Database"));
+    return userName;
 }
 
-QString MsgImportFileXmlFallito()
+bool IsPlainTableName(const QString& name)
 {
-    return Message(u"IMPORT_FILE_XML_FALLITO", u"Importazione XML nella tabella \"%s\" fallita",
-                   u"Import XML into table \"%s\" failed");
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name)
+        if (!(c.unicode() < 128 && c.isLetterOrNumber()) && c != QLatin1Char('_') && c != QLatin1Char('$'))
+            return false;
+    return true;
 }
 
-QString MsgVerificaClasse()
+namespace {
+
+void CheckPlainTableName(const QString& name)
 {
-    return Message(u"VERIFICA_CLASSE", u"Verifica struttura campi della classe \"%s\"",
-                   u"Check structure fields of the class \"%s\"");
+    if (!IsPlainTableName(name))
+        DatabaseError(Format(WexgGlobal::MsgErrNomeNonValido(), {name}));
 }
 
-QString MsgCreaTabella()
+}  // namespace
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+TdmQxDBManager::TdmQxDBManager(TComponent* owner)
+    : TComponent(owner),
+      SQLMetaData_(new TVtSQLConnection(this)),
+      VtSQLTable_(new TVtSQLTable(this)),
+      tbTabelle_(new TVtSQLMetadata(this)),
+      tbCampiTabella_(new TVtSQLMetadata(this)),
+      tbIndiciTabella_(new TVtSQLMetadata(this)),
+      cdsDictDefinition_(new TVtClientDataSet(this)),
+      cdsImportExport_(new TVtClientDataSet(this)),
+      tbDati_(new TCbSimpleDataSet(this)),
+      logResult_(std::make_unique<TStringList>()),
+      sqlScript_(std::make_unique<TStringList>())
 {
-    return Message(u"CREA_TABELLA", u"Creazione/aggiornamento della tabella \"%s\" in corso...",
-                   u"Creation / update of the table \"%s\" in process ...");
+    SetName(QStringLiteral("dmQxDBManager"));
+    SQLMetaData_->SetName(QStringLiteral("SQLMetaData"));
+    SQLMetaData_->BeforeConnect = [this](TSQLConnection*) { SQLMetaDataBeforeConnect(); };
+    SQLMetaData_->AfterConnect = [this](TSQLConnection*) { SQLMetaDataAfterConnect(); };
+    SQLMetaData_->BeforeDisconnect = [this](TSQLConnection*) { SQLMetaDataBeforeDisconnect(); };
+
+    VtSQLTable_->SetName(QStringLiteral("VtSQLTable"));
+    VtSQLTable_->SetMaxBlobSize(-1);
+    VtSQLTable_->SetSQLConnection(SQLMetaData_);
+
+    const auto metadata = [this](TVtSQLMetadata* dataSet, const char* name, TSchemaType type) {
+        dataSet->SetName(QString::fromLatin1(name));
+        dataSet->SetDBConnection(SQLMetaData_);
+        dataSet->SetSchemaInfoType(type);
+        dataSet->SetOptions(dataSet->Options() | poAllowCommandText);
+    };
+    metadata(tbTabelle_, "tbTabelle", stTables);
+    metadata(tbCampiTabella_, "tbCampiTabella", stColumns);
+    metadata(tbIndiciTabella_, "tbIndiciTabella", stIndexes);
+    tbTabelle_->SetFiltered(true);
+    tbTabelle_->AfterOpen = [this](TDataSet*) { tbTabelleAfterOpen(); };
+    tbTabelle_->BeforeClose = [this](TDataSet*) { tbTabelleBeforeClose(); };
+    tbTabelle_->AfterScroll = [this](TDataSet*) { tbTabelleAfterScroll(); };
+    tbCampiTabella_->AfterOpen = [this](TDataSet*) { tbCampiTabellaAfterOpen(); };
+    tbIndiciTabella_->AfterOpen = [this](TDataSet*) { tbIndiciTabellaAfterOpen(); };
+
+    cdsDictDefinition_->SetName(QStringLiteral("cdsDictDefinition"));
+    cdsImportExport_->SetName(QStringLiteral("cdsImportExport"));
+    tbDati_->SetName(QStringLiteral("tbDati"));
+    tbDati_->SetConnection(SQLMetaData_);
+    tbDati_->DataSet()->SetMaxBlobSize(-1);
 }
 
-QString MsgCreaRelazioniClasse()
+TdmQxDBManager::~TdmQxDBManager()
 {
-    return Message(u"CREA_RELAZIONI_CLASSE",
-                   u"Creazione/aggiornamento delle relazioni per la classe \"%s\" in corso...",
-                   u"Creation / update of the relations for the class \"%s\" in process ...");
+    // The components outlive this object: they call it no more.
+    SQLMetaData_->BeforeConnect = SQLMetaData_->AfterConnect = SQLMetaData_->BeforeDisconnect = nullptr;
+    tbTabelle_->AfterOpen = tbTabelle_->BeforeClose = tbTabelle_->AfterScroll = nullptr;
+    tbCampiTabella_->AfterOpen = tbIndiciTabella_->AfterOpen = nullptr;
+    try {
+        tbDati_->Close();
+        tbIndiciTabella_->Close();
+        tbCampiTabella_->Close();
+        tbTabelle_->Close();
+        SQLMetaData_->Close();
+    } catch (...) {
+    }
 }
 
-QString MsgEliminaRelazioniClasse()
+// ---- The dictionary's operations --------------------------------------------------------------
+
+void TdmQxDBManager::SetTablesScrolling(bool value)
 {
-    return Message(u"ELIMINA_RELAZIONI_CLASSE", u"Eliminazione delle relazioni per la classe \"%s\" in corso...",
-                   u"Deletion of the relations for the class \"%s\" in process ...");
+    tbTabelleScrolling_ = value;
+    if (value) {
+        tbCampiTabella_->DisableControls();
+        tbIndiciTabella_->DisableControls();
+        tbDati_->Close();
+    } else {
+        tbCampiTabella_->EnableControls();
+        tbIndiciTabella_->EnableControls();
+    }
 }
 
-QString MsgSvuotaTabella()
+// clang-format off
+bool TdmQxDBManager::IsDictTable(const QString&, TDictTable*) { Abstract(); }
+void TdmQxDBManager::LoadDictTableDefs(const QString&, const QString&, TFieldDefs&, TIndexDefs&, TStringList&, bool,
+                                       bool, bool) { Abstract(); }
+bool TdmQxDBManager::IsDictView(const QString&) { Abstract(); }
+bool TdmQxDBManager::IsDictStoredProc(const QString&) { Abstract(); }
+void TdmQxDBManager::ImportaTabella(const QString&, const QString&) { Abstract(); }
+bool TdmQxDBManager::VerifyDB(bool, bool, bool, const QString&, const QString&, const TVtProgressEvent&) { Abstract(); }
+bool TdmQxDBManager::UpdateZeroDatesToNullDB(bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
+bool TdmQxDBManager::ComputeViews(bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
+bool TdmQxDBManager::ComputeStoredProc(bool, bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
+bool TdmQxDBManager::CreateDB(TUpgradeMode, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool,
+                              const QString&, const QString&, const TVtProgressEvent&) { Abstract(); }
+bool TdmQxDBManager::ComputeRelations(bool, bool, bool, bool, const QString&, const QString&,
+                                      const TVtProgressEvent&) { Abstract(); }
+bool TdmQxDBManager::ComputeTriggers(bool, bool, bool, const QString&, const QString&, const TVtProgressEvent&)
+{ Abstract(); }
+bool TdmQxDBManager::ComputePORelations(const QString&, bool, bool, bool, const QString&, const QString&)
+{ Abstract(); }
+void TdmQxDBManager::CreateSingleView(const QString&, bool) { Abstract(); }
+void TdmQxDBManager::CreateSingleSP(const QString&, bool) { Abstract(); }
+int TdmQxDBManager::GetTablesCount() { Abstract(); }
+int TdmQxDBManager::GetViewsCount() { Abstract(); }
+int TdmQxDBManager::GetStoredProcCount() { Abstract(); }
+int TdmQxDBManager::GetScriptsCount() { Abstract(); }
+// clang-format on
+
+void TdmQxDBManager::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject*)
 {
-    return Message(u"SVUOTA_TABELLA", u"Svuotamento della tabella \"%s\" in corso...",
-                   u"Clearing the table \"%s\" in process ...");
+    dictionaryDir_ = NormalizeFolderPath(dictionaryDir);
+    connectionIniFileName_ = FileInFolder(dictionaryDir_, iniFileName);
+    SetDictionaryPathMacro(dictionaryDir_);
 }
 
-QString MsgEsportaTabellaXml()
+void TdmQxDBManager::UpdateDictionaryParams(const QString& connectionName, const QString& dictionaryDir,
+                                            const QString& iniFileName, const TStrings& params)
 {
-    return Message(u"ESPORTA_TABELLA_XML", u"Esportazione XML della tabella \"%s\" in corso...",
-                   u"Export XML table \"%s\" in process ...");
+    TIniFile file(FileInFolder(NormalizeFolderPath(dictionaryDir), iniFileName));
+    for (int i = 0; i < params.Count(); ++i) {
+        const QString name = params.Names(i);
+        if (name.isEmpty() || name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
+            continue;
+        file.WriteString(connectionName, name, params.ValueFromIndex(i));
+    }
+    file.UpdateFile();
 }
 
-QString MsgCreaStrutturaTabella()
+// ---- Connection -------------------------------------------------------------------------------
+
+void TdmQxDBManager::InitDBParams(const QString& dbConnectionName, bool& poBlobStreamingXML, bool& useAlterTable)
 {
-    return Message(u"CREA_STRUTTURA_TABELLA", u"Creo la struttura della tabella \"%s\"",
-                   u"Creating the structure of the table \"%s\"");
+    TStringList& params = SQLMetaData_->Params();
+    if (!dbConnectionName.isEmpty()) {
+        const auto load = [&] {
+            SQLMetaData_->Close();
+            SQLMetaData_->SetParamsLoaded(false);
+            SQLMetaData_->SetConnectionName(dbConnectionName);
+            SQLMetaData_->LoadParamsFromIniFile(connectionIniFileName_);
+            if (params.Count() == 0)
+                throw EIniFileException(
+                    Format(DQxDbManager::MsgErrorIniParams(), {dbConnectionName, connectionIniFileName_}));
+        };
+        load();
+        SQLMetaData_->SetDriverName(params.Values(QStringLiteral("DriverName")));
+        load();
+        params.SetValues(QStringLiteral("Database"), ExpandDatabaseName(params.Values(QStringLiteral("Database"))));
+        SQLMetaData_->SetLoginPrompt(params.IndexOfName(QStringLiteral("Password")) < 0);
+    }
+    if (params.Values(QStringLiteral("FetchAll")) != QLatin1String("True"))
+        params.SetValues(QStringLiteral("FetchAll"), QStringLiteral("False"));
+    poBlobStreamingXML =
+        params.Values(QStringLiteral("BlobStreamFormat")).compare(QLatin1String("sfXML"), Qt::CaseInsensitive) == 0;
+    useAlterTable =
+        params.Values(QStringLiteral("UseAlterTable")).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
 }
 
-QString MsgCreaAggiornaTabellaFallita()
+void TdmQxDBManager::OpenDB(const QString& dbConnectionName, bool& poBlobStreamingXML, bool& useAlterTable,
+                            const TSQLConnectionLoginEvent& onLoginEvent)
 {
-    return Message(u"CREA_AGGIORNA_TABELLA_FALLITA", u"Creazione/aggiornamento della tabella \"%s\" fallita",
-                   u"Creation / update of table \"%s\" failed ");
+    InitDBParams(dbConnectionName, poBlobStreamingXML, useAlterTable);
+    if (onLoginEvent) {
+        // The answers stay in the connection's parameters (in memory only), so that the
+        // reconnections of the long operations need no second login.
+        SQLMetaData_->OnLogin = [onLoginEvent](TSQLConnection* connection, TStrings& loginParams) {
+            onLoginEvent(connection, loginParams);
+            for (const char* key : {"User_Name", "Password"})
+                connection->Params().SetValues(QString::fromLatin1(key), loginParams.Values(QString::fromLatin1(key)));
+        };
+    }
+    TStringList& params = SQLMetaData_->Params();
+    SQLMetaData_->SetLoginPrompt(params.Values(QStringLiteral("Password")).isEmpty());
+    {
+        const auto promptOff = Finally([this] { SQLMetaData_->SetLoginPrompt(false); });
+        SQLMetaData_->Open();
+    }
+    const QString schema = DBManagerSchemaName(GetConnectionSQLType(SQLMetaData_), params);
+    for (TVtSQLMetadata* dataSet : {tbTabelle_, tbCampiTabella_, tbIndiciTabella_})
+        dataSet->SetSchemaName(schema);
+    tbDati_->DataSet()->SetSchemaName(schema);
+    ReopenMetadata();
 }
 
-QString MsgEliminaVista()
+void TdmQxDBManager::ReopenMetadata()
 {
-    return Message(u"ELIMINA_VISTA", u"Eliminazione della vista logica \"%s\" in corso...",
-                   u"Deletion of logic view \"%s\" in process ...");
+    SQLMetaData_->Close();
+    SQLMetaData_->Open();
 }
 
-QString MsgEliminaSp()
+void TdmQxDBManager::SQLMetaDataBeforeConnect()
 {
-    return Message(u"ELIMINA_SP", u"Eliminazione della Stored Procedure \"%s\" in corso...",
-                   u"Deleting the Stored Procedure \"%s\" in process ...");
+    SQLMetaData_->SetKeepConnection(true);
 }
 
-QString MsgEliminaTabella()
+void TdmQxDBManager::SQLMetaDataAfterConnect()
 {
-    return Message(u"ELIMINA_TABELLA", u"Eliminazione della tabella \"%s\" in corso...",
-                   u"Deletion of the table \"%s\" in process ...");
+    tbTabelle_->SetIndexFieldNames(tbTabelle_->META_TABLE_NAME());
+    tbCampiTabella_->SetIndexFieldNames(tbCampiTabella_->META_COLUMN_POSITION());
+    tbIndiciTabella_->SetIndexFieldNames(tbIndiciTabella_->META_INDEX_NAME_POSITION());
+    sqlScriptSeparator_ = SQLMetaData_->Params().Values(QStringLiteral("SQLScriptSeparator"));
+    if (sqlScriptSeparator_.isEmpty())
+        sqlScriptSeparator_ = QStringLiteral(";");
 }
 
-QString MsgCreaVista()
+void TdmQxDBManager::SQLMetaDataBeforeDisconnect()
 {
-    return Message(u"CREA_VISTA", u"Creazione della vista logica \"%s\" in corso...",
-                   u"Creating the logic view \"%s\" in process ...");
+    tbTabelle_->Close();
+    tbDati_->Close();
 }
 
-QString MsgCreaSp()
+// ---- Browsing the metadata --------------------------------------------------------------------
+
+void TdmQxDBManager::CallBack(TCallBackEvent event)
 {
-    return Message(u"CREA_SP", u"Creazione della stored procedure \"%s\" in corso...",
-                   u"Create the stored procedure \"%s\" in process ... ");
+    if (OnCallBackEvent)
+        OnCallBackEvent(event);
 }
 
-QString MsgEliminazioneVistaFallita()
+void TdmQxDBManager::tbTabelleAfterOpen()
 {
-    return Message(u"ELIMINAZIONE_VISTA_FALLITA", u"Eliminazione della vista \"%s\" fallita",
-                   u"Deletion of view \"%s\" failed");
+    CallBack(cbTabelleAfterOpen);
 }
 
-QString MsgCreazioneVistaFallita()
+void TdmQxDBManager::tbCampiTabellaAfterOpen()
 {
-    return Message(u"CREAZIONE_VISTA_FALLITA", u"Creazione della vista \"%s\" fallita",
-                   u"Creating the view \"%s\" failed");
+    CallBack(cbCampiTabellaAfterOpen);
 }
 
-QString MsgEliminazioneSpFallita()
+void TdmQxDBManager::tbIndiciTabellaAfterOpen()
 {
-    return Message(u"ELIMINAZIONE_SP_FALLITA", u"Eliminazione della stored procedure \"%s\" fallita",
-                   u"Deletion of the stored procedure \"%s\" failed");
+    CallBack(cbIndiciTabellaAfterOpen);
 }
 
-QString MsgCreazioneSpFallita()
+void TdmQxDBManager::tbTabelleBeforeClose()
 {
-    return Message(u"CREAZIONE_SP_FALLITA", u"Creazione della stored procedure \"%s\" fallita",
-                   u"Create the stored procedure \"%s\" failed");
+    tbCampiTabella_->Close();
+    tbIndiciTabella_->Close();
 }
 
-QString MsgEliminazioneRelazioneFallita()
+QString TdmQxDBManager::CurrentTableName() const
 {
-    return Message(u"ELIMINAZIONE_RELAZIONE_FALLITA", u"Eliminazione della relazione \"%s\" fallita",
-                   u"Deletion of the relation \"%s\" failed");
+    if (!tbTabelle_->Active() || tbTabelle_->IsEmpty())
+        return {};
+    return tbTabelle_->FieldByName(tbTabelle_->META_TABLE_NAME())->AsString();
 }
 
-QString MsgCreaRelazione()
+void TdmQxDBManager::tbTabelleAfterScroll()
 {
-    return Message(u"CREA_RELAZIONE", u"Creazione della relazione \"%s\" in corso...",
-                   u"Creation of the report \"%s\" in progress...");
+    if (tbTabelleScrolling_)
+        return;
+    const QString name = CurrentTableName();
+    for (TVtSQLMetadata* detail : {tbCampiTabella_, tbIndiciTabella_}) {
+        detail->Close();
+        if (!name.isEmpty()) {
+            detail->SetSchemaInfoObjectName(name);
+            detail->Open();
+        }
+    }
+    const bool wasOpen = tbDati_->Active();
+    tbDati_->Close();
+    tbDati_->DataSet()->FieldDefs().Clear();
+    tbDati_->DataSet()->IndexDefs().Clear();
+    tbDati_->SetCommandText(QStringLiteral("SELECT * FROM ") + name);
+    if (wasOpen)
+        tbDati_->Open();
 }
 
-QString MsgCreazioneRelazioneFallita()
+void TdmQxDBManager::FirstTable()
 {
-    return Message(u"CREAZIONE_RELAZIONE_FALLITA", u"Creazione della relazione \"%s\" fallita",
-                   u"Creation report \"%s\" failed ");
+    if (tbTabelle_->Active())
+        tbTabelle_->First();
+    else
+        tbTabelle_->Open();
 }
 
-QString MsgEliminaTrigger()
+bool TdmQxDBManager::ForEachDictTable(const QString& operation, const TVtProgressEvent& progressEvent,
+                                      const std::function<void(const QString& name)>& action)
 {
-    return Message(u"ELIMINA_TRIGGER", u"Eliminazione dei trigger per la tabella \"%s\" in corso...",
-                   u"Delete of trigger for the table \"%s\" in progress ...");
+    for (FirstTable(); !tbTabelle_->Eof(); tbTabelle_->Next()) {
+        const QString name = CurrentTableName();
+        if (progressEvent && !progressEvent(Format(operation, {name}), 1))
+            return false;
+        if (IsDictTable(name, nullptr))
+            action(name);
+    }
+    return true;
 }
 
-QString MsgEliminazioneTriggerFallita()
+void TdmQxDBManager::GetSQLTableDef(const QString& tableName, bool& isSQLView, bool& isSQLSP,
+                                    TStringList* sqlDefaultValues)
 {
-    return Message(u"ELIMINAZIONE_TRIGGER_FALLITA", u"Eliminazione del trigger \"%s\" fallita",
-                   u"Delete of trigger \"%s\" failed ");
+    VtSQLTable_->Close();
+    const bool wasOpen = tbTabelle_->Active();
+    if (!wasOpen)
+        tbTabelle_->Open();
+    const auto closeAgain = Finally([&] {
+        if (!wasOpen)
+            tbTabelle_->Close();
+    });
+    isSQLView = false;
+    isSQLSP = false;
+    if (!tbTabelle_->Locate(tbTabelle_->META_TABLE_NAME(), tableName, loCaseInsensitive)) {
+        // Whoever reads the table then asks the database for this name, not for the last one.
+        VtSQLTable_->SetTableName(tableName);
+        VtSQLTable_->FieldDefs().Clear();
+        VtSQLTable_->IndexDefs().Clear();
+        return;
+    }
+    const QString type = tbTabelle_->FieldByName(tbTabelle_->META_TABLE_TYPE())->AsString();
+    isSQLView = type.compare(QLatin1String("View"), Qt::CaseInsensitive) == 0 || type == QLatin1String("2");
+    const QString name = CurrentTableName();
+    VtSQLTable_->SetTableName(name);
+    VtSQLTable_->UpdateDefs();
+    tbCampiTabella_->Close();
+    tbCampiTabella_->SetSchemaInfoObjectName(name);
+    tbCampiTabella_->Open();
+    tbCampiTabella_->UpdateFieldDefsRequired(VtSQLTable_->FieldDefs());
+    if (!tbTabelle_->isMetadataVersion40())
+        SqlGetIndexDefs(SQLMetaData_, tbTabelle_->SchemaName(), name, true, VtSQLTable_->IndexDefs());
+    if (sqlDefaultValues)
+        tbCampiTabella_->UpdateDefaultValues(GetConnectionSQLType(SQLMetaData_), *sqlDefaultValues);
 }
 
-QString MsgCreaTrigger()
+// ---- Log and script ---------------------------------------------------------------------------
+
+void TdmQxDBManager::ClearResults()
 {
-    return Message(u"CREA_TRIGGER", u"Creazione dei trigger per la tabella \"%s\" in corso...",
-                   u"Create the trigger for the table \"%s\" in progress ...");
+    logResult_->Clear();
+    sqlScript_->Clear();
+    errors_ = 0;
+    warnings_ = 0;
 }
 
-QString MsgCreazioneTriggerFallita()
+void TdmQxDBManager::ClearSQLScript()
 {
-    return Message(u"CREAZIONE_TRIGGER_FALLITA", u"Creazione del trigger \"%s\" fallita",
-                   u"Creation the trigger \"%s\" failed ");
+    sqlScript_->Clear();
 }
 
-QString MsgOperazioneVistaNonConsentita()
+void TdmQxDBManager::AppendMsg(const QString& s)
 {
-    return Message(u" OPERAZIONE_VISTA_NON_CONSENTITA", u"Errore: operazione non consentita sulla vista logica \"%s\"",
-                   u"Error: Operation not permitted on the logic view \"%s\"");
+    logResult_->Add(s);
 }
 
-QString MsgImportazioneCds()
+void TdmQxDBManager::AppendMsgFmt(const QString& s, const QVariantList& args)
 {
-    return Message(u"IMPORTAZIONE_CDS", u"Importazione File \"%s\"", u"\"%s\" File Importation");
+    AppendMsg(Format(s, args));
 }
 
-QString MsgDbVersionNotFound()
+void TdmQxDBManager::AppendPrefixed(const QString& prefix, const QString& s)
 {
-    return Message(u"DBVERSION_NOT_FOUND", u"Versione database non trovata!", u"Database version not found!");
+    logResult_->Add(prefix + QStringLiteral(": ") + s);
 }
 
-QString MsgErrorIniParams()
+void TdmQxDBManager::AppendError(const QString& s)
 {
-    return Message(u"ERROR_INI_PARAMS", u"Alias %s non trovato nel file di Configuratione %s",
-                   u"Alias %s not found in the configuration file %s");
+    AppendPrefixed(DQxDbManager::MsgErrorPrefix(), s);
+    ++errors_;
 }
 
-QString MsgErrorImportTable()
+void TdmQxDBManager::AppendErrorFmt(const QString& s, const QVariantList& args)
 {
-    return Message(u"ERROR_IMPORT_TABLE", u"Importazione tabella \"%s\" non disponibile",
-                   u"Import Table \"%s\" not available ");
+    AppendError(Format(s, args));
 }
 
-QString MsgAggiornaCampiDataZero()
+void TdmQxDBManager::AppendWarning(const QString& s)
 {
-    return Message(u"AGGIORNA_CAMPI_DATA_ZERO", u"Aggiorna campi data della classe \"%s\" che sono a zero con NULL",
-                   u"Update the fields on the class \"%s\" that are at zero with NULL");
+    AppendPrefixed(DQxDbManager::MsgWarningPrefix(), s);
+    ++warnings_;
 }
 
-QString MsgExecScript()
+void TdmQxDBManager::AppendWarningFmt(const QString& s, const QVariantList& args)
 {
-    return Message(u"EXEC_SCRIPT", u"Esecuzione dello script %s...", u"");
+    AppendWarning(Format(s, args));
 }
 
-QString MsgExecScriptFallitaConMotivo()
+void TdmQxDBManager::AddScript(const QString& s)
 {
-    return Message(u"EXEC_SCRIPT_FALLITA_CON_MOTIVO",
-                   u"fallita l'esecuzione dello script %s per il seguente motivo:\r\n%s", u"");
+    sqlScript_->Add(s);
+    sqlScript_->Add(sqlScriptSeparator_);
+    sqlScript_->Add(QString());
 }
 
-QString MsgCopiaTabellaFallita()
+// ---- Plain table operations -------------------------------------------------------------------
+
+void TdmQxDBManager::EmptySQLTable(const QString& tableName)
 {
-    return Message(u"COPIA_TABELLA_FALLITA", u"Impossibile aggiornare la tabella %s. Riprova!", u"");
+    CheckPlainTableName(tableName);
+    SetTablesScrolling(true);
+    const auto resume = Finally([this] { SetTablesScrolling(false); });
+    SQLMetaData_->ExecuteDirect(QStringLiteral("DELETE FROM ") + tableName);
 }
 
-}  // namespace corvix::DQxDbManager
+void TdmQxDBManager::DeleteSQLTable(const QString& tableName, bool executeImmediate)
+{
+    CheckPlainTableName(tableName);
+    tbTabelle_->Close();
+    const auto reopen = Finally([this] { tbTabelle_->Open(); });
+    AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
+}
+
+bool TdmQxDBManager::DeleteDB(bool forPermaObjects, bool, bool updateTriggers, bool executeImmediate,
+                              const TVtProgressEvent& progressEvent)
+{
+    ReopenMetadata();
+    ComputeStoredProc(true, false, false, executeImmediate, progressEvent);
+    ComputeViews(true, false, executeImmediate, progressEvent);
+    ComputeStoredProc(true, false, true, executeImmediate, progressEvent);
+    // The relations are dropped here, once.
+    ComputeRelations(true, false, forPermaObjects, executeImmediate, {}, {}, progressEvent);
+    SetTablesScrolling(true);
+    const auto resume = Finally([this] { SetTablesScrolling(false); });
+    if (updateTriggers && !ComputeTriggers(true, false, executeImmediate, {}, {}, progressEvent))
+        return false;
+    if (!ForEachDictTable(DQxDbManager::MsgEliminaTabella(), progressEvent,
+                          [&](const QString& name) { AddScript(SqlDropTable(SQLMetaData_, name, executeImmediate)); }))
+        return false;
+    SetTablesScrolling(false);
+    ReopenMetadata();
+    return true;
+}
+
+bool TdmQxDBManager::EmptyDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
+                             const TVtProgressEvent& progressEvent)
+{
+    ReopenMetadata();
+    SetTablesScrolling(true);
+    const auto resume = Finally([this] { SetTablesScrolling(false); });
+    if (updateRelations && !ComputeRelations(true, false, forPermaObjects, executeImmediate, {}, {}, progressEvent))
+        return false;
+    if (updateTriggers && !ComputeTriggers(true, false, executeImmediate, {}, {}, progressEvent))
+        return false;
+    if (!ForEachDictTable(DQxDbManager::MsgSvuotaTabella(), progressEvent,
+                          [&](const QString& name) { AddScript(SqlDeleteAll(SQLMetaData_, name, executeImmediate)); }))
+        return false;
+    if (updateRelations && !ComputeRelations(false, true, forPermaObjects, executeImmediate, {}, {}, progressEvent))
+        return false;
+    if (updateTriggers && !ComputeTriggers(false, true, executeImmediate, {}, {}, progressEvent))
+        return false;
+    SetTablesScrolling(false);
+    ReopenMetadata();
+    return true;
+}
+
+QString TdmQxDBManager::GetDbVersion(const QString& configTableName, const QString& versionFieldName)
+{
+    CheckPlainTableName(configTableName);
+    VtSQLTable_->Close();
+    VtSQLTable_->SetTableName(configTableName);
+    QString version;
+    {
+        const auto close = Finally([this] { VtSQLTable_->Close(); });
+        VtSQLTable_->Open();
+        if (TField* field = VtSQLTable_->FindField(versionFieldName); field && !VtSQLTable_->IsEmpty())
+            version = field->AsString();
+    }
+    if (version.isEmpty())
+        DatabaseError(DQxDbManager::MsgDbVersionNotFound());
+    return version;
+}
+
+bool TdmQxDBManager::UpgradeDatabaseStructure(TUpgradeMode upgradeMode, bool forPermaObjects, bool multiLanguage,
+                                              bool blobStreamingXML, bool executeImmediate, const QString& singleTable,
+                                              const QString& singleModule, const TVtProgressEvent& progressEvent)
+{
+    ClearResults();
+    const bool created = CreateDB(upgradeMode, forPermaObjects, multiLanguage, blobStreamingXML, true, true, true, true,
+                                  true, true, true, true, executeImmediate, singleTable, singleModule, progressEvent);
+    return created && logResult_->Count() == 0;
+}
+
+QString TdmQxDBManager::GetTablesToCopyPathDelim() const
+{
+    return dictionaryDir_ + QStringLiteral("TablesToCopy/");
+}
+
+QString TdmQxDBManager::GetTablesToReplacePathDelim() const
+{
+    return dictionaryDir_ + QStringLiteral("TablesToReplace/");
+}
+
+QString TdmQxDBManager::GetTablesTranslatedPathDelim() const
+{
+    return dictionaryDir_ + QStringLiteral("TablesTranslated/");
+}
+
+}  // namespace corvix

@@ -1,10 +1,230 @@
 #pragma once
 
+// The database manager: one connection to the target database opened from the dictionary's
+// connection file, the metadata datasets that show its tables, columns and indexes, the result
+// log and the SQL script of the last operation, and the operations that need no dictionary
+// (deleting or emptying the database, exporting and importing tables). The dictionary's
+// operations are virtual and answered by a descendant.
+
+#include "Component.h"
+#include "StringList.h"
+#include "VtClasses.h"
+#include "VtDbLib.h"
+#include "dbx/SqlConnection.h"
+
 #include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+namespace corvix {
+
+class TCbSimpleDataSet;
+class TClientDataSet;
+class TDictTable;
+class TFieldDefs;
+class TIndexDefs;
+class TVtClientDataSet;
+class TVtSQLConnection;
+class TVtSQLMetadata;
+class TVtSQLTable;
+
+// Which metadata dataset has just been opened.
+enum TCallBackEvent { cbTabelleAfterOpen, cbCampiTabellaAfterOpen, cbIndiciTabellaAfterOpen };
+using TNotifyCallBackEvent = std::function<void(TCallBackEvent event)>;
+
+class TdmQxDBManager : public TComponent {
+    Q_OBJECT
+    CORVIX_QCLASS
+    Q_PROPERTY(int Errors READ Errors)
+    Q_PROPERTY(int Warnings READ Warnings)
+    Q_PROPERTY(corvix::TStringList* LogResult READ GetLogResult)
+    Q_PROPERTY(corvix::TStringList* SQLScript READ GetSQLScript)
+    Q_PROPERTY(QString DictionaryDir READ DictionaryDir)
+    Q_PROPERTY(QString ConnectionIniFileName READ ConnectionIniFileName)
+    Q_PROPERTY(QString SQLScriptSeparator READ SQLScriptSeparator)
+public:
+    Q_INVOKABLE explicit TdmQxDBManager(corvix::TComponent* owner = nullptr);
+    ~TdmQxDBManager() override;
+
+    // The components, owned by the manager and named as their members.
+    TVtSQLConnection* SQLMetaData() const { return SQLMetaData_; }
+    TVtSQLTable* VtSQLTable() const { return VtSQLTable_; }
+    TVtSQLMetadata* tbTabelle() const { return tbTabelle_; }
+    TVtSQLMetadata* tbCampiTabella() const { return tbCampiTabella_; }
+    TVtSQLMetadata* tbIndiciTabella() const { return tbIndiciTabella_; }
+    TVtClientDataSet* cdsDictDefinition() const { return cdsDictDefinition_; }
+    TVtClientDataSet* cdsImportExport() const { return cdsImportExport_; }
+    TCbSimpleDataSet* tbDati() const { return tbDati_; }
+
+    int Errors() const { return errors_; }
+    int Warnings() const { return warnings_; }
+    TStringList* GetLogResult() const { return logResult_.get(); }
+    TStringList* GetSQLScript() const { return sqlScript_.get(); }
+    QString DictionaryDir() const { return dictionaryDir_; }
+    QString ConnectionIniFileName() const { return connectionIniFileName_; }
+    QString SQLScriptSeparator() const { return sqlScriptSeparator_; }
+
+    TNotifyCallBackEvent OnCallBackEvent;
+
+    // --- The dictionary's operations: raise EAbstractError here --------------------------------
+    // Suspends (true) or resumes the detail datasets while the tables dataset is moved by code.
+    virtual void SetTablesScrolling(bool value);
+    // The table is a dictionary table of this database.
+    virtual bool IsDictTable(const QString& physicalName, TDictTable* table);
+    virtual void LoadDictTableDefs(const QString& logicalName, const QString& physicalName, TFieldDefs& fieldDefs,
+                                   TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects,
+                                   bool multilanguage, bool blobStreamingXML);
+    virtual bool IsDictView(const QString& name);
+    virtual bool IsDictStoredProc(const QString& name);
+    // The dictionary folder (ending in a separator) and the connection file: a bare file name is
+    // taken from the dictionary folder. Sets the dictionary path macro.
+    virtual void SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject* customObject);
+    // Writes every Name=Value line of params into the section, except a password, which the
+    // login asks for instead; nothing is removed from the section.
+    virtual void UpdateDictionaryParams(const QString& connectionName, const QString& dictionaryDir,
+                                        const QString& iniFileName, const TStrings& params);
+    virtual void ImportaTabella(const QString& tableName, const QString& moduleName);
+    virtual bool VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, const QString& singleTable,
+                          const QString& singleModule, const TVtProgressEvent& progressEvent);
+    virtual bool UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                                         const TVtProgressEvent& progressEvent);
+    virtual bool ComputeViews(bool dropView, bool createView, bool executeImmediate,
+                              const TVtProgressEvent& progressEvent);
+    virtual bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
+                                   const TVtProgressEvent& progressEvent);
+    virtual bool CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                          bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers,
+                          bool executeScriptSQL, bool executeTablesToCopy, bool executeTablesToReplace,
+                          bool executeTablesTranslated, bool executeImmediate, const QString& singleTable,
+                          const QString& singleModule, const TVtProgressEvent& progressEvent);
+    virtual bool ComputeRelations(bool dropRelation, bool createRelation, bool forPermaObjects, bool executeImmediate,
+                                  const QString& onlyTable, const QString& onlyModule,
+                                  const TVtProgressEvent& progressEvent);
+    virtual bool ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate, const QString& onlyTable,
+                                 const QString& onlyModule, const TVtProgressEvent& progressEvent);
+    virtual bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation,
+                                    bool executeImmediate, const QString& onlyTable, const QString& onlyModule);
+    virtual void CreateSingleView(const QString& viewName, bool executeImmediate);
+    virtual void CreateSingleSP(const QString& spName, bool executeImmediate);
+    virtual int GetTablesCount();
+    virtual int GetViewsCount();
+    virtual int GetStoredProcCount();
+    virtual int GetScriptsCount();
+
+    // --- Connection ----------------------------------------------------------------------------
+    // Loads the named connection and opens it; the login event answers for a connection file
+    // without a password.
+    void OpenDB(const QString& dbConnectionName, bool& poBlobStreamingXML, bool& useAlterTable,
+                const TSQLConnectionLoginEvent& onLoginEvent);
+    // Loads the connection's parameters without opening: EIniFileException ERROR_INI_PARAMS for
+    // an alias the file lacks.
+    void InitDBParams(const QString& dbConnectionName, bool& poBlobStreamingXML, bool& useAlterTable);
+    void ReopenMetadata();
+    // The table's definition from the database into VtSQLTable (none for a missing name).
+    void GetSQLTableDef(const QString& tableName, bool& isSQLView, bool& isSQLSP, TStringList* sqlDefaultValues);
+
+    // --- Log and script ------------------------------------------------------------------------
+    void ClearResults();
+    void ClearSQLScript();
+    void AppendMsg(const QString& s);
+    void AppendMsgFmt(const QString& s, const QVariantList& args);
+    void AppendError(const QString& s);
+    void AppendErrorFmt(const QString& s, const QVariantList& args);
+    void AppendWarning(const QString& s);
+    void AppendWarningFmt(const QString& s, const QVariantList& args);
+    // The statement, the script separator and an empty line.
+    void AddScript(const QString& s);
+
+    // --- Plain table operations (a table name must be a plain identifier) ----------------------
+    void EmptySQLTable(const QString& tableName);
+    void DeleteSQLTable(const QString& tableName, bool executeImmediate);
+    bool DeleteDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
+                  const TVtProgressEvent& progressEvent);
+    bool EmptyDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
+                 const TVtProgressEvent& progressEvent);
+    QString GetDbVersion(const QString& configTableName, const QString& versionFieldName);
+    // True when CreateDB succeeded and logged nothing.
+    bool UpgradeDatabaseStructure(TUpgradeMode upgradeMode, bool forPermaObjects, bool multiLanguage,
+                                  bool blobStreamingXML, bool executeImmediate, const QString& singleTable,
+                                  const QString& singleModule, const TVtProgressEvent& progressEvent);
+    QString GetTablesToCopyPathDelim() const;
+    QString GetTablesToReplacePathDelim() const;
+    QString GetTablesTranslatedPathDelim() const;
+
+    // --- Export and import ---------------------------------------------------------------------
+    // One table's rows into a data packet file, written whole.
+    void ExportToClientDataSet(const QString& tableName, const QString& fileName);
+    // Every dictionary table of the database into dataPumpPath + name + ".xml".
+    bool ExportXMLTablesFromDB(const QString& dataPumpPath, bool executeImmediate,
+                               const TVtProgressEvent& progressEvent);
+    // The file's rows into the table named by the file (a dictionary table of the database);
+    // a null connection means SQLMetaData.
+    void ImportFromClientDataSet(const QString& fileName, TVtAppendMode appendMode, TSQLConnection* connection,
+                                 bool raiseError);
+    // Every ".xml" file of the folder, with the relations and triggers dropped meanwhile and
+    // re-created on every way out.
+    bool ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRelations, bool updateTriggers,
+                               const QString& dataPumpPath, TVtAppendMode appendMode, bool executeImmediate,
+                               const TVtProgressEvent& progressEvent);
+
+private:
+    void SQLMetaDataBeforeConnect();
+    void SQLMetaDataAfterConnect();
+    void SQLMetaDataBeforeDisconnect();
+    void tbTabelleAfterOpen();
+    void tbTabelleBeforeClose();
+    void tbTabelleAfterScroll();
+    void tbCampiTabellaAfterOpen();
+    void tbIndiciTabellaAfterOpen();
+    void CallBack(TCallBackEvent event);
+    // Opens the tables dataset or moves it to its first row.
+    void FirstTable();
+    QString CurrentTableName() const;
+    // For each table of the tables dataset: the progress step (operation formatted with the
+    // name), then the action when it is a dictionary table; false when the progress stopped.
+    bool ForEachDictTable(const QString& operation, const TVtProgressEvent& progressEvent,
+                          const std::function<void(const QString& name)>& action);
+    void ReopenConnection();
+    void AppendPrefixed(const QString& prefix, const QString& s);
+    // The rows of source into the table; false, with the failure logged, when it failed.
+    bool ImportTable(const QString& tableName, TClientDataSet* source, TSQLConnection* connection,
+                     TVtAppendMode appendMode);
+    // Why the table cannot take the rows (empty when it can).
+    QString ImportRefusal(const QString& tableName, TClientDataSet* source, TSQLConnection* connection);
+    void LogImportError(const QString& tableName, const QString& message, const QString& lastStatement);
+
+    TVtSQLConnection* SQLMetaData_;
+    TVtSQLTable* VtSQLTable_;
+    TVtSQLMetadata* tbTabelle_;
+    TVtSQLMetadata* tbCampiTabella_;
+    TVtSQLMetadata* tbIndiciTabella_;
+    TVtClientDataSet* cdsDictDefinition_;
+    TVtClientDataSet* cdsImportExport_;
+    TCbSimpleDataSet* tbDati_;
+    std::unique_ptr<TStringList> logResult_;
+    std::unique_ptr<TStringList> sqlScript_;
+    QString connectionIniFileName_;
+    bool tbTabelleScrolling_ = false;
+    int errors_ = 0;
+    int warnings_ = 0;
+    QString dictionaryDir_;
+    QString sqlScriptSeparator_;
+};
+
+// The manager class the designer creates (null until set).
+void SetDBManagerClass(const QMetaObject* managerClass);
+const QMetaObject* GetDBManagerClass();
+
+// The schema the metadata datasets browse: "dbo" for SQL Server's "sa", the database on
+// NexusDB, otherwise the user name.
+QString DBManagerSchemaName(TSQLType sqlType, const TStrings& params);
+// Letters, digits, "_" and "$" only: a name that can stand in SQL as it is.
+bool IsPlainTableName(const QString& name);
 
 // Messages of the database manager, each in the current language. The three without an English
 // text give their Italian text to an English user whom no message file translates them for.
-namespace corvix::DQxDbManager {
+namespace DQxDbManager {
 
 QString MsgErrorPrefix();
 QString MsgWarningPrefix();
@@ -44,4 +264,6 @@ QString MsgExecScript();
 QString MsgExecScriptFallitaConMotivo();
 QString MsgCopiaTabellaFallita();
 
-}  // namespace corvix::DQxDbManager
+}  // namespace DQxDbManager
+
+}  // namespace corvix

@@ -1,0 +1,232 @@
+// The manager's table exports and imports: one table to a data packet file and back, and all
+// the dictionary tables of the database to and from a folder of such files.
+
+#include "DQxDbManager.h"
+
+#include "Files.h"
+#include "Formats.h"
+#include "VtDB.h"
+#include "VtDBXpress.h"
+#include "VtDbxMetadata.h"
+#include "VtStrUtils.h"
+#include "WexgGlobal.h"
+
+namespace corvix {
+
+namespace {
+
+bool TableHasRows(TSQLConnection* connection, const QString& tableName)
+{
+    const std::unique_ptr<TSQLCommand> count = connection->Prepare(QStringLiteral("SELECT COUNT(*) FROM ") + tableName);
+    count->Execute(nullptr);
+    const bool rows = count->Next() && count->Value(0).toLongLong() != 0;
+    count->Close();
+    return rows;
+}
+
+// A prepared statement over the source's fields as parameters.
+std::unique_ptr<TSQLQuery> PrepareStatement(TSQLConnection* connection, const QString& text)
+{
+    auto query = std::make_unique<TSQLQuery>();
+    query->SetSQLConnection(connection);
+    query->SetSQL(text);
+    query->Prepare();
+    return query;
+}
+
+int ExecuteRow(TSQLQuery& query, const TFields& fields)
+{
+    FieldsToParams(fields, query.Params());
+    return query.ExecSQL();
+}
+
+}  // namespace
+
+void TdmQxDBManager::ExportToClientDataSet(const QString& tableName, const QString& fileName)
+{
+    if (!IsPlainTableName(tableName))
+        DatabaseError(Format(WexgGlobal::MsgErrNomeNonValido(), {tableName}));
+    bool isView = false;
+    bool isSP = false;
+    GetSQLTableDef(tableName, isView, isSP, nullptr);
+    if (isView || isSP)
+        DatabaseError(Format(DQxDbManager::MsgOperazioneVistaNonConsentita(), {tableName}));
+    const auto close = Finally([this] {
+        cdsImportExport_->SetFileName({});
+        cdsImportExport_->Close();
+    });
+    cdsImportExport_->LoadFromTable(VtSQLTable_);
+    cdsImportExport_->SetFileName(fileName);
+    cdsImportExport_->SaveDataToFile(GetConnectionSQLType(SQLMetaData_) == TSQLNexusDB ? dfXML : dfXMLUTF8);
+}
+
+bool TdmQxDBManager::ExportXMLTablesFromDB(const QString& dataPumpPath, bool, const TVtProgressEvent& progressEvent)
+{
+    ReopenMetadata();
+    SetTablesScrolling(true);
+    const auto resume = Finally([this] { SetTablesScrolling(false); });
+    if (!ForEachDictTable(DQxDbManager::MsgEsportaTabellaXml(), progressEvent, [&](const QString& name) {
+            ExportToClientDataSet(name, dataPumpPath + name + QStringLiteral(".xml"));
+        }))
+        return false;
+    SetTablesScrolling(false);
+    ReopenMetadata();
+    return true;
+}
+
+void TdmQxDBManager::ImportFromClientDataSet(const QString& fileName, TVtAppendMode appendMode,
+                                             TSQLConnection* connection, bool raiseError)
+{
+    const QString tableName = RemoveFileExt(ExtractFileName(fileName));
+    const auto close = Finally([this] {
+        cdsImportExport_->SetFileName({});
+        cdsImportExport_->Close();
+    });
+    try {
+        cdsImportExport_->SetFileName(fileName);
+        cdsImportExport_->Open();
+    } catch (const Exception&) {
+        AppendErrorFmt(DQxDbManager::MsgCopiaTabellaFallita(), {tableName});
+        throw;
+    }
+    try {
+        if (!ImportTable(tableName, cdsImportExport_, connection, appendMode) && raiseError)
+            DatabaseError(logResult_->Text());
+    } catch (const Exception&) {
+        AppendMsgFmt(DQxDbManager::MsgCopiaTabellaFallita(), {tableName});
+        throw;
+    }
+}
+
+QString TdmQxDBManager::ImportRefusal(const QString& tableName, TClientDataSet* source, TSQLConnection* connection)
+{
+    if (!IsPlainTableName(tableName))
+        return Format(WexgGlobal::MsgErrNomeNonValido(), {tableName});
+    if (!IsDictTable(tableName, nullptr))
+        return Format(DQxDbManager::MsgErrorImportTable(), {tableName});
+    TVtSQLTable table;
+    table.SetSQLConnection(connection);
+    table.SetTableName(tableName);
+    table.UpdateDefs();
+    for (const TField* field : source->Fields())
+        if (!FindCollectionItemByName(table.FieldDefs(), field->FieldName()))
+            return Format(VtDbLib::ERR_CAMPO_NON_TROVATO(), {field->FieldName()});
+    return {};
+}
+
+void TdmQxDBManager::LogImportError(const QString& tableName, const QString& message, const QString& lastStatement)
+{
+    AppendErrorFmt(DQxDbManager::MsgImportFileXmlFallito(), {tableName});
+    AppendMsg(message);
+    AppendMsg(lastStatement);
+}
+
+bool TdmQxDBManager::ImportTable(const QString& tableName, TClientDataSet* source, TSQLConnection* connection,
+                                 TVtAppendMode appendMode)
+{
+    if (!connection)
+        connection = SQLMetaData_;
+    if (const QString refusal = ImportRefusal(tableName, source, connection); !refusal.isEmpty()) {
+        LogImportError(tableName, refusal, {});
+        return false;
+    }
+    // One transaction: a replace keeps all or nothing, the other modes keep the rows written
+    // before a failure.
+    TDBXTransaction* transaction = connection->InTransaction() ? nullptr : connection->BeginTransaction();
+    bool commit = appendMode != amReplace;
+    const auto end = Finally([&] {
+        if (!transaction)
+            return;
+        if (commit)
+            connection->CommitFreeAndNil(transaction);
+        else
+            connection->RollbackFreeAndNil(transaction);
+    });
+    if (appendMode == amReplace)
+        connection->ExecuteDirect(QStringLiteral("DELETE FROM ") + tableName);
+    if (appendMode == amAppendIfEmpty && TableHasRows(connection, tableName))
+        return true;
+    QString lastStatement;
+    try {
+        lastStatement = BuildInsertStatement(source->Fields(), tableName);
+        const std::unique_ptr<TSQLQuery> insert = PrepareStatement(connection, lastStatement);
+        std::unique_ptr<TSQLQuery> update;
+        if (appendMode == amMerge || appendMode == amTranslations) {
+            lastStatement = BuildUpdateStatement(source->Fields(), tableName,
+                                                 {QStringLiteral("CLASS"), QStringLiteral("ID")}, appendMode);
+            update = PrepareStatement(connection, lastStatement);
+        }
+        const TFields& fields = source->Fields();
+        for (source->First(); !source->Eof(); source->Next()) {
+            bool updated = false;
+            if (update) {
+                lastStatement = update->SQL();
+                updated = ExecuteRow(*update, fields) > 0;
+            }
+            if (!updated && appendMode != amTranslations) {
+                lastStatement = insert->SQL();
+                ExecuteRow(*insert, fields);
+            }
+        }
+    } catch (const EDatabaseError& e) {
+        LogImportError(tableName, e.Message(), lastStatement);
+        return false;
+    }
+    commit = true;
+    return true;
+}
+
+bool TdmQxDBManager::ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRelations, bool updateTriggers,
+                                           const QString& dataPumpPath, TVtAppendMode appendMode, bool executeImmediate,
+                                           const TVtProgressEvent& progressEvent)
+{
+    ReopenMetadata();
+    SetTablesScrolling(true);
+    const auto resume = Finally([this] { SetTablesScrolling(false); });
+    bool relationsDropped = false;
+    bool triggersDropped = false;
+    // What was dropped is created again; false when a step failed.
+    const auto recreate = [&] {
+        bool created = true;
+        if (std::exchange(relationsDropped, false))
+            created = ComputeRelations(false, true, forPermaObjects, executeImmediate, {}, {}, progressEvent);
+        if (std::exchange(triggersDropped, false))
+            created = ComputeTriggers(false, true, executeImmediate, {}, {}, progressEvent) && created;
+        return created;
+    };
+    // On every other way out, a failure to create them again is logged.
+    const auto restore = Finally([&] {
+        try {
+            recreate();
+        } catch (const Exception& e) {
+            AppendError(e.Message());
+        }
+    });
+    if (updateRelations) {
+        relationsDropped = true;
+        if (!ComputeRelations(true, false, forPermaObjects, executeImmediate, {}, {}, progressEvent))
+            return false;
+    }
+    if (updateTriggers) {
+        triggersDropped = true;
+        if (!ComputeTriggers(true, false, executeImmediate, {}, {}, progressEvent))
+            return false;
+    }
+    TStringList files;
+    ListFilesWithPath(files, dataPumpPath + QStringLiteral("*.xml"));
+    FirstTable();
+    for (int i = 0; i < files.Count(); ++i) {
+        const QString fileName = files.Strings(i);
+        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgImportazioneCds(), {fileName}), 1))
+            return false;
+        if (FileExists(fileName))
+            ImportFromClientDataSet(fileName, appendMode, nullptr, false);
+    }
+    if (!recreate())
+        return false;
+    SetTablesScrolling(false);
+    ReopenMetadata();
+    return true;
+}
+
+}  // namespace corvix
