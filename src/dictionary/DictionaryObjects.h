@@ -7,6 +7,9 @@
 #include "PermaQuery.h"
 #include "WexgGlobal.h"
 
+#include <QHash>
+#include <QMap>
+
 #include <memory>
 
 namespace corvix::dictionary {
@@ -39,6 +42,56 @@ void ForEachStored(TPermaConnector* connector, Visit visit)
         if (visit(CheckedCast<T>(query->Objects(i))))
             break;
     query->Close();
+}
+
+// The stored objects of one class held in memory on one connector, by their Ids in the order the
+// repository lists them; complete while every stored object of the class is among them, so that a
+// walk over the class needs no query.
+class TLiveObjects {
+public:
+    // Under its stored Id (again under the new one after an Id change).
+    void Add(TPermaObject* object);
+    void Remove(TPermaObject* object);
+    const QMap<QString, TPermaObject*>& Objects() const { return objects_; }
+
+    bool Complete = false;
+
+private:
+    QMap<QString, TPermaObject*> objects_;
+    QHash<TPermaObject*, QString> keys_;
+};
+
+// The live objects of the class on the connector, made (and dropped with the connector) on first
+// use.
+TLiveObjects& LiveObjects(TPermaConnector* connector, TClass cls);
+// The hooks of the classes of the name space: after a retrieve or a store the object is live;
+// disposed or gone, it is not (gone, the class is no longer complete).
+void NoteLive(TPermaObject* object);
+void NoteDisposed(TPermaObject* object);
+void NoteGone(TPermaObject* object);
+
+// Visits every stored object of T until visit answers true: the live ones when they are
+// complete, else through the query, after which the class is complete when every object it
+// listed is still held.
+template <class T, class Visit>
+void ForEachStoredOrLive(TPermaConnector* connector, Visit visit)
+{
+    TLiveObjects& live = LiveObjects(connector, &T::staticMetaObject);
+    if (live.Complete) {
+        for (TPermaObject* object : live.Objects())
+            if (visit(static_cast<T*>(object)))
+                return;
+        return;
+    }
+    int listed = 0;
+    bool stopped = false;
+    ForEachStored<T>(connector, [&](T* object) {
+        ++listed;
+        stopped = visit(object);
+        return stopped;
+    });
+    if (!stopped)
+        live.Complete = live.Objects().size() == listed;
 }
 
 template <class T>

@@ -142,6 +142,82 @@ QString TDictObjectInfo::StoredIdSpelling(const QString& objectId, TComponent* c
     return stored.compare(objectId, Qt::CaseInsensitive) == 0 ? stored : objectId;
 }
 
+// --- objects held in memory ---------------------------------------------------------------------
+
+namespace {
+
+using TLiveByClass = QHash<TClass, std::shared_ptr<TLiveObjects>>;
+
+QHash<const TPermaConnector*, TLiveByClass>& LiveByConnector()
+{
+    static QHash<const TPermaConnector*, TLiveByClass> live;
+    return live;
+}
+
+// The order in which the repository lists the files of the Ids.
+QString ListingKey(const QString& id)
+{
+    return id.toUpper() + QChar(0) + id;
+}
+
+}  // namespace
+
+void TLiveObjects::Add(TPermaObject* object)
+{
+    Remove(object);
+    const QString key = ListingKey(object->PersistentId());
+    objects_.insert(key, object);
+    keys_.insert(object, key);
+}
+
+void TLiveObjects::Remove(TPermaObject* object)
+{
+    const auto it = keys_.constFind(object);
+    if (it == keys_.constEnd())
+        return;
+    objects_.remove(*it);
+    keys_.erase(it);
+}
+
+TLiveObjects& dictionary::LiveObjects(TPermaConnector* connector, TClass cls)
+{
+    auto& all = LiveByConnector();
+    auto it = all.find(connector);
+    if (it == all.end()) {
+        it = all.insert(connector, {});
+        QObject::connect(connector, &QObject::destroyed, [connector] { LiveByConnector().remove(connector); });
+    }
+    std::shared_ptr<TLiveObjects>& live = (*it)[cls];
+    if (!live)
+        live = std::make_shared<TLiveObjects>();
+    return *live;
+}
+
+void dictionary::NoteLive(TPermaObject* object)
+{
+    if (object->Connector() && object->IsPersistent())
+        LiveObjects(object->Connector(), object->ClassType()).Add(object);
+}
+
+void dictionary::NoteDisposed(TPermaObject* object)
+{
+    if (object->Connector())
+        LiveObjects(object->Connector(), object->ClassType()).Remove(object);
+}
+
+void dictionary::NoteGone(TPermaObject* object)
+{
+    const auto connector = LiveByConnector().constFind(object->Connector());
+    if (object->IsAbandoned() || connector == LiveByConnector().constEnd())
+        return;
+    const auto live = connector->constFind(object->ClassType());
+    if (live == connector->constEnd())
+        return;
+    (*live)->Remove(object);
+    if (object->IsPersistent())
+        (*live)->Complete = false;
+}
+
 // --- lookups -------------------------------------------------------------------------------------
 
 TFieldKind TDictFieldKind::FieldKind() const
@@ -227,14 +303,51 @@ constexpr int ViewHelpBase = 99980000;
 
 }  // namespace
 
+// The steps procedures, views and scripts share: their attribute objects made, no time-stamp
+// stored, kept among the objects held in memory, the module name upper-cased.
+#define CORVIX_DICT_NAMED_OBJECT_STEPS(Class)       \
+    void Class::BeforeCreateAttributes()            \
+    {                                               \
+        TVtPermaObject::BeforeCreateAttributes();   \
+        MakeAttributeObjects();                     \
+    }                                               \
+    void Class::BeforeStore()                       \
+    {                                               \
+        TVtPermaObject::BeforeStore();              \
+        SetUpdateTimeStamp(0);                      \
+    }                                               \
+    void Class::AfterRetrieve()                     \
+    {                                               \
+        TVtPermaObject::AfterRetrieve();            \
+        NoteLive(this);                             \
+    }                                               \
+    void Class::AfterStore()                        \
+    {                                               \
+        TVtPermaObject::AfterStore();               \
+        NoteLive(this);                             \
+    }                                               \
+    void Class::AfterDispose()                      \
+    {                                               \
+        TVtPermaObject::AfterDispose();             \
+        NoteDisposed(this);                         \
+    }                                               \
+    void Class::Finalize()                          \
+    {                                               \
+        NoteGone(this);                             \
+        TVtPermaObject::Finalize();                 \
+    }                                               \
+    void Class::SetModuleName(const QString& value) \
+    {                                               \
+        ModuleName_->SetValue(value.toUpper());     \
+    }
+
+CORVIX_DICT_NAMED_OBJECT_STEPS(TDictStoredProc)
+CORVIX_DICT_NAMED_OBJECT_STEPS(TDictView)
+CORVIX_DICT_NAMED_OBJECT_STEPS(TDictScript)
+
 void TDictStoredProc::SetSpLgName(const QString& value)
 {
     SetObjectName(this, SpLgName_, value);
-}
-
-void TDictStoredProc::SetModuleName(const QString& value)
-{
-    ModuleName_->SetValue(value.toUpper());
 }
 
 void TDictStoredProc::CalcIdHelp()
@@ -276,18 +389,6 @@ void TDictStoredProc::AfterCreateAttributes()
     SpLgName_->SetRequired(true);
 }
 
-void TDictStoredProc::BeforeCreateAttributes()
-{
-    TVtPermaObject::BeforeCreateAttributes();
-    MakeAttributeObjects();
-}
-
-void TDictStoredProc::BeforeStore()
-{
-    TVtPermaObject::BeforeStore();
-    SetUpdateTimeStamp(0);
-}
-
 QString TDictStoredProc::GetCaption() const
 {
     return GetSpLgName() + u'|' + GetDescription();
@@ -296,11 +397,6 @@ QString TDictStoredProc::GetCaption() const
 void TDictView::SetViLgName(const QString& value)
 {
     SetObjectName(this, ViLgName_, value);
-}
-
-void TDictView::SetModuleName(const QString& value)
-{
-    ModuleName_->SetValue(value.toUpper());
 }
 
 void TDictView::CalcIdHelp()
@@ -341,18 +437,6 @@ void TDictView::AfterCreateAttributes()
     ViLgName_->SetRequired(true);
 }
 
-void TDictView::BeforeCreateAttributes()
-{
-    TVtPermaObject::BeforeCreateAttributes();
-    MakeAttributeObjects();
-}
-
-void TDictView::BeforeStore()
-{
-    TVtPermaObject::BeforeStore();
-    SetUpdateTimeStamp(0);
-}
-
 QString TDictView::GetCaption() const
 {
     return GetViLgName() + u'|' + GetDescription();
@@ -366,11 +450,6 @@ void TDictScript::SetScLgName(const QString& value)
 TDictScriptType* TDictScript::GetScriptType() const
 {
     return static_cast<TDictScriptType*>(ScriptType_->Value());
-}
-
-void TDictScript::SetModuleName(const QString& value)
-{
-    ModuleName_->SetValue(value.toUpper());
 }
 
 int TDictScript::GetLastId_Help(TPermaConnector* connector)
@@ -406,18 +485,6 @@ void TDictScript::AfterCreateAttributes()
 {
     TVtPermaObject::AfterCreateAttributes();
     ScLgName_->SetRequired(true);
-}
-
-void TDictScript::BeforeCreateAttributes()
-{
-    TVtPermaObject::BeforeCreateAttributes();
-    MakeAttributeObjects();
-}
-
-void TDictScript::BeforeStore()
-{
-    TVtPermaObject::BeforeStore();
-    SetUpdateTimeStamp(0);
 }
 
 QString TDictScript::GetCaption() const
@@ -502,7 +569,7 @@ void StoreLookup(TPermaConnector* connector, const QString& id, const QString& d
 template <class T>
 void AppendStored(TPermaConnector* connector, TObjectList* list)
 {
-    ForEachStored<T>(connector, [list](T* object) {
+    ForEachStoredOrLive<T>(connector, [list](T* object) {
         object->AddRef();
         list->Add(object);
         return false;

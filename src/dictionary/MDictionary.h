@@ -621,7 +621,11 @@ public:
 protected:
     void AfterCreateAttributes() override;
     void BeforeCreateAttributes() override;
+    void AfterRetrieve() override;
+    void AfterStore() override;
+    void AfterDispose() override;
     void BeforeStore() override;
+    void Finalize() override;
     QString GetCaption() const override;
 };
 
@@ -653,7 +657,11 @@ public:
 protected:
     void AfterCreateAttributes() override;
     void BeforeCreateAttributes() override;
+    void AfterRetrieve() override;
+    void AfterStore() override;
+    void AfterDispose() override;
     void BeforeStore() override;
+    void Finalize() override;
     QString GetCaption() const override;
 };
 
@@ -688,7 +696,11 @@ protected:
     void AfterCreate() override;
     void AfterCreateAttributes() override;
     void BeforeCreateAttributes() override;
+    void AfterRetrieve() override;
+    void AfterStore() override;
+    void AfterDispose() override;
     void BeforeStore() override;
+    void Finalize() override;
     QString GetCaption() const override;
 };
 

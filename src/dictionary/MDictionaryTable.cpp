@@ -384,8 +384,9 @@ template <class Item>
 void CheckParts(TDictTable* table, TPermaContainer* parts, const QString& name, TPermaObject* object,
                 QString (Item::*itemName)() const, const QString& message)
 {
+    // The container admits items of its class only.
     for (int i = 0; i < parts->Count(); ++i) {
-        auto* item = CheckedCast<Item>(parts->Items(i));
+        auto* item = static_cast<Item*>(parts->Items(i));
         if (item != object && SameName((item->*itemName)(), name))
             RaiseNameUsed(message, name);
     }
@@ -395,7 +396,7 @@ template <class T>
 void CheckStored(TPermaConnector* connector, const QString& name, TPermaObject* object,
                  QString (T::*objectName)() const, const QString& message)
 {
-    ForEachStored<T>(connector, [&](T* stored) {
+    ForEachStoredOrLive<T>(connector, [&](T* stored) {
         if (stored != object && SameName((stored->*objectName)(), name))
             RaiseNameUsed(message, name);
         return false;
@@ -407,7 +408,9 @@ void CheckStored(TPermaConnector* connector, const QString& name, TPermaObject* 
 void TDictTable::VerificaDuplicazioneNome(TPermaConnector* connector, const QString& name, TPermaObject* object)
 {
     using namespace WexgGlobal;
-    ForEachStored<TDictTable>(connector, [&](TDictTable* table) {
+    // The objects held in memory are the instances a query answers: when every stored object of a
+    // class is held, the walk goes over them without listing the files.
+    ForEachStoredOrLive<TDictTable>(connector, [&](TDictTable* table) {
         if (table != object && SameName(table->GetTabLgName(), name))
             RaiseNameUsed(MsgErrNomeTabellaEsistente(), name);
         CheckParts<TDictIndex>(table, table->DictIndexes_, name, object, &TDictIndex::GetKeyLgName,
@@ -570,17 +573,20 @@ void TDictTable::AfterRetrieve()
 {
     TVtPermaObject::AfterRetrieve();
     IndexStoredName();
+    NoteLive(this);
 }
 
 void TDictTable::AfterStore()
 {
     TVtPermaObject::AfterStore();
     IndexStoredName();
+    NoteLive(this);
 }
 
 void TDictTable::AfterDispose()
 {
     TVtPermaObject::AfterDispose();
+    NoteDisposed(this);
     if (!indexedId_.isEmpty())
         if (TPhNameIndex* index = PhNameIndex(Connector()))
             index->Remove(indexedId_);
@@ -608,6 +614,7 @@ void TDictTable::BeforeStore()
 
 void TDictTable::Finalize()
 {
+    NoteGone(this);
     // A change of the physical name that was never stored goes with the instance.
     if (!indexedId_.isEmpty() && !IsAbandoned())
         if (TPhNameIndex* index = PhNameIndexes().value(Connector()).get())

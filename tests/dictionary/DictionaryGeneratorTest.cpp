@@ -1,6 +1,7 @@
 // The dictionary folder generator: the golden files fix its bytes, and an XML parser reads
 // every file it writes.
 #include "DictionaryGolden.h"
+#include "Files.h"
 #include "TestUtils.h"
 
 #include <QDirIterator>
@@ -11,25 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace corvix::test {
-
-namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The problem an XML parser finds in the text, empty when none.
-QString XmlProblem(const QByteArray& text)
-{
-    QXmlStreamReader reader(text);
-    while (!reader.atEnd())
-        reader.readNext();
-    return reader.hasError() ? reader.errorString() : QString();
-}
-
-}  // namespace
 
 DictObject GoldenTable()
 {
@@ -102,7 +84,7 @@ TEST(DictionaryGeneratorTest, GeneratesAFolderAnXmlParserReads)
     int files = 0;
     for (QDirIterator it(folder.Path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
-        const QByteArray text = ReadFile(path);
+        const QByteArray text = ReadFileBytes(path);
         bytes += text.size();
         ++files;
         if (!path.endsWith(QLatin1String(".xml")))
@@ -150,12 +132,12 @@ TEST(DictionaryGeneratorTest, GeneratesAFolderAnXmlParserReads)
 TEST(DictionaryGeneratorTest, SampleFilesAreXml)
 {
     const QString samples = QStringLiteral("../../samples/");
-    EXPECT_TRUE(ReadFile(samples + "Corvix.ini").contains("STORAGEUPPERCASE=1"));
-    EXPECT_TRUE(ReadFile(samples + "dbxconnections.ini").contains("Database={DictionaryPath}"));
+    EXPECT_TRUE(ReadFileBytes(samples + "Corvix.ini").contains("STORAGEUPPERCASE=1"));
+    EXPECT_TRUE(ReadFileBytes(samples + "dbxconnections.ini").contains("Database={DictionaryPath}"));
     int files = 0;
     for (QDirIterator it(samples, {"*.xml"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); ++files) {
         const QString path = it.next();
-        EXPECT_EQ(XmlProblem(ReadFile(path)), "") << path.toStdString();
+        EXPECT_EQ(XmlProblem(ReadFileBytes(path)), "") << path.toStdString();
     }
     EXPECT_GT(files, 40);
 }
@@ -164,7 +146,7 @@ TEST(DictionaryGeneratorTest, SampleFilesAreXml)
 
 QByteArray GoldenFile(const QString& name)
 {
-    return ReadFile(QStringLiteral("golden/") + name);
+    return ReadFileBytes(QStringLiteral("golden/") + name);
 }
 
 }  // namespace corvix::test

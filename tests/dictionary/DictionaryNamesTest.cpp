@@ -213,3 +213,37 @@ TEST_F(NamesTest, NumberedIndexAndRelationNames)
     next->CalcName();
     EXPECT_EQ(next->GetRelName(), "TOrder20");
 }
+
+TEST_F(NamesTest, TheNameCheckSeesStoredObjectsWhetherHeldOrNot)
+{
+    TDictRepository repository;
+    TPermaHolder<TDictTable> held = repository.NewTable("THeld");
+    TPermaHolder<TDictTable> released = repository.NewTable("TReleased");
+    auto view = repository.New<TDictView>();
+    view->SetViLgName("VHeld");
+    view->Store(caFail);
+    const auto used = [&](const char* name) {
+        try {
+            TDictTable::VerificaDuplicazioneNome(&repository.connector, name, nullptr);
+        } catch (const EPermaError&) {
+            return true;
+        }
+        return false;
+    };
+    // Every stored object held: the walk goes over them; one let go: through the files again.
+    EXPECT_TRUE(used("treleased"));
+    released.Reset();
+    EXPECT_TRUE(used("TRELEASED"));
+    EXPECT_TRUE(used("vheld"));
+    TObjectList list(false);
+    LoadDictionaryObjects(&repository.connector, &list, true);
+    EXPECT_TRUE(used("TReleased"));
+    // A disposed object frees its name; a renamed one in memory holds its new name.
+    TPermaHolder<TDictTable> again = repository.Retrieve<TDictTable>("TReleased");
+    again->Dispose(caFail);
+    EXPECT_FALSE(used("TReleased"));
+    held->TabLgName_->SetValue("TRenamed");
+    EXPECT_TRUE(used("TRenamed"));
+    EXPECT_FALSE(used("THeld"));
+    ClearDictObjectList(&list);
+}
