@@ -1,16 +1,21 @@
-// Feeds mutated Pascal units and metadata comments to the source readers. Every input must be
-// read to its end or fail with an EPermaCodeError at a place inside its text; anything else (a
-// crash, a sanitizer report, another exception, an input taking too long) stops the run.
+// Feeds mutated Pascal units and metadata comments to the source readers, and mutated units to
+// LoadModule and the class edits. Every input must be read to its end or fail with an
+// EPermaCodeError at a place inside its text, and an edit that fails must leave the text as it
+// was; anything else (a crash, a sanitizer report, another exception, an input taking too long)
+// stops the run.
 //
 //     code_fuzz [inputs] [seed]
 
 #include "AsciiText.h"
 #include "FpcCorpus.h"
 #include "PermaCodeAttributes.h"
+#include "PermaCodeModifier.h"
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 #include "PermaCodeTypeNames.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <unistd.h>
@@ -178,6 +183,68 @@ void ReadComment(const QString& text)
     }
 }
 
+// A persistent class with a container, its members made by the tailor.
+class TExtraClass {
+public:
+    explicit TExtraClass(const QString& name)
+    {
+        project_.LoadModule(QStringLiteral("unit T;\r\ninterface\r\ntype\r\n  %1 = class(TVtPermaObject)\r\n"
+                                           "  {POMETADATA stored 'EXTRA';\r\n    Items: Parts(%1); }\r\n  end;\r\n"
+                                           "implementation\r\nend.\r\n")
+                                .arg(name),
+                            QStringLiteral("T.pas"), scImplementation);
+        cls_ = project_.FindClass(name);
+        cls_->Attributes(0)->Realize();
+    }
+    TPermaCodeClass* Class() const { return cls_; }
+
+private:
+    TPermaCodeProject project_;
+    TPermaCodeClass* cls_ = nullptr;
+};
+
+// One edit: done whole, or failed with the text as before it.
+template <class TEditStep>
+void Edit(TPermaCodeModifier& modifier, const char* what, TEditStep edit)
+{
+    const QString before = modifier.Source();
+    try {
+        edit();
+    } catch (const EPermaCodeError& error) {
+        Check(error, before, what);
+        if (modifier.Source() != before) {
+            std::fprintf(stderr, "input %llu, %s: the failed edit changed the text\n",
+                         static_cast<unsigned long long>(currentInput), what);
+            std::exit(1);
+        }
+    }
+}
+
+void LoadAndEdit(const QString& unit)
+{
+    TPermaCodeProject project;
+    project.LoadModule(unit, QStringLiteral("F.pas"), scImplementation);
+    QString text = unit;
+    TPermaCodeModifier modifier(text);
+    static const TExtraClass extra(QStringLiteral("TQxExtra"));
+    static const TExtraClass renamed(QStringLiteral("TQxRenamed"));
+    const auto apply = [&](TPermaCodeClass* cls, TPermaCodeChangeType type, const QString& oldName) {
+        TPermaCodeClassChangeInfo info;
+        info.ChangeType = type;
+        info.OldName = oldName;
+        info.Modifier = &modifier;
+        cls->ApplyToSource(text, info);
+    };
+    Edit(modifier, "add", [&] { apply(extra.Class(), ctNew, extra.Class()->Name()); });
+    Edit(modifier, "rename", [&] { apply(renamed.Class(), ctEdit, extra.Class()->Name()); });
+    Edit(modifier, "delete", [&] { apply(renamed.Class(), ctDelete, renamed.Class()->Name()); });
+    Edit(modifier, "uses", [&] {
+        modifier.AddUses({QStringLiteral("Contnrs")}, scInterface);
+        modifier.RemoveUses({QStringLiteral("Classes"), QStringLiteral("SysUtils")}, scImplementation);
+    });
+    Edit(modifier, "unit", [&] { modifier.UpdateUnit(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -191,6 +258,12 @@ int main(int argc, char** argv)
     for (const QString& path : fpccorpus::UnitPaths())
         if (!path.isEmpty())
             units.append(fpccorpus::ReadUnit(path));
+    const QDir golden(QStringLiteral(CORVIX_SOURCE_DIR "/tests/codegen/golden"));
+    for (const QString& name : golden.entryList({QStringLiteral("*.pas")})) {
+        QFile file(golden.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            units.append(QString::fromLatin1(file.readAll()));
+    }
     if (units.isEmpty()) {
         std::fprintf(stderr, "fpc-source-3.2.2 is not installed\n");
         return 1;
@@ -210,6 +283,7 @@ int main(int argc, char** argv)
         Run(unit, "tokens", [&] { ReadTokens(unit); });
         Run(unit, "routines", [&] { ReadRoutines(unit); });
         Run(unit, "members", [&] { ReadMembers(unit); });
+        Run(unit, "module", [&] { LoadAndEdit(unit); });
         const QString comment = Mutate(comments[random.bounded(comments.size())], random);
         Run(comment, "comment", [&] { ReadComment(comment); });
         alarm(0);

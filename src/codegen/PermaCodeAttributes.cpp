@@ -1,6 +1,9 @@
 #include "PermaCodeAttributes.h"
 
 #include "AsciiText.h"
+#include "PermaCodeClasses.h"
+#include "PermaCodeProject.h"
+#include "PermaCodeTailor.h"
 #include "PermaCodeTypeNames.h"
 #include "PermaRegistry.h"
 
@@ -84,6 +87,7 @@ TPermaCodeAttribute::TPermaCodeAttribute(TPermaCodeObject* AOwner) : TPermaCodeO
 
 TPermaCodeAttribute::~TPermaCodeAttribute()
 {
+    tailor_.reset();
     if (info_)
         info_->attributes_.removeOne(this);
     // The metadata leaves the class metadata with the attribute.
@@ -272,23 +276,43 @@ bool TPermaCodeAttribute::CanBeExternal()
 
 TPermaCodeMember* TPermaCodeAttribute::FindField() const
 {
-    // Members are looked up in the host class, which classes provide.
-    return nullptr;
+    const TPermaCodeClass* host = HostClass();
+    return host ? host->FindField(FieldName()) : nullptr;
 }
 
 TPermaCodeMember* TPermaCodeAttribute::FindValueProp() const
 {
-    return nullptr;
+    const TPermaCodeClass* host = HostClass();
+    return host ? host->FindProperty(ValuePropName()) : nullptr;
 }
 
 TPermaCodeMember* TPermaCodeAttribute::FindCountProp() const
 {
-    return nullptr;
+    const TPermaCodeClass* host = HostClass();
+    return host ? host->FindProperty(CountPropName()) : nullptr;
 }
 
 TPermaCodeMember* TPermaCodeAttribute::FindMethod(TPermaCodeContainerMethodType Type) const
 {
-    return nullptr;
+    const TPermaCodeClass* host = HostClass();
+    return host ? host->FindMethod(MethodName(Type)) : nullptr;
+}
+
+TPermaCodeAttributeTailor* TPermaCodeAttribute::Tailor()
+{
+    if (!tailor_)
+        tailor_ = std::make_unique<TPermaCodeAttributeTailor>(this);
+    return tailor_.get();
+}
+
+void TPermaCodeAttribute::Realize()
+{
+    TPermaCodeAttributeTailor* tailor = Tailor();
+    tailor->SetIsArray(IsContainer());
+    tailor->SetReadOnly(readOnly_);
+    if (methodTypes_)
+        tailor->SetMethodTypes(methodTypes_);
+    tailor->Apply();
 }
 
 void TPermaCodeAttribute::Assign(const TPersistent* Source)
@@ -487,15 +511,22 @@ TPermaCodeMetadataInfo::~TPermaCodeMetadataInfo()
 
 TPermaClassMetadata* TPermaCodeMetadataInfo::Metadata()
 {
-    if (!metadata_)
-        metadata_ = std::make_unique<TPermaClassMetadata>();
+    if (metadata_)
+        return metadata_.get();
+    // In the project's model when the class belongs to one.
+    TPermaCodeModule* module = Module();
+    TPermaCodeProject* project = module ? module->Project() : nullptr;
+    metadata_.reset(project ? project->CreateClassMetadata() : new TPermaClassMetadata());
+    if (TPermaCodeClass* host = HostClass()) {
+        metadata_->SetName(host->Name());
+        metadata_->SetParentName(host->BaseClassName());
+    }
     return metadata_.get();
 }
 
 TPermaCodeClass* TPermaCodeMetadataInfo::HostClass() const
 {
-    // The info belongs to a class once classes are read.
-    return nullptr;
+    return dynamic_cast<TPermaCodeClass*>(Owner());
 }
 
 QString TPermaCodeMetadataInfo::StorageName()

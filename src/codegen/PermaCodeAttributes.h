@@ -11,6 +11,7 @@
 namespace corvix {
 
 class TPermaCodeMetadataInfo;
+class TPermaCodeAttributeTailor;
 
 class TPermaCodeAttributeEnums {
     Q_GADGET
@@ -124,6 +125,11 @@ public:
     TPermaCodeMember* FindCountProp() const;
     TPermaCodeMember* FindMethod(TPermaCodeContainerMethodType Type) const;
 
+    // The tailor, made on first use.
+    TPermaCodeAttributeTailor* Tailor();
+    // The members that implement the attribute made in the host class by the tailor.
+    void Realize();
+
     void Assign(const TPersistent* Source) override;
     // Destroys the field, properties and container methods that implement the attribute.
     void Delete() override;
@@ -159,6 +165,7 @@ private:
     bool readOnly_ = false;
     QString valueGetterCode_;
     QString valueSetterCode_;
+    std::unique_ptr<TPermaCodeAttributeTailor> tailor_;
 };
 
 // The "{POMETADATA" comment of a class, backed by a class metadata that it owns.

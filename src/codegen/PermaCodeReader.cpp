@@ -53,6 +53,15 @@ TPermaCodeReader::TPermaCodeReader(const QString& AText) : TPermaTextFiler(AText
     Init();
 }
 
+void TPermaCodeReader::SetText(const QString& AText)
+{
+    text_ = AText;
+    data_ = reinterpret_cast<const char16_t*>(text_.constData());
+    size_ = text_.size();
+    index_ = qMin(index_, size_);
+    pos_.Offset = index_;
+}
+
 void TPermaCodeReader::Init()
 {
     data_ = reinterpret_cast<const char16_t*>(text_.constData());
@@ -592,6 +601,9 @@ void TPermaCodeWriter::WriteChar(QChar Ch)
     if (Ch != u'\n')
         WriteMargin();
     TPermaTextWriter::WriteChar(Ch);
+    // A line feed alone ends a line too.
+    if (Ch == u'\n')
+        pos_.Column = 1;
 }
 
 void TPermaCodeWriter::WriteMargin()
@@ -609,8 +621,8 @@ void TPermaCodeWriter::Write(const QString& Str)
 void TPermaCodeWriter::WriteLn(const QString& Str)
 {
     Write(Str);
-    WriteChar(u'\r');
-    WriteChar(u'\n');
+    for (const QChar ch : lineBreak_)
+        WriteChar(ch);
 }
 
 void TPermaCodeWriter::WriteFmt(const QString& Fmt, const QVariantList& Args)

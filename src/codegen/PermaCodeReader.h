@@ -53,6 +53,9 @@ public:
     explicit TPermaCodeReader(const QString& AText);
 
     const QString& Text() const { return text_; }
+    // Reads AText from here on (shared, not copied), the position kept within it; an editor
+    // gives an empty text while it changes its own.
+    void SetText(const QString& AText);
     TPermaCodeErrorSeverity ErrorSeverity() const { return errorSeverity_; }
     void SetErrorSeverity(TPermaCodeErrorSeverity value) { errorSeverity_ = value; }
     bool IgnoreComments() const { return ignoreComments_; }
@@ -195,6 +198,9 @@ public:
     void Indent() { margin_ += 2; }
     void Unindent() { margin_ -= 2; }
     const TPermaTextPos& Origin() const { return origin_; }
+    // What WriteLn ends a line with: carriage return and line feed unless set.
+    const QString& LineBreak() const { return lineBreak_; }
+    void SetLineBreak(const QString& value) { lineBreak_ = value; }
     // Places what follows at value of the target text.
     void SetOrigin(const TPermaTextPos& value);
 
@@ -214,6 +220,7 @@ public:
 private:
     int margin_ = 0;
     TPermaTextPos origin_{0, 0, 0};
+    QString lineBreak_ = QStringLiteral("\r\n");
 };
 
 }  // namespace corvix

@@ -341,8 +341,9 @@ void SkipRoutineBody(TPermaCodeReader& Reader, const TPermaTextPos& Heading)
 
 TPermaCodeObject* TPermaCodeProcLink::InternalResolve()
 {
-    // Routines are found in the implementation section of the module.
-    return nullptr;
+    TPermaCodeModule* module = Module();
+    TPermaCodeSection* section = module ? module->FindSection(TPermaCodeImplementationSection::CodeClass()) : nullptr;
+    return section ? section->FindProc(Name()) : nullptr;
 }
 
 // --- TPermaCodeProcs --------------------------------------------------------------------

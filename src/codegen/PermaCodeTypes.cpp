@@ -1,7 +1,9 @@
 #include "PermaCodeTypes.h"
 
 #include "AsciiText.h"
+#include "PermaCodeClasses.h"
 #include "PermaCodeRoutines.h"
+#include "PermaCodeSections.h"
 #include "PermaCodeTypeNames.h"
 
 #include <QScopeGuard>
@@ -104,6 +106,36 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeProcType, "procedure", &TPermaCodeType::TypeA
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeUnknownType, "", &TPermaCodeType::TypeAtInstance)
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeClassRttiAttribute, "[", &RttiAttributeAtInstance)
 
+TPermaCodeType::~TPermaCodeType()
+{
+    UnregisterType();
+}
+
+void TPermaCodeType::RegisterType()
+{
+    TPermaCodeModule* module = IsLinkable() ? Module() : nullptr;
+    if (module == registeredIn_)
+        return;
+    UnregisterType();
+    if (module) {
+        registeredIn_ = module;
+        module->InsertType(this);
+    }
+}
+
+void TPermaCodeType::UnregisterType()
+{
+    if (TPermaCodeModule* module = std::exchange(registeredIn_, nullptr))
+        module->RemoveType(this);
+}
+
+void TPermaCodeType::DoSetName(const QString& value)
+{
+    TPermaCodeObject::DoSetName(value);
+    if (registeredIn_)
+        registeredIn_->TypesChanged();
+}
+
 void TPermaCodeType::InternalRead(TPermaCodeReader& Reader)
 {
     SetName(Reader.ReadToken());
@@ -191,8 +223,8 @@ void TPermaCodeClassRttiAttribute::InternalRead(TPermaCodeReader& Reader)
 
 TPermaCodeObject* TPermaCodeTypeLink::InternalResolve()
 {
-    // Types are found through the module's type list, which modules keep.
-    return nullptr;
+    TPermaCodeModule* module = Module();
+    return module ? module->FindType(Name()) : nullptr;
 }
 
 // --- Symbols ----------------------------------------------------------------------------
@@ -301,7 +333,23 @@ void TPermaCodeVar::InternalRead(TPermaCodeReader& Reader)
 {
     moreNames_ = ReadNames(Reader);
     ReadType(Reader, u";=");
-    Reader.ReadStatement();
+    // An initial value or a directive, brackets and blocks whole.
+    Reader.ReadDeclarationText(u";");
+    Reader.ReadEndOfStatement(false);
+    AddSiblings();
+}
+
+void TPermaCodeConst::InternalRead(TPermaCodeReader& Reader)
+{
+    moreNames_ = ReadNames(Reader);
+    Reader.SkipSpace();
+    if (Reader.PeekChar() == u':') {
+        Reader.ReadChar();
+        SetTypeName(Reader.ReadDeclarationText(u"="));
+    }
+    Reader.ReadTokenMatching(QStringLiteral("="));
+    value_ = Reader.ReadDeclarationText(u";");
+    Reader.ReadEndOfStatement(false);
     AddSiblings();
 }
 
@@ -412,8 +460,7 @@ void TPermaCodeMember::Assign(const TPersistent* Source)
 
 TPermaCodeClass* TPermaCodeMembers::OwnerClass() const
 {
-    // Member lists belong to classes once classes are read; none before.
-    return nullptr;
+    return dynamic_cast<TPermaCodeClass*>(Owner());
 }
 
 void TPermaCodeMembers::Sort()
@@ -485,7 +532,7 @@ void TPermaCodeField::Assign(const TPersistent* Source)
 void TPermaCodeField::InternalRead(TPermaCodeReader& Reader)
 {
     var_->Read(Reader);
-    // "A, B: T": the further names become fields after this one.
+    // "A, B: T": the further names become fields after this one, sharing its statement.
     TPermaCodeMembers* members = Members();
     for (const QString& name : var_->TakeMoreNames()) {
         if (!members)
@@ -494,6 +541,7 @@ void TPermaCodeField::InternalRead(TPermaCodeReader& Reader)
         field->Assign(this);
         field->SetName(name);
         field->SetStartPos(StartPos());
+        field->SetEndPos(Reader.Here());
         members->AddObject(field);
     }
 }
@@ -525,8 +573,8 @@ QString TPermaCodeMethod::GetName() const
 
 QString TPermaCodeMethod::QualifiedName() const
 {
-    // Without a host class the bare name.
-    return Name();
+    const TPermaCodeClass* host = HostClass();
+    return host ? host->Name() + u'.' + Name() : Name();
 }
 
 void TPermaCodeMethod::DoSetName(const QString& value)
@@ -593,8 +641,9 @@ void TPermaCodeMethod::InternalWrite(TPermaCodeWriter& Writer)
 
 TPermaCodeObject* TPermaCodeMethodLink::InternalResolve()
 {
-    // Methods are found through the host class's method list.
-    return nullptr;
+    auto* member = dynamic_cast<TPermaCodeMember*>(Owner());
+    TPermaCodeClass* host = member ? member->HostClass() : nullptr;
+    return host ? host->FindMethod(Name()) : nullptr;
 }
 
 // Property.
@@ -666,17 +715,29 @@ void TPermaCodeProperty::SetSetter(TPermaCodeMethod* value)
     setter_.SetInstance(value);
 }
 
+QString ReadDottedName(TPermaCodeReader& Reader)
+{
+    QString name = Reader.ReadToken();
+    while (Reader.NextChar() == u'.') {
+        Reader.ReadTextChar();
+        name += u'.' + Reader.ReadToken();
+    }
+    return name;
+}
+
 TPermaCodeAttribute* TPermaCodeProperty::FindAttribute() const
 {
-    // The attribute of the host class's metadata comment; no host class, no attribute.
-    return nullptr;
+    const TPermaCodeClass* host = HostClass();
+    return host ? host->FindAttribute(Name()) : nullptr;
 }
 
 TPermaAttributeType TPermaCodeProperty::AttributeType() const
 {
     const TPermaAttributeType type = PascalTypeToAttributeType(TypeName());
-    // A class type of the project would be a reference; classes are not known here.
-    return type == atUnknown ? atString : type;
+    if (type != atUnknown)
+        return type;
+    // A class of the module or project is referred to.
+    return dynamic_cast<TPermaCodeClass*>(typeLink_->TypeInstance()) ? atReference : atString;
 }
 
 bool TPermaCodeProperty::UsedByOtherProperty(TPermaCodeMethod* method) const
@@ -733,21 +794,6 @@ void TPermaCodeProperty::Assign(const TPersistent* Source)
         SetTypeName(source->TypeName());
     }
 }
-
-namespace {
-
-// A name with its qualifiers: "Unit.TType", "FRecord.Field".
-QString ReadDottedName(TPermaCodeReader& reader)
-{
-    QString name = reader.ReadToken();
-    while (reader.NextChar() == u'.') {
-        reader.ReadTextChar();
-        name += u'.' + reader.ReadToken();
-    }
-    return name;
-}
-
-}  // namespace
 
 void TPermaCodeProperty::InternalRead(TPermaCodeReader& Reader)
 {

@@ -32,6 +32,8 @@ using enum TPermaCodeEnums::TPermaCodeVisibility;
 using enum TPermaCodeEnums::TPermaCodeParameterOption;
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaCodeParameterOptions)
 
+// A name with its qualifiers: "Unit.TType", "FRecord.Field".
+QString ReadDottedName(TPermaCodeReader& Reader);
 // Whether Token is a routine directive: a flag of TPermaCodeProcFlag or another directive
 // (inline, cdecl, message, external, ...).
 bool IsRoutineDirective(const QString& Token);
@@ -49,12 +51,18 @@ class TPermaCodeType : public TPermaCodeObject {
     CORVIX_CODE_CLASS
 public:
     using TPermaCodeObject::TPermaCodeObject;
+    // Leaves the module's lists.
+    ~TPermaCodeType() override;
 
     virtual bool IsLinkable() const { return Owner() != nullptr; }
     // The declaration after "=", without the final ";", as read.
     const QString& DeclarationText() const { return declarationText_; }
+    // Enters the type and class lists of its module (and project) when linkable; leaves them.
+    void RegisterType();
+    void UnregisterType();
 
 protected:
+    void DoSetName(const QString& value) override;
     // "Name" "=" and the class's keyword.
     static bool TypeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
     void InternalRead(TPermaCodeReader& Reader) override;
@@ -63,6 +71,9 @@ protected:
     virtual void ReadDeclaration(TPermaCodeReader& Reader);
 
     QString declarationText_;
+
+private:
+    TPermaCodeModule* registeredIn_ = nullptr;
 };
 
 class TPermaCodeRecord : public TPermaCodeType {
@@ -223,6 +234,10 @@ public:
     void SetValue(const QString& value) { value_ = value; }
 
 protected:
+    // The name, the type after ":" up to "=", then the value to its ";", brackets and blocks
+    // whole.
+    void InternalRead(TPermaCodeReader& Reader) override;
+
     QString value_;
 };
 

@@ -44,8 +44,22 @@ TPermaModel* GetClassModel()
     return &model;
 }
 
+namespace {
+
+TDesignTimeClassLookup designTimeLookup = nullptr;
+
+}  // namespace
+
+void SetDesignTimeClassLookup(TDesignTimeClassLookup lookup)
+{
+    designTimeLookup = lookup;
+}
+
 TPermaClassMetadata* FindModelClassMetadata(const QString& className)
 {
+    if (designTimeLookup)
+        if (TPermaClassMetadata* metadata = designTimeLookup(className))
+            return metadata;
     return GetClassModel()->ClassMetadatas()->Find(className);
 }
 

@@ -16,7 +16,11 @@ inline const QString PermaClassPrefix = QStringLiteral("T");
 
 // The process class model, made on first use.
 TPermaModel* GetClassModel();
+// The design-time lookup's answer when one is set and finds the class, else the model's.
 TPermaClassMetadata* FindModelClassMetadata(const QString& className);
+// A lookup of class metadata by class name that a design-time code project sets; null for none.
+using TDesignTimeClassLookup = TPermaClassMetadata* (*)(const QString& className);
+void SetDesignTimeClassLookup(TDesignTimeClassLookup lookup);
 // As FindModelClassMetadata; EPermaError "Classe %s non registrata" when absent.
 TPermaClassMetadata* GetModelClassMetadata(const QString& className);
 // The storage maps of every stored class of the list (the model's when null), one per table.

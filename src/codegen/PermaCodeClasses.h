@@ -1,0 +1,229 @@
+#pragma once
+
+#include "PermaCodeAttributes.h"
+#include "PermaCodeTypes.h"
+
+#include <QList>
+
+#include <memory>
+
+namespace corvix {
+
+class TPermaCodeClass;
+class TPermaCodeProject;
+
+// The members of one visibility in a class; its name is the visibility word.
+class TPermaCodeDivision : public TPermaCodeMembers {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeDivision(TPermaCodeObject* AOwner = nullptr);
+    ~TPermaCodeDivision() override;
+
+    TPermaCodeVisibility Visibility() const { return visibility_; }
+    void SetVisibility(TPermaCodeVisibility value) { visibility_ = value; }
+    TPermaCodeClass* OwnerClass() const;
+    // New members of the division's visibility.
+    TPermaCodeField* AddField();
+    TPermaCodeMethod* AddMethod();
+    TPermaCodeProperty* AddProperty();
+    TPermaCodeMember* AddMember(const TPermaCodeObjectClass& AClass);
+
+    static QString VisibilityWord(TPermaCodeVisibility Visibility);
+    // The visibility of a word ("private", any case); false for none.
+    static bool IsVisibilityWord(const QString& Token, TPermaCodeVisibility* Visibility = nullptr);
+
+protected:
+    static bool DivisionAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    bool GetIsEmpty() const override { return ObjectCount() == 0; }
+    QString GetName() const override { return VisibilityWord(visibility_); }
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    TPermaCodeClass* class_ = nullptr;
+    TPermaCodeVisibility visibility_ = viDefault;
+};
+
+// A class by name, found in the module or its project.
+class TPermaCodeClassLink : public TPermaCodeTypeLink {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    using TPermaCodeTypeLink::TPermaCodeTypeLink;
+    TPermaCodeClass* ClassInstance();
+
+protected:
+    TPermaCodeObject* InternalResolve() override;
+};
+
+// The base class of its owner: no cycles; keeps the base's subclasses and the metadata parent.
+class TPermaCodeBaseClassLink : public TPermaCodeClassLink {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    using TPermaCodeClassLink::TPermaCodeClassLink;
+
+    // The instance gone or dropped, the name kept.
+    void Forget();
+
+protected:
+    void InternalSetInstance(TPermaCodeObject* value) override;
+    void AttachInstance() override;
+    void DetachInstance() override;
+    TPermaCodeObject* InternalResolve() override;
+};
+
+// "TFoo = class(TBar) ... end;" with its metadata comment and divisions.
+class TPermaCodeClass : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodeClass(TPermaCodeObject* AOwner = nullptr);
+    ~TPermaCodeClass() override;
+
+    QString BaseClassName() const;
+    void SetBaseClassName(const QString& value);
+    TPermaCodeClass* BaseClass();
+    void SetBaseClass(TPermaCodeClass* value);
+    // The interfaces after the base class in the heading, as read ("IBaz, IQux").
+    const QString& Interfaces() const { return interfaces_; }
+    void SetInterfaces(const QString& value) { interfaces_ = value; }
+    TPermaCodeMetadataInfo* MetadataInfo() const { return metadataInfo_; }
+    // Whether the class has a metadata comment to write: read from text or given attributes or
+    // persistence.
+    bool HasMetadata() const { return hasMetadata_ || metadataInfo_->AttributeCount() > 0; }
+    void SetHasMetadata(bool value) { hasMetadata_ = value; }
+
+    int DivisionCount() const { return int(divisions_.size()); }
+    TPermaCodeDivision* Divisions(int Index) const { return divisions_.at(Index); }
+    // The members of all divisions, in division order; then by kind.
+    QList<TPermaCodeMember*> Members() const;
+    QList<TPermaCodeMember*> Fields() const;
+    QList<TPermaCodeMember*> Methods() const;
+    QList<TPermaCodeMember*> Properties() const;
+
+    int SubClassCount() const { return int(subClasses_.size()); }
+    TPermaCodeClass* SubClasses(int Index) const { return subClasses_.at(Index); }
+    void SetSubClasses(int Index, TPermaCodeClass* value);
+    void RemoveSubClass(TPermaCodeClass* AClass);
+
+    int AttributeCount() const { return metadataInfo_->AttributeCount(); }
+    TPermaCodeAttribute* Attributes(int Index) const { return metadataInfo_->Attributes(Index); }
+    TPermaClassMetadata* Metadata() const { return metadataInfo_->Metadata(); }
+    TPermaPersistence Persistence() const { return metadataInfo_->Persistence(); }
+    QString StorageName() const { return metadataInfo_->StorageName(); }
+    bool IsStored() const { return metadataInfo_->IsStored(); }
+    QString PascalUnitName() const;
+    // Moves the class to the interface of the project's module of that name.
+    void SetPascalUnitName(const QString& value);
+    QString ImplementationComment() const;
+    QString ImplementationString() const;
+
+    TPermaCodeDivision* AddDivision(TPermaCodeVisibility Visibility);
+    TPermaCodeMember* AddMember(const TPermaCodeObjectClass& AClass, TPermaCodeVisibility Visibility);
+    TPermaCodeField* AddField(TPermaCodeVisibility Visibility);
+    TPermaCodeMethod* AddMethod(TPermaCodeVisibility Visibility);
+    TPermaCodeProperty* AddProperty(TPermaCodeVisibility Visibility);
+    TPermaCodeAttribute* AddAttribute();
+    void AssignAttributes(const QList<TPermaCodeAttribute*>& List);
+    void CloneAttributes(QList<TPermaCodeAttribute*>& List) const;
+    TPermaCodeAttribute* FindAttribute(const QString& Name) const;
+    TPermaCodeDivision* FindDivision(TPermaCodeVisibility Visibility) const;
+    TPermaCodeMember* FindField(const QString& Name) const;
+    TPermaCodeMember* FindMethod(const QString& Name) const;
+    TPermaCodeMember* FindProperty(const QString& Name) const;
+    // The first member of exactly that class.
+    TPermaCodeMember* FindMember(const TPermaCodeObjectClass& AClass, const QString& Name) const;
+    bool FindNearestDivisions(TPermaCodeDivision* Division, TPermaCodeDivision*& Prior,
+                              TPermaCodeDivision*& Next) const;
+    // Neighbours of Instance among List (all members when empty) of those visibilities, by kind
+    // and then name.
+    bool FindNearestMembers(const QList<TPermaCodeMember*>& List, TPermaCodeMember* Instance, TPermaCodeMember*& Next,
+                            TPermaCodeMember*& Prior, const QList<TPermaCodeVisibility>& Visibilities) const;
+    bool FindNearestFields(TPermaCodeMember* Member, TPermaCodeMember*& Prior, TPermaCodeMember*& Next) const;
+    bool FindNearestMethods(TPermaCodeMember* Member, TPermaCodeMember*& Prior, TPermaCodeMember*& Next) const;
+    bool FindNearestProperties(TPermaCodeMember* Member, TPermaCodeMember*& Prior, TPermaCodeMember*& Next) const;
+
+    bool DerivesFrom(TPermaCodeClass* AClass);
+    bool DerivesFrom(const QString& AClassName);
+
+    // Brings a unit's text in line with the class (added, changed or deleted), through
+    // ChangeInfo's modifier or one of its own.
+    void ApplyToSource(QString& Source, TPermaCodeClassChangeInfo& ChangeInfo);
+
+    void Fixup() override;
+    void Organize() override;
+    void Sort() override;
+
+protected:
+    static bool ClassAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    bool GetIsEmpty() const override { return false; }
+    void DoSetName(const QString& value) override;
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+
+private:
+    friend class TPermaCodeDivision;
+    friend class TPermaCodeBaseClassLink;
+    QList<TPermaCodeMember*> MembersOf(const TPermaCodeObjectClass* Kind) const;
+
+    std::unique_ptr<TPermaCodeBaseClassLink> baseLink_;
+    TPermaCodeMetadataInfo* metadataInfo_;
+    QList<TPermaCodeDivision*> divisions_;
+    QList<TPermaCodeClass*> subClasses_;
+    QString interfaces_;
+    bool hasMetadata_ = false;
+};
+
+// "TFoo = class;": not in the module's type list.
+class TPermaCodeClassForward : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+    bool IsLinkable() const override { return false; }
+
+protected:
+    static bool ForwardAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalWrite(TPermaCodeWriter& Writer) override;
+};
+
+// "TFooClass = class of TFoo;".
+class TPermaCodeClassRef : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+
+protected:
+    static bool ClassRefAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    void InternalRead(TPermaCodeReader& Reader) override;
+};
+
+// "IFoo = interface ... end;"; also the forward "IFoo = interface;".
+class TPermaCodeInterface : public TPermaCodeType {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeType::TPermaCodeType;
+
+protected:
+    void InternalRead(TPermaCodeReader& Reader) override;
+};
+
+class TPermaCodeDispInterface : public TPermaCodeInterface {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeInterface::TPermaCodeInterface;
+};
+
+}  // namespace corvix

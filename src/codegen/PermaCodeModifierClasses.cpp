@@ -1,0 +1,1057 @@
+#include "AsciiText.h"
+#include "PermaCodeModifier.h"
+
+#include <algorithm>
+
+namespace corvix {
+
+namespace {
+
+bool IsWord(const QString& token, QStringView word)
+{
+    return SameTextAscii(token, word);
+}
+
+const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove};
+
+}  // namespace
+
+// Undoes the edits of a failed outermost class edit and reads the model afresh.
+class TPermaCodeModifier::TTransaction {
+public:
+    explicit TTransaction(TPermaCodeModifier& modifier)
+        : modifier_(modifier), mark_(modifier.log_.size()), exceptions_(std::uncaught_exceptions())
+    {
+        ++modifier_.transactionDepth_;
+    }
+    TTransaction(const TTransaction&) = delete;
+    TTransaction& operator=(const TTransaction&) = delete;
+    ~TTransaction()
+    {
+        if (--modifier_.transactionDepth_ > 0 || std::uncaught_exceptions() == exceptions_)
+            return;
+        try {
+            modifier_.UndoTo(mark_);
+        } catch (...) {
+            // The text is whole again; the model stays as the failure left it.
+        }
+    }
+
+private:
+    TPermaCodeModifier& modifier_;
+    qsizetype mark_;
+    int exceptions_;
+};
+
+// --- Helpers ----------------------------------------------------------------------------
+
+QString TPermaCodeModifier::ObjectText(TPermaCodeObject* AObject, int IndentLevel) const
+{
+    TPermaCodeWriter writer;
+    writer.SetLineBreak(lineBreak_);
+    for (int i = 0; i < IndentLevel; ++i)
+        writer.Indent();
+    writer.SetOrigin({int(ColumnOf(cursor_) + 1), 1, cursor_});
+    AObject->Write(writer);
+    return writer.DataString();
+}
+
+TPermaCodeObject* TPermaCodeModifier::ReadObjectAt(const TPermaCodeObjectClass& Class, TPermaCodeObject* Owner,
+                                                   qint64 Pos)
+{
+    reader_->Restore({1, 1, Pos});
+    reader_->SkipSpace();
+    std::unique_ptr<TPermaCodeObject> object(Class.Create(Owner));
+    object->Read(*reader_);
+    return object.release();
+}
+
+void TPermaCodeModifier::Extend(TPermaCodeObject* AObject, qint64 Start, qint64 End)
+{
+    if (!AObject)
+        return;
+    if (!AObject->IsFiled() || Start < AObject->StartPos().Offset)
+        AObject->SetStartPos({1, 1, Start});
+    if (End > AObject->EndPos().Offset)
+        AObject->SetEndPos({1, 1, End});
+}
+
+bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& Name)
+{
+    const qint64 at = cursor_;
+    if (!EnterComment(true)) {
+        cursor_ = at;
+        return false;
+    }
+    const qint64 open = cursor_ - 1;
+    const QString first = ReadToken();
+    const QString next = ReadToken();
+    if (!IsWord(first, Name) || next != u'}') {
+        cursor_ = at;
+        return false;
+    }
+    const qint64 end = cursor_;
+    cursor_ = open;
+    DeleteText(end - open);
+    CloseGap();
+    CloseGap();
+    return true;
+}
+
+TPermaCodeClass* TPermaCodeModifier::FindClass(const QString& Name) const
+{
+    for (int i = 0; i < module_->ClassCount(); ++i)
+        if (SameTextAscii(module_->Classes(i)->Name(), Name))
+            return module_->Classes(i);
+    return nullptr;
+}
+
+TPermaCodeObject* TPermaCodeModifier::FindForward(const QString& Name) const
+{
+    TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
+    TPermaCodeTypes* types = section ? section->FindTypes() : nullptr;
+    if (!types)
+        return nullptr;
+    for (int i = 0; i < types->Count(); ++i)
+        if (dynamic_cast<TPermaCodeClassForward*>(types->Items(i)) && SameTextAscii(types->Items(i)->Name(), Name))
+            return types->Items(i);
+    return nullptr;
+}
+
+TPermaCodeClass* TPermaCodeModifier::BaseClassOf(TPermaCodeClass* AClass) const
+{
+    if (TPermaCodeClass* base = AClass->BaseClass())
+        return base;
+    return baseProject_ && !AClass->BaseClassName().isEmpty() ? baseProject_->FindClass(AClass->BaseClassName())
+                                                              : nullptr;
+}
+
+void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* AClass)
+{
+    TPermaCodeClass* base = BaseClassOf(AClass);
+    TPermaCodeModule* module = base ? base->Module() : nullptr;
+    if (module && module != module_ && !SameTextAscii(module->PascalUnitName(), module_->PascalUnitName()))
+        AddUses({module->PascalUnitName()}, scInterface);
+}
+
+// --- Persistent classes, forwards, registration -----------------------------------------
+
+QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass)
+{
+    QStringList registered;
+    qint64 start = 0;
+    qint64 end = 0;
+    FindRegistration(start, end, &registered);
+    QStringList names;
+    if (!OldClass && NewClass)
+        names.append(NewClass->Name());
+    for (int i = 0; i < module_->ClassCount(); ++i) {
+        TPermaCodeClass* cls = module_->Classes(i);
+        bool persistent = cls->DerivesFrom(QStringLiteral("TPermaObject"));
+        if (!persistent) {
+            // The root of the chain within the unit; its base is asked in the base project.
+            TPermaCodeClass* root = cls;
+            for (int depth = 0; root->BaseClass() && depth < 10000; ++depth)
+                root = root->BaseClass();
+            TPermaCodeClass* outside = baseProject_ && !root->BaseClassName().isEmpty()
+                                           ? baseProject_->FindClass(root->BaseClassName())
+                                           : nullptr;
+            if (outside)
+                persistent = outside->DerivesFrom(QStringLiteral("TPermaObject"));
+            else if (!root->BaseClassName().isEmpty())
+                persistent = cls->HasMetadata() || registered.contains(cls->Name(), Qt::CaseInsensitive);
+        }
+        if (!persistent)
+            continue;
+        if (OldClass && SameTextAscii(cls->Name(), OldClass->Name())) {
+            if (NewClass)
+                names.append(NewClass->Name());
+        } else {
+            names.append(cls->Name());
+        }
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return FoldAsciiText(a) < FoldAsciiText(b); });
+    names.erase(
+        std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
+        names.end());
+    return names;
+}
+
+bool TPermaCodeModifier::FindRegistration(qint64& Start, qint64& End, QStringList* Names)
+{
+    TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
+    if (!section || !section->IsFiled())
+        return false;
+    reader_->Restore({1, 1, section->StartPos().Offset});
+    const qint64 limit = section->EndPos().Offset;
+    // Tokens: comments and strings never match.
+    for (QString token = reader_->ReadToken(); !token.isEmpty() && reader_->Here().Offset <= limit;
+         token = reader_->ReadToken()) {
+        if (!IsWord(token, u"PermaRegisterClasses"))
+            continue;
+        Start = reader_->TokenPos().Offset;
+        int depth = 0;
+        for (token = reader_->ReadToken(); !token.isEmpty(); token = reader_->ReadToken()) {
+            if (token == u'(' || token == u'[')
+                ++depth;
+            else if (token == u')' || token == u']')
+                --depth;
+            else if (token == u';' && depth <= 0)
+                break;
+            else if (Names && depth == 2 && TPermaCodeReader::IsIdentChar(token[0]))
+                Names->append(token);
+        }
+        End = reader_->Here().Offset;
+        return true;
+    }
+    return false;
+}
+
+void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass)
+{
+    const TTransaction transaction(*this);
+    TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
+    if (!section || !section->IsFiled()) {
+        TPermaCodeSection* implementation = module_->ImplementationSection();
+        const qint64 at = implementation->EndPos().Offset;
+        insertMode_ = imAfter;
+        SetCursorPos(at);
+        InsertText(QStringLiteral("initialization\r\n\r\n"));
+        section = module_->InitializationSection();
+        section->SetStartPos({1, 1, at});
+        section->SetEndPos({1, 1, cursor_});
+    }
+    SetCursorPos(section->StartPos().Offset);
+    SkipLine();
+    qint64 start = 0;
+    qint64 end = 0;
+    if (FindRegistration(start, end)) {
+        SetCursorPos(start);
+        DeleteText(end - start);
+        CloseGap();
+    }
+    const QStringList names = PersistentClassNames(OldClass, NewClass);
+    if (names.isEmpty())
+        return;
+    insertMode_ = imBefore;
+    InsertText(QStringLiteral("  PermaRegisterClasses([\r\n    ") + names.join(QStringLiteral(",\r\n    ")) +
+               QStringLiteral("\r\n  ]);\r\n"));
+}
+
+void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass)
+{
+    const TTransaction transaction(*this);
+    TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
+    TPermaCodeTypes* types = section ? section->FindTypes() : nullptr;
+    if (!types)
+        return;
+    const QStringList current = PersistentClassNames(nullptr, nullptr);
+    for (int i = types->Count() - 1; i >= 0; --i) {
+        TPermaCodeType* type = types->Items(i);
+        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name(), Qt::CaseInsensitive)) {
+            DeleteObject(type);
+            CloseGap();
+            CloseGap();
+        }
+    }
+    const QStringList names = PersistentClassNames(OldClass, NewClass);
+    if (names.size() < 2)
+        return;
+    SetCursorPos(types->StartPos().Offset);
+    SkipLine();
+    insertMode_ = imAfter;
+    for (int i = 0; i < names.size(); ++i) {
+        auto* forward = new TPermaCodeClassForward();
+        types->InsertObject(i, forward);
+        forward->SetName(names[i]);
+        InsertObjectText(forward, 1);
+        InsertNewLine(1);
+    }
+    InsertNewLine(1);
+}
+
+void TPermaCodeModifier::UpdateUnit()
+{
+    const TTransaction transaction(*this);
+    UpdateClassForward(nullptr, nullptr);
+    UpdateClassRegistration(nullptr, nullptr);
+}
+
+// --- Uses clauses -----------------------------------------------------------------------
+
+TPermaCodeSection* TPermaCodeModifier::UsesSection(TPermaCodeScope Scope)
+{
+    return Scope == scInterface ? module_->InterfaceSection() : module_->ImplementationSection();
+}
+
+void TPermaCodeModifier::AdjustForUnitNamesInInterface(QStringList& UnitNames)
+{
+    TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
+    TPermaCodeUsesClause* clause = section ? section->FindUsesClause() : nullptr;
+    if (!clause)
+        return;
+    for (QString& name : UnitNames)
+        if (clause->Find(name))
+            name.clear();
+}
+
+void TPermaCodeModifier::AddUses(const QStringList& UnitNames, TPermaCodeScope Scope)
+{
+    const TTransaction transaction(*this);
+    TPermaCodeSection* section = UsesSection(Scope);
+    TPermaCodeUsesClause* clause = section->FindUsesClause();
+    QStringList names;
+    for (const QString& name : UnitNames)
+        if (!name.isEmpty() && !(clause && clause->Find(name)) && !names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+    if (names.isEmpty())
+        return;
+    qint64 from = 0;
+    if (clause) {
+        // Behind the last unit, whose span stays its name.
+        insertMode_ = imAfter;
+        SetCursorPos(clause->EndPos().Offset - 1);
+        from = cursor_;
+        InsertText(QStringLiteral(", ") + names.join(QStringLiteral(", ")), true);
+    } else {
+        insertMode_ = imAfter;
+        SetCursorPos(section->StartPos().Offset);
+        SkipLine();
+        from = cursor_;
+        InsertText(QStringLiteral("\r\nuses\r\n  ") + names.join(QStringLiteral(", ")) + QStringLiteral(";\r\n"));
+        clause = new TPermaCodeUsesClause();
+        section->InsertObject(0, clause);
+        const qint64 start = source_.indexOf(QStringLiteral("uses"), from);
+        clause->SetStartPos({1, 1, start});
+        clause->SetEndPos({1, 1, source_.indexOf(u';', start) + 1});
+    }
+    for (const QString& name : names) {
+        const qsizetype at = source_.indexOf(name, from);
+        TPermaCodeUses* uses = clause->Add();
+        uses->SetName(name);
+        uses->SetStartPos({1, 1, at});
+        uses->SetEndPos({1, 1, at + name.size()});
+        from = at + name.size();
+    }
+}
+
+void TPermaCodeModifier::DeleteUses(TPermaCodeUsesClause* Clause, TPermaCodeUses* Uses)
+{
+    const qint64 start = Uses->StartPos().Offset;
+    // The entry runs through its "in 'file'".
+    reader_->Restore({1, 1, Uses->EndPos().Offset});
+    qint64 end = Uses->EndPos().Offset;
+    if (IsWord(reader_->ReadToken(), u"in")) {
+        reader_->SkipSpace();
+        if (!reader_->ReadString().isEmpty())
+            end = reader_->Here().Offset;
+    }
+    const qint64 clauseStart = Clause->StartPos().Offset;
+    const qint64 clauseEnd = Clause->EndPos().Offset;
+    qint64 at = start;
+    while (at > clauseStart && !TPermaCodeReader::IsIdentChar(source_[at - 1]) && source_[at - 1] != u',')
+        --at;
+    if (at > clauseStart && source_[at - 1] == u',') {
+        SetCursorPos(at - 1);
+        DeleteText(end - (at - 1));
+    } else {
+        at = end;
+        while (at < clauseEnd && !TPermaCodeReader::IsIdentChar(source_[at]) && source_[at] != u',')
+            ++at;
+        if (at >= clauseEnd || source_[at] != u',')
+            throw EPermaCodeError(QStringLiteral("Cannot remove unit %1 from its uses clause").arg(Uses->Name()),
+                                  Uses->StartPos(), esFatal);
+        ++at;
+        while (at < clauseEnd && TPermaCodeReader::IsBlank(source_[at]))
+            ++at;
+        SetCursorPos(start);
+        DeleteText(at - start);
+    }
+    delete Uses;
+}
+
+void TPermaCodeModifier::RemoveUses(const QStringList& UnitNames, TPermaCodeScope Scope)
+{
+    const TTransaction transaction(*this);
+    TPermaCodeSection* section = module_->FindSection(
+        Scope == scInterface ? TPermaCodeInterfaceSection::CodeClass() : TPermaCodeImplementationSection::CodeClass());
+    TPermaCodeUsesClause* clause = section ? section->FindUsesClause() : nullptr;
+    for (const QString& name : UnitNames) {
+        TPermaCodeUses* uses = clause && !name.isEmpty() ? clause->Find(name) : nullptr;
+        if (!uses)
+            continue;
+        if (clause->Count() < 2) {
+            DeleteObject(clause);
+            CloseGap();
+            CloseGap();
+            return;
+        }
+        DeleteUses(clause, uses);
+    }
+}
+
+// --- Members and routines ---------------------------------------------------------------
+
+void TPermaCodeModifier::InsertMember(TPermaCodeClass* AClass, TPermaCodeMember* Member, TPermaCodeMember* Prior,
+                                      TPermaCodeMember* Next)
+{
+    TPermaCodeDivision* division = dynamic_cast<TPermaCodeDivision*>(Member->Owner());
+    if (Next && Next->IsFiled()) {
+        insertMode_ = imBefore;
+        const qint64 at = Next->StartPos().Offset;
+        SetCursorPos(at);
+        InsertNewLine(Next->StartPos());
+        SetCursorPos(at);
+        InsertObjectText(Member, 2);
+    } else if (Prior && Prior->IsFiled()) {
+        insertMode_ = imAfter;
+        SetCursorPos(Prior->EndPos().Offset);
+        InsertNewLine(Prior->StartPos());
+        InsertObjectText(Member, 2);
+    } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
+        // A division without members in the text: behind its visibility word.
+        insertMode_ = imAfter;
+        SetCursorPos(division->StartPos().Offset);
+        ReadToken();
+        InsertText(lineBreak_ + IndentationAt(division->StartPos().Offset) + QStringLiteral("  "));
+        InsertObjectText(Member, 2);
+    } else if (division) {
+        // A new division: among the divisions in the text by visibility, else before "end".
+        TPermaCodeDivision* prior = nullptr;
+        TPermaCodeDivision* next = nullptr;
+        for (int i = 0; i < AClass->DivisionCount(); ++i) {
+            TPermaCodeDivision* other = AClass->Divisions(i);
+            if (other == division || !other->IsFiled())
+                continue;
+            if (other->Visibility() > division->Visibility() &&
+                (!next || other->StartPos().Offset < next->StartPos().Offset))
+                next = other;
+            if (other->Visibility() <= division->Visibility() &&
+                (!prior || other->EndPos().Offset > prior->EndPos().Offset))
+                prior = other;
+        }
+        const QString classIndent = IndentationAt(AClass->StartPos().Offset);
+        if (next) {
+            insertMode_ = imBefore;
+            const qint64 at = next->StartPos().Offset;
+            SetCursorPos(at);
+            InsertText(lineBreak_ + classIndent);
+            SetCursorPos(at);
+            InsertObjectText(division, 1);
+        } else if (prior) {
+            insertMode_ = imAfter;
+            SetCursorPos(prior->EndPos().Offset);
+            InsertText(lineBreak_ + classIndent);
+            InsertObjectText(division, 1);
+        } else {
+            insertMode_ = imBefore;
+            SetCursorPos(AClass->EndPos().Offset);
+            if (!FindText(QStringLiteral("end"), true) || cursor_ < AClass->StartPos().Offset)
+                throw EPermaCodeError(QStringLiteral("Expected 'end'"), AClass->StartPos(), esFatal);
+            InsertObjectText(division, 1);
+            insertMode_ = imAfter;
+            InsertText(lineBreak_ + classIndent);
+        }
+        return;
+    }
+    if (division)
+        Extend(division, Member->StartPos().Offset, Member->EndPos().Offset);
+}
+
+TPermaCodeField* TPermaCodeModifier::AddField(TPermaCodeClass* AClass, TPermaCodeField* Template)
+{
+    if (!AClass || !Template)
+        return nullptr;
+    const TTransaction transaction(*this);
+    TPermaCodeMember* prior = nullptr;
+    TPermaCodeMember* next = nullptr;
+    AClass->FindNearestFields(Template, prior, next);
+    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
+        AClass->FindNearestMembers({}, Template, next, prior, {Template->Visibility()});
+    TPermaCodeField* field = AClass->AddField(Template->Visibility());
+    field->Assign(Template);
+    field->SetStartPos({});
+    field->SetEndPos({});
+    InsertMember(AClass, field, prior, next);
+    return field;
+}
+
+TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* Template, const QString& Name)
+{
+    TPermaCodeSection* section = module_->ImplementationSection();
+    TPermaCodeProcs* procs = section->FindProcs();
+    if (!procs)
+        procs = new TPermaCodeProcs(section);
+    auto* proc = static_cast<TPermaCodeProc*>(procs->Add());
+    proc->Assign(Template);
+    proc->SetName(Name);
+    proc->SetStartPos({});
+    proc->SetEndPos({});
+    // The neighbours by name among the routines in the text.
+    TPermaCodeProc* prior = nullptr;
+    TPermaCodeProc* next = nullptr;
+    const QString key = FoldAsciiText(Name);
+    for (int i = 0; i < section->ProcCount(); ++i) {
+        TPermaCodeProc* other = section->Procs(i);
+        if (other == proc || !other->IsFiled())
+            continue;
+        const QString otherKey = FoldAsciiText(other->Name());
+        if (otherKey > key && (!next || otherKey < FoldAsciiText(next->Name())))
+            next = other;
+        if (otherKey <= key && (!prior || otherKey >= FoldAsciiText(prior->Name())))
+            prior = other;
+    }
+    if (next) {
+        insertMode_ = imBefore;
+        const qint64 at = next->StartPos().Offset;
+        SetCursorPos(at);
+        InsertNewLine(2);
+        SetCursorPos(at);
+        InsertObjectText(proc, 0);
+        return proc;
+    }
+    if (prior) {
+        insertMode_ = imAfter;
+        SetCursorPos(prior->EndPos().Offset);
+        SkipLine();
+        InsertNewLine(1);
+        InsertObjectText(proc, 0);
+        InsertNewLine(1);
+        return proc;
+    }
+    insertMode_ = imBefore;
+    const qint64 at = section->EndPos().Offset;
+    SetCursorPos(at);
+    InsertNewLine(2);
+    SetCursorPos(at);
+    InsertObjectText(proc, 0);
+    return proc;
+}
+
+TPermaCodeProc* TPermaCodeModifier::AddProc(TPermaCodeProc* Template)
+{
+    if (!Template)
+        return nullptr;
+    const TTransaction transaction(*this);
+    return AddProcNamed(Template, Template->Name());
+}
+
+TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* AClass, TPermaCodeMethod* Template)
+{
+    if (!AClass || !Template)
+        return nullptr;
+    const TTransaction transaction(*this);
+    TPermaCodeMember* prior = nullptr;
+    TPermaCodeMember* next = nullptr;
+    AClass->FindNearestMethods(Template, prior, next);
+    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
+        AClass->FindNearestMembers({}, Template, next, prior, {Template->Visibility()});
+    TPermaCodeMethod* method = AClass->AddMethod(Template->Visibility());
+    method->Assign(Template);
+    method->SetStartPos({});
+    method->SetEndPos({});
+    InsertMember(AClass, method, prior, next);
+    if (auto* templateProc = static_cast<TPermaCodeProc*>(Template->Proc())) {
+        TPermaCodeProc* proc = AddProcNamed(templateProc, method->QualifiedName());
+        method->ProcLink()->SetInstance(proc);
+        if (AClass->Methods().size() == 1) {
+            insertMode_ = imBefore;
+            const qint64 at = proc->StartPos().Offset;
+            SetCursorPos(at);
+            InsertNewLine(2);
+            SetCursorPos(at);
+            InsertText(AClass->ImplementationComment());
+        }
+    }
+    return method;
+}
+
+TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* AClass, TPermaCodeProperty* Template)
+{
+    if (!AClass || !Template)
+        return nullptr;
+    const TTransaction transaction(*this);
+    TPermaCodeMember* prior = nullptr;
+    TPermaCodeMember* next = nullptr;
+    AClass->FindNearestProperties(Template, prior, next);
+    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
+        AClass->FindNearestMembers({}, Template, next, prior, {Template->Visibility()});
+    TPermaCodeProperty* property = AClass->AddProperty(Template->Visibility());
+    property->Assign(Template);
+    property->SetStartPos({});
+    property->SetEndPos({});
+    InsertMember(AClass, property, prior, next);
+    for (TPermaCodeMethod* accessor : {Template->Getter(), Template->Setter()}) {
+        if (!accessor)
+            continue;
+        auto* method = static_cast<TPermaCodeMethod*>(AClass->FindMethod(accessor->Name()));
+        if (!method)
+            method = AddMethod(AClass, accessor);
+        if (accessor == Template->Getter())
+            property->SetGetter(method);
+        else
+            property->SetSetter(method);
+    }
+    return property;
+}
+
+void TPermaCodeModifier::DeleteProc(TPermaCodeProc* Proc)
+{
+    if (!Proc)
+        return;
+    const TTransaction transaction(*this);
+    DeleteObject(Proc);
+    CloseGap();
+    CloseGap();
+}
+
+void TPermaCodeModifier::DeleteMember(TPermaCodeMember* Member)
+{
+    if (!Member)
+        return;
+    const TTransaction transaction(*this);
+    // Routines and accessors go with their text.
+    if (auto* method = dynamic_cast<TPermaCodeMethod*>(Member); method && method->Proc()) {
+        DeleteMethod(method);
+        return;
+    }
+    if (auto* property = dynamic_cast<TPermaCodeProperty*>(Member);
+        property && (property->Getter() || property->Setter())) {
+        DeleteProperty(property);
+        return;
+    }
+    auto* division = dynamic_cast<TPermaCodeDivision*>(Member->Owner());
+    // A name of "A, B: T" goes with one comma; the others keep the statement.
+    TPermaCodeMember* sharing = nullptr;
+    for (int i = 0; division && i < division->Count(); ++i)
+        if (division->Items(i) != Member && division->Items(i)->IsFiled() &&
+            division->Items(i)->StartPos().Offset == Member->StartPos().Offset)
+            sharing = division->Items(i);
+    if (sharing && Member->IsFiled()) {
+        reader_->Restore({1, 1, Member->StartPos().Offset});
+        qint64 nameStart = -1;
+        qint64 nameEnd = -1;
+        for (QString token = reader_->ReadToken(); !token.isEmpty() && token != u':'; token = reader_->ReadToken())
+            if (SameTextAscii(token, Member->Name())) {
+                nameStart = reader_->TokenPos().Offset;
+                nameEnd = reader_->Here().Offset;
+                break;
+            }
+        if (nameStart < 0)
+            throw EPermaCodeError(QStringLiteral("Cannot find %1 in its declaration").arg(Member->Name()),
+                                  Member->StartPos(), esFatal);
+        reader_->Restore({1, 1, nameEnd});
+        if (reader_->ReadToken() == u',') {
+            reader_->SkipSpace();
+            SetCursorPos(nameStart);
+            DeleteText(reader_->Here().Offset - nameStart);
+        } else {
+            // The last name: the comma before it.
+            const qint64 comma = source_.lastIndexOf(u',', nameStart);
+            if (comma < Member->StartPos().Offset)
+                throw EPermaCodeError(QStringLiteral("Cannot find %1 in its declaration").arg(Member->Name()),
+                                      Member->StartPos(), esFatal);
+            SetCursorPos(comma);
+            DeleteText(nameEnd - comma);
+        }
+        Member->SetStartPos({});
+        Member->SetEndPos({});
+        division->DestroyObject(Member);
+        return;
+    }
+    DeleteObject(Member);
+    CloseGap();
+    if (division && division->Count() == 0) {
+        DeleteObject(division);
+        CloseGap();
+    }
+}
+
+void TPermaCodeModifier::DeleteField(TPermaCodeMember* Field)
+{
+    DeleteMember(Field);
+}
+
+void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* Method)
+{
+    if (!Method)
+        return;
+    const TTransaction transaction(*this);
+    TPermaCodeClass* host = Method->HostClass();
+    if (auto* proc = static_cast<TPermaCodeProc*>(Method->Proc())) {
+        const bool only = host && host->Methods().size() == 1;
+        DeleteProc(proc);
+        if (only)
+            DeleteNamedCommentBefore(host->Name());
+    }
+    DeleteMember(Method);
+}
+
+void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* Prop)
+{
+    if (!Prop)
+        return;
+    const TTransaction transaction(*this);
+    TPermaCodeClass* host = Prop->HostClass();
+    TPermaCodeMethod* getter = Prop->Getter();
+    TPermaCodeMethod* setter = Prop->Setter();
+    for (TPermaCodeMethod* accessor : {getter, setter == getter ? nullptr : setter}) {
+        if (!accessor)
+            continue;
+        bool shared = false;
+        for (TPermaCodeMember* member : host ? host->Properties() : QList<TPermaCodeMember*>()) {
+            auto* other = static_cast<TPermaCodeProperty*>(member);
+            shared = shared || (other != Prop && (other->Getter() == accessor || other->Setter() == accessor));
+        }
+        if (!shared)
+            DeleteMethod(accessor);
+    }
+    Prop->SetGetter(nullptr);
+    Prop->SetSetter(nullptr);
+    DeleteMember(Prop);
+}
+
+// --- Attributes -------------------------------------------------------------------------
+
+TPermaCodeAttribute* TPermaCodeModifier::AddAttribute(TPermaCodeClass* AClass, TPermaCodeAttribute* Template)
+{
+    if (!AClass || !Template || !Template->HostClass())
+        return nullptr;
+    const TTransaction transaction(*this);
+    AddField(AClass, dynamic_cast<TPermaCodeField*>(Template->FindField()));
+    AddProperty(AClass, dynamic_cast<TPermaCodeProperty*>(Template->FindValueProp()));
+    if (Template->IsContainer()) {
+        AddProperty(AClass, dynamic_cast<TPermaCodeProperty*>(Template->FindCountProp()));
+        for (const TPermaCodeContainerMethodType type : containerMethods)
+            AddMethod(AClass, dynamic_cast<TPermaCodeMethod*>(Template->FindMethod(type)));
+    }
+    TPermaCodeAttribute* attribute = AClass->AddAttribute();
+    attribute->Assign(Template);
+    attribute->SetStartPos({});
+    attribute->SetEndPos({});
+    return attribute;
+}
+
+void TPermaCodeModifier::DeleteAttribute(TPermaCodeAttribute* Attribute)
+{
+    if (!Attribute)
+        return;
+    const TTransaction transaction(*this);
+    DeleteField(Attribute->FindField());
+    DeleteProperty(dynamic_cast<TPermaCodeProperty*>(Attribute->FindValueProp()));
+    if (Attribute->IsContainer()) {
+        DeleteProperty(dynamic_cast<TPermaCodeProperty*>(Attribute->FindCountProp()));
+        for (const TPermaCodeContainerMethodType type : containerMethods)
+            DeleteMethod(dynamic_cast<TPermaCodeMethod*>(Attribute->FindMethod(type)));
+    }
+}
+
+void TPermaCodeModifier::ChangeAttribute(TPermaCodeClass* AClass, const QString& Name, TPermaCodeAttribute* Template)
+{
+    TPermaCodeAttribute* attribute = AClass && Template ? AClass->FindAttribute(Name) : nullptr;
+    if (!attribute)
+        return;
+    const TTransaction transaction(*this);
+    // A renamed or retyped attribute gets the members of its new name and type.
+    if (!SameTextAscii(attribute->Name(), Template->Name()) ||
+        attribute->AttributeType() != Template->AttributeType() ||
+        attribute->PropTypeName() != Template->PropTypeName()) {
+        DeleteAttribute(attribute);
+        delete AddAttribute(AClass, Template);
+        const TPermaTextPos start = attribute->StartPos();
+        const TPermaTextPos end = attribute->EndPos();
+        attribute->Assign(Template);
+        attribute->SetStartPos(start);
+        attribute->SetEndPos(end);
+    } else {
+        attribute->SetStorageName(Template->StorageName());
+    }
+    ReplaceObjectText(attribute);
+}
+
+// --- Classes ----------------------------------------------------------------------------
+
+void TPermaCodeModifier::ChangeClassBase(TPermaCodeClass* AClass, const QString& NewBase)
+{
+    if (!AClass || !AClass->IsFiled())
+        return;
+    const TTransaction transaction(*this);
+    SetCursorPos(AClass->StartPos().Offset);
+    for (QString token = ReadToken();; token = ReadToken()) {
+        if (token.isEmpty() || token == u';')
+            return;
+        if (IsWord(token, u"class"))
+            break;
+    }
+    insertMode_ = imAfter;
+    const qint64 afterClass = cursor_;
+    if (ReadToken() != u'(') {
+        SetCursorPos(afterClass);
+        InsertText(u'(' + NewBase + u')');
+    } else {
+        SkipSpace();
+        const qint64 at = cursor_;
+        QString token = ReadToken();
+        if (token == u')') {
+            SetCursorPos(at);
+            InsertText(NewBase);
+        } else {
+            while (NextChar() == u'.') {
+                MoveCursor(1);
+                ReadToken();
+            }
+            const qint64 end = cursor_;
+            SetCursorPos(at);
+            ReplaceText(end - at, NewBase);
+        }
+    }
+    AClass->SetBaseClassName(NewBase);
+    AClass->Fixup();
+}
+
+void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* AClass, const QString& NewName)
+{
+    if (!AClass || !AClass->IsFiled() || AClass->Name() == NewName)
+        return;
+    const TTransaction transaction(*this);
+    const QString oldName = AClass->Name();
+    QList<TPermaCodeClass*> subClasses;
+    for (int i = 0; i < module_->ClassCount(); ++i)
+        if (module_->Classes(i) != AClass && module_->Classes(i)->BaseClass() == AClass)
+            subClasses.append(module_->Classes(i));
+    // The old forward declaration would leave the unit uncompilable.
+    bool hadForward = false;
+    if (TPermaCodeObject* forward = FindForward(oldName)) {
+        DeleteObject(forward);
+        CloseGap();
+        CloseGap();
+        hadForward = true;
+    }
+    insertMode_ = imAfter;
+    SetCursorPos(AClass->StartPos().Offset);
+    ReplaceText(oldName.size(), NewName);
+    // The routines of the methods, the first one in the text with the class's comment.
+    QList<TPermaCodeProc*> procs;
+    for (TPermaCodeMember* member : AClass->Methods())
+        if (auto* proc = static_cast<TPermaCodeProc*>(static_cast<TPermaCodeMethod*>(member)->Proc()))
+            if (proc->IsFiled())
+                procs.append(proc);
+    std::sort(procs.begin(), procs.end(),
+              [](TPermaCodeProc* a, TPermaCodeProc* b) { return a->StartPos().Offset < b->StartPos().Offset; });
+    if (!procs.isEmpty()) {
+        SetCursorPos(procs.first()->StartPos().Offset);
+        if (EnterComment(true)) {
+            const qint64 at = cursor_;
+            SkipSpace();
+            reader_->Restore({1, 1, at});
+            reader_->SkipBlanks();
+            const qint64 nameAt = reader_->Here().Offset;
+            if (IsWord(reader_->ReadToken(), oldName)) {
+                SetCursorPos(nameAt);
+                ReplaceText(oldName.size(), NewName);
+            }
+        }
+    }
+    for (TPermaCodeProc* proc : procs) {
+        const qint64 start = proc->StartPos().Offset;
+        const qsizetype lineEnd = source_.indexOf(u'\n', start);
+        // "TOld." as a whole word on the heading's line.
+        for (qsizetype at = source_.indexOf(oldName + u'.', start, Qt::CaseInsensitive);
+             at >= 0 && (lineEnd < 0 || at < lineEnd);
+             at = source_.indexOf(oldName + u'.', at + 1, Qt::CaseInsensitive)) {
+            if (at > 0 && TPermaCodeReader::IsIdentChar(source_[at - 1]))
+                continue;
+            SetCursorPos(at);
+            ReplaceText(oldName.size(), NewName);
+            break;
+        }
+    }
+    AClass->SetName(NewName);
+    for (TPermaCodeClass* subClass : subClasses)
+        ChangeClassBase(subClass, NewName);
+    if (hadForward)
+        UpdateClassForward(nullptr, nullptr);
+}
+
+void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass)
+{
+    if (!OldClass || !NewClass)
+        return;
+    const TTransaction transaction(*this);
+    TPermaCodeMetadataInfo* info = OldClass->MetadataInfo();
+    if (info->IsFiled() && OldClass->HasMetadata()) {
+        EraseObject(info);
+        CloseGap();
+    }
+    info->Assign(NewClass->MetadataInfo());
+    OldClass->SetHasMetadata(NewClass->HasMetadata());
+    if (!OldClass->HasMetadata())
+        return;
+    qsizetype lineEnd = OldClass->StartPos().Offset;
+    while (lineEnd < source_.size() && source_[lineEnd] != u'\r' && source_[lineEnd] != u'\n')
+        ++lineEnd;
+    insertMode_ = imAfter;
+    SetCursorPos(lineEnd);
+    InsertNewLine(OldClass->StartPos());
+    InsertObjectText(info, 1);
+}
+
+void TPermaCodeModifier::AddClass(TPermaCodeClass* AClass)
+{
+    if (!AClass)
+        return;
+    const TTransaction transaction(*this);
+    AClass->Organize();
+    TPermaCodeSection* section = module_->InterfaceSection();
+    TPermaCodeTypes* types = section->FindTypes();
+    QString opening = QStringLiteral("\r\n");
+    if (types) {
+        insertMode_ = imBefore;
+        SetCursorPos(types->EndPos().Offset);
+    } else {
+        insertMode_ = imAfter;
+        TPermaCodeUsesClause* uses = section->FindUsesClause();
+        SetCursorPos(uses ? uses->EndPos().Offset : section->StartPos().Offset);
+        opening = QStringLiteral("\r\ntype\r\n");
+    }
+    SkipLine();
+    const qint64 from = cursor_;
+    InsertText(opening);
+    if (!types) {
+        types = new TPermaCodeTypes();
+        TPermaCodeUsesClause* uses = section->FindUsesClause();
+        int index = 0;
+        while (uses && index < section->ObjectCount() && section->Objects(index++) != uses) {
+        }
+        section->InsertObject(index, types);
+        types->SetStartPos({1, 1, source_.indexOf(QStringLiteral("type"), from)});
+    }
+    const qint64 classAt = cursor_;
+    InsertText(ObjectText(AClass, 1));
+    InsertNewLine(1);
+    auto* cls = static_cast<TPermaCodeClass*>(ReadObjectAt(TPermaCodeClass::CodeClass(), types, classAt));
+    cls->RegisterType();
+    cls->Fixup();
+    Extend(types, cls->StartPos().Offset, cls->EndPos().Offset);
+
+    const QString implementation = AClass->ImplementationString();
+    if (!implementation.isEmpty()) {
+        TPermaCodeSection* section = module_->ImplementationSection();
+        TPermaCodeProcs* procs = nullptr;
+        for (int i = section->ObjectCount() - 1; i >= 0 && !procs; --i)
+            procs = dynamic_cast<TPermaCodeProcs*>(section->Objects(i));
+        TPermaCodeUsesClause* uses = section->FindUsesClause();
+        insertMode_ = imAfter;
+        SetCursorPos(procs && procs->IsFiled() ? procs->EndPos().Offset
+                     : uses                    ? uses->EndPos().Offset
+                                               : section->StartPos().Offset);
+        SkipLine();
+        InsertText(QStringLiteral("\r\n") + AClass->ImplementationComment() + QStringLiteral("\r\n"));
+        const qint64 start = cursor_;
+        InsertText(implementation);
+        const qint64 end = cursor_;
+        if (!procs) {
+            procs = new TPermaCodeProcs(section);
+        }
+        reader_->Restore({1, 1, start});
+        while (!reader_->SkipSpace() && reader_->Here().Offset < end &&
+               TPermaCodeProc::CodeClass().AtInstance(*reader_)) {
+            auto* proc = static_cast<TPermaCodeProc*>(TPermaCodeProc::CodeClass().Create(procs));
+            proc->Read(*reader_);
+            Extend(procs, proc->StartPos().Offset, proc->EndPos().Offset);
+        }
+    }
+    UpdateClassRegistration(nullptr, AClass);
+    UpdateClassForward(nullptr, AClass);
+    AddBaseClassUnit(AClass);
+}
+
+void TPermaCodeModifier::DeleteClass(TPermaCodeClass* AClass)
+{
+    TPermaCodeClass* cls = AClass ? FindClass(AClass->Name()) : nullptr;
+    if (!cls)
+        return;
+    const TTransaction transaction(*this);
+    const QString base = cls->BaseClassName().isEmpty() ? QStringLiteral("TPermaObject") : cls->BaseClassName();
+    QList<TPermaCodeClass*> subClasses;
+    for (int i = 0; i < module_->ClassCount(); ++i)
+        if (module_->Classes(i) != cls && module_->Classes(i)->BaseClass() == cls)
+            subClasses.append(module_->Classes(i));
+    for (TPermaCodeClass* subClass : subClasses)
+        ChangeClassBase(subClass, base);
+    UpdateClassRegistration(cls, nullptr);
+    UpdateClassForward(cls, nullptr);
+    const QString name = cls->Name();
+    for (TPermaCodeMember* member : cls->Methods()) {
+        auto* proc = static_cast<TPermaCodeProc*>(static_cast<TPermaCodeMethod*>(member)->Proc());
+        if (!proc || !proc->IsFiled())
+            continue;
+        DeleteProc(proc);
+        DeleteNamedCommentBefore(name);
+    }
+    auto* types = dynamic_cast<TPermaCodeTypes*>(cls->Owner());
+    if (types && types->Count() == 1 && types->IsFiled())
+        DeleteObject(types);
+    else
+        DeleteObject(cls);
+    CloseGap();
+    CloseGap();
+}
+
+void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& ChangeInfo, TPermaCodeClass* NewClass)
+{
+    TPermaCodeClass* cls = NewClass ? FindClass(ChangeInfo.OldName) : nullptr;
+    if (!cls)
+        return;
+    const TTransaction transaction(*this);
+    if (cls->Name() != NewClass->Name())
+        ChangeClassName(cls, NewClass->Name());
+    if (!SameTextAscii(cls->BaseClassName(), NewClass->BaseClassName()))
+        ChangeClassBase(cls, NewClass->BaseClassName());
+    QList<TPermaCodeAttribute*> deleted;
+    for (int i = 0; i < cls->AttributeCount(); ++i)
+        if (ChangeInfo.IsDeletedAttribute(cls->Attributes(i), NewClass->FindAttribute(cls->Attributes(i)->Name())))
+            deleted.append(cls->Attributes(i));
+    for (TPermaCodeAttribute* attribute : deleted)
+        DeleteAttribute(attribute);
+    for (int i = 0; i < NewClass->AttributeCount(); ++i) {
+        QString oldName;
+        if (ChangeInfo.IsChangedAttribute(NewClass->Attributes(i), oldName))
+            ChangeAttribute(cls, oldName, NewClass->Attributes(i));
+    }
+    for (int i = 0; i < NewClass->AttributeCount(); ++i)
+        if (ChangeInfo.IsNewAttribute(NewClass->Attributes(i)))
+            AddAttribute(cls, NewClass->Attributes(i));
+    ChangeClassMetadata(cls, NewClass);
+    UpdateClassRegistration(cls, NewClass);
+    UpdateClassForward(cls, NewClass);
+    AddBaseClassUnit(NewClass);
+}
+
+// --- The class's entry --------------------------------------------------------------------
+
+void TPermaCodeClass::ApplyToSource(QString& Source, TPermaCodeClassChangeInfo& ChangeInfo)
+{
+    Organize();
+    auto* modifier = dynamic_cast<TPermaCodeModifier*>(ChangeInfo.Modifier);
+    std::unique_ptr<TPermaCodeModifier> own;
+    if (!modifier) {
+        TPermaCodeModule* module = Module();
+        own = std::make_unique<TPermaCodeModifier>(Source, module ? module->Project() : nullptr);
+        modifier = own.get();
+    }
+    switch (ChangeInfo.ChangeType) {
+    case ctNew: modifier->AddClass(this); break;
+    case ctEdit: modifier->ChangeClass(ChangeInfo, this); break;
+    case ctDelete: modifier->DeleteClass(this); break;
+    }
+    const QStringList persistence{QStringLiteral("PermaPersistence"), QStringLiteral("PermaTypes")};
+    modifier->AddUses(persistence, scInterface);
+    modifier->RemoveUses(persistence, scImplementation);
+    QStringList metadata{QStringLiteral("PermaMetadata")};
+    modifier->AdjustForUnitNamesInInterface(metadata);
+    modifier->AddUses(metadata, scImplementation);
+}
+
+}  // namespace corvix

@@ -1,0 +1,283 @@
+#include "CodeModelFixtures.h"
+
+#include <QRegularExpression>
+
+using namespace corvix;
+using namespace codemodel;
+
+namespace {
+
+// Two persistent classes, methods, forwards and the registration.
+const QString ordersUnit = QStringLiteral(
+    "unit U;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes;\r\n\r\ntype\r\n"
+    "  TA = class;\r\n  TB = class;\r\n\r\n"
+    "  TA = class(TPermaObject)\r\n"
+    "  {POMETADATA stored 'A';\r\n    Name: String(20); }\r\n"
+    "    _Name: TPermaString;\r\n"
+    "  private\r\n"
+    "    function GetName: string;\r\n"
+    "    procedure SetName(const Value: string);\r\n"
+    "  published\r\n"
+    "    property Name: string read GetName write SetName;\r\n"
+    "  end;\r\n\r\n"
+    "  TB = class(TA)\r\n  end;\r\n\r\n"
+    "implementation\r\n\r\n{$R *.res}\r\n\r\n{ TA }\r\n\r\n"
+    "function TA.GetName: string;\r\nbegin\r\n  Result := _Name.Value;\r\nend;\r\n\r\n"
+    "procedure TA.SetName(const Value: string);\r\nbegin\r\n  _Name.Value := Value;\r\nend;\r\n\r\n"
+    "initialization\r\n"
+    "  PermaRegisterClasses([\r\n    TA,\r\n    TB\r\n  ]);\r\n\r\nend.\r\n");
+
+}  // namespace
+
+TEST(PermaCodeModifierClassesTest, ChangeClassBaseHeadings)
+{
+    struct Case {
+        const char* heading;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"TC = class\r\n  end;", "TC = class(TNew)\r\n  end;"},
+        {"TC = class(TOld)\r\n  end;", "TC = class(TNew)\r\n  end;"},
+        {"TC = class( )\r\n  end;", "TC = class( TNew)\r\n  end;"},
+        {"TC = class(Sys.TOld, IFoo)\r\n  end;", "TC = class(TNew, IFoo)\r\n  end;"},
+        {"TC = CLASS (TOld) end;", "TC = CLASS (TNew) end;"},
+    };
+    for (const Case& c : cases) {
+        QString text = Unit(QStringLiteral("type\r\n  ") + QString::fromLatin1(c.heading) + QStringLiteral("\r\n"));
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TC"));
+        ASSERT_NE(cls, nullptr) << c.heading;
+        modifier.ChangeClassBase(cls, QStringLiteral("TNew"));
+        EXPECT_EQ(text, Unit(QStringLiteral("type\r\n  ") + QString::fromLatin1(c.result) + QStringLiteral("\r\n")));
+        EXPECT_EQ(cls->BaseClassName(), QStringLiteral("TNew"));
+        ExpectFreshSpans(modifier);
+    }
+}
+
+TEST(PermaCodeModifierClassesTest, RemoveUsesTakesTheNameAndOneComma)
+{
+    struct Case {
+        const char* uses;
+        const char* name;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"uses A, B, C;", "A", "uses B, C;"},      {"uses A, B, C;", "b", "uses A, C;"},
+        {"uses A, B, C;", "C", "uses A, B;"},      {"uses\r\n  A,\r\n  B in 'b.pas';", "B", "uses\r\n  A;"},
+        {"uses A in 'a.pas', B;", "A", "uses B;"}, {"uses A;", "A", ""},
+        {"uses A, B;", "X", "uses A, B;"},
+    };
+    for (const Case& c : cases) {
+        QString text = Unit(QString::fromLatin1(c.uses) + QStringLiteral("\r\n"));
+        TPermaCodeModifier modifier(text);
+        modifier.RemoveUses({QString::fromLatin1(c.name)}, scInterface);
+        const QString uses = QString::fromLatin1(c.result);
+        // The clause goes with two blank lines.
+        EXPECT_EQ(text, uses.isEmpty()
+                            ? Unit({}).replace(QStringLiteral("\r\n\r\n\r\nimpl"), QStringLiteral("\r\n\r\nimpl"))
+                            : Unit(uses + QStringLiteral("\r\n")))
+            << c.uses;
+        ExpectFreshSpans(modifier);
+    }
+    // A name that cannot go with a comma fails, and the names before it stay.
+    QString text = Unit(QStringLiteral("uses A {x}, B, C;\r\n"));
+    const QString original = text;
+    TPermaCodeModifier modifier(text);
+    EXPECT_THROW(modifier.RemoveUses({QStringLiteral("C"), QStringLiteral("A")}, scInterface), EPermaCodeError);
+    EXPECT_EQ(text, original);
+    EXPECT_EQ(modifier.Module()->InterfaceSection()->FindUsesClause()->Count(), 3);
+}
+
+TEST(PermaCodeModifierClassesTest, AddUsesWithAndWithoutAClause)
+{
+    QString text = Unit(QStringLiteral("uses\r\n  Classes;\r\n"));
+    TPermaCodeModifier modifier(text);
+    QStringList names{QStringLiteral("PermaMetadata"), QStringLiteral("classes"), QString()};
+    modifier.AddUses({QStringLiteral("PermaTypes"), QStringLiteral("classes")}, scInterface);
+    modifier.AdjustForUnitNamesInInterface(names);
+    modifier.AddUses(names, scImplementation);
+    EXPECT_EQ(text, Unit(QStringLiteral("uses\r\n  Classes, PermaTypes;\r\n"),
+                         QStringLiteral("uses\r\n  PermaMetadata;\r\n\r\n")));
+    ExpectFreshSpans(modifier);
+    modifier.AddUses({QStringLiteral("PermaMetadata")}, scImplementation);
+    EXPECT_EQ(modifier.Module()->ImplementationSection()->FindUsesClause()->Count(), 1);
+}
+
+TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForwardsAndRegistration)
+{
+    QString text = ordersUnit;
+    TPermaCodeModifier modifier(text);
+    TTemplates templates(
+        QString(ordersUnit).replace(QRegularExpression(QStringLiteral("\\bTA\\b")), QStringLiteral("TC")));
+    TPermaCodeClassChangeInfo info;
+    info.OldName = QStringLiteral("TA");
+    modifier.ChangeClass(info, templates.Class("TC"));
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\bTA\\b")).match(text).hasMatch()) << text.toStdString();
+    for (const char* part : {"  TB = class;\r\n  TC = class;\r\n\r\n  TC = class(TPermaObject)\r\n", "{ TC }",
+                             "function TC.GetName: string;", "procedure TC.SetName(", "  TB = class(TC)\r\n",
+                             "PermaRegisterClasses([\r\n    TB,\r\n    TC\r\n  ]);", "{$R *.res}"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
+    ExpectFreshSpans(modifier);
+
+    // "TI." is matched as a word, never inside "function".
+    QString small = Unit(QStringLiteral("type\r\n  TI = class\r\n    function X: Integer;\r\n  end;\r\n"),
+                         QStringLiteral("function TI.X: Integer;\r\nbegin\r\nend;\r\n"));
+    TPermaCodeModifier renamer(small);
+    renamer.ChangeClassName(renamer.FindClass(QStringLiteral("TI")), QStringLiteral("TJ"));
+    EXPECT_TRUE(small.contains(QStringLiteral("function TJ.X: Integer;\r\nbegin"))) << small.toStdString();
+    ExpectFreshSpans(renamer);
+}
+
+TEST(PermaCodeModifierClassesTest, DeletingAClassRebasesSubclassesAndKeepsOtherComments)
+{
+    QString text = ordersUnit;
+    TPermaCodeModifier modifier(text);
+    TTemplates templates(ordersUnit);
+    modifier.DeleteClass(templates.Class("TA"));
+    EXPECT_FALSE(text.contains(QStringLiteral("TA"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("type\r\n  TB = class(TPermaObject)\r\n  end;\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("implementation\r\n\r\n{$R *.res}\r\n\r\ninitialization")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("PermaRegisterClasses([\r\n    TB\r\n  ]);")));
+    ExpectFreshSpans(modifier);
+    // The last persistent class takes the registration; the section stays.
+    modifier.DeleteClass(modifier.FindClass(QStringLiteral("TB")));
+    EXPECT_FALSE(text.contains(QStringLiteral("PermaRegisterClasses")));
+    EXPECT_FALSE(text.contains(QStringLiteral("type")));
+    EXPECT_TRUE(text.contains(QStringLiteral("initialization\r\n")));
+    ExpectFreshSpans(modifier);
+}
+
+TEST(PermaCodeModifierClassesTest, RegistrationIsFoundOnlyAsACallInInitialization)
+{
+    const QString body = QStringLiteral("procedure P;\r\nbegin\r\n  PermaRegisterClasses([TX]);\r\nend;\r\n\r\n");
+    QString text = Unit(QStringLiteral("procedure P;\r\ntype\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), body,
+                        QStringLiteral("  { PermaRegisterClasses([TOld]); }\r\n  S := 'PermaRegisterClasses';\r\n"
+                                       "  permaregisterclasses([TOld, TOther]) ;\r\n  Done;\r\n"));
+    TPermaCodeModifier modifier(text);
+    modifier.UpdateUnit();
+    EXPECT_TRUE(text.contains(body));
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("initialization\r\n  { PermaRegisterClasses([TOld]); }\r\n"
+                                     "  S := 'PermaRegisterClasses';\r\n"
+                                     "  PermaRegisterClasses([\r\n    TA\r\n  ]);\r\n  Done;\r\n\r\nend.\r\n")))
+        << text.toStdString();
+    ExpectFreshSpans(modifier);
+}
+
+TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
+{
+    const QString interfaceText = QStringLiteral(
+        "type\r\n  TKept = class(TVtPermaObject)\r\n  end;\r\n"
+        "  TCommented = class(TVtPermaObject)\r\n  {POMETADATA embedded; }\r\n  end;\r\n"
+        "  TPlain = class(TObjectList)\r\n  end;\r\n");
+    QString text = Unit(interfaceText, {}, QStringLiteral("  PermaRegisterClasses([TKept]);\r\n"));
+    TPermaCodeModifier modifier(text);
+    EXPECT_EQ(modifier.PersistentClassNames(nullptr, nullptr),
+              QStringList({QStringLiteral("TCommented"), QStringLiteral("TKept")}));
+    // With a base project the chain is followed there.
+    TTemplates base(
+        Unit(QStringLiteral("type\r\n  TVtPermaObject = class(TPermaObject)\r\n  end;\r\n"
+                            "  TObjectList = class\r\n  end;\r\n")));
+    QString again = Unit(interfaceText);
+    TPermaCodeModifier based(again, base.Project());
+    EXPECT_EQ(based.PersistentClassNames(nullptr, nullptr),
+              QStringList({QStringLiteral("TCommented"), QStringLiteral("TKept")}));
+}
+
+TEST(PermaCodeModifierClassesTest, MemberDeletionsKeepWhatOthersUse)
+{
+    QString text =
+        Unit(QStringLiteral("type\r\n  TA = class\r\n    A, B: Integer;\r\n    C, D, E: string;\r\n"
+                            "  private\r\n    function GetX: Integer;\r\n"
+                            "  public\r\n    property X: Integer read GetX;\r\n"
+                            "    property Y: Integer read GetX;\r\n  end;\r\n"),
+             QStringLiteral("{$R *.res}\r\n\r\n{ TA }\r\n\r\nfunction TA.GetX: Integer;\r\nbegin\r\nend;\r\n"));
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+    modifier.DeleteMember(cls->FindField(QStringLiteral("B")));
+    modifier.DeleteMember(cls->FindField(QStringLiteral("C")));
+    modifier.DeleteMember(cls->FindField(QStringLiteral("D")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  TA = class\r\n    A: Integer;\r\n    E: string;\r\n")))
+        << text.toStdString();
+    ExpectFreshSpans(modifier);
+    // The getter stays while Y reads it.
+    modifier.DeleteProperty(static_cast<TPermaCodeProperty*>(cls->FindProperty(QStringLiteral("X"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("function TA.GetX")));
+    EXPECT_FALSE(text.contains(QStringLiteral("property X")));
+    ExpectFreshSpans(modifier);
+    // The only method goes with its class's comment, never another comment.
+    modifier.DeleteProperty(static_cast<TPermaCodeProperty*>(cls->FindProperty(QStringLiteral("Y"))));
+    EXPECT_FALSE(text.contains(QStringLiteral("GetX")));
+    EXPECT_FALSE(text.contains(QStringLiteral("{ TA }")));
+    EXPECT_TRUE(text.contains(QStringLiteral("implementation\r\n\r\n{$R *.res}\r\n"))) << text.toStdString();
+    EXPECT_EQ(cls->DivisionCount(), 1);
+    ExpectFreshSpans(modifier);
+}
+
+TEST(PermaCodeModifierClassesTest, AddClassCreatesTypeAfterTheUsesClauseAndForwards)
+{
+    TTemplates templates(ordersUnit);
+    QString text = Unit(QStringLiteral("uses\r\n  Classes;\r\n"));
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* b = templates.Class("TB");
+    modifier.AddClass(b);
+    EXPECT_EQ(text, QStringLiteral("unit U;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes;\r\n\r\n"
+                                   "type\r\n  TB = class(TA)\r\n  end;\r\n\r\nimplementation\r\n\r\n\r\n"
+                                   "initialization\r\n  PermaRegisterClasses([\r\n    TB\r\n  ]);\r\n\r\nend.\r\n"))
+        << text.toStdString();
+    ExpectFreshSpans(modifier);
+    modifier.AddClass(templates.Class("TA"));
+    for (const char* part : {"type\r\n  TA = class;\r\n  TB = class;\r\n\r\n  TB = class(TA)", "{ TA }\r\n",
+                             "function TA.GetName: string;\r\nbegin\r\n  Result := _Name.Value;\r\nend;",
+                             "PermaRegisterClasses([\r\n    TA,\r\n    TB\r\n  ]);"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
+    ExpectFreshSpans(modifier);
+}
+
+TEST(PermaCodeModifierClassesTest, MembersGoToTheirSortedPlaces)
+{
+    TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n    B: Integer;\r\n  private\r\n"
+                                             "    procedure M;\r\n  end;\r\n"),
+                              QStringLiteral("procedure TT.M;\r\nbegin\r\n  X;\r\nend;\r\n")));
+    TPermaCodeClass* tt = templates.Class("TT");
+    QString text = Unit(QStringLiteral("type\r\n  TA = class\r\n    A: Integer;\r\n    C: Integer;\r\n  end;\r\n"));
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+    modifier.AddField(cls, static_cast<TPermaCodeField*>(tt->FindField(QStringLiteral("B"))));
+    modifier.AddMethod(cls, static_cast<TPermaCodeMethod*>(tt->FindMethod(QStringLiteral("M"))));
+    EXPECT_EQ(text, Unit(QStringLiteral("type\r\n  TA = class\r\n    A: Integer;\r\n    B: Integer;\r\n"
+                                        "    C: Integer;\r\n  private\r\n    procedure M;\r\n  end;\r\n"),
+                         QStringLiteral("\r\n{ TA }\r\n\r\nprocedure TA.M;\r\nbegin\r\n  X;\r\nend;\r\n")))
+        << text.toStdString();
+    ExpectFreshSpans(modifier);
+}
+
+TEST(PermaCodeModifierClassesTest, RenamedAttributeGetsTheMembersOfItsNewName)
+{
+    const auto unit = [](const char* name) {
+        return Unit(
+            QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  {POMETADATA stored 'A';\r\n"
+                           "    %1: String(10); }\r\n    _%1: TPermaString;\r\n  private\r\n"
+                           "    function Get%1: string;\r\n    procedure Set%1(const Value: string);\r\n"
+                           "  published\r\n    property %1: string read Get%1 write Set%1;\r\n  end;\r\n")
+                .arg(QString::fromLatin1(name)),
+            QStringLiteral("{ TA }\r\n\r\nfunction TA.Get%1: string;\r\nbegin\r\n  Result := _%1.Value;\r\nend;\r\n\r\n"
+                           "procedure TA.Set%1(const Value: string);\r\nbegin\r\n  _%1.Value := Value;\r\nend;\r\n")
+                .arg(QString::fromLatin1(name)));
+    };
+    TTemplates templates(unit("Key"));
+    QString text = unit("Code");
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+    modifier.ChangeAttribute(cls, QStringLiteral("Code"), templates.Class("TA")->FindAttribute(QStringLiteral("Key")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Code"))) << text.toStdString();
+    for (const char* part :
+         {"    Key: String(10); }", "_Key: TPermaString;", "function GetKey: string;",
+          "property Key: string read GetKey write SetKey;", "procedure TA.SetKey(const Value: string);"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
+    EXPECT_EQ(cls->AttributeCount(), 1);
+    EXPECT_EQ(cls->Attributes(0)->Name(), QStringLiteral("Key"));
+    ExpectFreshSpans(modifier);
+}

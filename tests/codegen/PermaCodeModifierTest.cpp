@@ -1,0 +1,160 @@
+#include "CodeModelFixtures.h"
+
+using namespace corvix;
+using namespace codemodel;
+
+namespace {
+
+const QString classUnit =
+    Unit(QStringLiteral("type\r\n"
+                        "  TA = class(TPermaObject)\r\n"
+                        "    X: Integer;\r\n"
+                        "  end;\r\n"));
+
+}  // namespace
+
+TEST(PermaCodeModifierTest, InsertionAtAnObjectsEdgesFollowsTheMode)
+{
+    struct Case {
+        bool atStart;
+        TPermaCodeInsertMode mode;
+        qint64 startShift;
+        qint64 endShift;
+    };
+    const Case cases[] = {
+        {true, imBefore, 3, 3},
+        {true, imAfter, 0, 3},
+        {false, imBefore, 0, 3},
+        {false, imAfter, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QString text = classUnit;
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+        const TPermaTextPos start = cls->StartPos();
+        const TPermaTextPos end = cls->EndPos();
+        modifier.SetInsertMode(c.mode);
+        modifier.SetCursorPos(c.atStart ? start.Offset : end.Offset);
+        modifier.InsertText(QStringLiteral("abc"));
+        EXPECT_EQ(cls->StartPos().Offset, start.Offset + c.startShift);
+        EXPECT_EQ(cls->EndPos().Offset, end.Offset + c.endShift);
+        // Line and column numbers are not renumbered.
+        EXPECT_EQ(cls->StartPos().Line, start.Line);
+        EXPECT_EQ(modifier.EditLog().size(), 1);
+    }
+}
+
+TEST(PermaCodeModifierTest, DeletionMovesPositionsInsideItToItsStart)
+{
+    QString text = classUnit;
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+    TPermaCodeMember* field = cls->Fields()[0];
+    const qint64 start = cls->StartPos().Offset;
+    const qint64 fieldStart = field->StartPos().Offset;
+    // From the class's start: the start stays where it was, behind it all moves back.
+    modifier.SetCursorPos(start);
+    modifier.DeleteText(2);
+    EXPECT_EQ(cls->StartPos().Offset, start);
+    EXPECT_EQ(field->StartPos().Offset, fieldStart - 2);
+    // A range holding the field's start: the start goes to the range's start.
+    modifier.SetCursorPos(fieldStart - 4);
+    modifier.DeleteText(6);
+    EXPECT_EQ(field->StartPos().Offset, fieldStart - 4);
+    EXPECT_EQ(text.mid(fieldStart - 4, 7), QStringLiteral("nteger;"));
+}
+
+TEST(PermaCodeModifierTest, CloseGapRemovesBlankLinesOnly)
+{
+    struct Case {
+        const char* text;
+        int cursor;
+        int calls;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"library U;\r\n   \r\n\r\nX", 12, 2, "library U;\r\nX"},
+        {"library U;\r\n\r\n\r\n\r\nX", 12, 2, "library U;\r\n\r\nX"},
+        {"library U;\r\n  X;\r\n", 14, 2, "library U;\r\n  X;\r\n"},
+        {"library U;\n  \n\nX", 11, 2, "library U;\nX"},
+        {"library U;  \r\nX", 12, 1, "library U;  \r\nX"},
+    };
+    for (const Case& c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        // A library's text after its heading is not read.
+        TPermaCodeModifier modifier(text);
+        modifier.SetCursorPos(c.cursor);
+        for (int i = 0; i < c.calls; ++i)
+            modifier.CloseGap();
+        EXPECT_EQ(text, QString::fromLatin1(c.result)) << c.text;
+    }
+}
+
+TEST(PermaCodeModifierTest, WrappingKeepsLinesWithinColumn80)
+{
+    struct Case {
+        QString line;
+        QString insert;
+        QString result;
+    };
+    const QString seventy = QStringLiteral("  ") + QString(67, u'A') + u';';
+    const Case cases[] = {
+        // At column 70 the first break comes after ten columns, indented like the line.
+        {QStringLiteral("  uses ") + QString(62, u'A') + u';', QStringLiteral(", Alpha, Beta"),
+         QStringLiteral("  uses ") + QString(62, u'A') + QStringLiteral(", Alpha,\r\n  Beta;")},
+        // Strings and comments are never broken.
+        {QStringLiteral("  X := ") + QString(60, u'B') + u';', QStringLiteral(" + 'a b c d e f' {x y}"),
+         QStringLiteral("  X := ") + QString(60, u'B') + QStringLiteral(" +\r\n  'a b c d e f' {x y};")},
+        // Beyond column 80 every piece still gets a line.
+        {QStringLiteral("  ") + QString(90, u'C') + u';', QStringLiteral(", D, E"),
+         QStringLiteral("  ") + QString(90, u'C') + QStringLiteral(",\r\n  D, E;")},
+    };
+    for (const Case& c : cases) {
+        QString text = QStringLiteral("library U;\r\n") + c.line + QStringLiteral("\r\n");
+        TPermaCodeModifier modifier(text);
+        modifier.SetCursorPos(12 + c.line.size() - 1);
+        modifier.InsertText(c.insert, true);
+        EXPECT_EQ(text.mid(12).chopped(2), c.result);
+    }
+}
+
+TEST(PermaCodeModifierTest, FindTextAndEnterCommentBackwards)
+{
+    QString text = QStringLiteral("library U;\r\n{ TFoo } endd; end;\r\n");
+    TPermaCodeModifier modifier(text);
+    modifier.SetCursorPos(text.indexOf(QStringLiteral("end;")) + 4);
+    EXPECT_TRUE(modifier.FindText(QStringLiteral("end"), true));
+    EXPECT_EQ(modifier.CursorPos(), text.indexOf(QStringLiteral("end;")));
+    EXPECT_TRUE(modifier.FindText(QStringLiteral("END"), true));
+    EXPECT_EQ(modifier.CursorPos(), text.indexOf(QStringLiteral("endd")));
+    const qint64 at = modifier.CursorPos();
+    EXPECT_FALSE(modifier.FindText(QStringLiteral("begin"), true));
+    EXPECT_EQ(modifier.CursorPos(), at);
+    EXPECT_TRUE(modifier.EnterComment(true));
+    EXPECT_EQ(modifier.CursorPos(), text.indexOf(u'{') + 1);
+    modifier.SetCursorPos(5);
+    EXPECT_FALSE(modifier.EnterComment(true));
+    EXPECT_EQ(modifier.CursorPos(), 5);
+}
+
+TEST(PermaCodeModifierTest, LineFeedUnitsGetLineFeedsAndUndoRestoresText)
+{
+    QString text =
+        QStringLiteral("unit U;\ninterface\ntype\n  TA = class(TPermaObject)\n  end;\nimplementation\nend.\n");
+    const QString original = text;
+    TPermaCodeModifier modifier(text);
+    EXPECT_EQ(modifier.LineBreak(), QStringLiteral("\n"));
+    modifier.SetCursorPos(8);
+    modifier.InsertText(QStringLiteral("{ a }\r\n"));
+    modifier.InsertNewLine(2);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("unit U;\n{ a }\n\n\ninterface")));
+    modifier.SetCursorPos(0);
+    EXPECT_TRUE(modifier.SkipLine());
+    EXPECT_EQ(modifier.CursorPos(), 8);
+    modifier.ReplaceText(5, QStringLiteral("{ bb }"));
+    modifier.UndoTo(1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("unit U;\n{ a }\ninterface")));
+    modifier.UndoTo(0);
+    EXPECT_EQ(text, original);
+    ExpectFreshSpans(modifier);
+}

@@ -1,0 +1,464 @@
+#include "PermaCodeClasses.h"
+#include "PermaCodeProject.h"
+#include "PermaCodeRoutines.h"
+#include "PermaCodeSections.h"
+#include "PermaCodeUnitFiles.h"
+#include "PermaRegistry.h"
+#include "PermaStringStream.h"
+#include "TestUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+
+namespace {
+
+// A unit around the interface declarations and the implementation text.
+QString Unit(const QString& interfaceText, const QString& implementationText = {}, const QString& tail = {})
+{
+    return QStringLiteral("unit U;\r\n\r\ninterface\r\n\r\n") + interfaceText +
+           QStringLiteral("\r\nimplementation\r\n\r\n") + implementationText + tail + QStringLiteral("\r\nend.\r\n");
+}
+
+// The error of loading the text into a module.
+EPermaCodeError LoadError(const QString& text, TPermaCodeScope scope = scImplementation)
+{
+    TPermaCodeModule module;
+    try {
+        module.LoadFromString(text, scope);
+    } catch (const EPermaCodeError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error for: " << text.toStdString();
+    return EPermaCodeError({}, {}, esWarning);
+}
+
+TPermaCodeClass* ClassOf(TPermaCodeModule& module, const char* name)
+{
+    TPermaCodeClass* cls = module.FindClass(QString::fromLatin1(name));
+    EXPECT_NE(cls, nullptr) << name;
+    return cls;
+}
+
+QString Span(const QString& text, const TPermaCodeObject* object)
+{
+    return text.mid(object->StartPos().Offset, object->EndPos().Offset - object->StartPos().Offset);
+}
+
+}  // namespace
+
+// --- Unit files -------------------------------------------------------------------------
+
+TEST(PermaCodeUnitFilesTest, BytesReadAsTextAreWrittenBackUnchanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("U.pas"));
+    struct Case {
+        QByteArray bytes;
+        TEncoding encoding;
+        bool bom;
+        QString text;
+    };
+    const Case cases[] = {
+        // Windows-1252, a character per byte, its undefined bytes too; line ends of both kinds.
+        {QByteArray("unit \xe8\x81;\r\nend.\n"), TEncoding::ANSI, false,
+         QStringLiteral("unit \u00e8\u0081;\r\nend.\n")},
+        {QByteArray("\xef\xbb\xbfunit \xc3\xa8;\nend."), TEncoding::UTF8, true, QStringLiteral("unit \u00e8;\nend.")},
+        {QByteArray("\xff\xfeu\0;\0", 6), TEncoding::Unicode, true, QStringLiteral("u;")},
+    };
+    for (const Case& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        const TPermaCodeUnitFile unit = ReadUnitFile(path);
+        EXPECT_EQ(unit.Text, c.text);
+        EXPECT_EQ(unit.Encoding, c.encoding);
+        EXPECT_EQ(unit.HasBom, c.bom);
+        WriteUnitFile(path, unit);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
+    }
+}
+
+TEST(PermaCodeUnitFilesTest, CharacterTheEncodingLacksIsRefusedAtItsPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("U.pas"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("unit U;");
+    file.close();
+    TPermaCodeUnitFile unit = ReadUnitFile(path);
+    unit.Text = QStringLiteral("unit U;\r\n  { \u03a9 }");
+    try {
+        WriteUnitFile(path, unit);
+        FAIL() << "no error";
+    } catch (const EPermaCodeError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("U+03A9"))) << error.Message().toStdString();
+        EXPECT_EQ(error.Position().Line, 2);
+        EXPECT_EQ(error.Position().Offset, 13);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("unit U;"));
+}
+
+// --- Paragraphs -------------------------------------------------------------------------
+
+TEST(PermaCodeParagraphsTest, UsesClauses)
+{
+    TPermaCodeModule module;
+    const QString text =
+        Unit(QStringLiteral("uses System.SysUtils, Foo in 'Foo.pas', Bar;\r\n"), QStringLiteral("uses;\r\n"));
+    module.LoadFromString(text, scImplementation);
+    TPermaCodeUsesClause* uses = module.InterfaceSection()->FindUsesClause();
+    ASSERT_NE(uses, nullptr);
+    ASSERT_EQ(uses->Count(), 3);
+    EXPECT_EQ(uses->Items(0)->Name(), QStringLiteral("System.SysUtils"));
+    EXPECT_EQ(Span(text, uses->Items(1)), QStringLiteral("Foo"));
+    EXPECT_EQ(uses->Items(2)->Name(), QStringLiteral("Bar"));
+    EXPECT_EQ(uses->Find(QStringLiteral("foo")), uses->Items(1));
+    EXPECT_EQ(module.ImplementationSection()->FindUsesClause()->Count(), 0);
+
+    const EPermaCodeError error = LoadError(Unit(QStringLiteral("uses Foo Bar;\r\n")));
+    EXPECT_EQ(error.Message(), QStringLiteral("Expected ', or ; Bar'"));
+    EXPECT_EQ(error.Position().Line, 5);
+    EXPECT_EQ(error.Position().Column, 10);
+}
+
+TEST(PermaCodeParagraphsTest, ConstantsAndVariablesAreReadToTheirRealEnd)
+{
+    TPermaCodeModule module;
+    module.LoadFromString(Unit(QStringLiteral("const\r\n"
+                                              "  S = 'a;b';\r\n"
+                                              "  Def: TPoint = (X: 0; Y: 0);\r\n"
+                                              "  Arr: array[0..1] of Integer = (1, 2);\r\n"
+                                              "  Rec: record A: Integer; end = (A: 1);\r\n"
+                                              "var\r\n"
+                                              "  A, B: Integer;\r\n"
+                                              "  P: TPoint = (X: 1; Y: 2);\r\n"
+                                              "type\r\n"
+                                              "  TFoo = class\r\n"
+                                              "  end;\r\n")),
+                          scImplementation);
+    const TPermaCodeSection* section = module.InterfaceSection();
+    ASSERT_EQ(section->ObjectCount(), 3);
+    const auto* consts = dynamic_cast<TPermaCodeConsts*>(section->Objects(0));
+    ASSERT_NE(consts, nullptr);
+    ASSERT_EQ(consts->Count(), 4);
+    EXPECT_EQ(consts->Items(1)->Name(), QStringLiteral("Def"));
+    EXPECT_EQ(consts->Items(3)->Name(), QStringLiteral("Rec"));
+    const auto* vars = dynamic_cast<TPermaCodeVars*>(section->Objects(1));
+    ASSERT_NE(vars, nullptr);
+    ASSERT_EQ(vars->Count(), 3);
+    EXPECT_EQ(vars->Items(1)->Name(), QStringLiteral("B"));
+    EXPECT_EQ(vars->Items(1)->TypeName(), QStringLiteral("Integer"));
+    EXPECT_EQ(vars->Items(1)->StartPos().Offset, vars->Items(0)->StartPos().Offset);
+    EXPECT_EQ(vars->Items(1)->EndPos().Offset, vars->Items(0)->EndPos().Offset);
+    EXPECT_EQ(module.ClassCount(), 1);
+}
+
+TEST(PermaCodeParagraphsTest, TextNoDeclarationReadsIsAPositionedError)
+{
+    struct Case {
+        const char* interfaceText;
+        const char* message;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"type\r\n  TList<T> = class\r\n  end;\r\n", "Expected type declaration", 6, 3},
+        {"type\r\n  TFoo = class\r\n  strict private\r\n    X: Integer;\r\n  end;\r\n", "Expected 'end'", 7, 3},
+        {"type\r\n  TFoo = class\r\n    class var X: Integer;\r\n  end;\r\n", "Expected 'end'", 7, 5},
+        {"type\r\n  TFoo = class\r\n    X: Integer;\r\n", "Expected 'end'", 9, 1},
+        {"const\r\n  C 1;\r\n", "Expected constant declaration", 6, 3},
+    };
+    for (const Case& c : cases) {
+        const EPermaCodeError error = LoadError(Unit(QString::fromLatin1(c.interfaceText)));
+        EXPECT_EQ(error.Message(), QString::fromLatin1(c.message)) << c.interfaceText;
+        EXPECT_EQ(error.Position().Line, c.line) << c.interfaceText;
+        EXPECT_EQ(error.Position().Column, c.column) << c.interfaceText;
+    }
+}
+
+// --- Classes ----------------------------------------------------------------------------
+
+TEST(PermaCodeClassesTest, ClassKindsAreToldApart)
+{
+    TPermaCodeModule module;
+    const QString text =
+        Unit(QStringLiteral("type\r\n"
+                            "  TFoo = class;\r\n"
+                            "  TFooClass = class of TFoo;\r\n"
+                            "  IBaz = interface;\r\n"
+                            "  IQux = interface(IBaz) ['{00000000-0000-0000-0000-000000000000}']\r\n"
+                            "    procedure X;\r\n"
+                            "  end;\r\n"
+                            "  IDisp = dispinterface\r\n"
+                            "    property P: Integer dispid 1;\r\n"
+                            "  end;\r\n"
+                            "  TFoo = class(TBar, IBaz, IQux)\r\n"
+                            "    FX: Integer;\r\n"
+                            "    procedure Y;\r\n"
+                            "  end;\r\n"
+                            "  TEmpty = class(TFoo);\r\n"));
+    module.LoadFromString(text, scImplementation);
+    const TPermaCodeTypes* types = module.InterfaceSection()->FindTypes();
+    ASSERT_NE(types, nullptr);
+    const TPermaCodeObjectClass* kinds[] = {&TPermaCodeClassForward::CodeClass(),  &TPermaCodeClassRef::CodeClass(),
+                                            &TPermaCodeInterface::CodeClass(),     &TPermaCodeInterface::CodeClass(),
+                                            &TPermaCodeDispInterface::CodeClass(), &TPermaCodeClass::CodeClass(),
+                                            &TPermaCodeClass::CodeClass()};
+    ASSERT_EQ(types->Count(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(types->Items(i)->ClassType(), kinds[i]->Class) << i;
+    // The forward declaration is in no list; classes are.
+    EXPECT_EQ(module.TypeCount(), 6);
+    ASSERT_EQ(module.ClassCount(), 2);
+    TPermaCodeClass* foo = ClassOf(module, "tfoo");
+    EXPECT_EQ(foo, types->Items(5));
+    EXPECT_EQ(foo->BaseClassName(), QStringLiteral("TBar"));
+    EXPECT_EQ(Span(text, foo).left(12), QStringLiteral("TFoo = class"));
+    EXPECT_TRUE(Span(text, foo).endsWith(QStringLiteral("end;")));
+    ASSERT_EQ(foo->DivisionCount(), 1);
+    EXPECT_EQ(foo->Divisions(0)->Visibility(), viDefault);
+    EXPECT_EQ(foo->Fields().size(), 1);
+    EXPECT_EQ(foo->Methods().size(), 1);
+    EXPECT_EQ(static_cast<TPermaCodeMethod*>(foo->Methods()[0])->QualifiedName(), QStringLiteral("TFoo.Y"));
+    // Interfaces are kept; a class without metadata writes no comment; no visibility line.
+    EXPECT_EQ(foo->AsString(), QStringLiteral("TFoo = class(TBar, IBaz, IQux)\r\n"
+                                              "  FX: Integer;\r\n"
+                                              "  procedure Y;\r\n"
+                                              "end;"));
+    EXPECT_EQ(ClassOf(module, "TEmpty")->BaseClass(), foo);
+    EXPECT_EQ(foo->SubClassCount(), 1);
+}
+
+TEST(PermaCodeClassesTest, DivisionsAndMetadataAreReadAndWritten)
+{
+    TPermaCodeModule module;
+    module.LoadFromString(Unit(QStringLiteral("type\r\n"
+                                              "  TOrder = class(TPermaObject)\r\n"
+                                              "  {POMETADATA stored 'ORDERS';\r\n"
+                                              "    Code: String(10); }\r\n"
+                                              "    _Code: TPermaString;\r\n"
+                                              "  private\r\n"
+                                              "    function GetCode: string;\r\n"
+                                              "  published\r\n"
+                                              "    property Code: string read GetCode;\r\n"
+                                              "  end;\r\n")),
+                          scImplementation);
+    TPermaCodeClass* order = ClassOf(module, "TOrder");
+    ASSERT_EQ(order->DivisionCount(), 3);
+    EXPECT_EQ(order->Divisions(1)->Name(), QStringLiteral("private"));
+    EXPECT_EQ(order->Divisions(2)->Visibility(), viPublished);
+    EXPECT_EQ(order->Properties()[0]->Visibility(), viPublished);
+    EXPECT_TRUE(order->IsStored());
+    EXPECT_EQ(order->StorageName(), QStringLiteral("ORDERS"));
+    TPermaCodeAttribute* code = order->FindAttribute(QStringLiteral("code"));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->HostClass(), order);
+    EXPECT_EQ(code->FindField(), order->Fields()[0]);
+    EXPECT_EQ(code->FindValueProp(), order->Properties()[0]);
+    EXPECT_EQ(static_cast<TPermaCodeProperty*>(order->Properties()[0])->Getter(), order->Methods()[0]);
+    EXPECT_EQ(order->AsString(), QStringLiteral("TOrder = class(TPermaObject)\r\n"
+                                                "{POMETADATA stored 'ORDERS';\r\n"
+                                                "  Code: String(10); }\r\n"
+                                                "  _Code: TPermaString;\r\n"
+                                                "private\r\n"
+                                                "  function GetCode: string;\r\n"
+                                                "published\r\n"
+                                                "  property Code: string read GetCode;\r\n"
+                                                "end;"));
+    EXPECT_EQ(order->ImplementationComment(), QStringLiteral("{ TOrder }"));
+}
+
+TEST(PermaCodeClassesTest, BaseClassLinksRefuseCyclesAndSurviveTeardown)
+{
+    TPermaCodeModule module;
+    module.LoadFromString(Unit(QStringLiteral("type\r\n"
+                                              "  TA = class(TPermaObject) end;\r\n"
+                                              "  TB = class(TA) end;\r\n"
+                                              "  TC = class(TA) end;\r\n")),
+                          scImplementation);
+    TPermaCodeClass* a = ClassOf(module, "TA");
+    TPermaCodeClass* b = ClassOf(module, "TB");
+    TPermaCodeClass* c = ClassOf(module, "TC");
+    EXPECT_EQ(a->SubClassCount(), 2);
+    EXPECT_EQ(b->Metadata()->Parent(), a->Metadata());
+    // A base class that derives from the class itself is ignored.
+    a->SetBaseClass(b);
+    EXPECT_EQ(a->BaseClassName(), QStringLiteral("TPermaObject"));
+    EXPECT_TRUE(b->DerivesFrom(QStringLiteral("tpermaobject")));
+    EXPECT_TRUE(c->DerivesFrom(a));
+    EXPECT_FALSE(a->DerivesFrom(c));
+    // Destroying a class leaves its subclasses with its name as their base-class name.
+    delete a;
+    EXPECT_EQ(b->BaseClass(), nullptr);
+    EXPECT_EQ(b->BaseClassName(), QStringLiteral("TA"));
+    EXPECT_EQ(c->BaseClassName(), QStringLiteral("TA"));
+    EXPECT_EQ(c->Metadata()->GetParentName(), QStringLiteral("TA"));
+    EXPECT_EQ(module.ClassCount(), 2);
+}
+
+// --- Sections and module ----------------------------------------------------------------
+
+TEST(PermaCodeModuleTest, SectionsEndOnlyWhereTheyEnd)
+{
+    const QString text = QStringLiteral(
+        "unit U;\r\ninterface\r\nprocedure P;\r\nimplementation\r\n"
+        "threadvar T: record A: Integer; end;\r\n"
+        "procedure P;\r\nbegin\r\nend;\r\n"
+        "initialization\r\n  if X then begin Y; end;\r\n  case Z of 1: ; end;\r\n"
+        "finalization\r\n  try Q; finally R; end;\r\nend.\r\n");
+    TPermaCodeModule module;
+    module.LoadFromString(text, scImplementation);
+    EXPECT_EQ(module.ModuleType(), mtUnit);
+    EXPECT_EQ(module.PascalUnitName(), QStringLiteral("U"));
+    EXPECT_EQ(module.InterfaceSection()->ProcCount(), 1);
+    EXPECT_EQ(module.ImplementationSection()->ProcCount(), 1);
+    const TPermaCodeSection* finalization = module.FindSection(TPermaCodeFinalizationSection::CodeClass());
+    ASSERT_NE(finalization, nullptr);
+    EXPECT_TRUE(Span(text, finalization).startsWith(QStringLiteral("finalization")));
+    EXPECT_TRUE(Span(text, finalization).endsWith(QStringLiteral("end;\r\n")));
+
+    // An initialization part "begin ... end." and a unit with only finalization.
+    module.LoadFromString(QStringLiteral("unit U; interface implementation begin X; end."), scImplementation);
+    auto* begin = dynamic_cast<TPermaCodeInitializationSection*>(
+        module.FindSection(TPermaCodeInitializationSection::CodeClass()));
+    ASSERT_NE(begin, nullptr);
+    EXPECT_TRUE(begin->IsBeginPart());
+    module.LoadFromString(QStringLiteral("unit U; interface implementation finalization X; end."), scImplementation);
+    EXPECT_NE(module.FindSection(TPermaCodeFinalizationSection::CodeClass()), nullptr);
+    EXPECT_EQ(module.FindSection(TPermaCodeInitializationSection::CodeClass()), nullptr);
+
+    // The interface scope reads no routine bodies and nothing after.
+    module.LoadFromString(text, scInterface);
+    EXPECT_EQ(module.FindSection(TPermaCodeImplementationSection::CodeClass()), nullptr);
+
+    // An empty text is an empty unit.
+    module.LoadFromString({}, scImplementation);
+    EXPECT_EQ(module.ObjectCount(), 0);
+}
+
+TEST(PermaCodeModuleTest, ReadingErrorsKeepMessagePositionAndSeverity)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+        int line;
+        int column;
+        TPermaCodeErrorSeverity severity;
+    };
+    const Case cases[] = {
+        {"package P;", "Unknown module type: package", 1, 8, esWarning},
+        {"unit U;\ninterface\nimplementation\ninitialization\n  begin X;\n", "Expected 'end'", 5, 3, esWarning},
+        {"unit U;\ninterface\nimplementation\nprocedure P;\nbegin\nend;\n", "Expected 'end'", 7, 1, esWarning},
+        {"unit U;\ninterface\nimplementation\nend", "Expected '.'", 4, 4, esWarning},
+        {"unit U;\ninterface\ntype\n  T = class\n  {POMETADATA stored 'T';\n    X: Nothing; }\n  end;\n"
+         "implementation\nend.",
+         "Unknown type: Nothing", 6, 15, esFatal},
+    };
+    for (const Case& c : cases) {
+        const EPermaCodeError error = LoadError(QString::fromLatin1(c.text));
+        EXPECT_EQ(error.Message(), QString::fromLatin1(c.message)) << c.text;
+        EXPECT_EQ(error.Position().Line, c.line) << c.text;
+        EXPECT_EQ(error.Position().Column, c.column) << c.text;
+        EXPECT_EQ(error.Severity(), c.severity) << c.text;
+    }
+}
+
+TEST(PermaCodeModuleTest, ModuleReadFromTextIsNotWrittenWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("U.pas"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("unit U;\r\ninterface\r\nconst C = 1;\r\nimplementation\r\nend.\r\n");
+    file.close();
+    TPermaCodeModule module;
+    module.LoadFromFile(path, scImplementation);
+    EXPECT_EQ(module.FileName(), path);
+    EXPECT_THROW(module.SaveToFile(path), EPermaCodeError);
+    TPermaStringStream stream;
+    EXPECT_THROW(module.SaveToStream(&stream), EPermaCodeError);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("const C = 1;"));
+
+    // A module made in code is written.
+    TPermaCodeModule made;
+    made.InterfaceSection()->AddClass()->SetName(QStringLiteral("TFoo"));
+    made.SaveToFile(path);
+    EXPECT_EQ(ReadUnitFile(path).Text, QStringLiteral("unit U;\r\n\r\ninterface\r\n\r\n"
+                                                      "implementation\r\n\r\nend.\r\n"));
+}
+
+// --- Project ----------------------------------------------------------------------------
+
+TEST(PermaCodeProjectTest, ClassesResolveAcrossModulesInAnyLoadOrder)
+{
+    TPermaCodeProject project;
+    project.LoadModule(QStringLiteral("unit B; interface type TB = class(TA) end; implementation end."),
+                       QStringLiteral("B.pas"), scImplementation);
+    TPermaCodeClass* b = project.FindClass(QStringLiteral("tb"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->BaseClass(), nullptr);
+    project.LoadModule(QStringLiteral("unit A; interface type TA = class(TPermaObject) end; implementation end."),
+                       QStringLiteral("A.pas"), scImplementation);
+    TPermaCodeClass* a = project.FindClass(QStringLiteral("TA"));
+    EXPECT_EQ(b->BaseClass(), a);
+    EXPECT_EQ(project.ClassCount(), 2);
+    EXPECT_EQ(project.FindModule(QStringLiteral("a")), a->Module());
+    EXPECT_EQ(a->PascalUnitName(), QStringLiteral("A"));
+    EXPECT_EQ(project.Model()->ClassMetadatas()->Count(), 2);
+    // Moving a class to another module.
+    a->SetPascalUnitName(QStringLiteral("B"));
+    EXPECT_EQ(a->Module(), b->Module());
+    EXPECT_EQ(project.ClassCount(), 2);
+}
+
+TEST(PermaCodeProjectTest, FailedLoadLeavesTheProjectAsItWas)
+{
+    TPermaCodeProject project;
+    project.LoadModule(QStringLiteral("unit A; interface type TA = class(TPermaObject) end; implementation end."),
+                       QStringLiteral("A.pas"), scImplementation);
+    const QString bad = QStringLiteral(
+        "unit B;\r\ninterface\r\ntype\r\n"
+        "  TB1 = class(TA)\r\n  {POMETADATA stored; X: Integer; }\r\n  end;\r\n"
+        "  TB2 = class(TA)\r\n  {POMETADATA embedded; }\r\n  end;\r\n"
+        "  TB3 = class(TA)\r\n  {POMETADATA stored;\r\n    Y: Integer width; }\r\n"
+        "  end;\r\nimplementation\r\nend.\r\n");
+    try {
+        project.LoadModule(bad, QStringLiteral("B.pas"), scImplementation);
+        FAIL() << "no error";
+    } catch (const EPermaCodeError& error) {
+        EXPECT_EQ(error.FileName(), QStringLiteral("B.pas"));
+        EXPECT_EQ(error.Position().Line, 12);
+        EXPECT_GT(error.Position().Column, 1);
+    }
+    EXPECT_EQ(project.ModuleCount(), 1);
+    EXPECT_EQ(project.ClassCount(), 1);
+    TPermaCodeClass* a = project.FindClass(QStringLiteral("TA"));
+    EXPECT_EQ(a->SubClassCount(), 0);
+    // No class or attribute metadata of the failed unit stays in the model.
+    ASSERT_EQ(project.Model()->ClassMetadatas()->Count(), 1);
+    EXPECT_EQ(project.Model()->ClassMetadatas()->Items(0)->GetName(), QStringLiteral("TA"));
+}
+
+TEST(PermaCodeProjectTest, DesignTimeProjectAnswersClassMetadataLookups)
+{
+    TPermaCodeProject project;
+    project.LoadModule(
+        QStringLiteral("unit A; interface type TDesigned = class(TPermaObject) end; implementation end."),
+        QStringLiteral("A.pas"), scImplementation);
+    EXPECT_EQ(FindModelClassMetadata(QStringLiteral("TDesigned")), nullptr);
+    SetDesignTimeCodeProject(&project);
+    EXPECT_EQ(FindModelClassMetadata(QStringLiteral("TDesigned")),
+              project.FindClass(QStringLiteral("TDesigned"))->Metadata());
+    SetDesignTimeCodeProject(nullptr);
+    EXPECT_EQ(FindModelClassMetadata(QStringLiteral("TDesigned")), nullptr);
+}
