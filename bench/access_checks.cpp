@@ -3,7 +3,7 @@
 // - a cached check against a QHash lookup of the same (URI, mode) keys;
 // - an uncached check that only the last role grants against a MatchParamValue loop over the
 //   profile's patterns.
-// Prints each time per check and its ratio to the floor.
+// Prints each time per check and its ratio to the floor. access_checks [uncached checks]
 
 #include "CommonModel.h"
 #include "MUser.h"
@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
     Report("cached check", cached, hashFloor, cachedChecks);
 
     // Uncached: a new Id each time, so every check visits all 1,000 privileges of the profile.
-    constexpr int kUncached = 2000;
+    const int kUncached = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 2000;
     TQxUser* user = users.front().Get();
     const double uncached = Seconds([&] {
         for (int i = 0; i < kUncached; ++i)

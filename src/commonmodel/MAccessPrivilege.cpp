@@ -90,29 +90,34 @@ bool TQxAccessPrivilegeInfo::IsAccessGrantedToAction(const QString& actionName, 
 
 // --- matching ----------------------------------------------------------------------------------
 
-const TVtURI& TQxAccessPrivilege::Pattern()
+const TQxAccessPrivilege::TMatchState& TQxAccessPrivilege::State()
 {
-    const QString source = ResourceURI_->Value();
-    if (!pattern_ || !source.isSharedWith(patternSource_) || source.size() != patternSource_.size()) {
-        patternSource_ = source;
-        patternText_ = TrimText(source);
-        pattern_.emplace(patternText_);
+    if (state_.Generation != AccessCacheGeneration()) {
+        state_.Denied = GetAccessDenied();
+        state_.Modes = GetGrantModes();
+        state_.AnyMode = state_.Modes.contains(QLatin1Char('*'));
+        state_.Text = TrimText(GetResourceURI());
+        state_.AnyResource = state_.Text == u"*";
+        state_.Malformed = !state_.AnyResource && IsMalformedResourcePattern(state_.Text);
+        state_.Pattern.SetURI(state_.Text);
+        state_.Generation = AccessCacheGeneration();
     }
-    if (patternText_ != u"*" && IsMalformedResourcePattern(patternText_))
-        throw EPermaError(Format(QxModelMessages::ERR_INVALID_RESOURCE_URI(),
-                                 {VtInfo().GetDisplayLabel(QStringLiteral("ResourceURI")), patternText_}));
-    return *pattern_;
+    return state_;
 }
 
 bool TQxAccessPrivilege::UriMatches(const TVtURI& request)
 {
-    const TVtURI& pattern = Pattern();
-    if (patternText_ == u"*")
+    const TMatchState& state = State();
+    if (state.AnyResource)
         return true;
+    if (state.Malformed)
+        throw EPermaError(Format(QxModelMessages::ERR_INVALID_RESOURCE_URI(),
+                                 {VtInfo().GetDisplayLabel(QStringLiteral("ResourceURI")), state.Text}));
+    const TVtURI& pattern = state.Pattern;
     if (!MatchParamValue(request.Protocol(), pattern.Protocol()) || !MatchParamValue(request.Host(), pattern.Host()) ||
         !MatchParamValue(request.Path(), pattern.Path()) || !MatchParamValue(request.Document(), pattern.Document()))
         return false;
-    return GetAccessDenied() ? NamedParamsMatch(pattern, request) : pattern.ParamsMatch(request);
+    return state.Denied ? NamedParamsMatch(pattern, request) : pattern.ParamsMatch(request);
 }
 
 bool TQxAccessPrivilege::Matches(const QString& resourceURI)
@@ -134,19 +139,18 @@ bool TQxAccessPrivilege::Matches(const QString& resourceURI, const QString& mode
 
 bool TQxAccessPrivilege::MatchesRequest(const TVtURI& request, const QString& mode, bool accessDenied)
 {
-    return GetAccessDenied() == accessDenied && MatchesGrantMode(mode) && UriMatches(request);
+    return State().Denied == accessDenied && UriMatches(request) && MatchesGrantMode(mode);
 }
 
-bool TQxAccessPrivilege::MatchesGrantMode(const QString& mode) const
+bool TQxAccessPrivilege::MatchesGrantMode(const QString& mode)
 {
-    const QString modes = GetGrantModes();
-    return (!mode.isEmpty() && modes.contains(mode)) || modes.contains(QLatin1Char('*'));
+    const TMatchState& state = State();
+    return state.AnyMode || (!mode.isEmpty() && state.Modes.contains(mode));
 }
 
 void TQxAccessPrivilege::SetResourceURI(const QString& value)
 {
     TAccessPrivilege::SetResourceURI(TrimText(value));
-    pattern_.reset();
 }
 
 void TQxAccessPrivilege::CheckValues(TStringList* errorList)

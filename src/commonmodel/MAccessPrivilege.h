@@ -9,8 +9,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace corvix {
 
 // The version of everything access answers depend on: raised by any change, store, dispose or
@@ -92,7 +90,7 @@ public:
     // The same for a request already parsed and found well formed.
     bool MatchesRequest(const TVtURI& request, const QString& mode, bool accessDenied);
     // The mode is part of GrantModes (case-sensitive), or GrantModes holds "*".
-    bool MatchesGrantMode(const QString& mode) const;
+    bool MatchesGrantMode(const QString& mode);
     // Stores the value trimmed.
     void SetResourceURI(const QString& value) override;
     // A malformed resource URI is one more line.
@@ -103,14 +101,22 @@ protected:
     void AfterCreate() override;
 
 private:
-    // The parsed form of the trimmed ResourceURI, made again when the text changed.
-    const TVtURI& Pattern();
+    // What matching reads, made again from the attributes whenever the access version moved
+    // (every change, read or refresh of a privilege moves it).
+    struct TMatchState {
+        quint64 Generation = 0;
+        bool Denied = false;
+        QString Modes;
+        bool AnyMode = false;
+        QString Text;
+        bool AnyResource = false;
+        bool Malformed = false;
+        TVtURI Pattern;
+    };
+    const TMatchState& State();
     bool UriMatches(const TVtURI& request);
 
-    std::optional<TVtURI> pattern_;
-    // The attribute text the pattern was made from (shared, so comparing is one pointer test).
-    QString patternSource_;
-    QString patternText_;
+    TMatchState state_;
 };
 
 }  // namespace corvix

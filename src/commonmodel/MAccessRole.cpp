@@ -5,6 +5,8 @@
 #include "PermaElements.h"
 #include "QxModelMessages.h"
 
+#include <typeinfo>
+
 namespace corvix {
 
 TQxAccessPrivilege* TQxAccessRole::Privilege(int index)
@@ -15,6 +17,9 @@ TQxAccessPrivilege* TQxAccessRole::Privilege(int index)
         throw EPermaError(Format(QxModelMessages::ERR_PRIVILEGE_NOT_LOADED(),
                                  {reference->ObjectClassName(), reference->ObjectId(), Id()}));
     }
+    // The class itself is told by its type alone; a descendant by the checked cast.
+    if (typeid(*item) == typeid(TQxAccessPrivilege))
+        return static_cast<TQxAccessPrivilege*>(item);
     return CheckedCast<TQxAccessPrivilege>(item);
 }
 
