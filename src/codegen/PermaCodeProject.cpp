@@ -53,7 +53,8 @@ void TPermaCodeProject::InsertType(TPermaCodeType* AType)
 void TPermaCodeProject::RemoveType(TPermaCodeType* AType)
 {
     types_.removeOne(AType);
-    classes_.removeOne(static_cast<TPermaCodeClass*>(AType));
+    // By address: a type leaving from its destructor is no class any more.
+    classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; });
     TypesChanged();
 }
 

@@ -306,7 +306,8 @@ void TPermaCodeModule::InsertType(TPermaCodeType* AType)
 void TPermaCodeModule::RemoveType(TPermaCodeType* AType)
 {
     types_.removeOne(AType);
-    classes_.removeOne(static_cast<TPermaCodeClass*>(AType));
+    // By address: a type leaving from its destructor is no class any more.
+    classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; });
     typeIndex_.clear();
     classIndex_.clear();
     if (TPermaCodeProject* project = Project())
