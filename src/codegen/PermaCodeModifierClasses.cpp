@@ -22,6 +22,10 @@ public:
     explicit TTransaction(TPermaCodeModifier& modifier)
         : modifier_(modifier), mark_(modifier.log_.size()), exceptions_(std::uncaught_exceptions())
     {
+        // Programs and libraries have no sections for classes, uses and registration.
+        if (modifier.module_->ModuleType() != mtUnit)
+            throw EPermaCodeError(QStringLiteral("Only the classes of a unit can be edited"),
+                                  modifier.module_->StartPos(), esFatal);
         ++modifier_.transactionDepth_;
     }
     TTransaction(const TTransaction&) = delete;
