@@ -473,41 +473,41 @@ void AddModuleMember(DictObject& module, const QString& className, const QString
                DictObject(QStringLiteral("TDictObjectIdentifier"), id).Set("Description", className));
 }
 
-DictObject& AddDictField(DictObject& table, const DictFieldSpec& spec)
+DictObject& AddDictField(DictObject& table, const DictFieldShape& shape)
 {
     const int number = table.Parts.value(QStringLiteral("DictFields")).size() + 1;
-    int len = spec.Len;
+    int len = shape.Len;
     if (len == 0)
-        len = spec.Type == 2 ? 3 : spec.Type == 3 || spec.Type == 25 ? 10 : spec.Type == 17 ? 100 : 0;
-    const int dec = spec.Type == 7 && spec.Dec == 0 ? 2 : spec.Dec;
-    QString description = spec.Name;
+        len = shape.Type == 2 ? 3 : shape.Type == 3 || shape.Type == 25 ? 10 : shape.Type == 17 ? 100 : 0;
+    const int dec = shape.Type == 7 && shape.Dec == 0 ? 2 : shape.Dec;
+    QString description = shape.Name;
     description.replace(QLatin1Char('_'), QLatin1Char(' '));
     DictObject field(QStringLiteral("TDictField"), QString());
     field.Set("FldLgTab", table.Id)
-        .Set("FldLgName", spec.Name)
+        .Set("FldLgName", shape.Name)
         .Set("FldNumFld", number)
-        .Set("FldKind", QString::number(spec.Kind))
-        .Set("FldType", QString::number(spec.Type))
+        .Set("FldKind", QString::number(shape.Kind))
+        .Set("FldType", QString::number(shape.Type))
         .Set("FldLen", len)
         .Set("FldDec", dec)
-        .Set("FldRdOnly", spec.Kind == 1)
-        .Set("FldRqd", spec.Required)
-        .Set("FldDflVal", spec.Default)
-        .SetFloat("FldMinVal", spec.Min)
-        .SetFloat("FldMaxVal", spec.Max)
-        .Set("FldPhName", spec.Name.toUpper())
+        .Set("FldRdOnly", shape.Kind == 1)
+        .Set("FldRqd", shape.Required)
+        .Set("FldDflVal", shape.Default)
+        .SetFloat("FldMinVal", shape.Min)
+        .SetFloat("FldMaxVal", shape.Max)
+        .Set("FldPhName", shape.Name.toUpper())
         .Set("FldEditCap", description)
         .Set("FldColTit", description)
         .Set("FldDispWidth", len)
-        .Set("FldContainer", spec.Container)
-        .Set("DesType", DictFieldTypeCaption(spec.Type))
-        .Set("DesKind", KindCaption(spec.Kind))
-        .Set("FldInherited", spec.Inherited)
+        .Set("FldContainer", shape.Container)
+        .Set("DesType", DictFieldTypeCaption(shape.Type))
+        .Set("DesKind", KindCaption(shape.Kind))
+        .Set("FldInherited", shape.Inherited)
         .Set("Description", description);
     if (TableHelp(table) != 0)
         field.Set("Id_help", TableHelp(table) * 10000 + number);
-    if (!spec.LkClass.isEmpty())
-        field.Set("FldLkTable", PhysicalName(spec.LkClass)).Set("FldLkClass", spec.LkClass);
+    if (!shape.LkClass.isEmpty())
+        field.Set("FldLkTable", PhysicalName(shape.LkClass)).Set("FldLkClass", shape.LkClass);
     return AddPart(table, QStringLiteral("DictFields"), field);
 }
 
@@ -700,8 +700,8 @@ private:
     void WriteBaseTable()
     {
         DictObject base = DictTable(QStringLiteral("TVtPermaObject"), QString(), ModuleOf(0), 1);
-        AddDictField(base, DictFieldSpec("Id").Length(32).Require());
-        AddDictField(base, DictFieldSpec("DX").Length(200).Require());
+        AddDictField(base, DictFieldShape("Id").Length(32).Require());
+        AddDictField(base, DictFieldShape("DX").Length(200).Require());
         AddDictPrimaryKey(base);
         WriteTable(base);
     }
@@ -714,37 +714,37 @@ private:
     {
         const QString name = ClassName(c);
         DictObject table = DictTable(name, QStringLiteral("TVtPermaObject"), ModuleOf(c), c + 1);
-        AddDictField(table, DictFieldSpec("Id").Length(32).Require().Inherit());
-        AddDictField(table, DictFieldSpec("DX").Length(200).Require().Inherit());
+        AddDictField(table, DictFieldShape("Id").Length(32).Require().Inherit());
+        AddDictField(table, DictFieldShape("DX").Length(200).Require().Inherit());
         const bool master = c % 10 == 1 && c + 1 < shape_.Classes;
         const bool detail = c % 10 == 2 && c > 1;
         const QString ph = name.mid(1).toUpper();
         QString reference;
         if (detail) {
             reference = ClassName(c - 1);
-            AddDictField(table, DictFieldSpec("Master", 28).Require().Refer(reference, "Rows"));
+            AddDictField(table, DictFieldShape("Master", 28).Require().Refer(reference, "Rows"));
         } else if (c > 1) {
             reference = ClassName(c - 1);
-            AddDictField(table, DictFieldSpec("Previous", 28).Refer(reference));
+            AddDictField(table, DictFieldShape("Previous", 28).Refer(reference));
         }
         if (master)
-            AddDictField(table, DictFieldSpec("Rows", 29).Refer(ClassName(c + 1)));
+            AddDictField(table, DictFieldShape("Rows", 29).Refer(ClassName(c + 1)));
         static const int ownTypes[] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 25, 27, 30, 31, 39, 13};
         for (int f = table.Parts.value(QStringLiteral("DictFields")).size(), n = 0; f < shape_.Fields; ++f, ++n) {
             const int type = ownTypes[n % std::size(ownTypes)];
-            DictFieldSpec spec(QStringLiteral("Field%1").arg(f + 1, 2, 10, QLatin1Char('0')), type);
+            DictFieldShape shape(QStringLiteral("Field%1").arg(f + 1, 2, 10, QLatin1Char('0')), type);
             if (type == 1 || type == 27 || type == 30 || type == 31)
-                spec.Len = 20 + n % 40;
+                shape.Len = 20 + n % 40;
             if (type == 13) {
-                spec.Len = 200;
-                spec.LkClass = ClassName(1);
+                shape.Len = 200;
+                shape.LkClass = ClassName(1);
             }
             if (type == 6) {
-                spec.Dec = 3;
-                spec.Min = -1000.5;
-                spec.Max = 1000.5;
+                shape.Dec = 3;
+                shape.Min = -1000.5;
+                shape.Max = 1000.5;
             }
-            AddDictField(table, spec);
+            AddDictField(table, shape);
         }
         AddDictPrimaryKey(table);
         if (shape_.Fields > 4)

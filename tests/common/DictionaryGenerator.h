@@ -57,23 +57,23 @@ DictObject DictModule(const QString& name);
 // Lists a member (class name and Id) in a module's class list.
 void AddModuleMember(DictObject& module, const QString& className, const QString& id);
 
-// A field to add: DictFieldSpec("Price", 7).Limits(0, 1000).DefaultValue("0").
-struct DictFieldSpec {
-    explicit DictFieldSpec(const QString& name, int type = 1) : Name(name), Type(type) {}
-    DictFieldSpec& Length(int value) { return Len = value, *this; }
-    DictFieldSpec& Decimals(int value) { return Dec = value, *this; }
-    DictFieldSpec& Require() { return Required = true, *this; }
-    DictFieldSpec& Inherit() { return Inherited = true, *this; }
-    DictFieldSpec& ReadOnly() { return Kind = 1, *this; }
+// A field to add: DictFieldShape("Price", 7).Limits(0, 1000).DefaultValue("0").
+struct DictFieldShape {
+    explicit DictFieldShape(const QString& name, int type = 1) : Name(name), Type(type) {}
+    DictFieldShape& Length(int value) { return Len = value, *this; }
+    DictFieldShape& Decimals(int value) { return Dec = value, *this; }
+    DictFieldShape& Require() { return Required = true, *this; }
+    DictFieldShape& Inherit() { return Inherited = true, *this; }
+    DictFieldShape& ReadOnly() { return Kind = 1, *this; }
     // The referenced class; its physical name is the class name without the "T".
-    DictFieldSpec& Refer(const QString& className, const QString& container = {})
+    DictFieldShape& Refer(const QString& className, const QString& container = {})
     {
         LkClass = className;
         Container = container;
         return *this;
     }
-    DictFieldSpec& Limits(double min, double max) { return Min = min, Max = max, *this; }
-    DictFieldSpec& DefaultValue(const QString& value) { return Default = value, *this; }
+    DictFieldShape& Limits(double min, double max) { return Min = min, Max = max, *this; }
+    DictFieldShape& DefaultValue(const QString& value) { return Default = value, *this; }
 
     QString Name;  // logical name; physical name, description, titles and captions derive from it
     int Type = 1;
@@ -89,7 +89,7 @@ struct DictFieldSpec {
     QString Default;
 };
 // Adds a field as the type and name setters leave it (numbered, help number from the table's).
-DictObject& AddDictField(DictObject& table, const DictFieldSpec& spec);
+DictObject& AddDictField(DictObject& table, const DictFieldShape& shape);
 DictObject& AddDictIndex(DictObject& table, const QString& name, const QString& fields, bool primary, bool unique,
                          bool descending = false);
 // The primary key "PK_" + class name, upper-cased, over ID.

@@ -95,7 +95,7 @@ inline QString AnswerOf(TQxUser* user, const QString& uri, const QString& mode)
     }
 }
 
-struct TPrivilegeSpec {
+struct TPrivilegeRow {
     const char* uri;
     const char* modes;
     bool denied;
@@ -125,17 +125,17 @@ public:
         users.at("NOPROF")->SetProfile(nullptr);
     }
 
-    TQxAccessRole* AddRole(const char* id, std::initializer_list<TPrivilegeSpec> privileges)
+    TQxAccessRole* AddRole(const char* id, std::initializer_list<TPrivilegeRow> privileges)
     {
         auto role = NewPermaObject<TQxAccessRole>(connector_);
         role->SetId(id);
         role->SetDescription(QStringLiteral("Role ") + id);
-        for (const TPrivilegeSpec& spec : privileges) {
+        for (const TPrivilegeRow& row : privileges) {
             auto privilege = NewPermaObject<TQxAccessPrivilege>(connector_);
-            privilege->SetDescription(QString::fromLatin1(spec.uri));
-            privilege->SetResourceURI(spec.uri);
-            privilege->SetGrantModes(spec.modes);
-            privilege->SetAccessDenied(spec.denied);
+            privilege->SetDescription(QString::fromLatin1(row.uri));
+            privilege->SetResourceURI(row.uri);
+            privilege->SetGrantModes(row.modes);
+            privilege->SetAccessDenied(row.denied);
             role->AddAccessPrivileges(privilege.Get());
             privilege->Store();
         }

@@ -17,10 +17,10 @@ DictObject GoldenTable()
 {
     DictObject table = DictTable(QStringLiteral("TOrderRow"), QStringLiteral("TVtPermaObject"), "Sales", 12);
     table.Set("Note", "Rows of an order: quantity & price");
-    AddDictField(table, DictFieldSpec("Id").Length(32).Require().Inherit());
-    AddDictField(table, DictFieldSpec("Order", 28).Require().Refer("TOrder", "Rows"));
-    AddDictField(table, DictFieldSpec("Quantity", 6).Decimals(3).Limits(0.001, 100000));
-    AddDictField(table, DictFieldSpec("Price", 7).DefaultValue("0"));
+    AddDictField(table, DictFieldShape("Id").Length(32).Require().Inherit());
+    AddDictField(table, DictFieldShape("Order", 28).Require().Refer("TOrder", "Rows"));
+    AddDictField(table, DictFieldShape("Quantity", 6).Decimals(3).Limits(0.001, 100000));
+    AddDictField(table, DictFieldShape("Price", 7).DefaultValue("0"));
     AddDictPrimaryKey(table);
     AddDictRelation(table, "ORDER_ID", "ORDER", "ORDER", "ID");
     AddDictTrigger(table, "ORDERROW_BI", "GEN",
