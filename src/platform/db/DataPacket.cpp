@@ -790,6 +790,65 @@ bool ParsePacketDateTime(const QString& text, TFieldType type, double& value)
     return true;
 }
 
+namespace {
+
+// Appends the attribute value in UTF-8, escaped as the XML stream writer escapes attribute values.
+void AppendAttributeValue(QByteArray& out, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'<': out += "&lt;"; continue;
+        case u'>': out += "&gt;"; continue;
+        case u'&': out += "&amp;"; continue;
+        case u'"': out += "&quot;"; continue;
+        case u'\n': out += "&#10;"; continue;
+        case u'\r': out += "&#13;"; continue;
+        case u'\t': out += "&#9;"; continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        // A surrogate pair is whole: the text passed FindNonXmlChar.
+        const qsizetype length = QChar::isHighSurrogate(c) ? 2 : 1;
+        out += text.mid(i, length).toUtf8();
+        i += length - 1;
+    }
+}
+
+// The ROW elements of the packet, one after the other.
+QByteArray XmlRows(const TDataPacket& packet, const std::vector<const TTypeCode*>& codes, const QStringList& attrNames)
+{
+    const qsizetype fieldCount = packet.Fields.size();
+    std::vector<QByteArray> openings;
+    for (const QString& name : attrNames)
+        openings.push_back(' ' + name.toUtf8() + "=\"");
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(packet.Rows.size()) * (16 + 24 * fieldCount));
+    for (const TPacketRow& row : packet.Rows) {
+        out += "<ROW";
+        if (row.State != prsUnmodified)
+            out += " RowState=\"" + QByteArray::number(row.State) + '"';
+        for (qsizetype i = 0; i < fieldCount && i < row.Values.size(); ++i) {
+            const QVariant& value = row.Values[i];
+            if (value.isNull())
+                continue;
+            const QString text = ValueText(value, *codes[i], packet.Fields[i]);
+            if (FindNonXmlChar(text) >= 0)
+                DatabaseError(DbMessage(dbmsg::SNotXmlText, packet.Fields[i].Name));
+            out += openings[i];
+            AppendAttributeValue(out, text);
+            out += '"';
+        }
+        out += "/>";
+    }
+    return out;
+}
+
+}  // namespace
+
 QByteArray WriteXmlPacket(const TDataPacket& packet)
 {
     std::vector<const TTypeCode*> codes;
@@ -857,22 +916,11 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     xml.writeEndElement();  // PARAMS
     xml.writeEndElement();  // METADATA
 
+    // The rows go in between the ROWDATA tags afterwards.
+    const QByteArray rows = XmlRows(packet, codes, attrNames);
     xml.writeStartElement(QStringLiteral("ROWDATA"));
-    for (const TPacketRow& row : packet.Rows) {
-        xml.writeStartElement(QStringLiteral("ROW"));
-        if (row.State != prsUnmodified)
-            xml.writeAttribute(QStringLiteral("RowState"), QString::number(row.State));
-        for (int i = 0; i < packet.Fields.size(); ++i) {
-            const QVariant value = row.Values.value(i);
-            if (value.isNull())
-                continue;
-            const QString text = ValueText(value, *codes[i], packet.Fields[i]);
-            if (FindNonXmlChar(text) >= 0)
-                DatabaseError(DbMessage(dbmsg::SNotXmlText, packet.Fields[i].Name));
-            xml.writeAttribute(attrNames[i], text);
-        }
-        xml.writeEndElement();
-    }
+    if (!rows.isEmpty())
+        xml.writeCharacters(QString());
     xml.writeEndElement();  // ROWDATA
     xml.writeEndElement();  // DATAPACKET
     xml.writeEndDocument();
@@ -882,6 +930,9 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     bytes.replace("?>\n<", "?><");
     if (bytes.endsWith('\n'))
         bytes.chop(1);
+    static const QByteArray end("</ROWDATA></DATAPACKET>");
+    if (!rows.isEmpty())
+        bytes.insert(bytes.size() - end.size(), rows);
     return bytes;
 }
 

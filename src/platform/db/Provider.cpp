@@ -61,12 +61,13 @@ TDataPacket TDataSetProvider::GetPacket()
         if (!wasActive)
             ds->Close();
     });
+    const qsizetype fieldCount = fields.size();
     for (ds->First(); !ds->Eof(); ds->Next()) {
         TPacketRow row;
-        for (TField* field : fields) {
-            QVariant value;
-            row.Values << (field->GetData(value) ? value : QVariant());
-        }
+        row.Values.resize(fieldCount);
+        for (qsizetype i = 0; i < fieldCount; ++i)
+            if (!fields[i]->GetData(row.Values[i]))
+                row.Values[i] = QVariant();
         packet.Rows.push_back(std::move(row));
     }
     if (wasActive && !position.isEmpty() && ds->BookmarkValid(position))
