@@ -57,6 +57,20 @@ void AppendBreak(QByteArray& out, int indent)
         out.append(indent, ' ');
 }
 
+// The characters the formatter reacts to.
+bool IsMark(char16_t c)
+{
+    switch (c) {
+    case u'<':
+    case u'>':
+    case u'/':
+    case u'?':
+    case u'-':
+    case u']': return true;
+    default: return false;
+    }
+}
+
 // Copies the text with a break after each ">" that directly meets "<", keeping the runs between
 // breaks whole.
 template <class Text>
@@ -84,6 +98,8 @@ Text FormatXml(const Text& text, int indentSize)
     bool closed = true, inComment = false, inInstruction = false, inDeclaration = false, inCData = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const char16_t c = at(i);
+        if (!IsMark(c))
+            continue;
         const char16_t next = at(i + 1);
         if (c == u'<') {
             if (startsAt(i + 1, "!--"))

@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -818,16 +819,23 @@ void AppendAttributeValue(QByteArray& out, QStringView text)
     }
 }
 
-// The ROW elements of the packet, one after the other.
-QByteArray XmlRows(const TDataPacket& packet, const std::vector<const TTypeCode*>& codes, const QStringList& attrNames)
+// Appends the ROW elements of the packet, one after the other.
+void AppendXmlRows(QByteArray& out, const TDataPacket& packet, const std::vector<const TTypeCode*>& codes,
+                   const QStringList& attrNames)
 {
     const qsizetype fieldCount = packet.Fields.size();
     std::vector<QByteArray> openings;
     for (const QString& name : attrNames)
         openings.push_back(' ' + name.toUtf8() + "=\"");
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(packet.Rows.size()) * (16 + 24 * fieldCount));
-    for (const TPacketRow& row : packet.Rows) {
+    const qsizetype start = out.size();
+    const qsizetype rowCount = static_cast<qsizetype>(packet.Rows.size());
+    // Room for all rows at the size of the first ones, so that the text is not copied as it grows.
+    constexpr qsizetype sample = 64;
+    out.reserve(start + std::min(rowCount, sample) * (16 + 24 * fieldCount));
+    for (qsizetype r = 0; r < rowCount; ++r) {
+        if (r == sample)
+            out.reserve(start + (out.size() - start) / sample * rowCount * 9 / 8);
+        const TPacketRow& row = packet.Rows[r];
         out += "<ROW";
         if (row.State != prsUnmodified)
             out += " RowState=\"" + QByteArray::number(row.State) + '"';
@@ -844,7 +852,6 @@ QByteArray XmlRows(const TDataPacket& packet, const std::vector<const TTypeCode*
         }
         out += "/>";
     }
-    return out;
 }
 
 }  // namespace
@@ -916,10 +923,8 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     xml.writeEndElement();  // PARAMS
     xml.writeEndElement();  // METADATA
 
-    // The rows go in between the ROWDATA tags afterwards.
-    const QByteArray rows = XmlRows(packet, codes, attrNames);
     xml.writeStartElement(QStringLiteral("ROWDATA"));
-    if (!rows.isEmpty())
+    if (!packet.Rows.empty())
         xml.writeCharacters(QString());
     xml.writeEndElement();  // ROWDATA
     xml.writeEndElement();  // DATAPACKET
@@ -930,9 +935,13 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     bytes.replace("?>\n<", "?><");
     if (bytes.endsWith('\n'))
         bytes.chop(1);
+    if (packet.Rows.empty())
+        return bytes;
+    // The rows go between the ROWDATA tags.
     static const QByteArray end("</ROWDATA></DATAPACKET>");
-    if (!rows.isEmpty())
-        bytes.insert(bytes.size() - end.size(), rows);
+    bytes.chop(end.size());
+    AppendXmlRows(bytes, packet, codes, attrNames);
+    bytes += end;
     return bytes;
 }
 
