@@ -36,12 +36,12 @@ namespace {
 // the ASCII marks the formatter looks for (no byte of a longer sequence is ASCII).
 char16_t CodeAt(const QString& text, qsizetype i)
 {
-    return text.at(i).unicode();
+    return text.constData()[i].unicode();
 }
 
 char16_t CodeAt(const QByteArray& text, qsizetype i)
 {
-    return static_cast<uchar>(text.at(i));
+    return static_cast<uchar>(text.constData()[i]);
 }
 
 void AppendBreak(QString& out, int indent)

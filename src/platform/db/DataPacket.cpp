@@ -819,6 +819,48 @@ void AppendAttributeValue(QByteArray& out, QStringView text)
     }
 }
 
+bool IsAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<uchar>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Appends what ValueText gives for the value, escaped: the texts that need no escaping and no
+// check (numbers, flags, dates, Base64) straight as bytes.
+void AppendValue(QByteArray& out, const QVariant& value, const TTypeCode& code, const TPacketField& field)
+{
+    if (SlotOf(field) == TSlot::Plain) {
+        switch (code.Kind) {
+        case TValueKind::String:
+        case TValueKind::WideString: {
+            const QString text = value.toString();
+            if (FindNonXmlChar(text) >= 0)
+                DatabaseError(DbMessage(dbmsg::SNotXmlText, field.Name));
+            AppendAttributeValue(out, text);
+            return;
+        }
+        case TValueKind::Int:
+        case TValueKind::Int64: out += QByteArray::number(value.toLongLong()); return;
+        case TValueKind::Bool: out += value.toBool() ? "TRUE" : "FALSE"; return;
+        case TValueKind::Bytes:
+        case TValueKind::Blob: out += value.toByteArray().toBase64(); return;
+        case TValueKind::Memo: {
+            // ASCII text is the same in the 8-bit code page.
+            const QByteArray utf8 = value.toByteArray();
+            out += (IsAscii(utf8) ? utf8 : MemoToPacketBytes(utf8)).toBase64();
+            return;
+        }
+        default: break;
+        }
+    }
+    const QString text = ValueText(value, code, field);
+    if (FindNonXmlChar(text) >= 0)
+        DatabaseError(DbMessage(dbmsg::SNotXmlText, field.Name));
+    AppendAttributeValue(out, text);
+}
+
 // Appends the ROW elements of the packet, one after the other.
 void AppendXmlRows(QByteArray& out, const TDataPacket& packet, const std::vector<const TTypeCode*>& codes,
                    const QStringList& attrNames)
@@ -843,11 +885,8 @@ void AppendXmlRows(QByteArray& out, const TDataPacket& packet, const std::vector
             const QVariant& value = row.Values[i];
             if (value.isNull())
                 continue;
-            const QString text = ValueText(value, *codes[i], packet.Fields[i]);
-            if (FindNonXmlChar(text) >= 0)
-                DatabaseError(DbMessage(dbmsg::SNotXmlText, packet.Fields[i].Name));
             out += openings[i];
-            AppendAttributeValue(out, text);
+            AppendValue(out, value, *codes[i], packet.Fields[i]);
             out += '"';
         }
         out += "/>";

@@ -345,9 +345,11 @@ TEST(ClientDataSetPacketTest, RowValuesWrittenAsTheXmlWriterWritesThem)
         every += QChar(c);
     every += QStringLiteral("\t\r\n\u20ac\ufffd\U0001F600\u2028 end");
     TDataPacket packet;
-    packet.Fields << TPacketField{S("V"), ftWideString, 2000} << TPacketField{S("N"), ftInteger};
-    packet.Rows.push_back({{every, 1}, prsUnmodified, -1});
-    packet.Rows.push_back({{QVariant(), QVariant()}, prsInserted, -1});
+    packet.Fields << TPacketField{S("V"), ftWideString, 2000} << TPacketField{S("N"), ftInteger}
+                  << TPacketField{S("M"), ftMemo} << TPacketField{S("A"), ftMemo};
+    // Memos go in the 8-bit code page where it holds them.
+    packet.Rows.push_back({{every, 1, QByteArray("x\xc3\xa9"), QByteArray("ab")}, prsUnmodified, -1});
+    packet.Rows.push_back({{QVariant(), QVariant(), QVariant(), QVariant()}, prsInserted, -1});
 
     QByteArray expected;
     QXmlStreamWriter xml(&expected);
@@ -355,6 +357,8 @@ TEST(ClientDataSetPacketTest, RowValuesWrittenAsTheXmlWriterWritesThem)
     xml.writeStartElement(S("ROW"));
     xml.writeAttribute(S("V"), every);
     xml.writeAttribute(S("N"), S("1"));
+    xml.writeAttribute(S("M"), S("eOk="));
+    xml.writeAttribute(S("A"), S("YWI="));
     xml.writeEndElement();
     xml.writeStartElement(S("ROW"));
     xml.writeAttribute(S("RowState"), S("4"));
