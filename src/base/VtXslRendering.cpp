@@ -6,6 +6,8 @@
 #include "VtCommonMessages.h"
 #include "Xslt.h"
 
+#include <algorithm>
+
 namespace corvix {
 
 QString XmlIndent(int n)
@@ -89,7 +91,13 @@ Text FormatXml(const Text& text, int indentSize)
     Text out;
     out.reserve(n + n / 4);
     qsizetype copied = 0;
+    // Grows by doubling: an append past the capacity would reallocate only what it needs.
+    auto reserveFor = [&](qsizetype extra) {
+        if (out.size() + extra > out.capacity())
+            out.reserve(std::max(out.capacity() * 2, out.size() + extra));
+    };
     auto breakAfter = [&](qsizetype i, int level) {
+        reserveFor(i + 1 - copied + 2 + std::max(level * indentSize, 0));
         out.append(text.constData() + copied, i + 1 - copied);
         copied = i + 1;
         AppendBreak(out, level * indentSize);
@@ -140,6 +148,7 @@ Text FormatXml(const Text& text, int indentSize)
                 breakAfter(i, depth - 1);
         }
     }
+    reserveFor(n - copied);
     out.append(text.constData() + copied, n - copied);
     return out;
 }

@@ -861,6 +861,15 @@ void AppendValue(QByteArray& out, const QVariant& value, const TTypeCode& code, 
     AppendAttributeValue(out, text);
 }
 
+// Keeps room ahead of a text appended in small pieces: the array grows by doubling (growing past
+// its capacity by an append reallocates only what that append needs).
+void ReserveAhead(QByteArray& out)
+{
+    constexpr qsizetype ahead = 64 * 1024;
+    if (out.capacity() - out.size() < ahead)
+        out.reserve(std::max(out.capacity() * 2, out.size() + ahead));
+}
+
 // Appends the ROW elements of the packet, one after the other.
 void AppendXmlRows(QByteArray& out, const TDataPacket& packet, const std::vector<const TTypeCode*>& codes,
                    const QStringList& attrNames)
@@ -869,14 +878,10 @@ void AppendXmlRows(QByteArray& out, const TDataPacket& packet, const std::vector
     std::vector<QByteArray> openings;
     for (const QString& name : attrNames)
         openings.push_back(' ' + name.toUtf8() + "=\"");
-    const qsizetype start = out.size();
     const qsizetype rowCount = static_cast<qsizetype>(packet.Rows.size());
-    // Room for all rows at the size of the first ones, so that the text is not copied as it grows.
-    constexpr qsizetype sample = 64;
-    out.reserve(start + std::min(rowCount, sample) * (16 + 24 * fieldCount));
+    out.reserve(out.size() + rowCount * (16 + 24 * fieldCount));
     for (qsizetype r = 0; r < rowCount; ++r) {
-        if (r == sample)
-            out.reserve(start + (out.size() - start) / sample * rowCount * 9 / 8);
+        ReserveAhead(out);
         const TPacketRow& row = packet.Rows[r];
         out += "<ROW";
         if (row.State != prsUnmodified)
