@@ -4,8 +4,6 @@
 
 #include "DictionaryObjects.h"
 
-#include <algorithm>
-
 namespace corvix {
 
 using namespace dictionary;

@@ -828,7 +828,7 @@ bool IsAscii(const QByteArray& bytes)
 }
 
 // Appends what ValueText gives for the value, escaped: the texts that need no escaping and no
-// check (numbers, flags, dates, Base64) straight as bytes.
+// check (integers, flags, Base64) straight as bytes.
 void AppendValue(QByteArray& out, const QVariant& value, const TTypeCode& code, const TPacketField& field)
 {
     if (SlotOf(field) == TSlot::Plain) {
