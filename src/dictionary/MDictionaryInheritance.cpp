@@ -3,6 +3,9 @@
 #include "MDictionary.h"
 
 #include "DictionaryObjects.h"
+#include "Object.h"
+
+#include <vector>
 
 namespace corvix {
 
@@ -120,22 +123,31 @@ void TDictTable::UpdateInheritedFields()
     TPermaHolder<TDictTable> parent = RetrieveParent(this);
     if (!parent)
         return;
+    // A refused copy fails the store, which restores the values of the fields it held before;
+    // the fields made here go again.
+    std::vector<TDictField*> made;
+    auto undo = Finally([&] {
+        for (TDictField* field : made)
+            RemoveDictField(field);
+    });
     for (int i = 0; i < parent->DictFieldCount(); ++i) {
         TDictField* source = parent->GetDictFields(i);
         if (TDictField* field = GetFieldByName(source->GetFldLgName())) {
             field->AssignInheritedProperties(source, false);
             continue;
         }
-        TPermaHolder<TDictField> made = CreateNew<TDictField>(Connector());
-        TDictField* field = made.Get();
+        TPermaHolder<TDictField> created = CreateNew<TDictField>(Connector());
+        TDictField* field = created.Get();
         // The parent's position, or the end when the child has fewer fields before it.
         const int position = source->GetFldNumFld() - 1;
         if (position >= DictFieldCount())
-            AddDictField(made.Release());
+            AddDictField(created.Release());
         else
-            InsertDictField(position, made.Release());
+            InsertDictField(position, created.Release());
+        made.push_back(field);
         field->AssignInheritedProperties(source, true);
     }
+    undo.Dismiss();
     for (int i = 0; i < DictFieldCount(); ++i)
         GetDictFields(i)->SetFldInherited(isInheritedField(parent.Get(), GetDictFields(i)));
 }

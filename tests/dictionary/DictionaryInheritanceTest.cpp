@@ -201,20 +201,25 @@ TEST_F(InheritanceTest, LengthAndDisplayWidth)
     }
 }
 
-// A setter refusing a copied value stops the store: the file stays as it was.
+// A setter refusing a copied value stops the store: the file and the table in memory stay as they
+// were.
 TEST_F(InheritanceTest, RefusedCopyStoresNothing)
 {
     TDictRepository repository;
     TPermaHolder<TDictTable> parent = repository.NewTable("TParent", false);
     repository.AddField(parent.Get(), "Code");
+    repository.AddField(parent.Get(), "Name");
     parent->Store(caFail);
     TPermaHolder<TDictTable> child = repository.NewTable("TChild");
     const QByteArray before = TableFile(repository, "TChild");
     child->SetParentClassName("TParent");
-    repository.AddField(child.Get(), "Kode")->SetFldPhName("CODE");
+    repository.AddField(child.Get(), "Label")->SetFldPhName("NAME");
     EXPECT_EQ(test::ErrorOf([&] { child->Store(caFail); }),
-              "EPermaError: Duplicate field name CODE in the same table.");
+              "EPermaError: Duplicate field name NAME in the same table.");
     EXPECT_EQ(TableFile(repository, "TChild"), before);
+    // No copy made before the refusal stays behind.
+    EXPECT_EQ(FieldList(child.Get()), "Label");
+    EXPECT_EQ(child->GetDictFields(0)->GetFldPhName(), "NAME");
 }
 
 TEST_F(InheritanceTest, LayoutsCopiedOnceIntoAChildWithout)
