@@ -233,8 +233,25 @@ int TVtClientDataSet::ApplyUpdates(int maxErrors)
 
 void TVtClientDataSet::SaveDataToFile(TDataPacketFormat format)
 {
-    SaveToFile(FileName(), format);
-    ReformatXMLFile(FileName(), format);
+    if (format == dfBinary || (format == dfXMLUTF8 && !IndexFieldNames().isEmpty())) {
+        SaveToFile(FileName(), format);
+        ReformatXMLFile(FileName(), format);
+        return;
+    }
+    // Nothing to sort: the packet is indented in memory and written once, as the file route
+    // would leave it.
+    if (Active())
+        CheckBrowseMode();
+    WriteFileAtomic(FileName(), IndentedPacket(XMLData()));
+}
+
+QByteArray TVtClientDataSet::IndentedPacket(QByteArray utf8)
+{
+    // The declaration loses its encoding as the text route's decoding drops it.
+    const qsizetype end = utf8.startsWith("<?xml") ? utf8.indexOf("?>") : -1;
+    if (end > 0)
+        utf8.replace(0, end + 2, XmlPacketText(utf8.left(end + 2)).toUtf8());
+    return FormatXmlBytes(utf8, 2);
 }
 
 QString TVtClientDataSet::SortStylesheet() const
@@ -313,6 +330,21 @@ void TVtClientDataSet::LoadFromTable(TVtSQLTable* table)
     SetProvider(&provider);
     const auto detach = Finally([this] { SetProvider(nullptr); });
     Open();
+}
+
+void TVtClientDataSet::SaveTableToFile(TVtSQLTable* table, const QString& fileName, TDataPacketFormat format)
+{
+    if (format == dfXMLUTF8 && !IndexFieldNames().isEmpty()) {
+        LoadFromTable(table);
+        SetFileName(fileName);
+        SaveDataToFile(format);
+        return;
+    }
+    Close();
+    TDataSetProvider provider;
+    provider.SetDataSet(table);
+    const TDataPacket packet = provider.GetPacket();
+    WriteFileAtomic(fileName, format == dfBinary ? WriteBinaryPacket(packet) : IndentedPacket(WriteXmlPacket(packet)));
 }
 
 QVariant TVtClientDataSet::GetIndexFieldValues(TFieldValueType valueType) const

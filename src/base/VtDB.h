@@ -59,11 +59,14 @@ public:
     // Without a provider and with a FileName: merges the change log, saves the file and answers
     // 0; otherwise the provider applies the changes.
     int ApplyUpdates(int maxErrors);
-    // Saves to FileName in the format, then sorts and indents an XML packet.
+    // Saves to FileName in the format, an XML packet sorted and indented.
     void SaveDataToFile(TDataPacketFormat format);
     // Closes and reads every row of the table (without FileName); a table that was closed is
     // closed again.
     void LoadFromTable(TVtSQLTable* table);
+    // Writes the table's rows to the file as LoadFromTable and SaveDataToFile would, without
+    // holding them when the packet needs no sort; the dataset is left closed.
+    void SaveTableToFile(TVtSQLTable* table, const QString& fileName, TDataPacketFormat format);
 
     // The value (fvCurrent, fvOld, fvNew) of the index field, an array of them for several
     // index fields, Null without IndexFieldNames.
@@ -88,6 +91,8 @@ private:
     void FillDefaultRecord(int line, const QString& text);
     QString SortStylesheet() const;
     void ReformatPacket(const QString& fileName, TDataPacketFormat format, const QString& sortStylesheet);
+    // A UTF-8 packet as written, indented as ReformatPacket leaves it unsorted.
+    static QByteArray IndentedPacket(QByteArray utf8);
 
     bool opening_ = false;
     std::optional<QString> pendingSort_;  // the sort of a packet saved by closing

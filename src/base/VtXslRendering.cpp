@@ -6,6 +6,8 @@
 #include "VtCommonMessages.h"
 #include "Xslt.h"
 
+#include <algorithm>
+
 namespace corvix {
 
 QString XmlIndent(int n)
@@ -30,30 +32,87 @@ QString XmlDeclaration(int encoding)
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(name));
 }
 
-QString FormatXmlText(const QString& text, int indentSize)
+namespace {
+
+// The characters of a text as UTF-16 codes; the bytes of UTF-8 text as bytes, which is the same for
+// the ASCII marks the formatter looks for (no byte of a longer sequence is ASCII).
+char16_t CodeAt(const QString& text, qsizetype i)
+{
+    return text.constData()[i].unicode();
+}
+
+char16_t CodeAt(const QByteArray& text, qsizetype i)
+{
+    return static_cast<uchar>(text.constData()[i]);
+}
+
+void AppendBreak(QString& out, int indent)
+{
+    out += QLatin1String("\r\n");
+    out += XmlIndent(indent);
+}
+
+void AppendBreak(QByteArray& out, int indent)
+{
+    out += "\r\n";
+    if (indent > 0)
+        out.append(indent, ' ');
+}
+
+// The characters the formatter reacts to.
+bool IsMark(char16_t c)
+{
+    switch (c) {
+    case u'<':
+    case u'>':
+    case u'/':
+    case u'?':
+    case u'-':
+    case u']': return true;
+    default: return false;
+    }
+}
+
+// Copies the text with a break after each ">" that directly meets "<", keeping the runs between
+// breaks whole.
+template <class Text>
+Text FormatXml(const Text& text, int indentSize)
 {
     const qsizetype n = text.size();
     if (n == 0)
         return {};
-    const QStringView view(text);
-    auto startsAt = [&](qsizetype i, QStringView s) { return view.mid(i).startsWith(s); };
-    auto at = [&](qsizetype i) { return i < n ? text.at(i) : QChar(); };
-    auto newLine = [&](QString& out, int level) {
-        out += QLatin1String("\r\n");
-        out += XmlIndent(level * indentSize);
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? CodeAt(text, i) : char16_t(0); };
+    auto startsAt = [&](qsizetype i, const char* s) {
+        for (; *s; ++s, ++i)
+            if (at(i) != static_cast<char16_t>(*s))
+                return false;
+        return true;
     };
-
-    QString out;
+    Text out;
     out.reserve(n + n / 4);
+    qsizetype copied = 0;
+    // Grows by doubling: an append past the capacity would reallocate only what it needs.
+    auto reserveFor = [&](qsizetype extra) {
+        if (out.size() + extra > out.capacity())
+            out.reserve(std::max(out.capacity() * 2, out.size() + extra));
+    };
+    auto breakAfter = [&](qsizetype i, int level) {
+        reserveFor(i + 1 - copied + 2 + std::max(level * indentSize, 0));
+        out.append(text.constData() + copied, i + 1 - copied);
+        copied = i + 1;
+        AppendBreak(out, level * indentSize);
+    };
     int depth = 0;
     bool closed = true, inComment = false, inInstruction = false, inDeclaration = false, inCData = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
-        const QChar c = text.at(i);
-        const QChar next = text.at(i + 1);
+        const char16_t c = at(i);
+        if (!IsMark(c))
+            continue;
+        const char16_t next = at(i + 1);
         if (c == u'<') {
-            if (startsAt(i + 1, u"!--"))
+            if (startsAt(i + 1, "!--"))
                 inComment = true;
-            if (startsAt(i + 1, u"!D"))
+            if (startsAt(i + 1, "!D"))
                 inDeclaration = true;
             if (next == u'?')
                 inInstruction = true;
@@ -70,28 +129,40 @@ QString FormatXmlText(const QString& text, int indentSize)
             closed = true;
         } else if (c == u'?' && next == u'>' && !inComment) {
             inInstruction = false;
-        } else if (c == u'-' && startsAt(i + 1, u"->")) {
+        } else if (c == u'-' && startsAt(i + 1, "->")) {
             inComment = false;
         } else if (c == u']') {
             if (next == u'>')
                 inDeclaration = false;
-            if (startsAt(i + 1, u"]>"))
+            if (startsAt(i + 1, "]>"))
                 inCData = false;
         }
-        out += c;
         if (c == u'>' && next == u'<') {
             inDeclaration = false;
-            if (startsAt(i + 1, u"<![C"))
+            if (startsAt(i + 1, "<![C"))
                 inCData = true;
-            const QChar afterTag = at(i + 2);
+            const char16_t afterTag = at(i + 2);
             if (afterTag != u'/' && !inComment && !inDeclaration && !inCData)
-                newLine(out, depth);
+                breakAfter(i, depth);
             else if (afterTag == u'/' && closed && !inComment && !inDeclaration)
-                newLine(out, depth - 1);
+                breakAfter(i, depth - 1);
         }
     }
-    out += text.at(n - 1);
+    reserveFor(n - copied);
+    out.append(text.constData() + copied, n - copied);
     return out;
+}
+
+}  // namespace
+
+QString FormatXmlText(const QString& text, int indentSize)
+{
+    return FormatXml(text, indentSize);
+}
+
+QByteArray FormatXmlBytes(const QByteArray& utf8, int indentSize)
+{
+    return FormatXml(utf8, indentSize);
 }
 
 QString TXslRendering::ApplyXslToXml(const QString& xmlText, const QString& xslText, TXslOutput) const

@@ -2,6 +2,7 @@
 
 // XML text tools (elements, declarations, indenting) and the XSL transformation service.
 
+#include <QByteArray>
 #include <QString>
 
 namespace corvix {
@@ -19,6 +20,8 @@ QString XmlDeclaration(int encoding);
 // per level; breaks go only where ">" directly meets "<", never inside comments, document-type
 // declarations or CDATA sections.
 QString FormatXmlText(const QString& text, int indentSize);
+// The same on UTF-8 text, byte for byte what FormatXmlText gives for its decoded text.
+QByteArray FormatXmlBytes(const QByteArray& utf8, int indentSize);
 
 class TXslRendering {
 public:

@@ -55,9 +55,8 @@ void TdmQxDBManager::ExportToClientDataSet(const QString& tableName, const QStri
         cdsImportExport_->SetFileName({});
         cdsImportExport_->Close();
     });
-    cdsImportExport_->LoadFromTable(VtSQLTable_);
-    cdsImportExport_->SetFileName(fileName);
-    cdsImportExport_->SaveDataToFile(GetConnectionSQLType(SQLMetaData_) == TSQLNexusDB ? dfXML : dfXMLUTF8);
+    cdsImportExport_->SaveTableToFile(VtSQLTable_, fileName,
+                                      GetConnectionSQLType(SQLMetaData_) == TSQLNexusDB ? dfXML : dfXMLUTF8);
 }
 
 bool TdmQxDBManager::ExportXMLTablesFromDB(const QString& dataPumpPath, bool, const TVtProgressEvent& progressEvent)

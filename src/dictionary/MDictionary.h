@@ -303,6 +303,9 @@ public:
     void SetDescription(const QString& value) override;
 
     TDictTable* OwnerTable() const;
+    // Takes over the parent's field source: name, type, kind, sizes, limits, default, formats and
+    // mask always; captions, descriptions, note, reference and flags only for a new field (lNew).
+    void AssignInheritedProperties(TDictField* source, bool lNew);
     // The type code (0 without a type) and the kind code (3 without a kind).
     int FieldType() const;
     int FieldKind() const;
@@ -611,6 +614,14 @@ public:
     TDictLayout* GetLayoutByName(const QString& name);
     TDictIndex* GetPrimaryKey();
 
+    // Inheritance, run by BeforeStore: the root class's ID and DX, else the parent's fields
+    // copied or refreshed (matched by logical name); the parent's layouts copied into a table
+    // without layouts. A missing parent gives nothing.
+    void UpdateInheritedFields();
+    void UpdateInheritedLayouts();
+    bool isInheritedField(TDictTable* parent, TDictField* field);
+    void AddCustomField(const QString& nomeCampo, const QString& nomeproprieta, const QString& fieldDesc,
+                        int lunghezza, bool isInherited);
     void CalcIdHelp();
     void AzzeraIdHelpDettagli();
     int GetLastFieldNumber();

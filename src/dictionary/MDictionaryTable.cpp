@@ -602,6 +602,8 @@ void TDictTable::BeforeCreateAttributes()
 void TDictTable::BeforeStore()
 {
     TVtPermaObject::BeforeStore();
+    UpdateInheritedFields();
+    UpdateInheritedLayouts();
     // Storing the table runs no hook of its parts: the fields' reference check runs here, all
     // before anything is written.
     for (int i = 0; i < DictFieldCount(); ++i)

@@ -179,6 +179,45 @@ TEST_F(VtDBTest, ClosingSavesSortedIndentedPackets)
     }
 }
 
+// An unsorted packet is indented in memory: the bytes are those of the file route (the one-line
+// packet written, read back and indented).
+TEST_F(VtDBTest, UnsortedPacketsSaveAsTheFileRouteLeavesThem)
+{
+    struct Case {
+        const char* title;
+        TDataPacketFormat format;
+        QStringList codes;
+        bool merge;
+    };
+    const QString awkward = QStringLiteral("caf\u00e9 \"&<a>\r\nx\t\u20ac'/><");
+    const Case cases[] = {
+        {"rows with marks and line breaks", dfXMLUTF8, {awkward, QStringLiteral("b")}, true},
+        {"a change log", dfXMLUTF8, {QStringLiteral("a")}, false},
+        {"no rows", dfXMLUTF8, {}, true},
+        {"8-bit format", dfXML, {awkward}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto data = Make<TReformatting>({{"Code", ftString}, {"No", ftInteger}});
+        data->FieldDefs().Items(0)->Size = 40;
+        data->CreateDataSet();
+        for (const QString& code : c.codes)
+            data->AppendRecord({code, 1});
+        data->AppendRecord({QVariant(), QVariant()});
+        if (c.merge)
+            data->MergeChangeLog();
+        const QString direct = folder_.File(QStringLiteral("direct.xml"));
+        const QString route = folder_.File(QStringLiteral("route.xml"));
+        data->SetFileName(direct);
+        data->SaveDataToFile(c.format);
+        data->SaveToFile(route, c.format);
+        data->ReformatXMLFile(route, c.format);
+        EXPECT_EQ(ReadFileBytes(direct), ReadFileBytes(route));
+        EXPECT_TRUE(ReadFileBytes(direct).contains("\r\n    <ROW"));
+        data->SetFileName({});
+    }
+}
+
 TEST_F(VtDBTest, BinaryPacketsAreNeverReformatted)
 {
     const QString fileName = folder_.File(QStringLiteral("b.xml"));
@@ -470,4 +509,35 @@ TEST_F(VtDBTest, LoadsEveryRowOfATable)
     EXPECT_FALSE(table.Active());
     EXPECT_FALSE(data->Active());
     EXPECT_EQ(data->Provider(), nullptr);
+}
+
+// Saving a table straight to a file writes what loading it and saving the dataset write, in
+// each format; the table is closed again, the dataset left closed.
+TEST_F(VtDBTest, TableSavedStraightToAFileAsThroughTheDataSet)
+{
+    test::TestDatabase db;
+    db.Exec({QStringLiteral("CREATE TABLE ITEMS (CLASS VARCHAR(32) NOT NULL, ID VARCHAR(32) NOT NULL, NAME "
+                            "VARCHAR(40), QTY INTEGER, PRICE NUMERIC(15,4), BORN DATE, AT_TIME TIMESTAMP, NOTES "
+                            "BLOB SUB_TYPE TEXT, CONSTRAINT PK_ITEMS PRIMARY KEY (CLASS, ID))"),
+             QStringLiteral("INSERT INTO ITEMS VALUES ('TA', '1', 'caf\u00e9 \"&<>', 7, 12345678901.2345, "
+                            "'2024-02-29', '2024-02-29 13:45:30.5', 'one' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+                            "'two \u20ac')"),
+             QStringLiteral("INSERT INTO ITEMS (CLASS, ID) VALUES ('TA', '2')")});
+    TVtSQLTable table;
+    table.SetSQLConnection(&db.Connection());
+    table.SetTableName(QStringLiteral("ITEMS"));
+    for (TDataPacketFormat format : {dfXMLUTF8, dfXML, dfBinary}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const QString through = folder_.File(QStringLiteral("through.xml"));
+        const QString straight = folder_.File(QStringLiteral("straight.xml"));
+        auto data = Make({});
+        data->LoadFromTable(&table);
+        data->SetFileName(through);
+        data->SaveDataToFile(format);
+        data->SetFileName({});
+        data->SaveTableToFile(&table, straight, format);
+        EXPECT_FALSE(data->Active());
+        EXPECT_FALSE(table.Active());
+        EXPECT_EQ(ReadFileBytes(straight), ReadFileBytes(through));
+    }
 }

@@ -172,8 +172,29 @@ struct SampleContents {
     QSet<int> Types;
     QSet<QString> ScriptTypes;
     bool Embedded = false, Container = false, Detail = false, Unique = false, Descending = false;
-    bool TwoFieldRelation = false, GenericTrigger = false, Layouts = false;
+    bool TwoFieldRelation = false, GenericTrigger = false, Layouts = false, InheritedLayouts = false;
 };
+
+// A child holds its parent's fields, inherited, in the parent's order; a layout the parent names
+// after itself is the child's under the child's name.
+void CheckInherited(TDictTable* table, TDictTable* parent, SampleContents& seen)
+{
+    const std::string owner = table->Id().toStdString();
+    int previous = -1;
+    for (int f = 0; f < parent->GetDictFieldCount(); ++f) {
+        TDictField* field = table->GetFieldByName(parent->GetDictFields(f)->GetFldLgName());
+        ASSERT_TRUE(field) << owner;
+        EXPECT_TRUE(field->GetFldInherited()) << owner;
+        EXPECT_GT(table->IndexOfDictField(field), previous) << owner;
+        previous = table->IndexOfDictField(field);
+    }
+    for (int l = 0; l < parent->GetDictLayoutCount(); ++l) {
+        TDictLayout* layout = parent->GetDictLayouts(l);
+        if (layout->GetLayLgName() == parent->GetTabLgName() + u'_' + layout->GetLayObject())
+            seen.InheritedLayouts |=
+                nullptr != table->GetLayoutByName(table->GetTabLgName() + u'_' + layout->GetLayObject());
+    }
+}
 
 void CheckTable(TPermaConnector* connector, TDictTable* table, SampleContents& seen)
 {
@@ -181,7 +202,10 @@ void CheckTable(TPermaConnector* connector, TDictTable* table, SampleContents& s
     ExpectValid(table);
     EXPECT_NO_THROW(TDictTable::VerificaDuplicazioneNome(connector, table->GetTabLgName(), table));
     if (!table->GetParentClassName().isEmpty()) {
-        EXPECT_TRUE(StoredTable(connector, table->GetParentClassName())) << owner.toStdString();
+        TPermaHolder<TDictTable> parent = StoredTable(connector, table->GetParentClassName());
+        EXPECT_TRUE(parent) << owner.toStdString();
+        if (parent)
+            CheckInherited(table, parent.Get(), seen);
     }
     seen.Embedded |= table->GetTabCache();
     QSet<QString> physical;
@@ -255,7 +279,7 @@ TEST_F(DictionaryFilesTest, SampleOpensWithEveryRuleHolding)
     const QMap<QString, QByteArray> before = FolderFiles(folder.Path());
     TDictionaryFolder dictionary;
     dictionary.Open(folder.Path());
-    EXPECT_EQ(dictionary.CountsByClass(), Counts(2, 12, 1, 1, 2));
+    EXPECT_EQ(dictionary.CountsByClass(), Counts(2, 13, 1, 1, 2));
     EXPECT_TRUE(FolderFiles(folder.Path()) == before);
 
     TPermaConnector* connector = dictionary.Connector();
@@ -307,7 +331,7 @@ TEST_F(DictionaryFilesTest, SampleOpensWithEveryRuleHolding)
     EXPECT_EQ(seen.Types, allowed);
     EXPECT_EQ(seen.ScriptTypes, QSet<QString>({"BCD", "ACT"}));
     for (bool shown : {seen.Embedded, seen.Container, seen.Detail, seen.Unique, seen.Descending, seen.TwoFieldRelation,
-                       seen.GenericTrigger, seen.Layouts})
+                       seen.GenericTrigger, seen.Layouts, seen.InheritedLayouts})
         EXPECT_TRUE(shown);
 }
 

@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -790,6 +791,115 @@ bool ParsePacketDateTime(const QString& text, TFieldType type, double& value)
     return true;
 }
 
+namespace {
+
+// Appends the attribute value in UTF-8, escaped as the XML stream writer escapes attribute values.
+void AppendAttributeValue(QByteArray& out, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'<': out += "&lt;"; continue;
+        case u'>': out += "&gt;"; continue;
+        case u'&': out += "&amp;"; continue;
+        case u'"': out += "&quot;"; continue;
+        case u'\n': out += "&#10;"; continue;
+        case u'\r': out += "&#13;"; continue;
+        case u'\t': out += "&#9;"; continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        // A surrogate pair is whole: the text passed FindNonXmlChar.
+        const qsizetype length = QChar::isHighSurrogate(c) ? 2 : 1;
+        out += text.mid(i, length).toUtf8();
+        i += length - 1;
+    }
+}
+
+bool IsAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<uchar>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Appends what ValueText gives for the value, escaped: the texts that need no escaping and no
+// check (integers, flags, Base64) straight as bytes.
+void AppendValue(QByteArray& out, const QVariant& value, const TTypeCode& code, const TPacketField& field)
+{
+    if (SlotOf(field) == TSlot::Plain) {
+        switch (code.Kind) {
+        case TValueKind::String:
+        case TValueKind::WideString: {
+            const QString text = value.toString();
+            if (FindNonXmlChar(text) >= 0)
+                DatabaseError(DbMessage(dbmsg::SNotXmlText, field.Name));
+            AppendAttributeValue(out, text);
+            return;
+        }
+        case TValueKind::Int:
+        case TValueKind::Int64: out += QByteArray::number(value.toLongLong()); return;
+        case TValueKind::Bool: out += value.toBool() ? "TRUE" : "FALSE"; return;
+        case TValueKind::Bytes:
+        case TValueKind::Blob: out += value.toByteArray().toBase64(); return;
+        case TValueKind::Memo: {
+            // ASCII text is the same in the 8-bit code page.
+            const QByteArray utf8 = value.toByteArray();
+            out += (IsAscii(utf8) ? utf8 : MemoToPacketBytes(utf8)).toBase64();
+            return;
+        }
+        default: break;
+        }
+    }
+    const QString text = ValueText(value, code, field);
+    if (FindNonXmlChar(text) >= 0)
+        DatabaseError(DbMessage(dbmsg::SNotXmlText, field.Name));
+    AppendAttributeValue(out, text);
+}
+
+// Keeps room ahead of a text appended in small pieces: the array grows by doubling (growing past
+// its capacity by an append reallocates only what that append needs).
+void ReserveAhead(QByteArray& out)
+{
+    constexpr qsizetype ahead = 64 * 1024;
+    if (out.capacity() - out.size() < ahead)
+        out.reserve(std::max(out.capacity() * 2, out.size() + ahead));
+}
+
+// Appends the ROW elements of the packet, one after the other.
+void AppendXmlRows(QByteArray& out, const TDataPacket& packet, const std::vector<const TTypeCode*>& codes,
+                   const QStringList& attrNames)
+{
+    const qsizetype fieldCount = packet.Fields.size();
+    std::vector<QByteArray> openings;
+    for (const QString& name : attrNames)
+        openings.push_back(' ' + name.toUtf8() + "=\"");
+    const qsizetype rowCount = static_cast<qsizetype>(packet.Rows.size());
+    out.reserve(out.size() + rowCount * (16 + 24 * fieldCount));
+    for (qsizetype r = 0; r < rowCount; ++r) {
+        ReserveAhead(out);
+        const TPacketRow& row = packet.Rows[r];
+        out += "<ROW";
+        if (row.State != prsUnmodified)
+            out += " RowState=\"" + QByteArray::number(row.State) + '"';
+        for (qsizetype i = 0; i < fieldCount && i < row.Values.size(); ++i) {
+            const QVariant& value = row.Values[i];
+            if (value.isNull())
+                continue;
+            out += openings[i];
+            AppendValue(out, value, *codes[i], packet.Fields[i]);
+            out += '"';
+        }
+        out += "/>";
+    }
+}
+
+}  // namespace
+
 QByteArray WriteXmlPacket(const TDataPacket& packet)
 {
     std::vector<const TTypeCode*> codes;
@@ -858,21 +968,8 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     xml.writeEndElement();  // METADATA
 
     xml.writeStartElement(QStringLiteral("ROWDATA"));
-    for (const TPacketRow& row : packet.Rows) {
-        xml.writeStartElement(QStringLiteral("ROW"));
-        if (row.State != prsUnmodified)
-            xml.writeAttribute(QStringLiteral("RowState"), QString::number(row.State));
-        for (int i = 0; i < packet.Fields.size(); ++i) {
-            const QVariant value = row.Values.value(i);
-            if (value.isNull())
-                continue;
-            const QString text = ValueText(value, *codes[i], packet.Fields[i]);
-            if (FindNonXmlChar(text) >= 0)
-                DatabaseError(DbMessage(dbmsg::SNotXmlText, packet.Fields[i].Name));
-            xml.writeAttribute(attrNames[i], text);
-        }
-        xml.writeEndElement();
-    }
+    if (!packet.Rows.empty())
+        xml.writeCharacters(QString());
     xml.writeEndElement();  // ROWDATA
     xml.writeEndElement();  // DATAPACKET
     xml.writeEndDocument();
@@ -882,6 +979,13 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     bytes.replace("?>\n<", "?><");
     if (bytes.endsWith('\n'))
         bytes.chop(1);
+    if (packet.Rows.empty())
+        return bytes;
+    // The rows go between the ROWDATA tags.
+    static const QByteArray end("</ROWDATA></DATAPACKET>");
+    bytes.chop(end.size());
+    AppendXmlRows(bytes, packet, codes, attrNames);
+    bytes += end;
     return bytes;
 }
 

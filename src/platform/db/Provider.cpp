@@ -13,6 +13,18 @@ bool IsDataField(const TField* field)
     return field->FieldKind() == fkData && !field->ParentField();
 }
 
+// The fields read the record's slots one to one, in order, and no zero date turns null: a row is
+// the record's values as held (shared), which is what the fields would read one by one.
+bool ReadsSlotsInOrder(const TDataSet* ds, const QList<TField*>& fields)
+{
+    if (ds->ZeroDateTimeIsNull())
+        return false;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields[i]->FieldNo() != i + 1 || fields[i]->CalcOffset() >= 0)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 TDataSetProvider::TDataSetProvider(TComponent* owner) : TComponent(owner) {}
@@ -61,11 +73,18 @@ TDataPacket TDataSetProvider::GetPacket()
         if (!wasActive)
             ds->Close();
     });
+    const qsizetype fieldCount = fields.size();
+    const bool slotsInOrder = ReadsSlotsInOrder(ds, fields);
     for (ds->First(); !ds->Eof(); ds->Next()) {
         TPacketRow row;
-        for (TField* field : fields) {
-            QVariant value;
-            row.Values << (field->GetData(value) ? value : QVariant());
+        const TRecordBuffer buffer = slotsInOrder && ds->State() == dsBrowse ? ds->ActiveBuffer() : nullptr;
+        if (buffer && buffer->Data.size() == fieldCount) {
+            row.Values = buffer->Data;
+        } else {
+            row.Values.resize(fieldCount);
+            for (qsizetype i = 0; i < fieldCount; ++i)
+                if (!fields[i]->GetData(row.Values[i]))
+                    row.Values[i] = QVariant();
         }
         packet.Rows.push_back(std::move(row));
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QDataStream>
 #include <QMetaEnum>
+#include <QXmlStreamWriter>
 #include <set>
 
 #include <cmath>
@@ -334,6 +335,42 @@ TEST(ClientDataSetPacketTest, EveryFieldTypeRoundTrips)
                 ADD_FAILURE() << fileName << ": " << e.Message().toStdString();
             }
     }
+}
+
+// Row values are escaped and encoded as the XML stream writer writes attribute values.
+TEST(ClientDataSetPacketTest, RowValuesWrittenAsTheXmlWriterWritesThem)
+{
+    QString every;
+    for (char16_t c = 0x20; c < 0x250; ++c)
+        every += QChar(c);
+    every += QStringLiteral("\t\r\n\u20ac\ufffd\U0001F600\u2028 end");
+    TDataPacket packet;
+    packet.Fields << TPacketField{S("V"), ftWideString, 2000} << TPacketField{S("N"), ftInteger}
+                  << TPacketField{S("M"), ftMemo} << TPacketField{S("A"), ftMemo};
+    // Memos go in the 8-bit code page where it holds them.
+    packet.Rows.push_back({{every, 1, QByteArray("x\xc3\xa9"), QByteArray("ab")}, prsUnmodified, -1});
+    packet.Rows.push_back({{QVariant(), QVariant(), QVariant(), QVariant()}, prsInserted, -1});
+
+    QByteArray expected;
+    QXmlStreamWriter xml(&expected);
+    xml.writeStartElement(S("ROWDATA"));
+    xml.writeStartElement(S("ROW"));
+    xml.writeAttribute(S("V"), every);
+    xml.writeAttribute(S("N"), S("1"));
+    xml.writeAttribute(S("M"), S("eOk="));
+    xml.writeAttribute(S("A"), S("YWI="));
+    xml.writeEndElement();
+    xml.writeStartElement(S("ROW"));
+    xml.writeAttribute(S("RowState"), S("4"));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    const QByteArray written = WriteXmlPacket(packet);
+    EXPECT_TRUE(written.endsWith(expected + "</DATAPACKET>")) << written.toStdString();
+    EXPECT_EQ(ReadXmlPacket(written).Rows[0].Values[0], every);
+
+    // No rows: an empty element.
+    packet.Rows.clear();
+    EXPECT_TRUE(WriteXmlPacket(packet).endsWith("<ROWDATA/></DATAPACKET>"));
 }
 
 TEST(ClientDataSetPacketTest, MoneyValuesStayExactThroughPackets)
