@@ -181,6 +181,17 @@ int main(int argc, char** argv)
     Report("open, every field read", open + readFields, walk, "s", "1.5x");
     std::printf("%-34s %10.3f s, every field read %.3f s\n", "  of which the opening", open, readFields);
     Report("resident memory / folder bytes", resident / 1048576.0, generated.Bytes / 1048576.0, "MB", "3x");
+    {
+        // The same folder with every file in the common folders: what the module folders cost.
+        DictionaryShape common = shape;
+        common.RedirectingModules = 0;
+        QTemporaryDir commonRoot;
+        GenerateDictionary(commonRoot.path(), common);
+        WalkFiles(commonRoot.path());
+        TDictionaryFolder plain;
+        const double openCommon = Seconds([&] { plain.Open(commonRoot.path()); });
+        Report("opening / without module folders", open, openCommon, "s", "1.1x");
+    }
 
     // Lookups at a tenth of the classes and at all of them: time per lookup and its growth.
     const std::unique_ptr<Opened> tenth = Open(Shape(classes / 10, fields));
