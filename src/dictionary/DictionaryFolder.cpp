@@ -1,6 +1,7 @@
 // Opening a dictionary folder.
 #include "DictionaryFolder.h"
 
+#include "DictionaryObjects.h"
 #include "Files.h"
 #include "Formats.h"
 #include "MDictionary.h"
@@ -40,6 +41,8 @@ void TDictionaryFolder::Open(const QString& folder)
     try {
         accessor_->SetRootFolder(root);
         connector_->Connect();
+        // Another program may have changed the module files since this folder was last open.
+        dictionary::ForgetModuleIndex(connector_.get());
         open_ = true;
         CreateDictLookupObjects(connector_.get());
         LoadDictionaryObjects(connector_.get(), objects_.get(), true);

@@ -114,6 +114,8 @@ void ModuleMemberBeforeDispose(TPermaObject* member, const QString& moduleName);
 void ModuleMemberAfterDispose(TPermaObject* member);
 // The store or delete failed: what it began is dropped.
 void ModuleMemberChangeFailed(TPermaObject* member);
+// The connector's index of the module lists is read from the files again at its next use.
+void ForgetModuleIndex(TPermaConnector* connector);
 template <class T>
 void ModuleMemberBeforeStore(T* member)
 {

@@ -64,7 +64,16 @@ struct TMemberChange {
     QString StoredId;
     QString ModuleId;
     QString Path;
+    QString PlacedKey;
 };
+
+// Module Ids in the order the query lists the module files ("TDictModule.<Id>.1.xml").
+bool InFileOrder(const QString& a, const QString& b)
+{
+    const QString fileA = a + u'.', fileB = b + u'.';
+    const int folded = QString::compare(fileA, fileB, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : fileA < fileB;
+}
 
 // The stored modules of one connector: each one's usable repository path and the pairs it lists,
 // and by pair the modules listing it. Complete once every module file has been read; kept by the
@@ -86,7 +95,8 @@ public:
             entry.Keys.append(key);
             QStringList& listing = byKey_[key];
             if (!listing.contains(module->Id()))
-                listing.insert(std::lower_bound(listing.begin(), listing.end(), module->Id()), module->Id());
+                listing.insert(std::lower_bound(listing.begin(), listing.end(), module->Id(), InFileOrder),
+                               module->Id());
         }
     }
     void RemoveModule(const QString& id)
@@ -101,7 +111,7 @@ public:
         }
         modules_.erase(it);
     }
-    // The modules listing the pair, in the order of their Ids (the order of their files).
+    // The modules listing the pair, in the order of their files.
     QStringList Listing(const QString& key) const { return byKey_.value(key); }
     QString Path(const QString& moduleId) const { return modules_.value(moduleId).Path; }
     // The path of the first module listing the pair; none when no module does.
@@ -113,28 +123,25 @@ public:
         return Path(it->first());
     }
 
-    // A member's change begins: its new pair is placed in its module's folder.
-    void BeginChange(const TPermaObject* member, const TMemberChange& change, const QString& newId)
+    // A member's change begins: a new pair is placed in its module's folder until the change ends.
+    void BeginChange(const TPermaObject* member, TMemberChange change, const QString& newId)
     {
         EndChange(member);
-        changes_.insert(member, change);
         if (!newId.isEmpty()) {
-            placed_.insert(member, PairKey(change.ClassName, newId));
-            placements_.insert(PairKey(change.ClassName, newId), change.Path);
+            change.PlacedKey = PairKey(change.ClassName, newId);
+            placements_.insert(change.PlacedKey, change.Path);
         }
+        changes_.insert(member, change);
     }
     std::optional<TMemberChange> EndChange(const TPermaObject* member)
     {
-        const auto place = placed_.find(member);
-        if (place != placed_.end()) {
-            placements_.remove(*place);
-            placed_.erase(place);
-        }
         const auto it = changes_.find(member);
         if (it == changes_.end())
             return std::nullopt;
         TMemberChange change = *it;
         changes_.erase(it);
+        if (!change.PlacedKey.isEmpty())
+            placements_.remove(change.PlacedKey);
         return change;
     }
     std::optional<QString> Placement(const QString& key) const
@@ -157,7 +164,6 @@ private:
     QMap<QString, TModule> modules_;
     QHash<QString, QStringList> byKey_;
     QHash<const TPermaObject*, TMemberChange> changes_;
-    QHash<const TPermaObject*, QString> placed_;
     QHash<QString, QString> placements_;
 };
 
@@ -227,6 +233,17 @@ void DeleteFileLeftBehind(TPermaObject* member, const QString& oldPath, const QS
         throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, oldFile));
 }
 
+// The pair leaves the lists of the modules, each one stored.
+void RemoveFromModules(TPermaConnector* connector, const QStringList& moduleIds, const QString& className,
+                       const QString& id)
+{
+    for (const QString& moduleId : moduleIds)
+        if (TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, moduleId)) {
+            module->RemoveDictClassFromList(className, id);
+            module->Store(caFail);
+        }
+}
+
 }  // namespace
 
 // --- the member upkeep ---------------------------------------------------------------------------
@@ -236,7 +253,7 @@ namespace dictionary {
 void ModuleMemberBeforeStore(TPermaObject* member, const QString& moduleName)
 {
     TPermaConnector* connector = member->Connector();
-    TMemberChange change{member->ClassName(), member->PersistentId(), moduleName, QString()};
+    TMemberChange change{member->ClassName(), member->PersistentId(), moduleName, QString(), QString()};
     if (!moduleName.isEmpty()) {
         const QString path = ExistingModule(connector, moduleName)->GetRepositoryPath();
         change.Path = TDictModule::IsValidRepositoryPath(path) ? path : QString();
@@ -258,14 +275,10 @@ void ModuleMemberAfterStore(TPermaObject* member)
     // leaves it behind.
     if (!listing.isEmpty() && change->StoredId == newId && IsRedirected(change->ClassName))
         DeleteFileLeftBehind(member, index->Path(listing.first()), change->Path);
-    for (const QString& moduleId : listing)
-        if (moduleId != change->ModuleId || change->StoredId != newId) {
-            TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, moduleId);
-            if (!module)
-                continue;
-            module->RemoveDictClassFromList(change->ClassName, change->StoredId);
-            module->Store(caFail);
-        }
+    QStringList leaving = listing;
+    if (change->StoredId == newId)
+        leaving.removeAll(change->ModuleId);
+    RemoveFromModules(connector, leaving, change->ClassName, change->StoredId);
     AddDictClassToModule(connector, change->ClassName, newId, change->ModuleId);
 }
 
@@ -274,8 +287,7 @@ void ModuleMemberBeforeDispose(TPermaObject* member, const QString& moduleName)
     TPermaConnector* connector = member->Connector();
     if (!moduleName.isEmpty())
         ExistingModule(connector, moduleName);
-    ModuleIndex(connector)->BeginChange(member, {member->ClassName(), member->PersistentId(), moduleName, QString()},
-                                        QString());
+    ModuleIndex(connector)->BeginChange(member, {member->ClassName(), member->PersistentId(), moduleName, {}, {}}, {});
 }
 
 void ModuleMemberAfterDispose(TPermaObject* member)
@@ -285,19 +297,20 @@ void ModuleMemberAfterDispose(TPermaObject* member)
     const std::optional<TMemberChange> change = index ? index->EndChange(member) : std::nullopt;
     if (!change || change->StoredId.isEmpty())
         return;
-    for (const QString& moduleId : index->Listing(PairKey(change->ClassName, change->StoredId))) {
-        TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, moduleId);
-        if (!module)
-            continue;
-        module->RemoveDictClassFromList(change->ClassName, change->StoredId);
-        module->Store(caFail);
-    }
+    RemoveFromModules(connector, index->Listing(PairKey(change->ClassName, change->StoredId)), change->ClassName,
+                      change->StoredId);
 }
 
 void ModuleMemberChangeFailed(TPermaObject* member)
 {
     if (TModuleIndex* index = ExistingModuleIndex(member->Connector()))
         index->EndChange(member);
+}
+
+void ForgetModuleIndex(TPermaConnector* connector)
+{
+    if (TModuleIndex* index = ExistingModuleIndex(connector))
+        index->Complete = false;
 }
 
 }  // namespace dictionary

@@ -414,6 +414,21 @@ TEST_F(DictionaryModulesTest, FoldersWithRedirectingModulesOpen)
     }
     EXPECT_TRUE(folder.Warnings().isEmpty());
 
+    // Another program gives a table to a module with a folder of its own: the reopening follows.
+    folder.Close();
+    DictObject extra = DictModule("Extra");
+    extra.Set("RepositoryPath", "Extra\\");
+    AddModuleMember(extra, "TDictTable", "TClass0003");
+    WriteDictObject(Root(), extra);
+    QDir().mkpath(repo.folder.File("Extra/XMLClasses"));
+    ASSERT_TRUE(QFile::rename(repo.folder.File("XMLClasses/TDictTable.TClass0003.1.xml"),
+                              repo.folder.File("Extra/XMLClasses/TDictTable.TClass0003.1.xml")));
+    folder.Open(Root());
+    EXPECT_EQ(folder.CountsByClass().at(4), (QPair<QString, int>("TDictTable", 40)));
+    QString moved = QStringLiteral("XMLClasses");
+    GetModuleStorageName(folder.Connector(), "TDictTable", "TClass0003", moved);
+    EXPECT_EQ(moved, "Extra\\XMLClasses");
+
     TempFolder copy;
     const QDir samples(QDir("../../samples").absolutePath());
     for (QDirIterator it(samples.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
