@@ -453,10 +453,18 @@ bool TDictModule::IsValidRepositoryPath(const QString& path)
 void TDictModule::RegisterRepositoryPath()
 {
     const QString path = GetRepositoryPath();
-    if (path.isEmpty() || !IsValidRepositoryPath(path))
+    TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(Connector());
+    if (path.isEmpty() || !IsValidRepositoryPath(path) || !accessor)
         return;
-    if (TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(Connector()))
+    if (path.endsWith(u'\\') || path.endsWith(u'/')) {
         accessor->RegisterExtraFolder(path);
+        return;
+    }
+    // Without a final separator the path prefixes the folder names ("SalesXMLClasses"), which a
+    // registered folder, always ending in one, would not list.
+    QStringList folders = accessor->ClassFolderList();
+    if (!folders.contains(path, Qt::CaseInsensitive))
+        accessor->SetClassFolderList(folders << path);
 }
 
 void TDictModule::BeforePost()

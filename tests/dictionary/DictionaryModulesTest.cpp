@@ -297,7 +297,9 @@ TEST_F(DictionaryModulesTest, RepositoryPathsAreRelativeAndUsedAsWritten)
     TPermaHolder<TDictTable> table = NewTable(repo, "TCustomer", "Sales");
     EXPECT_EQ(Where(Root(), "*TCustomer*"), QStringList{"SalesXMLClasses/TDictTable.TCustomer.1.xml"});
     NewModule(repo, "Deep", "Parts\\Deep\\");
-    EXPECT_EQ(repo.accessor.ClassFolderList(), QStringList({"Sales/", "Parts/Deep/"}));
+    EXPECT_EQ(repo.accessor.ClassFolderList(), QStringList({"Sales", "Parts/Deep/"}));
+    // The queries list the file where it lies.
+    EXPECT_EQ(TDictTable::GetTablesCount(&repo.connector), 1);
 }
 
 // A module file with an unusable path opens: the path is neither registered nor used, and the
