@@ -273,8 +273,8 @@ void ModuleMemberAfterStore(TPermaObject* member)
         change->StoredId.isEmpty() ? QStringList() : index->Listing(PairKey(change->ClassName, change->StoredId));
     // A renamed member's old file went with the write; one that changed folder under the same Id
     // leaves it behind.
-    if (!listing.isEmpty() && change->StoredId == newId && IsRedirected(change->ClassName))
-        DeleteFileLeftBehind(member, index->Path(listing.first()), change->Path);
+    if (!change->StoredId.isEmpty() && change->StoredId == newId && IsRedirected(change->ClassName))
+        DeleteFileLeftBehind(member, listing.isEmpty() ? QString() : index->Path(listing.first()), change->Path);
     QStringList leaving = listing;
     if (change->StoredId == newId)
         leaving.removeAll(change->ModuleId);

@@ -157,7 +157,10 @@ TEST_F(DictionaryModulesTest, ListsAndFilesFollowStoresRenamesMovesAndDeletes)
         NewModule(repo, "Stock", c.stock);
         const QString sales = Folder(c.sales), stock = Folder(c.stock);
 
-        TPermaHolder<TDictTable> table = NewTable(repo, "TCustomer", "Sales");
+        // Stored first without a module, in the common folder.
+        TPermaHolder<TDictTable> table = repo.NewTable("TCustomer");
+        table->SetModuleName("Sales");
+        table->Store(caFail);
         EXPECT_EQ(Listed(root, "SALES"), QStringList{"TDictTable.TCustomer"});
         EXPECT_EQ(Where(root, "*TCustomer*"), QStringList{sales + "XMLClasses/TDictTable.TCustomer.1.xml"});
         // Stored again unchanged, the module's file stays as it is.
