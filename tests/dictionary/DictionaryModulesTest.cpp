@@ -221,10 +221,20 @@ TEST_F(DictionaryModulesTest, AMissingModuleRefusesTheStoreAndTheDelete)
     EXPECT_EQ(Where(Root(), "*TCustomer*"), QStringList{"Gone/XMLClasses/TDictTable.TCustomer.1.xml"});
 }
 
-// The list loses a member only once its file is gone.
-TEST_F(DictionaryModulesTest, AFailedDeleteUnderTheModuleFolderKeepsTheMember)
+// The lists change only once the member's file is written or gone.
+TEST_F(DictionaryModulesTest, AFailedWriteOrDeleteUnderTheModuleFolderLeavesTheLists)
 {
     NewModule(repo, "Sales", "Sales\\");
+    // A folder stands where the file would be written.
+    QDir().mkpath(repo.folder.File("Sales/XMLClasses/TDictTable.TBlocked.1.xml/x"));
+    TPermaHolder<TDictTable> blocked = repo.NewTable("TBlocked", false);
+    blocked->SetModuleName("Sales");
+    EXPECT_NE(ErrorOf([&] { blocked->Store(caFail); }), "no error");
+    EXPECT_EQ(Listed(Root(), "SALES"), QStringList());
+    QString storage = QStringLiteral("XMLClasses");
+    GetModuleStorageName(&repo.connector, "TDictTable", "TBlocked", storage);
+    EXPECT_EQ(storage, "XMLClasses");
+
     TPermaHolder<TDictTable> table = NewTable(repo, "TCustomer", "Sales");
     // Another session removed the file: the delete finds nothing to remove and is refused.
     ASSERT_TRUE(QFile::remove(repo.folder.File("Sales/XMLClasses/TDictTable.TCustomer.1.xml")));
