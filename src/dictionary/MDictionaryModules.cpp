@@ -317,24 +317,30 @@ void ForgetModuleIndex(TPermaConnector* connector)
 
 // --- routines ------------------------------------------------------------------------------------
 
-void AddDictClassToModule(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
-                          const QString& moduleId)
+namespace {
+
+void ChangeModuleList(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
+                      const QString& moduleId, void (TDictModule::*change)(const QString&, const QString&))
 {
     if (moduleId.isEmpty() || dictObjectId.isEmpty())
         return;
     TPermaHolder<TDictModule> module = ExistingModule(connector, moduleId);
-    module->AddDictClassToList(dictClassName, dictObjectId);
+    (module.Get()->*change)(dictClassName, dictObjectId);
     module->Store(caFail);
+}
+
+}  // namespace
+
+void AddDictClassToModule(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
+                          const QString& moduleId)
+{
+    ChangeModuleList(connector, dictClassName, dictObjectId, moduleId, &TDictModule::AddDictClassToList);
 }
 
 void RemoveDictClassFromModule(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
                                const QString& moduleId)
 {
-    if (moduleId.isEmpty() || dictObjectId.isEmpty())
-        return;
-    TPermaHolder<TDictModule> module = ExistingModule(connector, moduleId);
-    module->RemoveDictClassFromList(dictClassName, dictObjectId);
-    module->Store(caFail);
+    ChangeModuleList(connector, dictClassName, dictObjectId, moduleId, &TDictModule::RemoveDictClassFromList);
 }
 
 void GetModuleStorageName(TPermaConnector* connector, const QString& className, const QString& objectId,

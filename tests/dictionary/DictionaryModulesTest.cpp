@@ -362,6 +362,14 @@ TEST_F(DictionaryModulesTest, ClassListsCompareWithoutCaseAndDropWhatIsGone)
     EXPECT_EQ(module->GetDictClassList(0)->Id(), "VKept");
     EXPECT_EQ(repo.ModuleFile("SALES"), file);
     EXPECT_FALSE(module->ValidateDictClassList());
+
+    // The routines store the module; an empty Id or module does nothing.
+    RemoveDictClassFromModule(&repo.connector, "tdictview", "vkept", "sales");
+    AddDictClassToModule(&repo.connector, "TDictView", "", "SALES");
+    AddDictClassToModule(&repo.connector, "TDictView", "VKept", "");
+    EXPECT_EQ(Listed(Root(), "SALES"), QStringList());
+    EXPECT_EQ(ErrorOf([&] { AddDictClassToModule(&repo.connector, "TDictView", "VKept", "NOSUCH"); }),
+              "EDictionaryError: Error: module \"NOSUCH\" doesn't exists in module list of this dictionary");
 }
 
 TEST_F(DictionaryModulesTest, ImportStoresATableFileOnlyWhenItsNamesAreFree)
