@@ -1,8 +1,10 @@
-// Opening a generated dictionary folder (1,000 classes of 30 fields, 10 modules, 50 views, 50
-// procedures, 100 scripts by default) through the dictionary classes, beside bare floors measured
-// in the same run: walking the same files with QXmlStreamReader, the folder's bytes against the
-// memory the open dictionary takes, lookups by physical name and by Id at a tenth and at the whole
-// size, and the name check over every name against a bare loop over the same names in memory.
+// Opening a generated dictionary folder (1,000 classes of 30 fields, 10 modules of which half keep
+// their members in a folder of their own, 50 views, 50 procedures, 100 scripts by default) through
+// the dictionary classes, beside bare floors measured in the same run: walking the same files with
+// QXmlStreamReader, the folder's bytes against the memory the open dictionary takes, lookups by
+// physical name, by Id and of a member's storage folder at a tenth and at the whole size, the
+// storage lookup against a query over the module files, and the name check over every name
+// against a bare loop over the same names in memory.
 //
 //     dictionary [classes [fields]]
 
@@ -10,6 +12,7 @@
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
 #include "MDictionary.h"
+#include "PermaQuery.h"
 #include "PermaXMLBroker.h"
 #include "VtMultiLanguage.h"
 
@@ -48,6 +51,7 @@ DictionaryShape Shape(int classes, int fields)
     DictionaryShape shape;
     shape.Classes = classes;
     shape.Fields = fields;
+    shape.RedirectingModules = shape.Modules / 2;
     return shape;
 }
 
@@ -177,6 +181,17 @@ int main(int argc, char** argv)
     Report("open, every field read", open + readFields, walk, "s", "1.5x");
     std::printf("%-34s %10.3f s, every field read %.3f s\n", "  of which the opening", open, readFields);
     Report("resident memory / folder bytes", resident / 1048576.0, generated.Bytes / 1048576.0, "MB", "3x");
+    {
+        // The same folder with every file in the common folders: what the module folders cost.
+        DictionaryShape common = shape;
+        common.RedirectingModules = 0;
+        QTemporaryDir commonRoot;
+        GenerateDictionary(commonRoot.path(), common);
+        WalkFiles(commonRoot.path());
+        TDictionaryFolder plain;
+        const double openCommon = Seconds([&] { plain.Open(commonRoot.path()); });
+        Report("opening / without module folders", open, openCommon, "s", "1.1x");
+    }
 
     // Lookups at a tenth of the classes and at all of them: time per lookup and its growth.
     const std::unique_ptr<Opened> tenth = Open(Shape(classes / 10, fields));
@@ -202,6 +217,32 @@ int main(int argc, char** argv)
     const double idLarge = NanosPerLookup(generated.TableIds, kLookups, byId(large));
     ReportGrowth("RetrieveByPhName", classes / 10, phSmall, classes, phLarge);
     ReportGrowth("retrieval by Id", classes / 10, idSmall, classes, idLarge);
+
+    // The storage folder of a member, asked on every file operation: the index of the modules'
+    // lists beside the walk over the module files that the lists would otherwise need.
+    const auto storageOf = [](TPermaConnector* connector) {
+        return [connector](const QString& id) {
+            QString storage = QStringLiteral("XMLClasses");
+            GetModuleStorageName(connector, QStringLiteral("TDictTable"), id, storage);
+            return !storage.isEmpty();
+        };
+    };
+    const auto queried = [large](const QString& id) {
+        std::unique_ptr<TPermaQuery> query = large->CreateQuery();
+        query->SetCommand(QStringLiteral("SELECT * FROM TDictModule"));
+        query->Open();
+        bool listed = false;
+        for (int i = 0; i < query->ObjectCount() && !listed; ++i)
+            listed = static_cast<TDictModule*>(query->Objects(i))
+                         ->GetDictClassIdentifierFromList(QStringLiteral("TDictTable"), id) != nullptr;
+        query->Close();
+        return listed;
+    };
+    const double storageSmall = NanosPerLookup(tenth->generated.TableIds, kLookups, storageOf(small));
+    const double storageLarge = NanosPerLookup(generated.TableIds, kLookups, storageOf(large));
+    ReportGrowth("GetModuleStorageName", classes / 10, storageSmall, classes, storageLarge);
+    const double query = NanosPerLookup(generated.TableIds, 20, queried);
+    Report("query over the modules / index", query / 1e3, storageLarge / 1e3, "us", "-");
 
     // The name check walks every name of the dictionary (a new name, so it finds none) beside a
     // case-insensitive comparison with the same names in memory.

@@ -1,6 +1,7 @@
 // Opening a dictionary folder.
 #include "DictionaryFolder.h"
 
+#include "DictionaryObjects.h"
 #include "Files.h"
 #include "Formats.h"
 #include "MDictionary.h"
@@ -15,6 +16,9 @@ TDictionaryFolder::TDictionaryFolder()
       objects_(std::make_unique<TObjectList>(false))
 {
     connector_->SetConnection(accessor_.get());
+    accessor_->XMLStorageInfo = [this](const QString& className, const QString& id, QString& storageName) {
+        GetModuleStorageName(connector_.get(), className, id, storageName);
+    };
 }
 
 TDictionaryFolder::~TDictionaryFolder()
@@ -37,10 +41,13 @@ void TDictionaryFolder::Open(const QString& folder)
     try {
         accessor_->SetRootFolder(root);
         connector_->Connect();
+        // Another program may have changed the module files since this folder was last open.
+        dictionary::ForgetModuleIndex(connector_.get());
         open_ = true;
         CreateDictLookupObjects(connector_.get());
         LoadDictionaryObjects(connector_.get(), objects_.get(), true);
         CheckLookups();
+        NoteModuleProblems();
     } catch (const Exception& e) {
         Close();
         fail(e.Message());
@@ -49,6 +56,7 @@ void TDictionaryFolder::Open(const QString& folder)
 
 void TDictionaryFolder::Close()
 {
+    warnings_.clear();
     ClearDictObjectList(objects_.get());
     if (open_)
         connector_->Disconnect();
@@ -70,6 +78,16 @@ void TDictionaryFolder::CheckLookups() const
             throw EPermaError(QStringLiteral("%1: %2").arg(file, e.Message()));
         }
     }
+}
+
+void TDictionaryFolder::NoteModuleProblems()
+{
+    for (int i = 0; i < objects_->Count(); ++i)
+        if (auto* module = dynamic_cast<TDictModule*>(static_cast<TPermaObject*>(objects_->Items(i)))) {
+            const QString problem = RepositoryPathProblem(module);
+            if (!problem.isEmpty())
+                warnings_.append(problem);
+        }
 }
 
 QList<QPair<QString, int>> TDictionaryFolder::CountsByClass() const

@@ -1,13 +1,15 @@
 #pragma once
 
 // A dictionary folder opened as the program opens one at start: its settings file read, the XML
-// repository connected, the fixed lookups stored and every dictionary object loaded and held.
+// repository connected (its members' files in their modules' folders), the fixed lookups stored
+// and every dictionary object loaded and held.
 
 #include "Lists.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,14 +41,19 @@ public:
     TObjectList* Objects() const { return objects_.get(); }
     // The number of loaded objects of each loaded class, in loading order.
     QList<QPair<QString, int>> CountsByClass() const;
+    // What the opening found but worked around: each module whose repository path is neither
+    // registered nor used, named with its path.
+    const QStringList& Warnings() const { return warnings_; }
 
 private:
     // Fails with the file and the cause when a lookup's Id is no code.
     void CheckLookups() const;
+    void NoteModuleProblems();
 
     std::unique_ptr<TVtXMLFilesAccessor> accessor_;
     std::unique_ptr<TPermaXMLConnector> connector_;
     std::unique_ptr<TObjectList> objects_;
+    QStringList warnings_;
     bool open_ = false;
 };
 

@@ -105,6 +105,28 @@ int StoredCount(TPermaConnector* connector)
     return count;
 }
 
+// The module upkeep of a table, view, stored procedure or script, run from its hooks: the store
+// or delete is refused for a module that does not exist; the lists change only after the file
+// operation succeeded (MDictionaryModules.cpp).
+void ModuleMemberBeforeStore(TPermaObject* member, const QString& moduleName);
+void ModuleMemberAfterStore(TPermaObject* member);
+void ModuleMemberBeforeDispose(TPermaObject* member, const QString& moduleName);
+void ModuleMemberAfterDispose(TPermaObject* member);
+// The store or delete failed: what it began is dropped.
+void ModuleMemberChangeFailed(TPermaObject* member);
+// The connector's index of the module lists is read from the files again at its next use.
+void ForgetModuleIndex(TPermaConnector* connector);
+template <class T>
+void ModuleMemberBeforeStore(T* member)
+{
+    ModuleMemberBeforeStore(member, member->GetModuleName());
+}
+template <class T>
+void ModuleMemberBeforeDispose(T* member)
+{
+    ModuleMemberBeforeDispose(member, member->GetModuleName());
+}
+
 inline const WexgGlobal::TProgramSettings& Settings()
 {
     return WexgGlobal::ProgramSettings();

@@ -310,7 +310,8 @@ constexpr int ViewHelpBase = 99980000;
 }  // namespace
 
 // The steps procedures, views and scripts share: their attribute objects made, no time-stamp
-// stored, kept among the objects held in memory, the module name upper-cased.
+// stored, kept among the objects held in memory and in their module's list, the module name
+// upper-cased.
 #define CORVIX_DICT_NAMED_OBJECT_STEPS(Class)       \
     void Class::BeforeCreateAttributes()            \
     {                                               \
@@ -321,6 +322,7 @@ constexpr int ViewHelpBase = 99980000;
     {                                               \
         TVtPermaObject::BeforeStore();              \
         SetUpdateTimeStamp(0);                      \
+        ModuleMemberBeforeStore(this);              \
     }                                               \
     void Class::AfterRetrieve()                     \
     {                                               \
@@ -331,11 +333,23 @@ constexpr int ViewHelpBase = 99980000;
     {                                               \
         TVtPermaObject::AfterStore();               \
         NoteLive(this);                             \
+        ModuleMemberAfterStore(this);               \
+    }                                               \
+    void Class::BeforeDispose()                     \
+    {                                               \
+        TVtPermaObject::BeforeDispose();            \
+        ModuleMemberBeforeDispose(this);            \
     }                                               \
     void Class::AfterDispose()                      \
     {                                               \
         TVtPermaObject::AfterDispose();             \
         NoteDisposed(this);                         \
+        ModuleMemberAfterDispose(this);             \
+    }                                               \
+    void Class::RestoreState()                      \
+    {                                               \
+        TVtPermaObject::RestoreState();             \
+        ModuleMemberChangeFailed(this);             \
     }                                               \
     void Class::Finalize()                          \
     {                                               \
@@ -534,12 +548,6 @@ void TDictModule::BeforeCreateAttributes()
     // The module makes its attribute objects before the inherited step.
     MakeAttributeObjects();
     TVtPermaObject::BeforeCreateAttributes();
-}
-
-void TDictModule::BeforeStore()
-{
-    TVtPermaObject::BeforeStore();
-    SetUpdateTimeStamp(0);
 }
 
 QString TDictModule::GetCaption() const

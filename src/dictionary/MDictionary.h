@@ -196,6 +196,10 @@ class TDictObjectIdentifier : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
+public:
+    // A registered class named by Description has a stored object of this Id.
+    bool ObjectExists();
+
 protected:
     QString GetCaption() const override;
 };
@@ -658,8 +662,10 @@ protected:
     void AfterStore() override;
     void AfterDispose() override;
     void BeforeCreateAttributes() override;
+    void BeforeDispose() override;
     void BeforeStore() override;
     void Finalize() override;
+    void RestoreState() override;
     QString GetCaption() const override;
 
 private:
@@ -701,8 +707,10 @@ protected:
     void AfterRetrieve() override;
     void AfterStore() override;
     void AfterDispose() override;
+    void BeforeDispose() override;
     void BeforeStore() override;
     void Finalize() override;
+    void RestoreState() override;
     QString GetCaption() const override;
 };
 
@@ -737,8 +745,10 @@ protected:
     void AfterRetrieve() override;
     void AfterStore() override;
     void AfterDispose() override;
+    void BeforeDispose() override;
     void BeforeStore() override;
     void Finalize() override;
+    void RestoreState() override;
     QString GetCaption() const override;
 };
 
@@ -780,8 +790,10 @@ protected:
     void AfterRetrieve() override;
     void AfterStore() override;
     void AfterDispose() override;
+    void BeforeDispose() override;
     void BeforeStore() override;
     void Finalize() override;
+    void RestoreState() override;
     QString GetCaption() const override;
 };
 
@@ -807,17 +819,38 @@ public:
     {
         return std::make_unique<TPermaObjectInfoOf<T, TDictObjectInfo>>();
     }
+    CORVIX_DICT_PART_LIST(TDictObjectIdentifier, DictClassList, DictClassList, DictClassListCount, DictClassList_)
+public:
     QString GetModName() const { return ModName_->Value(); }
     // The module's Id becomes the name upper-cased.
     void SetModName(const QString& value);
     TVtPermaParts* DictClassList() const { return DictClassList_; }
+    // The (class name, Id) pair listed once, compared without regard to case; adding stores the
+    // module, removing does not.
+    void AddDictClassToList(const QString& dictClassName, const QString& dictObjectId);
+    void RemoveDictClassFromList(const QString& dictClassName, const QString& dictObjectId);
+    TDictObjectIdentifier* GetDictClassIdentifierFromList(const QString& dictClassName, const QString& dictObjectId);
+    // Drops the identifiers whose object is gone (the module is not stored); true when any was.
+    bool ValidateDictClassList();
+    // Empty, or relative to the dictionary folder without a ".." part.
+    static bool IsValidRepositoryPath(const QString& path);
     void CheckValues(TStringList* errorList) override;
+    // The inherited check, then the repository path registered.
+    void BeforePost() override;
 
 protected:
     void AfterCreateAttributes() override;
+    void AfterDispose() override;
+    void AfterRetrieve() override;
+    void AfterStore() override;
     void BeforeCreateAttributes() override;
+    // Refuses a repository path that is absolute or leaves the dictionary folder.
     void BeforeStore() override;
     QString GetCaption() const override;
+
+private:
+    // Registers a valid repository path with the connector's files accessor.
+    void RegisterRepositoryPath();
 };
 
 // clang-format on
@@ -844,6 +877,24 @@ TDictTable* FindOrRetrieveDictTable(TPermaConnector* connector, TObjectList* lis
 // Whether the table of that Id exists; its help number, description, class name and TabCache.
 bool GetDictTableInfo(TPermaConnector* connector, const QString& className, int& idHelp, QString& description,
                       QString& tabLgName, bool& tabCache);
+
+// The module upkeep of members: Id M's list gains (or loses) the pair (class name, object Id);
+// nothing happens for an empty M or Id; EDictionaryError when there is no module M.
+void AddDictClassToModule(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
+                          const QString& moduleId);
+void RemoveDictClassFromModule(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
+                               const QString& moduleId);
+// Prefixes storageName with the repository path of the module listing a table, view or stored
+// procedure of that class name and Id (the one being stored: the module it is stored with).
+// Answered from an index of the modules' lists kept by their stores and deletes.
+void GetModuleStorageName(TPermaConnector* connector, const QString& className, const QString& objectId,
+                          QString& storageName);
+// The module with a repository path that cannot be used, as an error text naming module and path;
+// empty for a usable one.
+QString RepositoryPathProblem(const TDictModule* module);
+// Stores the table of an object file of another dictionary in module M unless a table of its Id
+// exists (false). The class name and its parts' names are checked before anything is stored.
+bool ImportDictTableFromXMLFile(const QString& fileName, const QString& moduleName, TPermaConnector* connector);
 
 // The codes of the allowed field kinds and types.
 bool IsAllowedFieldKind(int code);

@@ -581,6 +581,13 @@ void TDictTable::AfterStore()
     TVtPermaObject::AfterStore();
     IndexStoredName();
     NoteLive(this);
+    ModuleMemberAfterStore(this);
+}
+
+void TDictTable::BeforeDispose()
+{
+    TVtPermaObject::BeforeDispose();
+    ModuleMemberBeforeDispose(this);
 }
 
 void TDictTable::AfterDispose()
@@ -591,6 +598,7 @@ void TDictTable::AfterDispose()
         if (TPhNameIndex* index = PhNameIndex(Connector()))
             index->Remove(indexedId_);
     indexedId_.clear();
+    ModuleMemberAfterDispose(this);
 }
 
 void TDictTable::BeforeCreateAttributes()
@@ -612,6 +620,7 @@ void TDictTable::BeforeStore()
     for (int i = 0; i < DictFieldCount(); ++i)
         GetDictFields(i)->CheckMultiValueReference();
     SetUpdateTimeStamp(0);
+    ModuleMemberBeforeStore(this);
 }
 
 void TDictTable::Finalize()
@@ -622,6 +631,12 @@ void TDictTable::Finalize()
         if (TPhNameIndex* index = PhNameIndexes().value(Connector()).get())
             index->Revert(indexedId_);
     TVtPermaObject::Finalize();
+}
+
+void TDictTable::RestoreState()
+{
+    TVtPermaObject::RestoreState();
+    ModuleMemberChangeFailed(this);
 }
 
 QString TDictTable::GetCaption() const

@@ -395,10 +395,10 @@ QString DictStorageName(const QString& className)
     return names.value(className);
 }
 
-QString DictObjectFileName(const DictObject& object)
+QString DictObjectFileName(const DictObject& object, const QString& repositoryPath)
 {
-    return DictStorageName(object.ClassName) + QLatin1Char('/') + object.ClassName + QLatin1Char('.') + object.Id +
-           QLatin1String(".1.xml");
+    return QString(repositoryPath).replace(QLatin1Char('\\'), QLatin1Char('/')) + DictStorageName(object.ClassName) +
+           QLatin1Char('/') + object.ClassName + QLatin1Char('.') + object.Id + QLatin1String(".1.xml");
 }
 
 QByteArray DictObjectFileText(const DictObject& object)
@@ -408,10 +408,10 @@ QByteArray DictObjectFileText(const DictObject& object)
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + xml.Text().toUtf8();
 }
 
-qint64 WriteDictObject(const QString& root, const DictObject& object)
+qint64 WriteDictObject(const QString& root, const DictObject& object, const QString& repositoryPath)
 {
-    const QString name = DictObjectFileName(object);
-    QDir(root).mkpath(DictStorageName(object.ClassName));
+    const QString name = DictObjectFileName(object, repositoryPath);
+    QDir(root).mkpath(name.section(QLatin1Char('/'), 0, -2));
     QFile file(QDir(root).filePath(name));
     const QByteArray text = DictObjectFileText(object);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
@@ -639,8 +639,12 @@ public:
         result_.Bytes = settings.size();
         for (const DictObject& lookup : DictLookupObjects())
             Write(lookup);
-        for (int m = 0; m < std::max(1, shape_.Modules); ++m)
-            modules_.append(DictModule(QStringLiteral("Module%1").arg(m + 1, 2, 10, QLatin1Char('0'))));
+        for (int m = 0; m < std::max(1, shape_.Modules); ++m) {
+            const QString name = QStringLiteral("Module%1").arg(m + 1, 2, 10, QLatin1Char('0'));
+            modules_.append(DictModule(name));
+            if (m < shape_.RedirectingModules)
+                modules_.last().Set("RepositoryPath", name + QLatin1Char('\\'));
+        }
         WriteBaseTable();
         for (int c = 1; c < shape_.Classes; ++c)
             WriteTable(c);
@@ -668,21 +672,26 @@ private:
     QString ModuleOf(int n) const { return modules_[n % modules_.size()].Value(QStringLiteral("ModName")); }
     QString Ph(int n) const { return result_.PhNames[n % result_.PhNames.size()]; }
 
-    void Write(const DictObject& object)
+    void Write(const DictObject& object, const QString& repositoryPath = {})
     {
-        result_.Bytes += WriteDictObject(root_, object);
+        result_.Bytes += WriteDictObject(root_, object, repositoryPath);
         ++result_.Files;
     }
+    // Scripts stay in the common folder whatever their module.
     void WriteMember(const DictObject& object)
     {
         const QString module = object.Value(QStringLiteral("ModuleName"));
+        QString path;
         for (DictObject& m : modules_)
-            if (m.Id == module)
+            if (m.Id == module) {
                 AddModuleMember(m, object.ClassName, object.Id);
+                if (object.ClassName != QLatin1String("TDictScript"))
+                    path = m.Value(QStringLiteral("RepositoryPath"));
+            }
         for (const char* name : {"SpLgName", "ViLgName", "ScLgName"})
             if (object.Values.contains(QLatin1String(name)))
                 result_.Names.append(object.Value(QLatin1String(name)));
-        Write(object);
+        Write(object, path);
     }
     void WriteTable(DictObject& table)
     {

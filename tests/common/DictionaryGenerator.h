@@ -36,12 +36,14 @@ struct DictObject {
 
 // The storage folder of a stored dictionary class ("XMLClasses" for TDictTable).
 QString DictStorageName(const QString& className);
-// The object's file name below the root ("XMLClasses/TDictTable.TOrder.1.xml").
-QString DictObjectFileName(const DictObject& object);
+// The object's file name below the root ("XMLClasses/TDictTable.TOrder.1.xml"); a module's
+// repository path ("Sales\") goes before the storage folder as written.
+QString DictObjectFileName(const DictObject& object, const QString& repositoryPath = {});
 // The file's bytes: the XML declaration, CR LF and the object in the object XML form.
 QByteArray DictObjectFileText(const DictObject& object);
-// Writes the object's file below the root folder and answers the bytes written.
-qint64 WriteDictObject(const QString& root, const DictObject& object);
+// Writes the object's file below the root folder (and the repository path) and answers the bytes
+// written.
+qint64 WriteDictObject(const QString& root, const DictObject& object, const QString& repositoryPath = {});
 
 // The stored lookups of a dictionary (field kinds, field types, trigger and script types) with
 // their English descriptions.
@@ -112,6 +114,8 @@ struct DictionaryShape {
     int Classes = 1000;
     int Fields = 30;
     int Modules = 10;
+    // The first ones keep their members' files in a folder of their own ("Module01\").
+    int RedirectingModules = 0;
     int Views = 50;
     int Procedures = 50;
     int Scripts = 100;
@@ -129,7 +133,7 @@ struct GeneratedDictionary {
 // modules listing their members, TVtPermaObject (ID, DX) and classes derived from it with fields
 // of every allowed type, references, containers with their details, primary, unique and
 // descending indexes, relations, generic triggers and layouts, then views, procedures and
-// scripts spread over the modules.
+// scripts spread over the modules, each member's file in its module's repository folder.
 GeneratedDictionary GenerateDictionary(const QString& root, const DictionaryShape& shape);
 
 }  // namespace corvix::test

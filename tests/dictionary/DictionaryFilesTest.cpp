@@ -66,6 +66,9 @@ void ExpectRoundTrip(const QString& root)
     accessor.SetRootFolder(root);
     TPermaXMLConnector connector;
     connector.SetConnection(&accessor);
+    accessor.XMLStorageInfo = [&connector](const QString& className, const QString& id, QString& storageName) {
+        GetModuleStorageName(&connector, className, id, storageName);
+    };
     connector.Connect();
     int stored = 0;
     for (auto it = before.begin(); it != before.end(); ++it) {

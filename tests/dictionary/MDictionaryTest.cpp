@@ -188,6 +188,10 @@ TEST_F(DictClassTest, StoredFilesCarryNoTimeStampButPartsOfTheBaseDo)
     TDictRepository repository;
     TPermaHolder<TDictTable> table = repository.NewTable("TItem");
     EXPECT_EQ(table->GetUpdateTimeStamp(), 0);
+    // A member's module must exist.
+    auto module = repository.New<TDictModule>();
+    module->SetModName("m");
+    module->Store(caFail);
     auto procedure = repository.New<TDictStoredProc>();
     procedure->SetSpLgName("SP_ONE");
     procedure->SetModuleName("m");
@@ -311,6 +315,9 @@ TEST_F(DictClassTest, CountsOfStoredObjects)
 TEST_F(DictClassTest, AWholeTableRoundTripsThroughItsFile)
 {
     TDictRepository repository;
+    auto module = repository.New<TDictModule>();
+    module->SetModName("Sales");
+    module->Store(caFail);
     repository.NewTable("TCustomer");
     TPermaHolder<TDictTable> table = repository.NewTable("TOrder");
     table->SetDescription2("Ordine");

@@ -7,7 +7,6 @@
 #include "Streams.h"
 #include "StringList.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -156,7 +155,7 @@ void TXMLFilesAccessor::DeleteObjectFile(const QString& fileName)
 void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
 {
     const QString folder = ToNativePath(RootFolder() + storageName);
-    if (!DirectoryExists(folder) && !QDir().mkdir(folder))
+    if (!DirectoryExists(folder) && !ForceDirectories(folder))
         throw EInOutError(PermaMessage(permamsg::SCannotCreateDirectory, folder));
 }
 

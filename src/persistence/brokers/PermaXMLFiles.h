@@ -99,7 +99,8 @@ protected:
                                            const QString& objectId);
     virtual bool InternalDeletePermaObject(TPermaObject* object, const QString& storageName);
 
-    // Creates the folder root + storage name when missing (one level).
+    // Creates the folder root + storage name when missing, with its missing parents (a storage
+    // name redirected below a module's folder).
     void EnsureStorageFolder(const QString& storageName);
     // The matching file names of one folder, appended.
     void AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard);

@@ -1,0 +1,514 @@
+// Modules: their class lists, the lists kept in step with the stores and deletes of their members,
+// the members' files kept in their module's repository folder, and the import of a table file.
+#include "MDictionary.h"
+
+#include "DictionaryObjects.h"
+#include "Files.h"
+#include "Formats.h"
+#include "PermaMessages.h"
+#include "PermaObjectClasses.h"
+#include "PermaXMLBroker.h"
+#include "VtMessageTranslator.h"
+
+#include <QHash>
+#include <QMap>
+
+#include <optional>
+
+namespace corvix {
+
+using namespace dictionary;
+
+namespace {
+
+constexpr TMessageUnit Message(u"WexgGlobal");
+
+QString MsgErrRepositoryPath()
+{
+    return Message(u"ERR_MODULO_REPOSITORYPATH",
+                   u"Errore: il percorso di repository \"%s\" del modulo \"%s\" deve essere relativo alla cartella "
+                   u"del dizionario e senza \"..\"",
+                   u"Error: the repository path \"%s\" of module \"%s\" must be relative to the dictionary folder, "
+                   u"without \"..\"");
+}
+
+// A (class name, Id) pair as the lists compare it: without regard to case.
+QString PairKey(const QString& className, const QString& id)
+{
+    return className.toCaseFolded() + u'\n' + id.toCaseFolded();
+}
+
+// The classes whose files follow their module's repository path.
+bool IsRedirected(const QString& className)
+{
+    return className == QLatin1String("TDictTable") || className == QLatin1String("TDictView") ||
+           className == QLatin1String("TDictStoredProc");
+}
+
+TVtXMLFilesAccessor* ModuleFilesAccessor(TPermaConnector* connector)
+{
+    auto* xml = qobject_cast<TPermaXMLConnector*>(connector);
+    return xml && xml->HasConnection() ? qobject_cast<TVtXMLFilesAccessor*>(xml->Accessor()) : nullptr;
+}
+
+QString RootFolderOf(TPermaConnector* connector)
+{
+    auto* xml = qobject_cast<TPermaXMLConnector*>(connector);
+    return xml && xml->HasConnection() ? xml->Accessor()->RootFolder() : QString();
+}
+
+// A member's store or delete in progress: the Id it was stored under and the module (with its
+// usable repository path) it is being stored with.
+struct TMemberChange {
+    QString ClassName;
+    QString StoredId;
+    QString ModuleId;
+    QString Path;
+    QString PlacedKey;
+};
+
+// Module Ids in the order the query lists the module files ("TDictModule.<Id>.1.xml").
+bool InFileOrder(const QString& a, const QString& b)
+{
+    const QString fileA = a + u'.', fileB = b + u'.';
+    const int folded = QString::compare(fileA, fileB, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : fileA < fileB;
+}
+
+// The stored modules of one connector: each one's usable repository path and the pairs it lists,
+// and by pair the modules listing it. Complete once every module file has been read; kept by the
+// modules' stores and deletes. Also the pair of a member being stored, placed in the folder of
+// the module it goes to until its store ends.
+class TModuleIndex {
+public:
+    void SetModule(const QString& oldId, TDictModule* module)
+    {
+        if (!oldId.isEmpty())
+            RemoveModule(oldId);
+        RemoveModule(module->Id());
+        TModule& entry = modules_[module->Id()];
+        entry.Path =
+            TDictModule::IsValidRepositoryPath(module->GetRepositoryPath()) ? module->GetRepositoryPath() : QString();
+        for (int i = 0; i < module->DictClassListCount(); ++i) {
+            TDictObjectIdentifier* member = module->GetDictClassList(i);
+            const QString key = PairKey(member->GetDescription(), member->Id());
+            entry.Keys.append(key);
+            QStringList& listing = byKey_[key];
+            if (!listing.contains(module->Id()))
+                listing.insert(std::lower_bound(listing.begin(), listing.end(), module->Id(), InFileOrder),
+                               module->Id());
+        }
+    }
+    void RemoveModule(const QString& id)
+    {
+        const auto it = modules_.find(id);
+        if (it == modules_.end())
+            return;
+        for (const QString& key : it->Keys) {
+            const auto listing = byKey_.find(key);
+            if (listing != byKey_.end() && listing->removeAll(id) > 0 && listing->isEmpty())
+                byKey_.erase(listing);
+        }
+        modules_.erase(it);
+    }
+    // The modules listing the pair, in the order of their files.
+    QStringList Listing(const QString& key) const { return byKey_.value(key); }
+    QString Path(const QString& moduleId) const { return modules_.value(moduleId).Path; }
+    // The path of the first module listing the pair; none when no module does.
+    std::optional<QString> ListedPath(const QString& key) const
+    {
+        const auto it = byKey_.constFind(key);
+        if (it == byKey_.constEnd())
+            return std::nullopt;
+        return Path(it->first());
+    }
+
+    // A member's change begins: a new pair is placed in its module's folder until the change ends.
+    void BeginChange(const TPermaObject* member, TMemberChange change, const QString& newId)
+    {
+        EndChange(member);
+        if (!newId.isEmpty()) {
+            change.PlacedKey = PairKey(change.ClassName, newId);
+            placements_.insert(change.PlacedKey, change.Path);
+        }
+        changes_.insert(member, change);
+    }
+    std::optional<TMemberChange> EndChange(const TPermaObject* member)
+    {
+        const auto it = changes_.find(member);
+        if (it == changes_.end())
+            return std::nullopt;
+        TMemberChange change = *it;
+        changes_.erase(it);
+        if (!change.PlacedKey.isEmpty())
+            placements_.remove(change.PlacedKey);
+        return change;
+    }
+    std::optional<QString> Placement(const QString& key) const
+    {
+        const auto it = placements_.constFind(key);
+        return it == placements_.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
+
+    // A module store in progress: the Id it was stored under.
+    QHash<const TPermaObject*, QString> ModuleStores;
+    bool Complete = false;
+    QString RootFolder;
+
+private:
+    struct TModule {
+        QString Path;
+        QStringList Keys;
+    };
+
+    QMap<QString, TModule> modules_;
+    QHash<QString, QStringList> byKey_;
+    QHash<const TPermaObject*, TMemberChange> changes_;
+    QHash<QString, QString> placements_;
+};
+
+QHash<const TPermaConnector*, std::shared_ptr<TModuleIndex>>& ModuleIndexes()
+{
+    static QHash<const TPermaConnector*, std::shared_ptr<TModuleIndex>> indexes;
+    return indexes;
+}
+
+// The connector's index, read from the module files on first use and again for another root
+// folder; dropped with the connector.
+TModuleIndex* ModuleIndex(TPermaConnector* connector)
+{
+    auto& indexes = ModuleIndexes();
+    auto it = indexes.find(connector);
+    if (it == indexes.end()) {
+        it = indexes.insert(connector, std::make_shared<TModuleIndex>());
+        QObject::connect(connector, &QObject::destroyed, [connector] { ModuleIndexes().remove(connector); });
+    }
+    TModuleIndex* index = it->get();
+    const QString root = RootFolderOf(connector);
+    if (!index->Complete || index->RootFolder != root) {
+        *index = TModuleIndex();
+        ForEachStored<TDictModule>(connector, [index](TDictModule* module) {
+            index->SetModule(QString(), module);
+            return false;
+        });
+        index->Complete = true;
+        index->RootFolder = root;
+    }
+    return index;
+}
+
+// The index when one was made; modules are read into it only when a lookup needs it.
+TModuleIndex* ExistingModuleIndex(TPermaConnector* connector)
+{
+    const auto it = ModuleIndexes().constFind(connector);
+    return it == ModuleIndexes().constEnd() || !(*it)->Complete ? nullptr : it->get();
+}
+
+TPermaHolder<TDictModule> ExistingModule(TPermaConnector* connector, const QString& moduleId)
+{
+    TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, moduleId);
+    if (!module)
+        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrModuloNonTrovato(), {moduleId});
+    return module;
+}
+
+// The member's file in the storage folder below path, found without regard to case.
+QString MemberFileIn(TVtXMLFilesAccessor* accessor, TPermaObject* member, const QString& path)
+{
+    return accessor->ExistingFileName(accessor->TXMLFilesAccessor::GetObjectFileName(
+        path + member->Metadata()->StorageName(), member->ClassName(), member->Id()));
+}
+
+// A member stored under the same Id with a module of another folder: its file was written in the
+// new folder, the one in the old folder goes.
+void DeleteFileLeftBehind(TPermaObject* member, const QString& oldPath, const QString& newPath)
+{
+    TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(member->Connector());
+    if (!accessor || !accessor->XMLStorageInfo)
+        return;
+    const QString oldFile = MemberFileIn(accessor, member, oldPath);
+    if (oldFile.compare(MemberFileIn(accessor, member, newPath), Qt::CaseInsensitive) == 0 || !FileExists(oldFile))
+        return;
+    if (!DeleteFile(oldFile))
+        throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, oldFile));
+}
+
+// The pair leaves the lists of the modules, each one stored.
+void RemoveFromModules(TPermaConnector* connector, const QStringList& moduleIds, const QString& className,
+                       const QString& id)
+{
+    for (const QString& moduleId : moduleIds)
+        if (TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, moduleId)) {
+            module->RemoveDictClassFromList(className, id);
+            module->Store(caFail);
+        }
+}
+
+}  // namespace
+
+// --- the member upkeep ---------------------------------------------------------------------------
+
+namespace dictionary {
+
+void ModuleMemberBeforeStore(TPermaObject* member, const QString& moduleName)
+{
+    TPermaConnector* connector = member->Connector();
+    TMemberChange change{member->ClassName(), member->PersistentId(), moduleName, QString(), QString()};
+    if (!moduleName.isEmpty()) {
+        const QString path = ExistingModule(connector, moduleName)->GetRepositoryPath();
+        change.Path = TDictModule::IsValidRepositoryPath(path) ? path : QString();
+    }
+    ModuleIndex(connector)->BeginChange(member, change, member->Id());
+}
+
+void ModuleMemberAfterStore(TPermaObject* member)
+{
+    TPermaConnector* connector = member->Connector();
+    TModuleIndex* index = ExistingModuleIndex(connector);
+    const std::optional<TMemberChange> change = index ? index->EndChange(member) : std::nullopt;
+    if (!change)
+        return;
+    const QString newId = member->Id();
+    const QStringList listing =
+        change->StoredId.isEmpty() ? QStringList() : index->Listing(PairKey(change->ClassName, change->StoredId));
+    // A renamed member's old file went with the write; one that changed folder under the same Id
+    // leaves it behind.
+    if (!change->StoredId.isEmpty() && change->StoredId == newId && IsRedirected(change->ClassName))
+        DeleteFileLeftBehind(member, listing.isEmpty() ? QString() : index->Path(listing.first()), change->Path);
+    QStringList leaving = listing;
+    if (change->StoredId == newId)
+        leaving.removeAll(change->ModuleId);
+    RemoveFromModules(connector, leaving, change->ClassName, change->StoredId);
+    AddDictClassToModule(connector, change->ClassName, newId, change->ModuleId);
+}
+
+void ModuleMemberBeforeDispose(TPermaObject* member, const QString& moduleName)
+{
+    TPermaConnector* connector = member->Connector();
+    if (!moduleName.isEmpty())
+        ExistingModule(connector, moduleName);
+    ModuleIndex(connector)->BeginChange(member, {member->ClassName(), member->PersistentId(), moduleName, {}, {}}, {});
+}
+
+void ModuleMemberAfterDispose(TPermaObject* member)
+{
+    TPermaConnector* connector = member->Connector();
+    TModuleIndex* index = ExistingModuleIndex(connector);
+    const std::optional<TMemberChange> change = index ? index->EndChange(member) : std::nullopt;
+    if (!change || change->StoredId.isEmpty())
+        return;
+    RemoveFromModules(connector, index->Listing(PairKey(change->ClassName, change->StoredId)), change->ClassName,
+                      change->StoredId);
+}
+
+void ModuleMemberChangeFailed(TPermaObject* member)
+{
+    if (TModuleIndex* index = ExistingModuleIndex(member->Connector()))
+        index->EndChange(member);
+}
+
+void ForgetModuleIndex(TPermaConnector* connector)
+{
+    if (TModuleIndex* index = ExistingModuleIndex(connector))
+        index->Complete = false;
+}
+
+}  // namespace dictionary
+
+// --- routines ------------------------------------------------------------------------------------
+
+namespace {
+
+void ChangeModuleList(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
+                      const QString& moduleId, void (TDictModule::*change)(const QString&, const QString&))
+{
+    if (moduleId.isEmpty() || dictObjectId.isEmpty())
+        return;
+    TPermaHolder<TDictModule> module = ExistingModule(connector, moduleId);
+    (module.Get()->*change)(dictClassName, dictObjectId);
+    module->Store(caFail);
+}
+
+}  // namespace
+
+void AddDictClassToModule(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
+                          const QString& moduleId)
+{
+    ChangeModuleList(connector, dictClassName, dictObjectId, moduleId, &TDictModule::AddDictClassToList);
+}
+
+void RemoveDictClassFromModule(TPermaConnector* connector, const QString& dictClassName, const QString& dictObjectId,
+                               const QString& moduleId)
+{
+    ChangeModuleList(connector, dictClassName, dictObjectId, moduleId, &TDictModule::RemoveDictClassFromList);
+}
+
+void GetModuleStorageName(TPermaConnector* connector, const QString& className, const QString& objectId,
+                          QString& storageName)
+{
+    // Module files stay in the common folder; reading them builds the index.
+    if (SameName(className, QStringLiteral("TDictModule")) || !IsRedirected(className) || !connector)
+        return;
+    TModuleIndex* index = ModuleIndex(connector);
+    const QString key = PairKey(className, objectId);
+    std::optional<QString> path = index->Placement(key);
+    if (!path)
+        path = index->ListedPath(key);
+    if (path)
+        storageName = *path + storageName;
+}
+
+QString RepositoryPathProblem(const TDictModule* module)
+{
+    if (TDictModule::IsValidRepositoryPath(module->GetRepositoryPath()))
+        return {};
+    return Format(MsgErrRepositoryPath(), {module->GetRepositoryPath(), module->GetModName()});
+}
+
+bool ImportDictTableFromXMLFile(const QString& fileName, const QString& moduleName, TPermaConnector* connector)
+{
+    TPermaHolder<TDictTable> table = CreateNew<TDictTable>(connector);
+    table->LoadFromFileXML_UTF8(fileName);
+    if (RetrieveStored<TDictTable>(connector, table->Id()))
+        return false;
+    // Reading ran no setter: the names are checked here, all before anything is stored.
+    try {
+        ValidateClassName(table->GetTabLgName());
+    } catch (const Exception& e) {
+        throw EDictionaryError(e.Message());
+    }
+    QStringList names{table->GetTabLgName()};
+    for (int i = 0; i < table->DictIndexeCount(); ++i)
+        names << table->GetDictIndexes(i)->GetKeyLgName();
+    for (int i = 0; i < table->DictRelationCount(); ++i)
+        names << table->GetDictRelations(i)->GetRelName();
+    for (int i = 0; i < table->DictTriggerCount(); ++i)
+        names << table->GetDictTriggers(i)->GetTrgName();
+    for (const QString& name : names)
+        if (!name.isEmpty())
+            TDictTable::VerificaDuplicazioneNome(connector, name, table.Get());
+    table->SetModuleName(moduleName);
+    table->Store(caFail);
+    AddDictClassToModule(connector, QStringLiteral("TDictTable"), table->Id(), table->GetModuleName());
+    return true;
+}
+
+// --- TDictObjectIdentifier -----------------------------------------------------------------------
+
+bool TDictObjectIdentifier::ObjectExists()
+{
+    const TClass cls = FindPermaObjectClass(GetDescription());
+    if (!cls)
+        return false;
+    TPermaHolder<TPermaObject> object(
+        static_cast<TPermaObject*>(PermaObjectInfo(cls).Retrieve(Id(), false, false, Connector(), nullptr)));
+    return object.Get() != nullptr;
+}
+
+// --- TDictModule ---------------------------------------------------------------------------------
+
+void TDictModule::AddDictClassToList(const QString& dictClassName, const QString& dictObjectId)
+{
+    if (GetDictClassIdentifierFromList(dictClassName, dictObjectId))
+        return;
+    TPermaHolder<TDictObjectIdentifier> member = CreateNew<TDictObjectIdentifier>(Connector());
+    member->SetDescription(dictClassName);
+    member->SetId(dictObjectId);
+    AddDictClassList(member.Release());
+    Store(caFail);
+}
+
+void TDictModule::RemoveDictClassFromList(const QString& dictClassName, const QString& dictObjectId)
+{
+    if (TDictObjectIdentifier* member = GetDictClassIdentifierFromList(dictClassName, dictObjectId))
+        RemoveDictClassList(member);
+}
+
+TDictObjectIdentifier* TDictModule::GetDictClassIdentifierFromList(const QString& dictClassName,
+                                                                   const QString& dictObjectId)
+{
+    for (int i = 0; i < DictClassListCount(); ++i) {
+        TDictObjectIdentifier* member = GetDictClassList(i);
+        if (SameName(member->GetDescription(), dictClassName) && SameName(member->Id(), dictObjectId))
+            return member;
+    }
+    return nullptr;
+}
+
+bool TDictModule::ValidateDictClassList()
+{
+    bool removed = false;
+    for (int i = DictClassListCount() - 1; i >= 0; --i)
+        if (!GetDictClassList(i)->ObjectExists()) {
+            DeleteDictClassList(i);
+            removed = true;
+        }
+    return removed;
+}
+
+bool TDictModule::IsValidRepositoryPath(const QString& path)
+{
+    try {
+        TXMLFilesAccessor::CheckStorageName(path);
+        return true;
+    } catch (const EPermaError&) {
+        return false;
+    }
+}
+
+void TDictModule::RegisterRepositoryPath()
+{
+    const QString path = GetRepositoryPath();
+    TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(Connector());
+    if (path.isEmpty() || !IsValidRepositoryPath(path) || !accessor)
+        return;
+    if (path.endsWith(u'\\') || path.endsWith(u'/')) {
+        accessor->RegisterExtraFolder(path);
+        return;
+    }
+    // Without a final separator the path prefixes the folder names ("SalesXMLClasses"), which a
+    // registered folder, always ending in one, would not list.
+    QStringList folders = accessor->ClassFolderList();
+    if (!folders.contains(path, Qt::CaseInsensitive))
+        accessor->SetClassFolderList(folders << path);
+}
+
+void TDictModule::BeforePost()
+{
+    TVtPermaObject::BeforePost();
+    RegisterRepositoryPath();
+}
+
+void TDictModule::BeforeStore()
+{
+    TVtPermaObject::BeforeStore();
+    const QString problem = RepositoryPathProblem(this);
+    if (!problem.isEmpty())
+        RaiseDictionaryError(problem);
+    SetUpdateTimeStamp(0);
+    if (TModuleIndex* index = ExistingModuleIndex(Connector()))
+        index->ModuleStores.insert(this, PersistentId());
+}
+
+void TDictModule::AfterStore()
+{
+    TVtPermaObject::AfterStore();
+    RegisterRepositoryPath();
+    if (TModuleIndex* index = ExistingModuleIndex(Connector()))
+        index->SetModule(index->ModuleStores.take(this), this);
+}
+
+void TDictModule::AfterRetrieve()
+{
+    TVtPermaObject::AfterRetrieve();
+    RegisterRepositoryPath();
+}
+
+void TDictModule::AfterDispose()
+{
+    TVtPermaObject::AfterDispose();
+    if (TModuleIndex* index = ExistingModuleIndex(Connector()))
+        index->RemoveModule(Id());
+}
+
+}  // namespace corvix
