@@ -62,20 +62,6 @@ constexpr int KindReadOnlyContainer = 1;
 constexpr int ClassColumnSize = 32;
 constexpr int DefaultDxSize = 200;
 
-bool TakesLength(int typeCode)
-{
-    switch (typeCode) {
-    case 1:
-    case 12:
-    case 13:
-    case 17:
-    case 27:
-    case 30:
-    case 31: return true;
-    default: return false;
-    }
-}
-
 void Warn(const TDictDefsWarningEvent& onWarning, const QString& text)
 {
     if (onWarning)
@@ -153,7 +139,7 @@ public:
             }
         }
         const int typeCode = field->FieldType();
-        TFieldDef* def = Append(phName.toUpper(), typeCode, TakesLength(typeCode) ? size : 0, field->GetFldRqd(),
+        TFieldDef* def = Append(phName.toUpper(), typeCode, field->isLengthInput() ? size : 0, field->GetFldRqd(),
                                 isUpdTimeStamp ? UpdTimeStampDefault : field->GetFldDflVal());
         def->Precision = field->GetFldPrcsn();
         def->Attributes.setFlag(faReadonly, field->GetFldRdOnly());
