@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace corvix {
 
 using namespace dictionary;
