@@ -202,7 +202,7 @@ protected:
     QString RenameColumnSQL(const QString& tableName, const QString& oldName, const QString& newName) const;
     QString DropColumnSQL(const QString& tableName, const QString& columnName) const;
     QString CopyColumnSQL(const QString& tableName, const QString& target, const QString& source) const;
-    // Takes the column's type from cdsDictDefinition.
+    // Microsoft SQL Server takes the column's type from cdsDictDefinition.
     QString SetNotNullSQL(const QString& tableName, const QString& columnName) const;
     QString ModifyNullSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const;
     QString ModifyTypeSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const;
