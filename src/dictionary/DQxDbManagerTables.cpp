@@ -219,7 +219,9 @@ void TdmQxDBManager::AlterTable(const QString& tableName, const TFieldDefs* dbDe
     if (!dbDefs || !dictDefs)
         throw Exception(
             QStringLiteral("Unable to evolve field definition: source or destination definitions are missing"));
-    StartAlterTransaction();
+    // Without execution there is nothing to commit: the script alone is written.
+    if (executeImmediate)
+        StartAlterTransaction();
     auto rollback = Finally([this] { RollbackAlterTransaction(); });
     // The renames below change the names of this copy.
     TFieldDefs db(nullptr);
