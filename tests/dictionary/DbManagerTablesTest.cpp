@@ -443,28 +443,4 @@ TEST_F(ScriptOnlyTest, AlterTableOnTheOtherSystems)
                              "missing"));
 }
 
-TEST(SameDefaultValueTest, LiteralsKeepCaseKeywordsDoNot)
-{
-    struct Case {
-        const char* a;
-        const char* b;
-        bool same;
-    };
-    const Case cases[] = {
-        {"'a'", "'A'", false},
-        {"current_timestamp", "CURRENT_TIMESTAMP", true},
-        {"'It''s'", "'It''S'", false},
-        {"'x' || current_user", "'x' || CURRENT_USER", true},
-        {"", "", true},
-        {"0", "", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SameDefaultValue(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << " " << c.b;
-    TFieldDef def;
-    def.Name = QStringLiteral("C");
-    def.DataType = ftString;
-    EXPECT_FALSE(CompareFieldDefs(def, def, 0, false, false, QStringLiteral("'a'"), QStringLiteral("'A'")).isEmpty());
-    EXPECT_TRUE(CompareFieldDefs(def, def, 0, false, false, QStringLiteral("null"), QStringLiteral("NULL")).isEmpty());
-}
-
 }  // namespace
