@@ -105,13 +105,12 @@ protected:
 
 TEST_F(TablesTest, CreatedVerifiedAndUpgradedByBothRoadsWithRowsKept)
 {
+    const QList<Field> initialFields = fields;
+    const QList<Index> initialIndexes = indexes;
     for (TUpgradeMode mode : {umTempTables, umAlterTable}) {
         SCOPED_TRACE(mode == umAlterTable ? "ALTER TABLE" : "temporary copy");
-        fields = {{"ID", ftInteger, 0, true, ""},
-                  {"NAME", ftString, 20, false, "x"},
-                  {"CODE", ftString, 10, false, ""},
-                  {"OLD", ftInteger, 0, false, ""}};
-        indexes = {{"PK_T", "ID", ixPrimary | ixUnique}, {"IX_T_NAME", "NAME", {}}};
+        fields = initialFields;
+        indexes = initialIndexes;
         EXPECT_EQ(Verify(), (QStringList{QStringLiteral("ERROR: Check table \"T\" failed"),
                                          QStringLiteral("Table T not found into database.\r\n")}));
 
