@@ -133,7 +133,8 @@ public:
     void AppendErrorFmt(const QString& s, const QVariantList& args);
     void AppendWarning(const QString& s);
     void AppendWarningFmt(const QString& s, const QVariantList& args);
-    // The statement, the script separator and an empty line.
+    // The statement, the script separator and an empty line. On Firebird a statement holding the
+    // separator stands between "SET TERM" lines with a terminator of its own.
     void AddScript(const QString& s);
 
     // --- Plain table operations (a table name must be a plain identifier) ----------------------
