@@ -233,4 +233,10 @@ QString MsgCopiaTabellaFallita()
     return Message(u"COPIA_TABELLA_FALLITA", u"Impossibile aggiornare la tabella %s. Riprova!", u"");
 }
 
+QString MsgTriggerSistemaSenzaTesto()
+{
+    return Message(u"TRIGGER_SISTEMA_SENZA_TESTO", u"Il trigger di sistema \"%s\" non ha testo per %s: non applicato",
+                   u"System trigger \"%s\" has no text for %s: not applied");
+}
+
 }  // namespace corvix::DQxDbManager
