@@ -3,6 +3,7 @@
 #include "DictionaryObjects.h"
 #include "Formats.h"
 #include "MDictionary.h"
+#include "MDictionaryDefs.h"
 #include "PermaConnector.h"
 #include "PermaQuery.h"
 #include "VtDBXpress.h"
@@ -78,7 +79,7 @@ void TdmDBStructure::LoadDictTableDefs(const QString& logicalName, const QString
                                        bool multilanguage, bool blobStreamingXML)
 {
     GetDictTableDefs(Dictionary(), logicalName, fieldDefs, indexDefs, defaultValues, forPermaObjects, multilanguage,
-                     blobStreamingXML);
+                     blobStreamingXML, [this](const QString& warning) { AppendWarning(warning); });
 }
 
 int TdmDBStructure::GetTablesCount()
