@@ -67,9 +67,12 @@ private:
     }
 };
 
-class DbManagerTest : public ::testing::Test {
+// A fresh database "test.fdb" in the folder, reached as the connection "Test", and a manager of
+// the given class.
+template <class Manager>
+class DbManagerTestOf : public ::testing::Test {
 protected:
-    DbManagerTest()
+    DbManagerTestOf()
     {
         PrepareFirebirdEnvironment();
         CreateFirebirdDatabase(folder.File(QStringLiteral("test.fdb")));
@@ -122,8 +125,10 @@ protected:
     Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
     Override<QString> dictionaryMacro{DictionaryPathMacro, SetDictionaryPathMacro};
     TempFolder folder;
-    TListDBManager manager;
+    Manager manager;
     int logins = 0;
 };
+
+using DbManagerTest = DbManagerTestOf<TListDBManager>;
 
 }  // namespace corvix::test
