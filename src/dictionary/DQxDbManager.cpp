@@ -450,8 +450,33 @@ void TdmQxDBManager::AppendWarningFmt(const QString& s, const QVariantList& args
     AppendWarning(Format(s, args));
 }
 
+namespace {
+
+// A terminator for a Firebird body: one the body does not hold.
+QString BodyTerminator(const QString& body)
+{
+    QString terminator = QStringLiteral("^");
+    while (body.contains(terminator))
+        terminator += QLatin1Char('^');
+    return terminator;
+}
+
+}  // namespace
+
 void TdmQxDBManager::AddScript(const QString& s)
 {
+    // A Firebird statement holding the separator (a procedure or trigger body) gets its own
+    // terminator, so that the script runs as it stands.
+    if (GetConnectionSQLType(SQLMetaData_) == TSQLFirebird && !sqlScriptSeparator_.isEmpty() &&
+        s.contains(sqlScriptSeparator_)) {
+        const QString terminator = BodyTerminator(s);
+        sqlScript_->Add(QStringLiteral("SET TERM ") + terminator + QLatin1Char(' ') + sqlScriptSeparator_);
+        sqlScript_->Add(s);
+        sqlScript_->Add(terminator);
+        sqlScript_->Add(QStringLiteral("SET TERM ") + sqlScriptSeparator_ + QLatin1Char(' ') + terminator);
+        sqlScript_->Add(QString());
+        return;
+    }
     sqlScript_->Add(s);
     sqlScript_->Add(sqlScriptSeparator_);
     sqlScript_->Add(QString());

@@ -134,7 +134,8 @@ public:
     void AppendErrorFmt(const QString& s, const QVariantList& args);
     void AppendWarning(const QString& s);
     void AppendWarningFmt(const QString& s, const QVariantList& args);
-    // The statement, the script separator and an empty line.
+    // The statement, the script separator and an empty line. On Firebird a statement holding the
+    // separator stands between "SET TERM" lines with a terminator of its own.
     void AddScript(const QString& s);
 
     // --- Plain table operations (a table name must be a plain identifier) ----------------------
@@ -202,7 +203,7 @@ protected:
     QString RenameColumnSQL(const QString& tableName, const QString& oldName, const QString& newName) const;
     QString DropColumnSQL(const QString& tableName, const QString& columnName) const;
     QString CopyColumnSQL(const QString& tableName, const QString& target, const QString& source) const;
-    // Takes the column's type from cdsDictDefinition.
+    // Microsoft SQL Server takes the column's type from cdsDictDefinition.
     QString SetNotNullSQL(const QString& tableName, const QString& columnName) const;
     QString ModifyNullSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const;
     QString ModifyTypeSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const;

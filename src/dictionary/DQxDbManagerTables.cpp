@@ -219,7 +219,9 @@ void TdmQxDBManager::AlterTable(const QString& tableName, const TFieldDefs* dbDe
     if (!dbDefs || !dictDefs)
         throw Exception(
             QStringLiteral("Unable to evolve field definition: source or destination definitions are missing"));
-    StartAlterTransaction();
+    // Without execution there is nothing to commit: the script alone is written.
+    if (executeImmediate)
+        StartAlterTransaction();
     auto rollback = Finally([this] { RollbackAlterTransaction(); });
     // The renames below change the names of this copy.
     TFieldDefs db(nullptr);
@@ -370,34 +372,42 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
             DatabaseError(Format(DQxDbManager::MsgCampoConValoriNull(), {tableName, name, nulls}));
     }
     const QString temp = QLatin1Char('F') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const TColumnSpec dictSpec = ColumnSpec(&dictDef, false, dictDefault);
-    int done = 0;
-    const auto step = [&](const QString& stepName, const QString& sql) {
+    const auto run = [&](const QString& stepName, const QString& sql) {
         ExecuteColumnStatement(stepName, name, sql, executeImmediate, true);
-        ++done;
     };
-    // A failure once the column is dropped puts it back, as it was, from the temporary one; the
-    // temporary column goes in any case.
+    // The column is added without its NOT NULL, which the rows would break before they are
+    // copied back; the requirement follows.
+    bool added = false;
+    const auto addFromTemp = [&](const TFieldDef& def, const QString& defaultValue) {
+        const TColumnSpec spec = ColumnSpec(&def, true, defaultValue);
+        run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, name, spec.typeText, spec.defaultText, {}));
+        added = true;
+        run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, name, temp));
+        if (def.Required())
+            run(QStringLiteral("SetNotNull"), SetNotNullSQL(tableName, name));
+    };
+    bool tempAdded = false;
+    bool dropped = false;
+    // A failure once the column is dropped puts it back as it was, from the temporary column;
+    // the temporary column goes in any case.
     auto undo = Finally([&] {
-        if (done >= 3 && done <= 4) {
-            if (done == 4)
-                step(QStringLiteral("DropColumn"), DropColumnSQL(tableName, name));
-            const TColumnSpec dbSpec = ColumnSpec(&dbDef, false, dbDefault);
-            step(QStringLiteral("AddColumn"),
-                 AddColumnSQL(tableName, name, dbSpec.typeText, dbSpec.defaultText, dbSpec.nullText));
-            step(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, name, temp));
+        if (dropped) {
+            if (added)
+                run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, name));
+            addFromTemp(dbDef, dbDefault);
         }
-        if (done >= 1)
-            step(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
+        if (tempAdded)
+            run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
     });
-    step(QStringLiteral("AddColumn"), AddColumnSQL(tableName, temp, dictSpec.typeText, dictSpec.defaultText, {}));
-    step(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, temp, name));
-    step(QStringLiteral("DropColumn"), DropColumnSQL(tableName, name));
-    step(QStringLiteral("AddColumn"),
-         AddColumnSQL(tableName, name, dictSpec.typeText, dictSpec.defaultText, dictSpec.nullText));
-    step(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, name, temp));
+    const TColumnSpec dictSpec = ColumnSpec(&dictDef, true, dictDefault);
+    run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, temp, dictSpec.typeText, dictSpec.defaultText, {}));
+    tempAdded = true;
+    run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, temp, name));
+    run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, name));
+    dropped = true;
+    addFromTemp(dictDef, dictDefault);
     undo.Dismiss();
-    step(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
+    run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
 }
 
 void TdmQxDBManager::ExecuteColumnStatement(const QString& step, const QString& columnName, const QString& sql,
@@ -471,7 +481,10 @@ QString TdmQxDBManager::CopyColumnSQL(const QString& tableName, const QString& t
 
 QString TdmQxDBManager::SetNotNullSQL(const QString& tableName, const QString& columnName) const
 {
-    if (GetConnectionSQLType(SQLMetaData_) != TSQLMsSQL)
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    if (sqlType == TSQLFirebird)
+        return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s SET NOT NULL"), {tableName, columnName});
+    if (sqlType != TSQLMsSQL)
         return {};
     const int position = cdsDictDefinition_->FieldDefs().IndexOf(columnName);
     if (position < 0)
@@ -547,8 +560,9 @@ void TdmQxDBManager::CommitAndRestart(bool executeImmediate)
 {
     if (!executeImmediate || !SQLMetaData_->InTransaction())
         return;
+    // A failed commit ends its transaction too: the next one starts however the commit went.
+    const auto restart = Finally([this] { SQLMetaData_->StartTransaction(); });
     SQLMetaData_->Commit();
-    SQLMetaData_->StartTransaction();
 }
 
 }  // namespace corvix

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace corvix::test {
 
 // Knows the tables of dictTables; records every relation, trigger, view and procedure step.
@@ -29,10 +31,34 @@ public:
     bool createResult = true;
     QString createLogLine;  // logged by CreateDB when not empty
 
+    // The dictionary's definition of a table, by physical name.
+    std::function<void(const QString& physicalName, TFieldDefs& fieldDefs, TIndexDefs& indexDefs,
+                       TStringList& defaultValues)>
+        dictDefinition;
+
+    using TdmQxDBManager::AddColumnSQL;
+    using TdmQxDBManager::AlterTable;
+    using TdmQxDBManager::ColumnSpec;
+    using TdmQxDBManager::CopyColumnSQL;
+    using TdmQxDBManager::DropColumnSQL;
+    using TdmQxDBManager::ModifyNullSQL;
+    using TdmQxDBManager::ModifyTypeSQL;
+    using TdmQxDBManager::RenameColumnSQL;
+    using TdmQxDBManager::SetNotNullSQL;
+    using TdmQxDBManager::UpdateTable;
+    using TdmQxDBManager::VerifyTable;
+
     bool IsDictTable(const QString& physicalName, TDictTable*) override
     {
         return dictTables.contains(physicalName, Qt::CaseInsensitive);
     }
+    void LoadDictTableDefs(const QString&, const QString& physicalName, TFieldDefs& fieldDefs, TIndexDefs& indexDefs,
+                           TStringList& defaultValues, bool, bool, bool) override
+    {
+        dictDefinition(physicalName, fieldDefs, indexDefs, defaultValues);
+    }
+    bool IsDictView(const QString&) override { return false; }
+    bool IsDictStoredProc(const QString&) override { return false; }
     bool ComputeViews(bool dropView, bool createView, bool, const TVtProgressEvent&) override
     {
         return Record(QStringLiteral("views"), dropView, createView);

@@ -328,11 +328,13 @@ TEST_F(DictDefsTest, AnIndexOfMoreThan101FieldsIsRefused)
     QStringList names;
     for (int i = 0; i < 101; ++i)
         names << QStringLiteral("F%1").arg(i);
-    TDictIndex* index = Index(order.Get(), QStringLiteral("Wide"), names.join(u';'));
+    TDictIndex* index = Index(order.Get(), QStringLiteral("Wide"), {});
+    // Longer than the attribute takes when set, as a file read can hold it.
+    index->KeyFlds_->TPermaString::SetValue(names.join(u';'));
     for (bool forPermaObjects : {true, false})
         EXPECT_EQ(Build(order.Get(), forPermaObjects)->indexes.Count(), forPermaObjects ? 2 : 1);
 
-    index->KeyFlds_->SetValue(names.join(u';') + QStringLiteral(";F101"));
+    index->KeyFlds_->TPermaString::SetValue(names.join(u';') + QStringLiteral(";F101"));
     for (bool forPermaObjects : {true, false}) {
         TDefs defs;
         EXPECT_EQ(test::TextOrError([&] {

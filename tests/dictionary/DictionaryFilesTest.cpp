@@ -69,7 +69,8 @@ void ExpectRoundTrip(const QString& root)
     connector.Connect();
     int stored = 0;
     for (auto it = before.begin(); it != before.end(); ++it) {
-        if (!it.key().endsWith(QLatin1String(".xml")))
+        // Data packets of the data folders are no dictionary objects.
+        if (!it.key().endsWith(QLatin1String(".xml")) || it.key().startsWith(QLatin1String("Tables")))
             continue;
         const QString name = it.key().section(QLatin1Char('/'), -1);
         const QString className = name.section(QLatin1Char('.'), 0, 0);
