@@ -261,7 +261,7 @@ bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const QString
         const std::unique_ptr<TPermaQuery> query = OpenDictQuery(cls);
         const int count = query->ObjectCount();
         for (int n = 0; n < count; ++n) {
-            TPermaObject* object = query->Objects(backwards ? count - 1 - n : n);
+            auto* object = CheckedCast<TPermaObject>(query->Objects(backwards ? count - 1 - n : n));
             const QString name = object->Id();
             if (progressEvent && !progressEvent(Format(progressText, {name}), 1))
                 return false;
