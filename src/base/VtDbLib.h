@@ -74,6 +74,9 @@ QString IndexOptionsText(TIndexOptions options);
 // when equal. Required flags and defaults are compared only for tables.
 QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int index, bool isView, bool isSP,
                          const QString& dictDefault, const QString& dbDefault);
+// Two column defaults are the same when they differ only in the case of letters outside string
+// literals: keywords ignore case, the text of a literal does not.
+bool SameDefaultValue(const QString& a, const QString& b);
 // Default lists may be null or shorter than the definitions: missing lines read as empty.
 // With raiseError the differences are raised as EDatabaseError, otherwise only false returned.
 bool CheckFieldDefsEqual(const TFieldDefs& dictDefs, const TFieldDefs& dbDefs, bool isView, bool isSP,

@@ -57,6 +57,29 @@ QString IndexOptionsText(TIndexOptions options)
     return present.join(QStringLiteral("; "));
 }
 
+namespace {
+
+// Letters outside single-quoted literals upper-cased.
+QString DefaultValueKey(const QString& value)
+{
+    QString key = value;
+    bool quoted = false;
+    for (QChar& c : key) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted)
+            c = c.toUpper();
+    }
+    return key;
+}
+
+}  // namespace
+
+bool SameDefaultValue(const QString& a, const QString& b)
+{
+    return DefaultValueKey(a) == DefaultValueKey(b);
+}
+
 QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int index, bool isView, bool isSP,
                          const QString& dictDefault, const QString& dbDefault)
 {
@@ -76,7 +99,7 @@ QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int i
     if (dictDef.Required() != dbDef.Required())
         result += Format(VtDbLib::ERR_OBBL_CAMPO_DIVERSO(),
                          {name, BoolToYesNo(dictDef.Required()), BoolToYesNo(dbDef.Required())});
-    if (!SameTextNoCase(dictDefault, dbDefault))
+    if (!SameDefaultValue(dictDefault, dbDefault))
         result += Format(VtDbLib::ERR_DEFAULT_CAMPO_DIVERSO(), {name, dictDefault, dbDefault});
     return result;
 }

@@ -71,15 +71,11 @@ bool IsPlainTableName(const QString& name)
     return true;
 }
 
-namespace {
-
 void CheckPlainTableName(const QString& name)
 {
     if (!IsPlainTableName(name))
         DatabaseError(Format(WexgGlobal::MsgErrNomeNonValido(), {name}));
 }
-
-}  // namespace
 
 // ---- Creation ---------------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@ namespace corvix {
 class TCbSimpleDataSet;
 class TClientDataSet;
 class TDictTable;
+class TFieldDef;
 class TFieldDefs;
 class TIndexDefs;
 class TVtClientDataSet;
@@ -169,7 +170,101 @@ public:
                                const QString& dataPumpPath, TVtAppendMode appendMode, bool executeImmediate,
                                const TVtProgressEvent& progressEvent);
 
+protected:
+    // --- One table: verification, creation and upgrade (DQxDbManagerTables.cpp) -------------------
+    // The parts of a column definition: type, "default ..." (or empty) and the null clause.
+    struct TColumnSpec {
+        QString typeText;
+        QString defaultText;
+        QString nullText;
+    };
+
+    // The dictionary's definition into cdsDictDefinition and the database's into VtSQLTable
+    // (empty for a missing table), both normalised for the connection's database system.
+    void LoadTableDefinitions(const QString& logicalName, const QString& physicalName, TStringList& dictDefaults,
+                              TStringList& dbDefaults, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                              bool& isSQLView, bool& isSQLSP);
+    // Logs the differences between the dictionary's table and the database's.
+    void VerifyTable(const QString& logicalName, const QString& physicalName, const TVtProgressEvent& progressEvent,
+                     bool blobStreamingXML, bool multilanguage, bool forPermaObjects);
+    // Creates the table or brings it to the dictionary's definition, then its indexes. A
+    // data-access failure is logged and ends this table only.
+    void UpdateTable(TUpgradeMode upgradeMode, const QString& logicalName, const QString& physicalName,
+                     const QString& tableSpace, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                     bool executeImmediate, const TVtProgressEvent& progressEvent);
+    // Brings the table's columns from dbDefs to dictDefs with ALTER TABLE statements.
+    void AlterTable(const QString& tableName, const TFieldDefs* dbDefs, const TFieldDefs* dictDefs,
+                    const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate);
+
+    // Column statements of the connection's database system; empty where it has none.
+    TColumnSpec ColumnSpec(const TFieldDef* field, bool noNullClause, const QString& defaultValue) const;
+    QString AddColumnSQL(const QString& tableName, const QString& columnName, const QString& typeText,
+                         const QString& defaultText, const QString& nullText) const;
+    QString RenameColumnSQL(const QString& tableName, const QString& oldName, const QString& newName) const;
+    QString DropColumnSQL(const QString& tableName, const QString& columnName) const;
+    QString CopyColumnSQL(const QString& tableName, const QString& target, const QString& source) const;
+    // Microsoft SQL Server takes the column's type from cdsDictDefinition.
+    QString SetNotNullSQL(const QString& tableName, const QString& columnName) const;
+    QString ModifyNullSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const;
+    QString ModifyTypeSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const;
+    // The default's statement; a failure to run it is a logged error and the work goes on.
+    QString SetColumnDefault(const QString& columnName, const QString& tableName, const QString& defaultValue,
+                             TFieldType dataType, bool executeImmediate);
+    QString DropColumnDefault(const QString& columnName, const QString& tableName, bool executeImmediate);
+
+    // --- Steps of a build on one object --------------------------------------------------------
+    // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
+    // a framework base storage or a dictionary view. Failures are logged.
+    void ComputeRelation(bool drop, bool create, const QString& constraintName, const QString& masterTable,
+                         const QString& detailTable, const QString& masterFields, const QString& detailFields,
+                         const QString& updateRule, const QString& deleteRule, bool withCheck, bool executeImmediate);
+    // Drops and creates one trigger; failures are logged.
+    void ComputeTrigger(bool drop, bool create, const QString& tableName, const QString& triggerName,
+                        const QString& text, bool executeImmediate);
+    // Sets the zero dates of the table's optional date columns to NULL (UPDTIMESTAMP excepted); the
+    // counts and the differences of the definitions are logged as plain lines.
+    void UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName, bool blobStreamingXML,
+                              bool multilanguage, bool forPermaObjects);
+
 private:
+    void StartAlterTransaction();
+    void CommitAlterTransaction();
+    void RollbackAlterTransaction();
+    // With executeImmediate, commits the open transaction and starts the next.
+    void CommitAndRestart(bool executeImmediate);
+
+    bool DatabaseHasTable(const QString& tableName);
+    // Rebuilds the table from the dictionary's fields, its rows kept in "APP_" + name meanwhile.
+    void RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
+                      const TStringList& dictDefaults, bool executeImmediate, const TVtProgressEvent& progressEvent);
+    // Creates the dictionary indexes the database lacks or has otherwise; keeps the others.
+    void UpdateIndexes(const QString& tableName, const TIndexDefs& dbIndexes, bool isSQLView, bool isSQLSP,
+                       bool executeImmediate);
+    // The positions to rename: only when every differing position is a pure rename and the
+    // system can rename a column.
+    QList<int> PureRenames(const TFieldDefs& dbDefs, const TFieldDefs& dictDefs, const TStringList& dictDefaults,
+                           const TStringList& dbDefaults) const;
+    void RenameColumns(const QString& tableName, TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                       const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate);
+    void AddColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                    const TStringList& dictDefaults, bool executeImmediate);
+    void DropColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                     const TStringList& dbDefaults, bool executeImmediate);
+    void ChangeColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                       const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate);
+    // Firebird: the column made anew through a temporary one, its values kept.
+    void ChangeRequirementThroughColumn(const QString& tableName, const TFieldDef& dbDef, const TFieldDef& dictDef,
+                                        const QString& dbDefault, const QString& dictDefault, bool executeImmediate);
+    // Runs (with executeImmediate) and scripts one statement; a step the system has no statement
+    // for stops the table.
+    void ExecuteColumnStatement(const QString& step, const QString& columnName, const QString& sql,
+                                bool executeImmediate, bool restart);
+    void AddScriptIfAny(const QString& sql);
+
+    // The zero-date step on the loaded definitions: its lines raised as one EDatabaseError.
+    void SetZeroDatesToNull(const QString& tableName);
+    // The rows of the column set from the zero date to NULL.
+    int NullZeroDates(const QString& tableName, const QString& columnName);
     void SQLMetaDataBeforeConnect();
     void SQLMetaDataAfterConnect();
     void SQLMetaDataBeforeDisconnect();
@@ -222,6 +317,8 @@ const QMetaObject* GetDBManagerClass();
 QString DBManagerSchemaName(TSQLType sqlType, const TStrings& params);
 // Letters, digits, "_" and "$" only: a name that can stand in SQL as it is.
 bool IsPlainTableName(const QString& name);
+// EDatabaseError ERR_NOME_NON_VALIDO for a name that is not plain.
+void CheckPlainTableName(const QString& name);
 
 // Messages of the database manager, each in the current language. The three without an English
 // text give their Italian text to an English user whom no message file translates them for.
@@ -264,6 +361,11 @@ QString MsgAggiornaCampiDataZero();
 QString MsgExecScript();
 QString MsgExecScriptFallitaConMotivo();
 QString MsgCopiaTabellaFallita();
+QString MsgTabellaCopiaEsistente();
+QString MsgRigheInTabellaCopia();
+QString MsgCampoConValoriNull();
+QString MsgIstruzioneNonDisponibile();
+QString MsgTriggerSistemaSenzaTesto();
 
 }  // namespace DQxDbManager
 

@@ -233,4 +233,36 @@ QString MsgCopiaTabellaFallita()
     return Message(u"COPIA_TABELLA_FALLITA", u"Impossibile aggiornare la tabella %s. Riprova!", u"");
 }
 
+QString MsgTabellaCopiaEsistente()
+{
+    return Message(u"TABELLA_COPIA_ESISTENTE",
+                   u"La tabella \"%s\" esiste già e può contenere le righe della tabella \"%s\": nessuna tabella "
+                   u"è stata eliminata",
+                   u"Table \"%s\" already exists and may hold the rows of table \"%s\": no table was dropped");
+}
+
+QString MsgRigheInTabellaCopia()
+{
+    return Message(u"RIGHE_IN_TABELLA_COPIA", u"Le righe della tabella \"%s\" sono nella tabella \"%s\"",
+                   u"The rows of table \"%s\" are in table \"%s\"");
+}
+
+QString MsgCampoConValoriNull()
+{
+    return Message(u"CAMPO_CON_VALORI_NULL", u"Il campo %s.%s non può diventare obbligatorio: %d righe lo hanno NULL",
+                   u"Field %s.%s cannot become required: %d rows hold NULL in it");
+}
+
+QString MsgIstruzioneNonDisponibile()
+{
+    return Message(u"ISTRUZIONE_NON_DISPONIBILE", u"Il passo %s del campo %s non ha istruzione per %s",
+                   u"Step %s of field %s has no statement for %s");
+}
+
+QString MsgTriggerSistemaSenzaTesto()
+{
+    return Message(u"TRIGGER_SISTEMA_SENZA_TESTO", u"Il trigger di sistema \"%s\" non ha testo per %s: non applicato",
+                   u"System trigger \"%s\" has no text for %s: not applied");
+}
+
 }  // namespace corvix::DQxDbManager

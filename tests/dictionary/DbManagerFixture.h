@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace corvix::test {
 
 // The rows of a query, values joined by "|", rows by ";".
@@ -45,10 +47,34 @@ public:
     bool createResult = true;
     QString createLogLine;  // logged by CreateDB when not empty
 
+    // The dictionary's definition of a table, by physical name.
+    std::function<void(const QString& physicalName, TFieldDefs& fieldDefs, TIndexDefs& indexDefs,
+                       TStringList& defaultValues)>
+        dictDefinition;
+
+    using TdmQxDBManager::AddColumnSQL;
+    using TdmQxDBManager::AlterTable;
+    using TdmQxDBManager::ColumnSpec;
+    using TdmQxDBManager::CopyColumnSQL;
+    using TdmQxDBManager::DropColumnSQL;
+    using TdmQxDBManager::ModifyNullSQL;
+    using TdmQxDBManager::ModifyTypeSQL;
+    using TdmQxDBManager::RenameColumnSQL;
+    using TdmQxDBManager::SetNotNullSQL;
+    using TdmQxDBManager::UpdateTable;
+    using TdmQxDBManager::VerifyTable;
+
     bool IsDictTable(const QString& physicalName, TDictTable*) override
     {
         return dictTables.contains(physicalName, Qt::CaseInsensitive);
     }
+    void LoadDictTableDefs(const QString&, const QString& physicalName, TFieldDefs& fieldDefs, TIndexDefs& indexDefs,
+                           TStringList& defaultValues, bool, bool, bool) override
+    {
+        dictDefinition(physicalName, fieldDefs, indexDefs, defaultValues);
+    }
+    bool IsDictView(const QString&) override { return false; }
+    bool IsDictStoredProc(const QString&) override { return false; }
     bool ComputeViews(bool dropView, bool createView, bool, const TVtProgressEvent&) override
     {
         return Record(QStringLiteral("views"), dropView, createView);
@@ -83,9 +109,12 @@ private:
     }
 };
 
-class DbManagerTest : public ::testing::Test {
+// A fresh database "test.fdb" in the folder, reached as the connection "Test", and a manager of
+// the given class.
+template <class Manager>
+class DbManagerTestOf : public ::testing::Test {
 protected:
-    DbManagerTest()
+    DbManagerTestOf()
     {
         PrepareFirebirdEnvironment();
         CreateFirebirdDatabase(folder.File(QStringLiteral("test.fdb")));
@@ -124,8 +153,10 @@ protected:
     Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
     Override<QString> dictionaryMacro{DictionaryPathMacro, SetDictionaryPathMacro};
     TempFolder folder;
-    TListDBManager manager;
+    Manager manager;
     int logins = 0;
 };
+
+using DbManagerTest = DbManagerTestOf<TListDBManager>;
 
 }  // namespace corvix::test

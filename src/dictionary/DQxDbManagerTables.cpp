@@ -1,0 +1,568 @@
+// One table at a time: the dictionary's definition against the database's, verified, created, or
+// brought up to date through a temporary copy or with ALTER TABLE statements, then its indexes.
+
+#include "DQxDbManager.h"
+
+#include "Formats.h"
+#include "VtDB.h"
+#include "VtDBXpress.h"
+#include "VtStrUtils.h"
+#include "WexgGlobal.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <array>
+
+namespace corvix {
+
+namespace {
+
+const QString kCopyPrefix = QStringLiteral("APP_");
+
+// One statement text per database system, in the order of TSQLType; null where it has none.
+using TSystemTexts = std::array<const char*, SQLTypeCount>;
+
+QString SystemStatement(TSQLType sqlType, const TSystemTexts& texts, const QVariantList& args)
+{
+    const char* text = texts[sqlType];
+    return text ? Format(QString::fromLatin1(text), args) : QString();
+}
+
+// Position of each name, upper-cased; the first of a repeated name.
+QHash<QString, int> NamePositions(const TFieldDefs& defs)
+{
+    QHash<QString, int> positions;
+    for (int i = defs.Count() - 1; i >= 0; --i)
+        positions.insert(defs[i]->Name.toUpper(), i);
+    return positions;
+}
+
+QString LineOf(const TStringList& lines, int index)
+{
+    return index < lines.Count() ? lines[index] : QString();
+}
+
+bool SameTypeAndSize(const TFieldDef& a, const TFieldDef& b)
+{
+    return a.DataType == b.DataType && a.Size == b.Size && a.Precision == b.Precision;
+}
+
+}  // namespace
+
+// ---- Loading and verifying --------------------------------------------------------------------
+
+void TdmQxDBManager::LoadTableDefinitions(const QString& logicalName, const QString& physicalName,
+                                          TStringList& dictDefaults, TStringList& dbDefaults, bool forPermaObjects,
+                                          bool multilanguage, bool blobStreamingXML, bool& isSQLView, bool& isSQLSP)
+{
+    cdsDictDefinition_->FieldDefs().Clear();
+    cdsDictDefinition_->IndexDefs().Clear();
+    dictDefaults.Clear();
+    dbDefaults.Clear();
+    LoadDictTableDefs(logicalName, physicalName, cdsDictDefinition_->FieldDefs(), cdsDictDefinition_->IndexDefs(),
+                      dictDefaults, forPermaObjects, multilanguage, blobStreamingXML);
+    GetSQLTableDef(physicalName, isSQLView, isSQLSP, &dbDefaults);
+    isSQLSP = false;
+    SqlAdjustFieldDefs(SQLMetaData_, cdsDictDefinition_, &dictDefaults, VtSQLTable_);
+}
+
+void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName, const TVtProgressEvent&,
+                                 bool blobStreamingXML, bool multilanguage, bool forPermaObjects)
+{
+    TStringList dictDefaults;
+    TStringList dbDefaults;
+    try {
+        bool isSQLView = false;
+        bool isSQLSP = false;
+        LoadTableDefinitions(logicalName, physicalName, dictDefaults, dbDefaults, forPermaObjects, multilanguage,
+                             blobStreamingXML, isSQLView, isSQLSP);
+        if (VtSQLTable_->FieldDefs().Count() == 0)
+            DatabaseError(Format(WexgGlobal::MsgErrTabellaNonEsisteInDb() + QStringLiteral("\r\n"), {physicalName}));
+        CheckFieldDefsEqual(cdsDictDefinition_->FieldDefs(), VtSQLTable_->FieldDefs(), isSQLView, isSQLSP,
+                            &dictDefaults, &dbDefaults, true);
+        if (!isSQLView)
+            CheckIndexDefsEqual(cdsDictDefinition_->IndexDefs(), VtSQLTable_->IndexDefs(), isSQLView, isSQLSP, true);
+    } catch (const EDatabaseError& e) {
+        AppendErrorFmt(DQxDbManager::MsgVerificaTabellaFallita(), {physicalName});
+        AppendMsg(e.Message());
+    }
+}
+
+// ---- Creating and upgrading -------------------------------------------------------------------
+
+void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logicalName, const QString& physicalName,
+                                 const QString& tableSpace, bool forPermaObjects, bool multilanguage,
+                                 bool blobStreamingXML, bool executeImmediate, const TVtProgressEvent& progressEvent)
+{
+    try {
+        if (IsDictView(physicalName))
+            return;
+        TFieldDefs dbDefs(nullptr);
+        TIndexDefs dbIndexes;
+        TStringList dictDefaults;
+        TStringList dbDefaults;
+        bool isSQLView = false;
+        bool isSQLSP = false;
+        LoadTableDefinitions(logicalName, physicalName, dictDefaults, dbDefaults, forPermaObjects, multilanguage,
+                             blobStreamingXML, isSQLView, isSQLSP);
+        dbDefs.Assign(VtSQLTable_->FieldDefs());
+        dbIndexes.Assign(VtSQLTable_->IndexDefs());
+        VtSQLTable_->Close();
+        if (IsDictStoredProc(physicalName))
+            return;
+        const TFieldDefs& dictDefs = cdsDictDefinition_->FieldDefs();
+        if (!CheckFieldDefsEqual(dictDefs, dbDefs, isSQLView, isSQLSP, &dictDefaults, &dbDefaults, false)) {
+            if (dbDefs.Count() == 0) {
+                ReopenMetadata();
+                if (progressEvent)
+                    progressEvent(Format(DQxDbManager::MsgCreaStrutturaTabella(), {physicalName}), 0);
+                AddScript(SqlCreateTable(SQLMetaData_, physicalName, tableSpace, dictDefs, false, &dictDefaults,
+                                         executeImmediate));
+            } else if (upgradeMode == umAlterTable) {
+                AlterTable(physicalName, &dbDefs, &dictDefs, dictDefaults, dbDefaults, executeImmediate);
+            } else {
+                RebuildTable(physicalName, tableSpace, dbDefs, dictDefaults, executeImmediate, progressEvent);
+                // The table made anew has none of the dropped table's indexes.
+                dbIndexes.Clear();
+                if (executeImmediate) {
+                    GetSQLTableDef(physicalName, isSQLView, isSQLSP, nullptr);
+                    dbIndexes.Assign(VtSQLTable_->IndexDefs());
+                    VtSQLTable_->Close();
+                }
+            }
+        }
+        UpdateIndexes(physicalName, dbIndexes, isSQLView, isSQLSP, executeImmediate);
+    } catch (const EDatabaseError& e) {
+        AppendErrorFmt(DQxDbManager::MsgCreaAggiornaTabellaFallita(), {physicalName});
+        AppendMsg(e.Message());
+    }
+}
+
+bool TdmQxDBManager::DatabaseHasTable(const QString& tableName)
+{
+    bool isSQLView = false;
+    bool isSQLSP = false;
+    GetSQLTableDef(tableName, isSQLView, isSQLSP, nullptr);
+    const bool found = VtSQLTable_->FieldDefs().Count() > 0;
+    VtSQLTable_->Close();
+    return found;
+}
+
+void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
+                                  const TStringList& dictDefaults, bool executeImmediate,
+                                  const TVtProgressEvent& progressEvent)
+{
+    const QString copy = kCopyPrefix + tableName;
+    // A copy left by an interrupted upgrade may hold the only rows of the table.
+    if (DatabaseHasTable(copy))
+        DatabaseError(Format(DQxDbManager::MsgTabellaCopiaEsistente(), {copy, tableName}));
+    const TFieldDefs& dictDefs = cdsDictDefinition_->FieldDefs();
+    const bool empty = SqlTableIsEmpty(SQLMetaData_, tableName);
+    if (!empty) {
+        if (progressEvent)
+            progressEvent(Format(DQxDbManager::MsgCreaStrutturaTabella(), {tableName}), 0);
+        AddScript(SqlCreateTable(SQLMetaData_, copy, tableSpace, dbDefs, true, nullptr, executeImmediate));
+        // Until the table is dropped it holds the rows: a copy that failed goes.
+        auto dropCopy = Finally([&] {
+            ReopenMetadata();
+            SqlDropTable(SQLMetaData_, copy, executeImmediate);
+        });
+        AddScript(SqlCopyTableData(SQLMetaData_, tableName, copy, dbDefs, dbDefs, nullptr, executeImmediate));
+        ReopenMetadata();
+        AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
+        dropCopy.Dismiss();
+    } else {
+        ReopenMetadata();
+        AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
+    }
+    try {
+        AddScript(
+            SqlCreateTable(SQLMetaData_, tableName, tableSpace, dictDefs, false, &dictDefaults, executeImmediate));
+        if (!empty)
+            AddScript(
+                SqlCopyTableData(SQLMetaData_, copy, tableName, dbDefs, dictDefs, &dictDefaults, executeImmediate));
+    } catch (const EDatabaseError& e) {
+        if (empty)
+            throw;
+        DatabaseError(e.Message() + QStringLiteral("\r\n") +
+                      Format(DQxDbManager::MsgRigheInTabellaCopia(), {tableName, copy}));
+    }
+    if (!empty) {
+        ReopenMetadata();
+        AddScript(SqlDropTable(SQLMetaData_, copy, executeImmediate));
+    }
+}
+
+void TdmQxDBManager::UpdateIndexes(const QString& tableName, const TIndexDefs& dbIndexes, bool isSQLView, bool isSQLSP,
+                                   bool executeImmediate)
+{
+    const TIndexDefs& dictIndexes = cdsDictDefinition_->IndexDefs();
+    if (CheckIndexDefsEqual(dictIndexes, dbIndexes, isSQLView, isSQLSP, false))
+        return;
+    for (int i = 0; i < dictIndexes.Count(); ++i) {
+        const TIndexDef& index = *dictIndexes[i];
+        if (const TIndexDef* existing = FindIndexDefByName(dbIndexes, index.Name)) {
+            if (CompareIndexDefs(index, *existing).isEmpty())
+                continue;
+            AddScript(SqlDropIndex(SQLMetaData_, tableName, index, executeImmediate));
+        }
+        AddScript(SqlCreateIndex(SQLMetaData_, tableName, index, executeImmediate));
+    }
+}
+
+// ---- ALTER TABLE ------------------------------------------------------------------------------
+
+void TdmQxDBManager::AlterTable(const QString& tableName, const TFieldDefs* dbDefs, const TFieldDefs* dictDefs,
+                                const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate)
+{
+    if (!dbDefs || !dictDefs)
+        throw Exception(
+            QStringLiteral("Unable to evolve field definition: source or destination definitions are missing"));
+    // Without execution there is nothing to commit: the script alone is written.
+    if (executeImmediate)
+        StartAlterTransaction();
+    auto rollback = Finally([this] { RollbackAlterTransaction(); });
+    // The renames below change the names of this copy.
+    TFieldDefs db(nullptr);
+    db.Assign(*dbDefs);
+    RenameColumns(tableName, db, *dictDefs, dictDefaults, dbDefaults, executeImmediate);
+    AddColumns(tableName, db, *dictDefs, dictDefaults, executeImmediate);
+    CommitAndRestart(executeImmediate);
+    DropColumns(tableName, db, *dictDefs, dbDefaults, executeImmediate);
+    ChangeColumns(tableName, db, *dictDefs, dictDefaults, dbDefaults, executeImmediate);
+    rollback.Dismiss();
+    CommitAlterTransaction();
+}
+
+QList<int> TdmQxDBManager::PureRenames(const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                                       const TStringList& dictDefaults, const TStringList& dbDefaults) const
+{
+    if (dbDefs.Count() != dictDefs.Count() ||
+        RenameColumnSQL(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B")).isEmpty())
+        return {};
+    const QHash<QString, int> dbNames = NamePositions(dbDefs);
+    const QHash<QString, int> dictNames = NamePositions(dictDefs);
+    QList<int> renames;
+    for (int i = 0; i < dictDefs.Count(); ++i) {
+        const TFieldDef& dictDef = *dictDefs[i];
+        const TFieldDef& dbDef = *dbDefs[i];
+        if (SameTextNoCase(dictDef.Name, dbDef.Name))
+            continue;
+        // A name found elsewhere is a moved or new column, not a rename.
+        if (dbNames.contains(dictDef.Name.toUpper()) || dictNames.contains(dbDef.Name.toUpper()))
+            return {};
+        TFieldDef renamed;
+        renamed.Assign(&dictDef);
+        renamed.Name = dbDef.Name;
+        if (!CompareFieldDefs(renamed, dbDef, i, false, false, LineOf(dictDefaults, i), LineOf(dbDefaults, i))
+                 .isEmpty())
+            return {};
+        renames << i;
+    }
+    return renames;
+}
+
+void TdmQxDBManager::RenameColumns(const QString& tableName, TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                                   const TStringList& dictDefaults, const TStringList& dbDefaults,
+                                   bool executeImmediate)
+{
+    for (int i : PureRenames(dbDefs, dictDefs, dictDefaults, dbDefaults)) {
+        ExecuteColumnStatement(QStringLiteral("RenameColumn"), dbDefs[i]->Name,
+                               RenameColumnSQL(tableName, dbDefs[i]->Name, dictDefs[i]->Name), executeImmediate, true);
+        dbDefs[i]->Name = dictDefs[i]->Name;
+    }
+}
+
+void TdmQxDBManager::AddColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                                const TStringList& dictDefaults, bool executeImmediate)
+{
+    const bool msSql = GetConnectionSQLType(SQLMetaData_) == TSQLMsSQL;
+    const QHash<QString, int> dbNames = NamePositions(dbDefs);
+    for (int i = 0; i < dictDefs.Count(); ++i) {
+        const TFieldDef& field = *dictDefs[i];
+        if (dbNames.contains(field.Name.toUpper()))
+            continue;
+        const QString defaultValue = LineOf(dictDefaults, i);
+        const TColumnSpec spec = ColumnSpec(&field, false, defaultValue);
+        ExecuteColumnStatement(QStringLiteral("AddColumn"), field.Name,
+                               AddColumnSQL(tableName, field.Name, spec.typeText, spec.defaultText, spec.nullText),
+                               executeImmediate, true);
+        if (msSql && !defaultValue.isEmpty()) {
+            AddScriptIfAny(SetColumnDefault(field.Name, tableName, defaultValue, field.DataType, executeImmediate));
+            CommitAndRestart(executeImmediate);
+        }
+        if (msSql && field.Required())
+            ExecuteColumnStatement(QStringLiteral("SetNotNull"), field.Name, SetNotNullSQL(tableName, field.Name),
+                                   executeImmediate, true);
+    }
+}
+
+void TdmQxDBManager::DropColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                                 const TStringList& dbDefaults, bool executeImmediate)
+{
+    const bool msSql = GetConnectionSQLType(SQLMetaData_) == TSQLMsSQL;
+    const QHash<QString, int> dictNames = NamePositions(dictDefs);
+    for (int i = 0; i < dbDefs.Count(); ++i) {
+        const QString name = dbDefs[i]->Name;
+        if (dictNames.contains(name.toUpper()))
+            continue;
+        // The default's constraint holds the column.
+        if (msSql && !LineOf(dbDefaults, i).isEmpty())
+            AddScriptIfAny(DropColumnDefault(name, tableName, executeImmediate));
+        ExecuteColumnStatement(QStringLiteral("DropColumn"), name, DropColumnSQL(tableName, name), executeImmediate,
+                               true);
+    }
+}
+
+void TdmQxDBManager::ChangeColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                                   const TStringList& dictDefaults, const TStringList& dbDefaults,
+                                   bool executeImmediate)
+{
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    const QHash<QString, int> dictNames = NamePositions(dictDefs);
+    for (int i = 0; i < dbDefs.Count(); ++i) {
+        const TFieldDef& dbDef = *dbDefs[i];
+        const int position = dictNames.value(dbDef.Name.toUpper(), -1);
+        if (position < 0)
+            continue;
+        const TFieldDef& dictDef = *dictDefs[position];
+        const QString name = dbDef.Name;
+        const QString dictDefault = LineOf(dictDefaults, position);
+        const QString dbDefault = LineOf(dbDefaults, i);
+        if (CompareFieldDefs(dictDef, dbDef, i, false, false, dictDefault, dbDefault).isEmpty())
+            continue;
+        const bool requiredDiffers = dictDef.Required() != dbDef.Required();
+        if (requiredDiffers && sqlType == TSQLFirebird) {
+            // The column is made anew with the dictionary's type and default.
+            ChangeRequirementThroughColumn(tableName, dbDef, dictDef, dbDefault, dictDefault, executeImmediate);
+            continue;
+        }
+        if (requiredDiffers)
+            ExecuteColumnStatement(QStringLiteral("ModifyNull"), name, ModifyNullSQL(tableName, name, dictDef),
+                                   executeImmediate, false);
+        if (!SameTypeAndSize(dictDef, dbDef))
+            ExecuteColumnStatement(QStringLiteral("ModifyType"), name, ModifyTypeSQL(tableName, name, dictDef),
+                                   executeImmediate, false);
+        const auto replaceDefault = [&](const QString& oldDefault) {
+            if (!oldDefault.isEmpty())
+                AddScriptIfAny(DropColumnDefault(name, tableName, executeImmediate));
+            if (!dictDefault.isEmpty())
+                AddScriptIfAny(SetColumnDefault(name, tableName, dictDefault, dictDef.DataType, executeImmediate));
+        };
+        if (!SameDefaultValue(dictDefault, dbDefault))
+            replaceDefault(dbDefault);
+        if (sqlType == TSQLMsSQL && requiredDiffers && !dictDefault.isEmpty())
+            replaceDefault(dictDefault);
+        if (sqlType == TSQLMsSQL && dictDef.Required())
+            ExecuteColumnStatement(QStringLiteral("SetNotNull"), name, SetNotNullSQL(tableName, name), executeImmediate,
+                                   true);
+    }
+}
+
+void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, const TFieldDef& dbDef,
+                                                    const TFieldDef& dictDef, const QString& dbDefault,
+                                                    const QString& dictDefault, bool executeImmediate)
+{
+    const QString name = dbDef.Name;
+    if (dictDef.Required()) {
+        const int nulls =
+            SqlRecordCount(SQLMetaData_, tableName + QStringLiteral(" WHERE ") + name + QStringLiteral(" IS NULL"));
+        if (nulls > 0)
+            DatabaseError(Format(DQxDbManager::MsgCampoConValoriNull(), {tableName, name, nulls}));
+    }
+    const QString temp = QLatin1Char('F') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const auto run = [&](const QString& stepName, const QString& sql) {
+        ExecuteColumnStatement(stepName, name, sql, executeImmediate, true);
+    };
+    // The column is added without its NOT NULL, which the rows would break before they are
+    // copied back; the requirement follows.
+    bool added = false;
+    const auto addFromTemp = [&](const TFieldDef& def, const QString& defaultValue) {
+        const TColumnSpec spec = ColumnSpec(&def, true, defaultValue);
+        run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, name, spec.typeText, spec.defaultText, {}));
+        added = true;
+        run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, name, temp));
+        if (def.Required())
+            run(QStringLiteral("SetNotNull"), SetNotNullSQL(tableName, name));
+    };
+    bool tempAdded = false;
+    bool dropped = false;
+    // A failure once the column is dropped puts it back as it was, from the temporary column;
+    // the temporary column goes in any case.
+    auto undo = Finally([&] {
+        if (dropped) {
+            if (added)
+                run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, name));
+            addFromTemp(dbDef, dbDefault);
+        }
+        if (tempAdded)
+            run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
+    });
+    const TColumnSpec dictSpec = ColumnSpec(&dictDef, true, dictDefault);
+    run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, temp, dictSpec.typeText, dictSpec.defaultText, {}));
+    tempAdded = true;
+    run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, temp, name));
+    run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, name));
+    dropped = true;
+    addFromTemp(dictDef, dictDefault);
+    undo.Dismiss();
+    run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
+}
+
+void TdmQxDBManager::ExecuteColumnStatement(const QString& step, const QString& columnName, const QString& sql,
+                                            bool executeImmediate, bool restart)
+{
+    if (sql.isEmpty())
+        DatabaseError(Format(DQxDbManager::MsgIstruzioneNonDisponibile(),
+                             {step, columnName, SQLTypeToStr(GetConnectionSQLType(SQLMetaData_))}));
+    AddScript(SqlExecScript(SQLMetaData_, sql, executeImmediate));
+    if (restart)
+        CommitAndRestart(executeImmediate);
+}
+
+void TdmQxDBManager::AddScriptIfAny(const QString& sql)
+{
+    if (!sql.isEmpty())
+        AddScript(sql);
+}
+
+// ---- Column statements ------------------------------------------------------------------------
+
+TdmQxDBManager::TColumnSpec TdmQxDBManager::ColumnSpec(const TFieldDef* field, bool noNullClause,
+                                                       const QString& defaultValue) const
+{
+    if (!field)
+        throw Exception(WexgGlobal::MsgErrorFieldDefNotAssigned());
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    TColumnSpec spec;
+    spec.typeText = GetSQLFieldType(field->DataType, sqlType, field->Size, field->Precision);
+    if (!defaultValue.isEmpty())
+        spec.defaultText = QStringLiteral("default ") + defaultValue;
+    if (!noNullClause && field->Required())
+        spec.nullText = QStringLiteral(" not null");
+    else if (!noNullClause && sqlType != TSQLFirebird)
+        spec.nullText = QStringLiteral(" null");
+    return spec;
+}
+
+QString TdmQxDBManager::AddColumnSQL(const QString& tableName, const QString& columnName, const QString& typeText,
+                                     const QString& defaultText, const QString& nullText) const
+{
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    if (sqlType == TSQLMsSQL)
+        return Format(QStringLiteral("ALTER TABLE %s\r\n  ADD %s %s "), {tableName, columnName, typeText});
+    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s\r\n  ADD %s %s %s %s", nullptr,
+                                           "ALTER TABLE %s\r\n  ADD %s %s %s %s",
+                                           "ALTER TABLE %s\r\n  ADD COLUMN %s %s %s %s"};
+    return SystemStatement(sqlType, texts, {tableName, columnName, typeText, defaultText, nullText});
+}
+
+QString TdmQxDBManager::RenameColumnSQL(const QString& tableName, const QString& oldName, const QString& newName) const
+{
+    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s\r\n  ALTER COLUMN %s TO %s", nullptr,
+                                           "ALTER TABLE %s\r\n  RENAME COLUMN %s to %s", nullptr};
+    return SystemStatement(GetConnectionSQLType(SQLMetaData_), texts, {tableName, oldName, newName});
+}
+
+QString TdmQxDBManager::DropColumnSQL(const QString& tableName, const QString& columnName) const
+{
+    static constexpr TSystemTexts texts = {"ALTER TABLE %s\r\n  DROP COLUMN %s", "ALTER TABLE %s\r\n  DROP %s",
+                                           "ALTER TABLE %s\r\n  DROP COLUMN %s", "ALTER TABLE %s\r\n  DROP COLUMN %s",
+                                           "ALTER TABLE %s\r\n  DROP COLUMN %s"};
+    return SystemStatement(GetConnectionSQLType(SQLMetaData_), texts, {tableName, columnName});
+}
+
+QString TdmQxDBManager::CopyColumnSQL(const QString& tableName, const QString& target, const QString& source) const
+{
+    GetConnectionSQLType(SQLMetaData_);
+    return Format(QStringLiteral("UPDATE %s\r\n  SET %s = %s"), {tableName, target, source});
+}
+
+QString TdmQxDBManager::SetNotNullSQL(const QString& tableName, const QString& columnName) const
+{
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    if (sqlType == TSQLFirebird)
+        return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s SET NOT NULL"), {tableName, columnName});
+    if (sqlType != TSQLMsSQL)
+        return {};
+    const int position = cdsDictDefinition_->FieldDefs().IndexOf(columnName);
+    if (position < 0)
+        throw Exception(Format(WexgGlobal::MsgErrorRetrievingFieldInfo(), {tableName, columnName}));
+    const TColumnSpec spec = ColumnSpec(cdsDictDefinition_->FieldDefs()[position], false, {});
+    return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s %s NOT NULL"), {tableName, columnName, spec.typeText});
+}
+
+QString TdmQxDBManager::ModifyNullSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const
+{
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    const TColumnSpec spec = ColumnSpec(&field, false, {});
+    if (sqlType == TSQLOracle)
+        return Format(QStringLiteral("ALTER TABLE %s MODIFY %s %s"), {tableName, columnName, spec.nullText});
+    static constexpr TSystemTexts texts = {nullptr, nullptr, "ALTER TABLE %s ALTER COLUMN %s %s %s", nullptr,
+                                           "ALTER TABLE %s ALTER COLUMN %s %s %s"};
+    return SystemStatement(sqlType, texts, {tableName, columnName, spec.typeText, spec.nullText});
+}
+
+QString TdmQxDBManager::ModifyTypeSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const
+{
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    const TColumnSpec spec = ColumnSpec(&field, false, {});
+    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s ALTER COLUMN %s TYPE %s",
+                                           "ALTER TABLE %s ALTER COLUMN %s %s %s", "ALTER TABLE %s MODIFY %s %s",
+                                           "ALTER TABLE %s ALTER COLUMN %s %s %s"};
+    return SystemStatement(sqlType, texts, {tableName, columnName, spec.typeText, spec.nullText});
+}
+
+// ---- Defaults ---------------------------------------------------------------------------------
+
+QString TdmQxDBManager::SetColumnDefault(const QString& columnName, const QString& tableName,
+                                         const QString& defaultValue, TFieldType dataType, bool executeImmediate)
+{
+    try {
+        return SqlSetDefaultValue(SQLMetaData_, columnName, tableName, defaultValue, dataType, {}, executeImmediate);
+    } catch (const EDatabaseError& e) {
+        AppendError(e.Message());
+        return {};
+    }
+}
+
+QString TdmQxDBManager::DropColumnDefault(const QString& columnName, const QString& tableName, bool executeImmediate)
+{
+    try {
+        return SqlDropDefaultValue(SQLMetaData_, columnName, tableName, {}, executeImmediate);
+    } catch (const EDatabaseError& e) {
+        AppendError(e.Message());
+        return {};
+    }
+}
+
+// ---- The transaction of ALTER TABLE -----------------------------------------------------------
+
+void TdmQxDBManager::StartAlterTransaction()
+{
+    SQLMetaData_->StartTransaction();
+}
+
+void TdmQxDBManager::CommitAlterTransaction()
+{
+    if (SQLMetaData_->InTransaction())
+        SQLMetaData_->Commit();
+}
+
+void TdmQxDBManager::RollbackAlterTransaction()
+{
+    if (SQLMetaData_->InTransaction())
+        SQLMetaData_->Rollback();
+}
+
+void TdmQxDBManager::CommitAndRestart(bool executeImmediate)
+{
+    if (!executeImmediate || !SQLMetaData_->InTransaction())
+        return;
+    // A failed commit ends its transaction too: the next one starts however the commit went.
+    const auto restart = Finally([this] { SQLMetaData_->StartTransaction(); });
+    SQLMetaData_->Commit();
+}
+
+}  // namespace corvix
