@@ -743,13 +743,13 @@ private:
         QString reference;
         if (detail) {
             reference = ClassName(c - 1);
-            AddDictField(table, DictFieldShape("Master", 28).Require().Refer(reference, "Rows"));
+            AddDictField(table, DictFieldShape("Master", 28).Require().Refer(reference, "Details"));
         } else if (c > 1) {
             reference = ClassName(c - 1);
             AddDictField(table, DictFieldShape("Previous", 28).Refer(reference));
         }
         if (master)
-            AddDictField(table, DictFieldShape("Rows", 29).Refer(ClassName(c + 1)));
+            AddDictField(table, DictFieldShape("Details", 29).Refer(ClassName(c + 1)));
         static const int ownTypes[] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 25, 27, 30, 31, 39, 13};
         for (int f = table.Parts.value(QStringLiteral("DictFields")).size(), n = 0; f < shape_.Fields; ++f, ++n) {
             const int type = ownTypes[n % std::size(ownTypes)];
