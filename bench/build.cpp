@@ -18,6 +18,7 @@
 #include "TestDatabase.h"
 #include "VtDBXpress.h"
 #include "VtMultiLanguage.h"
+#include "XmlWalk.h"
 #include "dbx/FirebirdDatabase.h"
 
 #include <QCoreApplication>
@@ -42,20 +43,7 @@ double Seconds(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// Reads every object file of the folder and walks it with QXmlStreamReader; answers the text length.
-qint64 WalkFiles(const QString& root)
-{
-    qint64 walked = 0;
-    for (QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        file.open(QIODevice::ReadOnly);
-        QXmlStreamReader xml(&file);
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::Characters)
-                walked += xml.text().size();
-    }
-    return walked;
-}
+using xmlwalk::WalkFiles;
 
 void Report(const char* what, double own, double floor, const char* aim)
 {
@@ -136,6 +124,8 @@ int main(int argc, char** argv)
     OpenManager(built, root.path(), folder, QStringLiteral("Build"));
     bool executed = false;
     const double build = Seconds([&] { executed = Build(built, true, true); });
+    const int buildErrors = built.Errors();
+    const int scriptLines = built.GetSQLScript()->Count();
     QFile script(root.filePath(QStringLiteral("build.sql")));
     script.open(QIODevice::WriteOnly);
     script.write(built.GetSQLScript()->Text().toUtf8());
@@ -159,14 +149,16 @@ int main(int argc, char** argv)
     });
     bool rebuilt = false;
     const double secondBuild = Seconds([&] { rebuilt = Build(built, false, true); });
+    if (built.Errors() > 0)
+        std::fprintf(stderr, "%s\n", qPrintable(built.GetLogResult()->Text()));
 
     std::fprintf(stderr,
                  "walked %lld; script-only %d, built %d (%d errors), isql exit %d, %d tables read, rebuilt %d "
                  "(%d errors)\n",
-                 static_cast<long long>(walked), scriptBuilt, executed, built.Errors(), isqlExit, tables, rebuilt,
+                 static_cast<long long>(walked), scriptBuilt, executed, buildErrors, isqlExit, tables, rebuilt,
                  built.Errors());
     std::printf("%d classes of %d fields, %d files, %.1f MB, script of %d lines\n", classes, fields, generated.Files,
-                generated.Bytes / 1048576.0, built.GetSQLScript()->Count());
+                generated.Bytes / 1048576.0, scriptLines);
     Report("CreateDB / isql-fb on its script", build, isql, "1.2x");
     Report("open + script-only build / XML walk", scriptOnly, walk, "2.5x");
     Report("tables-only rebuild / reading definitions", secondBuild, readDefinitions, "1.5x");

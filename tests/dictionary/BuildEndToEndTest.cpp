@@ -209,9 +209,14 @@ protected:
             built.SQLMetaData()->ExecuteDirect(statement);
     }
 
-    // The script-only build of the second database, run by isql-fb, gives the built structure.
-    void ExpectScriptBuildsTheSame()
+    // isql-fb lists exactly the dictionary's tables in the built database, and the script-only
+    // build of the second database, run by isql-fb, gives the built structure.
+    void ExpectIsqlSeesTheBuild()
     {
+        const test::IsqlResult tables = Isql(built, QStringLiteral("SHOW TABLES;\n"));
+        ASSERT_EQ(tables.ExitCode, 0) << tables.Errors.toStdString();
+        EXPECT_EQ(IsqlTables(tables.Output), DictTables());
+
         ASSERT_TRUE(Build(scripted, umTempTables, false, false)) << Log(scripted);
         EXPECT_EQ(ErrorsButFailedDrops(scripted), QStringList()) << Log(scripted);
         const QString script = scripted.GetSQLScript()->Text();
@@ -267,14 +272,9 @@ TEST_F(EndToEndTest, SampleBuildsItsOwnDatabaseWithDataAndSystemTriggers)
                          "('R1', 'r', 'TQxSalesOrder', 'O1', 'TQxProduct', 'P1')")});
     EXPECT_EQ(Rows(QStringLiteral("SELECT UPDATECOUNT FROM SALESORDER")), QStringLiteral("1"));
 
-    // isql-fb lists exactly the dictionary's tables (the embedded address has none).
-    const QStringList tables = DictTables();
-    EXPECT_FALSE(tables.contains(QStringLiteral("ADDRESS")));
-    const test::IsqlResult isql = Isql(built, QStringLiteral("SHOW TABLES;\n"));
-    ASSERT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
-    EXPECT_EQ(IsqlTables(isql.Output), tables);
-
-    ExpectScriptBuildsTheSame();
+    // The embedded address has no table.
+    EXPECT_FALSE(DictTables().contains(QStringLiteral("ADDRESS")));
+    ExpectIsqlSeesTheBuild();
 }
 
 TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)
@@ -282,8 +282,7 @@ TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)
     UseGenerated(200);
     Open();
     BuildAndVerify(umTempTables, false);
-    const QStringList tables = DictTables();
-    EXPECT_EQ(tables.size(), 200);
+    EXPECT_EQ(DictTables().size(), 200);
     // The system procedure and the others, the views and the dictionary's own relations.
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING 'QXF$'")),
               QStringLiteral("1"));
@@ -293,11 +292,7 @@ TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)
                                   "'CLASS0003_LINK'")),
               QStringLiteral("1"));
 
-    const test::IsqlResult isql = Isql(built, QStringLiteral("SHOW TABLES;\n"));
-    ASSERT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
-    EXPECT_EQ(IsqlTables(isql.Output), tables);
-
-    ExpectScriptBuildsTheSame();
+    ExpectIsqlSeesTheBuild();
 }
 
 TEST_F(EndToEndTest, CancelAtTheSecondTableKeepsTheFirst)
