@@ -210,7 +210,7 @@ TEST_F(DbManagerTest, WrittenScriptRunsInIsqlAndSplitsBack)
     folder.Write(QStringLiteral("script.sql"), (manager.GetSQLScript()->Text() +
                                                 QStringLiteral("COMMIT;\r\nSET HEADING OFF;\r\nSELECT NAME FROM T;\r\n"))
                                                    .toUtf8());
-    const IsqlResult isql = RunIsql(database, folder.File(QStringLiteral("script.sql")));
+    const test::IsqlResult isql = test::RunIsql(database, folder.File(QStringLiteral("script.sql")));
     EXPECT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
     EXPECT_TRUE(isql.Output.contains(QLatin1String("A;B^"))) << isql.Output.toStdString();
 }
