@@ -116,6 +116,10 @@ inline QString StorageCase(const QString& name)
     return Settings().StorageUpperCase ? name.toUpper() : name;
 }
 
+// Raises for a name unfit for SQL (EDictionaryError) or used by a dictionary object other than
+// object (EPermaError).
+void CheckObjectName(TPermaObject* object, const QString& name);
+
 // Equal without regard to case (two empty names are equal).
 inline bool SameName(const QString& a, const QString& b)
 {

@@ -112,6 +112,14 @@ bool IsAllowedFieldType(int code)
     return std::find(allowed.begin(), allowed.end(), code) != allowed.end();
 }
 
+void dictionary::CheckObjectName(TPermaObject* object, const QString& name)
+{
+    // The name reaches SQL unquoted.
+    if (!IsValidObjectName(name))
+        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {name});
+    TDictTable::VerificaDuplicazioneNome(object->Connector(), name, object);
+}
+
 // --- class operations ----------------------------------------------------------------------------
 
 TPermaAbstractObject* TDictObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
@@ -255,9 +263,7 @@ void SetObjectName(T* object, TVtPermaString* attribute, const QString& value)
 {
     if (value == attribute->Value())
         return;
-    if (!IsValidObjectName(value))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {value});
-    TDictTable::VerificaDuplicazioneNome(object->Connector(), value, object);
+    CheckObjectName(object, value);
     attribute->SetValue(StorageCase(value));
     object->SetId(value);
 }

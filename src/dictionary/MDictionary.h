@@ -6,7 +6,9 @@
 // the fixed lookups, load and cache dictionary objects, and compare field structures.
 
 #include "Lists.h"
+#include "VtDbLib.h"
 #include "VtPermaPersistence.h"
+#include "VtStrUtils.h"
 #include "WexgGlobal.h"
 #include "db/DB.h"
 
@@ -365,9 +367,9 @@ class TDictIndex : public TVtPermaObject {
     CORVIX_DICT_PROPERTY(QString, KeyLgTab)
     CORVIX_DICT_PROPERTY(QString, KeyLgName)
     CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_VALUE(QString, KeyFlds)
-    CORVIX_DICT_VALUE(bool, KeyPrimary)
-    CORVIX_DICT_VALUE(bool, KeyUnique)
+    CORVIX_DICT_PROPERTY(QString, KeyFlds)
+    CORVIX_DICT_PROPERTY(bool, KeyPrimary)
+    CORVIX_DICT_PROPERTY(bool, KeyUnique)
     CORVIX_DICT_VALUE(bool, KeyDscndg)
     CORVIX_DICT_VALUE(bool, KeyCaseSen)
     CORVIX_DICT_VALUE(QString, Note)
@@ -377,7 +379,19 @@ public:
     void SetKeyLgTab(const QString& value) { KeyLgTab_->SetValue(value); }
     QString GetKeyLgName() const { return KeyLgName_->Value(); }
     // Refuses a name unfit for SQL or used in the dictionary; upper-cased with STORAGEUPPERCASE.
+    // The name "PK_" + KeyLgTab makes the index primary.
     void SetKeyLgName(const QString& value);
+    QString GetKeyFlds() const { return KeyFlds_->Value(); }
+    // Each field must be one of the owner's.
+    void SetKeyFlds(const QString& value);
+    bool GetKeyPrimary() const { return KeyPrimary_->Value(); }
+    // True: the only primary index of the owner, unique, its fields required, named "PK_" + KeyLgTab.
+    void SetKeyPrimary(bool value);
+    bool GetKeyUnique() const { return KeyUnique_->Value(); }
+    // A primary index stays unique.
+    void SetKeyUnique(bool value);
+    // KeyFlds split at ";", each name trimmed.
+    TArrayOfString GetIndexFieldNames() const;
     TDictTable* OwnerTable() const;
     void CalcIdHelp(int indexCount);
     // The first of the owner's name followed by 1 ... 99 that no other index and no other
@@ -401,12 +415,12 @@ class TDictRelation : public TVtPermaObject {
                       (TVtPermaBoolean, RelActive), (TVtPermaMemo, Note), (TPermaBoolean, RelWithCheck))
     CORVIX_DICT_PROPERTY(QString, RelLgTab)
     CORVIX_DICT_PROPERTY(QString, RelName)
-    CORVIX_DICT_VALUE(QString, RelLookTab)
+    CORVIX_DICT_PROPERTY(QString, RelLookTab)
     CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_VALUE(QString, RelLgTFlds)
-    CORVIX_DICT_VALUE(QString, RelLkTFlds)
-    CORVIX_DICT_VALUE(QString, RelUpdMode)
-    CORVIX_DICT_VALUE(QString, RelDelMode)
+    CORVIX_DICT_PROPERTY(QString, RelLgTFlds)
+    CORVIX_DICT_PROPERTY(QString, RelLkTFlds)
+    CORVIX_DICT_PROPERTY(QString, RelUpdMode)
+    CORVIX_DICT_PROPERTY(QString, RelDelMode)
     CORVIX_DICT_VALUE(bool, RelActive)
     CORVIX_DICT_VALUE(QString, Note)
     CORVIX_DICT_VALUE(bool, RelWithCheck)
@@ -415,6 +429,23 @@ public:
     void SetRelLgTab(const QString& value) { RelLgTab_->SetValue(value); }
     QString GetRelName() const { return RelName_->Value(); }
     void SetRelName(const QString& value);
+    QString GetRelLookTab() const { return RelLookTab_->Value(); }
+    // The physical name of a stored table; the name becomes the default one.
+    void SetRelLookTab(const QString& value);
+    QString GetRelLgTFlds() const { return RelLgTFlds_->Value(); }
+    // Each field must be one of the owner's.
+    void SetRelLgTFlds(const QString& value);
+    QString GetRelLkTFlds() const { return RelLkTFlds_->Value(); }
+    // Each field must be one of the referenced table's; the name becomes the default one.
+    void SetRelLkTFlds(const QString& value);
+    QString GetRelUpdMode() const { return RelUpdMode_->Value(); }
+    // "C" (cascade) or "B" (blocked).
+    void SetRelUpdMode(const QString& value);
+    QString GetRelDelMode() const { return RelDelMode_->Value(); }
+    void SetRelDelMode(const QString& value);
+    TArrayOfString GetRelationKeyFieldNames() const;
+    TArrayOfString GetRelationLookupFieldNames() const;
+    bool isRelationActive() const { return GetRelActive(); }
     TDictTable* OwnerTable() const;
     void CalcIdHelp(int relationCount);
     // The first of the owner's name followed by 10, 20 ... 9990 that no other relation and no
@@ -423,6 +454,7 @@ public:
     void CheckValues(TStringList* errorList) override;
 
 protected:
+    void AfterCreate() override;
     void AfterCreateAttributes() override;
     void BeforeCreateAttributes() override;
     QString GetCaption() const override;
@@ -440,8 +472,8 @@ class TDictTrigger : public TVtPermaObject {
     CORVIX_DICT_PROPERTY(QString, TrgName)
     CORVIX_DICT_VALUE(int, Id_Help)
     CORVIX_DICT_PROPERTY(corvix::TDictTriggerType*, TrgAuto)
-    CORVIX_DICT_VALUE(QString, TrgStLgTab)
-    CORVIX_DICT_VALUE(QString, TrgStFld)
+    CORVIX_DICT_PROPERTY(QString, TrgStLgTab)
+    CORVIX_DICT_PROPERTY(QString, TrgStFld)
     CORVIX_DICT_VALUE(QString, TrgMsSql)
     CORVIX_DICT_VALUE(QString, TrgOracle)
     CORVIX_DICT_VALUE(QString, TrgDb2)
@@ -454,7 +486,19 @@ public:
     QString GetTrgName() const { return TrgName_->Value(); }
     void SetTrgName(const QString& value);
     TDictTriggerType* GetTrgAuto() const;
-    void SetTrgAuto(TDictTriggerType* value) { TrgAuto_->SetValue(value); }
+    // A system type names the trigger after the owner's physical name and regenerates its bodies.
+    void SetTrgAuto(TDictTriggerType* value);
+    QString GetTrgStLgTab() const { return TrgStLgTab_->Value(); }
+    // The class name of a stored table.
+    void SetTrgStLgTab(const QString& value);
+    QString GetTrgStFld() const { return TrgStFld_->Value(); }
+    // Each field must be one of the owner's.
+    void SetTrgStFld(const QString& value);
+    // The body for the system; empty for TSQLNexusDB.
+    QString GetTrgBody(TSQLType sqlType) const;
+    // A system trigger whose owner qualifies gets each system's body from the templates; a system
+    // whose template is missing keeps its body.
+    void UpdateSystemTrigger();
     TDictTable* OwnerTable() const;
     void CalcIdHelp(int triggerCount);
     void CheckValues(TStringList* errorList) override;
@@ -472,12 +516,21 @@ class TDictLayout : public TVtPermaObject {
     CORVIX_DICT_CLASS
     CORVIX_ATTRIBUTES(TDictLayout, (TPermaString, LayLgName), (TPermaString, LayLgTab), (TPermaString, LayObject),
                       (TPermaString, LayStdType), (TPermaMemo, LayCustomLayout))
-    CORVIX_DICT_VALUE(QString, LayLgName)
+    CORVIX_DICT_PROPERTY(QString, LayLgName)
     CORVIX_DICT_PROPERTY(QString, LayLgTab)
-    CORVIX_DICT_VALUE(QString, LayObject)
-    CORVIX_DICT_VALUE(QString, LayStdType)
+    CORVIX_DICT_PROPERTY(QString, LayObject)
+    CORVIX_DICT_PROPERTY(QString, LayStdType)
     CORVIX_DICT_VALUE(QString, LayCustomLayout)
 public:
+    QString GetLayLgName() const { return LayLgName_->Value(); }
+    // A description that was the old name, or empty, follows.
+    void SetLayLgName(const QString& value);
+    QString GetLayObject() const { return LayObject_->Value(); }
+    // "M" (form) or "E" (list); a default name follows.
+    void SetLayObject(const QString& value);
+    QString GetLayStdType() const { return LayStdType_->Value(); }
+    // "L", "T" or "C".
+    void SetLayStdType(const QString& value);
     QString GetLayLgTab();
     void SetLayLgTab(const QString& value) { LayLgTab_->SetValue(value); }
     TDictTable* OwnerTable() const;
@@ -544,6 +597,19 @@ public:
     TDictTrigger* GetTriggerByName(const QString& name);
     TDictLayout* GetLayoutByName(const QString& name);
     TDictIndex* GetPrimaryKey();
+
+    // The system triggers for the database build: the name TabPhName + "_" + ACF, AMC or SSA, and
+    // the body of the table's trigger of that name, else one built from the templates (raising
+    // for a missing template).
+    void GetTriggerForAutoClassFields(TSQLType sqlType, QString& triggerName, QString& trgBody);
+    void GetTriggerForAutoContainers(TSQLType sqlType, QString& triggerName, QString& trgBody);
+    void GetTriggerForAudit(TSQLType sqlType, QString& triggerName, QString& trgBody);
+    // A reference field that is not required.
+    bool ContainsReferencesNullable();
+    // A field on the master side of a container.
+    bool ContainsMasterReferences();
+    // The creation audit pair (with AddTriggersForAudit) or the last-update pair are fields.
+    bool HasAuditingFields();
 
     void CalcIdHelp();
     void AzzeraIdHelpDettagli();
@@ -679,13 +745,17 @@ class TDictScript : public TVtPermaObject {
     CORVIX_DICT_VALUE(QString, ScDb2)
     CORVIX_DICT_VALUE(QString, ScIB)
     CORVIX_DICT_PROPERTY(corvix::TDictScriptType*, ScriptType)
-    CORVIX_DICT_VALUE(QString, ScriptObject)
+    CORVIX_DICT_PROPERTY(QString, ScriptObject)
     CORVIX_DICT_PROPERTY(QString, ModuleName)
 public:
     QString GetScLgName() const { return ScLgName_->Value(); }
     void SetScLgName(const QString& value);
     TDictScriptType* GetScriptType() const;
-    void SetScriptType(TDictScriptType* value) { ScriptType_->SetValue(value); }
+    // A script that is no table script loses its object; a default name follows.
+    void SetScriptType(TDictScriptType* value);
+    QString GetScriptObject() const { return ScriptObject_->Value(); }
+    // The physical name of a stored table; a default name follows.
+    void SetScriptObject(const QString& value);
     QString GetModuleName() const { return ModuleName_->Value(); }
     void SetModuleName(const QString& value);
     static int GetLastId_Help(TPermaConnector* connector);

@@ -39,10 +39,7 @@ QString OwnerName(const TPermaObject* part)
 // The name setter shared by indexes, relations and triggers.
 void SetPartName(TPermaObject* part, TPermaString* attribute, const QString& value)
 {
-    // The name reaches SQL unquoted.
-    if (!IsValidObjectName(value))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {value});
-    TDictTable::VerificaDuplicazioneNome(part->Connector(), value, part);
+    CheckObjectName(part, value);
     attribute->SetValue(StorageCase(value));
 }
 
@@ -530,11 +527,6 @@ QString TDictField::GetCaption() const
 QString TDictIndex::GetKeyLgTab()
 {
     return KeepDerived(KeyLgTab_, OwnerName(this));
-}
-
-void TDictIndex::SetKeyLgName(const QString& value)
-{
-    SetPartName(this, KeyLgName_, value);
 }
 
 TDictTable* TDictIndex::OwnerTable() const

@@ -284,7 +284,8 @@ TEST_F(FieldTest, PrimaryKeyTexts)
     TDictIndex* key = repository.AddPart<TDictIndex>(table.Get(), &TDictTable::AddDictIndex);
     key->SetKeyLgName("TItem1");
     key->SetKeyPrimary(true);
-    key->SetKeyFlds("D; C;MISSING");
+    // As a file edited by hand may hold it: the setter refuses a missing field.
+    key->KeyFlds_->SetValue("D; C;MISSING");
     table->Store(caFail);
     EXPECT_EQ(TDictTable::GetCampiChiave(&repository.connector, "TItem"), "D; C;MISSING");
     EXPECT_EQ(TDictTable::GetCampiChiaveAsString(&repository.connector, "TItem", "A.", "||"),

@@ -329,8 +329,8 @@ TEST_F(DictClassTest, AWholeTableRoundTripsThroughItsFile)
     key->SetKeyFlds("NUMBER");
     key->SetKeyPrimary(true);
     TDictRelation* relation = repository.AddPart<TDictRelation>(table.Get(), &TDictTable::AddDictRelation);
-    relation->CalcName();
     relation->SetRelLookTab("CUSTOMER");
+    relation->CalcName();
     TDictTrigger* trigger = repository.AddPart<TDictTrigger>(table.Get(), &TDictTable::AddDictTrigger);
     trigger->SetTrgName("TRG_ORDER");
     trigger->SetTrgAuto(repository.Retrieve<TDictTriggerType>("GEN").Get());
