@@ -109,12 +109,11 @@ void TdmDBStructure::ImportaTabella(const QString& tableName, const QString&)
 
 // ---- The build --------------------------------------------------------------------------------
 
-bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage,
-                              bool blobStreamingXML, bool updateViews, bool updateSP, bool updateRelations,
-                              bool updateTriggers, bool executeScriptSQL, bool executeTablesToCopy,
-                              bool executeTablesToReplace, bool executeTablesTranslated, bool executeImmediate,
-                              const QString& singleTable, const QString& singleModule,
-                              const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                              bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers,
+                              bool executeScriptSQL, bool executeTablesToCopy, bool executeTablesToReplace,
+                              bool executeTablesTranslated, bool executeImmediate, const QString& singleTable,
+                              const QString& singleModule, const TVtProgressEvent& progressEvent)
 {
     // The log and the script of this build begin with its first step, the drops included.
     ClearResults();
@@ -230,18 +229,13 @@ bool TdmDBStructure::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilan
 namespace {
 
 // The text of the connection's system (NexusDB takes Firebird's).
-QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, const QString& oracle,
-                   const QString& db2)
+QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, const QString& oracle, const QString& db2)
 {
     switch (sqlType) {
-    case TSQLMsSQL:
-        return msSql;
-    case TSQLOracle:
-        return oracle;
-    case TSQLDb2:
-        return db2;
-    default:
-        return ib;
+    case TSQLMsSQL: return msSql;
+    case TSQLOracle: return oracle;
+    case TSQLDb2: return db2;
+    default: return ib;
     }
 }
 
@@ -288,10 +282,9 @@ bool TdmDBStructure::ComputeViews(bool dropView, bool createView, bool executeIm
                                            AddScript(SqlDropView(SQLMetaData(), view->Id(), executeImmediate));
                                        }))
         return false;
-    return !createView || ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
-                                            [&](TPermaObject* view) {
-                                                CreateSingleView(view->Id(), executeImmediate);
-                                            });
+    return !createView ||
+           ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
+                             [&](TPermaObject* view) { CreateSingleView(view->Id(), executeImmediate); });
 }
 
 void TdmDBStructure::CreateSingleView(const QString& viewName, bool executeImmediate)
@@ -313,14 +306,14 @@ bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysS
         return IsSystemProcedure(procedure->Id()) == onlySysSP;
     };
     const TClass procedures = &TDictStoredProc::staticMetaObject;
-    if (dropSP && !ForEachDictObject(procedures, true, MsgEliminaSp(), MsgEliminazioneSpFallita(), progressEvent,
-                                     [&](TPermaObject* procedure) {
-                                         if (chosen(procedure)) {
-                                             CheckPlainTableName(procedure->Id());
-                                             AddScript(
-                                                 SqlDropProcedure(SQLMetaData(), procedure->Id(), executeImmediate));
-                                         }
-                                     }))
+    if (dropSP &&
+        !ForEachDictObject(procedures, true, MsgEliminaSp(), MsgEliminazioneSpFallita(), progressEvent,
+                           [&](TPermaObject* procedure) {
+                               if (chosen(procedure)) {
+                                   CheckPlainTableName(procedure->Id());
+                                   AddScript(SqlDropProcedure(SQLMetaData(), procedure->Id(), executeImmediate));
+                               }
+                           }))
         return false;
     return !createSP || ForEachDictObject(procedures, false, MsgCreaSp(), MsgCreazioneSpFallita(), progressEvent,
                                           [&](TPermaObject* procedure) {
@@ -335,8 +328,8 @@ void TdmDBStructure::CreateSingleSP(const QString& spName, bool executeImmediate
     if (!procedure)
         return;
     CheckPlainTableName(spName);
-    const QString text = SystemText(GetConnectionSQLType(SQLMetaData()), procedure->GetSpIB(),
-                                    procedure->GetSpMsSql(), procedure->GetSpOracle(), procedure->GetSpDb2());
+    const QString text = SystemText(GetConnectionSQLType(SQLMetaData()), procedure->GetSpIB(), procedure->GetSpMsSql(),
+                                    procedure->GetSpOracle(), procedure->GetSpDb2());
     AddScript(SqlCreateProcedure(SQLMetaData(), spName, text, executeImmediate));
 }
 

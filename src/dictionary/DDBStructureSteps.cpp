@@ -58,9 +58,9 @@ bool TdmDBStructure::ComputeTableRelations(TDictTable* table, bool drop, bool cr
         if (progressEvent && !progressEvent(Format(DQxDbManager::MsgCreaRelazione(), {name}), 1))
             return false;
         // The detail is the owner's table, whatever its class is called.
-        ComputeRelation(drop, create, name, relation->GetRelLookTab(), table->GetTabPhName(),
-                        relation->GetRelLkTFlds(), relation->GetRelLgTFlds(), relation->GetRelUpdMode(),
-                        relation->GetRelDelMode(), relation->GetRelWithCheck(), executeImmediate);
+        ComputeRelation(drop, create, name, relation->GetRelLookTab(), table->GetTabPhName(), relation->GetRelLkTFlds(),
+                        relation->GetRelLgTFlds(), relation->GetRelUpdMode(), relation->GetRelDelMode(),
+                        relation->GetRelWithCheck(), executeImmediate);
     }
     return true;
 }
@@ -191,20 +191,11 @@ void TdmDBStructure::ExecDictScript(TDictScript* script, bool executeImmediate)
 {
     QString text;
     switch (GetConnectionSQLType(SQLMetaData())) {
-    case TSQLFirebird:
-        text = script->GetScIB();
-        break;
-    case TSQLMsSQL:
-        text = script->GetScMsSql();
-        break;
-    case TSQLOracle:
-        text = script->GetScOracle();
-        break;
-    case TSQLDb2:
-        text = script->GetScDb2();
-        break;
-    case TSQLNexusDB:
-        break;
+    case TSQLFirebird: text = script->GetScIB(); break;
+    case TSQLMsSQL: text = script->GetScMsSql(); break;
+    case TSQLOracle: text = script->GetScOracle(); break;
+    case TSQLDb2: text = script->GetScDb2(); break;
+    case TSQLNexusDB: break;
     }
     if (text.isEmpty())
         return;

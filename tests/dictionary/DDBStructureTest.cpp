@@ -133,9 +133,8 @@ protected:
     bool Build(const BuildOptions& o = {})
     {
         progress.clear();
-        return manager.CreateDB(o.mode, o.forPermaObjects, false, false, o.views, o.procedures, o.relations,
-                                o.triggers, o.scripts, o.tablesToCopy, false, false, o.execute, o.table, o.module,
-                                Recorder());
+        return manager.CreateDB(o.mode, o.forPermaObjects, false, false, o.views, o.procedures, o.relations, o.triggers,
+                                o.scripts, o.tablesToCopy, false, false, o.execute, o.table, o.module, Recorder());
     }
 
     // Records the progress steps that advance.
@@ -211,22 +210,30 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
     const char* relation = "Creation of the report \"%1\" in progress...";
     const char* dropTriggers = "Delete of trigger for the table \"%1\" in progress ...";
     const char* createTriggers = "Create the trigger for the table \"%1\" in progress ...";
-    const QStringList expected =
-        QStringList{script("S_BCD")} + procedures(dropSp, true) +
-        QStringList{Quoted("Deletion of logic view \"%1\" in process ...", "V_STAMP"),
-                    Quoted("Deletion of logic view \"%1\" in process ...", "V_ORDERS")} +
-        procedures(dropSp, true) +
-        QStringList{Quoted(dropRelations, "TCustomer"), Quoted(dropRelations, "TOrder"), Quoted(relation, "ORDERS_CUST"),
-                    Quoted(dropTriggers, "TCustomer"), Quoted(dropTriggers, "TOrder"), Quoted(dropTriggers, "ORDERS_BI"),
-                    Quoted("Creation / update of the table \"%1\" in process ...", "CUSTOMER"), script("S_BCT"),
-                    Quoted("Creation / update of the table \"%1\" in process ...", "ORDERS"), script("S_ACT")} +
-        procedures(createSp, false) +
-        QStringList{Quoted("Creating the logic view \"%1\" in process ...", "V_ORDERS"),
-                    Quoted("Creating the logic view \"%1\" in process ...", "V_STAMP"),
-                    Quoted(createTriggers, "TCustomer"), Quoted(createTriggers, "TOrder"),
-                    Quoted(createTriggers, "ORDERS_BI"), Quoted(createRelations, "TCustomer"),
-                    Quoted(createRelations, "TOrder"), Quoted(relation, "ORDERS_CUST")} +
-        procedures(createSp, false) + QStringList{script("S_ACD")};
+    const QStringList expected = QStringList{script("S_BCD")} + procedures(dropSp, true) +
+                                 QStringList{Quoted("Deletion of logic view \"%1\" in process ...", "V_STAMP"),
+                                             Quoted("Deletion of logic view \"%1\" in process ...", "V_ORDERS")} +
+                                 procedures(dropSp, true) +
+                                 QStringList{Quoted(dropRelations, "TCustomer"),
+                                             Quoted(dropRelations, "TOrder"),
+                                             Quoted(relation, "ORDERS_CUST"),
+                                             Quoted(dropTriggers, "TCustomer"),
+                                             Quoted(dropTriggers, "TOrder"),
+                                             Quoted(dropTriggers, "ORDERS_BI"),
+                                             Quoted("Creation / update of the table \"%1\" in process ...", "CUSTOMER"),
+                                             script("S_BCT"),
+                                             Quoted("Creation / update of the table \"%1\" in process ...", "ORDERS"),
+                                             script("S_ACT")} +
+                                 procedures(createSp, false) +
+                                 QStringList{Quoted("Creating the logic view \"%1\" in process ...", "V_ORDERS"),
+                                             Quoted("Creating the logic view \"%1\" in process ...", "V_STAMP"),
+                                             Quoted(createTriggers, "TCustomer"),
+                                             Quoted(createTriggers, "TOrder"),
+                                             Quoted(createTriggers, "ORDERS_BI"),
+                                             Quoted(createRelations, "TCustomer"),
+                                             Quoted(createRelations, "TOrder"),
+                                             Quoted(relation, "ORDERS_CUST")} +
+                                 procedures(createSp, false) + QStringList{script("S_ACD")};
     EXPECT_EQ(progress, expected);
 
     // The first build drops what is not there yet; the rest went in.
@@ -256,9 +263,9 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
 // The log and the script of a build begin with the build: what the drops logged stays.
 TEST_F(BuildTest, ResultsAreClearedWhenTheBuildStarts)
 {
-    OpenDictionary({Table(QStringLiteral("TEmpty"), 1),
-                    test::DictScript(QStringLiteral("S_BAD"), {}, 1, QStringLiteral("BCD"), {},
-                                     QStringLiteral("INSERT INTO NO_SUCH_TABLE VALUES (1)"))});
+    OpenDictionary(
+        {Table(QStringLiteral("TEmpty"), 1), test::DictScript(QStringLiteral("S_BAD"), {}, 1, QStringLiteral("BCD"), {},
+                                                              QStringLiteral("INSERT INTO NO_SUCH_TABLE VALUES (1)"))});
     manager.AppendError(QStringLiteral("left by an earlier operation"));
     manager.AddScript(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     EXPECT_TRUE(Build({.relations = false, .triggers = false, .execute = false}));
@@ -268,7 +275,8 @@ TEST_F(BuildTest, ResultsAreClearedWhenTheBuildStarts)
     EXPECT_TRUE(Build({.relations = false, .triggers = false}));
     EXPECT_EQ(manager.Errors(), 1);
     ASSERT_EQ(Log().size(), 1);
-    EXPECT_TRUE(Log().first().startsWith("ERROR: fallita l'esecuzione dello script S_BAD")) << Log().first().toStdString();
+    EXPECT_TRUE(Log().first().startsWith("ERROR: fallita l'esecuzione dello script S_BAD"))
+        << Log().first().toStdString();
 }
 
 // Dictionary relations: comma key lists, framework storages and views as masters left out, the
@@ -337,7 +345,8 @@ TEST_F(BuildTest, ReferenceKeys)
 
     EXPECT_TRUE(manager.ComputePORelations(QStringLiteral("TOrder"), true, false, true, {}, {}));
     EXPECT_EQ(ForeignKeys(), "");
-    EXPECT_TRUE(manager.ComputePORelations(QStringLiteral("TOrder"), false, true, true, QStringLiteral("CUSTOMER"), {}));
+    EXPECT_TRUE(
+        manager.ComputePORelations(QStringLiteral("TOrder"), false, true, true, QStringLiteral("CUSTOMER"), {}));
     EXPECT_EQ(ForeignKeys(), "") << "filtered out";
     EXPECT_FALSE(manager.ComputePORelations(QStringLiteral("TNoSuch"), false, true, true, {}, {}));
     EXPECT_EQ(manager.Errors(), 1);
@@ -363,11 +372,11 @@ TEST_F(BuildTest, NamesThatAreNoIdentifiersAreLoggedFailures)
     for (const QString& line : Log())
         if (line.startsWith("ERROR: "))
             failures << line.mid(7);
-    EXPECT_EQ(failures, QStringList({"Deletion of the stored procedure \"P;X\" failed",
-                                     "Deletion of view \"V-X\" failed", "Delete of trigger \"GOOD BI\" failed ",
-                                     "Creation / update of table \"BAD-TABLE\" failed ",
-                                     "Creation the trigger \"GOOD BI\" failed ", "Creation report \"GOOD_X\" failed ",
-                                     "Create the stored procedure \"P;X\" failed"}));
+    EXPECT_EQ(failures,
+              QStringList({"Deletion of the stored procedure \"P;X\" failed", "Deletion of view \"V-X\" failed",
+                           "Delete of trigger \"GOOD BI\" failed ", "Creation / update of table \"BAD-TABLE\" failed ",
+                           "Creation the trigger \"GOOD BI\" failed ", "Creation report \"GOOD_X\" failed ",
+                           "Create the stored procedure \"P;X\" failed"}));
     for (const QString& statement : Script())
         for (const char* name : {"P;X", "V-X", "X Y", "GOOD BI", "BAD-TABLE"})
             EXPECT_FALSE(statement.contains(name)) << statement.toStdString();
@@ -414,10 +423,11 @@ TEST_F(BuildTest, SystemTriggersAppliedOnceFromTheSettings)
                                  QStringLiteral("ACF"), triggerText);
         return table;
     };
-    OpenDictionary({customer,
-                    referring("TOrd", 2,
-                              QStringLiteral("ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.CUSTOMERCLASS = 'OWN'; END")),
-                    referring("TInvoice", 3, QStringLiteral("")), referring("TNote", 4, QString())});
+    OpenDictionary(
+        {customer,
+         referring("TOrd", 2,
+                   QStringLiteral("ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.CUSTOMERCLASS = 'OWN'; END")),
+         referring("TInvoice", 3, QStringLiteral("")), referring("TNote", 4, QString())});
     WexgGlobal::ProgramSettings().AutoClassFields = true;
     Build({.forPermaObjects = true});
     EXPECT_EQ(Triggers(), "NOTE_ACF;ORD_ACF");
