@@ -47,6 +47,20 @@ std::unique_ptr<TPermaQuery> TdmDBStructure::OpenDictQuery(TClass cls) const
     return query;
 }
 
+bool TdmDBStructure::ForEachTable(const std::function<bool(TDictTable*)>& step) const
+{
+    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
+    for (int i = 0; i < tables->ObjectCount(); ++i)
+        if (!step(CheckedCast<TDictTable>(tables->Objects(i))))
+            return false;
+    return true;
+}
+
+bool TdmDBStructure::Advance(const TVtProgressEvent& progressEvent, const QString& operation, const QString& name)
+{
+    return !progressEvent || progressEvent(Format(operation, {name}), 1);
+}
+
 bool TdmDBStructure::PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule)
 {
     return (onlyModule.isEmpty() || SameName(table->GetModuleName(), onlyModule)) &&
@@ -137,28 +151,25 @@ bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bo
         return false;
 
     const auto reconnect = Finally([this] { ReopenMetadata(); });
-    {
-        const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-        for (int i = 0; i < tables->ObjectCount(); ++i) {
-            auto* table = CheckedCast<TDictTable>(tables->Objects(i));
-            const QString phName = table->GetTabPhName();
-            if (progressEvent && !progressEvent(Format(DQxDbManager::MsgCreaTabella(), {phName}), 1))
-                return false;
-            if (!IsDictTable({}, table) || !PassesFilters(table, singleTable, singleModule))
-                continue;
-            if (!scripts("BCT", table))
-                return false;
-            if (IsPlainTableName(phName)) {
-                UpdateTable(upgradeMode, table->GetTabLgName(), phName, {}, forPermaObjects, multilanguage,
-                            blobStreamingXML, executeImmediate, progressEvent);
-            } else {
-                AppendErrorFmt(DQxDbManager::MsgCreaAggiornaTabellaFallita(), {phName});
-                AppendMsg(Format(WexgGlobal::MsgErrNomeNonValido(), {phName}));
-            }
-            if (!scripts("ACT", table))
-                return false;
+    const bool tablesDone = ForEachTable([&](TDictTable* table) {
+        const QString phName = table->GetTabPhName();
+        if (!Advance(progressEvent, DQxDbManager::MsgCreaTabella(), phName))
+            return false;
+        if (!IsDictTable({}, table) || !PassesFilters(table, singleTable, singleModule))
+            return true;
+        if (!scripts("BCT", table))
+            return false;
+        if (IsPlainTableName(phName)) {
+            UpdateTable(upgradeMode, table->GetTabLgName(), phName, {}, forPermaObjects, multilanguage,
+                        blobStreamingXML, executeImmediate, progressEvent);
+        } else {
+            AppendErrorFmt(DQxDbManager::MsgCreaAggiornaTabellaFallita(), {phName});
+            AppendMsg(Format(WexgGlobal::MsgErrNomeNonValido(), {phName}));
         }
-    }
+        return scripts("ACT", table);
+    });
+    if (!tablesDone)
+        return false;
 
     // A data folder that cannot be imported is logged by the import; the build goes on.
     bool imported = true;
@@ -196,32 +207,28 @@ bool TdmDBStructure::VerifyDB(bool forPermaObjects, bool multilanguage, bool blo
                               const TVtProgressEvent& progressEvent)
 {
     ReopenMetadata();
-    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-    for (int i = 0; i < tables->ObjectCount(); ++i) {
-        auto* table = CheckedCast<TDictTable>(tables->Objects(i));
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgVerificaClasse(), {table->GetTabLgName()}), 1))
+    return ForEachTable([&](TDictTable* table) {
+        if (!Advance(progressEvent, DQxDbManager::MsgVerificaClasse(), table->GetTabLgName()))
             return false;
         if (IsDictTable({}, table) && PassesFilters(table, singleTable, singleModule))
             VerifyTable(table->GetTabLgName(), table->GetTabPhName(), progressEvent, blobStreamingXML, multilanguage,
                         forPermaObjects);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TdmDBStructure::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
                                              const TVtProgressEvent& progressEvent)
 {
     ReopenMetadata();
-    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-    for (int i = 0; i < tables->ObjectCount(); ++i) {
-        auto* table = CheckedCast<TDictTable>(tables->Objects(i));
+    return ForEachTable([&](TDictTable* table) {
         const QString phName = table->GetTabPhName();
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgAggiornaCampiDataZero(), {phName}), 1))
+        if (!Advance(progressEvent, DQxDbManager::MsgAggiornaCampiDataZero(), phName))
             return false;
         if (IsDictTable({}, table))
             UpdateZeroDatesTable(table->GetTabLgName(), phName, blobStreamingXML, multilanguage, forPermaObjects);
-    }
-    return true;
+        return true;
+    });
 }
 
 // ---- Views and stored procedures --------------------------------------------------------------
@@ -257,7 +264,7 @@ bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const QString
         for (int n = 0; n < count; ++n) {
             auto* object = CheckedCast<TPermaObject>(query->Objects(backwards ? count - 1 - n : n));
             const QString name = object->Id();
-            if (progressEvent && !progressEvent(Format(progressText, {name}), 1))
+            if (!Advance(progressEvent, progressText, name))
                 return false;
             try {
                 step(object);
