@@ -260,6 +260,27 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
     EXPECT_EQ(Log(), QStringList());
 }
 
+// A false answer of the progress ends the build at once, what ran before staying; with every
+// option off but execution only the tables are built.
+TEST_F(BuildTest, ACancelEndsTheBuildAndTablesAloneBuildQuietly)
+{
+    OpenDictionary(Shop());
+    const auto stopAtOrders = [](const QString& operation, int) { return !operation.contains("\"ORDERS\""); };
+    EXPECT_FALSE(manager.CreateDB(umAlterTable, false, false, false, true, true, true, true, true, false, false, false,
+                                  true, {}, {}, stopAtOrders));
+    EXPECT_EQ(Tables(), "CUSTOMER");
+    EXPECT_TRUE(manager.SQLMetaData()->Connected());
+
+    const BuildOptions tablesOnly{
+        .views = false, .procedures = false, .relations = false, .triggers = false, .scripts = false};
+    EXPECT_TRUE(Build(tablesOnly));
+    EXPECT_EQ(Tables(), "CUSTOMER;ORDERS");
+    EXPECT_EQ(Views() + Procedures() + Triggers() + ForeignKeys(), "");
+    EXPECT_EQ(Log(), QStringList());
+    EXPECT_EQ(progress, QStringList({"Creation / update of the table \"CUSTOMER\" in process ...",
+                                     "Creation / update of the table \"ORDERS\" in process ..."}));
+}
+
 // The log and the script of a build begin with the build: what the drops logged stays.
 TEST_F(BuildTest, ResultsAreClearedWhenTheBuildStarts)
 {
