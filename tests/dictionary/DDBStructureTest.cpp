@@ -421,6 +421,7 @@ TEST_F(BuildTest, ZeroDatesBecomeNull)
           "INSERT INTO EVENT VALUES ('2', '2020-01-02', NULL, '1899-12-30', NULL, '2020-01-02', '1899-12-30')"});
     manager.ClearResults();
     EXPECT_TRUE(manager.UpdateZeroDatesToNullDB(false, false, false, Recorder()));
+    manager.ReopenMetadata();
     EXPECT_EQ(Rows("SELECT ID, D, UPDT, STAMP, CAST(UPDTIMESTAMP AS DATE), CAST(OTHER AS DATE), DUE FROM EVENT "
                    "ORDER BY ID"),
               "1||||1899-12-30|1899-12-30|1899-12-30;2|2020-01-02T00:00:00.000||||1899-12-30|2020-01-02");
