@@ -169,7 +169,7 @@ TEST_F(VtDBXpressDdlTest, ForeignKeys)
             << SQLTypeToStr(sqlType).toStdString();
     }
     // DB2 cascades deletes but not updates; only Microsoft SQL Server can skip checking the rows.
-    const auto unchecked = [](TSQLType sqlType) {
+    const auto unchecked = [this](TSQLType sqlType) {
         return SqlAddForeignKey(On(sqlType), QStringLiteral("M"), QStringLiteral("D"), QStringLiteral("ID"),
                                 QStringLiteral("MID"), QStringLiteral("FK"), QStringLiteral("C"), QStringLiteral("C"),
                                 false, false);

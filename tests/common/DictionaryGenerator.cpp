@@ -661,8 +661,9 @@ public:
             if (shape_.ForBuild) {
                 if (p == 0)
                     name.prepend(QStringLiteral("QxF$"));
-                text = QStringLiteral("RETURNS (N INTEGER)\r\nAS\r\nBEGIN\r\n  SELECT COUNT(*) FROM %1 INTO :N;\r\n"
-                                      "  SUSPEND;\r\nEND")
+                text = QStringLiteral(
+                           "RETURNS (N INTEGER)\r\nAS\r\nBEGIN\r\n  SELECT COUNT(*) FROM %1 INTO :N;\r\n"
+                           "  SUSPEND;\r\nEND")
                            .arg(Ph(p));
             }
             result_.Procedures.append(name.toUpper());

@@ -126,9 +126,9 @@ struct DictionaryShape {
 struct GeneratedDictionary {
     int Files = 0;
     qint64 Bytes = 0;
-    QStringList TableIds;  // class names, the first being TVtPermaObject
-    QStringList PhNames;   // their physical names, in the same order
-    QStringList Names;     // every name of the one name space (tables, indexes, relations, ...)
+    QStringList TableIds;    // class names, the first being TVtPermaObject
+    QStringList PhNames;     // their physical names, in the same order
+    QStringList Names;       // every name of the one name space (tables, indexes, relations, ...)
     QStringList Procedures;  // the procedures' names (SpLgName), in order
     QStringList Views;       // the views' names (ViLgName), in order
 };

@@ -32,12 +32,16 @@ void TestDatabase::Exec(const QStringList& statements)
         connection_->ExecuteDirect(statement);
 }
 
-IsqlResult RunIsql(const QString& databaseFile, const QString& scriptFile)
+IsqlResult RunIsql(const QString& databaseFile, const QString& scriptFile, bool bail)
 {
     PrepareFirebirdEnvironment();
+    QStringList arguments = {
+        QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptFile,
+        databaseFile};
+    if (bail)
+        arguments.prepend(QStringLiteral("-b"));
     QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"),
-                                           QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptFile, databaseFile});
+    isql.start(QStringLiteral("isql-fb"), arguments);
     IsqlResult result;
     if (!isql.waitForFinished(600000))
         return result;

@@ -20,6 +20,22 @@
 
 namespace corvix::test {
 
+// The rows of a query, values joined by "|", rows by ";".
+inline QString QueryRows(TSQLConnection* connection, const QString& sql)
+{
+    const std::unique_ptr<TSQLCommand> command = connection->Prepare(sql);
+    command->Execute(nullptr);
+    QStringList rows;
+    while (command->Next()) {
+        QStringList values;
+        for (int i = 0; i < command->Columns().size(); ++i)
+            values << command->Value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    command->Close();
+    return rows.join(QLatin1Char(';'));
+}
+
 // Knows the tables of dictTables; records every relation, trigger, view and procedure step.
 class TListDBManager : public TdmQxDBManager {
 public:
@@ -130,21 +146,7 @@ protected:
             manager.SQLMetaData()->ExecuteDirect(statement);
     }
 
-    // The rows of a query, values joined by "|", rows by ";".
-    QString Rows(const QString& sql)
-    {
-        const std::unique_ptr<TSQLCommand> command = manager.SQLMetaData()->Prepare(sql);
-        command->Execute(nullptr);
-        QStringList rows;
-        while (command->Next()) {
-            QStringList values;
-            for (int i = 0; i < command->Columns().size(); ++i)
-                values << command->Value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-        command->Close();
-        return rows.join(QLatin1Char(';'));
-    }
+    QString Rows(const QString& sql) { return QueryRows(manager.SQLMetaData(), sql); }
 
     QStringList Log() const { return manager.GetLogResult()->ToStringList(); }
 

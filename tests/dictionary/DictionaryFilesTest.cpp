@@ -231,7 +231,10 @@ void CheckTable(TPermaConnector* connector, TDictTable* table, SampleContents& s
         EXPECT_NO_THROW(TDictTable::VerificaDuplicazioneNome(connector, relation->GetRelName(), relation));
         TPermaHolder<TDictTable> looked(TDictTable::RetrieveByPhName(connector, relation->GetRelLookTab()));
         ExpectFields(table, relation->GetRelLgTFlds(), relation->GetRelName());
-        ExpectFields(looked.Get(), relation->GetRelLkTFlds(), relation->GetRelName());
+        // A master's key in the framework's layout is CLASS;ID, CLASS being the framework's column.
+        QString lookFields = relation->GetRelLkTFlds();
+        ExpectFields(looked.Get(), lookFields.replace(QStringLiteral("CLASS;ID"), QStringLiteral("ID")),
+                     relation->GetRelName());
         EXPECT_EQ(relation->GetRelLgTFlds().count(QLatin1Char(';')), relation->GetRelLkTFlds().count(QLatin1Char(';')));
         seen.TwoFieldRelation |= relation->GetRelLgTFlds().contains(QLatin1Char(';'));
     }
