@@ -47,6 +47,20 @@ std::unique_ptr<TPermaQuery> TdmDBStructure::OpenDictQuery(TClass cls) const
     return query;
 }
 
+bool TdmDBStructure::ForEachTable(const std::function<bool(TDictTable*)>& step) const
+{
+    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
+    for (int i = 0; i < tables->ObjectCount(); ++i)
+        if (!step(CheckedCast<TDictTable>(tables->Objects(i))))
+            return false;
+    return true;
+}
+
+bool TdmDBStructure::Advance(const TVtProgressEvent& progressEvent, const QString& operation, const QString& name)
+{
+    return !progressEvent || progressEvent(Format(operation, {name}), 1);
+}
+
 bool TdmDBStructure::PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule)
 {
     return (onlyModule.isEmpty() || SameName(table->GetModuleName(), onlyModule)) &&
@@ -109,12 +123,11 @@ void TdmDBStructure::ImportaTabella(const QString& tableName, const QString&)
 
 // ---- The build --------------------------------------------------------------------------------
 
-bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage,
-                              bool blobStreamingXML, bool updateViews, bool updateSP, bool updateRelations,
-                              bool updateTriggers, bool executeScriptSQL, bool executeTablesToCopy,
-                              bool executeTablesToReplace, bool executeTablesTranslated, bool executeImmediate,
-                              const QString& singleTable, const QString& singleModule,
-                              const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                              bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers,
+                              bool executeScriptSQL, bool executeTablesToCopy, bool executeTablesToReplace,
+                              bool executeTablesTranslated, bool executeImmediate, const QString& singleTable,
+                              const QString& singleModule, const TVtProgressEvent& progressEvent)
 {
     // The log and the script of this build begin with its first step, the drops included.
     ClearResults();
@@ -138,28 +151,25 @@ bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bo
         return false;
 
     const auto reconnect = Finally([this] { ReopenMetadata(); });
-    {
-        const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-        for (int i = 0; i < tables->ObjectCount(); ++i) {
-            auto* table = CheckedCast<TDictTable>(tables->Objects(i));
-            const QString phName = table->GetTabPhName();
-            if (progressEvent && !progressEvent(Format(DQxDbManager::MsgCreaTabella(), {phName}), 1))
-                return false;
-            if (!IsDictTable({}, table) || !PassesFilters(table, singleTable, singleModule))
-                continue;
-            if (!scripts("BCT", table))
-                return false;
-            if (IsPlainTableName(phName)) {
-                UpdateTable(upgradeMode, table->GetTabLgName(), phName, {}, forPermaObjects, multilanguage,
-                            blobStreamingXML, executeImmediate, progressEvent);
-            } else {
-                AppendErrorFmt(DQxDbManager::MsgCreaAggiornaTabellaFallita(), {phName});
-                AppendMsg(Format(WexgGlobal::MsgErrNomeNonValido(), {phName}));
-            }
-            if (!scripts("ACT", table))
-                return false;
+    const bool tablesDone = ForEachTable([&](TDictTable* table) {
+        const QString phName = table->GetTabPhName();
+        if (!Advance(progressEvent, DQxDbManager::MsgCreaTabella(), phName))
+            return false;
+        if (!IsDictTable({}, table) || !PassesFilters(table, singleTable, singleModule))
+            return true;
+        if (!scripts("BCT", table))
+            return false;
+        if (IsPlainTableName(phName)) {
+            UpdateTable(upgradeMode, table->GetTabLgName(), phName, {}, forPermaObjects, multilanguage,
+                        blobStreamingXML, executeImmediate, progressEvent);
+        } else {
+            AppendErrorFmt(DQxDbManager::MsgCreaAggiornaTabellaFallita(), {phName});
+            AppendMsg(Format(WexgGlobal::MsgErrNomeNonValido(), {phName}));
         }
-    }
+        return scripts("ACT", table);
+    });
+    if (!tablesDone)
+        return false;
 
     // A data folder that cannot be imported is logged by the import; the build goes on.
     bool imported = true;
@@ -197,32 +207,28 @@ bool TdmDBStructure::VerifyDB(bool forPermaObjects, bool multilanguage, bool blo
                               const TVtProgressEvent& progressEvent)
 {
     ReopenMetadata();
-    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-    for (int i = 0; i < tables->ObjectCount(); ++i) {
-        auto* table = CheckedCast<TDictTable>(tables->Objects(i));
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgVerificaClasse(), {table->GetTabLgName()}), 1))
+    return ForEachTable([&](TDictTable* table) {
+        if (!Advance(progressEvent, DQxDbManager::MsgVerificaClasse(), table->GetTabLgName()))
             return false;
         if (IsDictTable({}, table) && PassesFilters(table, singleTable, singleModule))
             VerifyTable(table->GetTabLgName(), table->GetTabPhName(), progressEvent, blobStreamingXML, multilanguage,
                         forPermaObjects);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TdmDBStructure::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
                                              const TVtProgressEvent& progressEvent)
 {
     ReopenMetadata();
-    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-    for (int i = 0; i < tables->ObjectCount(); ++i) {
-        auto* table = CheckedCast<TDictTable>(tables->Objects(i));
+    return ForEachTable([&](TDictTable* table) {
         const QString phName = table->GetTabPhName();
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgAggiornaCampiDataZero(), {phName}), 1))
+        if (!Advance(progressEvent, DQxDbManager::MsgAggiornaCampiDataZero(), phName))
             return false;
         if (IsDictTable({}, table))
             UpdateZeroDatesTable(table->GetTabLgName(), phName, blobStreamingXML, multilanguage, forPermaObjects);
-    }
-    return true;
+        return true;
+    });
 }
 
 // ---- Views and stored procedures --------------------------------------------------------------
@@ -230,18 +236,13 @@ bool TdmDBStructure::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilan
 namespace {
 
 // The text of the connection's system (NexusDB takes Firebird's).
-QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, const QString& oracle,
-                   const QString& db2)
+QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, const QString& oracle, const QString& db2)
 {
     switch (sqlType) {
-    case TSQLMsSQL:
-        return msSql;
-    case TSQLOracle:
-        return oracle;
-    case TSQLDb2:
-        return db2;
-    default:
-        return ib;
+    case TSQLMsSQL: return msSql;
+    case TSQLOracle: return oracle;
+    case TSQLDb2: return db2;
+    default: return ib;
     }
 }
 
@@ -263,7 +264,7 @@ bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const QString
         for (int n = 0; n < count; ++n) {
             auto* object = CheckedCast<TPermaObject>(query->Objects(backwards ? count - 1 - n : n));
             const QString name = object->Id();
-            if (progressEvent && !progressEvent(Format(progressText, {name}), 1))
+            if (!Advance(progressEvent, progressText, name))
                 return false;
             try {
                 step(object);
@@ -288,10 +289,9 @@ bool TdmDBStructure::ComputeViews(bool dropView, bool createView, bool executeIm
                                            AddScript(SqlDropView(SQLMetaData(), view->Id(), executeImmediate));
                                        }))
         return false;
-    return !createView || ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
-                                            [&](TPermaObject* view) {
-                                                CreateSingleView(view->Id(), executeImmediate);
-                                            });
+    return !createView ||
+           ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
+                             [&](TPermaObject* view) { CreateSingleView(view->Id(), executeImmediate); });
 }
 
 void TdmDBStructure::CreateSingleView(const QString& viewName, bool executeImmediate)
@@ -313,14 +313,14 @@ bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysS
         return IsSystemProcedure(procedure->Id()) == onlySysSP;
     };
     const TClass procedures = &TDictStoredProc::staticMetaObject;
-    if (dropSP && !ForEachDictObject(procedures, true, MsgEliminaSp(), MsgEliminazioneSpFallita(), progressEvent,
-                                     [&](TPermaObject* procedure) {
-                                         if (chosen(procedure)) {
-                                             CheckPlainTableName(procedure->Id());
-                                             AddScript(
-                                                 SqlDropProcedure(SQLMetaData(), procedure->Id(), executeImmediate));
-                                         }
-                                     }))
+    if (dropSP &&
+        !ForEachDictObject(procedures, true, MsgEliminaSp(), MsgEliminazioneSpFallita(), progressEvent,
+                           [&](TPermaObject* procedure) {
+                               if (chosen(procedure)) {
+                                   CheckPlainTableName(procedure->Id());
+                                   AddScript(SqlDropProcedure(SQLMetaData(), procedure->Id(), executeImmediate));
+                               }
+                           }))
         return false;
     return !createSP || ForEachDictObject(procedures, false, MsgCreaSp(), MsgCreazioneSpFallita(), progressEvent,
                                           [&](TPermaObject* procedure) {
@@ -335,8 +335,8 @@ void TdmDBStructure::CreateSingleSP(const QString& spName, bool executeImmediate
     if (!procedure)
         return;
     CheckPlainTableName(spName);
-    const QString text = SystemText(GetConnectionSQLType(SQLMetaData()), procedure->GetSpIB(),
-                                    procedure->GetSpMsSql(), procedure->GetSpOracle(), procedure->GetSpDb2());
+    const QString text = SystemText(GetConnectionSQLType(SQLMetaData()), procedure->GetSpIB(), procedure->GetSpMsSql(),
+                                    procedure->GetSpOracle(), procedure->GetSpDb2());
     AddScript(SqlCreateProcedure(SQLMetaData(), spName, text, executeImmediate));
 }
 

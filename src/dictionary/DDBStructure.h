@@ -77,6 +77,10 @@ private:
     // with failureText and the error. False when the progress stopped; otherwise reconnects.
     bool ForEachDictObject(TClass cls, bool backwards, const QString& progressText, const QString& failureText,
                            const TVtProgressEvent& progressEvent, const std::function<void(TPermaObject*)>& step);
+    // Each dictionary table in help-number order until the step answers false (then false).
+    bool ForEachTable(const std::function<bool(TDictTable*)>& step) const;
+    // The progress step of the operation on the name; false when the callback stops the work.
+    static bool Advance(const TVtProgressEvent& progressEvent, const QString& operation, const QString& name);
     // The table passes the module and the table filters (empty filters pass everything).
     static bool PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule);
     bool ComputeTableRelations(TDictTable* table, bool drop, bool create, bool executeImmediate,

@@ -26,22 +26,19 @@ bool TdmDBStructure::ComputeRelations(bool dropRelation, bool createRelation, bo
     const QString progressText =
         createRelation ? DQxDbManager::MsgCreaRelazioniClasse() : DQxDbManager::MsgEliminaRelazioniClasse();
     ReopenMetadata();
-    {
-        const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-        for (int i = 0; i < tables->ObjectCount(); ++i) {
-            auto* table = CheckedCast<TDictTable>(tables->Objects(i));
-            if (progressEvent && !progressEvent(Format(progressText, {table->GetTabLgName()}), 1))
-                return false;
-            // The filters limit the dictionary relations too, so that a build of one table
-            // touches only that table's constraints.
-            if (!PassesFilters(table, onlyTable, onlyModule))
-                continue;
-            if (forPermaObjects && IsDictTable({}, table))
-                ComputePOTableRelations(table, dropRelation, createRelation, executeImmediate);
-            if (!ComputeTableRelations(table, dropRelation, createRelation, executeImmediate, progressEvent))
-                return false;
-        }
-    }
+    const bool done = ForEachTable([&](TDictTable* table) {
+        if (!Advance(progressEvent, progressText, table->GetTabLgName()))
+            return false;
+        // The filters limit the dictionary relations too, so that a build of one table touches
+        // only that table's constraints.
+        if (!PassesFilters(table, onlyTable, onlyModule))
+            return true;
+        if (forPermaObjects && IsDictTable({}, table))
+            ComputePOTableRelations(table, dropRelation, createRelation, executeImmediate);
+        return ComputeTableRelations(table, dropRelation, createRelation, executeImmediate, progressEvent);
+    });
+    if (!done)
+        return false;
     ReopenMetadata();
     return true;
 }
@@ -55,12 +52,12 @@ bool TdmDBStructure::ComputeTableRelations(TDictTable* table, bool drop, bool cr
     for (int i = 0; i < table->DictRelationCount(); ++i) {
         TDictRelation* relation = table->GetDictRelations(i);
         const QString name = relation->GetRelName();
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgCreaRelazione(), {name}), 1))
+        if (!Advance(progressEvent, DQxDbManager::MsgCreaRelazione(), name))
             return false;
         // The detail is the owner's table, whatever its class is called.
-        ComputeRelation(drop, create, name, relation->GetRelLookTab(), table->GetTabPhName(),
-                        relation->GetRelLkTFlds(), relation->GetRelLgTFlds(), relation->GetRelUpdMode(),
-                        relation->GetRelDelMode(), relation->GetRelWithCheck(), executeImmediate);
+        ComputeRelation(drop, create, name, relation->GetRelLookTab(), table->GetTabPhName(), relation->GetRelLkTFlds(),
+                        relation->GetRelLgTFlds(), relation->GetRelUpdMode(), relation->GetRelDelMode(),
+                        relation->GetRelWithCheck(), executeImmediate);
     }
     return true;
 }
@@ -107,18 +104,14 @@ bool TdmDBStructure::ComputeTriggers(bool dropTrigger, bool createTrigger, bool 
     ClearTriggerTemplates();
     ReopenMetadata();
     const auto reconnect = Finally([this] { ReopenMetadata(); });
-    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-    for (int i = 0; i < tables->ObjectCount(); ++i) {
-        auto* table = CheckedCast<TDictTable>(tables->Objects(i));
+    return ForEachTable([&](TDictTable* table) {
         if (!IsDictTable({}, table))
-            continue;
-        if (progressEvent && !progressEvent(Format(progressText, {table->GetTabLgName()}), 1))
+            return true;
+        if (!Advance(progressEvent, progressText, table->GetTabLgName()))
             return false;
-        if (PassesFilters(table, onlyTable, onlyModule) &&
-            !ComputeTableTriggers(table, dropTrigger, createTrigger, executeImmediate, progressEvent))
-            return false;
-    }
-    return true;
+        return !PassesFilters(table, onlyTable, onlyModule) ||
+               ComputeTableTriggers(table, dropTrigger, createTrigger, executeImmediate, progressEvent);
+    });
 }
 
 bool TdmDBStructure::ComputeTableTriggers(TDictTable* table, bool drop, bool create, bool executeImmediate,
@@ -151,7 +144,7 @@ bool TdmDBStructure::ComputeTableTriggers(TDictTable* table, bool drop, bool cre
     for (int i = 0; i < table->DictTriggerCount(); ++i) {
         TDictTrigger* trigger = table->GetDictTriggers(i);
         const QString name = trigger->GetTrgName();
-        if (progressEvent && !progressEvent(Format(progressText, {name}), 1))
+        if (!Advance(progressEvent, progressText, name))
             return false;
         if (systemTriggers.contains(name, Qt::CaseInsensitive))
             continue;
@@ -180,7 +173,7 @@ bool TdmDBStructure::ExecDictScripts(const QString& code, const QString& onlyMod
             continue;
         if (table && !SameName(object, table->GetTabPhName()))
             continue;
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgExecScript(), {script->Id()}), 1))
+        if (!Advance(progressEvent, DQxDbManager::MsgExecScript(), script->Id()))
             return false;
         ExecDictScript(script, executeImmediate);
     }
@@ -191,20 +184,11 @@ void TdmDBStructure::ExecDictScript(TDictScript* script, bool executeImmediate)
 {
     QString text;
     switch (GetConnectionSQLType(SQLMetaData())) {
-    case TSQLFirebird:
-        text = script->GetScIB();
-        break;
-    case TSQLMsSQL:
-        text = script->GetScMsSql();
-        break;
-    case TSQLOracle:
-        text = script->GetScOracle();
-        break;
-    case TSQLDb2:
-        text = script->GetScDb2();
-        break;
-    case TSQLNexusDB:
-        break;
+    case TSQLFirebird: text = script->GetScIB(); break;
+    case TSQLMsSQL: text = script->GetScMsSql(); break;
+    case TSQLOracle: text = script->GetScOracle(); break;
+    case TSQLDb2: text = script->GetScDb2(); break;
+    case TSQLNexusDB: break;
     }
     if (text.isEmpty())
         return;

@@ -4,10 +4,10 @@
 #include "DQxDbManager.h"
 
 #include "DateTime.h"
-#include "VtStrUtils.h"
 #include "Formats.h"
 #include "VtDBXpress.h"
 #include "VtDbxMetadata.h"
+#include "VtStrUtils.h"
 #include "WexgGlobal.h"
 
 namespace corvix {
@@ -34,11 +34,10 @@ bool IsZeroDateType(TFieldType type)
 
 }  // namespace
 
-void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& constraintName,
-                                     const QString& masterTable, const QString& detailTable,
-                                     const QString& masterFields, const QString& detailFields,
-                                     const QString& updateRule, const QString& deleteRule, bool withCheck,
-                                     bool executeImmediate)
+void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& constraintName, const QString& masterTable,
+                                     const QString& detailTable, const QString& masterFields,
+                                     const QString& detailFields, const QString& updateRule, const QString& deleteRule,
+                                     bool withCheck, bool executeImmediate)
 {
     for (const char* framework : {"VTPO", "VTSELECT"})
         if (masterTable.compare(QLatin1String(framework), Qt::CaseInsensitive) == 0)
@@ -128,9 +127,9 @@ void TdmQxDBManager::SetZeroDatesToNull(const QString& tableName)
             DatabaseError(Format(VtDbLib::ERR_CAMPO_NON_TROVATO() + kCrLf, {dictDef->Name}));
         if (dictDef->DataType != dbDef->DataType) {
             // A column of another type is reported, never updated.
-            lines += Format(WexgGlobal::MsgErrTipoCampoDiverso(), {tableName, dictDef->Name,
-                                                                   GetFieldTypeName(dictDef->DataType),
-                                                                   GetFieldTypeName(dbDef->DataType)}) +
+            lines += Format(WexgGlobal::MsgErrTipoCampoDiverso(),
+                            {tableName, dictDef->Name, GetFieldTypeName(dictDef->DataType),
+                             GetFieldTypeName(dbDef->DataType)}) +
                      kCrLf;
             continue;
         }

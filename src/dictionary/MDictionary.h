@@ -589,15 +589,6 @@ public:
     void SetTabInMem(bool value);
     TTableType GetTableType() const;
 
-    // Finders, without regard to case; the first match or null.
-    TDictField* GetFieldByPhName(const QString& name);
-    TDictField* GetFieldByName(const QString& name);
-    TDictIndex* GetIndexByName(const QString& name);
-    TDictRelation* GetRelationByName(const QString& name);
-    TDictTrigger* GetTriggerByName(const QString& name);
-    TDictLayout* GetLayoutByName(const QString& name);
-    TDictIndex* GetPrimaryKey();
-
     // The system triggers for the database build: the name TabPhName + "_" + ACF, AMC or SSA, and
     // the body of the table's trigger of that name, else one built from the templates (raising
     // for a missing template).
@@ -610,6 +601,15 @@ public:
     bool ContainsMasterReferences();
     // The creation audit pair (with AddTriggersForAudit) or the last-update pair are fields.
     bool HasAuditingFields();
+
+    // Finders, without regard to case; the first match or null.
+    TDictField* GetFieldByPhName(const QString& name);
+    TDictField* GetFieldByName(const QString& name);
+    TDictIndex* GetIndexByName(const QString& name);
+    TDictRelation* GetRelationByName(const QString& name);
+    TDictTrigger* GetTriggerByName(const QString& name);
+    TDictLayout* GetLayoutByName(const QString& name);
+    TDictIndex* GetPrimaryKey();
 
     void CalcIdHelp();
     void AzzeraIdHelpDettagli();

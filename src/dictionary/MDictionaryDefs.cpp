@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace corvix {
 
 using namespace dictionary;
@@ -61,20 +63,6 @@ constexpr int TypeContainer = 29;
 constexpr int KindReadOnlyContainer = 1;
 constexpr int ClassColumnSize = 32;
 constexpr int DefaultDxSize = 200;
-
-bool TakesLength(int typeCode)
-{
-    switch (typeCode) {
-    case 1:
-    case 12:
-    case 13:
-    case 17:
-    case 27:
-    case 30:
-    case 31: return true;
-    default: return false;
-    }
-}
 
 void Warn(const TDictDefsWarningEvent& onWarning, const QString& text)
 {
@@ -153,7 +141,7 @@ public:
             }
         }
         const int typeCode = field->FieldType();
-        TFieldDef* def = Append(phName.toUpper(), typeCode, TakesLength(typeCode) ? size : 0, field->GetFldRqd(),
+        TFieldDef* def = Append(phName.toUpper(), typeCode, field->isLengthInput() ? size : 0, field->GetFldRqd(),
                                 isUpdTimeStamp ? UpdTimeStampDefault : field->GetFldDflVal());
         def->Precision = field->GetFldPrcsn();
         def->Attributes.setFlag(faReadonly, field->GetFldRdOnly());

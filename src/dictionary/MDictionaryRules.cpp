@@ -37,18 +37,13 @@ void CheckFieldsExist(TDictTable* table, const QString& list, const QString& mes
             throw EPermaError(Format(message, {name, partName, table->GetTabLgName()}));
 }
 
-[[noreturn]] void RaiseLookupTableMissing(const QString& table, const QString& partName)
-{
-    throw EPermaError(Format(WexgGlobal::MsgErrTabellaLookupRelNonEsiste(), {table, partName}));
-}
-
 // The stored table of that physical name, one count held; raises the lookup-table message
 // naming the part when there is none.
 TPermaHolder<TDictTable> LookupTable(TPermaConnector* connector, const QString& phName, const QString& partName)
 {
     TPermaHolder<TDictTable> table(TDictTable::RetrieveByPhName(connector, phName));
     if (!table)
-        RaiseLookupTableMissing(phName, partName);
+        throw EPermaError(Format(WexgGlobal::MsgErrTabellaLookupRelNonEsiste(), {phName, partName}));
     return table;
 }
 
@@ -58,8 +53,8 @@ QString SystemTriggerName(const TDictTable* table, const QString& typeId)
     return (table ? table->GetTabPhName() : QString()) + u'_' + typeId;
 }
 
-// Names derived by a setter are checked before the value that derives them is stored; a name the
-// object already has needs no check.
+// A name derived by a setter is checked before the value that derives it is stored. The setters
+// of a script's name and of the primary key's leave a name as it is without a check.
 void CheckDerivedName(TPermaObject* object, const QString& name, const QString& current)
 {
     if (name != current)
@@ -214,9 +209,9 @@ void TDictRelation::SetRelLookTab(const QString& value)
     if (!value.isEmpty())
         LookupTable(Connector(), value, GetRelName());
     const QString name = DefaultRelationName(value, GetRelLkTFlds());
-    CheckDerivedName(this, name, GetRelName());
+    CheckObjectName(this, name);
     RelLookTab_->SetValue(value);
-    SetRelName(name);
+    RelName_->SetValue(StorageCase(name));
 }
 
 void TDictRelation::SetRelLkTFlds(const QString& value)
@@ -227,9 +222,9 @@ void TDictRelation::SetRelLkTFlds(const QString& value)
         CheckFieldsExist(table.Get(), value, WexgGlobal::MsgErrCampoDellaRelazioneNonEsiste(), GetRelName());
     }
     const QString name = DefaultRelationName(GetRelLookTab(), value);
-    CheckDerivedName(this, name, GetRelName());
+    CheckObjectName(this, name);
     RelLkTFlds_->SetValue(value);
-    SetRelName(name);
+    RelName_->SetValue(StorageCase(name));
 }
 
 TArrayOfString TDictRelation::GetRelationKeyFieldNames() const
@@ -257,12 +252,12 @@ void TDictTrigger::SetTrgAuto(TDictTriggerType* value)
     const bool system = value && value->Id() != kGeneric;
     const QString name = system ? SystemTriggerName(OwnerTable(), value->Id()) : QString();
     if (system)
-        CheckDerivedName(this, name, GetTrgName());
+        CheckObjectName(this, name);
     TrgAuto_->SetValue(value);
     if (value && GetDescription().isEmpty())
         SetDescription(value->GetDescription());
     if (system)
-        SetTrgName(name);
+        TrgName_->SetValue(StorageCase(name));
     UpdateSystemTrigger();
 }
 

@@ -48,7 +48,7 @@ TEST_F(VtDbLibSqlTextTest, FieldComparisonMessages)
     db.Size = 0;
     db.SetRequired(true);
     // Size then type, with no separator; then the required flag and the default on a table.
-    EXPECT_EQ(CompareFieldDefs(dict, db, 1, false, false, QStringLiteral("'x'"), QStringLiteral("'X'")),
+    EXPECT_EQ(CompareFieldDefs(dict, db, 1, false, false, QStringLiteral("null"), QStringLiteral("NULL")),
               QStringLiteral("Size of field Name differs: dictionary:40; Database:0"
                              "Type of field Name differs: dictionary:String; Database:Memo"
                              "Requirement of field Name differs: dictionary:No; Database:Yes"));
@@ -69,15 +69,37 @@ TEST_F(VtDbLibSqlTextTest, FieldComparisonMessages)
               QStringLiteral("Nome del campo n.3 diverso: dizionario:Name; Database:OTHER"));
 }
 
+TEST(SameDefaultValueTest, LiteralsKeepCaseKeywordsDoNot)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"'a'", "'A'", false},
+        {"current_timestamp", "CURRENT_TIMESTAMP", true},
+        {"'It''s'", "'It''S'", false},
+        {"'x' || current_user", "'x' || CURRENT_USER", true},
+        {"", "", true},
+        {"0", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameDefaultValue(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << " " << c.b;
+}
+
 TEST_F(VtDbLibSqlTextTest, FieldListsAndDefaults)
 {
     FillEqualDefs();
     TStringList dictDefaults;
-    dictDefaults.SetText(QStringLiteral("0\n'Abc'\n"));
+    dictDefaults.SetText(QStringLiteral("0\nCURRENT_USER || 'Abc'\n"));
     TStringList dbDefaults;
-    dbDefaults.SetText(QStringLiteral("0\n'ABC'\n"));
-    // Defaults differing only in case are equal; a short list reads its missing lines as empty.
+    dbDefaults.SetText(QStringLiteral("0\ncurrent_user || 'Abc'\n"));
+    // Keywords differing only in case are equal, a literal's letters are not; a short list reads
+    // its missing lines as empty.
     EXPECT_TRUE(CheckFieldDefsEqual(dict_, db_, false, false, &dictDefaults, &dbDefaults, true));
+    dbDefaults.SetStrings(1, QStringLiteral("current_user || 'ABC'"));
+    EXPECT_FALSE(CheckFieldDefsEqual(dict_, db_, false, false, &dictDefaults, &dbDefaults, false));
     EXPECT_TRUE(CheckFieldDefsEqual(dict_, db_, false, false, nullptr, nullptr, true));
     EXPECT_FALSE(CheckFieldDefsEqual(dict_, db_, false, false, &dictDefaults, nullptr, false));
 
@@ -85,6 +107,7 @@ TEST_F(VtDbLibSqlTextTest, FieldListsAndDefaults)
     db_.Delete(0);
     db_.Add(QStringLiteral("ID"), ftInteger, 0, true);
     dbDefaults.SetText(QStringLiteral("'abc'\n\n0\n"));
+    dictDefaults.SetText(QStringLiteral("0\n'abc'\n"));
     EXPECT_TRUE(CheckFieldDefsEqual(dict_, db_, false, false, &dictDefaults, &dbDefaults, true));
 
     db_.Find(QStringLiteral("NAME"))->Size = 60;

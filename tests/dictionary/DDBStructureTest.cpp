@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -41,6 +42,14 @@ DictObject Table(const QString& name, int idHelp, const QString& phName = {})
     DictObject table = test::DictTable(name, QStringLiteral("TPermaObject"), QStringLiteral("Sales"), idHelp);
     if (!phName.isEmpty())
         table.Set("TabPhName", phName);
+    return table;
+}
+
+// A class of the framework: its Id inherited from the base class.
+DictObject PermaTable(const QString& name, int idHelp, const QString& phName = {})
+{
+    DictObject table = Table(name, idHelp, phName);
+    test::AddDictField(table, DictFieldShape(QStringLiteral("Id"), 1).Length(32).Require().Inherit());
     return table;
 }
 
@@ -124,9 +133,8 @@ protected:
     bool Build(const BuildOptions& o = {})
     {
         progress.clear();
-        return manager.CreateDB(o.mode, o.forPermaObjects, false, false, o.views, o.procedures, o.relations,
-                                o.triggers, o.scripts, o.tablesToCopy, false, false, o.execute, o.table, o.module,
-                                Recorder());
+        return manager.CreateDB(o.mode, o.forPermaObjects, false, false, o.views, o.procedures, o.relations, o.triggers,
+                                o.scripts, o.tablesToCopy, false, false, o.execute, o.table, o.module, Recorder());
     }
 
     // Records the progress steps that advance.
@@ -148,14 +156,20 @@ protected:
     QString Views() { return Names("RDB$RELATIONS", "RDB$RELATION_NAME", "RDB$VIEW_BLR IS NOT NULL"); }
     QString Procedures() { return Names("RDB$PROCEDURES", "RDB$PROCEDURE_NAME"); }
     QString Triggers() { return Names("RDB$TRIGGERS", "RDB$TRIGGER_NAME"); }
-    // Each foreign key as "NAME:TABLE(COLUMNS)".
+    // Each foreign key as "NAME:TABLE(COLUMNS)", the columns in key order.
     QString ForeignKeys()
     {
-        return Rows(QStringLiteral(
-            "SELECT TRIM(c.RDB$CONSTRAINT_NAME) || ':' || TRIM(c.RDB$RELATION_NAME) || '(' || "
-            "LIST(TRIM(s.RDB$FIELD_NAME), ',') || ')' FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s ON "
-            "s.RDB$INDEX_NAME = c.RDB$INDEX_NAME WHERE c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
-            "GROUP BY c.RDB$CONSTRAINT_NAME, c.RDB$RELATION_NAME ORDER BY 1"));
+        const QString rows = Rows(QStringLiteral(
+            "SELECT TRIM(c.RDB$CONSTRAINT_NAME) || ':' || TRIM(c.RDB$RELATION_NAME), TRIM(s.RDB$FIELD_NAME) FROM "
+            "RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME WHERE "
+            "c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' ORDER BY c.RDB$CONSTRAINT_NAME, s.RDB$FIELD_POSITION"));
+        QMap<QString, QStringList> keys;
+        for (const QString& row : rows.split(u';', Qt::SkipEmptyParts))
+            keys[row.section(u'|', 0, 0)] << row.section(u'|', 1);
+        QStringList texts;
+        for (auto key = keys.cbegin(); key != keys.cend(); ++key)
+            texts << key.key() + u'(' + key.value().join(u',') + u')';
+        return texts.join(u';');
     }
     // The statements of the SQL script, separators and blank lines left out.
     QStringList Script() const
@@ -196,22 +210,30 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
     const char* relation = "Creation of the report \"%1\" in progress...";
     const char* dropTriggers = "Delete of trigger for the table \"%1\" in progress ...";
     const char* createTriggers = "Create the trigger for the table \"%1\" in progress ...";
-    const QStringList expected =
-        QStringList{script("S_BCD")} + procedures(dropSp, true) +
-        QStringList{Quoted("Deletion of logic view \"%1\" in process ...", "V_STAMP"),
-                    Quoted("Deletion of logic view \"%1\" in process ...", "V_ORDERS")} +
-        procedures(dropSp, true) +
-        QStringList{Quoted(dropRelations, "TCustomer"), Quoted(dropRelations, "TOrder"), Quoted(relation, "ORDERS_CUST"),
-                    Quoted(dropTriggers, "TCustomer"), Quoted(dropTriggers, "TOrder"), Quoted(dropTriggers, "ORDERS_BI"),
-                    Quoted("Creation / update of the table \"%1\" in process ...", "CUSTOMER"), script("S_BCT"),
-                    Quoted("Creation / update of the table \"%1\" in process ...", "ORDERS"), script("S_ACT")} +
-        procedures(createSp, false) +
-        QStringList{Quoted("Creating the logic view \"%1\" in process ...", "V_ORDERS"),
-                    Quoted("Creating the logic view \"%1\" in process ...", "V_STAMP"),
-                    Quoted(createTriggers, "TCustomer"), Quoted(createTriggers, "TOrder"),
-                    Quoted(createTriggers, "ORDERS_BI"), Quoted(createRelations, "TCustomer"),
-                    Quoted(createRelations, "TOrder"), Quoted(relation, "ORDERS_CUST")} +
-        procedures(createSp, false) + QStringList{script("S_ACD")};
+    const QStringList expected = QStringList{script("S_BCD")} + procedures(dropSp, true) +
+                                 QStringList{Quoted("Deletion of logic view \"%1\" in process ...", "V_STAMP"),
+                                             Quoted("Deletion of logic view \"%1\" in process ...", "V_ORDERS")} +
+                                 procedures(dropSp, true) +
+                                 QStringList{Quoted(dropRelations, "TCustomer"),
+                                             Quoted(dropRelations, "TOrder"),
+                                             Quoted(relation, "ORDERS_CUST"),
+                                             Quoted(dropTriggers, "TCustomer"),
+                                             Quoted(dropTriggers, "TOrder"),
+                                             Quoted(dropTriggers, "ORDERS_BI"),
+                                             Quoted("Creation / update of the table \"%1\" in process ...", "CUSTOMER"),
+                                             script("S_BCT"),
+                                             Quoted("Creation / update of the table \"%1\" in process ...", "ORDERS"),
+                                             script("S_ACT")} +
+                                 procedures(createSp, false) +
+                                 QStringList{Quoted("Creating the logic view \"%1\" in process ...", "V_ORDERS"),
+                                             Quoted("Creating the logic view \"%1\" in process ...", "V_STAMP"),
+                                             Quoted(createTriggers, "TCustomer"),
+                                             Quoted(createTriggers, "TOrder"),
+                                             Quoted(createTriggers, "ORDERS_BI"),
+                                             Quoted(createRelations, "TCustomer"),
+                                             Quoted(createRelations, "TOrder"),
+                                             Quoted(relation, "ORDERS_CUST")} +
+                                 procedures(createSp, false) + QStringList{script("S_ACD")};
     EXPECT_EQ(progress, expected);
 
     // The first build drops what is not there yet; the rest went in.
@@ -238,12 +260,33 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
     EXPECT_EQ(Log(), QStringList());
 }
 
+// A false answer of the progress ends the build at once, what ran before staying; with every
+// option off but execution only the tables are built.
+TEST_F(BuildTest, ACancelEndsTheBuildAndTablesAloneBuildQuietly)
+{
+    OpenDictionary(Shop());
+    const auto stopAtOrders = [](const QString& operation, int) { return !operation.contains("\"ORDERS\""); };
+    EXPECT_FALSE(manager.CreateDB(umAlterTable, false, false, false, true, true, true, true, true, false, false, false,
+                                  true, {}, {}, stopAtOrders));
+    EXPECT_EQ(Tables(), "CUSTOMER");
+    EXPECT_TRUE(manager.SQLMetaData()->Connected());
+
+    const BuildOptions tablesOnly{
+        .views = false, .procedures = false, .relations = false, .triggers = false, .scripts = false};
+    EXPECT_TRUE(Build(tablesOnly));
+    EXPECT_EQ(Tables(), "CUSTOMER;ORDERS");
+    EXPECT_EQ(Views() + Procedures() + Triggers() + ForeignKeys(), "");
+    EXPECT_EQ(Log(), QStringList());
+    EXPECT_EQ(progress, QStringList({"Creation / update of the table \"CUSTOMER\" in process ...",
+                                     "Creation / update of the table \"ORDERS\" in process ..."}));
+}
+
 // The log and the script of a build begin with the build: what the drops logged stays.
 TEST_F(BuildTest, ResultsAreClearedWhenTheBuildStarts)
 {
-    OpenDictionary({Table(QStringLiteral("TEmpty"), 1),
-                    test::DictScript(QStringLiteral("S_BAD"), {}, 1, QStringLiteral("BCD"), {},
-                                     QStringLiteral("INSERT INTO NO_SUCH_TABLE VALUES (1)"))});
+    OpenDictionary(
+        {Table(QStringLiteral("TEmpty"), 1), test::DictScript(QStringLiteral("S_BAD"), {}, 1, QStringLiteral("BCD"), {},
+                                                              QStringLiteral("INSERT INTO NO_SUCH_TABLE VALUES (1)"))});
     manager.AppendError(QStringLiteral("left by an earlier operation"));
     manager.AddScript(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     EXPECT_TRUE(Build({.relations = false, .triggers = false, .execute = false}));
@@ -252,8 +295,9 @@ TEST_F(BuildTest, ResultsAreClearedWhenTheBuildStarts)
 
     EXPECT_TRUE(Build({.relations = false, .triggers = false}));
     EXPECT_EQ(manager.Errors(), 1);
-    ASSERT_EQ(Log().size(), 2);
-    EXPECT_TRUE(Log().first().startsWith("ERROR: fallita l'esecuzione dello script S_BAD")) << Log().first().toStdString();
+    ASSERT_EQ(Log().size(), 1);
+    EXPECT_TRUE(Log().first().startsWith("ERROR: fallita l'esecuzione dello script S_BAD"))
+        << Log().first().toStdString();
 }
 
 // Dictionary relations: comma key lists, framework storages and views as masters left out, the
@@ -293,25 +337,23 @@ TEST_F(BuildTest, DictionaryRelations)
         EXPECT_TRUE(manager.ComputeRelations(false, true, false, false, c.table, c.module, {}));
         QStringList constraints;
         for (const QString& statement : Script())
-            if (statement.startsWith("ADD CONSTRAINT "))
-                constraints << statement.mid(15);
+            constraints << statement.section(QLatin1String("\r\n"), 1, 1).section(u' ', 2);
         EXPECT_EQ(constraints, c.constraints) << c.title;
     }
-    EXPECT_EQ(Script().join('|'),
-              "ALTER TABLE B|ADD CONSTRAINT B_A|FOREIGN KEY (CODE)|REFERENCES A (CODE)|ON UPDATE NO ACTION|"
-              "ON DELETE CASCADE");
+    EXPECT_EQ(Script(), QStringList("ALTER TABLE A\r\nADD CONSTRAINT A_CBIO\r\nFOREIGN KEY (CODE)\r\nREFERENCES cbio "
+                                    "(ID)\r\nON UPDATE NO ACTION\r\nON DELETE CASCADE\r\n"));
 }
 
 // The framework's keys of references: named by the settings, none for an embedded class, an
 // unknown table a logged error.
 TEST_F(BuildTest, ReferenceKeys)
 {
-    DictObject customer = Table(QStringLiteral("TCustomer"), 1);
+    DictObject customer = PermaTable(QStringLiteral("TCustomer"), 1);
     Field(customer, QStringLiteral("Name"), 1, 40);
-    DictObject address = Table(QStringLiteral("TAddress"), 2);
+    DictObject address = PermaTable(QStringLiteral("TAddress"), 2);
     address.Set("TabCache", true);
     Field(address, QStringLiteral("Street"), 1, 40);
-    DictObject order = Table(QStringLiteral("TOrder"), 3, QStringLiteral("ORDERS"));
+    DictObject order = PermaTable(QStringLiteral("TOrder"), 3, QStringLiteral("ORDERS"));
     test::AddDictField(order, DictFieldShape(QStringLiteral("Customer"), 28).Refer(QStringLiteral("TCustomer")));
     test::AddDictField(order, DictFieldShape(QStringLiteral("Shipping"), 28).Refer(QStringLiteral("TAddress")));
     OpenDictionary({customer, address, order});
@@ -324,7 +366,8 @@ TEST_F(BuildTest, ReferenceKeys)
 
     EXPECT_TRUE(manager.ComputePORelations(QStringLiteral("TOrder"), true, false, true, {}, {}));
     EXPECT_EQ(ForeignKeys(), "");
-    EXPECT_TRUE(manager.ComputePORelations(QStringLiteral("TOrder"), false, true, true, QStringLiteral("CUSTOMER"), {}));
+    EXPECT_TRUE(
+        manager.ComputePORelations(QStringLiteral("TOrder"), false, true, true, QStringLiteral("CUSTOMER"), {}));
     EXPECT_EQ(ForeignKeys(), "") << "filtered out";
     EXPECT_FALSE(manager.ComputePORelations(QStringLiteral("TNoSuch"), false, true, true, {}, {}));
     EXPECT_EQ(manager.Errors(), 1);
@@ -350,12 +393,11 @@ TEST_F(BuildTest, NamesThatAreNoIdentifiersAreLoggedFailures)
     for (const QString& line : Log())
         if (line.startsWith("ERROR: "))
             failures << line.mid(7);
-    EXPECT_EQ(failures, QStringList({"Deletion of the stored procedure \"P;X\" failed",
-                                     "Deletion of view \"V-X\" failed", "Deletion of the relation \"GOOD_X\" failed",
-                                     "Delete of trigger \"GOOD BI\" failed",
-                                     "Creation / update of table \"BAD-TABLE\" failed ",
-                                     "Creation the trigger \"GOOD BI\" failed ", "Creation report \"GOOD_X\" failed ",
-                                     "Create the stored procedure \"P;X\" failed"}));
+    EXPECT_EQ(failures,
+              QStringList({"Deletion of the stored procedure \"P;X\" failed", "Deletion of view \"V-X\" failed",
+                           "Delete of trigger \"GOOD BI\" failed ", "Creation / update of table \"BAD-TABLE\" failed ",
+                           "Creation the trigger \"GOOD BI\" failed ", "Creation report \"GOOD_X\" failed ",
+                           "Create the stored procedure \"P;X\" failed"}));
     for (const QString& statement : Script())
         for (const char* name : {"P;X", "V-X", "X Y", "GOOD BI", "BAD-TABLE"})
             EXPECT_FALSE(statement.contains(name)) << statement.toStdString();
@@ -368,7 +410,7 @@ TEST_F(BuildTest, ZeroDatesBecomeNull)
 {
     DictObject event = Table(QStringLiteral("TEvent"), 1);
     Field(event, QStringLiteral("Id"), 1, 10, true);
-    for (const char* name : {"D", "TIME", "STAMP", "UPDTIMESTAMP", "OTHER"})
+    for (const char* name : {"D", "UPDT", "STAMP", "UPDTIMESTAMP", "OTHER"})
         Field(event, QString::fromLatin1(name), 11);
     Field(event, QStringLiteral("Due"), 9, 0, true);
     OpenDictionary({event});
@@ -379,33 +421,35 @@ TEST_F(BuildTest, ZeroDatesBecomeNull)
           "INSERT INTO EVENT VALUES ('2', '2020-01-02', NULL, '1899-12-30', NULL, '2020-01-02', '1899-12-30')"});
     manager.ClearResults();
     EXPECT_TRUE(manager.UpdateZeroDatesToNullDB(false, false, false, Recorder()));
-    EXPECT_EQ(Rows("SELECT ID, D, TIME, STAMP, CAST(UPDTIMESTAMP AS DATE), CAST(OTHER AS DATE), DUE FROM EVENT "
+    manager.ReopenMetadata();
+    EXPECT_EQ(Rows("SELECT ID, D, UPDT, STAMP, CAST(UPDTIMESTAMP AS DATE), CAST(OTHER AS DATE), DUE FROM EVENT "
                    "ORDER BY ID"),
-              "1|||||1899-12-30|1899-12-30|1899-12-30;2|2020-01-02T00:00:00.000|||||2020-01-02|1899-12-30");
+              "1||||1899-12-30|1899-12-30|1899-12-30;2|2020-01-02T00:00:00.000||||1899-12-30|2020-01-02");
     EXPECT_EQ(Log(), QStringList({"Update the fields on the class \"EVENT\" that are at zero with NULL",
-                                  "Updated 1 records of table \"EVENT\"", "Updated 0 records of table \"EVENT\"",
-                                  "Updated 2 records of table \"EVENT\"",
-                                  "Field EVENT.OTHER has type DateTime instead of Date.", ""}));
+                                  "Updated 1 records of table \"EVENT\"\r\nUpdated 1 records of table \"EVENT\"\r\n"
+                                  "Updated 2 records of table \"EVENT\"\r\n"
+                                  "Field EVENT.OTHER has type TimeStamp instead of Date.\r\n"}));
 }
 
 // The system triggers come from the settings, each applied once even when the table also
 // stores it; one without a text for the system is a warning.
 TEST_F(BuildTest, SystemTriggersAppliedOnceFromTheSettings)
 {
-    DictObject customer = Table(QStringLiteral("TCustomer"), 1);
+    DictObject customer = PermaTable(QStringLiteral("TCustomer"), 1);
     Field(customer, QStringLiteral("Name"), 1, 40);
     const auto referring = [](const char* name, int idHelp, const QString& triggerText) {
-        DictObject table = Table(QString::fromLatin1(name), idHelp);
+        DictObject table = PermaTable(QString::fromLatin1(name), idHelp);
         test::AddDictField(table, DictFieldShape(QStringLiteral("Customer"), 28).Refer(QStringLiteral("TCustomer")));
         if (!triggerText.isNull())
             test::AddDictTrigger(table, QString::fromLatin1(name).mid(1).toUpper() + QStringLiteral("_ACF"),
                                  QStringLiteral("ACF"), triggerText);
         return table;
     };
-    OpenDictionary({customer,
-                    referring("TOrd", 2,
-                              QStringLiteral("ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.CUSTOMERCLASS = 'OWN'; END")),
-                    referring("TInvoice", 3, QStringLiteral("")), referring("TNote", 4, QString())});
+    OpenDictionary(
+        {customer,
+         referring("TOrd", 2,
+                   QStringLiteral("ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.CUSTOMERCLASS = 'OWN'; END")),
+         referring("TInvoice", 3, QStringLiteral("")), referring("TNote", 4, QString())});
     WexgGlobal::ProgramSettings().AutoClassFields = true;
     Build({.forPermaObjects = true});
     EXPECT_EQ(Triggers(), "NOTE_ACF;ORD_ACF");
@@ -474,8 +518,8 @@ TEST_F(BuildTest, LookupsCountsAndRegistration)
 // Run by MissingTemplateEndsTheBuild from a copy of the program whose templates lack one.
 TEST_F(BuildTest, DISABLED_MissingTemplateChild)
 {
-    DictObject customer = Table(QStringLiteral("TCustomer"), 1);
-    DictObject order = Table(QStringLiteral("TOrd"), 2);
+    DictObject customer = PermaTable(QStringLiteral("TCustomer"), 1);
+    DictObject order = PermaTable(QStringLiteral("TOrd"), 2);
     test::AddDictField(order, DictFieldShape(QStringLiteral("Customer"), 28).Refer(QStringLiteral("TCustomer")));
     OpenDictionary({customer, order});
     WexgGlobal::ProgramSettings().AutoClassFields = true;

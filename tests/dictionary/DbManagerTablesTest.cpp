@@ -195,6 +195,44 @@ TEST_F(TablesTest, FailureAfterTheDropKeepsTheRowsInTheCopy)
     EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NAME FROM APP_T")), QStringLiteral("1|kept"));
 }
 
+TEST_F(TablesTest, FailedAlterTableIsLoggedAndUndone)
+{
+    Update(umAlterTable);
+    Exec({QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'kept')")});
+    const QString before = Columns();
+    // The database refuses the new required column when it commits it.
+    fields << Field{"REQ", ftInteger, 0, true, ""};
+    Update(umAlterTable);
+    ASSERT_EQ(Log().size(), 2);
+    EXPECT_EQ(Log()[0], QStringLiteral("ERROR: Creation / update of table \"T\" failed "));
+    EXPECT_EQ(Columns(), before);
+    // The next table finds the connection ready.
+    fields.removeLast();
+    fields[2].size = 30;
+    Update(umAlterTable);
+    EXPECT_EQ(Log(), QStringList());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NAME FROM T")), QStringLiteral("1|kept"));
+}
+
+TEST_F(TablesTest, EmptyTableIsMadeAnewWithoutCopyOrProgress)
+{
+    Update(umTempTables);
+    fields[2].size = 30;
+    QStringList progress;
+    manager.ClearResults();
+    manager.UpdateTable(umTempTables, QStringLiteral("T"), QStringLiteral("T"), {}, true, false, false, true,
+                        [&](const QString& text, int) {
+                            progress << text;
+                            return true;
+                        });
+    EXPECT_EQ(progress, QStringList());
+    const QStringList script = Statements(manager);
+    ASSERT_EQ(script.size(), 4);
+    EXPECT_EQ(script[0], QStringLiteral("DROP TABLE T"));
+    EXPECT_TRUE(script[1].startsWith(QLatin1String("CREATE TABLE\r\nT(")));
+    EXPECT_EQ(Verify(), QStringList());
+}
+
 TEST_F(TablesTest, FirebirdRequirementChange)
 {
     Update(umAlterTable);
@@ -441,30 +479,6 @@ TEST_F(ScriptOnlyTest, AlterTableOnTheOtherSystems)
               }),
               QStringLiteral("Exception: Unable to evolve field definition: source or destination definitions are "
                              "missing"));
-}
-
-TEST(SameDefaultValueTest, LiteralsKeepCaseKeywordsDoNot)
-{
-    struct Case {
-        const char* a;
-        const char* b;
-        bool same;
-    };
-    const Case cases[] = {
-        {"'a'", "'A'", false},
-        {"current_timestamp", "CURRENT_TIMESTAMP", true},
-        {"'It''s'", "'It''S'", false},
-        {"'x' || current_user", "'x' || CURRENT_USER", true},
-        {"", "", true},
-        {"0", "", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SameDefaultValue(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << " " << c.b;
-    TFieldDef def;
-    def.Name = QStringLiteral("C");
-    def.DataType = ftString;
-    EXPECT_FALSE(CompareFieldDefs(def, def, 0, false, false, QStringLiteral("'a'"), QStringLiteral("'A'")).isEmpty());
-    EXPECT_TRUE(CompareFieldDefs(def, def, 0, false, false, QStringLiteral("null"), QStringLiteral("NULL")).isEmpty());
 }
 
 }  // namespace

@@ -159,6 +159,27 @@ TEST_F(DictDefsTest, PlainModeGivesOneColumnPerFieldAsItStands)
               QStringList({QStringLiteral("PK_TORDER ID PU"), QStringLiteral("BYCUST CUST;DX D")}));
 }
 
+TEST_F(DictDefsTest, OnlyTypesWithALengthGetASize)
+{
+    struct Case {
+        int type;
+        QString column;
+    } cases[] = {{1, QStringLiteral("F 1/50")},   {13, QStringLiteral("F 13/50")}, {17, QStringLiteral("F 17/50")},
+                 {27, QStringLiteral("F 27/50")}, {30, QStringLiteral("F 30/50")}, {31, QStringLiteral("F 31/50")},
+                 {3, QStringLiteral("F 3/0")},    {16, QStringLiteral("F 16/0")},  {39, QStringLiteral("F 39/0")}};
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TPermaHolder<TDictTable> table = repo.NewTable(QStringLiteral("TSized%1").arg(++number), false);
+        // A length the setters would not keep for the type, as a file can hold it.
+        Field(table.Get(), QStringLiteral("F"), c.type)->FldLen_->SetValue(50);
+        for (bool forPermaObjects : {true, false}) {
+            auto defs = Build(table.Get(), forPermaObjects);
+            EXPECT_EQ(Columns(defs->fields, defs->defaults), QStringList{c.column});
+        }
+    }
+}
+
 TEST_F(DictDefsTest, ReferencesToEmbeddedRequiredAndMissingClasses)
 {
     Settings().AutoClassFields = true;
