@@ -9,6 +9,7 @@
 //     dictionary [classes [fields]]
 
 #include "BaseLibrary.h"
+#include "DictionaryBench.h"
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
 #include "MDictionary.h"
@@ -34,17 +35,6 @@ using corvix::test::GeneratedDictionary;
 using corvix::test::GenerateDictionary;
 
 namespace {
-
-// The program's start-up up to the dictionary, in English (the generated lookups' language).
-void StartDictionary()
-{
-    InitializeBaseLibrary();
-    InitializePermaObjects();
-    InitializePermaXMLBroker();
-    InitializeVtPermaPersistence();
-    InitializeDictionary();
-    SetCurrentLanguage(mlEnglish);
-}
 
 DictionaryShape Shape(int classes, int fields)
 {
@@ -75,20 +65,8 @@ qint64 ResidentBytes()
     return 0;
 }
 
-// Reads every XML file of the folder and walks it with QXmlStreamReader; answers the text length.
-qint64 WalkFiles(const QString& root)
-{
-    qint64 walked = 0;
-    for (QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        file.open(QIODevice::ReadOnly);
-        QXmlStreamReader xml(&file);
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::Characters)
-                walked += xml.text().size();
-    }
-    return walked;
-}
+using dictbench::StartDictionary;
+using dictbench::WalkFiles;
 
 // Reads every field of every table the folder loaded; answers a checksum of what it read.
 qint64 ReadEveryField(TDictionaryFolder& folder)

@@ -260,12 +260,13 @@ QString SqlAddForeignKey(TVtSQLConnection* connection, const QString& masterTabl
                          const QString& updateRule, const QString& deleteRule, bool withCheck, bool execute)
 {
     const TSQLType sqlType = GetConnectionSQLType(connection);
+    // Only Microsoft SQL Server can add a key without checking the rows already there.
+    const bool noCheck = !withCheck && sqlType == TSQLMsSQL;
     QString sql = QStringLiteral("ALTER TABLE ") + detailTable +
-                  (withCheck ? QString() : QStringLiteral(" WITH NOCHECK")) + kCrLf +
-                  QStringLiteral("ADD CONSTRAINT ") + TruncateIdentifier(constraintName, sqlType) + kCrLf +
-                  QStringLiteral("FOREIGN KEY (") + IndexFieldList(detailFields) + QLatin1Char(')') + kCrLf +
-                  QStringLiteral("REFERENCES ") + masterTable + QStringLiteral(" (") + IndexFieldList(masterFields) +
-                  QLatin1Char(')') + kCrLf;
+                  (noCheck ? QStringLiteral(" WITH NOCHECK") : QString()) + kCrLf + QStringLiteral("ADD CONSTRAINT ") +
+                  TruncateIdentifier(constraintName, sqlType) + kCrLf + QStringLiteral("FOREIGN KEY (") +
+                  IndexFieldList(detailFields) + QLatin1Char(')') + kCrLf + QStringLiteral("REFERENCES ") +
+                  masterTable + QStringLiteral(" (") + IndexFieldList(masterFields) + QLatin1Char(')') + kCrLf;
     if (sqlType != TSQLOracle) {
         const bool cascadeUpdate = updateRule == QStringLiteral("C") && sqlType != TSQLDb2;
         sql += QStringLiteral("ON UPDATE ") + ForeignKeyRule(sqlType, cascadeUpdate) + kCrLf;

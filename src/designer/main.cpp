@@ -1,6 +1,7 @@
 #include "BaseLibrary.h"
 #include "CommonModel.h"
 #include "CorvixVersion.h"
+#include "DDBStructure.h"
 #include "DictionaryFolder.h"
 #include "MDictionary.h"
 #include "PermaCodeTypeNames.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     corvix::InitializeVtPermaPersistence();
     corvix::InitializeCommonModel();
     corvix::InitializeDictionary();
+    corvix::InitializeDBStructure();
     corvix::RegisterPermaXMLConnectionDefEditForm();
     // The stored visual style, the program's version and the user-interface language, before
     // any window; a stored value this program cannot use is reported and passed over.

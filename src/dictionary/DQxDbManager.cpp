@@ -71,15 +71,11 @@ bool IsPlainTableName(const QString& name)
     return true;
 }
 
-namespace {
-
 void CheckPlainTableName(const QString& name)
 {
     if (!IsPlainTableName(name))
         DatabaseError(Format(WexgGlobal::MsgErrNomeNonValido(), {name}));
 }
-
-}  // namespace
 
 // ---- Creation ---------------------------------------------------------------------------------
 
@@ -454,8 +450,34 @@ void TdmQxDBManager::AppendWarningFmt(const QString& s, const QVariantList& args
     AppendWarning(Format(s, args));
 }
 
+namespace {
+
+// A terminator for a Firebird body: one the body does not hold.
+QString BodyTerminator(const QString& body)
+{
+    QString terminator = QStringLiteral("^");
+    while (body.contains(terminator))
+        terminator += QLatin1Char('^');
+    return terminator;
+}
+
+}  // namespace
+
 void TdmQxDBManager::AddScript(const QString& s)
 {
+    // A Firebird statement holding the separator (a procedure or trigger body) gets its own
+    // terminator, so that the script runs as it stands (a separator on a line of its own, "GO",
+    // has no terminator command).
+    if (GetConnectionSQLType(SQLMetaData_) == TSQLFirebird && sqlScriptSeparator_.size() == 1 &&
+        s.contains(sqlScriptSeparator_)) {
+        const QString terminator = BodyTerminator(s);
+        sqlScript_->Add(QStringLiteral("SET TERM ") + terminator + QLatin1Char(' ') + sqlScriptSeparator_);
+        sqlScript_->Add(s);
+        sqlScript_->Add(terminator);
+        sqlScript_->Add(QStringLiteral("SET TERM ") + sqlScriptSeparator_ + QLatin1Char(' ') + terminator);
+        sqlScript_->Add(QString());
+        return;
+    }
     sqlScript_->Add(s);
     sqlScript_->Add(sqlScriptSeparator_);
     sqlScript_->Add(QString());

@@ -134,7 +134,8 @@ public:
     void AppendErrorFmt(const QString& s, const QVariantList& args);
     void AppendWarning(const QString& s);
     void AppendWarningFmt(const QString& s, const QVariantList& args);
-    // The statement, the script separator and an empty line.
+    // The statement, the script separator and an empty line. On Firebird a statement holding the
+    // separator stands between "SET TERM" lines with a terminator of its own.
     void AddScript(const QString& s);
 
     // --- Plain table operations (a table name must be a plain identifier) ----------------------
@@ -211,6 +212,20 @@ protected:
                              TFieldType dataType, bool executeImmediate);
     QString DropColumnDefault(const QString& columnName, const QString& tableName, bool executeImmediate);
 
+    // --- Steps of a build on one object --------------------------------------------------------
+    // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
+    // a framework base storage or a dictionary view. Failures are logged.
+    void ComputeRelation(bool drop, bool create, const QString& constraintName, const QString& masterTable,
+                         const QString& detailTable, const QString& masterFields, const QString& detailFields,
+                         const QString& updateRule, const QString& deleteRule, bool withCheck, bool executeImmediate);
+    // Drops and creates one trigger; failures are logged.
+    void ComputeTrigger(bool drop, bool create, const QString& tableName, const QString& triggerName,
+                        const QString& text, bool executeImmediate);
+    // Sets the zero dates of the table's optional date columns to NULL (UPDTIMESTAMP excepted); the
+    // counts and the differences of the definitions are logged as plain lines.
+    void UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName, bool blobStreamingXML,
+                              bool multilanguage, bool forPermaObjects);
+
 private:
     void StartAlterTransaction();
     void CommitAlterTransaction();
@@ -246,6 +261,10 @@ private:
                                 bool executeImmediate, bool restart);
     void AddScriptIfAny(const QString& sql);
 
+    // The zero-date step on the loaded definitions: its lines raised as one EDatabaseError.
+    void SetZeroDatesToNull(const QString& tableName);
+    // The rows of the column set from the zero date to NULL.
+    int NullZeroDates(const QString& tableName, const QString& columnName);
     void SQLMetaDataBeforeConnect();
     void SQLMetaDataAfterConnect();
     void SQLMetaDataBeforeDisconnect();
@@ -298,6 +317,8 @@ const QMetaObject* GetDBManagerClass();
 QString DBManagerSchemaName(TSQLType sqlType, const TStrings& params);
 // Letters, digits, "_" and "$" only: a name that can stand in SQL as it is.
 bool IsPlainTableName(const QString& name);
+// EDatabaseError ERR_NOME_NON_VALIDO for a name that is not plain.
+void CheckPlainTableName(const QString& name);
 
 // Messages of the database manager, each in the current language. The three without an English
 // text give their Italian text to an English user whom no message file translates them for.
@@ -344,6 +365,7 @@ QString MsgTabellaCopiaEsistente();
 QString MsgRigheInTabellaCopia();
 QString MsgCampoConValoriNull();
 QString MsgIstruzioneNonDisponibile();
+QString MsgTriggerSistemaSenzaTesto();
 
 }  // namespace DQxDbManager
 

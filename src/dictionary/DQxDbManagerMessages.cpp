@@ -259,4 +259,10 @@ QString MsgIstruzioneNonDisponibile()
                    u"Step %s of field %s has no statement for %s");
 }
 
+QString MsgTriggerSistemaSenzaTesto()
+{
+    return Message(u"TRIGGER_SISTEMA_SENZA_TESTO", u"Il trigger di sistema \"%s\" non ha testo per %s: non applicato",
+                   u"System trigger \"%s\" has no text for %s: not applied");
+}
+
 }  // namespace corvix::DQxDbManager

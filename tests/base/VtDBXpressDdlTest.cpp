@@ -168,13 +168,20 @@ TEST_F(VtDBXpressDdlTest, ForeignKeys)
                   expected[static_cast<int>(sqlType)])
             << SQLTypeToStr(sqlType).toStdString();
     }
-    // DB2 cascades deletes but not updates; without checking, every system says so.
-    EXPECT_EQ(SqlAddForeignKey(On(TSQLDb2), QStringLiteral("M"), QStringLiteral("D"), QStringLiteral("ID"),
-                               QStringLiteral("MID"), QStringLiteral("FK"), QStringLiteral("C"), QStringLiteral("C"),
-                               false, false),
-              QStringLiteral("ALTER TABLE D WITH NOCHECK\r\nADD CONSTRAINT FK\r\nFOREIGN KEY "
-                             "(MID)\r\nREFERENCES M (ID)\r\n"
-                             "ON UPDATE NO ACTION\r\nON DELETE CASCADE\r\n"));
+    // DB2 cascades deletes but not updates; only Microsoft SQL Server can skip checking the rows.
+    const auto unchecked = [this](TSQLType sqlType) {
+        return SqlAddForeignKey(On(sqlType), QStringLiteral("M"), QStringLiteral("D"), QStringLiteral("ID"),
+                                QStringLiteral("MID"), QStringLiteral("FK"), QStringLiteral("C"), QStringLiteral("C"),
+                                false, false);
+    };
+    EXPECT_EQ(unchecked(TSQLDb2), QStringLiteral("ALTER TABLE D\r\nADD CONSTRAINT FK\r\nFOREIGN KEY "
+                                                 "(MID)\r\nREFERENCES M (ID)\r\n"
+                                                 "ON UPDATE NO ACTION\r\nON DELETE CASCADE\r\n"));
+    EXPECT_EQ(unchecked(TSQLMsSQL), QStringLiteral("ALTER TABLE D WITH NOCHECK\r\nADD CONSTRAINT FK\r\nFOREIGN KEY "
+                                                   "(MID)\r\nREFERENCES M (ID)\r\n"
+                                                   "ON UPDATE CASCADE\r\nON DELETE CASCADE\r\n"));
+    for (TSQLType sqlType : {TSQLNexusDB, TSQLFirebird, TSQLOracle})
+        EXPECT_FALSE(unchecked(sqlType).contains(QStringLiteral("NOCHECK"))) << SQLTypeToStr(sqlType).toStdString();
     EXPECT_EQ(SqlDropForeignKey(On(TSQLOracle), QStringLiteral("M"), QStringLiteral("D"), name, false),
               QStringLiteral("ALTER TABLE D\r\nDROP CONSTRAINT ") + name.left(32));
 }
@@ -320,6 +327,12 @@ TEST_F(VtDBXpressExecuteTest, ForeignKeysAndDefaults)
           QStringLiteral("DELETE FROM T")});
     EXPECT_TRUE(SqlTableIsEmpty(Connection(), QStringLiteral("D")));  // deletes cascade
     SqlDropForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), name, true);
+    // A key asked for without checking is an ordinary key here.
+    SqlAddForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("ID"),
+                     QStringLiteral("T_ID"), QStringLiteral("FK_UNCHECKED"), QStringLiteral("B"), QStringLiteral("B"),
+                     false, true);
+    EXPECT_THROW(Exec({QStringLiteral("INSERT INTO D (ID, T_ID) VALUES (2, 99)")}), EDatabaseError);
+    SqlDropForeignKey(Connection(), QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("FK_UNCHECKED"), true);
 
     SqlSetDefaultValue(Connection(), QStringLiteral("NAME"), QStringLiteral("T"), QStringLiteral("'none'"), ftString,
                        {}, true);

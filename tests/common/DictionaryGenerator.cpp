@@ -615,12 +615,17 @@ DictObject DictScript(const QString& name, const QString& module, int idHelp, co
     return script;
 }
 
-QByteArray DictSettingsFileText()
+QByteArray DictSettingsFileText(bool forBuild)
 {
-    return QByteArrayLiteral(
+    QByteArray text = QByteArrayLiteral(
         "[QUIMBREL]\r\nNAME=Generated dictionary\r\nSTORAGEUPPERCASE=1\r\nSTORAGEWITHUNDERSCORES=0\r\n"
         "SPACEDFIELDDESCRIPTION=0\r\n\r\n[PERMAOBJECT]\r\nCHILDPREFIX=Qx\r\n\r\n[DBUpgrade]\r\n"
         "PermaObjectSupport=1\r\n");
+    if (forBuild)
+        text += QByteArrayLiteral(
+            "\r\n[DBCustomization]\r\nAutoClassFields=1\r\nAddTriggersForAutoContainers=1\r\n"
+            "AddTriggersForAudit=1\r\n");
+    return text;
 }
 
 namespace {
@@ -633,7 +638,7 @@ public:
     GeneratedDictionary Run()
     {
         QFile settings(QDir(root_).filePath(QStringLiteral("Corvix.ini")));
-        if (!settings.open(QIODevice::WriteOnly) || settings.write(DictSettingsFileText()) < 0)
+        if (!settings.open(QIODevice::WriteOnly) || settings.write(DictSettingsFileText(shape_.ForBuild)) < 0)
             throw std::runtime_error("cannot write the settings file");
         result_.Files = 1;
         result_.Bytes = settings.size();
@@ -650,18 +655,34 @@ public:
             WriteTable(c);
         for (int v = 0; v < shape_.Views; ++v) {
             const QString name = QStringLiteral("View%1").arg(v + 1, 3, 10, QLatin1Char('0'));
+            result_.Views.append(name.toUpper());
             WriteMember(DictView(name, ModuleOf(v), 99980001 + v,
                                  QStringLiteral("CREATE VIEW %1 AS SELECT ID, DX FROM %2").arg(name.toUpper(), Ph(v))));
         }
-        for (int p = 0; p < shape_.Procedures; ++p)
-            WriteMember(DictStoredProc(QStringLiteral("Proc%1").arg(p + 1, 3, 10, QLatin1Char('0')), ModuleOf(p),
-                                       99990001 + p, QStringLiteral("AS\r\nBEGIN\r\n  SUSPEND;\r\nEND")));
+        for (int p = 0; p < shape_.Procedures; ++p) {
+            QString name = QStringLiteral("Proc%1").arg(p + 1, 3, 10, QLatin1Char('0'));
+            QString text = QStringLiteral("AS\r\nBEGIN\r\n  SUSPEND;\r\nEND");
+            if (shape_.ForBuild) {
+                if (p == 0)
+                    name.prepend(QStringLiteral("QxF$"));
+                text = QStringLiteral(
+                           "RETURNS (N INTEGER)\r\nAS\r\nBEGIN\r\n  SELECT COUNT(*) FROM %1 INTO :N;\r\n"
+                           "  SUSPEND;\r\nEND")
+                           .arg(Ph(p));
+            }
+            result_.Procedures.append(name.toUpper());
+            WriteMember(DictStoredProc(name, ModuleOf(p), 99990001 + p, text));
+        }
         static const char* const types[] = {"BCD", "ACD", "BCT", "ACT"};
         for (int s = 0; s < shape_.Scripts; ++s) {
             const QString type = QString::fromLatin1(types[s % 4]);
             const QString object = s % 4 >= 2 ? Ph(s) : QString();
+            // Before the database or a table exists, a script for a build reads the catalogue.
+            const bool before = shape_.ForBuild && (s % 4 == 0 || s % 4 == 2);
             WriteMember(DictScript(QStringLiteral("Script%1").arg(s + 1, 3, 10, QLatin1Char('0')), ModuleOf(s),
-                                   10 * (s + 1), type, object, QStringLiteral("UPDATE %1 SET DX = DX").arg(Ph(s))));
+                                   10 * (s + 1), type, object,
+                                   before ? QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS")
+                                          : QStringLiteral("UPDATE %1 SET DX = DX").arg(Ph(s))));
         }
         for (const DictObject& module : modules_)
             Write(module);
@@ -731,15 +752,20 @@ private:
         QString reference;
         if (detail) {
             reference = ClassName(c - 1);
-            AddDictField(table, DictFieldShape("Master", 28).Require().Refer(reference, "Rows"));
+            AddDictField(table, DictFieldShape("Master", 28).Require().Refer(reference, "Details"));
         } else if (c > 1) {
             reference = ClassName(c - 1);
             AddDictField(table, DictFieldShape("Previous", 28).Refer(reference));
         }
         if (master)
-            AddDictField(table, DictFieldShape("Rows", 29).Refer(ClassName(c + 1)));
+            AddDictField(table, DictFieldShape("Details", 29).Refer(ClassName(c + 1)));
         static const int ownTypes[] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 25, 27, 30, 31, 39, 13};
-        for (int f = table.Parts.value(QStringLiteral("DictFields")).size(), n = 0; f < shape_.Fields; ++f, ++n) {
+        // The indexes take the first two own fields (a master with a reference has one field more).
+        const int firstOwn = table.Parts.value(QStringLiteral("DictFields")).size() + 1;
+        const auto own = [firstOwn](int n) {
+            return QStringLiteral("FIELD%1").arg(firstOwn + n, 2, 10, QLatin1Char('0'));
+        };
+        for (int f = firstOwn - 1, n = 0; f < shape_.Fields; ++f, ++n) {
             const int type = ownTypes[n % std::size(ownTypes)];
             DictFieldShape shape(QStringLiteral("Field%1").arg(f + 1, 2, 10, QLatin1Char('0')), type);
             if (type == 1 || type == 27 || type == 30 || type == 31)
@@ -755,12 +781,19 @@ private:
             }
             AddDictField(table, shape);
         }
+        if (shape_.ForBuild && !reference.isEmpty()) {
+            AddDictField(table, DictFieldShape("LinkClass").Length(32));
+            AddDictField(table, DictFieldShape("LinkId").Length(32));
+        }
         AddDictPrimaryKey(table);
         if (shape_.Fields > 4)
-            AddDictIndex(table, name + QLatin1Char('1'), QStringLiteral("FIELD04"), false, true);
+            AddDictIndex(table, name + QLatin1Char('1'), own(0), false, true);
         if (shape_.Fields > 5)
-            AddDictIndex(table, name + QLatin1Char('2'), QStringLiteral("FIELD05;ID"), false, false, true);
-        if (!reference.isEmpty()) {
+            AddDictIndex(table, name + QLatin1Char('2'), own(1) + QStringLiteral(";ID"), false, false, true);
+        if (shape_.ForBuild && !reference.isEmpty()) {
+            AddDictRelation(table, ph + QLatin1String("_LINK"), reference.mid(1).toUpper(),
+                            QStringLiteral("LINKCLASS;LINKID"), QStringLiteral("CLASS;ID"));
+        } else if (!reference.isEmpty()) {
             const QString field = detail ? QStringLiteral("MASTER") : QStringLiteral("PREVIOUS");
             AddDictRelation(table, ph + QLatin1Char('_') + field, reference.mid(1).toUpper(), field,
                             QStringLiteral("ID"));

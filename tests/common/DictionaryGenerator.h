@@ -107,8 +107,9 @@ DictObject DictStoredProc(const QString& name, const QString& module, int idHelp
 DictObject DictScript(const QString& name, const QString& module, int idHelp, const QString& type,
                       const QString& object, const QString& ibText);
 
-// The settings file of a generated folder (upper-cased storage names, no underscores).
-QByteArray DictSettingsFileText();
+// The settings file of a generated folder (upper-cased storage names, no underscores); for a
+// build, the three system triggers on.
+QByteArray DictSettingsFileText(bool forBuild = false);
 
 struct DictionaryShape {
     int Classes = 1000;
@@ -119,21 +120,29 @@ struct DictionaryShape {
     int Views = 50;
     int Procedures = 50;
     int Scripts = 100;
+    // Every SQL text and relation runs on a real Firebird database in the persistence-framework
+    // layout: relations go from two plain columns LINKCLASS and LINKID to the referenced table's
+    // CLASS and ID, procedures count rows, the first procedure is a system one ("QxF$"), scripts
+    // before a table or the database read no table, and the settings turn the system triggers on.
+    bool ForBuild = false;
 };
 
 struct GeneratedDictionary {
     int Files = 0;
     qint64 Bytes = 0;
-    QStringList TableIds;  // class names, the first being TVtPermaObject
-    QStringList PhNames;   // their physical names, in the same order
-    QStringList Names;     // every name of the one name space (tables, indexes, relations, ...)
+    QStringList TableIds;    // class names, the first being TVtPermaObject
+    QStringList PhNames;     // their physical names, in the same order
+    QStringList Names;       // every name of the one name space (tables, indexes, relations, ...)
+    QStringList Procedures;  // the procedures' names (SpLgName), in order
+    QStringList Views;       // the views' names (ViLgName), in order
 };
 
 // Writes a dictionary of `shape` into the (existing, empty) root folder: settings, lookups,
 // modules listing their members, TVtPermaObject (ID, DX) and classes derived from it with fields
 // of every allowed type, references, containers with their details, primary, unique and
 // descending indexes, relations, generic triggers and layouts, then views, procedures and
-// scripts spread over the modules, each member's file in its module's repository folder.
+// scripts (of the four types in turn) spread over the modules, each member's file in its module's
+// repository folder.
 GeneratedDictionary GenerateDictionary(const QString& root, const DictionaryShape& shape);
 
 }  // namespace corvix::test

@@ -3,6 +3,7 @@
 #include "dbx/FirebirdDatabase.h"
 
 #include <QDir>
+#include <QProcess>
 
 namespace corvix::test {
 
@@ -29,6 +30,25 @@ void TestDatabase::Exec(const QStringList& statements)
 {
     for (const QString& statement : statements)
         connection_->ExecuteDirect(statement);
+}
+
+IsqlResult RunIsql(const QString& databaseFile, const QString& scriptFile, bool bail)
+{
+    PrepareFirebirdEnvironment();
+    QStringList arguments = {
+        QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptFile,
+        databaseFile};
+    if (bail)
+        arguments.prepend(QStringLiteral("-b"));
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), arguments);
+    IsqlResult result;
+    if (!isql.waitForFinished(600000))
+        return result;
+    result.ExitCode = isql.exitCode();
+    result.Output = QString::fromUtf8(isql.readAllStandardOutput());
+    result.Errors = QString::fromUtf8(isql.readAllStandardError());
+    return result;
 }
 
 }  // namespace corvix::test

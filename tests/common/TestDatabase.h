@@ -26,6 +26,15 @@ private:
     std::unique_ptr<TSQLConnection> connection_;
 };
 
+// What isql-fb answered for a script file run on a database file: embedded, as SYSDBA, stopping
+// at the first failing statement unless told to go on.
+struct IsqlResult {
+    int ExitCode = -1;
+    QString Output;
+    QString Errors;
+};
+IsqlResult RunIsql(const QString& databaseFile, const QString& scriptFile, bool bail = true);
+
 // Points Firebird's lock files at a folder of this user's, so that tests run by any user find
 // them writable; called by TestDatabase.
 void PrepareFirebirdEnvironment();

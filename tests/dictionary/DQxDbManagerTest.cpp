@@ -180,6 +180,50 @@ TEST_F(DbManagerTest, OpenDbFailures)
     EXPECT_TRUE(oracle.contains(QLatin1String("driver \"Oracle\" is not available"))) << oracle.toStdString();
 }
 
+TEST_F(DbManagerTest, WrittenScriptRunsInIsqlAndSplitsBack)
+{
+    Open();
+    TVtSQLConnection* connection = manager.SQLMetaData();
+    const QString procedure = SqlCreateProcedure(
+        connection, QStringLiteral("ADD_T"),
+        QStringLiteral("(AID INTEGER)\r\nAS\r\nBEGIN\r\n  INSERT INTO T (ID, NAME) VALUES (:AID, 'a;b');\r\nEND"),
+        false);
+    // The body holds "^": its terminator is one it does not hold.
+    const QString trigger = SqlCreateTrigger(
+        connection, QStringLiteral("T_BI"), QStringLiteral("T"),
+        QStringLiteral("ACTIVE BEFORE INSERT POSITION 0 AS\r\nBEGIN\r\n  NEW.NAME = UPPER(NEW.NAME) || '^';\r\nEND"),
+        false);
+    const QStringList statements = {QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20))"), procedure,
+                                    trigger, QStringLiteral("EXECUTE PROCEDURE ADD_T 1")};
+    for (const QString& statement : statements)
+        manager.AddScript(statement);
+    const QStringList script = manager.GetSQLScript()->ToStringList();
+    EXPECT_EQ(script.mid(3, 5),
+              (QStringList{
+                  QStringLiteral("SET TERM ^ ;"), procedure, QStringLiteral("^"), QStringLiteral("SET TERM ; ^"), {}}));
+    EXPECT_TRUE(script.contains(QStringLiteral("SET TERM ^^ ;"))) << script.join(QLatin1Char('\n')).toStdString();
+
+    TStringList split;
+    SplitSQLScript(manager.GetSQLScript()->Text(), manager.SQLScriptSeparator(), split);
+    // The cut points are the statements' ends (the splitter lays the lines out its own way).
+    const auto simplified = [](QStringList list) {
+        for (QString& statement : list)
+            statement = statement.simplified();
+        return list;
+    };
+    EXPECT_EQ(simplified(split.ToStringList()), simplified(statements));
+
+    const QString database = folder.File(QStringLiteral("script.fdb"));
+    CreateFirebirdDatabase(database);
+    folder.Write(
+        QStringLiteral("script.sql"),
+        (manager.GetSQLScript()->Text() + QStringLiteral("COMMIT;\r\nSET HEADING OFF;\r\nSELECT NAME FROM T;\r\n"))
+            .toUtf8());
+    const test::IsqlResult isql = test::RunIsql(database, folder.File(QStringLiteral("script.sql")));
+    EXPECT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
+    EXPECT_TRUE(isql.Output.contains(QLatin1String("A;B^"))) << isql.Output.toStdString();
+}
+
 TEST_F(DbManagerTest, SqlTableDefinitionOfTableViewAndMissingName)
 {
     Open();

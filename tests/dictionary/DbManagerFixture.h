@@ -20,6 +20,22 @@
 
 namespace corvix::test {
 
+// The rows of a query, values joined by "|", rows by ";".
+inline QString QueryRows(TSQLConnection* connection, const QString& sql)
+{
+    const std::unique_ptr<TSQLCommand> command = connection->Prepare(sql);
+    command->Execute(nullptr);
+    QStringList rows;
+    while (command->Next()) {
+        QStringList values;
+        for (int i = 0; i < command->Columns().size(); ++i)
+            values << command->Value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    command->Close();
+    return rows.join(QLatin1Char(';'));
+}
+
 // Knows the tables of dictTables; records every relation, trigger, view and procedure step.
 class TListDBManager : public TdmQxDBManager {
 public:
@@ -93,9 +109,12 @@ private:
     }
 };
 
-class DbManagerTest : public ::testing::Test {
+// A fresh database "test.fdb" in the folder, reached as the connection "Test", and a manager of
+// the given class.
+template <class Manager>
+class DbManagerTestOf : public ::testing::Test {
 protected:
-    DbManagerTest()
+    DbManagerTestOf()
     {
         PrepareFirebirdEnvironment();
         CreateFirebirdDatabase(folder.File(QStringLiteral("test.fdb")));
@@ -127,29 +146,17 @@ protected:
             manager.SQLMetaData()->ExecuteDirect(statement);
     }
 
-    // The rows of a query, values joined by "|", rows by ";".
-    QString Rows(const QString& sql)
-    {
-        const std::unique_ptr<TSQLCommand> command = manager.SQLMetaData()->Prepare(sql);
-        command->Execute(nullptr);
-        QStringList rows;
-        while (command->Next()) {
-            QStringList values;
-            for (int i = 0; i < command->Columns().size(); ++i)
-                values << command->Value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-        command->Close();
-        return rows.join(QLatin1Char(';'));
-    }
+    QString Rows(const QString& sql) { return QueryRows(manager.SQLMetaData(), sql); }
 
     QStringList Log() const { return manager.GetLogResult()->ToStringList(); }
 
     Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
     Override<QString> dictionaryMacro{DictionaryPathMacro, SetDictionaryPathMacro};
     TempFolder folder;
-    TListDBManager manager;
+    Manager manager;
     int logins = 0;
 };
+
+using DbManagerTest = DbManagerTestOf<TListDBManager>;
 
 }  // namespace corvix::test

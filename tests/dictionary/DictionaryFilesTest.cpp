@@ -72,7 +72,8 @@ void ExpectRoundTrip(const QString& root)
     connector.Connect();
     int stored = 0;
     for (auto it = before.begin(); it != before.end(); ++it) {
-        if (!it.key().endsWith(QLatin1String(".xml")))
+        // Data packets of the data folders are no dictionary objects.
+        if (!it.key().endsWith(QLatin1String(".xml")) || it.key().startsWith(QLatin1String("Tables")))
             continue;
         const QString name = it.key().section(QLatin1Char('/'), -1);
         const QString className = name.section(QLatin1Char('.'), 0, 0);
@@ -257,7 +258,10 @@ void CheckTable(TPermaConnector* connector, TDictTable* table, SampleContents& s
         EXPECT_NO_THROW(TDictTable::VerificaDuplicazioneNome(connector, relation->GetRelName(), relation));
         TPermaHolder<TDictTable> looked(TDictTable::RetrieveByPhName(connector, relation->GetRelLookTab()));
         ExpectFields(table, relation->GetRelLgTFlds(), relation->GetRelName());
-        ExpectFields(looked.Get(), relation->GetRelLkTFlds(), relation->GetRelName());
+        // A master's key in the framework's layout is CLASS;ID, CLASS being the framework's column.
+        QString lookFields = relation->GetRelLkTFlds();
+        ExpectFields(looked.Get(), lookFields.replace(QStringLiteral("CLASS;ID"), QStringLiteral("ID")),
+                     relation->GetRelName());
         EXPECT_EQ(relation->GetRelLgTFlds().count(QLatin1Char(';')), relation->GetRelLkTFlds().count(QLatin1Char(';')));
         seen.TwoFieldRelation |= relation->GetRelLgTFlds().contains(QLatin1Char(';'));
     }
@@ -364,6 +368,22 @@ TEST_F(DictionaryFilesTest, GeneratedThousandClassFolderOpens)
                      EPermaError)
             << generated.Names[n].toStdString();
     EXPECT_NO_THROW(TDictTable::VerificaDuplicazioneNome(connector, QStringLiteral("TNoSuchName"), nullptr));
+}
+
+// A folder generated for a build names only fields its tables have, in indexes and relations.
+TEST_F(DictionaryFilesTest, GeneratedBuildFolderHoldsEveryRule)
+{
+    TempFolder folder;
+    GenerateDictionary(
+        folder.Path(),
+        {.Classes = 25, .Fields = 12, .Modules = 2, .Views = 2, .Procedures = 2, .Scripts = 4, .ForBuild = true});
+    TDictionaryFolder dictionary;
+    dictionary.Open(folder.Path());
+    SampleContents seen;
+    for (int i = 0; i < dictionary.Objects()->Count(); ++i)
+        if (auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i)))
+            CheckTable(dictionary.Connector(), table, seen);
+    EXPECT_TRUE(seen.TwoFieldRelation && seen.Container && seen.Detail && seen.Unique && seen.Descending);
 }
 
 }  // namespace

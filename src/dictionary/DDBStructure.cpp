@@ -1,0 +1,348 @@
+#include "DDBStructure.h"
+
+#include "DictionaryObjects.h"
+#include "Formats.h"
+#include "MDictionary.h"
+#include "MDictionaryDefs.h"
+#include "PermaConnector.h"
+#include "PermaQuery.h"
+#include "VtDBXpress.h"
+#include "WexgGlobal.h"
+
+namespace corvix {
+
+using dictionary::RetrieveStored;
+using dictionary::SameName;
+
+TdmDBStructure::TdmDBStructure(TComponent* owner) : TdmQxDBManager(owner)
+{
+    SetName(QStringLiteral("dmDBStructure"));
+}
+
+void InitializeDBStructure()
+{
+    SetDBManagerClass(&TdmDBStructure::staticMetaObject);
+}
+
+// ---- Dictionary lookups -----------------------------------------------------------------------
+
+void TdmDBStructure::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName,
+                                         TObject* customObject)
+{
+    TdmQxDBManager::SetDictionaryParams(dictionaryDir, iniFileName, customObject);
+    dictionaryConnector_ = CheckedCast<TPermaConnector>(customObject, true);
+}
+
+TPermaConnector* TdmDBStructure::Dictionary() const
+{
+    Assert(dictionaryConnector_ != nullptr, QStringLiteral("The dictionary connector is not set"));
+    return dictionaryConnector_;
+}
+
+std::unique_ptr<TPermaQuery> TdmDBStructure::OpenDictQuery(TClass cls) const
+{
+    std::unique_ptr<TPermaQuery> query = Dictionary()->CreateQuery();
+    query->SetCommand(QStringLiteral("SELECT * FROM ") + ClassNameOf(cls) + QStringLiteral(" ORDER BY Id_Help"));
+    query->Open();
+    return query;
+}
+
+bool TdmDBStructure::ForEachTable(const std::function<bool(TDictTable*)>& step) const
+{
+    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
+    for (int i = 0; i < tables->ObjectCount(); ++i)
+        if (!step(CheckedCast<TDictTable>(tables->Objects(i))))
+            return false;
+    return true;
+}
+
+bool TdmDBStructure::Advance(const TVtProgressEvent& progressEvent, const QString& operation, const QString& name)
+{
+    return !progressEvent || progressEvent(Format(operation, {name}), 1);
+}
+
+bool TdmDBStructure::PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule)
+{
+    return (onlyModule.isEmpty() || SameName(table->GetModuleName(), onlyModule)) &&
+           (onlyTable.isEmpty() || SameName(table->GetTabPhName(), onlyTable));
+}
+
+bool TdmDBStructure::IsDictTable(const QString& physicalName, TDictTable* table)
+{
+    TPermaHolder<TDictTable> retrieved;
+    if (!table) {
+        retrieved = TPermaHolder<TDictTable>(TDictTable::RetrieveByPhName(Dictionary(), physicalName));
+        table = retrieved.Get();
+    }
+    return table && !table->GetTabCache() && !table->GetTabInMem() && !IsDictView(table->GetTabPhName()) &&
+           !IsDictStoredProc(table->GetTabPhName());
+}
+
+bool TdmDBStructure::IsDictView(const QString& name)
+{
+    return bool(RetrieveStored<TDictView>(Dictionary(), name));
+}
+
+bool TdmDBStructure::IsDictStoredProc(const QString& name)
+{
+    return bool(RetrieveStored<TDictStoredProc>(Dictionary(), name));
+}
+
+void TdmDBStructure::LoadDictTableDefs(const QString& logicalName, const QString&, TFieldDefs& fieldDefs,
+                                       TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects,
+                                       bool multilanguage, bool blobStreamingXML)
+{
+    GetDictTableDefs(Dictionary(), logicalName, fieldDefs, indexDefs, defaultValues, forPermaObjects, multilanguage,
+                     blobStreamingXML, [this](const QString& warning) { AppendWarning(warning); });
+}
+
+int TdmDBStructure::GetTablesCount()
+{
+    return TDictTable::GetTablesCount(Dictionary());
+}
+
+int TdmDBStructure::GetViewsCount()
+{
+    return TDictView::GetViewsCount(Dictionary());
+}
+
+int TdmDBStructure::GetStoredProcCount()
+{
+    return TDictStoredProc::GetStoredProcCount(Dictionary());
+}
+
+int TdmDBStructure::GetScriptsCount()
+{
+    return TDictScript::GetScriptsCount(Dictionary());
+}
+
+void TdmDBStructure::ImportaTabella(const QString& tableName, const QString&)
+{
+    throw Exception(Format(DQxDbManager::MsgErrorImportTable(), {tableName}));
+}
+
+// ---- The build --------------------------------------------------------------------------------
+
+bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                              bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers,
+                              bool executeScriptSQL, bool executeTablesToCopy, bool executeTablesToReplace,
+                              bool executeTablesTranslated, bool executeImmediate, const QString& singleTable,
+                              const QString& singleModule, const TVtProgressEvent& progressEvent)
+{
+    // The log and the script of this build begin with its first step, the drops included.
+    ClearResults();
+    ReopenMetadata();
+    const auto scripts = [&](const char* code, TDictTable* table) {
+        return !executeScriptSQL || ExecDictScripts(QString::fromLatin1(code), singleModule, singleTable, table,
+                                                    executeImmediate, progressEvent);
+    };
+    if (!scripts("BCD", nullptr))
+        return false;
+    if (updateSP && !ComputeStoredProc(true, false, false, executeImmediate, progressEvent))
+        return false;
+    if (updateViews && !ComputeViews(true, false, executeImmediate, progressEvent))
+        return false;
+    if (updateSP && !ComputeStoredProc(true, false, true, executeImmediate, progressEvent))
+        return false;
+    if (updateRelations &&
+        !ComputeRelations(true, false, forPermaObjects, executeImmediate, singleTable, singleModule, progressEvent))
+        return false;
+    if (updateTriggers && !ComputeTriggers(true, false, executeImmediate, singleTable, singleModule, progressEvent))
+        return false;
+
+    const auto reconnect = Finally([this] { ReopenMetadata(); });
+    const bool tablesDone = ForEachTable([&](TDictTable* table) {
+        const QString phName = table->GetTabPhName();
+        if (!Advance(progressEvent, DQxDbManager::MsgCreaTabella(), phName))
+            return false;
+        if (!IsDictTable({}, table) || !PassesFilters(table, singleTable, singleModule))
+            return true;
+        if (!scripts("BCT", table))
+            return false;
+        if (IsPlainTableName(phName)) {
+            UpdateTable(upgradeMode, table->GetTabLgName(), phName, {}, forPermaObjects, multilanguage,
+                        blobStreamingXML, executeImmediate, progressEvent);
+        } else {
+            AppendErrorFmt(DQxDbManager::MsgCreaAggiornaTabellaFallita(), {phName});
+            AppendMsg(Format(WexgGlobal::MsgErrNomeNonValido(), {phName}));
+        }
+        return scripts("ACT", table);
+    });
+    if (!tablesDone)
+        return false;
+
+    // A data folder that cannot be imported is logged by the import; the build goes on.
+    bool imported = true;
+    const auto import = [&](bool wanted, const QString& folder, TVtAppendMode appendMode) {
+        if (!wanted)
+            return;
+        const int errors = Errors();
+        if (!ImportXMLTablesIntoDB(forPermaObjects, false, false, folder, appendMode, executeImmediate,
+                                   progressEvent) ||
+            Errors() != errors)
+            imported = false;
+    };
+    import(executeTablesToCopy, GetTablesToCopyPathDelim(), amAppendIfEmpty);
+    import(executeTablesToReplace, GetTablesToReplacePathDelim(), amReplace);
+    import(executeTablesTranslated, GetTablesTranslatedPathDelim(), amTranslations);
+
+    if (updateSP && !ComputeStoredProc(false, true, true, executeImmediate, progressEvent))
+        return false;
+    if (updateViews && !ComputeViews(false, true, executeImmediate, progressEvent))
+        return false;
+    if (updateTriggers && !ComputeTriggers(false, true, executeImmediate, singleTable, singleModule, progressEvent))
+        return false;
+    if (updateRelations &&
+        !ComputeRelations(false, true, forPermaObjects, executeImmediate, singleTable, singleModule, progressEvent))
+        return false;
+    if (updateSP && !ComputeStoredProc(false, true, false, executeImmediate, progressEvent))
+        return false;
+    if (!scripts("ACD", nullptr))
+        return false;
+    return imported;
+}
+
+bool TdmDBStructure::VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                              const QString& singleTable, const QString& singleModule,
+                              const TVtProgressEvent& progressEvent)
+{
+    ReopenMetadata();
+    return ForEachTable([&](TDictTable* table) {
+        if (!Advance(progressEvent, DQxDbManager::MsgVerificaClasse(), table->GetTabLgName()))
+            return false;
+        if (IsDictTable({}, table) && PassesFilters(table, singleTable, singleModule))
+            VerifyTable(table->GetTabLgName(), table->GetTabPhName(), progressEvent, blobStreamingXML, multilanguage,
+                        forPermaObjects);
+        return true;
+    });
+}
+
+bool TdmDBStructure::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                                             const TVtProgressEvent& progressEvent)
+{
+    ReopenMetadata();
+    return ForEachTable([&](TDictTable* table) {
+        const QString phName = table->GetTabPhName();
+        if (!Advance(progressEvent, DQxDbManager::MsgAggiornaCampiDataZero(), phName))
+            return false;
+        if (IsDictTable({}, table))
+            UpdateZeroDatesTable(table->GetTabLgName(), phName, blobStreamingXML, multilanguage, forPermaObjects);
+        return true;
+    });
+}
+
+// ---- Views and stored procedures --------------------------------------------------------------
+
+namespace {
+
+// The text of the connection's system (NexusDB takes Firebird's).
+QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, const QString& oracle, const QString& db2)
+{
+    switch (sqlType) {
+    case TSQLMsSQL: return msSql;
+    case TSQLOracle: return oracle;
+    case TSQLDb2: return db2;
+    default: return ib;
+    }
+}
+
+// A view's or a procedure's name as the statements use it.
+QString ObjectName(TPermaObject* object)
+{
+    if (auto* view = dynamic_cast<TDictView*>(object))
+        return view->GetViLgName();
+    if (auto* procedure = dynamic_cast<TDictStoredProc*>(object))
+        return procedure->GetSpLgName();
+    return object->Id();
+}
+
+bool IsSystemProcedure(const QString& name)
+{
+    return name.contains(QLatin1String("QxF$"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const QString& progressText,
+                                       const QString& failureText, const TVtProgressEvent& progressEvent,
+                                       const std::function<void(const QString& name)>& step)
+{
+    ReopenMetadata();
+    {
+        const std::unique_ptr<TPermaQuery> query = OpenDictQuery(cls);
+        const int count = query->ObjectCount();
+        for (int n = 0; n < count; ++n) {
+            const QString name = ObjectName(CheckedCast<TPermaObject>(query->Objects(backwards ? count - 1 - n : n)));
+            if (!Advance(progressEvent, progressText, name))
+                return false;
+            try {
+                step(name);
+            } catch (const EDatabaseError& e) {
+                AppendErrorFmt(failureText, {name});
+                AppendMsg(e.Message());
+            }
+        }
+    }
+    ReopenMetadata();
+    return true;
+}
+
+bool TdmDBStructure::ComputeViews(bool dropView, bool createView, bool executeImmediate,
+                                  const TVtProgressEvent& progressEvent)
+{
+    using namespace DQxDbManager;
+    const TClass views = &TDictView::staticMetaObject;
+    if (dropView && !ForEachDictObject(views, true, MsgEliminaVista(), MsgEliminazioneVistaFallita(), progressEvent,
+                                       [&](const QString& name) {
+                                           CheckPlainTableName(name);
+                                           AddScript(SqlDropView(SQLMetaData(), name, executeImmediate));
+                                       }))
+        return false;
+    return !createView || ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
+                                            [&](const QString& name) { CreateSingleView(name, executeImmediate); });
+}
+
+void TdmDBStructure::CreateSingleView(const QString& viewName, bool executeImmediate)
+{
+    const TPermaHolder<TDictView> view = RetrieveStored<TDictView>(Dictionary(), viewName);
+    if (!view)
+        return;
+    const QString text = SystemText(GetConnectionSQLType(SQLMetaData()), view->GetViIb(), view->GetViMsSql(),
+                                    view->GetViOracle(), view->GetViDb2());
+    AddScript(SqlCreateView(SQLMetaData(), text, executeImmediate));
+}
+
+bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
+                                       const TVtProgressEvent& progressEvent)
+{
+    using namespace DQxDbManager;
+    // System procedures, named with "QxF$", go only with onlySysSP, the others only without it.
+    const auto chosen = [onlySysSP](const QString& name) { return IsSystemProcedure(name) == onlySysSP; };
+    const TClass procedures = &TDictStoredProc::staticMetaObject;
+    if (dropSP && !ForEachDictObject(procedures, true, MsgEliminaSp(), MsgEliminazioneSpFallita(), progressEvent,
+                                     [&](const QString& name) {
+                                         if (chosen(name)) {
+                                             CheckPlainTableName(name);
+                                             AddScript(SqlDropProcedure(SQLMetaData(), name, executeImmediate));
+                                         }
+                                     }))
+        return false;
+    return !createSP || ForEachDictObject(procedures, false, MsgCreaSp(), MsgCreazioneSpFallita(), progressEvent,
+                                          [&](const QString& name) {
+                                              if (chosen(name))
+                                                  CreateSingleSP(name, executeImmediate);
+                                          });
+}
+
+void TdmDBStructure::CreateSingleSP(const QString& spName, bool executeImmediate)
+{
+    const TPermaHolder<TDictStoredProc> procedure = RetrieveStored<TDictStoredProc>(Dictionary(), spName);
+    if (!procedure)
+        return;
+    CheckPlainTableName(spName);
+    const QString text = SystemText(GetConnectionSQLType(SQLMetaData()), procedure->GetSpIB(), procedure->GetSpMsSql(),
+                                    procedure->GetSpOracle(), procedure->GetSpDb2());
+    AddScript(SqlCreateProcedure(SQLMetaData(), spName, text, executeImmediate));
+}
+
+}  // namespace corvix

@@ -1,0 +1,102 @@
+#pragma once
+
+// The program's database manager: every dictionary operation of the manager answered from the
+// open dictionary folder, and the whole build of a database from it (tables, views, stored
+// procedures, relations, triggers, scripts and data folders).
+
+#include "DQxDbManager.h"
+
+#include <functional>
+#include <memory>
+
+namespace corvix {
+
+class TDictScript;
+class TDictTable;
+class TPermaConnector;
+class TPermaQuery;
+
+class TdmDBStructure : public TdmQxDBManager {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    Q_INVOKABLE explicit TdmDBStructure(corvix::TComponent* owner = nullptr);
+
+    TPermaConnector* DictionaryConnector() const { return dictionaryConnector_; }
+
+    bool IsDictTable(const QString& physicalName, TDictTable* table) override;
+    void LoadDictTableDefs(const QString& logicalName, const QString& physicalName, TFieldDefs& fieldDefs,
+                           TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects, bool multilanguage,
+                           bool blobStreamingXML) override;
+    bool IsDictView(const QString& name) override;
+    bool IsDictStoredProc(const QString& name) override;
+    // The base behaviour; the custom object is the dictionary's connector (EInvalidCast otherwise).
+    void SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject* customObject) override;
+    // Always raises ERROR_IMPORT_TABLE.
+    void ImportaTabella(const QString& tableName, const QString& moduleName) override;
+    bool VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, const QString& singleTable,
+                  const QString& singleModule, const TVtProgressEvent& progressEvent) override;
+    bool UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                                 const TVtProgressEvent& progressEvent) override;
+    bool ComputeViews(bool dropView, bool createView, bool executeImmediate,
+                      const TVtProgressEvent& progressEvent) override;
+    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
+                           const TVtProgressEvent& progressEvent) override;
+    // Clears the log and the script, then: scripts before the drops, the drops of procedures,
+    // views, system procedures, relations and triggers, each table with its scripts, the data
+    // folders, and the creations in the opposite order. False when the progress stopped it or a
+    // data folder could not be imported (the build then goes on).
+    bool CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                  bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers, bool executeScriptSQL,
+                  bool executeTablesToCopy, bool executeTablesToReplace, bool executeTablesTranslated,
+                  bool executeImmediate, const QString& singleTable, const QString& singleModule,
+                  const TVtProgressEvent& progressEvent) override;
+    bool ComputeRelations(bool dropRelation, bool createRelation, bool forPermaObjects, bool executeImmediate,
+                          const QString& onlyTable, const QString& onlyModule,
+                          const TVtProgressEvent& progressEvent) override;
+    bool ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate, const QString& onlyTable,
+                         const QString& onlyModule, const TVtProgressEvent& progressEvent) override;
+    // The foreign keys of the references of the table with that Id; an unknown Id is logged.
+    bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation, bool executeImmediate,
+                            const QString& onlyTable, const QString& onlyModule) override;
+    void CreateSingleView(const QString& viewName, bool executeImmediate) override;
+    void CreateSingleSP(const QString& spName, bool executeImmediate) override;
+    int GetTablesCount() override;
+    int GetViewsCount() override;
+    int GetStoredProcCount() override;
+    int GetScriptsCount() override;
+
+private:
+    // The connector set by SetDictionaryParams (EAssertionFailed before).
+    TPermaConnector* Dictionary() const;
+    // "SELECT * FROM <class> ORDER BY Id_Help" on the dictionary, open.
+    std::unique_ptr<TPermaQuery> OpenDictQuery(TClass cls) const;
+    // For each view or procedure in help-number order (backwards: the other way round): the
+    // progress step (progressText with its name), then the step on its name, whose data-access
+    // error is logged with failureText and the error. False when the progress stopped; otherwise
+    // reconnects.
+    bool ForEachDictObject(TClass cls, bool backwards, const QString& progressText, const QString& failureText,
+                           const TVtProgressEvent& progressEvent, const std::function<void(const QString& name)>& step);
+    // Each dictionary table in help-number order until the step answers false (then false).
+    bool ForEachTable(const std::function<bool(TDictTable*)>& step) const;
+    // The progress step of the operation on the name; false when the callback stops the work.
+    static bool Advance(const TVtProgressEvent& progressEvent, const QString& operation, const QString& name);
+    // The table passes the module and the table filters (empty filters pass everything).
+    static bool PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule);
+    bool ComputeTableRelations(TDictTable* table, bool drop, bool create, bool executeImmediate,
+                               const TVtProgressEvent& progressEvent);
+    bool ComputePOTableRelations(TDictTable* table, bool drop, bool create, bool executeImmediate);
+    bool ComputeTableTriggers(TDictTable* table, bool drop, bool create, bool executeImmediate,
+                              const TVtProgressEvent& progressEvent);
+    bool ExecDictScripts(const QString& code, const QString& onlyModule, const QString& onlyTable, TDictTable* table,
+                         bool executeImmediate, const TVtProgressEvent& progressEvent);
+    void ExecDictScript(TDictScript* script, bool executeImmediate);
+    void ExecScriptText(const QString& text, bool executeImmediate);
+
+    TPermaConnector* dictionaryConnector_ = nullptr;
+};
+
+// Makes TdmDBStructure the manager class the designer creates.
+void InitializeDBStructure();
+
+}  // namespace corvix

@@ -1,0 +1,162 @@
+// The manager's steps of a database build that touch one object: a foreign key, a trigger, and
+// the zero dates of one table.
+
+#include "DQxDbManager.h"
+
+#include "DateTime.h"
+#include "Formats.h"
+#include "VtDBXpress.h"
+#include "VtDbxMetadata.h"
+#include "VtStrUtils.h"
+#include "WexgGlobal.h"
+
+namespace corvix {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The ";"-separated field list as the comma list of a key, each name checked.
+QString KeyFieldList(const QString& fields)
+{
+    QStringList names = fields.split(QLatin1Char(';'));
+    for (QString& name : names) {
+        name = name.trimmed();
+        CheckPlainTableName(name);
+    }
+    return names.join(QLatin1Char(','));
+}
+
+bool IsZeroDateType(TFieldType type)
+{
+    return type == ftDate || type == ftDateTime || type == ftTimeStamp;
+}
+
+}  // namespace
+
+void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& constraintName, const QString& masterTable,
+                                     const QString& detailTable, const QString& masterFields,
+                                     const QString& detailFields, const QString& updateRule, const QString& deleteRule,
+                                     bool withCheck, bool executeImmediate)
+{
+    for (const char* framework : {"VTPO", "VTSELECT"})
+        if (masterTable.compare(QLatin1String(framework), Qt::CaseInsensitive) == 0)
+            return;
+    if (IsDictView(masterTable))
+        return;
+    const auto checkNames = [&] {
+        for (const QString& name : {constraintName, masterTable, detailTable})
+            CheckPlainTableName(name);
+    };
+    if (drop) {
+        try {
+            checkNames();
+            AddScript(SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate));
+        } catch (const EDatabaseError& e) {
+            AppendErrorFmt(DQxDbManager::MsgEliminazioneRelazioneFallita(), {constraintName});
+            AppendMsg(e.Message());
+        }
+    }
+    if (create) {
+        try {
+            checkNames();
+            const QString masterList = KeyFieldList(masterFields);
+            const QString detailList = KeyFieldList(detailFields);
+            AddScript(SqlAddForeignKey(SQLMetaData_, masterTable, detailTable, masterList, detailList, constraintName,
+                                       updateRule, deleteRule, withCheck, executeImmediate));
+        } catch (const EDatabaseError& e) {
+            AppendErrorFmt(DQxDbManager::MsgCreazioneRelazioneFallita(), {constraintName});
+            AppendMsg(e.Message());
+        }
+    }
+}
+
+void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& tableName, const QString& triggerName,
+                                    const QString& text, bool executeImmediate)
+{
+    if (drop) {
+        try {
+            CheckPlainTableName(triggerName);
+            AddScript(SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate));
+        } catch (const EDatabaseError& e) {
+            AppendErrorFmt(DQxDbManager::MsgEliminazioneTriggerFallita(), {triggerName});
+            AppendMsg(e.Message());
+        }
+    }
+    if (create) {
+        try {
+            CheckPlainTableName(triggerName);
+            CheckPlainTableName(tableName);
+            AddScript(SqlCreateTrigger(SQLMetaData_, triggerName, tableName, text, executeImmediate));
+        } catch (const EDatabaseError& e) {
+            AppendErrorFmt(DQxDbManager::MsgCreazioneTriggerFallita(), {triggerName});
+            AppendMsg(e.Message());
+        }
+    }
+}
+
+void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName,
+                                          bool blobStreamingXML, bool multilanguage, bool forPermaObjects)
+{
+    try {
+        TStringList dictDefaults;
+        TStringList dbDefaults;
+        bool isSQLView = false;
+        bool isSQLSP = false;
+        LoadTableDefinitions(logicalName, physicalName, dictDefaults, dbDefaults, forPermaObjects, multilanguage,
+                             blobStreamingXML, isSQLView, isSQLSP);
+        if (!isSQLView)
+            SetZeroDatesToNull(physicalName);
+    } catch (const EDatabaseError& e) {
+        AppendMsgFmt(DQxDbManager::MsgAggiornaCampiDataZero(), {physicalName});
+        AppendMsg(e.Message());
+    }
+}
+
+void TdmQxDBManager::SetZeroDatesToNull(const QString& tableName)
+{
+    const TFieldDefs& dictDefs = cdsDictDefinition_->FieldDefs();
+    const TFieldDefs& dbDefs = VtSQLTable_->FieldDefs();
+    if (dictDefs.Count() != dbDefs.Count())
+        DatabaseError(Format(VtDbLib::ERR_NUM_CAMPI_DIVERSI() + kCrLf, {dictDefs.Count(), dbDefs.Count()}));
+    QString lines;
+    for (int i = 0; i < dictDefs.Count(); ++i) {
+        const TFieldDef* dictDef = dictDefs.Items(i);
+        const TFieldDef* dbDef = FindCollectionItemByName(dbDefs, dictDef->Name);
+        if (!dbDef)
+            DatabaseError(Format(VtDbLib::ERR_CAMPO_NON_TROVATO() + kCrLf, {dictDef->Name}));
+        if (dictDef->DataType != dbDef->DataType) {
+            // A column of another type is reported, never updated.
+            lines += Format(WexgGlobal::MsgErrTipoCampoDiverso(),
+                            {tableName, dictDef->Name, GetFieldTypeName(dictDef->DataType),
+                             GetFieldTypeName(dbDef->DataType)}) +
+                     kCrLf;
+            continue;
+        }
+        if (dictDef->Required() != dbDef->Required()) {
+            lines += Format(VtDbLib::ERR_OBBL_CAMPO_DIVERSO(),
+                            {dictDef->Name, BoolToYesNo(dictDef->Required()), BoolToYesNo(dbDef->Required())}) +
+                     kCrLf;
+            continue;
+        }
+        if (dictDef->Required() || !IsZeroDateType(dictDef->DataType) ||
+            dictDef->Name.compare(QLatin1String("UPDTIMESTAMP"), Qt::CaseInsensitive) == 0)
+            continue;
+        lines += Format(VtDbLib::STR_RECORD_AGGIORNATI(), {NullZeroDates(tableName, dbDef->Name), tableName}) + kCrLf;
+    }
+    if (!lines.isEmpty())
+        DatabaseError(lines);
+}
+
+int TdmQxDBManager::NullZeroDates(const QString& tableName, const QString& columnName)
+{
+    CheckPlainTableName(tableName);
+    CheckPlainTableName(columnName);
+    TSQLQuery query;
+    query.SetSQLConnection(SQLMetaData_);
+    query.SetSQL(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = :DATA_ZERO").arg(tableName, columnName));
+    query.Params().SetParamValues(QStringLiteral("DATA_ZERO"), DateTimeToQDateTime(0));
+    return query.ExecSQL();
+}
+
+}  // namespace corvix
