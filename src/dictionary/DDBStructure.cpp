@@ -2,7 +2,6 @@
 
 #include "DictionaryFolder.h"
 #include "DictionaryObjects.h"
-#include "dbx/FirebirdDatabase.h"
 #include "Formats.h"
 #include "IniFiles.h"
 #include "MDictionary.h"
@@ -12,6 +11,7 @@
 #include "PermaXMLBroker.h"
 #include "VtDBXpress.h"
 #include "WexgGlobal.h"
+#include "dbx/FirebirdDatabase.h"
 
 #include <QFileInfo>
 
@@ -64,7 +64,8 @@ bool CreateMissingEmbeddedDatabase(const TStrings& params)
         QFileInfo::exists(database))
         return false;
     const QString charSet = params.Values(QStringLiteral("ServerCharSet"));
-    CreateFirebirdDatabase(database, params.Values(QStringLiteral("User_Name")), params.Values(QStringLiteral("Password")),
+    CreateFirebirdDatabase(database, params.Values(QStringLiteral("User_Name")),
+                           params.Values(QStringLiteral("Password")),
                            charSet.isEmpty() ? QStringLiteral("UTF8") : charSet);
     return true;
 }
@@ -85,9 +86,9 @@ TDictionaryDatabaseBuild BringDatabaseUpToDictionary(const QString& folder, cons
     result.Created = CreateMissingEmbeddedDatabase(manager->SQLMetaData()->Params());
     manager->OpenDB(connectionName, blobStreamingXML, useAlterTable, [](TSQLConnection*, TStrings&) {});
     const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
-    result.UpToDate = manager->UpgradeDatabaseStructure(useAlterTable ? umAlterTable : umTempTables,
-                                                        settings.PermaObjectSupport, !DataLanguages().isEmpty(),
-                                                        blobStreamingXML, true, {}, {}, {});
+    result.UpToDate =
+        manager->UpgradeDatabaseStructure(useAlterTable ? umAlterTable : umTempTables, settings.PermaObjectSupport,
+                                          !DataLanguages().isEmpty(), blobStreamingXML, true, {}, {}, {});
     result.Log = manager->GetLogResult()->ToStringList();
     for (int i = 0; i < dictionary.Objects()->Count(); ++i)
         if (auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i)))

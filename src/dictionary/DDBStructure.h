@@ -106,7 +106,7 @@ struct TDictionaryDatabaseBuild {
     bool Created = false;   // the embedded database file was missing and has been created
     bool UpToDate = false;  // the build succeeded and logged nothing
     QStringList Log;
-    int Tables = 0;         // the dictionary's tables held by the database
+    int Tables = 0;  // the dictionary's tables held by the database
 };
 
 // With a manager of the registered class (EAssertionFailed when none is): opens the database of
