@@ -38,12 +38,10 @@ std::unique_ptr<TdmQxDBManager> NewDBManager()
 {
     const QMetaObject* managerClass = GetDBManagerClass();
     Assert(managerClass != nullptr, QStringLiteral("No database manager class is registered"));
-    QObject* made = managerClass->newInstance(Q_ARG(corvix::TComponent*, nullptr));
-    auto* manager = qobject_cast<TdmQxDBManager*>(made);
-    if (!manager)
-        delete made;
-    Assert(manager != nullptr, QStringLiteral("The database manager class cannot be created"));
-    return std::unique_ptr<TdmQxDBManager>(manager);
+    std::unique_ptr<QObject> made(managerClass->newInstance(Q_ARG(corvix::TComponent*, nullptr)));
+    Assert(qobject_cast<TdmQxDBManager*>(made.get()) != nullptr,
+           QStringLiteral("The database manager class cannot be created"));
+    return std::unique_ptr<TdmQxDBManager>(static_cast<TdmQxDBManager*>(made.release()));
 }
 
 // The first connection of the connection file (EIniFileException ERROR_INI_PARAMS when it has none).

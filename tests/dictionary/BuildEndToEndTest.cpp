@@ -310,6 +310,7 @@ TEST_F(EndToEndTest, ProgramBringsTheSampleDatabaseUpToItsDictionary)
     EXPECT_EQ(Rows(QStringLiteral("SELECT ID, ENG_NAME FROM CATEGORY ORDER BY ID")),
               QStringLiteral("CAT1|Tools;CAT2|Paint"));
     Exec({QStringLiteral("INSERT INTO WAREHOUSE (ID, DX, CODE) VALUES ('W1', 'w', 'W1')")});
+    const QStringList structure = Structure(built);
     built.SQLMetaData()->Close();
 
     const TDictionaryDatabaseBuild second = BringDatabaseUpToDictionary(folder.Path(), dictionary);
@@ -317,12 +318,14 @@ TEST_F(EndToEndTest, ProgramBringsTheSampleDatabaseUpToItsDictionary)
     EXPECT_TRUE(second.UpToDate);
     EXPECT_EQ(second.Log, QStringList());
     EXPECT_EQ(second.Tables, first.Tables);
+    EXPECT_EQ(Structure(built), structure);
     EXPECT_EQ(Rows(QStringLiteral("SELECT CODE FROM WAREHOUSE")), QStringLiteral("W1"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CATEGORY")), QStringLiteral("2"));
 }
 
 // A connection file without connections, or naming a database that cannot be created, fails
-// with the system's message and leaves the file as it was.
+// with the system's message and leaves the file as it was; so does a program with no manager
+// class registered.
 TEST_F(EndToEndTest, ProgramDatabaseErrors)
 {
     CopyFolder(QStringLiteral(CORVIX_SOURCE_DIR "/samples"), folder.Path());
@@ -346,6 +349,8 @@ TEST_F(EndToEndTest, ProgramDatabaseErrors)
         }
         EXPECT_EQ(folder.Read(QStringLiteral("dbxconnections.ini")), connections);
     }
+    SetDBManagerClass(nullptr);
+    EXPECT_THROW(BringDatabaseUpToDictionary(folder.Path(), dictionary), EAssertionFailed);
 }
 
 TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)
