@@ -43,18 +43,26 @@ int main(int argc, char** argv)
     out << corvix::ProgramName << ' ' << corvix::VersionMajor << '.' << corvix::VersionMinor << '.'
         << corvix::VersionRelease << '.' << corvix::VersionBuild << '\n';
     // Until the window exists: the folder of the first parameter is opened as the window opens it,
-    // and the count of its objects of each class is shown.
+    // the count of its objects of each class is shown, then its connection's database is brought
+    // up to it and the build's log and the count of its tables are shown.
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2 || corvix::IsSwitchParam(arguments[1]))
         return 0;
     corvix::TDictionaryFolder dictionary;
     try {
         dictionary.Open(arguments[1]);
+        for (const auto& [className, count] : dictionary.CountsByClass())
+            out << className << ": " << count << '\n';
+        out.flush();
+        const corvix::TDictionaryDatabaseBuild build = corvix::BringDatabaseUpToDictionary(arguments[1], dictionary);
+        out << "Database: " << build.Database << '\n';
+        for (const QString& line : build.Log)
+            out << line << '\n';
+        out << "Tables: " << build.Tables << '\n';
     } catch (const corvix::Exception& e) {
+        out.flush();
         errors << e.Message() << '\n';
         return 1;
     }
-    for (const auto& [className, count] : dictionary.CountsByClass())
-        out << className << ": " << count << '\n';
     return 0;
 }

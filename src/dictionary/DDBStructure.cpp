@@ -1,13 +1,19 @@
 #include "DDBStructure.h"
 
+#include "DictionaryFolder.h"
 #include "DictionaryObjects.h"
 #include "Formats.h"
+#include "IniFiles.h"
 #include "MDictionary.h"
 #include "MDictionaryDefs.h"
 #include "PermaConnector.h"
 #include "PermaQuery.h"
+#include "PermaXMLBroker.h"
 #include "VtDBXpress.h"
 #include "WexgGlobal.h"
+#include "dbx/FirebirdDatabase.h"
+
+#include <QFileInfo>
 
 namespace corvix {
 
@@ -22,6 +28,70 @@ TdmDBStructure::TdmDBStructure(TComponent* owner) : TdmQxDBManager(owner)
 void InitializeDBStructure()
 {
     SetDBManagerClass(&TdmDBStructure::staticMetaObject);
+}
+
+// ---- The database of the dictionary -----------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<TdmQxDBManager> NewDBManager()
+{
+    const QMetaObject* managerClass = GetDBManagerClass();
+    Assert(managerClass != nullptr, QStringLiteral("No database manager class is registered"));
+    std::unique_ptr<QObject> made(managerClass->newInstance(Q_ARG(corvix::TComponent*, nullptr)));
+    Assert(qobject_cast<TdmQxDBManager*>(made.get()) != nullptr,
+           QStringLiteral("The database manager class cannot be created"));
+    return std::unique_ptr<TdmQxDBManager>(static_cast<TdmQxDBManager*>(made.release()));
+}
+
+// The first connection of the connection file (EIniFileException ERROR_INI_PARAMS when it has none).
+QString FirstConnectionName(const QString& iniFileName)
+{
+    const QStringList sections = TMemIniFile(iniFileName).ReadSections();
+    if (sections.isEmpty())
+        throw EIniFileException(Format(DQxDbManager::MsgErrorIniParams(), {QString(), iniFileName}));
+    return sections.first();
+}
+
+// Creates the embedded Firebird database file of the loaded parameters when it is missing.
+bool CreateMissingEmbeddedDatabase(const TStrings& params)
+{
+    const QString database = params.Values(QStringLiteral("Database"));
+    const bool embedded = !database.isEmpty() && !database.contains(QLatin1Char(':'));
+    if (GetDriverSQLType(params.Values(QStringLiteral("DriverName"))) != TSQLFirebird || !embedded ||
+        QFileInfo::exists(database))
+        return false;
+    const QString charSet = params.Values(QStringLiteral("ServerCharSet"));
+    CreateFirebirdDatabase(database, params.Values(QStringLiteral("User_Name")),
+                           params.Values(QStringLiteral("Password")),
+                           charSet.isEmpty() ? QStringLiteral("UTF8") : charSet);
+    return true;
+}
+
+}  // namespace
+
+TDictionaryDatabaseBuild BringDatabaseUpToDictionary(const QString& folder, const TDictionaryFolder& dictionary,
+                                                     const QString& iniFileName)
+{
+    const std::unique_ptr<TdmQxDBManager> manager = NewDBManager();
+    manager->SetDictionaryParams(folder, iniFileName, dictionary.Connector());
+    const QString connectionName = FirstConnectionName(manager->ConnectionIniFileName());
+    bool blobStreamingXML = false;
+    bool useAlterTable = false;
+    manager->InitDBParams(connectionName, blobStreamingXML, useAlterTable);
+    TDictionaryDatabaseBuild result;
+    result.Database = manager->SQLMetaData()->Params().Values(QStringLiteral("Database"));
+    result.Created = CreateMissingEmbeddedDatabase(manager->SQLMetaData()->Params());
+    manager->OpenDB(connectionName, blobStreamingXML, useAlterTable, [](TSQLConnection*, TStrings&) {});
+    const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
+    result.UpToDate =
+        manager->UpgradeDatabaseStructure(useAlterTable ? umAlterTable : umTempTables, settings.PermaObjectSupport,
+                                          !DataLanguages().isEmpty(), blobStreamingXML, true, {}, {}, {});
+    result.Log = manager->GetLogResult()->ToStringList();
+    for (int i = 0; i < dictionary.Objects()->Count(); ++i)
+        if (auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i)))
+            result.Tables += manager->IsDictTable(QString(), table) ? 1 : 0;
+    return result;
 }
 
 // ---- Dictionary lookups -----------------------------------------------------------------------

@@ -13,6 +13,7 @@ namespace corvix {
 
 class TDictScript;
 class TDictTable;
+class TDictionaryFolder;
 class TPermaConnector;
 class TPermaQuery;
 
@@ -98,5 +99,21 @@ private:
 
 // Makes TdmDBStructure the manager class the designer creates.
 void InitializeDBStructure();
+
+// What BringDatabaseUpToDictionary did.
+struct TDictionaryDatabaseBuild {
+    QString Database;       // the database of the connection, its macro expanded
+    bool Created = false;   // the embedded database file was missing and has been created
+    bool UpToDate = false;  // the build succeeded and logged nothing
+    QStringList Log;
+    int Tables = 0;  // the dictionary's tables held by the database
+};
+
+// With a manager of the registered class (EAssertionFailed when none is): opens the database of
+// the first connection of the folder's connection file, creating a missing embedded Firebird
+// database file first, and brings it up to the open dictionary (tables in the connection's
+// upgrade mode, views, procedures, relations, triggers, scripts and data folders).
+TDictionaryDatabaseBuild BringDatabaseUpToDictionary(const QString& folder, const TDictionaryFolder& dictionary,
+                                                     const QString& iniFileName = QStringLiteral("dbxconnections.ini"));
 
 }  // namespace corvix

@@ -106,8 +106,13 @@ protected:
 
     static std::string Log(const TdmDBStructure& manager) { return manager.GetLogResult()->Text().toStdString(); }
 
-    // The errors of the log but the failed drops of what a new database does not hold yet.
     static QStringList ErrorsButFailedDrops(const TdmDBStructure& manager)
+    {
+        return ErrorsButFailedDrops(manager.GetLogResult()->ToStringList());
+    }
+
+    // The errors of the log but the failed drops of what a new database does not hold yet.
+    static QStringList ErrorsButFailedDrops(const QStringList& log)
     {
         QStringList drops;
         for (const QString& message :
@@ -115,7 +120,7 @@ protected:
               DQxDbManager::MsgEliminazioneRelazioneFallita(), DQxDbManager::MsgEliminazioneTriggerFallita()})
             drops << DQxDbManager::MsgErrorPrefix() + QStringLiteral(": ") + message.section(QLatin1Char('"'), 0, 0);
         QStringList errors;
-        for (const QString& line : manager.GetLogResult()->ToStringList())
+        for (const QString& line : log)
             if (line.startsWith(DQxDbManager::MsgErrorPrefix() + QLatin1Char(':')) &&
                 std::none_of(drops.begin(), drops.end(), [&](const QString& drop) { return line.startsWith(drop); }))
                 errors << line;
@@ -230,6 +235,8 @@ protected:
                                           [](const QString& s) { WexgGlobal::DictionaryFolder() = s; }};
     test::Override<QString> dictionaryMacro{DictionaryPathMacro, SetDictionaryPathMacro};
     test::Override<QString> dataLanguages{DataLanguages, [](const QString& s) { DataLanguages() = s; }};
+    test::Override<const QMetaObject*> managerClass{GetDBManagerClass, SetDBManagerClass,
+                                                    &TdmDBStructure::staticMetaObject};
     test::TempFolder folder;
     test::GeneratedDictionary generated;
     QString buildConnection;
@@ -275,6 +282,75 @@ TEST_F(EndToEndTest, SampleBuildsItsOwnDatabaseWithDataAndSystemTriggers)
     // The embedded address has no table.
     EXPECT_FALSE(DictTables().contains(QStringLiteral("ADDRESS")));
     ExpectIsqlSeesTheBuild();
+}
+
+// The program's start on the sample: its missing database is created and built whole, then a
+// second start finds it up to the dictionary, logs nothing and keeps the rows.
+TEST_F(EndToEndTest, ProgramBringsTheSampleDatabaseUpToItsDictionary)
+{
+    CopyFolder(QStringLiteral(CORVIX_SOURCE_DIR "/samples"), folder.Path());
+    test::PrepareFirebirdEnvironment();
+    OpenDictionary();
+    const QString database = folder.File(QStringLiteral("OrderAndStock.fdb"));
+    ASSERT_FALSE(QFileInfo::exists(database));
+
+    const TDictionaryDatabaseBuild first = BringDatabaseUpToDictionary(folder.Path(), dictionary);
+    EXPECT_TRUE(first.Created);
+    EXPECT_EQ(first.Database, database);
+    EXPECT_EQ(ErrorsButFailedDrops(first.Log), QStringList()) << first.Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first.Tables, DictTables().size());
+    folder.Write(QStringLiteral("run.sql"), "SHOW TABLES;\n");
+    const test::IsqlResult tables = test::RunIsql(database, folder.File(QStringLiteral("run.sql")));
+    ASSERT_EQ(tables.ExitCode, 0) << tables.Errors.toStdString();
+    EXPECT_EQ(IsqlTables(tables.Output), DictTables());
+
+    bool blobXml = false;
+    bool alterTable = false;
+    built.OpenDB(QStringLiteral("OrderAndStock"), blobXml, alterTable, [](TSQLConnection*, TStrings&) {});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, ENG_NAME FROM CATEGORY ORDER BY ID")),
+              QStringLiteral("CAT1|Tools;CAT2|Paint"));
+    Exec({QStringLiteral("INSERT INTO WAREHOUSE (ID, DX, CODE) VALUES ('W1', 'w', 'W1')")});
+    const QStringList structure = Structure(built);
+    built.SQLMetaData()->Close();
+
+    const TDictionaryDatabaseBuild second = BringDatabaseUpToDictionary(folder.Path(), dictionary);
+    EXPECT_FALSE(second.Created);
+    EXPECT_TRUE(second.UpToDate);
+    EXPECT_EQ(second.Log, QStringList());
+    EXPECT_EQ(second.Tables, first.Tables);
+    EXPECT_EQ(Structure(built), structure);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CODE FROM WAREHOUSE")), QStringLiteral("W1"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CATEGORY")), QStringLiteral("2"));
+}
+
+// A connection file without connections, or naming a database that cannot be created, fails
+// with the system's message and leaves the file as it was; so does a program with no manager
+// class registered.
+TEST_F(EndToEndTest, ProgramDatabaseErrors)
+{
+    CopyFolder(QStringLiteral(CORVIX_SOURCE_DIR "/samples"), folder.Path());
+    test::PrepareFirebirdEnvironment();
+    OpenDictionary();
+    const struct {
+        QByteArray connections;
+        QString message;
+    } cases[] = {
+        {"; none\r\n", DQxDbManager::MsgErrorIniParams().section(QLatin1Char('%'), 0, 0)},
+        {"[Lost]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\missing\\db.fdb\r\nUser_Name=SYSDBA\r\n",
+         QStringLiteral("Cannot create the database")},
+    };
+    for (const auto& [connections, message] : cases) {
+        folder.Write(QStringLiteral("dbxconnections.ini"), connections);
+        try {
+            BringDatabaseUpToDictionary(folder.Path(), dictionary);
+            ADD_FAILURE() << connections.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(message)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(folder.Read(QStringLiteral("dbxconnections.ini")), connections);
+    }
+    SetDBManagerClass(nullptr);
+    EXPECT_THROW(BringDatabaseUpToDictionary(folder.Path(), dictionary), EAssertionFailed);
 }
 
 TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)
