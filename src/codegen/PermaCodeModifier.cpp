@@ -9,20 +9,6 @@ bool IsBlankOrTab(QChar ch)
     return ch == u' ' || ch == u'\t';
 }
 
-// Moves an offset for a change at Pos: an insertion (Delta > 0) moves what lies behind Pos,
-// and what lies at Pos when AtPos; a deletion moves what lies inside the range to its start.
-void ShiftPos(TPermaTextPos& pos, qint64 at, qint64 delta, bool atPos)
-{
-    if (pos.Offset == 0)
-        return;
-    if (delta > 0) {
-        if (pos.Offset > at || (pos.Offset == at && atPos))
-            pos.Offset += delta;
-    } else if (pos.Offset > at) {
-        pos.Offset = qMax(at, pos.Offset + delta);
-    }
-}
-
 }  // namespace
 
 TPermaCodeModifier::TPermaCodeModifier(QString& Source, TPermaCodeProject* BaseProject)
@@ -39,8 +25,11 @@ void TPermaCodeModifier::Load()
 {
     reader_.reset();
     module_ = nullptr;
+    project_.reset();
+    shiftLog_.Clear();
     project_ = std::make_unique<TPermaCodeProject>();
     module_ = project_->LoadModule(source_, QString(), scImplementation);
+    module_->AttachShiftLog(&shiftLog_);
     reader_ = std::make_unique<TPermaCodeReader>(source_);
     SetCursorPos(cursor_);
 }
@@ -156,26 +145,6 @@ QString TPermaCodeModifier::IndentationAt(qint64 Pos) const
     return source_.mid(start, end - start);
 }
 
-void TPermaCodeModifier::ShiftObject(TPermaCodeObject* Object, qint64 Pos, qint64 Delta)
-{
-    if (!Object->IsLocked()) {
-        TPermaTextPos start = Object->StartPos();
-        TPermaTextPos end = Object->EndPos();
-        ShiftPos(start, Pos, Delta, insertMode_ == imBefore);
-        ShiftPos(end, Pos, Delta, insertMode_ == imBefore);
-        Object->SetStartPos(start);
-        Object->SetEndPos(end);
-    }
-    for (int i = 0; i < Object->ObjectCount(); ++i)
-        ShiftObject(Object->Objects(i), Pos, Delta);
-}
-
-void TPermaCodeModifier::Shift(qint64 Pos, qint64 Delta)
-{
-    if (Delta != 0 && module_)
-        ShiftObject(module_, Pos, Delta);
-}
-
 void TPermaCodeModifier::Change(qint64 Pos, qint64 Len, const QString& Str)
 {
     if (Len == 0 && Str.isEmpty())
@@ -185,8 +154,11 @@ void TPermaCodeModifier::Change(qint64 Pos, qint64 Len, const QString& Str)
     TEdit edit{Pos, source_.mid(Pos, Len), Str.size()};
     source_.replace(Pos, Len, Str);
     log_.append(std::move(edit));
-    Shift(Pos, -Len);
-    Shift(Pos, Str.size());
+    // The model's offsets follow when they are next asked for.
+    if (Len > 0)
+        shiftLog_.Add(Pos, -Len, insertMode_ == imBefore);
+    if (!Str.isEmpty())
+        shiftLog_.Add(Pos, Str.size(), insertMode_ == imBefore);
 }
 
 QString TPermaCodeModifier::Wrapped(const QString& Str) const
@@ -270,9 +242,10 @@ void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* AObject, int IndentL
     if (!AObject)
         return;
     const QString text = ObjectText(AObject, IndentLevel);
-    AObject->Lock();
-    const auto unlock = Finally([&] { AObject->Unlock(); });
+    // Written where it goes: the insertion moves none of its offsets.
+    const qsizetype from = shiftLog_.Count();
     Change(cursor_, 0, text);
+    AObject->SkipShifts(from);
     cursor_ += text.size();
 }
 
