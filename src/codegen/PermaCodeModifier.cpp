@@ -15,7 +15,7 @@ TPermaCodeModifier::TPermaCodeModifier(QString& Source, TPermaCodeProject* BaseP
     : source_(Source), baseProject_(BaseProject)
 {
     const qsizetype lineFeed = source_.indexOf(u'\n');
-    lineBreak_ = lineFeed > 0 && source_[lineFeed - 1] != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    lineBreak_ = lineFeed > 0 && source_.at(lineFeed - 1) != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
     Load();
 }
 
@@ -58,7 +58,7 @@ void TPermaCodeModifier::MoveCursor(qint64 Count)
 
 QChar TPermaCodeModifier::NextChar() const
 {
-    return cursor_ < source_.size() ? source_[cursor_] : QChar();
+    return cursor_ < source_.size() ? source_.at(cursor_) : QChar();
 }
 
 QString TPermaCodeModifier::ReadToken()
@@ -93,7 +93,7 @@ bool TPermaCodeModifier::SkipLine()
 
 void TPermaCodeModifier::SkipText()
 {
-    while (cursor_ < source_.size() && !TPermaCodeReader::IsBlank(source_[cursor_]))
+    while (cursor_ < source_.size() && !TPermaCodeReader::IsBlank(source_.at(cursor_)))
         ++cursor_;
 }
 
@@ -119,9 +119,9 @@ bool TPermaCodeModifier::EnterComment(bool Back)
         return entered;
     }
     qint64 at = cursor_;
-    while (at > 0 && TPermaCodeReader::IsBlank(source_[at - 1]))
+    while (at > 0 && TPermaCodeReader::IsBlank(source_.at(at - 1)))
         --at;
-    if (at == 0 || source_[at - 1] != u'}')
+    if (at == 0 || source_.at(at - 1) != u'}')
         return false;
     const qsizetype open = at >= 2 ? source_.lastIndexOf(u'{', at - 2) : -1;
     if (open < 0)
@@ -140,7 +140,7 @@ QString TPermaCodeModifier::IndentationAt(qint64 Pos) const
 {
     const qint64 start = Pos - ColumnOf(Pos);
     qint64 end = start;
-    while (end < Pos && IsBlankOrTab(source_[end]))
+    while (end < Pos && IsBlankOrTab(source_.at(end)))
         ++end;
     return source_.mid(start, end - start);
 }
@@ -169,7 +169,7 @@ QString TPermaCodeModifier::Wrapped(const QString& Str) const
     qint64 column = ColumnOf(cursor_) + 1;
     // A break needs a separator before it: the first piece stays at the cursor unless one stands
     // there.
-    bool canBreak = cursor_ > 0 && (IsBlankOrTab(source_[cursor_ - 1]) || source_[cursor_ - 1] == u',');
+    bool canBreak = cursor_ > 0 && (IsBlankOrTab(source_.at(cursor_ - 1)) || source_.at(cursor_ - 1) == u',');
     // The pieces end after a run of blanks, tabs and commas outside strings and comments.
     QStringList pieces;
     QString piece;
@@ -307,16 +307,16 @@ void TPermaCodeModifier::ReplaceObjectText(TPermaCodeObject* AObject)
 bool TPermaCodeModifier::CloseGap()
 {
     qint64 at = cursor_;
-    while (at > 0 && (IsBlankOrTab(source_[at - 1]) || source_[at - 1] == u'\r'))
+    while (at > 0 && (IsBlankOrTab(source_.at(at - 1)) || source_.at(at - 1) == u'\r'))
         --at;
-    if (at == 0 || source_[at - 1] != u'\n')
+    if (at == 0 || source_.at(at - 1) != u'\n')
         return false;
     qint64 end = cursor_;
-    while (end < source_.size() && IsBlankOrTab(source_[end]))
+    while (end < source_.size() && IsBlankOrTab(source_.at(end)))
         ++end;
     if (source_.mid(end, 2) == QStringLiteral("\r\n"))
         end += 2;
-    else if (end < source_.size() && source_[end] == u'\n')
+    else if (end < source_.size() && source_.at(end) == u'\n')
         end += 1;
     else {
         cursor_ = qMin<qint64>(end + 1, source_.size());

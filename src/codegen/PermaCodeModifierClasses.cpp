@@ -354,20 +354,20 @@ void TPermaCodeModifier::DeleteUses(TPermaCodeUsesClause* Clause, TPermaCodeUses
     const qint64 clauseStart = Clause->StartPos().Offset;
     const qint64 clauseEnd = Clause->EndPos().Offset;
     qint64 at = start;
-    while (at > clauseStart && !TPermaCodeReader::IsIdentChar(source_[at - 1]) && source_[at - 1] != u',')
+    while (at > clauseStart && !TPermaCodeReader::IsIdentChar(source_.at(at - 1)) && source_.at(at - 1) != u',')
         --at;
-    if (at > clauseStart && source_[at - 1] == u',') {
+    if (at > clauseStart && source_.at(at - 1) == u',') {
         SetCursorPos(at - 1);
         DeleteText(end - (at - 1));
     } else {
         at = end;
-        while (at < clauseEnd && !TPermaCodeReader::IsIdentChar(source_[at]) && source_[at] != u',')
+        while (at < clauseEnd && !TPermaCodeReader::IsIdentChar(source_.at(at)) && source_.at(at) != u',')
             ++at;
-        if (at >= clauseEnd || source_[at] != u',')
+        if (at >= clauseEnd || source_.at(at) != u',')
             throw EPermaCodeError(QStringLiteral("Cannot remove unit %1 from its uses clause").arg(Uses->Name()),
                                   Uses->StartPos(), esFatal);
         ++at;
-        while (at < clauseEnd && TPermaCodeReader::IsBlank(source_[at]))
+        while (at < clauseEnd && TPermaCodeReader::IsBlank(source_.at(at)))
             ++at;
         SetCursorPos(start);
         DeleteText(at - start);
@@ -864,7 +864,7 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* AClass, const QString&
         for (qsizetype at = source_.indexOf(oldName + u'.', start, Qt::CaseInsensitive);
              at >= 0 && (lineEnd < 0 || at < lineEnd);
              at = source_.indexOf(oldName + u'.', at + 1, Qt::CaseInsensitive)) {
-            if (at > 0 && TPermaCodeReader::IsIdentChar(source_[at - 1]))
+            if (at > 0 && TPermaCodeReader::IsIdentChar(source_.at(at - 1)))
                 continue;
             SetCursorPos(at);
             ReplaceText(oldName.size(), NewName);
@@ -893,7 +893,7 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* OldClass, TPermaCo
     if (!OldClass->HasMetadata())
         return;
     qsizetype lineEnd = OldClass->StartPos().Offset;
-    while (lineEnd < source_.size() && source_[lineEnd] != u'\r' && source_[lineEnd] != u'\n')
+    while (lineEnd < source_.size() && source_.at(lineEnd) != u'\r' && source_.at(lineEnd) != u'\n')
         ++lineEnd;
     insertMode_ = imAfter;
     SetCursorPos(lineEnd);
