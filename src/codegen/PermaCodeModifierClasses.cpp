@@ -12,6 +12,19 @@ bool IsWord(const QString& token, QStringView word)
     return SameTextAscii(token, word);
 }
 
+// The order of FoldAsciiText(a) and FoldAsciiText(b), without folded copies: < 0, 0 or > 0.
+int CompareTextAscii(QStringView a, QStringView b)
+{
+    const qsizetype size = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t x = FoldAscii(a[i]).unicode();
+        const char16_t y = FoldAscii(b[i]).unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove};
 
 }  // namespace
@@ -492,20 +505,31 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* Template, const
     proc->SetName(Name);
     proc->SetStartPos({});
     proc->SetEndPos({});
-    // The neighbours by name among the routines in the text.
+    // The neighbours by name among the routines in the text: the last of the greatest name up to
+    // Name and the first of the least name after it. The neighbours among all routines are those
+    // in the text when they are in it, which spares asking each routine where it stands.
+    const auto neighbours = [&](bool filedOnly, TPermaCodeProc*& prior, TPermaCodeProc*& next) {
+        prior = nullptr;
+        next = nullptr;
+        for (int i = 0; i < section->ProcCount(); ++i) {
+            TPermaCodeProc* other = section->Procs(i);
+            if (other == proc)
+                continue;
+            const QString otherName = other->Name();
+            const int order = CompareTextAscii(otherName, Name);
+            if (order > 0 && (!next || CompareTextAscii(otherName, next->Name()) < 0) &&
+                (!filedOnly || other->IsFiled()))
+                next = other;
+            if (order <= 0 && (!prior || CompareTextAscii(otherName, prior->Name()) >= 0) &&
+                (!filedOnly || other->IsFiled()))
+                prior = other;
+        }
+    };
     TPermaCodeProc* prior = nullptr;
     TPermaCodeProc* next = nullptr;
-    const QString key = FoldAsciiText(Name);
-    for (int i = 0; i < section->ProcCount(); ++i) {
-        TPermaCodeProc* other = section->Procs(i);
-        if (other == proc || !other->IsFiled())
-            continue;
-        const QString otherKey = FoldAsciiText(other->Name());
-        if (otherKey > key && (!next || otherKey < FoldAsciiText(next->Name())))
-            next = other;
-        if (otherKey <= key && (!prior || otherKey >= FoldAsciiText(prior->Name())))
-            prior = other;
-    }
+    neighbours(false, prior, next);
+    if ((prior && !prior->IsFiled()) || (next && !next->IsFiled()))
+        neighbours(true, prior, next);
     if (next) {
         insertMode_ = imBefore;
         const qint64 at = next->StartPos().Offset;
