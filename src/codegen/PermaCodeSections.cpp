@@ -107,14 +107,46 @@ void TPermaCodeSection::InsertProc(TPermaCodeProc* Proc)
         return;
     procs_.append(Proc);
     Proc->section_ = this;
-    ProcsChanged();
+    IndexProc(Proc);
 }
 
 void TPermaCodeSection::RemoveProc(TPermaCodeProc* Proc)
 {
     if (procs_.removeOne(Proc))
         Proc->section_ = nullptr;
-    ProcsChanged();
+    UnindexProc(Proc, Proc->Name());
+}
+
+void TPermaCodeSection::ProcRenamed(TPermaCodeProc* Proc, const QString& OldName)
+{
+    UnindexProc(Proc, OldName);
+    IndexProc(Proc);
+}
+
+void TPermaCodeSection::IndexProc(TPermaCodeProc* Proc)
+{
+    if (procIndex_.isEmpty())
+        return;
+    auto* paragraph = dynamic_cast<TPermaCodeProcs*>(Proc->Owner());
+    const QString key = FoldAsciiText(Proc->Name());
+    const auto found = procIndex_.constFind(key);
+    if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != Proc))
+        procIndex_.clear();
+    else
+        procIndex_.insert(key, Proc);
+}
+
+void TPermaCodeSection::UnindexProc(TPermaCodeProc* Proc, const QString& Name)
+{
+    const auto found = procIndex_.constFind(FoldAsciiText(Name));
+    if (found == procIndex_.cend() || found.value() != Proc)
+        return;
+    for (TPermaCodeProc* other : procs_)
+        if (other != Proc && SameTextAscii(other->Name(), Name)) {
+            procIndex_.clear();
+            return;
+        }
+    procIndex_.erase(found);
 }
 
 void TPermaCodeSection::Reset()

@@ -39,8 +39,8 @@ public:
     bool FindNearestProcs(TPermaCodeProc* Proc, TPermaCodeProc*& Prior, TPermaCodeProc*& Next) const;
     void InsertProc(TPermaCodeProc* Proc);
     void RemoveProc(TPermaCodeProc* Proc);
-    // A routine was renamed or moved: names are looked up afresh.
-    void ProcsChanged() { procIndex_.clear(); }
+    // A routine of the section was renamed from OldName.
+    void ProcRenamed(TPermaCodeProc* Proc, const QString& OldName);
     // Frees the paragraphs.
     void Reset() override;
 
@@ -59,6 +59,10 @@ protected:
 private:
     template <typename T>
     T* FindParagraph() const;
+    // The index made follows a routine that came or left, unless it cannot tell which routine
+    // of the name comes first: then it is made again.
+    void IndexProc(TPermaCodeProc* Proc);
+    void UnindexProc(TPermaCodeProc* Proc, const QString& Name);
 
     QList<TPermaCodeProc*> procs_;
     // Folded name -> first routine of that name, made on demand.
