@@ -327,10 +327,11 @@ void TPermaCodeModule::InsertType(TPermaCodeType* AType)
     if (types_.contains(AType))
         return;
     types_.append(AType);
-    if (auto* cls = dynamic_cast<TPermaCodeClass*>(AType))
+    IndexAppended(typeIndex_, AType);
+    if (auto* cls = dynamic_cast<TPermaCodeClass*>(AType)) {
         classes_.append(cls);
-    typeIndex_.clear();
-    classIndex_.clear();
+        IndexAppended(classIndex_, cls);
+    }
     if (TPermaCodeProject* project = Project())
         project->InsertType(AType);
 }
@@ -339,9 +340,11 @@ void TPermaCodeModule::RemoveType(TPermaCodeType* AType)
 {
     types_.removeOne(AType);
     // By address: a type leaving from its destructor is no class any more.
-    classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; });
-    typeIndex_.clear();
-    classIndex_.clear();
+    const bool wasClass =
+        classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; }) > 0;
+    IndexRemoved(types_, typeIndex_, AType);
+    if (wasClass)
+        IndexRemoved(classes_, classIndex_, AType);
     if (TPermaCodeProject* project = Project())
         project->RemoveType(AType);
 }

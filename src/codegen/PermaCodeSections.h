@@ -224,4 +224,39 @@ T* FindFirstOfName(const QList<T*>& List, QHash<QString, T*>& Index, const QStri
     return Index.value(FoldAsciiText(Name));
 }
 
+// The index of FindFirstOfName, when made, after Object was appended to its list: an earlier
+// object of the name stays the first.
+template <class T>
+void IndexAppended(QHash<QString, T*>& Index, T* Object)
+{
+    if (Index.isEmpty())
+        return;
+    const QString key = FoldAsciiText(Object->Name());
+    if (!Index.contains(key))
+        Index.insert(key, Object);
+}
+
+// The index of FindFirstOfName after Object (compared by address: it may be leaving from its
+// destructor) left List; made again when it cannot tell.
+template <class T, class TObject>
+void IndexRemoved(const QList<T*>& List, QHash<QString, T*>& Index, TObject* Object)
+{
+    if (Index.isEmpty())
+        return;
+    const QString name = Object->Name();
+    const auto found = Index.find(FoldAsciiText(name));
+    if (found == Index.end()) {
+        Index.clear();
+        return;
+    }
+    if (static_cast<TObject*>(found.value()) != Object)
+        return;
+    for (T* other : List)
+        if (SameTextAscii(other->Name(), name)) {
+            found.value() = other;
+            return;
+        }
+    Index.erase(found);
+}
+
 }  // namespace corvix
