@@ -13,7 +13,9 @@
 
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace corvix;
 using namespace baretokens;
@@ -73,6 +75,12 @@ QStringList InsertedTexts(const QList<TPermaCodeModifier::TEdit>& log, QString t
     return inserted;
 }
 
+double Median(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + qsizetype(times.size() / 2), times.end());
+    return times[times.size() / 2];
+}
+
 void ChangeClassBench(int lines, int rounds, QTextStream& out)
 {
     const QString original = GeneratedUnit(lines);
@@ -85,15 +93,17 @@ void ChangeClassBench(int lines, int rounds, QTextStream& out)
     info.NewAttributes.append(changed.Class()->FindAttribute(QStringLiteral("Extra")));
 
     QElapsedTimer timer;
-    double modelTime = 0;
-    double bareTime = 0;
+    // Per round; the medians are compared, as one round is well under a millisecond at the
+    // smaller size and a busy machine stretches single rounds many times.
+    std::vector<double> modelTimes;
+    std::vector<double> bareTimes;
     qsizetype edits = 0;
     for (int round = 0; round < rounds; ++round) {
         QString text = original;
         TPermaCodeModifier modifier(text);
         timer.start();
         modifier.ChangeClass(info, changed.Class());
-        modelTime += Seconds(timer);
+        modelTimes.push_back(Seconds(timer));
         const QList<TPermaCodeModifier::TEdit> log = modifier.EditLog();
         const QStringList inserted = InsertedTexts(log, text);
         edits = log.size();
@@ -101,15 +111,17 @@ void ChangeClassBench(int lines, int rounds, QTextStream& out)
         timer.start();
         for (qsizetype i = 0; i < log.size(); ++i)
             bare.replace(log[i].Pos, log[i].Removed.size(), inserted[i]);
-        bareTime += Seconds(timer);
+        bareTimes.push_back(Seconds(timer));
         if (bare != text) {
             std::fprintf(stderr, "the bare changes do not give the modifier's text\n");
             std::exit(1);
         }
     }
+    const double modelTime = Median(modelTimes);
+    const double bareTime = Median(bareTimes);
     out << "ChangeClass, " << original.count(u'\n') << " lines, " << classes << " classes, " << edits
-        << " edits: modifier " << modelTime / rounds * 1e3 << " ms, bare QString " << bareTime / rounds * 1e3
-        << " ms, ratio " << modelTime / bareTime << '\n';
+        << " edits (median of " << rounds << " rounds): modifier " << modelTime * 1e3 << " ms, bare QString "
+        << bareTime * 1e3 << " ms, ratio " << modelTime / bareTime << '\n';
 }
 
 }  // namespace

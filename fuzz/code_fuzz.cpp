@@ -4,7 +4,10 @@
 // was; anything else (a crash, a sanitizer report, another exception, an input taking too long)
 // stops the run.
 //
-//     code_fuzz [inputs] [seed]
+//     code_fuzz [inputs] [seed] [first input]
+//
+// With CODE_FUZZ_DUMP set to a folder, each input's unit and comment are written there first
+// (F.pas, F.txt), so that the input that stops a run can be taken apart by hand.
 
 #include "AsciiText.h"
 #include "FpcCorpus.h"
@@ -245,12 +248,21 @@ void LoadAndEdit(const QString& unit)
     Edit(modifier, "unit", [&] { modifier.UpdateUnit(); });
 }
 
+void Dump(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const quint64 inputs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toULongLong() : 2000;
     const quint64 seed = argc > 2 ? QString::fromLocal8Bit(argv[2]).toULongLong() : 1;
+    const quint64 first = argc > 3 ? QString::fromLocal8Bit(argv[3]).toULongLong() : 0;
+    const QString dump = qEnvironmentVariable("CODE_FUZZ_DUMP");
     InitializePermaCode();
     std::signal(SIGALRM, OnAlarm);
 
@@ -275,16 +287,20 @@ int main(int argc, char** argv)
         QStringLiteral("{POMETADATA Owner: Reference(TPerson); Address: Part(TAddress) stored 'A' external; }"),
     };
 
-    for (quint64 input = 0; input < inputs; ++input) {
+    for (quint64 input = first; input < first + inputs; ++input) {
         currentInput = input;
         QRandomGenerator random(seed * 1000003 + input);
         alarm(20);
         const QString unit = Mutate(units[random.bounded(units.size())], random);
+        const QString comment = Mutate(comments[random.bounded(comments.size())], random);
+        if (!dump.isEmpty()) {
+            Dump(QDir(dump).filePath(QStringLiteral("F.pas")), unit);
+            Dump(QDir(dump).filePath(QStringLiteral("F.txt")), comment);
+        }
         Run(unit, "tokens", [&] { ReadTokens(unit); });
         Run(unit, "routines", [&] { ReadRoutines(unit); });
         Run(unit, "members", [&] { ReadMembers(unit); });
         Run(unit, "module", [&] { LoadAndEdit(unit); });
-        const QString comment = Mutate(comments[random.bounded(comments.size())], random);
         Run(comment, "comment", [&] { ReadComment(comment); });
         alarm(0);
         if ((input + 1) % 100 == 0)

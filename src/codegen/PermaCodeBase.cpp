@@ -101,6 +101,7 @@ int TPermaCodeObject::AddObject(TPermaCodeObject* Child)
         Child->owner_->ExtractObject(Child);
     objects_.append(Child);
     Child->owner_ = this;
+    Child->AttachShiftLog(shiftLog_);
     Changed();
     return int(objects_.size()) - 1;
 }
@@ -113,12 +114,14 @@ void TPermaCodeObject::InsertObject(int Index, TPermaCodeObject* Child)
         Child->owner_->ExtractObject(Child);
     objects_.insert(qBound(0, Index, int(objects_.size())), Child);
     Child->owner_ = this;
+    Child->AttachShiftLog(shiftLog_);
 }
 
 void TPermaCodeObject::ExtractObject(TPermaCodeObject* Child)
 {
     if (objects_.removeOne(Child)) {
         Child->owner_ = nullptr;
+        Child->AttachShiftLog(nullptr);
         Changed();
     }
 }
@@ -193,8 +196,8 @@ void TPermaCodeObject::Assign(const TPersistent* Source)
 {
     if (const auto* source = dynamic_cast<const TPermaCodeObject*>(Source)) {
         SetName(source->Name());
-        startPos_ = source->startPos_;
-        endPos_ = source->endPos_;
+        SetStartPos(source->StartPos());
+        SetEndPos(source->EndPos());
         return;
     }
     TPersistent::Assign(Source);
@@ -202,9 +205,9 @@ void TPermaCodeObject::Assign(const TPersistent* Source)
 
 void TPermaCodeObject::Read(TPermaCodeReader& Reader)
 {
-    startPos_ = Reader.Here();
+    SetStartPos(Reader.Here());
     InternalRead(Reader);
-    endPos_ = Reader.Here();
+    SetEndPos(Reader.Here());
 }
 
 void TPermaCodeObject::ReadObjects(TPermaCodeReader& Reader, TPermaCodeObjectClasses Classes)
@@ -232,13 +235,13 @@ void TPermaCodeObject::ReadObjects(TPermaCodeReader& Reader, TPermaCodeObjectCla
 void TPermaCodeObject::Write(TPermaCodeWriter& Writer)
 {
     if (IsEmpty()) {
-        startPos_ = Writer.Position();
+        SetStartPos(Writer.Position());
     } else {
         Writer.WriteMargin();
-        startPos_ = Writer.Position();
+        SetStartPos(Writer.Position());
         InternalWrite(Writer);
     }
-    endPos_ = Writer.Position();
+    SetEndPos(Writer.Position());
 }
 
 void TPermaCodeObject::WriteObjects(TPermaCodeWriter& Writer)
@@ -304,10 +307,54 @@ void TPermaCodeObject::Move(const TPermaTextPos& Origin, const TPermaTextPos& De
 {
     if (IsLocked())
         return;
+    Settle();
     MovePos(startPos_, Origin, Delta, MoveOrigin);
     MovePos(endPos_, Origin, Delta, MoveOrigin);
     for (TPermaCodeObject* child : objects_)
         child->Move(Origin, Delta, MoveOrigin);
+}
+
+void TPermaCodeObject::AttachShiftLog(TPermaCodeShiftLog* Log)
+{
+    // A tree follows one log: children already on it are too.
+    if (Log == shiftLog_)
+        return;
+    Settle();
+    shiftLog_ = Log;
+    shiftCount_ = Log ? Log->Count() : 0;
+    for (TPermaCodeObject* child : objects_)
+        child->AttachShiftLog(Log);
+}
+
+void TPermaCodeObject::SkipShifts(qsizetype From)
+{
+    if (shiftLog_) {
+        TakeShifts(From);
+        shiftCount_ = shiftLog_->Count();
+    }
+    for (TPermaCodeObject* child : objects_)
+        child->SkipShifts(From);
+}
+
+void TPermaCodeObject::TakeShifts(qsizetype Upto) const
+{
+    for (; shiftCount_ < Upto; ++shiftCount_) {
+        const TPermaCodeShiftLog::TShift& shift = shiftLog_->Shifts(shiftCount_);
+        TPermaCodeShiftLog::Apply(shift, startPos_);
+        TPermaCodeShiftLog::Apply(shift, endPos_);
+    }
+}
+
+void TPermaCodeShiftLog::Apply(const TShift& shift, TPermaTextPos& pos)
+{
+    if (pos.Offset == 0)
+        return;
+    if (shift.Delta > 0) {
+        if (pos.Offset > shift.At || (pos.Offset == shift.At && shift.AtPos))
+            pos.Offset += shift.Delta;
+    } else if (pos.Offset > shift.At) {
+        pos.Offset = qMax(shift.At, pos.Offset + shift.Delta);
+    }
 }
 
 // --- TPermaCodeObjectLink ---------------------------------------------------------------

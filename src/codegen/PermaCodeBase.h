@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace corvix {
 
@@ -42,6 +43,30 @@ public:
 };
 
 using TPermaCodeObjectClasses = std::initializer_list<const TPermaCodeObjectClass*>;
+
+// The offset changes of the edits made to a text, in order. The objects of a tree attached to
+// it take the changes made since they last looked when their positions are next asked for, so
+// that an edit costs the same however many objects follow it.
+class TPermaCodeShiftLog {
+public:
+    // At At, Delta characters put in (> 0) or taken out (< 0); an insertion moves the offsets
+    // behind At, and those at At when AtPos; a deletion moves the offsets inside the range to
+    // its start.
+    struct TShift {
+        qint64 At = 0;
+        qint64 Delta = 0;
+        bool AtPos = false;
+    };
+
+    void Add(qint64 At, qint64 Delta, bool AtPos) { shifts_.push_back({At, Delta, AtPos}); }
+    qsizetype Count() const { return qsizetype(shifts_.size()); }
+    const TShift& Shifts(qsizetype index) const { return shifts_[size_t(index)]; }
+    void Clear() { shifts_.clear(); }
+    static void Apply(const TShift& shift, TPermaTextPos& pos);
+
+private:
+    std::vector<TShift> shifts_;
+};
 
 // Declares the class operations of a node class (after Q_GADGET and CORVIX_CLASS).
 #define CORVIX_CODE_CLASS                                                \
@@ -84,15 +109,31 @@ public:
     TPersistent* GetOwner() const override { return owner_; }
     QString Name() const { return GetName(); }
     void SetName(const QString& value) { DoSetName(value); }
-    const TPermaTextPos& StartPos() const { return startPos_; }
-    const TPermaTextPos& EndPos() const { return endPos_; }
-    void SetStartPos(const TPermaTextPos& value) { startPos_ = value; }
-    void SetEndPos(const TPermaTextPos& value) { endPos_ = value; }
+    const TPermaTextPos& StartPos() const
+    {
+        Settle();
+        return startPos_;
+    }
+    const TPermaTextPos& EndPos() const
+    {
+        Settle();
+        return endPos_;
+    }
+    void SetStartPos(const TPermaTextPos& value)
+    {
+        Settle();
+        startPos_ = value;
+    }
+    void SetEndPos(const TPermaTextPos& value)
+    {
+        Settle();
+        endPos_ = value;
+    }
 
     int ObjectCount() const { return int(objects_.size()); }
     TPermaCodeObject* Objects(int index) const { return objects_.at(index); }
     bool IsEmpty() const { return GetIsEmpty(); }
-    bool IsFiled() const { return startPos_.Offset != 0; }
+    bool IsFiled() const { return StartPos().Offset != 0; }
     TPermaCodeModule* Module() const { return GetModule(); }
     QString AsString();
     void SetAsString(const QString& value);
@@ -136,6 +177,12 @@ public:
     void Unlock();
     bool IsLocked() const { return lockCount_ > 0; }
     virtual void Move(const TPermaTextPos& Origin, const TPermaTextPos& Delta, bool MoveOrigin);
+    // The log whose shifts this object and its children take (none: they keep their offsets).
+    // The shifts logged so far are taken first, from the log followed until now.
+    void AttachShiftLog(TPermaCodeShiftLog* Log);
+    // The object and its children take the shifts logged before From and none of those after
+    // (its text was written where it is now).
+    void SkipShifts(qsizetype From);
 
 protected:
     virtual bool GetIsEmpty() const { return false; }
@@ -153,12 +200,21 @@ protected:
 private:
     friend class TPermaCodeObjectLink;
     static void MovePos(TPermaTextPos& pos, const TPermaTextPos& origin, const TPermaTextPos& delta, bool moveOrigin);
+    void Settle() const
+    {
+        if (shiftLog_ && shiftCount_ != shiftLog_->Count())
+            TakeShifts(shiftLog_->Count());
+    }
+    void TakeShifts(qsizetype Upto) const;
 
     TPermaCodeObject* owner_ = nullptr;
     QList<TPermaCodeObject*> objects_;
     QString name_;
-    TPermaTextPos startPos_{1, 1, 0};
-    TPermaTextPos endPos_{1, 1, 0};
+    mutable TPermaTextPos startPos_{1, 1, 0};
+    mutable TPermaTextPos endPos_{1, 1, 0};
+    // The log the owner's tree follows, and how many of its shifts the positions have taken.
+    TPermaCodeShiftLog* shiftLog_ = nullptr;
+    mutable qsizetype shiftCount_ = 0;
     int lockCount_ = 0;
     // The links whose instance this object is: told when it goes.
     QList<TPermaCodeObjectLink*> linkedBy_;

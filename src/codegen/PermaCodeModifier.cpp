@@ -9,27 +9,13 @@ bool IsBlankOrTab(QChar ch)
     return ch == u' ' || ch == u'\t';
 }
 
-// Moves an offset for a change at Pos: an insertion (Delta > 0) moves what lies behind Pos,
-// and what lies at Pos when AtPos; a deletion moves what lies inside the range to its start.
-void ShiftPos(TPermaTextPos& pos, qint64 at, qint64 delta, bool atPos)
-{
-    if (pos.Offset == 0)
-        return;
-    if (delta > 0) {
-        if (pos.Offset > at || (pos.Offset == at && atPos))
-            pos.Offset += delta;
-    } else if (pos.Offset > at) {
-        pos.Offset = qMax(at, pos.Offset + delta);
-    }
-}
-
 }  // namespace
 
 TPermaCodeModifier::TPermaCodeModifier(QString& Source, TPermaCodeProject* BaseProject)
     : source_(Source), baseProject_(BaseProject)
 {
     const qsizetype lineFeed = source_.indexOf(u'\n');
-    lineBreak_ = lineFeed > 0 && source_[lineFeed - 1] != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    lineBreak_ = lineFeed > 0 && source_.at(lineFeed - 1) != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
     Load();
 }
 
@@ -39,8 +25,11 @@ void TPermaCodeModifier::Load()
 {
     reader_.reset();
     module_ = nullptr;
+    project_.reset();
+    shiftLog_.Clear();
     project_ = std::make_unique<TPermaCodeProject>();
     module_ = project_->LoadModule(source_, QString(), scImplementation);
+    module_->AttachShiftLog(&shiftLog_);
     reader_ = std::make_unique<TPermaCodeReader>(source_);
     SetCursorPos(cursor_);
 }
@@ -69,7 +58,7 @@ void TPermaCodeModifier::MoveCursor(qint64 Count)
 
 QChar TPermaCodeModifier::NextChar() const
 {
-    return cursor_ < source_.size() ? source_[cursor_] : QChar();
+    return cursor_ < source_.size() ? source_.at(cursor_) : QChar();
 }
 
 QString TPermaCodeModifier::ReadToken()
@@ -104,7 +93,7 @@ bool TPermaCodeModifier::SkipLine()
 
 void TPermaCodeModifier::SkipText()
 {
-    while (cursor_ < source_.size() && !TPermaCodeReader::IsBlank(source_[cursor_]))
+    while (cursor_ < source_.size() && !TPermaCodeReader::IsBlank(source_.at(cursor_)))
         ++cursor_;
 }
 
@@ -130,9 +119,9 @@ bool TPermaCodeModifier::EnterComment(bool Back)
         return entered;
     }
     qint64 at = cursor_;
-    while (at > 0 && TPermaCodeReader::IsBlank(source_[at - 1]))
+    while (at > 0 && TPermaCodeReader::IsBlank(source_.at(at - 1)))
         --at;
-    if (at == 0 || source_[at - 1] != u'}')
+    if (at == 0 || source_.at(at - 1) != u'}')
         return false;
     const qsizetype open = at >= 2 ? source_.lastIndexOf(u'{', at - 2) : -1;
     if (open < 0)
@@ -151,29 +140,9 @@ QString TPermaCodeModifier::IndentationAt(qint64 Pos) const
 {
     const qint64 start = Pos - ColumnOf(Pos);
     qint64 end = start;
-    while (end < Pos && IsBlankOrTab(source_[end]))
+    while (end < Pos && IsBlankOrTab(source_.at(end)))
         ++end;
     return source_.mid(start, end - start);
-}
-
-void TPermaCodeModifier::ShiftObject(TPermaCodeObject* Object, qint64 Pos, qint64 Delta)
-{
-    if (!Object->IsLocked()) {
-        TPermaTextPos start = Object->StartPos();
-        TPermaTextPos end = Object->EndPos();
-        ShiftPos(start, Pos, Delta, insertMode_ == imBefore);
-        ShiftPos(end, Pos, Delta, insertMode_ == imBefore);
-        Object->SetStartPos(start);
-        Object->SetEndPos(end);
-    }
-    for (int i = 0; i < Object->ObjectCount(); ++i)
-        ShiftObject(Object->Objects(i), Pos, Delta);
-}
-
-void TPermaCodeModifier::Shift(qint64 Pos, qint64 Delta)
-{
-    if (Delta != 0 && module_)
-        ShiftObject(module_, Pos, Delta);
 }
 
 void TPermaCodeModifier::Change(qint64 Pos, qint64 Len, const QString& Str)
@@ -185,8 +154,11 @@ void TPermaCodeModifier::Change(qint64 Pos, qint64 Len, const QString& Str)
     TEdit edit{Pos, source_.mid(Pos, Len), Str.size()};
     source_.replace(Pos, Len, Str);
     log_.append(std::move(edit));
-    Shift(Pos, -Len);
-    Shift(Pos, Str.size());
+    // The model's offsets follow when they are next asked for.
+    if (Len > 0)
+        shiftLog_.Add(Pos, -Len, insertMode_ == imBefore);
+    if (!Str.isEmpty())
+        shiftLog_.Add(Pos, Str.size(), insertMode_ == imBefore);
 }
 
 QString TPermaCodeModifier::Wrapped(const QString& Str) const
@@ -197,7 +169,7 @@ QString TPermaCodeModifier::Wrapped(const QString& Str) const
     qint64 column = ColumnOf(cursor_) + 1;
     // A break needs a separator before it: the first piece stays at the cursor unless one stands
     // there.
-    bool canBreak = cursor_ > 0 && (IsBlankOrTab(source_[cursor_ - 1]) || source_[cursor_ - 1] == u',');
+    bool canBreak = cursor_ > 0 && (IsBlankOrTab(source_.at(cursor_ - 1)) || source_.at(cursor_ - 1) == u',');
     // The pieces end after a run of blanks, tabs and commas outside strings and comments.
     QStringList pieces;
     QString piece;
@@ -270,9 +242,10 @@ void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* AObject, int IndentL
     if (!AObject)
         return;
     const QString text = ObjectText(AObject, IndentLevel);
-    AObject->Lock();
-    const auto unlock = Finally([&] { AObject->Unlock(); });
+    // Written where it goes: the insertion moves none of its offsets.
+    const qsizetype from = shiftLog_.Count();
     Change(cursor_, 0, text);
+    AObject->SkipShifts(from);
     cursor_ += text.size();
 }
 
@@ -334,16 +307,16 @@ void TPermaCodeModifier::ReplaceObjectText(TPermaCodeObject* AObject)
 bool TPermaCodeModifier::CloseGap()
 {
     qint64 at = cursor_;
-    while (at > 0 && (IsBlankOrTab(source_[at - 1]) || source_[at - 1] == u'\r'))
+    while (at > 0 && (IsBlankOrTab(source_.at(at - 1)) || source_.at(at - 1) == u'\r'))
         --at;
-    if (at == 0 || source_[at - 1] != u'\n')
+    if (at == 0 || source_.at(at - 1) != u'\n')
         return false;
     qint64 end = cursor_;
-    while (end < source_.size() && IsBlankOrTab(source_[end]))
+    while (end < source_.size() && IsBlankOrTab(source_.at(end)))
         ++end;
     if (source_.mid(end, 2) == QStringLiteral("\r\n"))
         end += 2;
-    else if (end < source_.size() && source_[end] == u'\n')
+    else if (end < source_.size() && source_.at(end) == u'\n')
         end += 1;
     else {
         cursor_ = qMin<qint64>(end + 1, source_.size());

@@ -159,13 +159,13 @@ private:
     // Lets go of the text before changing it (so that it is not copied), then reads it again.
     void ReleaseText();
     void AttachText();
-    void Shift(qint64 Pos, qint64 Delta);
-    void ShiftObject(TPermaCodeObject* Object, qint64 Pos, qint64 Delta);
     void Change(qint64 Pos, qint64 Len, const QString& Str);
     QString Wrapped(const QString& Str) const;
 
     QString& source_;
     TPermaCodeProject* baseProject_;
+    // Outlives the project, whose objects follow it.
+    TPermaCodeShiftLog shiftLog_;
     std::unique_ptr<TPermaCodeProject> project_;
     TPermaCodeModule* module_ = nullptr;
     std::unique_ptr<TPermaCodeReader> reader_;

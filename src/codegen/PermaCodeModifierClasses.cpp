@@ -12,6 +12,19 @@ bool IsWord(const QString& token, QStringView word)
     return SameTextAscii(token, word);
 }
 
+// The order of FoldAsciiText(a) and FoldAsciiText(b), without folded copies: < 0, 0 or > 0.
+int CompareTextAscii(QStringView a, QStringView b)
+{
+    const qsizetype size = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t x = FoldAscii(a[i]).unicode();
+        const char16_t y = FoldAscii(b[i]).unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove};
 
 }  // namespace
@@ -354,20 +367,20 @@ void TPermaCodeModifier::DeleteUses(TPermaCodeUsesClause* Clause, TPermaCodeUses
     const qint64 clauseStart = Clause->StartPos().Offset;
     const qint64 clauseEnd = Clause->EndPos().Offset;
     qint64 at = start;
-    while (at > clauseStart && !TPermaCodeReader::IsIdentChar(source_[at - 1]) && source_[at - 1] != u',')
+    while (at > clauseStart && !TPermaCodeReader::IsIdentChar(source_.at(at - 1)) && source_.at(at - 1) != u',')
         --at;
-    if (at > clauseStart && source_[at - 1] == u',') {
+    if (at > clauseStart && source_.at(at - 1) == u',') {
         SetCursorPos(at - 1);
         DeleteText(end - (at - 1));
     } else {
         at = end;
-        while (at < clauseEnd && !TPermaCodeReader::IsIdentChar(source_[at]) && source_[at] != u',')
+        while (at < clauseEnd && !TPermaCodeReader::IsIdentChar(source_.at(at)) && source_.at(at) != u',')
             ++at;
-        if (at >= clauseEnd || source_[at] != u',')
+        if (at >= clauseEnd || source_.at(at) != u',')
             throw EPermaCodeError(QStringLiteral("Cannot remove unit %1 from its uses clause").arg(Uses->Name()),
                                   Uses->StartPos(), esFatal);
         ++at;
-        while (at < clauseEnd && TPermaCodeReader::IsBlank(source_[at]))
+        while (at < clauseEnd && TPermaCodeReader::IsBlank(source_.at(at)))
             ++at;
         SetCursorPos(start);
         DeleteText(at - start);
@@ -492,20 +505,31 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* Template, const
     proc->SetName(Name);
     proc->SetStartPos({});
     proc->SetEndPos({});
-    // The neighbours by name among the routines in the text.
+    // The neighbours by name among the routines in the text: the last of the greatest name up to
+    // Name and the first of the least name after it. The neighbours among all routines are those
+    // in the text when they are in it, which spares asking each routine where it stands.
+    const auto neighbours = [&](bool filedOnly, TPermaCodeProc*& prior, TPermaCodeProc*& next) {
+        prior = nullptr;
+        next = nullptr;
+        for (int i = 0; i < section->ProcCount(); ++i) {
+            TPermaCodeProc* other = section->Procs(i);
+            if (other == proc)
+                continue;
+            const QString otherName = other->Name();
+            const int order = CompareTextAscii(otherName, Name);
+            if (order > 0 && (!next || CompareTextAscii(otherName, next->Name()) < 0) &&
+                (!filedOnly || other->IsFiled()))
+                next = other;
+            if (order <= 0 && (!prior || CompareTextAscii(otherName, prior->Name()) >= 0) &&
+                (!filedOnly || other->IsFiled()))
+                prior = other;
+        }
+    };
     TPermaCodeProc* prior = nullptr;
     TPermaCodeProc* next = nullptr;
-    const QString key = FoldAsciiText(Name);
-    for (int i = 0; i < section->ProcCount(); ++i) {
-        TPermaCodeProc* other = section->Procs(i);
-        if (other == proc || !other->IsFiled())
-            continue;
-        const QString otherKey = FoldAsciiText(other->Name());
-        if (otherKey > key && (!next || otherKey < FoldAsciiText(next->Name())))
-            next = other;
-        if (otherKey <= key && (!prior || otherKey >= FoldAsciiText(prior->Name())))
-            prior = other;
-    }
+    neighbours(false, prior, next);
+    if ((prior && !prior->IsFiled()) || (next && !next->IsFiled()))
+        neighbours(true, prior, next);
     if (next) {
         insertMode_ = imBefore;
         const qint64 at = next->StartPos().Offset;
@@ -864,7 +888,7 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* AClass, const QString&
         for (qsizetype at = source_.indexOf(oldName + u'.', start, Qt::CaseInsensitive);
              at >= 0 && (lineEnd < 0 || at < lineEnd);
              at = source_.indexOf(oldName + u'.', at + 1, Qt::CaseInsensitive)) {
-            if (at > 0 && TPermaCodeReader::IsIdentChar(source_[at - 1]))
+            if (at > 0 && TPermaCodeReader::IsIdentChar(source_.at(at - 1)))
                 continue;
             SetCursorPos(at);
             ReplaceText(oldName.size(), NewName);
@@ -893,7 +917,7 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* OldClass, TPermaCo
     if (!OldClass->HasMetadata())
         return;
     qsizetype lineEnd = OldClass->StartPos().Offset;
-    while (lineEnd < source_.size() && source_[lineEnd] != u'\r' && source_[lineEnd] != u'\n')
+    while (lineEnd < source_.size() && source_.at(lineEnd) != u'\r' && source_.at(lineEnd) != u'\n')
         ++lineEnd;
     insertMode_ = imAfter;
     SetCursorPos(lineEnd);

@@ -45,17 +45,22 @@ void TPermaCodeProject::InsertType(TPermaCodeType* AType)
     if (types_.contains(AType))
         return;
     types_.append(AType);
-    if (auto* cls = dynamic_cast<TPermaCodeClass*>(AType))
+    IndexAppended(typeIndex_, AType);
+    if (auto* cls = dynamic_cast<TPermaCodeClass*>(AType)) {
         classes_.append(cls);
-    TypesChanged();
+        IndexAppended(classIndex_, cls);
+    }
 }
 
 void TPermaCodeProject::RemoveType(TPermaCodeType* AType)
 {
     types_.removeOne(AType);
     // By address: a type leaving from its destructor is no class any more.
-    classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; });
-    TypesChanged();
+    const bool wasClass =
+        classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; }) > 0;
+    IndexRemoved(types_, typeIndex_, AType);
+    if (wasClass)
+        IndexRemoved(classes_, classIndex_, AType);
 }
 
 void TPermaCodeProject::TypesChanged()

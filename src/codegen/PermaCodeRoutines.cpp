@@ -246,9 +246,10 @@ QString TPermaCodeProc::GetName() const
 
 void TPermaCodeProc::DoSetName(const QString& value)
 {
+    const QString old = Name();
     header_->SetName(value);
     if (section_)
-        section_->ProcsChanged();
+        section_->ProcRenamed(this, old);
 }
 
 TPermaCodeSection* TPermaCodeProc::Section() const
@@ -278,9 +279,10 @@ void TPermaCodeProc::Assign(const TPersistent* Source)
 void TPermaCodeProc::InternalRead(TPermaCodeReader& Reader)
 {
     const TPermaTextPos heading = Reader.Here();
+    const QString old = Name();
     header_->Read(Reader);
     if (section_)
-        section_->ProcsChanged();
+        section_->ProcRenamed(this, old);
     sourceText_.clear();
     if (!HasBody())
         return;

@@ -107,14 +107,46 @@ void TPermaCodeSection::InsertProc(TPermaCodeProc* Proc)
         return;
     procs_.append(Proc);
     Proc->section_ = this;
-    ProcsChanged();
+    IndexProc(Proc);
 }
 
 void TPermaCodeSection::RemoveProc(TPermaCodeProc* Proc)
 {
     if (procs_.removeOne(Proc))
         Proc->section_ = nullptr;
-    ProcsChanged();
+    UnindexProc(Proc, Proc->Name());
+}
+
+void TPermaCodeSection::ProcRenamed(TPermaCodeProc* Proc, const QString& OldName)
+{
+    UnindexProc(Proc, OldName);
+    IndexProc(Proc);
+}
+
+void TPermaCodeSection::IndexProc(TPermaCodeProc* Proc)
+{
+    if (procIndex_.isEmpty())
+        return;
+    auto* paragraph = dynamic_cast<TPermaCodeProcs*>(Proc->Owner());
+    const QString key = FoldAsciiText(Proc->Name());
+    const auto found = procIndex_.constFind(key);
+    if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != Proc))
+        procIndex_.clear();
+    else
+        procIndex_.insert(key, Proc);
+}
+
+void TPermaCodeSection::UnindexProc(TPermaCodeProc* Proc, const QString& Name)
+{
+    const auto found = procIndex_.constFind(FoldAsciiText(Name));
+    if (found == procIndex_.cend() || found.value() != Proc)
+        return;
+    for (TPermaCodeProc* other : procs_)
+        if (other != Proc && SameTextAscii(other->Name(), Name)) {
+            procIndex_.clear();
+            return;
+        }
+    procIndex_.erase(found);
 }
 
 void TPermaCodeSection::Reset()
@@ -295,10 +327,11 @@ void TPermaCodeModule::InsertType(TPermaCodeType* AType)
     if (types_.contains(AType))
         return;
     types_.append(AType);
-    if (auto* cls = dynamic_cast<TPermaCodeClass*>(AType))
+    IndexAppended(typeIndex_, AType);
+    if (auto* cls = dynamic_cast<TPermaCodeClass*>(AType)) {
         classes_.append(cls);
-    typeIndex_.clear();
-    classIndex_.clear();
+        IndexAppended(classIndex_, cls);
+    }
     if (TPermaCodeProject* project = Project())
         project->InsertType(AType);
 }
@@ -307,9 +340,11 @@ void TPermaCodeModule::RemoveType(TPermaCodeType* AType)
 {
     types_.removeOne(AType);
     // By address: a type leaving from its destructor is no class any more.
-    classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; });
-    typeIndex_.clear();
-    classIndex_.clear();
+    const bool wasClass =
+        classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; }) > 0;
+    IndexRemoved(types_, typeIndex_, AType);
+    if (wasClass)
+        IndexRemoved(classes_, classIndex_, AType);
     if (TPermaCodeProject* project = Project())
         project->RemoveType(AType);
 }

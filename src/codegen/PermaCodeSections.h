@@ -39,8 +39,8 @@ public:
     bool FindNearestProcs(TPermaCodeProc* Proc, TPermaCodeProc*& Prior, TPermaCodeProc*& Next) const;
     void InsertProc(TPermaCodeProc* Proc);
     void RemoveProc(TPermaCodeProc* Proc);
-    // A routine was renamed or moved: names are looked up afresh.
-    void ProcsChanged() { procIndex_.clear(); }
+    // A routine of the section was renamed from OldName.
+    void ProcRenamed(TPermaCodeProc* Proc, const QString& OldName);
     // Frees the paragraphs.
     void Reset() override;
 
@@ -59,6 +59,10 @@ protected:
 private:
     template <typename T>
     T* FindParagraph() const;
+    // The index made follows a routine that came or left, unless it cannot tell which routine
+    // of the name comes first: then it is made again.
+    void IndexProc(TPermaCodeProc* Proc);
+    void UnindexProc(TPermaCodeProc* Proc, const QString& Name);
 
     QList<TPermaCodeProc*> procs_;
     // Folded name -> first routine of that name, made on demand.
@@ -218,6 +222,41 @@ T* FindFirstOfName(const QList<T*>& List, QHash<QString, T*>& Index, const QStri
                 Index.insert(key, object);
         }
     return Index.value(FoldAsciiText(Name));
+}
+
+// The index of FindFirstOfName, when made, after Object was appended to its list: an earlier
+// object of the name stays the first.
+template <class T>
+void IndexAppended(QHash<QString, T*>& Index, T* Object)
+{
+    if (Index.isEmpty())
+        return;
+    const QString key = FoldAsciiText(Object->Name());
+    if (!Index.contains(key))
+        Index.insert(key, Object);
+}
+
+// The index of FindFirstOfName after Object (compared by address: it may be leaving from its
+// destructor) left List; made again when it cannot tell.
+template <class T, class TObject>
+void IndexRemoved(const QList<T*>& List, QHash<QString, T*>& Index, TObject* Object)
+{
+    if (Index.isEmpty())
+        return;
+    const QString name = Object->Name();
+    const auto found = Index.find(FoldAsciiText(name));
+    if (found == Index.end()) {
+        Index.clear();
+        return;
+    }
+    if (static_cast<TObject*>(found.value()) != Object)
+        return;
+    for (T* other : List)
+        if (SameTextAscii(other->Name(), name)) {
+            found.value() = other;
+            return;
+        }
+    Index.erase(found);
 }
 
 }  // namespace corvix

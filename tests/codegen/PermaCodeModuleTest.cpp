@@ -421,6 +421,39 @@ TEST(PermaCodeProjectTest, ClassesResolveAcrossModulesInAnyLoadOrder)
     EXPECT_EQ(project.ClassCount(), 2);
 }
 
+// Types and classes are found by name after types come and go, the first of a name first (a
+// forward declaration is no type of its own).
+TEST(PermaCodeProjectTest, TypesAreFoundByNameAfterChanges)
+{
+    TPermaCodeProject project;
+    TPermaCodeModule* module =
+        project.LoadModule(QStringLiteral("unit A; interface type TA = class; TB = class end; TA = class(TB) end; "
+                                          "implementation end."),
+                           QStringLiteral("A.pas"), scImplementation);
+    TPermaCodeTypes* types = module->InterfaceSection()->FindTypes();
+    ASSERT_EQ(types->Count(), 3);
+    TPermaCodeType* forward = types->Items(0);
+    auto* a = dynamic_cast<TPermaCodeClass*>(types->Items(2));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(module->FindType(QStringLiteral("ta")), a);
+    EXPECT_EQ(module->FindClass(QStringLiteral("ta")), a);
+
+    delete forward;
+    EXPECT_EQ(module->FindType(QStringLiteral("TA")), a);
+    EXPECT_EQ(project.FindType(QStringLiteral("TA")), a);
+    TPermaCodeModule* other =
+        project.LoadModule(QStringLiteral("unit B; interface type TA = class end; implementation end."),
+                           QStringLiteral("B.pas"), scImplementation);
+    TPermaCodeClass* otherA = other->FindClass(QStringLiteral("TA"));
+    ASSERT_NE(otherA, nullptr);
+    EXPECT_EQ(project.FindClass(QStringLiteral("TA")), a);
+    delete a;
+    EXPECT_EQ(module->FindClass(QStringLiteral("TA")), otherA);
+    EXPECT_EQ(project.FindClass(QStringLiteral("TA")), otherA);
+    EXPECT_EQ(project.FindType(QStringLiteral("TA")), otherA);
+    EXPECT_NE(project.FindClass(QStringLiteral("tb")), nullptr);
+}
+
 TEST(PermaCodeProjectTest, FailedLoadLeavesTheProjectAsItWas)
 {
     TPermaCodeProject project;

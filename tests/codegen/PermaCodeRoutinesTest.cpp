@@ -136,6 +136,38 @@ TEST(PermaCodeRoutinesTest, SectionsKeepTheirRoutines)
     EXPECT_EQ(section.ProcCount(), 0);
 }
 
+// The index of names follows routines that come, go and are renamed, overloads among them: the
+// first of a name in the text is found.
+TEST(PermaCodeRoutinesTest, RoutinesAreFoundByNameAfterChanges)
+{
+    TPermaCodeImplementationSection section;
+    TPermaCodeReader reader(
+        QStringLiteral("procedure B(X: Integer); begin end; procedure C; begin end; "
+                       "procedure b(Y: string); begin end;"));
+    auto* procs = new TPermaCodeProcs(&section);
+    procs->Read(reader);
+    ASSERT_EQ(procs->Count(), 3);
+    TPermaCodeProc* first = procs->Items(0);
+    TPermaCodeProc* overload = procs->Items(2);
+    EXPECT_EQ(section.FindProc(QStringLiteral("b")), first);
+
+    TPermaCodeProc* added = section.AddProc();
+    added->SetName(QStringLiteral("C"));
+    EXPECT_EQ(section.FindProc(QStringLiteral("c")), procs->Items(1));
+    added->SetName(QStringLiteral("D"));
+    EXPECT_EQ(section.FindProc(QStringLiteral("D")), added);
+    EXPECT_EQ(section.FindProc(QStringLiteral("C")), procs->Items(1));
+
+    delete first;
+    EXPECT_EQ(section.FindProc(QStringLiteral("B")), overload);
+    overload->SetName(QStringLiteral("E"));
+    EXPECT_EQ(section.FindProc(QStringLiteral("B")), nullptr);
+    EXPECT_EQ(section.FindProc(QStringLiteral("e")), overload);
+    delete added;
+    EXPECT_EQ(section.FindProc(QStringLiteral("D")), nullptr);
+    EXPECT_EQ(section.FindProc(QStringLiteral("E")), overload);
+}
+
 TEST(PermaCodeRoutinesTest, MethodsAndTheirRoutines)
 {
     TPermaCodeImplementationSection section;
