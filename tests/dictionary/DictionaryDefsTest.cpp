@@ -91,7 +91,9 @@ protected:
         TDictField* id = Field(order.Get(), QStringLiteral("ID"), 1, 32);
         id->SetFldRqd(true);
         id->SetFldDflVal(QStringLiteral("'0'"));
-        Field(order.Get(), QStringLiteral("DX"), 1)->SetFldDflVal(QStringLiteral("'dx'"));
+        TDictField* dx = Field(order.Get(), QStringLiteral("DX"), 1);
+        dx->SetFldLgName(QStringLiteral("Description"));  // the root's DX, so a store keeps it
+        dx->SetFldDflVal(QStringLiteral("'dx'"));
         Reference(order.Get(), QStringLiteral("Cust"), QStringLiteral("TCustomer"))
             ->SetFldDflVal(QStringLiteral("'c1'"));
         Field(order.Get(), QStringLiteral("Notes"), 16)->SetFldDflVal(QStringLiteral("'n'"));

@@ -239,7 +239,7 @@ TEST_F(InheritanceTest, LayoutsCopiedOnceIntoAChildWithout)
     EXPECT_TRUE(TableFile(repository, "TChild").contains("<LayLgName>TChild_E</LayLgName>"));
 
     // Copied once: later layouts of the parent do not reach a child that has layouts.
-    AddLayout(repository, parent.Get(), "TParent_L", "L");
+    AddLayout(repository, parent.Get(), "TParent_L", "M");
     parent->Store(caFail);
     child->SetNote("Edited");
     child->Store(caFail);
