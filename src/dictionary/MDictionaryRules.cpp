@@ -329,7 +329,8 @@ void TDictTable::GetTriggerForAudit(TSQLType sqlType, QString& triggerName, QStr
 bool TDictTable::ContainsReferencesNullable()
 {
     for (int i = 0; i < DictFieldCount(); ++i)
-        if (GetDictFields(i)->IsReferenceField() && !GetDictFields(i)->GetFldRqd())
+        if (GetDictFields(i)->IsReferenceField() && !GetDictFields(i)->GetFldRqd() &&
+            !GetDictFields(i)->GetFldInherited())
             return true;
     return false;
 }
@@ -337,7 +338,7 @@ bool TDictTable::ContainsReferencesNullable()
 bool TDictTable::ContainsMasterReferences()
 {
     for (int i = 0; i < DictFieldCount(); ++i)
-        if (GetDictFields(i)->IsMasterContainerField())
+        if (GetDictFields(i)->IsMasterContainerField() && !GetDictFields(i)->GetFldInherited())
             return true;
     return false;
 }

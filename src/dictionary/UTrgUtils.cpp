@@ -119,7 +119,7 @@ QString BuildAutoContainerPart(const QString& part, TDictTable* table)
     QString body;
     for (int i = 0; i < table->GetDictFieldCount(); ++i) {
         TDictField* field = table->GetDictFields(i);
-        if (field->IsMasterContainerField())
+        if (field->IsMasterContainerField() && !field->GetFldInherited())
             body +=
                 ExpandAutoContainerField(part, field->GetFldPhName(), field->GetFldLkTable(), field->GetFldContainer());
     }
@@ -133,7 +133,8 @@ QString BuildAutoClassFieldsTrigger(TSQLType sqlType, TDictTable* table, int pos
     QString body;
     for (int i = 0; i < table->GetDictFieldCount(); ++i) {
         TDictField* field = table->GetDictFields(i);
-        if (field->IsReferenceField() && !field->GetFldRqd())
+        // An inherited field's columns lie in the ancestor's table, whose own trigger fills them.
+        if (field->IsReferenceField() && !field->GetFldRqd() && !field->GetFldInherited())
             body += ExpandAutoClassField(Template(sqlType, tpAutoClassField), field->GetFldPhName(),
                                          field->GetFldLkClass());
     }

@@ -113,6 +113,16 @@ TEST_F(TrgUtilsTest, PlaceholdersAreReplacedEverywhereInPartsAndOnceInTheAuditAn
     TPermaHolder<TDictTable> plain = Plain();
     EXPECT_EQ(BuildAutoClassFieldsTrigger(sql, plain.Get(), 0, true), QString());
     EXPECT_EQ(BuildAutoContainersTrigger(sql, plain.Get(), 0, true), QString());
+
+    // Inherited references have their columns in the ancestor's table: they give no body either.
+    TDictField* inherited = repository.AddField(plain.Get(), QStringLiteral("Owner"), 28);
+    inherited->SetFldLkClass(QStringLiteral("TCustomer"));
+    inherited->SetFldContainer(QStringLiteral("Plains"));
+    inherited->SetFldInherited(true);
+    EXPECT_FALSE(plain->ContainsReferencesNullable());
+    EXPECT_FALSE(plain->ContainsMasterReferences());
+    EXPECT_EQ(BuildAutoClassFieldsTrigger(sql, plain.Get(), 0, true), QString());
+    EXPECT_EQ(BuildAutoContainersTrigger(sql, plain.Get(), 0, true), QString());
 }
 
 TEST_F(TrgUtilsTest, ExpansionsKeepTheirOrderAndQuoteTheClass)
