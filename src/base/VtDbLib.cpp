@@ -234,7 +234,10 @@ QString AdjustDefaultValue(const QString& text, TSQLType sqlType, bool isString)
             return QStringLiteral("CURRENT_TIMESTAMP");
         return text;
     }
-    return isString ? QLatin1Char('\'') + text + QLatin1Char('\'') : text;
+    // A quote inside a text default is doubled, so the value stays one SQL literal.
+    return isString
+               ? QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'')
+               : text;
 }
 
 }  // namespace

@@ -315,9 +315,12 @@ TEST_F(VtDbLibTest, AdjustDefaultValues)
     }
     AdjustFixture f("Interbase");
     f.dictionary.FieldDefs().Add(QStringLiteral("S"), ftString, 10);
+    f.dictionary.FieldDefs().Add(QStringLiteral("Q"), ftString, 10);
     f.defaults.Add(QStringLiteral("TRUE"));
+    f.defaults.Add(QStringLiteral("O'Brien"));
     f.Adjust();
     EXPECT_EQ(f.defaults.Strings(0), "1");
+    EXPECT_EQ(f.defaults.Strings(1), "'O''Brien'");  // one literal, whatever the text holds
 }
 
 }  // namespace
