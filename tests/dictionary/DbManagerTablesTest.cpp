@@ -105,13 +105,12 @@ protected:
 
 TEST_F(TablesTest, CreatedVerifiedAndUpgradedByBothRoadsWithRowsKept)
 {
+    const QList<Field> initialFields = fields;
+    const QList<Index> initialIndexes = indexes;
     for (TUpgradeMode mode : {umTempTables, umAlterTable}) {
         SCOPED_TRACE(mode == umAlterTable ? "ALTER TABLE" : "temporary copy");
-        fields = {{"ID", ftInteger, 0, true, ""},
-                  {"NAME", ftString, 20, false, "x"},
-                  {"CODE", ftString, 10, false, ""},
-                  {"OLD", ftInteger, 0, false, ""}};
-        indexes = {{"PK_T", "ID", ixPrimary | ixUnique}, {"IX_T_NAME", "NAME", {}}};
+        fields = initialFields;
+        indexes = initialIndexes;
         EXPECT_EQ(Verify(), (QStringList{QStringLiteral("ERROR: Check table \"T\" failed"),
                                          QStringLiteral("Table T not found into database.\r\n")}));
 
@@ -122,11 +121,12 @@ TEST_F(TablesTest, CreatedVerifiedAndUpgradedByBothRoadsWithRowsKept)
               QStringLiteral("INSERT INTO T (ID, CODE) VALUES (2, 'c2')"),
               QStringLiteral("CREATE INDEX IX_DB_ONLY ON T (CODE)")});
 
-        // A wider string, a changed default, a dropped and a new column, a new index.
+        // A wider string, a changed default, a dropped and a new column, a changed and a new index.
         fields = {{"ID", ftInteger, 0, true, ""},
                   {"NAME", ftString, 40, false, "y"},
                   {"CODE", ftString, 10, false, ""},
                   {"QTY", ftInteger, 0, false, "3"}};
+        indexes[1].options = ixUnique;
         indexes << Index{"IX_T_CODE", "CODE;NAME", ixUnique};
         EXPECT_FALSE(Verify().isEmpty());
         Update(mode);

@@ -71,6 +71,7 @@ protected:
         return field;
     }
 
+    // An index with its attributes set as a file read sets them, past the setters' rules.
     TDictIndex* Index(TDictTable* table, const QString& name, const QString& fields, bool primary = false)
     {
         auto* index = repo.AddPart(table, &TDictTable::AddDictIndex);
