@@ -267,6 +267,9 @@ private:
     void ExecuteColumnStatement(const QString& step, const QString& columnName, const QString& sql,
                                 bool executeImmediate, bool restart);
     void AddScriptIfAny(const QString& sql);
+    // Scripts a COMMIT after rows are written on Firebird: isql keeps them in a transaction of
+    // their own, which a following DDL statement on the table would find in use.
+    void ScriptCommit();
 
     // The zero-date step on the loaded definitions: its lines raised as one EDatabaseError.
     void SetZeroDatesToNull(const QString& tableName);

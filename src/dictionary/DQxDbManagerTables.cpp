@@ -169,6 +169,7 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
             SqlDropTable(SQLMetaData_, copy, executeImmediate);
         });
         AddScript(SqlCopyTableData(SQLMetaData_, tableName, copy, dbDefs, dbDefs, nullptr, executeImmediate));
+        ScriptCommit();
         ReopenMetadata();
         AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
         dropCopy.Dismiss();
@@ -179,9 +180,11 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
     try {
         AddScript(
             SqlCreateTable(SQLMetaData_, tableName, tableSpace, dictDefs, false, &dictDefaults, executeImmediate));
-        if (!empty)
+        if (!empty) {
             AddScript(
                 SqlCopyTableData(SQLMetaData_, copy, tableName, dbDefs, dictDefs, &dictDefaults, executeImmediate));
+            ScriptCommit();
+        }
     } catch (const EDatabaseError& e) {
         if (empty)
             throw;
@@ -387,6 +390,7 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
         run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, name, spec.typeText, spec.defaultText, {}));
         added = true;
         run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, name, temp));
+        ScriptCommit();
         if (def.Required())
             run(QStringLiteral("SetNotNull"), SetNotNullSQL(tableName, name));
     };
@@ -407,6 +411,7 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
     run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, temp, dictSpec.typeText, dictSpec.defaultText, {}));
     tempAdded = true;
     run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, temp, name));
+    ScriptCommit();
     DropIndexesOnColumn(tableName, name, dbIndexes, executeImmediate);
     run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, name));
     dropped = true;
@@ -438,6 +443,12 @@ void TdmQxDBManager::ExecuteColumnStatement(const QString& step, const QString& 
     AddScript(SqlExecScript(SQLMetaData_, sql, executeImmediate));
     if (restart)
         CommitAndRestart(executeImmediate);
+}
+
+void TdmQxDBManager::ScriptCommit()
+{
+    if (GetConnectionSQLType(SQLMetaData_) == TSQLFirebird)
+        AddScript(QStringLiteral("COMMIT"));
 }
 
 void TdmQxDBManager::AddScriptIfAny(const QString& sql)

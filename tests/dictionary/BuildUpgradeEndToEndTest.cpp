@@ -48,11 +48,15 @@ QList<DictObject> Shop(const Changes& c)
     Field(customer, note);
     if (c.altered)
         Field(customer, DictFieldShape(QStringLiteral("Status")).Length(10).DefaultValue(QStringLiteral("NEW")));
+    else
+        Field(customer, DictFieldShape(QStringLiteral("Fax")).Length(20));
     test::AddDictIndex(customer, QStringLiteral("PK_CUSTOMER"), QStringLiteral("ID"), true, true);
+    // The index on NOTE outlives the column made anew to become required; FAX goes with its index.
+    test::AddDictIndex(customer, QStringLiteral("IX_CUSTOMER_NOTE"), QStringLiteral("NOTE"), false, false);
     if (c.altered)
         test::AddDictIndex(customer, QStringLiteral("IX_CUSTOMER_CODE"), QStringLiteral("CODE"), false, false);
     else
-        test::AddDictIndex(customer, QStringLiteral("IX_CUSTOMER_NOTE"), QStringLiteral("NOTE"), false, false);
+        test::AddDictIndex(customer, QStringLiteral("IX_CUSTOMER_FAX"), QStringLiteral("FAX;ID"), false, false);
 
     DictObject order = Table(QStringLiteral("TOrder"), 2, QStringLiteral("ORDERS"));
     Field(order, DictFieldShape(QStringLiteral("Id")).Length(10).Require());
@@ -183,8 +187,8 @@ TEST_P(UpgradeTest, ARenameThenEveryKindOfChangeKeepsTheRows)
     const QString customers = Customers("FULLNAME");
     EXPECT_EQ(Orders(), kOrders);
     EXPECT_EQ(Indexes(),
-              "CUSTOMER|IX_CUSTOMER_CODE|CODE;ORDERS|ORDERS_CUST|CUSTID;CUSTOMER|PK_CUSTOMER|ID;"
-              "ORDERS|PK_ORDERS|ID;PRODUCT|PK_PRODUCT|ID");
+              "CUSTOMER|IX_CUSTOMER_CODE|CODE;CUSTOMER|IX_CUSTOMER_NOTE|NOTE;ORDERS|ORDERS_CUST|CUSTID;"
+              "CUSTOMER|PK_CUSTOMER|ID;ORDERS|PK_ORDERS|ID;PRODUCT|PK_PRODUCT|ID");
     // The new defaults and the wider string hold for new rows; the view and the key are back.
     Exec({"INSERT INTO CUSTOMER (ID, CODE, NOTE) VALUES ('4', '12345678901234567890', 'd')",
           "INSERT INTO ORDERS (ID, CUSTID) VALUES ('12', '4')", "INSERT INTO PRODUCT (ID) VALUES ('P')"});
@@ -223,6 +227,28 @@ TEST_P(UpgradeTest, ACancelAtTheSecondTableKeepsTheFirst)
     EXPECT_EQ(Verified(), QStringList());
     EXPECT_EQ(Orders(), kOrders);
     EXPECT_EQ(Rows("SELECT N FROM P_COUNT"), "2");
+}
+
+// A script-only upgrade changes nothing; its script, run by isql-fb, brings the database to the
+// dictionary with its rows.
+TEST_P(UpgradeTest, TheScriptOfAScriptOnlyUpgradeRunsInIsql)
+{
+    BuildShop();
+    WriteDictionary(Shop({.altered = true}));
+    const QString structure = Structure();
+    EXPECT_TRUE(manager.UpgradeDatabaseStructure(GetParam(), false, false, false, false, {}, {}, {}))
+        << Log().join('\n').toStdString();
+    EXPECT_EQ(Structure(), structure);
+    folder.Write(QStringLiteral("upgrade.sql"),
+                 (manager.GetSQLScript()->Text() + QStringLiteral("COMMIT;\r\n")).toUtf8());
+    manager.SQLMetaData()->SetConnected(false);
+    const test::IsqlResult isql =
+        test::RunIsql(folder.File(QStringLiteral("test.fdb")), folder.File(QStringLiteral("upgrade.sql")));
+    EXPECT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString() << manager.GetSQLScript()->Text().toStdString();
+    Open();
+    EXPECT_EQ(Verified(), QStringList());
+    EXPECT_EQ(Customers("NAME"), "1|C1|Ada|a;2|C2|Bob|b;3|||c");
+    EXPECT_EQ(Orders(), kOrders);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRoads, UpgradeTest, ::testing::Values(umAlterTable, umTempTables),
