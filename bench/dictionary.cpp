@@ -12,6 +12,7 @@
 #include "MDictionary.h"
 #include "PermaXMLBroker.h"
 #include "VtMultiLanguage.h"
+#include "XmlWalk.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -71,20 +72,7 @@ qint64 ResidentBytes()
     return 0;
 }
 
-// Reads every XML file of the folder and walks it with QXmlStreamReader; answers the text length.
-qint64 WalkFiles(const QString& root)
-{
-    qint64 walked = 0;
-    for (QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        file.open(QIODevice::ReadOnly);
-        QXmlStreamReader xml(&file);
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::Characters)
-                walked += xml.text().size();
-    }
-    return walked;
-}
+using xmlwalk::WalkFiles;
 
 // Reads every field of every table the folder loaded; answers a checksum of what it read.
 qint64 ReadEveryField(TDictionaryFolder& folder)

@@ -246,6 +246,16 @@ QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, co
     }
 }
 
+// A view's or a procedure's name as the statements use it.
+QString ObjectName(TPermaObject* object)
+{
+    if (auto* view = dynamic_cast<TDictView*>(object))
+        return view->GetViLgName();
+    if (auto* procedure = dynamic_cast<TDictStoredProc*>(object))
+        return procedure->GetSpLgName();
+    return object->Id();
+}
+
 bool IsSystemProcedure(const QString& name)
 {
     return name.contains(QLatin1String("QxF$"), Qt::CaseInsensitive);
@@ -255,19 +265,18 @@ bool IsSystemProcedure(const QString& name)
 
 bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const QString& progressText,
                                        const QString& failureText, const TVtProgressEvent& progressEvent,
-                                       const std::function<void(TPermaObject*)>& step)
+                                       const std::function<void(const QString& name)>& step)
 {
     ReopenMetadata();
     {
         const std::unique_ptr<TPermaQuery> query = OpenDictQuery(cls);
         const int count = query->ObjectCount();
         for (int n = 0; n < count; ++n) {
-            auto* object = CheckedCast<TPermaObject>(query->Objects(backwards ? count - 1 - n : n));
-            const QString name = object->Id();
+            const QString name = ObjectName(CheckedCast<TPermaObject>(query->Objects(backwards ? count - 1 - n : n)));
             if (!Advance(progressEvent, progressText, name))
                 return false;
             try {
-                step(object);
+                step(name);
             } catch (const EDatabaseError& e) {
                 AppendErrorFmt(failureText, {name});
                 AppendMsg(e.Message());
@@ -284,14 +293,13 @@ bool TdmDBStructure::ComputeViews(bool dropView, bool createView, bool executeIm
     using namespace DQxDbManager;
     const TClass views = &TDictView::staticMetaObject;
     if (dropView && !ForEachDictObject(views, true, MsgEliminaVista(), MsgEliminazioneVistaFallita(), progressEvent,
-                                       [&](TPermaObject* view) {
-                                           CheckPlainTableName(view->Id());
-                                           AddScript(SqlDropView(SQLMetaData(), view->Id(), executeImmediate));
+                                       [&](const QString& name) {
+                                           CheckPlainTableName(name);
+                                           AddScript(SqlDropView(SQLMetaData(), name, executeImmediate));
                                        }))
         return false;
-    return !createView ||
-           ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
-                             [&](TPermaObject* view) { CreateSingleView(view->Id(), executeImmediate); });
+    return !createView || ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
+                                            [&](const QString& name) { CreateSingleView(name, executeImmediate); });
 }
 
 void TdmDBStructure::CreateSingleView(const QString& viewName, bool executeImmediate)
@@ -309,23 +317,20 @@ bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysS
 {
     using namespace DQxDbManager;
     // System procedures, named with "QxF$", go only with onlySysSP, the others only without it.
-    const auto chosen = [onlySysSP](TPermaObject* procedure) {
-        return IsSystemProcedure(procedure->Id()) == onlySysSP;
-    };
+    const auto chosen = [onlySysSP](const QString& name) { return IsSystemProcedure(name) == onlySysSP; };
     const TClass procedures = &TDictStoredProc::staticMetaObject;
-    if (dropSP &&
-        !ForEachDictObject(procedures, true, MsgEliminaSp(), MsgEliminazioneSpFallita(), progressEvent,
-                           [&](TPermaObject* procedure) {
-                               if (chosen(procedure)) {
-                                   CheckPlainTableName(procedure->Id());
-                                   AddScript(SqlDropProcedure(SQLMetaData(), procedure->Id(), executeImmediate));
-                               }
-                           }))
+    if (dropSP && !ForEachDictObject(procedures, true, MsgEliminaSp(), MsgEliminazioneSpFallita(), progressEvent,
+                                     [&](const QString& name) {
+                                         if (chosen(name)) {
+                                             CheckPlainTableName(name);
+                                             AddScript(SqlDropProcedure(SQLMetaData(), name, executeImmediate));
+                                         }
+                                     }))
         return false;
     return !createSP || ForEachDictObject(procedures, false, MsgCreaSp(), MsgCreazioneSpFallita(), progressEvent,
-                                          [&](TPermaObject* procedure) {
-                                              if (chosen(procedure))
-                                                  CreateSingleSP(procedure->Id(), executeImmediate);
+                                          [&](const QString& name) {
+                                              if (chosen(name))
+                                                  CreateSingleSP(name, executeImmediate);
                                           });
 }
 

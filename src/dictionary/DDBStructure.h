@@ -14,7 +14,6 @@ namespace corvix {
 class TDictScript;
 class TDictTable;
 class TPermaConnector;
-class TPermaObject;
 class TPermaQuery;
 
 class TdmDBStructure : public TdmQxDBManager {
@@ -72,11 +71,12 @@ private:
     TPermaConnector* Dictionary() const;
     // "SELECT * FROM <class> ORDER BY Id_Help" on the dictionary, open.
     std::unique_ptr<TPermaQuery> OpenDictQuery(TClass cls) const;
-    // For each object of the class in help-number order (backwards: the other way round): the
-    // progress step (progressText with the Id), then the step, whose data-access error is logged
-    // with failureText and the error. False when the progress stopped; otherwise reconnects.
+    // For each view or procedure in help-number order (backwards: the other way round): the
+    // progress step (progressText with its name), then the step on its name, whose data-access
+    // error is logged with failureText and the error. False when the progress stopped; otherwise
+    // reconnects.
     bool ForEachDictObject(TClass cls, bool backwards, const QString& progressText, const QString& failureText,
-                           const TVtProgressEvent& progressEvent, const std::function<void(TPermaObject*)>& step);
+                           const TVtProgressEvent& progressEvent, const std::function<void(const QString& name)>& step);
     // Each dictionary table in help-number order until the step answers false (then false).
     bool ForEachTable(const std::function<bool(TDictTable*)>& step) const;
     // The progress step of the operation on the name; false when the callback stops the work.

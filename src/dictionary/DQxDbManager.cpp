@@ -466,8 +466,9 @@ QString BodyTerminator(const QString& body)
 void TdmQxDBManager::AddScript(const QString& s)
 {
     // A Firebird statement holding the separator (a procedure or trigger body) gets its own
-    // terminator, so that the script runs as it stands.
-    if (GetConnectionSQLType(SQLMetaData_) == TSQLFirebird && !sqlScriptSeparator_.isEmpty() &&
+    // terminator, so that the script runs as it stands (a separator on a line of its own, "GO",
+    // has no terminator command).
+    if (GetConnectionSQLType(SQLMetaData_) == TSQLFirebird && sqlScriptSeparator_.size() == 1 &&
         s.contains(sqlScriptSeparator_)) {
         const QString terminator = BodyTerminator(s);
         sqlScript_->Add(QStringLiteral("SET TERM ") + terminator + QLatin1Char(' ') + sqlScriptSeparator_);

@@ -743,15 +743,20 @@ private:
         QString reference;
         if (detail) {
             reference = ClassName(c - 1);
-            AddDictField(table, DictFieldShape("Master", 28).Require().Refer(reference, "Rows"));
+            AddDictField(table, DictFieldShape("Master", 28).Require().Refer(reference, "Details"));
         } else if (c > 1) {
             reference = ClassName(c - 1);
             AddDictField(table, DictFieldShape("Previous", 28).Refer(reference));
         }
         if (master)
-            AddDictField(table, DictFieldShape("Rows", 29).Refer(ClassName(c + 1)));
+            AddDictField(table, DictFieldShape("Details", 29).Refer(ClassName(c + 1)));
         static const int ownTypes[] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 25, 27, 30, 31, 39, 13};
-        for (int f = table.Parts.value(QStringLiteral("DictFields")).size(), n = 0; f < shape_.Fields; ++f, ++n) {
+        // The indexes take the first two own fields (a master with a reference has one field more).
+        const int firstOwn = table.Parts.value(QStringLiteral("DictFields")).size() + 1;
+        const auto own = [firstOwn](int n) {
+            return QStringLiteral("FIELD%1").arg(firstOwn + n, 2, 10, QLatin1Char('0'));
+        };
+        for (int f = firstOwn - 1, n = 0; f < shape_.Fields; ++f, ++n) {
             const int type = ownTypes[n % std::size(ownTypes)];
             DictFieldShape shape(QStringLiteral("Field%1").arg(f + 1, 2, 10, QLatin1Char('0')), type);
             if (type == 1 || type == 27 || type == 30 || type == 31)
@@ -773,9 +778,9 @@ private:
         }
         AddDictPrimaryKey(table);
         if (shape_.Fields > 4)
-            AddDictIndex(table, name + QLatin1Char('1'), QStringLiteral("FIELD04"), false, true);
+            AddDictIndex(table, name + QLatin1Char('1'), own(0), false, true);
         if (shape_.Fields > 5)
-            AddDictIndex(table, name + QLatin1Char('2'), QStringLiteral("FIELD05;ID"), false, false, true);
+            AddDictIndex(table, name + QLatin1Char('2'), own(1) + QStringLiteral(";ID"), false, false, true);
         if (shape_.ForBuild && !reference.isEmpty()) {
             AddDictRelation(table, ph + QLatin1String("_LINK"), reference.mid(1).toUpper(),
                             QStringLiteral("LINKCLASS;LINKID"), QStringLiteral("CLASS;ID"));

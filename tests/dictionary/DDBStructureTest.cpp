@@ -386,7 +386,7 @@ TEST_F(BuildTest, NamesThatAreNoIdentifiersAreLoggedFailures)
     DictObject bad = Table(QStringLiteral("TBad"), 2, QStringLiteral("BAD-TABLE"));
     Field(bad, QStringLiteral("Code"), 1, 10);
     OpenDictionary({good, bad,
-                    test::DictView(QStringLiteral("V-X"), {}, 1, QStringLiteral("CREATE VIEW V_X AS SELECT 1")),
+                    test::DictView(QStringLiteral("v-x"), {}, 1, QStringLiteral("CREATE VIEW V_X AS SELECT 1")),
                     test::DictStoredProc(QStringLiteral("P;X"), {}, 1, QStringLiteral("AS BEGIN END"))});
     EXPECT_TRUE(Build({.execute = false}));
     QStringList failures;

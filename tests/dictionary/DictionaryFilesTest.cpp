@@ -343,5 +343,21 @@ TEST_F(DictionaryFilesTest, GeneratedThousandClassFolderOpens)
     EXPECT_NO_THROW(TDictTable::VerificaDuplicazioneNome(connector, QStringLiteral("TNoSuchName"), nullptr));
 }
 
+// A folder generated for a build names only fields its tables have, in indexes and relations.
+TEST_F(DictionaryFilesTest, GeneratedBuildFolderHoldsEveryRule)
+{
+    TempFolder folder;
+    GenerateDictionary(
+        folder.Path(),
+        {.Classes = 25, .Fields = 12, .Modules = 2, .Views = 2, .Procedures = 2, .Scripts = 4, .ForBuild = true});
+    TDictionaryFolder dictionary;
+    dictionary.Open(folder.Path());
+    SampleContents seen;
+    for (int i = 0; i < dictionary.Objects()->Count(); ++i)
+        if (auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i)))
+            CheckTable(dictionary.Connector(), table, seen);
+    EXPECT_TRUE(seen.TwoFieldRelation && seen.Container && seen.Detail && seen.Unique && seen.Descending);
+}
+
 }  // namespace
 }  // namespace corvix::test

@@ -3,6 +3,9 @@
 #include "Files.h"
 #include "UTrgUtils.h"
 
+#include <functional>
+#include <vector>
+
 using namespace corvix;
 using namespace dicttest;
 

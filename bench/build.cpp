@@ -1,0 +1,166 @@
+// The dictionary-driven database build over a generated dictionary (1,000 classes of 30 fields by
+// default, shaped for a build), beside floors measured in the same run:
+// - CreateDB into a new embedded database, against isql-fb running the script that very build
+//   wrote on another new database;
+// - opening the folder plus a script-only build, against a bare QXmlStreamReader walk of the
+//   same files;
+// - a second build of the tables alone with nothing to change, against reading every table's
+//   definition through the metadata reader.
+//
+//     build [classes [fields]]
+
+#include "BaseLibrary.h"
+#include "DDBStructure.h"
+#include "DictionaryFolder.h"
+#include "DictionaryGenerator.h"
+#include "MDictionary.h"
+#include "PermaXMLBroker.h"
+#include "TestDatabase.h"
+#include "VtDBXpress.h"
+#include "VtMultiLanguage.h"
+#include "XmlWalk.h"
+#include "dbx/FirebirdDatabase.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <functional>
+
+using namespace corvix;
+
+namespace {
+
+double Seconds(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+using xmlwalk::WalkFiles;
+
+void Report(const char* what, double own, double floor, const char* aim)
+{
+    std::printf("%-44s %9.3f s   bare %9.3f s   ratio %6.2f   (aim %s)\n", what, own, floor, own / floor, aim);
+}
+
+void CopyTemplates(const QString& to)
+{
+    QDir().mkpath(to);
+    for (QDirIterator it(QStringLiteral(CORVIX_SOURCE_DIR "/Templates"), QDir::Files); it.hasNext();) {
+        const QString path = it.next();
+        QFile::copy(path, QDir(to).filePath(QFileInfo(path).fileName()));
+    }
+}
+
+void OpenManager(TdmDBStructure& manager, const QString& root, TDictionaryFolder& folder, const QString& connection)
+{
+    manager.SetDictionaryParams(root, QStringLiteral("dbxconnections.ini"), folder.Connector());
+    bool blobXml = false;
+    bool alterTable = false;
+    manager.OpenDB(connection, blobXml, alterTable, [](TSQLConnection*, TStrings&) {});
+}
+
+bool Build(TdmDBStructure& manager, bool everything, bool execute)
+{
+    return manager.CreateDB(umTempTables, true, true, false, everything, everything, everything, everything, everything,
+                            false, false, false, execute, {}, {}, {});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int classes = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
+    const int fields = argc > 2 ? std::max(8, QString::fromLocal8Bit(argv[2]).toInt()) : 30;
+    InitializeBaseLibrary();
+    InitializePermaObjects();
+    InitializePermaXMLBroker();
+    InitializeVtPermaPersistence();
+    InitializeDictionary();
+    SetCurrentLanguage(mlEnglish);
+    test::PrepareFirebirdEnvironment();
+
+    QTemporaryDir root;
+    test::DictionaryShape shape;
+    shape.Classes = classes;
+    shape.Fields = fields;
+    shape.ForBuild = true;
+    const test::GeneratedDictionary generated = test::GenerateDictionary(root.path(), shape);
+    CopyTemplates(root.filePath(QStringLiteral("Templates")));
+    QByteArray connections;
+    for (const char* name : {"Build", "Script", "Floor"}) {
+        connections += QByteArray("[") + name + "]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\" + name +
+                       ".fdb\r\nUser_Name=SYSDBA\r\n";
+        CreateFirebirdDatabase(root.filePath(QString::fromLatin1(name) + QStringLiteral(".fdb")));
+    }
+    QFile file(root.filePath(QStringLiteral("dbxconnections.ini")));
+    file.open(QIODevice::WriteOnly);
+    file.write(connections);
+    file.close();
+
+    // Opening plus a script-only build, beside the bare walk (after a first walk that reads the
+    // files into the page cache, as the opening finds them).
+    qint64 walked = WalkFiles(root.path());
+    const double walk = Seconds([&] { walked += WalkFiles(root.path()); });
+    TDictionaryFolder folder;
+    TdmDBStructure scripted;
+    bool scriptBuilt = false;
+    const double scriptOnly = Seconds([&] {
+        folder.Open(root.path());
+        OpenManager(scripted, root.path(), folder, QStringLiteral("Script"));
+        scriptBuilt = Build(scripted, true, false);
+    });
+
+    // The executed build, beside isql-fb running the script it wrote on another new database.
+    TdmDBStructure built;
+    OpenManager(built, root.path(), folder, QStringLiteral("Build"));
+    bool executed = false;
+    const double build = Seconds([&] { executed = Build(built, true, true); });
+    const int buildErrors = built.Errors();
+    const int scriptLines = built.GetSQLScript()->Count();
+    QFile script(root.filePath(QStringLiteral("build.sql")));
+    script.open(QIODevice::WriteOnly);
+    script.write(built.GetSQLScript()->Text().toUtf8());
+    script.close();
+    int isqlExit = -1;
+    const double isql = Seconds([&] {
+        isqlExit = test::RunIsql(root.filePath(QStringLiteral("Floor.fdb")), script.fileName(), false).ExitCode;
+    });
+
+    // A second build of the tables alone, beside reading every table's definition.
+    int tables = 0;
+    const double readDefinitions = Seconds([&] {
+        built.ReopenMetadata();
+        for (const QString& name : generated.PhNames) {
+            bool isView = false;
+            bool isSP = false;
+            TStringList defaults;
+            built.GetSQLTableDef(name, isView, isSP, &defaults);
+            tables += built.VtSQLTable()->FieldDefs().Count() > 0 ? 1 : 0;
+        }
+    });
+    bool rebuilt = false;
+    const double secondBuild = Seconds([&] { rebuilt = Build(built, false, true); });
+    if (built.Errors() > 0)
+        std::fprintf(stderr, "%s\n", qPrintable(built.GetLogResult()->Text()));
+
+    std::fprintf(stderr,
+                 "walked %lld; script-only %d, built %d (%d errors), isql exit %d, %d tables read, rebuilt %d "
+                 "(%d errors)\n",
+                 static_cast<long long>(walked), scriptBuilt, executed, buildErrors, isqlExit, tables, rebuilt,
+                 built.Errors());
+    std::printf("%d classes of %d fields, %d files, %.1f MB, script of %d lines\n", classes, fields, generated.Files,
+                generated.Bytes / 1048576.0, scriptLines);
+    Report("CreateDB / isql-fb on its script", build, isql, "1.2x");
+    Report("open + script-only build / XML walk", scriptOnly, walk, "2.5x");
+    Report("tables-only rebuild / reading definitions", secondBuild, readDefinitions, "1.5x");
+    return executed && scriptBuilt && rebuilt ? 0 : 1;
+}

@@ -1,0 +1,411 @@
+// Whole dictionary folders (the sample and generated ones) built into real embedded Firebird
+// databases, verified and upgraded, with isql-fb as the outside judge of what was built and of
+// the script a build writes.
+#include "DDBStructure.h"
+#include "DbManagerFixture.h"
+#include "DictionaryFolder.h"
+#include "DictionaryGenerator.h"
+#include "DictionaryTestRepository.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+
+using namespace corvix;
+using test::QueryRows;
+
+namespace {
+
+void CopyFolder(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(source.relativeFilePath(path));
+        QDir().mkpath(QFileInfo(target).path());
+        ASSERT_TRUE(QFile::copy(path, target)) << target.toStdString();
+    }
+}
+
+// The names isql-fb shows for "SHOW TABLES", sorted.
+QStringList IsqlTables(const QString& output)
+{
+    QStringList names = output.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    names.sort();
+    return names;
+}
+
+class EndToEndTest : public dicttest::DictionaryTest {
+protected:
+    EndToEndTest()
+    {
+        CopyFolder(QStringLiteral(CORVIX_SOURCE_DIR "/Templates"), folder.File(QStringLiteral("Templates")));
+    }
+
+    // The sample folder with its own connection file, whose database is created empty, and a
+    // second connection "Script" to another new database.
+    void UseSample()
+    {
+        CopyFolder(QStringLiteral(CORVIX_SOURCE_DIR "/samples"), folder.Path());
+        buildConnection = QStringLiteral("OrderAndStock");
+        CreateDatabases(QStringLiteral("OrderAndStock.fdb"));
+    }
+
+    // A generated folder of that many classes, shaped for a build.
+    void UseGenerated(int classes)
+    {
+        test::DictionaryShape shape;
+        shape.Classes = classes;
+        shape.Fields = 24;
+        shape.Modules = 4;
+        shape.Views = 6;
+        shape.Procedures = 5;
+        shape.Scripts = 8;
+        shape.ForBuild = true;
+        generated = test::GenerateDictionary(folder.Path(), shape);
+        folder.Write(QStringLiteral("dbxconnections.ini"),
+                     "[Build]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\build.fdb\r\nUser_Name=SYSDBA\r\n");
+        buildConnection = QStringLiteral("Build");
+        CreateDatabases(QStringLiteral("build.fdb"));
+    }
+
+    void CreateDatabases(const QString& buildFile)
+    {
+        test::PrepareFirebirdEnvironment();
+        CreateFirebirdDatabase(folder.File(buildFile));
+        CreateFirebirdDatabase(folder.File(QStringLiteral("script.fdb")));
+        QFile file(folder.File(QStringLiteral("dbxconnections.ini")));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(
+            "\r\n[Script]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\script.fdb\r\nUser_Name=SYSDBA\r\n");
+    }
+
+    void OpenDictionary()
+    {
+        dictionary.Open(folder.Path());
+        for (TdmDBStructure* manager : {&built, &scripted})
+            manager->SetDictionaryParams(folder.Path(), QStringLiteral("dbxconnections.ini"), dictionary.Connector());
+    }
+
+    // Opens the dictionary and both connections.
+    void Open()
+    {
+        OpenDictionary();
+        bool blobXml = false;
+        bool alterTable = false;
+        const auto login = [](TSQLConnection*, TStrings&) {};
+        built.OpenDB(buildConnection, blobXml, alterTable, login);
+        scripted.OpenDB(QStringLiteral("Script"), blobXml, alterTable, login);
+    }
+
+    static bool Build(TdmDBStructure& manager, TUpgradeMode mode, bool execute, bool dataFolders,
+                      const TVtProgressEvent& progress = {})
+    {
+        return manager.CreateDB(mode, true, true, false, true, true, true, true, true, dataFolders, false, dataFolders,
+                                execute, {}, {}, progress);
+    }
+
+    static std::string Log(const TdmDBStructure& manager) { return manager.GetLogResult()->Text().toStdString(); }
+
+    // The errors of the log but the failed drops of what a new database does not hold yet.
+    static QStringList ErrorsButFailedDrops(const TdmDBStructure& manager)
+    {
+        QStringList drops;
+        for (const QString& message :
+             {DQxDbManager::MsgEliminazioneSpFallita(), DQxDbManager::MsgEliminazioneVistaFallita(),
+              DQxDbManager::MsgEliminazioneRelazioneFallita(), DQxDbManager::MsgEliminazioneTriggerFallita()})
+            drops << DQxDbManager::MsgErrorPrefix() + QStringLiteral(": ") + message.section(QLatin1Char('"'), 0, 0);
+        QStringList errors;
+        for (const QString& line : manager.GetLogResult()->ToStringList())
+            if (line.startsWith(DQxDbManager::MsgErrorPrefix() + QLatin1Char(':')) &&
+                std::none_of(drops.begin(), drops.end(), [&](const QString& drop) { return line.startsWith(drop); }))
+                errors << line;
+        return errors;
+    }
+
+    // Builds the new database of the build connection: nothing is logged but the failed drops.
+    void BuildAndVerify(TUpgradeMode mode, bool dataFolders)
+    {
+        ASSERT_TRUE(Build(built, mode, true, dataFolders)) << Log(built);
+        EXPECT_EQ(ErrorsButFailedDrops(built), QStringList()) << Log(built);
+        EXPECT_EQ(built.Warnings(), 0) << Log(built);
+        Verify();
+    }
+
+    void Verify()
+    {
+        built.ClearResults();
+        EXPECT_TRUE(built.VerifyDB(true, true, false, {}, {}, {}));
+        EXPECT_EQ(built.GetLogResult()->Count(), 0) << Log(built);
+    }
+
+    // The physical names of the dictionary's tables, sorted.
+    QStringList DictTables()
+    {
+        QStringList names;
+        for (int i = 0; i < dictionary.Objects()->Count(); ++i)
+            if (auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i)))
+                if (built.IsDictTable(QString(), table))
+                    names << table->GetTabPhName().toUpper();
+        names.sort();
+        return names;
+    }
+
+    // The database as the metadata reader sees it: each dictionary table's columns with their
+    // defaults and its indexes, then the views, procedures, triggers and foreign keys.
+    QStringList Structure(TdmDBStructure& manager)
+    {
+        QStringList lines;
+        manager.ReopenMetadata();
+        for (const QString& table : DictTables()) {
+            bool isView = false;
+            bool isSP = false;
+            TStringList defaults;
+            manager.GetSQLTableDef(table, isView, isSP, &defaults);
+            const TFieldDefs& fields = manager.VtSQLTable()->FieldDefs();
+            for (int i = 0; i < fields.Count(); ++i)
+                lines << QStringLiteral("%1.%2 %3(%4,%5)%6 %7")
+                             .arg(table, fields[i]->Name)
+                             .arg(int(fields[i]->DataType))
+                             .arg(fields[i]->Size)
+                             .arg(fields[i]->Precision)
+                             .arg(fields[i]->Required() ? QStringLiteral(" required") : QString())
+                             .arg(i < defaults.Count() ? defaults.Strings(i) : QString());
+            const TIndexDefs& indexes = manager.VtSQLTable()->IndexDefs();
+            for (int i = 0; i < indexes.Count(); ++i)
+                lines << QStringLiteral("%1 index %2(%3) %4")
+                             .arg(table, indexes[i]->Name, indexes[i]->Fields)
+                             .arg(int(indexes[i]->Options));
+        }
+        TSQLConnection* connection = manager.SQLMetaData();
+        lines << QueryRows(connection,
+                           QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT "
+                                          "NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+        lines << QueryRows(connection, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE "
+                                                      "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+        lines << QueryRows(connection,
+                           QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), "
+                                          "RDB$TRIGGER_TYPE, COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM "
+                                          "RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+        lines << QueryRows(connection, QStringLiteral("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), "
+                                                      "TRIM(R.RDB$UPDATE_RULE), TRIM(R.RDB$DELETE_RULE) FROM "
+                                                      "RDB$RELATION_CONSTRAINTS C JOIN RDB$REF_CONSTRAINTS R ON "
+                                                      "R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME ORDER BY 1"));
+        return lines;
+    }
+
+    // Runs the script file on the closed database of the manager's connection.
+    test::IsqlResult Isql(TdmDBStructure& manager, const QString& script, bool bail = true)
+    {
+        const QString database = manager.SQLMetaData()->Params().Values(QStringLiteral("Database"));
+        manager.SQLMetaData()->Close();
+        folder.Write(QStringLiteral("run.sql"), script.toUtf8());
+        return test::RunIsql(database, folder.File(QStringLiteral("run.sql")), bail);
+    }
+
+    QString Rows(const QString& sql) { return QueryRows(built.SQLMetaData(), sql); }
+    void Exec(const QStringList& statements)
+    {
+        for (const QString& statement : statements)
+            built.SQLMetaData()->ExecuteDirect(statement);
+    }
+
+    // isql-fb lists exactly the dictionary's tables in the built database, and the script-only
+    // build of the second database, run by isql-fb, gives the built structure.
+    void ExpectIsqlSeesTheBuild()
+    {
+        const test::IsqlResult tables = Isql(built, QStringLiteral("SHOW TABLES;\n"));
+        ASSERT_EQ(tables.ExitCode, 0) << tables.Errors.toStdString();
+        EXPECT_EQ(IsqlTables(tables.Output), DictTables());
+
+        ASSERT_TRUE(Build(scripted, umTempTables, false, false)) << Log(scripted);
+        EXPECT_EQ(ErrorsButFailedDrops(scripted), QStringList()) << Log(scripted);
+        const QString script = scripted.GetSQLScript()->Text();
+        EXPECT_TRUE(script.contains(QLatin1String("SET TERM ^ ;")));
+        // The drops at its start find nothing to drop in a new database: isql goes on past them.
+        const test::IsqlResult isql = Isql(scripted, script, false);
+        EXPECT_EQ(Structure(scripted), Structure(built)) << isql.Errors.toStdString();
+    }
+
+    test::Override<QString> folderSetting{WexgGlobal::DictionaryFolder,
+                                          [](const QString& s) { WexgGlobal::DictionaryFolder() = s; }};
+    test::Override<QString> dictionaryMacro{DictionaryPathMacro, SetDictionaryPathMacro};
+    test::Override<QString> dataLanguages{DataLanguages, [](const QString& s) { DataLanguages() = s; }};
+    test::TempFolder folder;
+    test::GeneratedDictionary generated;
+    QString buildConnection;
+    TDictionaryFolder dictionary;
+    TdmDBStructure built;
+    TdmDBStructure scripted;
+};
+
+TEST_F(EndToEndTest, SampleBuildsItsOwnDatabaseWithDataAndSystemTriggers)
+{
+    UseSample();
+    Open();
+    BuildAndVerify(umTempTables, true);
+    EXPECT_EQ(built.SQLMetaData()->Params().Values(QStringLiteral("Database")),
+              folder.File(QStringLiteral("OrderAndStock.fdb")));
+
+    // The data folders: rows copied, then their English names filled in.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, DAYS FROM PAYMENTTERM ORDER BY ID")), QStringLiteral("PT30|30;PT60|60"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, ITA_NAME, ENG_NAME FROM CATEGORY ORDER BY ID")),
+              QStringLiteral("CAT1|Attrezzi|Tools;CAT2|Vernici|Paint"));
+
+    // A row without its class columns gets them: the table's class from its default, a
+    // reference's from the auto-class-fields trigger.
+    Exec({QStringLiteral("INSERT INTO SUPPLIER (ID, DX, COMPANYNAME) VALUES ('S1', 's', 'Acme')"),
+          QStringLiteral("INSERT INTO PRODUCT (ID, DX, CODE, CATEGORYCLASS, CATEGORYID, SUPPLIERID) VALUES ('P1', 'p', "
+                         "'P1', 'TQxCategory', 'CAT1', 'S1')")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CLASS, SUPPLIERCLASS FROM PRODUCT")),
+              QStringLiteral("TQxProduct|TQxSupplier"));
+    // The audit trigger stamps a new movement.
+    Exec({QStringLiteral("INSERT INTO WAREHOUSE (ID, DX, CODE) VALUES ('W1', 'w', 'W1')"),
+          QStringLiteral("INSERT INTO STOCKMOVEMENT (ID, DX, PRODUCTCLASS, PRODUCTID, WAREHOUSECLASS, WAREHOUSEID, "
+                         "MOVEDON) VALUES ('M1', 'm', 'TQxProduct', 'P1', 'TQxWarehouse', 'W1', '2026-01-02')")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT INSERTEDBY, CHANGEDBY, INSERTEDAT IS NOT NULL FROM STOCKMOVEMENT")),
+              QStringLiteral("SYSDBA|SYSDBA|true"));
+    // The auto-containers trigger counts a change of the order when a row is added to it.
+    Exec({QStringLiteral("INSERT INTO CUSTOMER (ID, DX, CODE, COMPANYNAME) VALUES ('C1', 'c', 'C1', 'Buyer')"),
+          QStringLiteral("INSERT INTO SALESORDER (ID, DX, ORDERNUMBER, ORDERDATE, CUSTOMERCLASS, CUSTOMERID) VALUES "
+                         "('O1', 'o', 1, '2026-01-02', 'TQxCustomer', 'C1')"),
+          QStringLiteral("INSERT INTO ORDERROW (ID, DX, SALESORDERCLASS, SALESORDERID, PRODUCTCLASS, PRODUCTID) VALUES "
+                         "('R1', 'r', 'TQxSalesOrder', 'O1', 'TQxProduct', 'P1')")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT UPDATECOUNT FROM SALESORDER")), QStringLiteral("1"));
+
+    // The embedded address has no table.
+    EXPECT_FALSE(DictTables().contains(QStringLiteral("ADDRESS")));
+    ExpectIsqlSeesTheBuild();
+}
+
+TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)
+{
+    UseGenerated(200);
+    Open();
+    BuildAndVerify(umTempTables, false);
+    EXPECT_EQ(DictTables().size(), 200);
+    // The system procedure and the others, the views and the dictionary's own relations.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING 'QXF$'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT N FROM %1").arg(generated.Procedures.last())), QStringLiteral("0"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(generated.Views.first())), QStringLiteral("0"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
+                                  "'CLASS0003_LINK'")),
+              QStringLiteral("1"));
+
+    ExpectIsqlSeesTheBuild();
+}
+
+TEST_F(EndToEndTest, CancelAtTheSecondTableKeepsTheFirst)
+{
+    UseGenerated(5);
+    Open();
+    int tablesSeen = 0;
+    const QString creating = DQxDbManager::MsgCreaTabella().section(QLatin1Char('"'), 0, 0);
+    const TVtProgressEvent progress = [&](const QString& text, int) {
+        return !(text.startsWith(creating) && ++tablesSeen == 2);
+    };
+    EXPECT_FALSE(Build(built, umTempTables, true, false, progress));
+    built.ReopenMetadata();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
+                                  "AND RDB$VIEW_BLR IS NULL ORDER BY 1")),
+              QStringLiteral("VTPERMAOBJECT"));
+}
+
+// Upgrades of a built database after dictionary changes, by either road.
+class EndToEndUpgradeTest : public EndToEndTest, public ::testing::WithParamInterface<TUpgradeMode> {
+protected:
+    template <class T>
+    TPermaHolder<T> Retrieve(const QString& id)
+    {
+        return TPermaHolder<T>(static_cast<T*>(
+            PermaObjectInfo(&T::staticMetaObject).Retrieve(id, false, false, dictionary.Connector(), nullptr)));
+    }
+
+    template <class T>
+    T* NewPart(TDictTable* table, int (TDictTable::*add)(T*))
+    {
+        auto* part = static_cast<T*>(TPermaObject::Create(&T::staticMetaObject, dictionary.Connector()));
+        (table->*add)(part);
+        return part;
+    }
+
+    bool Upgrade() { return built.UpgradeDatabaseStructure(GetParam(), true, true, false, true, {}, {}, {}); }
+
+    QString Kept()
+    {
+        return Rows(QStringLiteral("SELECT ID, DX, FIELD04, FIELD05, FIELD09 FROM CLASS0003 ORDER BY ID"));
+    }
+};
+
+TEST_P(EndToEndUpgradeTest, ChangesReachTheDatabaseAndRowsStay)
+{
+    UseGenerated(12);
+    Open();
+    BuildAndVerify(GetParam(), false);
+    Exec({QStringLiteral(
+              "INSERT INTO CLASS0003 (ID, DX, FIELD04, FIELD05, FIELD06, FIELD09) VALUES ('A', 'a', 'x1', 1, 41, 9)"),
+          QStringLiteral("INSERT INTO CLASS0003 (ID, DX, FIELD04, FIELD05, FIELD06, FIELD09) VALUES ('B', 'b', 'x2', "
+                         "2, 42, 9.5)")});
+    const QString kept = Kept();
+
+    // A pure rename.
+    {
+        TPermaHolder<TDictTable> table = Retrieve<TDictTable>(QStringLiteral("TClass0003"));
+        table->GetFieldByPhName(QStringLiteral("FIELD06"))->SetFldPhName(QStringLiteral("FIELD06R"));
+        table->Store(caFail);
+    }
+    EXPECT_TRUE(Upgrade()) << Log(built);
+    Verify();
+    EXPECT_EQ(Kept(), kept);
+    if (GetParam() == umAlterTable)
+        EXPECT_EQ(Rows(QStringLiteral("SELECT FIELD06R FROM CLASS0003 ORDER BY ID")), QStringLiteral("41;42"));
+
+    // A new field with a default, a wider string, a changed default, a field made required, a
+    // dropped and a new index, and a new table.
+    {
+        TPermaHolder<TDictTable> table = Retrieve<TDictTable>(QStringLiteral("TClass0003"));
+        TDictField* extra = NewPart(table.Get(), &TDictTable::AddDictField);
+        extra->SetFldLgName(QStringLiteral("Extra"));
+        extra->SetFldType(Retrieve<TDictFieldType>(QStringLiteral("1")).Get());
+        extra->SetFldLen(10);
+        extra->SetFldDflVal(QStringLiteral("x"));
+        TDictField* field04 = table->GetFieldByPhName(QStringLiteral("FIELD04"));
+        field04->SetFldLen(field04->GetFldLen() + 20);
+        TDictField* field05 = table->GetFieldByPhName(QStringLiteral("FIELD05"));
+        field05->SetFldDflVal(QStringLiteral("7"));
+        table->GetFieldByPhName(QStringLiteral("FIELD09"))->SetFldRqd(true);
+        table->DeleteDictIndex(table->IndexOfDictIndex(table->GetIndexByName(QStringLiteral("TCLASS00032"))));
+        TDictIndex* index = NewPart(table.Get(), &TDictTable::AddDictIndex);
+        index->SetKeyLgName(QStringLiteral("TCLASS00033"));
+        index->SetKeyFlds(QStringLiteral("FIELD07"));
+        table->Store(caFail);
+    }
+    test::DictObject added = test::DictTable(QStringLiteral("TAddedLater"), QStringLiteral("TVtPermaObject"),
+                                             QStringLiteral("Module01"), 500);
+    test::AddDictField(added, test::DictFieldShape("Id").Length(32).Require().Inherit());
+    test::AddDictField(added, test::DictFieldShape("DX").Length(200).Require().Inherit());
+    test::AddDictField(added, test::DictFieldShape("Code").Length(10));
+    test::AddDictPrimaryKey(added);
+    test::WriteDictObject(folder.Path(), added);
+    dictionary.Close();
+    OpenDictionary();
+
+    EXPECT_TRUE(Upgrade()) << Log(built);
+    Verify();
+    EXPECT_EQ(Kept(), kept);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ADDEDLATER")), QStringLiteral("0"));
+    Exec({QStringLiteral("INSERT INTO CLASS0003 (ID, DX, FIELD04, FIELD09) VALUES ('C', 'c', 'x3', 1)")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FIELD05, EXTRA FROM CLASS0003 WHERE ID = 'C'")), QStringLiteral("7|x"));
+
+    // Nothing left to change: nothing logged, nothing touched.
+    const QStringList structure = Structure(built);
+    EXPECT_TRUE(Upgrade()) << Log(built);
+    EXPECT_EQ(Structure(built), structure);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRoads, EndToEndUpgradeTest, ::testing::Values(umAlterTable, umTempTables),
+                         [](const ::testing::TestParamInfo<TUpgradeMode>& info) {
+                             return info.param == umAlterTable ? "AlterTable" : "TempTables";
+                         });
+
+}  // namespace
