@@ -16,8 +16,9 @@ namespace {
 // The changes a dictionary version holds over the first.
 struct Changes {
     bool renamed = false;  // NAME is FULLNAME, nothing else differs
-    bool altered = false;  // a new field with a default, a wider string, an index dropped and one
-                           // made, a new table, a changed default and a field made required
+    bool altered = false;  // a new field with a default, a wider string, a field dropped with its
+                           // index, a new index, a new table, a changed default and an indexed
+                           // field made required
 };
 
 DictObject Table(const QString& name, int idHelp, const QString& phName = {})
