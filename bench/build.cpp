@@ -11,6 +11,7 @@
 
 #include "BaseLibrary.h"
 #include "DDBStructure.h"
+#include "DictionaryBench.h"
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
 #include "MDictionary.h"
@@ -18,7 +19,6 @@
 #include "TestDatabase.h"
 #include "VtDBXpress.h"
 #include "VtMultiLanguage.h"
-#include "XmlWalk.h"
 #include "dbx/FirebirdDatabase.h"
 
 #include <QCoreApplication>
@@ -43,7 +43,8 @@ double Seconds(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e9;
 }
 
-using xmlwalk::WalkFiles;
+using dictbench::StartDictionary;
+using dictbench::WalkFiles;
 
 void Report(const char* what, double own, double floor, const char* aim)
 {
@@ -80,12 +81,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int classes = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     const int fields = argc > 2 ? std::max(8, QString::fromLocal8Bit(argv[2]).toInt()) : 30;
-    InitializeBaseLibrary();
-    InitializePermaObjects();
-    InitializePermaXMLBroker();
-    InitializeVtPermaPersistence();
-    InitializeDictionary();
-    SetCurrentLanguage(mlEnglish);
+    StartDictionary();
     test::PrepareFirebirdEnvironment();
 
     QTemporaryDir root;

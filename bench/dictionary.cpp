@@ -7,12 +7,12 @@
 //     dictionary [classes [fields]]
 
 #include "BaseLibrary.h"
+#include "DictionaryBench.h"
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
 #include "MDictionary.h"
 #include "PermaXMLBroker.h"
 #include "VtMultiLanguage.h"
-#include "XmlWalk.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -32,17 +32,6 @@ using corvix::test::GeneratedDictionary;
 using corvix::test::GenerateDictionary;
 
 namespace {
-
-// The program's start-up up to the dictionary, in English (the generated lookups' language).
-void StartDictionary()
-{
-    InitializeBaseLibrary();
-    InitializePermaObjects();
-    InitializePermaXMLBroker();
-    InitializeVtPermaPersistence();
-    InitializeDictionary();
-    SetCurrentLanguage(mlEnglish);
-}
 
 DictionaryShape Shape(int classes, int fields)
 {
@@ -72,7 +61,8 @@ qint64 ResidentBytes()
     return 0;
 }
 
-using xmlwalk::WalkFiles;
+using dictbench::StartDictionary;
+using dictbench::WalkFiles;
 
 // Reads every field of every table the folder loaded; answers a checksum of what it read.
 qint64 ReadEveryField(TDictionaryFolder& folder)

@@ -394,6 +394,11 @@ TEST_P(EndToEndUpgradeTest, ChangesReachTheDatabaseAndRowsStay)
     Verify();
     EXPECT_EQ(Kept(), kept);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ADDEDLATER")), QStringLiteral("0"));
+    // An index the dictionary no longer has survives ALTER TABLE; a rebuilt table has only the new.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'CLASS0003' "
+                                  "AND RDB$INDEX_NAME STARTING 'TCLASS0003' ORDER BY 1")),
+              GetParam() == umAlterTable ? QStringLiteral("TCLASS00031;TCLASS00032;TCLASS00033")
+                                         : QStringLiteral("TCLASS00031;TCLASS00033"));
     Exec({QStringLiteral("INSERT INTO CLASS0003 (ID, DX, FIELD04, FIELD09) VALUES ('C', 'c', 'x3', 1)")});
     EXPECT_EQ(Rows(QStringLiteral("SELECT FIELD05, EXTRA FROM CLASS0003 WHERE ID = 'C'")), QStringLiteral("7|x"));
 
