@@ -192,9 +192,11 @@ protected:
     void UpdateTable(TUpgradeMode upgradeMode, const QString& logicalName, const QString& physicalName,
                      const QString& tableSpace, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
                      bool executeImmediate, const TVtProgressEvent& progressEvent);
-    // Brings the table's columns from dbDefs to dictDefs with ALTER TABLE statements.
+    // Brings the table's columns from dbDefs to dictDefs with ALTER TABLE statements. The indexes
+    // of dbIndexes on a column about to be dropped are dropped first and leave the list.
     void AlterTable(const QString& tableName, const TFieldDefs* dbDefs, const TFieldDefs* dictDefs,
-                    const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate);
+                    const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate,
+                    TIndexDefs* dbIndexes = nullptr);
 
     // Column statements of the connection's database system; empty where it has none.
     TColumnSpec ColumnSpec(const TFieldDef* field, bool noNullClause, const QString& defaultValue) const;
@@ -249,17 +251,25 @@ private:
     void AddColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
                     const TStringList& dictDefaults, bool executeImmediate);
     void DropColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
-                     const TStringList& dbDefaults, bool executeImmediate);
+                     const TStringList& dbDefaults, bool executeImmediate, TIndexDefs* dbIndexes);
     void ChangeColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
-                       const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate);
+                       const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate,
+                       TIndexDefs* dbIndexes);
     // Firebird: the column made anew through a temporary one, its values kept.
     void ChangeRequirementThroughColumn(const QString& tableName, const TFieldDef& dbDef, const TFieldDef& dictDef,
-                                        const QString& dbDefault, const QString& dictDefault, bool executeImmediate);
+                                        const QString& dbDefault, const QString& dictDefault, bool executeImmediate,
+                                        TIndexDefs* dbIndexes);
+    // An index holds its column: those on the column are dropped and leave the list (when given).
+    void DropIndexesOnColumn(const QString& tableName, const QString& columnName, TIndexDefs* dbIndexes,
+                             bool executeImmediate);
     // Runs (with executeImmediate) and scripts one statement; a step the system has no statement
     // for stops the table.
     void ExecuteColumnStatement(const QString& step, const QString& columnName, const QString& sql,
                                 bool executeImmediate, bool restart);
     void AddScriptIfAny(const QString& sql);
+    // Scripts a COMMIT after rows are written on Firebird: isql keeps them in a transaction of
+    // their own, which a following DDL statement on the table would find in use.
+    void ScriptCommit();
 
     // The zero-date step on the loaded definitions: its lines raised as one EDatabaseError.
     void SetZeroDatesToNull(const QString& tableName);

@@ -120,7 +120,7 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
                 AddScript(SqlCreateTable(SQLMetaData_, physicalName, tableSpace, dictDefs, false, &dictDefaults,
                                          executeImmediate));
             } else if (upgradeMode == umAlterTable) {
-                AlterTable(physicalName, &dbDefs, &dictDefs, dictDefaults, dbDefaults, executeImmediate);
+                AlterTable(physicalName, &dbDefs, &dictDefs, dictDefaults, dbDefaults, executeImmediate, &dbIndexes);
             } else {
                 RebuildTable(physicalName, tableSpace, dbDefs, dictDefaults, executeImmediate, progressEvent);
                 // The table made anew has none of the dropped table's indexes.
@@ -169,6 +169,7 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
             SqlDropTable(SQLMetaData_, copy, executeImmediate);
         });
         AddScript(SqlCopyTableData(SQLMetaData_, tableName, copy, dbDefs, dbDefs, nullptr, executeImmediate));
+        ScriptCommit();
         ReopenMetadata();
         AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
         dropCopy.Dismiss();
@@ -179,9 +180,11 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
     try {
         AddScript(
             SqlCreateTable(SQLMetaData_, tableName, tableSpace, dictDefs, false, &dictDefaults, executeImmediate));
-        if (!empty)
+        if (!empty) {
             AddScript(
                 SqlCopyTableData(SQLMetaData_, copy, tableName, dbDefs, dictDefs, &dictDefaults, executeImmediate));
+            ScriptCommit();
+        }
     } catch (const EDatabaseError& e) {
         if (empty)
             throw;
@@ -214,7 +217,8 @@ void TdmQxDBManager::UpdateIndexes(const QString& tableName, const TIndexDefs& d
 // ---- ALTER TABLE ------------------------------------------------------------------------------
 
 void TdmQxDBManager::AlterTable(const QString& tableName, const TFieldDefs* dbDefs, const TFieldDefs* dictDefs,
-                                const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate)
+                                const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate,
+                                TIndexDefs* dbIndexes)
 {
     if (!dbDefs || !dictDefs)
         throw Exception(
@@ -229,8 +233,8 @@ void TdmQxDBManager::AlterTable(const QString& tableName, const TFieldDefs* dbDe
     RenameColumns(tableName, db, *dictDefs, dictDefaults, dbDefaults, executeImmediate);
     AddColumns(tableName, db, *dictDefs, dictDefaults, executeImmediate);
     CommitAndRestart(executeImmediate);
-    DropColumns(tableName, db, *dictDefs, dbDefaults, executeImmediate);
-    ChangeColumns(tableName, db, *dictDefs, dictDefaults, dbDefaults, executeImmediate);
+    DropColumns(tableName, db, *dictDefs, dbDefaults, executeImmediate, dbIndexes);
+    ChangeColumns(tableName, db, *dictDefs, dictDefaults, dbDefaults, executeImmediate, dbIndexes);
     rollback.Dismiss();
     CommitAlterTransaction();
 }
@@ -299,7 +303,7 @@ void TdmQxDBManager::AddColumns(const QString& tableName, const TFieldDefs& dbDe
 }
 
 void TdmQxDBManager::DropColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
-                                 const TStringList& dbDefaults, bool executeImmediate)
+                                 const TStringList& dbDefaults, bool executeImmediate, TIndexDefs* dbIndexes)
 {
     const bool msSql = GetConnectionSQLType(SQLMetaData_) == TSQLMsSQL;
     const QHash<QString, int> dictNames = NamePositions(dictDefs);
@@ -310,6 +314,7 @@ void TdmQxDBManager::DropColumns(const QString& tableName, const TFieldDefs& dbD
         // The default's constraint holds the column.
         if (msSql && !LineOf(dbDefaults, i).isEmpty())
             AddScriptIfAny(DropColumnDefault(name, tableName, executeImmediate));
+        DropIndexesOnColumn(tableName, name, dbIndexes, executeImmediate);
         ExecuteColumnStatement(QStringLiteral("DropColumn"), name, DropColumnSQL(tableName, name), executeImmediate,
                                true);
     }
@@ -317,7 +322,7 @@ void TdmQxDBManager::DropColumns(const QString& tableName, const TFieldDefs& dbD
 
 void TdmQxDBManager::ChangeColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
                                    const TStringList& dictDefaults, const TStringList& dbDefaults,
-                                   bool executeImmediate)
+                                   bool executeImmediate, TIndexDefs* dbIndexes)
 {
     const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
     const QHash<QString, int> dictNames = NamePositions(dictDefs);
@@ -335,7 +340,8 @@ void TdmQxDBManager::ChangeColumns(const QString& tableName, const TFieldDefs& d
         const bool requiredDiffers = dictDef.Required() != dbDef.Required();
         if (requiredDiffers && sqlType == TSQLFirebird) {
             // The column is made anew with the dictionary's type and default.
-            ChangeRequirementThroughColumn(tableName, dbDef, dictDef, dbDefault, dictDefault, executeImmediate);
+            ChangeRequirementThroughColumn(tableName, dbDef, dictDef, dbDefault, dictDefault, executeImmediate,
+                                           dbIndexes);
             continue;
         }
         if (requiredDiffers)
@@ -362,7 +368,8 @@ void TdmQxDBManager::ChangeColumns(const QString& tableName, const TFieldDefs& d
 
 void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, const TFieldDef& dbDef,
                                                     const TFieldDef& dictDef, const QString& dbDefault,
-                                                    const QString& dictDefault, bool executeImmediate)
+                                                    const QString& dictDefault, bool executeImmediate,
+                                                    TIndexDefs* dbIndexes)
 {
     const QString name = dbDef.Name;
     if (dictDef.Required()) {
@@ -383,6 +390,7 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
         run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, name, spec.typeText, spec.defaultText, {}));
         added = true;
         run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, name, temp));
+        ScriptCommit();
         if (def.Required())
             run(QStringLiteral("SetNotNull"), SetNotNullSQL(tableName, name));
     };
@@ -403,11 +411,27 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
     run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, temp, dictSpec.typeText, dictSpec.defaultText, {}));
     tempAdded = true;
     run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, temp, name));
+    ScriptCommit();
+    DropIndexesOnColumn(tableName, name, dbIndexes, executeImmediate);
     run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, name));
     dropped = true;
     addFromTemp(dictDef, dictDefault);
     undo.Dismiss();
     run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
+}
+
+void TdmQxDBManager::DropIndexesOnColumn(const QString& tableName, const QString& columnName, TIndexDefs* dbIndexes,
+                                         bool executeImmediate)
+{
+    if (!dbIndexes)
+        return;
+    for (int i = dbIndexes->Count() - 1; i >= 0; --i) {
+        if (!SplitFieldNames((*dbIndexes)[i]->Fields).contains(columnName, Qt::CaseInsensitive))
+            continue;
+        AddScript(SqlDropIndex(SQLMetaData_, tableName, *(*dbIndexes)[i], executeImmediate));
+        dbIndexes->Delete(i);
+        CommitAndRestart(executeImmediate);
+    }
 }
 
 void TdmQxDBManager::ExecuteColumnStatement(const QString& step, const QString& columnName, const QString& sql,
@@ -419,6 +443,12 @@ void TdmQxDBManager::ExecuteColumnStatement(const QString& step, const QString& 
     AddScript(SqlExecScript(SQLMetaData_, sql, executeImmediate));
     if (restart)
         CommitAndRestart(executeImmediate);
+}
+
+void TdmQxDBManager::ScriptCommit()
+{
+    if (GetConnectionSQLType(SQLMetaData_) == TSQLFirebird)
+        AddScript(QStringLiteral("COMMIT"));
 }
 
 void TdmQxDBManager::AddScriptIfAny(const QString& sql)

@@ -155,10 +155,13 @@ TEST_F(TablesTest, ScriptOnlyRebuildChangesNothingAndScriptsTheIndexes)
     Update(umTempTables, false);
     EXPECT_EQ(Log(), QStringList());
     const QStringList script = Statements(manager);
-    ASSERT_EQ(script.size(), 8);
+    // A COMMIT follows each copy of the rows, so that isql can drop the table after it.
+    ASSERT_EQ(script.size(), 10);
     EXPECT_TRUE(script[0].startsWith(QLatin1String("CREATE TABLE\r\nAPP_T(")));
-    EXPECT_EQ(script[6], QStringLiteral("ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)"));
-    EXPECT_EQ(script[7], QStringLiteral("CREATE INDEX IX_T_NAME ON T(NAME)"));
+    EXPECT_EQ(script[2], QStringLiteral("COMMIT"));
+    EXPECT_EQ(script[6], QStringLiteral("COMMIT"));
+    EXPECT_EQ(script[8], QStringLiteral("ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)"));
+    EXPECT_EQ(script[9], QStringLiteral("CREATE INDEX IX_T_NAME ON T(NAME)"));
     EXPECT_FALSE(Verify().isEmpty());
 }
 
@@ -265,12 +268,12 @@ TEST_F(TablesTest, FirebirdRequirementChange)
     EXPECT_EQ(Log(), QStringList());
     EXPECT_EQ(
         WithoutTimestamp(Statements(manager)),
-        (QStringList{QStringLiteral("ALTER TABLE T\r\n  ADD F# VARCHAR(10)  "),
-                     QStringLiteral("UPDATE T\r\n  SET F# = CODE"), QStringLiteral("ALTER TABLE T\r\n  DROP CODE"),
-                     QStringLiteral("ALTER TABLE T\r\n  ADD CODE VARCHAR(10)  "),
-                     QStringLiteral("UPDATE T\r\n  SET CODE = F#"),
-                     QStringLiteral("ALTER TABLE T ALTER COLUMN CODE SET NOT NULL"),
-                     QStringLiteral("ALTER TABLE T\r\n  DROP F#")}));
+        (QStringList{
+            QStringLiteral("ALTER TABLE T\r\n  ADD F# VARCHAR(10)  "), QStringLiteral("UPDATE T\r\n  SET F# = CODE"),
+            QStringLiteral("COMMIT"), QStringLiteral("ALTER TABLE T\r\n  DROP CODE"),
+            QStringLiteral("ALTER TABLE T\r\n  ADD CODE VARCHAR(10)  "), QStringLiteral("UPDATE T\r\n  SET CODE = F#"),
+            QStringLiteral("COMMIT"), QStringLiteral("ALTER TABLE T ALTER COLUMN CODE SET NOT NULL"),
+            QStringLiteral("ALTER TABLE T\r\n  DROP F#")}));
     EXPECT_EQ(Columns(), QStringLiteral("ID|1|4;NAME|0|20;OLD|0|4;CODE|1|10"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT CODE FROM T ORDER BY ID")), QStringLiteral("y;y;x"));
 }
