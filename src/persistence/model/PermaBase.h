@@ -76,9 +76,9 @@ public:
     void SaveToStream(TStream* stream, const TPermaProcessObjectEvent& processEvent = {});
 };
 
-// Root of the persistent objects; holds the connector that stores the object.
 class TPermaObject;
 
+// Root of the persistent objects; holds the connector that stores the object.
 class TPermaAbstractObject : public TPermaStreamable {
     Q_GADGET
     CORVIX_CLASS
