@@ -58,6 +58,13 @@ class TUnmodelled : public TPermaObject {
     CORVIX_ATTRIBUTES(TUnmodelled, (TPermaString, Name))
 };
 
+// A descendant of TTestEmployee whose info is registered by the test that needs it.
+class TLateTrainee : public TTestEmployee {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TLateTrainee, (TPermaString, Mentor))
+};
+
 // A class whose object-valued, blob and date attributes exist in the model only: enough for
 // the conversion between the binary and the XML form.
 class TTestHolder : public TPermaObject {
@@ -466,6 +473,26 @@ TEST_F(PermaObjectTest, ResetAttributesReturnsToTheDefaults)
     EXPECT_TRUE(person->Active_->Value());
     EXPECT_EQ(person->Age_->Value(), 0);
     EXPECT_TRUE(person->IsDefault());
+}
+
+// The nearest info of a class is remembered: a registration made afterwards must still be seen.
+TEST_F(PermaObjectTest, ClassInfoFollowsALaterRegistration)
+{
+    const TClass trainee = &TLateTrainee::staticMetaObject;
+    if (FindPermaClassInfo(trainee) == nullptr) {
+        const TPermaObjectInfo& before = PermaObjectInfo(trainee);
+        EXPECT_EQ(before.ClassType(), &TTestEmployee::staticMetaObject);
+        EXPECT_EQ(before.FindAttributeField("Mentor"), nullptr);
+        RegisterPermaClass<TLateTrainee>();
+    }
+    const TPermaObjectInfo& after = PermaObjectInfo(trainee);
+    EXPECT_EQ(after.ClassType(), trainee);
+    EXPECT_EQ(&NearestPermaClassInfo<TPermaObjectInfo>(trainee), &after);
+    // Its own field, then inherited ones from two levels up, with the case folded.
+    for (const char* name : {"Mentor", "mentor", "BADGE", "name", "Kind"})
+        EXPECT_NE(after.FindAttributeField(name), nullptr) << name;
+    EXPECT_EQ(after.FindAttributeField("Mentors"), nullptr);
+    EXPECT_EQ(PermaObjectInfo(&TTestEmployee::staticMetaObject).FindAttributeField("Mentor"), nullptr);
 }
 
 #include "PermaObjectTest.moc"

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <typeinfo>
+
 namespace corvix {
 
 namespace {
@@ -27,6 +29,7 @@ public:
         const TClass cls = info->ClassType();
         byName_.insert(ClassNameOf(cls), cls);
         infos_[cls] = std::move(info);
+        nearest_.clear();
     }
 
     const TPermaClassInfo* Find(TClass cls)
@@ -46,10 +49,33 @@ public:
         return cls ? Find(cls) : nullptr;
     }
 
+    const TPermaClassInfo* FindNearest(TClass cls, const std::type_info& kind, bool (*accepts)(const TPermaClassInfo*))
+    {
+        QMutexLocker lock(&mutex_);
+        const NearestKey key{cls, &kind};
+        if (auto it = nearest_.find(key); it != nearest_.end())
+            return it->second;
+        for (TClass c = cls; c; c = c->superClass())
+            if (auto it = infos_.find(c); it != infos_.end() && accepts(it->second.get()))
+                return nearest_[key] = it->second.get();
+        return nullptr;
+    }
+
 private:
+    // By the kind's type_info object: a kind with two such objects only takes two entries.
+    using NearestKey = std::pair<TClass, const std::type_info*>;
+    struct NearestKeyHash {
+        size_t operator()(const NearestKey& key) const
+        {
+            return std::hash<TClass>()(key.first) ^ (std::hash<const void*>()(key.second) * 31);
+        }
+    };
+
     QMutex mutex_;
     std::unordered_map<TClass, std::unique_ptr<TPermaClassInfo>> infos_;
     QHash<QString, TClass> byName_;
+    // Nearest infos by (class, kind) as FindNearest answered them; emptied by every registration.
+    std::unordered_map<NearestKey, const TPermaClassInfo*, NearestKeyHash> nearest_;
 };
 
 ClassInfoRegistry& Registry()
@@ -213,6 +239,12 @@ const TPermaClassInfo* FindPermaClassInfo(TClass cls)
 const TPermaClassInfo* FindPermaClassInfo(const QString& className)
 {
     return Registry().Find(className);
+}
+
+const TPermaClassInfo* FindNearestPermaClassInfo(TClass cls, const std::type_info& kind,
+                                                 bool (*accepts)(const TPermaClassInfo*))
+{
+    return Registry().FindNearest(cls, kind, accepts);
 }
 
 const TPermaClassInfo& PermaClassInfo(TClass cls)

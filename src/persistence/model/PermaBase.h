@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 namespace corvix {
 
@@ -75,11 +76,15 @@ public:
     void SaveToStream(TStream* stream, const TPermaProcessObjectEvent& processEvent = {});
 };
 
+class TPermaObject;
+
 // Root of the persistent objects; holds the connector that stores the object.
 class TPermaAbstractObject : public TPermaStreamable {
     Q_GADGET
     CORVIX_CLASS
 public:
+    // This object as a TPermaObject, or null (the attributes ask it often; dynamic_cast costs).
+    virtual TPermaObject* AsPermaObject() { return nullptr; }
     TComponent* Connector() const { return connector_; }
     void SetConnector(TComponent* value) { connector_ = value; }
 
@@ -224,6 +229,10 @@ const TPermaClassInfo* FindPermaClassInfo(TClass cls);
 const TPermaClassInfo* FindPermaClassInfo(const QString& className);
 // The info of exactly this class; an unregistered class raises EClassNotFound.
 const TPermaClassInfo& PermaClassInfo(TClass cls);
+// The info registered for cls or its nearest ancestor that is of the kind `kind` names and
+// `accepts` recognises, or null. Answers are remembered by (class, kind) until a registration.
+const TPermaClassInfo* FindNearestPermaClassInfo(TClass cls, const std::type_info& kind,
+                                                 bool (*accepts)(const TPermaClassInfo*));
 
 // Streamable classes: made by their default constructor alone.
 template <class T, class Base = TPermaClassInfo>

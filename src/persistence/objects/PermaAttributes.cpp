@@ -197,7 +197,12 @@ bool TPermaAttribute::IsUnique() const
 
 TPermaObject* TPermaAttribute::Owner() const
 {
-    return CheckedCast<TPermaObject>(TPermaAbstractAttribute::Owner(), true);
+    TPermaAbstractObject* owner = TPermaAbstractAttribute::Owner();
+    if (!owner)
+        return nullptr;
+    if (TPermaObject* object = owner->AsPermaObject())
+        return object;
+    throw EInvalidCast(QStringLiteral("Invalid class typecast"));
 }
 
 void TPermaAttribute::SetOwner(TPermaObject* value)

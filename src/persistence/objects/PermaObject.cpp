@@ -18,11 +18,6 @@ namespace corvix {
 
 namespace {
 
-QString FieldKey(const QString& attributeName)
-{
-    return FoldAsciiText(attributeName);
-}
-
 [[noreturn]] void InvalidValueType(const QString& what)
 {
     throw EPermaStreamError(PermaMessage(permamsg::SInvalidValueType, what));
@@ -39,12 +34,12 @@ QString BytesToHex(const QByteArray& bytes)
 
 void TPermaAttributeFieldTable::Add(const QString& attributeName, TPermaAttributeField field)
 {
-    fields_.insert(FieldKey(attributeName), std::move(field));
+    fields_.insert(FoldedName{attributeName}, std::move(field));
 }
 
 const TPermaAttributeField* TPermaAttributeFieldTable::Find(const QString& attributeName) const
 {
-    auto it = fields_.constFind(FieldKey(attributeName));
+    auto it = fields_.constFind(FoldedName{attributeName});
     return it == fields_.constEnd() ? nullptr : &it.value();
 }
 
@@ -125,11 +120,14 @@ TPermaClassMetadata* TPermaObjectInfo::Metadata() const
 
 const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& attributeName) const
 {
-    for (TClass cls = ClassType(); cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject);
-         cls = cls->superClass())
-        if (auto* info = dynamic_cast<const TPermaObjectInfo*>(FindPermaClassInfo(cls)))
-            if (const TPermaAttributeField* field = info->fields_.Find(attributeName))
-                return field;
+    for (const TPermaObjectInfo* info = this; info;) {
+        const TClass cls = info->ClassType();
+        if (!ClassInheritsFrom(cls, &TPermaObject::staticMetaObject))
+            break;
+        if (const TPermaAttributeField* field = info->fields_.Find(attributeName))
+            return field;
+        info = cls->superClass() ? FindNearestPermaClassInfo<TPermaObjectInfo>(cls->superClass()) : nullptr;
+    }
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // tracking, owner of a part object, hooks, its piece of the object streams and the storage
 // operations (PermaObjectStorage.cpp).
 
+#include "AsciiText.h"
 #include "PermaMessages.h"
 #include "PermaModel.h"
 #include "Published.h"
@@ -111,7 +112,19 @@ public:
     bool IsEmpty() const { return fields_.isEmpty(); }
 
 private:
-    QHash<QString, TPermaAttributeField> fields_;
+    // A name hashed and compared with A-Z folded, so a lookup makes no folded copy of it.
+    struct FoldedName {
+        QString text;
+        bool operator==(const FoldedName& other) const { return SameTextAscii(text, other.text); }
+        friend size_t qHash(const FoldedName& key, size_t seed = 0) noexcept
+        {
+            size_t hash = seed;
+            for (const QChar c : key.text)
+                hash = hash * 31 + FoldAscii(c).unicode();
+            return hash;
+        }
+    };
+    QHash<FoldedName, TPermaAttributeField> fields_;
 };
 
 // The attribute fields of a persistent class, each spelled once as (attribute class, name):
@@ -308,6 +321,7 @@ public:
 public:
     // A bare instance: made by the class's factory; Create prepares it.
     TPermaObject();
+    TPermaObject* AsPermaObject() override { return this; }
 
 protected:
     ~TPermaObject() override;
@@ -520,14 +534,21 @@ std::unique_ptr<TPermaClassInfo> TPermaObject::MakeClassInfo()
     return std::make_unique<TPermaObjectInfoOf<T>>();
 }
 
+// The info of kind Info registered for cls or its nearest ancestor that has one, or null.
+template <class Info>
+const Info* FindNearestPermaClassInfo(TClass cls)
+{
+    return static_cast<const Info*>(FindNearestPermaClassInfo(
+        cls, typeid(Info), [](const TPermaClassInfo* info) { return dynamic_cast<const Info*>(info) != nullptr; }));
+}
+
 // The info of kind Info registered for cls or its nearest ancestor that has one;
 // EClassNotFound for none.
 template <class Info>
 const Info& NearestPermaClassInfo(TClass cls)
 {
-    for (TClass c = cls; c; c = c->superClass())
-        if (auto* info = dynamic_cast<const Info*>(FindPermaClassInfo(c)))
-            return *info;
+    if (const Info* info = FindNearestPermaClassInfo<Info>(cls))
+        return *info;
     throw EClassNotFound(PermaMessage(permamsg::SClassNotFound, ClassNameOf(cls)));
 }
 
