@@ -260,8 +260,8 @@ void TdmQxDBManager::OpenDB(const QString& dbConnectionName, bool& poBlobStreami
 
 void TdmQxDBManager::ReopenMetadata()
 {
-    SQLMetaData_->Close();
-    SQLMetaData_->Open();
+    // Detaching and attaching again costs far more than the statements between reopens.
+    SQLMetaData_->Reconnect();
 }
 
 void TdmQxDBManager::SQLMetaDataBeforeConnect()

@@ -256,6 +256,32 @@ TEST_F(DbManagerTest, SqlTableDefinitionOfTableViewAndMissingName)
     EXPECT_EQ(manager.VtSQLTable()->IndexDefs().Count(), 0);
 }
 
+TEST_F(DbManagerTest, ReopenSeesTablesOfOtherAttachmentsAndEndsTheTransaction)
+{
+    Open();
+    bool isView = false;
+    bool isSP = false;
+    manager.GetSQLTableDef(QStringLiteral("T2"), isView, isSP, nullptr);
+    EXPECT_EQ(manager.VtSQLTable()->FieldDefs().Count(), 0);
+    manager.tbTabelle()->Open();
+    QPointer<TDBXTransaction> open = manager.SQLMetaData()->BeginTransaction();
+
+    TSQLConnection other;
+    other.SetDriverName(QStringLiteral("Interbase"));
+    other.Params().SetValues(QStringLiteral("Database"), folder.File(QStringLiteral("test.fdb")));
+    other.Params().SetValues(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+    other.ExecuteDirect(QStringLiteral("CREATE TABLE T2 (ID INTEGER, NAME VARCHAR(10))"));
+    manager.ReopenMetadata();
+    EXPECT_TRUE(manager.SQLMetaData()->Connected());
+    EXPECT_FALSE(manager.tbTabelle()->Active());
+    EXPECT_TRUE(open.isNull());
+    EXPECT_FALSE(manager.SQLMetaData()->InTransaction());
+    EXPECT_EQ(logins, 1);
+
+    manager.GetSQLTableDef(QStringLiteral("T2"), isView, isSP, nullptr);
+    EXPECT_EQ(manager.VtSQLTable()->FieldDefs().Count(), 2);
+}
+
 TEST_F(DbManagerTest, LogScriptAndUpgradeResult)
 {
     manager.AppendMsg(QStringLiteral("plain"));

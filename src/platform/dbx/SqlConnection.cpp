@@ -140,6 +140,24 @@ void TSQLConnection::SetConnected(bool value)
     }
 }
 
+void TSQLConnection::Reconnect()
+{
+    if (!connected_) {
+        Open();
+        return;
+    }
+    if (BeforeDisconnect)
+        BeforeDisconnect(this);
+    CloseDataSets();
+    RollBackTransaction();
+    if (AfterDisconnect)
+        AfterDisconnect(this);
+    if (BeforeConnect)
+        BeforeConnect(this);
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
 void TSQLConnection::CheckConnected() const
 {
     if (!connected_)
@@ -243,6 +261,20 @@ void TSQLConnection::CloseDataSets()
     for (const QPointer<TCustomSQLDataSet>& dataSet : QList<QPointer<TCustomSQLDataSet>>(dataSets_))
         if (dataSet)
             dataSet->Close();
+}
+
+void TSQLConnection::RollBackTransaction()
+{
+    if (!transaction_)
+        return;
+    const auto free = Finally([this] { delete transaction_; });
+    if (!firebird_) {
+        QSqlDatabase db = QSqlDatabase::database(sqlConnectionName_, false);
+        if (!db.rollback())
+            DatabaseError(db.lastError().text(), this);
+    } else if (firebird_->InTransaction()) {
+        firebird_->Rollback();
+    }
 }
 
 bool TSQLConnection::IsFirebird() const

@@ -109,6 +109,11 @@ public:
 
     // With the Before and After events around the step.
     void SetConnected(bool value) override;
+    // Closes and opens again without leaving the database: the disconnect and connect events
+    // run, the datasets close and an open transaction is rolled back as by Close, and later
+    // statements run in fresh transactions; the login and the connection file are not read
+    // again. A closed connection just opens.
+    void Reconnect();
     // Raises "Cannot perform this operation on a closed connection" unless connected.
     void CheckConnected() const;
 
@@ -153,6 +158,7 @@ private:
     void Login(QString& userName, QString& password);
     void EndTransaction(TDBXTransaction*& transaction, bool commit);
     void CloseDataSets();
+    void RollBackTransaction();
 
     QString connectionName_;
     QString driverName_;

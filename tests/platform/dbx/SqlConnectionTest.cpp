@@ -199,3 +199,68 @@ TEST(SqlConnectionTest, FreeingTheConnectionDetachesItsDataSets)
 }
 
 }  // namespace
+
+namespace {
+
+QString AttachmentId(TSQLConnection& connection)
+{
+    const std::unique_ptr<TSQLCommand> command =
+        connection.Prepare(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    command->Execute(nullptr);
+    command->Next();
+    const QString id = command->Value(0).toString();
+    command->Close();
+    return id;
+}
+
+TEST(SqlConnectionTest, ReconnectEndsTheSessionButKeepsTheAttachment)
+{
+    TestDatabase db;
+    TSQLConnection& connection = db.Connection();
+    QStringList events;
+    connection.BeforeConnect = [&](TSQLConnection*) { events << QStringLiteral("before connect"); };
+    connection.AfterConnect = [&](TSQLConnection*) { events << QStringLiteral("after connect"); };
+    connection.BeforeDisconnect = [&](TSQLConnection*) { events << QStringLiteral("before disconnect"); };
+    connection.AfterDisconnect = [&](TSQLConnection*) { events << QStringLiteral("after disconnect"); };
+    connection.SetLoginPrompt(true);
+    int logins = 0;
+    connection.OnLogin = [&](TSQLConnection*, TStrings&) { ++logins; };
+
+    connection.Reconnect();  // closed: opens
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before connect"), QStringLiteral("after connect")}));
+    db.Exec({"CREATE TABLE T (A INTEGER)"});
+    const QString attachment = AttachmentId(connection);
+
+    TSQLQuery query;
+    query.SetSQLConnection(&connection);
+    query.SetSQL(QStringLiteral("SELECT A FROM T"));
+    query.Open();
+    QPointer<TDBXTransaction> open = connection.BeginTransaction();
+    connection.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1)"));
+    events.clear();
+
+    connection.Reconnect();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before disconnect"), QStringLiteral("after disconnect"),
+                                   QStringLiteral("before connect"), QStringLiteral("after connect")}));
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(query.Active());
+    EXPECT_TRUE(open.isNull());
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(AttachmentId(connection), attachment);
+
+    // Committed by another attachment: seen by the next statement.
+    TSQLConnection other;
+    other.SetDriverName(QStringLiteral("Interbase"));
+    other.Params().Assign(&connection.Params());
+    other.ExecuteDirect(QStringLiteral("CREATE TABLE U (B INTEGER)"));
+    other.ExecuteDirect(QStringLiteral("INSERT INTO U VALUES (2)"));
+    connection.Reconnect();
+    query.SetSQL(QStringLiteral("SELECT (SELECT COUNT(*) FROM T), B FROM U"));
+    query.Open();
+    EXPECT_EQ(query.Fields()[0]->AsInteger(), 0);
+    EXPECT_EQ(query.Fields()[1]->AsInteger(), 2);
+}
+
+}  // namespace
