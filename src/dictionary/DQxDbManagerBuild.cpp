@@ -36,14 +36,13 @@ bool IsZeroDateType(TFieldType type)
 // The catalogue query that finds one object of the kind by its stored name.
 QString CatalogueLookup(TDbObjectKind kind)
 {
-    using Kind = TDbObjectKind;
     switch (kind) {
-    case Kind::View:
+    case TDbObjectKind::View:
         return QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NOT NULL");
-    case Kind::StoredProc: return QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?");
-    case Kind::Constraint:
+    case TDbObjectKind::StoredProc: return QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?");
+    case TDbObjectKind::Constraint:
         return QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = ?");
-    case Kind::Trigger: return QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
+    case TDbObjectKind::Trigger: return QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
     }
     return {};
 }
