@@ -365,7 +365,8 @@ bool TdmDBStructure::ComputeViews(bool dropView, bool createView, bool executeIm
     if (dropView && !ForEachDictObject(views, true, MsgEliminaVista(), MsgEliminazioneVistaFallita(), progressEvent,
                                        [&](const QString& name) {
                                            CheckPlainTableName(name);
-                                           AddScript(SqlDropView(SQLMetaData(), name, executeImmediate));
+                                           if (DropNeeded(TDbObjectKind::View, name, executeImmediate))
+                                               AddScript(SqlDropView(SQLMetaData(), name, executeImmediate));
                                        }))
         return false;
     return !createView || ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
@@ -393,7 +394,8 @@ bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysS
                                      [&](const QString& name) {
                                          if (chosen(name)) {
                                              CheckPlainTableName(name);
-                                             AddScript(SqlDropProcedure(SQLMetaData(), name, executeImmediate));
+                                             if (DropNeeded(TDbObjectKind::StoredProc, name, executeImmediate))
+                                                 AddScript(SqlDropProcedure(SQLMetaData(), name, executeImmediate));
                                          }
                                      }))
         return false;

@@ -34,6 +34,9 @@ class TVtSQLTable;
 enum TCallBackEvent { cbTabelleAfterOpen, cbCampiTabellaAfterOpen, cbIndiciTabellaAfterOpen };
 using TNotifyCallBackEvent = std::function<void(TCallBackEvent event)>;
 
+// The kinds of object a build drops before creating them anew.
+enum class TDbObjectKind { View, StoredProc, Constraint, Trigger };
+
 class TdmQxDBManager : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
@@ -215,6 +218,10 @@ protected:
     QString DropColumnDefault(const QString& columnName, const QString& tableName, bool executeImmediate);
 
     // --- Steps of a build on one object --------------------------------------------------------
+    // Whether the drop of the object is to be made: when it runs on a Firebird database, only
+    // if the catalogue holds the object; otherwise (script only, other systems) always.
+    bool DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate);
+
     // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
     // a framework base storage or a dictionary view. Failures are logged.
     void ComputeRelation(bool drop, bool create, const QString& constraintName, const QString& masterTable,

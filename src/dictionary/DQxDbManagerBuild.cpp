@@ -9,6 +9,7 @@
 #include "VtDbxMetadata.h"
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
+#include "db/Params.h"
 
 namespace corvix {
 
@@ -32,7 +33,35 @@ bool IsZeroDateType(TFieldType type)
     return type == ftDate || type == ftDateTime || type == ftTimeStamp;
 }
 
+// The catalogue query that finds one object of the kind by its stored name.
+QString CatalogueLookup(TDbObjectKind kind)
+{
+    switch (kind) {
+    case TDbObjectKind::View:
+        return QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NOT NULL");
+    case TDbObjectKind::StoredProc: return QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?");
+    case TDbObjectKind::Constraint:
+        return QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = ?");
+    case TDbObjectKind::Trigger: return QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
+    }
+    return {};
+}
+
 }  // namespace
+
+bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate)
+{
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    if (!executeImmediate || sqlType != TSQLFirebird)
+        return true;
+    // The statements name objects unquoted, which the catalogue keeps in upper case.
+    TParams params;
+    params.CreateParam(ftString, {}, ptInput)->SetValue(TruncateIdentifier(name, sqlType).toUpper());
+    const std::unique_ptr<TSQLCommand> command = SQLMetaData_->Prepare(CatalogueLookup(kind));
+    command->Execute(&params);
+    const auto close = Finally([&command] { command->Close(); });
+    return command->Next();
+}
 
 void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& constraintName, const QString& masterTable,
                                      const QString& detailTable, const QString& masterFields,
@@ -51,7 +80,8 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
     if (drop) {
         try {
             checkNames();
-            AddScript(SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate));
+            if (DropNeeded(TDbObjectKind::Constraint, constraintName, executeImmediate))
+                AddScript(SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate));
         } catch (const EDatabaseError& e) {
             AppendErrorFmt(DQxDbManager::MsgEliminazioneRelazioneFallita(), {constraintName});
             AppendMsg(e.Message());
@@ -77,7 +107,8 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
     if (drop) {
         try {
             CheckPlainTableName(triggerName);
-            AddScript(SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate));
+            if (DropNeeded(TDbObjectKind::Trigger, triggerName, executeImmediate))
+                AddScript(SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate));
         } catch (const EDatabaseError& e) {
             AppendErrorFmt(DQxDbManager::MsgEliminazioneTriggerFallita(), {triggerName});
             AppendMsg(e.Message());

@@ -106,32 +106,23 @@ protected:
 
     static std::string Log(const TdmDBStructure& manager) { return manager.GetLogResult()->Text().toStdString(); }
 
-    static QStringList ErrorsButFailedDrops(const TdmDBStructure& manager)
-    {
-        return ErrorsButFailedDrops(manager.GetLogResult()->ToStringList());
-    }
+    static QStringList Errors(const TdmDBStructure& manager) { return Errors(manager.GetLogResult()->ToStringList()); }
 
-    // The errors of the log but the failed drops of what a new database does not hold yet.
-    static QStringList ErrorsButFailedDrops(const QStringList& log)
+    // The error lines of the log.
+    static QStringList Errors(const QStringList& log)
     {
-        QStringList drops;
-        for (const QString& message :
-             {DQxDbManager::MsgEliminazioneSpFallita(), DQxDbManager::MsgEliminazioneVistaFallita(),
-              DQxDbManager::MsgEliminazioneRelazioneFallita(), DQxDbManager::MsgEliminazioneTriggerFallita()})
-            drops << DQxDbManager::MsgErrorPrefix() + QStringLiteral(": ") + message.section(QLatin1Char('"'), 0, 0);
         QStringList errors;
         for (const QString& line : log)
-            if (line.startsWith(DQxDbManager::MsgErrorPrefix() + QLatin1Char(':')) &&
-                std::none_of(drops.begin(), drops.end(), [&](const QString& drop) { return line.startsWith(drop); }))
+            if (line.startsWith(DQxDbManager::MsgErrorPrefix() + QLatin1Char(':')))
                 errors << line;
         return errors;
     }
 
-    // Builds the new database of the build connection: nothing is logged but the failed drops.
+    // Builds the new database of the build connection: no error, no warning.
     void BuildAndVerify(TUpgradeMode mode, bool dataFolders)
     {
         ASSERT_TRUE(Build(built, mode, true, dataFolders)) << Log(built);
-        EXPECT_EQ(ErrorsButFailedDrops(built), QStringList()) << Log(built);
+        EXPECT_EQ(Errors(built), QStringList()) << Log(built);
         EXPECT_EQ(built.Warnings(), 0) << Log(built);
         Verify();
     }
@@ -223,7 +214,7 @@ protected:
         EXPECT_EQ(IsqlTables(tables.Output), DictTables());
 
         ASSERT_TRUE(Build(scripted, umTempTables, false, false)) << Log(scripted);
-        EXPECT_EQ(ErrorsButFailedDrops(scripted), QStringList()) << Log(scripted);
+        EXPECT_EQ(Errors(scripted), QStringList()) << Log(scripted);
         const QString script = scripted.GetSQLScript()->Text();
         EXPECT_TRUE(script.contains(QLatin1String("SET TERM ^ ;")));
         // The drops at its start find nothing to drop in a new database: isql goes on past them.
@@ -297,7 +288,7 @@ TEST_F(EndToEndTest, ProgramBringsTheSampleDatabaseUpToItsDictionary)
     const TDictionaryDatabaseBuild first = BringDatabaseUpToDictionary(folder.Path(), dictionary);
     EXPECT_TRUE(first.Created);
     EXPECT_EQ(first.Database, database);
-    EXPECT_EQ(ErrorsButFailedDrops(first.Log), QStringList()) << first.Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Errors(first.Log), QStringList()) << first.Log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(first.Tables, DictTables().size());
     folder.Write(QStringLiteral("run.sql"), "SHOW TABLES;\n");
     const test::IsqlResult tables = test::RunIsql(database, folder.File(QStringLiteral("run.sql")));

@@ -236,8 +236,9 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
                                  procedures(createSp, false) + QStringList{script("S_ACD")};
     EXPECT_EQ(progress, expected);
 
-    // The first build drops what is not there yet; the rest went in.
-    EXPECT_EQ(manager.Errors(), 6) << Log().join('\n').toStdString();
+    // The first build skips the drops of what the new database does not hold yet.
+    EXPECT_EQ(Log(), QStringList());
+    EXPECT_FALSE(Script().join('\n').contains("DROP ")) << Script().join('\n').toStdString();
     EXPECT_EQ(Tables(), "CUSTOMER;ORDERS");
     EXPECT_EQ(Views(), "V_ORDERS;V_STAMP");
     EXPECT_EQ(Procedures(), "P_COUNT;P_QXF$STAMP");
@@ -253,11 +254,29 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
     for (TUpgradeMode mode : {umAlterTable, umTempTables}) {
         EXPECT_TRUE(Build({.mode = mode}));
         EXPECT_EQ(Log(), QStringList()) << mode;
+        for (const char* drop : {"DROP PROCEDURE P_COUNT", "DROP PROCEDURE P_QXF$STAMP", "DROP VIEW V_ORDERS",
+                                 "DROP VIEW V_STAMP", "DROP CONSTRAINT ORDERS_CUST", "DROP TRIGGER ORDERS_BI"})
+            EXPECT_TRUE(manager.GetSQLScript()->Text().contains(drop)) << drop;
         EXPECT_EQ(Rows("SELECT ID, CUSTCODE FROM ORDERS"), "9|ABC") << mode;
         EXPECT_EQ(ForeignKeys(), "ORDERS_CUST:ORDERS(CUSTID,CUSTCODE)");
     }
     EXPECT_TRUE(manager.VerifyDB(false, false, false, {}, {}, Recorder()));
     EXPECT_EQ(Log(), QStringList());
+}
+
+// The upgrade of a new database answers true: the drops of what it lacks are skipped, and a
+// script-only build still writes them.
+TEST_F(BuildTest, UpgradeOfANewDatabaseSucceedsAndTheScriptKeepsTheDrops)
+{
+    OpenDictionary(Shop());
+    EXPECT_TRUE(Build({.execute = false}));
+    EXPECT_TRUE(Script().contains("DROP VIEW V_ORDERS"));
+    EXPECT_TRUE(Script().contains("DROP TRIGGER ORDERS_BI"));
+
+    EXPECT_TRUE(manager.UpgradeDatabaseStructure(umAlterTable, false, false, false, true, {}, {}, Recorder()))
+        << Log().join('\n').toStdString();
+    EXPECT_EQ(Views(), "V_ORDERS;V_STAMP");
+    EXPECT_EQ(Triggers(), "ORDERS_BI");
 }
 
 // A false answer of the progress ends the build at once, what ran before staying; with every
