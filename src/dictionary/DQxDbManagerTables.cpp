@@ -288,9 +288,9 @@ void TdmQxDBManager::AddColumns(const QString& tableName, const TFieldDefs& dbDe
         if (dbNames.contains(field.Name.toUpper()))
             continue;
         const QString defaultValue = LineOf(dictDefaults, i);
-        const TColumnSpec spec = ColumnSpec(&field, false, defaultValue);
+        const TColumnSpec parts = ColumnSpec(&field, false, defaultValue);
         ExecuteColumnStatement(QStringLiteral("AddColumn"), field.Name,
-                               AddColumnSQL(tableName, field.Name, spec.typeText, spec.defaultText, spec.nullText),
+                               AddColumnSQL(tableName, field.Name, parts.typeText, parts.defaultText, parts.nullText),
                                executeImmediate, true);
         if (msSql && !defaultValue.isEmpty()) {
             AddScriptIfAny(SetColumnDefault(field.Name, tableName, defaultValue, field.DataType, executeImmediate));
@@ -386,8 +386,8 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
     // copied back; the requirement follows.
     bool added = false;
     const auto addFromTemp = [&](const TFieldDef& def, const QString& defaultValue) {
-        const TColumnSpec spec = ColumnSpec(&def, true, defaultValue);
-        run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, name, spec.typeText, spec.defaultText, {}));
+        const TColumnSpec parts = ColumnSpec(&def, true, defaultValue);
+        run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, name, parts.typeText, parts.defaultText, {}));
         added = true;
         run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, name, temp));
         ScriptCommit();
@@ -465,15 +465,15 @@ TdmQxDBManager::TColumnSpec TdmQxDBManager::ColumnSpec(const TFieldDef* field, b
     if (!field)
         throw Exception(WexgGlobal::MsgErrorFieldDefNotAssigned());
     const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
-    TColumnSpec spec;
-    spec.typeText = GetSQLFieldType(field->DataType, sqlType, field->Size, field->Precision);
+    TColumnSpec parts;
+    parts.typeText = GetSQLFieldType(field->DataType, sqlType, field->Size, field->Precision);
     if (!defaultValue.isEmpty())
-        spec.defaultText = QStringLiteral("default ") + defaultValue;
+        parts.defaultText = QStringLiteral("default ") + defaultValue;
     if (!noNullClause && field->Required())
-        spec.nullText = QStringLiteral(" not null");
+        parts.nullText = QStringLiteral(" not null");
     else if (!noNullClause && sqlType != TSQLFirebird)
-        spec.nullText = QStringLiteral(" null");
-    return spec;
+        parts.nullText = QStringLiteral(" null");
+    return parts;
 }
 
 QString TdmQxDBManager::AddColumnSQL(const QString& tableName, const QString& columnName, const QString& typeText,
@@ -519,29 +519,30 @@ QString TdmQxDBManager::SetNotNullSQL(const QString& tableName, const QString& c
     const int position = cdsDictDefinition_->FieldDefs().IndexOf(columnName);
     if (position < 0)
         throw Exception(Format(WexgGlobal::MsgErrorRetrievingFieldInfo(), {tableName, columnName}));
-    const TColumnSpec spec = ColumnSpec(cdsDictDefinition_->FieldDefs()[position], false, {});
-    return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s %s NOT NULL"), {tableName, columnName, spec.typeText});
+    const TColumnSpec parts = ColumnSpec(cdsDictDefinition_->FieldDefs()[position], false, {});
+    return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s %s NOT NULL"),
+                  {tableName, columnName, parts.typeText});
 }
 
 QString TdmQxDBManager::ModifyNullSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const
 {
     const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
-    const TColumnSpec spec = ColumnSpec(&field, false, {});
+    const TColumnSpec parts = ColumnSpec(&field, false, {});
     if (sqlType == TSQLOracle)
-        return Format(QStringLiteral("ALTER TABLE %s MODIFY %s %s"), {tableName, columnName, spec.nullText});
+        return Format(QStringLiteral("ALTER TABLE %s MODIFY %s %s"), {tableName, columnName, parts.nullText});
     static constexpr TSystemTexts texts = {nullptr, nullptr, "ALTER TABLE %s ALTER COLUMN %s %s %s", nullptr,
                                            "ALTER TABLE %s ALTER COLUMN %s %s %s"};
-    return SystemStatement(sqlType, texts, {tableName, columnName, spec.typeText, spec.nullText});
+    return SystemStatement(sqlType, texts, {tableName, columnName, parts.typeText, parts.nullText});
 }
 
 QString TdmQxDBManager::ModifyTypeSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const
 {
     const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
-    const TColumnSpec spec = ColumnSpec(&field, false, {});
+    const TColumnSpec parts = ColumnSpec(&field, false, {});
     static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s ALTER COLUMN %s TYPE %s",
                                            "ALTER TABLE %s ALTER COLUMN %s %s %s", "ALTER TABLE %s MODIFY %s %s",
                                            "ALTER TABLE %s ALTER COLUMN %s %s %s"};
-    return SystemStatement(sqlType, texts, {tableName, columnName, spec.typeText, spec.nullText});
+    return SystemStatement(sqlType, texts, {tableName, columnName, parts.typeText, parts.nullText});
 }
 
 // ---- Defaults ---------------------------------------------------------------------------------

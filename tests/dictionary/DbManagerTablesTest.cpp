@@ -436,8 +436,9 @@ TEST_F(ScriptOnlyTest, ColumnStatementsOfTheFiveSystems)
         TListDBManager& m = On(row.driver);
         m.cdsDictDefinition()->FieldDefs().Clear();
         const TFieldDef& field = *m.cdsDictDefinition()->FieldDefs().Add(c, ftString, 40, true);
-        const auto spec = m.ColumnSpec(&field, false, QStringLiteral("'d'"));
-        EXPECT_EQ(m.AddColumnSQL(t, c, spec.typeText, spec.defaultText, spec.nullText), QString::fromLatin1(row.add));
+        const auto parts = m.ColumnSpec(&field, false, QStringLiteral("'d'"));
+        EXPECT_EQ(m.AddColumnSQL(t, c, parts.typeText, parts.defaultText, parts.nullText),
+                  QString::fromLatin1(row.add));
         EXPECT_EQ(m.RenameColumnSQL(t, c, QStringLiteral("D")), QString::fromLatin1(row.rename));
         EXPECT_EQ(m.DropColumnSQL(t, c), QString::fromLatin1(row.drop));
         EXPECT_EQ(m.CopyColumnSQL(t, c, QStringLiteral("D")), QStringLiteral("UPDATE T\r\n  SET C = D"));
