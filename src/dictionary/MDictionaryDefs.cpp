@@ -6,7 +6,6 @@
 #include "Formats.h"
 #include "MDictionary.h"
 #include "StringList.h"
-#include "VtMessageTranslator.h"
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
 #include "db/Fields.h"
@@ -21,27 +20,6 @@ namespace corvix {
 using namespace dictionary;
 
 namespace {
-
-constexpr TMessageUnit Message(u"WexgGlobal");
-
-QString MsgErrClasseRiferitaNonEsiste()
-{
-    return Message(u"ERR_CLASSE_RIFERITA_NON_ESISTE",
-                   u"Tabella %s, campo %s: la classe %s a cui il campo fa riferimento non esiste nel dizionario.",
-                   u"Table %s, field %s: the referenced class %s is not in the dictionary.");
-}
-
-QString MsgErrIndiceSenzaCampi()
-{
-    return Message(u"ERR_INDICE_SENZA_CAMPI", u"Tabella %s: l'indice %s non ha campi e non viene creato.",
-                   u"Table %s: index %s has no fields and is not created.");
-}
-
-QString MsgErrTroppiCampiIndice()
-{
-    return Message(u"ERR_TROPPI_CAMPI_INDICE", u"Tabella %s: l'indice %s elenca %d campi, al massimo %d.",
-                   u"Table %s: index %s lists %d fields, at most %d.");
-}
 
 // The most names an index field list may hold.
 constexpr int MaxIndexFields = 101;
@@ -106,8 +84,8 @@ public:
             return;
         }
         if (!exists)
-            Warn(onWarning_,
-                 Format(MsgErrClasseRiferitaNonEsiste(), {table_->GetTabPhName(), field->GetFldPhName(), className}));
+            Warn(onWarning_, Format(WexgGlobal::MsgErrClasseRiferitaNonEsiste(),
+                                    {table_->GetTabPhName(), field->GetFldPhName(), className}));
         const QString name = field->GetFldPhName().toUpper();
         Append(name + ClassColumn, TypeString, ClassColumnSize, required, exists ? ClassDefault(tabLgName) : QString());
         Append(name + IdColumn, TypeString, ClassColumnSize, required, field->GetFldDflVal());
@@ -271,11 +249,12 @@ void DictTableToIndexDefs(TDictTable* table, const TFieldDefs& fieldDefs, TIndex
         const QString keyFields = index->GetKeyFlds();
         const QStringList names = SplitFieldNames(keyFields);
         if (names.isEmpty()) {
-            Warn(onWarning, Format(MsgErrIndiceSenzaCampi(), {table->GetTabPhName(), index->GetKeyLgName()}));
+            Warn(onWarning,
+                 Format(WexgGlobal::MsgErrIndiceSenzaCampi(), {table->GetTabPhName(), index->GetKeyLgName()}));
             continue;
         }
         if (names.size() > MaxIndexFields)
-            RaiseDictionaryErrorFmt(MsgErrTroppiCampiIndice(),
+            RaiseDictionaryErrorFmt(WexgGlobal::MsgErrTroppiCampiIndice(),
                                     {table->GetTabPhName(), index->GetKeyLgName(), names.size(), MaxIndexFields});
         indexDefs.Add(index->GetKeyLgName().toUpper(), forPermaObjects ? PermaIndexFields(names, columns) : keyFields,
                       IndexOptions(index, forPermaObjects));

@@ -8,7 +8,7 @@
 #include "PermaMessages.h"
 #include "PermaObjectClasses.h"
 #include "PermaXMLBroker.h"
-#include "VtMessageTranslator.h"
+#include "WexgGlobal.h"
 
 #include <QHash>
 #include <QMap>
@@ -20,17 +20,6 @@ namespace corvix {
 using namespace dictionary;
 
 namespace {
-
-constexpr TMessageUnit Message(u"WexgGlobal");
-
-QString MsgErrRepositoryPath()
-{
-    return Message(u"ERR_MODULO_REPOSITORYPATH",
-                   u"Errore: il percorso di repository \"%s\" del modulo \"%s\" deve essere relativo alla cartella "
-                   u"del dizionario e senza \"..\"",
-                   u"Error: the repository path \"%s\" of module \"%s\" must be relative to the dictionary folder, "
-                   u"without \"..\"");
-}
 
 // A (class name, Id) pair as the lists compare it: without regard to case.
 QString PairKey(const QString& className, const QString& id)
@@ -362,7 +351,7 @@ QString RepositoryPathProblem(const TDictModule* module)
 {
     if (TDictModule::IsValidRepositoryPath(module->GetRepositoryPath()))
         return {};
-    return Format(MsgErrRepositoryPath(), {module->GetRepositoryPath(), module->GetModName()});
+    return Format(WexgGlobal::MsgErrRepositoryPath(), {module->GetRepositoryPath(), module->GetModName()});
 }
 
 bool ImportDictTableFromXMLFile(const QString& fileName, const QString& moduleName, TPermaConnector* connector)

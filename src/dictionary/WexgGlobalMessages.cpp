@@ -470,6 +470,34 @@ QString MsgErrTabellaNonEsisteInDb()
                    u"Table %s not found into database.");
 }
 
+QString MsgErrClasseRiferitaNonEsiste()
+{
+    return Message(u"ERR_CLASSE_RIFERITA_NON_ESISTE",
+                   u"Tabella %s, campo %s: la classe %s a cui il campo fa riferimento non esiste nel dizionario.",
+                   u"Table %s, field %s: the referenced class %s is not in the dictionary.");
+}
+
+QString MsgErrIndiceSenzaCampi()
+{
+    return Message(u"ERR_INDICE_SENZA_CAMPI", u"Tabella %s: l'indice %s non ha campi e non viene creato.",
+                   u"Table %s: index %s has no fields and is not created.");
+}
+
+QString MsgErrTroppiCampiIndice()
+{
+    return Message(u"ERR_TROPPI_CAMPI_INDICE", u"Tabella %s: l'indice %s elenca %d campi, al massimo %d.",
+                   u"Table %s: index %s lists %d fields, at most %d.");
+}
+
+QString MsgErrRepositoryPath()
+{
+    return Message(u"ERR_MODULO_REPOSITORYPATH",
+                   u"Errore: il percorso di repository \"%s\" del modulo \"%s\" deve essere relativo alla cartella "
+                   u"del dizionario e senza \"..\"",
+                   u"Error: the repository path \"%s\" of module \"%s\" must be relative to the dictionary folder, "
+                   u"without \"..\"");
+}
+
 QString MsgErrCampoDelTriggerNonEsiste()
 {
     return Message(u"ERR_CAMPO_DEL_TRIGGER_NON_ESISTE", u"Il campo %s del trigger %s non esiste nella tabella %s",
