@@ -184,9 +184,15 @@ protected:
 
     // The dictionary's definition into cdsDictDefinition and the database's into VtSQLTable
     // (empty for a missing table), both normalised for the connection's database system.
-    void LoadTableDefinitions(const QString& logicalName, const QString& physicalName, TStringList& dictDefaults,
-                              TStringList& dbDefaults, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                              bool& isSQLView, bool& isSQLSP);
+    // `loaded` takes both default lists and what the database says the name is.
+    struct TLoadedTable {
+        TStringList dictDefaults;
+        TStringList dbDefaults;
+        bool isSQLView = false;
+        bool isSQLSP = false;
+    };
+    void LoadTableDefinitions(const QString& logicalName, const QString& physicalName, bool forPermaObjects,
+                              bool multilanguage, bool blobStreamingXML, TLoadedTable& loaded);
     // Logs the differences between the dictionary's table and the database's.
     void VerifyTable(const QString& logicalName, const QString& physicalName, const TVtProgressEvent& progressEvent,
                      bool blobStreamingXML, bool multilanguage, bool forPermaObjects);

@@ -130,13 +130,9 @@ void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QStr
                                           bool blobStreamingXML, bool multilanguage, bool forPermaObjects)
 {
     try {
-        TStringList dictDefaults;
-        TStringList dbDefaults;
-        bool isSQLView = false;
-        bool isSQLSP = false;
-        LoadTableDefinitions(logicalName, physicalName, dictDefaults, dbDefaults, forPermaObjects, multilanguage,
-                             blobStreamingXML, isSQLView, isSQLSP);
-        if (!isSQLView)
+        TLoadedTable loaded;
+        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
+        if (!loaded.isSQLView)
             SetZeroDatesToNull(physicalName);
     } catch (const EDatabaseError& e) {
         AppendMsgFmt(DQxDbManager::MsgAggiornaCampiDataZero(), {physicalName});

@@ -52,37 +52,33 @@ bool SameTypeAndSize(const TFieldDef& a, const TFieldDef& b)
 
 // ---- Loading and verifying --------------------------------------------------------------------
 
-void TdmQxDBManager::LoadTableDefinitions(const QString& logicalName, const QString& physicalName,
-                                          TStringList& dictDefaults, TStringList& dbDefaults, bool forPermaObjects,
-                                          bool multilanguage, bool blobStreamingXML, bool& isSQLView, bool& isSQLSP)
+void TdmQxDBManager::LoadTableDefinitions(const QString& logicalName, const QString& physicalName, bool forPermaObjects,
+                                          bool multilanguage, bool blobStreamingXML, TLoadedTable& loaded)
 {
     cdsDictDefinition_->FieldDefs().Clear();
     cdsDictDefinition_->IndexDefs().Clear();
-    dictDefaults.Clear();
-    dbDefaults.Clear();
+    loaded.dictDefaults.Clear();
+    loaded.dbDefaults.Clear();
     LoadDictTableDefs(logicalName, physicalName, cdsDictDefinition_->FieldDefs(), cdsDictDefinition_->IndexDefs(),
-                      dictDefaults, forPermaObjects, multilanguage, blobStreamingXML);
-    GetSQLTableDef(physicalName, isSQLView, isSQLSP, &dbDefaults);
-    isSQLSP = false;
-    SqlAdjustFieldDefs(SQLMetaData_, cdsDictDefinition_, &dictDefaults, VtSQLTable_);
+                      loaded.dictDefaults, forPermaObjects, multilanguage, blobStreamingXML);
+    GetSQLTableDef(physicalName, loaded.isSQLView, loaded.isSQLSP, &loaded.dbDefaults);
+    loaded.isSQLSP = false;
+    SqlAdjustFieldDefs(SQLMetaData_, cdsDictDefinition_, &loaded.dictDefaults, VtSQLTable_);
 }
 
 void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName, const TVtProgressEvent&,
                                  bool blobStreamingXML, bool multilanguage, bool forPermaObjects)
 {
-    TStringList dictDefaults;
-    TStringList dbDefaults;
     try {
-        bool isSQLView = false;
-        bool isSQLSP = false;
-        LoadTableDefinitions(logicalName, physicalName, dictDefaults, dbDefaults, forPermaObjects, multilanguage,
-                             blobStreamingXML, isSQLView, isSQLSP);
+        TLoadedTable loaded;
+        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
         if (VtSQLTable_->FieldDefs().Count() == 0)
             DatabaseError(Format(WexgGlobal::MsgErrTabellaNonEsisteInDb() + QStringLiteral("\r\n"), {physicalName}));
-        CheckFieldDefsEqual(cdsDictDefinition_->FieldDefs(), VtSQLTable_->FieldDefs(), isSQLView, isSQLSP,
-                            &dictDefaults, &dbDefaults, true);
-        if (!isSQLView)
-            CheckIndexDefsEqual(cdsDictDefinition_->IndexDefs(), VtSQLTable_->IndexDefs(), isSQLView, isSQLSP, true);
+        CheckFieldDefsEqual(cdsDictDefinition_->FieldDefs(), VtSQLTable_->FieldDefs(), loaded.isSQLView, loaded.isSQLSP,
+                            &loaded.dictDefaults, &loaded.dbDefaults, true);
+        if (!loaded.isSQLView)
+            CheckIndexDefsEqual(cdsDictDefinition_->IndexDefs(), VtSQLTable_->IndexDefs(), loaded.isSQLView,
+                                loaded.isSQLSP, true);
     } catch (const EDatabaseError& e) {
         AppendErrorFmt(DQxDbManager::MsgVerificaTabellaFallita(), {physicalName});
         AppendMsg(e.Message());
@@ -100,12 +96,9 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
             return;
         TFieldDefs dbDefs(nullptr);
         TIndexDefs dbIndexes;
-        TStringList dictDefaults;
-        TStringList dbDefaults;
-        bool isSQLView = false;
-        bool isSQLSP = false;
-        LoadTableDefinitions(logicalName, physicalName, dictDefaults, dbDefaults, forPermaObjects, multilanguage,
-                             blobStreamingXML, isSQLView, isSQLSP);
+        TLoadedTable loaded;
+        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
+        auto& [dictDefaults, dbDefaults, isSQLView, isSQLSP] = loaded;
         dbDefs.Assign(VtSQLTable_->FieldDefs());
         dbIndexes.Assign(VtSQLTable_->IndexDefs());
         VtSQLTable_->Close();
