@@ -329,8 +329,7 @@ void TDictTable::GetTriggerForAudit(TSQLType sqlType, QString& triggerName, QStr
 bool TDictTable::ContainsReferencesNullable()
 {
     for (int i = 0; i < DictFieldCount(); ++i)
-        if (GetDictFields(i)->IsReferenceField() && !GetDictFields(i)->GetFldRqd() &&
-            !GetDictFields(i)->GetFldInherited())
+        if (IsAutoClassField(GetDictFields(i)))
             return true;
     return false;
 }
@@ -338,7 +337,7 @@ bool TDictTable::ContainsReferencesNullable()
 bool TDictTable::ContainsMasterReferences()
 {
     for (int i = 0; i < DictFieldCount(); ++i)
-        if (GetDictFields(i)->IsMasterContainerField() && !GetDictFields(i)->GetFldInherited())
+        if (IsAutoContainerField(GetDictFields(i)))
             return true;
     return false;
 }

@@ -114,12 +114,22 @@ QString ExpandAutoContainerField(const QString& part, const QString& fieldName, 
                              {"<OWNER_CONTAINER>", ownerContainer}});
 }
 
+bool IsAutoClassField(TDictField* field)
+{
+    return field->IsReferenceField() && !field->GetFldRqd() && !field->GetFldInherited();
+}
+
+bool IsAutoContainerField(TDictField* field)
+{
+    return field->IsMasterContainerField() && !field->GetFldInherited();
+}
+
 QString BuildAutoContainerPart(const QString& part, TDictTable* table)
 {
     QString body;
     for (int i = 0; i < table->GetDictFieldCount(); ++i) {
         TDictField* field = table->GetDictFields(i);
-        if (field->IsMasterContainerField() && !field->GetFldInherited())
+        if (IsAutoContainerField(field))
             body +=
                 ExpandAutoContainerField(part, field->GetFldPhName(), field->GetFldLkTable(), field->GetFldContainer());
     }
@@ -133,8 +143,7 @@ QString BuildAutoClassFieldsTrigger(TSQLType sqlType, TDictTable* table, int pos
     QString body;
     for (int i = 0; i < table->GetDictFieldCount(); ++i) {
         TDictField* field = table->GetDictFields(i);
-        // An inherited field's columns lie in the ancestor's table, whose own trigger fills them.
-        if (field->IsReferenceField() && !field->GetFldRqd() && !field->GetFldInherited())
+        if (IsAutoClassField(field))
             body += ExpandAutoClassField(Template(sqlType, tpAutoClassField), field->GetFldPhName(),
                                          field->GetFldLkClass());
     }

@@ -10,7 +10,14 @@
 
 namespace corvix {
 
+class TDictField;
 class TDictTable;
+
+// The fields the system triggers handle: an optional reference (its class column filled) and a
+// master-container reference (its master's count kept). An inherited field is neither: its
+// columns lie in the ancestor's table, whose own triggers handle them.
+bool IsAutoClassField(TDictField* field);
+bool IsAutoContainerField(TDictField* field);
 
 // Empties the cached template texts of every system, so that the files are read again.
 void ClearTriggerTemplates();
