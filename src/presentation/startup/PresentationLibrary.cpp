@@ -2,6 +2,8 @@
 
 #include "PermaAccessors.h"
 #include "VtDialogs.h"
+#include "VtXBoundLabel.h"
+#include "VtXControls.h"
 
 namespace corvix {
 
@@ -9,6 +11,11 @@ void InitializePresentation()
 {
     InitializePermaAccessors();
     InitializeVtDialogs();
+    // The library's panels are flat and borderless for the whole run.
+    SetFlatBevels(true);
+    SetNoBorders(true);
+    InitializeCurrentRowColor();
+    RegisterVtXControls();
 }
 
 }  // namespace corvix
