@@ -152,9 +152,7 @@ void TVtXCheckBox::SetLeftJustified(bool value)
 
 QSize TVtXCheckBox::sizeHint() const
 {
-    QRect measured;
-    CalcTextRect(font(), text(), measured);
-    return {measured.right() + 1 + 16, qMax(measured.bottom() + 1, 17)};
+    return VtXCheckBoxSize(this);
 }
 
 void TVtXCheckBox::AdjustSize()
@@ -179,37 +177,51 @@ void TVtXCheckBox::changeEvent(QEvent* event)
 void TVtXCheckBox::paintEvent(QPaintEvent*)
 {
     QScopedValueRollback<bool> painting(painting_, true);
-    QPainter painter(this);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int boxSize = qMin(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), height());
-    const TColor controlColor = QColorToColor(palette().color(QPalette::Window));
-    lastPaint_ =
-        CheckBoxPaintPlan(rect(), checkState(), isEnabled(), rtl, leftJustified_, boxColor_, controlColor, boxSize);
-    const QRect outer = lastPaint_.Box.adjusted(-2, -2, 2, 2);
-    if (autoFillBackground())
+    lastPaint_ = PaintVtXCheckBox(this, boxColor_, leftJustified_);
+}
+
+TCheckBoxPaintPlan PaintVtXCheckBox(QCheckBox* box, TColor boxColor, bool leftJustified)
+{
+    QPainter painter(box);
+    const bool rtl = box->layoutDirection() == Qt::RightToLeft;
+    const int boxSize = qMin(box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box), box->height());
+    const TColor controlColor = QColorToColor(box->palette().color(QPalette::Window));
+    const TCheckBoxPaintPlan plan = CheckBoxPaintPlan(box->rect(), box->checkState(), box->isEnabled(), rtl,
+                                                      leftJustified, boxColor, controlColor, boxSize);
+    const QRect outer = plan.Box.adjusted(-2, -2, 2, 2);
+    if (box->autoFillBackground())
         painter.fillRect(outer, ColorToQColor(controlColor));
-    painter.setPen(ColorToQColor(lastPaint_.OutlineColor));
-    painter.setBrush(ColorToQColor(lastPaint_.BoxColor));
-    painter.drawRect(lastPaint_.Box.adjusted(0, 0, -1, -1));
-    if (!lastPaint_.TickLines.isEmpty()) {
-        painter.setPen(ColorToQColor(lastPaint_.TickColor));
-        painter.drawLines(lastPaint_.TickLines);
+    painter.setPen(ColorToQColor(plan.OutlineColor));
+    painter.setBrush(ColorToQColor(plan.BoxColor));
+    painter.drawRect(plan.Box.adjusted(0, 0, -1, -1));
+    if (!plan.TickLines.isEmpty()) {
+        painter.setPen(ColorToQColor(plan.TickColor));
+        painter.drawLines(plan.TickLines);
     }
-    const bool onRight = rtl != leftJustified_;
-    QRect textRect = rect();
+    const bool onRight = rtl != leftJustified;
+    QRect textRect = box->rect();
     if (onRight)
         textRect.setRight(outer.left() - 2);
     else
         textRect.setLeft(outer.right() + 4);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(
+        box->palette().color(box->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(textRect, Qt::AlignVCenter | (onRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextShowMnemonic,
-                     text());
-    if (hasFocus()) {
+                     box->text());
+    if (box->hasFocus()) {
         QStyleOptionFocusRect focus;
-        focus.initFrom(this);
+        focus.initFrom(box);
         focus.rect = textRect;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        box->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, box);
     }
+    return plan;
+}
+
+QSize VtXCheckBoxSize(const QCheckBox* box)
+{
+    QRect measured;
+    CalcTextRect(box->font(), box->text(), measured);
+    return {measured.width() + 16, qMax(measured.height(), 17)};
 }
 
 TVtXGroupBox::TVtXGroupBox(QWidget* parent) : QGroupBox(parent)

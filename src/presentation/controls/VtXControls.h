@@ -99,6 +99,11 @@ struct TCheckBoxPaintPlan {
 TCheckBoxPaintPlan CheckBoxPaintPlan(const QRect& client, Qt::CheckState state, bool enabled, bool rightToLeft,
                                      bool leftJustified, TColor boxColor, TColor controlColor, int boxSize);
 
+// Paints a check box's box, tick and caption the library's way; what it painted.
+TCheckBoxPaintPlan PaintVtXCheckBox(QCheckBox* box, TColor boxColor, bool leftJustified);
+// The size of a check box showing its caption: the measured caption and 16.
+QSize VtXCheckBoxSize(const QCheckBox* box);
+
 // A check box that sizes itself to its caption and paints its own box in BoxColor (silver when
 // grayed) with a tick of three lines. Transparent ones do not fill their background.
 class TVtXCheckBox : public QCheckBox {
