@@ -335,3 +335,24 @@ TEST(VtXDBControlsTest, EveryControlOverTheCustomers)
         EXPECT_GE(control->metaObject()->indexOfProperty("DataField"), 0);
     }
 }
+
+TEST(VtXDBControlsTest, EditFollowsTheFieldsMask)
+{
+    Customers c;
+    c.cds.FieldByName("Kind")->SetEditMask(">L-0;1;_");
+    auto* edit = c.Bind<TVtXDBEdit>("Kind");
+    auto* other = new QLineEdit(&c.form);
+    other->show();
+    EXPECT_EQ(edit->EditText(), "C-_");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "f");
+    EXPECT_EQ(edit->EditText(), "F-_");
+    other->setFocus();
+    EXPECT_EQ(c.shown, QStringList{"Invalid input value.  Use escape key to abandon changes"});
+    EXPECT_TRUE(edit->hasFocus()) << "a text that does not fill the mask keeps the focus";
+    EXPECT_EQ(edit->EditText(), "F-_") << "and what was typed";
+    QTest::keyClicks(edit, "7");
+    other->setFocus();
+    EXPECT_EQ(c.cds.FieldByName("Kind")->AsString(), "F-7");
+}

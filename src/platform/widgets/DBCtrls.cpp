@@ -22,14 +22,16 @@ bool IsEditKey(const QKeyEvent* event)
     return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-// Writes the record on leaving; an error keeps the focus in the control.
-void ExitUpdate(QWidget* control, TFieldDataLink& link)
+// Writes the record on leaving; an error keeps the focus (and what was typed) in the control.
+bool ExitUpdate(QWidget* control, TFieldDataLink& link)
 {
     try {
         link.UpdateRecord();
+        return true;
     } catch (const std::exception& e) {
         control->setFocus();
         ApplicationHandleException(e);
+        return false;
     }
 }
 
@@ -51,14 +53,16 @@ TDataSet* ControlDataSet(TDataSource* source)
 
 // ---- TDBEdit
 
-TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
+TDBEdit::TDBEdit(QWidget* parent) : TMaskEdit(parent)
 {
     dataLink_.SetControl(this);
     dataLink_.OnDataChange = [this] { DataChange(); };
     dataLink_.OnEditingChange = [this] { EditingChange(); };
     dataLink_.OnUpdateData = [this] {
-        if (TField* field = dataLink_.Field())
-            field->SetText(text());
+        if (TField* field = dataLink_.Field()) {
+            ValidateEdit();
+            field->SetText(Text());
+        }
     };
     dataLink_.OnActiveChange = [this] { EditingChange(); };
     setReadOnly(true);
@@ -68,11 +72,14 @@ void TDBEdit::DataChange()
 {
     TField* field = dataLink_.Field();
     if (!field) {
-        setText({});
+        SetText({});
         return;
     }
-    setMaxLength(field->Size() > 0 && field->DataType() == ftString ? field->Size() : 32767);
-    setText(dataLink_.Editing() ? field->Text() : field->DisplayText());
+    if (EditMask() != field->EditMask())
+        SetEditMask(field->EditMask());
+    if (!IsMasked())
+        setMaxLength(field->Size() > 0 && field->DataType() == ftString ? field->Size() : 32767);
+    SetText(dataLink_.Editing() || IsMasked() ? field->Text() : field->DisplayText());
 }
 
 void TDBEdit::EditingChange()
@@ -99,19 +106,19 @@ void TDBEdit::keyPressEvent(QKeyEvent* event)
         else
             setCursorPosition(cursor);
         const QString before = text();
-        QLineEdit::keyPressEvent(event);
+        TMaskEdit::keyPressEvent(event);
         if (text() != before)
             dataLink_.SetModified();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    TMaskEdit::keyPressEvent(event);
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
-    QLineEdit::focusOutEvent(event);
-    if (dataLink_.Editing() && dataLink_.Modified())
-        ExitUpdate(this, dataLink_);
+    TMaskEdit::focusOutEvent(event);
+    if (dataLink_.Editing() && dataLink_.Modified() && !ExitUpdate(this, dataLink_))
+        return;
     DataChange();
 }
 

@@ -5,6 +5,7 @@
 // "DataField".
 
 #include "Exceptions.h"
+#include "MaskEdit.h"
 #include "Panels.h"
 #include "db/DataSource.h"
 
@@ -62,7 +63,8 @@ protected:                                                                      
                                                                                     \
 private:
 
-class TDBEdit : public QLineEdit {
+// An edit over a field, laid out by the field's edit mask and limited to its size.
+class TDBEdit : public TMaskEdit {
     Q_OBJECT
     CORVIX_DATA_AWARE
 public:

@@ -87,6 +87,8 @@ void TVtXListBox::DefaultDrawItem(int index, QPainter* painter, const QStyleOpti
 
 TVtXMemo::TVtXMemo(QWidget* parent) : TVtXBoundControl<QPlainTextEdit, true>(parent) {}
 
+TVtXMaskEdit::TVtXMaskEdit(QWidget* parent) : TVtXBoundControl<TMaskEdit>(parent) {}
+
 TVtXSpinEdit::TVtXSpinEdit(QWidget* parent) : TVtXBoundControl<QSpinBox>(parent) {}
 
 TVtXLabel::TVtXLabel(QWidget* parent) : QLabel(parent)
@@ -451,6 +453,7 @@ void RegisterVtXControls()
     RegisterTrxClass("TVtXComboBox", {&TVtXComboBox::staticMetaObject});
     RegisterTrxClass("TVtXListBox", {&TVtXListBox::staticMetaObject});
     RegisterTrxClass("TVtXMemo", {&TVtXMemo::staticMetaObject});
+    RegisterTrxClass("TVtXMaskEdit", {&TVtXMaskEdit::staticMetaObject});
     RegisterTrxClass("TVtXSpinEdit", {&TVtXSpinEdit::staticMetaObject});
     RegisterTrxClass("TVtXLabel", {&TVtXLabel::staticMetaObject});
     RegisterTrxClass("TVtXCheckBox", {&TVtXCheckBox::staticMetaObject});

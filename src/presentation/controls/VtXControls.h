@@ -4,6 +4,7 @@
 // flat-panels and no-borders switches, a check box painting its own box, an image list filled from
 // one strip bitmap, a list box read and written as one ";"-separated text.
 
+#include "MaskEdit.h"
 #include "Panels.h"
 #include "VtXBoundLabel.h"
 
@@ -66,6 +67,14 @@ class TVtXMemo : public TVtXBoundControl<QPlainTextEdit, true> {
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
 public:
     explicit TVtXMemo(QWidget* parent = nullptr);
+};
+
+// The base of the button edits.
+class TVtXMaskEdit : public TVtXBoundControl<TMaskEdit> {
+    Q_OBJECT
+    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+public:
+    explicit TVtXMaskEdit(QWidget* parent = nullptr);
 };
 
 class TVtXSpinEdit : public TVtXBoundControl<QSpinBox> {
