@@ -336,6 +336,18 @@ TEST(VtXDBControlsTest, EveryControlOverTheCustomers)
     }
 }
 
+TEST(VtXDBControlsTest, MemoTypesInItsCharCase)
+{
+    Customers c;
+    auto* memo = c.Bind<TVtXDBMemo>("Notes");
+    memo->CharCase = ecUpperCase;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, " ok");
+    EXPECT_EQ(memo->toPlainText(), "Cliente storico OK");
+    EXPECT_EQ(c.cds.State(), dsEdit);
+}
+
 TEST(VtXDBControlsTest, EditFollowsTheFieldsMask)
 {
     Customers c;

@@ -366,10 +366,17 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent)
 void TDBMemo::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || IsEditKey(event)) {
+        // Entering edit state loads the field again: the cursor and selection stay where they were.
+        const QTextCursor cursor = textCursor();
+        const int anchor = cursor.anchor(), position = cursor.position();
         bool editing = false;
         GuardedHandler([&] { editing = dataLink_.Edit(); });
         if (!editing)
             return;
+        QTextCursor restored = textCursor();
+        restored.setPosition(anchor);
+        restored.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(restored);
         QPlainTextEdit::keyPressEvent(event);
         dataLink_.SetModified();
         return;

@@ -290,31 +290,15 @@ TVtXTitle::TVtXTitle(QWidget* parent) : TVtXPanel(parent)
     setFont(bold);
 }
 
-TVtXSubPanel::TVtXSubPanel(QObject* owner) : TPanel(qobject_cast<QWidget*>(owner))
+TVtXSubPanel::TVtXSubPanel(QObject* owner) : TVtXPanel(qobject_cast<QWidget*>(owner))
 {
     setObjectName(QStringLiteral("SubPanel"));
-    setAutoFillBackground(true);
-    TPanel::SetBevelOuter(FlatBevels() ? bvNone : bvLowered);
-}
-
-void TVtXSubPanel::SetBevelInner(TBevelCut value)
-{
-    TPanel::SetBevelInner(FlatBevels() ? bvNone : value);
-}
-
-void TVtXSubPanel::SetBevelOuter(TBevelCut value)
-{
-    TPanel::SetBevelOuter(FlatBevels() ? bvNone : value);
-}
-
-void TVtXSubPanel::SetBorderStyle(TBorderStyle value)
-{
-    TPanel::SetBorderStyle(NoBorders() ? bsNone : value);
+    SetBevelOuter(bvLowered);
 }
 
 void TVtXSubPanel::changeEvent(QEvent* event)
 {
-    TPanel::changeEvent(event);
+    TVtXPanel::changeEvent(event);
     if (event->type() == QEvent::FontChange && OnFontChange)
         OnFontChange(this);
 }
@@ -322,7 +306,7 @@ void TVtXSubPanel::changeEvent(QEvent* event)
 void TVtXSubPanel::paintEvent(QPaintEvent* event)
 {
     if (!UpdatingControls)
-        TPanel::paintEvent(event);
+        TVtXPanel::paintEvent(event);
 }
 
 TVtXSplitter::TVtXSplitter(QWidget* parent) : QFrame(parent)

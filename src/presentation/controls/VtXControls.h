@@ -207,15 +207,12 @@ public:
 
 // The panel a control keeps inside itself ("SubPanel"): lowered, raising OnFontChange and
 // OnCtl3DChange; while UpdatingControls it does not paint.
-class TVtXSubPanel : public TPanel {
+class TVtXSubPanel : public TVtXPanel {
     Q_OBJECT
 public:
     explicit TVtXSubPanel(QObject* owner);
     bool UpdatingControls = false;
     std::function<void(QObject*)> OnFontChange;
-    void SetBevelInner(TBevelCut value) override;
-    void SetBevelOuter(TBevelCut value) override;
-    void SetBorderStyle(TBorderStyle value) override;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -213,6 +213,18 @@ void TVtXDBRadioGroup::Click()
 
 TVtXDBMemo::TVtXDBMemo(QWidget* parent) : TVtXBoundControl<TDBMemo, true>(parent) {}
 
+void TVtXDBMemo::keyPressEvent(QKeyEvent* event)
+{
+    if (CharCase == ecNormal || event->text().isEmpty()) {
+        TVtXBoundControl<TDBMemo, true>::keyPressEvent(event);
+        return;
+    }
+    const QString text = CharCase == ecUpperCase ? event->text().toUpper() : event->text().toLower();
+    QKeyEvent cased(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
+                    ushort(event->count()));
+    TVtXBoundControl<TDBMemo, true>::keyPressEvent(&cased);
+}
+
 TVtXDBImage::TVtXDBImage(QWidget* parent) : TVtXBoundControl<TDBImage, true>(parent)
 {
     SetStretch(true);

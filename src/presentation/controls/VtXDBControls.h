@@ -121,11 +121,18 @@ protected:
     void Click() override;
 };
 
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+// A memo that can turn what is typed to upper or lower case (CharCase).
 class TVtXDBMemo : public TVtXBoundControl<TDBMemo, true> {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
 public:
     explicit TVtXDBMemo(QWidget* parent = nullptr);
+    TEditCharCase CharCase = ecNormal;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TVtXDBImage : public TVtXBoundControl<TDBImage, true> {
