@@ -455,13 +455,15 @@ private:
         switch (c) {
         case '\'': {
             int value = 0;
-            for (int digits = 0; digits < 2 && position_ < size; ++digits, ++position_) {
+            int digits = 0;
+            for (; digits < 2 && position_ < size; ++digits, ++position_) {
                 const int digit = HexDigit(rtf_[position_]);
                 if (digit < 0)
                     break;
                 value = value * 16 + digit;
             }
-            Byte(value);
+            if (digits > 0)  // a bare \' is no character
+                Byte(value);
             break;
         }
         case '*': starred_ = true; break;
@@ -606,7 +608,11 @@ private:
     }
 
     // A byte of text, through the code page.
-    void Byte(int b)
+    void Byte(int b) { Take(QChar(char16_t(b & 0xFF)), b & 0xFF); }
+    void Character(QChar c) { Take(c, -1); }
+
+    // A character for the current destination: a byte (b >= 0) goes through the code page.
+    void Take(QChar c, int b)
     {
         starred_ = false;
         groupStart_ = false;
@@ -617,15 +623,15 @@ private:
         if (stack_.empty())
             return;
         switch (State().destination) {
-        case TDestination::Text: Append(FontCodePage(State().chars.font)[b & 0xFF]); break;
+        case TDestination::Text: Append(b >= 0 ? FontCodePage(State().chars.font)[b] : c); break;
         case TDestination::FontTable:
-            if (b == ';')
+            if (c == u';')
                 CommitFont();
             else
-                fontName_ += codePage_[b & 0xFF];
+                fontName_ += b >= 0 ? codePage_[b] : c;
             break;
         case TDestination::ColourTable:
-            if (b == ';') {
+            if (c == u';') {
                 colours_.append(colourGiven_ ? colour_ : QColor());
                 colour_ = {};
                 colourGiven_ = false;
@@ -634,21 +640,6 @@ private:
         case TDestination::Numbering:
         case TDestination::Skip: break;
         }
-    }
-
-    void Character(QChar c)
-    {
-        groupStart_ = false;
-        if (skipPending_ > 0) {
-            --skipPending_;
-            return;
-        }
-        if (stack_.empty())
-            return;
-        if (State().destination == TDestination::Text)
-            Append(c);
-        else if (State().destination == TDestination::FontTable)
-            fontName_ += c;
     }
 
     void Tab() { Character(u'\t'); }

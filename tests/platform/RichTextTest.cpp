@@ -70,6 +70,7 @@ TEST(RichText, ReadsTheSubset)
         {R"({\rtf1 \u8364?\u-3913?x})", "\"\u20AC\uF0B7x\""},
         {R"({\rtf1\uc0\u8364 x\uc2\u8364\'80\'80y{\uc1\u937?}?})", "\"\u20ACx\u20ACy\u03A9?\""},
         {R"({\rtf1 \u-10179?\u-8704?})", "\"\U0001F600\""},
+        {R"({\rtf1 a\'zb})", R"("azb")"},  // a \' without its digits is no character
         // escapes and special characters
         {R"({\rtf1 \{keepn\} a\\b\~c\tab d\emdash\bullet})", "\"{keepn} a\\b\u00A0c\\td\u2014\u2022\""},
         // destinations that are dropped, words that are skipped

@@ -449,12 +449,30 @@ void TfmRichEditor::CreateToolBars()
            QStringLiteral("Dotted list|Enter dotted list mode"));
     BulletsButton->setIcon(ParagraphIcon(Qt::AlignLeft, true));
 
-    connect(BoldButton, &QToolButton::clicked, this, [this] { Guarded([this] { BoldButtonClick(); }); });
-    connect(ItalicButton, &QToolButton::clicked, this, [this] { Guarded([this] { ItalicButtonClick(); }); });
-    connect(UnderlineButton, &QToolButton::clicked, this, [this] { Guarded([this] { UnderlineButtonClick(); }); });
+    // Each sets one property of the current attributes, never while the bar follows the selection.
+    auto format = [this](std::function<void(QTextCharFormat&)> set) {
+        return [this, set] {
+            Guarded([&] {
+                if (updating_)
+                    return;
+                QTextCharFormat format;
+                set(format);
+                SetCurrentAttributes(format);
+            });
+        };
+    };
+    connect(BoldButton, &QToolButton::clicked, this, format([this](QTextCharFormat& f) {
+                f.setFontWeight(BoldButton->isChecked() ? QFont::Bold : QFont::Normal);
+            }));
+    connect(ItalicButton, &QToolButton::clicked, this,
+            format([this](QTextCharFormat& f) { f.setFontItalic(ItalicButton->isChecked()); }));
+    connect(UnderlineButton, &QToolButton::clicked, this,
+            format([this](QTextCharFormat& f) { f.setFontUnderline(UnderlineButton->isChecked()); }));
+    connect(FontSize, &QSpinBox::valueChanged, this,
+            format([this](QTextCharFormat& f) { f.setFontPointSize(FontSize->value()); }));
     connect(BulletsButton, &QToolButton::clicked, this, [this] { Guarded([this] { BulletsButtonClick(); }); });
-    connect(FontSize, &QSpinBox::valueChanged, this, [this] { Guarded([this] { FontSizeChange(); }); });
-    connect(FontName, &QFontComboBox::currentFontChanged, this, [this] { Guarded([this] { FontNameChange(); }); });
+    connect(FontName, &QFontComboBox::currentFontChanged, this,
+            format([this](QTextCharFormat& f) { f.setFontFamilies({FontName->currentFont().family()}); }));
 }
 
 void TfmRichEditor::SetFileName(const QString& fileName)
@@ -472,51 +490,6 @@ void TfmRichEditor::SetCurrentAttributes(const QTextCharFormat& format)
     if (cursor.hasSelection())
         cursor.mergeCharFormat(format);
     Editor->mergeCurrentCharFormat(format);
-}
-
-void TfmRichEditor::BoldButtonClick()
-{
-    if (updating_)
-        return;
-    QTextCharFormat format;
-    format.setFontWeight(BoldButton->isChecked() ? QFont::Bold : QFont::Normal);
-    SetCurrentAttributes(format);
-}
-
-void TfmRichEditor::ItalicButtonClick()
-{
-    if (updating_)
-        return;
-    QTextCharFormat format;
-    format.setFontItalic(ItalicButton->isChecked());
-    SetCurrentAttributes(format);
-}
-
-void TfmRichEditor::UnderlineButtonClick()
-{
-    if (updating_)
-        return;
-    QTextCharFormat format;
-    format.setFontUnderline(UnderlineButton->isChecked());
-    SetCurrentAttributes(format);
-}
-
-void TfmRichEditor::FontSizeChange()
-{
-    if (updating_)
-        return;
-    QTextCharFormat format;
-    format.setFontPointSize(FontSize->value());
-    SetCurrentAttributes(format);
-}
-
-void TfmRichEditor::FontNameChange()
-{
-    if (updating_ || FontName->currentIndex() < 0)
-        return;
-    QTextCharFormat format;
-    format.setFontFamilies({FontName->currentFont().family()});
-    SetCurrentAttributes(format);
 }
 
 void TfmRichEditor::AlignButtonClick(QToolButton* button)

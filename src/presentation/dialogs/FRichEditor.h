@@ -143,11 +143,6 @@ private:
 
     // The formats the tool bar sets: of the selection, or of the text typed next.
     void SetCurrentAttributes(const QTextCharFormat& format);
-    void BoldButtonClick();
-    void ItalicButtonClick();
-    void UnderlineButtonClick();
-    void FontSizeChange();
-    void FontNameChange();
     void AlignButtonClick(QToolButton* button);
     void BulletsButtonClick();
 
