@@ -427,7 +427,8 @@ TEST_F(RichEditorTest, StatusShowsTheCaretAsShownAndTheModifiedFlag)
 
 TEST_F(RichEditorTest, DraggingTheLeftMarkerMovesTheLeftIndentAndKeepsTheFirst)
 {
-    Type("A paragraph with enough words to wrap onto a second line once its indents grow, and more words.");
+    Type(
+        QStringLiteral("A paragraph with enough words to wrap onto further lines once its indents grow. ").repeated(4));
     QTextBlockFormat indents;
     indents.setLeftMargin(24 * 4.0 / 3);  // first line 12 pt, other lines 12 pt further in
     indents.setTextIndent(-12 * 4.0 / 3);
@@ -530,6 +531,15 @@ TEST_F(RichEditorTest, PrintingWritesTheTopicThroughThePrinter)
                               "Totale \u20AC 2 campi", "Nota seconda"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("TClienti.rtf")));
+    // the bullets' indent is printed as shown: "Nota" stands about 18 points in from "Struttura"
+    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    auto left = [&](const QString& word) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\"[^>]*>") + word + QStringLiteral("<")).match(boxes);
+        EXPECT_TRUE(m.hasMatch()) << word.toStdString();
+        return m.captured(1).toDouble();
+    };
+    EXPECT_NEAR(left(QStringLiteral("Nota")) - left(QStringLiteral("Struttura")), 18, 4);
     const QString page =
         QFileInfo(test::SaveScreenshot(form.Ruler, QStringLiteral("rich_editor_ruler"))).absolutePath() +
         QStringLiteral("/rich_editor_printed_page");
