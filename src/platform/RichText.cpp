@@ -155,11 +155,64 @@ enum class TWord {
 const QHash<QByteArray, TWord>& Words()
 {
     static const QHash<QByteArray, TWord> words = [] {
+        const std::pair<const char*, TWord> named[] = {
+            {"rtf", TWord::Rtf},
+            {"fonttbl", TWord::FontTable},
+            {"colortbl", TWord::ColourTable},
+            {"pn", TWord::Numbering},
+            {"ansi", TWord::Ansi},
+            {"ansicpg", TWord::AnsiCodePage},
+            {"mac", TWord::Mac},
+            {"pc", TWord::Pc},
+            {"pca", TWord::Pca},
+            {"deff", TWord::DefaultFont},
+            {"uc", TWord::UnicodeSkip},
+            {"u", TWord::Unicode},
+            {"f", TWord::Font},
+            {"fcharset", TWord::FontCharset},
+            {"red", TWord::Red},
+            {"green", TWord::Green},
+            {"blue", TWord::Blue},
+            {"plain", TWord::Plain},
+            {"b", TWord::Bold},
+            {"i", TWord::Italic},
+            {"ulnone", TWord::UnderlineNone},
+            {"strike", TWord::Strike},
+            {"fs", TWord::FontSize},
+            {"cf", TWord::Colour},
+            {"par", TWord::Par},
+            {"sect", TWord::Par},
+            {"page", TWord::Par},
+            {"pard", TWord::Pard},
+            {"line", TWord::Line},
+            {"tab", TWord::Tab},
+            {"tx", TWord::TabStop},
+            {"ql", TWord::Left},
+            {"qc", TWord::Centre},
+            {"qr", TWord::Right},
+            {"qj", TWord::Justify},
+            {"fi", TWord::FirstIndent},
+            {"li", TWord::LeftIndent},
+            {"ri", TWord::RightIndent},
+            {"cell", TWord::Cell},
+            {"row", TWord::Row},
+            {"ls", TWord::ListOverride},
+            {"pnlvlblt", TWord::BulletLevel},
+            {"pnlvlbody", TWord::NumberedLevel},
+            {"pnlvl", TWord::NumberedLevel},
+            {"bullet", TWord::Bullet},
+            {"lquote", TWord::LeftQuote},
+            {"rquote", TWord::RightQuote},
+            {"ldblquote", TWord::LeftDoubleQuote},
+            {"rdblquote", TWord::RightDoubleQuote},
+            {"endash", TWord::EnDash},
+            {"emdash", TWord::EmDash},
+            {"enspace", TWord::EnSpace},
+            {"emspace", TWord::EmSpace},
+        };
         QHash<QByteArray, TWord> w;
-        w.insert("rtf", TWord::Rtf);
-        w.insert("fonttbl", TWord::FontTable);
-        w.insert("colortbl", TWord::ColourTable);
-        w.insert("pn", TWord::Numbering);
+        for (const auto& [name, word] : named)
+            w.insert(name, word);
         for (const char* skipped : {"stylesheet",
                                     "info",
                                     "pict",
@@ -206,57 +259,8 @@ const QHash<QByteArray, TWord>& Words()
                                     "atnid",
                                     "atnauthor"})
             w.insert(skipped, TWord::Skipped);
-        w.insert("ansi", TWord::Ansi);
-        w.insert("ansicpg", TWord::AnsiCodePage);
-        w.insert("mac", TWord::Mac);
-        w.insert("pc", TWord::Pc);
-        w.insert("pca", TWord::Pca);
-        w.insert("deff", TWord::DefaultFont);
-        w.insert("uc", TWord::UnicodeSkip);
-        w.insert("u", TWord::Unicode);
-        w.insert("f", TWord::Font);
-        w.insert("fcharset", TWord::FontCharset);
-        w.insert("red", TWord::Red);
-        w.insert("green", TWord::Green);
-        w.insert("blue", TWord::Blue);
-        w.insert("plain", TWord::Plain);
-        w.insert("b", TWord::Bold);
-        w.insert("i", TWord::Italic);
         for (const char* underline : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulth", "ulw", "ulwave"})
             w.insert(underline, TWord::Underline);
-        w.insert("ulnone", TWord::UnderlineNone);
-        w.insert("strike", TWord::Strike);
-        w.insert("fs", TWord::FontSize);
-        w.insert("cf", TWord::Colour);
-        w.insert("par", TWord::Par);
-        w.insert("sect", TWord::Par);
-        w.insert("page", TWord::Par);
-        w.insert("pard", TWord::Pard);
-        w.insert("line", TWord::Line);
-        w.insert("tab", TWord::Tab);
-        w.insert("tx", TWord::TabStop);
-        w.insert("ql", TWord::Left);
-        w.insert("qc", TWord::Centre);
-        w.insert("qr", TWord::Right);
-        w.insert("qj", TWord::Justify);
-        w.insert("fi", TWord::FirstIndent);
-        w.insert("li", TWord::LeftIndent);
-        w.insert("ri", TWord::RightIndent);
-        w.insert("cell", TWord::Cell);
-        w.insert("row", TWord::Row);
-        w.insert("ls", TWord::ListOverride);
-        w.insert("pnlvlblt", TWord::BulletLevel);
-        w.insert("pnlvlbody", TWord::NumberedLevel);
-        w.insert("pnlvl", TWord::NumberedLevel);
-        w.insert("bullet", TWord::Bullet);
-        w.insert("lquote", TWord::LeftQuote);
-        w.insert("rquote", TWord::RightQuote);
-        w.insert("ldblquote", TWord::LeftDoubleQuote);
-        w.insert("rdblquote", TWord::RightDoubleQuote);
-        w.insert("endash", TWord::EnDash);
-        w.insert("emdash", TWord::EmDash);
-        w.insert("enspace", TWord::EnSpace);
-        w.insert("emspace", TWord::EmSpace);
         return w;
     }();
     return words;
