@@ -345,6 +345,18 @@ TEST_F(RichEditorTest, AskSaveChangesBeforeOpeningNamingTheFile)
     EXPECT_FALSE(Modified());
 }
 
+// Yes on a new document asks where to save it; giving that up keeps the document and opens nothing.
+TEST_F(RichEditorTest, AGivenUpSaveKeepsTheDocument)
+{
+    Type("only copy");
+    TAnswers answers;
+    answers.Message(mrYes).Dialog([](QDialog*) { return int(QDialog::Rejected); });
+    Trigger(form.FileOpenCmd);
+    EXPECT_EQ(Text(), "only copy");
+    EXPECT_TRUE(Modified());
+    EXPECT_TRUE(shown.errors.isEmpty());
+}
+
 TEST_F(RichEditorTest, ClosingWithCancelKeepsTheWindow)
 {
     Type("unsaved");

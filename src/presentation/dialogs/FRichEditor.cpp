@@ -683,7 +683,12 @@ void TfmRichEditor::AskSaveChanges()
     if (!Editor->document()->isModified())
         return;
     switch (AskYesNoCancel(Format(FRichEditEditor::SALVARE_MODIFICHE(), {fileName_}))) {
-    case mrYes: FileSave(); break;
+    case mrYes:
+        FileSave();
+        // A save given up in its dialog saved nothing: what was asked for stops here.
+        if (Editor->document()->isModified())
+            throw EAbort();
+        break;
     case mrNo: break;
     default: throw EAbort();
     }
