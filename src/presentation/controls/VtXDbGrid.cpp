@@ -115,7 +115,7 @@ TVtXDbGrid::TVtXDbGrid(QWidget* parent) : TDBGrid(parent), customLayout_(std::ma
     SetOptions(TDBGridOptions(dgTitles) | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgConfirmDelete);
     searchTimer_ = new QTimer(this);
     searchTimer_->setInterval(700);
-    connect(searchTimer_, &QTimer::timeout, this, [this] { RunSearch(); });
+    connect(searchTimer_, &QTimer::timeout, this, [this] { SearchTimerTick(); });
     FileOpener = [](const QString& fileName, QWidget*) { ShellOpenFile(fileName); };
     SetBorderStyle(bsNone);
 }
@@ -820,7 +820,7 @@ void TVtXDbGrid::ColExit()
     TDBGrid::ColExit();
 }
 
-void TVtXDbGrid::RunSearch()
+void TVtXDbGrid::SearchTimerTick()
 {
     searchTimer_->stop();
     if (strRicercaIncrementale_.isEmpty())

@@ -76,6 +76,8 @@ public:
     // The search text typed so far.
     QString SearchText() const { return strRicercaIncrementale_; }
     QTimer* SearchTimer() const { return searchTimer_; }
+    // The timer's tick: stops it and locates the search text in the selected column.
+    void SearchTimerTick();
 
     void CreateStandardLayout();
     void CreateStandardLayoutForFields(const QString& fieldList, QChar delimiter);
@@ -142,7 +144,6 @@ private:
     void ToggleBooleanField();
     void SetSearchText(const QString& text);
     void SearchCharacter(QChar key);
-    void RunSearch();
     bool OverCheckBox(int x, int y, TColumn*& column, int& row);
     bool OverFileNameCell(int x, int y);
     void SetHandCursor(bool hand);

@@ -11,7 +11,8 @@
 #include "dbx/SqlDataSet.h"
 
 #include <QApplication>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,14 @@ public:
         if (Active())
             First();
     }
+
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) override
+    {
+        if (refuseLocate)
+            throw Exception(S("Locate refused"));
+        return TMemDataSet::Locate(keyFields, keyValues, options);
+    }
+    bool refuseLocate = false;
 
 private:
     QString orderBy_;
@@ -265,6 +274,300 @@ TEST_F(VtXDbGridTest, TheSortArrowIsDrawnWithItsLines)
     test::SaveScreenshot(&grid, S("vtxdbgrid_sorted"));
     Column("Name")->SetWidth(15);
     EXPECT_TRUE(ArrowLines(grid, col).isEmpty());
+}
+
+TEST_F(VtXDbGridTest, IncrementalSearchLocatesAfterTheDelay)
+{
+    grid.SetIncrementalSearch(true);
+    grid.setFocus();
+    Select("Name");
+    EXPECT_EQ(grid.IncrementalSearchDelay(), 700);
+    QTest::keyClicks(&grid, S("be"));
+    QTest::keyClick(&grid, Qt::Key_Backspace);
+    QTest::keyClick(&grid, 'r');
+    EXPECT_EQ(grid.SearchText(), S("br"));
+    EXPECT_EQ(Column("Name")->Title()->Caption(), S("[br]-Full name"));
+    EXPECT_TRUE(grid.SearchTimer()->isActive());
+    EXPECT_EQ(data.RecNo(), 1);
+    QTest::qWait(800);
+    EXPECT_FALSE(grid.SearchTimer()->isActive());
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Bravo"));
+    // The text stays, so a later key extends it; Esc clears it and the title's prefix.
+    QTest::keyClick(&grid, 'a');
+    EXPECT_EQ(grid.SearchText(), S("bra"));
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(grid.SearchText(), QString());
+    EXPECT_EQ(Column("Name")->Title()->Caption(), S("Full name"));
+    // Leaving the column clears it too.
+    QTest::keyClick(&grid, 'c');
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(grid.SearchText(), QString());
+    EXPECT_EQ(Column("Name")->Title()->Caption(), S("Full name"));
+
+    // A title holding "]-" loses its head while searching.
+    Column("File")->Title()->SetCaption(S("Odd]-Title"));
+    Select("File");
+    QTest::keyClick(&grid, 'x');
+    EXPECT_EQ(Column("File")->Title()->Caption(), S("[x]-Title"));
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(Column("File")->Title()->Caption(), S("Title"));
+}
+
+TEST_F(VtXDbGridTest, SearchTextsAreConvertedForNumbersAndDates)
+{
+    grid.SetIncrementalSearch(true);
+    grid.setFocus();
+    Select("Qty");
+    QTest::keyClicks(&grid, S("50"));
+    QTest::qWait(800);
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Delta"));
+    // A letter is no number: the search is cleared and the cursor stays.
+    QTest::keyClick(&grid, 'q');
+    EXPECT_EQ(grid.SearchText(), QString());
+    QTest::qWait(800);
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Delta"));
+
+    Select("Born");
+    const QString date = DateTimeToStr(40006.0);
+    QTest::keyClicks(&grid, date);
+    QTest::qWait(800);
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Echo")) << date.toStdString();
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    QTest::keyClicks(&grid, S("99/99"));
+    QTest::qWait(800);
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Echo"));
+
+    // A locate the dataset refuses passes its error on, the cursor back at default.
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    Select("Name");
+    QTest::keyClick(&grid, 'a');
+    grid.SearchTimer()->stop();
+    data.refuseLocate = true;
+    EXPECT_THROW(grid.SearchTimerTick(), Exception);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The check box drawn in a cell of the last plan.
+const TGridPaintItem* CheckBoxOf(TVtXDbGrid& grid, int col, int row)
+{
+    for (const TGridPaintItem& item : grid.PaintPlan())
+        if (item.Kind == TGridPaintItem::pkCheckBox && item.Col == col && item.Row == row)
+            return &item;
+    return nullptr;
+}
+
+TEST_F(VtXDbGridTest, CheckBoxCellsShowAndToggleTheirValue)
+{
+    const int col = grid.ColumnIndexByFieldName(S("Done")) + 1;
+    ASSERT_NE(CheckBoxOf(grid, col, 3), nullptr);
+    EXPECT_EQ(CheckBoxOf(grid, col, 1)->CheckState, cbUnchecked);
+    EXPECT_EQ(CheckBoxOf(grid, col, 2)->CheckState, cbChecked);
+    EXPECT_EQ(CheckBoxOf(grid, col, 3)->CheckState, cbGrayed);
+    // A chosen string field draws as a check box too, a handler has the last word.
+    grid.SetCheckBoxedFields(S("x;file"));
+    EXPECT_NE(CheckBoxOf(grid, grid.ColumnIndexByFieldName(S("File")) + 1, 1), nullptr);
+    grid.OnIsCheckBoxedColumn = [](TColumn* column, bool& checkBoxed) {
+        checkBoxed = checkBoxed && column->FieldName() != S("File");
+    };
+    EXPECT_EQ(CheckBoxOf(grid, grid.ColumnIndexByFieldName(S("File")) + 1, 1), nullptr);
+
+    TField* done = data.FieldByName(S("Done"));
+    grid.setFocus();
+    Select("Done");
+    // A read-only grid: space does nothing.
+    grid.SetReadOnly(true);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_FALSE(done->AsBoolean());
+    grid.SetReadOnly(false);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_TRUE(done->AsBoolean());
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_FALSE(grid.EditorMode());
+    data.Post();
+
+    grid.SetOptions(grid.Options() | dgEditing);
+    // A click on the image of row 3 (null) checks it; a click beside the image does not.
+    const QRect cell = grid.CellRect(col, 3);
+    const QRect box = grid.CheckBoxRect(cell, Column("Done"));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(data.RecNo(), 3);
+    EXPECT_TRUE(done->AsBoolean());
+    data.Post();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
+    EXPECT_TRUE(done->AsBoolean());
+    // A double click toggles with dgEditing; the press of its second click does not.
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
+    EXPECT_FALSE(done->AsBoolean());
+    data.Cancel();
+
+    // A column the handler refuses is not toggled by its image.
+    grid.CanEditColumn = [](TColumn*, bool& canEdit) { canEdit = false; };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(data.State(), dsBrowse);
+    test::SaveScreenshot(&grid, S("vtxdbgrid_checkboxes"));
+}
+
+TEST_F(VtXDbGridTest, CellBrushesFollowRowsColoursAndHandlers)
+{
+    SetDbGridAlternateRowColor(0xF0F0F0);
+    const auto restore = qScopeGuard([] { SetDbGridAlternateRowColor(clWindow); });
+    const int name = grid.ColumnIndexByFieldName(S("Name")) + 1;
+    const int qty = grid.ColumnIndexByFieldName(S("Qty")) + 1;
+    Column("Colour")->SetVisible(true);
+    Column("File")->SetVisible(false);
+    Column("Note")->SetVisible(false);
+    const int col = grid.ColumnIndexByFieldName(S("Colour")) + 1;
+    data.SetRecNo(2);
+    grid.clearFocus();
+    grid.PaintPlan();
+    // The pale yellow of tooltips stands out a little more as the current row.
+    const TColor info = ColorToRGB(clInfoBk);
+    const TColor current = info == 0xE1FFFF || info == ColorToRGB(clWindow) ? TColor(0x88FFFF) : clInfoBk;
+    const struct {
+        int col;
+        int row;
+        TColor expected;
+    } cases[] = {
+        {name, 1, 0xF0F0F0},  // odd record number: the alternate-row colour
+        {name, 3, 0xF0F0F0},  //
+        {name, 4, clWindow},  // even: the column's colour
+        {name, 2, current},   // the current record, its selected cell too while unfocused
+        {qty, 2, current},    //
+        {col, 4, 0x00FF00},   // a colour field shows its value, but on the current row
+        {col, 2, current},    //
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid.CellBrush(c.col, c.row), c.expected) << c.col << "," << c.row;
+
+    // The focused current cell is highlighted; a handler has the last word elsewhere.
+    grid.setFocus();
+    grid.SetSelectedIndex(qty - 1);
+    grid.OnBkCellColorAssign = [](TColumn* column, bool currentRecord, TColor& color) {
+        if (column->FieldName() == S("Name"))
+            color = currentRecord ? 0x0000FF : 0x00FFFF;
+    };
+    grid.PaintPlan();
+    EXPECT_EQ(grid.CellBrush(qty, 2), clHighlight);
+    EXPECT_EQ(grid.CellBrush(name, 2), 0x0000FF);
+    EXPECT_EQ(grid.CellBrush(name, 1), 0x00FFFF);
+    grid.SetHighlightCurrRow(false);
+    grid.SetAlternateRowColor(false);
+    grid.OnBkCellColorAssign = nullptr;
+    grid.PaintPlan();
+    EXPECT_EQ(grid.CellBrush(qty, 4), clWindow);
+    EXPECT_EQ(grid.CellBrush(col, 2), 0x00FF00);
+    EXPECT_EQ(grid.CellBrush(name, 1), clWindow);
+}
+
+TEST_F(VtXDbGridTest, SetupGridColumnsHidesWholeNamesOnly)
+{
+    Column("Name")->SetWidth(64);
+    Column("Qty")->SetWidth(300);
+    Column("Born")->SetWidth(80);
+    SetupGridColumns(&grid.Columns(), 100, S("CatalogName;SchemaName;File"));
+    EXPECT_EQ(Column("Name")->Width(), 100);  // the default width becomes the maximum, even a wider one
+    EXPECT_EQ(Column("Qty")->Width(), 100);
+    EXPECT_EQ(Column("Born")->Width(), 80);
+    // "Name" is only the end of "CatalogName" and "SchemaName": it stays.
+    EXPECT_TRUE(Column("Name")->Visible());
+    EXPECT_FALSE(Column("File")->Visible());
+    EXPECT_TRUE(Column("Colour")->Visible());
+    EXPECT_EQ(Column("Done")->Alignment(), taCenter);
+    EXPECT_EQ(Column("Done")->Title()->Alignment(), taCenter);
+    SetupGridColumns(nullptr, 100, QString());
+}
+
+TEST_F(VtXDbGridTest, FileCellsOpenThroughTheOpenerUnlessEditable)
+{
+    QStringList opened;
+    grid.FileOpener = [&](const QString& fileName, QWidget*) { opened << fileName; };
+    const int col = grid.ColumnIndexByFieldName(S("File")) + 1;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(col, 2).center());
+    EXPECT_EQ(opened, QStringList{S("/tmp/doc2.txt")});
+    grid.SetOptions(grid.Options() | dgEditing);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(col, 3).center());
+    EXPECT_EQ(opened.size(), 1);
+
+    // The opener of the grid refuses programs.
+    TVtXDbGrid plain;
+    EXPECT_THROW(plain.FileOpener(S("/bin/sh"), &plain), Exception);
+}
+
+TEST_F(VtXDbGridTest, TheHandCursorShowsOverClickableSpots)
+{
+    grid.SetShowSortOrder(true);
+    auto shapeAt = [&](const QPoint& point) {
+        QTest::mouseMove(grid.viewport(), point);
+        QMouseEvent move(QEvent::MouseMove, point, grid.viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &move);
+        return grid.viewport()->cursor().shape();
+    };
+    EXPECT_EQ(shapeAt(Cell("Name", 0).center()), Qt::PointingHandCursor);
+    EXPECT_EQ(shapeAt(Cell("Name", 2).center()), Qt::ArrowCursor);
+    EXPECT_EQ(shapeAt(Cell("File", 2).center()), Qt::PointingHandCursor);
+    EXPECT_EQ(shapeAt(Cell("Note", 0).center()), Qt::ArrowCursor);
+    grid.SetOptions(grid.Options() | dgEditing);
+    const QRect cell = Cell("Done", 2);
+    EXPECT_EQ(shapeAt(grid.CheckBoxRect(cell, Column("Done")).center()), Qt::PointingHandCursor);
+    EXPECT_EQ(shapeAt(QPoint(cell.left() + 1, cell.center().y())), Qt::ArrowCursor);
+}
+
+TEST(VtXDbGridDataSets, AClientDataSetSortsByIndexKeepingTheCurrentRecord)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(S("Name"), ftString, 20);
+    cds.FieldDefs().Add(S("Qty"), ftInteger);
+    cds.CreateDataSet();
+    int i = 0;
+    for (const char* name : kNames)
+        cds.AppendRecord({S(name), (++i * 37) % 11});
+    TDataSource source;
+    source.SetDataSet(&cds);
+    TVtXDbGrid grid;
+    grid.resize(400, 200);
+    grid.SetDataSource(&source);
+    grid.SetShowSortOrder(true);
+    grid.show();
+    cds.Locate(S("Name"), S("Delta"), {});
+    const int qty = grid.ColumnIndexByFieldName(S("Qty")) + 1;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(qty, 0).center());
+    EXPECT_EQ(cds.IndexFieldNames(), S("Qty"));
+    EXPECT_EQ(cds.FieldByName(S("Name"))->AsString(), S("Delta"));
+    EXPECT_EQ(grid.GetSortOrder(cds.FieldByName(S("Qty"))), soAscending);
+    EXPECT_EQ(grid.GetSortOrder(cds.FieldByName(S("Name"))), soNone);
+    test::SaveScreenshot(&grid, S("vtxdbgrid_clientdataset"));
+}
+
+TEST(VtXDbGridDataSets, AFirebirdQueryOfAThousandRowsAsTheResultWindowsSetItUp)
+{
+    test::TestDatabase database;
+    database.Exec({S("CREATE TABLE ITEMS (ID INTEGER NOT NULL, NAME VARCHAR(60), ACTIVE BOOLEAN, PRICE NUMERIC(12,2))"),
+                   S("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+                     "INSERT INTO ITEMS VALUES (:I, 'Item ' || :I, MOD(:I, 3) = 0, :I * 1.5); I = I + 1; END END")});
+    database.Connection().Open();
+    TSQLQuery query;
+    query.SetSQLConnection(&database.Connection());
+    query.SetSQL(S("SELECT * FROM ITEMS ORDER BY ID"));
+    query.Open();
+    TDataSource source;
+    source.SetDataSet(&query);
+    TVtXDbGrid grid;
+    grid.resize(500, 240);
+    grid.SetDataSource(&source);
+    grid.show();
+    SetupGridColumns(&grid.Columns(), 200, QString());
+    ASSERT_EQ(grid.Columns().Count(), 4);
+    for (int i = 0; i < grid.Columns().Count(); ++i)
+        EXPECT_LE(grid.Columns()[i]->Width(), 200);
+    EXPECT_EQ(grid.ColumnByFieldName(S("ACTIVE"))->Alignment(), taCenter);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(query.FieldByName(S("ID"))->AsInteger(), 1000);
+    EXPECT_EQ(grid.verticalScrollBar()->maximum(), 999);
+    QTest::keyClick(&grid, Qt::Key_PageUp);
+    EXPECT_EQ(query.FieldByName(S("ID"))->AsInteger(), 1000 - grid.VisibleRowCount());
+    test::SaveScreenshot(&grid, S("vtxdbgrid_firebird"));
 }
 
 }  // namespace
