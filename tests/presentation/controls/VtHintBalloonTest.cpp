@@ -209,6 +209,15 @@ TEST(VtExProgressBar, StepItReachesTheMaximumAfterItsSteps)
     EXPECT_EQ(TVtExProgressBar().Step(), 10);
 }
 
+TEST(VtExProgressBar, ColourSettersTakeColourValues)
+{
+    TVtExProgressBar bar;
+    bar.SetBarColor(0x0000FF);
+    bar.SetBackgroundColor(0x00FF00);
+    EXPECT_EQ(bar.palette().color(QPalette::Highlight), QColor(Qt::red));
+    EXPECT_EQ(bar.palette().color(QPalette::Base), QColor(Qt::green));
+}
+
 }  // namespace
 }  // namespace corvix
 

@@ -171,6 +171,12 @@ TEST_F(VtXDbGridTest, ColumnsComeFromTheFieldsOrTheLayout)
     EXPECT_EQ(grid.Columns()[1]->Title()->Alignment(), taCenter);
     EXPECT_EQ(grid.Columns()[1]->Width(), 3 * CharWidth());
 
+    // The form translator reads and writes the titles through the grid.
+    TVtColumnTitles* titles = &grid;
+    titles->SetColumnTitle(0, S("Importo"));
+    EXPECT_EQ(grid.Columns()[0]->Title()->Caption(), S("Importo"));
+    EXPECT_EQ(titles->ColumnCount(), 2);
+
     // No data source, or a dataset without fields: no columns.
     TVtXDbGrid bare;
     bare.CreateStandardLayout();
@@ -289,6 +295,7 @@ TEST_F(VtXDbGridTest, IncrementalSearchLocatesAfterTheDelay)
     EXPECT_EQ(Column("Name")->Title()->Caption(), S("[br]-Full name"));
     EXPECT_TRUE(grid.SearchTimer()->isActive());
     EXPECT_EQ(data.RecNo(), 1);
+    test::SaveScreenshot(&grid, S("vtxdbgrid_searching"));
     QTest::qWait(800);
     EXPECT_FALSE(grid.SearchTimer()->isActive());
     EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Bravo"));
