@@ -6,6 +6,7 @@
 // texts, lines, check boxes) that the widget then draws and that tests can read.
 
 #include "Graphics.h"
+#include "Panels.h"
 #include "db/DataSource.h"
 
 #include <QAbstractScrollArea>
@@ -50,7 +51,6 @@ Q_DECLARE_FLAGS(TGridDrawState, TGridDrawStateFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-enum TBorderStyle { bsNone, bsSingle };
 enum TDBGridColumnsState { csDefault, csCustomized };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 

@@ -59,31 +59,6 @@ bool IsNonTextType(TFieldType type)
     }
 }
 
-// ---- look helpers shared by the library's controls ----
-TColor CurrentRowColor()
-{
-    const TColor info = ColorToRGB(clInfoBk);
-    return info == 0xE1FFFF || info == ColorToRGB(clWindow) ? TColor(0x88FFFF) : clInfoBk;
-}
-bool IsCustomStyleActive()
-{
-    return false;
-}
-TColor StyledSystemColor(TColor color)
-{
-    return color;
-}
-bool NoBorders()
-{
-    return true;
-}
-void GetFontCellMetrics(const QFont& font, bool, int& charWidth, int& rowHeight)
-{
-    const QFontMetrics metrics(font);
-    charWidth = metrics.averageCharWidth() + 2;
-    rowHeight = metrics.height() + 4;
-}
-
 // Shows the screen's hourglass for a scope, also when an exception passes.
 class TWaitCursor {
 public:
@@ -110,7 +85,8 @@ void SetDbGridAlternateRowColor(TColor color)
     alternateRowColorSet = true;
 }
 
-TVtXDbGrid::TVtXDbGrid(QWidget* parent) : TDBGrid(parent), customLayout_(std::make_unique<TVtCustomLayout>())
+TVtXDbGrid::TVtXDbGrid(QWidget* parent)
+    : TVtXBoundControl<TDBGrid, true>(parent), customLayout_(std::make_unique<TVtCustomLayout>())
 {
     SetOptions(TDBGridOptions(dgTitles) | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgConfirmDelete);
     searchTimer_ = new QTimer(this);
@@ -123,11 +99,6 @@ TVtXDbGrid::TVtXDbGrid(QWidget* parent) : TDBGrid(parent), customLayout_(std::ma
 TVtXDbGrid::~TVtXDbGrid()
 {
     searchTimer_->stop();
-}
-
-void TVtXDbGrid::SetBoundCaption(const QString& value)
-{
-    boundCaption_ = value;
 }
 
 void TVtXDbGrid::SetBorderStyle(TBorderStyle value)

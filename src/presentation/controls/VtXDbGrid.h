@@ -7,6 +7,7 @@
 
 #include "DBGrids.h"
 #include "VtClasses.h"
+#include "VtXBoundLabel.h"
 #include "widgets/VtFormTranslator.h"
 
 #include <QTimer>
@@ -30,7 +31,9 @@ using TColumnNotifyEvent = std::function<void(TColumn* column)>;
 // Opens a document with the desktop (ShellOpenFile by default; tests put their own).
 using TVtFileOpener = std::function<void(const QString& fileName, QWidget* owner)>;
 
-class TVtXDbGrid : public TDBGrid, public TVtColumnTitles {
+// The bound caption label follows the grid (and makes room for itself when the grid fills its
+// parent's client area).
+class TVtXDbGrid : public TVtXBoundControl<TDBGrid, true>, public TVtColumnTitles {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
     Q_PROPERTY(bool HighlightCurrRow READ HighlightCurrRow WRITE SetHighlightCurrRow)
@@ -46,8 +49,6 @@ public:
     explicit TVtXDbGrid(QWidget* parent = nullptr);
     ~TVtXDbGrid() override;
 
-    QString BoundCaption() const { return boundCaption_; }
-    void SetBoundCaption(const QString& value);
     TVtCustomLayout* CustomLayout() const { return customLayout_.get(); }
     void SetCustomLayout(const TVtCustomLayout* value);
     TVtXColumnsLayout Layout() const { return layout_; }
@@ -150,7 +151,6 @@ private:
     TColor CellColor(TColumn* column);
     bool IsStyleCustom() const;
 
-    QString boundCaption_;
     bool showSortOrder_ = false;
     std::unique_ptr<TVtCustomLayout> customLayout_;
     TVtXColumnsLayout layout_ = clCustomLayout;

@@ -7,12 +7,14 @@
 #include "Screenshots.h"
 #include "TestDatabase.h"
 #include "VtFields.h"
+#include "VtXBoundLabel.h"
 #include "db/DBClient.h"
 #include "dbx/SqlDataSet.h"
 
 #include <QApplication>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -414,10 +416,23 @@ TEST_F(VtXDbGridTest, CheckBoxCellsShowAndToggleTheirValue)
     test::SaveScreenshot(&grid, S("vtxdbgrid_checkboxes"));
 }
 
+// Runs the scope under the named application style, then puts the style of before back.
+class TStyleOverride {
+public:
+    explicit TStyleOverride(const char* name) : previous_(QApplication::style()->name())
+    {
+        QApplication::setStyle(S(name));
+    }
+    ~TStyleOverride() { QApplication::setStyle(previous_); }
+
+private:
+    QString previous_;
+};
+
 TEST_F(VtXDbGridTest, CellBrushesFollowRowsColoursAndHandlers)
 {
     SetDbGridAlternateRowColor(0xF0F0F0);
-    const auto restore = qScopeGuard([] { SetDbGridAlternateRowColor(clWindow); });
+    const auto restore = qScopeGuard([] { SetDbGridAlternateRowColor(StyledSystemColor(clWindow)); });
     const int name = grid.ColumnIndexByFieldName(S("Name")) + 1;
     const int qty = grid.ColumnIndexByFieldName(S("Qty")) + 1;
     Column("Colour")->SetVisible(true);
@@ -426,27 +441,33 @@ TEST_F(VtXDbGridTest, CellBrushesFollowRowsColoursAndHandlers)
     const int col = grid.ColumnIndexByFieldName(S("Colour")) + 1;
     data.SetRecNo(2);
     grid.clearFocus();
-    grid.PaintPlan();
-    // The pale yellow of tooltips stands out a little more as the current row.
-    const TColor info = ColorToRGB(clInfoBk);
-    const TColor current = info == 0xE1FFFF || info == ColorToRGB(clWindow) ? TColor(0x88FFFF) : clInfoBk;
+    const TColor face = ColorToRGB(clBtnFace);
     const struct {
+        const char* style;
         int col;
         int row;
         TColor expected;
     } cases[] = {
-        {name, 1, 0xF0F0F0},  // odd record number: the alternate-row colour
-        {name, 3, 0xF0F0F0},  //
-        {name, 4, clWindow},  // even: the column's colour
-        {name, 2, current},   // the current record, its selected cell too while unfocused
-        {qty, 2, current},    //
-        {col, 4, 0x00FF00},   // a colour field shows its value, but on the current row
-        {col, 2, current},    //
+        {"Windows", name, 1, 0xF0F0F0},           // odd record number: the alternate-row colour
+        {"Windows", name, 3, 0xF0F0F0},           //
+        {"Windows", name, 4, clWindow},           // even: the column's colour
+        {"Windows", name, 2, CurrentRowColor()},  // the current record, its selected cell too while unfocused
+        {"Windows", qty, 2, CurrentRowColor()},   //
+        {"Windows", col, 4, 0x00FF00},            // a colour field shows its value, but on the current row
+        {"Windows", col, 2, CurrentRowColor()},   //
+        {"Fusion", name, 1, face},                // a custom style: its button face on alternate rows
+        {"Fusion", name, 4, clWindow},            //
+        {"Fusion", name, 2, clWindow},            // and no current-row colour
+        {"Fusion", col, 2, 0x00FF00},             //
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(grid.CellBrush(c.col, c.row), c.expected) << c.col << "," << c.row;
+    for (const auto& c : cases) {
+        TStyleOverride style(c.style);
+        grid.PaintPlan();
+        EXPECT_EQ(grid.CellBrush(c.col, c.row), c.expected) << c.style << " " << c.col << "," << c.row;
+    }
 
     // The focused current cell is highlighted; a handler has the last word elsewhere.
+    TStyleOverride style("Windows");
     grid.setFocus();
     grid.SetSelectedIndex(qty - 1);
     grid.OnBkCellColorAssign = [](TColumn* column, bool currentRecord, TColor& color) {
@@ -464,6 +485,27 @@ TEST_F(VtXDbGridTest, CellBrushesFollowRowsColoursAndHandlers)
     EXPECT_EQ(grid.CellBrush(qty, 4), clWindow);
     EXPECT_EQ(grid.CellBrush(col, 2), 0x00FF00);
     EXPECT_EQ(grid.CellBrush(name, 1), clWindow);
+}
+
+TEST(VtXDbGridLabel, TheBoundCaptionStandsAboveTheGrid)
+{
+    QWidget window;
+    window.resize(400, 300);
+    TVtXDbGrid grid;
+    grid.setParent(&window);
+    grid.setGeometry(20, 40, 300, 200);
+    grid.SetBoundCaption(S("Tabelle"));
+    window.show();
+    TVtXBoundLabel* label = grid.BoundLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), S("Tabelle"));
+    EXPECT_EQ(label->parentWidget(), &window);
+    EXPECT_EQ(label->x(), 20);
+    EXPECT_EQ(label->y() + label->height() + 1, 40);
+    EXPECT_EQ(grid.frameShape(), QFrame::NoFrame);
+    test::SaveScreenshot(&window, S("vtxdbgrid_bound_label"));
+    grid.hide();
+    EXPECT_FALSE(label->isVisible());
 }
 
 TEST_F(VtXDbGridTest, SetupGridColumnsHidesWholeNamesOnly)
