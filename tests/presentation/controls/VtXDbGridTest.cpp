@@ -617,6 +617,28 @@ TEST(VtXDbGridDataSets, AFirebirdQueryOfAThousandRowsAsTheResultWindowsSetItUp)
     QTest::keyClick(&grid, Qt::Key_PageUp);
     EXPECT_EQ(query.FieldByName(S("ID"))->AsInteger(), 1000 - grid.VisibleRowCount());
     test::SaveScreenshot(&grid, S("vtxdbgrid_firebird"));
+
+    // The structure window's columns grid: 100 pixels at most, the catalogue's names hidden whole.
+    TSQLQuery columns;
+    columns.SetSQLConnection(&database.Connection());
+    columns.SetSQL(
+        S("SELECT 'C' AS \"CatalogName\", 'S' AS \"SchemaName\", 'ITEMS' AS \"TableName\", "
+          "NAME AS \"Name\", ACTIVE AS \"Active\" FROM ITEMS"));
+    columns.Open();
+    TDataSource columnsSource;
+    columnsSource.SetDataSet(&columns);
+    TVtXDbGrid structure;
+    structure.resize(500, 240);
+    structure.SetDataSource(&columnsSource);
+    structure.show();
+    SetupGridColumns(&structure.Columns(), 100, S("CatalogName;SchemaName;TableName"));
+    QStringList shown;
+    for (int i = 0; i < structure.Columns().Count(); ++i)
+        if (structure.Columns()[i]->Visible())
+            shown << structure.Columns()[i]->FieldName();
+    EXPECT_EQ(shown, (QStringList{S("Name"), S("Active")}));
+    EXPECT_EQ(structure.ColumnByFieldName(S("Name"))->Width(), 100);
+    test::SaveScreenshot(&structure, S("vtxdbgrid_structure_columns"));
 }
 
 }  // namespace
