@@ -562,6 +562,19 @@ TEST_F(VtXDbGridTest, TheHandCursorShowsOverClickableSpots)
     EXPECT_EQ(shapeAt(QPoint(cell.left() + 1, cell.center().y())), Qt::ArrowCursor);
 }
 
+// A grid shown over a dataset.
+struct TShownGrid {
+    TShownGrid(TDataSet* dataSet, int width, int height)
+    {
+        source.SetDataSet(dataSet);
+        grid.resize(width, height);
+        grid.SetDataSource(&source);
+        grid.show();
+    }
+    TDataSource source;
+    TVtXDbGrid grid;
+};
+
 TEST(VtXDbGridDataSets, AClientDataSetSortsByIndexKeepingTheCurrentRecord)
 {
     TClientDataSet cds;
@@ -571,13 +584,9 @@ TEST(VtXDbGridDataSets, AClientDataSetSortsByIndexKeepingTheCurrentRecord)
     int i = 0;
     for (const char* name : kNames)
         cds.AppendRecord({S(name), (++i * 37) % 11});
-    TDataSource source;
-    source.SetDataSet(&cds);
-    TVtXDbGrid grid;
-    grid.resize(400, 200);
-    grid.SetDataSource(&source);
+    TShownGrid shown(&cds, 400, 200);
+    TVtXDbGrid& grid = shown.grid;
     grid.SetShowSortOrder(true);
-    grid.show();
     cds.Locate(S("Name"), S("Delta"), {});
     const int qty = grid.ColumnIndexByFieldName(S("Qty")) + 1;
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(qty, 0).center());
@@ -599,12 +608,8 @@ TEST(VtXDbGridDataSets, AFirebirdQueryOfAThousandRowsAsTheResultWindowsSetItUp)
     query.SetSQLConnection(&database.Connection());
     query.SetSQL(S("SELECT * FROM ITEMS ORDER BY ID"));
     query.Open();
-    TDataSource source;
-    source.SetDataSet(&query);
-    TVtXDbGrid grid;
-    grid.resize(500, 240);
-    grid.SetDataSource(&source);
-    grid.show();
+    TShownGrid results(&query, 500, 240);
+    TVtXDbGrid& grid = results.grid;
     SetupGridColumns(&grid.Columns(), 200, QString());
     ASSERT_EQ(grid.Columns().Count(), 4);
     for (int i = 0; i < grid.Columns().Count(); ++i)
@@ -625,12 +630,8 @@ TEST(VtXDbGridDataSets, AFirebirdQueryOfAThousandRowsAsTheResultWindowsSetItUp)
         S("SELECT 'C' AS \"CatalogName\", 'S' AS \"SchemaName\", 'ITEMS' AS \"TableName\", "
           "NAME AS \"Name\", ACTIVE AS \"Active\" FROM ITEMS"));
     columns.Open();
-    TDataSource columnsSource;
-    columnsSource.SetDataSet(&columns);
-    TVtXDbGrid structure;
-    structure.resize(500, 240);
-    structure.SetDataSource(&columnsSource);
-    structure.show();
+    TShownGrid columnsGrid(&columns, 500, 240);
+    TVtXDbGrid& structure = columnsGrid.grid;
     SetupGridColumns(&structure.Columns(), 100, S("CatalogName;SchemaName;TableName"));
     QStringList shown;
     for (int i = 0; i < structure.Columns().Count(); ++i)
