@@ -282,6 +282,17 @@ TEST_P(VtDialogsTest, PositionOnTheInjectedScreen)
     }
 }
 
+TEST(VtDialogsTaskTest, RightToLeftApplicationsGetRightToLeftDialogs)
+{
+    test::Override<Qt::LayoutDirection> direction(QApplication::layoutDirection, QApplication::setLayoutDirection,
+                                                  Qt::RightToLeft);
+    DriveMessages d{[](QDialog* dialog) {
+        EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+        dialog->close();
+    }};
+    ShowInfoMessage("Testo");
+}
+
 TEST_P(VtDialogsTest, Screenshots)
 {
     DriveMessages d{[](QDialog* dialog) {

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "Screenshots.h"
 #include "TestUtils.h"
+#include "VtFormTranslator.h"
 #include "VtMultiLanguage.h"
 
 #include <gtest/gtest.h>
@@ -315,4 +316,47 @@ TEST(VtXControlsTest, Screenshots)
     grid->SetCell(0, 0, "A1");
     form.show();
     test::SaveScreenshot(&form, "vtx_controls");
+
+    // The rest of the family on a second form: a bar with a label and a masked edit, pages, a list
+    // view beside a splitter, a sub-panel.
+    QWidget second;
+    second.resize(420, 260);
+    auto* bar = new TVtXControlBar(&second);
+    bar->setGeometry(0, 0, 420, 60);
+    auto* label = new TVtXLabel(bar);
+    label->setText("Etichetta");
+    label->setGeometry(10, 30, 70, 20);
+    auto* mask = new TVtXMaskEdit(bar);
+    mask->setGeometry(200, 28, 100, 24);
+    mask->SetEditMask("00/00/0000;1;_");
+    mask->BoundLabel()->SetLabelPosition(lpLeftMiddle);
+    mask->BoundLabel()->SetLabelSpacing(4);
+    mask->SetBoundCaption("Data");
+    auto* pages = new TVtXPageControl(&second);
+    pages->setGeometry(10, 70, 180, 180);
+    pages->addTab(new QWidget, "Generale");
+    pages->addTab(new QWidget, "Note");
+    auto* view = new TVtXListView(&second);
+    view->setHeaderLabels({"Classe", "Tabella"});
+    new QTreeWidgetItem(view, {"Cliente", "CLIENTI"});
+    view->setGeometry(200, 70, 120, 180);
+    auto* splitter = new TVtXSplitter(&second);
+    splitter->setGeometry(320, 70, 3, 180);
+    auto* host = new QWidget(&second);
+    host->setGeometry(330, 70, 80, 180);
+    auto* sub = new TVtXSubPanel(host);
+    sub->setGeometry(0, 0, 80, 180);
+    sub->SetCaption("Sub");
+    second.show();
+    test::SaveScreenshot(&second, "vtx_controls_more");
+}
+
+TEST(VtXControlsTest, ClassNamesReachTheFormTranslator)
+{
+    RegisterVtXControls();
+    for (const char* name : {"TVtXEdit", "TVtXMaskEdit", "TVtXCheckBox", "TVtXTitle", "TVtXStringGrid"}) {
+        const TTrxClass cls = GetTrxClass(name);
+        ASSERT_NE(cls.Class, nullptr) << name;
+        EXPECT_STREQ(cls.Class->className(), (std::string("corvix::") + name).c_str());
+    }
 }

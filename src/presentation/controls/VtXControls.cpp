@@ -87,6 +87,8 @@ void TVtXListBox::DefaultDrawItem(int index, QPainter* painter, const QStyleOpti
 
 TVtXMemo::TVtXMemo(QWidget* parent) : TVtXBoundControl<QPlainTextEdit, true>(parent) {}
 
+TVtXMaskEdit::TVtXMaskEdit(QWidget* parent) : TVtXBoundControl<TMaskEdit>(parent) {}
+
 TVtXSpinEdit::TVtXSpinEdit(QWidget* parent) : TVtXBoundControl<QSpinBox>(parent) {}
 
 TVtXLabel::TVtXLabel(QWidget* parent) : QLabel(parent)
@@ -152,9 +154,7 @@ void TVtXCheckBox::SetLeftJustified(bool value)
 
 QSize TVtXCheckBox::sizeHint() const
 {
-    QRect measured;
-    CalcTextRect(font(), text(), measured);
-    return {measured.right() + 1 + 16, qMax(measured.bottom() + 1, 17)};
+    return VtXCheckBoxSize(this);
 }
 
 void TVtXCheckBox::AdjustSize()
@@ -179,37 +179,51 @@ void TVtXCheckBox::changeEvent(QEvent* event)
 void TVtXCheckBox::paintEvent(QPaintEvent*)
 {
     QScopedValueRollback<bool> painting(painting_, true);
-    QPainter painter(this);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int boxSize = qMin(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), height());
-    const TColor controlColor = QColorToColor(palette().color(QPalette::Window));
-    lastPaint_ =
-        CheckBoxPaintPlan(rect(), checkState(), isEnabled(), rtl, leftJustified_, boxColor_, controlColor, boxSize);
-    const QRect outer = lastPaint_.Box.adjusted(-2, -2, 2, 2);
-    if (autoFillBackground())
+    lastPaint_ = PaintVtXCheckBox(this, boxColor_, leftJustified_);
+}
+
+TCheckBoxPaintPlan PaintVtXCheckBox(QCheckBox* box, TColor boxColor, bool leftJustified)
+{
+    QPainter painter(box);
+    const bool rtl = box->layoutDirection() == Qt::RightToLeft;
+    const int boxSize = qMin(box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box), box->height());
+    const TColor controlColor = QColorToColor(box->palette().color(QPalette::Window));
+    const TCheckBoxPaintPlan plan = CheckBoxPaintPlan(box->rect(), box->checkState(), box->isEnabled(), rtl,
+                                                      leftJustified, boxColor, controlColor, boxSize);
+    const QRect outer = plan.Box.adjusted(-2, -2, 2, 2);
+    if (box->autoFillBackground())
         painter.fillRect(outer, ColorToQColor(controlColor));
-    painter.setPen(ColorToQColor(lastPaint_.OutlineColor));
-    painter.setBrush(ColorToQColor(lastPaint_.BoxColor));
-    painter.drawRect(lastPaint_.Box.adjusted(0, 0, -1, -1));
-    if (!lastPaint_.TickLines.isEmpty()) {
-        painter.setPen(ColorToQColor(lastPaint_.TickColor));
-        painter.drawLines(lastPaint_.TickLines);
+    painter.setPen(ColorToQColor(plan.OutlineColor));
+    painter.setBrush(ColorToQColor(plan.BoxColor));
+    painter.drawRect(plan.Box.adjusted(0, 0, -1, -1));
+    if (!plan.TickLines.isEmpty()) {
+        painter.setPen(ColorToQColor(plan.TickColor));
+        painter.drawLines(plan.TickLines);
     }
-    const bool onRight = rtl != leftJustified_;
-    QRect textRect = rect();
+    const bool onRight = rtl != leftJustified;
+    QRect textRect = box->rect();
     if (onRight)
         textRect.setRight(outer.left() - 2);
     else
         textRect.setLeft(outer.right() + 4);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(
+        box->palette().color(box->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(textRect, Qt::AlignVCenter | (onRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextShowMnemonic,
-                     text());
-    if (hasFocus()) {
+                     box->text());
+    if (box->hasFocus()) {
         QStyleOptionFocusRect focus;
-        focus.initFrom(this);
+        focus.initFrom(box);
         focus.rect = textRect;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        box->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, box);
     }
+    return plan;
+}
+
+QSize VtXCheckBoxSize(const QCheckBox* box)
+{
+    QRect measured;
+    CalcTextRect(box->font(), box->text(), measured);
+    return {measured.width() + 16, qMax(measured.height(), 17)};
 }
 
 TVtXGroupBox::TVtXGroupBox(QWidget* parent) : QGroupBox(parent)
@@ -439,6 +453,7 @@ void RegisterVtXControls()
     RegisterTrxClass("TVtXComboBox", {&TVtXComboBox::staticMetaObject});
     RegisterTrxClass("TVtXListBox", {&TVtXListBox::staticMetaObject});
     RegisterTrxClass("TVtXMemo", {&TVtXMemo::staticMetaObject});
+    RegisterTrxClass("TVtXMaskEdit", {&TVtXMaskEdit::staticMetaObject});
     RegisterTrxClass("TVtXSpinEdit", {&TVtXSpinEdit::staticMetaObject});
     RegisterTrxClass("TVtXLabel", {&TVtXLabel::staticMetaObject});
     RegisterTrxClass("TVtXCheckBox", {&TVtXCheckBox::staticMetaObject});

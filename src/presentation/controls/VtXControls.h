@@ -4,6 +4,7 @@
 // flat-panels and no-borders switches, a check box painting its own box, an image list filled from
 // one strip bitmap, a list box read and written as one ";"-separated text.
 
+#include "MaskEdit.h"
 #include "Panels.h"
 #include "VtXBoundLabel.h"
 
@@ -68,6 +69,14 @@ public:
     explicit TVtXMemo(QWidget* parent = nullptr);
 };
 
+// The base of the button edits.
+class TVtXMaskEdit : public TVtXBoundControl<TMaskEdit> {
+    Q_OBJECT
+    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+public:
+    explicit TVtXMaskEdit(QWidget* parent = nullptr);
+};
+
 class TVtXSpinEdit : public TVtXBoundControl<QSpinBox> {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
@@ -98,6 +107,11 @@ struct TCheckBoxPaintPlan {
 // or right-justified (right to left), else on the left; the box as tall as a scroll-bar thumb.
 TCheckBoxPaintPlan CheckBoxPaintPlan(const QRect& client, Qt::CheckState state, bool enabled, bool rightToLeft,
                                      bool leftJustified, TColor boxColor, TColor controlColor, int boxSize);
+
+// Paints a check box's box, tick and caption the library's way; what it painted.
+TCheckBoxPaintPlan PaintVtXCheckBox(QCheckBox* box, TColor boxColor, bool leftJustified);
+// The size of a check box showing its caption: the measured caption and 16.
+QSize VtXCheckBoxSize(const QCheckBox* box);
 
 // A check box that sizes itself to its caption and paints its own box in BoxColor (silver when
 // grayed) with a tick of three lines. Transparent ones do not fill their background.

@@ -4,6 +4,7 @@
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXControls.h"
+#include "VtXDBControls.h"
 
 namespace corvix {
 
@@ -16,6 +17,7 @@ void InitializePresentation()
     SetNoBorders(true);
     InitializeCurrentRowColor();
     RegisterVtXControls();
+    RegisterVtXDBControls();
 }
 
 }  // namespace corvix
