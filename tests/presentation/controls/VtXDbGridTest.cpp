@@ -173,6 +173,10 @@ TEST_F(VtXDbGridTest, ColumnsComeFromTheFieldsOrTheLayout)
     EXPECT_EQ(grid.Columns()[1]->Title()->Alignment(), taCenter);
     EXPECT_EQ(grid.Columns()[1]->Width(), 3 * CharWidth());
 
+    // Without a default dictionary the dictionary layouts are inert.
+    EXPECT_FALSE(grid.LoadDictionaryLayout());
+    grid.SaveDictionaryLayout();
+
     // The form translator reads and writes the titles through the grid.
     TVtColumnTitles* titles = &grid;
     titles->SetColumnTitle(0, S("Importo"));
