@@ -332,7 +332,9 @@ bool IsAllowedFieldType(int code)
 void dictionary::CheckObjectName(TPermaObject* object, const QString& name)
 {
     CheckSqlName(name);
-    TDictTable::VerificaDuplicazioneNome(object->Connector(), name, object);
+    // An empty name is no name: two unnamed objects do not collide.
+    if (!name.isEmpty())
+        TDictTable::VerificaDuplicazioneNome(object->Connector(), name, object);
 }
 
 void dictionary::CheckLoadedName(TPermaObject* object, const QString& field, const QString& name)

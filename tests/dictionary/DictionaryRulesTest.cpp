@@ -451,3 +451,16 @@ TEST_F(SystemTriggerTest, TheBuildTakesTheTablesTriggerElseOneFromTheTemplates)
 }
 
 }  // namespace
+
+// An unnamed relation is no name another unnamed one can collide with.
+TEST_F(RulesTest, EmptyRelationNamesDoNotCollide)
+{
+    repository.AddPart<TDictRelation>(customer.Get(), &TDictTable::AddDictRelation);
+    customer->Store(caFail);
+    TDictRelation* relation = repository.AddPart<TDictRelation>(order.Get(), &TDictTable::AddDictRelation);
+    relation->SetRelLookTab("CUSTOMER");
+    EXPECT_EQ(test::ErrorOf([&] { relation->SetRelLookTab(""); }), "no error");
+    EXPECT_EQ(relation->GetRelLookTab(), "");
+    EXPECT_EQ(relation->GetRelName(), "");
+    order->Store(caFail);
+}
