@@ -123,6 +123,17 @@ TEST(HelpProject, BadFilesRaiseAndKeepWhatWasRead)
     }
     EXPECT_EQ(project.Title, QStringLiteral("My help"));
     EXPECT_EQ(project.Topics.size(), 2);  // the second one partly read
+
+    // A count far beyond the text reserves nothing it cannot read: the reading runs out.
+    QStringList huge = ProjectLines().mid(0, 13);
+    huge[1] = QStringLiteral("2000000000");
+    THelpPrjOptions tiny;
+    try {
+        ReadHelpProjectText(tiny, ProjectText(huge));
+        FAIL() << "a count beyond the text raises";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Read beyond end of file"));
+    }
 }
 
 TEST(HelpProject, AddingTopicsAndContents)
