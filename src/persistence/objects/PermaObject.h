@@ -5,6 +5,7 @@
 // operations (PermaObjectStorage.cpp).
 
 #include "AsciiText.h"
+#include "Events.h"
 #include "PermaMessages.h"
 #include "PermaModel.h"
 #include "Published.h"
@@ -66,7 +67,8 @@ using TPermaAttributeChangeEvent = std::function<void(TPermaObject* sender, TPer
 using TPermaIdChangeEvent = std::function<void(TPermaObject* sender, const QString& idValue)>;
 using TPermaErrorEvent = std::function<void(TObject* sender, TPermaOperationType operationType, const Exception& e,
                                             TPermaErrorAction& action)>;
-using TPermaProgressEvent = std::function<void(TObject* sender, int count, bool& continueOn)>;
+// A handler that knows whether it is the same handler as another (see Events.h).
+using TPermaProgressEvent = TEvent<void(TObject* sender, int count, bool& continueOn)>;
 // Called with an attribute, the container it belongs to (or null) and its item position
 // (0 for the container itself and for attributes outside containers).
 using TPermaAttributeProc = std::function<void(TPermaAttribute* attribute, TPermaContainer* container, int index)>;

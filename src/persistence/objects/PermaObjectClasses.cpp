@@ -1,5 +1,6 @@
 #include "PermaObjectClasses.h"
 
+#include "PermaElements.h"
 #include "PermaMessages.h"
 
 namespace corvix {
@@ -64,6 +65,23 @@ TClass TPermaAttributeMetadata::GetObjectClass() const
     if (ObjectClassName().isEmpty())
         return PermaObjectRootClass();
     return GetPermaObjectClass(ObjectClassName());
+}
+
+TPermaAttribute* FindAttributeByPath(const QString& path, TPermaObject* object, bool strict)
+{
+    if (path.isEmpty() || !object)
+        return nullptr;
+    const QStringList parts = path.split(QLatin1Char('.'));
+    TPermaAttribute* attribute = nullptr;
+    for (qsizetype i = 0; i < parts.size() && !parts[i].isEmpty() && object; ++i) {
+        attribute = strict ? object->AttributeByName(parts[i]) : object->FindAttribute(parts[i]);
+        if (!attribute)
+            return nullptr;
+        if (i + 1 < parts.size())
+            if (auto* element = dynamic_cast<TPermaElement*>(attribute))
+                object = element->Value();
+    }
+    return attribute;
 }
 
 }  // namespace corvix

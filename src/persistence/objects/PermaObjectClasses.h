@@ -34,4 +34,12 @@ TClass FindPermaObjectClass(const QString& className);
 // As FindPermaObjectClass; EPermaError "Classe %s non registrata" when unknown.
 TClass GetPermaObjectClass(const QString& className);
 
+// The attribute a dotted path names on the object ("Leader.Name"): each part is looked up on the
+// object reached so far, and a part or reference on the way leads to its object (loaded when
+// needed); a part that is no element leaves the object as it is. A path through an element
+// without object answers that element. Null for an empty path or a null object, and for an
+// unknown name unless strict, when EPermaError "Attributo '%s' non trovato per la classe %s "
+// says which.
+TPermaAttribute* FindAttributeByPath(const QString& path, TPermaObject* object, bool strict);
+
 }  // namespace corvix

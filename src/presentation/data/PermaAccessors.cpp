@@ -1,10 +1,19 @@
 #include "PermaAccessors.h"
 
+#include "Collections.h"
+#include "Exceptions.h"
+#include "Lists.h"
 #include "PermaBase.h"
+#include "PermaContainers.h"
+#include "PermaElements.h"
 #include "PermaMessages.h"
+#include "PermaObject.h"
+#include "PermaObjectClasses.h"
 #include "PermaPresentationMessages.h"
-
-#include <QList>
+#include "PermaQuery.h"
+#include "PermaUtils.h"
+#include "Reflection.h"
+#include "StringList.h"
 
 namespace corvix {
 
@@ -38,7 +47,766 @@ TClass FindExactly(TClass subjectClass)
     return nullptr;
 }
 
+// Parts take over the count handed in, references take one of their own: the count a parts
+// container takes is a new one, so the caller keeps its count with either kind.
+class THandedCount {
+public:
+    THandedCount(TPermaContainer* container, TPermaObject* object)
+        : object_(dynamic_cast<TPermaParts*>(container) ? object : nullptr)
+    {
+        if (object_)
+            object_->AddRef();
+    }
+    ~THandedCount()
+    {
+        if (object_)
+            object_->Release();
+    }
+    THandedCount(const THandedCount&) = delete;
+    THandedCount& operator=(const THandedCount&) = delete;
+    int Done(int index) const
+    {
+        object_ = nullptr;
+        return index;
+    }
+
+private:
+    mutable TPermaObject* object_;
+};
+
+TPermaCompareOptions CompareOptionsOf(TLocateOptions options)
+{
+    TPermaCompareOptions result;
+    if (options.testFlag(loCaseInsensitive))
+        result |= coCaseInsensitive;
+    if (options.testFlag(loPartialKey))
+        result |= coPartial;
+    return result;
+}
+
 }  // namespace
+
+// --- TPermaAccessor ---------------------------------------------------------------------------
+
+TPermaAccessor::~TPermaAccessor() = default;
+
+TObject* TPermaAccessor::Subject() const
+{
+    if (!subject_)
+        throw Exception(PermaMessage(presmsg::SSubjectUnassigned));
+    return subject_;
+}
+
+bool TPermaAccessor::Altered() const
+{
+    return limited_ || sorted_ || bool(onProgress_);
+}
+
+void TPermaAccessor::DoChange(TPermaChangeType changeType)
+{
+    if (!ChangesDisabled() && onChange_)
+        onChange_(this, changeType);
+}
+
+void TPermaAccessor::DestroyView()
+{
+    view_.clear();
+    viewBuilt_ = false;
+}
+
+int TPermaAccessor::GetObjectCount()
+{
+    if (!Altered())
+        return InternalGetObjectCount();
+    BuildView();
+    return ViewCount();
+}
+
+void TPermaAccessor::BuildView()
+{
+    if (viewBuilt_)
+        return;
+    viewBuilt_ = true;
+    const int count = InternalGetObjectCount();
+    view_.reserve(count);
+    for (int i = 0; i < InternalGetObjectCount(); ++i) {
+        TObject* object = InternalGetObjects(i);
+        if (onProgress_) {
+            bool continueBuilding = true;
+            onProgress_(this, i + 1, continueBuilding);
+            if (!continueBuilding)
+                break;
+        }
+        AddToView(object);
+    }
+}
+
+int TPermaAccessor::AppendToView(TObject* object)
+{
+    view_.append(object);
+    return int(view_.size()) - 1;
+}
+
+TObject* TPermaAccessor::InternalCreateObject()
+{
+    const TClass cls = ObjectClass();
+    if (ClassInheritsFrom(cls, PermaObjectRootClass()))
+        return TPermaObject::Create(cls, Connector());
+    return CreateInstance(cls).release();
+}
+
+int TPermaAccessor::RemoveFromView(TObject* object)
+{
+    const int index = int(view_.indexOf(object));
+    if (index >= 0)
+        view_.removeAt(index);
+    return index;
+}
+
+int TPermaAccessor::ViewIndexOfObject(TObject* object)
+{
+    return int(view_.indexOf(object));
+}
+
+int TPermaAccessor::AddToView(TObject* object)
+{
+    return InsertIntoView(ViewCount() + 1, object);
+}
+
+int TPermaAccessor::InsertIntoView(int index, TObject* object)
+{
+    if (!object)
+        return -1;
+    bool accept = true;
+    if (limited_ && onLimit_)
+        onLimit_(this, object, accept);
+    if (!accept)
+        return -1;
+    if (sorted_ && onCompare_)
+        index = SortedPosition(object);
+    if (index < ViewCount()) {
+        InsertInView(index, object);
+        return index;
+    }
+    AppendToView(object);
+    return ViewCount() - 1;
+}
+
+int TPermaAccessor::SortedPosition(TObject* object)
+{
+    // The objects as the view holds them so far (the view is being built or is built).
+    int lo = 0;
+    int hi = ViewCount() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        int compare = 0;
+        onCompare_(this, GetViewObject(mid), object, compare);
+        if (compare == 0)
+            return mid;
+        if (compare < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+int TPermaAccessor::AddObject(TObject* object)
+{
+    const int index = InternalAddObject(object);
+    ChangedData();
+    return index;
+}
+
+int TPermaAccessor::InsertObject(int index, TObject* object)
+{
+    const int result = InternalInsertObject(index, object);
+    ChangedData();
+    return result;
+}
+
+int TPermaAccessor::RemoveObject(TObject* object)
+{
+    const int index = InternalRemoveObject(object);
+    ChangedData();
+    return index;
+}
+
+void TPermaAccessor::Clear()
+{
+    InternalClear();
+    Reset();
+}
+
+TObject* TPermaAccessor::Objects(int index)
+{
+    if (!Altered())
+        return InternalGetObjects(index);
+    BuildView();
+    return GetViewObject(index);
+}
+
+int TPermaAccessor::IndexOfInstance(TObject* instance)
+{
+    if (!Altered())
+        return InternalIndexOfInstance(instance);
+    BuildView();
+    return ViewIndexOfInstance(instance);
+}
+
+int TPermaAccessor::IndexOfObject(TObject* object)
+{
+    if (!Altered())
+        return InternalIndexOfObject(object);
+    BuildView();
+    return ViewIndexOfObject(object);
+}
+
+int TPermaAccessor::RepositionObject(TObject* object)
+{
+    if (!Altered())
+        return -1;
+    BuildView();
+    const int removed = RemoveFromView(object);
+    if (removed < 0)
+        return removed;
+    return AddToView(object);
+}
+
+int TPermaAccessor::FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
+{
+    const TPermaCompareOptions compareOptions = CompareOptionsOf(options);
+    if (keyFields.contains(QLatin1Char(';'))) {
+        TStringList paths;
+        DelimitedTextToList(keyFields, &paths, MakeCharSet(QStringLiteral(";")));
+        for (int i = 0; i < GetObjectCount(); ++i)
+            if (ObjectMatchesPathValues(Objects(i), &paths, keyValues, compareOptions))
+                return i;
+        return -1;
+    }
+    const QString path = keyFields.trimmed();
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (ObjectMatchesPathValue(Objects(i), path, keyValues, compareOptions))
+            return i;
+    return -1;
+}
+
+void TPermaAccessor::Refresh()
+{
+    DestroyView();
+    RefreshObjects();
+    ChangedData();
+}
+
+void TPermaAccessor::RefreshView()
+{
+    DestroyView();
+    ChangedData();
+}
+
+void TPermaAccessor::ChangedAppearance()
+{
+    Reset();
+    DoChange(ctAppearance);
+}
+
+void TPermaAccessor::ChangedClass()
+{
+    cachedClass_ = nullptr;
+    ChangedAppearance();
+}
+
+void TPermaAccessor::EnableChanges()
+{
+    if (changesDisabledCount_ > 0)
+        --changesDisabledCount_;
+}
+
+void TPermaAccessor::SetContainerName(const QString& value)
+{
+    if (value == containerName_)
+        return;
+    containerName_ = value;
+    ChangedClass();
+}
+
+void TPermaAccessor::SetLimited(bool value)
+{
+    if (value == limited_)
+        return;
+    limited_ = value;
+    RefreshView();
+}
+
+void TPermaAccessor::SetMode(TPermaAccessMode value)
+{
+    if (value == mode_)
+        return;
+    mode_ = value;
+    ChangedClass();
+}
+
+TClass TPermaAccessor::ObjectClass()
+{
+    if (objectClass_)
+        return objectClass_;
+    const QString name = ObjectClassName();
+    if (!name.isEmpty()) {
+        if (!cachedClass_) {
+            cachedClass_ = GetClass(name);
+            if (!cachedClass_)
+                throw EPermaError(PermaMessage(permamsg::SClassNotRegistered, name));
+        }
+        return cachedClass_;
+    }
+    if (!subject_ || InContent()) {
+        const TClass cls = InternalGetObjectClass();
+        return cls ? cls : &TObject::staticMetaObject;
+    }
+    return subject_->ClassType();
+}
+
+void TPermaAccessor::SetObjectClass(TClass value)
+{
+    if (value == objectClass_)
+        return;
+    objectClass_ = value;
+    ChangedClass();
+}
+
+QString TPermaAccessor::ObjectClassName() const
+{
+    return objectClassName_.isEmpty() ? InternalGetObjectClassName() : objectClassName_;
+}
+
+void TPermaAccessor::SetObjectClassName(const QString& value)
+{
+    if (value == ObjectClassName())
+        return;
+    objectClassName_ = value;
+    ChangedClass();
+}
+
+void TPermaAccessor::SetSorted(bool value)
+{
+    if (value == sorted_)
+        return;
+    sorted_ = value;
+    RefreshView();
+}
+
+void TPermaAccessor::SetOnCompare(TPermaCompareObjectsEvent value)
+{
+    if (value == onCompare_)
+        return;
+    onCompare_ = std::move(value);
+    RefreshView();
+}
+
+void TPermaAccessor::SetOnLimit(TPermaLimitObjectsEvent value)
+{
+    if (value == onLimit_)
+        return;
+    onLimit_ = std::move(value);
+    RefreshView();
+}
+
+void TPermaAccessor::SetOnProgress(TPermaProgressEvent value)
+{
+    if (value == onProgress_)
+        return;
+    onProgress_ = std::move(value);
+    RefreshView();
+}
+
+// --- TPermaObjectAccessor ---------------------------------------------------------------------
+
+TPermaObjectAccessor::TPermaObjectAccessor(TObject* subject) : TPermaAccessor(subject)
+{
+    if (TPermaObject* object = dynamic_cast<TPermaObject*>(subject))
+        object->AddRef();
+}
+
+TPermaObjectAccessor::~TPermaObjectAccessor()
+{
+    TPermaObjectAccessor::DestroyView();
+    if (TPermaObject* object = dynamic_cast<TPermaObject*>(subject_))
+        object->Release();
+}
+
+TClass TPermaObjectAccessor::SubjectClass()
+{
+    return PermaObjectRootClass();
+}
+
+TPermaObject* TPermaObjectAccessor::Subject() const
+{
+    return CheckedCast<TPermaObject>(TPermaAccessor::Subject());
+}
+
+TPermaContainer* TPermaObjectAccessor::Container() const
+{
+    return Subject()->ContainerByName(ContainerName());
+}
+
+TPermaObject* TPermaObjectAccessor::Persistent(TObject* object, const QString& expectedClassName)
+{
+    auto* persistent = dynamic_cast<TPermaObject*>(object);
+    if (!persistent)
+        throw EPermaError(
+            PermaMessage(permamsg::SClassNotExpected, object ? object->ClassName() : QString(), expectedClassName));
+    return persistent;
+}
+
+std::unique_ptr<TPermaObjectReference> TPermaObjectAccessor::ReferenceTo(TObject* object) const
+{
+    return std::make_unique<TPermaObjectReference>(Persistent(object, InternalGetObjectClassName()), true, nullptr);
+}
+
+void TPermaObjectAccessor::DestroyView()
+{
+    const QList<TPermaObjectReference*> references = std::exchange(references_, {});
+    for (TPermaObjectReference* reference : references)
+        delete reference;
+    TPermaAccessor::DestroyView();
+}
+
+TPermaConnector* TPermaObjectAccessor::GetConnector() const
+{
+    return Subject()->Connector();
+}
+
+int TPermaObjectAccessor::InternalAddObject(TObject* object)
+{
+    auto* persistent = dynamic_cast<TPermaObject*>(object);
+    if (!InContent() || !persistent)
+        return -1;
+    TPermaContainer* container = Container();
+    const THandedCount handed(container, persistent);
+    return handed.Done(container->Add(persistent));
+}
+
+int TPermaObjectAccessor::AppendToView(TObject* object)
+{
+    references_.append(ReferenceTo(object).release());
+    return int(references_.size()) - 1;
+}
+
+void TPermaObjectAccessor::InternalApplyChanges()
+{
+    Subject()->Store(caFail);
+}
+
+void TPermaObjectAccessor::InternalClear()
+{
+    if (InContent())
+        Container()->Clear();
+}
+
+bool TPermaObjectAccessor::InternalGetIsChanged()
+{
+    return Subject()->IsChanged();
+}
+
+QString TPermaObjectAccessor::InternalGetObjectClassName() const
+{
+    if (!InContent())
+        return {};
+    return Container()->RequiredClassName();
+}
+
+int TPermaObjectAccessor::InternalGetObjectCount()
+{
+    return InContent() ? Container()->Count() : 1;
+}
+
+TObject* TPermaObjectAccessor::InternalGetObjects(int index)
+{
+    return InContent() ? Container()->Items(index) : Subject();
+}
+
+TObject* TPermaObjectAccessor::GetViewObject(int index)
+{
+    if (index < 0 || index >= references_.size())
+        TList::Error(QStringLiteral("List index out of bounds (%d)"), index);
+    return references_[index]->Dereference(Connector(), true);
+}
+
+int TPermaObjectAccessor::InternalIndexOfInstance(TObject* instance)
+{
+    auto* persistent = dynamic_cast<TPermaObject*>(instance);
+    return InContent() && persistent ? Container()->IndexOfInstance(persistent) : -1;
+}
+
+int TPermaObjectAccessor::InternalIndexOfObject(TObject* object)
+{
+    auto* persistent = dynamic_cast<TPermaObject*>(object);
+    return InContent() && persistent ? Container()->IndexOf(persistent) : -1;
+}
+
+void TPermaObjectAccessor::InsertInView(int index, TObject* object)
+{
+    references_.insert(index, ReferenceTo(object).release());
+}
+
+int TPermaObjectAccessor::InternalInsertObject(int index, TObject* object)
+{
+    auto* persistent = dynamic_cast<TPermaObject*>(object);
+    if (!InContent() || !persistent)
+        return -1;
+    TPermaContainer* container = Container();
+    const THandedCount handed(container, persistent);
+    container->Insert(index, persistent);
+    return handed.Done(index);
+}
+
+int TPermaObjectAccessor::RemoveFromView(TObject* object)
+{
+    const int index = ViewIndexOfObject(object);
+    if (index >= 0)
+        delete references_.takeAt(index);
+    return index;
+}
+
+int TPermaObjectAccessor::InternalRemoveObject(TObject* object)
+{
+    auto* persistent = dynamic_cast<TPermaObject*>(object);
+    if (!InContent() || !persistent)
+        return -1;
+    return Container()->Remove(persistent);
+}
+
+int TPermaObjectAccessor::ViewIndexOfObject(TObject* object)
+{
+    auto* persistent = dynamic_cast<TPermaObject*>(object);
+    for (int i = 0; i < references_.size(); ++i)
+        if (references_[i]->Equals(persistent))
+            return i;
+    return -1;
+}
+
+// --- TPermaListAccessor -----------------------------------------------------------------------
+
+TClass TPermaListAccessor::SubjectClass()
+{
+    return &TList::staticMetaObject;
+}
+
+TList* TPermaListAccessor::Subject() const
+{
+    return CheckedCast<TList>(TPermaAccessor::Subject());
+}
+
+int TPermaListAccessor::InternalAddObject(TObject* object)
+{
+    if (!InContent())
+        return -1;
+    Subject()->Add(object);
+    return InternalIndexOfObject(object);
+}
+
+void TPermaListAccessor::InternalClear()
+{
+    if (InContent())
+        Subject()->Clear();
+}
+
+int TPermaListAccessor::InternalGetObjectCount()
+{
+    return InContent() ? Subject()->Count() : 1;
+}
+
+TObject* TPermaListAccessor::InternalGetObjects(int index)
+{
+    return InContent() ? static_cast<TObject*>(Subject()->Items(index)) : Subject();
+}
+
+int TPermaListAccessor::InternalIndexOfObject(TObject* object)
+{
+    return InContent() ? Subject()->IndexOf(object) : -1;
+}
+
+int TPermaListAccessor::InternalInsertObject(int index, TObject* object)
+{
+    if (!InContent())
+        return -1;
+    Subject()->Insert(index, object);
+    return index;
+}
+
+int TPermaListAccessor::InternalRemoveObject(TObject* object)
+{
+    return InContent() ? Subject()->Remove(object) : -1;
+}
+
+// --- TPermaCollectionAccessor -----------------------------------------------------------------
+
+TClass TPermaCollectionAccessor::SubjectClass()
+{
+    return &TCollection::staticMetaObject;
+}
+
+TCollection* TPermaCollectionAccessor::Subject() const
+{
+    return CheckedCast<TCollection>(TPermaAccessor::Subject());
+}
+
+int TPermaCollectionAccessor::InternalAddObject(TObject* object)
+{
+    auto* item = dynamic_cast<TCollectionItem*>(object);
+    if (!item)
+        return -1;
+    item->SetCollection(Subject());
+    return item->Index();
+}
+
+void TPermaCollectionAccessor::InternalClear()
+{
+    Subject()->Clear();
+}
+
+TObject* TPermaCollectionAccessor::InternalCreateObject()
+{
+    const TClass cls = ObjectClass();
+    if (!ClassInheritsFrom(cls, &TCollectionItem::staticMetaObject))
+        return TPermaAccessor::InternalCreateObject();
+    if (cls == Subject()->ItemClass())
+        return Subject()->Add();
+    const TCollectionItemFactory factory = FindCollectionItemFactory(cls);
+    if (!factory)
+        return Subject()->Add();
+    TCollectionItem* item = factory().release();
+    item->SetCollection(Subject());
+    return item;
+}
+
+TClass TPermaCollectionAccessor::InternalGetObjectClass() const
+{
+    return Subject()->ItemClass();
+}
+
+int TPermaCollectionAccessor::InternalGetObjectCount()
+{
+    return Subject()->Count();
+}
+
+TObject* TPermaCollectionAccessor::InternalGetObjects(int index)
+{
+    return Subject()->Items(index);
+}
+
+int TPermaCollectionAccessor::InternalIndexOfObject(TObject* object)
+{
+    auto* item = dynamic_cast<TCollectionItem*>(object);
+    return item && item->Collection() == Subject() ? item->Index() : -1;
+}
+
+int TPermaCollectionAccessor::InternalInsertObject(int index, TObject* object)
+{
+    auto* item = dynamic_cast<TCollectionItem*>(object);
+    if (!item)
+        return -1;
+    item->SetCollection(Subject());
+    item->SetIndex(index);
+    return item->Index();
+}
+
+int TPermaCollectionAccessor::InternalRemoveObject(TObject* object)
+{
+    const int index = InternalIndexOfObject(object);
+    if (index >= 0)
+        Subject()->Delete(index);
+    return index;
+}
+
+// --- TPermaQueryAccessor ----------------------------------------------------------------------
+
+TClass TPermaQueryAccessor::SubjectClass()
+{
+    return &TPermaQuery::staticMetaObject;
+}
+
+TPermaQuery* TPermaQueryAccessor::Subject() const
+{
+    return CheckedCast<TPermaQuery>(TPermaAccessor::Subject());
+}
+
+TPermaConnector* TPermaQueryAccessor::GetConnector() const
+{
+    return Subject()->Connector();
+}
+
+int TPermaQueryAccessor::InternalAddObject(TObject* object)
+{
+    const int index = Subject()->AddObject(object);
+    if (Altered() && ViewBuilt()) {
+        const int viewIndex = AddToView(object);
+        if (viewIndex >= 0)
+            return viewIndex;
+    }
+    return index;
+}
+
+void TPermaQueryAccessor::InternalApplyChanges()
+{
+    Subject()->ApplyChanges();
+}
+
+bool TPermaQueryAccessor::InternalGetIsChanged()
+{
+    return Subject()->HasChangedObject();
+}
+
+QString TPermaQueryAccessor::InternalGetObjectClassName() const
+{
+    return Subject()->ObjectClassName();
+}
+
+int TPermaQueryAccessor::InternalGetObjectCount()
+{
+    return Subject()->ObjectCount();
+}
+
+TObject* TPermaQueryAccessor::InternalGetObjects(int index)
+{
+    return Subject()->Objects(index);
+}
+
+int TPermaQueryAccessor::InternalIndexOfObject(TObject* object)
+{
+    return Subject()->IndexOfObject(object);
+}
+
+int TPermaQueryAccessor::InternalInsertObject(int index, TObject* object)
+{
+    Subject()->InsertObject(index, object);
+    if (Altered() && ViewBuilt())
+        InsertIntoView(index, object);
+    return index;
+}
+
+void TPermaQueryAccessor::InternalRefreshObjects()
+{
+    Subject()->RefreshObjects();
+}
+
+void TPermaQueryAccessor::InternalReleaseObject(TObject* object)
+{
+    Subject()->ReleaseObject(object);
+}
+
+int TPermaQueryAccessor::InternalRemoveObject(TObject* object)
+{
+    const int index = Subject()->RemoveObject(object);
+    if (Altered() && ViewBuilt()) {
+        const int viewIndex = RemoveFromView(object);
+        if (viewIndex >= 0)
+            return viewIndex;
+    }
+    return index;
+}
+
+// --- registry ---------------------------------------------------------------------------------
 
 void RegisterAccessorClass(TClass accessorClass, TClass subjectClass, TPermaAccessorFactory factory)
 {
@@ -76,6 +844,10 @@ void InitializePermaAccessors()
 {
     AccessorClasses().clear();
     RegisterAccessorClassOf<TPermaAccessor>();
+    RegisterAccessorClassOf<TPermaQueryAccessor>();
+    RegisterAccessorClassOf<TPermaObjectAccessor>();
+    RegisterAccessorClassOf<TPermaListAccessor>();
+    RegisterAccessorClassOf<TPermaCollectionAccessor>();
 }
 
 }  // namespace corvix

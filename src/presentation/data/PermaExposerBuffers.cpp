@@ -1,0 +1,266 @@
+#include "PermaExposerBuffers.h"
+
+#include "PermaAccessors.h"
+#include "PermaAttributes.h"
+#include "PermaObjectClasses.h"
+#include "PermaUtils.h"
+#include "Variants.h"
+#include "db/Fields.h"
+
+namespace corvix {
+
+namespace {
+
+TPermaObject* AsPersistent(TObject* object)
+{
+    return dynamic_cast<TPermaObject*>(object);
+}
+
+// A new attribute of the attribute's class, without owner, holding its value.
+std::unique_ptr<TPermaAttribute> CopyOf(TPermaAttribute* attribute)
+{
+    std::unique_ptr<TPermaAbstractAttribute> made = PermaAttributeInfo(attribute->ClassType()).Create(nullptr, nullptr);
+    std::unique_ptr<TPermaAttribute> copy(static_cast<TPermaAttribute*>(made.release()));
+    copy->Assign(attribute);
+    return copy;
+}
+
+}  // namespace
+
+// --- TPermaRecordBuffer -----------------------------------------------------------------------
+
+TPermaRecordBuffer::TPermaRecordBuffer(TObject* subject, TPermaContentBuffer* owner) : owner_(owner), subject_(subject)
+{
+    if (TPermaObject* persistent = AsPersistent(subject_))
+        persistent->AddRef();
+}
+
+TPermaRecordBuffer::~TPermaRecordBuffer()
+{
+    if (owner_)
+        owner_->Forget(this);
+    ReleaseDeletedInstance();
+    fieldBuffers_.clear();
+    if (TPermaObject* persistent = AsPersistent(subject_))
+        persistent->Release();
+}
+
+void TPermaRecordBuffer::ReleaseDeletedInstance()
+{
+    if (TPermaObject* instance = std::exchange(deletedObjectBM_.Instance, nullptr))
+        instance->Release();
+}
+
+bool TPermaRecordBuffer::IsRecorded(const TField* field) const
+{
+    for (const auto& buffer : fieldBuffers_)
+        if (buffer->Field == field)
+            return true;
+    return false;
+}
+
+void TPermaRecordBuffer::RegisterField(TField* field)
+{
+    if (!subject_ || !field || IsRecorded(field))
+        return;
+    auto buffer = std::make_unique<TPermaFieldBuffer>();
+    buffer->Field = field;
+    if (TPermaObject* persistent = AsPersistent(subject_))
+        buffer->Attribute = FindAttributeByPath(field->FieldName(), persistent, false);
+    if (buffer->Attribute)
+        buffer->ClonedAttr = CopyOf(buffer->Attribute);
+    else
+        ReadPathValue(subject_, field->FieldName(), buffer->PropertyValue);
+    fieldBuffers_.push_back(std::move(buffer));
+    if (updateStatus_ == usUnmodified)
+        updateStatus_ = usModified;
+}
+
+void TPermaRecordBuffer::UndoChanges()
+{
+    if (updateStatus_ != usModified)
+        return;
+    for (auto it = fieldBuffers_.rbegin(); it != fieldBuffers_.rend(); ++it) {
+        TPermaFieldBuffer& buffer = **it;
+        if (buffer.Attribute)
+            buffer.Attribute->Assign(buffer.ClonedAttr.get());
+        // Unassigned is what was not recorded; Null is no value.
+        else if (!VarIsEmpty(buffer.PropertyValue) && !VarIsNull(buffer.PropertyValue))
+            WritePathValue(subject_, buffer.Field->FieldName(), buffer.PropertyValue);
+    }
+    fieldBuffers_.clear();
+    updateStatus_ = usUnmodified;
+}
+
+void TPermaRecordBuffer::RegisterAsModified()
+{
+    if (updateStatus_ == usUnmodified)
+        updateStatus_ = usModified;
+}
+
+void TPermaRecordBuffer::RegisterAsInserted()
+{
+    if (updateStatus_ == usUnmodified)
+        updateStatus_ = usInserted;
+}
+
+void TPermaRecordBuffer::RegisterAsDeleted(int recNo, bool autoApplyChanges, bool dispose)
+{
+    if (updateStatus_ == usModified)
+        UndoChanges();
+    if (updateStatus_ == usInserted) {
+        // Inserted and deleted since Remember: nothing to put back.
+        delete this;
+        return;
+    }
+    deletedObjectBM_.RecNo = recNo;
+    ReleaseDeletedInstance();
+    if (TPermaObject* persistent = AsPersistent(subject_)) {
+        if (autoApplyChanges && dispose) {
+            // The object itself is about to be disposed.
+            deletedObjectBM_.Instance = persistent->Clone();
+        } else {
+            persistent->AddRef();
+            deletedObjectBM_.Instance = persistent;
+        }
+    }
+    deletedObjectBM_.WasDisposed = dispose;
+    updateStatus_ = usDeleted;
+}
+
+void TPermaRecordBuffer::MergeFields(TPermaRecordBuffer* other)
+{
+    for (auto& buffer : other->fieldBuffers_)
+        if (!IsRecorded(buffer->Field))
+            fieldBuffers_.push_back(std::move(buffer));
+    other->fieldBuffers_.clear();
+    if (other->updateStatus_ != usUnmodified)
+        RegisterAsModified();
+}
+
+// --- TPermaContentBuffer ----------------------------------------------------------------------
+
+TPermaContentBuffer::~TPermaContentBuffer()
+{
+    while (!recordBuffers_.isEmpty())
+        delete recordBuffers_.last();
+}
+
+void TPermaContentBuffer::Forget(TPermaRecordBuffer* recordBuffer)
+{
+    recordBuffers_.removeOne(recordBuffer);
+    const auto it = bySubject_.constFind(recordBuffer->Subject());
+    if (it != bySubject_.constEnd() && it.value() == recordBuffer)
+        bySubject_.erase(it);
+    recordBuffer->owner_ = nullptr;
+}
+
+void TPermaContentBuffer::AddRecordBuffer(TPermaRecordBuffer* recordBuffer)
+{
+    if (!recordBuffer)
+        return;
+    if (TPermaRecordBuffer* existing = FindRecordBuffer(recordBuffer->Subject());
+        existing && existing != recordBuffer) {
+        existing->MergeFields(recordBuffer);
+        delete recordBuffer;
+        return;
+    }
+    if (recordBuffer->owner_ && recordBuffer->owner_ != this)
+        recordBuffer->owner_->Forget(recordBuffer);
+    if (recordBuffer->owner_ == this)
+        return;
+    recordBuffer->owner_ = this;
+    recordBuffers_.append(recordBuffer);
+    bySubject_.insert(recordBuffer->Subject(), recordBuffer);
+}
+
+void TPermaContentBuffer::ReleaseRecordBuffer(TPermaRecordBuffer* recordBuffer)
+{
+    if (recordBuffer && recordBuffer->owner_ == this)
+        Forget(recordBuffer);
+}
+
+TPermaRecordBuffer* TPermaContentBuffer::EnsureRecordBuffer(TObject* object)
+{
+    if (TPermaRecordBuffer* existing = FindRecordBuffer(object))
+        return existing;
+    auto* made = new TPermaRecordBuffer(object, nullptr);
+    AddRecordBuffer(made);
+    return made;
+}
+
+void TPermaContentBuffer::RegisterAsModified(TObject* object, bool inserting)
+{
+    if (inserting)
+        RegisterAsInserted(object);
+    else
+        EnsureRecordBuffer(object)->RegisterAsModified();
+}
+
+void TPermaContentBuffer::RegisterAsInserted(TObject* object)
+{
+    EnsureRecordBuffer(object)->RegisterAsInserted();
+}
+
+void TPermaContentBuffer::RegisterAsDeleted(TObject* object, int recNo, bool dispose)
+{
+    EnsureRecordBuffer(object)->RegisterAsDeleted(recNo, autoApplyChanges_, dispose);
+}
+
+void TPermaContentBuffer::DisposeDeletedObjects()
+{
+    if (autoApplyChanges_)
+        return;
+    for (TPermaRecordBuffer* buffer : QList<TPermaRecordBuffer*>(recordBuffers_))
+        if (buffer->UpdateStatus() == usDeleted && buffer->DeletedObjectWasDisposed())
+            if (TPermaObject* instance = buffer->DeletedObjectInstance(); instance && instance->CanDispose())
+                instance->Dispose(caFail);
+}
+
+void TPermaContentBuffer::RevertChanges(IPermaRevertTarget* target)
+{
+    bool storeOwner = false;
+    for (qsizetype i = recordBuffers_.size() - 1; i >= 0; --i) {
+        if (i >= recordBuffers_.size())
+            continue;
+        TPermaRecordBuffer* buffer = recordBuffers_[i];
+        TPermaObject* persistent = AsPersistent(buffer->Subject());
+        switch (buffer->UpdateStatus()) {
+        case usModified:
+            buffer->UndoChanges();
+            if (autoApplyChanges_ && persistent)
+                persistent->Store(caFail);
+            target->Accessor()->RepositionObject(buffer->Subject());
+            break;
+        case usInserted:
+            // Under automatic apply a stored new object leaves the storage too, in any dataset.
+            if (autoApplyChanges_ && persistent && persistent->IsPersistent() && persistent->CanDispose())
+                persistent->Dispose(caFail);
+            target->DoRemoveObject(buffer->Subject());
+            target->Resync();
+            break;
+        case usDeleted:
+            if (TPermaObject* instance = buffer->DeletedObjectInstance()) {
+                if (target->ObjectCount() < buffer->DeletedObjectRecNo())
+                    target->Accessor()->AddObject(instance);
+                else
+                    target->InsertObjectAtRecNo(buffer->DeletedObjectRecNo(), instance);
+                if (autoApplyChanges_ && buffer->DeletedObjectWasDisposed()) {
+                    if (target->IsSelector())
+                        instance->Store(caFail);
+                    else
+                        storeOwner = true;
+                }
+            }
+            break;
+        case usUnmodified: break;
+        }
+    }
+    if (storeOwner)
+        if (TPermaObject* owner = AsPersistent(target->RevertSubject()))
+            owner->Store(caFail);
+    while (!recordBuffers_.isEmpty())
+        delete recordBuffers_.last();
+}
+
+}  // namespace corvix

@@ -1,0 +1,108 @@
+#pragma once
+
+// The persistent test class of the object datasets: an attribute of every simple kind, published
+// through properties, a plain property without attribute, a computed read-only property, an
+// Owner of its own class, and containers of parts and of references.
+
+#include "Currency.h"
+#include "DateTime.h"
+#include "PermaBlobAttributes.h"
+#include "PermaComplexTestModel.h"
+#include "PermaContainers.h"
+#include "PermaElements.h"
+
+namespace permatest {
+
+class TExpoThing : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TExpoThing, (TPermaString, Code), (TPermaInteger, Quantity), (TPermaFloat, Weight),
+                      (TPermaCurrency, Price), (TPermaBoolean, Active), (TPermaDate, Born), (TPermaTime, At),
+                      (TPermaDateTime, Stamp), (TPermaEnum, Kind), (TPermaReference, Owner), (TPermaParts, Items),
+                      (TPermaReferences, Links))
+    Q_PROPERTY(QString Code READ Code WRITE SetCode)
+    Q_PROPERTY(int Quantity READ Quantity WRITE SetQuantity)
+    Q_PROPERTY(double Weight READ Weight WRITE SetWeight)
+    Q_PROPERTY(corvix::Currency Price READ Price WRITE SetPrice)
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(double Born READ Born WRITE SetBorn)
+    Q_CLASSINFO("type:Born", "TDate")
+    Q_PROPERTY(double At READ At WRITE SetAt)
+    Q_CLASSINFO("type:At", "TTime")
+    Q_PROPERTY(double Stamp READ Stamp WRITE SetStamp)
+    Q_CLASSINFO("type:Stamp", "TDateTime")
+    Q_PROPERTY(TExpoKind Kind READ Kind WRITE SetKind)
+    Q_PROPERTY(TExpoColours Colours READ Colours WRITE SetColours)
+    Q_PROPERTY(QString Note READ Note WRITE SetNote)
+    Q_PROPERTY(double Total READ Total)
+    Q_PROPERTY(permatest::TExpoThing* Owner READ Owner WRITE SetOwner)
+public:
+    enum TExpoKind { ekSmall, ekMedium, ekLarge };
+    Q_ENUM(TExpoKind)
+    enum TExpoColour { ecRed = 1, ecGreen = 2, ecBlue = 4 };
+    Q_DECLARE_FLAGS(TExpoColours, TExpoColour)
+    Q_FLAG(TExpoColours)
+
+    QString Code() const { return Code_->Value(); }
+    void SetCode(const QString& value) { Code_->SetValue(value); }
+    int Quantity() const { return Quantity_->Value(); }
+    void SetQuantity(int value) { Quantity_->SetValue(value); }
+    double Weight() const { return Weight_->Value(); }
+    void SetWeight(double value) { Weight_->SetValue(value); }
+    corvix::Currency Price() const { return Price_->Value(); }
+    void SetPrice(corvix::Currency value) { Price_->SetValue(value); }
+    bool Active() const { return Active_->Value(); }
+    void SetActive(bool value) { Active_->SetValue(value); }
+    double Born() const { return Born_->Value(); }
+    void SetBorn(double value) { Born_->SetValue(value); }
+    double At() const { return At_->Value(); }
+    void SetAt(double value) { At_->SetValue(value); }
+    double Stamp() const { return Stamp_->Value(); }
+    void SetStamp(double value) { Stamp_->SetValue(value); }
+    TExpoKind Kind() const { return TExpoKind(Kind_->Value()); }
+    void SetKind(TExpoKind value) { Kind_->SetValue(int(value)); }
+    TExpoColours Colours() const { return colours; }
+    void SetColours(TExpoColours value) { colours = value; }
+    QString Note() const { return note; }
+    void SetNote(const QString& value) { note = value; }
+    double Total() const { return Quantity() * Weight(); }
+    TExpoThing* Owner() const { return static_cast<TExpoThing*>(Owner_->Value()); }
+    void SetOwner(TExpoThing* value) { Owner_->SetValue(value); }
+
+    TExpoColours colours;
+    QString note;
+};
+
+// TExpoThing with its class model, once.
+inline void RegisterExposerTestModel()
+{
+    static const bool done = [] {
+        RegisterComplexTestModel();
+        PermaRegisterClassOf<TExpoThing>();
+        TPermaClassMetadata* thing = GetClassModel()->ClassMetadatas()->Add();
+        thing->SetName(QStringLiteral("TExpoThing"));
+        thing->SetPersistence(peStored);
+        thing->SetStorageName(QStringLiteral("Things"));
+        TPermaAttributeMetadata* code = AddTestAttribute(thing, QStringLiteral("Code"), atString);
+        code->SetSize(10);
+        code->SetValidCharsString(QStringLiteral("AZ"));
+        code->SetEditMask(QStringLiteral(">LL"));
+        code->SetDisplayLabel(QStringLiteral("Codice"));
+        code->SetDisplayWidth(8);
+        AddTestAttribute(thing, QStringLiteral("Quantity"), atInteger);
+        AddTestAttribute(thing, QStringLiteral("Weight"), atFloat);
+        AddTestAttribute(thing, QStringLiteral("Price"), atCurrency);
+        AddTestAttribute(thing, QStringLiteral("Active"), atBoolean);
+        AddTestAttribute(thing, QStringLiteral("Born"), atDate);
+        AddTestAttribute(thing, QStringLiteral("At"), atTime);
+        AddTestAttribute(thing, QStringLiteral("Stamp"), atDateTime);
+        AddTestAttribute(thing, QStringLiteral("Kind"), atEnum);
+        AddObjectAttribute(thing, QStringLiteral("Owner"), atReference, QStringLiteral("TExpoThing"));
+        AddObjectAttribute(thing, QStringLiteral("Items"), atParts, QStringLiteral("TExpoThing"), skExternal);
+        AddObjectAttribute(thing, QStringLiteral("Links"), atReferences, QStringLiteral("TExpoThing"), skExternal);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace permatest
