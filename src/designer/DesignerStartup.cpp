@@ -15,6 +15,7 @@
 #include "PermaCodeTypeNames.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
+#include "PresentationLibrary.h"
 #include "VtFormTranslator.h"
 #include "VtPermaPersistence.h"
 #include "VtStrUtils.h"
@@ -54,6 +55,7 @@ void InitializeLibraryUnits()
     InitializePermaObjects();
     InitializePermaXMLBroker();
     InitializeVtPermaPersistence();
+    InitializePresentation();
     InitializeCommonModel();
     InitializeDictionary();
     InitializeDBStructure();

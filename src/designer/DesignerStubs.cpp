@@ -4,20 +4,20 @@ namespace corvix {
 
 namespace {
 
-quint32& AlternateRowColor()
+TColor& AlternateRowColor()
 {
-    static quint32 color = 0x00FFFFFF;
+    static TColor color = 0x00FFFFFF;
     return color;
 }
 
 }  // namespace
 
-void SetDbGridAlternateRowColor(quint32 color)
+void SetDbGridAlternateRowColor(TColor color)
 {
     AlternateRowColor() = color;
 }
 
-quint32 DbGridAlternateRowColor()
+TColor DbGridAlternateRowColor()
 {
     return AlternateRowColor();
 }

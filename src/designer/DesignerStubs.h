@@ -2,12 +2,12 @@
 
 // What the designer's start-up sets in pieces that are not built yet, kept here until they are.
 
-#include <QtGlobal>
+#include "Graphics.h"
 
 namespace corvix {
 
 // The colour ($00BBGGRR) of the alternate rows of every data-aware grid.
-void SetDbGridAlternateRowColor(quint32 color);
-quint32 DbGridAlternateRowColor();
+void SetDbGridAlternateRowColor(TColor color);
+TColor DbGridAlternateRowColor();
 
 }  // namespace corvix

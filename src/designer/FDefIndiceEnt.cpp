@@ -190,11 +190,11 @@ TfmDefIndice::TfmDefIndice(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("f
     };
     VtModalResultOK->OnExecute = [this](QAction*) {
         ResultMode = 1;
-        accept();
+        SetModalResult(mrOk);
     };
     VtModalResultCancel->OnExecute = [this](QAction*) {
         ResultMode = 2;
-        reject();
+        SetModalResult(mrCancel);
     };
     connect(lbCampidis, &QListWidget::itemDoubleClicked, this, [this] { AddField->Execute(); });
     connect(lbCampiUtil, &QListWidget::itemDoubleClicked, this, [this] { RemoveField->Execute(); });
@@ -290,7 +290,7 @@ bool ShowDefIndice(TPermaConnector* connector, const QString& tableName, const Q
     }
     dialog.CampiSelezionati = selected;
     dialog.DictConnector = connector;
-    dialog.exec();
+    dialog.ShowModal();
     if (dialog.ResultMode != 1)
         return false;
     fields = dialog.lbCampiUtil->TextDelimited();

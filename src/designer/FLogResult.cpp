@@ -78,7 +78,7 @@ TfmLogResult::TfmLogResult(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("f
     odLoadLog->SetFilter(kLogFilter);
     odLoadLog->SetOptions(TOpenOption::ofFileMustExist);
 
-    connect(bbClose, &QPushButton::clicked, this, &QDialog::reject);
+    SetButtonModalResult(bbClose, mrCancel);
     connect(bbSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveLog(); }); });
     connect(bbCarica, &QPushButton::clicked, this, [this] { RunGuarded([this] { LoadLog(); }); });
     connect(bbStampa, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrintLog(); }); });
@@ -99,7 +99,7 @@ void TfmLogResult::ShowLogResult(const QString& databaseName, const QString& def
     Action = action;
     LogResult = lines;
     setWindowTitle(action);
-    exec();
+    ShowModal();
 }
 
 void TfmLogResult::showEvent(QShowEvent* event)

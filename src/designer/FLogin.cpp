@@ -5,14 +5,13 @@
 #include "WindowKeys.h"
 #include "dbx/SqlConnection.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace corvix {
@@ -56,8 +55,8 @@ TfmLoginDB::TfmLoginDB(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("fmLog
     buttons->addWidget(bbOK);
     buttons->addWidget(bbCancel);
     layout->addLayout(buttons);
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    SetButtonModalResult(bbOK, mrOk);
+    SetButtonModalResult(bbCancel, mrCancel);
     CloseOnEscape(this);
     resize(320, 150);
     EndCreate();
@@ -78,7 +77,7 @@ void TfmLoginDB::DbExpressSQLLogin(TSQLConnection* database, TStrings& loginPara
     edUserName->setText(userName);
     edPassword->setText(password);
     const auto clearPassword = qScopeGuard([this] { edPassword->clear(); });
-    if (exec() != QDialog::Accepted)
+    if (ShowModal() != mrOk)
         throw EAbort();
     loginParams.SetValues(kUserName, edUserName->text());
     loginParams.SetValues(kPassword, edPassword->text());

@@ -1,5 +1,6 @@
 #include "FSplash.h"
 
+#include "Colors.h"
 #include "Formats.h"
 #include "WexgGlobal.h"
 
@@ -78,8 +79,8 @@ TSplashForm::TSplashForm(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("Spl
     const QPixmap picture(QStringLiteral(":/BITMAP/CORVIX"));
     if (!picture.isNull())
         Image->setPixmap(picture.scaled(296, 281 - 3 * 27 - 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    SetPanelLook(paTitle, Qt::blue);
-    SetPanelLook(paVersion, Qt::red);
+    SetPanelLook(paTitle, ColorToQColor(0xFF0000));
+    SetPanelLook(paVersion, ColorToQColor(0x0000FF));
     paTitle->setText(RecordedApplicationTitle());
 }
 

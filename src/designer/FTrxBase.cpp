@@ -27,7 +27,7 @@ void TTrxFormSupport::EndCreate()
     form_->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 }
 
-TfmTrxBase::TfmTrxBase(QWidget* owner, const QString& formName) : QDialog(owner), trx_(this)
+TfmTrxBase::TfmTrxBase(QWidget* owner, const QString& formName) : TModalDialog(owner), trx_(this)
 {
     trx_.BeginCreate(formName);
 }

@@ -4,6 +4,8 @@
 // under its name before and after its children are built, then translated, and given the
 // system's general font.
 
+#include "Dialogs.h"
+
 #include <QDialog>
 #include <QMainWindow>
 
@@ -26,7 +28,7 @@ private:
     TFormTranslatorVCL* translator_ = nullptr;
 };
 
-class TfmTrxBase : public QDialog {
+class TfmTrxBase : public TModalDialog {
     Q_OBJECT
     Q_PROPERTY(int ExplicitWidth READ ExplicitWidth WRITE SetExplicitWidth)
     Q_PROPERTY(int ExplicitHeight READ ExplicitHeight WRITE SetExplicitHeight)

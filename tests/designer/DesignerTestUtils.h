@@ -4,21 +4,12 @@
 // recording what reaches it.
 
 #include "Application.h"
+#include "Screenshots.h"
 #include "TestUtils.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QWidget>
 
 namespace corvix::test {
-
-// Saves a picture of a window or control as <build>/screenshots/<name>.png.
-inline void SaveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(folder);
-    widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-}
 
 // The errors that reach the application's handler while the object lives.
 class RecordedErrors {

@@ -16,26 +16,23 @@ void WriteToStderr(const Exception& error)
 
 }  // namespace
 
+std::unique_ptr<Exception> AsException(const std::exception& error)
+{
+    if (auto* ours = dynamic_cast<const Exception*>(&error))
+        return ours->Clone();
+    return std::make_unique<EUnexpectedProgramError>(
+        QStringLiteral("Unexpected program error: %1").arg(QString::fromLocal8Bit(error.what())));
+}
+
 std::unique_ptr<Exception> CurrentException()
 {
     try {
         throw;
-    } catch (const Exception& e) {
-        return e.Clone();
     } catch (const std::exception& e) {
-        return std::make_unique<EUnexpectedProgramError>(
-            QStringLiteral("Unexpected program error: %1").arg(QString::fromLocal8Bit(e.what())));
+        return AsException(e);
     } catch (...) {
         return std::make_unique<EUnexpectedProgramError>(QStringLiteral("Unexpected program error"));
     }
-}
-
-void ApplicationHandleException(const Exception& error)
-{
-    if (TApplication* application = TApplication::Instance())
-        application->HandleException(error);
-    else
-        WriteToStderr(error);
 }
 
 bool RunGuarded(const std::function<void()>& handler)
@@ -56,9 +53,13 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The main form's closing ends the loop; other windows closing do not.
     setQuitOnLastWindowClosed(false);
+    previousShower_ = SetApplicationExceptionShower([this](const std::exception& error) { HandleException(*AsException(error)); });
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    SetApplicationExceptionShower(previousShower_);
+}
 
 TApplication* TApplication::Instance()
 {

@@ -7,6 +7,7 @@
 // EAbort ends the handler silently, any other error goes to OnException once, and the loop
 // goes on.
 
+#include "Dialogs.h"
 #include "Exceptions.h"
 
 #include <QApplication>
@@ -49,6 +50,8 @@ public:
     int Run();
 
     // Reports an error the way a handler's error is reported: to OnException, else to stderr.
+    // The application's exception entry point (ApplicationHandleException) comes here while the
+    // application lives.
     void HandleException(const Exception& error);
 
     TExceptionEvent OnException;
@@ -56,20 +59,21 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    TExceptionShower previousShower_;
     QPointer<QWidget> mainForm_;
     QString helpFile_;
     bool terminated_ = false;
 };
 
 // Runs a handler; an EAbort ends it silently, any other error reaches the application's
-// exception handler (OnException) once. Answers false when the handler did not end normally.
+// exception handler (ApplicationHandleException, so OnException) once. Answers false when the
+// handler did not end normally.
 bool RunGuarded(const std::function<void()>& handler);
 
 // The error a caught exception stands for: ours as it is, a foreign std::exception or anything
 // else as an EUnexpectedProgramError. Call only inside a catch block.
 std::unique_ptr<Exception> CurrentException();
-
-// Reports an error to the running application's handler; without a TApplication, to stderr.
-void ApplicationHandleException(const Exception& error);
+// The same for an exception object.
+std::unique_ptr<Exception> AsException(const std::exception& error);
 
 }  // namespace corvix

@@ -1,0 +1,12 @@
+#include "PresentationLibrary.h"
+
+#include "PermaAccessors.h"
+
+namespace corvix {
+
+void InitializePresentation()
+{
+    InitializePermaAccessors();
+}
+
+}  // namespace corvix
