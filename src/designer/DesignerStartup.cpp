@@ -82,8 +82,8 @@ void RegisterDesignerTrxClasses()
     for (const char* name : {"TForm", "TLabel", "TButton", "TBitBtn", "TCheckBox", "TGroupBox", "TEdit", "TLabeledEdit",
                              "TListBox", "TAction"})
         RegisterTrxClassName(QString::fromLatin1(name));
-    RegisterTrxClass(QStringLiteral("TOpenDialog"), {&TOpenDialog::staticMetaObject});
-    RegisterTrxClass(QStringLiteral("TSaveDialog"), {&TSaveDialog::staticMetaObject});
+    RegisterTrxClass(QStringLiteral("TOpenDialog"), {&TOpenDialog::staticMetaObject, {}});
+    RegisterTrxClass(QStringLiteral("TSaveDialog"), {&TSaveDialog::staticMetaObject, {}});
 }
 
 TDesignerStartup::TDesignerStartup(TApplication& application, TRecorder recorder, TCauseShower showCause)

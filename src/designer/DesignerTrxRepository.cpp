@@ -46,7 +46,7 @@ const QHash<QString, QString>& EnglishTexts()
             {"Versione %d.%d.%d", "Version %d.%d.%d"},
             {"Caricamento in corso... attendere.", "Loading, please wait..."},
             {"Definizione campi dell'indice", "Index fields"},
-            {"Campi disponibili: ", "Available fields: "},
+            {"Campi disponibili: ", "Available fields:"},
             {"Campi utilizzati:", "Used fields:"},
             {"Aggiungi", "Add"},
             {"Aggiunge il campo all'indice", "Adds the field to the index"},
@@ -70,12 +70,10 @@ void WriteDefinitions(const QString& folder)
     list.SetFileName(folder + QStringLiteral("TrxDefine.xml"));
     list.OpenCDS();
     const std::tuple<const char*, const char*, int> records[] = {
-        {"TForm", "Caption", pkText},        {"TLabel", "Caption", pkText},
-        {"TButton", "Caption", pkText},      {"TCheckBox", "Caption", pkText},
-        {"TGroupBox", "Caption", pkText},    {"TAction", "Caption", pkText},
-        {"TAction", "Hint", pkText},         {"TLabeledEdit", "EditLabel", pkLabel},
-        {"TListBox", "BoundCaption", pkLabel}, {"TOpenDialog", "Title", pkText},
-        {"TOpenDialog", "Filter", pkText},
+        {"TForm", "Caption", pkText},     {"TLabel", "Caption", pkText},          {"TButton", "Caption", pkText},
+        {"TCheckBox", "Caption", pkText}, {"TGroupBox", "Caption", pkText},       {"TAction", "Caption", pkText},
+        {"TAction", "Hint", pkText},      {"TLabeledEdit", "EditLabel", pkLabel}, {"TListBox", "BoundCaption", pkLabel},
+        {"TOpenDialog", "Title", pkText}, {"TOpenDialog", "Filter", pkText},
     };
     for (const auto& [cls, property, kind] : records)
         list.AppendRecord({QString::fromLatin1(cls), QString::fromLatin1(property), kind});

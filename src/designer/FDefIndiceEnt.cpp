@@ -75,8 +75,7 @@ QMimeData* TFieldListBox::mimeData(const QList<QListWidgetItem*>& items) const
 
 bool TFieldListBox::Accepts(const QMimeData* data) const
 {
-    return data && data->hasFormat(MimeType()) && AcceptsDrop &&
-           AcceptsDrop(QString::fromUtf8(data->data(MimeType())));
+    return data && data->hasFormat(MimeType()) && AcceptsDrop && AcceptsDrop(QString::fromUtf8(data->data(MimeType())));
 }
 
 void TFieldListBox::dragEnterEvent(QDragEnterEvent* event)

@@ -142,8 +142,8 @@ TfmLogResult::TProposal TfmLogResult::ProposedLogFile(const QString& databaseNam
                                                       const QString& action)
 {
     const bool isPath = databaseName.contains(u':') || databaseName.contains(u'/');
-    const QString name = isPath ? action + QStringLiteral("_Database")
-                                : Format(QStringLiteral("%s_%s"), {action, databaseName});
+    const QString name =
+        isPath ? action + QStringLiteral("_Database") : Format(QStringLiteral("%s_%s"), {action, databaseName});
     return {isPath ? PathFolder(databaseName) : defaultDir,
             ReplaceInvalidFileNameChars(name, u'_', true) + QStringLiteral(".txt")};
 }

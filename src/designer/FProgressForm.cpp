@@ -4,7 +4,7 @@
 #include "WindowKeys.h"
 
 #include <QApplication>
-#include <QCloseEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -82,10 +82,10 @@ void TfmProgressForm::ProgressStop()
     close();
 }
 
-void TfmProgressForm::closeEvent(QCloseEvent* event)
+void TfmProgressForm::hideEvent(QHideEvent* event)
 {
     activeProgress_ = false;
-    TfmTrxBase::closeEvent(event);
+    TfmTrxBase::hideEvent(event);
 }
 
 }  // namespace corvix

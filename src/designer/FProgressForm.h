@@ -30,7 +30,8 @@ public:
     QLabel* lbDescrizione = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // However the window goes (closed, Esc, ProgressStop), the operation is stopped.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool activeProgress_ = false;

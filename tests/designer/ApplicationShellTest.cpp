@@ -56,11 +56,12 @@ TEST(ApplicationShell, HandlerErrorsReachTheHandlerOnceAndTheLoopGoesOn)
     QTimer::singleShot(5, [&] { after = true; });
     RunLoopFor(20);
     EXPECT_TRUE(after);
-    EXPECT_EQ(errors.Messages, QStringList({QStringLiteral("EDatabaseError: no table"),
-                                            QStringLiteral("EUnexpectedProgramError: Unexpected program error: broken"),
-                                            QStringLiteral("EUnexpectedProgramError: Unexpected program error"),
-                                            QStringLiteral("EInOutError: disk"),
-                                            QStringLiteral("EUnexpectedProgramError: Unexpected program error: queued")}));
+    EXPECT_EQ(errors.Messages,
+              QStringList({QStringLiteral("EDatabaseError: no table"),
+                           QStringLiteral("EUnexpectedProgramError: Unexpected program error: broken"),
+                           QStringLiteral("EUnexpectedProgramError: Unexpected program error"),
+                           QStringLiteral("EInOutError: disk"),
+                           QStringLiteral("EUnexpectedProgramError: Unexpected program error: queued")}));
 }
 
 TEST(ApplicationShell, IdleUpdatesRunInOnePassWhileTheWindowIsUp)

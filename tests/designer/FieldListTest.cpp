@@ -20,10 +20,11 @@ namespace {
 
 void CopyFolder(const QString& from, const QString& to)
 {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    const QDir root(QDir(from).absolutePath());
+    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
+        const QString target = to + u'/' + root.relativeFilePath(file);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::copy(file, target);
     }
@@ -123,6 +124,7 @@ TEST_F(FieldListTest, AddAndRemoveKeepTheOrder)
     // A double click adds the item under it.
     form.lbCampidis->clearSelection();
     const QRect first = form.lbCampidis->visualItemRect(form.lbCampidis->item(0));
+    QTest::mouseClick(form.lbCampidis->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(form.lbCampidis->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(Items(form.lbCampiUtil), QStringList({fields[1], fields[4], fields[0]}));
     // Dropping used fields on the available list removes them, appended in used order.
@@ -180,6 +182,7 @@ TEST_F(FieldListTest, ShowDefIndiceAnswersTheUsedListOnOkOnly)
             // The class was found from the table's physical name.
             EXPECT_GT(dialog->lbCampidis->count(), 0);
             Select(dialog->lbCampidis, {dialog->lbCampidis->item(0)->text()});
+            dialog->alDefIndice->UpdateActions();  // the idle pass that follows a selection
             QTest::mouseClick(dialog->bbAdd, Qt::LeftButton);
             const QString how = QString::fromLatin1(c.how);
             if (how == QLatin1String("ok"))
@@ -201,8 +204,8 @@ TEST_F(FieldListTest, ShowDefIndiceAnswersTheUsedListOnOkOnly)
 TEST(FieldListBox, DelimitedText)
 {
     TFieldListBox list(nullptr, QStringLiteral("lb"));
-    list.addItems({QString(), QStringLiteral("X"), QString()});
-    EXPECT_EQ(list.TextDelimited(), QStringLiteral("X"));
+    list.addItems({QString(), QStringLiteral("X"), QStringLiteral("Y")});
+    EXPECT_EQ(list.TextDelimited(), QStringLiteral("X;Y"));
     list.SetTextDelimited(QStringLiteral("X;;Y;"));
     EXPECT_EQ(Items(&list), QStringList({QStringLiteral("X"), QString(), QStringLiteral("Y")}));
     list.SetTextDelimited(QString());

@@ -96,14 +96,18 @@ TEST_F(ProgressTest, AClickOnAnotherWindowDoesNothingWhileAnOperationRuns)
     other.show();
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A click as the window system delivers it, to the other window.
+    auto click = [&] {
+        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+    };
+    click();
     ASSERT_EQ(clicks, 1);
     form.ProgressStart(QStringLiteral("Op"), 10);
-    QTest::mouseClick(button, Qt::LeftButton);
+    click();
     EXPECT_TRUE(form.ProgressStep(1, QStringLiteral("passo")));
     EXPECT_EQ(clicks, 1);
     form.ProgressStop();
-    QTest::mouseClick(button, Qt::LeftButton);
+    click();
     EXPECT_EQ(clicks, 2);
 }
 
@@ -239,7 +243,7 @@ TEST_F(LogResultTest, UncheckingHidesTheWarningsOfTheCurrentLanguage)
     test::Override language(GetCurrentLanguage, SetCurrentLanguage);
     for (const Case& c : cases) {
         SetCurrentLanguage(c.language);
-        EXPECT_EQ(TfmLogResult::IsWarningLine(c.line), c.warning) << c.line;
+        EXPECT_EQ(TfmLogResult::IsWarningLine(c.line), c.warning) << c.line.toStdString();
     }
 
     SetCurrentLanguage(mlEnglish);
@@ -263,16 +267,18 @@ TEST_F(LogResultTest, TheProposedFileName)
          QStringLiteral("Verifica_Database.txt")},
         {QStringLiteral("/data/app.fdb"), QStringLiteral("Verifica"), QStringLiteral("/data"),
          QStringLiteral("Verifica_Database.txt")},
-        {QStringLiteral("APP"), QStringLiteral("Verifica"), QStringLiteral("/logs"), QStringLiteral("Verifica_APP.txt")},
+        {QStringLiteral("APP"), QStringLiteral("Verifica"), QStringLiteral("/logs"),
+         QStringLiteral("Verifica_APP.txt")},
         {QStringLiteral("APP"), QStringLiteral("Creazione/aggiornamento database"), QStringLiteral("/logs"),
          QStringLiteral("Creazione_aggiornamento database_APP.txt")},
         {QStringLiteral("server:/db/app.fdb"), QStringLiteral("A?B"), QStringLiteral("server:/db"),
          QStringLiteral("A_B_Database.txt")},
     };
     for (const Case& c : cases) {
-        const TfmLogResult::TProposal proposal = TfmLogResult::ProposedLogFile(c.database, QStringLiteral("/logs"), c.action);
-        EXPECT_EQ(proposal.Folder, c.folder) << c.database;
-        EXPECT_EQ(proposal.FileName, c.file) << c.database;
+        const TfmLogResult::TProposal proposal =
+            TfmLogResult::ProposedLogFile(c.database, QStringLiteral("/logs"), c.action);
+        EXPECT_EQ(proposal.Folder, c.folder) << c.database.toStdString();
+        EXPECT_EQ(proposal.FileName, c.file) << c.database.toStdString();
     }
 }
 

@@ -1,4 +1,7 @@
+#include "../base/TrxTestRepository.h"
+#include "ActionList.h"
 #include "Application.h"
+#include "BaseLibrary.h"
 #include "CursorGuard.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
@@ -13,7 +16,6 @@
 #include "VtFormTranslator.h"
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
-#include "../base/TrxTestRepository.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -52,8 +54,8 @@ TEST_F(StartupTest, RunsInOrderAndClosingTheMainFormQuits)
             *TApplication::Instance(), [&](const QString& step) { steps << step; },
             [&](const QString& cause) { causes << cause; });
         startup.Start({QStringLiteral("corvix"), QStringLiteral("/some/folder")});
-        EXPECT_EQ(steps, QStringList({"InitializeUnits", "Title", "Initialize", "InitApplicationGlobals", "SetupLanguage",
-                                      "dmCorvix", "dmPermaHelpFunzioni", "fmWexmoorEnt", "fmLogResult",
+        EXPECT_EQ(steps, QStringList({"InitializeUnits", "Title", "Initialize", "InitApplicationGlobals",
+                                      "SetupLanguage", "dmCorvix", "dmPermaHelpFunzioni", "fmWexmoorEnt", "fmLogResult",
                                       "fmProgressForm", "SetDBManagerClass", "fmLoginDB", "fmDBStructureEnt"}));
         EXPECT_TRUE(causes.isEmpty());
         EXPECT_EQ(TApplication::Instance()->Title(), QStringLiteral("Corvix - Delphi 10.4 Sydney"));
@@ -160,7 +162,7 @@ TEST_F(EngineTest, TheWindowsSpeakItalianAndEnglishFromTheShippedRepository)
     EXPECT_EQ(english.defIndice, QStringLiteral("Index fields"));
     EXPECT_EQ(english.add, QStringLiteral("Add"));
     EXPECT_EQ(english.addHint, QStringLiteral("Adds the field to the index"));
-    EXPECT_EQ(english.available, QStringLiteral("Available fields: "));
+    EXPECT_EQ(english.available, QStringLiteral("Available fields:"));
     EXPECT_EQ(english.splashVersion, QStringLiteral("Version %d.%d.%d"));
 }
 
@@ -170,8 +172,8 @@ TEST_F(EngineTest, AHarvestFindsEveryTextTranslated)
     test::TempFolder folder;
     EXPECT_EQ(HarvestTranslationRepository(folder.Path()), QStringList());
     for (const char* form : {"fmProgressForm", "fmLoginDB", "fmLogResult", "fmDefIndice", "SplashForm"})
-        EXPECT_TRUE(QFileInfo::exists(TrxFormFileName(IncludeTrailingPathDelimiter(folder.Path()), mlEnglish,
-                                                      QString::fromLatin1(form))))
+        EXPECT_TRUE(QFileInfo::exists(
+            TrxFormFileName(IncludeTrailingPathDelimiter(folder.Path()), mlEnglish, QString::fromLatin1(form))))
             << form;
 }
 
@@ -187,12 +189,12 @@ protected:
         list.AppendRecord({QStringLiteral("TForm"), QStringLiteral("Caption"), 0});
         list.AppendRecord({QStringLiteral("TLabel"), QStringLiteral("Caption"), 0});
         list.SaveReformatXMLUTF8(true);
-        test::WriteTranslationFile(TrxFormFileName(repo, mlEnglish, QStringLiteral("fmProgressForm")), mlEnglish,
-                                   {test::Prop(QStringLiteral("fmProgressForm"), QStringLiteral("Caption"),
-                                               QStringLiteral("Operazione in corso... [Esc] per annullare"),
-                                               QStringLiteral("Working")),
-                                    test::Prop(QStringLiteral("paOperazione"), QStringLiteral("Caption"),
-                                               QStringLiteral("Operazione"), QStringLiteral("Step"))});
+        test::WriteTranslationFile(
+            TrxFormFileName(repo, mlEnglish, QStringLiteral("fmProgressForm")), mlEnglish,
+            {test::Prop(QStringLiteral("Self"), QStringLiteral("Caption"),
+                        QStringLiteral("Operazione in corso... [Esc] per annullare"), QStringLiteral("Working")),
+             test::Prop(QStringLiteral("paOperazione"), QStringLiteral("Caption"), QStringLiteral("Operazione"),
+                        QStringLiteral("Step"))});
         InitTranslator(repo, mlEnglish, false, mlItalian);
     }
 };

@@ -53,7 +53,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The main form's closing ends the loop; other windows closing do not.
     setQuitOnLastWindowClosed(false);
-    previousShower_ = SetApplicationExceptionShower([this](const std::exception& error) { HandleException(*AsException(error)); });
+    previousShower_ =
+        SetApplicationExceptionShower([this](const std::exception& error) { HandleException(*AsException(error)); });
 }
 
 TApplication::~TApplication()

@@ -18,7 +18,7 @@ class QWidget;
 namespace corvix {
 
 enum class TOpenOption {
-    ofOverwritePrompt = 1 << 0,  // saving: asks before an existing file is replaced
+    ofOverwritePrompt = 1 << 0,   // saving: asks before an existing file is replaced
     ofAllowMultiSelect = 1 << 1,  // opening: several files may be chosen
     ofFileMustExist = 1 << 2,     // opening: only an existing file is accepted
 };
