@@ -97,9 +97,7 @@ TEST_F(ProgressTest, AClickOnAnotherWindowDoesNothingWhileAnOperationRuns)
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     // A click as the window system delivers it, to the other window.
-    auto click = [&] {
-        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
-    };
+    auto click = [&] { QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, button->geometry().center()); };
     click();
     ASSERT_EQ(clicks, 1);
     form.ProgressStart(QStringLiteral("Op"), 10);
@@ -139,7 +137,7 @@ TEST_F(LoginTest, AUserNameAlonePresetsItAndFocusesThePasswordThenTheNextOpening
         ++shown;
         EXPECT_EQ(modal, &form);
         EXPECT_EQ(form.edUserName->text(), QStringLiteral("SYSDBA"));
-        EXPECT_EQ(QApplication::focusWidget(), form.edPassword);
+        EXPECT_EQ(form.focusWidget(), form.edPassword);
         QTest::keyClicks(form.edPassword, QStringLiteral("secret"));
         test::SaveScreenshot(&form, QStringLiteral("fmLoginDB"));
         QTest::mouseClick(form.bbOK, Qt::LeftButton);
@@ -160,7 +158,7 @@ TEST_F(LoginTest, NoUserNameFocusesItsEdit)
     db.Connection().Params().SetValues(QStringLiteral("Password"), QString());
     test::WhenModal([this](QWidget*) {
         ++shown;
-        EXPECT_EQ(QApplication::focusWidget(), form.edUserName);
+        EXPECT_EQ(form.focusWidget(), form.edUserName);
         QTest::keyClicks(form.edUserName, QStringLiteral("SYSDBA"));
         QTest::keyClicks(form.edPassword, QStringLiteral("x"));
         QTest::keyClick(form.edPassword, Qt::Key_Return);
