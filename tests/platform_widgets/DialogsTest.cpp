@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using namespace corvix;
 
@@ -101,4 +102,16 @@ TEST(DialogsTest, ScreenshotSavesThePicture)
     TwoButtonDialog dialog;
     const QString file = test::SaveScreenshot(&dialog, "platform_modal_dialog");
     EXPECT_FALSE(QImage(file).isNull());
+}
+
+TEST(DialogsTest, ExceptionsReachTheInstalledDisplayExceptTheSilentAbort)
+{
+    QStringList shown;
+    test::Override<TExceptionShower> shower([] { return SetApplicationExceptionShower({}); },
+                                            SetApplicationExceptionShower,
+                                            [&](const std::exception& e) { shown << QString::fromUtf8(e.what()); });
+    ApplicationHandleException(EDatabaseError("Tabella bloccata"));
+    ApplicationHandleException(EAbort("silenzio"));
+    ApplicationHandleException(std::runtime_error("altro"));
+    EXPECT_EQ(shown, (QStringList{"Tabella bloccata", "altro"}));
 }
