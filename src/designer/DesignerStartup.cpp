@@ -16,12 +16,12 @@
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
 #include "PresentationLibrary.h"
+#include "VtDialogs.h"
 #include "VtFormTranslator.h"
 #include "VtPermaPersistence.h"
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
 
-#include <QMessageBox>
 #include <QPixmap>
 
 // The designer's pictures live in its library, so they are registered by hand.
@@ -90,7 +90,7 @@ TDesignerStartup::TDesignerStartup(TApplication& application, TRecorder recorder
     : application_(application), recorder_(std::move(recorder)), showCause_(std::move(showCause))
 {
     if (!showCause_)
-        showCause_ = [](const QString& cause) { QMessageBox::warning(nullptr, QString(), cause); };
+        showCause_ = [](const QString& cause) { VtMessageDlg(cause, mtWarning, mbOK, 0); };
 }
 
 TDesignerStartup::~TDesignerStartup()

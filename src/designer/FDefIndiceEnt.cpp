@@ -137,13 +137,6 @@ TContainedAction* MakeAction(TActionList* list, const char* name, const char* ca
     return action;
 }
 
-QLabel* BoundLabel(QWidget* parent, const QString& caption, QWidget* control)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setBuddy(control);
-    return label;
-}
-
 }  // namespace
 
 TfmDefIndice::TfmDefIndice(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("fmDefIndice"))
@@ -158,8 +151,8 @@ TfmDefIndice::TfmDefIndice(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("f
     VtModalResultCancel = MakeAction(alDefIndice, "VtModalResultCancel", "Annulla", "Abbandona e esci");
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(BoundLabel(this, QStringLiteral("Campi disponibili: "), lbCampidis), 0, 0);
-    grid->addWidget(BoundLabel(this, QStringLiteral("Campi utilizzati:"), lbCampiUtil), 0, 2);
+    grid->addWidget(MakeBoundLabel(this, QStringLiteral("Campi disponibili: "), lbCampidis), 0, 0);
+    grid->addWidget(MakeBoundLabel(this, QStringLiteral("Campi utilizzati:"), lbCampiUtil), 0, 2);
     grid->addWidget(lbCampidis, 1, 0);
     auto* middle = new QVBoxLayout;
     bbAdd = ActionButton(this, "bbAdd", AddField);

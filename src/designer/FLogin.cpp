@@ -21,13 +21,6 @@ namespace {
 const QString kUserName = QStringLiteral("User_Name");
 const QString kPassword = QStringLiteral("Password");
 
-QLabel* BoundLabel(QWidget* parent, const QString& caption, QWidget* control)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setBuddy(control);
-    return label;
-}
-
 }  // namespace
 
 TfmLoginDB::TfmLoginDB(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("fmLoginDB"))
@@ -42,8 +35,8 @@ TfmLoginDB::TfmLoginDB(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("fmLog
     edPassword = new QLineEdit(gbAccesso);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
-    form->addRow(BoundLabel(gbAccesso, QStringLiteral("Nome utente"), edUserName), edUserName);
-    form->addRow(BoundLabel(gbAccesso, QStringLiteral("Password"), edPassword), edPassword);
+    form->addRow(MakeBoundLabel(gbAccesso, QStringLiteral("Nome utente"), edUserName), edUserName);
+    form->addRow(MakeBoundLabel(gbAccesso, QStringLiteral("Password"), edPassword), edPassword);
     layout->addWidget(gbAccesso);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

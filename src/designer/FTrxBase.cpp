@@ -3,8 +3,16 @@
 #include "VtFormTranslator.h"
 
 #include <QFontDatabase>
+#include <QLabel>
 
 namespace corvix {
+
+QLabel* MakeBoundLabel(QWidget* parent, const QString& caption, QWidget* control)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(control);
+    return label;
+}
 
 TFormTranslatorVCL* TTrxFormSupport::FormTranslator()
 {

@@ -9,9 +9,14 @@
 #include <QDialog>
 #include <QMainWindow>
 
+class QLabel;
+
 namespace corvix {
 
 class TFormTranslatorVCL;
+
+// The caption label of a control, translated with it (its buddy).
+QLabel* MakeBoundLabel(QWidget* parent, const QString& caption, QWidget* control);
 
 // What both window kinds share: the translator, made on first use with the form as owner.
 class TTrxFormSupport {

@@ -44,7 +44,11 @@ bool RunGuarded(const std::function<void()>& handler)
         return false;
     } catch (...) {
         const std::unique_ptr<Exception> error = CurrentException();
-        ApplicationHandleException(*error);
+        // The application's own handler first: a dialog installed as the shower must not hide it.
+        if (TApplication* application = TApplication::Instance(); application && application->OnException)
+            application->HandleException(*error);
+        else
+            ApplicationHandleException(*error);
         return false;
     }
 }
