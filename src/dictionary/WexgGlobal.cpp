@@ -7,7 +7,6 @@
 #include "VtLibMessages.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace corvix::WexgGlobal {
 
@@ -64,18 +63,6 @@ QString FormatForeignKey(const char* key, const QString& format, const QString& 
         throw EConvertError(
             QStringLiteral("%1 \"%2\" is no format of two texts: %3").arg(QLatin1String(key), format, e.Message()));
     }
-}
-
-// A file's text: UTF-8 when it is valid UTF-8 (a byte-order mark decides too), else Windows-1252.
-QString DecodeTemplate(const QByteArray& bytes)
-{
-    int bomLength = 0;
-    const TEncoding marked = DetectEncoding(bytes, TEncoding::Default, &bomLength);
-    if (bomLength > 0)
-        return DecodeText(bytes.mid(bomLength), marked);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? DecodeText(bytes, TEncoding::ANSI) : text;
 }
 
 // Each line of a text followed by CR LF.
@@ -159,7 +146,7 @@ QString FindTemplateFile(const QString& fileName, bool raiseError)
     const QString besideProgram = GetProgramDir() + QStringLiteral("../Templates/") + fileName;
     for (const QString& candidate : {inDictionary, besideProgram})
         if (FileExists(candidate))
-            return WithCrLfLines(DecodeTemplate(ReadFileBytes(candidate)));
+            return WithCrLfLines(DecodeUtf8OrAnsi(ReadFileBytes(candidate)));
     if (raiseError)
         throw EInOutError(Format(VtLibMessages::FILE_NOT_FOUND(), {besideProgram}));
     return {};

@@ -105,6 +105,8 @@ struct TAppVersion {
     QString Text;
 };
 const TAppVersion& AppVersion();
+// Replaces the version numbers read at start-up (a test shows another version).
+void SetAppVersion(const TAppVersion& version);
 inline int AppVersionMajor()
 {
     return AppVersion().Major;

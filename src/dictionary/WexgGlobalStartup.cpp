@@ -51,6 +51,11 @@ const TAppVersion& AppVersion()
     return Version();
 }
 
+void SetAppVersion(const TAppVersion& version)
+{
+    Version() = version;
+}
+
 void SetVclStyle(const QString& styleName)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

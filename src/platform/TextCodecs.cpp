@@ -155,4 +155,15 @@ void CheckXmlText(QStringView text, const QString& what)
             QStringLiteral("%1 holds the character %2, which XML cannot hold").arg(what, NonXmlCharName(text, at)));
 }
 
+QString DecodeUtf8OrAnsi(const QByteArray& bytes)
+{
+    int bomLength = 0;
+    const TEncoding marked = DetectEncoding(bytes, TEncoding::Default, &bomLength);
+    if (bomLength > 0)
+        return DecodeText(bytes.mid(bomLength), marked);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? DecodeText(bytes, TEncoding::ANSI) : text;
+}
+
 }  // namespace corvix

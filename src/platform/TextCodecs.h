@@ -17,6 +17,8 @@ bool CanEncodeText(const QString& text, TEncoding encoding);
 // Recognises a UTF-8 or UTF-16 byte-order mark, else falls back; reports the BOM length.
 TEncoding DetectEncoding(const QByteArray& bytes, TEncoding fallback, int* bomLength = nullptr);
 QByteArray Preamble(TEncoding encoding);
+// A file's text: UTF-8 when it is valid UTF-8 (a byte-order mark decides too), else Windows-1252.
+QString DecodeUtf8OrAnsi(const QByteArray& bytes);
 
 // The index of the first character XML 1.0 cannot hold, not even as a reference (controls other
 // than tab, line feed and carriage return, U+FFFE, U+FFFF, an unpaired surrogate); -1 when none.

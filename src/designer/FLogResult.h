@@ -1,0 +1,69 @@
+#pragma once
+
+// The result-log window: the lines a long operation collected, shown modally in a read-only
+// memo, saved to a text file, loaded back from one, printed, and with the warning lines hidden
+// on request.
+
+#include "FTrxBase.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvix {
+
+class TOpenDialog;
+class TSaveDialog;
+
+class TfmLogResult : public TfmTrxBase {
+    Q_OBJECT
+public:
+    explicit TfmLogResult(QWidget* owner = nullptr);
+
+    // Nothing for an empty list; else stores the values, takes Action as caption and shows the
+    // window modally.
+    void ShowLogResult(const QString& databaseName, const QString& defaultDir, const QString& action,
+                       const QStringList& lines);
+
+    // Where saving starts: a database given by a path (":" or "/" in its name) proposes
+    // "<Action>_Database.txt" in the database file's folder, any other "<Action>_<Database>.txt"
+    // in DefaultDir; characters no file name may hold become "_".
+    struct TProposal {
+        QString Folder;
+        QString FileName;
+    };
+    static TProposal ProposedLogFile(const QString& databaseName, const QString& defaultDir, const QString& action);
+    // Whether a line is a warning of the database manager in the current language.
+    static bool IsWarningLine(const QString& line);
+
+    QString DatabaseName;
+    QString DefaultDir;
+    QString Action;
+    QStringList LogResult;
+
+    QPlainTextEdit* meVerifyResult = nullptr;
+    QPushButton* bbClose = nullptr;
+    QPushButton* bbSave = nullptr;
+    QPushButton* bbCarica = nullptr;
+    QPushButton* bbStampa = nullptr;
+    QCheckBox* cbWarning = nullptr;
+    TSaveDialog* sdSaveLog = nullptr;
+    TOpenDialog* odLoadLog = nullptr;
+
+    // The memo's lines.
+    QStringList MemoLines() const;
+    void SetMemoLines(const QStringList& lines);
+
+    // The buttons' handlers (errors go out to the caller; the buttons run them guarded).
+    void SaveLog();
+    void LoadLog();
+    void PrintLog();
+    void WarningClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace corvix

@@ -1,0 +1,77 @@
+#pragma once
+
+// The translated window every designer window derives from: registered with its form translator
+// under its name before and after its children are built, then translated, and given the
+// system's general font.
+
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <QMainWindow>
+
+class QLabel;
+
+namespace corvix {
+
+class TFormTranslatorVCL;
+
+// The caption label of a control, translated with it (its buddy).
+QLabel* MakeBoundLabel(QWidget* parent, const QString& caption, QWidget* control);
+
+// What both window kinds share: the translator, made on first use with the form as owner.
+class TTrxFormSupport {
+public:
+    explicit TTrxFormSupport(QWidget* form) : form_(form) {}
+    TFormTranslatorVCL* FormTranslator();
+    // Registers the form before its children are built.
+    void BeginCreate(const QString& formName);
+    // Registers the form again, translates it and sets its font.
+    void EndCreate();
+
+private:
+    QWidget* form_;
+    TFormTranslatorVCL* translator_ = nullptr;
+};
+
+class TfmTrxBase : public TModalDialog {
+    Q_OBJECT
+    Q_PROPERTY(int ExplicitWidth READ ExplicitWidth WRITE SetExplicitWidth)
+    Q_PROPERTY(int ExplicitHeight READ ExplicitHeight WRITE SetExplicitHeight)
+public:
+    // The form named formName; a descendant builds its children and then calls EndCreate.
+    TfmTrxBase(QWidget* owner, const QString& formName);
+
+    TFormTranslatorVCL* FormTranslator() { return trx_.FormTranslator(); }
+    int ExplicitWidth() const { return width(); }
+    void SetExplicitWidth(int) {}
+    int ExplicitHeight() const { return height(); }
+    void SetExplicitHeight(int) {}
+
+protected:
+    void EndCreate() { trx_.EndCreate(); }
+
+private:
+    TTrxFormSupport trx_;
+};
+
+class TfmTrxMainBase : public QMainWindow {
+    Q_OBJECT
+    Q_PROPERTY(int ExplicitWidth READ ExplicitWidth WRITE SetExplicitWidth)
+    Q_PROPERTY(int ExplicitHeight READ ExplicitHeight WRITE SetExplicitHeight)
+public:
+    TfmTrxMainBase(QWidget* owner, const QString& formName);
+
+    TFormTranslatorVCL* FormTranslator() { return trx_.FormTranslator(); }
+    int ExplicitWidth() const { return width(); }
+    void SetExplicitWidth(int) {}
+    int ExplicitHeight() const { return height(); }
+    void SetExplicitHeight(int) {}
+
+protected:
+    void EndCreate() { trx_.EndCreate(); }
+
+private:
+    TTrxFormSupport trx_;
+};
+
+}  // namespace corvix

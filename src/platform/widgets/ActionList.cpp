@@ -1,0 +1,179 @@
+#include "ActionList.h"
+
+#include "Application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <QShortcut>
+#include <QThread>
+#include <QWidget>
+
+namespace corvix {
+
+// ---- TContainedAction ---------------------------------------------------------------------------
+
+TContainedAction::TContainedAction(TActionList* list, const QString& name) : QAction(list)
+{
+    setObjectName(name);
+    connect(this, &QAction::triggered, this, &TContainedAction::Triggered);
+    if (list)
+        list->AddAction(this);
+}
+
+TContainedAction::~TContainedAction()
+{
+    if (list_)
+        list_->RemoveAction(this);
+}
+
+void TContainedAction::SetShortCut(const QKeySequence& value)
+{
+    if (shortCut_ == value)
+        return;
+    shortCut_ = value;
+    if (list_)
+        list_->ShortCutsChanged();
+}
+
+bool TContainedAction::Update()
+{
+    if (!OnUpdate)
+        return false;
+    RunGuarded([this] { OnUpdate(this); });
+    return true;
+}
+
+bool TContainedAction::Execute()
+{
+    Update();
+    if (!isEnabled())
+        return false;
+    return RunHandlers();
+}
+
+void TContainedAction::Triggered()
+{
+    // A trigger of a disabled action does not reach here; a checkable action has already
+    // flipped its state.
+    RunHandlers();
+}
+
+bool TContainedAction::RunHandlers()
+{
+    if (executing_)
+        return false;
+    QScopedValueRollback<bool> running(executing_, true);
+    return RunGuarded([this] {
+        if (BeforeExecute)
+            BeforeExecute(this);
+        if (OnExecute)
+            OnExecute(this);
+    });
+}
+
+// ---- TActionList --------------------------------------------------------------------------------
+
+TActionList::TActionList(QWidget* window, const QString& name) : QObject(window), window_(window)
+{
+    setObjectName(name);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TActionList::Idle);
+}
+
+TActionList::~TActionList()
+{
+    for (TContainedAction* action : std::as_const(actions_))
+        action->list_ = nullptr;
+}
+
+TContainedAction* TActionList::FindAction(const QString& name) const
+{
+    for (TContainedAction* action : actions_)
+        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return action;
+    return nullptr;
+}
+
+void TActionList::AddAction(TContainedAction* action)
+{
+    if (action->list_ == this)
+        return;
+    if (action->list_)
+        action->list_->RemoveAction(action);
+    action->list_ = this;
+    action->setParent(this);
+    actions_.append(action);
+    if (window_)
+        window_->addAction(action);
+    ShortCutsChanged();
+}
+
+void TActionList::RemoveAction(TContainedAction* action)
+{
+    if (action->list_ != this)
+        return;
+    action->list_ = nullptr;
+    actions_.removeOne(action);
+    if (window_)
+        window_->removeAction(action);
+    ShortCutsChanged();
+}
+
+void TActionList::UpdateActions()
+{
+    if (updating_)
+        return;
+    QScopedValueRollback<bool> running(updating_, true);
+    if (OnUpdate)
+        RunGuarded(OnUpdate);
+    for (TContainedAction* action : QList<TContainedAction*>(actions_))
+        if (action->isVisible())
+            action->Update();
+}
+
+void TActionList::Idle()
+{
+    // One pass each time the loop is about to wait, while the window is up; never from a
+    // nested update.
+    if (window_ && window_->isVisible())
+        UpdateActions();
+}
+
+TContainedAction* TActionList::ActionForShortCut(const QKeySequence& key) const
+{
+    for (TContainedAction* action : actions_)
+        if (action->shortCut_ == key && action->isEnabled() && action->isVisible())
+            return action;
+    return nullptr;
+}
+
+void TActionList::ShortCutsChanged()
+{
+    if (!window_)
+        return;
+    QHash<QKeySequence, QShortcut*> kept;
+    for (TContainedAction* action : std::as_const(actions_)) {
+        const QKeySequence key = action->shortCut_;
+        if (key.isEmpty() || kept.contains(key))
+            continue;
+        QShortcut* shortCut = shortCuts_.take(key);
+        if (!shortCut) {
+            shortCut = new QShortcut(key, window_);
+            shortCut->setContext(Qt::WindowShortcut);
+            connect(shortCut, &QShortcut::activated, this, [this, key] {
+                // The state of the moment decides, as an idle pass would have left it.
+                for (TContainedAction* candidate : QList<TContainedAction*>(actions_))
+                    if (candidate->shortCut_ == key)
+                        candidate->Update();
+                if (TContainedAction* target = ActionForShortCut(key))
+                    target->trigger();
+            });
+        }
+        kept.insert(key, shortCut);
+    }
+    qDeleteAll(shortCuts_);
+    shortCuts_ = kept;
+}
+
+}  // namespace corvix

@@ -1,0 +1,79 @@
+#pragma once
+
+// The program's application object: its title, main form, help file and error handler, and the
+// trap that keeps every exception of a handler inside the handler's frame. Every action, button,
+// menu and data-control handler and every nested modal loop runs through RunGuarded (or reaches
+// notify(), which guards what the event loop delivers), so no exception crosses a Qt frame:
+// EAbort ends the handler silently, any other error goes to OnException once, and the loop
+// goes on.
+
+#include "Dialogs.h"
+#include "Exceptions.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <functional>
+
+namespace corvix {
+
+// The category of an error that is not one of ours (a foreign std::exception, or anything else
+// thrown): the program hit a fault of its own.
+CORVIX_EXCEPTION_CLASS(EUnexpectedProgramError, Exception)
+
+using TExceptionEvent = std::function<void(const Exception& error)>;
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    // The running application object; null when the process's application is no TApplication.
+    static TApplication* Instance();
+
+    QString Title() const { return applicationDisplayName(); }
+    void SetTitle(const QString& value) { setApplicationDisplayName(value); }
+    QString HelpFile() const { return helpFile_; }
+    void SetHelpFile(const QString& value) { helpFile_ = value; }
+
+    // The first window made the main form: closing it ends the program.
+    QWidget* MainForm() const { return mainForm_; }
+    void SetMainForm(QWidget* form);
+
+    // Runs the events that are waiting, then returns.
+    static void ProcessMessages();
+    // Ends the loop once control comes back to it.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Runs the loop until the main form closes or Terminate is called; answers the exit code.
+    int Run();
+
+    // Reports an error the way a handler's error is reported: to OnException, else to stderr.
+    // The application's exception entry point (ApplicationHandleException) comes here while the
+    // application lives.
+    void HandleException(const Exception& error);
+
+    TExceptionEvent OnException;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    TExceptionShower previousShower_;
+    QPointer<QWidget> mainForm_;
+    QString helpFile_;
+    bool terminated_ = false;
+};
+
+// Runs a handler; an EAbort ends it silently, any other error reaches the application's
+// exception handler (ApplicationHandleException, so OnException) once. Answers false when the
+// handler did not end normally.
+bool RunGuarded(const std::function<void()>& handler);
+
+// The error a caught exception stands for: ours as it is, a foreign std::exception or anything
+// else as an EUnexpectedProgramError. Call only inside a catch block.
+std::unique_ptr<Exception> CurrentException();
+// The same for an exception object.
+std::unique_ptr<Exception> AsException(const std::exception& error);
+
+}  // namespace corvix

@@ -1,0 +1,122 @@
+#include "FileDialogs.h"
+
+#include "Application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+
+namespace corvix {
+
+namespace {
+
+TOpenDialog::TRunner& RunnerSlot()
+{
+    static TOpenDialog::TRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+QStringList FileDialogNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.simplified());
+    }
+    return filters;
+}
+
+TOpenDialog::TOpenDialog(QObject* owner, const QString& name) : QObject(owner)
+{
+    setObjectName(name);
+}
+
+TOpenDialog::TRunner TOpenDialog::Runner()
+{
+    return RunnerSlot();
+}
+
+void TOpenDialog::SetRunner(TRunner runner)
+{
+    RunnerSlot() = std::move(runner);
+}
+
+QString TOpenDialog::WithDefaultExt(const QString& fileName) const
+{
+    if (defaultExt_.isEmpty() || fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName + u'.' + defaultExt_;
+}
+
+bool TOpenDialog::Execute()
+{
+    QFileDialog dialog(QApplication::activeWindow(), title_);
+    dialog.setObjectName(objectName());
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QStringList filters = FileDialogNameFilters(filter_);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(std::clamp(filterIndex_, 1, int(filters.size())) - 1));
+    }
+    if (IsSaveDialog()) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !options_.testFlag(TOpenOption::ofOverwritePrompt));
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(options_.testFlag(TOpenOption::ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                                                                              : QFileDialog::ExistingFile);
+    }
+    if (!defaultExt_.isEmpty())
+        dialog.setDefaultSuffix(defaultExt_);
+    QString folder = initialDir_;
+    const QFileInfo proposed(fileName_);
+    if (!fileName_.isEmpty() && proposed.isAbsolute())
+        folder = proposed.absolutePath();
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!fileName_.isEmpty())
+        dialog.selectFile(proposed.fileName());
+    bool accepted = false;
+    const TRunner runner = RunnerSlot();
+    if (runner)
+        accepted = runner(dialog);
+    else
+        accepted = dialog.exec() == QDialog::Accepted;
+    if (!accepted)
+        return false;
+    QStringList chosen;
+    for (const QString& file : dialog.selectedFiles())
+        chosen << (IsSaveDialog() ? WithDefaultExt(file) : file);
+    if (chosen.isEmpty())
+        return false;
+    files_ = chosen;
+    fileName_ = chosen.first();
+    return true;
+}
+
+bool SelectDirectory(const QString& caption, QString& folder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+    if (chosen.isEmpty())
+        return false;
+    folder = chosen;
+    return true;
+}
+
+bool SelectFont(QFont& font, const QString& caption)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow(), caption);
+    if (ok)
+        font = chosen;
+    return ok;
+}
+
+}  // namespace corvix

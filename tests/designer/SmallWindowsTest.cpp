@@ -1,0 +1,358 @@
+#include "Application.h"
+#include "DQxDbManager.h"
+#include "DesignerStartup.h"
+#include "DesignerTestUtils.h"
+#include "FLogResult.h"
+#include "FLogin.h"
+#include "FProgressForm.h"
+#include "FileDialogs.h"
+#include "Files.h"
+#include "PrintText.h"
+#include "TestDatabase.h"
+#include "VtMultiLanguage.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+
+namespace {
+
+// ---- progress ---------------------------------------------------------------------------------
+
+class ProgressTest : public ::testing::Test {
+protected:
+    TfmProgressForm form;
+    void TearDown() override { form.ProgressStop(); }
+};
+
+TEST_F(ProgressTest, AStepBeforeAStartAnswersFalse)
+{
+    EXPECT_FALSE(form.ProgressStep(1, QStringLiteral("uno")));
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ProgressTest, AfterEscEveryStepAnswersFalseUntilTheNextStart)
+{
+    form.ProgressStart(QStringLiteral("Verifica database"), 10);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isModal());
+    EXPECT_TRUE(form.ProgressStep(1, QStringLiteral("Tabella ORDERS")));
+    test::SaveScreenshot(&form, QStringLiteral("fmProgressForm"));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.ProgressStep(1, QStringLiteral("Tabella ITEMS")));
+    EXPECT_FALSE(form.ProgressStep(1, QString()));
+    form.ProgressStart(QStringLiteral("Verifica database"), 10);
+    EXPECT_TRUE(form.ProgressStep(1, QString()));
+    EXPECT_EQ(form.lbDescrizione->text(), QString()) << "a start empties the step's text";
+}
+
+TEST_F(ProgressTest, EscQueuedDuringAStepStopsTheOperation)
+{
+    form.ProgressStart(QStringLiteral("Creazione database"), 10);
+    QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(form.ProgressStep(1, QStringLiteral("Tabella ORDERS")));
+    EXPECT_FALSE(form.ActiveProgress());
+}
+
+TEST_F(ProgressTest, TheBarIsClampedToItsRange)
+{
+    form.ProgressStart(QStringLiteral("Op"), 5, 1);
+    EXPECT_EQ(form.pb->value(), 1);
+    EXPECT_TRUE(form.ProgressStep(3, QString()));
+    EXPECT_EQ(form.pb->value(), 4);
+    EXPECT_TRUE(form.ProgressStep(10, QString()));
+    EXPECT_EQ(form.pb->value(), 5);
+    EXPECT_TRUE(form.ProgressStep(-20, QString()));
+    EXPECT_EQ(form.pb->value(), 1);
+}
+
+TEST_F(ProgressTest, AnEmptyDescriptionProcessesNothing)
+{
+    form.ProgressStart(QStringLiteral("Op"), 10);
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    EXPECT_TRUE(form.ProgressStep(1, QString()));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(form.ProgressStep(1, QStringLiteral("passo")));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(form.lbDescrizione->text(), QStringLiteral("passo"));
+}
+
+TEST_F(ProgressTest, AClickOnAnotherWindowDoesNothingWhileAnOperationRuns)
+{
+    QWidget other;
+    auto* button = new QPushButton(QStringLiteral("Altro comando"), &other);
+    other.show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    // A click as the window system delivers it, to the other window.
+    auto click = [&] { QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, button->geometry().center()); };
+    click();
+    ASSERT_EQ(clicks, 1);
+    form.ProgressStart(QStringLiteral("Op"), 10);
+    click();
+    EXPECT_TRUE(form.ProgressStep(1, QStringLiteral("passo")));
+    EXPECT_EQ(clicks, 1);
+    form.ProgressStop();
+    click();
+    EXPECT_EQ(clicks, 2);
+}
+
+// ---- login --------------------------------------------------------------------------------------
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.Connection().SetLoginPrompt(true);
+        db.Connection().OnLogin = [this](TSQLConnection* c, TStrings& params) { form.DbExpressSQLLogin(c, params); };
+    }
+    test::TestDatabase db;
+    TfmLoginDB form;
+    int shown = 0;
+};
+
+TEST_F(LoginTest, BothValuesSetAskNothing)
+{
+    db.Connection().Params().SetValues(QStringLiteral("Password"), QStringLiteral("masterkey"));
+    db.Connection().SetConnected(true);
+    EXPECT_TRUE(db.Connection().Connected());
+}
+
+TEST_F(LoginTest, AUserNameAlonePresetsItAndFocusesThePasswordThenTheNextOpeningAsksNothing)
+{
+    db.Connection().Params().SetValues(QStringLiteral("Password"), QString());
+    test::WhenModal([this](QWidget* modal) {
+        ++shown;
+        EXPECT_EQ(modal, &form);
+        EXPECT_EQ(form.edUserName->text(), QStringLiteral("SYSDBA"));
+        EXPECT_EQ(form.focusWidget(), form.edPassword);
+        QTest::keyClicks(form.edPassword, QStringLiteral("secret"));
+        test::SaveScreenshot(&form, QStringLiteral("fmLoginDB"));
+        QTest::mouseClick(form.bbOK, Qt::LeftButton);
+    });
+    db.Connection().SetConnected(true);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(db.Connection().Connected());
+    EXPECT_EQ(db.Connection().Params().Values(QStringLiteral("Password")), QStringLiteral("secret"));
+    EXPECT_TRUE(form.edPassword->text().isEmpty()) << "the dialog keeps no password";
+    db.Connection().SetConnected(false);
+    db.Connection().SetConnected(true);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(LoginTest, NoUserNameFocusesItsEdit)
+{
+    db.Connection().Params().SetValues(QStringLiteral("User_Name"), QString());
+    db.Connection().Params().SetValues(QStringLiteral("Password"), QString());
+    test::WhenModal([this](QWidget*) {
+        ++shown;
+        EXPECT_EQ(form.focusWidget(), form.edUserName);
+        QTest::keyClicks(form.edUserName, QStringLiteral("SYSDBA"));
+        QTest::keyClicks(form.edPassword, QStringLiteral("x"));
+        QTest::keyClick(form.edPassword, Qt::Key_Return);
+    });
+    db.Connection().SetConnected(true);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(db.Connection().Connected());
+}
+
+TEST_F(LoginTest, CancelLeavesTheConnectionClosedWithoutAnError)
+{
+    test::RecordedErrors errors;
+    db.Connection().Params().SetValues(QStringLiteral("Password"), QString());
+    for (const bool byEsc : {false, true}) {
+        test::WhenModal([this, byEsc](QWidget*) {
+            if (byEsc)
+                QTest::keyClick(&form, Qt::Key_Escape);
+            else
+                QTest::mouseClick(form.bbCancel, Qt::LeftButton);
+        });
+        EXPECT_FALSE(RunGuarded([this] { db.Connection().SetConnected(true); }));
+        EXPECT_FALSE(db.Connection().Connected());
+    }
+    EXPECT_TRUE(errors.Messages.isEmpty());
+    EXPECT_TRUE(db.Connection().Params().Values(QStringLiteral("Password")).isEmpty());
+}
+
+// ---- result log ---------------------------------------------------------------------------------
+
+class LogResultTest : public ::testing::Test {
+protected:
+    void Show(const QStringList& lines)
+    {
+        form.LogResult = lines;
+        form.show();
+    }
+    void TearDown() override { form.hide(); }
+    TfmLogResult form;
+    test::TempFolder folder;
+    test::RecordedErrors errors;
+};
+
+TEST_F(LogResultTest, AnEmptyListShowsNothing)
+{
+    bool shown = false;
+    form.Action = QStringLiteral("Prima");
+    form.ShowLogResult(QStringLiteral("APP"), folder.Path(), QStringLiteral("Verifica"), {});
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.Action, QStringLiteral("Prima"));
+
+    test::WhenModal([&](QWidget* modal) {
+        shown = modal == &form;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Verifica"));
+        EXPECT_EQ(form.MemoLines(), QStringList({QStringLiteral("riga 1"), QStringLiteral("riga 2")}));
+        EXPECT_TRUE(form.cbWarning->isChecked());
+        test::SaveScreenshot(&form, QStringLiteral("fmLogResult"));
+        QTest::mouseClick(form.bbClose, Qt::LeftButton);
+    });
+    form.ShowLogResult(QStringLiteral("APP"), folder.Path(), QStringLiteral("Verifica"),
+                       {QStringLiteral("riga 1"), QStringLiteral("riga 2")});
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(LogResultTest, UncheckingHidesTheWarningsOfTheCurrentLanguage)
+{
+    struct Case {
+        TAppLanguage language;
+        QString line;
+        bool warning;
+    };
+    const Case cases[] = {
+        {mlItalian, QStringLiteral("ATTENZIONE: tabella vuota"), true},
+        {mlItalian, QStringLiteral("Attenzione: tabella vuota"), false},
+        {mlItalian, QStringLiteral("ATTENTION: empty table"), false},
+        {mlItalian, QStringLiteral(" ATTENZIONE"), false},
+        {mlEnglish, QStringLiteral("ATTENTION: empty table"), true},
+        {mlEnglish, QStringLiteral("ATTENZIONE: tabella vuota"), false},
+        {mlEnglish, QStringLiteral("Attention: empty table"), false},
+    };
+    test::Override language(GetCurrentLanguage, SetCurrentLanguage);
+    for (const Case& c : cases) {
+        SetCurrentLanguage(c.language);
+        EXPECT_EQ(TfmLogResult::IsWarningLine(c.line), c.warning) << c.line.toStdString();
+    }
+
+    SetCurrentLanguage(mlEnglish);
+    const QString warning = DQxDbManager::MsgWarningPrefix() + QStringLiteral(" ORDERS: no index");
+    Show({QStringLiteral("Table ORDERS created"), warning, QStringLiteral("Table ITEMS created")});
+    QTest::mouseClick(form.cbWarning, Qt::LeftButton);
+    EXPECT_FALSE(form.cbWarning->isChecked());
+    EXPECT_EQ(form.MemoLines(),
+              QStringList({QStringLiteral("Table ORDERS created"), QStringLiteral("Table ITEMS created")}));
+    QTest::mouseClick(form.cbWarning, Qt::LeftButton);
+    EXPECT_EQ(form.MemoLines().size(), 3);
+}
+
+TEST_F(LogResultTest, TheProposedFileName)
+{
+    struct Case {
+        QString database, action, folder, file;
+    };
+    const Case cases[] = {
+        {QStringLiteral("C:\\Data\\App.fdb"), QStringLiteral("Verifica"), QStringLiteral("C:\\Data"),
+         QStringLiteral("Verifica_Database.txt")},
+        {QStringLiteral("/data/app.fdb"), QStringLiteral("Verifica"), QStringLiteral("/data"),
+         QStringLiteral("Verifica_Database.txt")},
+        {QStringLiteral("APP"), QStringLiteral("Verifica"), QStringLiteral("/logs"),
+         QStringLiteral("Verifica_APP.txt")},
+        {QStringLiteral("APP"), QStringLiteral("Creazione/aggiornamento database"), QStringLiteral("/logs"),
+         QStringLiteral("Creazione_aggiornamento database_APP.txt")},
+        {QStringLiteral("server:/db/app.fdb"), QStringLiteral("A?B"), QStringLiteral("server:/db"),
+         QStringLiteral("A_B_Database.txt")},
+    };
+    for (const Case& c : cases) {
+        const TfmLogResult::TProposal proposal =
+            TfmLogResult::ProposedLogFile(c.database, QStringLiteral("/logs"), c.action);
+        EXPECT_EQ(proposal.Folder, c.folder) << c.database.toStdString();
+        EXPECT_EQ(proposal.FileName, c.file) << c.database.toStdString();
+    }
+}
+
+TEST_F(LogResultTest, SavingWritesTheMemoAndLoadingReplacesTheMemoOnly)
+{
+    Show({QStringLiteral("riga 1"), QStringLiteral("riga è 2")});
+    form.DatabaseName = QStringLiteral("APP");
+    form.DefaultDir = folder.Path();
+    form.Action = QStringLiteral("Verifica");
+    QString proposed;
+    test::Override runner(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        proposed = dialog.selectedFiles().value(0);
+        return true;
+    });
+    QTest::mouseClick(form.bbSave, Qt::LeftButton);
+    EXPECT_EQ(proposed, QDir(folder.Path()).absoluteFilePath(QStringLiteral("Verifica_APP.txt")));
+    EXPECT_EQ(folder.Read(QStringLiteral("Verifica_APP.txt")), QByteArray("riga 1\r\nriga \xC3\xA8 2\r\n"));
+
+    folder.Write(QStringLiteral("old.txt"), QByteArray("vecchio \xE8\r\nlog\r\n"));  // Windows-1252
+    const QString old = folder.File(QStringLiteral("old.txt"));
+    test::Override load(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(old);
+        return true;
+    });
+    QTest::mouseClick(form.bbCarica, Qt::LeftButton);
+    EXPECT_EQ(form.MemoLines(), QStringList({QStringLiteral("vecchio è"), QStringLiteral("log")}));
+    EXPECT_EQ(form.LogResult.size(), 2);
+    EXPECT_EQ(form.LogResult.first(), QStringLiteral("riga 1"));
+    // Checking the box again shows the log list.
+    QTest::mouseClick(form.cbWarning, Qt::LeftButton);
+    QTest::mouseClick(form.cbWarning, Qt::LeftButton);
+    EXPECT_EQ(form.MemoLines(), form.LogResult);
+    EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
+}
+
+TEST_F(LogResultTest, AnUnreadableLogOrAnUnwritableFolderIsAClearErrorAndLosesNothing)
+{
+    test::Override language(GetCurrentLanguage, SetCurrentLanguage, mlItalian);
+    Show({QStringLiteral("riga 1")});
+    const QString missing = folder.File(QStringLiteral("missing.txt"));
+    test::Override load(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(missing);
+        return true;
+    });
+    QTest::mouseClick(form.bbCarica, Qt::LeftButton);
+    ASSERT_EQ(errors.Messages.size(), 1);
+    EXPECT_TRUE(errors.Messages[0].startsWith(QStringLiteral("EInOutError: Impossibile leggere il file ") + missing))
+        << errors.Messages[0].toStdString();
+    EXPECT_EQ(form.MemoLines(), QStringList({QStringLiteral("riga 1")}));
+    EXPECT_TRUE(form.isVisible());
+
+    const QString target = folder.File(QStringLiteral("no/such/folder/log.txt"));
+    test::Override save(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(target);
+        return true;
+    });
+    QTest::mouseClick(form.bbSave, Qt::LeftButton);
+    ASSERT_EQ(errors.Messages.size(), 2);
+    EXPECT_TRUE(errors.Messages[1].startsWith(QStringLiteral("EInOutError: Impossibile salvare il file ") + target))
+        << errors.Messages[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(LogResultTest, PrintingSendsTheMemoLinesInOrder)
+{
+    const QString pdf = folder.File(QStringLiteral("log.pdf"));
+    test::Override target(PrintToFile, SetPrintToFile, pdf);
+    Show({QStringLiteral("Tabella ORDERS creata"), QStringLiteral("Tabella ITEMS creata")});
+    QTest::mouseClick(form.bbStampa, Qt::LeftButton);
+    ASSERT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(0, 2),
+              QStringList({QStringLiteral("Tabella ORDERS creata"), QStringLiteral("Tabella ITEMS creata")}));
+}
+
+}  // namespace
