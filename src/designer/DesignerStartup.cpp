@@ -6,7 +6,6 @@
 #include "CursorGuard.h"
 #include "DDBStructure.h"
 #include "DesignerPlaceholders.h"
-#include "DesignerStubs.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
@@ -20,6 +19,7 @@
 #include "VtFormTranslator.h"
 #include "VtPermaPersistence.h"
 #include "VtStrUtils.h"
+#include "VtXDbGrid.h"
 #include "WexgGlobal.h"
 
 #include <QPixmap>
