@@ -4,9 +4,13 @@
 #include "StringList.h"
 #include "TestUtils.h"
 #include "VtDB.h"
+#include "VtDBFromImport.h"
+#include "VtDBToExport.h"
 #include "VtFields.h"
+#include "widgets/VtFormTranslator.h"
 
 #include <QHash>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +233,41 @@ TEST_F(VtDictionaryTest, FieldPropertiesApplyOnlyToTheFieldsTheResolverKnows)
             return dictionary_->GetAttributeProperties(QStringLiteral("TCustomer"), QStringLiteral("Zip")).FieldName;
         }),
         QStringLiteral("EComponentError: Attributo \"Zip\" di \"TCustomer\" non trovato!"));
+}
+
+// Records the class each freed component still has when its remove notification comes.
+class TFreeWatcher : public TComponent {
+public:
+    QStringList seen;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        if (operation == TOperation::opRemove)
+            seen << ClassNameOf(component->ClassType());
+    }
+};
+
+// Components that others link to tell them of their end while still of their class, even
+// when deleted directly rather than by an owner.
+TEST(ComponentLifetime, LinkedComponentsFreedDirectlyAreStillOfTheirClass)
+{
+    QWidget form;
+    const std::vector<std::pair<TComponent*, QString>> cases = {
+        {new TVtDataSetFromCustomImport(), "TVtDataSetFromCustomImport"},
+        {new TVtDataSetToCustomExport(), "TVtDataSetToCustomExport"},
+        {new TVtDatasetToCSV(), "TVtDataSetToCustomExport"},  // at least the base others link to
+        {new TFormTranslatorVCL(&form), "TFormTranslator"},
+        {TVtDictionaryResolver::CreateResolver<TFakeResolver>(), "TFakeResolver"},
+    };
+    TFreeWatcher watcher;
+    QStringList expected;
+    for (const auto& [component, className] : cases) {
+        watcher.FreeNotification(component);
+        delete component;
+        expected << className;
+    }
+    EXPECT_EQ(watcher.seen, expected);
 }
 
 #include "VtDictionaryTest.moc"
