@@ -1,6 +1,7 @@
 #include "VtDictionary.h"
 
 #include "Files.h"
+#include "FreeWatcher.h"
 #include "StringList.h"
 #include "TestUtils.h"
 #include "VtDB.h"
@@ -235,19 +236,6 @@ TEST_F(VtDictionaryTest, FieldPropertiesApplyOnlyToTheFieldsTheResolverKnows)
         QStringLiteral("EComponentError: Attributo \"Zip\" di \"TCustomer\" non trovato!"));
 }
 
-// Records the class each freed component still has when its remove notification comes.
-class TFreeWatcher : public TComponent {
-public:
-    QStringList seen;
-
-protected:
-    void Notification(TComponent* component, TOperation operation) override
-    {
-        if (operation == TOperation::opRemove)
-            seen << ClassNameOf(component->ClassType());
-    }
-};
-
 // Components that others link to tell them of their end while still of their class, even
 // when deleted directly rather than by an owner.
 TEST(ComponentLifetime, LinkedComponentsFreedDirectlyAreStillOfTheirClass)
@@ -260,7 +248,7 @@ TEST(ComponentLifetime, LinkedComponentsFreedDirectlyAreStillOfTheirClass)
         {new TFormTranslatorVCL(&form), "TFormTranslator"},
         {TVtDictionaryResolver::CreateResolver<TFakeResolver>(), "TFakeResolver"},
     };
-    TFreeWatcher watcher;
+    test::TFreeWatcher watcher;
     QStringList expected;
     for (const auto& [component, className] : cases) {
         watcher.FreeNotification(component);
