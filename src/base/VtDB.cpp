@@ -480,6 +480,9 @@ QString FieldXmlText(TField* field)
         text = field->IsNull() ? QString() : QString::number(field->AsLargeInt());
     } else if (field->DataType() == ftCurrency) {
         text = field->IsNull() ? QString() : CurrToStrDot(field->AsCurrency());
+    } else if (field->DataType() == ftBCD || field->DataType() == ftFMTBcd) {
+        // A fixed-point value goes out whole, digit for digit.
+        text = field->IsNull() ? QString() : static_cast<TFloatField*>(field)->GetAsBCD().ToString();
     } else if (qobject_cast<TFloatField*>(field)) {
         text = field->IsNull() ? QString() : FloatToStrDot8(field->AsFloat());
     } else {

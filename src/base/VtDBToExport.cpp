@@ -428,9 +428,12 @@ QString TVtDatasetToText::FixedWidthText(TField* field)
             text += separator;
         return text.contains(separator) ? text.leftJustified(width, u'0') : text;
     }
-    case ftCurrency:
+    case ftCurrency: return ZeroPadded(CurrToStr(field->AsCurrency()), 11);
     case ftBCD:
-    case ftFMTBcd: return ZeroPadded(CurrToStr(field->AsCurrency()), 11);
+    case ftFMTBcd:
+        // Exact, of any number of digits: no trip through Currency, whose range is smaller.
+        return ZeroPadded(static_cast<TFloatField*>(field)->GetAsBCD().ToString(GetFormatSettings().DecimalSeparator),
+                          11);
     case ftDate:
     case ftTime:
     case ftDateTime:

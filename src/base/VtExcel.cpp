@@ -58,6 +58,17 @@ void WriteCell(TSheetRowWriter& rows, int column, TField* field, const TExportGe
     if (value.isNull())
         return;
     bool isNumber = true;
+    // Integers and fixed-point values go out exactly, as their digits.
+    if (!hook) {
+        if (type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc || type == ftLargeint) {
+            rows.NumberText(column, QString::number(field->AsLargeInt()));
+            return;
+        }
+        if (type == ftBCD || type == ftFMTBcd) {
+            rows.NumberText(column, static_cast<TFloatField*>(field)->GetAsBCD().ToString());
+            return;
+        }
+    }
     switch (type) {
     case ftSmallint:
     case ftWord:

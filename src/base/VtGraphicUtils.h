@@ -3,6 +3,7 @@
 // Picture formats recognised from a stream's first bytes, the graphic class registered for each,
 // their file-dialog filters, and colours as RRGGBB texts.
 
+#include "Graphics.h"
 #include "Object.h"
 
 #include <QString>
@@ -14,9 +15,6 @@ class TStream;
 class TStringList;
 
 enum TGraphicFileFormat { gffUnknown, gffBmp, gffTiff, gffJpeg, gffPng, gffDcx, gffPcx, gffEmf, gffGif, gffIco };
-
-// A colour value: red in the low byte, then green and blue; negative values are system colours.
-using TColor = qint32;
 
 // The format of the picture in the stream, which is left at the start of the picture data: the
 // beginning, or byte 8 for a picture behind the 8-byte graphic-field header.

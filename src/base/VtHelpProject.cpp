@@ -76,7 +76,9 @@ public:
         const int count = Number();
         if (count < 0)
             throw EInOutError(QStringLiteral("Invalid numeric input"));
-        lines.reserve(count);
+        // A count larger than the text reserves no more than the lines the text can hold; the
+        // reading runs out at its end.
+        lines.reserve(std::min<qsizetype>(count, text_.size() - position_ + 1));
         for (int i = 0; i < count; ++i)
             lines << Line();
         return count;

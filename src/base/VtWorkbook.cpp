@@ -73,13 +73,23 @@ QString Attribute(const QXmlStreamReader& xml, QStringView local, bool prefixed 
     return {};
 }
 
-// "AB12" -> 27 (0-based column); -1 when the reference has no letters.
+// The columns a sheet may have: A to XFD.
+constexpr int kMaxColumns = 16384;
+
+// "AB12" -> 27 (0-based column); -1 when the reference has no letters, kMaxColumns when its
+// column is past the last one.
 int ColumnOfReference(QStringView reference)
 {
     int column = 0;
     qsizetype i = 0;
-    for (; i < reference.size() && reference[i].isLetter(); ++i)
-        column = column * 26 + (reference[i].toUpper().unicode() - u'A' + 1);
+    for (; i < reference.size() && reference[i].isLetter(); ++i) {
+        const QChar letter = reference[i].toUpper();
+        if (letter < u'A' || letter > u'Z')
+            break;
+        column = column * 26 + (letter.unicode() - u'A' + 1);
+        if (column > kMaxColumns)
+            return kMaxColumns;
+    }
     return i == 0 ? -1 : column - 1;
 }
 
@@ -220,7 +230,7 @@ void RewritePart(QIODevice* in, QIODevice* outDevice, const QString& fileName, c
     QXmlStreamReader xml(in);
     xml.setNamespaceProcessing(false);
     QXmlStreamWriter out(outDevice);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (xml.hasError())
             break;
@@ -240,7 +250,7 @@ void ScanPart(const QByteArray& bytes, const QString& fileName, const std::funct
 {
     QXmlStreamReader xml(bytes);
     xml.setNamespaceProcessing(false);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() == QXmlStreamReader::StartElement)
             visit(xml);
     }
@@ -325,7 +335,7 @@ QStringList ReadSharedStrings(TPackageReader& package, const TWorkbookParts& par
     QXmlStreamReader xml(device.get());
     xml.setNamespaceProcessing(false);
     QString text;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = LocalName(xml);
@@ -388,7 +398,7 @@ QVector<bool> ReadDateStyles(TPackageReader& package, const TWorkbookParts& part
     bool inCellXfs = false;
     QXmlStreamReader xml(package.Read(parts.Styles));
     xml.setNamespaceProcessing(false);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = LocalName(xml);
@@ -586,7 +596,7 @@ QVariant ReadCellValue(QXmlStreamReader& xml, const TXlsxReadContext& context, c
     QString value;
     QString inlineText;
     bool hasInline = false;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && LocalName(xml) == u"c")
             break;
@@ -642,7 +652,7 @@ void ReadXlsxRows(QIODevice* device, const TXlsxReadContext& context, const QStr
     TSheetCells cells;
     int rowNumber = 0;
     int column = -1;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = LocalName(xml);
@@ -652,8 +662,12 @@ void ReadXlsxRows(QIODevice* device, const TXlsxReadContext& context, const QStr
                 cells.clear();
                 column = -1;
             } else if (name == u"c") {
-                const int fromReference = ColumnOfReference(Attribute(xml, u"r"));
+                const QString reference = Attribute(xml, u"r");
+                const int fromReference = ColumnOfReference(reference);
                 column = fromReference >= 0 ? fromReference : column + 1;
+                if (column >= kMaxColumns)
+                    RaiseInvalidWorkbook(fileName, QStringLiteral("cell %1 is beyond the last column, XFD")
+                                                       .arg(reference.isEmpty() ? ColumnLetters(column) : reference));
                 const QString type = Attribute(xml, u"t");
                 const QString style = Attribute(xml, u"s");
                 QVariant value = ReadCellValue(xml, context, type, style.isEmpty() ? -1 : style.toInt());
@@ -818,7 +832,7 @@ int CountCellXfs(const QByteArray& styles)
     bool inCellXfs = false;
     QXmlStreamReader xml(styles);
     xml.setNamespaceProcessing(false);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (LocalName(xml) == u"cellXfs")
@@ -863,7 +877,7 @@ TTokenEdit StylesEdit()
                 if (attribute.qualifiedName() != u"count")
                     out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
             // copy the children, then ours
-            while (!xml.atEnd() && !IsEnd(xml, u"cellXfs")) {
+            while (!xml.atEnd() && !xml.hasError() && !IsEnd(xml, u"cellXfs")) {
                 xml.readNext();
                 if (!IsEnd(xml, u"cellXfs"))
                     CopyToken(xml, out);
@@ -1070,6 +1084,13 @@ void TSheetRowWriter::Number(int column, double value)
 {
     StartCell(column);
     xml_.writeTextElement(QStringLiteral("v"), QString::number(value, 'g', QLocale::FloatingPointShortest));
+    xml_.writeEndElement();
+}
+
+void TSheetRowWriter::NumberText(int column, const QString& text)
+{
+    StartCell(column);
+    xml_.writeTextElement(QStringLiteral("v"), text);
     xml_.writeEndElement();
 }
 

@@ -28,6 +28,9 @@ public:
 
     void BeginRow();
     void Number(int column, double value);
+    // A number given by its exact decimal text ("-12.5", "9223372036854775807"): an integer or a
+    // fixed-point value written digit for digit, with no double in between.
+    void NumberText(int column, const QString& text);
     void Boolean(int column, bool value);
     // A date-time value (days since 1899-12-30) as a serial number with a date style; a date
     // before 1900 as text.

@@ -279,7 +279,7 @@ QString TPermaCodeReader::ReadToken()
         Advance();
         return QString(ch);
     }
-    // A run of identifier characters; comments inside it vanish ("a{x}b" is "ab").
+    // A run of identifier characters; comments inside it vanish ("a{x}b" and "a{x}{y}b" are "ab").
     QString token;
     for (;;) {
         const qsizetype start = index_;
@@ -293,6 +293,9 @@ QString TPermaCodeReader::ReadToken()
         const TPermaTextPos beforeComment = pos_;
         if (!SkipComment())
             break;
+        // Consecutive comments vanish together ("a{x}{y}b" is "ab").
+        while (!Finished() && SkipComment()) {
+        }
         if (Finished() || !IsIdentChar(QChar(data_[index_]))) {
             Restore(beforeComment);
             break;

@@ -243,7 +243,7 @@ private:
         if (attribute.isTranslation())
             CheckTranslation(place, poClass, attribute);
         Quoted(place, "StorageName", attribute.StorageName(), QStringLiteral("'};"));
-        Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QStringLiteral("'};"));
+        Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QStringLiteral("'}"));
         Quoted(place, "AttributeValidChars", attribute.AttributeValidChars(), QStringLiteral("'};"));
         Quoted(place, "AttributeContainer", attribute.AttributeContainer(), QStringLiteral("'};"));
         Quoted(place, "AttributeMasterField", attribute.AttributeMasterField(), QStringLiteral("'};"));

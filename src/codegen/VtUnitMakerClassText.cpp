@@ -194,7 +194,8 @@ TMemberText Member(const TVtPOClass& poClass, TClassMember member, const QString
                 displaySize = attribute->AttributeDisplaySize();
                 break;
             }
-        if (displaySize < 0 || displaySize == 32)
+        // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
+        if (displaySize <= 0 || displaySize == 32)
             return {};
         return {"class function " + q + "GetIDSize : integer;", {}, {"  Result := " + Count(displaySize) + u';'}};
     }

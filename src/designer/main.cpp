@@ -8,6 +8,7 @@
 #include "PermaConnector.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
+#include "PresentationLibrary.h"
 #include "VtPermaPersistence.h"
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
@@ -21,11 +22,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The base library's start-up, then the framework's: metadata, attribute and object classes
     // registered, the program's class model loaded, the object notifier list made; then the XML
-    // broker's, the business objects', the common application model's and the dictionary's.
+    // broker's, the business objects', the presentation library's, the common application model's and the dictionary's.
     corvix::InitializeBaseLibrary();
     corvix::InitializePermaObjects();
     corvix::InitializePermaXMLBroker();
     corvix::InitializeVtPermaPersistence();
+    corvix::InitializePresentation();
     corvix::InitializeCommonModel();
     corvix::InitializeDictionary();
     corvix::InitializeDBStructure();

@@ -365,7 +365,7 @@ bool TdmDBStructure::ComputeViews(bool dropView, bool createView, bool executeIm
     if (dropView && !ForEachDictObject(views, true, MsgEliminaVista(), MsgEliminazioneVistaFallita(), progressEvent,
                                        [&](const QString& name) {
                                            CheckPlainTableName(name);
-                                           if (DropNeeded(TDbObjectKind::View, name, executeImmediate))
+                                           if (DropNeeded(TDbObjectKind::View, name))
                                                AddScript(SqlDropView(SQLMetaData(), name, executeImmediate));
                                        }))
         return false;
@@ -394,7 +394,7 @@ bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysS
                                      [&](const QString& name) {
                                          if (chosen(name)) {
                                              CheckPlainTableName(name);
-                                             if (DropNeeded(TDbObjectKind::StoredProc, name, executeImmediate))
+                                             if (DropNeeded(TDbObjectKind::StoredProc, name))
                                                  AddScript(SqlDropProcedure(SQLMetaData(), name, executeImmediate));
                                          }
                                      }))

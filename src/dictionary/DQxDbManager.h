@@ -224,9 +224,9 @@ protected:
     QString DropColumnDefault(const QString& columnName, const QString& tableName, bool executeImmediate);
 
     // --- Steps of a build on one object --------------------------------------------------------
-    // Whether the drop of the object is to be made: when it runs on a Firebird database, only
-    // if the catalogue holds the object; otherwise (script only, other systems) always.
-    bool DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate);
+    // Whether the drop of the object is to be made, executed or scripted: on a Firebird database
+    // only if its catalogue holds the object; on the other systems always.
+    bool DropNeeded(TDbObjectKind kind, const QString& name);
 
     // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
     // a framework base storage or a dictionary view. Failures are logged.
@@ -249,16 +249,24 @@ private:
     void CommitAndRestart(bool executeImmediate);
 
     bool DatabaseHasTable(const QString& tableName);
-    // Rebuilds the table from the dictionary's fields, its rows kept in "APP_" + name meanwhile.
+    // Rebuilds the table from the dictionary's fields, its rows kept in "APP_" + name meanwhile;
+    // a renamed column takes its values along. The new table is tried under the copy's name before
+    // the old one goes, and a failure once it is gone puts the table back as it was, with its rows
+    // and indexes.
     void RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
-                      const TStringList& dictDefaults, bool executeImmediate, const TVtProgressEvent& progressEvent);
+                      const TIndexDefs& dbIndexes, const TStringList& dictDefaults, const TStringList& dbDefaults,
+                      bool executeImmediate, const TVtProgressEvent& progressEvent);
+    // Makes the table anew as it was from the copy of its rows (none when empty) and drops the copy.
+    void RestoreTable(const QString& tableName, const QString& copy, const QString& tableSpace,
+                      const TFieldDefs& dbDefs, const TIndexDefs& dbIndexes, const TStringList& dbDefaults,
+                      bool created, bool empty);
     // Creates the dictionary indexes the database lacks or has otherwise; keeps the others.
     void UpdateIndexes(const QString& tableName, const TIndexDefs& dbIndexes, bool isSQLView, bool isSQLSP,
                        bool executeImmediate);
-    // The positions to rename: only when every differing position is a pure rename and the
-    // system can rename a column.
+    // The positions to rename: only when every differing position is a pure rename (and, with
+    // forAlter, the system can rename a column).
     QList<int> PureRenames(const TFieldDefs& dbDefs, const TFieldDefs& dictDefs, const TStringList& dictDefaults,
-                           const TStringList& dbDefaults) const;
+                           const TStringList& dbDefaults, bool forAlter) const;
     void RenameColumns(const QString& tableName, TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
                        const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate);
     void AddColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
@@ -385,6 +393,7 @@ QString MsgExecScript();
 QString MsgExecScriptFallitaConMotivo();
 QString MsgCopiaTabellaFallita();
 QString MsgTabellaCopiaEsistente();
+QString MsgTabellaRipristinata();
 QString MsgRigheInTabellaCopia();
 QString MsgCampoConValoriNull();
 QString MsgIstruzioneNonDisponibile();

@@ -49,10 +49,12 @@ QString CatalogueLookup(TDbObjectKind kind)
 
 }  // namespace
 
-bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate)
+bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name)
 {
+    // A script is written for the connected database: it drops only what that database holds,
+    // as an executed build does.
     const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
-    if (!executeImmediate || sqlType != TSQLFirebird)
+    if (sqlType != TSQLFirebird)
         return true;
     // The statements name objects unquoted, which the catalogue keeps in upper case.
     TParams params;
@@ -80,7 +82,7 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
     if (drop) {
         try {
             checkNames();
-            if (DropNeeded(TDbObjectKind::Constraint, constraintName, executeImmediate))
+            if (DropNeeded(TDbObjectKind::Constraint, constraintName))
                 AddScript(SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate));
         } catch (const EDatabaseError& e) {
             AppendErrorFmt(DQxDbManager::MsgEliminazioneRelazioneFallita(), {constraintName});
@@ -107,7 +109,7 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
     if (drop) {
         try {
             CheckPlainTableName(triggerName);
-            if (DropNeeded(TDbObjectKind::Trigger, triggerName, executeImmediate))
+            if (DropNeeded(TDbObjectKind::Trigger, triggerName))
                 AddScript(SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate));
         } catch (const EDatabaseError& e) {
             AppendErrorFmt(DQxDbManager::MsgEliminazioneTriggerFallita(), {triggerName});

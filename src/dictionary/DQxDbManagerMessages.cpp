@@ -241,6 +241,12 @@ QString MsgTabellaCopiaEsistente()
                    u"Table \"%s\" already exists and may hold the rows of table \"%s\": no table was dropped");
 }
 
+QString MsgTabellaRipristinata()
+{
+    return Message(u"TABELLA_RIPRISTINATA", u"La tabella \"%s\" è stata ripristinata com'era, con le sue righe",
+                   u"Table \"%s\" was put back as it was, with its rows");
+}
+
 QString MsgRigheInTabellaCopia()
 {
     return Message(u"RIGHE_IN_TABELLA_COPIA", u"Le righe della tabella \"%s\" sono nella tabella \"%s\"",

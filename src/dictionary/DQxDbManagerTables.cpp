@@ -115,7 +115,8 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
             } else if (upgradeMode == umAlterTable) {
                 AlterTable(physicalName, &dbDefs, &dictDefs, dictDefaults, dbDefaults, executeImmediate, &dbIndexes);
             } else {
-                RebuildTable(physicalName, tableSpace, dbDefs, dictDefaults, executeImmediate, progressEvent);
+                RebuildTable(physicalName, tableSpace, dbDefs, dbIndexes, dictDefaults, dbDefaults, executeImmediate,
+                             progressEvent);
                 // The table made anew has none of the dropped table's indexes.
                 dbIndexes.Clear();
                 if (executeImmediate) {
@@ -143,7 +144,8 @@ bool TdmQxDBManager::DatabaseHasTable(const QString& tableName)
 }
 
 void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
-                                  const TStringList& dictDefaults, bool executeImmediate,
+                                  const TIndexDefs& dbIndexes, const TStringList& dictDefaults,
+                                  const TStringList& dbDefaults, bool executeImmediate,
                                   const TVtProgressEvent& progressEvent)
 {
     const QString copy = kCopyPrefix + tableName;
@@ -151,6 +153,21 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
     if (DatabaseHasTable(copy))
         DatabaseError(Format(DQxDbManager::MsgTabellaCopiaEsistente(), {copy, tableName}));
     const TFieldDefs& dictDefs = cdsDictDefinition_->FieldDefs();
+    // The new table is made once under the copy's name: a definition the database refuses stops
+    // the rebuild while the table is whole.
+    if (executeImmediate) {
+        ReopenMetadata();
+        SqlCreateTable(SQLMetaData_, copy, tableSpace, dictDefs, false, &dictDefaults, true);
+        ReopenMetadata();
+        SqlDropTable(SQLMetaData_, copy, true);
+    }
+    // The rows come back by name, a renamed column from its old name.
+    TStringList sources;
+    sources.Assign(&dictDefaults);
+    while (sources.Count() < dictDefs.Count())
+        sources.Add(QString());
+    for (int i : PureRenames(dbDefs, dictDefs, dictDefaults, dbDefaults, false))
+        sources.SetStrings(i, dbDefs[i]->Name);
     const bool empty = SqlTableIsEmpty(SQLMetaData_, tableName);
     if (!empty) {
         if (progressEvent)
@@ -170,23 +187,51 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
         ReopenMetadata();
         AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
     }
+    bool created = false;
     try {
         AddScript(
             SqlCreateTable(SQLMetaData_, tableName, tableSpace, dictDefs, false, &dictDefaults, executeImmediate));
+        created = true;
         if (!empty) {
-            AddScript(
-                SqlCopyTableData(SQLMetaData_, copy, tableName, dbDefs, dictDefs, &dictDefaults, executeImmediate));
+            AddScript(SqlCopyTableData(SQLMetaData_, copy, tableName, dbDefs, dictDefs, &sources, executeImmediate));
             ScriptCommit();
         }
     } catch (const EDatabaseError& e) {
-        if (empty)
-            throw;
-        DatabaseError(e.Message() + QStringLiteral("\r\n") +
-                      Format(DQxDbManager::MsgRigheInTabellaCopia(), {tableName, copy}));
+        QString message = e.Message();
+        try {
+            RestoreTable(tableName, copy, tableSpace, dbDefs, dbIndexes, dbDefaults, created, empty);
+            message += QStringLiteral("\r\n") + Format(DQxDbManager::MsgTabellaRipristinata(), {tableName});
+        } catch (const Exception& restoreError) {
+            message += QStringLiteral("\r\n") + restoreError.Message();
+            if (!empty)
+                message += QStringLiteral("\r\n") + Format(DQxDbManager::MsgRigheInTabellaCopia(), {tableName, copy});
+        }
+        DatabaseError(message);
     }
     if (!empty) {
         ReopenMetadata();
         AddScript(SqlDropTable(SQLMetaData_, copy, executeImmediate));
+    }
+}
+
+void TdmQxDBManager::RestoreTable(const QString& tableName, const QString& copy, const QString& tableSpace,
+                                  const TFieldDefs& dbDefs, const TIndexDefs& dbIndexes, const TStringList& dbDefaults,
+                                  bool created, bool empty)
+{
+    ReopenMetadata();
+    if (created && DatabaseHasTable(tableName)) {
+        ReopenMetadata();
+        SqlDropTable(SQLMetaData_, tableName, true);
+    }
+    ReopenMetadata();
+    SqlCreateTable(SQLMetaData_, tableName, tableSpace, dbDefs, false, &dbDefaults, true);
+    if (!empty)
+        SqlCopyTableData(SQLMetaData_, copy, tableName, dbDefs, dbDefs, nullptr, true);
+    for (int i = 0; i < dbIndexes.Count(); ++i)
+        SqlCreateIndex(SQLMetaData_, tableName, *dbIndexes[i], true);
+    if (!empty) {
+        ReopenMetadata();
+        SqlDropTable(SQLMetaData_, copy, true);
     }
 }
 
@@ -233,10 +278,11 @@ void TdmQxDBManager::AlterTable(const QString& tableName, const TFieldDefs* dbDe
 }
 
 QList<int> TdmQxDBManager::PureRenames(const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
-                                       const TStringList& dictDefaults, const TStringList& dbDefaults) const
+                                       const TStringList& dictDefaults, const TStringList& dbDefaults,
+                                       bool forAlter) const
 {
     if (dbDefs.Count() != dictDefs.Count() ||
-        RenameColumnSQL(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B")).isEmpty())
+        (forAlter && RenameColumnSQL(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B")).isEmpty()))
         return {};
     const QHash<QString, int> dbNames = NamePositions(dbDefs);
     const QHash<QString, int> dictNames = NamePositions(dictDefs);
@@ -264,7 +310,7 @@ void TdmQxDBManager::RenameColumns(const QString& tableName, TFieldDefs& dbDefs,
                                    const TStringList& dictDefaults, const TStringList& dbDefaults,
                                    bool executeImmediate)
 {
-    for (int i : PureRenames(dbDefs, dictDefs, dictDefaults, dbDefaults)) {
+    for (int i : PureRenames(dbDefs, dictDefs, dictDefaults, dbDefaults, true)) {
         ExecuteColumnStatement(QStringLiteral("RenameColumn"), dbDefs[i]->Name,
                                RenameColumnSQL(tableName, dbDefs[i]->Name, dictDefs[i]->Name), executeImmediate, true);
         dbDefs[i]->Name = dictDefs[i]->Name;

@@ -141,6 +141,11 @@ inline QString StorageCase(const QString& name)
 // Raises for a name unfit for SQL (EDictionaryError) or used by a dictionary object other than
 // object (EPermaError).
 void CheckObjectName(TPermaObject* object, const QString& name);
+// A name read from the object's file passes CheckSqlName, or raises EDictionaryError naming the
+// file, the field and the fault.
+void CheckLoadedName(TPermaObject* object, const QString& field, const QString& name);
+// The file that holds the object, or its class and Id where no folder of files holds it.
+QString ObjectFileName(TPermaObject* object);
 
 // Equal without regard to case (two empty names are equal).
 inline bool SameName(const QString& a, const QString& b)

@@ -67,6 +67,223 @@ void RaiseDictionaryErrorFmt(const QString& format, const QVariantList& args)
     throw EDictionaryError(Format(format, args));
 }
 
+// The reserved words of the database the build runs on, sorted: none may name a table, a column
+// or another object the build makes, since the statements write names unquoted.
+constexpr std::array kReservedWords = {"ADD",
+                                       "ADMIN",
+                                       "ALL",
+                                       "ALTER",
+                                       "AND",
+                                       "ANY",
+                                       "AS",
+                                       "AT",
+                                       "AVG",
+                                       "BEGIN",
+                                       "BETWEEN",
+                                       "BIGINT",
+                                       "BIT_LENGTH",
+                                       "BLOB",
+                                       "BOOLEAN",
+                                       "BOTH",
+                                       "BY",
+                                       "CASE",
+                                       "CAST",
+                                       "CHAR",
+                                       "CHARACTER",
+                                       "CHARACTER_LENGTH",
+                                       "CHAR_LENGTH",
+                                       "CHECK",
+                                       "CLOSE",
+                                       "COLLATE",
+                                       "COLUMN",
+                                       "COMMIT",
+                                       "CONNECT",
+                                       "CONSTRAINT",
+                                       "CORR",
+                                       "COUNT",
+                                       "COVAR_POP",
+                                       "COVAR_SAMP",
+                                       "CREATE",
+                                       "CROSS",
+                                       "CURRENT",
+                                       "CURRENT_CONNECTION",
+                                       "CURRENT_DATE",
+                                       "CURRENT_ROLE",
+                                       "CURRENT_TIME",
+                                       "CURRENT_TIMESTAMP",
+                                       "CURRENT_TRANSACTION",
+                                       "CURRENT_USER",
+                                       "CURSOR",
+                                       "DATE",
+                                       "DAY",
+                                       "DEC",
+                                       "DECIMAL",
+                                       "DECLARE",
+                                       "DEFAULT",
+                                       "DELETE",
+                                       "DELETING",
+                                       "DETERMINISTIC",
+                                       "DISCONNECT",
+                                       "DISTINCT",
+                                       "DOUBLE",
+                                       "DROP",
+                                       "ELSE",
+                                       "END",
+                                       "ESCAPE",
+                                       "EXECUTE",
+                                       "EXISTS",
+                                       "EXTERNAL",
+                                       "EXTRACT",
+                                       "FALSE",
+                                       "FETCH",
+                                       "FILTER",
+                                       "FLOAT",
+                                       "FOR",
+                                       "FOREIGN",
+                                       "FROM",
+                                       "FULL",
+                                       "FUNCTION",
+                                       "GDSCODE",
+                                       "GLOBAL",
+                                       "GRANT",
+                                       "GROUP",
+                                       "HAVING",
+                                       "HOUR",
+                                       "IN",
+                                       "INDEX",
+                                       "INNER",
+                                       "INSENSITIVE",
+                                       "INSERT",
+                                       "INSERTING",
+                                       "INT",
+                                       "INTEGER",
+                                       "INTO",
+                                       "IS",
+                                       "JOIN",
+                                       "LEADING",
+                                       "LEFT",
+                                       "LIKE",
+                                       "LOCALTIME",
+                                       "LOCALTIMESTAMP",
+                                       "LONG",
+                                       "LOWER",
+                                       "MAX",
+                                       "MERGE",
+                                       "MIN",
+                                       "MINUTE",
+                                       "MONTH",
+                                       "NATIONAL",
+                                       "NATURAL",
+                                       "NCHAR",
+                                       "NO",
+                                       "NOT",
+                                       "NULL",
+                                       "NUMERIC",
+                                       "OCTET_LENGTH",
+                                       "OF",
+                                       "OFFSET",
+                                       "ON",
+                                       "ONLY",
+                                       "OPEN",
+                                       "OR",
+                                       "ORDER",
+                                       "OUTER",
+                                       "OVER",
+                                       "PARAMETER",
+                                       "PLAN",
+                                       "POSITION",
+                                       "POST_EVENT",
+                                       "PRECISION",
+                                       "PRIMARY",
+                                       "PROCEDURE",
+                                       "RDB$DB_KEY",
+                                       "RDB$RECORD_VERSION",
+                                       "REAL",
+                                       "RECORD_VERSION",
+                                       "RECREATE",
+                                       "RECURSIVE",
+                                       "REFERENCES",
+                                       "REGR_AVGX",
+                                       "REGR_AVGY",
+                                       "REGR_COUNT",
+                                       "REGR_INTERCEPT",
+                                       "REGR_R2",
+                                       "REGR_SLOPE",
+                                       "REGR_SXX",
+                                       "REGR_SXY",
+                                       "REGR_SYY",
+                                       "RELEASE",
+                                       "RETURN",
+                                       "RETURNING_VALUES",
+                                       "RETURNS",
+                                       "REVOKE",
+                                       "RIGHT",
+                                       "ROLLBACK",
+                                       "ROW",
+                                       "ROWS",
+                                       "ROW_COUNT",
+                                       "SAVEPOINT",
+                                       "SCROLL",
+                                       "SECOND",
+                                       "SELECT",
+                                       "SENSITIVE",
+                                       "SET",
+                                       "SIMILAR",
+                                       "SMALLINT",
+                                       "SOME",
+                                       "SQLCODE",
+                                       "SQLSTATE",
+                                       "START",
+                                       "STDDEV_POP",
+                                       "STDDEV_SAMP",
+                                       "SUM",
+                                       "TABLE",
+                                       "THEN",
+                                       "TIME",
+                                       "TIMESTAMP",
+                                       "TO",
+                                       "TRAILING",
+                                       "TRIGGER",
+                                       "TRIM",
+                                       "TRUE",
+                                       "UNION",
+                                       "UNIQUE",
+                                       "UNKNOWN",
+                                       "UPDATE",
+                                       "UPDATING",
+                                       "UPPER",
+                                       "USER",
+                                       "USING",
+                                       "VALUE",
+                                       "VALUES",
+                                       "VARCHAR",
+                                       "VARIABLE",
+                                       "VARYING",
+                                       "VAR_POP",
+                                       "VAR_SAMP",
+                                       "VIEW",
+                                       "WHEN",
+                                       "WHERE",
+                                       "WHILE",
+                                       "WITH",
+                                       "YEAR"};
+
+bool IsSqlReservedWord(const QString& name)
+{
+    const QByteArray upper = name.toUpper().toLatin1();
+    const auto it = std::lower_bound(kReservedWords.begin(), kReservedWords.end(), upper,
+                                     [](const char* word, const QByteArray& key) { return key.compare(word) > 0; });
+    return it != kReservedWords.end() && upper == *it;
+}
+
+void CheckSqlName(const QString& name)
+{
+    if (!IsValidObjectName(name))
+        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {name});
+    if (IsSqlReservedWord(name))
+        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeRiservatoSql(), {name});
+}
+
 bool IsValidObjectName(const QString& name)
 {
     if (name.isEmpty())
@@ -114,10 +331,30 @@ bool IsAllowedFieldType(int code)
 
 void dictionary::CheckObjectName(TPermaObject* object, const QString& name)
 {
-    // The name reaches SQL unquoted.
-    if (!IsValidObjectName(name))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {name});
-    TDictTable::VerificaDuplicazioneNome(object->Connector(), name, object);
+    CheckSqlName(name);
+    // An empty name is no name: two unnamed objects do not collide.
+    if (!name.isEmpty())
+        TDictTable::VerificaDuplicazioneNome(object->Connector(), name, object);
+}
+
+void dictionary::CheckLoadedName(TPermaObject* object, const QString& field, const QString& name)
+{
+    try {
+        CheckSqlName(name);
+    } catch (const EDictionaryError& e) {
+        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNelFile(), {ObjectFileName(object), field, e.Message()});
+    }
+}
+
+QString dictionary::ObjectFileName(TPermaObject* object)
+{
+    auto* xml = qobject_cast<TPermaXMLConnector*>(object->Connector());
+    const QString storageName = object->ClassInfo().Metadata()->StorageName();
+    if (!xml || !xml->HasConnection() || storageName.isEmpty())
+        return object->ClassName() + u' ' + object->PersistentId();
+    TXMLFilesAccessor* accessor = xml->Accessor();
+    return accessor->ExistingFileName(
+        accessor->GetObjectFileName(storageName, object->ClassName(), object->PersistentId()));
 }
 
 // --- class operations ----------------------------------------------------------------------------
@@ -309,6 +546,24 @@ constexpr int ViewHelpBase = 99980000;
 
 }  // namespace
 
+namespace {
+
+// The name a procedure or view is made under in the database passes the setter's checks when read
+// from a file; a script's name is no object of the database.
+void CheckLoadedNames(TDictStoredProc* procedure)
+{
+    CheckLoadedName(procedure, QStringLiteral("SpLgName"), procedure->GetSpLgName());
+}
+
+void CheckLoadedNames(TDictView* view)
+{
+    CheckLoadedName(view, QStringLiteral("ViLgName"), view->GetViLgName());
+}
+
+void CheckLoadedNames(TDictScript*) {}
+
+}  // namespace
+
 // The steps procedures, views and scripts share: their attribute objects made, no time-stamp
 // stored, kept among the objects held in memory and in their module's list, the module name
 // upper-cased.
@@ -327,6 +582,7 @@ constexpr int ViewHelpBase = 99980000;
     void Class::AfterRetrieve()                     \
     {                                               \
         TVtPermaObject::AfterRetrieve();            \
+        CheckLoadedNames(this);                     \
         NoteLive(this);                             \
     }                                               \
     void Class::AfterStore()                        \

@@ -30,6 +30,11 @@ CORVIX_EXCEPTION_CLASS(EDictionaryError, Exception)
 
 // Empty, or a letter A-Z/a-z first and then only letters A-Z/a-z, digits, "_" and "$".
 bool IsValidObjectName(const QString& name);
+// A reserved word of the database's SQL, without regard to case.
+bool IsSqlReservedWord(const QString& name);
+// Raises EDictionaryError for a name that fails IsValidObjectName or is a reserved word: the one
+// rule for every name the build writes into a statement.
+void CheckSqlName(const QString& name);
 // Raises EDictionaryError for a class name that is not empty and does not start with "T", is no
 // identifier, or fails IsValidObjectName.
 void ValidateClassName(const QString& className);
@@ -671,6 +676,8 @@ protected:
 private:
     // Records the stored physical name in the connector's index by physical name.
     void IndexStoredName();
+    // The names the build writes into statements, as read from the file, pass the setters' checks.
+    void CheckLoadedNames();
 
     // The Id under which the index by physical name knows this table; empty when it does not.
     QString indexedId_;

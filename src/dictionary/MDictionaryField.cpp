@@ -138,8 +138,7 @@ QString TDictField::StoredPhName(const QString& name)
 void TDictField::CheckPhName(const QString& stored) const
 {
     // The column name reaches SQL unquoted, and two columns of a table differ without regard to case.
-    if (!IsValidObjectName(stored))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {stored});
+    CheckSqlName(stored);
     if (!stored.isEmpty())
         if (TDictField* other = SiblingWithPhName(stored))
             throw EPermaError(Format(WexgGlobal::MsgErrNomeCampoRiutilizzato(), {other->GetFldPhName()}));

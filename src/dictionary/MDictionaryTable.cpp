@@ -180,8 +180,7 @@ void TDictTable::SetTabLgName(const QString& value)
 void TDictTable::SetTabPhName(const QString& value)
 {
     // The physical name reaches SQL unquoted.
-    if (!IsValidObjectName(value))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {value});
+    CheckSqlName(value);
     TabPhName_->SetValue(StorageCase(value));
     if (TPhNameIndex* index = indexedId_.isEmpty() ? nullptr : PhNameIndex(Connector()))
         index->SetCurrent(indexedId_, GetTabPhName());
@@ -563,15 +562,34 @@ void TDictTable::AfterCreateAttributes()
     TabPhName_->SetRequired(true);
 }
 
+void TDictTable::CheckLoadedNames()
+{
+    CheckLoadedName(this, QStringLiteral("TabPhName"), GetTabPhName());
+    const auto check = [this](const char* part, int i, const char* field, const QString& name) {
+        CheckLoadedName(this, QStringLiteral("%1[%2].%3").arg(QLatin1String(part)).arg(i).arg(QLatin1String(field)),
+                        name);
+    };
+    for (int i = 0; i < DictFieldCount(); ++i)
+        check("DictFields", i, "FldPhName", GetDictFields(i)->GetFldPhName());
+    for (int i = 0; i < DictIndexeCount(); ++i)
+        check("DictIndexes", i, "KeyLgName", GetDictIndexes(i)->GetKeyLgName());
+    for (int i = 0; i < DictRelationCount(); ++i)
+        check("DictRelations", i, "RelName", GetDictRelations(i)->GetRelName());
+    for (int i = 0; i < DictTriggerCount(); ++i)
+        check("DictTriggers", i, "TrgName", GetDictTriggers(i)->GetTrgName());
+}
+
 void TDictTable::AfterRefresh()
 {
     TVtPermaObject::AfterRefresh();
+    CheckLoadedNames();
     IndexStoredName();
 }
 
 void TDictTable::AfterRetrieve()
 {
     TVtPermaObject::AfterRetrieve();
+    CheckLoadedNames();
     IndexStoredName();
     NoteLive(this);
 }

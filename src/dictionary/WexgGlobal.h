@@ -202,6 +202,8 @@ QString MsgGenerazioneScriptSql();
 QString MsgStrCodice();
 QString MsgErrImportEsisteGia();
 QString MsgErrNomeNonValido();
+QString MsgErrNomeRiservatoSql();
+QString MsgErrNomeNelFile();
 QString MsgErrNomeNonT();
 QString MsgErrNomeNonDelphi();
 QString MsgErrTabellaNomeRiservato();

@@ -291,6 +291,17 @@ QString MsgErrNomeNonDelphi()
                    u"Class name must be a valid Delphi identifier.");
 }
 
+QString MsgErrNomeRiservatoSql()
+{
+    return Message(u"ERR_NOME_RISERVATO_SQL", u"Il nome %s è una parola riservata di SQL.",
+                   u"Name %s is a reserved word of SQL.");
+}
+
+QString MsgErrNomeNelFile()
+{
+    return Message(u"ERR_NOME_NEL_FILE", u"File %s, campo %s: %s", u"File %s, field %s: %s");
+}
+
 QString MsgErrTabellaNomeRiservato()
 {
     return Message(u"ERR_TABELLA_NOME_RISERVATO", u"Il nome della tabella %s è riservato.",

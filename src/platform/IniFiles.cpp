@@ -135,12 +135,12 @@ TIniDocument TIniDocument::Parse(const QByteArray& bytes, std::optional<TEncodin
         doc.eol = QStringLiteral("\r\n");
     else if (text.contains(QLatin1Char('\n')))
         doc.eol = QStringLiteral("\n");
-    QStringList lines = text.split(QLatin1Char('\n'));
+    // CR LF, LF and a lone CR each end a line, as the writer, which refuses a CR in a value,
+    // expects.
+    QStringList lines =
+        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
     if (lines.back().isEmpty())
         lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
     doc.SetLines(lines);
     return doc;
 }
@@ -442,7 +442,7 @@ void TMemIniFile::SetStrings(const QStringList& lines)
 {
     QStringList split;
     for (const QString& l : lines)
-        split << QString(l).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+        split << QString(l).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
     doc_->SetLines(split);
 }
 

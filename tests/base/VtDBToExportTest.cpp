@@ -5,6 +5,7 @@
 #include "TextCodecs.h"
 #include "VtCommonMessages.h"
 #include "VtDBFromImport.h"
+#include "VtExcel.h"
 
 #include <gtest/gtest.h>
 #include <QDomDocument>
@@ -294,4 +295,45 @@ TEST_F(VtDBToExportTest, NodeNamesLoseFileNameCharactersAndMayNotBeEmpty)
               QStringLiteral("EPropertyError: Property \"RecordNodeName\" required"));
     EXPECT_EQ(XmlNameOf(QStringLiteral("1st name")), QStringLiteral("_1st_name"));
     EXPECT_EQ(XmlNameOf(QStringLiteral("Città")), QStringLiteral("Città"));
+}
+
+// The exact values of a table go out digit for digit: the 18-digit NUMERIC in the fixed-width
+// text and the XML document, the BIGINT and the NUMERIC in the workbook as openpyxl reads them;
+// a number past BIGINT's range coming in is a range error.
+TEST_F(VtDBToExportTest, ExactValuesGoOutDigitForDigit)
+{
+    RegisterExcelClasses();
+    TVtClientDataSet exact;
+    exact.FieldDefs().Add(QStringLiteral("BIG"), ftLargeint);
+    exact.FieldDefs().Add(QStringLiteral("N18"), ftFMTBcd, 0);
+    exact.FieldDefs().Items(1)->Precision = 18;
+    exact.CreateDataSet();
+    exact.Append();
+    exact.FieldByName(QStringLiteral("BIG"))->SetAsLargeInt(std::numeric_limits<qint64>::max());
+    TBcd n18;
+    ASSERT_TRUE(TBcd::TryParse(u"999999999999999999", n18));
+    static_cast<TFloatField*>(exact.FieldByName(QStringLiteral("N18")))->SetAsBCD(n18);
+    exact.Post();
+
+    TVtDatasetToText text;
+    text.SetDataset(&exact);
+    text.ExportFile(folder_.File(QStringLiteral("out.txt")), nullptr);
+    EXPECT_TRUE(Text(QStringLiteral("out.txt")).contains(QLatin1String("9223372036854775807999999999999999999")))
+        << Text(QStringLiteral("out.txt")).toStdString();
+    TVtDatasetToXML xml;
+    xml.SetDataset(&exact);
+    xml.ExportFile(folder_.File(QStringLiteral("out.xml")), nullptr);
+    EXPECT_TRUE(Text(QStringLiteral("out.xml")).contains(QLatin1String(">999999999999999999<")))
+        << Text(QStringLiteral("out.xml")).toStdString();
+    TVtDatasetToExcel excel;
+    excel.SetDataset(&exact);
+    excel.ExportFile(folder_.File(QStringLiteral("out.xlsx")), nullptr);
+    EXPECT_EQ(test::OpenpyxlSheet(folder_.File(QStringLiteral("out.xlsx")), QStringLiteral("Foglio1")),
+              QStringLiteral("Foglio1\ns:BIG|s:N18\nn:9223372036854775807|n:999999999999999999"));
+
+    exact.Edit();
+    EXPECT_THROW(exact.FieldByName(QStringLiteral("BIG"))->SetAsFloat(9223372036854775807.0), EDatabaseError);
+    EXPECT_THROW(exact.FieldByName(QStringLiteral("BIG"))->SetAsFloat(std::nan("")), EDatabaseError);
+    EXPECT_EQ(exact.FieldByName(QStringLiteral("BIG"))->AsLargeInt(), std::numeric_limits<qint64>::max());
+    exact.Cancel();
 }

@@ -273,3 +273,50 @@ TEST_F(VtExcelTest, ConnectionTextsExtensionsAndRuleFiles)
     EXPECT_EQ(TVtDataSetFromCustomImport::GetIniRulesClass(folder_.File(QStringLiteral("import.ini"))),
               &TVtDataSetFromExcel::staticMetaObject);
 }
+
+// A sheet whose cell reference is past the last column, or whose packed data is damaged, is a
+// clear error of the reader: no endless read, no field for every column up to the reference.
+TEST_F(VtExcelTest, BrokenSheetsAreErrorsOfTheReader)
+{
+    // Rewrites the first sheet's entry of the copy: its text edited, or its packed bytes damaged.
+    static const QString rewrite = QStringLiteral(R"(
+import sys, zipfile
+source, target, mode = sys.argv[1:4]
+with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename == 'xl/worksheets/sheet1.xml' and mode != 'damage':
+            data = data.replace(b'r="A2"', ('r="%s2"' % mode).encode(), 1)
+        zout.writestr(item, data, zipfile.ZIP_DEFLATED)
+if mode == 'damage':
+    with zipfile.ZipFile(target) as z:
+        info = z.getinfo('xl/worksheets/sheet1.xml')
+    raw = bytearray(open(target, 'rb').read())
+    start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
+    for i in range(start + 4, start + info.compress_size - 4):
+        raw[i] ^= 0x5A
+    open(target, 'wb').write(bytes(raw))
+)");
+    const QString source = Export(QStringLiteral("source.xlsx"));
+    const QList<std::pair<const char*, const char*>> cases = {
+        {"ZZZZZ", "cell ZZZZZ2 is beyond the last column, XFD"},
+        {"AAAAAAAAA", "cell AAAAAAAAA2 is beyond the last column, XFD"},
+        {"damage", ""},
+    };
+    for (const auto& [mode, reason] : cases) {
+        SCOPED_TRACE(mode);
+        const QString target = folder_.File(QStringLiteral("broken.xlsx"));
+        ASSERT_EQ(test::RunPython(rewrite, {source, target, QString::fromLatin1(mode)}), QString());
+        TVtDataSetFromExcel import;
+        auto dest = test::MakeExportFixture();
+        import.SetDataset(dest.get());
+        import.SetExcelSheetName(QStringLiteral("Foglio1$"));
+        const QString error = test::TextOrError([&] {
+            import.ImportFile(target, nullptr);
+            return QString();
+        });
+        EXPECT_TRUE(error.startsWith(QLatin1String("EInOutError: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(reason))) << error.toStdString();
+        EXPECT_EQ(dest->RecordCount(), 2);
+    }
+}

@@ -1,11 +1,14 @@
 #include "VtHelpProject.h"
 
 #include "Files.h"
+#include "RichText.h"
+#include "RichTextDescription.h"
 #include "TestUtils.h"
 #include "TextCodecs.h"
 #include "VtMultiLanguage.h"
 
 #include <QFile>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,17 @@ TEST(HelpProject, BadFilesRaiseAndKeepWhatWasRead)
     }
     EXPECT_EQ(project.Title, QStringLiteral("My help"));
     EXPECT_EQ(project.Topics.size(), 2);  // the second one partly read
+
+    // A count far beyond the text reserves nothing it cannot read: the reading runs out.
+    QStringList huge = ProjectLines().mid(0, 13);
+    huge[1] = QStringLiteral("2000000000");
+    THelpPrjOptions tiny;
+    try {
+        ReadHelpProjectText(tiny, ProjectText(huge));
+        FAIL() << "a count beyond the text raises";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Read beyond end of file"));
+    }
 }
 
 TEST(HelpProject, AddingTopicsAndContents)
@@ -204,6 +218,49 @@ TEST(HelpProject, RtfPiecesHaveBothNames)
     EXPECT_EQ(&RtfSmallStyle, &RtfFmtRedTimes);
     EXPECT_EQ(RtfLabelStyle, QStringLiteral("\\plain\\f1\\fs18\\b"));
     EXPECT_EQ(RtfSectionStyle, QStringLiteral("\\plain\\f1\\fs20\\cf9\\b"));
+}
+
+// A table topic's rows as the help generator writes them, through the project file and back,
+// read as rich text: words, styles, colours and tab stops, and the same again after our writer.
+TEST(HelpProject, TopicRowsReadBackAsRichText)
+{
+    const QString fieldTabs = QStringLiteral("\\pard\\tx3000\\tx6000");
+    const QStringList rows = {
+        RtfHeaderRow,
+        RtfColorTableRow,
+        QStringLiteral("\\deflang1040\\pard") + RtfTitleStyle + QStringLiteral(" Tabella/Classe CLIENTI (TClienti)"),
+        QStringLiteral("\\par ") + RtfSubtitleStyle + QStringLiteral(" Anagrafica clienti \u2126") +
+            QStringLiteral("\\plain\\f3\\fs20\\cf1 \\{keepn\\}"),
+        QStringLiteral("\\par "),
+        QStringLiteral("\\par ") + fieldTabs + RtfLabelStyle + QStringLiteral(" Nome campo\\tab Tipo\\tab Obbl."),
+        QStringLiteral("\\par ") + fieldTabs + RtfNormalStyle + QStringLiteral(" ") + RtfNormalStyle +
+            QStringLiteral("\\cf6 CODICE\\plain") + RtfNormalStyle + QStringLiteral("\\tab ") + RtfNormalStyle +
+            QStringLiteral("String\\tab S\u00EC"),
+        QStringLiteral("\\par "),
+        RtfFooterRow,
+    };
+    THelpPrjOptions project;
+    AddHelpTopic(10000, rows, project, QStringLiteral("Scribble"), QStringLiteral("T"), {}, {}, {});
+    THelpPrjOptions back;
+    ReadHelpProjectText(back, HelpProjectText(project));
+    QStringList topic;
+    GetHelpTopicText(10000, back, topic);
+    ASSERT_TRUE(topic.join(QString()).contains(QStringLiteral("\\u8486?")));
+
+    QTextDocument document;
+    RtfToDocument(EncodeText(topic.join(QStringLiteral("\r\n")), TEncoding::ANSI), document);
+    const std::string expected =
+        "\"Tabella/Classe CLIENTI (TClienti)\"{b fs28 Arial #0000ff}"
+        " / \"Anagrafica clienti \u2126\"{b i Arial} \"{keepn}\"{fs20 System #800000}"
+        " / \"\""
+        " / tx3000,6000: \"Nome campo\\tTipo\\tObbl.\"{b fs18 Arial}"
+        " / tx3000,6000: \"CODICE\"{fs16 Arial #008000} \"\\tString\\tS\u00EC\"{fs16 Arial}"
+        " / tx3000,6000: \"\" / tx3000,6000: \"\" / tx3000,6000: \" \"{fs16 Arial}";
+    EXPECT_EQ(test::DescribeDocument(document).toStdString(), expected);
+
+    QTextDocument again;
+    RtfToDocument(DocumentToRtf(document), again);
+    EXPECT_EQ(test::DescribeDocument(again).toStdString(), expected);
 }
 
 // Initialising a record empties it; the footer row it goes with carries no footer text.

@@ -40,6 +40,9 @@ TEST(PermaCodeReaderTest, TokensSkipCommentsAndKeepStrings)
     };
     const Case cases[] = {
         {"a{note}b", {"ab"}},
+        {"a{x}{y}b", {"ab"}},
+        {"a{x}(*y*)b c", {"ab", "c"}},
+        {"a{x}{y} b", {"a", "b"}},
         {"a (*x*) b", {"a", "b"}},
         {"a // rest\r\nb", {"a", "b"}},
         {"a // rest\nb", {"a", "b"}},

@@ -170,6 +170,31 @@ TEST(VtUnitMakerFilesTest, ClassesOfOneChildUnitNameShareTheUnit)
     EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
 }
 
+// The date masks the dictionary gives ("!99/99/9999;1; " and with a time) go into units the
+// compiler takes; an Id of display size 0 gives no size override (0 would mean generated ids).
+TEST(VtUnitMakerFilesTest, DateMasksAndAnIdWithoutSize)
+{
+    for (const char* mask : {"!99/99/9999;1; ", "!99/99/9999 99:99;1; "}) {
+        SCOPED_TRACE(mask);
+        TempFolder folder;
+        TVtUnitMaker maker;
+        FillOrderMaster(maker, folder.Path());
+        TVtPOClass* order = maker.Classes()->Items(0);
+        for (int i = 0; i < order->AttributeList()->Count(); ++i) {
+            TVtPOAttribute* attribute = order->AttributeList()->Items(i);
+            if (attribute->AttributeName() == QLatin1String("OrderDate"))
+                attribute->SetAttributeEditMask(QString::fromLatin1(mask));
+            if (attribute->StorageName() == QLatin1String("ID"))
+                attribute->SetAttributeDisplaySize(0);
+        }
+        maker.CreateUnit(true, false);
+        const QByteArray model = folder.Read("MModel.pas");
+        EXPECT_TRUE(model.contains(QByteArray(" mask '") + mask + "'")) << model.toStdString();
+        EXPECT_FALSE(model.contains("GetIDSize"));
+        EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
+    }
+}
+
 TEST(VtUnitMakerFilesTest, MissingUnitNamesRaiseBeforeAnyWrite)
 {
     TempFolder folder;

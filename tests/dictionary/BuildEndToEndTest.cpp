@@ -217,8 +217,10 @@ protected:
         EXPECT_EQ(Errors(scripted), QStringList()) << Log(scripted);
         const QString script = scripted.GetSQLScript()->Text();
         EXPECT_TRUE(script.contains(QLatin1String("SET TERM ^ ;")));
-        // The drops at its start find nothing to drop in a new database: isql goes on past them.
-        const test::IsqlResult isql = Isql(scripted, script, false);
+        // A new database holds nothing to drop: the script drops nothing, and isql-fb runs it whole.
+        EXPECT_FALSE(script.contains(QLatin1String("DROP "), Qt::CaseInsensitive)) << script.toStdString();
+        const test::IsqlResult isql = Isql(scripted, script);
+        EXPECT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
         EXPECT_EQ(Structure(scripted), Structure(built)) << isql.Errors.toStdString();
     }
 

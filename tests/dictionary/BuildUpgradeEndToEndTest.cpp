@@ -59,7 +59,7 @@ QList<DictObject> Shop(const Changes& c)
     else
         test::AddDictIndex(customer, QStringLiteral("IX_CUSTOMER_FAX"), QStringLiteral("FAX;ID"), false, false);
 
-    DictObject order = Table(QStringLiteral("TOrder"), 2, QStringLiteral("ORDERS"));
+    DictObject order = Table(QStringLiteral("TSale"), 2, QStringLiteral("ORDERS"));
     Field(order, DictFieldShape(QStringLiteral("Id")).Length(10).Require());
     Field(order, DictFieldShape(QStringLiteral("CustId")).Length(10));
     Field(order, DictFieldShape(QStringLiteral("Qty"), 3).DefaultValue(c.altered ? "2" : "1"));
@@ -174,12 +174,11 @@ TEST_P(UpgradeTest, ARenameThenEveryKindOfChangeKeepsTheRows)
     ASSERT_EQ(Verified(), QStringList());
     ASSERT_EQ(Customers("NAME"), "1|C1|Ada|a;2|C2|Bob|b;3|||c");
 
-    // A pure rename: ALTER TABLE renames the column and keeps its values; the copy goes by name.
+    // A pure rename keeps the column's values: ALTER TABLE renames it, the copy carries it over.
     WriteDictionary(Shop({.renamed = true}));
     EXPECT_TRUE(Upgrade()) << Log().join('\n').toStdString();
     EXPECT_EQ(Verified(), QStringList());
-    EXPECT_EQ(Customers("FULLNAME"),
-              GetParam() == umAlterTable ? "1|C1|Ada|a;2|C2|Bob|b;3|||c" : "1|C1||a;2|C2||b;3|||c");
+    EXPECT_EQ(Customers("FULLNAME"), "1|C1|Ada|a;2|C2|Bob|b;3|||c");
     EXPECT_EQ(Orders(), kOrders);
 
     WriteDictionary(Shop({.renamed = true, .altered = true}));

@@ -62,7 +62,7 @@ DictObject& Field(DictObject& table, const QString& name, int type, int length =
     return test::AddDictField(table, shape);
 }
 
-// Customers and their orders (table ORDERS of class TOrder, a key of two fields on the
+// Customers and their orders (table ORDERS of class TSale, a key of two fields on the
 // customer), two views, an ordinary procedure over a view and a system procedure a view reads,
 // a trigger and scripts of the four kinds.
 QList<DictObject> Shop()
@@ -73,7 +73,7 @@ QList<DictObject> Shop()
     Field(customer, QStringLiteral("Name"), 1, 40);
     test::AddDictIndex(customer, QStringLiteral("PK_CUSTOMER"), QStringLiteral("ID;CODE"), true, true);
 
-    DictObject order = Table(QStringLiteral("TOrder"), 2, QStringLiteral("ORDERS"));
+    DictObject order = Table(QStringLiteral("TSale"), 2, QStringLiteral("ORDERS"));
     Field(order, QStringLiteral("Id"), 1, 10, true);
     Field(order, QStringLiteral("CustId"), 1, 10);
     Field(order, QStringLiteral("CustCode"), 1, 10);
@@ -215,10 +215,10 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
                                              Quoted("Deletion of logic view \"%1\" in process ...", "V_ORDERS")} +
                                  procedures(dropSp, true) +
                                  QStringList{Quoted(dropRelations, "TCustomer"),
-                                             Quoted(dropRelations, "TOrder"),
+                                             Quoted(dropRelations, "TSale"),
                                              Quoted(relation, "ORDERS_CUST"),
                                              Quoted(dropTriggers, "TCustomer"),
-                                             Quoted(dropTriggers, "TOrder"),
+                                             Quoted(dropTriggers, "TSale"),
                                              Quoted(dropTriggers, "ORDERS_BI"),
                                              Quoted("Creation / update of the table \"%1\" in process ...", "CUSTOMER"),
                                              script("S_BCT"),
@@ -228,10 +228,10 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
                                  QStringList{Quoted("Creating the logic view \"%1\" in process ...", "V_ORDERS"),
                                              Quoted("Creating the logic view \"%1\" in process ...", "V_STAMP"),
                                              Quoted(createTriggers, "TCustomer"),
-                                             Quoted(createTriggers, "TOrder"),
+                                             Quoted(createTriggers, "TSale"),
                                              Quoted(createTriggers, "ORDERS_BI"),
                                              Quoted(createRelations, "TCustomer"),
-                                             Quoted(createRelations, "TOrder"),
+                                             Quoted(createRelations, "TSale"),
                                              Quoted(relation, "ORDERS_CUST")} +
                                  procedures(createSp, false) + QStringList{script("S_ACD")};
     EXPECT_EQ(progress, expected);
@@ -264,14 +264,15 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
     EXPECT_EQ(Log(), QStringList());
 }
 
-// The upgrade of a new database answers true: the drops of what it lacks are skipped, and a
-// script-only build still writes them.
-TEST_F(BuildTest, UpgradeOfANewDatabaseSucceedsAndTheScriptKeepsTheDrops)
+// The upgrade of a new database answers true: the drops of what it lacks are skipped, executed
+// or scripted alike.
+TEST_F(BuildTest, UpgradeOfANewDatabaseSucceedsAndItsScriptDropsNothing)
 {
     OpenDictionary(Shop());
     EXPECT_TRUE(Build({.execute = false}));
-    EXPECT_TRUE(Script().contains("DROP VIEW V_ORDERS"));
-    EXPECT_TRUE(Script().contains("DROP TRIGGER ORDERS_BI"));
+    EXPECT_TRUE(Script().join(u'\n').contains("CREATE VIEW V_ORDERS"));
+    for (const QString& statement : Script())
+        EXPECT_FALSE(statement.startsWith("DROP ") || statement.contains("DROP CONSTRAINT")) << statement.toStdString();
 
     EXPECT_TRUE(manager.UpgradeDatabaseStructure(umAlterTable, false, false, false, true, {}, {}, Recorder()))
         << Log().join('\n').toStdString();
@@ -372,7 +373,7 @@ TEST_F(BuildTest, ReferenceKeys)
     DictObject address = PermaTable(QStringLiteral("TAddress"), 2);
     address.Set("TabCache", true);
     Field(address, QStringLiteral("Street"), 1, 40);
-    DictObject order = PermaTable(QStringLiteral("TOrder"), 3, QStringLiteral("ORDERS"));
+    DictObject order = PermaTable(QStringLiteral("TSale"), 3, QStringLiteral("ORDERS"));
     test::AddDictField(order, DictFieldShape(QStringLiteral("Customer"), 28).Refer(QStringLiteral("TCustomer")));
     test::AddDictField(order, DictFieldShape(QStringLiteral("Shipping"), 28).Refer(QStringLiteral("TAddress")));
     OpenDictionary({customer, address, order});
@@ -383,44 +384,67 @@ TEST_F(BuildTest, ReferenceKeys)
     EXPECT_TRUE(Build({.forPermaObjects = true}));
     EXPECT_EQ(Log(), QStringList());
 
-    EXPECT_TRUE(manager.ComputePORelations(QStringLiteral("TOrder"), true, false, true, {}, {}));
+    EXPECT_TRUE(manager.ComputePORelations(QStringLiteral("TSale"), true, false, true, {}, {}));
     EXPECT_EQ(ForeignKeys(), "");
-    EXPECT_TRUE(
-        manager.ComputePORelations(QStringLiteral("TOrder"), false, true, true, QStringLiteral("CUSTOMER"), {}));
+    EXPECT_TRUE(manager.ComputePORelations(QStringLiteral("TSale"), false, true, true, QStringLiteral("CUSTOMER"), {}));
     EXPECT_EQ(ForeignKeys(), "") << "filtered out";
     EXPECT_FALSE(manager.ComputePORelations(QStringLiteral("TNoSuch"), false, true, true, {}, {}));
     EXPECT_EQ(manager.Errors(), 1);
     EXPECT_TRUE(Log().last().contains("TNoSuch")) << Log().last().toStdString();
 }
 
-// A name the files hold but SQL cannot take is a logged failure and never reaches a statement.
-TEST_F(BuildTest, NamesThatAreNoIdentifiersAreLoggedFailures)
+// A name the files hold but SQL cannot take stops the opening with the file and the field; a field
+// list of a relation is checked by the build, a logged failure that never reaches a statement.
+TEST_F(BuildTest, NamesThatAreNoIdentifiersAreRefused)
 {
+    const auto table = [](const QString& className, const QString& phName) {
+        DictObject object = Table(className, 2, phName);
+        Field(object, QStringLiteral("Code"), 1, 10);
+        return object;
+    };
+    DictObject trigger = table(QStringLiteral("TTrig"), QStringLiteral("TRIG"));
+    test::AddDictTrigger(trigger, QStringLiteral("GOOD BI"), QStringLiteral("GEN"),
+                         QStringLiteral("ACTIVE BEFORE INSERT AS BEGIN END"));
+    const QList<std::tuple<DictObject, const char*, const char*>> cases = {
+        {table(QStringLiteral("TBad"), QStringLiteral("BAD-TABLE")), "TDictTable.TBad.", "TabPhName"},
+        {table(QStringLiteral("TWord"), QStringLiteral("SELECT")), "TDictTable.TWord.", "TabPhName"},
+        {trigger, "TDictTable.TTrig.", "DictTriggers[0].TrgName"},
+        {test::DictView(QStringLiteral("v-x"), {}, 1, QStringLiteral("CREATE VIEW V_X AS SELECT 1")), "TDictView.",
+         "ViLgName"},
+        {test::DictStoredProc(QStringLiteral("P;X"), {}, 1, QStringLiteral("AS BEGIN END")), "TDictStoredProc.",
+         "SpLgName"},
+    };
+    for (const auto& [object, file, field] : cases) {
+        SCOPED_TRACE(field);
+        test::TempFolder own;
+        own.Write(QStringLiteral("Corvix.ini"), test::DictSettingsFileText());
+        for (const DictObject& lookup : test::DictLookupObjects())
+            test::WriteDictObject(own.Path(), lookup);
+        test::WriteDictObject(own.Path(), object);
+        TDictionaryFolder opened;
+        try {
+            opened.Open(own.Path());
+            ADD_FAILURE() << "the folder opens";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(file))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral(", field %1: ").arg(QLatin1String(field))))
+                << e.Message().toStdString();
+        }
+    }
+
     DictObject good = Table(QStringLiteral("TGood"), 1);
     Field(good, QStringLiteral("Code"), 1, 10);
     test::AddDictRelation(good, QStringLiteral("GOOD_X"), QStringLiteral("GOOD"), QStringLiteral("CODE;X Y"),
                           QStringLiteral("CODE"));
-    test::AddDictTrigger(good, QStringLiteral("GOOD BI"), QStringLiteral("GEN"),
-                         QStringLiteral("ACTIVE BEFORE INSERT AS BEGIN END"));
-    DictObject bad = Table(QStringLiteral("TBad"), 2, QStringLiteral("BAD-TABLE"));
-    Field(bad, QStringLiteral("Code"), 1, 10);
-    OpenDictionary({good, bad,
-                    test::DictView(QStringLiteral("v-x"), {}, 1, QStringLiteral("CREATE VIEW V_X AS SELECT 1")),
-                    test::DictStoredProc(QStringLiteral("P;X"), {}, 1, QStringLiteral("AS BEGIN END"))});
+    OpenDictionary({good});
     EXPECT_TRUE(Build({.execute = false}));
     QStringList failures;
     for (const QString& line : Log())
         if (line.startsWith("ERROR: "))
             failures << line.mid(7);
-    EXPECT_EQ(failures,
-              QStringList({"Deletion of the stored procedure \"P;X\" failed", "Deletion of view \"V-X\" failed",
-                           "Delete of trigger \"GOOD BI\" failed ", "Creation / update of table \"BAD-TABLE\" failed ",
-                           "Creation the trigger \"GOOD BI\" failed ", "Creation report \"GOOD_X\" failed ",
-                           "Create the stored procedure \"P;X\" failed"}));
+    EXPECT_EQ(failures, QStringList({"Creation report \"GOOD_X\" failed "}));
     for (const QString& statement : Script())
-        for (const char* name : {"P;X", "V-X", "X Y", "GOOD BI", "BAD-TABLE"})
-            EXPECT_FALSE(statement.contains(name)) << statement.toStdString();
-    EXPECT_TRUE(Script().contains("CREATE VIEW V_X AS SELECT 1")) << "a view's text is its own";
+        EXPECT_FALSE(statement.contains("X Y")) << statement.toStdString();
 }
 
 // Zero dates of optional date columns become NULL; UPDTIMESTAMP alone is left, and so is a

@@ -183,19 +183,65 @@ TEST_F(TablesTest, LeftoverCopyStopsTheTableAndDropsNothing)
     EXPECT_EQ(Rows(QStringLiteral("SELECT ID FROM APP_T")), QStringLiteral("7"));
 }
 
-TEST_F(TablesTest, FailureAfterTheDropKeepsTheRowsInTheCopy)
+// A failure once the table is dropped puts it back as it was, with its rows and indexes; the log
+// names it.
+TEST_F(TablesTest, FailureAfterTheDropPutsTheTableBack)
 {
     Update(umTempTables);
     Exec({QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'kept')")});
+    const QString columns = Columns();
+    const QString tableIndexes = Indexes();
     // A new required column without a default cannot take the old rows.
     fields << Field{"REQ", ftInteger, 0, true, ""};
     Update(umTempTables);
     const QStringList log = Log();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0], QStringLiteral("ERROR: Creation / update of table \"T\" failed "));
-    EXPECT_TRUE(log[1].endsWith(QLatin1String("\r\nThe rows of table \"T\" are in table \"APP_T\"")))
+    EXPECT_TRUE(log[1].endsWith(QLatin1String("\r\nTable \"T\" was put back as it was, with its rows")))
         << log[1].toStdString();
-    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NAME FROM APP_T")), QStringLiteral("1|kept"));
+    manager.ReopenMetadata();
+    EXPECT_EQ(Columns(), columns);
+    EXPECT_EQ(Indexes(), tableIndexes);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NAME FROM T")), QStringLiteral("1|kept"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'APP_T'")),
+              QStringLiteral("0"));
+}
+
+// A table the database refuses to make stops the rebuild before anything is dropped.
+TEST_F(TablesTest, RefusedDefinitionDropsNothing)
+{
+    Update(umTempTables);
+    Exec({QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'kept')")});
+    const QString columns = Columns();
+    fields << Field{"SELECT", ftInteger, 0, false, ""};
+    Update(umTempTables);
+    const QStringList log = Log();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("ERROR: Creation / update of table \"T\" failed "));
+    EXPECT_EQ(Statements(manager), QStringList());
+    manager.ReopenMetadata();
+    EXPECT_EQ(Columns(), columns);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NAME FROM T")), QStringLiteral("1|kept"));
+}
+
+// A renamed column keeps its values on both roads.
+TEST_F(TablesTest, RenamedColumnKeepsItsValuesOnBothRoads)
+{
+    indexes = {{"PK_T", "ID", ixPrimary | ixUnique}};
+    const QList<Field> original = fields;
+    for (TUpgradeMode mode : {umTempTables, umAlterTable}) {
+        SCOPED_TRACE(mode == umAlterTable ? "ALTER TABLE" : "temporary copy");
+        fields = original;
+        Update(mode);
+        Exec({QStringLiteral("INSERT INTO T (ID, NAME, CODE) VALUES (1, '+39 02 1234', 'c')")});
+        fields[1].name = "PHONENUMBER";
+        Update(mode);
+        EXPECT_EQ(Log(), QStringList());
+        EXPECT_EQ(Verify(), QStringList());
+        EXPECT_EQ(Rows(QStringLiteral("SELECT ID, PHONENUMBER, CODE FROM T")), QStringLiteral("1|+39 02 1234|c"));
+        Exec({QStringLiteral("DROP TABLE T")});
+        manager.ReopenMetadata();
+    }
 }
 
 TEST_F(TablesTest, FailedAlterTableIsLoggedAndUndone)

@@ -86,7 +86,7 @@ protected:
     // The table of the framework example: ID, DX, a reference CUST and a memo NOTES.
     TPermaHolder<TDictTable> OrderTable()
     {
-        TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TOrder"), false);
+        TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TSale"), false);
         order->SetParentClassName(QStringLiteral("TVtPermaObject"));
         TDictField* id = Field(order.Get(), QStringLiteral("ID"), 1, 32);
         id->SetFldRqd(true);
@@ -133,7 +133,7 @@ TEST_F(DictDefsTest, FrameworkModeGivesTheFrameworkColumnsAndTheReferencePair)
     struct Case {
         bool autoClassFields;
         QString classDefault, custClassDefault;
-    } cases[] = {{false, {}, {}}, {true, QStringLiteral(" =TQxOrder"), QStringLiteral(" =TQxCustomer")}};
+    } cases[] = {{false, {}, {}}, {true, QStringLiteral(" =TQxSale"), QStringLiteral(" =TQxCustomer")}};
     TPermaHolder<TDictTable> order = OrderTable();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.autoClassFields);
@@ -144,8 +144,8 @@ TEST_F(DictDefsTest, FrameworkModeGivesTheFrameworkColumnsAndTheReferencePair)
                                QStringLiteral("UPDATECOUNT 3/0 =0"), QStringLiteral("DX 1/200 ='dx'"),
                                QStringLiteral("CUSTCLASS 1/32") + c.custClassDefault,
                                QStringLiteral("CUSTID 1/32 ='c1'"), QStringLiteral("NOTES 16/0 ='n'")}));
-        EXPECT_EQ(Indexes(defs->indexes), QStringList({QStringLiteral("ORDER_ID CLASS;ID PU"),
-                                                       QStringLiteral("BYCUST CUSTCLASS;CUSTID;DX D")}));
+        EXPECT_EQ(Indexes(defs->indexes),
+                  QStringList({QStringLiteral("SALE_ID CLASS;ID PU"), QStringLiteral("BYCUST CUSTCLASS;CUSTID;DX D")}));
         EXPECT_TRUE(defs->warnings.isEmpty()) << defs->warnings.join(u'\n').toStdString();
     }
 }
@@ -189,7 +189,7 @@ TEST_F(DictDefsTest, ReferencesToEmbeddedRequiredAndMissingClasses)
     TPermaHolder<TDictTable> address = repo.NewTable(QStringLiteral("TAddress"), false);
     address->SetTabCache(true);
     address->Store(caFail);
-    TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TOrder"), false);
+    TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TSale"), false);
     Reference(order.Get(), QStringLiteral("ShipTo"), QStringLiteral("TAddress"))->SetFldRqd(true);
     Reference(order.Get(), QStringLiteral("Cust"), QStringLiteral("TCustomer"))->SetFldRqd(true);
     // A class deleted from the dictionary after the field named it.
@@ -203,7 +203,7 @@ TEST_F(DictDefsTest, ReferencesToEmbeddedRequiredAndMissingClasses)
                            QStringLiteral("CUSTID 1/32 R"), QStringLiteral("AGENTCLASS 1/32"),
                            QStringLiteral("AGENTID 1/32")}));
     EXPECT_EQ(defs->warnings, QStringList({QStringLiteral(
-                                  "Table ORDER, field AGENT: the referenced class TAgent is not in the dictionary.")}));
+                                  "Table SALE, field AGENT: the referenced class TAgent is not in the dictionary.")}));
 }
 
 TEST_F(DictDefsTest, ContainersByKindStorageNamesAndMemoFlag)
@@ -223,7 +223,7 @@ TEST_F(DictDefsTest, ContainersByKindStorageNamesAndMemoFlag)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns.join(u',').toStdString());
         Settings().StorageUpperCase = false;
-        TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TOrder%1").arg(++number), false);
+        TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TSale%1").arg(++number), false);
         TDictField* lines = repo.AddField(order.Get(), QStringLiteral("Lines"), 29);
         lines->SetFldPhName(QStringLiteral("Order_Lines"));
         lines->SetFldKind(repo.Retrieve<TDictFieldKind>(QString::number(c.kind)).Get());
@@ -264,7 +264,7 @@ TEST_F(DictDefsTest, InheritedFieldsStayWithTheAncestorsTable)
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name + (c.frameworkParent ? QStringLiteral(" framework parent") : QString())).toStdString());
-        TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TOrder%1").arg(++number), false);
+        TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TSale%1").arg(++number), false);
         order->SetParentClassName(c.frameworkParent ? QStringLiteral("TVtPermaObject") : QStringLiteral("TBase"));
         Field(order.Get(), c.name, c.type, c.length)->SetFldInherited(true);
         auto framework = Build(order.Get(), true);
@@ -327,7 +327,7 @@ TEST_F(DictDefsTest, IndexFieldListsAndOptions)
         {QString(), false, false, true, false, QString(), QString()},
         {QStringLiteral(" ; "), false, false, true, false, QString(), QString()},
     };
-    TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TOrder"), false);
+    TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TSale"), false);
     Reference(order.Get(), QStringLiteral("Cust"), QStringLiteral("TCustomer"));
     Field(order.Get(), QStringLiteral("Code"), 1, 10);
     for (const Case& c : cases) {
@@ -340,7 +340,7 @@ TEST_F(DictDefsTest, IndexFieldListsAndOptions)
         EXPECT_EQ(Indexes(framework->indexes).mid(1), c.framework.isEmpty() ? QStringList() : QStringList{c.framework});
         auto plain = Build(order.Get(), false);
         EXPECT_EQ(Indexes(plain->indexes), c.plain.isEmpty() ? QStringList() : QStringList{c.plain});
-        const QStringList noFields{QStringLiteral("Table ORDER: index Ix has no fields and is not created.")};
+        const QStringList noFields{QStringLiteral("Table SALE: index Ix has no fields and is not created.")};
         EXPECT_EQ(framework->warnings, c.framework.isEmpty() && !c.primary ? noFields : QStringList());
         order->ClearDictIndexes();
     }
@@ -348,7 +348,7 @@ TEST_F(DictDefsTest, IndexFieldListsAndOptions)
 
 TEST_F(DictDefsTest, AnIndexOfMoreThan101FieldsIsRefused)
 {
-    TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TOrder"), false);
+    TPermaHolder<TDictTable> order = repo.NewTable(QStringLiteral("TSale"), false);
     QStringList names;
     for (int i = 0; i < 101; ++i)
         names << QStringLiteral("F%1").arg(i);
@@ -365,7 +365,7 @@ TEST_F(DictDefsTest, AnIndexOfMoreThan101FieldsIsRefused)
                       DictTableToIndexDefs(order.Get(), defs.fields, defs.indexes, forPermaObjects);
                       return QString();
                   }),
-                  QStringLiteral("EDictionaryError: Table ORDER: index Wide lists 102 fields, at most 101."));
+                  QStringLiteral("EDictionaryError: Table SALE: index Wide lists 102 fields, at most 101."));
     }
 }
 
@@ -377,13 +377,13 @@ TEST_F(DictDefsTest, GetDictTableDefsEmptiesTheDefinitionsButAppendsTheDefaults)
     defs.fields.Add(QStringLiteral("OLD"), ftInteger);
     defs.indexes.Add(QStringLiteral("OLD"), QStringLiteral("OLD"), {});
     defs.defaults.Add(QStringLiteral("kept"));
-    GetDictTableDefs(&repo.connector, QStringLiteral("torder"), defs.fields, defs.indexes, defs.defaults, true, false,
+    GetDictTableDefs(&repo.connector, QStringLiteral("tsale"), defs.fields, defs.indexes, defs.defaults, true, false,
                      false);
     EXPECT_EQ(defs.fields.Count(), 7);
     EXPECT_EQ(defs.defaults.Count(), 8);
     EXPECT_EQ(defs.defaults[0], QStringLiteral("kept"));
     EXPECT_EQ(Indexes(defs.indexes),
-              QStringList({QStringLiteral("ORDER_ID CLASS;ID PU"), QStringLiteral("BYCUST CUSTCLASS;CUSTID;DX D")}));
+              QStringList({QStringLiteral("SALE_ID CLASS;ID PU"), QStringLiteral("BYCUST CUSTCLASS;CUSTID;DX D")}));
 
     EXPECT_EQ(test::TextOrError([&] {
                   GetDictTableDefs(&repo.connector, QStringLiteral("TGone"), defs.fields, defs.indexes, defs.defaults,

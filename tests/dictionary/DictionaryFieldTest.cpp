@@ -244,7 +244,7 @@ TEST_F(FieldTest, ReferencesContainersAndAuditFields)
     TPermaHolder<TDictTable> address = repository.NewTable("TAddress");
     address->SetTabCache(true);
     address->Store(caFail);
-    TPermaHolder<TDictTable> table = repository.NewTable("TOrder");
+    TPermaHolder<TDictTable> table = repository.NewTable("TSale");
     TDictField* field = repository.AddField(table.Get(), "Customer", 28);
     field->SetFldLkClass("TCustomer");
     EXPECT_TRUE(field->IsReferenceField());
@@ -430,30 +430,30 @@ TEST_F(FieldTest, FieldsRenumbered)
 TEST_F(FieldTest, MasterAttributesOfContainers)
 {
     TDictRepository repository;
-    TPermaHolder<TDictTable> order = repository.NewTable("TOrder");
+    TPermaHolder<TDictTable> order = repository.NewTable("TSale");
     TPermaHolder<TDictTable> row = repository.NewTable("TOrderRow");
-    TDictField* master = repository.AddField(row.Get(), "Order", 28);
-    master->SetFldLkClass("TOrder");
-    master->SetFldContainer("Rows");
+    TDictField* master = repository.AddField(row.Get(), "Sale", 28);
+    master->SetFldLkClass("TSale");
+    master->SetFldContainer("Lines");
     row->Store(caFail);
-    TDictField* rows = repository.AddField(order.Get(), "Rows", 29);
+    TDictField* rows = repository.AddField(order.Get(), "Lines", 29);
     rows->SetFldLkClass("TOrderRow");
     order->Store(caFail);
     QString attribute = "x";
     QString field = "x";
-    order->GetAttributeMasterAttr("TOrder", "TOrderRow", "rows", attribute, field);
-    EXPECT_EQ(attribute, "Order");
-    EXPECT_EQ(field, "ORDER");
-    order->GetAttributeMasterAttr("TOrder", "TNone", "rows", attribute, field);
+    order->GetAttributeMasterAttr("TSale", "TOrderRow", "lines", attribute, field);
+    EXPECT_EQ(attribute, "Sale");
+    EXPECT_EQ(field, "SALE");
+    order->GetAttributeMasterAttr("TSale", "TNone", "lines", attribute, field);
     EXPECT_EQ(attribute, "");
-    EXPECT_EQ(order->GetContainerOfReference("TOrder", "rows", "torderrow"), "Rows");
-    EXPECT_EQ(order->GetContainerOfReference("TOrder", "rows", "TOther"), "");
+    EXPECT_EQ(order->GetContainerOfReference("TSale", "lines", "torderrow"), "Lines");
+    EXPECT_EQ(order->GetContainerOfReference("TSale", "lines", "TOther"), "");
 }
 
 TEST_F(FieldTest, RetrieveByPhNameAnswersAsTheQuery)
 {
     TDictRepository repository;
-    for (const char* name : {"TOrder", "TCustomer", "TItem", "TStock"})
+    for (const char* name : {"TSale", "TCustomer", "TItem", "TStock"})
         repository.NewTable(name);
     // The walk of every stored table that the index stands for.
     const auto byQuery = [&](const QString& name) -> TDictTable* {
@@ -468,7 +468,7 @@ TEST_F(FieldTest, RetrieveByPhNameAnswersAsTheQuery)
         return nullptr;
     };
     const auto check = [&](const char* step) {
-        for (const char* name : {"ORDER", "customer", "Item", "STOCK", "GOODS", "NONE", ""}) {
+        for (const char* name : {"SALE", "customer", "Item", "STOCK", "GOODS", "NONE", ""}) {
             TPermaHolder<TDictTable> found(TDictTable::RetrieveByPhName(&repository.connector, name));
             TPermaHolder<TDictTable> expected = TPermaHolder<TDictTable>::Share(byQuery(name));
             EXPECT_EQ(found.Get(), expected.Get()) << step << ": " << name;

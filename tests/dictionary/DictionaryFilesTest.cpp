@@ -119,15 +119,14 @@ TEST_F(DictionaryFilesTest, GoldenFilesComeBackByteForByte)
     EXPECT_EQ(table->GetTabPhName(), "ORDERROW");
     EXPECT_EQ(table->GetNote(), "Rows of an order: quantity & price");
     ASSERT_EQ(table->GetDictFieldCount(), 4);
-    EXPECT_EQ(table->GetDictFields(1)->GetFldLkClass(), "TOrder");
+    EXPECT_EQ(table->GetDictFields(1)->GetFldLkClass(), "TSale");
     EXPECT_EQ(table->GetDictFields(2)->FieldType(), 6);
     EXPECT_EQ(table->GetDictFields(2)->GetFldMinVal(), 0.001);
     EXPECT_EQ(table->GetDictFields(3)->GetFldDec(), 2);
     ASSERT_EQ(table->GetDictTriggerCount(), 1);
     EXPECT_TRUE(table->GetDictTriggers(0)->GetTrgIb().contains("NEW.QUANTITY <= 0) THEN"));
     EXPECT_EQ(table->GetPrimaryKey()->GetKeyFlds(), "ID");
-    EXPECT_EQ(table->GetLayoutByName("torderrow_m")->GetLayCustomLayout(),
-              "ORDER|0|10|Order\r\nQUANTITY|1|10|Quantity");
+    EXPECT_EQ(table->GetLayoutByName("torderrow_m")->GetLayCustomLayout(), "SALE|0|10|Sale\r\nQUANTITY|1|10|Quantity");
 }
 
 // The sample holds every kind of object: each of its files comes back as it was.

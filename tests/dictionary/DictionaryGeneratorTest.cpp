@@ -18,15 +18,15 @@ DictObject GoldenTable()
     DictObject table = DictTable(QStringLiteral("TOrderRow"), QStringLiteral("TVtPermaObject"), "Sales", 12);
     table.Set("Note", "Rows of an order: quantity & price");
     AddDictField(table, DictFieldShape("Id").Length(32).Require().Inherit());
-    AddDictField(table, DictFieldShape("Order", 28).Require().Refer("TOrder", "Rows"));
+    AddDictField(table, DictFieldShape("Sale", 28).Require().Refer("TSale", "Rows"));
     AddDictField(table, DictFieldShape("Quantity", 6).Decimals(3).Limits(0.001, 100000));
     AddDictField(table, DictFieldShape("Price", 7).DefaultValue("0"));
     AddDictPrimaryKey(table);
-    AddDictRelation(table, "ORDER_ID", "ORDER", "ORDER", "ID");
+    AddDictRelation(table, "ORDER_ID", "SALE", "SALE", "ID");
     AddDictTrigger(table, "ORDERROW_BI", "GEN",
                    "ACTIVE BEFORE INSERT POSITION 0 AS\r\nBEGIN\r\n"
                    "  IF (NEW.QUANTITY <= 0) THEN NEW.QUANTITY = 1;\r\nEND");
-    AddDictLayout(table, "M", "L", "ORDER|0|10|Order\r\nQUANTITY|1|10|Quantity");
+    AddDictLayout(table, "M", "L", "SALE|0|10|Sale\r\nQUANTITY|1|10|Quantity");
     return table;
 }
 
@@ -34,7 +34,7 @@ DictObject GoldenModule()
 {
     DictObject module = DictModule(QStringLiteral("Sales"));
     module.Set("Description", "Orders, customers & \"prices\"");
-    AddModuleMember(module, "TDictTable", "TOrder");
+    AddModuleMember(module, "TDictTable", "TSale");
     AddModuleMember(module, "TDictTable", "TOrderRow");
     AddModuleMember(module, "TDictView", "VOrderTotals");
     return module;

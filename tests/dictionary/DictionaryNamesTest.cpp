@@ -1,5 +1,9 @@
 // Names: character rules, the one name space, derived names, name setters and numbered names.
 #include "DictionaryTestRepository.h"
+#include "Files.h"
+
+#include <QDirIterator>
+#include <QFile>
 
 #include <functional>
 
@@ -66,10 +70,10 @@ TEST_F(NamesTest, CharacterRules)
 TEST_F(NamesTest, OneNameSpaceAcrossTheDictionary)
 {
     TDictRepository repository;
-    TPermaHolder<TDictTable> order = repository.NewTable("TOrder");
+    TPermaHolder<TDictTable> order = repository.NewTable("TSale");
     TPermaHolder<TDictTable> customer = repository.NewTable("TCustomer");
     TDictIndex* index = repository.AddPart<TDictIndex>(order.Get(), &TDictTable::AddDictIndex);
-    index->SetKeyLgName("TOrder1");
+    index->SetKeyLgName("TSale1");
     TDictRelation* relation = repository.AddPart<TDictRelation>(order.Get(), &TDictTable::AddDictRelation);
     relation->SetRelName("ROrd");
     repository.AddPart<TDictTrigger>(customer.Get(), &TDictTable::AddDictTrigger)->SetTrgName("TRG_CUST");
@@ -91,7 +95,7 @@ TEST_F(NamesTest, OneNameSpaceAcrossTheDictionary)
     };
     const std::vector<Case> cases = {
         {"tcustomer", "Name tcustomer already used by another table."},
-        {"torder1", "Name torder1 already used by another index."},
+        {"tsale1", "Name tsale1 already used by another index."},
         {"rord", "Name rord already used by another relationship"},
         {"trg_cust", "Name trg_cust already used by another trigger."},
         {"sp_x", "Name sp_x already used by another stored procedure."},
@@ -113,7 +117,7 @@ TEST_F(NamesTest, OneNameSpaceAcrossTheDictionary)
     EXPECT_EQ(relation->GetRelName(), "RORD");
     EXPECT_EQ(Failure([&] { order->SetTabLgName("TRG_CUST"); }).second,
               "Name TRG_CUST already used by another trigger.");
-    EXPECT_EQ(order->GetTabLgName(), "TOrder");
+    EXPECT_EQ(order->GetTabLgName(), "TSale");
 }
 
 TEST_F(NamesTest, ProcedureViewAndScriptNames)
@@ -189,29 +193,29 @@ TEST_F(NamesTest, ClassNameDerivesPhysicalNameDescriptionAndParent)
 TEST_F(NamesTest, NumberedIndexAndRelationNames)
 {
     TDictRepository repository;
-    TPermaHolder<TDictTable> order = repository.NewTable("TOrder");
-    for (const char* name : {"TOrder1", "TOrder2"})
+    TPermaHolder<TDictTable> order = repository.NewTable("TSale");
+    for (const char* name : {"TSale1", "TSale2"})
         repository.AddPart<TDictIndex>(order.Get(), &TDictTable::AddDictIndex)->SetKeyLgName(name);
     TDictIndex* third = repository.AddPart<TDictIndex>(order.Get(), &TDictTable::AddDictIndex);
     third->CalcName();
-    EXPECT_EQ(third->GetKeyLgName(), "TOrder3");
+    EXPECT_EQ(third->GetKeyLgName(), "TSale3");
     third->CalcName();  // its own name stays
-    EXPECT_EQ(third->GetKeyLgName(), "TOrder3");
+    EXPECT_EQ(third->GetKeyLgName(), "TSale3");
 
     TPermaHolder<TDictTable> other = repository.NewTable("TOther");
-    repository.AddPart<TDictTrigger>(other.Get(), &TDictTable::AddDictTrigger)->SetTrgName("TOrder4");
+    repository.AddPart<TDictTrigger>(other.Get(), &TDictTable::AddDictTrigger)->SetTrgName("TSale4");
     other->Store(caFail);
     TDictIndex* fourth = repository.AddPart<TDictIndex>(order.Get(), &TDictTable::AddDictIndex);
     order->Store(caFail);
     fourth->CalcName();
-    EXPECT_EQ(fourth->GetKeyLgName(), "TOrder5");
+    EXPECT_EQ(fourth->GetKeyLgName(), "TSale5");
 
     TDictRelation* first = repository.AddPart<TDictRelation>(order.Get(), &TDictTable::AddDictRelation);
     first->CalcName();
-    EXPECT_EQ(first->GetRelName(), "TOrder10");
+    EXPECT_EQ(first->GetRelName(), "TSale10");
     TDictRelation* next = repository.AddPart<TDictRelation>(order.Get(), &TDictTable::AddDictRelation);
     next->CalcName();
-    EXPECT_EQ(next->GetRelName(), "TOrder20");
+    EXPECT_EQ(next->GetRelName(), "TSale20");
 }
 
 TEST_F(NamesTest, TheNameCheckSeesStoredObjectsWhetherHeldOrNot)
@@ -246,4 +250,51 @@ TEST_F(NamesTest, TheNameCheckSeesStoredObjectsWhetherHeldOrNot)
     EXPECT_TRUE(used("TRenamed"));
     EXPECT_FALSE(used("THeld"));
     ClearDictObjectList(&list);
+}
+
+// A reserved word of SQL names nothing the build writes into a statement; a table read from a
+// file passes the same checks, a file that fails them naming file and field.
+TEST_F(NamesTest, ReservedWordsAndNamesReadFromFiles)
+{
+    TDictRepository repository;
+    TPermaHolder<TDictTable> table = repository.NewTable("TCustomer");
+    TDictField* field = repository.AddField(table.Get(), "Name");
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> setters = {
+        {"field", [&](const QString& name) { field->SetFldPhName(name); }},
+        {"table", [&](const QString& name) { table->SetTabPhName(name); }},
+        {"view", [&](const QString& name) { repository.New<TDictView>()->SetViLgName(name); }},
+    };
+    for (const auto& [what, set] : setters)
+        for (const char* word : {"SELECT", "order", "Position", "RDB$DB_KEY"}) {
+            const auto [cls, message] = Failure([&] { set(QString::fromLatin1(word)); });
+            EXPECT_EQ(cls, "EDictionaryError") << what << ' ' << word;
+            EXPECT_EQ(message.toUpper(),
+                      QStringLiteral("NAME %1 IS A RESERVED WORD OF SQL.").arg(QLatin1String(word)).toUpper())
+                << what;
+        }
+    // Words near a reserved one are names.
+    for (const char* name : {"SELECTED", "ORDERS", "POS", "NAME"})
+        EXPECT_FALSE(IsSqlReservedWord(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(field->GetFldPhName(), "NAME");
+    table->Store(caFail);
+
+    QString path;
+    for (QDirIterator it(repository.folder.Path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        if (const QString file = it.next(); file.contains(QLatin1String("TDictTable.TCustomer.")))
+            path = file;
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray text = ReadFileBytes(path);
+    for (const char* written : {"NA ME\"X", "SELECT"}) {
+        SCOPED_TRACE(written);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(text).replace("<FldPhName>NAME<", QByteArray("<FldPhName>") + written + '<'));
+        file.close();
+        TDictRepository reader(false, repository.folder.Path());
+        const auto [cls, message] = Failure([&] { reader.Retrieve<TDictTable>("TCustomer"); });
+        EXPECT_EQ(cls, "EDictionaryError");
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("File ") + path + QStringLiteral(", field DictFields[0].FldPhName: ")))
+            << message.toStdString();
+    }
 }

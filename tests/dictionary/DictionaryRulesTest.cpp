@@ -11,12 +11,12 @@ using namespace dicttest;
 
 namespace {
 
-// TOrder (ID, CODE, NAME; physical name ORDERS) and TCustomer (ID, CODE; CUSTOMER), stored.
+// TSale (ID, CODE, NAME; physical name ORDERS) and TCustomer (ID, CODE; CUSTOMER), stored.
 class RulesTest : public DictionaryTest {
 protected:
     RulesTest()
     {
-        order = repository.NewTable("TOrder", false);
+        order = repository.NewTable("TSale", false);
         order->SetTabPhName("ORDERS");
         for (const char* name : {"Id", "Code", "Name"})
             repository.AddField(order.Get(), name, 1);
@@ -46,7 +46,7 @@ TEST_F(RulesTest, PrimaryKeyMovesBetweenIndexesAndARefusalChangesNothing)
 {
     TDictIndex* first = AddIndex("ORD1", "ID");
     first->SetKeyPrimary(true);
-    EXPECT_EQ(first->GetKeyLgName(), "PK_TORDER");
+    EXPECT_EQ(first->GetKeyLgName(), "PK_TSALE");
     EXPECT_TRUE(first->GetKeyUnique());
     EXPECT_TRUE(Required("ID"));
     // A rename keeps the flag; the primary-key name given to another index moves it there.
@@ -55,8 +55,8 @@ TEST_F(RulesTest, PrimaryKeyMovesBetweenIndexesAndARefusalChangesNothing)
     TDictIndex* second = AddIndex("ORD2", "CODE ; NAME");
     EXPECT_EQ(second->GetKeyFlds(), "CODE ; NAME");
     EXPECT_EQ(second->GetIndexFieldNames(), QStringList({"CODE", "NAME"}));
-    second->SetKeyLgName("pk_torder");
-    EXPECT_EQ(second->GetKeyLgName(), "PK_TORDER");
+    second->SetKeyLgName("pk_tsale");
+    EXPECT_EQ(second->GetKeyLgName(), "PK_TSALE");
     EXPECT_TRUE(second->GetKeyPrimary());
     EXPECT_TRUE(second->GetKeyUnique());
     EXPECT_FALSE(first->GetKeyPrimary());
@@ -66,7 +66,7 @@ TEST_F(RulesTest, PrimaryKeyMovesBetweenIndexesAndARefusalChangesNothing)
 
     // The first index cannot take the name back while the second has it: nothing moves.
     EXPECT_EQ(test::ErrorOf([&] { first->SetKeyPrimary(true); }),
-              "EPermaError: Name PK_TOrder already used by another index.");
+              "EPermaError: Name PK_TSale already used by another index.");
     EXPECT_FALSE(first->GetKeyPrimary());
     EXPECT_TRUE(second->GetKeyPrimary());
 
@@ -75,10 +75,10 @@ TEST_F(RulesTest, PrimaryKeyMovesBetweenIndexesAndARefusalChangesNothing)
     order->GetFieldByPhName("NAME")->SetFldRqd(false);
     TDictIndex* third = AddIndex("ORD3", "ID");
     third->KeyFlds_->SetValue("NAME;MISSING");
-    const QString missing = "EPermaError: Field MISSING of index ORD3 does not exist in table TOrder.";
+    const QString missing = "EPermaError: Field MISSING of index ORD3 does not exist in table TSale.";
     EXPECT_EQ(test::ErrorOf([&] { third->SetKeyPrimary(true); }), missing);
     second->SetKeyLgName("KEY2");
-    EXPECT_EQ(test::ErrorOf([&] { third->SetKeyLgName("PK_TORDER"); }), missing);
+    EXPECT_EQ(test::ErrorOf([&] { third->SetKeyLgName("PK_TSALE"); }), missing);
     EXPECT_EQ(third->GetKeyLgName(), "ORD3");
     EXPECT_FALSE(third->GetKeyPrimary() || third->GetKeyUnique());
     EXPECT_TRUE(second->GetKeyPrimary());
@@ -95,13 +95,13 @@ TEST_F(RulesTest, PrimaryKeyKeepsUniqueAndNamesItselfAsTyped)
     key->SetKeyPrimary(false);
     key->SetKeyUnique(false);
     EXPECT_FALSE(key->GetKeyUnique());
-    EXPECT_EQ(key->GetKeyLgName(), "PK_TORDER");
+    EXPECT_EQ(key->GetKeyLgName(), "PK_TSALE");
     key->SetKeyLgName("KEY1");
 
     Settings().StorageUpperCase = false;
     TDictIndex* other = AddIndex("Ord2", "CODE");
     other->SetKeyPrimary(true);
-    EXPECT_EQ(other->GetKeyLgName(), "PK_TOrder");
+    EXPECT_EQ(other->GetKeyLgName(), "PK_TSale");
     EXPECT_FALSE(key->GetKeyPrimary());
 }
 
@@ -119,11 +119,11 @@ TEST_F(RulesTest, FieldListsMustNameFieldsOfTheirTable)
     };
     const std::vector<Case> cases = {
         {[&](const QString& v) { index->SetKeyFlds(v); }, [&] { return index->GetKeyFlds(); },
-         "Field NOPE of index ORD1 does not exist in table TOrder."},
+         "Field NOPE of index ORD1 does not exist in table TSale."},
         {[&](const QString& v) { relation->SetRelLgTFlds(v); }, [&] { return relation->GetRelLgTFlds(); },
-         "Field NOPE of relationship REL1 does not exist in table TOrder."},
+         "Field NOPE of relationship REL1 does not exist in table TSale."},
         {[&](const QString& v) { trigger->SetTrgStFld(v); }, [&] { return trigger->GetTrgStFld(); },
-         "Field NOPE of trigger TRG1 does not exist in table TOrder."},
+         "Field NOPE of trigger TRG1 does not exist in table TSale."},
     };
     for (const Case& c : cases) {
         c.set("id ; Name");  // found without regard to case, stored as typed
@@ -259,11 +259,11 @@ TEST_F(RulesTest, LayoutObjectTypeAndName)
     EXPECT_EQ(layout->GetLayObject(), "");
 
     layout->SetLayObject("E");
-    EXPECT_EQ(layout->GetLayLgName(), "TOrder_E");
-    EXPECT_EQ(layout->GetDescription(), "TOrder_E");
+    EXPECT_EQ(layout->GetLayLgName(), "TSale_E");
+    EXPECT_EQ(layout->GetDescription(), "TSale_E");
     layout->SetLayObject("M");
-    EXPECT_EQ(layout->GetLayLgName(), "TOrder_M");
-    EXPECT_EQ(layout->GetDescription(), "TOrder_M");
+    EXPECT_EQ(layout->GetLayLgName(), "TSale_M");
+    EXPECT_EQ(layout->GetDescription(), "TSale_M");
     // A description of its own stays; a name typed by hand is kept.
     layout->SetDescription("Form");
     layout->SetLayLgName("Mine");
@@ -451,3 +451,16 @@ TEST_F(SystemTriggerTest, TheBuildTakesTheTablesTriggerElseOneFromTheTemplates)
 }
 
 }  // namespace
+
+// An unnamed relation is no name another unnamed one can collide with.
+TEST_F(RulesTest, EmptyRelationNamesDoNotCollide)
+{
+    repository.AddPart<TDictRelation>(customer.Get(), &TDictTable::AddDictRelation);
+    customer->Store(caFail);
+    TDictRelation* relation = repository.AddPart<TDictRelation>(order.Get(), &TDictTable::AddDictRelation);
+    relation->SetRelLookTab("CUSTOMER");
+    EXPECT_EQ(test::ErrorOf([&] { relation->SetRelLookTab(""); }), "no error");
+    EXPECT_EQ(relation->GetRelLookTab(), "");
+    EXPECT_EQ(relation->GetRelName(), "");
+    order->Store(caFail);
+}

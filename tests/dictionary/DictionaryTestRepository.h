@@ -49,13 +49,14 @@ protected:
     test::Override<TAppLanguage> language_{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
 };
 
-// A repository in a temporary folder, with the lookups stored unless asked not to.
+// A repository in a temporary folder (or in root when given), with the lookups stored unless
+// asked not to.
 class TDictRepository {
 public:
-    explicit TDictRepository(bool withLookups = true)
+    explicit TDictRepository(bool withLookups = true, const QString& root = {})
     {
         StartDictionary();
-        accessor.SetRootFolder(folder.Path());
+        accessor.SetRootFolder(root.isEmpty() ? folder.Path() : root);
         connector.SetConnection(&accessor);
         connector.Connect();
         if (withLookups)

@@ -210,10 +210,10 @@ TEST_F(DictClassTest, StoredFilesCarryNoTimeStampButPartsOfTheBaseDo)
 TEST_F(DictClassTest, DerivedAttributesFollowTheOwner)
 {
     TDictRepository repository;
-    TPermaHolder<TDictTable> table = repository.NewTable("TOrder");
+    TPermaHolder<TDictTable> table = repository.NewTable("TSale");
     TDictField* first = repository.AddField(table.Get(), "Number", 3);
     TDictField* second = repository.AddField(table.Get(), "Customer", 1);
-    EXPECT_EQ(first->GetFldLgTab(), "TOrder");
+    EXPECT_EQ(first->GetFldLgTab(), "TSale");
     EXPECT_EQ(second->GetFldNumFld(), 2);
     EXPECT_EQ(second->GetDesType(), GetFieldTypeCaption(ftString));
     EXPECT_EQ(second->GetDesKind(), GetFieldAccessText(0));
@@ -225,7 +225,7 @@ TEST_F(DictClassTest, DerivedAttributesFollowTheOwner)
     EXPECT_EQ(loose->GetFldLgTab(), "");
     EXPECT_EQ(loose->OwnerTable(), nullptr);
     EXPECT_EQ(second->Caption(), "Customer|Customer");
-    EXPECT_EQ(table->Caption(), "TOrder|Order");
+    EXPECT_EQ(table->Caption(), "TSale|Sale");
 }
 
 TEST_F(DictClassTest, TableTypeFromTheTwoFlags)
@@ -261,23 +261,23 @@ TEST_F(DictClassTest, LoadingReleasesWhatTheListHeld)
 TEST_F(DictClassTest, FindOrRetrieveDictTableWithPrefixedAndPlainNames)
 {
     TDictRepository repository;
-    TPermaHolder<TDictTable> table = repository.NewTable("TUser");
+    TPermaHolder<TDictTable> table = repository.NewTable("TMember");
     TObjectList list(false);
     test::Override<QString> prefix(
         POClassPrefix, [](const QString& p) { POClassPrefix() = p; }, QString("Qx"));
 
-    QString name = "TQxUser";
+    QString name = "TQxMember";
     TPermaHolder<TDictTable> found(FindOrRetrieveDictTable(&repository.connector, &list, name));
     EXPECT_EQ(found.Get(), table.Get());
-    EXPECT_EQ(name, "TQxUser");  // retrieved: the name stays
+    EXPECT_EQ(name, "TQxMember");  // retrieved: the name stays
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(table->RefCount(), 3);  // ours, the list's, the caller's
 
-    for (const char* asked : {"TQxUser", "tuser"}) {
+    for (const char* asked : {"TQxMember", "tmember"}) {
         name = asked;
         TPermaHolder<TDictTable> cached(FindOrRetrieveDictTable(&repository.connector, &list, name));
         EXPECT_EQ(cached.Get(), table.Get());
-        EXPECT_EQ(name, "TUser") << asked;  // from the list: its spelling
+        EXPECT_EQ(name, "TMember") << asked;  // from the list: its spelling
         EXPECT_EQ(list.Count(), 1);
     }
     name = "TNobody";
@@ -294,9 +294,9 @@ TEST_F(DictClassTest, FindOrRetrieveDictTableWithPrefixedAndPlainNames)
     EXPECT_EQ(description, "");
     EXPECT_EQ(idHelp, -1);
     table->SetId_help(7);
-    EXPECT_TRUE(GetDictTableInfo(&repository.connector, "tuser", idHelp, description, className, cache));
+    EXPECT_TRUE(GetDictTableInfo(&repository.connector, "tmember", idHelp, description, className, cache));
     EXPECT_EQ(idHelp, 7);
-    EXPECT_EQ(className, "TUser");
+    EXPECT_EQ(className, "TMember");
     EXPECT_FALSE(cache);
     EXPECT_EQ(table->RefCount(), 1);
 }
@@ -319,7 +319,7 @@ TEST_F(DictClassTest, AWholeTableRoundTripsThroughItsFile)
     module->SetModName("Sales");
     module->Store(caFail);
     repository.NewTable("TCustomer");
-    TPermaHolder<TDictTable> table = repository.NewTable("TOrder");
+    TPermaHolder<TDictTable> table = repository.NewTable("TSale");
     table->SetDescription2("Ordine");
     table->SetModuleName("Sales");
     table->SetTimRecords("A\r\nB");
@@ -332,7 +332,7 @@ TEST_F(DictClassTest, AWholeTableRoundTripsThroughItsFile)
     customer->SetFldLkClass("TCustomer");
     customer->SetFldContainer("Orders");
     TDictIndex* key = repository.AddPart<TDictIndex>(table.Get(), &TDictTable::AddDictIndex);
-    key->SetKeyLgName("TOrder1");
+    key->SetKeyLgName("TSale1");
     key->SetKeyFlds("NUMBER");
     key->SetKeyPrimary(true);
     TDictRelation* relation = repository.AddPart<TDictRelation>(table.Get(), &TDictTable::AddDictRelation);
@@ -347,12 +347,12 @@ TEST_F(DictClassTest, AWholeTableRoundTripsThroughItsFile)
     layout->SetLayCustomLayout("Number|0|0");
     table->CalcIdHelp();
     table->Store(caFail);
-    const QString file = "XMLClasses/TDictTable.TOrder.1.xml";
+    const QString file = "XMLClasses/TDictTable.TSale.1.xml";
     const QByteArray bytes = repository.folder.Read(file);
 
     TDictRepository other(false);
     other.accessor.SetRootFolder(repository.folder.Path());
-    TPermaHolder<TDictTable> read = other.Retrieve<TDictTable>("TOrder");
+    TPermaHolder<TDictTable> read = other.Retrieve<TDictTable>("TSale");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->GetModuleName(), "SALES");
     EXPECT_EQ(read->GetTimRecords(), "A\r\nB");
@@ -363,7 +363,7 @@ TEST_F(DictClassTest, AWholeTableRoundTripsThroughItsFile)
     EXPECT_EQ(read->GetDictFields(1)->GetFldLkTable(), "CUSTOMER");
     EXPECT_EQ(read->GetDictFields(1)->FieldType(), 28);
     EXPECT_TRUE(read->GetPrimaryKey());
-    EXPECT_EQ(read->GetRelationByName("TOrder10")->GetRelLookTab(), "CUSTOMER");
+    EXPECT_EQ(read->GetRelationByName("TSale10")->GetRelLookTab(), "CUSTOMER");
     EXPECT_EQ(read->GetTriggerByName("trg_order")->GetTrgAuto()->Id(), "GEN");
     EXPECT_EQ(read->GetLayoutByName("MAIN")->GetLayCustomLayout(), "Number|0|0");
     // Written again, the file keeps its bytes.

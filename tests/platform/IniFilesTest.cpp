@@ -288,3 +288,21 @@ TEST(IniFilesTest, UnwritableTargetsAndInjectedLinesAreRefused)
         EXPECT_THROW(target.WriteString(c.section, c.key, c.value), EIniFileException) << c.key;
     EXPECT_EQ(dir.Read("x.ini"), "[Fb]\nDatabase=a.fdb\n");
 }
+
+// A lone CR ends a line as CR LF and LF do: a file that loads is saved again whole.
+TEST(IniFilesTest, LoneCarriageReturnEndsALine)
+{
+    TempFolder dir;
+    dir.Write("rules.ini", "[Rules]\r\nInputFileName=a\rb=c\r\nOther=d\r");
+    TMemIniFile ini(dir.File("rules.ini"));
+    EXPECT_EQ(ini.ReadString("Rules", "InputFileName", "-"), "a");
+    EXPECT_EQ(ini.ReadString("Rules", "b", "-"), "c");
+    EXPECT_EQ(ini.ReadString("Rules", "Other", "-"), "d");
+    ini.WriteString("Rules", "Other", "e");
+    ini.UpdateFile();
+    EXPECT_EQ(dir.Read("rules.ini"), "[Rules]\r\nInputFileName=a\r\nb=c\r\nOther=e\r\n");
+    TMemIniFile copy(dir.File("none.ini"));
+    copy.SetStrings({"[Rules]", "InputFileName=a\rb=c"});
+    EXPECT_EQ(copy.ReadString("Rules", "InputFileName", "-"), "a");
+    EXPECT_EQ(copy.ReadString("Rules", "b", "-"), "c");
+}

@@ -703,7 +703,15 @@ void TIntegerField::SetAsLargeInt(qint64 value)
 
 void TIntegerField::SetAsFloat(double value)
 {
-    SetAsLargeInt(std::llround(value));
+    // A number past the 64-bit range (or none) is out of range, never the wrapped llround result.
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    const double rounded = std::round(value);
+    if (!(rounded >= -kTwoTo63 && rounded < kTwoTo63)) {
+        const bool userRange = minValue_ != 0 || maxValue_ != 0;
+        DatabaseError(DbMessage(dbmsg::SValueOutOfRange, value, DisplayName(), userRange ? minValue_ : minRange_,
+                                userRange ? maxValue_ : maxRange_));
+    }
+    SetAsLargeInt(static_cast<qint64>(rounded));
 }
 
 QVariant TIntegerField::GetAsVariant() const
