@@ -30,7 +30,10 @@ bool RecordsLiveWhileOpen(TDataSet* dataSet)
 
 TVtDataSetFromCustomImport::TVtDataSetFromCustomImport(TComponent* owner) : TComponent(owner) {}
 
-TVtDataSetFromCustomImport::~TVtDataSetFromCustomImport() = default;
+TVtDataSetFromCustomImport::~TVtDataSetFromCustomImport()
+{
+    Destroying();
+}
 
 void TVtDataSetFromCustomImport::SetDataset(TDataSet* value)
 {

@@ -128,7 +128,10 @@ TVtDataSetToCustomExport::TVtDataSetToCustomExport(TComponent* owner)
     : TComponent(owner), acceptedFields_(std::make_unique<TStringList>())
 {}
 
-TVtDataSetToCustomExport::~TVtDataSetToCustomExport() = default;
+TVtDataSetToCustomExport::~TVtDataSetToCustomExport()
+{
+    Destroying();
+}
 
 void TVtDataSetToCustomExport::SetDataset(TDataSet* value)
 {

@@ -127,6 +127,9 @@ QString SqlAddForeignKey(TVtSQLConnection* connection, const QString& masterTabl
                          const QString& updateRule, const QString& deleteRule, bool withCheck, bool execute);
 QString SqlDropForeignKey(TVtSQLConnection* connection, const QString& masterTable, const QString& detailTable,
                           const QString& constraintName, bool execute);
+// Firebird and NexusDB: "CREATE OR ALTER TRIGGER n\r\nFOR t\r\n" + body; Microsoft SQL Server
+// "CREATE TRIGGER n\r\nON t\r\n" + body; Oracle "CREATE OR REPLACE TRIGGER n\r\n" and DB2
+// "CREATE TRIGGER n\r\n", then the body's first line (its event), "\r\nON t\r\n" and the rest.
 QString SqlCreateTrigger(TVtSQLConnection* connection, const QString& triggerName, const QString& tableName,
                          const QString& body, bool execute);
 QString SqlDropTrigger(TVtSQLConnection* connection, const QString& triggerName, bool execute);

@@ -287,8 +287,28 @@ QString SqlDropForeignKey(TVtSQLConnection* connection, const QString& /*masterT
 QString SqlCreateTrigger(TVtSQLConnection* connection, const QString& triggerName, const QString& tableName,
                          const QString& body, bool execute)
 {
-    const QString sql = QStringLiteral("CREATE OR ALTER TRIGGER ") + triggerName + kCrLf + QStringLiteral("FOR ") +
-                        tableName + kCrLf + body;
+    // Each system's own heading. Oracle and DB2 name the table after the event, which is the
+    // body's first line ("BEFORE INSERT OR UPDATE"): the table goes in after that line.
+    const auto afterEvent = [&] {
+        const qsizetype end = body.indexOf(QLatin1Char('\n'));
+        QString event = end < 0 ? body : body.left(end);
+        if (event.endsWith(QLatin1Char('\r')))
+            event.chop(1);
+        return event + kCrLf + QStringLiteral("ON ") + tableName + kCrLf + (end < 0 ? QString() : body.mid(end + 1));
+    };
+    QString sql;
+    switch (GetConnectionSQLType(connection)) {
+    case TSQLMsSQL:
+        sql =
+            QStringLiteral("CREATE TRIGGER ") + triggerName + kCrLf + QStringLiteral("ON ") + tableName + kCrLf + body;
+        break;
+    case TSQLOracle: sql = QStringLiteral("CREATE OR REPLACE TRIGGER ") + triggerName + kCrLf + afterEvent(); break;
+    case TSQLDb2: sql = QStringLiteral("CREATE TRIGGER ") + triggerName + kCrLf + afterEvent(); break;
+    default:
+        sql = QStringLiteral("CREATE OR ALTER TRIGGER ") + triggerName + kCrLf + QStringLiteral("FOR ") + tableName +
+              kCrLf + body;
+        break;
+    }
     return ObjectStatement(connection, sql, triggerName, VtCommonMessages::ERR_ADD_TRIGGER, execute);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "Formats.h"
+#include "Object.h"
 #include "VtMultiLanguage.h"
 #include "VtStrUtils.h"
 
@@ -384,7 +385,7 @@ void SetFieldValueSilently(TField* field, const QVariant& value)
     const TFieldNotifyEvent onChange = field->OnChange;
     const TFieldNotifyEvent onValidate = field->OnValidate;
     const bool readOnly = field->ReadOnly();
-    const auto restore = qScopeGuard([&] {
+    const auto restore = Finally([&] {
         field->OnChange = onChange;
         field->OnValidate = onValidate;
         field->SetReadOnly(readOnly);

@@ -80,6 +80,8 @@ public:
     template <class R>
     static R* CreateResolver(TComponent* owner = nullptr);
 
+    ~TVtDictionaryResolver() override { Destroying(); }
+
 protected:
     explicit TVtDictionaryResolver(TComponent* owner = nullptr) : TComponent(owner) {}
 };
@@ -90,7 +92,11 @@ template <class R>
 class TMadeResolver final : public R {
 public:
     explicit TMadeResolver(TComponent* owner) : R(owner) {}
-    ~TMadeResolver() override { this->DoneResolver(); }
+    ~TMadeResolver() override
+    {
+        this->Destroying();
+        this->DoneResolver();
+    }
 };
 }  // namespace detail
 

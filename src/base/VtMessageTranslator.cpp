@@ -3,7 +3,7 @@
 #include "Files.h"
 #include "StringList.h"
 #include "VtStrUtils.h"
-#include "VtTrxClientDataSet.h"
+#include "VtTrxFiles.h"
 
 namespace corvix {
 

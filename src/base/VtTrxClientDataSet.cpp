@@ -16,7 +16,7 @@ namespace corvix {
 
 namespace {
 
-const QString kAppStatusLetters = QStringLiteral("!?*@0");
+const QString kAppStatusLetters = QString::fromLatin1(AppTrxStatusLetters);
 const QString kReposStatusLetters = QStringLiteral("!?*@");
 const QByteArray kStatBegin = "<!--stat:";
 const QByteArray kStatEnd = ":stat-->";
@@ -24,15 +24,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kStatLines = 21;
 constexpr int kShortColumnSize = 30;
 constexpr int kRepositoryTextSize = 250;
-
-// folder + language code + subFolder + fileName.
-QString LanguageFolderFile(const QString& repositoryPath, TAppLanguage language, const QString& subFolder,
-                           const QString& fileName)
-{
-    const QString folder =
-        repositoryPath.isEmpty() ? repositoryPath : IncludeTrailingPathDelimiter(ToNativePath(repositoryPath));
-    return folder + AppLanguageToStr(language) + u'/' + subFolder + u'/' + fileName;
-}
 
 QString Text(const TField* field)
 {
@@ -150,11 +141,6 @@ void UsePrimaryIndex(TClientDataSet& dataSet)
 
 }  // namespace
 
-QString AppTrxStatusLetter(TAppTrxStatus status)
-{
-    return kAppStatusLetters.mid(int(status), 1);
-}
-
 QString ReposTrxStatusLetter(TReposTrxStatus status)
 {
     return kReposStatusLetters.mid(int(status), 1);
@@ -168,13 +154,6 @@ QString ReposTypeName(TReposType type)
     case rtGeneral: return QStringLiteral("General");
     }
     return {};
-}
-
-void ForceTrxFolder(const QString& fileName)
-{
-    const QString folder = ExtractFileDir(fileName);
-    if (!folder.isEmpty() && !ForceDirectories(folder))
-        throw EMultiLanguageException(QStringLiteral("Translation Error! Cannot create directory %1").arg(folder));
 }
 
 // ---- TTrxMemoField --------------------------------------------------------------------------------
@@ -1066,14 +1045,6 @@ TRepositoryTable& Repositories()
     return table;
 }
 
-QString RepositoryFileName(const QString& repositoryPath, TAppLanguage language, const QString& folderName,
-                           const QString& name)
-{
-    if (!IsTrxFileNamePart(name))
-        throw EMultiLanguageException(QStringLiteral("Translation Error! Invalid file name %1").arg(name));
-    return LanguageFolderFile(repositoryPath, language, folderName, name + QStringLiteral(".xml"));
-}
-
 // A message file over a translation file.
 class TCDSMessageFile : public TMessageFile {
 public:
@@ -1181,26 +1152,6 @@ void FreeTrxRepositories()
             delete repository;
             repository = nullptr;
         }
-}
-
-bool IsTrxFileNamePart(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (QChar c : name)
-        if (c == u'/' || c == u'\\' || c == u':' || c < u' ')
-            return false;
-    return true;
-}
-
-QString TrxUnitFileName(const QString& repositoryPath, TAppLanguage language, const QString& unitName)
-{
-    return RepositoryFileName(repositoryPath, language, QStringLiteral("Units"), unitName);
-}
-
-QString TrxFormFileName(const QString& repositoryPath, TAppLanguage language, const QString& formName)
-{
-    return RepositoryFileName(repositoryPath, language, QStringLiteral("Forms"), formName);
 }
 
 void RegisterTrxDataSets()

@@ -7,6 +7,7 @@
 
 #include "VtFields.h"
 #include "VtMultiLanguage.h"
+#include "VtTrxFiles.h"
 #include "db/DBClient.h"
 
 #include <QMap>
@@ -19,9 +20,6 @@
 namespace corvix {
 
 class TComponent;
-
-// Status of a record of a translation file; letters "!", "?", "*", "@", "0".
-enum TAppTrxStatus : int { tsDaTradurre, tsDaVerificare, tsTradotto, tsAutoTradotto, tsDaIgnorare };
 
 // A set of TAppTrxStatus.
 class TTrxStatusSet {
@@ -56,8 +54,7 @@ struct TDictFilterSpec {
     bool operator==(const TDictFilterSpec& other) const = default;
 };
 
-// Status letters, in enumeration order.
-QString AppTrxStatusLetter(TAppTrxStatus status);
+// Status letters, in enumeration order (AppTrxStatusLetter is VtTrxFiles').
 QString ReposTrxStatusLetter(TReposTrxStatus status);
 // "Forms", "Units", "General".
 QString ReposTypeName(TReposType type);
@@ -399,18 +396,6 @@ private:
 // language. The folder of later calls is not looked at.
 TCDSTrxRepository* GetTrxRepository(TReposType type, TAppLanguage language, const QString& repositoryPath);
 void FreeTrxRepositories();
-
-// Creates the folder of a file with every missing parent; raises EMultiLanguageException when it
-// cannot.
-void ForceTrxFolder(const QString& fileName);
-// True for a name that may name a file of the repository: not empty, no path separator or
-// drive, not "." or "..", no control character.
-bool IsTrxFileNamePart(const QString& name);
-// The file of a message unit or form under the repository folder of a language:
-// folder + CODE + "\" + "Units" or "Forms" + "\" + name + ".xml", with the folder's separator.
-// Raises EMultiLanguageException for a name that would leave the folder.
-QString TrxUnitFileName(const QString& repositoryPath, TAppLanguage language, const QString& unitName);
-QString TrxFormFileName(const QString& repositoryPath, TAppLanguage language, const QString& formName);
 
 // Makes the engine read message files and the definition list through these datasets.
 void RegisterTrxDataSets();

@@ -328,7 +328,10 @@ TVtUnitMaker::TVtUnitMaker(TComponent* owner)
       classes_(std::make_unique<TVtPOClasses>(this))
 {}
 
-TVtUnitMaker::~TVtUnitMaker() = default;
+TVtUnitMaker::~TVtUnitMaker()
+{
+    Destroying();
+}
 
 void TVtUnitMaker::SetOutUnitName(const QString& value)
 {

@@ -127,6 +127,7 @@ TdmQxDBManager::TdmQxDBManager(TComponent* owner)
 
 TdmQxDBManager::~TdmQxDBManager()
 {
+    Destroying();
     // The components outlive this object: they call it no more.
     SQLMetaData_->BeforeConnect = SQLMetaData_->AfterConnect = SQLMetaData_->BeforeDisconnect = nullptr;
     tbTabelle_->AfterOpen = tbTabelle_->BeforeClose = tbTabelle_->AfterScroll = nullptr;

@@ -138,14 +138,40 @@ TEST_F(VtDBXpressDdlTest, IndexesAndTables)
         EXPECT_EQ(SqlCreateView(connection, QStringLiteral("CREATE VIEW V AS SELECT 1"), false),
                   QStringLiteral("CREATE VIEW V AS SELECT 1"));
         EXPECT_EQ(SqlExecScript(connection, QStringLiteral("X"), false), QStringLiteral("X"));
-        EXPECT_EQ(SqlCreateTrigger(connection, QStringLiteral("TR"), QStringLiteral("T"),
-                                   QStringLiteral("AS BEGIN END"), false),
-                  QStringLiteral("CREATE OR ALTER TRIGGER TR\r\nFOR T\r\nAS BEGIN END"));
         EXPECT_EQ(SqlCreateProcedure(connection, QStringLiteral("SP"), QStringLiteral("AS BEGIN END"), false),
                   QStringLiteral("CREATE PROCEDURE SP\r\nAS BEGIN END"));
         EXPECT_EQ(SqlSwitchIdentityInsert(connection, QStringLiteral(" ON "), QStringLiteral("T"), false),
                   QStringLiteral("SET IDENTITY_INSERT T ON "));
     }
+}
+
+// Each system writes its own trigger heading before the body it is given.
+TEST_F(VtDBXpressDdlTest, TriggerHeadings)
+{
+    const struct {
+        TSQLType sqlType;
+        QString body;
+        QString statement;
+    } cases[] = {
+        {TSQLFirebird, QStringLiteral("ACTIVE BEFORE INSERT POSITION 0 AS BEGIN END"),
+         QStringLiteral("CREATE OR ALTER TRIGGER TR\r\nFOR T\r\nACTIVE BEFORE INSERT POSITION 0 AS BEGIN END")},
+        {TSQLNexusDB, QStringLiteral("AS BEGIN END"),
+         QStringLiteral("CREATE OR ALTER TRIGGER TR\r\nFOR T\r\nAS BEGIN END")},
+        {TSQLMsSQL, QStringLiteral("AFTER INSERT AS SET NOCOUNT ON"),
+         QStringLiteral("CREATE TRIGGER TR\r\nON T\r\nAFTER INSERT AS SET NOCOUNT ON")},
+        {TSQLOracle, QStringLiteral("BEFORE INSERT OR UPDATE\nFOR EACH ROW\nBEGIN\n  NULL;\nEND;"),
+         QStringLiteral("CREATE OR REPLACE TRIGGER TR\r\nBEFORE INSERT OR UPDATE\r\nON T\r\nFOR EACH ROW\nBEGIN\n  "
+                        "NULL;\nEND;")},
+        {TSQLDb2, QStringLiteral("NO CASCADE BEFORE INSERT\r\nREFERENCING NEW AS N\r\nFOR EACH ROW SET N.ID = 1"),
+         QStringLiteral("CREATE TRIGGER TR\r\nNO CASCADE BEFORE INSERT\r\nON T\r\nREFERENCING NEW AS N\r\nFOR EACH "
+                        "ROW SET N.ID = 1")},
+        // A body of one line is all event.
+        {TSQLDb2, QStringLiteral("AFTER DELETE"), QStringLiteral("CREATE TRIGGER TR\r\nAFTER DELETE\r\nON T\r\n")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlCreateTrigger(On(c.sqlType), QStringLiteral("TR"), QStringLiteral("T"), c.body, false),
+                  c.statement)
+            << static_cast<int>(c.sqlType);
 }
 
 TEST_F(VtDBXpressDdlTest, ForeignKeys)

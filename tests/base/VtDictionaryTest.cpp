@@ -1,12 +1,17 @@
 #include "VtDictionary.h"
 
 #include "Files.h"
+#include "FreeWatcher.h"
 #include "StringList.h"
 #include "TestUtils.h"
 #include "VtDB.h"
+#include "VtDBFromImport.h"
+#include "VtDBToExport.h"
 #include "VtFields.h"
+#include "widgets/VtFormTranslator.h"
 
 #include <QHash>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +234,28 @@ TEST_F(VtDictionaryTest, FieldPropertiesApplyOnlyToTheFieldsTheResolverKnows)
             return dictionary_->GetAttributeProperties(QStringLiteral("TCustomer"), QStringLiteral("Zip")).FieldName;
         }),
         QStringLiteral("EComponentError: Attributo \"Zip\" di \"TCustomer\" non trovato!"));
+}
+
+// Components that others link to tell them of their end while still of their class, even
+// when deleted directly rather than by an owner.
+TEST(ComponentLifetime, LinkedComponentsFreedDirectlyAreStillOfTheirClass)
+{
+    QWidget form;
+    const std::vector<std::pair<TComponent*, QString>> cases = {
+        {new TVtDataSetFromCustomImport(), "TVtDataSetFromCustomImport"},
+        {new TVtDataSetToCustomExport(), "TVtDataSetToCustomExport"},
+        {new TVtDatasetToCSV(), "TVtDataSetToCustomExport"},  // at least the base others link to
+        {new TFormTranslatorVCL(&form), "TFormTranslator"},
+        {TVtDictionaryResolver::CreateResolver<TFakeResolver>(), "TFakeResolver"},
+    };
+    test::TFreeWatcher watcher;
+    QStringList expected;
+    for (const auto& [component, className] : cases) {
+        watcher.FreeNotification(component);
+        delete component;
+        expected << className;
+    }
+    EXPECT_EQ(watcher.seen, expected);
 }
 
 #include "VtDictionaryTest.moc"

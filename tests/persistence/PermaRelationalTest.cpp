@@ -1,5 +1,6 @@
 #include "PermaRelationalTestBroker.h"
 
+#include "FreeWatcher.h"
 #include "MemDataSet.h"
 #include "PermaCache.h"
 #include "PermaObject.h"
@@ -394,19 +395,6 @@ TEST_F(PermaQueryTest, RefreshReopensAndRefreshesTheCachedObjects)
     EXPECT_EQ(Broker()->Log, QStringList({"retrieve Persons!", "retrieve Persons!"}));
 }
 
-// Records the class each freed component still has when its remove notification comes.
-class TFreeWatcher : public TComponent {
-public:
-    QStringList seen;
-
-protected:
-    void Notification(TComponent* component, TOperation operation) override
-    {
-        if (operation == TOperation::opRemove)
-            seen << ClassNameOf(component->ClassType());
-    }
-};
-
 TEST(ComponentLifetime, NotifyingComponentsFreedDirectlyAreStillOfTheirClass)
 {
     TSqlTestConnector connector;
@@ -419,7 +407,7 @@ TEST(ComponentLifetime, NotifyingComponentsFreedDirectlyAreStillOfTheirClass)
         {new TPermaStatementCache(), "TPermaStatementCache"},
         {new TPermaAbstractObjectData(), "TPermaAbstractObjectData"},
     };
-    TFreeWatcher watcher;
+    test::TFreeWatcher watcher;
     QStringList expected;
     for (const auto& [component, className] : cases) {
         watcher.FreeNotification(component);

@@ -536,7 +536,10 @@ TFormTranslator::TFormTranslator(QWidget* form) : form_(form), formList_(std::ma
     setParent(form);
 }
 
-TFormTranslator::~TFormTranslator() = default;
+TFormTranslator::~TFormTranslator()
+{
+    Destroying();
+}
 
 QString TFormTranslator::StripInstanceSuffix(const QString& formName)
 {

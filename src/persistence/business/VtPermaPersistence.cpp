@@ -1090,7 +1090,7 @@ TVtPermaObject* TVtPermaObject::CloneInto(TVtPermaObject* newMaster, const QStri
 TVtPermaObject* TVtPermaObject::CloneWithDetails(TVtPermaObject* newMaster, const QString& masterAttributeName)
 {
     QList<TVtPermaObject*> stored;
-    auto release = qScopeGuard([&stored] {
+    auto release = Finally([&stored] {
         for (TVtPermaObject* object : stored)
             object->Free();
     });
@@ -1113,7 +1113,7 @@ TVtPermaObject* TVtPermaObject::CloneDetails(TVtPermaObject* master, TVtPermaObj
                                              const QString& masterAttributeName)
 {
     QList<TVtPermaObject*> stored;
-    auto release = qScopeGuard([&stored] {
+    auto release = Finally([&stored] {
         for (TVtPermaObject* object : stored)
             object->Free();
     });
@@ -1124,7 +1124,7 @@ TVtPermaObject* TVtPermaObject::CloneDetails(TVtPermaObject* master, TVtPermaObj
 void TVtPermaObject::CloneContainer(TPermaContainer* source, TPermaContainer* target, TVtPermaObject* newMaster)
 {
     QList<TVtPermaObject*> stored;
-    auto release = qScopeGuard([&stored] {
+    auto release = Finally([&stored] {
         for (TVtPermaObject* object : stored)
             object->Free();
     });

@@ -1,0 +1,4 @@
+#include "Egg.h"
+
+// An egg that needs its hen, whose unit needs the egg.
+#include "Hen.h"
