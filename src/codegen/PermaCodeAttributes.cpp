@@ -191,7 +191,7 @@ void TPermaCodeAttribute::DetectMethodTypes()
 
 QString TPermaCodeAttribute::FieldName() const
 {
-    return u'_' + Name();  // the field of the attribute in a model unit
+    return AttributeFieldPrefix + Name();  // the field of the attribute in a model unit
 }
 
 QString TPermaCodeAttribute::MethodName(TPermaCodeContainerMethodType Type) const

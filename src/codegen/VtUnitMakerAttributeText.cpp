@@ -4,6 +4,8 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
+#include "PermaPrefixes.h"
+
 #include <functional>
 
 namespace corvix {
@@ -54,7 +56,7 @@ QStringList GetterBody(const TVtPOAttribute& attribute)
         return {"  Result := _" + n + ".Value as " + r + u';'};
     QStringList body;
     if (attribute.isLocalized()) {
-        const QString x = attribute.AttributeInherited() ? "inherited Get" + n : u'_' + n + ".Value";
+        const QString x = attribute.AttributeInherited() ? "inherited Get" + n : AttributeFieldPrefix + n + ".Value";
         body << QStringLiteral("  if POAppLanguage <> PODbLanguage then") << QStringLiteral("  begin")
              << "    Result := GetStrProp(self, AAppLanguageID[POAppLanguage]+'_" + n + "');";
         if (attribute.AttributeDefaultTrx())
@@ -188,7 +190,8 @@ QString FieldDeclaration(const TVtPOAttribute& attribute)
 {
     if (attribute.AttributeInherited())
         return {};
-    return u'_' + attribute.AttributeName() + ": TVtPerma" + POAttributeTypeName(attribute.AttributeType()) + u';';
+    return AttributeFieldPrefix + attribute.AttributeName() + ": TVtPerma" +
+           POAttributeTypeName(attribute.AttributeType()) + u';';
 }
 
 QString PropertyDeclaration(const TVtPOAttribute& attribute)

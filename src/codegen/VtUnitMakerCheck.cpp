@@ -6,6 +6,7 @@
 #include "VtUnitMakerText.h"
 
 #include "Formats.h"
+#include "PermaPrefixes.h"
 #include "TextCodecs.h"
 
 #include <QHash>
@@ -275,7 +276,7 @@ private:
     void CheckMembers(const QString& place, const TVtPOAttribute& attribute, QHash<QString, QString>& members)
     {
         const QString& n = attribute.AttributeName();
-        QStringList names{n, u'_' + n, "Get" + n, "Set" + n};
+        QStringList names{n, AttributeFieldPrefix + n, "Get" + n, "Set" + n};
         if (attribute.isContainer())
             names << "Get" + n + "Count" << n + "Count"
                   << "Add" + n << "Clear" + n << "Delete" + n << "IndexOf" + n << "Insert" + n << "Remove" + n;

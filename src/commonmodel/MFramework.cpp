@@ -864,7 +864,7 @@ void AddModelClass(const TQxClassDesc& desc)
         metadata->SetObjectClassName(Text(attribute.ObjectClass));
     }
     // The child class, stored with its parent.
-    AddClass(PermaClassPrefix + QxClassPrefix() + name.mid(1), name, Text(desc.Storage));
+    AddClass(ClassNamePrefix + QxClassPrefix() + name.mid(1), name, Text(desc.Storage));
 }
 
 void AddDescribedClass(const TDescribedClass& described)

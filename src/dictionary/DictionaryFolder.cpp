@@ -37,7 +37,7 @@ void TDictionaryFolder::Open(const QString& folder)
     };
     if (WexgGlobal::LoadProgramSettings(root).isEmpty())
         fail(QStringLiteral("Corvix.ini"));
-    WexgGlobal::DictionaryFolder() = root;
+    WexgGlobal::DictionaryDir() = root;
     try {
         accessor_->SetRootFolder(root);
         connector_->Connect();

@@ -83,7 +83,7 @@ void ValidateClassName(const QString& className)
 {
     if (className.isEmpty())
         return;
-    if (!className.startsWith(u'T'))
+    if (!className.startsWith(ClassNamePrefix))
         RaiseDictionaryError(WexgGlobal::MsgErrNomeNonT());
     if (!IsIdentifier(className))
         RaiseDictionaryError(WexgGlobal::MsgErrNomeNonDelphi());

@@ -2,6 +2,7 @@
 // triggers and layouts.
 #include "MDictionary.h"
 
+#include "CheckedMath.h"
 #include "DictionaryObjects.h"
 #include "Formats.h"
 
@@ -72,6 +73,13 @@ int OwnerHelpNumber(const TPermaObject* part)
 {
     const TDictTable* table = OwningTable(part);
     return table ? table->GetId_help() : 0;
+}
+
+// The help number of an element: its table's number x 10000 + the element's own offset. A table
+// number too large for that raises EIntOverflow instead of numbering the element wrong.
+int ElementHelpNumber(int tableNumber, int offset)
+{
+    return CheckedAdd(CheckedMultiply(tableNumber, 10000), offset);
 }
 
 }  // namespace
@@ -422,7 +430,7 @@ void TDictField::CalcIdHelp()
 {
     const int tableNumber = OwnerHelpNumber(this);
     if (tableNumber != 0)
-        SetId_help(tableNumber * 10000 + GetFldNumFld());
+        SetId_help(ElementHelpNumber(tableNumber, GetFldNumFld()));
 }
 
 bool TDictField::MultiValueReferenceMissing() const
@@ -536,7 +544,7 @@ TDictTable* TDictIndex::OwnerTable() const
 
 void TDictIndex::CalcIdHelp(int indexCount)
 {
-    SetId_Help(OwnerHelpNumber(this) * 10000 + 900 + indexCount);
+    SetId_Help(ElementHelpNumber(OwnerHelpNumber(this), 900 + indexCount));
 }
 
 void TDictIndex::CalcName()
@@ -598,7 +606,7 @@ TDictTable* TDictRelation::OwnerTable() const
 
 void TDictRelation::CalcIdHelp(int relationCount)
 {
-    SetId_Help(OwnerHelpNumber(this) * 10000 + 950 + relationCount);
+    SetId_Help(ElementHelpNumber(OwnerHelpNumber(this), 950 + relationCount));
 }
 
 void TDictRelation::CalcName()
@@ -659,7 +667,7 @@ TDictTable* TDictTrigger::OwnerTable() const
 
 void TDictTrigger::CalcIdHelp(int triggerCount)
 {
-    SetId_Help(OwnerHelpNumber(this) * 10000 + 9900 + triggerCount);
+    SetId_Help(ElementHelpNumber(OwnerHelpNumber(this), 9900 + triggerCount));
 }
 
 void TDictTrigger::CheckValues(TStringList* errorList)

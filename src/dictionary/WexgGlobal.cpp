@@ -103,7 +103,7 @@ TProgramSettings& ProgramSettings()
     return settings;
 }
 
-QString& DictionaryFolder()
+QString& DictionaryDir()
 {
     static QString folder;
     return folder;
@@ -155,7 +155,7 @@ void CheckReadOnlyModule(const QString& moduleName)
 
 QString FindTemplateFile(const QString& fileName, bool raiseError)
 {
-    const QString inDictionary = DictionaryFolder() + QStringLiteral("Templates/") + fileName;
+    const QString inDictionary = DictionaryDir() + QStringLiteral("Templates/") + fileName;
     const QString besideProgram = GetProgramDir() + QStringLiteral("../Templates/") + fileName;
     for (const QString& candidate : {inDictionary, besideProgram})
         if (FileExists(candidate))

@@ -61,7 +61,7 @@ struct TProgramSettings {
 TProgramSettings& ProgramSettings();
 
 // The folder of the open dictionary, ending in a separator; empty until one is opened.
-QString& DictionaryFolder();
+QString& DictionaryDir();
 
 // Reads the settings file of a folder ("Corvix.ini", else "Quimbrel.ini") into the settings:
 // every key with its default, a missing or unreadable file giving every default. Answers the

@@ -117,6 +117,31 @@ TEST_F(VtDbxMetadataDbTest, ReadsColumnsRequiredFlagsAndDefaults)
     EXPECT_EQ(columns_.RecordCount(), 3);
 }
 
+// The structure window and the SQL console read the table names through META_TABLE_NAME (this
+// layer reports metadata version 3.0); a schema name set on the open dataset reads it again.
+TEST_F(VtDbxMetadataDbTest, TableNamesAndSchemaChangesOfAnOpenDataSet)
+{
+    TVtSQLMetadata tables;
+    tables.SetDBConnection(&db_.Connection());
+    tables.SetSchemaInfoType(stTables);
+    const auto names = [&] {
+        QStringList result;
+        for (tables.First(); !tables.Eof(); tables.Next())
+            result << tables.FieldByName(tables.META_TABLE_NAME())->AsString().trimmed();
+        result.sort();
+        return result;
+    };
+    tables.Open();
+    EXPECT_EQ(tables.META_TABLE_NAME(), QStringLiteral("TABLE_NAME"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("T"), QStringLiteral("U")}));
+
+    db_.Exec({QStringLiteral("CREATE TABLE V (ID INTEGER)")});
+    tables.SetSchemaName(QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(tables.Active());
+    EXPECT_EQ(tables.SchemaName(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("V")}));
+}
+
 TEST_F(VtDbxMetadataDbTest, ConnectionChangesAndClones)
 {
     columns_.Open();

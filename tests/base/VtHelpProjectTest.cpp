@@ -205,3 +205,18 @@ TEST(HelpProject, RtfPiecesHaveBothNames)
     EXPECT_EQ(RtfLabelStyle, QStringLiteral("\\plain\\f1\\fs18\\b"));
     EXPECT_EQ(RtfSectionStyle, QStringLiteral("\\plain\\f1\\fs20\\cf9\\b"));
 }
+
+// Initialising a record empties it; the footer row it goes with carries no footer text.
+TEST(HelpProject, InitialisedRecordAndItsEmptyFooter)
+{
+    THelpPrjOptions options;
+    AddHelpTopic(7, {QStringLiteral("row")}, options, QStringLiteral("P"), QStringLiteral("T"), {}, {}, {});
+    AddHelpContext(options, 1, QStringLiteral("Name"), QStringLiteral("P"), 7);
+    InitHelpPrjOptions(options);
+    EXPECT_EQ(options.Topic_Count, 0);
+    EXPECT_TRUE(options.Topics.isEmpty());
+    EXPECT_EQ(options.Context_Count, 0);
+    EXPECT_TRUE(options.Context_Lines.isEmpty());
+    EXPECT_EQ(options.IndexOfTopic(7), -1);
+    EXPECT_EQ(RtfFooterRow, QStringLiteral("\\par ") + RtfSmallStyle + QStringLiteral("\\cf9 ") + RtfNormalStyle);
+}

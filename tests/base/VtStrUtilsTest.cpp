@@ -27,6 +27,9 @@ TEST(VtStrUtilsTest, CharacterRoutines)
     EXPECT_EQ(CharOccurrences(u'x', QString()), 0);
     EXPECT_EQ(ReplaceChar(u'a', u'b', QStringLiteral("banana")), QStringLiteral("bbnbnb"));
     EXPECT_EQ(RemoveDashes(QStringLiteral("12-34-5")), QStringLiteral("12345"));
+    EXPECT_EQ(RemoveChar(QStringLiteral("a;b;;c;"), u';'), QStringLiteral("abc"));
+    EXPECT_EQ(RemoveChar(QStringLiteral("Abc"), u'a'), QStringLiteral("Abc"));  // case counts
+    EXPECT_EQ(RemoveChar(QString(), u';'), QString());
     {
         TScopedFormatSettings it(ItalianFormatSettings());
         EXPECT_EQ(RemoveThousandSeparators(QStringLiteral("1.234.567,8")), QStringLiteral("1234567,8"));

@@ -222,8 +222,8 @@ protected:
         EXPECT_EQ(Structure(scripted), Structure(built)) << isql.Errors.toStdString();
     }
 
-    test::Override<QString> folderSetting{WexgGlobal::DictionaryFolder,
-                                          [](const QString& s) { WexgGlobal::DictionaryFolder() = s; }};
+    test::Override<QString> folderSetting{WexgGlobal::DictionaryDir,
+                                          [](const QString& s) { WexgGlobal::DictionaryDir() = s; }};
     test::Override<QString> dictionaryMacro{DictionaryPathMacro, SetDictionaryPathMacro};
     test::Override<QString> dataLanguages{DataLanguages, [](const QString& s) { DataLanguages() = s; }};
     test::Override<const QMetaObject*> managerClass{GetDBManagerClass, SetDBManagerClass,

@@ -162,8 +162,8 @@ protected:
     TDictionaryFolder dictionary;
     test::Override<WexgGlobal::TProgramSettings> settings{
         WexgGlobal::ProgramSettings, [](const WexgGlobal::TProgramSettings& s) { WexgGlobal::ProgramSettings() = s; }};
-    test::Override<QString> dictionaryFolder{WexgGlobal::DictionaryFolder,
-                                             [](const QString& s) { WexgGlobal::DictionaryFolder() = s; }};
+    test::Override<QString> dictionaryFolder{WexgGlobal::DictionaryDir,
+                                             [](const QString& s) { WexgGlobal::DictionaryDir() = s; }};
 };
 
 const QString kOrders = QStringLiteral("10|1|5;11|2|1");

@@ -1,12 +1,15 @@
 #include "../base/TrxTestRepository.h"
 #include "DQxDbManager.h"
 #include "Files.h"
+#include "Formats.h"
 #include "TestUtils.h"
 #include "VtMessageTranslator.h"
 #include "VtTrxClientDataSet.h"
 #include "WexgGlobal.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -661,6 +664,128 @@ TEST_F(CatalogueTest, MessagesForItalianEnglishAndGermanUsers)
                      {{QStringLiteral(" MODULO_READONLY"), QStringLiteral("Modul %s ist schreibgeschützt")}});
     InitTranslator(repo, mlGerman, false, mlItalian);
     EXPECT_EQ(WexgGlobal::MsgModuloReadOnly(), QStringLiteral("Modul %s ist schreibgeschützt"));
+}
+
+// The help generators paste these formats into RTF with a fixed number of arguments each. A
+// format may ignore arguments, but one that asks for more than its callers pass would stop a help
+// run halfway with a conversion error, in either language.
+TEST_F(CatalogueTest, HelpFormatsTakeNoMoreArgumentsThanTheirCallersPass)
+{
+    struct Caller {
+        QString (*format)();
+        int arguments;
+    };
+    const Caller callers[] = {
+        {WexgGlobal::MsgCstTitolettoStruttura, 3},
+        {WexgGlobal::MsgCstStrutturaCampi, 13},
+        {WexgGlobal::MsgCstTabCache, 3},
+        {WexgGlobal::MsgCstTabMemoria, 3},
+        {WexgGlobal::MsgCstTitolettoIndici, 3},
+        {WexgGlobal::MsgCstStruttIndiciCampi, 4},
+        {WexgGlobal::MsgCstStruttIndiciDesc, 4},
+        {WexgGlobal::MsgCstTitolettoRelazioni, 2},
+        {WexgGlobal::MsgCstStruttRelNome, 4},
+        {WexgGlobal::MsgCstStruttRelTabCampi, 4},
+        {WexgGlobal::MsgCstTitolettoTriggers, 2},
+        {WexgGlobal::MsgCstTriggersNomeDesc, 4},
+        {WexgGlobal::MsgCstTriggersTabCampi, 4},
+        {WexgGlobal::MsgCstTitolettoTabMemoria, 2},
+        {WexgGlobal::MsgCstUltimaVersione, 1},
+        {WexgGlobal::MsgCstTitolettoPaginaField, 4},
+        {WexgGlobal::MsgCstTitolettoCampo, 2},
+        {WexgGlobal::MsgCstNomeCampo, 5},
+        {WexgGlobal::MsgCstNomeProprieta, 5},
+        {WexgGlobal::MsgCstDescCampo, 5},
+        {WexgGlobal::MsgCstEditCaption, 5},
+        {WexgGlobal::MsgCstColumnTitle, 5},
+        {WexgGlobal::MsgCstRefCampo, 5},
+        {WexgGlobal::MsgCstDimCampo, 5},
+        {WexgGlobal::MsgCstDecCampo, 5},
+        {WexgGlobal::MsgCstDisplayFormat, 5},
+        {WexgGlobal::MsgCstEditMask, 5},
+        {WexgGlobal::MsgCstCampoObblig, 5},
+        {WexgGlobal::MsgCstCampoTrad, 5},
+        {WexgGlobal::MsgCstValoreDefault, 5},
+        {WexgGlobal::MsgCstValoreMinimo, 5},
+        {WexgGlobal::MsgCstValoreMassimo, 5},
+        {WexgGlobal::MsgCstTitolettoIndice, 3},
+        {WexgGlobal::MsgCstDefinizioneIndice, 2},
+        {WexgGlobal::MsgCstDescrizioneIndice, 4},
+        {WexgGlobal::MsgCstAttributiIndice, 6},
+        {WexgGlobal::MsgCstTitolettoRelazione, 3},
+        {WexgGlobal::MsgCstDefinizioneRelazione, 2},
+        {WexgGlobal::MsgCstRelMainTab, 2},
+        {WexgGlobal::MsgCstRelMasterFields, 3},
+        {WexgGlobal::MsgCstTabRelazionata, 3},
+        {WexgGlobal::MsgCstCampiRelazionati, 3},
+        {WexgGlobal::MsgCstRelazioneAttiva, 5},
+        {WexgGlobal::MsgCstTitolettoTrigger, 3},
+        {WexgGlobal::MsgCstTriggerSql, 3},
+        {WexgGlobal::MsgCstTriggerOracle, 3},
+        {WexgGlobal::MsgCstTriggerDb2, 3},
+        {WexgGlobal::MsgCstTriggerIb, 3},
+        {WexgGlobal::MsgCstStoredProc, 3},
+        {WexgGlobal::MsgCstStoredProcSql, 3},
+        {WexgGlobal::MsgCstStoredProcOracle, 3},
+        {WexgGlobal::MsgCstStoredProcDb2, 3},
+        {WexgGlobal::MsgCstStoredProcIb, 3},
+        {WexgGlobal::MsgCstVistaLogica, 3},
+        {WexgGlobal::MsgCstVistaLogicaSql, 3},
+        {WexgGlobal::MsgCstVistaLogicaOracle, 3},
+        {WexgGlobal::MsgCstVistaLogicaDb2, 3},
+        {WexgGlobal::MsgCstVistaLogicaIb, 3},
+        {WexgGlobal::MsgCstAppartieneTabella, 2},
+        {WexgGlobal::MsgCstNote, 2},
+        {WexgGlobal::MsgCstDefSchemaDb, 3},
+        {WexgGlobal::MsgCstTitolettoArchivi, 2},
+        {WexgGlobal::MsgCstTabellaNomeClasseDes, 6},
+        {WexgGlobal::MsgCstTitolettoTabMem, 2},
+        {WexgGlobal::MsgCstTitolettoTabSys, 2},
+        {WexgGlobal::MsgCstTitolettoStoredProc, 2},
+        {WexgGlobal::MsgCstStoredProcDes, 4},
+        {WexgGlobal::MsgCstTitolettoVisteLogiche, 2},
+        {WexgGlobal::MsgCstTitolettoCampiMultilingua, 2},
+        {WexgGlobal::MsgCstVisteNomeDescrizione, 4},
+        {WexgGlobal::MsgCstMultilinguaTabellaCampi, 4},
+        {WexgGlobal::MsgCstGo, 0},
+        {WexgGlobal::MsgCstElencoFunzioni, 3},
+        {WexgGlobal::MsgCstTitolettoMenu, 3},
+        {WexgGlobal::MsgCstTitolettoDati, 2},
+        {WexgGlobal::MsgCstDettagli, 2},
+        {WexgGlobal::MsgCstTabSistema, 3},
+        {WexgGlobal::MsgCstTitoloCampo, 3},
+        {WexgGlobal::MsgCstTitolettoPaginaCampo, 3},
+        {WexgGlobal::MsgCstTipoCampo, 1},
+        {WexgGlobal::MsgCstAppartieneFunzione, 2},
+        {WexgGlobal::MsgCstFuncCampo, 4},
+        {WexgGlobal::MsgCstFuncOwner, 4},
+        {WexgGlobal::MsgCstLunghezzaCampo, 4},
+        {WexgGlobal::MsgCstCampoObbligatorio, 3},
+        {WexgGlobal::MsgCstCampoTradotto, 3},
+        {WexgGlobal::MsgCstValoreCampoDefault, 4},
+        {WexgGlobal::MsgCstValoreCampoMinMax, 5},
+        {WexgGlobal::MsgAssegnaHelpId, 1},
+        {WexgGlobal::MsgCreaHelpTabella, 1},
+        {WexgGlobal::MsgCreaHelpVoceMenu, 1},
+        {WexgGlobal::MsgCreaHelpProcedure, 1},
+        {WexgGlobal::MsgCreaHelpVista, 1},
+        {WexgGlobal::MsgCreaHelpMultilingua, 1},
+        {WexgGlobal::MsgErrTabellaNonTrovata, 1},
+    };
+    static const QRegularExpression directive(QStringLiteral("%(?!%)[-0-9.:*]*[a-zA-Z]"));
+    for (TAppLanguage language : {mlItalian, mlEnglish}) {
+        InitTranslator({}, language, false, mlItalian);
+        for (const Caller& c : callers) {
+            const QString text = c.format();
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_LE(text.count(directive), c.arguments);
+            EXPECT_NO_THROW(Format(text, QVariantList(c.arguments, QStringLiteral("x"))));
+        }
+    }
+    // Four placeholders, six arguments: the last two stay out of the text.
+    InitTranslator({}, mlEnglish, false, mlItalian);
+    EXPECT_EQ(Format(WexgGlobal::MsgCstTabellaNomeClasseDes(), {"1", "2", "3", "4", "5", "6"}),
+              QStringLiteral("12 Table Name3Class name4Description"));
 }
 
 }  // namespace

@@ -183,8 +183,8 @@ protected:
 
     test::Override<WexgGlobal::TProgramSettings> settings{
         WexgGlobal::ProgramSettings, [](const WexgGlobal::TProgramSettings& s) { WexgGlobal::ProgramSettings() = s; }};
-    test::Override<QString> dictionaryFolder{WexgGlobal::DictionaryFolder,
-                                             [](const QString& s) { WexgGlobal::DictionaryFolder() = s; }};
+    test::Override<QString> dictionaryFolder{WexgGlobal::DictionaryDir,
+                                             [](const QString& s) { WexgGlobal::DictionaryDir() = s; }};
     TDictionaryFolder dictionary;
     QStringList progress;
 };

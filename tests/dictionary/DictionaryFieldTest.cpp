@@ -2,9 +2,12 @@
 // by physical name.
 #include "DictionaryTestRepository.h"
 
+#include "CheckedMath.h"
+
 #include "VtDB.h"
 
 #include <functional>
+#include <set>
 
 using namespace corvix;
 using namespace dicttest;
@@ -95,6 +98,48 @@ TEST_F(FieldTest, RefusedValues)
     EXPECT_EQ(MessageOf([&] { field->SetFldKind(lookup.Get()); }), "Field type Lookup is not allowed.");
     EXPECT_EQ(field->FieldType(), 3);
     EXPECT_EQ(field->FieldKind(), 0);
+}
+
+// Which inputs each type code takes, over every code 0-51 (a type object with a code that is not
+// allowed may be left in an old file, so the reference is set past the setter's check). The main
+// window enables the field's editors by these answers.
+TEST_F(FieldTest, InputsEachTypeTakes)
+{
+    using Predicate = bool (TDictField::*)() const;
+    struct Row {
+        const char* name;
+        Predicate predicate;
+        std::set<int> codes;
+    };
+    const Row rows[] = {
+        {"isLengthInput", &TDictField::isLengthInput, {1, 12, 13, 17, 27, 30, 31}},
+        {"isMinMaxInput", &TDictField::isMinMaxInput, {2, 3, 6, 7, 8}},
+        {"isDecimalsInput", &TDictField::isDecimalsInput, {6, 7, 8}},
+        {"isPrecisionInput", &TDictField::isPrecisionInput, {8}},
+        {"isLocalizedField", &TDictField::isLocalizedField, {1, 16, 17, 18, 23, 24, 27, 30, 31, 39}},
+        {"isDisplayWidthInput",
+         &TDictField::isDisplayWidthInput,
+         {1, 2, 3, 4, 6, 13, 15, 16, 17, 18, 23, 25, 27, 30, 31, 39}},
+        {"isReferenceInput", &TDictField::isReferenceInput, {13, 28, 29}},
+        {"isContainerInput", &TDictField::isContainerInput, {28, 29}},
+        {"isValidCharInput", &TDictField::isValidCharInput, {1, 16, 23, 27, 39}},
+        {"isContentTypeInput", &TDictField::isContentTypeInput, {13}},
+        {"isCharCaseInput", &TDictField::isCharCaseInput, {1, 16, 18, 23, 27, 39}},
+        {"isValidEditMask", &TDictField::isValidEditMask, {1, 9, 10, 11, 36}},
+        {"isImageLinkField", &TDictField::isImageLinkField, {17}},
+        {"isCurrencyField", &TDictField::isCurrencyField, {7}},
+    };
+    TDictRepository repository;
+    TPermaHolder<TDictTable> table = repository.NewTable("TItem");
+    TDictField* field = repository.AddField(table.Get(), "F");
+    for (int code = 0; code <= 51; ++code) {
+        auto type = repository.New<TDictFieldType>();
+        type->SetId(QString::number(code));
+        field->FldType_->SetValue(code == 0 ? nullptr : type.Get());
+        ASSERT_EQ(field->FieldType(), code);
+        for (const Row& row : rows)
+            EXPECT_EQ((field->*row.predicate)(), row.codes.count(code) == 1) << row.name << " of type " << code;
+    }
 }
 
 TEST_F(FieldTest, NamesDerivedUnderTheSettings)
@@ -345,6 +390,26 @@ TEST_F(FieldTest, HelpNumbers)
     script->SetScLgName("S_A");
     script->Store(caFail);
     EXPECT_EQ(repository.New<TDictScript>()->GetId_Help(), 20);
+}
+
+// A table number whose element numbers do not fit in 32 bits raises EIntOverflow instead of
+// numbering the elements wrong; the numbers already given stay.
+TEST_F(FieldTest, HelpNumbersThatDoNotFit)
+{
+    TDictRepository repository;
+    TPermaHolder<TDictTable> table = repository.NewTable("TItem");
+    TDictField* field = repository.AddField(table.Get(), "A");
+    table->SetId_help(214748);
+    table->CalcIdHelp();
+    EXPECT_EQ(field->GetId_help(), 2147480001);
+    // The highest table number still leaves no room for the trigger numbers (+ 9900).
+    TDictTrigger* trigger = repository.AddPart<TDictTrigger>(table.Get(), &TDictTable::AddDictTrigger);
+    const int before = trigger->GetId_Help();
+    EXPECT_THROW(table->CalcIdHelp(), EIntOverflow);
+    EXPECT_EQ(trigger->GetId_Help(), before);
+    table->SetId_help(214749);
+    EXPECT_EQ(MessageOf([&] { table->CalcIdHelp(); }), "Integer overflow");
+    EXPECT_EQ(field->GetId_help(), 2147480001);
 }
 
 TEST_F(FieldTest, FieldsRenumbered)

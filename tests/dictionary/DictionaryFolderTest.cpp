@@ -11,8 +11,8 @@ namespace {
 
 class FolderTest : public DictionaryTest {
 protected:
-    test::Override<QString> folderSetting{WexgGlobal::DictionaryFolder,
-                                          [](const QString& s) { WexgGlobal::DictionaryFolder() = s; }};
+    test::Override<QString> folderSetting{WexgGlobal::DictionaryDir,
+                                          [](const QString& s) { WexgGlobal::DictionaryDir() = s; }};
 
     // A folder with a settings file, one module and one table with a field, written by the classes.
     void MakeDictionary()
@@ -71,7 +71,7 @@ TEST_F(FolderTest, OpensAndCountsEveryClass)
     TDictionaryFolder dictionary;
     dictionary.Open(repository.folder.Path());
     EXPECT_TRUE(dictionary.IsOpen());
-    EXPECT_EQ(WexgGlobal::DictionaryFolder(), repository.folder.Path() + u'/');
+    EXPECT_EQ(WexgGlobal::DictionaryDir(), repository.folder.Path() + u'/');
     EXPECT_EQ(WexgGlobal::ProgramSettings().Name, "Test");
     const QList<QPair<QString, int>> expected = {
         {"TDictModule", 1}, {"TDictFieldType", 20}, {"TDictFieldKind", 2}, {"TDictTriggerType", 4},

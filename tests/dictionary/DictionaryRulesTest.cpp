@@ -277,7 +277,7 @@ class SystemTriggerTest : public RulesTest {
 protected:
     SystemTriggerTest()
     {
-        WexgGlobal::DictionaryFolder() = IncludeTrailingPathDelimiter(repository.folder.Path());
+        WexgGlobal::DictionaryDir() = IncludeTrailingPathDelimiter(repository.folder.Path());
         ClearTriggerTemplates();
         for (const auto& [sqlType, tag] : kSystems) {
             WriteTemplate(sqlType, "_AutoClassFields_Template.txt", tag + QByteArray("<POSITION>:<BODY>"));
@@ -324,8 +324,8 @@ protected:
 
     static constexpr std::pair<TSQLType, const char*> kSystems[] = {
         {TSQLFirebird, "fb"}, {TSQLMsSQL, "ms"}, {TSQLOracle, "or"}, {TSQLDb2, "db"}};
-    test::Override<QString> folder_{WexgGlobal::DictionaryFolder,
-                                    [](const QString& s) { WexgGlobal::DictionaryFolder() = s; }};
+    test::Override<QString> folder_{WexgGlobal::DictionaryDir,
+                                    [](const QString& s) { WexgGlobal::DictionaryDir() = s; }};
     TPermaHolder<TDictTable> invoice;
 };
 

@@ -371,3 +371,24 @@ TEST_F(DictClassTest, AWholeTableRoundTripsThroughItsFile)
     read->Store(caFail);
     EXPECT_EQ(repository.folder.Read(file), bytes);
 }
+
+// The dictionary's errors: the formatted message in an EDictionaryError; a format that asks for
+// more arguments than it gets is a conversion error, not a dictionary error.
+TEST(DictionaryErrorTest, RaisedWithTheFormattedMessage)
+{
+    EXPECT_EQ(test::ErrorOf([] {
+                  RaiseDictionaryErrorFmt(QStringLiteral("Table %s: %d fields"), {"T", 3});
+              }),
+              QStringLiteral("EDictionaryError: Table T: 3 fields"));
+    EXPECT_EQ(test::ErrorOf([] {
+                  RaiseDictionaryErrorFmt(QStringLiteral("%s"), {"a", "extra"});
+              }),
+              QStringLiteral("EDictionaryError: a"));
+    EXPECT_THROW(RaiseDictionaryErrorFmt(QStringLiteral("%s and %s"), {"one"}), EConvertError);
+    try {
+        RaiseDictionaryError(QStringLiteral("plain"));
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.InheritsFrom("EDictionaryError"));
+        EXPECT_EQ(e.Message(), QStringLiteral("plain"));
+    }
+}

@@ -32,7 +32,7 @@ class TrgUtilsTest : public DictionaryTest {
 protected:
     TrgUtilsTest()
     {
-        WexgGlobal::DictionaryFolder() = IncludeTrailingPathDelimiter(repository.folder.Path());
+        WexgGlobal::DictionaryDir() = IncludeTrailingPathDelimiter(repository.folder.Path());
         ClearTriggerTemplates();
     }
     ~TrgUtilsTest() override { ClearTriggerTemplates(); }
@@ -73,8 +73,8 @@ protected:
                                            QStringLiteral("CHANGED_BY"), raise);
     }
 
-    test::Override<QString> folder_{WexgGlobal::DictionaryFolder,
-                                    [](const QString& s) { WexgGlobal::DictionaryFolder() = s; }};
+    test::Override<QString> folder_{WexgGlobal::DictionaryDir,
+                                    [](const QString& s) { WexgGlobal::DictionaryDir() = s; }};
     TDictRepository repository;
 };
 

@@ -21,7 +21,7 @@ protected:
     test::Override<TProgramSettings> settings{ProgramSettings,
                                               [](const TProgramSettings& s) { ProgramSettings() = s; }};
     test::Override<QString> languages{DataLanguages, [](const QString& s) { DataLanguages() = s; }};
-    test::Override<QString> folderSetting{DictionaryFolder, [](const QString& s) { DictionaryFolder() = s; }};
+    test::Override<QString> folderSetting{DictionaryDir, [](const QString& s) { DictionaryDir() = s; }};
     test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage, mlItalian};
     test::TempFolder folder;
 };
@@ -221,7 +221,7 @@ private:
 
 TEST_F(SettingsTest, TemplatesAreFoundInTheDictionaryThenBesideTheProgram)
 {
-    DictionaryFolder() = IncludeTrailingPathDelimiter(folder.Path());
+    DictionaryDir() = IncludeTrailingPathDelimiter(folder.Path());
     const ProgramTemplate beside("beside\n");
     // Beside the program only.
     EXPECT_EQ(FindTemplateFile(beside.Name(), true), QStringLiteral("beside\r\n"));

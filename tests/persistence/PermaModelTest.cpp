@@ -332,6 +332,19 @@ TEST(PermaModelTest, IsEmptyAndIsStored)
     EXPECT_TRUE(cls.IsStored());
 }
 
+// The Has... answers follow their texts.
+TEST(PermaModelTest, HasValidCharsDisplayLabelAndIndexName)
+{
+    TPermaAttributeMetadata attribute;
+    EXPECT_FALSE(attribute.GetHasValidChars() || attribute.GetHasDisplayLabel() || attribute.GetHasIndexName());
+    attribute.SetValidCharsString("a..z");
+    attribute.SetDisplayLabel("Name");
+    attribute.SetIndexName("IX");
+    EXPECT_TRUE(attribute.GetHasValidChars() && attribute.GetHasDisplayLabel() && attribute.GetHasIndexName());
+    attribute.SetDisplayLabel("");
+    EXPECT_FALSE(attribute.GetHasDisplayLabel());
+}
+
 TEST(PermaModelTest, AssignCopiesAttributesAndKeepsOwners)
 {
     TPermaClassMetadatas classes;

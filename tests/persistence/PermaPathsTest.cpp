@@ -96,6 +96,7 @@ TEST(PermaPropertiesTest, ListsPublishedPropertiesByName)
               (QStringList{"Active", "Born", "Code", "Color", "Name", "Part", "Price", "Ratio", "Size", "Styles"}));
     EXPECT_EQ(props.GetTypes(names.indexOf("Styles")), tkSet);
     EXPECT_EQ(props.GetPropInfos(names.indexOf("Part"))->Kind, tkClass);
+    EXPECT_EQ(GetPropInfoName(props.GetPropInfos(names.indexOf("Part"))), "Part");
 
     const auto message = [&](int index) {
         try {

@@ -194,6 +194,25 @@ TEST_F(PermaXMLBrokerTest, QueriesListFilterAndSort)
               "EPermaOQLError: Condizione non valutabile: TRIM(Name)");
 }
 
+// A released object leaves the query's list loaded no more; its reference stays and reads the
+// object again when it is asked for.
+TEST_F(PermaXMLBrokerTest, AReleasedObjectKeepsItsPlaceInTheQuery)
+{
+    Stored("A", "Anna");
+    Stored("B", "Bruno");
+    std::unique_ptr<TPermaQuery> query = connector.CreateQuery();
+    query->SetCommand("SELECT * FROM TTestPerson ORDER BY Name");
+    query->Open();
+    TPermaHolder<TPermaObject> first = TPermaHolder<TPermaObject>::Share(static_cast<TPermaObject*>(query->Objects(0)));
+    const int count = first->RefCount();
+    query->ReleaseObject(first.Get());
+    EXPECT_EQ(first->RefCount(), count - 1);
+    EXPECT_EQ(query->ObjectCount(), 2);
+    EXPECT_EQ(query->IndexOfObject(first.Get()), 0);
+    EXPECT_EQ(query->Objects(0), first.Get());  // read again: the cached instance
+    EXPECT_EQ(first->RefCount(), count);
+}
+
 // A file without the ".1" part is listed, but its object is not found; a condition drops it.
 TEST_F(PermaXMLBrokerTest, FilesWithoutTheUpdateCountAreListedButNotFound)
 {

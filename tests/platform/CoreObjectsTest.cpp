@@ -1,7 +1,11 @@
+#include "CheckedMath.h"
 #include "Component.h"
 #include "Exceptions.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
 
 using namespace corvix;
 
@@ -55,6 +59,30 @@ TEST(ExceptionTest, ClassNamesAndInheritance)
     std::unique_ptr<Exception> copy = e.Clone();
     EXPECT_THROW(copy->Raise(), EReadError);
     EXPECT_THROW(Abort(), EAbort);
+}
+
+// The checked 32-bit arithmetic: results at the range's edges pass, one step beyond raises
+// EIntOverflow, an EIntError.
+TEST(ExceptionTest, CheckedArithmeticRaisesIntegerOverflow)
+{
+    EXPECT_EQ(CheckedMultiply(214748, 10000), 2147480000);
+    EXPECT_EQ(CheckedMultiply(-214748, 10000), -2147480000);
+    EXPECT_EQ(CheckedMultiply(INT_MIN, 1), INT_MIN);
+    EXPECT_EQ(CheckedAdd(2147480000, 3647), INT_MAX);
+    const std::function<int()> overflows[] = {
+        [] { return CheckedMultiply(214749, 10000); }, [] { return CheckedMultiply(-214749, 10000); },
+        [] { return CheckedMultiply(INT_MIN, -1); },   [] { return CheckedAdd(2147480000, 9900); },
+        [] { return CheckedAdd(INT_MIN, -1); },
+    };
+    for (const auto& overflow : overflows) {
+        try {
+            overflow();
+            ADD_FAILURE() << "no overflow";
+        } catch (const EIntError& e) {
+            EXPECT_STREQ(e.ClassName(), "EIntOverflow");
+            EXPECT_EQ(e.Message(), QStringLiteral("Integer overflow"));
+        }
+    }
 }
 
 // A failed cast raises EInvalidCast; a null object stays null only where that is asked for.

@@ -112,7 +112,7 @@ void RaisePermaErrorFmt(const QString& format, const QStringList& args)
 
 QString VtChildClassName(const QString& name)
 {
-    const QString start = PermaClassPrefix + POClassPrefix();
+    const QString start = ClassNamePrefix + POClassPrefix();
     if (name.left(start.size()).compare(start, Qt::CaseInsensitive) == 0)
         return name;
     return start + name.mid(1);
@@ -129,8 +129,8 @@ QString VtResolveChildClassName(const QString& name)
 
 QString VtBaseClassName(const QString& name)
 {
-    if (!POClassPrefix().isEmpty() && name.left(3) == PermaClassPrefix + POClassPrefix().left(2))
-        return PermaClassPrefix + name.mid(3);
+    if (!POClassPrefix().isEmpty() && name.left(3) == ClassNamePrefix + POClassPrefix().left(2))
+        return ClassNamePrefix + name.mid(3);
     return name;
 }
 

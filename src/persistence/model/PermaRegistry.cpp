@@ -101,14 +101,14 @@ bool IsNonBlankId(const QString& objectId)
 
 QString StripClassPrefix(const QString& className)
 {
-    if (!className.isEmpty() && className[0].toUpper() == PermaClassPrefix[0])
+    if (!className.isEmpty() && className[0].toUpper() == ClassNamePrefix[0])
         return className.mid(1);
     return className;
 }
 
 QString AddClassPrefix(const QString& name)
 {
-    return PermaClassPrefix + name;
+    return ClassNamePrefix + name;
 }
 
 TPermaDataType DataTypeForAttributeType(TPermaAttributeType attributeType, bool xmlBlobs)

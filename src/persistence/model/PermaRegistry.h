@@ -4,6 +4,7 @@
 // graphic formats (the registration of persistent classes is PermaObjectClasses').
 
 #include "PermaModel.h"
+#include "PermaPrefixes.h"
 #include "Reflection.h"
 
 #include <memory>
@@ -11,8 +12,6 @@
 namespace corvix {
 
 class TStream;
-
-inline const QString PermaClassPrefix = QStringLiteral("T");
 
 // The process class model, made on first use.
 TPermaModel* GetClassModel();

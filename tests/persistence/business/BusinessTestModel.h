@@ -28,18 +28,41 @@ inline void CheckStore(TPermaObject* object)
         throw EPermaError(QStringLiteral("store refused: ") + object->Id());
 }
 
-// A plain business class with a code.
+// A plain business class with a code. It logs the framework steps that end in the update of its
+// internal attributes, and each update with the state the steps left.
 class TBizRef : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TBizRef, (TVtPermaString, Code))
 public:
+    QStringList StepLog;
+
 protected:
     void BeforeCreateAttributes() override
     {
         TVtPermaObject::BeforeCreateAttributes();
         Code_ = new TVtPermaString();
         Code_->SetOwner(this);
+    }
+    void AfterCreateAttributes() override
+    {
+        StepLog << QStringLiteral("AfterCreateAttributes");
+        TVtPermaObject::AfterCreateAttributes();
+    }
+    void AfterCreate() override
+    {
+        StepLog << QStringLiteral("AfterCreate");
+        TVtPermaObject::AfterCreate();
+    }
+    void AfterRetrieve() override
+    {
+        StepLog << QStringLiteral("AfterRetrieve");
+        TVtPermaObject::AfterRetrieve();
+    }
+    void DoUpdateInternalAttributes() override
+    {
+        StepLog << QStringLiteral("Update required=%1 description=%2")
+                       .arg(Description_->Required() ? "yes" : "no", Description());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "DateTime.h"
 #include "Files.h"
 #include "Lists.h"
+#include "PermaNotifiers.h"
 #include "StringList.h"
 #include "VtAction.h"
 #include "VtPermaFilter.h"
@@ -146,6 +147,7 @@ TEST_F(VtPermaObjectTest, ClassHooksAnswerTheirDefaults)
     const auto& info = VtPermaObjectInfo(&TBizMaster::staticMetaObject);
     EXPECT_EQ(info.GetClassDescription(), "TBizMaster");
     EXPECT_EQ(info.GetIDSize(), 32);
+    EXPECT_EQ(info.GetDescriptionSize(), 200);
     EXPECT_EQ(info.GetDisplayLabel("Id"), "Codice");
     EXPECT_EQ(info.GetDisplayLabel("Other"), "");
     EXPECT_TRUE(info.AcceptDocument({}, {}, "tvtpermaobject", {}));
@@ -163,6 +165,7 @@ TEST_F(VtPermaObjectTest, ClassHooksAnswerTheirDefaults)
     Master master = NewPermaObject<TBizMaster>(&memory);
     EXPECT_EQ(master->GetNodeDescription(), master->Caption());
     EXPECT_EQ(master->GetAttribute("description"), master->Description_);
+    EXPECT_TRUE(master->IsAccessGrantedToObject("Delete"));
     EXPECT_EQ(master->GetMultiPartOwnerProperty(0), "BizMaster");
 }
 
@@ -457,6 +460,58 @@ TEST_F(VtPermaRepositoryTest, DisposeReferencesDisposesTheDetails)
     Master master = StoredMaster("M", &details, 2);
     DisposeReferences(master->Details_);
     EXPECT_EQ(master->Details_->Count(), 0);
+    EXPECT_TRUE(Files("Details").isEmpty());
+}
+
+// The internal attributes are updated at the end of each framework step, after the step's own
+// work: the description is required by then, and a retrieved object's values are loaded. The Id
+// may change only until the object is first stored.
+TEST_F(VtPermaRepositoryTest, InternalAttributesFollowEachFrameworkStep)
+{
+    const QString update = QStringLiteral("Update required=yes description=%1");
+    TPermaHolder<TBizRef> ref = NewPermaObject<TBizRef>(Connector());
+    EXPECT_EQ(ref->StepLog, (QStringList{"AfterCreateAttributes", update.arg(""), "AfterCreate", update.arg("")}));
+    EXPECT_TRUE(ref->UserCanChangeId());
+    ref->SetId("R1");
+    ref->SetDescription("Stored");
+    ref->Store();
+    EXPECT_FALSE(ref->UserCanChangeId());
+
+    TXMLFilesAccessor files;
+    files.SetRootFolder(repository.folder.Path());
+    TPermaXMLConnector other;
+    other.SetConnection(&files);
+    TPermaHolder<TBizRef> retrieved(static_cast<TBizRef*>(
+        PermaObjectInfo(&TBizRef::staticMetaObject).Retrieve("R1", false, false, &other, nullptr)));
+    ASSERT_TRUE(retrieved);
+    EXPECT_EQ(retrieved->StepLog,
+              (QStringList{"AfterCreateAttributes", update.arg(""), "AfterRetrieve", update.arg("Stored")}));
+    EXPECT_FALSE(retrieved->UserCanChangeId());
+}
+
+// The references are disposed last to first, each deleted from the container after its disposal.
+// A loaded detail holds a count of its master until it goes; the loop holds one more of its own,
+// so the owner outlives the disposal of its last detail.
+TEST_F(VtPermaRepositoryTest, DisposeReferencesLastToFirstKeepingTheOwner)
+{
+    std::vector<Detail> details;
+    Master master = StoredMaster("M", &details, 3);
+    details.clear();
+    TBizMaster* owner = master.Get();
+    EXPECT_EQ(owner->RefCount(), 4);  // the test's and the three details'
+    QStringList disposed;
+    TPermaObjectNotifier notifier(&TBizDetail::staticMetaObject);
+    notifier.OnObjectDisposed = [&](TPermaObject* object) {
+        disposed << QStringLiteral("%1 of %2, owner count %3")
+                        .arg(object->Id())
+                        .arg(owner->Details_->Count())
+                        .arg(owner->RefCount());
+    };
+    VtDisposeReferences(owner->Details_);
+    EXPECT_EQ(disposed,
+              (QStringList{"M-D2 of 3, owner count 5", "M-D1 of 2, owner count 4", "M-D0 of 1, owner count 3"}));
+    EXPECT_EQ(owner->Details_->Count(), 0);
+    EXPECT_EQ(owner->RefCount(), 1);
     EXPECT_TRUE(Files("Details").isEmpty());
 }
 
