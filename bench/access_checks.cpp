@@ -5,6 +5,7 @@
 //   profile's patterns.
 // Prints each time per check and its ratio to the floor. access_checks [uncached checks]
 
+#include "BenchRatio.h"
 #include "CommonModel.h"
 #include "MUser.h"
 #include "PermaConnector.h"
@@ -14,7 +15,6 @@
 #include "VtStrUtils.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -31,20 +31,6 @@ constexpr int kUsers = 1000;
 constexpr int kProfiles = 10;
 constexpr int kRoles = 100;
 constexpr int kPrivileges = 10;
-
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-void Report(const char* what, double own, double floor, int checks)
-{
-    std::printf("%-16s %8.1f ns/check   bare %8.1f ns/check   ratio %5.2f\n", what, own * 1e9 / checks,
-                floor * 1e9 / checks, own / floor);
-}
 
 struct TRepository {
     explicit TRepository(const QString& folder)
@@ -138,48 +124,54 @@ int main(int argc, char** argv)
 
     constexpr int kRounds = 20;
     const int cachedChecks = kRounds * kUsers * int(uris.size());
-    const double cached = Seconds([&] {
-        for (int round = 0; round < kRounds; ++round)
-            for (auto& user : users)
-                for (const QString& uri : uris)
-                    granted += user->IsAccessGranted(uri, mode) ? 1 : 0;
-    });
     QHash<std::pair<QString, QString>, bool> bare;
     for (const QString& uri : uris)
         bare.insert({uri, mode}, true);
-    const double hashFloor = Seconds([&] {
-        for (int round = 0; round < kRounds; ++round)
-            for (int u = 0; u < kUsers; ++u)
-                for (const QString& uri : uris)
-                    granted += bare.value({uri, mode}) ? 1 : 0;
-    });
-    Report("cached check", cached, hashFloor, cachedChecks);
+    const benchratio::Pair cached = benchratio::Compare({[&] {
+                                                            for (int round = 0; round < kRounds; ++round)
+                                                                for (auto& user : users)
+                                                                    for (const QString& uri : uris)
+                                                                        granted +=
+                                                                            user->IsAccessGranted(uri, mode) ? 1 : 0;
+                                                        }},
+                                                        {[&] {
+                                                            for (int round = 0; round < kRounds; ++round)
+                                                                for (int u = 0; u < kUsers; ++u)
+                                                                    for (const QString& uri : uris)
+                                                                        granted += bare.value({uri, mode}) ? 1 : 0;
+                                                        }});
+    benchratio::Report("cached check", cached, "-", 1e9 / cachedChecks, "ns");
 
     // Uncached: a new Id each time, so every check visits all 1,000 privileges of the profile.
     const int kUncached = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 2000;
     TQxUser* user = users.front().Get();
-    const double uncached = Seconds([&] {
-        for (int i = 0; i < kUncached; ++i)
-            granted += user->IsAccessGranted(QStringLiteral("model://TQxTarget/?Id=N%1").arg(i), mode) ? 1 : 0;
-    });
     std::vector<TVtURI> patterns;
     for (int r = 0; r < kRoles; ++r)
         for (int k = 0; k < kPrivileges; ++k)
             patterns.emplace_back(PatternOf(0, r, k));
-    const double matchFloor = Seconds([&] {
-        for (int i = 0; i < kUncached; ++i) {
-            const TVtURI request(QStringLiteral("model://TQxTarget/?Id=N%1").arg(i));
-            for (const TVtURI& pattern : patterns)
-                if (MatchParamValue(request.Protocol(), pattern.Protocol()) &&
-                    MatchParamValue(request.Host(), pattern.Host()) &&
-                    MatchParamValue(request.Path(), pattern.Path()) &&
-                    MatchParamValue(request.Document(), pattern.Document()) && pattern.ParamsMatch(request)) {
-                    ++granted;
-                    break;
-                }
-        }
-    });
-    Report("uncached check", uncached, matchFloor, kUncached);
+    // Each run asks Ids of its own, so that none was cached by an earlier run.
+    int first = 0;
+    const benchratio::Pair uncached = benchratio::Compare(
+        {[&] {
+            for (int i = 0; i < kUncached; ++i)
+                granted +=
+                    user->IsAccessGranted(QStringLiteral("model://TQxTarget/?Id=N%1").arg(first + i), mode) ? 1 : 0;
+            first += kUncached;
+        }},
+        {[&] {
+            for (int i = 0; i < kUncached; ++i) {
+                const TVtURI request(QStringLiteral("model://TQxTarget/?Id=N%1").arg(i));
+                for (const TVtURI& pattern : patterns)
+                    if (MatchParamValue(request.Protocol(), pattern.Protocol()) &&
+                        MatchParamValue(request.Host(), pattern.Host()) &&
+                        MatchParamValue(request.Path(), pattern.Path()) &&
+                        MatchParamValue(request.Document(), pattern.Document()) && pattern.ParamsMatch(request)) {
+                        ++granted;
+                        break;
+                    }
+            }
+        }});
+    benchratio::Report("uncached check", uncached, "3x", 1e9 / kUncached, "ns");
     std::printf("(%d answers)\n", granted);
     return 0;
 }

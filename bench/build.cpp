@@ -10,6 +10,7 @@
 //     build [classes [fields]]
 
 #include "BaseLibrary.h"
+#include "BenchRatio.h"
 #include "DDBStructure.h"
 #include "DictionaryBench.h"
 #include "DictionaryFolder.h"
@@ -23,33 +24,20 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace corvix;
 
 namespace {
 
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
 using dictbench::StartDictionary;
 using dictbench::WalkFiles;
-
-void Report(const char* what, double own, double floor, const char* aim)
-{
-    std::printf("%-44s %9.3f s   bare %9.3f s   ratio %6.2f   (aim %s)\n", what, own, floor, own / floor, aim);
-}
 
 void CopyTemplates(const QString& to)
 {
@@ -105,21 +93,29 @@ int main(int argc, char** argv)
     // Opening plus a script-only build, beside the bare walk (after a first walk that reads the
     // files into the page cache, as the opening finds them).
     qint64 walked = WalkFiles(root.path());
-    const double walk = Seconds([&] { walked += WalkFiles(root.path()); });
-    TDictionaryFolder folder;
-    TdmDBStructure scripted;
+    std::unique_ptr<TDictionaryFolder> folder;
+    std::unique_ptr<TdmDBStructure> scripted;
     bool scriptBuilt = false;
-    const double scriptOnly = Seconds([&] {
-        folder.Open(root.path());
-        OpenManager(scripted, root.path(), folder, QStringLiteral("Script"));
-        scriptBuilt = Build(scripted, true, false);
-    });
+    const benchratio::Pair scriptOnly =
+        benchratio::Compare({[&] {
+                                 folder->Open(root.path());
+                                 OpenManager(*scripted, root.path(), *folder, QStringLiteral("Script"));
+                                 scriptBuilt = Build(*scripted, true, false);
+                             },
+                             [&] {
+                                 scripted.reset();
+                                 folder = std::make_unique<TDictionaryFolder>();
+                                 scripted = std::make_unique<TdmDBStructure>();
+                             }},
+                            {[&] { walked += WalkFiles(root.path()); }});
 
-    // The executed build, beside isql-fb running the script it wrote on another new database.
+    // The executed build, beside isql-fb running the script it wrote on another new database:
+    // measured once each, as each needs a new database.
     TdmDBStructure built;
-    OpenManager(built, root.path(), folder, QStringLiteral("Build"));
+    OpenManager(built, root.path(), *folder, QStringLiteral("Build"));
     bool executed = false;
-    const double build = Seconds([&] { executed = Build(built, true, true); });
+    benchratio::Pair build;
+    build.Path = benchratio::Once([&] { executed = Build(built, true, true); });
     const int buildErrors = built.Errors();
     const int scriptLines = built.GetSQLScript()->Count();
     QFile script(root.filePath(QStringLiteral("build.sql")));
@@ -127,24 +123,25 @@ int main(int argc, char** argv)
     script.write(built.GetSQLScript()->Text().toUtf8());
     script.close();
     int isqlExit = -1;
-    const double isql = Seconds([&] {
+    build.Floor = benchratio::Once([&] {
         isqlExit = test::RunIsql(root.filePath(QStringLiteral("Floor.fdb")), script.fileName(), false).ExitCode;
     });
 
     // A second build of the tables alone, beside reading every table's definition.
     int tables = 0;
-    const double readDefinitions = Seconds([&] {
-        built.ReopenMetadata();
-        for (const QString& name : generated.PhNames) {
-            bool isView = false;
-            bool isSP = false;
-            TStringList defaults;
-            built.GetSQLTableDef(name, isView, isSP, &defaults);
-            tables += built.VtSQLTable()->FieldDefs().Count() > 0 ? 1 : 0;
-        }
-    });
     bool rebuilt = false;
-    const double secondBuild = Seconds([&] { rebuilt = Build(built, false, true); });
+    const benchratio::Pair secondBuild =
+        benchratio::Compare({[&] { rebuilt = Build(built, false, true); }}, {[&] {
+                                built.ReopenMetadata();
+                                for (const QString& name : generated.PhNames) {
+                                    bool isView = false;
+                                    bool isSP = false;
+                                    TStringList defaults;
+                                    built.GetSQLTableDef(name, isView, isSP, &defaults);
+                                    tables += built.VtSQLTable()->FieldDefs().Count() > 0 ? 1 : 0;
+                                }
+                            }},
+                            3);
     if (built.Errors() > 0)
         std::fprintf(stderr, "%s\n", qPrintable(built.GetLogResult()->Text()));
 
@@ -155,8 +152,8 @@ int main(int argc, char** argv)
                  built.Errors());
     std::printf("%d classes of %d fields, %d files, %.1f MB, script of %d lines\n", classes, fields, generated.Files,
                 generated.Bytes / 1048576.0, scriptLines);
-    Report("CreateDB / isql-fb on its script", build, isql, "1.2x");
-    Report("open + script-only build / XML walk", scriptOnly, walk, "2.5x");
-    Report("tables-only rebuild / reading definitions", secondBuild, readDefinitions, "1.5x");
+    benchratio::Report("CreateDB / isql-fb on its script", build, "1.2x");
+    benchratio::Report("open + script-only build / XML walk", scriptOnly, "2.5x");
+    benchratio::Report("tables-only rebuild / reading definitions", secondBuild, "1.5x");
     return executed && scriptBuilt && rebuilt ? 0 : 1;
 }

@@ -4,13 +4,13 @@
 // - cloning a master with 100 details, against storing 101 new objects.
 // Prints each time and its ratio to the floor.
 
+#include "BenchRatio.h"
 #include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
 #include "PermaXMLBroker.h"
 #include "VtPermaPersistence.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -112,19 +112,6 @@ void RegisterBenchModel()
     }
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-void Report(const char* what, double own, double floor)
-{
-    std::printf("%-10s %8.3f s   bare %8.3f s   ratio %5.2f\n", what, own, floor, own / floor);
-}
-
 // An XML repository connector over a folder.
 struct TRepository {
     explicit TRepository(const QString& folder)
@@ -174,43 +161,46 @@ int main(int argc, char** argv)
             StoreMaster(&repository.connector, QStringLiteral("M%1").arg(m, 5, 10, QLatin1Char('0')), kDetails);
     }
 
-    // Every object file loaded once, through a fresh connector.
+    // The integrity check beside loading every object file once, each through a fresh connector.
     qint64 loaded = 0;
-    const double loadFloor = Seconds([&] {
-        TRepository fresh(root.path());
-        for (const char* cls : {"TBenchMaster", "TBenchDetail"}) {
-            std::unique_ptr<TPermaQuery> query = fresh.connector.CreateQuery();
-            query->SetCommand(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(cls));
-            query->Open();
-            for (int i = 0; i < query->ObjectCount(); ++i)
-                loaded += static_cast<TPermaObject*>(query->Objects(i))->Id().size();
-        }
-    });
     int checked = 0;
-    const double check = Seconds([&] {
-        TRepository fresh(root.path());
-        VtPermaObjectInfo(&TBenchMaster::staticMetaObject)
-            .CheckDataIntegrity(&fresh.connector, nullptr, false, [&checked](const QString&, int step) {
-                checked += step > 0 ? 1 : 0;
-                return true;
-            });
-    });
+    const benchratio::Pair integrity = benchratio::Compare(
+        {[&] {
+            TRepository fresh(root.path());
+            VtPermaObjectInfo(&TBenchMaster::staticMetaObject)
+                .CheckDataIntegrity(&fresh.connector, nullptr, false, [&checked](const QString&, int step) {
+                    checked += step > 0 ? 1 : 0;
+                    return true;
+                });
+        }},
+        {[&] {
+            TRepository fresh(root.path());
+            for (const char* cls : {"TBenchMaster", "TBenchDetail"}) {
+                std::unique_ptr<TPermaQuery> query = fresh.connector.CreateQuery();
+                query->SetCommand(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(cls));
+                query->Open();
+                for (int i = 0; i < query->ObjectCount(); ++i)
+                    loaded += static_cast<TPermaObject*>(query->Objects(i))->Id().size();
+            }
+        }});
 
-    // Cloning a master with 100 details, against storing 101 new objects.
+    // Cloning a master with 100 details, against storing 101 new objects (of new Ids each run).
     QTemporaryDir cloneRoot;
     TRepository cloning(cloneRoot.path());
     TPermaHolder<TBenchMaster> source = StoreMaster(&cloning.connector, QStringLiteral("SOURCE"), kCloneDetails);
-    const double storeFloor = Seconds([&] { StoreMaster(&cloning.connector, QStringLiteral("FLOOR"), kCloneDetails); });
     TPermaHolder<TVtPermaObject> clone;
-    const double cloneTime = Seconds([&] { clone.Reset(source->CloneWithDetails()); });
+    int floors = 0;
+    const benchratio::Pair cloned = benchratio::Compare(
+        {[&] { clone.Reset(source->CloneWithDetails()); }},
+        {[&] { StoreMaster(&cloning.connector, QStringLiteral("FLOOR%1").arg(floors++), kCloneDetails); }});
     std::fprintf(stderr, "%lld %d %d\n", static_cast<long long>(loaded), checked,
                  static_cast<TBenchMaster*>(clone.Get())->Details_->Count());
 
     std::printf("%d masters with %d details each; a master with %d details cloned\n", kMasters, kDetails,
                 kCloneDetails);
-    Report("integrity", check, loadFloor);
+    benchratio::Report("integrity", integrity);
     std::printf("           (the floor loads every object file once through a fresh connector)\n");
-    Report("clone", cloneTime, storeFloor);
+    benchratio::Report("clone", cloned);
     std::printf("           (the floor stores %d new objects)\n", kCloneDetails + 1);
     return 0;
 }

@@ -4,9 +4,10 @@
 //   1,000 and 10,000 lines, by a modifier made beforehand, against the same text changes made on a
 //   bare QString.
 //
-//     code_model [rounds]
+//     code_model [changes per measure]
 
 #include "BareTokens.h"
+#include "BenchRatio.h"
 #include "FpcCorpus.h"
 #include "PermaCodeModifier.h"
 #include "PermaCodeTypeNames.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace corvix;
@@ -75,13 +77,7 @@ QStringList InsertedTexts(const QList<TPermaCodeModifier::TEdit>& log, QString t
     return inserted;
 }
 
-double Median(std::vector<double> times)
-{
-    std::nth_element(times.begin(), times.begin() + qsizetype(times.size() / 2), times.end());
-    return times[times.size() / 2];
-}
-
-void ChangeClassBench(int lines, int rounds, QTextStream& out)
+void ChangeClassBench(int lines, int rounds)
 {
     const QString original = GeneratedUnit(lines);
     const int classes = int(original.count(QStringLiteral(" = class(TVtPermaObject)")));
@@ -92,45 +88,60 @@ void ChangeClassBench(int lines, int rounds, QTextStream& out)
     info.OldName = oldName;
     info.NewAttributes.append(changed.Class()->FindAttribute(QStringLiteral("Extra")));
 
-    QElapsedTimer timer;
-    // Per round; the medians are compared, as one round is well under a millisecond at the
-    // smaller size and a busy machine stretches single rounds many times.
-    std::vector<double> modelTimes;
-    std::vector<double> bareTimes;
-    qsizetype edits = 0;
-    for (int round = 0; round < rounds; ++round) {
-        QString text = original;
-        TPermaCodeModifier modifier(text);
-        timer.start();
-        modifier.ChangeClass(info, changed.Class());
-        modelTimes.push_back(Seconds(timer));
-        const QList<TPermaCodeModifier::TEdit> log = modifier.EditLog();
-        const QStringList inserted = InsertedTexts(log, text);
-        edits = log.size();
-        QString bare = original;
-        timer.start();
-        for (qsizetype i = 0; i < log.size(); ++i)
-            bare.replace(log[i].Pos, log[i].Removed.size(), inserted[i]);
-        bareTimes.push_back(Seconds(timer));
-        if (bare != text) {
-            std::fprintf(stderr, "the bare changes do not give the modifier's text\n");
-            std::exit(1);
-        }
+    // The changes of one modifier's run, made again on the bare text as the floor.
+    QString text = original;
+    TPermaCodeModifier first(text);
+    first.ChangeClass(info, changed.Class());
+    const QList<TPermaCodeModifier::TEdit> log = first.EditLog();
+    const QStringList inserted = InsertedTexts(log, text);
+    QString bare = original;
+    for (qsizetype i = 0; i < log.size(); ++i)
+        bare.replace(log[i].Pos, log[i].Removed.size(), inserted[i]);
+    if (bare != text) {
+        std::fprintf(stderr, "the bare changes do not give the modifier's text\n");
+        std::exit(1);
     }
-    const double modelTime = Median(modelTimes);
-    const double bareTime = Median(bareTimes);
-    out << "ChangeClass, " << original.count(u'\n') << " lines, " << classes << " classes, " << edits
-        << " edits (median of " << rounds << " rounds): modifier " << modelTime * 1e3 << " ms, bare QString "
-        << bareTime * 1e3 << " ms, ratio " << modelTime / bareTime << '\n';
+    // Each measure makes `rounds` changes, each by a modifier made beforehand over a fresh copy of
+    // the unit, as one change is well under a millisecond at the smaller size.
+    std::vector<QString> copies(rounds);
+    std::vector<std::unique_ptr<TPermaCodeModifier>> modifiers(rounds);
+    const auto copy = [&] {
+        for (int round = 0; round < rounds; ++round)
+            copies[round] = original;
+    };
+    qsizetype changedLength = 0;
+    const benchratio::Pair pair =
+        benchratio::Compare({[&] {
+                                 for (int round = 0; round < rounds; ++round) {
+                                     modifiers[round]->ChangeClass(info, changed.Class());
+                                     changedLength += copies[round].size();
+                                 }
+                             },
+                             [&] {
+                                 copy();
+                                 for (int round = 0; round < rounds; ++round)
+                                     modifiers[round] = std::make_unique<TPermaCodeModifier>(copies[round]);
+                             }},
+                            {[&] {
+                                 for (int round = 0; round < rounds; ++round) {
+                                     for (qsizetype i = 0; i < log.size(); ++i)
+                                         copies[round].replace(log[i].Pos, log[i].Removed.size(), inserted[i]);
+                                     changedLength += copies[round].size();
+                                 }
+                             },
+                             copy});
+    const QByteArray what = QStringLiteral("ChangeClass at %1 lines / splice").arg(original.count(u'\n')).toUtf8();
+    std::printf("%d classes, %lld edits (%lld)\n", classes, static_cast<long long>(log.size()),
+                static_cast<long long>(changedLength));
+    benchratio::Report(what.constData(), pair, "3x", 1e3 / rounds, "ms");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
     InitializePermaCode();
-    QTextStream out(stdout);
 
     QStringList texts;
     QList<QByteArray> units;
@@ -144,31 +155,29 @@ int main(int argc, char** argv)
         qToLittleEndian<char16_t>(texts.last().utf16(), texts.last().size(), bytes.data());
         units.append(bytes);
     }
-    QElapsedTimer timer;
-    double loadTime = 0;
-    double bareTime = 0;
     int failed = 0;
     TTally bare;
-    for (int round = 0; round < rounds; ++round) {
-        timer.start();
-        for (const QString& text : texts) {
-            TPermaCodeProject project;
-            try {
-                project.LoadModule(text, QStringLiteral("U.pas"), scImplementation);
-            } catch (const EPermaCodeError&) {
-                failed += round == 0;
-            }
-        }
-        loadTime += Seconds(timer);
-        timer.start();
-        for (const QByteArray& bytes : units)
-            BareTokens(bytes, bare);
-        bareTime += Seconds(timer);
-    }
-    out << "LoadModule, " << texts.size() << " units (" << failed << " refused): " << loadTime / rounds * 1e3
-        << " ms, bare token loop " << bareTime / rounds * 1e3 << " ms, ratio " << loadTime / bareTime << '\n';
-    ChangeClassBench(1000, rounds, out);
-    ChangeClassBench(10000, rounds, out);
+    const benchratio::Pair load =
+        benchratio::Compare({[&] {
+                                failed = 0;
+                                for (const QString& text : texts) {
+                                    TPermaCodeProject project;
+                                    try {
+                                        project.LoadModule(text, QStringLiteral("U.pas"), scImplementation);
+                                    } catch (const EPermaCodeError&) {
+                                        ++failed;
+                                    }
+                                }
+                            }},
+                            {[&] {
+                                for (const QByteArray& bytes : units)
+                                    BareTokens(bytes, bare);
+                            }});
+    std::printf("%lld units, %d refused (best of %d runs, path and floor in turn)\n",
+                static_cast<long long>(texts.size()), failed, benchratio::kRuns);
+    benchratio::Report("LoadModule / bare token loop", load, "-", 1e3, "ms");
+    ChangeClassBench(1000, rounds);
+    ChangeClassBench(10000, rounds);
     FinalizePermaCode();
     return 0;
 }

@@ -5,12 +5,11 @@
 //     code_reader [rounds]
 
 #include "BareTokens.h"
+#include "BenchRatio.h"
 #include "FpcCorpus.h"
 #include "PermaCodeReader.h"
 #include "Streams.h"
 
-#include <QElapsedTimer>
-#include <QTextStream>
 #include <QtEndian>
 
 #include <cstdio>
@@ -21,7 +20,7 @@ using namespace baretokens;
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 4;
     QList<QByteArray> units;
     qint64 characters = 0;
     for (const QString& path : fpccorpus::UnitPaths()) {
@@ -38,30 +37,29 @@ int main(int argc, char** argv)
 
     TTally reader;
     TTally bare;
-    QElapsedTimer timer;
-    double readerTime = 0;
-    double bareTime = 0;
-    for (int round = 0; round < rounds; ++round) {
-        timer.start();
-        for (const QByteArray& bytes : units) {
-            auto* stream = new TStringStream(bytes, TEncoding::Unicode);
-            TPermaCodeReader tokens(stream, true);
-            for (QString token = tokens.ReadToken(); !token.isEmpty(); token = tokens.ReadToken()) {
-                const TPermaTextPos& pos = tokens.TokenPos();
-                reader.tokens += 1;
-                reader.check += token.size() + pos.Line + pos.Column + pos.Offset;
-            }
-        }
-        readerTime += Seconds(timer);
-        timer.start();
-        for (const QByteArray& bytes : units)
-            BareTokens(bytes, bare);
-        bareTime += Seconds(timer);
-    }
-    QTextStream out(stdout);
-    out << "units " << units.size() << ", characters " << characters << ", rounds " << rounds << '\n';
-    out << "tokens per round: code reader " << reader.tokens / rounds << ", bare loop " << bare.tokens / rounds << '\n';
-    out << "code reader " << readerTime / rounds * 1e3 << " ms/round, bare loop " << bareTime / rounds * 1e3
-        << " ms/round, ratio " << readerTime / bareTime << '\n';
+    // Each measure reads every unit `rounds` times.
+    const benchratio::Pair pair = benchratio::Compare(
+        {[&] {
+            for (int round = 0; round < rounds; ++round)
+                for (const QByteArray& bytes : units) {
+                    auto* stream = new TStringStream(bytes, TEncoding::Unicode);
+                    TPermaCodeReader tokens(stream, true);
+                    for (QString token = tokens.ReadToken(); !token.isEmpty(); token = tokens.ReadToken()) {
+                        const TPermaTextPos& pos = tokens.TokenPos();
+                        reader.tokens += 1;
+                        reader.check += token.size() + pos.Line + pos.Column + pos.Offset;
+                    }
+                }
+        }},
+        {[&] {
+            for (int round = 0; round < rounds; ++round)
+                for (const QByteArray& bytes : units)
+                    BareTokens(bytes, bare);
+        }});
+    std::printf("units %lld, characters %lld, %d rounds a measure (best of %d runs, path and floor in turn)\n",
+                static_cast<long long>(units.size()), static_cast<long long>(characters), rounds, benchratio::kRuns);
+    std::printf("tokens: code reader %lld, bare loop %lld\n", static_cast<long long>(reader.tokens),
+                static_cast<long long>(bare.tokens));
+    benchratio::Report("code reader / bare loop", pair, "-", 1e3 / rounds, "ms");
     return 0;
 }

@@ -4,6 +4,7 @@
 // sheet walked with QXmlStreamReader into the same records. Prints the times, the ratios and
 // each step's peak resident memory.
 
+#include "BenchRatio.h"
 #include "DateTime.h"
 #include "Formats.h"
 #include "VtDB.h"
@@ -13,7 +14,6 @@
 #include "db/DataPacket.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -85,24 +85,32 @@ double PeakMegabytes()
     return 0;
 }
 
-struct TTiming {
-    double Ms;
-    double PeakMb;
+// A measured piece of work whose peak memory is kept too: the peak is reset before each measure
+// and read after it.
+struct TPeaked {
+    double PeakMb = 0;
+    benchratio::Work Measured(const std::function<void()>& work, const std::function<void()>& prepare = {})
+    {
+        return {[this, work] {
+                    work();
+                    PeakMb = std::max(PeakMb, PeakMegabytes());
+                },
+                [prepare] {
+                    if (prepare)
+                        prepare();
+                    ResetPeak();
+                }};
+    }
 };
 
-TTiming Time(const std::function<void()>& work)
+void Report(const char* name, const std::function<void()>& path, const std::function<void()>& floor, const char* aim,
+            const std::function<void()>& preparePath = {})
 {
-    ResetPeak();
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return {double(timer.nsecsElapsed()) / 1e6, PeakMegabytes()};
-}
-
-void Report(const char* name, const TTiming& path, const TTiming& floor, double aim)
-{
-    std::printf("%-34s %9.1f ms  floor %9.1f ms  ratio %5.2f (aim %.0fx)  peak %6.1f MB (floor %6.1f MB)\n", name,
-                path.Ms, floor.Ms, path.Ms / floor.Ms, aim, path.PeakMb, floor.PeakMb);
+    TPeaked pathPeak;
+    TPeaked floorPeak;
+    const benchratio::Pair pair = benchratio::Compare(pathPeak.Measured(path, preparePath), floorPeak.Measured(floor));
+    benchratio::Report(name, pair, aim, 1e3, "ms");
+    std::printf("%-36s peak %6.1f MB (floor %6.1f MB)\n", "", pathPeak.PeakMb, floorPeak.PeakMb);
 }
 
 // The floor of the CSV export: the dataset walked, each field's display text quoted, the bytes
@@ -202,36 +210,40 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("%d records of %d fields\n", kRows, int(kFields.size()));
 
-    const TTiming csvFloor = Time([&] { CsvFloor(*data, dir.filePath(QStringLiteral("floor.csv"))); });
-    const TTiming csvPath = Time([&] {
-        TVtDatasetToCSV exporter;
-        exporter.SetDataset(data.get());
-        exporter.ExportFile(csv, nullptr);
-    });
-    Report("CSV export", csvPath, csvFloor, 2);
-
-    const TTiming xlsxFloor = Time([&] { XlsxFloor(*data, dir.filePath(QStringLiteral("floor.xlsx"))); });
-    const TTiming xlsxPath = Time([&] {
-        TVtDatasetToExcel exporter;
-        exporter.SetDataset(data.get());
-        exporter.ExportFile(xlsx, nullptr);
-    });
-    Report(".xlsx export", xlsxPath, xlsxFloor, 2);
-
+    Report(
+        "CSV export",
+        [&] {
+            TVtDatasetToCSV exporter;
+            exporter.SetDataset(data.get());
+            exporter.ExportFile(csv, nullptr);
+        },
+        [&] { CsvFloor(*data, dir.filePath(QStringLiteral("floor.csv"))); }, "2x");
+    Report(
+        ".xlsx export",
+        [&] {
+            TVtDatasetToExcel exporter;
+            exporter.SetDataset(data.get());
+            exporter.ExportFile(xlsx, nullptr);
+        },
+        [&] { XlsxFloor(*data, dir.filePath(QStringLiteral("floor.xlsx"))); }, "2x");
     std::size_t floorRecords = 0;
-    const TTiming importFloor = Time([&] { floorRecords = ImportFloor(xlsx); });
-    const TTiming sheetPath = Time([&] {
-        TClientDataSet sheet;
-        LoadSheetIntoDataSet(xlsx, QStringLiteral("Foglio1"), &sheet);
-    });
-    Report(".xlsx sheet into a client dataset", sheetPath, importFloor, 3);
-    auto dest = MakeData(false);
-    const TTiming importPath = Time([&] {
-        TVtDataSetFromExcel importer;
-        importer.SetDataset(dest.get());
-        importer.ImportFile(xlsx, nullptr);
-    });
-    Report(".xlsx import (field by field)", importPath, importFloor, 3);
+    const auto importFloor = [&] { floorRecords = ImportFloor(xlsx); };
+    Report(
+        ".xlsx sheet into a client dataset",
+        [&] {
+            TClientDataSet sheet;
+            LoadSheetIntoDataSet(xlsx, QStringLiteral("Foglio1"), &sheet);
+        },
+        importFloor, "3x");
+    std::unique_ptr<TVtClientDataSet> dest;
+    Report(
+        ".xlsx import (field by field)",
+        [&] {
+            TVtDataSetFromExcel importer;
+            importer.SetDataset(dest.get());
+            importer.ImportFile(xlsx, nullptr);
+        },
+        importFloor, "3x", [&] { dest = MakeData(false); });
     std::printf("records: floor %zu, imported %d\n", floorRecords, dest->RecordCount());
     return 0;
 }

@@ -6,9 +6,12 @@
 // storage lookup against a query over the module files, and the name check over every name
 // against a bare loop over the same names in memory.
 //
-//     dictionary [classes [fields]]
+//     dictionary [classes [fields [open]]]
+//
+// With "open" it only generates the folder and opens it once, every field read, for a profiler.
 
 #include "BaseLibrary.h"
+#include "BenchRatio.h"
 #include "DictionaryBench.h"
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
@@ -19,8 +22,8 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -43,14 +46,6 @@ DictionaryShape Shape(int classes, int fields)
     shape.Fields = fields;
     shape.RedirectingModules = shape.Modules / 2;
     return shape;
-}
-
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
 }
 
 // The resident memory of the process in bytes.
@@ -101,33 +96,15 @@ std::unique_ptr<Opened> Open(const DictionaryShape& shape)
     return opened;
 }
 
-// Nanoseconds per call of `find` over `count` names picked at random from `names`.
-double NanosPerLookup(const QStringList& names, int count, const std::function<bool(const QString&)>& find)
+// Calls `find` with `count` names picked at random from `names` (the same picks on every call).
+void Lookups(const QStringList& names, int count, const std::function<bool(const QString&)>& find)
 {
-    QList<QString> picks;
     QRandomGenerator random(27);
-    for (int i = 0; i < count; ++i)
-        picks << names[random.bounded(names.size())];
     int found = 0;
-    const double seconds = Seconds([&] {
-        for (const QString& name : picks)
-            found += find(name) ? 1 : 0;
-    });
+    for (int i = 0; i < count; ++i)
+        found += find(names[random.bounded(names.size())]) ? 1 : 0;
     if (found != count)
         std::fprintf(stderr, "only %d of %d found\n", found, count);
-    return seconds * 1e9 / count;
-}
-
-void Report(const char* what, double own, double floor, const char* unit, const char* aim)
-{
-    std::printf("%-34s %10.3f %-3s bare %10.3f %-3s ratio %6.2f   (aim %s)\n", what, own, unit, floor, unit,
-                own / floor, aim);
-}
-
-void ReportGrowth(const char* what, int fewer, double few, int more, double many)
-{
-    std::printf("%-34s %8.0f ns at %d classes, %8.0f ns at %d: growth %5.2f   (aim 2)\n", what, few, fewer, many, more,
-                many / few);
 }
 
 }  // namespace
@@ -140,25 +117,42 @@ int main(int argc, char** argv)
     StartDictionary();
     const DictionaryShape shape = Shape(classes, fields);
 
-    // The whole folder: its bytes, the bare walk (after a first walk that reads the files into the
-    // page cache, as the opening finds them), then the opening with every field read.
+    // The whole folder: its bytes, the opening with every field read beside the bare walk (after a
+    // first walk that reads the files into the page cache, as the opening finds them).
     QTemporaryDir root;
     const GeneratedDictionary generated = GenerateDictionary(root.path(), shape);
     qint64 walked = WalkFiles(root.path());
-    const double walk = Seconds([&] { walked += WalkFiles(root.path()); });
-    const qint64 before = ResidentBytes();
-    TDictionaryFolder folder;
-    const double open = Seconds([&] { folder.Open(root.path()); });
     qint64 read = 0;
-    const double readFields = Seconds([&] { read = ReadEveryField(folder); });
+    if (argc > 3 && QByteArray(argv[3]) == "open") {
+        // A mark for a system-call trace: what follows it is the opening.
+        QFileInfo::exists(QStringLiteral("/the opening starts here"));
+        TDictionaryFolder once;
+        once.Open(root.path());
+        std::printf("%lld\n", static_cast<long long>(ReadEveryField(once)));
+        return 0;
+    }
+    // The memory of the first opening, before any other.
+    const qint64 before = ResidentBytes();
+    auto folder = std::make_unique<TDictionaryFolder>();
+    folder->Open(root.path());
+    read += ReadEveryField(*folder);
     const qint64 resident = ResidentBytes() - before;
+    const benchratio::Pair open = benchratio::Compare({[&] {
+                                                           folder->Open(root.path());
+                                                           read += ReadEveryField(*folder);
+                                                       },
+                                                       [&] {
+                                                           folder.reset();
+                                                           folder = std::make_unique<TDictionaryFolder>();
+                                                       }},
+                                                      {[&] { walked += WalkFiles(root.path()); }});
     std::fprintf(stderr, "%lld %lld\n", static_cast<long long>(walked), static_cast<long long>(read));
 
-    std::printf("%d classes of %d fields, %d files, %.1f MB\n", classes, fields, generated.Files,
-                generated.Bytes / 1048576.0);
-    Report("open, every field read", open + readFields, walk, "s", "1.5x");
-    std::printf("%-34s %10.3f s, every field read %.3f s\n", "  of which the opening", open, readFields);
-    Report("resident memory / folder bytes", resident / 1048576.0, generated.Bytes / 1048576.0, "MB", "3x");
+    std::printf("%d classes of %d fields, %d files, %.1f MB (best of %d runs, path and floor in turn)\n", classes,
+                fields, generated.Files, generated.Bytes / 1048576.0, benchratio::kRuns);
+    benchratio::Report("open, every field read / XML walk", open, "1.5x");
+    std::printf("%-36s %9.1f MB for %.1f MB of files: ratio %5.2f   (aim 3x)\n", "resident memory after opening",
+                resident / 1048576.0, generated.Bytes / 1048576.0, static_cast<double>(resident) / generated.Bytes);
     {
         // The same folder with every file in the common folders: what the module folders cost.
         DictionaryShape common = shape;
@@ -166,15 +160,18 @@ int main(int argc, char** argv)
         QTemporaryDir commonRoot;
         GenerateDictionary(commonRoot.path(), common);
         WalkFiles(commonRoot.path());
-        TDictionaryFolder plain;
-        const double openCommon = Seconds([&] { plain.Open(commonRoot.path()); });
-        Report("opening / without module folders", open, openCommon, "s", "1.1x");
+        std::unique_ptr<TDictionaryFolder> plain;
+        const benchratio::Pair modules = benchratio::Compare(
+            {[&] { folder->Open(root.path()); }, [&] { folder = std::make_unique<TDictionaryFolder>(); }},
+            {[&] { plain->Open(commonRoot.path()); }, [&] { plain = std::make_unique<TDictionaryFolder>(); }}, 3);
+        benchratio::Report("opening / without module folders", modules, "1.1x");
     }
 
-    // Lookups at a tenth of the classes and at all of them: time per lookup and its growth.
+    // Lookups at a tenth of the classes and at all of them: the whole size beside the tenth, in
+    // turn, gives the growth per ten times more classes.
     const std::unique_ptr<Opened> tenth = Open(Shape(classes / 10, fields));
     TPermaConnector* small = tenth->folder.Connector();
-    TPermaConnector* large = folder.Connector();
+    TPermaConnector* large = folder->Connector();
     const auto byPhName = [](TPermaConnector* connector) {
         return [connector](const QString& name) {
             TPermaHolder<TDictTable> table(TDictTable::RetrieveByPhName(connector, name));
@@ -188,16 +185,7 @@ int main(int argc, char** argv)
             return table.Get() != nullptr;
         };
     };
-    constexpr int kLookups = 100000;
-    const double phSmall = NanosPerLookup(tenth->generated.PhNames, kLookups, byPhName(small));
-    const double phLarge = NanosPerLookup(generated.PhNames, kLookups, byPhName(large));
-    const double idSmall = NanosPerLookup(tenth->generated.TableIds, kLookups, byId(small));
-    const double idLarge = NanosPerLookup(generated.TableIds, kLookups, byId(large));
-    ReportGrowth("RetrieveByPhName", classes / 10, phSmall, classes, phLarge);
-    ReportGrowth("retrieval by Id", classes / 10, idSmall, classes, idLarge);
-
-    // The storage folder of a member, asked on every file operation: the index of the modules'
-    // lists beside the walk over the module files that the lists would otherwise need.
+    // The member's storage folder, asked on every file operation.
     const auto storageOf = [](TPermaConnector* connector) {
         return [connector](const QString& id) {
             QString storage = QStringLiteral("XMLClasses");
@@ -205,6 +193,21 @@ int main(int argc, char** argv)
             return !storage.isEmpty();
         };
     };
+    constexpr int kLookups = 100000;
+    const auto growth = [&](const char* what, const QStringList& fewNames, const QStringList& manyNames,
+                            const auto& find) {
+        const benchratio::Pair pair = benchratio::Compare({[&] { Lookups(manyNames, kLookups, find(large)); }},
+                                                          {[&] { Lookups(fewNames, kLookups, find(small)); }});
+        std::printf("%-36s %6.0f ns at %d classes, %6.0f ns at %d: growth cpu %5.2f wall %5.2f   (aim 2)\n", what,
+                    pair.Floor.Wall * 1e9 / kLookups, classes / 10, pair.Path.Wall * 1e9 / kLookups, classes,
+                    pair.CpuRatio(), pair.WallRatio());
+    };
+    growth("RetrieveByPhName", tenth->generated.PhNames, generated.PhNames, byPhName);
+    growth("retrieval by Id", tenth->generated.TableIds, generated.TableIds, byId);
+    growth("GetModuleStorageName", tenth->generated.TableIds, generated.TableIds, storageOf);
+
+    // The storage lookup beside the walk over the module files that the modules' lists would
+    // otherwise need.
     const auto queried = [large](const QString& id) {
         std::unique_ptr<TPermaQuery> query = large->CreateQuery();
         query->SetCommand(QStringLiteral("SELECT * FROM TDictModule"));
@@ -216,28 +219,23 @@ int main(int argc, char** argv)
         query->Close();
         return listed;
     };
-    const double storageSmall = NanosPerLookup(tenth->generated.TableIds, kLookups, storageOf(small));
-    const double storageLarge = NanosPerLookup(generated.TableIds, kLookups, storageOf(large));
-    ReportGrowth("GetModuleStorageName", classes / 10, storageSmall, classes, storageLarge);
-    const double query = NanosPerLookup(generated.TableIds, 20, queried);
-    Report("query over the modules / index", query / 1e3, storageLarge / 1e3, "us", "-");
+    constexpr int kQueries = 20;
+    const benchratio::Pair storage =
+        benchratio::Compare({[&] { Lookups(generated.TableIds, kQueries, queried); }},
+                            {[&] { Lookups(generated.TableIds, kQueries, storageOf(large)); }});
+    benchratio::Report("query over the modules / index", storage, "-", 1e6 / kQueries, "us");
 
     // The name check walks every name of the dictionary (a new name, so it finds none) beside a
     // case-insensitive comparison with the same names in memory.
-    constexpr int kChecks = 5;
     const QString fresh = QStringLiteral("TNoSuchName");
-    const double check = Seconds([&] {
-        for (int i = 0; i < kChecks; ++i)
-            TDictTable::VerificaDuplicazioneNome(large, fresh, nullptr);
-    });
     int equal = 0;
-    const double loop = Seconds([&] {
-        for (int i = 0; i < kChecks; ++i)
-            for (const QString& name : generated.Names)
-                equal += name.compare(fresh, Qt::CaseInsensitive) == 0 ? 1 : 0;
-    });
+    const benchratio::Pair check =
+        benchratio::Compare({[&] { TDictTable::VerificaDuplicazioneNome(large, fresh, nullptr); }}, {[&] {
+                                for (const QString& name : generated.Names)
+                                    equal += name.compare(fresh, Qt::CaseInsensitive) == 0 ? 1 : 0;
+                            }});
     std::fprintf(stderr, "%d\n", equal);
     std::printf("name check over %lld names:\n", static_cast<long long>(generated.Names.size()));
-    Report("VerificaDuplicazioneNome", check / kChecks * 1e3, loop / kChecks * 1e3, "ms", "10x");
+    benchratio::Report("VerificaDuplicazioneNome", check, "10x", 1e3, "ms");
     return 0;
 }

@@ -3,13 +3,13 @@
 // QXmlStreamReader and sets the same texts from it. Prints both times and their ratio.
 
 #include "BaseLibrary.h"
+#include "BenchRatio.h"
 #include "Files.h"
 #include "VtFormTranslator.h"
 #include "VtMessageTranslator.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kWidgets = 1000;
 constexpr int kDefinitions = 40;
-constexpr int kRuns = 5;
 
 QString WidgetName(int i)
 {
@@ -108,19 +107,6 @@ void ReadLevel(const QString& fileName, QHash<QString, QString>& translations)
         }
 }
 
-double BestSeconds(const std::function<void()>& prepare, const std::function<void()>& work)
-{
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,36 +125,40 @@ int main(int argc, char** argv)
     for (const char* name : {"TForm", "TLabel", "TCheckBox", "TButton", "TComboBox"})
         RegisterTrxClassName(QString::fromLatin1(name));
 
+    // The path and the floor each translate a window of their own, made afresh for each measure.
     std::unique_ptr<QWidget> form;
-    auto prepare = [&] { form = MakeForm(); };
-    const double translate = BestSeconds(prepare, [&] {
-        auto* translator = new TFormTranslatorVCL(form.get());
-        translator->AddForm(QStringLiteral("fmBase"));
-        translator->AddForm(QStringLiteral("fmDerived"));
-        translator->DoFormTranslation();
-    });
+    std::unique_ptr<QWidget> floorForm;
+    const benchratio::Pair pair = benchratio::Compare(
+        {[&] {
+             auto* translator = new TFormTranslatorVCL(form.get());
+             translator->AddForm(QStringLiteral("fmBase"));
+             translator->AddForm(QStringLiteral("fmDerived"));
+             translator->DoFormTranslation();
+         },
+         [&] { form = MakeForm(); }},
+        {[&] {
+             QHash<QString, QString> translations;
+             ReadLevel(derivedFile, translations);
+             ReadLevel(baseFile, translations);
+             for (QObject* child : floorForm->children()) {
+                 const QString translation = translations.value(child->objectName() + QStringLiteral(".Caption"));
+                 if (translation.isEmpty())
+                     continue;
+                 if (auto* label = qobject_cast<QLabel*>(child))
+                     label->setText(translation);
+                 else if (auto* button = qobject_cast<QAbstractButton*>(child))
+                     button->setText(translation);
+             }
+         },
+         [&] { floorForm = MakeForm(); }});
     const QString sample = form->findChild<QLabel*>(WidgetName(3))->text();
-
-    const double floor = BestSeconds(prepare, [&] {
-        QHash<QString, QString> translations;
-        ReadLevel(derivedFile, translations);
-        ReadLevel(baseFile, translations);
-        for (QObject* child : form->children()) {
-            const QString translation = translations.value(child->objectName() + QStringLiteral(".Caption"));
-            if (translation.isEmpty())
-                continue;
-            if (auto* label = qobject_cast<QLabel*>(child))
-                label->setText(translation);
-            else if (auto* button = qobject_cast<QAbstractButton*>(child))
-                button->setText(translation);
-        }
-    });
-    const QString floorSample = form->findChild<QLabel*>(WidgetName(3))->text();
+    const QString floorSample = floorForm->findChild<QLabel*>(WidgetName(3))->text();
     if (sample != floorSample) {
         std::fprintf(stderr, "different texts: %s / %s\n", qPrintable(sample), qPrintable(floorSample));
         return 1;
     }
-    std::printf("%d widgets, 2 levels, %d definitions (best of %d runs)\n", kWidgets, kDefinitions, kRuns);
-    std::printf("translate %8.3f ms   floor %8.3f ms   ratio %5.2f\n", translate * 1e3, floor * 1e3, translate / floor);
+    std::printf("%d widgets, 2 levels, %d definitions (best of %d runs, path and floor in turn)\n", kWidgets,
+                kDefinitions, benchratio::kRuns);
+    benchratio::Report("translate / bare level read", pair, "-", 1e3, "ms");
     return 0;
 }

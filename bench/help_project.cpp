@@ -3,10 +3,10 @@
 // replacing topics of a project of 1,000 and of 10,000 topics (its growth shows whether it scans
 // the topic list). Prints each time, its ratio to the floor and the growth.
 
+#include "BenchRatio.h"
 #include "TextCodecs.h"
 #include "VtHelpProject.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,19 +17,6 @@
 using namespace corvix;
 
 namespace {
-
-// Best of five runs, in milliseconds.
-double Best(const std::function<void()>& run)
-{
-    double best = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 THelpPrjOptions Project(int topics, int rows)
 {
@@ -45,11 +32,6 @@ THelpPrjOptions Project(int topics, int rows)
     return project;
 }
 
-void Print(const char* path, double ms, double floorMs)
-{
-    std::printf("%-34s %9.2f ms   floor %9.2f ms   ratio %5.2f\n", path, ms, floorMs, ms / floorMs);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -63,32 +45,34 @@ int main(int argc, char** argv)
     QStringList lines = text.split(QStringLiteral("\r\n"));
     lines.removeLast();  // the text ends in a line break
 
-    const double write = Best([&] {
-        THelpPrjOptions copy = project;
-        WriteHelpProject(copy, fileName);
-    });
-    const double writeFloor = Best([&] {
-        QFile file(floorName);
-        file.open(QIODevice::WriteOnly);
-        QString all;
-        for (const QString& line : lines)
-            all += line + QStringLiteral("\r\n");
-        file.write(EncodeText(all, TEncoding::ANSI));
-    });
-    const double read = Best([&] {
-        THelpPrjOptions loaded;
-        ReadHelpProject(loaded, fileName);
-    });
-    const double readFloor = Best([&] {
-        QFile file(floorName);
-        file.open(QIODevice::ReadOnly);
-        const QStringList back = DecodeText(file.readAll(), TEncoding::ANSI).split(QStringLiteral("\r\n"));
-        if (back.size() != lines.size() + 1)
-            std::abort();
-    });
-    std::printf("help project of %d topics x 20 rows (%lld bytes)\n", topics, qint64(QFile(fileName).size()));
-    Print("write", write, writeFloor);
-    Print("read", read, readFloor);
+    const benchratio::Pair write = benchratio::Compare({[&] {
+                                                           THelpPrjOptions copy = project;
+                                                           WriteHelpProject(copy, fileName);
+                                                       }},
+                                                       {[&] {
+                                                           QFile file(floorName);
+                                                           file.open(QIODevice::WriteOnly);
+                                                           QString all;
+                                                           for (const QString& line : lines)
+                                                               all += line + QStringLiteral("\r\n");
+                                                           file.write(EncodeText(all, TEncoding::ANSI));
+                                                       }});
+    const benchratio::Pair read = benchratio::Compare(
+        {[&] {
+            THelpPrjOptions loaded;
+            ReadHelpProject(loaded, fileName);
+        }},
+        {[&] {
+            QFile file(floorName);
+            file.open(QIODevice::ReadOnly);
+            const QStringList back = DecodeText(file.readAll(), TEncoding::ANSI).split(QStringLiteral("\r\n"));
+            if (back.size() != lines.size() + 1)
+                std::abort();
+        }});
+    std::printf("help project of %d topics x 20 rows (%lld bytes; best of %d runs, path and floor in turn)\n", topics,
+                qint64(QFile(fileName).size()), benchratio::kRuns);
+    benchratio::Report("write / QFile + codec", write, "-", 1e3, "ms");
+    benchratio::Report("read / QFile + codec", read, "-", 1e3, "ms");
 
     // Replacing topics: 1,000 calls on projects of 1,000 and 10,000 topics.
     double perCall[2] = {};
@@ -97,12 +81,13 @@ int main(int argc, char** argv)
         THelpPrjOptions sized = Project(sizes[i], 2);
         const QStringList rows = {QStringLiteral("{\\rtf1 replaced}")};
         // 1,000 calls: their milliseconds are microseconds per call.
-        perCall[i] = Best([&] {
-            for (int k = 0; k < 1000; ++k)
-                AddHelpTopic(sizes[i] - k, rows, sized, QStringLiteral("IDH_"), QString(), QString(), QString(),
-                             QString());
-        });
-        std::printf("AddHelpTopic on an existing ID, %5d topics: %8.1f us per call\n", sizes[i], perCall[i]);
+        perCall[i] = benchratio::Best({[&] {
+                         for (int k = 0; k < 1000; ++k)
+                             AddHelpTopic(sizes[i] - k, rows, sized, QStringLiteral("IDH_"), QString(), QString(),
+                                          QString(), QString());
+                     }}).Cpu *
+                     1e3;
+        std::printf("AddHelpTopic on an existing ID, %5d topics: %8.1f us of CPU per call\n", sizes[i], perCall[i]);
     }
     std::printf("growth from 1,000 to 10,000 topics: %.2f\n", perCall[1] / perCall[0]);
     return 0;

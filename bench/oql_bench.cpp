@@ -2,10 +2,10 @@
 // bare tokenizer over the same text: words, numbers, quoted strings and single signs, each
 // token a view into the text. Prints the time per command of each and their ratio.
 
+#include "BenchRatio.h"
 #include "PermaOQL.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,24 +17,18 @@ using namespace corvix;
 namespace {
 
 constexpr int kCommands = 20000;
-constexpr int kRuns = 5;  // the best of these runs counts
 
 const QString kText = QStringLiteral("SELECT * FROM ANY TPerson WHERE Name LIKE 'A%' AND Age >= 18 ORDER BY Name DESC");
 
 volatile qsizetype gSink = 0;
 
-// The best time of the runs for one call, in seconds.
-double Seconds(const std::function<void()>& work)
+// The work done kCommands times.
+std::function<void()> Repeated(const std::function<void()>& work)
 {
-    double best = 1e100;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+    return [work] {
         for (int i = 0; i < kCommands; ++i)
             work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9 / kCommands);
-    }
-    return best;
+    };
 }
 
 void Tokenize(QStringView text, std::vector<QStringView>& tokens)
@@ -67,17 +61,17 @@ void Tokenize(QStringView text, std::vector<QStringView>& tokens)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const double parse = Seconds([] {
-        TPermaOQLCommand command;
-        command.SetText(kText);
-        gSink = gSink + (command.Clause() ? 1 : 0);
-    });
     std::vector<QStringView> tokens;
-    const double floor = Seconds([&tokens] {
-        Tokenize(kText, tokens);
-        gSink = gSink + static_cast<qsizetype>(tokens.size());
-    });
-    std::printf("command: %s\n", qPrintable(kText));
-    std::printf("SetText %10.2f us   bare tokenizer %8.3f us   ratio %8.1f\n", parse * 1e6, floor * 1e6, parse / floor);
+    const benchratio::Pair pair = benchratio::Compare({Repeated([] {
+                                                          TPermaOQLCommand command;
+                                                          command.SetText(kText);
+                                                          gSink = gSink + (command.Clause() ? 1 : 0);
+                                                      })},
+                                                      {Repeated([&tokens] {
+                                                          Tokenize(kText, tokens);
+                                                          gSink = gSink + static_cast<qsizetype>(tokens.size());
+                                                      })});
+    std::printf("command: %s (best of %d runs, path and floor in turn)\n", qPrintable(kText), benchratio::kRuns);
+    benchratio::Report("SetText / bare tokenizer", pair, "20x", 1e6 / kCommands, "us");
     return 0;
 }

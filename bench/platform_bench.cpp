@@ -2,6 +2,7 @@
 // XML form at 1,000, 10,000 and 100,000 items, each beside a bare floor doing the same work in
 // the same run: the ratio of the two, and how the cost per item grows for ten times more items.
 
+#include "BenchRatio.h"
 #include "PermaModel.h"
 #include "PermaStreams.h"
 #include "Streams.h"
@@ -27,7 +28,6 @@ using Row = QVector<QVariant>;
 
 const int kSizes[] = {1000, 10000, 100000};
 constexpr int kOperations = 2000;  // calls timed for the per-call paths
-constexpr int kRuns = 5;           // the best of these runs counts
 
 // One run: a setup that is not timed and the work that is.
 struct TRun {
@@ -35,19 +35,15 @@ struct TRun {
     std::function<void()> Work;
 };
 
-// The best time of the runs, in seconds.
-double Seconds(const std::function<TRun()>& make)
+// A path or floor made afresh for each measure, its setup not timed.
+benchratio::Work Measured(TRun& run, const std::function<TRun()>& make)
 {
-    double best = 1e100;
-    for (int run = 0; run < kRuns; ++run) {
-        TRun r = make();
-        if (r.Setup)
-            r.Setup();
-        const auto start = Clock::now();
-        r.Work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
+    return {[&run] { run.Work(); },
+            [&run, make] {
+                run = make();
+                if (run.Setup)
+                    run.Setup();
+            }};
 }
 
 // A path and its floor, each made for a size; `items` answers how many items one run handles.
@@ -375,19 +371,24 @@ int gMaxSize = 100000;
 void Print(const TCase& c)
 {
     std::printf("\n%s (floor: %s)\n", c.Name, c.Floor);
-    std::printf("  %8s %14s %14s %8s %8s\n", "items", "ns/item", "floor ns/item", "ratio", "growth");
+    std::printf("  %8s %14s %14s %8s %8s %8s\n", "items", "cpu ns/item", "floor", "cpu x", "wall x", "growth");
     double previous = 0;
     for (int n : kSizes) {
         if (n > gMaxSize)
             break;
         const double items = c.Items(n);
-        const double path = Seconds([&] { return c.Path(n); }) * 1e9 / items;
-        const double bare = Seconds([&] { return c.Bare(n); }) * 1e9 / items;
+        TRun path;
+        TRun bare;
+        const benchratio::Pair pair =
+            benchratio::Compare(Measured(path, [&] { return c.Path(n); }), Measured(bare, [&] { return c.Bare(n); }));
+        const double perItem = pair.Path.Cpu * 1e9 / items;
+        std::printf("  %8d %14.1f %14.1f %8.2f %8.2f ", n, perItem, pair.Floor.Cpu * 1e9 / items, pair.CpuRatio(),
+                    pair.WallRatio());
         if (previous > 0)
-            std::printf("  %8d %14.1f %14.1f %8.2f %8.2f\n", n, path, bare, path / bare, path / previous);
+            std::printf("%8.2f\n", perItem / previous);
         else
-            std::printf("  %8d %14.1f %14.1f %8.2f %8s\n", n, path, bare, path / bare, "-");
-        previous = path;
+            std::printf("%8s\n", "-");
+        previous = perItem;
     }
     std::fflush(stdout);
 }
@@ -401,18 +402,22 @@ int main(int argc, char** argv)
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (argc > 2)
         gMaxSize = QString::fromLocal8Bit(argv[2]).toInt();
-    std::printf("growth: the cost per item over that at ten times fewer items (1.00: linear in all)\n");
+    std::printf(
+        "best of %d runs, path and floor in turn; growth: the CPU cost per item over that at ten times fewer "
+        "items (1.00: linear in all)\n",
+        benchratio::kRuns);
     for (const TCase& c : Cases())
         if (only.isEmpty() || QString::fromLatin1(c.Name).contains(only, Qt::CaseInsensitive))
             Print(c);
     if (!only.isEmpty() && !QStringLiteral("model from XML").contains(only, Qt::CaseInsensitive))
         return 0;
     const QByteArray xml = ModelXml(1000 * 30);
-    const double load = Seconds([&] { return XmlLoad(xml); });
-    const double walk = Seconds([&] { return XmlWalk(xml); });
-    std::printf(
-        "\nmodel of 1,000 classes x 30 attributes from XML (%lld bytes): %.1f ms, "
-        "QXmlStreamReader walk %.1f ms, ratio %.2f\n",
-        static_cast<long long>(xml.size()), load * 1e3, walk * 1e3, load / walk);
+    TRun load;
+    TRun walk;
+    const benchratio::Pair pair =
+        benchratio::Compare(Measured(load, [&] { return XmlLoad(xml); }), Measured(walk, [&] { return XmlWalk(xml); }));
+    std::printf("\nmodel of 1,000 classes x 30 attributes from XML (%lld bytes):\n",
+                static_cast<long long>(xml.size()));
+    benchratio::Report("model load / QXmlStreamReader walk", pair, "-", 1e3, "ms");
     return 0;
 }

@@ -2,12 +2,12 @@
 // connection reading the same rows: prints each path's time, its ratio to the floor and its growth for ten times more
 // rows.
 
+#include "BenchRatio.h"
 #include "TestDatabase.h"
 #include "dbx/SimpleDataSet.h"
 #include "dbx/SqlDataSet.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdio>
 #include <functional>
 
@@ -17,16 +17,8 @@ namespace {
 
 const char* const kSelect = "SELECT ID, NAME, AMOUNT, SEEN FROM ROWS_T ORDER BY ID";
 
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
 struct Times {
-    double Floor, Query, Simple;
+    benchratio::Pair Query, Simple;
 };
 
 Times Measure(int rows)
@@ -40,8 +32,8 @@ Times Measure(int rows)
                         "I = I + 1; END END")
              .arg(rows)});
     TSQLConnection& connection = db.Connection();
-    Times t{};
-    t.Floor = Seconds([&] {
+    // The floor: the connection's own statement, every value read.
+    const benchratio::Work floor{[&] {
         const std::unique_ptr<TSQLCommand> command = connection.Prepare(QString::fromLatin1(kSelect));
         command->Execute(nullptr);
         qint64 sum = 0;
@@ -50,25 +42,28 @@ Times Measure(int rows)
                 sum += command->Value(i).toString().size();
         command->Close();
         std::fprintf(stderr, "%lld\r", static_cast<long long>(sum));
-    });
-    t.Query = Seconds([&] {
-        TSQLQuery query;
-        query.SetSQLConnection(&connection);
-        query.SetSQL(QString::fromLatin1(kSelect));
-        query.Open();
-        qint64 sum = 0;
-        for (; !query.Eof(); query.Next())
-            for (int i = 0; i < 4; ++i)
-                sum += query.Fields()[i]->AsString().size();
-        std::fprintf(stderr, "%lld\r", static_cast<long long>(sum));
-    });
-    t.Simple = Seconds([&] {
-        TSimpleDataSet simple;
-        simple.SetConnection(&connection);
-        simple.SetCommandText(QString::fromLatin1(kSelect));
-        simple.Open();
-        simple.Last();
-    });
+    }};
+    Times t{};
+    t.Query = benchratio::Compare({[&] {
+                                      TSQLQuery query;
+                                      query.SetSQLConnection(&connection);
+                                      query.SetSQL(QString::fromLatin1(kSelect));
+                                      query.Open();
+                                      qint64 sum = 0;
+                                      for (; !query.Eof(); query.Next())
+                                          for (int i = 0; i < 4; ++i)
+                                              sum += query.Fields()[i]->AsString().size();
+                                      std::fprintf(stderr, "%lld\r", static_cast<long long>(sum));
+                                  }},
+                                  floor);
+    t.Simple = benchratio::Compare({[&] {
+                                       TSimpleDataSet simple;
+                                       simple.SetConnection(&connection);
+                                       simple.SetCommandText(QString::fromLatin1(kSelect));
+                                       simple.Open();
+                                       simple.Last();
+                                   }},
+                                   floor);
     return t;
 }
 
@@ -79,12 +74,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const Times small = Measure(10000);
     const Times large = Measure(100000);
-    std::printf("%-34s %10s %8s %12s\n", "path (100,000 rows)", "seconds", "x floor", "x per 10x rows");
-    auto line = [&](const char* name, double smallTime, double largeTime) {
-        std::printf("%-34s %10.3f %8.2f %12.2f\n", name, largeTime, largeTime / large.Floor, largeTime / smallTime);
+    std::printf("10,000 and 100,000 rows (best of %d runs, path and floor in turn)\n", benchratio::kRuns);
+    const auto line = [&](const char* name, const benchratio::Pair& fewer, const benchratio::Pair& more) {
+        benchratio::Report(name, more);
+        std::printf("%-36s growth per 10x rows: cpu %5.2f wall %5.2f\n", "", more.Path.Cpu / fewer.Path.Cpu,
+                    more.Path.Wall / fewer.Path.Wall);
     };
-    line("floor: statement loop", small.Floor, large.Floor);
-    line("TSQLQuery open and walk", small.Query, large.Query);
-    line("TSimpleDataSet open (packet)", small.Simple, large.Simple);
+    line("TSQLQuery open and walk / statement", small.Query, large.Query);
+    line("TSimpleDataSet open / statement", small.Simple, large.Simple);
     return 0;
 }

@@ -3,6 +3,7 @@
 // the connection in the same run: prints each path's time, its ratio to the floor and its growth for ten times
 // more rows.
 
+#include "BenchRatio.h"
 #include "DQxDbManager.h"
 #include "Files.h"
 #include "TestDatabase.h"
@@ -10,7 +11,6 @@
 #include "db/Params.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdio>
 #include <functional>
 
@@ -25,16 +25,8 @@ public:
     bool IsDictTable(const QString&, TDictTable*) override { return true; }
 };
 
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
 struct Times {
-    double ExportFloor, Export, ReplaceFloor, Replace, MergeFloor, Merge;
+    benchratio::Pair Export, Replace, Merge;
 };
 
 // The rows as the connection's statement reads them, each a list of values.
@@ -125,15 +117,7 @@ Times Measure(int count)
                                   "'Notes of item ' || :I); I = I + 1; END END")
                        .arg(count)});
     Times t{};
-    Rows rows;
-    // The floors first, through the connection's own statements.
     TSQLConnection& connection = database.Connection();
-    ReadRows(connection);  // the table in the cache
-    t.ExportFloor = Seconds([&] { rows = ReadRows(connection); });
-    t.ReplaceFloor = Seconds([&] { ReplaceFloor(connection, rows); });
-    t.MergeFloor = Seconds([&] { MergeFloor(connection, rows); });
-    connection.Close();
-
     test::TempFolder dictionary;
     dictionary.Write(QStringLiteral("dbxconnections.ini"),
                      QStringLiteral("[Bench]\r\nDriverName=Interbase\r\nDatabase=%1\r\nUser_Name=SYSDBA\r\n"
@@ -147,11 +131,17 @@ Times Measure(int count)
     manager.OpenDB(QStringLiteral("Bench"), blobXml, alterTable, {});
     const QString packetFile = dictionary.File(QStringLiteral("ITEMS.xml"));
     manager.ExportToClientDataSet(QStringLiteral("ITEMS"), packetFile);  // the table in the cache
-    t.Export = Seconds([&] { manager.ExportToClientDataSet(QStringLiteral("ITEMS"), packetFile); });
     const QByteArray packet = ReadFileBytes(packetFile);
-    t.ExportFloor += Seconds([&] { WriteFileAtomic(dictionary.File(QStringLiteral("floor.xml")), packet); });
-    t.Replace = Seconds([&] { manager.ImportFromClientDataSet(packetFile, amReplace, nullptr, true); });
-    t.Merge = Seconds([&] { manager.ImportFromClientDataSet(packetFile, amMerge, nullptr, true); });
+    Rows rows = ReadRows(connection);
+    // Each path beside its floor through the connection's own statements, in turn.
+    t.Export = benchratio::Compare({[&] { manager.ExportToClientDataSet(QStringLiteral("ITEMS"), packetFile); }}, {[&] {
+                                       rows = ReadRows(connection);
+                                       WriteFileAtomic(dictionary.File(QStringLiteral("floor.xml")), packet);
+                                   }});
+    t.Replace = benchratio::Compare({[&] { manager.ImportFromClientDataSet(packetFile, amReplace, nullptr, true); }},
+                                    {[&] { ReplaceFloor(connection, rows); }});
+    t.Merge = benchratio::Compare({[&] { manager.ImportFromClientDataSet(packetFile, amMerge, nullptr, true); }},
+                                  {[&] { MergeFloor(connection, rows); }});
     if (manager.Errors() != 0)
         qFatal("%s", qPrintable(manager.GetLogResult()->Text()));
     return t;
@@ -165,14 +155,14 @@ int main(int argc, char** argv)
     const int largest = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const Times small = Measure(largest / 10);
     const Times large = Measure(largest);
-    std::printf("%-40s %10s %10s %8s %12s\n", "path (largest table)", "floor s", "seconds", "x floor",
-                "x per 10x rows");
-    auto line = [&](const char* name, double smallTime, double largeTime, double floorTime) {
-        std::printf("%-40s %10.3f %10.3f %8.2f %12.2f\n", name, floorTime, largeTime, largeTime / floorTime,
-                    largeTime / smallTime);
+    std::printf("%d and %d rows (best of %d runs, path and floor in turn)\n", largest / 10, largest, benchratio::kRuns);
+    const auto line = [&](const char* name, const benchratio::Pair& fewer, const benchratio::Pair& more) {
+        benchratio::Report(name, more, "1.5x");
+        std::printf("%-36s growth per 10x rows: cpu %5.2f wall %5.2f\n", "", more.Path.Cpu / fewer.Path.Cpu,
+                    more.Path.Wall / fewer.Path.Wall);
     };
-    line("export (floor: query read + write)", small.Export, large.Export, large.ExportFloor);
-    line("import amReplace (floor: insert loop)", small.Replace, large.Replace, large.ReplaceFloor);
-    line("import amMerge (floor: update-insert)", small.Merge, large.Merge, large.MergeFloor);
+    line("export / query read + write", small.Export, large.Export);
+    line("import amReplace / insert loop", small.Replace, large.Replace);
+    line("import amMerge / update-insert", small.Merge, large.Merge);
     return 0;
 }

@@ -2,12 +2,12 @@
 // functions, ten child units) beside writing the same bytes, prepared beforehand, through
 // WriteFileAtomic. Prints both times and their ratio.
 
+#include "BenchRatio.h"
 #include "Files.h"
 #include "VtUnitMaker.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -84,19 +84,6 @@ void FillMaster(TVtUnitMaker& maker, const QString& folder)
     }
 }
 
-double Best(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -119,14 +106,14 @@ int main(int argc, char** argv)
         bytes += files.back().second.size();
     }
 
-    const int runs = 5;
-    const double own = Best(runs, removeChildren, [&] { maker.CreateUnit(true, false); });
-    const double floor = Best(runs, removeChildren, [&] {
-        for (const auto& [name, content] : files)
-            WriteFileAtomic(name, content);
-    });
-    std::printf("%d classes of %d attributes, %zu files, %lld bytes\n", kClasses, kAttributes, files.size(),
-                static_cast<long long>(bytes));
-    std::printf("CreateUnit %8.3f s   bare WriteFileAtomic %8.3f s   ratio %5.2f\n", own, floor, own / floor);
+    const benchratio::Pair pair = benchratio::Compare({[&] { maker.CreateUnit(true, false); }, removeChildren},
+                                                      {[&] {
+                                                           for (const auto& [name, content] : files)
+                                                               WriteFileAtomic(name, content);
+                                                       },
+                                                       removeChildren});
+    std::printf("%d classes of %d attributes, %zu files, %lld bytes (best of %d runs, path and floor in turn)\n",
+                kClasses, kAttributes, files.size(), static_cast<long long>(bytes), benchratio::kRuns);
+    benchratio::Report("CreateUnit / WriteFileAtomic", pair, "3x");
     return 0;
 }

@@ -3,6 +3,7 @@
 // and flushed as the broker writes them), and reading the files and walking them with
 // QXmlStreamReader. Prints each time and its ratio to the floor.
 
+#include "BenchRatio.h"
 #include "Files.h"
 #include "PermaAttributes.h"
 #include "PermaObjectClasses.h"
@@ -11,14 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <memory>
 
 using namespace corvix;
 
@@ -80,14 +80,6 @@ void RegisterBenchModel()
     }
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
 void Fill(TBenchItem* item, int n)
 {
     item->SetId(QStringLiteral("ITEM%1").arg(n, 6, 10, QLatin1Char('0')));
@@ -96,10 +88,18 @@ void Fill(TBenchItem* item, int n)
                                                     : QString::number(n * (i + 1) + (i % 3 == 2 ? 0.25 : 0)));
 }
 
-void Report(const char* what, double own, double floor)
-{
-    std::printf("%-6s %8.3f s   bare %8.3f s   ratio %5.2f\n", what, own, floor, own / floor);
-}
+// A fresh folder for each store, with a connector over it.
+struct Store {
+    QTemporaryDir root;
+    TXMLFilesAccessor accessor;
+    TPermaXMLConnector connector;
+    Store()
+    {
+        accessor.SetRootFolder(root.path());
+        connector.SetConnection(&accessor);
+        connector.Connect();
+    }
+};
 
 }  // namespace
 
@@ -109,77 +109,92 @@ int main(int argc, char** argv)
     // The object count may be given as the first argument.
     const int kObjects = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
     RegisterBenchModel();
-    QTemporaryDir root;
-    QTemporaryDir bare;
 
-    TXMLFilesAccessor accessor;
-    accessor.SetRootFolder(root.path());
-    TPermaXMLConnector connector;
-    connector.SetConnection(&accessor);
-    connector.Connect();
-
-    const double store = Seconds([&] {
+    // The files of one store, to write again as the floor.
+    auto store = std::make_unique<Store>();
+    const auto storeAll = [&] {
         for (int n = 0; n < kObjects; ++n) {
-            TPermaHolder<TBenchItem> item = NewPermaObject<TBenchItem>(&connector);
+            TPermaHolder<TBenchItem> item = NewPermaObject<TBenchItem>(&store->connector);
             Fill(item.Get(), n);
             item->Store();
         }
-    });
-    // The same bytes written to the same file names, in a folder of their own.
-    const QString items = root.path() + QStringLiteral("/Items/");
+    };
+    storeAll();
+    const QString items = store->root.path() + QStringLiteral("/Items/");
     const QStringList names = QDir(items).entryList(QDir::Files, QDir::Name);
     QList<QByteArray> contents;
     for (const QString& name : names)
         contents << ReadFileBytes(items + name);
-    QDir().mkpath(bare.path() + QStringLiteral("/Items"));
-    const double storeFloor = Seconds([&] {
-        for (int i = 0; i < names.size(); ++i) {
-            QFile file(bare.path() + QStringLiteral("/Items/") + names[i]);
-            file.open(QIODevice::WriteOnly);
-            file.write(contents[i]);
-        }
-    });
-    // The same bytes written as the broker writes each file: whole or not at all, flushed to disk.
-    QTemporaryDir safe;
-    QDir().mkpath(safe.path() + QStringLiteral("/Items"));
-    const double storeSafeFloor = Seconds([&] {
-        for (int i = 0; i < names.size(); ++i)
-            WriteFileAtomic(safe.path() + QStringLiteral("/Items/") + names[i], contents[i]);
-    });
+    QTemporaryDir kept;
+    for (int i = 0; i < names.size(); ++i) {
+        QDir().mkpath(kept.path() + QStringLiteral("/Items"));
+        WriteFileAtomic(kept.path() + QStringLiteral("/Items/") + names[i], contents[i]);
+    }
 
-    // A fresh connector, so every object is read from its file.
-    TXMLFilesAccessor reader;
-    reader.SetRootFolder(root.path());
-    TPermaXMLConnector loading;
-    loading.SetConnection(&reader);
-    loading.Connect();
+    // Storing into a fresh folder, beside writing the same bytes to the same names: plainly, and
+    // whole and flushed as the broker writes each file.
+    std::unique_ptr<QTemporaryDir> bare;
+    const auto prepareBare = [&] {
+        bare = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(bare->path() + QStringLiteral("/Items"));
+    };
+    const benchratio::Work storing{storeAll, [&] { store = std::make_unique<Store>(); }};
+    const benchratio::Pair plain =
+        benchratio::Compare(storing, {[&] {
+                                          for (int i = 0; i < names.size(); ++i) {
+                                              QFile file(bare->path() + QStringLiteral("/Items/") + names[i]);
+                                              file.open(QIODevice::WriteOnly);
+                                              file.write(contents[i]);
+                                          }
+                                      },
+                                      prepareBare});
+    const benchratio::Pair safe = benchratio::Compare(
+        storing, {[&] {
+                      for (int i = 0; i < names.size(); ++i)
+                          WriteFileAtomic(bare->path() + QStringLiteral("/Items/") + names[i], contents[i]);
+                  },
+                  prepareBare});
+
+    // Loading every object with a fresh connector, so that each is read from its file, beside
+    // reading the files and walking them with QXmlStreamReader.
+    const QString keptItems = kept.path() + QStringLiteral("/Items/");
+    std::unique_ptr<TXMLFilesAccessor> reader;
+    std::unique_ptr<TPermaXMLConnector> loading;
     qint64 loaded = 0;
-    const double load = Seconds([&] {
-        std::unique_ptr<TPermaQuery> query = loading.CreateQuery();
-        query->SetCommand(QStringLiteral("SELECT * FROM TBenchItem"));
-        query->Open();
-        for (int i = 0; i < query->ObjectCount(); ++i)
-            loaded += static_cast<TPermaObject*>(query->Objects(i))->Id().size();
-    });
     qint64 walked = 0;
-    const double loadFloor = Seconds([&] {
-        for (const QString& name : QDir(items).entryList(QDir::Files, QDir::Name)) {
-            QFile file(items + name);
-            file.open(QIODevice::ReadOnly);
-            QXmlStreamReader xml(&file);
-            while (!xml.atEnd())
-                if (xml.readNext() == QXmlStreamReader::Characters)
-                    walked += xml.text().size();
-        }
-    });
+    const benchratio::Pair load =
+        benchratio::Compare({[&] {
+                                 std::unique_ptr<TPermaQuery> query = loading->CreateQuery();
+                                 query->SetCommand(QStringLiteral("SELECT * FROM TBenchItem"));
+                                 query->Open();
+                                 for (int i = 0; i < query->ObjectCount(); ++i)
+                                     loaded += static_cast<TPermaObject*>(query->Objects(i))->Id().size();
+                             },
+                             [&] {
+                                 loading.reset();
+                                 reader = std::make_unique<TXMLFilesAccessor>();
+                                 reader->SetRootFolder(kept.path());
+                                 loading = std::make_unique<TPermaXMLConnector>();
+                                 loading->SetConnection(reader.get());
+                                 loading->Connect();
+                             }},
+                            {[&] {
+                                for (const QString& name : QDir(keptItems).entryList(QDir::Files, QDir::Name)) {
+                                    QFile file(keptItems + name);
+                                    file.open(QIODevice::ReadOnly);
+                                    QXmlStreamReader xml(&file);
+                                    while (!xml.atEnd())
+                                        if (xml.readNext() == QXmlStreamReader::Characters)
+                                            walked += xml.text().size();
+                                }
+                            }});
     std::fprintf(stderr, "%lld %lld\n", static_cast<long long>(loaded), static_cast<long long>(walked));
 
-    std::printf("%d objects of %d attributes (%lld files)\n", kObjects, kAttributes,
-                static_cast<long long>(names.size()));
-    Report("store", store, storeFloor);
-    Report("store", store, storeSafeFloor);
-    std::printf("       (the second floor writes each file whole and flushed, as the broker does)\n");
-    Report("load", load, loadFloor);
+    std::printf("%d objects of %d attributes (%lld files; best of %d runs, path and floor in turn)\n", kObjects,
+                kAttributes, static_cast<long long>(names.size()), benchratio::kRuns);
+    benchratio::Report("store / plain writes", plain);
+    benchratio::Report("store / whole, flushed writes", safe, "1.2x");
+    benchratio::Report("load / bare parse", load, "1.5x");
     return 0;
 }
 

@@ -136,6 +136,32 @@ TEST_F(PermaCacheTest, KeysCompareOrdinallyAndOneKeyHoldsOneInstance)
     EXPECT_EQ(cache.Find("a"), nullptr);
 }
 
+// A lookup answers what the tree holds through removals and a change of key (an object taken out
+// under its old key and cached again under its new one).
+TEST_F(PermaCacheTest, LookupsFollowTheTreeThroughRemovalsAndNewKeys)
+{
+    TPermaCache cache;
+    std::vector<TTestPerson*> added;
+    for (int i = 0; i < 200; ++i) {
+        added.push_back(Keyed(QStringLiteral("K%1").arg(i)));
+        cache.Add(added.back());
+    }
+    for (int i = 0; i < 200; i += 3)
+        cache.Remove(added[i]);
+    for (int i = 1; i < 200; i += 3) {
+        const QString old = added[i]->PersistentId();
+        cache.Remove(added[i]);
+        added[i]->SetPersistentId(QStringLiteral("R%1").arg(i));
+        ASSERT_TRUE(cache.Add(added[i]));
+        ASSERT_EQ(cache.Find(old), nullptr);
+    }
+    for (int i = 0; i < cache.Count(); ++i)
+        ASSERT_EQ(cache.Find(cache.Items(i)->PersistentId()), cache.Items(i)) << i;
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(cache.Find(added[i]->PersistentId()), i % 3 == 0 ? nullptr : added[i]) << i;
+    ASSERT_TRUE(IsValid(cache));
+}
+
 TEST_F(PermaCacheTest, EnumeratorWalksInKeyOrderAndStaysAtTheEnd)
 {
     TPermaCache cache;

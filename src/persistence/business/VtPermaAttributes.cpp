@@ -217,6 +217,12 @@ void TVtPermaString::ReadValue(TPermaReader* reader)
     TPermaString::ReadValue(reader);
 }
 
+void TVtPermaString::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    QScopedValueRollback keep(reading_, true);
+    TPermaString::ReadXmlValue(reader);
+}
+
 void TVtPermaString::Assign(const TPersistent* source)
 {
     TPermaString::Assign(source);

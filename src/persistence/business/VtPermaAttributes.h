@@ -105,6 +105,7 @@ public:
 
 protected:
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     bool visible_ = true;

@@ -18,6 +18,7 @@ class TStream;
 class TPermaReader;
 class TPermaWriter;
 class TPermaTextToBinaryConverter;
+class TPermaXMLObjectReader;
 class TPermaBinaryToTextConverter;
 class TPermaAbstractObject;
 class TPermaCollectionItem;
@@ -213,6 +214,11 @@ public:
     // Converts the content of one object element between the XML and the binary form.
     virtual void XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const {}
     virtual void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const {}
+    // Whether ReadXmlContent reads the class's objects straight from XML; the other classes are
+    // read through the binary form.
+    virtual bool ReadsXml() const { return false; }
+    // The content of one object element into obj, whose start tag was read, up to its end tag.
+    virtual void ReadXmlContent(TPermaXMLObjectReader* reader, TPersistent* obj) const {}
     // A new instance for the binary reader; arg passes through from it. The caller owns the
     // result unless arg gave it an owner (an item added to the collection arg).
     virtual TPersistent* MakeInstance(void* arg) const = 0;

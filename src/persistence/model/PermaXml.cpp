@@ -6,6 +6,7 @@
 #include "TextCodecs.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <cstring>
@@ -698,6 +699,68 @@ void TPermaCollectionInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* conve
     converter->Reader()->ReadListEnd();
 }
 
+// TPermaXMLObjectReader
+
+TPersistent* TPermaXMLObjectReader::ReadObject(TPersistent* obj, void* arg, TClass expected)
+{
+    if (depth_ >= kMaxClassDepth)
+        throw EPermaStreamError(PermaMessage(permamsg::SNestedTooDeeply));
+    ++depth_;
+    const auto leave = qScopeGuard([this] { --depth_; });
+    const qint64 start = processor_.Position();
+    const TPermaClassInfo& info = PermaClassInfoNamed(processor_.ReadTagName());
+    if (!info.ReadsXml()) {
+        // The class reads only the binary form: its element is converted on its own.
+        TMemoryStream binary;
+        processor_.SetPosition(ConvertXmlToBinary(text_, &binary, start));
+        binary.SetPosition(0);
+        TPermaReader reader(&binary);
+        return reader.ReadObject(obj, arg, expected);
+    }
+    const TClass cls = info.ClassType();
+    std::unique_ptr<TPersistent> made;
+    if (obj) {
+        if (!ClassInheritsFrom(cls, obj->ClassType()))
+            throw EPermaStreamError(PermaMessage(permamsg::SUnexpectedClass, info.ClassName(), obj->ClassName()));
+    } else {
+        if (expected && !ClassInheritsFrom(cls, expected))
+            throw EPermaStreamError(PermaMessage(permamsg::SUnexpectedClass, info.ClassName(), ClassNameOf(expected)));
+        obj = info.MakeInstance(arg);
+        auto* item = dynamic_cast<TCollectionItem*>(obj);
+        if (!item || !item->Collection())
+            made.reset(obj);
+    }
+    info.ReadXmlContent(this, obj);
+    processor_.SkipTag();
+    made.release();
+    return obj;
+}
+
+QString TPermaXMLObjectReader::ReadText()
+{
+    return processor_.Token() == xtData ? processor_.ReadData() : QString();
+}
+
+bool TPermaXMLObjectReader::AtEndTag()
+{
+    return processor_.PeekTag().startsWith(u"</");
+}
+
+std::pair<QString, QString> TPermaXMLObjectReader::ReadReference()
+{
+    const TPermaClassInfo& info = PermaClassInfoNamed(processor_.ReadTagName());
+    QString id;
+    if (processor_.PeekTagName().compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
+        processor_.ReadTagName();
+        id = processor_.ReadData();
+        processor_.ReadTag();
+    }
+    while (!AtEndTag())
+        processor_.Skip();
+    processor_.SkipTag();
+    return {info.ClassName(), id};
+}
+
 TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj, void* arg)
 {
     switch (format) {
@@ -705,10 +768,9 @@ TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPer
     case sfXML: {
         if (!stream)
             return nullptr;
-        TMemoryStream binary;
-        ConvertXmlToBinary(ReadUtf8Rest(stream), &binary);
-        binary.SetPosition(0);
-        return ReadObjectFromStream(&binary, obj, arg);
+        TPermaXMLObjectReader reader(ReadUtf8Rest(stream));
+        reader.Processor()->SkipProcessingInstruction();
+        return reader.ReadObject(obj, arg);
     }
     }
     return nullptr;

@@ -114,6 +114,32 @@ private:
     qsizetype lastTagEnd_ = 0;
 };
 
+// Reads objects from their XML form straight into their attributes, with no binary form between:
+// for the classes whose info reads XML itself (ReadsXml); the others go through the converter.
+class TPermaXMLObjectReader {
+public:
+    // Reads the text itself, from its start.
+    explicit TPermaXMLObjectReader(const QString& text) : text_(text), processor_(text_) {}
+
+    TPermaXMLProcessor* Processor() { return &processor_; }
+    // One object element from here, as TPermaReader::ReadObject reads one from the binary form:
+    // into obj when given (its class or a descendant must be named), else into a new object made
+    // by the class's MakeInstance with arg, whose class must derive from expected when given.
+    TPersistent* ReadObject(TPersistent* obj, void* arg = nullptr, TClass expected = nullptr);
+    // The data up to the next tag, entities decoded; empty when a tag follows at once.
+    QString ReadText();
+    // Whether an end tag comes next.
+    bool AtEndTag();
+    // The class name and Id of a referenced object's element, as a reference keeps them; the
+    // element's other content is passed over.
+    std::pair<QString, QString> ReadReference();
+
+private:
+    QString text_;
+    TPermaXMLProcessor processor_;
+    size_t depth_ = 0;
+};
+
 // The base of the converters: the stack of the classes being converted.
 class TPermaConverter {
 public:
@@ -203,7 +229,7 @@ void ConvertXmlToBinary(TStream* input, TStream* output);
 qint64 ConvertXmlToBinary(const QString& input, TStream* output, qint64 position = 0);
 
 // The binary form, or the XML form (UTF-8, an XML declaration is skipped; from the stream's
-// position to its end).
+// position to its end). The XML form of a class whose info reads XML is read in one pass.
 // arg goes to the class's MakeInstance as ReadObjectFromStream passes it.
 TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj = nullptr,
                                 void* arg = nullptr);

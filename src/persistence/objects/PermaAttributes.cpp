@@ -5,6 +5,7 @@
 #include "PermaBlobAttributes.h"
 #include "PermaContainers.h"
 #include "PermaMessages.h"
+#include "PermaUtils.h"
 #include "PermaXml.h"
 #include "Variants.h"
 
@@ -265,6 +266,44 @@ void TPermaAttribute::ReadContent(TPermaReader* reader)
     ReadValue(reader);
 }
 
+void TPermaAttribute::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    // A kind that reads only the binary form gets its value in that form, made from the text as
+    // the metadata's type says; any other content is passed over.
+    TPermaAttributeMetadata* metadata = Metadata();
+    const TPermaAttributeType type = metadata ? metadata->AttributeType() : atUnknown;
+    TMemoryStream binary;
+    {
+        TPermaWriter writer(&binary);
+        switch (type) {
+        case atInteger:
+        case atEnum: writer.WriteInteger(StrToInt(reader->ReadText().trimmed())); break;
+        case atFloat: writer.WriteFloat(XmlTextToFloat(reader->ReadText())); break;
+        case atCurrency: writer.WriteCurrency(XmlTextToCurrency(reader->ReadText())); break;
+        case atBoolean:
+            writer.WriteBoolean(reader->ReadText().trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0);
+            break;
+        case atString:
+        case atMemo: writer.WriteString(reader->ReadText()); break;
+        case atDateTime:
+        case atDate:
+        case atTime: writer.WriteDate(CompactTextToDateTime(reader->ReadText().trimmed())); break;
+        default:
+            while (reader->Processor()->Token() == xtData || !reader->Processor()->PeekTagName().startsWith(u'/')) {
+                if (reader->Processor()->Token() == xtData)
+                    reader->ReadText();
+                else
+                    reader->Processor()->Skip();
+            }
+            return;
+        }
+        writer.FlushBuffer();
+    }
+    binary.SetPosition(0);
+    TPermaReader values(&binary);
+    ReadValue(&values);
+}
+
 bool TPermaAttribute::GetAsBoolean() const
 {
     AccessError(QStringLiteral("Boolean"));
@@ -462,6 +501,11 @@ void TPermaInteger::ReadValue(TPermaReader* reader)
     SetValue(static_cast<int>(n));
 }
 
+void TPermaInteger::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    SetValue(StrToInt(reader->ReadText().trimmed()));
+}
+
 // TPermaFloat
 
 void TPermaFloat::SetValue(double value)
@@ -510,6 +554,11 @@ void TPermaFloat::WriteValue(TPermaWriter* writer)
 void TPermaFloat::ReadValue(TPermaReader* reader)
 {
     SetValue(reader->ReadFloat());
+}
+
+void TPermaFloat::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    SetValue(XmlTextToFloat(reader->ReadText()));
 }
 
 // TPermaCurrency
@@ -610,6 +659,11 @@ void TPermaCurrency::ReadValue(TPermaReader* reader)
     SetValue(reader->ReadCurrency());
 }
 
+void TPermaCurrency::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    SetValue(XmlTextToCurrency(reader->ReadText()));
+}
+
 // TPermaBoolean
 
 void TPermaBoolean::SetValue(bool value)
@@ -671,6 +725,11 @@ void TPermaBoolean::WriteValue(TPermaWriter* writer)
 void TPermaBoolean::ReadValue(TPermaReader* reader)
 {
     SetValue(reader->ReadBoolean());
+}
+
+void TPermaBoolean::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    SetValue(reader->ReadText().trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0);
 }
 
 // TPermaString
@@ -751,6 +810,11 @@ void TPermaString::WriteValue(TPermaWriter* writer)
 void TPermaString::ReadValue(TPermaReader* reader)
 {
     SetValue(reader->ReadString());
+}
+
+void TPermaString::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    SetValue(reader->ReadText());
 }
 
 void RegisterPermaAttributeClasses()

@@ -120,6 +120,9 @@ public:
     void WriteContent(TPermaWriter* writer) override;
     // Skips the name, then reads the value through the kind's setter.
     void ReadContent(TPermaReader* reader) override;
+    // The value of its XML element, whose start tag was read, up to its end tag, through the
+    // kind's setter as ReadContent reads it.
+    void ReadXmlContent(TPermaXMLObjectReader* reader) { ReadXmlValue(reader); }
 
     // Getters and setters of the access kinds (protected in spirit: use the As... pairs).
     virtual bool GetAsBoolean() const;
@@ -153,6 +156,8 @@ protected:
     // The value after the name in the object stream.
     virtual void WriteValue(TPermaWriter* writer) {}
     virtual void ReadValue(TPermaReader* reader) {}
+    // The value from its XML text; a kind that reads its value its own way overrides both.
+    virtual void ReadXmlValue(TPermaXMLObjectReader* reader);
 
     // The errors of the kinds.
     [[noreturn]] void AccessError(const QString& accessWord) const;
@@ -256,6 +261,7 @@ protected:
     void DoSetAsVariant(const QVariant& value) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     int value_ = 0;
@@ -295,6 +301,7 @@ protected:
     void DoSetAsVariant(const QVariant& value) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     double value_ = 0;
@@ -333,6 +340,7 @@ protected:
     void DoSetAsVariant(const QVariant& value) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     Currency value_;
@@ -367,6 +375,7 @@ protected:
     void DoSetAsVariant(const QVariant& value) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     bool value_ = false;
@@ -402,6 +411,7 @@ protected:
     void DoSetAsVariant(const QVariant& value) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     QString value_;

@@ -235,6 +235,12 @@ void TPermaBlob::ReadValue(TPermaReader* reader)
     reader->ReadBinary([this](TStream* data) { LoadDataFromStream(data); });
 }
 
+void TPermaBlob::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    TBytesStream data(QByteArray::fromHex(reader->ReadText().trimmed().toLatin1()));
+    LoadDataFromStream(&data);
+}
+
 // TPermaMemo
 
 void TPermaMemo::WriteValue(TPermaWriter* writer)
@@ -245,6 +251,11 @@ void TPermaMemo::WriteValue(TPermaWriter* writer)
 void TPermaMemo::ReadValue(TPermaReader* reader)
 {
     SetValue(reader->ReadString());
+}
+
+void TPermaMemo::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    SetValue(reader->ReadText());
 }
 
 // TPermaCustomDateTime and its kinds
@@ -373,6 +384,11 @@ void TPermaCustomDateTime::WriteValue(TPermaWriter* writer)
 void TPermaCustomDateTime::ReadValue(TPermaReader* reader)
 {
     SetValue(reader->ReadDate());
+}
+
+void TPermaCustomDateTime::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    SetValue(CompactTextToDateTime(reader->ReadText().trimmed()));
 }
 
 TDateTime TPermaDate::GetAsTime() const

@@ -58,6 +58,7 @@ protected:
     void DoSetAsVariant(const QVariant& value) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
     virtual int InternalReadBuffer(void* buffer, int position, int count) const;
     virtual int InternalWriteBuffer(const void* buffer, int position, int count);
@@ -84,6 +85,7 @@ public:
 protected:
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 };
 
 // A picture's file image in the blob's stream.
@@ -128,6 +130,7 @@ protected:
     void DoSetAsVariant(const QVariant& value) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
     // The value a kind keeps of x (the date part, the time part or x).
     virtual TDateTime StoredPart(TDateTime x) const { return x; }
     TDateTime StoredValue() const { return value_; }

@@ -52,6 +52,10 @@ TPermaCacheNode* TPermaCache::FindNode(const QString& key) const
 
 TPermaObject* TPermaCache::Find(const QString& objectId) const
 {
+    // The index answers for the keys as they were cached; an object whose key changed while
+    // cached is found as the tree finds it.
+    if (TPermaObject* object = byKey_.value(objectId); object && object->PersistentId() == objectId)
+        return object;
     const TPermaCacheNode* node = FindNode(objectId);
     return node ? node->Item : nullptr;
 }
@@ -59,6 +63,8 @@ TPermaObject* TPermaCache::Find(const QString& objectId) const
 bool TPermaCache::Add(TPermaObject* object)
 {
     const QString key = object->PersistentId();
+    if (const TPermaObject* cached = byKey_.value(key); cached && cached->PersistentId() == key)
+        return cached == object;
     TPermaCacheNode* parent = Leaf();
     TPermaCacheNode* node = root_;
     int order = 0;
@@ -71,6 +77,7 @@ bool TPermaCache::Add(TPermaObject* object)
     }
     // The tree owns its nodes; Clear and Remove free them.
     auto* added = new TPermaCacheNode(object, Leaf(), parent, ncRed);
+    byKey_.insert(key, object);
     added->Size = 1;
     for (TPermaCacheNode* above = parent; above != Leaf(); above = above->Parent)
         ++above->Size;
@@ -166,9 +173,14 @@ TPermaCacheNode* TPermaCache::Successor(TPermaCacheNode* node) const
 
 void TPermaCache::Remove(TPermaObject* object)
 {
-    TPermaCacheNode* found = FindNode(object->PersistentId());
+    const QString key = object->PersistentId();
+    TPermaCacheNode* found = FindNode(key);
     if (!found || found->Item != object)
         return;
+    if (const auto it = byKey_.constFind(key); it != byKey_.constEnd() && it.value() == object)
+        byKey_.erase(it);
+    else
+        byKey_.removeIf([object](const auto& entry) { return entry.value() == object; });
     TPermaCacheNode* spliced = found->Left == Leaf() || found->Right == Leaf() ? found : Successor(found);
     TPermaCacheNode* child = spliced->Left != Leaf() ? spliced->Left : spliced->Right;
     for (TPermaCacheNode* above = spliced->Parent; above != Leaf(); above = above->Parent)
@@ -220,6 +232,7 @@ void TPermaCache::DeleteRepair(TPermaCacheNode* node)
 
 void TPermaCache::Clear()
 {
+    byKey_.clear();
     FreeSubtree(root_);
     root_ = Leaf();
 }

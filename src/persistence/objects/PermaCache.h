@@ -78,6 +78,8 @@ private:
     void DeleteRepair(TPermaCacheNode* node);
 
     int count_ = 0;
+    // The cached objects by key, beside the tree, so that a lookup costs the same at any size.
+    QHash<QString, TPermaObject*> byKey_;
     // The sentinel; the other nodes are owned by the tree and freed by Remove and Clear.
     std::unique_ptr<TPermaCacheNode> leaf_;
     TPermaCacheNode* root_ = nullptr;

@@ -557,6 +557,14 @@ void TPermaParts::ReadValue(TPermaReader* reader)
     reader->ReadListEnd();
 }
 
+void TPermaParts::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    Clear();
+    void* connector = static_cast<TComponent*>(Connector());
+    while (!reader->AtEndTag())
+        AddMade(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector)));
+}
+
 // TPermaReferences
 
 TPermaReferences::TPermaReferences() = default;
@@ -759,6 +767,19 @@ void TPermaReferences::ReadValue(TPermaReader* reader)
         drop.dismiss();
     }
     reader->ReadListEnd();
+}
+
+void TPermaReferences::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    Clear();
+    while (!reader->AtEndTag()) {
+        const auto [objectClassName, objectId] = reader->ReadReference();
+        TPermaObjectReference* reference = List()->Add();
+        auto drop = qScopeGuard([this] { List()->Delete(List()->Count() - 1); });
+        reference->Reset();
+        reference->ReferenceObject(objectClassName, objectId);
+        drop.dismiss();
+    }
 }
 
 void RegisterPermaContainerClasses()

@@ -109,6 +109,7 @@ protected:
     int InternalIndexOfInstance(TPermaObject* instance) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     // Embedded storage (the metadata is required).
@@ -163,6 +164,7 @@ protected:
     int InternalIndexOfInstance(TPermaObject* instance) override;
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     TPermaObjectReferenceList* List() const;

@@ -486,6 +486,14 @@ void TPermaPart::ReadValue(TPermaReader* reader)
     object.Release();
 }
 
+void TPermaPart::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    TPermaHolder<TPermaObject> object(
+        static_cast<TPermaObject*>(reader->ReadObject(nullptr, static_cast<TComponent*>(Connector()))));
+    SetValue(object.Get());
+    object.Release();
+}
+
 // TPermaReference
 
 TPermaReference::~TPermaReference() = default;
@@ -655,6 +663,14 @@ void TPermaReference::ReadValue(TPermaReader* reader)
 {
     reader->ReadIdent();
     ObjectReference()->ReadAsObject(reader);
+    Changed();
+}
+
+void TPermaReference::ReadXmlValue(TPermaXMLObjectReader* reader)
+{
+    const auto [objectClassName, objectId] = reader->ReadReference();
+    ObjectReference()->Reset();
+    ObjectReference()->ReferenceObject(objectClassName, objectId);
     Changed();
 }
 

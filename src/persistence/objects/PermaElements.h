@@ -148,6 +148,7 @@ public:
 protected:
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     mutable TPermaObject* value_ = nullptr;
@@ -190,6 +191,7 @@ public:
 protected:
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
+    void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
     bool allowOwned_ = false;

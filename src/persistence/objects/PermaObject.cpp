@@ -250,6 +250,14 @@ void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter
     writer->WriteListEnd();
 }
 
+void TPermaObjectInfo::ReadXmlContent(TPermaXMLObjectReader* reader, TPersistent* obj) const
+{
+    auto* object = dynamic_cast<TPermaObject*>(obj);
+    if (!object)
+        throw EPermaStreamError(PermaMessage(permamsg::SClassNotStreamable, obj->ClassName()));
+    object->ReadXmlContent(reader, *this);
+}
+
 bool TPermaObjectInfo::HasAttributeFields() const
 {
     for (TClass cls = ClassType(); cls && ClassInheritsFrom(cls, &TPermaObject::staticMetaObject);
@@ -933,6 +941,53 @@ void TPermaObject::ReadAttributes(TPermaReader* reader)
         }
     }
     reader->ReadListEnd();
+}
+
+void TPermaObject::ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObjectInfo& info)
+{
+    TPermaXMLProcessor* processor = reader->Processor();
+    WithChangesDisabled(this, [&] {
+        QString id;
+        if (processor->PeekTagName().compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
+            processor->ReadTagName();
+            id = processor->ReadData();
+            processor->ReadTag();
+        }
+        SetId(id);
+        // The elements the class's metadata knows, as the binary form would hold them; the others
+        // and those of attributes the object lacks are passed over.
+        TPermaAttributeMap* members = info.Metadata()->MemberMap();
+        const TPermaObjectInfo& own = ClassInfo();
+        const int count = members->Count();
+        // The elements come in the order of the members, so the search starts after the last found.
+        int next = 0;
+        const auto find = [&](const QString& name) -> TPermaAttributeMetadata* {
+            for (int i = next; i < count; ++i) {
+                TPermaAttributeMetadata* item = members->Items(i);
+                if (item && SameTextAscii(item->GetName(), name)) {
+                    next = i + 1;
+                    return item;
+                }
+            }
+            return members->Find(name);
+        };
+        const QString endTag = EndTagText(info.ClassName());
+        while (processor->PeekTag().compare(endTag, Qt::CaseInsensitive) != 0) {
+            const QString name = processor->PeekTagName();
+            TPermaAttributeMetadata* metadata = name.startsWith(QLatin1Char('/')) ? nullptr : find(name);
+            const TPermaAttributeField* field = metadata && metadata->AttributeType() != atUnknown
+                                                    ? own.FindAttributeField(metadata->GetName())
+                                                    : nullptr;
+            TPermaAttribute* attribute = field ? field->Get(this) : nullptr;
+            if (!attribute) {
+                processor->Skip();
+                continue;
+            }
+            processor->ReadTagName();
+            attribute->ReadXmlContent(reader);
+            processor->ReadTag();
+        }
+    });
 }
 
 void RegisterPermaObjectClasses()

@@ -285,6 +285,9 @@ public:
     void Assign(const TPersistent* source) override;
     void ReadContent(TPermaReader* reader) override;
     void WriteContent(TPermaWriter* writer) override;
+    // Reads its XML element, whose start tag was read, straight into the attributes as
+    // ReadContent reads the binary form; info is that of the class the element names.
+    void ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObjectInfo& info);
 
     // --- storage (PermaObjectStorage.cpp) -------------------------------------------------
     void Store(TPermaConflictAction conflictAction = caFail);
@@ -495,6 +498,8 @@ public:
 
     void XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const override;
     void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const override;
+    bool ReadsXml() const override { return true; }
+    void ReadXmlContent(TPermaXMLObjectReader* reader, TPersistent* obj) const override;
 
     TPermaAttributeFieldTable& AttributeFields() { return fields_; }
     // Whether the class or an ancestor declares attribute fields.

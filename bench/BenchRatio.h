@@ -1,0 +1,101 @@
+#pragma once
+
+// What every benchmark shares: a path and its bare floor measured in turn (path, floor, path,
+// floor...) so that a busy machine slows both alike, the best of five runs of each, and the ratio
+// of CPU time (user + system of the whole process and of the programs it waited for) printed
+// beside the ratio of wall-clock time. The CPU ratio is the one that holds on a busy machine.
+
+#include <sys/resource.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace benchratio {
+
+constexpr int kRuns = 5;
+
+// Seconds of one measure: CPU time and wall-clock time.
+struct Cost {
+    double Cpu = 0;
+    double Wall = 0;
+};
+
+inline double CpuSeconds()
+{
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// One measure of `work`.
+inline Cost Once(const std::function<void()>& work)
+{
+    const double cpu = CpuSeconds();
+    const auto wall = std::chrono::steady_clock::now();
+    work();
+    return {CpuSeconds() - cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count()};
+}
+
+// A measured piece of work; `Prepare`, when set, runs before each measure and is not timed (a
+// fresh folder, a new object to fill).
+struct Work {
+    std::function<void()> Run;
+    std::function<void()> Prepare = {};
+};
+
+struct Pair {
+    Cost Path{1e300, 1e300};
+    Cost Floor{1e300, 1e300};
+    double CpuRatio() const { return Path.Cpu / std::max(Floor.Cpu, 1e-9); }
+    double WallRatio() const { return Path.Wall / std::max(Floor.Wall, 1e-9); }
+};
+
+inline void KeepBest(Cost& best, const Cost& measured)
+{
+    best.Cpu = std::min(best.Cpu, measured.Cpu);
+    best.Wall = std::min(best.Wall, measured.Wall);
+}
+
+// The path and the floor measured in turn, `runs` times each; the best CPU and the best wall time
+// of each are kept.
+inline Pair Compare(const Work& path, const Work& floor, int runs = kRuns)
+{
+    Pair pair;
+    for (int run = 0; run < runs; ++run) {
+        for (const Work* work : {&path, &floor}) {
+            if (work->Prepare)
+                work->Prepare();
+            KeepBest(work == &path ? pair.Path : pair.Floor, Once(work->Run));
+        }
+    }
+    return pair;
+}
+
+// The best of `runs` measures of one piece of work.
+inline Cost Best(const Work& work, int runs = kRuns)
+{
+    Cost best{1e300, 1e300};
+    for (int run = 0; run < runs; ++run) {
+        if (work.Prepare)
+            work.Prepare();
+        KeepBest(best, Once(work.Run));
+    }
+    return best;
+}
+
+// One line: the path's and the floor's CPU and wall times (scaled by `scale` into `unit`, per item
+// when `scale` divides by the items), the two ratios and the aim.
+inline void Report(const char* what, const Pair& pair, const char* aim = "-", double scale = 1, const char* unit = "s")
+{
+    std::printf("%-36s cpu %9.3f / %9.3f %-2s ratio %6.2f   wall %9.3f / %9.3f ratio %6.2f   (aim %s)\n", what,
+                pair.Path.Cpu * scale, pair.Floor.Cpu * scale, unit, pair.CpuRatio(), pair.Path.Wall * scale,
+                pair.Floor.Wall * scale, pair.WallRatio(), aim);
+}
+
+}  // namespace benchratio
