@@ -14,6 +14,8 @@ namespace corvix {
 
 class TActionList;
 class TContainedAction;
+class TVtModalResultCancel;
+class TVtModalResultOK;
 class TPermaConnector;
 
 // A list of the dialog: multi-selection, dragging its selected items; drops are handed to the
@@ -66,8 +68,8 @@ public:
     TActionList* alDefIndice = nullptr;
     TContainedAction* AddField = nullptr;
     TContainedAction* RemoveField = nullptr;
-    TContainedAction* VtModalResultOK = nullptr;
-    TContainedAction* VtModalResultCancel = nullptr;
+    TVtModalResultOK* VtModalResultOK = nullptr;
+    TVtModalResultCancel* VtModalResultCancel = nullptr;
     QPushButton* bbAdd = nullptr;
     QPushButton* bbRemove = nullptr;
     QPushButton* bbOK = nullptr;
