@@ -18,7 +18,6 @@ enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbo
 
 class TBitBtn : public QPushButton {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ text WRITE setText)
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
 

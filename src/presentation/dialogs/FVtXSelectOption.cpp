@@ -77,9 +77,8 @@ void TfmSelectOption::FormCreate()
 }
 
 TfmSelectOption* TfmSelectOption::CreateSelectOption(QWidget* owner, const QFont* newFont, bool resize,
-                                                     const QStringList& opzioni, const QString& titolo,
-                                                     int newWidth, int newHeight, int helpContext,
-                                                     int selectedIndex)
+                                                     const QStringList& opzioni, const QString& titolo, int newWidth,
+                                                     int newHeight, int helpContext, int selectedIndex)
 {
     auto form = std::make_unique<TfmSelectOption>(owner);
     if (newFont)

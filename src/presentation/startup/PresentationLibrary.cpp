@@ -1,8 +1,10 @@
 #include "PresentationLibrary.h"
 
+#include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
+#include "VtXButtons.h"
 #include "VtXControls.h"
 #include "VtXDBControls.h"
 
@@ -18,6 +20,9 @@ void InitializePresentation()
     InitializeCurrentRowColor();
     RegisterVtXControls();
     RegisterVtXDBControls();
+    RegisterVtXButtons();
+    // The library's about box until the program registers its own.
+    SetAboutFormClass({});
 }
 
 }  // namespace corvix
