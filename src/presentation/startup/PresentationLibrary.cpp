@@ -7,6 +7,7 @@
 #include "VtXButtons.h"
 #include "VtXControls.h"
 #include "VtXDBControls.h"
+#include "VtXDbImage.h"
 
 namespace corvix {
 
@@ -21,6 +22,8 @@ void InitializePresentation()
     RegisterVtXControls();
     RegisterVtXDBControls();
     RegisterVtXButtons();
+    RegisterVtXDbImage();
+    TVtXDbImageLink::SetDefaultImagesPath({});
     // The library's about box until the program registers its own.
     SetAboutFormClass({});
 }
