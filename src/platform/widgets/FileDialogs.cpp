@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QFontDialog>
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -101,8 +103,25 @@ bool TOpenDialog::Execute()
     return true;
 }
 
+namespace {
+
+TSelectDirectoryRunner& DirectoryRunner()
+{
+    static TSelectDirectoryRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+TSelectDirectoryRunner SetSelectDirectoryRunner(TSelectDirectoryRunner runner)
+{
+    return std::exchange(DirectoryRunner(), std::move(runner));
+}
+
 bool SelectDirectory(const QString& caption, QString& folder)
 {
+    if (DirectoryRunner())
+        return DirectoryRunner()(caption, folder);
     const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
     if (chosen.isEmpty())
         return false;

@@ -7,7 +7,7 @@
 
 namespace corvix {
 
-TPopupForm::TPopupForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+TPopupForm::TPopupForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -15,7 +15,6 @@ TPopupForm::TPopupForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Framele
 void TPopupForm::ShowPopup()
 {
     show();
-    raise();
     activateWindow();
 }
 
@@ -55,10 +54,10 @@ bool TPopupForm::event(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
         return true;
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow()) {
-            wasActive_ = true;
-        } else if (wasActive_ && isVisible()) {
+    if (event->type() == QEvent::WindowActivate)
+        wasActive_ = true;
+    if (event->type() == QEvent::WindowDeactivate) {
+        if (wasActive_ && isVisible() && !closing_) {
             wasActive_ = false;
             RunGuarded([this] { Deactivated(); });
             return true;
@@ -72,6 +71,15 @@ bool TPopupForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched != this && HandleKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+void TPopupForm::closeEvent(QCloseEvent* event)
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    RunGuarded([this] { FormClose(); });
+    QWidget::closeEvent(event);
 }
 
 void TPopupForm::showEvent(QShowEvent* event)

@@ -30,14 +30,19 @@ protected:
     virtual bool PreviewKey(QKeyEvent* event);
     // The form lost the activation it had: it closes.
     virtual void Deactivated();
+    // The form closes (once; the form is freed afterwards). Runs guarded.
+    virtual void FormClose() {}
+    bool Closing() const { return closing_; }
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool HandleKey(QKeyEvent* event);
     bool wasActive_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace corvix
