@@ -1,9 +1,11 @@
 #include "Graphics.h"
 
+#include "Files.h"
 #include "Reflection.h"
 #include "Streams.h"
 
 #include <QBuffer>
+#include <QImageReader>
 
 namespace corvix {
 
@@ -111,6 +113,18 @@ void TPicture::Assign(const TPersistent* source)
         SetGraphic(graphic);
     else
         TPersistent::Assign(source);
+}
+
+QImage LoadPictureFromFile(const QString& fileName)
+{
+    QByteArray bytes = ReadFileBytes(fileName);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw EInvalidGraphic(QStringLiteral("Cannot read the picture \"%1\": %2").arg(fileName, reader.errorString()));
+    return image;
 }
 
 }  // namespace corvix

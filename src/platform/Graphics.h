@@ -141,6 +141,10 @@ private:
     QByteArray bytes_;
 };
 
+// The picture of a file in any format Qt reads: EFOpenError when the file cannot be opened,
+// EInvalidGraphic when its bytes are no picture.
+QImage LoadPictureFromFile(const QString& fileName);
+
 // A new graphic of a graphic class (TBitmap, TIcon, TMetafile or one registered with the class
 // registry); null for a class that is no graphic class.
 std::unique_ptr<TGraphic> NewGraphic(TClass cls);

@@ -185,6 +185,12 @@ QRect TScreenService::WorkArea(const QWidget* window) const
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+int TScreenService::PixelsPerInch(const QWidget* window) const
+{
+    QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
 TScreenService* ScreenService()
 {
     return screenService ? screenService : defaultScreen();

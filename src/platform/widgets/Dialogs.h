@@ -107,6 +107,8 @@ public:
     virtual ~TScreenService() = default;
     virtual QRect ScreenRect(const QWidget* window) const;
     virtual QRect WorkArea(const QWidget* window) const;
+    // The screen's logical resolution in pixels per inch (96 without a screen).
+    virtual int PixelsPerInch(const QWidget* window) const;
 };
 TScreenService* ScreenService();
 TScreenService* SetScreenService(TScreenService* service);
