@@ -499,6 +499,13 @@ void TVtXDBButtonEdit::SetDataField(const QString& value)
         buttonEditStyle_ = besDate;
 }
 
+void TVtXDBButtonEdit::SetButtonEditStyle(TButtonEditStyle value)
+{
+    buttonEditStyle_ = value;
+    UpdateColorDisplay();
+    update();
+}
+
 bool TVtXDBButtonEdit::CanChangeData() const
 {
     TField* field = Field();

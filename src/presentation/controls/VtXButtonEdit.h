@@ -119,6 +119,8 @@ class TVtXDBButtonEdit : public TButtonEditCore<TVtXDBEdit> {
 public:
     explicit TVtXDBButtonEdit(QWidget* parent = nullptr);
 
+    // Only stores the style: the mask is the field's.
+    void SetButtonEditStyle(TButtonEditStyle value) override;
     // A date or date-time field makes the style besDate.
     void SetDataField(const QString& value);
     // The dataset edits or inserts, or the data source edits by itself.
