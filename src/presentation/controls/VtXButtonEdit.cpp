@@ -8,8 +8,10 @@
 #include "FileDialogs.h"
 #include "Formats.h"
 #include "StringList.h"
+#include "VtClock.h"
 #include "VtCommonMessages.h"
 #include "VtFields.h"
+#include "VtFormTranslator.h"
 #include "VtGraphicUtils.h"
 #include "VtLibMessages.h"
 #include "VtPathMacros.h"
@@ -481,7 +483,10 @@ void TVtXButtonEdit::ExitDateTime()
 
 void TVtXButtonEdit::focusOutEvent(QFocusEvent* event)
 {
-    if (isDateTimeInput() && !exiting_) {
+    // Leaving for another window (a drop-down, a dialog, the window closing) is no exit.
+    const bool toOtherWindow =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    if (isDateTimeInput() && !exiting_ && !toOtherWindow) {
         QScopedValueRollback<bool> keep(exiting_, true);
         RunGuarded([this] { ExitDateTime(); });
     }
@@ -606,6 +611,13 @@ void TVtXDBButtonEdit::ButtonClick()
     }
     default: break;
     }
+}
+
+void RegisterVtXButtonEdits()
+{
+    RegisterTrxClass("TVtXButtonEdit", {&TVtXButtonEdit::staticMetaObject});
+    RegisterTrxClass("TVtXDBButtonEdit", {&TVtXDBButtonEdit::staticMetaObject});
+    RegisterTrxClass("TVtClock", {&TVtClock::staticMetaObject});
 }
 
 }  // namespace corvix

@@ -140,4 +140,7 @@ protected:
     void DataChange() override;
 };
 
+// Registers the edits' and the clock's class names with the form translator.
+void RegisterVtXButtonEdits();
+
 }  // namespace corvix

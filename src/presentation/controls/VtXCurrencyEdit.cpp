@@ -489,4 +489,10 @@ void TVtXDBCurrencyEdit::focusInEvent(QFocusEvent* event)
     deleteBuffer_ = true;
 }
 
+void RegisterVtXCurrencyEdits()
+{
+    RegisterTrxClass("TVtXCurrencyEdit", {&TVtXCurrencyEdit::staticMetaObject});
+    RegisterTrxClass("TVtXDBCurrencyEdit", {&TVtXDBCurrencyEdit::staticMetaObject});
+}
+
 }  // namespace corvix

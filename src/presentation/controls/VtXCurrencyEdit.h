@@ -142,4 +142,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 };
 
+// Registers the edits' class names with the form translator.
+void RegisterVtXCurrencyEdits();
+
 }  // namespace corvix

@@ -3,7 +3,9 @@
 #include "PermaAccessors.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
+#include "VtXButtonEdit.h"
 #include "VtXControls.h"
+#include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
 
 namespace corvix {
@@ -18,6 +20,8 @@ void InitializePresentation()
     InitializeCurrentRowColor();
     RegisterVtXControls();
     RegisterVtXDBControls();
+    RegisterVtXCurrencyEdits();
+    RegisterVtXButtonEdits();
 }
 
 }  // namespace corvix
