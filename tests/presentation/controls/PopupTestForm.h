@@ -17,11 +17,12 @@
 namespace corvix::test {
 
 struct PopupTestForm {
-    QWidget window;
-    QLineEdit* other = new QLineEdit(&window);
+    // Errors are caught until the window is gone, closing included.
     QStringList shown;
     Override<TExceptionShower> shower{[] { return SetApplicationExceptionShower({}); }, SetApplicationExceptionShower,
                                       [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); }};
+    QWidget window;
+    QLineEdit* other = new QLineEdit(&window);
 
     PopupTestForm()
     {
