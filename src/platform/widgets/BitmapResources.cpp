@@ -1,6 +1,7 @@
 #include "BitmapResources.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -78,7 +79,18 @@ QPixmap NavigatorGlyph(const QString& button, const QColor& color, bool flat)
     return pixmap;
 }
 
+QHash<QString, std::function<QPixmap()>>& RegisteredBitmaps()
+{
+    static QHash<QString, std::function<QPixmap()>> bitmaps;
+    return bitmaps;
+}
+
 }  // namespace
+
+void RegisterBitmapResource(const QString& name, std::function<QPixmap()> painter)
+{
+    RegisteredBitmaps().insert(name.toUpper(), std::move(painter));
+}
 
 QPixmap BitmapResource(const QString& name)
 {
@@ -86,6 +98,8 @@ QPixmap BitmapResource(const QString& name)
     if (QFile::exists(resource))
         return QPixmap(resource);
     const QString upper = name.toUpper();
+    if (const auto painter = RegisteredBitmaps().constFind(upper); painter != RegisteredBitmaps().constEnd())
+        return (*painter)();
     if (upper.startsWith("DBN_"))
         return NavigatorGlyph(upper.mid(4), QColor(0x1F, 0x4E, 0x8C), false);
     if (upper.startsWith("LINUX_"))

@@ -9,6 +9,8 @@
 #include <QFontDialog>
 #include <QImageReader>
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -116,8 +118,25 @@ QString TOpenPictureDialog::PictureFilter()
     return QStringLiteral("Pictures|%1|All files|*").arg(patterns.join(u';'));
 }
 
+namespace {
+
+TSelectDirectoryRunner& DirectoryRunner()
+{
+    static TSelectDirectoryRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+TSelectDirectoryRunner SetSelectDirectoryRunner(TSelectDirectoryRunner runner)
+{
+    return std::exchange(DirectoryRunner(), std::move(runner));
+}
+
 bool SelectDirectory(const QString& caption, QString& folder)
 {
+    if (DirectoryRunner())
+        return DirectoryRunner()(caption, folder);
     const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
     if (chosen.isEmpty())
         return false;

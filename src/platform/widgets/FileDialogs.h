@@ -101,6 +101,10 @@ public:
 
 // Asks for a folder; true on OK with folder set to the choice.
 bool SelectDirectory(const QString& caption, QString& folder);
+// What SelectDirectory runs in place of the folder dialog (tests answer it in place of a user);
+// an empty one restores the dialog. Answers the one installed before.
+using TSelectDirectoryRunner = std::function<bool(const QString& caption, QString& folder)>;
+TSelectDirectoryRunner SetSelectDirectoryRunner(TSelectDirectoryRunner runner);
 
 // Asks for a font; true on OK with font set to the choice.
 bool SelectFont(QFont& font, const QString& caption = {});

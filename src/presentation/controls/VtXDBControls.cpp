@@ -14,10 +14,15 @@ namespace corvix {
 
 TVtXDBEdit::TVtXDBEdit(QWidget* parent) : TVtXBoundControl<TDBEdit>(parent) {}
 
-void TVtXDBEdit::keyPressEvent(QKeyEvent* event)
+bool TVtXDBEdit::DeleteRefused(const QKeyEvent* event) const
 {
     TDataSource* source = DataSource();
-    if (event->key() == Qt::Key_Delete && source && source->State() == dsBrowse && !source->AutoEdit())
+    return event->key() == Qt::Key_Delete && source && source->State() == dsBrowse && !source->AutoEdit();
+}
+
+void TVtXDBEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (DeleteRefused(event))
         return;
     TVtXBoundControl<TDBEdit>::keyPressEvent(event);
 }

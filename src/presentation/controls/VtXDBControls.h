@@ -21,6 +21,7 @@ public:
 protected:
     // Delete does nothing while the data source browses and does not edit by itself.
     void keyPressEvent(QKeyEvent* event) override;
+    bool DeleteRefused(const QKeyEvent* event) const;
 };
 
 class TVtXDBText : public TDBText {

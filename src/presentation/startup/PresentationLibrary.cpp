@@ -4,8 +4,10 @@
 #include "PermaAccessors.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
+#include "VtXButtonEdit.h"
 #include "VtXButtons.h"
 #include "VtXControls.h"
+#include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
 #include "VtXDbImage.h"
 
@@ -26,6 +28,8 @@ void InitializePresentation()
     TVtXDbImageLink::SetDefaultImagesPath({});
     // The library's about box until the program registers its own.
     SetAboutFormClass({});
+    RegisterVtXCurrencyEdits();
+    RegisterVtXButtonEdits();
 }
 
 }  // namespace corvix
