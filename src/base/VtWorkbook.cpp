@@ -767,15 +767,16 @@ public:
 
     QStringList SheetNames()
     {
-        QDataStream in(Run({}));
-        return ReadNames(in);
+        const QByteArray bytes = Run({});
+        QDataStream in(bytes);
+        return ReadNames(in, bytes.size());
     }
 
     void ReadSheet(int index, TSheetTable& table)
     {
         const QByteArray bytes = Run(QString::number(index));
         QDataStream in(bytes);
-        ReadNames(in);
+        ReadNames(in, bytes.size());
         quint32 rows = 0;
         in >> rows;
         TSheetCells cells;
@@ -837,13 +838,22 @@ private:
         return bytes;
     }
 
-    QStringList ReadNames(QDataStream& in) const
+    // The names one by one: a count is never trusted beyond what the answer can hold.
+    QStringList ReadNames(QDataStream& in, qsizetype size) const
     {
         in.setVersion(QDataStream::Qt_6_0);
         QByteArray tag;
+        quint32 count = 0;
+        in >> tag >> count;
+        if (in.status() != QDataStream::Ok || tag != "CXLS" || count > quint64(size) / 4)
+            Refuse();
         QStringList names;
-        in >> tag >> names;
-        if (in.status() != QDataStream::Ok || tag != "CXLS")
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString name;
+            in >> name;
+            names << name;
+        }
+        if (in.status() != QDataStream::Ok)
             Refuse();
         return names;
     }

@@ -53,6 +53,16 @@ const QString FixtureRow2 = QStringLiteral(
     "n:-7|s:\u03A9mega & co|n:-3.25|n:-1.5|d:1999-12-31T00:00:00|d:00:00:01|d:2000-01-02T23:59:59|b:False|s:<memo>|"
     "n:-7");
 
+// The start of a python program that copies the package source to target, entry by entry, its
+// lines after it given the entry's name (item.filename) and bytes (data) and the mode.
+const QString RewritePackage = QStringLiteral(R"(
+import sys, zipfile
+source, target, mode = sys.argv[1:4]
+with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+)");
+
 }  // namespace
 
 TEST_F(VtExcelTest, RealReadersOpenTheWorkbookWithTypedValues)
@@ -279,12 +289,7 @@ TEST_F(VtExcelTest, ConnectionTextsExtensionsAndRuleFiles)
 TEST_F(VtExcelTest, BrokenSheetsAreErrorsOfTheReader)
 {
     // Rewrites the first sheet's entry of the copy: its text edited, or its packed bytes damaged.
-    static const QString rewrite = QStringLiteral(R"(
-import sys, zipfile
-source, target, mode = sys.argv[1:4]
-with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as zout:
-    for item in zin.infolist():
-        data = zin.read(item.filename)
+    static const QString rewrite = RewritePackage + QStringLiteral(R"(
         if item.filename == 'xl/worksheets/sheet1.xml' and mode != 'damage':
             data = data.replace(b'r="A2"', ('r="%s2"' % mode).encode(), 1)
         zout.writestr(item, data, zipfile.ZIP_DEFLATED)
@@ -327,12 +332,7 @@ TEST_F(VtExcelTest, OddPackagesAreRefusedOrKeptWhole)
 {
     // Rewrites the package: a long entry name added, the styles entry dropped, a sheet named
     // whose part is missing, or the styles unlisted and broken.
-    static const QString rewrite = QStringLiteral(R"(
-import sys, zipfile
-source, target, mode = sys.argv[1:4]
-with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as zout:
-    for item in zin.infolist():
-        data = zin.read(item.filename)
+    static const QString rewrite = RewritePackage + QStringLiteral(R"(
         if mode == 'nostyles' and item.filename == 'xl/styles.xml':
             continue
         if mode == 'ghost' and item.filename == 'xl/workbook.xml':

@@ -499,7 +499,9 @@ TEST_F(DictionaryModulesTest, FoldersWithRedirectingModulesOpen)
 // The sample is laid out as a project whose units can be generated: its modules use each other's
 // classes one way only, and a class derived from another dictionary class lives in a module above
 // its parent's (whose child unit declares the parent it derives from), never beside it.
-TEST(SampleDictionaryTest, ModulesDependOneWay)
+class SampleDictionaryTest : public dicttest::DictionaryTest {};
+
+TEST_F(SampleDictionaryTest, ModulesDependOneWay)
 {
     TempFolder copy;
     CopySamples(copy);

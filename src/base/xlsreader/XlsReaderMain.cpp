@@ -1,7 +1,7 @@
 // Reads an .xls workbook for the program that starts it and writes what it found to its output:
 //   corvix_xls_reader <file>           the sheet names
 //   corvix_xls_reader <file> <index>   the sheet names, then the cells of that sheet
-// The output is a QDataStream (Qt 6.0): the tag "CXLS", the names (QStringList), then, for a
+// The output is a QDataStream (Qt 6.0): the tag "CXLS", the name count and names, then, for a
 // sheet, its row count and per row the cell count and per cell the column (quint16), the kind
 // (0 number as double, 1 text, 2 date, 3 time, 4 date and time: the library's text) and the value.
 // Any failure of the library ends the process with exit code 2 and nothing more is written.
@@ -47,7 +47,9 @@ int main(int argc, char** argv)
             return Fail("unreadable sheet name");
         names << QString::fromUtf8(name);
     }
-    out << QByteArray("CXLS") << names;
+    out << QByteArray("CXLS") << quint32(names.size());
+    for (const QString& name : names)
+        out << name;
     if (argc == 3) {
         bool ok = false;
         const uint index = QByteArray(argv[2]).toUInt(&ok);
