@@ -297,8 +297,11 @@ TEST_F(DBGridTest, InsertAndCtrlDeleteFollowTheOptionsAndTheConfirmation)
         return answer;
     };
     // Insert needs the editing option and a dataset that can be changed.
+    data.SetRecNo(3);
     Key(Qt::Key_Insert);
     EXPECT_EQ(data.State(), dsInsert);
+    EXPECT_EQ(grid.Row(), 3);
+    corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_inserting"));
     Key(Qt::Key_Escape);
     EXPECT_EQ(data.State(), dsBrowse);
     grid.SetOptions(grid.Options() & ~TDBGridOptions(dgEditing));
