@@ -658,6 +658,8 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
                 count = tbQuery->RecordCount();
                 tbQuery->First();
             }
+            // The columns of the statement before, sized by the set-up, give way to this one's.
+            dgQuery->Columns().RebuildColumns();
             SetupGridColumns(&dgQuery->Columns(), 200, QString());
             AppendMessage(Format(FDesignerMessages::MsgRigheInteressate(), {count}));
         }

@@ -315,8 +315,10 @@ TEST_F(DbManagerTest, TheFirstSixCharactersTellAQueryFromACommand)
         EXPECT_EQ(form.actnRollBack->isEnabled(), c.transaction);
         EXPECT_EQ(form.actnCloseQuery->isEnabled(), c.results);
     }
-    // The query sees the row inserted in the transaction.
+    // The query sees the row inserted in the transaction, in a grid of its own columns.
     EXPECT_EQ(form.tbQuery->Fields().Fields(0)->AsInteger(), 3);
+    ASSERT_EQ(form.dgQuery->Columns().Count(), 1);
+    EXPECT_EQ(form.dgQuery->Columns().Items(0)->FieldName(), QStringLiteral("COUNT"));
     EXPECT_EQ(beeps, 0);
     test::SaveScreenshot(&form, QStringLiteral("fmDbManager_SQLScript"));
     Run(form.actnCloseQuery);
