@@ -28,8 +28,9 @@ int main(int argc, char** argv)
 
     test::TestDatabase db;
     TSQLConnection& setup = db.Connection();
-    setup.ExecuteDirect(QStringLiteral("CREATE TABLE ITEMS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
-                                       "QTY INTEGER, PRICE NUMERIC(15, 4))"));
+    setup.ExecuteDirect(
+        QStringLiteral("CREATE TABLE ITEMS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
+                       "QTY INTEGER, PRICE NUMERIC(15, 4))"));
     setup.ExecuteDirect(QStringLiteral("CREATE TABLE LOADED (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))"));
     {
         TDBXTransaction* transaction = setup.BeginTransaction();
@@ -37,8 +38,8 @@ int main(int argc, char** argv)
         params.CreateParam(ftInteger, QStringLiteral("ID"), ptInput);
         params.CreateParam(ftString, QStringLiteral("NAME"), ptInput);
         params.CreateParam(ftInteger, QStringLiteral("QTY"), ptInput);
-        const std::unique_ptr<TSQLCommand> insert = setup.Prepare(
-            QStringLiteral("INSERT INTO ITEMS (ID, NAME, QTY, PRICE) VALUES (?, ?, ?, 12.5)"));
+        const std::unique_ptr<TSQLCommand> insert =
+            setup.Prepare(QStringLiteral("INSERT INTO ITEMS (ID, NAME, QTY, PRICE) VALUES (?, ?, ?, 12.5)"));
         for (int i = 0; i < rows; ++i) {
             params.Items(0)->SetValue(i);
             params.Items(1)->SetValue(QStringLiteral("Item %1").arg(i));
@@ -64,24 +65,24 @@ int main(int argc, char** argv)
     const QString select = QStringLiteral("SELECT ID, NAME, QTY, PRICE FROM ITEMS");
 
     std::printf("SQL console: %d rows, %d statements\n", rows, statements);
-    const benchratio::Pair query = benchratio::Compare(
-        {[&] {
-             form.QueryEditor->SetText(select);
-             form.ExecuteQuery();
-             QApplication::processEvents();
-         }},
-        {[&] {
-            TSQLQuery walk;
-            walk.SetSQLConnection(connection);
-            walk.SetSQL(select);
-            walk.Open();
-            qint64 sum = 0;
-            for (walk.First(); !walk.Eof(); walk.Next())
-                sum += walk.Fields().Fields(0)->AsInteger() + walk.Fields().Fields(1)->AsString().size();
-            walk.Close();
-            if (sum < 0)
-                std::printf("!");
-        }});
+    const benchratio::Pair query = benchratio::Compare({[&] {
+                                                           form.QueryEditor->SetText(select);
+                                                           form.ExecuteQuery();
+                                                           QApplication::processEvents();
+                                                       }},
+                                                       {[&] {
+                                                           TSQLQuery walk;
+                                                           walk.SetSQLConnection(connection);
+                                                           walk.SetSQL(select);
+                                                           walk.Open();
+                                                           qint64 sum = 0;
+                                                           for (walk.First(); !walk.Eof(); walk.Next())
+                                                               sum += walk.Fields().Fields(0)->AsInteger() +
+                                                                      walk.Fields().Fields(1)->AsString().size();
+                                                           walk.Close();
+                                                           if (sum < 0)
+                                                               std::printf("!");
+                                                       }});
     form.CloseQuery();
     benchratio::Report("Esegui la query (100,000 rows)", query, "1.5");
 
@@ -90,25 +91,25 @@ int main(int argc, char** argv)
         inserts << QStringLiteral("INSERT INTO LOADED (ID, NAME) VALUES (%1, 'Name %1');").arg(i);
     const QString script = inserts.join(u'\n');
     const auto empty = [&] { connection->ExecuteDirect(QStringLiteral("DELETE FROM LOADED")); };
-    const benchratio::Pair run = benchratio::Compare(
-        {[&] {
-             form.ExecuteScript();
-             connection->Commit();
-         },
-         [&] {
-             empty();
-             form.QueryEditor->SetText(script);
-         }},
-        {[&] {
-             TDBXTransaction* transaction = connection->BeginTransaction();
-             for (const QString& statement : inserts) {
-                 const std::unique_ptr<TSQLCommand> command = connection->Prepare(statement.chopped(1));
-                 command->Execute(nullptr);
-                 command->Close();
-             }
-             connection->CommitFreeAndNil(transaction);
-         },
-         empty});
+    const benchratio::Pair run = benchratio::Compare({[&] {
+                                                          form.ExecuteScript();
+                                                          connection->Commit();
+                                                      },
+                                                      [&] {
+                                                          empty();
+                                                          form.QueryEditor->SetText(script);
+                                                      }},
+                                                     {[&] {
+                                                          TDBXTransaction* transaction = connection->BeginTransaction();
+                                                          for (const QString& statement : inserts) {
+                                                              const std::unique_ptr<TSQLCommand> command =
+                                                                  connection->Prepare(statement.chopped(1));
+                                                              command->Execute(nullptr);
+                                                              command->Close();
+                                                          }
+                                                          connection->CommitFreeAndNil(transaction);
+                                                      },
+                                                      empty});
     benchratio::Report("Esegui Script (10,000 INSERT)", run, "1.3");
     form.Disconnect();
     return 0;
