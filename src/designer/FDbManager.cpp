@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -611,12 +612,21 @@ QString TfmDbManager::GetEditorStatement() const
 
 void TfmDbManager::AppendMessage(const QString& text)
 {
+    pendingMessages_ += QLatin1Char('\n') + text;
+}
+
+void TfmDbManager::FlushMessages()
+{
+    if (pendingMessages_.isEmpty())
+        return;
     QueryMemo->moveCursor(QTextCursor::End);
-    QueryMemo->insertPlainText(QLatin1Char('\n') + text);
+    QueryMemo->insertPlainText(pendingMessages_);
+    pendingMessages_.clear();
 }
 
 void TfmDbManager::ShowSqlError(const QString& text)
 {
+    FlushMessages();
     ShowInfoMessage(Format(FDesignerMessages::MsgErroreOperazioneSql(), {QStringLiteral("\r\n"), text}));
     if (Beep)
         Beep();
@@ -624,8 +634,15 @@ void TfmDbManager::ShowSqlError(const QString& text)
 
 void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages)
 {
-    if (clearMessages)
+    if (clearMessages) {
+        pendingMessages_.clear();
         QueryMemo->clear();
+    }
+    // The counts reach the memo together when a script is done, or when it paints meanwhile.
+    const auto flush = Finally([this] {
+        if (!runningScript_)
+            FlushMessages();
+    });
     const QString head = statement.trimmed().toUpper().left(6);
     try {
         const QString end = TransactionEnd(statement);
@@ -672,6 +689,8 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
 
 void TfmDbManager::CloseQuery()
 {
+    if (!dsQuery->DataSet() && !tbQuery->Active())
+        return;
     HideResultsMemo();
     dsQuery->SetDataSet(nullptr);
     tbQuery->Close();
@@ -702,15 +721,26 @@ void TfmDbManager::ExecuteScript()
     pbElaborazione->SetStep(1);
     pbElaborazione->SetPosition(0);
     pnElaborazione->show();
-    const auto hide = Finally([this] { pnElaborazione->hide(); });
+    pendingMessages_.clear();
     QueryMemo->clear();
+    const QScopedValueRollback<bool> running(runningScript_, true);
+    // The bar repaints with the window, not at every step.
+    pbElaborazione->setUpdatesEnabled(false);
+    const auto hide = Finally([this] {
+        FlushMessages();
+        pbElaborazione->setUpdatesEnabled(true);
+        pnElaborazione->hide();
+    });
     // The window keeps painting while the script runs, without taking input meanwhile.
     QElapsedTimer painted;
     painted.start();
     for (int i = 0; i < statements.Count(); ++i) {
         pbElaborazione->StepIt();
         if (painted.elapsed() >= 50) {
+            FlushMessages();
+            pbElaborazione->setUpdatesEnabled(true);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            pbElaborazione->setUpdatesEnabled(false);
             painted.restart();
         }
         ExecuteStatement(statements[i], false);

@@ -184,6 +184,7 @@ private:
     void CreateWidgets();
     void UpdatePages();
     void AppendMessage(const QString& text);
+    void FlushMessages();
     void ShowSqlError(const QString& text);
     void ResultsColumnEntered();
     void HideResultsMemo();
@@ -192,6 +193,9 @@ private:
     std::unique_ptr<TComponent> components_;
     std::unique_ptr<TMemIniFile> connIni_;
     QString connectionIniFileName_;
+    // Message lines not yet in the memo, and whether a script runs.
+    QString pendingMessages_;
+    bool runningScript_ = false;
 };
 
 // Shows the console modally over the connection file, in the font given, maximized when asked.

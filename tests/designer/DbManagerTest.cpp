@@ -3,6 +3,7 @@
 #include "DBCtrls.h"
 #include "DBGrids.h"
 #include "DesignerTestUtils.h"
+#include "DialogAnswers.h"
 #include "FDbManager.h"
 #include "FLogin.h"
 #include "FileDialogs.h"
@@ -31,55 +32,9 @@
 #include <deque>
 
 using namespace corvix;
+using test::TAnswers;
 
 namespace {
-
-// Answers the dialogs the console runs, in order, and keeps the texts of the messages.
-class TAnswers {
-public:
-    using TAnswer = std::function<int(QDialog*)>;
-
-    TAnswers()
-        : runner_(DialogRunner, SetDialogRunner, [this](QDialog* dialog) {
-              if (auto* task = qobject_cast<TTaskDialog*>(dialog))
-                  messages << task->Text;
-              else if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("Message")))
-                  messages << label->text();
-              else
-                  messages << dialog->objectName();
-              if (answers_.empty()) {
-                  ADD_FAILURE() << "an unexpected dialog: " << messages.last().toStdString();
-                  return int(mrCancel);
-              }
-              TAnswer answer = std::move(answers_.front());
-              answers_.pop_front();
-              return answer(dialog);
-          })
-    {}
-    ~TAnswers() { EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialogs were not shown"; }
-
-    TAnswers& Message(TModalResult result)
-    {
-        answers_.push_back([result](QDialog* dialog) {
-            // The message reads its answer from the dialog.
-            if (auto* modal = qobject_cast<TModalDialog*>(dialog))
-                modal->SetModalResult(result);
-            return int(result);
-        });
-        return *this;
-    }
-    TAnswers& Dialog(TAnswer answer)
-    {
-        answers_.push_back(std::move(answer));
-        return *this;
-    }
-
-    QStringList messages;
-
-private:
-    std::deque<TAnswer> answers_;
-    test::Override<TDialogRunner> runner_;
-};
 
 // A database with two tables (one whose name needs quotes, made by isql-fb), a connection file
 // with its aliases, and the console over them, shown.
