@@ -48,6 +48,9 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QsciScintilla(parent)
     setMarginWidth(0, QStringLiteral("00000"));
     setEdgeMode(EdgeLine);
     setEdgeColumn(kRightEdge);
+    // The horizontal scroll bar follows the longest line shown, not a fixed page width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, true);
     setAutoIndent(true);
     setIndentationsUseTabs(false);
     setTabWidth(kTabWidth);
