@@ -31,4 +31,43 @@ QString MsgErrInatteso()
     return Message(u"ERR_INATTESO", u"Errore inatteso del programma: %s", u"Unexpected program error: %s");
 }
 
+QString MsgAliasNonTrovato()
+{
+    return Message(u"ALIAS_NON_TROVATO", u"Alias %s non trovato nel file di configurazione %s",
+                   u"Alias %s not found in the configuration file %s");
+}
+QString MsgRigheInteressate()
+{
+    return Message(u"RIGHE_INTERESSATE", u"La query ha interessato %d righe", u"The query affected %d rows");
+}
+QString MsgErroreOperazioneSql()
+{
+    return Message(u"ERRORE_OPERAZIONE_SQL", u"Errore operazione SQL:%s%s", u"SQL operation error:%s%s");
+}
+QString MsgConfermaCommit()
+{
+    return Message(u"CONFERMA_COMMIT",
+                   u"Ci sono operazioni pendenti sul database: confermi registrazione (SQL commit)?",
+                   u"There are pending operations on the database: confirm saving them (SQL commit)?");
+}
+QString MsgConfermaRollback()
+{
+    return Message(u"CONFERMA_ROLLBACK",
+                   u"Ci sono operazioni pendenti sul database: confermi abbandono (SQL Rollback)?",
+                   u"There are pending operations on the database: confirm discarding them (SQL Rollback)?");
+}
+QString MsgDatiNonMemorizzati()
+{
+    return Message(u"DATI_NON_MEMORIZZATI", u"Attenzione: i dati non sono stati memorizzati! Uscire ugualmente?",
+                   u"Warning: the data have not been saved! Exit anyway?");
+}
+QString MsgTransazioneAperta()
+{
+    return Message(u"TRANSAZIONE_APERTA",
+                   u"Ci sono operazioni pendenti sul database.\r\n"
+                   u"S\u00ec: registra (SQL commit); No: abbandona (SQL Rollback); Annulla: resta nella finestra.",
+                   u"There are pending operations on the database.\r\n"
+                   u"Yes: save them (SQL commit); No: discard them (SQL Rollback); Cancel: stay in the window.");
+}
+
 }  // namespace corvix::FDesignerMessages

@@ -17,4 +17,20 @@ QString MsgErrStampa();
 // "Errore inatteso del programma: %s".
 QString MsgErrInatteso();
 
+// The SQL console.
+// "Alias %s non trovato nel file di configurazione %s".
+QString MsgAliasNonTrovato();
+// "La query ha interessato %d righe".
+QString MsgRigheInteressate();
+// "Errore operazione SQL:%s%s" (a line break, then the database's text).
+QString MsgErroreOperazioneSql();
+// "Ci sono operazioni pendenti sul database: confermi registrazione (SQL commit)?".
+QString MsgConfermaCommit();
+// "Ci sono operazioni pendenti sul database: confermi abbandono (SQL Rollback)?".
+QString MsgConfermaRollback();
+// "Attenzione: i dati non sono stati memorizzati! Uscire ugualmente?".
+QString MsgDatiNonMemorizzati();
+// Closing with a transaction open: Yes commits, No rolls back, Cancel stays.
+QString MsgTransazioneAperta();
+
 }  // namespace corvix::FDesignerMessages

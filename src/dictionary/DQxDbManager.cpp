@@ -27,10 +27,11 @@ QString FileInFolder(const QString& folder, const QString& fileName)
     return ExtractFileName(fileName).compare(fileName, Qt::CaseInsensitive) == 0 ? folder + fileName : fileName;
 }
 
-// The first "{DictionaryPath}.." gets its separator (the macro expands without one); the macros
-// are expanded, and the separators of a name expanded from a macro are this system's.
+}  // namespace
+
 QString ExpandDatabaseName(QString database)
 {
+    // The macro expands without a trailing separator.
     static const QString parent = QStringLiteral("{DictionaryPath}..");
     const int at = database.indexOf(parent, 0, Qt::CaseInsensitive);
     if (at >= 0)
@@ -39,7 +40,12 @@ QString ExpandDatabaseName(QString database)
     return expanded == database ? expanded : ToNativePath(expanded);
 }
 
-}  // namespace
+QString ShownConnectionParam(const QString& name, const QString& value)
+{
+    if (name.contains(QLatin1String("password"), Qt::CaseInsensitive) && !value.isEmpty())
+        return QStringLiteral("********");
+    return value;
+}
 
 void SetDBManagerClass(const QMetaObject* value)
 {

@@ -346,6 +346,13 @@ const QMetaObject* GetDBManagerClass();
 // The schema the metadata datasets browse: "dbo" for SQL Server's "sa", the database on
 // NexusDB, otherwise the user name.
 QString DBManagerSchemaName(TSQLType sqlType, const TStrings& params);
+// The "Database" parameter of a connection file made a file name: the path macros expanded, the
+// first "{DictionaryPath}.." given its separator, and the separators of a name expanded from a
+// macro made this system's.
+QString ExpandDatabaseName(QString database);
+// The value of a connection parameter as a window shows it: the value of a key whose name holds
+// "Password" (any case) as asterisks, any other as it stands.
+QString ShownConnectionParam(const QString& name, const QString& value);
 // Letters, digits, "_" and "$" only: a name that can stand in SQL as it is.
 bool IsPlainTableName(const QString& name);
 // EDatabaseError ERR_NOME_NON_VALIDO for a name that is not plain.

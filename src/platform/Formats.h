@@ -86,6 +86,10 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
 
 // The text between single quotes, its own quotes doubled (an SQL string literal).
 QString QuotedStr(const QString& text);
+// The name between double quotes, its own double quotes doubled (an SQL delimited identifier, as
+// the standard and Firebird's dialect 3 write it): the one way to put a name read from a catalogue
+// or typed by a user into a statement.
+QString QuotedIdentifier(const QString& name);
 
 // --- Numbers to text ----------------------------------------------------------------------
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };

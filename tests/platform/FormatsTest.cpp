@@ -394,4 +394,6 @@ TEST_F(FormatsTest, QuotedStrDoublesQuotes)
 {
     EXPECT_EQ(QuotedStr(QString()), QStringLiteral("''"));
     EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
+    EXPECT_EQ(QuotedIdentifier(QStringLiteral("order lines")), QStringLiteral("\"order lines\""));
+    EXPECT_EQ(QuotedIdentifier(QStringLiteral("a\"; DROP TABLE T; --")), QStringLiteral("\"a\"\"; DROP TABLE T; --\""));
 }

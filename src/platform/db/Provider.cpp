@@ -2,7 +2,10 @@
 
 #include "DataSet.h"
 #include "Fields.h"
+#include "Formats.h"
 #include "Params.h"
+
+#include <QRegularExpression>
 
 namespace corvix {
 
@@ -216,6 +219,21 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
 
 // ---- SQL resolving ----------------------------------------------------------------------------
 
+namespace {
+
+// A column name as a statement must write it: a plain upper-case name as it stands, any other
+// quoted (inner quotes doubled), so that lower-case names, blanks and reserved words reach the
+// column they name.
+QString SqlColumnName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    return QuotedIdentifier(name);
+}
+
+}  // namespace
+
 int TDataSetProvider::ApplySQL(IProviderSupport* support, const TDelta& delta, int maxErrors, QList<int>& applied)
 {
     const QString table = support->PSGetTableName();
@@ -285,9 +303,9 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
                 continue;
             const QVariant& old = record.OldValues.value(i);
             if (old.isNull()) {
-                terms << fields[i].Name + QLatin1String(" IS NULL");
+                terms << SqlColumnName(fields[i].Name) + QLatin1String(" IS NULL");
             } else {
-                terms << fields[i].Name + QLatin1String(" = ?");
+                terms << SqlColumnName(fields[i].Name) + QLatin1String(" = ?");
                 addParam(fields[i], old);
             }
         }
@@ -303,7 +321,7 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
         for (int i = 0; i < fields.size(); ++i) {
             if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i).isNull())
                 continue;
-            names << fields[i].Name;
+            names << SqlColumnName(fields[i].Name);
             addParam(fields[i], record.NewValues.value(i));
         }
         sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
@@ -318,7 +336,7 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
         for (int i = 0; i < fields.size(); ++i) {
             if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i) == record.OldValues.value(i))
                 continue;
-            sets << fields[i].Name + QLatin1String(" = ?");
+            sets << SqlColumnName(fields[i].Name) + QLatin1String(" = ?");
             addParam(fields[i], record.NewValues.value(i));
         }
         if (sets.isEmpty())

@@ -289,7 +289,7 @@ void TCustomSQLDataSet::MarkKeyFields()
     const QString table = PSGetTableName();
     if (table.isEmpty())
         return;
-    for (const QString& name : ReadFirebirdPrimaryKey(connection_, table))
+    for (const QString& name : ReadFirebirdPrimaryKey(connection_, CatalogueTableName(table)))
         if (TField* field = FindField(name))
             field->SetProviderFlags(field->ProviderFlags() | pfInKey);
 }
@@ -373,12 +373,21 @@ QString TCustomSQLDataSet::PSGetTableName()
         return commandText_.trimmed();
     if (commandType_ != ctQuery)
         return {};
-    // The table of a plain "SELECT ... FROM name" over one table.
+    // The table of a plain "SELECT ... FROM name" over one table, the name plain or quoted, as
+    // written.
     static const QRegularExpression single(
-        QStringLiteral("^\\s*SELECT\\s.+?\\sFROM\\s+([A-Za-z_][A-Za-z0-9_$]*)\\s*(?:$|WHERE\\s|ORDER\\s)"),
+        QStringLiteral("^\\s*SELECT\\s.+?\\sFROM\\s+([A-Za-z_][A-Za-z0-9_$]*|\"(?:[^\"]|\"\")+\")"
+                       "\\s*(?:$|WHERE\\s|ORDER\\s)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = single.match(commandText_);
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString CatalogueTableName(const QString& writtenName)
+{
+    if (writtenName.size() >= 2 && writtenName.startsWith(u'"') && writtenName.endsWith(u'"'))
+        return writtenName.mid(1, writtenName.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return writtenName.toUpper();
 }
 
 QStringList TCustomSQLDataSet::PSGetKeyFields()
@@ -386,7 +395,7 @@ QStringList TCustomSQLDataSet::PSGetKeyFields()
     if (!connection_ || !connection_->IsFirebird())
         return {};
     const QString table = PSGetTableName();
-    return table.isEmpty() ? QStringList() : ReadFirebirdPrimaryKey(CheckConnection(), table);
+    return table.isEmpty() ? QStringList() : ReadFirebirdPrimaryKey(CheckConnection(), CatalogueTableName(table));
 }
 
 int TCustomSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params)

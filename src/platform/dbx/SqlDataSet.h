@@ -155,4 +155,8 @@ protected:
     void DescribeFields(const TSQLCommand& command) override;
 };
 
+// The catalogue's form of a table name as a statement writes it: a quoted name without its quotes
+// (inner doubled quotes made single), a plain one upper-cased.
+QString CatalogueTableName(const QString& writtenName);
+
 }  // namespace corvix

@@ -139,6 +139,11 @@ TEST_F(SqlDataSetTest, DefinitionsWithoutOpening)
     EXPECT_FALSE(query->Active());
     EXPECT_EQ(query->PSGetTableName(), "CUSTOMER");
     EXPECT_EQ(Query(QStringLiteral("select a.ID from CUSTOMER a, CUSTOMER b"))->PSGetTableName(), "");
+    // A quoted name stands as written; the catalogue knows it without its quotes.
+    EXPECT_EQ(Query(QStringLiteral("SELECT * FROM \"order \"\"x\"\" lines\""))->PSGetTableName(),
+              "\"order \"\"x\"\" lines\"");
+    EXPECT_EQ(CatalogueTableName(QStringLiteral("\"order \"\"x\"\" lines\"")), "order \"x\" lines");
+    EXPECT_EQ(CatalogueTableName(QStringLiteral("customer")), "CUSTOMER");
 }
 
 TEST_F(SqlDataSetTest, ExactNumericsReadExactly)

@@ -1,0 +1,865 @@
+#include "FDbManager.h"
+
+#include "ActionList.h"
+#include "Application.h"
+#include "CodeEditor.h"
+#include "Component.h"
+#include "CursorGuard.h"
+#include "DBCtrls.h"
+#include "DQxDbManager.h"
+#include "FDesignerMessages.h"
+#include "FLogin.h"
+#include "FileDialogs.h"
+#include "Files.h"
+#include "Formats.h"
+#include "IniFiles.h"
+#include "Panels.h"
+#include "StringList.h"
+#include "TextCodecs.h"
+#include "VtDBXpress.h"
+#include "VtDbLib.h"
+#include "VtDbxMetadata.h"
+#include "VtDialogs.h"
+#include "VtExProgressBar.h"
+#include "VtStrUtils.h"
+#include "VtXDbGrid.h"
+#include "db/DataSource.h"
+#include "dbx/SqlDataSet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace corvix {
+
+namespace {
+
+const QString kPassword = QStringLiteral("Password");
+
+template <class T>
+T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QWidget* Page(QTabWidget* pages, const char* name, const QString& caption)
+{
+    auto* page = Named(new QWidget(pages), name);
+    pages->addTab(page, caption);
+    return page;
+}
+
+bool IsMemoField(const TField* field)
+{
+    if (!field)
+        return false;
+    const TFieldType type = field->DataType();
+    return type == ftMemo || type == ftWideMemo || type == ftFmtMemo;
+}
+
+// A script file: UTF-8 when its bytes are valid UTF-8, else Windows-1252.
+QString ReadScriptFile(const QString& fileName)
+{
+    return DecodeUtf8OrAnsi(ReadFileBytes(fileName));
+}
+
+// COMMIT or ROLLBACK typed as a statement (WORK optional, any case and spacing): the answer tells
+// which, or empty for any other statement.
+QString TransactionEnd(const QString& statement)
+{
+    const QStringList words = statement.simplified().toUpper().split(u' ');
+    if (words.isEmpty() || words.size() > 2 || (words.size() == 2 && words[1] != QLatin1String("WORK")))
+        return {};
+    if (words[0] == QLatin1String("COMMIT") || words[0] == QLatin1String("ROLLBACK"))
+        return words[0];
+    return {};
+}
+
+}  // namespace
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+TfmDbManager::TfmDbManager(QWidget* owner) : TModalDialog(owner), components_(std::make_unique<TComponent>())
+{
+    setObjectName(QStringLiteral("fmDbManager"));
+    setWindowTitle(QStringLiteral("Veltrane Database Manager"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    Beep = [] { QApplication::beep(); };
+    CreateComponents();
+    CreateWidgets();
+    CreateActions();
+    resize(1000, 700);
+}
+
+TfmDbManager::~TfmDbManager()
+{
+    // The grids and controls let go of the datasets before these go.
+    for (TDataSource* source : {dsTabelle, dsCampiTabella, dsIndiciTabella, dsDati, dsQuery})
+        source->SetDataSet(nullptr);
+    SQLMetadata->BeforeConnect = SQLMetadata->AfterConnect = SQLMetadata->BeforeDisconnect = nullptr;
+    SQLMetadata->AfterDisconnect = nullptr;
+    tbTabelle->AfterOpen = tbTabelle->AfterScroll = nullptr;
+    tbCampiTabella->AfterOpen = tbIndiciTabella->AfterOpen = nullptr;
+    try {
+        tbQuery->Close();
+        tbDati->Close();
+        SQLMetadata->Close();
+    } catch (...) {
+    }
+}
+
+void TfmDbManager::CreateComponents()
+{
+    TComponent* owner = components_.get();
+    // No driver, database or credentials until an alias fills them.
+    SQLMetadata = new TVtSQLConnection(owner);
+    SQLMetadata->SetName(QStringLiteral("SQLMetadata"));
+    SQLMetadata->SetLoginPrompt(false);
+    SQLMetadata->OnLogin = [this](TSQLConnection* connection, TStrings& loginParams) {
+        TfmLoginDB login(this);
+        login.DbExpressSQLLogin(connection, loginParams);
+    };
+    SQLMetadata->BeforeConnect = [this](TSQLConnection*) { SQLMetadata->SetKeepConnection(true); };
+    SQLMetadata->AfterConnect = [this](TSQLConnection*) {
+        SQLScriptSeparator = SQLMetadata->Params().Values(QStringLiteral("SQLScriptSeparator"));
+        if (SQLScriptSeparator.isEmpty())
+            SQLScriptSeparator = QStringLiteral(";");
+        tbTabelle->Open();
+    };
+    SQLMetadata->BeforeDisconnect = [this](TSQLConnection*) { tbTabelle->Close(); };
+    SQLMetadata->AfterDisconnect = [this](TSQLConnection*) {
+        tbTabelle->Close();
+        tbCampiTabella->Close();
+        tbIndiciTabella->Close();
+        tbDati->Close();
+        CloseQuery();
+    };
+
+    const auto metadata = [this, owner](const char* name, TSchemaType type) {
+        auto* dataSet = new TVtSQLMetadata(owner);
+        dataSet->SetName(QString::fromLatin1(name));
+        dataSet->SetDBConnection(SQLMetadata);
+        dataSet->SetSchemaInfoType(type);
+        return dataSet;
+    };
+    tbTabelle = metadata("tbTabelle", stTables);
+    tbTabelle->SetFiltered(true);
+    tbCampiTabella = metadata("tbCampiTabella", stColumns);
+    tbIndiciTabella = metadata("tbIndiciTabella", stIndexes);
+    tbTabelle->AfterOpen = [this](TDataSet*) {
+        tbTabelle->SetIndexFieldNames(tbTabelle->META_TABLE_NAME());
+        SetupGridColumns(&dgTabelle->Columns(), 150, QString());
+    };
+    tbTabelle->AfterScroll = [this](TDataSet*) { ShowTableDetails(); };
+    // The catalogue, schema and table columns repeat what the tables grid shows.
+    const auto hiddenNames = [](TVtSQLMetadata* dataSet) {
+        return QStringList{dataSet->META_CATALOG_NAME(), dataSet->META_SCHEMA_NAME(), dataSet->META_TABLE_NAME()}.join(
+            u';');
+    };
+    tbCampiTabella->AfterOpen = [this, hiddenNames](TDataSet*) {
+        SetupGridColumns(&dgCampiTabella->Columns(), 100, hiddenNames(tbCampiTabella));
+    };
+    tbIndiciTabella->AfterOpen = [this, hiddenNames](TDataSet*) {
+        SetupGridColumns(&dgIndiciTabella->Columns(), 150, hiddenNames(tbIndiciTabella));
+    };
+
+    tbDati = new TCbSimpleDataSet(owner);
+    tbDati->SetName(QStringLiteral("tbDati"));
+    tbDati->SetConnection(SQLMetadata);
+    tbDati->DataSet()->SetMaxBlobSize(-1);
+
+    tbQuery = new TSQLQuery(owner);
+    tbQuery->SetName(QStringLiteral("tbQuery"));
+    tbQuery->SetSQLConnection(SQLMetadata);
+
+    const auto source = [owner](const char* name, TDataSet* dataSet) {
+        auto* dataSource = new TDataSource(owner);
+        dataSource->SetName(QString::fromLatin1(name));
+        dataSource->SetDataSet(dataSet);
+        return dataSource;
+    };
+    dsTabelle = source("dsTabelle", tbTabelle);
+    dsCampiTabella = source("dsCampiTabella", tbCampiTabella);
+    dsIndiciTabella = source("dsIndiciTabella", tbIndiciTabella);
+    dsDati = source("dsDati", tbDati);
+    // Attached to the results when a query opens.
+    dsQuery = source("dsQuery", nullptr);
+}
+
+void TfmDbManager::CreateWidgets()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* menuBar = Named(new QMenuBar(this), "mmDbManager");
+    layout->setMenuBar(menuBar);
+    mnDatabase = Named(menuBar->addMenu(QStringLiteral("Database")), "mnDatabase");
+    mnSQLScript = Named(menuBar->addMenu(QStringLiteral("SQL Script")), "mnSQLScript");
+
+    auto* main = Named(new QSplitter(Qt::Horizontal, this), "spMain");
+    layout->addWidget(main);
+
+    auto* left = Named(new QWidget(main), "pnAlias");
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(4, 4, 4, 4);
+    lbDatabaseList = Named(new QLabel(QStringLiteral("Database List"), left), "lbDatabaseList");
+    lbAlias = Named(new QListWidget(left), "lbAlias");
+    lbAlias->setSortingEnabled(true);
+    lbDatabaseList->setBuddy(lbAlias);
+    leftLayout->addWidget(lbDatabaseList);
+    leftLayout->addWidget(lbAlias);
+    connect(lbAlias, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ShowAliasParams(); }); });
+    connect(lbAlias, &QListWidget::currentRowChanged, this, [this] { RunGuarded([this] { ShowAliasParams(); }); });
+    connect(lbAlias, &QListWidget::itemDoubleClicked, this, [this] {
+        if (!SelectedAlias().isEmpty())
+            acConnect->Execute();
+    });
+
+    pcDatabase = Named(new QTabWidget(main), "pcDatabase");
+    main->addWidget(left);
+    main->addWidget(pcDatabase);
+    main->setStretchFactor(1, 1);
+    main->setSizes({200, 800});
+
+    // Summary.
+    tsSummary = Page(pcDatabase, "tsSummary", QStringLiteral("Summary"));
+    auto* summaryLayout = new QVBoxLayout(tsSummary);
+    sgRiepilogo = Named(new QTableWidget(0, 2, tsSummary), "sgRiepilogo");
+    sgRiepilogo->horizontalHeader()->hide();
+    sgRiepilogo->verticalHeader()->hide();
+    sgRiepilogo->horizontalHeader()->setDefaultSectionSize(250);
+    sgRiepilogo->verticalHeader()->setDefaultSectionSize(20);
+    sgRiepilogo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgRiepilogo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summaryLayout->addWidget(sgRiepilogo);
+
+    // Data structure.
+    tsDataStructure = Page(pcDatabase, "tsDataStructure", QStringLiteral("Data structure"));
+    auto* structureLayout = new QVBoxLayout(tsDataStructure);
+    auto* structureSplit = Named(new QSplitter(Qt::Vertical, tsDataStructure), "spStruttura");
+    structureLayout->addWidget(structureSplit);
+    dgTabelle = Named(new TVtXDbGrid(structureSplit), "dgTabelle");
+    dgTabelle->SetDataSource(dsTabelle);
+    dgTabelle->SetOptions((dgTabelle->Options() | dgMultiSelect | dgRowSelect) & ~TDBGridOptions(dgEditing));
+    dgTabelle->SetReadOnly(true);
+    dgTabelle->SetShowSortOrder(true);
+    dgTabelle->SetIncrementalSearch(true);
+    auto* details = Named(new QWidget(structureSplit), "pnDettagli");
+    auto* detailsLayout = new QVBoxLayout(details);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    cbShowDetails =
+        Named(new QCheckBox(QStringLiteral("Show fields, indexes and data of selected table/view"), details),
+              "cbShowDetails");
+    cbShowDetails->setChecked(true);
+    connect(cbShowDetails, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ShowTableDetails(); }); });
+    detailsLayout->addWidget(cbShowDetails);
+    pcStruttura = Named(new QTabWidget(details), "pcStruttura");
+    detailsLayout->addWidget(pcStruttura);
+    const auto metadataGrid = [](QWidget* page, const char* name, TDataSource* source) {
+        auto* pageLayout = new QVBoxLayout(page);
+        auto* grid = Named(new TVtXDbGrid(page), name);
+        grid->SetDataSource(source);
+        grid->SetReadOnly(true);
+        grid->SetOptions(grid->Options() & ~TDBGridOptions(dgEditing));
+        pageLayout->addWidget(grid);
+        return grid;
+    };
+    tsColumns = Page(pcStruttura, "tsColumns", QStringLiteral("Columns"));
+    dgCampiTabella = metadataGrid(tsColumns, "dgCampiTabella", dsCampiTabella);
+    tsIndexes = Page(pcStruttura, "tsIndexes", QStringLiteral("Indexes"));
+    dgIndiciTabella = metadataGrid(tsIndexes, "dgIndiciTabella", dsIndiciTabella);
+    tsData = Page(pcStruttura, "tsData", QStringLiteral("Data"));
+    auto* dataLayout = new QVBoxLayout(tsData);
+    auto* dataBar = new QHBoxLayout;
+    dnDati = Named(new TDBNavigator(tsData), "dnDati");
+    dnDati->SetDataSource(dsDati);
+    btApplyUpdates = Named(new QPushButton(tsData), "btApplyUpdates");
+    btUndo = Named(new QPushButton(tsData), "btUndo");
+    dataBar->addWidget(dnDati);
+    dataBar->addWidget(btApplyUpdates);
+    dataBar->addWidget(btUndo);
+    dataBar->addStretch();
+    dataLayout->addLayout(dataBar);
+    dgDati = Named(new TDBGrid(tsData), "dgDati");
+    dgDati->SetDataSource(dsDati);
+    dataLayout->addWidget(dgDati);
+    structureSplit->setSizes({250, 400});
+    connect(pcDatabase, &QTabWidget::currentChanged, this, [this] {
+        if (pcDatabase->currentWidget() == tsDataStructure)
+            pcStruttura->setCurrentIndex(0);
+    });
+
+    // SQL script.
+    tsSQLScript = Page(pcDatabase, "tsSQLScript", QStringLiteral("SQL Script"));
+    auto* scriptLayout = new QVBoxLayout(tsSQLScript);
+    tbScript = Named(new QToolBar(tsSQLScript), "tbScript");
+    tbScript->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    scriptLayout->addWidget(tbScript);
+    pnElaborazione = Named(new TPanel(tsSQLScript), "pnElaborazione");
+    auto* progressLayout = new QHBoxLayout(pnElaborazione);
+    pbElaborazione = Named(new TVtExProgressBar(pnElaborazione), "pbElaborazione");
+    progressLayout->addWidget(pbElaborazione);
+    pnElaborazione->hide();
+    scriptLayout->addWidget(pnElaborazione);
+    auto* scriptSplit = Named(new QSplitter(Qt::Vertical, tsSQLScript), "spQuery");
+    scriptLayout->addWidget(scriptSplit);
+    QueryEditor = Named(new TCodeEditor(scriptSplit), "QueryEditor");
+    QueryEditor->SetSqlHighlighting();
+    pcQuery = Named(new QTabWidget(scriptSplit), "pcQuery");
+    tsQueryResults = Page(pcQuery, "tsQueryResults", QStringLiteral("Query results"));
+    auto* resultsLayout = new QVBoxLayout(tsQueryResults);
+    spQueryMemo = Named(new QSplitter(Qt::Horizontal, tsQueryResults), "spQueryMemo");
+    resultsLayout->addWidget(spQueryMemo);
+    dgQuery = Named(new TVtXDbGrid(spQueryMemo), "dgQuery");
+    dgQuery->SetDataSource(dsQuery);
+    dgQuery->SetReadOnly(true);
+    dgQuery->SetOptions(dgQuery->Options() & ~TDBGridOptions(dgEditing));
+    dgQuery->OnColEnter = [this](TDBGrid*) { ResultsColumnEntered(); };
+    dgQuery->installEventFilter(this);
+    dmQueryMemo = Named(new TDBMemo(spQueryMemo), "dmQueryMemo");
+    dmQueryMemo->setReadOnly(true);
+    dmQueryMemo->hide();
+    tsMessages = Page(pcQuery, "tsMessages", QStringLiteral("Messages"));
+    auto* messagesLayout = new QVBoxLayout(tsMessages);
+    QueryMemo = Named(new QPlainTextEdit(tsMessages), "QueryMemo");
+    QueryMemo->setReadOnly(true);
+    messagesLayout->addWidget(QueryMemo);
+    scriptSplit->setSizes({300, 300});
+
+    odConfig = new TOpenDialog(this, QStringLiteral("odConfig"));
+    odConfig->SetDefaultExt(QStringLiteral("ini"));
+    odConfig->SetFilter(QStringLiteral("Connection ini file (.ini)|*.ini|All files|*.*"));
+    odScript = new TOpenDialog(this, QStringLiteral("odScript"));
+    odScript->SetDefaultExt(QStringLiteral("sql"));
+    odScript->SetFilter(QStringLiteral("SQL script (.sql)|*.sql|All files|*.*"));
+    sdScript = new TSaveDialog(this, QStringLiteral("sdScript"));
+    sdScript->SetDefaultExt(QStringLiteral("sql"));
+    sdScript->SetFilter(odScript->Filter());
+    sdScript->SetOptions(TOpenOption::ofOverwritePrompt);
+
+    pcDatabase->setCurrentIndex(0);
+    pcStruttura->setCurrentIndex(0);
+    pcQuery->setCurrentIndex(0);
+}
+
+void TfmDbManager::CreateActions()
+{
+    alDbManager = new TActionList(this, QStringLiteral("alDbManager"));
+    const auto action = [this](const char* name, const QString& caption, const QString& hint, QKeySequence key,
+                               std::function<void()> execute, std::function<bool()> enabled) {
+        auto* a = new TContainedAction(alDbManager, QString::fromLatin1(name));
+        a->setText(caption);
+        a->setToolTip(hint.isEmpty() ? QString(caption).remove(u'&') : hint);
+        a->setStatusTip(hint);
+        if (!key.isEmpty())
+            a->SetShortCut(key);
+        a->OnExecute = [execute](QAction*) { execute(); };
+        if (enabled)
+            a->OnUpdate = [enabled](QAction* self) { self->setEnabled(enabled()); };
+        return a;
+    };
+    const auto connected = [this] { return SQLMetadata->Connected(); };
+    const auto inTransaction = [this] { return SQLMetadata->Connected() && SQLMetadata->InTransaction(); };
+    const auto editorText = [this] { return !QueryEditor->Text().isEmpty(); };
+
+    acOpenConfig = action(
+        "acOpenConfig", QStringLiteral("&Open configuration..."), QStringLiteral("Open connection ini file..."), {},
+        [this] { OpenConfiguration(); }, nullptr);
+    acConnect = action(
+        "acConnect", QStringLiteral("Connect"), {}, {}, [this] { Connect(); },
+        [this] { return !SelectedAlias().isEmpty() && !SQLMetadata->Connected(); });
+    acDisconnect = action(
+        "acDisconnect", QStringLiteral("Disconnect"), {}, {}, [this] { Disconnect(); }, connected);
+    actnExecuteQuery = action(
+        "actnExecuteQuery", QStringLiteral("Esegui la query"), QStringLiteral("Esegui la query"),
+        QKeySequence(Qt::Key_F5), [this] { ExecuteQuery(); }, editorText);
+    acExecuteScript = action(
+        "acExecuteScript", QStringLiteral("Esegui Script"),
+        QStringLiteral("Esegui pi\u00f9 interrogazioni SQL in sequenza"), QKeySequence(Qt::CTRL | Qt::Key_F5),
+        [this] { ExecuteScript(); },
+        [this] {
+            const QString text = QueryEditor->Text();
+            return !text.isEmpty() && text.contains(SQLScriptSeparator);
+        });
+    actnCommit = action(
+        "actnCommit", QStringLiteral("Commit operazioni"), QStringLiteral("Salva le operazioni (SQL commit)"),
+        QKeySequence(Qt::Key_F10), [this] { CommitWork(); }, inTransaction);
+    actnRollBack = action(
+        "actnRollBack", QStringLiteral("Rollback operazioni"), QStringLiteral("Annulla le operazioni (SQL Rollback)"),
+        QKeySequence(Qt::CTRL | Qt::Key_U), [this] { RollbackWork(); }, inTransaction);
+    actnCloseQuery = action(
+        "actnCloseQuery", QStringLiteral("Close results"), {}, {}, [this] { CloseQuery(); },
+        [this] { return dsQuery->DataSet() != nullptr; });
+    actnFileOpen = action(
+        "actnFileOpen", QStringLiteral("Open..."), QStringLiteral("Open an SQL script..."),
+        QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenScript(); }, nullptr);
+    actnFileSaveAs = action(
+        "actnFileSaveAs", QStringLiteral("Salva come..."), QStringLiteral("Save an SQL script as..."), {},
+        [this] { SaveScriptAs(); }, nullptr);
+    acClientDataSetApply = action(
+        "acClientDataSetApply", QStringLiteral("Apply Updates"), {}, {}, [this] { ApplyDataUpdates(); },
+        [this] { return DataPending(); });
+    acClientDataSetUndo = action(
+        "acClientDataSetUndo", QStringLiteral("Undo"), {}, {}, [this] { UndoDataUpdates(); },
+        [this] { return DataPending(); });
+    acFileExit = action(
+        "acFileExit", QStringLiteral("E&xit"), QStringLiteral("Exit window"), {}, [this] { close(); },
+        [this] { return isVisible(); });
+    // The edit commands act on the SQL editor.
+    const auto hasSelection = [this] { return QueryEditor->SelAvail(); };
+    acEditCut = action(
+        "acEditCut", QStringLiteral("Cut"), {}, QKeySequence(Qt::CTRL | Qt::Key_X), [this] { QueryEditor->cut(); },
+        hasSelection);
+    acEditCopy = action(
+        "acEditCopy", QStringLiteral("Copy"), {}, QKeySequence(Qt::CTRL | Qt::Key_C), [this] { QueryEditor->copy(); },
+        hasSelection);
+    acEditPaste = action(
+        "acEditPaste", QStringLiteral("Paste"), {}, QKeySequence(Qt::CTRL | Qt::Key_V),
+        [this] { QueryEditor->paste(); }, [this] { return QueryEditor->isReadOnly() == false; });
+    acEditUndo = action(
+        "acEditUndo", QStringLiteral("Undo"), {}, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { QueryEditor->undo(); },
+        [this] { return QueryEditor->isUndoAvailable(); });
+    alDbManager->OnUpdate = [this] { UpdatePages(); };
+
+    btApplyUpdates->setText(acClientDataSetApply->text());
+    btUndo->setText(acClientDataSetUndo->text());
+    connect(btApplyUpdates, &QPushButton::clicked, acClientDataSetApply, [this] { acClientDataSetApply->Execute(); });
+    connect(btUndo, &QPushButton::clicked, acClientDataSetUndo, [this] { acClientDataSetUndo->Execute(); });
+    connect(acClientDataSetApply, &QAction::changed, btApplyUpdates,
+            [this] { btApplyUpdates->setEnabled(acClientDataSetApply->isEnabled()); });
+    connect(acClientDataSetUndo, &QAction::changed, btUndo,
+            [this] { btUndo->setEnabled(acClientDataSetUndo->isEnabled()); });
+
+    mnDatabase->addAction(acOpenConfig);
+    mnDatabase->addSeparator();
+    mnDatabase->addActions({acConnect, acDisconnect, actnCommit, actnRollBack});
+    mnDatabase->addSeparator();
+    mnDatabase->addAction(acFileExit);
+    mnSQLScript->addActions({actnFileOpen, actnFileSaveAs});
+    mnSQLScript->addSeparator();
+    mnSQLScript->addActions({actnExecuteQuery, acExecuteScript, actnCloseQuery});
+    tbScript->addActions({actnFileOpen, actnFileSaveAs, acEditCut, acEditCopy, acEditPaste, acEditUndo,
+                          actnExecuteQuery, acExecuteScript, actnCommit, actnRollBack, actnCloseQuery});
+    alDbManager->UpdateActions();
+    UpdatePages();
+}
+
+// ---- State ------------------------------------------------------------------------------------
+
+void TfmDbManager::UpdatePages()
+{
+    const bool connected = SQLMetadata->Connected();
+    pcQuery->setTabVisible(pcQuery->indexOf(tsQueryResults), dsQuery->DataSet() != nullptr);
+    lbAlias->setEnabled(!connected);
+    pcDatabase->setTabVisible(pcDatabase->indexOf(tsDataStructure), connected);
+    pcDatabase->setTabVisible(pcDatabase->indexOf(tsSQLScript), connected);
+}
+
+bool TfmDbManager::DataPending() const
+{
+    return tbDati->Active() && (tbDati->ChangeCount() > 0 || tbDati->State() == dsEdit || tbDati->State() == dsInsert);
+}
+
+QString TfmDbManager::SelectedAlias() const
+{
+    const QListWidgetItem* item = lbAlias->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void TfmDbManager::SetConnectionIniFileName(const QString& value)
+{
+    connIni_.reset();
+    connectionIniFileName_ = value;
+    lbAlias->clear();
+    if (value.isEmpty())
+        return;
+    connIni_ = std::make_unique<TMemIniFile>(value);
+    lbAlias->addItems(connIni_->ReadSections());
+}
+
+// ---- Connecting -------------------------------------------------------------------------------
+
+void TfmDbManager::ShowAliasParams()
+{
+    const QString alias = SelectedAlias();
+    if (alias.isEmpty() || !connIni_)
+        return;
+    const QStringList lines = connIni_->ReadSectionValues(alias);
+    sgRiepilogo->clearContents();
+    sgRiepilogo->setRowCount(int(lines.size()) + 1);
+    const auto cell = [this](int row, int col, const QString& text) {
+        sgRiepilogo->setItem(row, col, new QTableWidgetItem(text));
+    };
+    cell(0, 0, QStringLiteral("Parametro"));
+    cell(0, 1, QStringLiteral("Valore"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const qsizetype eq = line.indexOf(u'=');
+        const QString name = eq < 0 ? line : line.left(eq);
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        cell(i + 1, 0, name);
+        cell(i + 1, 1, ShownConnectionParam(name, value));
+    }
+}
+
+void TfmDbManager::LoadAliasParams(const QString& alias)
+{
+    SQLMetadata->Close();
+    SQLMetadata->SetParamsLoaded(false);
+    SQLMetadata->SetConnectionName(alias);
+    SQLMetadata->LoadParamsFromIniFile(connectionIniFileName_);
+    if (SQLMetadata->Params().Count() == 0)
+        throw EIniFileException(Format(FDesignerMessages::MsgAliasNonTrovato(), {alias, connectionIniFileName_}));
+}
+
+void TfmDbManager::PrepareAlias(const QString& alias)
+{
+    SQLMetadata->Close();
+    LoadAliasParams(alias);
+    SQLMetadata->SetDriverName(SQLMetadata->Params().Values(QStringLiteral("DriverName")));
+    LoadAliasParams(alias);
+    TStringList& params = SQLMetadata->Params();
+    params.SetValues(QStringLiteral("Database"), ExpandDatabaseName(params.Values(QStringLiteral("Database"))));
+    SQLMetadata->SetLoginPrompt(params.IndexOfName(kPassword) < 0);
+}
+
+void TfmDbManager::SetMetadataSchema()
+{
+    const QString schema = DBManagerSchemaName(GetConnectionSQLType(SQLMetadata), SQLMetadata->Params());
+    for (TVtSQLMetadata* dataSet : {tbTabelle, tbCampiTabella, tbIndiciTabella})
+        dataSet->SetSchemaName(schema);
+    tbDati->DataSet()->SetSchemaName(schema);
+}
+
+void TfmDbManager::Connect()
+{
+    SQLMetadata->Close();
+    TCursorGuard hourglass;
+    const auto promptOff = Finally([this] { SQLMetadata->SetLoginPrompt(false); });
+    PrepareAlias(SelectedAlias());
+    SQLMetadata->Open();
+    SetMetadataSchema();
+}
+
+void TfmDbManager::Disconnect()
+{
+    SQLMetadata->Close();
+}
+
+// ---- Browsing ---------------------------------------------------------------------------------
+
+void TfmDbManager::ShowTableDetails()
+{
+    if (!cbShowDetails->isChecked()) {
+        tbCampiTabella->Close();
+        tbIndiciTabella->Close();
+        tbDati->Close();
+        return;
+    }
+    TCursorGuard hourglass;
+    const QString name = tbTabelle->Active() && !tbTabelle->IsEmpty()
+                             ? tbTabelle->FieldByName(tbTabelle->META_TABLE_NAME())->AsString()
+                             : QString();
+    for (TVtSQLMetadata* detail : {tbCampiTabella, tbIndiciTabella}) {
+        detail->Close();
+        if (!name.isEmpty()) {
+            detail->SetSchemaInfoObjectName(name);
+            detail->Open();
+        }
+    }
+    tbDati->Close();
+    tbDati->DataSet()->FieldDefs().Clear();
+    tbDati->DataSet()->IndexDefs().Clear();
+    if (name.isEmpty())
+        return;
+    // The catalogue's name, whatever it holds, names the one table.
+    tbDati->SetCommandText(QStringLiteral("SELECT * FROM ") + QuotedIdentifier(name));
+    tbDati->Open();
+}
+
+void TfmDbManager::ApplyDataUpdates()
+{
+    tbDati->CheckBrowseMode();
+    tbDati->ApplyUpdates(0);
+}
+
+void TfmDbManager::UndoDataUpdates()
+{
+    tbDati->Cancel();
+    tbDati->CancelUpdates();
+}
+
+// ---- Statements -------------------------------------------------------------------------------
+
+QString TfmDbManager::GetEditorStatement() const
+{
+    return QueryEditor->SelAvail() ? QueryEditor->SelText() : QueryEditor->Text();
+}
+
+void TfmDbManager::AppendMessage(const QString& text)
+{
+    pendingMessages_ += QLatin1Char('\n') + text;
+}
+
+void TfmDbManager::FlushMessages()
+{
+    if (pendingMessages_.isEmpty())
+        return;
+    QueryMemo->moveCursor(QTextCursor::End);
+    QueryMemo->insertPlainText(pendingMessages_);
+    pendingMessages_.clear();
+}
+
+void TfmDbManager::ShowSqlError(const QString& text)
+{
+    FlushMessages();
+    ShowInfoMessage(Format(FDesignerMessages::MsgErroreOperazioneSql(), {QStringLiteral("\r\n"), text}));
+    if (Beep)
+        Beep();
+}
+
+void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages)
+{
+    if (clearMessages) {
+        pendingMessages_.clear();
+        QueryMemo->clear();
+    }
+    // The counts reach the memo together when a script is done, or when it paints meanwhile.
+    const auto flush = Finally([this] {
+        if (!runningScript_)
+            FlushMessages();
+    });
+    const QString head = statement.trimmed().toUpper().left(6);
+    try {
+        const QString end = TransactionEnd(statement);
+        if (!end.isEmpty()) {
+            // The transaction the console holds ends through the connection, which would not know
+            // of an end the database was told directly.
+            CloseQuery();
+            if (SQLMetadata->InTransaction()) {
+                if (end == QLatin1String("COMMIT"))
+                    SQLMetadata->Commit();
+                else
+                    SQLMetadata->Rollback();
+            }
+            AppendMessage(Format(FDesignerMessages::MsgRigheInteressate(), {0}));
+        } else if (head != QLatin1String("SELECT")) {
+            CloseQuery();
+            if (!SQLMetadata->InTransaction())
+                SQLMetadata->StartTransaction();
+            const int rows = SQLMetadata->ExecuteDirect(statement);
+            AppendMessage(Format(FDesignerMessages::MsgRigheInteressate(), {rows}));
+        } else {
+            tbQuery->Close();
+            tbQuery->SetSQL(statement);
+            int count = 0;
+            {
+                TCursorGuard sqlWait(Qt::BusyCursor);
+                tbQuery->Open();
+                tbQuery->Last();
+                dsQuery->SetDataSet(tbQuery);
+                count = tbQuery->RecordCount();
+                tbQuery->First();
+            }
+            // The columns of the statement before, sized by the set-up, give way to this one's.
+            dgQuery->Columns().RebuildColumns();
+            SetupGridColumns(&dgQuery->Columns(), 200, QString());
+            AppendMessage(Format(FDesignerMessages::MsgRigheInteressate(), {count}));
+        }
+    } catch (const EDatabaseError& e) {
+        ShowSqlError(e.Message());
+    } catch (const EOleError& e) {
+        ShowSqlError(e.Message());
+    }
+}
+
+void TfmDbManager::CloseQuery()
+{
+    if (!dsQuery->DataSet() && !tbQuery->Active())
+        return;
+    HideResultsMemo();
+    dsQuery->SetDataSet(nullptr);
+    tbQuery->Close();
+}
+
+void TfmDbManager::ExecuteQuery()
+{
+    CloseQuery();
+    QueryEditor->TrimTrailingBlanks();
+    ExecuteStatement(GetEditorStatement(), true);
+    UpdatePages();
+    if (dsQuery->DataSet()) {
+        pcQuery->setCurrentWidget(tsQueryResults);
+        dgQuery->setFocus();
+    } else {
+        pcQuery->setCurrentWidget(tsMessages);
+        QueryMemo->setFocus();
+    }
+}
+
+void TfmDbManager::ExecuteScript()
+{
+    QueryEditor->TrimTrailingBlanks();
+    TStringList statements;
+    SplitSQLScript(GetEditorStatement(), SQLScriptSeparator, statements);
+    pbElaborazione->SetMin(0);
+    pbElaborazione->SetMax(statements.Count());
+    pbElaborazione->SetStep(1);
+    pbElaborazione->SetPosition(0);
+    pnElaborazione->show();
+    pendingMessages_.clear();
+    QueryMemo->clear();
+    const QScopedValueRollback<bool> running(runningScript_, true);
+    // The bar repaints with the window, not at every step.
+    pbElaborazione->setUpdatesEnabled(false);
+    const auto hide = Finally([this] {
+        FlushMessages();
+        pbElaborazione->setUpdatesEnabled(true);
+        pnElaborazione->hide();
+    });
+    // The window keeps painting while the script runs, without taking input meanwhile.
+    QElapsedTimer painted;
+    painted.start();
+    for (int i = 0; i < statements.Count(); ++i) {
+        pbElaborazione->StepIt();
+        if (painted.elapsed() >= 50) {
+            FlushMessages();
+            pbElaborazione->setUpdatesEnabled(true);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            pbElaborazione->setUpdatesEnabled(false);
+            painted.restart();
+        }
+        ExecuteStatement(statements[i], false);
+    }
+}
+
+void TfmDbManager::CommitWork()
+{
+    ConfirmOrAbort(FDesignerMessages::MsgConfermaCommit());
+    SQLMetadata->Commit();
+}
+
+void TfmDbManager::RollbackWork()
+{
+    ConfirmWarningOrAbort(FDesignerMessages::MsgConfermaRollback());
+    SQLMetadata->Rollback();
+}
+
+// ---- The results' memo field ------------------------------------------------------------------
+
+void TfmDbManager::ResultsColumnEntered()
+{
+    TField* field = dgQuery->SelectedField();
+    if (!IsMemoField(field)) {
+        HideResultsMemo();
+        return;
+    }
+    dmQueryMemo->SetDataSource(dsQuery);
+    dmQueryMemo->SetDataField(field->FieldName());
+    dmQueryMemo->show();
+}
+
+void TfmDbManager::HideResultsMemo()
+{
+    dmQueryMemo->hide();
+    dmQueryMemo->SetDataField(QString());
+    dmQueryMemo->SetDataSource(nullptr);
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+void TfmDbManager::OpenScript()
+{
+    odScript->SetFileName(SQLScriptFileName);
+    odScript->SetInitialDir(ExtractFilePath(SQLScriptFileName));
+    if (!odScript->Execute())
+        return;
+    const QString fileName = odScript->FileName();
+    const QString text = ReadScriptFile(fileName);
+    SQLScriptFileName = fileName;
+    QueryEditor->SetText(text);
+}
+
+void TfmDbManager::SaveScriptAs()
+{
+    sdScript->SetFileName(SQLScriptFileName);
+    sdScript->SetInitialDir(ExtractFilePath(SQLScriptFileName));
+    if (!sdScript->Execute())
+        return;
+    QueryEditor->TrimTrailingBlanks();
+    SaveTextToFile(QueryEditor->Text(), sdScript->FileName(), true);
+}
+
+void TfmDbManager::OpenConfiguration()
+{
+    if (odConfig->Execute())
+        SetConnectionIniFileName(odConfig->FileName());
+}
+
+// ---- Closing ----------------------------------------------------------------------------------
+
+bool TfmDbManager::CanClose()
+{
+    if (DataPending() && VtMessageDlg(FDesignerMessages::MsgDatiNonMemorizzati(), mtWarning,
+                                      TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0) != mrYes)
+        return false;
+    if (SQLMetadata->Connected() && SQLMetadata->InTransaction()) {
+        switch (VtMessageDlg(FDesignerMessages::MsgTransazioneAperta(), mtConfirmation,
+                             TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0)) {
+        case mrYes: SQLMetadata->Commit(); break;
+        case mrNo: SQLMetadata->Rollback(); break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+void TfmDbManager::done(int result)
+{
+    bool canClose = false;
+    RunGuarded([&] { canClose = CanClose(); });
+    if (canClose)
+        TModalDialog::done(result);
+}
+
+bool TfmDbManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the results grid (for anything but the memo beside it) lets go of the memo field.
+    if (watched == dgQuery && event->type() == QEvent::FocusOut && !dmQueryMemo->hasFocus())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!dgQuery->hasFocus() && !dmQueryMemo->hasFocus())
+                    HideResultsMemo();
+            },
+            Qt::QueuedConnection);
+    return TModalDialog::eventFilter(watched, event);
+}
+
+// ---- Showing ----------------------------------------------------------------------------------
+
+void ShowDbManager(const QString& connectionIniFile, const QFont& font, bool maximized)
+{
+    TfmDbManager form(QApplication::activeWindow());
+    form.SetConnectionIniFileName(connectionIniFile);
+    form.setFont(font);
+    if (maximized)
+        form.setWindowState(form.windowState() | Qt::WindowMaximized);
+    form.ShowModal();
+}
+
+}  // namespace corvix

@@ -1,0 +1,205 @@
+#pragma once
+
+// The SQL console: a small database workbench over the aliases of a connection file. It connects
+// to one alias, browses the database's tables with their columns, indexes and rows (the rows
+// editable, applied or undone together), and runs what the user types in its SQL editor, one
+// statement or a whole script, inside a transaction the user commits or rolls back.
+
+#include "Dialogs.h"
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class QWidget;
+
+namespace corvix {
+
+class TActionList;
+class TCbSimpleDataSet;
+class TCodeEditor;
+class TComponent;
+class TContainedAction;
+class TDBGrid;
+class TDBMemo;
+class TDBNavigator;
+class TDataSource;
+class TMemIniFile;
+class TOpenDialog;
+class TPanel;
+class TSQLQuery;
+class TSaveDialog;
+class TVtExProgressBar;
+class TVtSQLConnection;
+class TVtSQLMetadata;
+class TVtXDbGrid;
+
+class TfmDbManager : public TModalDialog {
+    Q_OBJECT
+public:
+    explicit TfmDbManager(QWidget* owner = nullptr);
+    ~TfmDbManager() override;
+
+    // Setting the file (empty allowed) drops the one read before; a name reads the file and fills
+    // the alias list with its sections.
+    QString ConnectionIniFileName() const { return connectionIniFileName_; }
+    void SetConnectionIniFileName(const QString& value);
+
+    // The statement separator of scripts: the alias's "SQLScriptSeparator", ";" without one.
+    QString SQLScriptSeparator = QStringLiteral(";");
+    // The script file opened last.
+    QString SQLScriptFileName;
+
+    // --- Commands (errors go out to the caller; the actions run them guarded) -------------------
+    // The selected alias's parameters into the summary grid (passwords masked).
+    void ShowAliasParams();
+    // Connects to the selected alias.
+    void Connect();
+    void Disconnect();
+    // Loads the alias's parameters into the connection, its driver first, with "Database" made a
+    // file name; the login is asked on opening only when the alias has no "Password".
+    void PrepareAlias(const QString& alias);
+    // EIniFileException when the connection file has no such alias.
+    void LoadAliasParams(const QString& alias);
+    // The schema of the metadata datasets by the connection's database system.
+    void SetMetadataSchema();
+    // The columns, indexes and rows of the current table, when the details are shown.
+    void ShowTableDetails();
+    // The editor's selection, else its whole text.
+    QString GetEditorStatement() const;
+    // A statement beginning with SELECT fills the results grid; any other runs in the connection's
+    // transaction (started when none is active). Either counts its rows in the messages; a
+    // database error is shown and does not propagate.
+    void ExecuteStatement(const QString& statement, bool clearMessages);
+    void ExecuteQuery();
+    void ExecuteScript();
+    void CommitWork();
+    void RollbackWork();
+    // Closes and detaches the result dataset.
+    void CloseQuery();
+    void OpenScript();
+    void SaveScriptAs();
+    void OpenConfiguration();
+    void ApplyDataUpdates();
+    void UndoDataUpdates();
+    // The close guard: unapplied rows and an open transaction are asked about; false keeps the
+    // window open.
+    bool CanClose();
+
+    // Sounds the error of a statement (the system's beep; tests count it).
+    std::function<void()> Beep;
+
+    // --- Components, named as their members -------------------------------------------------------
+    QLabel* lbDatabaseList = nullptr;
+    QListWidget* lbAlias = nullptr;
+    QTabWidget* pcDatabase = nullptr;
+    QWidget* tsSummary = nullptr;
+    QTableWidget* sgRiepilogo = nullptr;
+    QWidget* tsDataStructure = nullptr;
+    TVtXDbGrid* dgTabelle = nullptr;
+    QCheckBox* cbShowDetails = nullptr;
+    QTabWidget* pcStruttura = nullptr;
+    QWidget* tsColumns = nullptr;
+    TVtXDbGrid* dgCampiTabella = nullptr;
+    QWidget* tsIndexes = nullptr;
+    TVtXDbGrid* dgIndiciTabella = nullptr;
+    QWidget* tsData = nullptr;
+    TDBNavigator* dnDati = nullptr;
+    QPushButton* btApplyUpdates = nullptr;
+    QPushButton* btUndo = nullptr;
+    TDBGrid* dgDati = nullptr;
+    QWidget* tsSQLScript = nullptr;
+    QToolBar* tbScript = nullptr;
+    TPanel* pnElaborazione = nullptr;
+    TVtExProgressBar* pbElaborazione = nullptr;
+    TCodeEditor* QueryEditor = nullptr;
+    QTabWidget* pcQuery = nullptr;
+    QWidget* tsQueryResults = nullptr;
+    TVtXDbGrid* dgQuery = nullptr;
+    QSplitter* spQueryMemo = nullptr;
+    TDBMemo* dmQueryMemo = nullptr;
+    QWidget* tsMessages = nullptr;
+    QPlainTextEdit* QueryMemo = nullptr;
+    QMenu* mnDatabase = nullptr;
+    QMenu* mnSQLScript = nullptr;
+    TOpenDialog* odConfig = nullptr;
+    TOpenDialog* odScript = nullptr;
+    TSaveDialog* sdScript = nullptr;
+
+    TVtSQLConnection* SQLMetadata = nullptr;
+    TVtSQLMetadata* tbTabelle = nullptr;
+    TVtSQLMetadata* tbCampiTabella = nullptr;
+    TVtSQLMetadata* tbIndiciTabella = nullptr;
+    TCbSimpleDataSet* tbDati = nullptr;
+    TSQLQuery* tbQuery = nullptr;
+    TDataSource* dsTabelle = nullptr;
+    TDataSource* dsCampiTabella = nullptr;
+    TDataSource* dsIndiciTabella = nullptr;
+    TDataSource* dsDati = nullptr;
+    TDataSource* dsQuery = nullptr;
+
+    TActionList* alDbManager = nullptr;
+    TContainedAction* acOpenConfig = nullptr;
+    TContainedAction* acConnect = nullptr;
+    TContainedAction* acDisconnect = nullptr;
+    TContainedAction* actnExecuteQuery = nullptr;
+    TContainedAction* acExecuteScript = nullptr;
+    TContainedAction* actnCommit = nullptr;
+    TContainedAction* actnRollBack = nullptr;
+    TContainedAction* actnCloseQuery = nullptr;
+    TContainedAction* actnFileOpen = nullptr;
+    TContainedAction* actnFileSaveAs = nullptr;
+    TContainedAction* acClientDataSetApply = nullptr;
+    TContainedAction* acClientDataSetUndo = nullptr;
+    TContainedAction* acFileExit = nullptr;
+    TContainedAction* acEditCut = nullptr;
+    TContainedAction* acEditCopy = nullptr;
+    TContainedAction* acEditPaste = nullptr;
+    TContainedAction* acEditUndo = nullptr;
+
+    // Whether the rows of the data page have changes not yet applied.
+    bool DataPending() const;
+
+    // Every way of closing (Exit, Esc, the window's close box) passes the close guard.
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateActions();
+    void CreateWidgets();
+    void UpdatePages();
+    void AppendMessage(const QString& text);
+    void FlushMessages();
+    void ShowSqlError(const QString& text);
+    void ResultsColumnEntered();
+    void HideResultsMemo();
+    QString SelectedAlias() const;
+
+    std::unique_ptr<TComponent> components_;
+    std::unique_ptr<TMemIniFile> connIni_;
+    QString connectionIniFileName_;
+    // Message lines not yet in the memo, and whether a script runs.
+    QString pendingMessages_;
+    bool runningScript_ = false;
+};
+
+// Shows the console modally over the connection file, in the font given, maximized when asked.
+// The main window passes its dictionary folder's "dbxconnections.ini".
+void ShowDbManager(const QString& connectionIniFile, const QFont& font, bool maximized);
+
+}  // namespace corvix

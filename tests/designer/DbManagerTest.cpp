@@ -1,0 +1,617 @@
+#include "ActionList.h"
+#include "CodeEditor.h"
+#include "DBCtrls.h"
+#include "DBGrids.h"
+#include "DesignerTestUtils.h"
+#include "DialogAnswers.h"
+#include "FDbManager.h"
+#include "FLogin.h"
+#include "FileDialogs.h"
+#include "Formats.h"
+#include "MessageForms.h"
+#include "TestDatabase.h"
+#include "VtDBXpress.h"
+#include "VtDbxMetadata.h"
+#include "VtExProgressBar.h"
+#include "VtXDbGrid.h"
+#include "db/DataSource.h"
+#include "dbx/SqlDataSet.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace corvix;
+using test::TAnswers;
+
+namespace {
+
+// A database with two tables (one whose name needs quotes, made by isql-fb), a connection file
+// with its aliases, and the console over them, shown.
+class DbManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.Exec({QStringLiteral("CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) "
+                                "CHECK (NAME <> 'refused'), NOTES BLOB SUB_TYPE TEXT)"),
+                 QStringLiteral("INSERT INTO CUSTOMERS (ID, NAME, NOTES) VALUES (1, 'Anna', 'first line')"),
+                 QStringLiteral("INSERT INTO CUSTOMERS (ID, NAME) VALUES (2, 'Bruno')")});
+        db.Connection().Close();
+        Isql(
+            QStringLiteral("CREATE TABLE \"order lines\" (\"line\" INTEGER NOT NULL PRIMARY KEY, \"qty\" INTEGER);\n"
+                           "INSERT INTO \"order lines\" VALUES (1, 5);\nCOMMIT;\n"));
+        const QString database = db.FileName();
+        db.Folder().Write(QStringLiteral("dbxconnections.ini"),
+                          QStringLiteral("[Test]\nDriverName=Interbase\nDatabase=%1\nUser_Name=SYSDBA\n"
+                                         "Password=masterkey\n\n"
+                                         "[Ask]\nDriverName=Interbase\nDatabase=%1\nUser_Name=SYSDBA\n\n"
+                                         "[Terminated]\nDriverName=Interbase\nDatabase=%1\nUser_Name=SYSDBA\n"
+                                         "Password=masterkey\nSQLScriptSeparator=GO\n")
+                              .arg(database)
+                              .toUtf8());
+        form.Beep = [this] { ++beeps; };
+        form.SetConnectionIniFileName(db.Folder().File(QStringLiteral("dbxconnections.ini")));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    void TearDown() override
+    {
+        // Nothing is asked when the test's window goes.
+        if (form.SQLMetadata->Connected() && form.SQLMetadata->InTransaction())
+            form.SQLMetadata->Rollback();
+        if (form.tbDati->Active()) {
+            form.tbDati->Cancel();
+            form.tbDati->CancelUpdates();
+        }
+    }
+
+    // What isql-fb prints for a script run on the database (the console's connection closed).
+    QString Isql(const QString& script)
+    {
+        db.Folder().Write(QStringLiteral("check.sql"), script.toUtf8());
+        const test::IsqlResult result = test::RunIsql(db.FileName(), db.Folder().File(QStringLiteral("check.sql")));
+        EXPECT_EQ(result.ExitCode, 0) << result.Errors.toStdString();
+        return result.Output;
+    }
+    // The names of the customers, as isql-fb reads them.
+    QString CustomerNames()
+    {
+        if (form.SQLMetadata->Connected())
+            form.Disconnect();
+        const QString output =
+            Isql(QStringLiteral("SELECT '[' || LIST(NAME, ',') || ']' FROM (SELECT NAME FROM "
+                                "CUSTOMERS ORDER BY ID);\n"));
+        const qsizetype from = output.indexOf(u'[');
+        const qsizetype to = output.lastIndexOf(u']');
+        return from >= 0 && to > from ? output.mid(from + 1, to - from - 1) : output;
+    }
+
+    void Connect(const QString& alias = QStringLiteral("Test"))
+    {
+        const QList<QListWidgetItem*> items = form.lbAlias->findItems(alias, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        form.lbAlias->setCurrentItem(items.first());
+        form.alDbManager->UpdateActions();
+        ASSERT_TRUE(form.acConnect->isEnabled());
+        form.acConnect->trigger();
+        ASSERT_TRUE(form.SQLMetadata->Connected());
+        form.alDbManager->UpdateActions();
+    }
+    // Types the text into the editor as a user would (after emptying it).
+    void Type(const QString& text)
+    {
+        form.pcDatabase->setCurrentWidget(form.tsSQLScript);
+        form.QueryEditor->SetText(QString());
+        form.QueryEditor->setFocus();
+        const QStringList lines = text.split(u'\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                QTest::keyClick(form.QueryEditor->viewport(), Qt::Key_Return);
+                // The editor indents the new line as the one before: none here.
+                form.QueryEditor->SendScintilla(QsciScintilla::SCI_DELLINELEFT);
+            }
+            QTest::keyClicks(form.QueryEditor->viewport(), lines[i]);
+        }
+        form.alDbManager->UpdateActions();
+    }
+    void Run(TContainedAction* action)
+    {
+        form.alDbManager->UpdateActions();
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+        form.alDbManager->UpdateActions();
+    }
+    QStringList MessageLines() const { return form.QueryMemo->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
+    bool Locate(TDataSet* dataSet, const QString& field, const QString& value)
+    {
+        return dataSet->Locate(field, value, {});
+    }
+
+    test::TestDatabase db;
+    TfmDbManager form;
+    int beeps = 0;
+};
+
+QString Rows(int n)
+{
+    return QStringLiteral("La query ha interessato %1 righe").arg(n);
+}
+
+// ---- connecting -------------------------------------------------------------------------------
+
+TEST_F(DbManagerTest, TheSummaryListsTheAliasParametersWithThePasswordMasked)
+{
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Veltrane Database Manager"));
+    QStringList aliases;
+    for (int i = 0; i < form.lbAlias->count(); ++i)
+        aliases << form.lbAlias->item(i)->text();
+    EXPECT_EQ(aliases, (QStringList{"Ask", "Terminated", "Test"}));  // sorted
+    form.lbAlias->setCurrentRow(2);
+    ASSERT_EQ(form.sgRiepilogo->rowCount(), 5);
+    EXPECT_EQ(form.sgRiepilogo->item(0, 0)->text(), QStringLiteral("Parametro"));
+    EXPECT_EQ(form.sgRiepilogo->item(0, 1)->text(), QStringLiteral("Valore"));
+    EXPECT_EQ(form.sgRiepilogo->item(3, 0)->text(), QStringLiteral("User_Name"));
+    EXPECT_EQ(form.sgRiepilogo->item(3, 1)->text(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(form.sgRiepilogo->item(4, 0)->text(), QStringLiteral("Password"));
+    EXPECT_EQ(form.sgRiepilogo->item(4, 1)->text(), QStringLiteral("********"));
+    form.alDbManager->UpdateActions();
+    EXPECT_FALSE(form.acDisconnect->isEnabled());
+    EXPECT_FALSE(form.pcDatabase->isTabVisible(form.pcDatabase->indexOf(form.tsSQLScript)));
+    test::SaveScreenshot(&form, QStringLiteral("fmDbManager_Summary"));
+}
+
+TEST_F(DbManagerTest, AnAliasWithAPasswordConnectsWithoutALogin)
+{
+    TAnswers answers;  // any dialog fails the test
+    Connect();
+    EXPECT_FALSE(form.lbAlias->isEnabled());
+    EXPECT_TRUE(form.pcDatabase->isTabVisible(form.pcDatabase->indexOf(form.tsDataStructure)));
+    EXPECT_TRUE(form.pcDatabase->isTabVisible(form.pcDatabase->indexOf(form.tsSQLScript)));
+    EXPECT_EQ(form.tbTabelle->SchemaName(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(form.SQLScriptSeparator, QStringLiteral(";"));
+    EXPECT_FALSE(form.SQLMetadata->LoginPrompt());
+    Run(form.acDisconnect);
+    EXPECT_FALSE(form.SQLMetadata->Connected());
+    EXPECT_TRUE(form.lbAlias->isEnabled());
+    EXPECT_FALSE(form.tbTabelle->Active());
+}
+
+TEST_F(DbManagerTest, AnAliasWithoutAPasswordAsksTheLogin)
+{
+    TAnswers answers;
+    answers.Dialog([](QDialog* dialog) {
+        auto* login = qobject_cast<TfmLoginDB*>(dialog);
+        EXPECT_NE(login, nullptr);
+        if (!login)
+            return int(mrCancel);
+        EXPECT_EQ(login->edUserName->text(), QStringLiteral("SYSDBA"));
+        login->edPassword->setText(QStringLiteral("secret"));
+        return int(mrOk);
+    });
+    Connect(QStringLiteral("Ask"));
+    EXPECT_FALSE(form.SQLMetadata->LoginPrompt());
+}
+
+TEST_F(DbManagerTest, AnAliasMissingFromTheFileIsAnErrorAndLeavesTheConnectionClosed)
+{
+    form.lbAlias->setCurrentRow(2);  // "Test", then the file loses it
+    db.Folder().Write(QStringLiteral("dbxconnections.ini"), "[Other]\nDriverName=Interbase\n");
+    test::RecordedErrors errors;
+    form.alDbManager->UpdateActions();
+    form.acConnect->trigger();
+    ASSERT_EQ(errors.Messages.size(), 1);
+    EXPECT_EQ(errors.Messages.first(),
+              QStringLiteral("EIniFileException: Alias Test non trovato nel file di configurazione %1")
+                  .arg(form.ConnectionIniFileName()));
+    EXPECT_FALSE(form.SQLMetadata->Connected());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DbManagerTest, ShowDbManagerShowsTheConsoleModallyOverTheFile)
+{
+    QFont font(QStringLiteral("DejaVu Sans"), 13);
+    TAnswers answers;
+    answers.Dialog([&](QDialog* dialog) {
+        auto* console = qobject_cast<TfmDbManager*>(dialog);
+        EXPECT_NE(console, nullptr);
+        if (!console)
+            return int(mrCancel);
+        EXPECT_EQ(console->ConnectionIniFileName(), form.ConnectionIniFileName());
+        EXPECT_EQ(console->lbAlias->count(), 3);
+        EXPECT_EQ(console->font().pointSize(), 13);
+        EXPECT_TRUE(console->windowState().testFlag(Qt::WindowMaximized));
+        console->SetModalResult(mrCancel);
+        return int(mrCancel);
+    });
+    ShowDbManager(form.ConnectionIniFileName(), font, true);
+}
+
+// ---- statements -------------------------------------------------------------------------------
+
+TEST_F(DbManagerTest, TheFirstSixCharactersTellAQueryFromACommand)
+{
+    Connect();
+    struct Case {
+        QString statement;
+        bool results;      // the results grid shows rows
+        QString message;   // the line in the messages
+        bool transaction;  // commit and rollback enabled afterwards
+    };
+    const Case cases[] = {
+        {QStringLiteral("  select id, name from customers order by id"), true, Rows(2), false},
+        // Runs as a command: the rows it selects are not shown.
+        {QStringLiteral("WITH C AS (SELECT ID FROM CUSTOMERS) SELECT ID FROM C"), false, QString(), true},
+        {QStringLiteral("insert into customers (id, name) values (3, 'Carla')"), false, Rows(1), true},
+        {QStringLiteral("select count(*) from customers"), true, Rows(1), true},
+    };
+    for (const Case& c : cases) {
+        Type(c.statement);
+        Run(form.actnExecuteQuery);
+        SCOPED_TRACE(c.statement.toStdString());
+        EXPECT_EQ(form.dsQuery->DataSet() != nullptr, c.results);
+        EXPECT_EQ(form.pcQuery->isTabVisible(form.pcQuery->indexOf(form.tsQueryResults)), c.results);
+        EXPECT_EQ(form.pcQuery->currentWidget(), c.results ? form.tsQueryResults : form.tsMessages);
+        ASSERT_EQ(MessageLines().size(), 1);
+        if (!c.message.isEmpty())
+            EXPECT_EQ(MessageLines().first(), c.message);
+        else
+            EXPECT_TRUE(MessageLines().first().startsWith(QStringLiteral("La query ha interessato ")));
+        EXPECT_EQ(form.actnCommit->isEnabled(), c.transaction);
+        EXPECT_EQ(form.actnRollBack->isEnabled(), c.transaction);
+        EXPECT_EQ(form.actnCloseQuery->isEnabled(), c.results);
+    }
+    // The query sees the row inserted in the transaction, in a grid of its own columns.
+    EXPECT_EQ(form.tbQuery->Fields().Fields(0)->AsInteger(), 3);
+    ASSERT_EQ(form.dgQuery->Columns().Count(), 1);
+    EXPECT_EQ(form.dgQuery->Columns().Items(0)->FieldName(), QStringLiteral("COUNT"));
+    EXPECT_EQ(beeps, 0);
+    test::SaveScreenshot(&form, QStringLiteral("fmDbManager_SQLScript"));
+    Run(form.actnCloseQuery);
+    EXPECT_EQ(form.dsQuery->DataSet(), nullptr);
+    EXPECT_FALSE(form.tbQuery->Active());
+}
+
+TEST_F(DbManagerTest, AFailingStatementShowsTheDatabaseMessageWithABeep)
+{
+    Connect();
+    TAnswers answers;
+    answers.Message(mrOk);
+    Type(QStringLiteral("select * from no_such_table"));
+    Run(form.actnExecuteQuery);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages.first().startsWith(QStringLiteral("Errore operazione SQL:\r\n")))
+        << answers.messages.first().toStdString();
+    EXPECT_TRUE(answers.messages.first().contains(QStringLiteral("NO_SUCH_TABLE")));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(form.dsQuery->DataSet(), nullptr);
+}
+
+TEST_F(DbManagerTest, ASelectionRunsAlone)
+{
+    Connect();
+    Type(QStringLiteral("select name from customers where id = 2\ndelete from customers"));
+    form.QueryEditor->setSelection(0, 0, 0, form.QueryEditor->text(0).size());
+    Run(form.actnExecuteQuery);
+    ASSERT_NE(form.dsQuery->DataSet(), nullptr);
+    EXPECT_EQ(form.tbQuery->RecordCount(), 1);
+    EXPECT_EQ(form.tbQuery->Fields().Fields(0)->AsString(), QStringLiteral("Bruno"));
+    EXPECT_FALSE(form.SQLMetadata->InTransaction());
+}
+
+TEST_F(DbManagerTest, AMemoFieldOfTheResultsShowsBesideTheGrid)
+{
+    Connect();
+    Type(QStringLiteral("select id, notes from customers order by id"));
+    Run(form.actnExecuteQuery);
+    form.dgQuery->setFocus();
+    form.dgQuery->SetSelectedIndex(1);
+    EXPECT_TRUE(form.dmQueryMemo->isVisible());
+    EXPECT_EQ(form.dmQueryMemo->toPlainText(), QStringLiteral("first line"));
+    form.dgQuery->SetSelectedIndex(0);
+    EXPECT_FALSE(form.dmQueryMemo->isVisible());
+}
+
+// ---- commit and rollback ----------------------------------------------------------------------
+
+TEST_F(DbManagerTest, CommitAndRollbackAskFirstAndIsqlSeesTheOutcome)
+{
+    struct Case {
+        bool commit;
+        TModalResult answer;
+        QString names;  // what the database holds at the end
+    };
+    const Case cases[] = {
+        {true, mrYes, QStringLiteral("Anna,Bruno,Carla")},
+        {true, mrNo, QStringLiteral("Anna,Bruno")},
+        {false, mrYes, QStringLiteral("Anna,Bruno")},
+        {false, mrNo, QStringLiteral("Anna,Bruno")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.commit << " " << c.answer);
+        Connect();
+        Type(QStringLiteral("insert into customers (id, name) values (3, 'Carla')"));
+        Run(form.actnExecuteQuery);
+        {
+            TAnswers answers;
+            answers.Message(c.answer);
+            Run(c.commit ? form.actnCommit : form.actnRollBack);
+            ASSERT_EQ(answers.messages.size(), 1);
+            EXPECT_EQ(
+                answers.messages.first(),
+                c.commit
+                    ? QStringLiteral("Ci sono operazioni pendenti sul database: confermi registrazione (SQL commit)?")
+                    : QStringLiteral("Ci sono operazioni pendenti sul database: confermi abbandono (SQL Rollback)?"));
+        }
+        // Only a No leaves the transaction open.
+        EXPECT_EQ(form.SQLMetadata->InTransaction(), c.answer == mrNo);
+        if (form.SQLMetadata->InTransaction())
+            form.SQLMetadata->Rollback();
+        EXPECT_EQ(CustomerNames(), c.names);
+        if (c.names.contains(QStringLiteral("Carla")))
+            Isql(QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\nCOMMIT;\n"));
+    }
+}
+
+TEST_F(DbManagerTest, ClosingWithAnOpenTransactionAsksWhatToDoWithIt)
+{
+    struct Case {
+        TModalResult answer;
+        bool closed;
+        QString names;
+    };
+    const Case cases[] = {
+        {mrYes, true, QStringLiteral("Anna,Bruno,Carla")},
+        {mrNo, true, QStringLiteral("Anna,Bruno")},
+        {mrCancel, false, QStringLiteral("Anna,Bruno")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        form.show();
+        Connect();
+        Type(QStringLiteral("insert into customers (id, name) values (3, 'Carla')"));
+        Run(form.actnExecuteQuery);
+        {
+            TAnswers answers;
+            answers.Message(c.answer);
+            Run(form.acFileExit);
+            ASSERT_EQ(answers.messages.size(), 1);
+            EXPECT_TRUE(answers.messages.first().startsWith(QStringLiteral("Ci sono operazioni pendenti")));
+        }
+        EXPECT_EQ(!form.isVisible(), c.closed);
+        EXPECT_EQ(form.SQLMetadata->InTransaction(), !c.closed);
+        if (form.SQLMetadata->InTransaction())
+            form.SQLMetadata->Rollback();
+        EXPECT_EQ(CustomerNames(), c.names);
+        if (c.names.contains(QStringLiteral("Carla")))
+            Isql(QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\nCOMMIT;\n"));
+    }
+}
+
+// ---- scripts ----------------------------------------------------------------------------------
+
+TEST_F(DbManagerTest, AScriptRunsEachStatementAndStepsTheBar)
+{
+    Connect();
+    Type(
+        QStringLiteral("insert into customers (id, name) values (3, 'Carla');\n"
+                       "update customers set name = 'Anna;Maria' where id = 1;\n"
+                       "delete from customers where id = 2;"));
+    Run(form.acExecuteScript);
+    EXPECT_EQ(form.pbElaborazione->Max(), 3);
+    EXPECT_EQ(form.pbElaborazione->Position(), 3);
+    EXPECT_FALSE(form.pnElaborazione->isVisible());
+    EXPECT_EQ(MessageLines(), (QStringList{Rows(1), Rows(1), Rows(1)}));
+    EXPECT_NE(form.pcQuery->currentWidget(), form.tsQueryResults);
+    form.SQLMetadata->Commit();
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna;Maria,Carla"));
+}
+
+TEST_F(DbManagerTest, WithoutTheSeparatorTheScriptCannotRun)
+{
+    Connect();
+    Type(QStringLiteral("select * from customers"));
+    EXPECT_TRUE(form.actnExecuteQuery->isEnabled());
+    EXPECT_FALSE(form.acExecuteScript->isEnabled());
+    Type(QString());
+    EXPECT_FALSE(form.actnExecuteQuery->isEnabled());
+}
+
+TEST_F(DbManagerTest, ALongerSeparatorEndsAStatementOnlyOnALineOfItsOwn)
+{
+    Connect(QStringLiteral("Terminated"));
+    EXPECT_EQ(form.SQLScriptSeparator, QStringLiteral("GO"));
+    Type(
+        QStringLiteral("insert into customers (id, name) values (3, 'GO home GO')\nGO\n"
+                       "insert into customers (id, name) values (4, 'Dario')\ngo"));
+    Run(form.acExecuteScript);
+    EXPECT_EQ(form.pbElaborazione->Position(), 2);
+    EXPECT_EQ(MessageLines(), (QStringList{Rows(1), Rows(1)}));
+    form.SQLMetadata->Commit();
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno,GO home GO,Dario"));
+}
+
+TEST_F(DbManagerTest, AFailingMiddleStatementIsShownAndTheNextOneRuns)
+{
+    Connect();
+    TAnswers answers;
+    answers.Message(mrOk);
+    Type(
+        QStringLiteral("insert into customers (id, name) values (3, 'Carla');\n"
+                       "insert into customers (id, name) values (1, 'again');\n"
+                       "insert into customers (id, name) values (4, 'Dario');"));
+    Run(form.acExecuteScript);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages.first().startsWith(QStringLiteral("Errore operazione SQL:\r\n")));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(form.pbElaborazione->Position(), 3);
+    EXPECT_EQ(MessageLines(), (QStringList{Rows(1), Rows(1)}));
+    form.SQLMetadata->Commit();
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno,Carla,Dario"));
+}
+
+TEST_F(DbManagerTest, AScriptWithSetTermKeepsAProcedureBodyWhole)
+{
+    Connect();
+    Type(
+        QStringLiteral("SET TERM ^ ;\n"
+                       "CREATE PROCEDURE ADD_CUSTOMER (AID INTEGER, ANAME VARCHAR(40)) AS\n"
+                       "BEGIN\n"
+                       "  INSERT INTO CUSTOMERS (ID, NAME) VALUES (:AID, :ANAME);\n"
+                       "END^\n"
+                       "SET TERM ; ^\n"
+                       "COMMIT;\n"
+                       "EXECUTE PROCEDURE ADD_CUSTOMER(5, 'Elena');"));
+    Run(form.acExecuteScript);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(form.pbElaborazione->Max(), 3);
+    form.SQLMetadata->Commit();
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno,Elena"));
+}
+
+// ---- the data page ----------------------------------------------------------------------------
+
+TEST_F(DbManagerTest, RowsEditedOnTheDataPageAreAppliedOrUndone)
+{
+    Connect();
+    form.pcDatabase->setCurrentWidget(form.tsDataStructure);
+    ASSERT_TRUE(Locate(form.tbTabelle, form.tbTabelle->META_TABLE_NAME(), QStringLiteral("CUSTOMERS")));
+    ASSERT_TRUE(form.tbDati->Active());
+    EXPECT_EQ(form.tbDati->RecordCount(), 2);
+    EXPECT_TRUE(form.tbCampiTabella->Active());
+    EXPECT_TRUE(form.tbIndiciTabella->Active());
+    form.pcStruttura->setCurrentWidget(form.tsData);
+    test::SaveScreenshot(&form, QStringLiteral("fmDbManager_DataStructure"));
+
+    // Undo leaves the table as it was.
+    ASSERT_TRUE(Locate(form.tbDati, QStringLiteral("ID"), QStringLiteral("2")));
+    form.tbDati->Edit();
+    form.tbDati->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Bruna"));
+    form.tbDati->Post();
+    Run(form.acClientDataSetUndo);
+    EXPECT_FALSE(form.DataPending());
+    EXPECT_EQ(form.tbDati->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Bruno"));
+
+    // A row the database refuses: nothing applied, the edits still pending.
+    form.tbDati->Edit();
+    form.tbDati->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Bruna"));
+    form.tbDati->Post();
+    ASSERT_TRUE(Locate(form.tbDati, QStringLiteral("ID"), QStringLiteral("1")));
+    form.tbDati->Edit();
+    form.tbDati->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("refused"));
+    form.tbDati->Post();
+    {
+        test::RecordedErrors errors;
+        Run(form.acClientDataSetApply);
+        ASSERT_EQ(errors.Messages.size(), 1);
+        EXPECT_TRUE(errors.Messages.first().contains(QStringLiteral("Errore in fase di aggiornamento del database")))
+            << errors.Messages.first().toStdString();
+        EXPECT_TRUE(errors.Messages.first().contains(QStringLiteral("CHECK")));
+    }
+    EXPECT_TRUE(form.DataPending());
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno"));
+
+    Connect();
+    ASSERT_TRUE(Locate(form.tbTabelle, form.tbTabelle->META_TABLE_NAME(), QStringLiteral("CUSTOMERS")));
+    ASSERT_TRUE(Locate(form.tbDati, QStringLiteral("ID"), QStringLiteral("2")));
+    form.tbDati->Edit();
+    form.tbDati->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Bruna"));
+    form.tbDati->Post();
+    Run(form.acClientDataSetApply);
+    EXPECT_FALSE(form.DataPending());
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruna"));
+}
+
+TEST_F(DbManagerTest, ATableWhoseNameNeedsQuotesIsBrowsedAndEdited)
+{
+    Connect();
+    ASSERT_TRUE(Locate(form.tbTabelle, form.tbTabelle->META_TABLE_NAME(), QStringLiteral("order lines")));
+    ASSERT_TRUE(form.tbDati->Active());
+    EXPECT_EQ(form.tbDati->RecordCount(), 1);
+    EXPECT_EQ(form.tbDati->FieldByName(QStringLiteral("qty"))->AsInteger(), 5);
+    EXPECT_GT(form.tbCampiTabella->RecordCount(), 1);
+    form.tbDati->Edit();
+    form.tbDati->FieldByName(QStringLiteral("qty"))->SetAsInteger(7);
+    form.tbDati->Post();
+    Run(form.acClientDataSetApply);
+    form.Disconnect();
+    EXPECT_TRUE(Isql(QStringLiteral("SELECT \"qty\" FROM \"order lines\";\n")).contains(QStringLiteral("7")));
+}
+
+TEST_F(DbManagerTest, UntickingTheDetailsClosesColumnsIndexesAndRows)
+{
+    Connect();
+    ASSERT_TRUE(form.tbDati->Active());
+    form.cbShowDetails->click();
+    EXPECT_FALSE(form.tbCampiTabella->Active());
+    EXPECT_FALSE(form.tbIndiciTabella->Active());
+    EXPECT_FALSE(form.tbDati->Active());
+    form.tbTabelle->Next();
+    EXPECT_FALSE(form.tbDati->Active());
+    form.cbShowDetails->click();
+    EXPECT_TRUE(form.tbDati->Active());
+}
+
+TEST_F(DbManagerTest, ClosingWithRowsNotAppliedAsks)
+{
+    Connect();
+    ASSERT_TRUE(Locate(form.tbTabelle, form.tbTabelle->META_TABLE_NAME(), QStringLiteral("CUSTOMERS")));
+    form.tbDati->Edit();
+    form.tbDati->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Changed"));
+    form.tbDati->Post();
+    for (TModalResult answer : {mrNo, mrCancel, mrYes}) {
+        TAnswers answers;
+        answers.Message(answer);
+        Run(form.acFileExit);
+        ASSERT_EQ(answers.messages.size(), 1);
+        EXPECT_EQ(answers.messages.first(),
+                  QStringLiteral("Attenzione: i dati non sono stati memorizzati! Uscire ugualmente?"));
+        EXPECT_EQ(form.isVisible(), answer != mrYes);
+    }
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno"));
+}
+
+// ---- script files -----------------------------------------------------------------------------
+
+TEST_F(DbManagerTest, ScriptFilesAreReadInTheirEncodingAndWrittenAsUtf8)
+{
+    Connect();
+    QString chosen;
+    test::Override runner(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(chosen);
+        return true;
+    });
+    db.Folder().Write(QStringLiteral("utf8.sql"), QStringLiteral("select 'caff\u00e8' from rdb$database;").toUtf8());
+    db.Folder().Write(QStringLiteral("ansi.sql"), QByteArray("select 'caff\xe8' from rdb$database;"));
+    for (const char* name : {"utf8.sql", "ansi.sql"}) {
+        chosen = db.Folder().File(QString::fromLatin1(name));
+        Run(form.actnFileOpen);
+        EXPECT_EQ(form.QueryEditor->Text(), QStringLiteral("select 'caff\u00e8' from rdb$database;")) << name;
+        EXPECT_EQ(form.SQLScriptFileName, chosen);
+    }
+    form.QueryEditor->SetText(QStringLiteral("select 'citt\u00e0'   \nfrom rdb$database"));
+    chosen = db.Folder().File(QStringLiteral("saved.sql"));
+    Run(form.actnFileSaveAs);
+    EXPECT_EQ(db.Folder().Read(QStringLiteral("saved.sql")),
+              QStringLiteral("select 'citt\u00e0'\nfrom rdb$database").toUtf8());
+    EXPECT_EQ(form.SQLScriptFileName, db.Folder().File(QStringLiteral("ansi.sql")));
+
+    // A file that cannot be read is an error and leaves the editor as it was.
+    chosen = db.Folder().File(QStringLiteral("missing.sql"));
+    test::RecordedErrors errors;
+    Run(form.actnFileOpen);
+    EXPECT_EQ(errors.Messages.size(), 1);
+    EXPECT_EQ(form.QueryEditor->Text(), QStringLiteral("select 'citt\u00e0'\nfrom rdb$database"));
+    EXPECT_EQ(form.SQLScriptFileName, db.Folder().File(QStringLiteral("ansi.sql")));
+}
+
+}  // namespace
