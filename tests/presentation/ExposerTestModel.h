@@ -85,7 +85,7 @@ inline void RegisterExposerTestModel()
         thing->SetStorageName(QStringLiteral("Things"));
         TPermaAttributeMetadata* code = AddTestAttribute(thing, QStringLiteral("Code"), atString);
         code->SetSize(10);
-        code->SetValidCharsString(QStringLiteral("AZ"));
+        code->SetValidCharsString(QStringLiteral("A..Z"));
         code->SetEditMask(QStringLiteral(">LL"));
         code->SetDisplayLabel(QStringLiteral("Codice"));
         code->SetDisplayWidth(8);

@@ -132,7 +132,7 @@ TEST_F(PermaFieldDefsTest, FieldsAreSetUpFromTheMetadataOfTheirPath)
     }
     for (TStringField* field : {&code, &ownerCode}) {
         EXPECT_EQ(field->EditMask(), QStringLiteral(">LL"));
-        EXPECT_EQ(field->ValidChars().count(), 2u);
+        EXPECT_EQ(field->ValidChars().count(), 26u);
         EXPECT_EQ(field->DisplayWidth(), 8);
         EXPECT_EQ(field->DisplayLabel(), QStringLiteral("Codice"));
     }
