@@ -778,7 +778,10 @@ bool TPermaCustomExposer::DoFieldError(const Exception& e, TField* field, bool w
 
 bool TPermaCustomExposer::GetFieldData(TField* field, QVariant& value)
 {
-    return TDataSet::GetFieldData(field, value);
+    if (!TDataSet::GetFieldData(field, value))
+        return false;
+    // An empty text is no value, so that a required field asks for one.
+    return !(IsTextKind(field->DataType()) && value.typeId() == QMetaType::QString && value.toString().isEmpty());
 }
 
 void TPermaCustomExposer::SetFieldData(TField* field, const QVariant& value)
