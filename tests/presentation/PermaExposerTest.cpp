@@ -4,6 +4,9 @@
 #include "ExposerTestModel.h"
 #include "PermaTestBroker.h"
 #include "Variants.h"
+#include "db/DataSource.h"
+
+#include <QVariantList>
 
 #include <gtest/gtest.h>
 
@@ -34,60 +37,284 @@ protected:
         master->Items_->Add(thing.Release());
         return static_cast<TExpoThing*>(master->Items_->Items(master->Items_->Count() - 1));
     }
-    void OpenItems()
+    // Items: parts, stored with their owner. Links: references to things stored on their own.
+    void Open(const char* container = "Items")
     {
+        name = QString::fromLatin1(container);
+        if (name == QLatin1String("Links"))
+            for (const char* code : {"A", "B", "C"}) {
+                TPermaHolder<TExpoThing> thing = NewPermaObject<TExpoThing>(connector.Get());
+                thing->SetCode(QString::fromLatin1(code));
+                thing->SetQuantity(code[0] - 'A' + 1);
+                master->Links_->Add(thing.Get());
+            }
         ds.SetMode(amContent);
-        ds.SetContainerName(QStringLiteral("Items"));
+        ds.SetContainerName(name);
         ds.SetSubject(master.Get());
     }
-    TExpoThing* Item(int index) const { return static_cast<TExpoThing*>(master->Items_->Items(index)); }
+    void OpenItems() { Open("Items"); }
+    TPermaContainer* Shown() const { return master->ContainerByName(name); }
+    TExpoThing* Item(int index) const { return static_cast<TExpoThing*>(Shown()->Items(index)); }
     QString Codes() const
     {
         QString codes;
-        for (int i = 0; i < master->Items_->Count(); ++i)
+        for (int i = 0; i < Shown()->Count(); ++i)
             codes += Item(i)->Code();
         return codes;
     }
+    bool Stored(TPermaObject* object) { return connector->TestBroker()->Contains(object->ClassName(), object->Id()); }
     TField* F(const char* name) const { return ds.FieldByName(QString::fromLatin1(name)); }
     TExpoThing* Current() { return static_cast<TExpoThing*>(ds.CurrentObject()); }
 
     TDefaultTestConnector connector;
     TPermaHolder<TExpoThing> master;
+    QString name = QStringLiteral("Items");
     TPermaExposer ds;
 };
 
-TEST_F(PermaExposerTest, Smoke)
+TEST_F(PermaExposerTest, FieldsWriteThroughAndCancelRestoresEveryType)
 {
-    OpenItems();
+    Open("Links");
+    Item(1)->SetCode(QStringLiteral("ABCDEFGHIJKL"));  // longer than the field
+    ds.Refresh();
     ASSERT_TRUE(ds.Active());
     EXPECT_EQ(ds.RecordCount(), 3);
-    EXPECT_EQ(F("Code")->AsString(), "A");
     EXPECT_EQ(F("Code")->Size(), 10);
+    EXPECT_EQ(F("Code")->DisplayLabel(), "Codice");
+    EXPECT_TRUE(F("Total")->ReadOnly());
+    EXPECT_TRUE(F("Born")->IsNull());  // a date of 0 is no value
     ds.Next();
-    EXPECT_EQ(F("Code")->AsString(), "B");
-    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(F("Code")->AsString(), "ABCDEFGHIJ");
+    TExpoThing* b = Current();
+    ASSERT_EQ(b, Item(1));
     ds.Edit();
-    F("Code")->SetAsString(QStringLiteral("BB"));
-    EXPECT_EQ(Item(1)->Code(), "BB");
+    F("Quantity")->SetAsInteger(4);
+    F("Weight")->SetAsFloat(2.5);
+    EXPECT_EQ(b->Quantity(), 4);
+    EXPECT_EQ(F("Total")->AsFloat(), 10.0);  // computed by the object, shown at once
+    F("Price")->SetAsCurrency(Currency::FromDouble(1.25));
+    F("Active")->SetAsBoolean(true);
+    F("Born")->SetAsDateTime(45000.0);
+    F("At")->SetAsDateTime(0.5);
+    F("Stamp")->SetAsDateTime(45000.25);
+    F("Kind")->SetAsInteger(2);
+    EXPECT_EQ(b->Price(), Currency::FromDouble(1.25));
+    EXPECT_TRUE(b->Active());
+    EXPECT_EQ(b->Born(), 45000.0);
+    EXPECT_EQ(b->At(), 0.5);
+    EXPECT_EQ(b->Stamp(), 45000.25);
+    EXPECT_EQ(b->Kind(), TExpoThing::ekLarge);
     ds.Cancel();
-    EXPECT_EQ(Item(1)->Code(), "B");
+    EXPECT_EQ(b->Quantity(), 2);
+    EXPECT_EQ(b->Weight(), 0.0);
+    EXPECT_FALSE(b->Active());
+    EXPECT_EQ(b->Born(), 0.0);
+    EXPECT_EQ(b->Kind(), TExpoThing::ekSmall);
+    EXPECT_EQ(b->Code(), "ABCDEFGHIJKL");
+    // Posting writes back only the fields of this edit: the long code is not cut.
     ds.Edit();
-    F("Quantity")->SetAsInteger(7);
-    EXPECT_EQ(F("Total")->AsFloat(), 0.0);
-    ds.Post();
-    EXPECT_EQ(Item(1)->Quantity(), 7);
+    F("Quantity")->SetAsInteger(9);
+    ds.Next();  // posts
+    EXPECT_EQ(b->Quantity(), 9);
+    EXPECT_EQ(b->Code(), "ABCDEFGHIJKL");
+    EXPECT_TRUE(Stored(b));
+}
+
+TEST_F(PermaExposerTest, InsertAppendDeferAndCountsOfNewObjects)
+{
+    OpenItems();
+    ds.Next();
     ds.Insert();
     F("Code")->SetAsString(QStringLiteral("X"));
-    ds.Post();
-    EXPECT_EQ(Codes(), "AXBC");
+    EXPECT_EQ(Codes(), "AXBC");  // in the subject at once
+    ds.Cancel();
+    EXPECT_EQ(Codes(), "ABC");
+    EXPECT_EQ(F("Code")->AsString(), "B");
     ds.Append();
     F("Code")->SetAsString(QStringLiteral("Z"));
     ds.Post();
-    EXPECT_EQ(Codes(), "AXBCZ");
+    EXPECT_EQ(Codes(), "ABCZ");
+    EXPECT_THROW(ds.SetOptions(eoAutoApply), EPermaError);
+
+    TPermaExposer deferred;
+    deferred.SetOptions(TPermaExposerOptions(eoAutoApply) | eoDeferInsert);
+    deferred.SetMode(amContent);
+    deferred.SetContainerName(QStringLiteral("Items"));
+    deferred.SetSubject(master.Get());
+    deferred.Insert();
+    deferred.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("D"));
+    auto* pending = static_cast<TExpoThing*>(deferred.CurrentObject());
+    EXPECT_EQ(pending->Code(), "D");
+    EXPECT_EQ(Codes(), "ABCZ");  // not yet in the subject
+    deferred.Post();
+    EXPECT_EQ(Codes(), "DABCZ");
+    deferred.Append();
+    deferred.Cancel();  // released without touching the subject
+    EXPECT_EQ(Codes(), "DABCZ");
+}
+
+TEST_F(PermaExposerTest, SortedPostMovesTheRecordAndLocateFindsByPaths)
+{
+    OpenItems();
+    ds.SetOnCompare([](TObject*, TObject* a, TObject* b, int& compare) {
+        compare = static_cast<TExpoThing*>(a)->Code().compare(static_cast<TExpoThing*>(b)->Code());
+    });
+    ds.SetSorted(true);
     ds.First();
+    ds.Edit();
+    F("Code")->SetAsString(QStringLiteral("D"));
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_EQ(F("Code")->AsString(), "D");
+    ds.First();
+    EXPECT_EQ(F("Code")->AsString(), "B");
+
+    EXPECT_TRUE(ds.Locate(QStringLiteral("Code;Quantity"), QVariantList{QStringLiteral("c"), 3}, loCaseInsensitive));
+    EXPECT_EQ(F("Code")->AsString(), "C");
+    const TBookmark c = ds.Bookmark();
+    EXPECT_FALSE(ds.Locate(QStringLiteral("Code;Quantity"), QVariantList{QStringLiteral("C"), 4}, {}));
+    ds.First();
+    EXPECT_EQ(ds.Lookup(QStringLiteral("Quantity"), 1, QStringLiteral("Code")).toString(), "D");
+    EXPECT_EQ(F("Code")->AsString(), "D");  // the cursor stays on the found record
+    ds.GotoBookmark(c);
+    EXPECT_EQ(F("Code")->AsString(), "C");
+}
+
+TEST_F(PermaExposerTest, NestedExposersFollowTheirMaster)
+{
+    TPermaHolder<TExpoThing> child = NewPermaObject<TExpoThing>(connector.Get());
+    child->SetCode(QStringLiteral("N"));
+    Item(0)->Items_->Add(child.Release());
+    OpenItems();
+    auto* itemsField = qobject_cast<TDataSetField*>(F("Items"));
+    ASSERT_NE(itemsField, nullptr);
+    auto* nested = qobject_cast<TPermaExposer*>(itemsField->NestedDataSet());
+    ASSERT_NE(nested, nullptr);
+    nested->Open();
+    EXPECT_EQ(nested->RecordCount(), 1);
+    EXPECT_EQ(nested->FieldByName(QStringLiteral("Code"))->AsString(), "N");
+    EXPECT_EQ(nested->FindField(QStringLiteral("Items")), nullptr);  // no containers without recursion
+    ds.Next();  // B has no items: the nested dataset still has the fields of the element class
+    EXPECT_EQ(nested->RecordCount(), 0);
+    EXPECT_NE(nested->FindField(QStringLiteral("Code")), nullptr);
+}
+
+TEST_F(PermaExposerTest, DeletingAReferenceWithNotDisposeOnlyRemovesIt)
+{
+    for (int i = 0; i < 3; ++i)
+        master->Links_->Add(Item(i));
+    ds.SetOptions(TPermaExposerOptions(eoAutoApply) | eoNotDisposeReferences);
+    ds.SetMode(amContent);
+    ds.SetContainerName(QStringLiteral("Links"));
+    ds.SetSubject(master.Get());
     ds.Delete();
-    EXPECT_EQ(Codes(), "XBCZ");
-    EXPECT_EQ(F("Code")->AsString(), "X");
+    EXPECT_EQ(master->Links_->Count(), 2);
+    EXPECT_EQ(master->Items_->Count(), 3);
+    EXPECT_EQ(connector->TestBroker()->DisposeCount, 0);
+}
+
+// The record undo buffer and the revert buffer under automatic apply, and the mends of their
+// order: a failed store or dispose loses nothing.
+TEST_F(PermaExposerTest, FailedStoreOrDisposeKeepsTheEditAndTheObjects)
+{
+    Open("Links");
+    for (int i = 0; i < 3; ++i)
+        Item(i)->Store();
+    ds.Next();
+    TPermaTestBroker* broker = connector->TestBroker();
+    broker->BeforeOperation = [](const QString& operation, TPermaObject*) {
+        if (operation != QLatin1String("retrieve"))
+            throw EPermaError(QStringLiteral("refused"));
+    };
+    ds.Edit();
+    F("Quantity")->SetAsInteger(8);
+    EXPECT_THROW(ds.Post(), EPermaError);
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.Cancel();
+    EXPECT_EQ(Item(1)->Quantity(), 2);
+    EXPECT_THROW(ds.Delete(), EPermaError);
+    EXPECT_EQ(Codes(), "ABC");
+    broker->BeforeOperation = nullptr;
+    ds.Revert();
+    EXPECT_EQ(Codes(), "ABC");  // the failed delete was never recorded
+}
+
+TEST_F(PermaExposerTest, RevertUndoesEditsInsertsAndDeletesUnderAutoApply)
+{
+    Open("Links");
+    ds.Next();
+    TExpoThing* b = Current();
+    const QString bId = b->Id();
+    b->Store();
+    // Edited twice, then deleted: it comes back once with its first values.
+    ds.Edit();
+    F("Quantity")->SetAsInteger(5);
+    ds.Post();
+    ds.Edit();
+    F("Weight")->SetAsFloat(3);
+    F("Quantity")->SetAsInteger(6);
+    ds.Post();
+    ds.Delete();
+    EXPECT_EQ(Codes(), "AC");
+    EXPECT_FALSE(connector->TestBroker()->Contains(QStringLiteral("TExpoThing"), bId));
+    EXPECT_EQ(master->Items_->Count(), 3);
+    // An inserted object is stored, and goes again with the revert.
+    ds.Append();
+    F("Code")->SetAsString(QStringLiteral("N"));
+    ds.Post();
+    const QString newId = Current()->Id();
+    EXPECT_TRUE(connector->TestBroker()->Contains(QStringLiteral("TExpoThing"), newId));
+    EXPECT_TRUE(ds.IsChanged());
+    ds.Revert();
+    EXPECT_EQ(Codes(), "ABC");
+    EXPECT_EQ(Item(1)->Quantity(), 2);
+    EXPECT_EQ(Item(1)->Weight(), 0.0);
+    EXPECT_FALSE(connector->TestBroker()->Contains(QStringLiteral("TExpoThing"), newId));
+    EXPECT_FALSE(ds.IsChanged());
+}
+
+TEST_F(PermaExposerTest, BadInputGetsItsMessage)
+{
+    auto messageOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    TPermaExposer unknown;
+    unknown.SetObjectClassName(QStringLiteral("TNoSuchThing"));
+    EXPECT_EQ(messageOf([&] { unknown.SetSubject(master.Get()); }), "Classe TNoSuchThing non registrata");
+
+    TObjectList list(false);
+    list.Add(master.Get());
+    list.Add(&list);
+    TPermaExposer mixed;
+    mixed.SetObjectClass(&TExpoThing::staticMetaObject);
+    mixed.SetMode(amContent);
+    EXPECT_EQ(messageOf([&] {
+                  mixed.SetSubject(&list);
+                  mixed.Next();
+              }),
+              "Classe TObjectList inattesa. Prevista classe TExpoThing");
+
+    OpenItems();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TPermaExposer detail;
+    detail.SetMasterProperty(QStringLiteral("Code"));
+    EXPECT_EQ(messageOf([&] { detail.SetMasterSource(&source); }), "Code non è una proprietà pubblicata dell'oggetto");
+    detail.MasterLink()->SetDataSource(nullptr);
+
+    // A setter that refuses the value: the wrapped message, the object unchanged, still editing.
+    ds.Edit();
+    EXPECT_TRUE(messageOf([&] {
+                    F("Code")->SetAsString(QStringLiteral("a1"));
+                }).startsWith(QStringLiteral("Errore di scrittura del valore 'a1' nel campo Code: ")));
+    EXPECT_EQ(Item(0)->Code(), "A");
+    EXPECT_EQ(F("Code")->AsString(), "A");
+    EXPECT_EQ(ds.State(), dsEdit);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(PermaFieldDefsTest, PropertiesBecomeFieldsOfTheirTypesSortedByName)
     for (const QString& expected :
          {Def("Active", ftBoolean), Def("At", ftTime), Def("Born", ftDate), Def("Code", ftString, 10),
           Def("Colours", ftString, 255), Def("Items", ftDataSet), Def("Kind", ftInteger), Def("Links", ftDataSet),
-          Def("Note", ftString, 255), Def("Price", ftBCD), Def("Quantity", ftInteger), Def("Stamp", ftDateTime),
+          Def("Note", ftString, 255), Def("Price", ftBCD, 4), Def("Quantity", ftInteger), Def("Stamp", ftDateTime),
           Def("Total", ftFloat) + QStringLiteral(":ro"), Def("Weight", ftFloat), Def("Owner.Code", ftString, 10),
           Def("Owner.Items", ftDataSet)})
         EXPECT_TRUE(fields.contains(expected)) << expected.toStdString();
