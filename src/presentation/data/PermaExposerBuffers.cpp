@@ -245,11 +245,13 @@ void TPermaContentBuffer::RevertChanges(IPermaRevertTarget* target)
                     target->Accessor()->AddObject(instance);
                 else
                     target->InsertObjectAtRecNo(buffer->DeletedObjectRecNo(), instance);
+                // A part comes back into storage with its owner; any other object (in a selector,
+                // a list or a references container) is stored itself, or it would stay disposed.
                 if (autoApplyChanges_ && buffer->DeletedObjectWasDisposed()) {
-                    if (target->IsSelector())
-                        instance->Store(caFail);
-                    else
+                    if (!target->IsSelector() && instance->IsOwned())
                         storeOwner = true;
+                    else
+                        instance->Store(caFail);
                 }
             }
             break;
