@@ -43,7 +43,8 @@ bool IsSelfField(const TField* field)
     return field->FieldName().compare(QLatin1String("Self"), Qt::CaseInsensitive) == 0;
 }
 
-// Holds one count on a persistent object for the scope.
+// Holds one count on a persistent object for the scope; the object goes with it when that was the
+// last count.
 class THeldObject {
 public:
     explicit THeldObject(TObject* object) : object_(AsPersistent(object))
@@ -54,7 +55,7 @@ public:
     ~THeldObject()
     {
         if (object_)
-            object_->Release();
+            object_->Free();
     }
     THeldObject(const THeldObject&) = delete;
     THeldObject& operator=(const THeldObject&) = delete;
@@ -117,7 +118,8 @@ TPermaCustomExposer::TPermaCustomExposer(TComponent* owner) : TDataSet(owner)
     SetObjectView(true);
     SetZeroDateTimeIsNull(true);
     SetNestedDataSetClass(&TPermaExposer::staticMetaObject);
-    notifier_ = std::make_unique<TPermaObjectNotifier>();
+    // Parts are records too: their changes count.
+    notifier_ = std::make_unique<TPermaObjectNotifier>(nullptr, true);
     notifier_->OnObjectChanged = [this](TPermaObject* object) { ObjectChanged(object); };
     notifier_->OnObjectRefreshed = [this](TPermaObject* object) { ObjectChanged(object); };
 }
@@ -1320,6 +1322,9 @@ void TPermaCustomExposer::InternalRefresh()
 
 int TPermaCustomExposer::DoRemoveObject(TObject* object)
 {
+    // A container gives back its count without freeing: an object that nobody else holds goes
+    // with the removal.
+    const THeldObject held(object);
     TPermaAccessor* accessor = GetAccessor();
     accessor->DisableChanges();
     const auto enable = Finally([accessor] { accessor->EnableChanges(); });
