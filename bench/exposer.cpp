@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -148,6 +149,7 @@ int CompareCodes(TObject* a, TObject* b)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     RegisterBenchModel();
     QTemporaryDir root;
     TXMLFilesAccessor files;
@@ -160,7 +162,9 @@ int main(int argc, char** argv)
     double repositionPerCall[2] = {0, 0};
     double bookmarkPerJump[2] = {0, 0};
     double recNoPerJump[2] = {0, 0};
-    const int sizes[2] = {10000, 100000};
+    // An argument makes the sizes smaller: "exposer 1000" runs 1,000 and 10,000 objects.
+    const int small = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int sizes[2] = {small, small * 10};
     volatile long long sink = 0;
     for (int s = 0; s < 2; ++s) {
         const int n = sizes[s];
@@ -232,6 +236,9 @@ int main(int argc, char** argv)
         benchratio::Report("sorted view vs std::stable_sort", sorted, "3x");
         std::mt19937 random(42);
         const int moves = 1000;
+        // The exposer's changes are held back: a part's change is its owner's, which would rebuild
+        // the whole view each time (the subject changed).
+        ds.DisableChanges();
         const benchratio::Cost reposition = benchratio::Best({[&] {
             for (int i = 0; i < moves; ++i) {
                 TBenchThing* thing = data.pointers[random() % n];
@@ -239,6 +246,7 @@ int main(int argc, char** argv)
                 ds.Accessor()->RepositionObject(thing);
             }
         }});
+        ds.EnableChanges();
         repositionPerCall[s] = reposition.Cpu / moves;
         std::printf("%-36s cpu %9.3f us per call\n", "RepositionObject after a key change",
                     reposition.Cpu / moves * 1e6);

@@ -1221,9 +1221,6 @@ void TPermaCustomExposer::InternalPost()
         newObject_ = nullptr;
     if (const int index = GetAccessor()->RepositionObject(object); index >= 0)
         recNo_ = index + 1;
-    else if (object && InContent())
-        if (const int at = IndexOfObject(object); at >= 0)
-            recNo_ = at + 1;
 }
 
 void TPermaCustomExposer::DoBeforeCancel()
