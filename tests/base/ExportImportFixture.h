@@ -60,17 +60,6 @@ inline QStringList RecordTexts(TDataSet& data, const QStringList& fields)
     return lines;
 }
 
-// Runs a Python program with Debian's python3 (which has openpyxl); its output, or a failure
-// naming what it printed on error.
-inline QString RunPython(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), program} + arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("python failed: ") + QString::fromUtf8(process.readAllStandardError());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 // What openpyxl reads in a sheet: one line per row, cells "|"-separated as kind:value
 // (n number, s text, b Boolean, d date and time in ISO form, - empty).
 inline QString OpenpyxlSheet(const QString& fileName, const QString& sheet)

@@ -4,7 +4,9 @@
 #include "Formats.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -18,6 +20,17 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace corvix::test {
+
+// Runs a Python program with Debian's python3 (which has openpyxl and xml.etree); its output, or
+// a failure naming what it printed on error.
+inline QString RunPython(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), program} + arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("python failed: ") + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
 
 // A fresh temporary folder for one test, removed with the object.
 class TempFolder {

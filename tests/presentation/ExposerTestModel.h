@@ -10,6 +10,7 @@
 #include "PermaComplexTestModel.h"
 #include "PermaContainers.h"
 #include "PermaElements.h"
+#include "PermaTestBroker.h"
 
 namespace permatest {
 
@@ -71,6 +72,12 @@ public:
 
     TExpoColours colours;
     QString note;
+    // The things alive, to see objects freed.
+    static inline int Live = 0;
+    TExpoThing() { ++Live; }
+
+protected:
+    ~TExpoThing() override { --Live; }
 };
 
 // TExpoThing with its class model, once.
@@ -85,7 +92,7 @@ inline void RegisterExposerTestModel()
         thing->SetStorageName(QStringLiteral("Things"));
         TPermaAttributeMetadata* code = AddTestAttribute(thing, QStringLiteral("Code"), atString);
         code->SetSize(10);
-        code->SetValidCharsString(QStringLiteral("AZ"));
+        code->SetValidCharsString(QStringLiteral("A..Z"));
         code->SetEditMask(QStringLiteral(">LL"));
         code->SetDisplayLabel(QStringLiteral("Codice"));
         code->SetDisplayWidth(8);
@@ -100,6 +107,55 @@ inline void RegisterExposerTestModel()
         AddObjectAttribute(thing, QStringLiteral("Owner"), atReference, QStringLiteral("TExpoThing"));
         AddObjectAttribute(thing, QStringLiteral("Items"), atParts, QStringLiteral("TExpoThing"), skExternal);
         AddObjectAttribute(thing, QStringLiteral("Links"), atReferences, QStringLiteral("TExpoThing"), skExternal);
+        return true;
+    }();
+    (void)done;
+}
+
+// A person of the protocol suite: Id is a plain property, Name and Status attributes.
+class TProtoPerson : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TProtoPerson, (TPermaString, Name), (TPermaString, Status))
+    Q_PROPERTY(int Id READ Number WRITE SetNumber)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(QString Status READ Status WRITE SetStatus)
+public:
+    int Number() const { return number; }
+    void SetNumber(int value) { number = value; }
+    QString Name() const { return Name_->Value(); }
+    void SetName(const QString& value) { Name_->SetValue(value); }
+    QString Status() const { return Status_->Value(); }
+    void SetStatus(const QString& value) { Status_->SetValue(value); }
+
+    int number = 0;
+};
+
+// The people's family: they are its parts.
+class TProtoFamily : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TProtoFamily, (TPermaParts, People))
+};
+
+inline void RegisterProtoModel()
+{
+    static const bool done = [] {
+        RegisterPermaTestModel();
+        RegisterComplexTestModel();
+        PermaRegisterClassOf<TProtoPerson>();
+        PermaRegisterClassOf<TProtoFamily>();
+        TPermaClassMetadata* person = GetClassModel()->ClassMetadatas()->Add();
+        person->SetName(QStringLiteral("TProtoPerson"));
+        person->SetPersistence(peStored);
+        person->SetStorageName(QStringLiteral("ProtoPeople"));
+        AddTestAttribute(person, QStringLiteral("Name"), atString)->SetSize(10);
+        AddTestAttribute(person, QStringLiteral("Status"), atString)->SetSize(1);
+        TPermaClassMetadata* family = GetClassModel()->ClassMetadatas()->Add();
+        family->SetName(QStringLiteral("TProtoFamily"));
+        family->SetPersistence(peStored);
+        family->SetStorageName(QStringLiteral("ProtoFamilies"));
+        AddObjectAttribute(family, QStringLiteral("People"), atParts, QStringLiteral("TProtoPerson"), skExternal);
         return true;
     }();
     (void)done;

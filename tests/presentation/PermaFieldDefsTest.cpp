@@ -54,7 +54,7 @@ TEST_F(PermaFieldDefsTest, PropertiesBecomeFieldsOfTheirTypesSortedByName)
     for (const QString& expected :
          {Def("Active", ftBoolean), Def("At", ftTime), Def("Born", ftDate), Def("Code", ftString, 10),
           Def("Colours", ftString, 255), Def("Items", ftDataSet), Def("Kind", ftInteger), Def("Links", ftDataSet),
-          Def("Note", ftString, 255), Def("Price", ftBCD), Def("Quantity", ftInteger), Def("Stamp", ftDateTime),
+          Def("Note", ftString, 255), Def("Price", ftBCD, 4), Def("Quantity", ftInteger), Def("Stamp", ftDateTime),
           Def("Total", ftFloat) + QStringLiteral(":ro"), Def("Weight", ftFloat), Def("Owner.Code", ftString, 10),
           Def("Owner.Items", ftDataSet)})
         EXPECT_TRUE(fields.contains(expected)) << expected.toStdString();
@@ -132,7 +132,7 @@ TEST_F(PermaFieldDefsTest, FieldsAreSetUpFromTheMetadataOfTheirPath)
     }
     for (TStringField* field : {&code, &ownerCode}) {
         EXPECT_EQ(field->EditMask(), QStringLiteral(">LL"));
-        EXPECT_EQ(field->ValidChars().count(), 2u);
+        EXPECT_EQ(field->ValidChars().count(), 26u);
         EXPECT_EQ(field->DisplayWidth(), 8);
         EXPECT_EQ(field->DisplayLabel(), QStringLiteral("Codice"));
     }

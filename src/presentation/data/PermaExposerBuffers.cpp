@@ -41,14 +41,15 @@ TPermaRecordBuffer::~TPermaRecordBuffer()
         owner_->Forget(this);
     ReleaseDeletedInstance();
     fieldBuffers_.clear();
+    // The last count frees the object: a removed object lives only as long as it is recorded.
     if (TPermaObject* persistent = AsPersistent(subject_))
-        persistent->Release();
+        persistent->Free();
 }
 
 void TPermaRecordBuffer::ReleaseDeletedInstance()
 {
     if (TPermaObject* instance = std::exchange(deletedObjectBM_.Instance, nullptr))
-        instance->Release();
+        instance->Free();
 }
 
 bool TPermaRecordBuffer::IsRecorded(const TField* field) const
@@ -245,11 +246,13 @@ void TPermaContentBuffer::RevertChanges(IPermaRevertTarget* target)
                     target->Accessor()->AddObject(instance);
                 else
                     target->InsertObjectAtRecNo(buffer->DeletedObjectRecNo(), instance);
+                // A part comes back into storage with its owner; any other object (in a selector,
+                // a list or a references container) is stored itself, or it would stay disposed.
                 if (autoApplyChanges_ && buffer->DeletedObjectWasDisposed()) {
-                    if (target->IsSelector())
-                        instance->Store(caFail);
-                    else
+                    if (!target->IsSelector() && instance->IsOwned())
                         storeOwner = true;
+                    else
+                        instance->Store(caFail);
                 }
             }
             break;

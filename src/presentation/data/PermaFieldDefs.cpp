@@ -224,8 +224,11 @@ void TPermaFieldDefBuilder::AddDef(const QString& name, TFieldType type, bool re
     def->FieldNo = fieldDefs_->Count();
     if (size != 0)
         def->Size = size;
-    if (type == ftBCD)
+    if (type == ftBCD) {
+        // Money keeps its four decimals.
         def->Precision = BcdFieldPrecision;
+        def->Size = BcdFieldScale;
+    }
     if (readOnly)
         def->Attributes |= faReadonly;
     if (type == ftString || type == ftWideString) {

@@ -37,6 +37,7 @@ using enum TPermaExposerEnums::TPermaFieldOption;
 inline constexpr int DefaultStringFieldSize = 255;
 inline constexpr int DefaultStringDisplayWidth = 12;
 inline constexpr int BcdFieldPrecision = 18;
+inline constexpr int BcdFieldScale = 4;
 // How deep an expansion follows object-typed properties, whatever the inclusion check says.
 inline constexpr int MaxFieldPathDepth = 16;
 

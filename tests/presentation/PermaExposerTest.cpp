@@ -1,0 +1,421 @@
+#include "PermaExposer.h"
+#include "PresentationLibrary.h"
+
+#include "ExposerTestModel.h"
+#include "PermaTestBroker.h"
+#include "Variants.h"
+#include "db/DataSource.h"
+
+#include <QVariantList>
+
+#include <gtest/gtest.h>
+
+namespace corvix {
+namespace {
+
+using namespace permatest;
+
+// A master thing whose Items (parts) hold things coded A, B, C.
+class PermaExposerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitializePresentation();
+        RegisterPermaTestModel();
+        RegisterExposerTestModel();
+        master = NewPermaObject<TExpoThing>(connector.Get());
+        master->SetCode(QStringLiteral("M"));
+        for (const char* code : {"A", "B", "C"})
+            AddThing(QString::fromLatin1(code), code[0] - 'A' + 1);
+        ds.SetName(QStringLiteral("Things"));
+    }
+    TExpoThing* AddThing(const QString& code, int quantity)
+    {
+        TPermaHolder<TExpoThing> thing = NewPermaObject<TExpoThing>(connector.Get());
+        thing->SetCode(code);
+        thing->SetQuantity(quantity);
+        master->Items_->Add(thing.Release());
+        return static_cast<TExpoThing*>(master->Items_->Items(master->Items_->Count() - 1));
+    }
+    // Items: parts, stored with their owner. Links: references to things stored on their own.
+    void Open(const char* container = "Items")
+    {
+        name = QString::fromLatin1(container);
+        if (name == QLatin1String("Links"))
+            for (const char* code : {"A", "B", "C"}) {
+                TPermaHolder<TExpoThing> thing = NewPermaObject<TExpoThing>(connector.Get());
+                thing->SetCode(QString::fromLatin1(code));
+                thing->SetQuantity(code[0] - 'A' + 1);
+                master->Links_->Add(thing.Get());
+            }
+        ds.SetMode(amContent);
+        ds.SetContainerName(name);
+        ds.SetSubject(master.Get());
+    }
+    void OpenItems() { Open("Items"); }
+    TPermaContainer* Shown() const { return master->ContainerByName(name); }
+    TExpoThing* Item(int index) const { return static_cast<TExpoThing*>(Shown()->Items(index)); }
+    QString Codes() const
+    {
+        QString codes;
+        for (int i = 0; i < Shown()->Count(); ++i)
+            codes += Item(i)->Code();
+        return codes;
+    }
+    bool Stored(TPermaObject* object) { return connector->TestBroker()->Contains(object->ClassName(), object->Id()); }
+    TField* F(const char* name) const { return ds.FieldByName(QString::fromLatin1(name)); }
+    TExpoThing* Current() { return static_cast<TExpoThing*>(ds.CurrentObject()); }
+
+    TDefaultTestConnector connector;
+    TPermaHolder<TExpoThing> master;
+    QString name = QStringLiteral("Items");
+    TPermaExposer ds;
+};
+
+TEST_F(PermaExposerTest, FieldsWriteThroughAndCancelRestoresEveryType)
+{
+    Open("Links");
+    Item(1)->SetCode(QStringLiteral("ABCDEFGHIJKL"));  // longer than the field
+    ds.Refresh();
+    ASSERT_TRUE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(F("Code")->Size(), 10);
+    EXPECT_EQ(F("Code")->DisplayLabel(), "Codice");
+    EXPECT_TRUE(F("Total")->ReadOnly());
+    EXPECT_TRUE(F("Born")->IsNull());  // a date of 0 is no value
+    ds.Next();
+    EXPECT_EQ(F("Code")->AsString(), "ABCDEFGHIJ");
+    TExpoThing* b = Current();
+    ASSERT_EQ(b, Item(1));
+    ds.Edit();
+    F("Quantity")->SetAsInteger(4);
+    F("Weight")->SetAsFloat(2.5);
+    EXPECT_EQ(b->Quantity(), 4);
+    EXPECT_EQ(F("Total")->AsFloat(), 10.0);  // computed by the object, shown at once
+    F("Price")->SetAsCurrency(Currency::FromDouble(1.25));
+    F("Active")->SetAsBoolean(true);
+    F("Born")->SetAsDateTime(45000.0);
+    F("At")->SetAsDateTime(0.5);
+    F("Stamp")->SetAsDateTime(45000.25);
+    F("Kind")->SetAsInteger(2);
+    EXPECT_EQ(b->Price(), Currency::FromDouble(1.25));
+    EXPECT_TRUE(b->Active());
+    EXPECT_EQ(b->Born(), 45000.0);
+    EXPECT_EQ(b->At(), 0.5);
+    EXPECT_EQ(b->Stamp(), 45000.25);
+    EXPECT_EQ(b->Kind(), TExpoThing::ekLarge);
+    ds.Cancel();
+    EXPECT_EQ(b->Quantity(), 2);
+    EXPECT_EQ(b->Weight(), 0.0);
+    EXPECT_FALSE(b->Active());
+    EXPECT_EQ(b->Born(), 0.0);
+    EXPECT_EQ(b->Kind(), TExpoThing::ekSmall);
+    EXPECT_EQ(b->Code(), "ABCDEFGHIJKL");
+    // Posting writes back only the fields of this edit: the long code is not cut.
+    ds.Edit();
+    F("Quantity")->SetAsInteger(9);
+    ds.Next();  // posts
+    EXPECT_EQ(b->Quantity(), 9);
+    EXPECT_EQ(b->Code(), "ABCDEFGHIJKL");
+    EXPECT_TRUE(Stored(b));
+}
+
+TEST_F(PermaExposerTest, InsertAppendDeferAndCountsOfNewObjects)
+{
+    OpenItems();
+    ds.Next();
+    ds.Insert();
+    F("Code")->SetAsString(QStringLiteral("X"));
+    EXPECT_EQ(Codes(), "AXBC");  // in the subject at once
+    ds.Cancel();
+    EXPECT_EQ(Codes(), "ABC");
+    EXPECT_EQ(F("Code")->AsString(), "B");
+    ds.Append();
+    F("Code")->SetAsString(QStringLiteral("Z"));
+    ds.Post();
+    EXPECT_EQ(Codes(), "ABCZ");
+    EXPECT_THROW(ds.SetOptions(eoAutoApply), EPermaError);
+
+    TPermaExposer deferred;
+    deferred.SetOptions(TPermaExposerOptions(eoAutoApply) | eoDeferInsert);
+    deferred.SetMode(amContent);
+    deferred.SetContainerName(QStringLiteral("Items"));
+    deferred.SetSubject(master.Get());
+    deferred.Insert();
+    deferred.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("D"));
+    auto* pending = static_cast<TExpoThing*>(deferred.CurrentObject());
+    EXPECT_EQ(pending->Code(), "D");
+    EXPECT_EQ(Codes(), "ABCZ");  // not yet in the subject
+    deferred.Post();
+    EXPECT_EQ(Codes(), "DABCZ");
+    deferred.Append();
+    deferred.Cancel();  // released without touching the subject
+    EXPECT_EQ(Codes(), "DABCZ");
+}
+
+TEST_F(PermaExposerTest, SortedPostMovesTheRecordAndLocateFindsByPaths)
+{
+    OpenItems();
+    ds.SetOnCompare([](TObject*, TObject* a, TObject* b, int& compare) {
+        compare = static_cast<TExpoThing*>(a)->Code().compare(static_cast<TExpoThing*>(b)->Code());
+    });
+    ds.SetSorted(true);
+    ds.First();
+    ds.Edit();
+    F("Code")->SetAsString(QStringLiteral("D"));
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_EQ(F("Code")->AsString(), "D");
+    ds.First();
+    EXPECT_EQ(F("Code")->AsString(), "B");
+
+    EXPECT_TRUE(ds.Locate(QStringLiteral("Code;Quantity"), QVariantList{QStringLiteral("c"), 3}, loCaseInsensitive));
+    EXPECT_EQ(F("Code")->AsString(), "C");
+    const TBookmark c = ds.Bookmark();
+    EXPECT_FALSE(ds.Locate(QStringLiteral("Code;Quantity"), QVariantList{QStringLiteral("C"), 4}, {}));
+    ds.First();
+    EXPECT_EQ(ds.Lookup(QStringLiteral("Quantity"), 1, QStringLiteral("Code")).toString(), "D");
+    EXPECT_EQ(F("Code")->AsString(), "D");  // the cursor stays on the found record
+    ds.GotoBookmark(c);
+    EXPECT_EQ(F("Code")->AsString(), "C");
+}
+
+TEST_F(PermaExposerTest, NestedExposersFollowTheirMaster)
+{
+    TPermaHolder<TExpoThing> child = NewPermaObject<TExpoThing>(connector.Get());
+    child->SetCode(QStringLiteral("N"));
+    Item(0)->Items_->Add(child.Release());
+    OpenItems();
+    auto* itemsField = qobject_cast<TDataSetField*>(F("Items"));
+    ASSERT_NE(itemsField, nullptr);
+    auto* nested = qobject_cast<TPermaExposer*>(itemsField->NestedDataSet());
+    ASSERT_NE(nested, nullptr);
+    nested->Open();
+    EXPECT_EQ(nested->RecordCount(), 1);
+    EXPECT_EQ(nested->FieldByName(QStringLiteral("Code"))->AsString(), "N");
+    EXPECT_EQ(nested->FindField(QStringLiteral("Items")), nullptr);  // no containers without recursion
+    ds.Next();  // B has no items: the nested dataset still has the fields of the element class
+    EXPECT_EQ(nested->RecordCount(), 0);
+    EXPECT_NE(nested->FindField(QStringLiteral("Code")), nullptr);
+}
+
+TEST_F(PermaExposerTest, DeletingAReferenceWithNotDisposeOnlyRemovesIt)
+{
+    for (int i = 0; i < 3; ++i)
+        master->Links_->Add(Item(i));
+    ds.SetOptions(TPermaExposerOptions(eoAutoApply) | eoNotDisposeReferences);
+    ds.SetMode(amContent);
+    ds.SetContainerName(QStringLiteral("Links"));
+    ds.SetSubject(master.Get());
+    ds.Delete();
+    EXPECT_EQ(master->Links_->Count(), 2);
+    EXPECT_EQ(master->Items_->Count(), 3);
+    EXPECT_EQ(connector->TestBroker()->DisposeCount, 0);
+}
+
+// The record undo buffer and the revert buffer under automatic apply, and the mends of their
+// order: a failed store or dispose loses nothing.
+TEST_F(PermaExposerTest, FailedStoreOrDisposeKeepsTheEditAndTheObjects)
+{
+    Open("Links");
+    for (int i = 0; i < 3; ++i)
+        Item(i)->Store();
+    ds.Next();
+    TPermaTestBroker* broker = connector->TestBroker();
+    broker->BeforeOperation = [](const QString& operation, TPermaObject*) {
+        if (operation != QLatin1String("retrieve"))
+            throw EPermaError(QStringLiteral("refused"));
+    };
+    ds.Edit();
+    F("Quantity")->SetAsInteger(8);
+    EXPECT_THROW(ds.Post(), EPermaError);
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.Cancel();
+    EXPECT_EQ(Item(1)->Quantity(), 2);
+    EXPECT_THROW(ds.Delete(), EPermaError);
+    EXPECT_EQ(Codes(), "ABC");
+    broker->BeforeOperation = nullptr;
+    ds.Revert();
+    EXPECT_EQ(Codes(), "ABC");  // the failed delete was never recorded
+}
+
+TEST_F(PermaExposerTest, RevertUndoesEditsInsertsAndDeletesUnderAutoApply)
+{
+    Open("Links");
+    ds.Next();
+    TExpoThing* b = Current();
+    const QString bId = b->Id();
+    b->Store();
+    // Edited twice, then deleted: it comes back once with its first values.
+    ds.Edit();
+    F("Quantity")->SetAsInteger(5);
+    ds.Post();
+    ds.Edit();
+    F("Weight")->SetAsFloat(3);
+    F("Quantity")->SetAsInteger(6);
+    ds.Post();
+    ds.Delete();
+    EXPECT_EQ(Codes(), "AC");
+    EXPECT_FALSE(connector->TestBroker()->Contains(QStringLiteral("TExpoThing"), bId));
+    EXPECT_EQ(master->Items_->Count(), 3);
+    // An inserted object is stored, and goes again with the revert.
+    ds.Append();
+    F("Code")->SetAsString(QStringLiteral("N"));
+    ds.Post();
+    const QString newId = Current()->Id();
+    EXPECT_TRUE(connector->TestBroker()->Contains(QStringLiteral("TExpoThing"), newId));
+    EXPECT_TRUE(ds.IsChanged());
+    ds.Revert();
+    EXPECT_EQ(Codes(), "ABC");
+    EXPECT_EQ(Item(1)->Quantity(), 2);
+    EXPECT_EQ(Item(1)->Weight(), 0.0);
+    EXPECT_FALSE(connector->TestBroker()->Contains(QStringLiteral("TExpoThing"), newId));
+    EXPECT_FALSE(ds.IsChanged());
+}
+
+TEST_F(PermaExposerTest, BadInputGetsItsMessage)
+{
+    auto messageOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    TPermaExposer unknown;
+    unknown.SetObjectClassName(QStringLiteral("TNoSuchThing"));
+    EXPECT_EQ(messageOf([&] { unknown.SetSubject(master.Get()); }), "Classe TNoSuchThing non registrata");
+
+    TObjectList list(false);
+    list.Add(master.Get());
+    list.Add(&list);
+    TPermaExposer mixed;
+    mixed.SetObjectClass(&TExpoThing::staticMetaObject);
+    mixed.SetMode(amContent);
+    EXPECT_EQ(messageOf([&] {
+                  mixed.SetSubject(&list);
+                  mixed.Next();
+              }),
+              "Classe TObjectList inattesa. Prevista classe TExpoThing");
+
+    OpenItems();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TPermaExposer detail;
+    detail.SetMasterProperty(QStringLiteral("Code"));
+    EXPECT_EQ(messageOf([&] { detail.SetMasterSource(&source); }), "Code non è una proprietà pubblicata dell'oggetto");
+    detail.MasterLink()->SetDataSource(nullptr);
+
+    // A setter that refuses the value: the wrapped message, the object unchanged, still editing.
+    ds.Edit();
+    EXPECT_TRUE(messageOf([&] {
+                    F("Code")->SetAsString(QStringLiteral("a1"));
+                }).startsWith(QStringLiteral("Errore di scrittura del valore 'a1' nel campo Code: ")));
+    EXPECT_EQ(Item(0)->Code(), "A");
+    EXPECT_EQ(F("Code")->AsString(), "A");
+    EXPECT_EQ(ds.State(), dsEdit);
+}
+
+TEST_F(PermaExposerTest, NewObjectsLiveWhileHeldAndGoWhenRemoved)
+{
+    OpenItems();
+    const int live = TExpoThing::Live;
+    ds.Insert();
+    EXPECT_EQ(TExpoThing::Live, live + 1);
+    ds.Cancel();
+    EXPECT_EQ(TExpoThing::Live, live);
+    ds.Append();
+    ds.Post();
+    EXPECT_EQ(TExpoThing::Live, live + 1);
+    ds.Delete();  // inserted and deleted since Remember: no trace
+    EXPECT_EQ(TExpoThing::Live, live);
+    // The revert buffer keeps a deleted object, and the copy it restores under automatic apply,
+    // until the changes are applied.
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(TExpoThing::Live, live + 1);
+    ds.ApplyChanges();
+    EXPECT_EQ(TExpoThing::Live, live - 1);
+}
+
+TEST_F(PermaExposerTest, ViewsAndSyncEdit)
+{
+    OpenItems();
+    int calls = 0;
+    ds.SetOnProgress([&](TObject*, int count, bool& goOn) {
+        ++calls;
+        goOn = count < 3;
+    });
+    ds.First();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.TotalCount(), 3);
+    ds.SetOnProgress(nullptr);
+    ds.SetOnLimit([](TObject*, TObject* object, bool& accept) {
+        accept = static_cast<TExpoThing*>(object)->Code() != QLatin1String("B");
+    });
+    ds.SetLimited(true);
+    ds.First();
+    ds.Next();
+    EXPECT_EQ(F("Code")->AsString(), "C");
+    ds.SetLimited(false);
+
+    // A change of the object being edited shows in the record only with eoSyncEdit.
+    ds.First();
+    ds.Edit();
+    Item(0)->SetQuantity(40);
+    EXPECT_EQ(F("Quantity")->AsInteger(), 1);
+    ds.Cancel();
+    TPermaExposer synced;
+    synced.SetOptions(TPermaExposerOptions(eoAutoApply) | eoSyncEdit);
+    synced.SetMode(amContent);
+    synced.SetContainerName(QStringLiteral("Items"));
+    synced.SetSubject(master.Get());
+    synced.Edit();
+    Item(0)->SetQuantity(41);
+    EXPECT_EQ(synced.FieldByName(QStringLiteral("Quantity"))->AsInteger(), 41);
+    EXPECT_TRUE(synced.Modified());
+    synced.Cancel();
+}
+
+TEST_F(PermaExposerTest, DetailsFollowTheirMasterAndNestedOnesRebindWhileClosed)
+{
+    TPermaHolder<TExpoThing> child = NewPermaObject<TExpoThing>(connector.Get());
+    child->SetCode(QStringLiteral("N"));
+    Item(1)->Items_->Add(child.Release());
+    OpenItems();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TPermaExposer detail;
+    detail.SetMode(amContent);
+    detail.SetContainerName(QStringLiteral("Items"));
+    detail.SetObjectClass(&TExpoThing::staticMetaObject);
+    detail.SetMasterSource(&source);
+    EXPECT_EQ(detail.RecordCount(), 0);
+    ds.Next();
+    EXPECT_EQ(detail.Subject(), Item(1));
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.FieldByName(QStringLiteral("Code"))->AsString(), "N");
+    // An edit of the detail is undone with the master's.
+    detail.Edit();
+    detail.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("M"));
+    ds.UndoRecordBuffer();
+    EXPECT_EQ(static_cast<TExpoThing*>(Item(1)->Items_->Items(0))->Code(), "N");
+    detail.Cancel();
+    detail.MasterLink()->SetDataSource(nullptr);
+
+    // A closed nested dataset hears its parent scroll and binds itself again.
+    auto* nested = qobject_cast<TPermaExposer*>(qobject_cast<TDataSetField*>(F("Items"))->NestedDataSet());
+    ASSERT_NE(nested, nullptr);
+    nested->Close();
+    ds.First();
+    EXPECT_TRUE(nested->Active());
+    EXPECT_EQ(nested->Subject(), Item(0));
+    EXPECT_EQ(nested->RecordCount(), 0);
+    nested->Close();
+    ds.Next();
+    EXPECT_EQ(nested->RecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace corvix
