@@ -149,5 +149,10 @@ QString ERR_OP_INTERROTTA()
 {
     return Message(u"ERR_OP_INTERROTTA", u"Operazione interrotta dall'utente", u"Operation aborted by the user");
 }
+QString ERR_INTEGER_RANGE()
+{
+    return Message(u"ERR_INTEGER_RANGE", u"Il valore %s non è compreso tra %d e %d",
+                   u"The value %s is not between %d and %d");
+}
 
 }  // namespace corvix::VtLibMessages

@@ -38,5 +38,7 @@ QString STR_MINUTI();
 QString STR_SECONDI();
 QString CHANGE_STYLE();
 QString ERR_OP_INTERROTTA();
+// A whole number outside the integers' range.
+QString ERR_INTEGER_RANGE();
 
 }  // namespace corvix::VtLibMessages

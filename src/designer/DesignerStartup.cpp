@@ -6,6 +6,7 @@
 #include "CursorGuard.h"
 #include "DDBStructure.h"
 #include "DesignerPlaceholders.h"
+#include "FAboutWexmoor.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
@@ -70,6 +71,7 @@ void InitializeDesignerUnits()
     // The cursor unit: the drag-copy cursor, its hot spot at the arrow's tip.
     RegisterScreenCursor(crDragCopy, QCursor(QPixmap(QStringLiteral(":/CURSOR/CAT_DRAG_COPY")), 0, 0));
     RegisterDesignerTrxClasses();
+    RegisterAboutCorvix();
 }
 
 void FinalizeDesignerUnits()

@@ -1,6 +1,7 @@
 #include "DesignerTrxRepository.h"
 
 #include "DesignerStartup.h"
+#include "FAboutWexmoor.h"
 #include "FDefIndiceEnt.h"
 #include "FLogResult.h"
 #include "FLogin.h"
@@ -54,6 +55,8 @@ const QHash<QString, QString>& EnglishTexts()
             {"Rimuove il campo dall'indice", "Removes the field from the index"},
             {"Conferma e esci", "Confirm and close"},
             {"Abbandona e esci", "Discard and close"},
+            {"Informazioni", "About"},
+            {"Tutti i diritti riservati", "All rights reserved"},
         };
         QHash<QString, QString> table;
         for (const auto& [italian, english] : pairs)
@@ -136,8 +139,12 @@ QStringList HarvestTranslationRepository(const QString& folder)
         TfmProgressForm progress;
         TfmLoginDB login;
         TfmDefIndice defIndice;
-        for (QWidget* form : std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice})
+        TfmAboutCorvix about;
+        for (QWidget* form :
+             std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about})
             names << form->objectName();
+        // The about box's first level is the library's box.
+        names << QStringLiteral("fmVtAbout");
     }
     QStringList missing;
     for (const QString& name : names)

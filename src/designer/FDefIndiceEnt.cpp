@@ -5,6 +5,7 @@
 #include "FDesignerMessages.h"
 #include "Formats.h"
 #include "MDictionary.h"
+#include "VtAction.h"
 #include "WindowKeys.h"
 
 #include <QDragEnterEvent>
@@ -109,9 +110,10 @@ QPushButton* ActionButton(QWidget* parent, const char* name, TContainedAction* a
     return button;
 }
 
-TContainedAction* MakeAction(TActionList* list, const char* name, const char* caption, const char* hint)
+template <class T = TContainedAction>
+T* MakeAction(TActionList* list, const char* name, const char* caption, const char* hint)
 {
-    auto* action = new TContainedAction(list, QString::fromLatin1(name));
+    auto* action = new T(list, QString::fromLatin1(name));
     action->setText(QString::fromUtf8(caption));
     action->setToolTip(QString::fromUtf8(hint));
     return action;
@@ -127,8 +129,9 @@ TfmDefIndice::TfmDefIndice(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("f
     alDefIndice = new TActionList(this, QStringLiteral("alDefIndice"));
     AddField = MakeAction(alDefIndice, "AddField", "Aggiungi", "Aggiunge il campo all'indice");
     RemoveField = MakeAction(alDefIndice, "RemoveField", "Rimuovi", "Rimuove il campo dall'indice");
-    VtModalResultOK = MakeAction(alDefIndice, "VtModalResultOK", "OK", "Conferma e esci");
-    VtModalResultCancel = MakeAction(alDefIndice, "VtModalResultCancel", "Annulla", "Abbandona e esci");
+    VtModalResultOK = MakeAction<TVtModalResultOK>(alDefIndice, "VtModalResultOK", "OK", "Conferma e esci");
+    VtModalResultCancel =
+        MakeAction<TVtModalResultCancel>(alDefIndice, "VtModalResultCancel", "Annulla", "Abbandona e esci");
 
     lbCampidis->SetBoundCaption(QStringLiteral("Campi disponibili: "));
     lbCampiUtil->SetBoundCaption(QStringLiteral("Campi utilizzati:"));

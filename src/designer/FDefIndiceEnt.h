@@ -13,6 +13,8 @@ namespace corvix {
 
 class TActionList;
 class TContainedAction;
+class TVtModalResultCancel;
+class TVtModalResultOK;
 class TPermaConnector;
 
 // A list of the dialog, with its caption above it: multi-selection, dragging its selected items;
@@ -61,8 +63,8 @@ public:
     TActionList* alDefIndice = nullptr;
     TContainedAction* AddField = nullptr;
     TContainedAction* RemoveField = nullptr;
-    TContainedAction* VtModalResultOK = nullptr;
-    TContainedAction* VtModalResultCancel = nullptr;
+    TVtModalResultOK* VtModalResultOK = nullptr;
+    TVtModalResultCancel* VtModalResultCancel = nullptr;
     QPushButton* bbAdd = nullptr;
     QPushButton* bbRemove = nullptr;
     QPushButton* bbOK = nullptr;

@@ -6,6 +6,7 @@
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DesignerTrxRepository.h"
+#include "FAboutWexmoor.h"
 #include "FDefIndiceEnt.h"
 #include "FLogResult.h"
 #include "FLogin.h"
@@ -13,6 +14,7 @@
 #include "FSplash.h"
 #include "FileDialogs.h"
 #include "Files.h"
+#include "ImageView.h"
 #include "VtFormTranslator.h"
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
@@ -170,7 +172,8 @@ TEST_F(EngineTest, AHarvestFindsEveryTextTranslated)
 {
     test::TempFolder folder;
     EXPECT_EQ(HarvestTranslationRepository(folder.Path()), QStringList());
-    for (const char* form : {"fmProgressForm", "fmLoginDB", "fmLogResult", "fmDefIndice", "SplashForm"})
+    for (const char* form :
+         {"fmProgressForm", "fmLoginDB", "fmLogResult", "fmDefIndice", "SplashForm", "fmVtAbout", "fmAboutCorvix"})
         EXPECT_TRUE(QFileInfo::exists(
             TrxFormFileName(IncludeTrailingPathDelimiter(folder.Path()), mlEnglish, QString::fromLatin1(form))))
             << form;
@@ -215,6 +218,33 @@ TEST_F(TrxBaseTest, EnglishIsAppliedThroughOneTranslatorPerForm)
     EXPECT_EQ(form.property("ExplicitWidth").toInt(), form.width());
     form.setProperty("ExplicitWidth", 5);
     EXPECT_NE(form.width(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The designer's about box: the program's picture, Italian texts and English from the shipped
+// repository on both of its levels.
+TEST_F(EngineTest, TheAboutBoxIsTheDesignersAndSpeaksBothLanguages)
+{
+    InitializeDesignerUnits();
+    auto finalize = qScopeGuard([] { FinalizeDesignerUnits(); });
+    std::unique_ptr<TfmVtAbout> made(AboutFormClass()());
+    auto* about = qobject_cast<TfmAboutCorvix*>(made.get());
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("Informazioni"));
+    EXPECT_EQ(about->lbRights->text(), QStringLiteral("Tutti i diritti riservati"));
+    EXPECT_FALSE(about->Image->Picture().isNull()) << "the program's picture";
+    EXPECT_FALSE(about->Image->Transparent());
+    test::SaveScreenshot(about, QStringLiteral("fmAboutCorvix"));
+
+    InitTranslator(TrxRepositoryFolder(), mlEnglish, false, mlItalian);
+    TfmAboutCorvix english;
+    EXPECT_EQ(english.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(english.lbRights->text(), QStringLiteral("All rights reserved"));
+    EXPECT_EQ(english.Label3->text(), QStringLiteral("Memory available:"));
+    EXPECT_EQ(english.lbVersion->text(), QStringLiteral("Version %d.%d (Build %d.%d)"));
 }
 
 }  // namespace

@@ -65,10 +65,12 @@ bool TContainedAction::RunHandlers()
         return false;
     QScopedValueRollback<bool> running(executing_, true);
     return RunGuarded([this] {
-        if (BeforeExecute)
-            BeforeExecute(this);
+        if (OnBeforeExecute)
+            OnBeforeExecute(this);
         if (OnExecute)
             OnExecute(this);
+        else
+            ExecuteDefault();
     });
 }
 

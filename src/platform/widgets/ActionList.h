@@ -47,13 +47,17 @@ public:
 
     // Runs OnUpdate (guarded); false when there is none.
     virtual bool Update();
-    // Brings the action up to date and, when it is enabled, runs BeforeExecute and OnExecute
-    // guarded; false when it did not run.
+    // Brings the action up to date and, when it is enabled, runs OnBeforeExecute and then
+    // OnExecute (without one, the action's own work) guarded; false when it did not run.
     virtual bool Execute();
 
     TActionEvent OnExecute;
     TActionEvent OnUpdate;
-    TActionEvent BeforeExecute;
+    TActionEvent OnBeforeExecute;
+
+protected:
+    // The action's own work, run when no OnExecute is set.
+    virtual void ExecuteDefault() {}
 
 private:
     friend class TActionList;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QImageReader>
 
 #include <utility>
 
@@ -101,6 +102,20 @@ bool TOpenDialog::Execute()
     files_ = chosen;
     fileName_ = chosen.first();
     return true;
+}
+
+TOpenPictureDialog::TOpenPictureDialog(QObject* owner, const QString& name) : TOpenDialog(owner, name)
+{
+    SetFilter(PictureFilter());
+    SetOptions(TOpenOption::ofFileMustExist);
+}
+
+QString TOpenPictureDialog::PictureFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    return QStringLiteral("Pictures|%1|All files|*").arg(patterns.join(u';'));
 }
 
 namespace {

@@ -90,6 +90,15 @@ protected:
     bool IsSaveDialog() const override { return true; }
 };
 
+// The file-open dialog for pictures: its filter offers every picture format Qt reads, then all
+// files.
+class TOpenPictureDialog : public TOpenDialog {
+    Q_OBJECT
+public:
+    explicit TOpenPictureDialog(QObject* owner = nullptr, const QString& name = {});
+    static QString PictureFilter();
+};
+
 // Asks for a folder; true on OK with folder set to the choice.
 bool SelectDirectory(const QString& caption, QString& folder);
 // What SelectDirectory runs in place of the folder dialog (tests answer it in place of a user);

@@ -1,12 +1,15 @@
 #include "PresentationLibrary.h"
 
+#include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXButtonEdit.h"
+#include "VtXButtons.h"
 #include "VtXControls.h"
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
+#include "VtXDbImage.h"
 
 namespace corvix {
 
@@ -20,6 +23,11 @@ void InitializePresentation()
     InitializeCurrentRowColor();
     RegisterVtXControls();
     RegisterVtXDBControls();
+    RegisterVtXButtons();
+    RegisterVtXDbImage();
+    TVtXDbImageLink::SetDefaultImagesPath({});
+    // The library's about box until the program registers its own.
+    SetAboutFormClass({});
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
 }

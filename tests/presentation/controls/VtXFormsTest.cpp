@@ -230,6 +230,8 @@ TEST(VtXForms, ScrollBoxKeepsItsFirstPictureUntilTheNameIsCleared)
     QTemporaryDir dir;
     const QString red = SavePicture(dir, QStringLiteral("red.png"), Qt::red);
     const QString blue = SavePicture(dir, QStringLiteral("blue.bmp"), Qt::blue);
+    test::Override<bool> flat(FlatBevels, SetFlatBevels, false);
+    test::Override<bool> borders(NoBorders, SetNoBorders, false);
     TVtXScrollBox box;
     EXPECT_EQ(box.BackgroundDrawStyle(), dsAllargato);
     EXPECT_EQ(box.BevelOuter(), bvRaised);
@@ -320,16 +322,18 @@ TEST(VtXForms, OpenFileDialogProposesTheFileAndAnswersTheChoice)
         return accept;
     });
     QString fileName = dir.filePath(QStringLiteral("start.txt"));
-    QObject* before = nullptr;
+    bool before = false;
     EXPECT_TRUE(ExecuteOpenFileDialog(fileName, {}, {}, [&](QObject* sender) {
-        before = sender;
-        qobject_cast<TOpenDialog*>(sender)->SetTitle(QStringLiteral("Adjusted"));
+        auto* dialog = qobject_cast<TOpenDialog*>(sender);
+        ASSERT_NE(dialog, nullptr);
+        before = true;
+        dialog->SetTitle(QStringLiteral("Adjusted"));
     }));
     EXPECT_EQ(fileName, chosen);
     EXPECT_EQ(seenFolder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(seenSuffix, QStringLiteral("txt"));
     EXPECT_EQ(seenTitle, QStringLiteral("Adjusted")) << "BeforeExecute adjusts the dialog";
-    ASSERT_NE(qobject_cast<TOpenDialog*>(before), nullptr);
+    EXPECT_TRUE(before);
     EXPECT_EQ(seenFilters, FileDialogNameFilters(VtCommonMessages::ALL_FILES_FILTER()));
 
     // Given title and filter; a cancelled dialog leaves the name alone.
