@@ -14,14 +14,6 @@ using namespace corvix;
 
 namespace {
 
-TFormatSettings EnglishSettings()
-{
-    TFormatSettings settings = InvariantFormatSettings();
-    settings.DecimalSeparator = u'.';
-    settings.ThousandSeparator = u',';
-    return settings;
-}
-
 // Types a key script into the focused edit: characters as they are, and "<" Backspace,
 // ">" Delete, "^" Escape, "B" Home, "E" End, "L" Left, "R" Right, "A" select all.
 void TypeScript(QWidget* edit, const QString& script)
@@ -101,7 +93,8 @@ TEST(VtXCurrencyEditTest, KeysFollowTheCashRegisterUnderBothSeparators)
         {false, "12,345,678.00", "BRRR>", "1,245,678.00", 3},
     };
     for (const Case& k : cases) {
-        TScopedFormatSettings settings(k.italian ? test::ItalianFormatSettings() : EnglishSettings());
+        // The invariant settings have English separators.
+        TScopedFormatSettings settings(k.italian ? test::ItalianFormatSettings() : InvariantFormatSettings());
         Form form;
         auto* edit = new TVtXCurrencyEdit(&form.window);
         edit->setGeometry(10, 10, 120, 24);
