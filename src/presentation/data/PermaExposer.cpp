@@ -2,6 +2,7 @@
 
 #include "Currency.h"
 #include "PermaAttributes.h"
+#include "PermaBlobStream.h"
 #include "PermaConnector.h"
 #include "PermaContainers.h"
 #include "PermaMessages.h"
@@ -838,10 +839,21 @@ void TPermaCustomExposer::PostFieldValue(TField* field)
     TObject* object = CurrentObject();
     if (!object)
         return;
+    RecordFieldForUndo(field);
+    WriteBufferValue(field, object);
+}
+
+void TPermaCustomExposer::RecordFieldForUndo(TField* field, TPermaAttribute* attribute)
+{
+    TObject* object = CurrentObject();
+    if (!object)
+        return;
     if (!recordBuffer_)
         recordBuffer_ = std::make_unique<TPermaRecordBuffer>(object, nullptr);
-    recordBuffer_->RegisterField(field);
-    WriteBufferValue(field, object);
+    if (attribute)
+        recordBuffer_->RegisterAttribute(field, attribute);
+    else
+        recordBuffer_->RegisterField(field);
 }
 
 void TPermaCustomExposer::WriteBufferValue(TField* field, TObject* object)
@@ -941,7 +953,7 @@ std::unique_ptr<TStream> TPermaCustomExposer::CreateBlobStream(TField* field, TB
 {
     if (BlobStreamFactory())
         return BlobStreamFactory()(this, field, mode);
-    DatabaseError(PermaMessage(presmsg::SNoBlobStream, field->FieldName()), this);
+    return std::make_unique<TPermaBlobStream>(field, mode);
 }
 
 void TPermaCustomExposer::SetBlobStreamFactory(TBlobStreamFactory factory)

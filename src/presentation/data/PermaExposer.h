@@ -121,6 +121,10 @@ public:
     bool IsRemembering() const { return saveRevertBuffer_; }
     TPermaContentBuffer* ContentBuffer() const { return contentBuffer_.get(); }
     TPermaRecordBuffer* RecordBuffer() const { return recordBuffer_.get(); }
+    // Records the field's value in the record undo buffer (made on demand) before it is changed
+    // other than through SetFieldData; with an attribute, that attribute of the current object
+    // which a write through the field changes too.
+    void RecordFieldForUndo(TField* field, TPermaAttribute* attribute = nullptr);
 
     // --- the dataset ---
     int RecNo() const override;
@@ -131,7 +135,7 @@ public:
     QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) override;
     bool GetFieldData(TField* field, QVariant& value) override;
     void SetFieldData(TField* field, const QVariant& value) override;
-    // The blob stream of a field; the object blob streams plug in through SetBlobStreamFactory.
+    // The blob stream of a field: an object blob stream, unless a factory is set.
     std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
     using TBlobStreamFactory =
         std::function<std::unique_ptr<TStream>(TPermaCustomExposer* exposer, TField* field, TBlobStreamMode mode)>;
