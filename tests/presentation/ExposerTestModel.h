@@ -72,6 +72,12 @@ public:
 
     TExpoColours colours;
     QString note;
+    // The things alive, to see objects freed.
+    static inline int Live = 0;
+    TExpoThing() { ++Live; }
+
+protected:
+    ~TExpoThing() override { --Live; }
 };
 
 // TExpoThing with its class model, once.

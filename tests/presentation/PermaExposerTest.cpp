@@ -317,5 +317,105 @@ TEST_F(PermaExposerTest, BadInputGetsItsMessage)
     EXPECT_EQ(ds.State(), dsEdit);
 }
 
+TEST_F(PermaExposerTest, NewObjectsLiveWhileHeldAndGoWhenRemoved)
+{
+    OpenItems();
+    const int live = TExpoThing::Live;
+    ds.Insert();
+    EXPECT_EQ(TExpoThing::Live, live + 1);
+    ds.Cancel();
+    EXPECT_EQ(TExpoThing::Live, live);
+    ds.Append();
+    ds.Post();
+    EXPECT_EQ(TExpoThing::Live, live + 1);
+    ds.Delete();  // inserted and deleted since Remember: no trace
+    EXPECT_EQ(TExpoThing::Live, live);
+    // The revert buffer keeps a deleted object, and the copy it restores under automatic apply,
+    // until the changes are applied.
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(TExpoThing::Live, live + 1);
+    ds.ApplyChanges();
+    EXPECT_EQ(TExpoThing::Live, live - 1);
+}
+
+TEST_F(PermaExposerTest, ViewsAndSyncEdit)
+{
+    OpenItems();
+    int calls = 0;
+    ds.SetOnProgress([&](TObject*, int count, bool& goOn) {
+        ++calls;
+        goOn = count < 3;
+    });
+    ds.First();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.TotalCount(), 3);
+    ds.SetOnProgress(nullptr);
+    ds.SetOnLimit([](TObject*, TObject* object, bool& accept) {
+        accept = static_cast<TExpoThing*>(object)->Code() != QLatin1String("B");
+    });
+    ds.SetLimited(true);
+    ds.First();
+    ds.Next();
+    EXPECT_EQ(F("Code")->AsString(), "C");
+    ds.SetLimited(false);
+
+    // A change of the object being edited shows in the record only with eoSyncEdit.
+    ds.First();
+    ds.Edit();
+    Item(0)->SetQuantity(40);
+    EXPECT_EQ(F("Quantity")->AsInteger(), 1);
+    ds.Cancel();
+    TPermaExposer synced;
+    synced.SetOptions(TPermaExposerOptions(eoAutoApply) | eoSyncEdit);
+    synced.SetMode(amContent);
+    synced.SetContainerName(QStringLiteral("Items"));
+    synced.SetSubject(master.Get());
+    synced.Edit();
+    Item(0)->SetQuantity(41);
+    EXPECT_EQ(synced.FieldByName(QStringLiteral("Quantity"))->AsInteger(), 41);
+    EXPECT_TRUE(synced.Modified());
+    synced.Cancel();
+}
+
+TEST_F(PermaExposerTest, DetailsFollowTheirMasterAndNestedOnesRebindWhileClosed)
+{
+    TPermaHolder<TExpoThing> child = NewPermaObject<TExpoThing>(connector.Get());
+    child->SetCode(QStringLiteral("N"));
+    Item(1)->Items_->Add(child.Release());
+    OpenItems();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TPermaExposer detail;
+    detail.SetMode(amContent);
+    detail.SetContainerName(QStringLiteral("Items"));
+    detail.SetObjectClass(&TExpoThing::staticMetaObject);
+    detail.SetMasterSource(&source);
+    EXPECT_EQ(detail.RecordCount(), 0);
+    ds.Next();
+    EXPECT_EQ(detail.Subject(), Item(1));
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.FieldByName(QStringLiteral("Code"))->AsString(), "N");
+    // An edit of the detail is undone with the master's.
+    detail.Edit();
+    detail.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("M"));
+    ds.UndoRecordBuffer();
+    EXPECT_EQ(static_cast<TExpoThing*>(Item(1)->Items_->Items(0))->Code(), "N");
+    detail.Cancel();
+    detail.MasterLink()->SetDataSource(nullptr);
+
+    // A closed nested dataset hears its parent scroll and binds itself again.
+    auto* nested = qobject_cast<TPermaExposer*>(qobject_cast<TDataSetField*>(F("Items"))->NestedDataSet());
+    ASSERT_NE(nested, nullptr);
+    nested->Close();
+    ds.First();
+    EXPECT_TRUE(nested->Active());
+    EXPECT_EQ(nested->Subject(), Item(0));
+    EXPECT_EQ(nested->RecordCount(), 0);
+    nested->Close();
+    ds.Next();
+    EXPECT_EQ(nested->RecordCount(), 1);
+}
+
 }  // namespace
 }  // namespace corvix

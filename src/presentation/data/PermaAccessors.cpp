@@ -430,8 +430,9 @@ TPermaObjectAccessor::TPermaObjectAccessor(TObject* subject) : TPermaAccessor(su
 TPermaObjectAccessor::~TPermaObjectAccessor()
 {
     TPermaObjectAccessor::DestroyView();
+    // The subject goes with the accessor's count when nobody else holds it.
     if (TPermaObject* object = dynamic_cast<TPermaObject*>(subject_))
-        object->Release();
+        object->Free();
 }
 
 TClass TPermaObjectAccessor::SubjectClass()

@@ -44,7 +44,8 @@ bool IsSelfField(const TField* field)
     return field->FieldName().compare(QLatin1String("Self"), Qt::CaseInsensitive) == 0;
 }
 
-// Holds one count on a persistent object for the scope.
+// Holds one count on a persistent object for the scope; the object goes with it when that was the
+// last count.
 class THeldObject {
 public:
     explicit THeldObject(TObject* object) : object_(AsPersistent(object))
@@ -55,7 +56,7 @@ public:
     ~THeldObject()
     {
         if (object_)
-            object_->Release();
+            object_->Free();
     }
     THeldObject(const THeldObject&) = delete;
     THeldObject& operator=(const THeldObject&) = delete;
@@ -118,7 +119,8 @@ TPermaCustomExposer::TPermaCustomExposer(TComponent* owner) : TDataSet(owner)
     SetObjectView(true);
     SetZeroDateTimeIsNull(true);
     SetNestedDataSetClass(&TPermaExposer::staticMetaObject);
-    notifier_ = std::make_unique<TPermaObjectNotifier>();
+    // Parts are records too: their changes count.
+    notifier_ = std::make_unique<TPermaObjectNotifier>(nullptr, true);
     notifier_->OnObjectChanged = [this](TPermaObject* object) { ObjectChanged(object); };
     notifier_->OnObjectRefreshed = [this](TPermaObject* object) { ObjectChanged(object); };
 }
@@ -1332,6 +1334,9 @@ void TPermaCustomExposer::InternalRefresh()
 
 int TPermaCustomExposer::DoRemoveObject(TObject* object)
 {
+    // A container gives back its count without freeing: an object that nobody else holds goes
+    // with the removal.
+    const THeldObject held(object);
     TPermaAccessor* accessor = GetAccessor();
     accessor->DisableChanges();
     const auto enable = Finally([accessor] { accessor->EnableChanges(); });

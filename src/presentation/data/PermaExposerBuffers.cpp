@@ -41,14 +41,15 @@ TPermaRecordBuffer::~TPermaRecordBuffer()
         owner_->Forget(this);
     ReleaseDeletedInstance();
     fieldBuffers_.clear();
+    // The last count frees the object: a removed object lives only as long as it is recorded.
     if (TPermaObject* persistent = AsPersistent(subject_))
-        persistent->Release();
+        persistent->Free();
 }
 
 void TPermaRecordBuffer::ReleaseDeletedInstance()
 {
     if (TPermaObject* instance = std::exchange(deletedObjectBM_.Instance, nullptr))
-        instance->Release();
+        instance->Free();
 }
 
 bool TPermaRecordBuffer::IsRecorded(const TField* field) const
