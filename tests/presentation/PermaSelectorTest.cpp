@@ -28,6 +28,7 @@ protected:
     {
         TPermaHolder<TSelItem> item = NewPermaObject<TSelItem>(&repo.connector);
         item->SetName(name);
+        item->SetDescription(name);
         item->SetCount(count);
         item->Store();
     }

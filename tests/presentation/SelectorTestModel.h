@@ -21,7 +21,7 @@ class TSelItem : public TVtPermaObject {
     CORVIX_PUBLISHED(QString, ITA_Notes)
     CORVIX_PUBLISHED(QString, ENG_Notes)
     CORVIX_PUBLISHED(QString, Data)
-    CORVIX_PUBLISHED_GET(corvix::TPermaObject*, Owner)
+    CORVIX_PUBLISHED_GET(permatest::TSelItem*, Owner)
 public:
     QString Name() const { return Name_->Value(); }
     void SetName(const QString& value) { Name_->SetValue(value); }
@@ -35,8 +35,8 @@ public:
     void SetENG_Notes(const QString& value) { ENG_Notes_->SetValue(value); }
     QString Data() const { return Data_->Value(); }
     void SetData(const QString& value) { Data_->SetValue(value); }
-    TPermaObject* GetOwner() const { return Owner_->Value(); }
-    void SetOwner(TPermaObject* value) { Owner_->SetValue(value); }
+    TSelItem* GetOwner() const { return static_cast<TSelItem*>(Owner_->Value()); }
+    void SetOwner(TSelItem* value) { Owner_->SetValue(value); }
 
     TPermaAttribute* GetAttribute(const QString& propertyName) override
     {
@@ -45,6 +45,11 @@ public:
     }
 
 protected:
+    void BeforeStore() override
+    {
+        TVtPermaObject::BeforeStore();
+        CheckStore(this);
+    }
     void BeforeCreateAttributes() override
     {
         TVtPermaObject::BeforeCreateAttributes();

@@ -1,5 +1,6 @@
 #include "VtExposerRules.h"
 
+#include "PermaElements.h"
 #include "PermaExposer.h"
 #include "PermaFieldDefs.h"
 #include "PermaModel.h"
@@ -48,8 +49,16 @@ void ApplyCaptions(TField* field, TClass cls, const QString& propertyName)
 // The class a published object property holds, or null.
 TClass PropertyClass(TClass cls, const QString& name)
 {
-    const TPropInfo* prop = cls ? FindPropInfo(cls, name) : nullptr;
+    const TPropInfo* prop = cls ? GetPropInfo(cls, name) : nullptr;
     return prop && prop->Kind == tkClass ? prop->PropClass : nullptr;
+}
+
+// The id a reference holds; the text of any other attribute.
+QString ReferenceText(TPermaAttribute* attribute)
+{
+    if (auto* reference = dynamic_cast<TPermaReference*>(attribute))
+        return reference->ObjectId();
+    return attribute->GetAsString();
 }
 
 QString AfterLastPoint(const QString& name)
@@ -194,7 +203,7 @@ void TVtExposerRules::UpdateFieldsDescriptions() const
             const int point = rest.indexOf(QLatin1Char('.'));
             const QString head = rest.left(point);
             TClass next = PropertyClass(cls, head);
-            if (!FindPropInfo(cls, head))
+            if (!cls || !GetPropInfo(cls, head))
                 break;
             rest = rest.mid(point + 1);
             if (rest.contains(QLatin1Char('.'))) {
@@ -384,8 +393,8 @@ void TVtExposerRules::UndoReferences(TPermaRecordBuffer* buffer, TPermaConnector
         if (!field || !field->FieldName().contains(QLatin1Char('.')) || !IsReferenceKeyField(field))
             continue;
         const QString before =
-            recorded.ClonedAttr ? recorded.ClonedAttr->GetAsString() : recorded.PropertyValue.toString();
-        const QString now = recorded.Attribute ? recorded.Attribute->GetAsString() : field->AsString();
+            recorded.ClonedAttr ? ReferenceText(recorded.ClonedAttr.get()) : recorded.PropertyValue.toString();
+        const QString now = recorded.Attribute ? ReferenceText(recorded.Attribute) : field->AsString();
         if (before == now)
             continue;
         object->SetReferenceByValue(before, field->FieldName().left(field->FieldName().size() - 3),

@@ -14,6 +14,20 @@
 
 namespace corvix {
 
+// The selector's master link: every change of the master, also while the selector is closed.
+class TVtSelectorMasterLink : public TDetailDataLink {
+public:
+    explicit TVtSelectorMasterLink(TVtPermaSelector* selector) : selector_(selector) {}
+    TDataSet* DetailDataSet() const override { return selector_; }
+
+protected:
+    void ActiveChanged() override { selector_->MasterChanged(); }
+    void RecordChanged(TField*) override { selector_->MasterChanged(); }
+
+private:
+    TVtPermaSelector* selector_;
+};
+
 TVtPermaSelector::TVtPermaSelector(TComponent* owner) : TPermaSelector(owner), rules_(this)
 {
     if (auto* field = qobject_cast<TDataSetField*>(owner)) {
@@ -31,12 +45,10 @@ TVtPermaSelector::~TVtPermaSelector()
     masterLink_.reset();
 }
 
-TMasterDataLink* TVtPermaSelector::MasterLink()
+TDetailDataLink* TVtPermaSelector::MasterLink()
 {
-    if (!masterLink_) {
-        masterLink_ = std::make_unique<TMasterDataLink>(this);
-        masterLink_->OnMasterChange = [this] { MasterChanged(); };
-    }
+    if (!masterLink_)
+        masterLink_ = std::make_unique<TVtSelectorMasterLink>(this);
     return masterLink_.get();
 }
 
@@ -56,7 +68,7 @@ void TVtPermaSelector::SetDataSource(TDataSource* value)
 void TVtPermaSelector::MasterChanged()
 {
     TDataSet* master = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (!master)
+    if (!master || !master->Active())
         return;
     const bool reopen = master->Active() && Active();
     Close();
@@ -163,7 +175,7 @@ QString TVtPermaSelector::OrderPropName()
     if (IsOrderDescending())
         name = name.left(name.indexOf(QLatin1String(" DESC")));
     TClass cls = ObjectClass();
-    return cls && FindPropInfo(cls, name) ? name : QString();
+    return cls && !name.isEmpty() && GetPropInfo(cls, name) ? name : QString();
 }
 
 bool TVtPermaSelector::IsOrderDescending() const

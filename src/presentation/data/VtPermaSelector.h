@@ -12,7 +12,8 @@
 namespace corvix {
 
 class TDataSource;
-class TMasterDataLink;
+class TDetailDataLink;
+class TVtSelectorMasterLink;
 
 class TVtPermaSelector : public TPermaSelector {
     Q_OBJECT
@@ -87,11 +88,12 @@ protected:
     void DoBeforePost() override;
 
 private:
+    friend class TVtSelectorMasterLink;
     void BuildCommand();
     void MasterChanged();
-    TMasterDataLink* MasterLink();
+    TDetailDataLink* MasterLink();
 
-    std::unique_ptr<TMasterDataLink> masterLink_;
+    std::unique_ptr<TDetailDataLink> masterLink_;
     TVtExposerRules rules_;
     bool uniDirectional_ = false;
     QString whereCondition_;
