@@ -15,6 +15,9 @@
 #include "Reflection.h"
 #include "StringList.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace corvix {
 
 namespace {
@@ -129,6 +132,10 @@ void TPermaAccessor::BuildView()
     viewBuilt_ = true;
     const int count = InternalGetObjectCount();
     view_.reserve(count);
+    // The accepted objects are sorted once, in O(n log n), rather than each put at its place:
+    // objects of equal keys keep the subject's order.
+    std::vector<TObject*> accepted;
+    accepted.reserve(size_t(count));
     for (int i = 0; i < InternalGetObjectCount(); ++i) {
         TObject* object = InternalGetObjects(i);
         if (onProgress_) {
@@ -137,8 +144,20 @@ void TPermaAccessor::BuildView()
             if (!continueBuilding)
                 break;
         }
-        AddToView(object);
+        bool accept = object != nullptr;
+        if (accept && limited_ && onLimit_)
+            onLimit_(this, object, accept);
+        if (accept)
+            accepted.push_back(object);
     }
+    if (sorted_ && onCompare_)
+        std::stable_sort(accepted.begin(), accepted.end(), [this](TObject* a, TObject* b) {
+            int compare = 0;
+            onCompare_(this, a, b, compare);
+            return compare < 0;
+        });
+    for (TObject* object : accepted)
+        AppendToView(object);
 }
 
 int TPermaAccessor::AppendToView(TObject* object)
