@@ -111,6 +111,13 @@ qint64 TPermaBlobStream::Seek(qint64 offset, TSeekOrigin origin)
     return position_;
 }
 
+void RegisterPermaBlobStreams()
+{
+    TPermaCustomExposer::SetBlobStreamFactory([](TPermaCustomExposer*, TField* field, TBlobStreamMode mode) {
+        return std::unique_ptr<TStream>(std::make_unique<TPermaBlobStream>(field, mode));
+    });
+}
+
 // --- TVtPermaBlobStream -------------------------------------------------------------------------
 
 TVtPermaBlobStream::TVtPermaBlobStream(TField* field, TBlobStreamMode mode) : TPermaBlobStream(field, mode, false)

@@ -66,4 +66,7 @@ private:
     TPermaBlob* translationAttr_ = nullptr;
 };
 
+// Makes the object datasets' blob fields stream through TPermaBlobStream.
+void RegisterPermaBlobStreams();
+
 }  // namespace corvix

@@ -2,7 +2,6 @@
 
 #include "Currency.h"
 #include "PermaAttributes.h"
-#include "PermaBlobStream.h"
 #include "PermaConnector.h"
 #include "PermaContainers.h"
 #include "PermaMessages.h"
@@ -955,7 +954,7 @@ std::unique_ptr<TStream> TPermaCustomExposer::CreateBlobStream(TField* field, TB
 {
     if (BlobStreamFactory())
         return BlobStreamFactory()(this, field, mode);
-    return std::make_unique<TPermaBlobStream>(field, mode);
+    DatabaseError(PermaMessage(presmsg::SNoBlobStream, field->FieldName()), this);
 }
 
 void TPermaCustomExposer::SetBlobStreamFactory(TBlobStreamFactory factory)

@@ -135,7 +135,7 @@ public:
     QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) override;
     bool GetFieldData(TField* field, QVariant& value) override;
     void SetFieldData(TField* field, const QVariant& value) override;
-    // The blob stream of a field: an object blob stream, unless a factory is set.
+    // The blob stream of a field; the object blob streams plug in through SetBlobStreamFactory.
     std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
     using TBlobStreamFactory =
         std::function<std::unique_ptr<TStream>(TPermaCustomExposer* exposer, TField* field, TBlobStreamMode mode)>;

@@ -1,6 +1,7 @@
 #include "PresentationLibrary.h"
 
 #include "PermaAccessors.h"
+#include "PermaBlobStream.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXControls.h"
@@ -11,6 +12,7 @@ namespace corvix {
 void InitializePresentation()
 {
     InitializePermaAccessors();
+    RegisterPermaBlobStreams();
     InitializeVtDialogs();
     // The library's panels are flat and borderless for the whole run.
     SetFlatBevels(true);
