@@ -308,7 +308,7 @@ void TDataSet::UpdateBufferCount()
     for (TDataSource* source : dataSources_)
         for (TDataLink* link : source->links_)
             count = qMax(count, link->BufferCount());
-    SetBufferCount(count);
+    SetBufferCount(isUniDirectional_ ? 1 : count);
 }
 
 void TDataSet::SetBufferCount(int count)

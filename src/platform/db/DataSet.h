@@ -191,6 +191,8 @@ public:
     int ActiveRecord() const { return activeRecord_; }
     void SetActiveRecord(int index) { activeRecord_ = index; }
     int BufferCount() const { return bufferCount_; }
+    // A unidirectional dataset moves forward only and keeps one record buffer.
+    bool IsUniDirectional() const { return isUniDirectional_; }
     int BufferedRecordCount() const { return recordCount_; }
     TRecordBuffer ActiveBuffer() const;
 
@@ -344,6 +346,7 @@ protected:
     void ClearBuffers();
     void SetBufferCount(int count);
     void UpdateBufferCount();
+    void SetUniDirectional(bool value) { isUniDirectional_ = value; }
     bool GetNextRecord();
     bool GetPriorRecord();
     int GetNextRecords();
@@ -408,6 +411,7 @@ private:
     TDataEvent enableEvent_ = deDataSetChange;
     int disableCount_ = 0;
     int bufferCount_ = 0;
+    bool isUniDirectional_ = false;
     int recordCount_ = 0;
     int activeRecord_ = 0;
     int currentRecord_ = -1;

@@ -840,10 +840,21 @@ void TPermaCustomExposer::PostFieldValue(TField* field)
     TObject* object = CurrentObject();
     if (!object)
         return;
+    RecordFieldForUndo(field);
+    WriteBufferValue(field, object);
+}
+
+void TPermaCustomExposer::RecordFieldForUndo(TField* field, TPermaAttribute* attribute)
+{
+    TObject* object = CurrentObject();
+    if (!object)
+        return;
     if (!recordBuffer_)
         recordBuffer_ = std::make_unique<TPermaRecordBuffer>(object, nullptr);
-    recordBuffer_->RegisterField(field);
-    WriteBufferValue(field, object);
+    if (attribute)
+        recordBuffer_->RegisterAttribute(field, attribute);
+    else
+        recordBuffer_->RegisterField(field);
 }
 
 void TPermaCustomExposer::WriteBufferValue(TField* field, TObject* object)

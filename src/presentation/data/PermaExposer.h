@@ -121,6 +121,10 @@ public:
     bool IsRemembering() const { return saveRevertBuffer_; }
     TPermaContentBuffer* ContentBuffer() const { return contentBuffer_.get(); }
     TPermaRecordBuffer* RecordBuffer() const { return recordBuffer_.get(); }
+    // Records the field's value in the record undo buffer (made on demand) before it is changed
+    // other than through SetFieldData; with an attribute, that attribute of the current object
+    // which a write through the field changes too.
+    void RecordFieldForUndo(TField* field, TPermaAttribute* attribute = nullptr);
 
     // --- the dataset ---
     int RecNo() const override;

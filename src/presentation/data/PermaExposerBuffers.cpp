@@ -77,6 +77,22 @@ void TPermaRecordBuffer::RegisterField(TField* field)
         updateStatus_ = usModified;
 }
 
+void TPermaRecordBuffer::RegisterAttribute(TField* field, TPermaAttribute* attribute)
+{
+    if (!subject_ || !attribute)
+        return;
+    for (const auto& buffer : fieldBuffers_)
+        if (buffer->Attribute == attribute)
+            return;
+    auto buffer = std::make_unique<TPermaFieldBuffer>();
+    buffer->Field = field;
+    buffer->Attribute = attribute;
+    buffer->ClonedAttr = CopyOf(attribute);
+    fieldBuffers_.push_back(std::move(buffer));
+    if (updateStatus_ == usUnmodified)
+        updateStatus_ = usModified;
+}
+
 void TPermaRecordBuffer::UndoChanges()
 {
     if (updateStatus_ != usModified)

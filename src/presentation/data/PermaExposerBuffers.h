@@ -64,6 +64,9 @@ public:
 
     // Records the field's value before the first write of the edit; once per field.
     void RegisterField(TField* field);
+    // Records one more attribute that a write through the field changes (a translation of its
+    // memo); once per attribute.
+    void RegisterAttribute(TField* field, TPermaAttribute* attribute);
     // Puts the recorded values back, the last recorded first; only when modified.
     void UndoChanges();
     void RegisterAsModified();

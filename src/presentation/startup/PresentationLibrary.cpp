@@ -2,6 +2,7 @@
 
 #include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
+#include "PermaBlobStream.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXButtonEdit.h"
@@ -16,6 +17,7 @@ namespace corvix {
 void InitializePresentation()
 {
     InitializePermaAccessors();
+    RegisterPermaBlobStreams();
     InitializeVtDialogs();
     // The library's panels are flat and borderless for the whole run.
     SetFlatBevels(true);
