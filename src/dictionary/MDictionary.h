@@ -72,28 +72,38 @@ public:                                                                    \
 private:
 
 // The attribute fields of a dictionary class, as CORVIX_ATTRIBUTES declares them, and
-// MakeAttributeObjects, which makes each one of its declared class, owned by the object (the
-// framework adopts them when it gives them their metadata).
+// MakeAttributeObjects, which makes each one of its declared class in the object's attribute
+// block, owned by the object (the framework adopts them when it gives them their metadata).
 #ifdef Q_MOC_RUN
 #define CORVIX_DICT_ATTRIBUTES(Class, ...)
 #else
-#define CORVIX_DICT_ATTRIBUTES(Class, ...)                               \
-    CORVIX_ATTRIBUTES(Class, __VA_ARGS__)                                \
-public:                                                                  \
-    void MakeAttributeObjects()                                          \
-    {                                                                    \
-        CORVIX_FOR_EACH(CORVIX_DICT_MAKE_ATTRIBUTE_, Class, __VA_ARGS__) \
-    }                                                                    \
-                                                                         \
+#define CORVIX_DICT_ATTRIBUTES(Class, ...)                                           \
+    CORVIX_ATTRIBUTES(Class, __VA_ARGS__)                                            \
+public:                                                                              \
+    void MakeAttributeObjects()                                                      \
+    {                                                                                \
+        CORVIX_FOR_EACH(CORVIX_DICT_MAKE_ATTRIBUTE_, Class, __VA_ARGS__)             \
+    }                                                                                \
+                                                                                     \
+protected:                                                                           \
+    std::size_t AttributeBlockSize() const override                                  \
+    {                                                                                \
+        return TVtPermaObject::AttributeBlockSize() +                                \
+               (0 CORVIX_FOR_EACH(CORVIX_DICT_ATTRIBUTE_ROOM_, Class, __VA_ARGS__)); \
+    }                                                                                \
+                                                                                     \
 private:
 #endif
 #define CORVIX_DICT_MAKE_ATTRIBUTE_(Class, field) CORVIX_DICT_MAKE_ATTRIBUTE_I_(CORVIX_UNPAREN(field))
 #define CORVIX_DICT_MAKE_ATTRIBUTE_I_(...) CORVIX_DICT_MAKE_ATTRIBUTE_II_(__VA_ARGS__)
 #define CORVIX_DICT_MAKE_ATTRIBUTE_II_(Type, Name) \
     if (!Name##_) {                                \
-        Name##_ = new Type();                      \
+        Name##_ = MakeBlockAttribute<Type>();      \
         Name##_->SetOwner(this);                   \
     }
+#define CORVIX_DICT_ATTRIBUTE_ROOM_(Class, field) CORVIX_DICT_ATTRIBUTE_ROOM_I_(CORVIX_UNPAREN(field))
+#define CORVIX_DICT_ATTRIBUTE_ROOM_I_(...) CORVIX_DICT_ATTRIBUTE_ROOM_II_(__VA_ARGS__)
+#define CORVIX_DICT_ATTRIBUTE_ROOM_II_(Type, Name) +AttributeRoom<Type>()
 
 // A published property read and written straight through its attribute Name_.
 #define CORVIX_DICT_VALUE(Type, Name) \

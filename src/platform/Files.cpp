@@ -7,9 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvix {
 
@@ -146,8 +152,45 @@ QString ExpandFileName(const QString& fileName)
 
 bool FileExists(const QString& fileName)
 {
-    const QFileInfo info(ToNativePath(fileName));
-    return info.exists() && !info.isDir();
+    // One status call answers both questions.
+    struct stat status;
+    return !fileName.isEmpty() && ::stat(QFile::encodeName(ToNativePath(fileName)).constData(), &status) == 0 &&
+           !S_ISDIR(status.st_mode);
+}
+
+std::optional<QByteArray> ReadFileWhole(const QString& fileName)
+{
+    const int handle = ::open(QFile::encodeName(ToNativePath(fileName)).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return std::nullopt;
+    const auto closing = qScopeGuard([handle] { ::close(handle); });
+    struct stat status;
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    // Files are replaced whole (WriteFileAtomic), never rewritten in place, so the size holds
+    // and one read usually takes all; a file that ends early is taken as it is, and one that
+    // reports no size (a file the system makes up) is read up to its end.
+    const bool sized = status.st_size > 0;
+    QByteArray bytes(sized ? qsizetype(status.st_size) : qsizetype(4096), Qt::Uninitialized);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (sized)
+                break;
+            bytes.resize(bytes.size() * 2);
+        }
+        const auto got = ::read(handle, bytes.data() + done, size_t(bytes.size() - done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
 }
 
 bool DirectoryExists(const QString& directory)

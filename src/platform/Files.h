@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace corvix {
 
 // Paths: stored paths may use "\" (files written on Windows) or "/"; the name helpers accept
@@ -60,6 +62,10 @@ bool IsPathInside(const QString& path, const QString& root);
 // Writes the whole file at once through a temporary file; the old content stays whole on
 // failure. Raises EFCreateError "Cannot create file \"%s\". %s".
 void WriteFileAtomic(const QString& fileName, const QByteArray& bytes);
+// The whole content of a regular file, read with one open, one status and as few reads as its
+// size needs; nothing when it cannot be opened or read, or is a folder (the caller then reports
+// through its own road).
+std::optional<QByteArray> ReadFileWhole(const QString& fileName);
 // Raises EFOpenError "Cannot open file \"%s\". %s".
 QByteArray ReadFileBytes(const QString& fileName);
 

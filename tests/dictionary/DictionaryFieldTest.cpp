@@ -493,3 +493,40 @@ TEST_F(FieldTest, RetrieveByPhNameAnswersAsTheQuery)
     item.Reset();
     check("disposed");
 }
+
+// A dictionary object makes its attributes in one block of its own: a clone has its own block
+// with the same values, which outlive the source.
+TEST_F(FieldTest, AttributesLiveInTheirObjectsBlock)
+{
+    TDictRepository repository;
+    TPermaHolder<TDictTable> table = repository.NewTable("TItem");
+    TDictField* field = repository.AddField(table.Get(), QStringLiteral("Code"), 1);
+    field->SetFldEditCap(QStringLiteral("Codice"));
+    field->SetFldColTit(QStringLiteral("Codice articolo"));
+    int attributes = 0;
+    for (TPermaObject* object : {static_cast<TPermaObject*>(table.Get()), static_cast<TPermaObject*>(field)})
+        object->ForEachAttribute([&](TPermaAttribute* attribute, TPermaContainer* container, int) {
+            if (!container && attribute->Owner() == object) {
+                EXPECT_TRUE(attribute->InObjectBlock()) << attribute->Name().toStdString();
+                ++attributes;
+            }
+        });
+    EXPECT_GT(attributes, 40);
+
+    const QStringList names = {QStringLiteral("FldLgName"),  QStringLiteral("FldPhName"),
+                               QStringLiteral("FldEditCap"), QStringLiteral("FldColTit"),
+                               QStringLiteral("FldLen"),     QStringLiteral("FldDispWidth")};
+    QStringList values;
+    for (const QString& name : names)
+        values << field->AttributeByName(name)->AsString();
+    TPermaHolder<TDictTable> clone(static_cast<TDictTable*>(table->Clone()));
+    table.Reset();
+    ASSERT_EQ(clone->GetDictFieldCount(), 1);
+    TDictField* copied = clone->GetDictFields(0);
+    for (int i = 0; i < names.size(); ++i) {
+        TPermaAttribute* attribute = copied->AttributeByName(names[i]);
+        EXPECT_EQ(attribute->AsString(), values[i]) << names[i].toStdString();
+        EXPECT_TRUE(attribute->InObjectBlock()) << names[i].toStdString();
+    }
+    EXPECT_EQ(copied->GetFldEditCap(), "Codice");
+}

@@ -153,6 +153,29 @@ TEST(FilesTest, PathInsideRoot)
     EXPECT_FALSE(IsPathInside("a.txt", ""));
 }
 
+TEST(FilesTest, ReadFileWholeTakesTheWholeFileOrNothing)
+{
+    TempFolder dir;
+    const QString path = dir.File("f.bin");
+    QByteArray large(200000, 'x');
+    large[199999] = 'y';
+    for (const QByteArray& content : {QByteArray("one\0two", 7), QByteArray(), large}) {
+        WriteFileAtomic(path, content);
+        const std::optional<QByteArray> read = ReadFileWhole(path);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, content);
+    }
+    // A file the system makes up reports no size and is read to its end.
+    const std::optional<QByteArray> status = ReadFileWhole(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->contains("VmRSS:"));
+    EXPECT_FALSE(ReadFileWhole(dir.File("missing.txt")).has_value());
+    EXPECT_FALSE(ReadFileWhole(dir.Path()).has_value());
+    EXPECT_FALSE(ReadFileWhole(QString()).has_value());
+    EXPECT_FALSE(FileExists(QString()));
+    EXPECT_FALSE(FileExists(dir.File("missing.txt")));
+}
+
 TEST(FilesTest, AtomicWritesAndReadErrors)
 {
     TempFolder dir;

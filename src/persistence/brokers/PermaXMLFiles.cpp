@@ -69,10 +69,12 @@ void TXMLFilesAccessor::SetRootFolder(const QString& value)
         return;
     rootFolder_ = value;
     folderIndexes_.clear();
+    ensuredStorages_.clear();
 }
 
 void TXMLFilesAccessor::DoConnect()
 {
+    ensuredStorages_.clear();
     connected_ = DirectoryExists(RootFolder());
 }
 
@@ -159,6 +161,14 @@ void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
         throw EInOutError(PermaMessage(permamsg::SCannotCreateDirectory, folder));
 }
 
+void TXMLFilesAccessor::EnsureStorageFolderOnce(const QString& storageName)
+{
+    if (ensuredStorages_.contains(storageName))
+        return;
+    EnsureStorageFolder(storageName);
+    ensuredStorages_.insert(storageName);
+}
+
 bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileName, bool exists)
 {
     TMemoryStream text;
@@ -175,21 +185,27 @@ bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileNa
 
 bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectId, const QString& fileName)
 {
-    // One open answers for the common case; the case-insensitive search only follows a miss.
+    // One open and one read answer for the common case; the case-insensitive search only
+    // follows a miss.
     QString existing = fileName;
-    QFile file(ToNativePath(existing));
-    if (OnCustomLoadXMLFile || !file.open(QIODevice::ReadOnly)) {
+    std::optional<QByteArray> bytes;
+    if (!OnCustomLoadXMLFile)
+        bytes = ReadFileWhole(existing);
+    if (!bytes) {
         existing = ExistingFileName(fileName);
         if (!FileExists(existing))
             return false;
-        file.setFileName(ToNativePath(existing));
     }
     try {
         if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, existing))
             return true;
-        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
-            throw EFOpenError(PermaMessage(permamsg::SCannotOpenFile, existing, file.errorString()));
-        TBytesStream stream(file.readAll());
+        if (!bytes) {
+            QFile file(ToNativePath(existing));
+            if (!file.open(QIODevice::ReadOnly))
+                throw EFOpenError(PermaMessage(permamsg::SCannotOpenFile, existing, file.errorString()));
+            bytes = file.readAll();
+        }
+        TBytesStream stream(std::move(*bytes));
         ReadObjectInFormat(&stream, sfXML, object);
     } catch (const Exception& e) {
         throw EInOutError(PermaMessage(permamsg::SFileLoadError, existing, e.Message()));
@@ -305,7 +321,7 @@ QString TVtXMLFilesAccessor::GetObjectFileName(const QString& storageName, const
         XMLStorageInfo(objectClassName, objectId, storage);
     const QString fileName = TXMLFilesAccessor::GetObjectFileName(storage, objectClassName, objectId);
     if (XMLStorageInfo)
-        EnsureStorageFolder(storage);
+        EnsureStorageFolderOnce(storage);
     return fileName;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -102,6 +103,10 @@ protected:
     // Creates the folder root + storage name when missing, with its missing parents (a storage
     // name redirected below a module's folder).
     void EnsureStorageFolder(const QString& storageName);
+    // EnsureStorageFolder once per storage name while this root is connected: naming every
+    // object file asks for it, and a folder found or made is not looked for again (a write
+    // still makes a missing folder itself).
+    void EnsureStorageFolderOnce(const QString& storageName);
     // The matching file names of one folder, appended.
     void AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard);
 
@@ -125,6 +130,7 @@ private:
     QString rootFolder_;
     TXMLFileFormat xmlFileFormat_ = xffUtf8;
     QHash<QString, TFolderIndex> folderIndexes_;
+    QSet<QString> ensuredStorages_;
 };
 
 // The designer's accessor: a storage redirect and extra folders that listings also scan.

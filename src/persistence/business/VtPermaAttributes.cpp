@@ -71,7 +71,7 @@ bool MultiLanguageIsNull(const A* attribute)
     if (!attribute->IsMultiLanguage())
         return attribute->Value().isEmpty();
     for (int l = 0; l < AppLanguageCount; ++l) {
-        const A* translation = attribute->MultiLangTrxAttributes[l];
+        const A* translation = attribute->MultiLangTrxAttribute(l);
         if (translation && IsDataLanguage(TAppLanguage(l)) && !translation->Value().isEmpty())
             return false;
     }
@@ -82,7 +82,7 @@ template <class A>
 void ForEachTranslation(A* attribute, const std::function<void(TAppLanguage, A*)>& visit)
 {
     for (int l = 0; l < AppLanguageCount; ++l)
-        if (A* translation = attribute->MultiLangTrxAttributes[l])
+        if (A* translation = attribute->MultiLangTrxAttribute(l))
             visit(TAppLanguage(l), translation);
 }
 
@@ -95,12 +95,12 @@ bool EffectiveVisible(const A* attribute, bool stored)
 template <class A>
 void SetShowTrxOf(A* attribute, bool value, bool& showTrx)
 {
-    if (!attribute->IsTranslation() || !attribute->OwnerMultiLangAttr) {
+    if (!attribute->IsTranslation() || !attribute->OwnerMultiLangAttr()) {
         showTrx = false;
         return;
     }
     showTrx = value && IsDataLanguageCode(attribute->Name().left(3));
-    attribute->SetVisible(showTrx && attribute->OwnerMultiLangAttr->Visible());
+    attribute->SetVisible(showTrx && attribute->OwnerMultiLangAttr()->Visible());
 }
 
 template <class A>
@@ -156,8 +156,8 @@ void ForEachTranslationPair(D* dest, S* source, Visit visit)
     if (!dest->IsMultiLanguage() || !source->IsMultiLanguage())
         return;
     for (int l = 0; l < AppLanguageCount; ++l) {
-        D* own = dest->MultiLangTrxAttributes[l];
-        S* other = source->MultiLangTrxAttributes[l];
+        D* own = dest->MultiLangTrxAttribute(l);
+        S* other = source->MultiLangTrxAttribute(l);
         if (own && other && IsDataLanguage(TAppLanguage(l)))
             visit(TAppLanguage(l), other, own);
     }

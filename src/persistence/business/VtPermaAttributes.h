@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace corvix {
 
@@ -55,11 +56,53 @@ private:
     CORVIX_PROPERTY_DEFAULT(bool, Visible, visible_, true) \
     CORVIX_PROPERTY(bool, ReadOnly, readOnly_)
 
+// What a string or memo attribute seldom holds, made when first set (most attributes never need
+// it, and an attribute costs less without it): its default text and its translation links.
+template <class A>
+struct TVtSeldomTextParts {
+    QString DefaultValue;
+    A* OwnerMultiLangAttr = nullptr;
+    std::array<A*, AppLanguageCount> MultiLangTrxAttributes{};
+};
+
+// The translation links of a string or memo attribute A, kept in its seldom parts.
+#define CORVIX_VT_TRANSLATION_LINKS(A)                                        \
+public:                                                                       \
+    /* For a translation attribute, the attribute it translates. */           \
+    A* OwnerMultiLangAttr() const                                             \
+    {                                                                         \
+        return seldom_ ? seldom_->OwnerMultiLangAttr : nullptr;               \
+    }                                                                         \
+    void SetOwnerMultiLangAttr(A* value)                                      \
+    {                                                                         \
+        if (value || seldom_)                                                 \
+            Seldom().OwnerMultiLangAttr = value;                              \
+    }                                                                         \
+    /* The translation into language; null where there is none. */            \
+    A* MultiLangTrxAttribute(int language) const                              \
+    {                                                                         \
+        return seldom_ ? seldom_->MultiLangTrxAttributes[language] : nullptr; \
+    }                                                                         \
+    void SetMultiLangTrxAttribute(int language, A* value)                     \
+    {                                                                         \
+        if (value || seldom_)                                                 \
+            Seldom().MultiLangTrxAttributes[language] = value;                \
+    }                                                                         \
+                                                                              \
+private:                                                                      \
+    TVtSeldomTextParts<A>& Seldom()                                           \
+    {                                                                         \
+        if (!seldom_)                                                         \
+            seldom_ = std::make_unique<TVtSeldomTextParts<A>>();              \
+        return *seldom_;                                                      \
+    }                                                                         \
+    std::unique_ptr<TVtSeldomTextParts<A>> seldom_;
+
 // The property and member macros below stand on their own lines.
 // clang-format off
 // A multi-language string or memo has one translation attribute per language: an ordinary
 // attribute of the same object named by the language code, "_" and the attribute's name, which
-// the business class links (OwnerMultiLangAttr, MultiLangTrxAttributes) when it makes its
+// the business class links (SetOwnerMultiLangAttr, SetMultiLangTrxAttribute) when it makes its
 // attributes.
 class TVtPermaString : public TPermaString {
     Q_GADGET
@@ -67,7 +110,7 @@ class TVtPermaString : public TPermaString {
     CORVIX_VT_EDIT_PROPERTIES
     CORVIX_PUBLISHED_DEFAULT(bool, Visible, "True")
     CORVIX_PUBLISHED(bool, ReadOnly)
-    CORVIX_PROPERTY(QString, DefaultValue, defaultValue_)
+    CORVIX_PUBLISHED(QString, DefaultValue)
     CORVIX_PROPERTY(corvix::vtclasses_enums::TVtCharCase, CharCase, charCase_)
     CORVIX_PROPERTY(bool, IsMultiLanguage, isMultiLanguage_)
     CORVIX_PROPERTY(bool, IsTranslation, isTranslation_)
@@ -84,10 +127,12 @@ public:
     void SetShowTrx(bool value);
     bool AssigningMultiLanguage() const { return assigningMultiLanguage_; }
 
-    // For a translation attribute, the attribute it translates.
-    TVtPermaString* OwnerMultiLangAttr = nullptr;
-    // One per TAppLanguage; null where there is none.
-    std::array<TVtPermaString*, AppLanguageCount> MultiLangTrxAttributes{};
+    QString DefaultValue() const { return seldom_ ? seldom_->DefaultValue : QString(); }
+    void SetDefaultValue(const QString& value)
+    {
+        if (!value.isEmpty() || seldom_)
+            Seldom().DefaultValue = value;
+    }
 
     // The letter case applied; a text longer than the metadata's size raises EPermaError (a
     // stored value being read is taken as it is).
@@ -113,6 +158,7 @@ private:
     bool showTrx_ = false;
     bool assigningMultiLanguage_ = false;
     bool reading_ = false;
+    CORVIX_VT_TRANSLATION_LINKS(TVtPermaString)
 };
 
 class TVtPermaMemo : public TPermaMemo {
@@ -135,10 +181,6 @@ public:
     void SetShowTrx(bool value);
     bool AssigningMultiLanguage() const { return assigningMultiLanguage_; }
 
-    // For a translation attribute, the attribute it translates.
-    TVtPermaMemo* OwnerMultiLangAttr = nullptr;
-    // One per TAppLanguage; null where there is none.
-    std::array<TVtPermaMemo*, AppLanguageCount> MultiLangTrxAttributes{};
 
     // The letter case applied; never cut.
     void SetValue(const QString& value) override;
@@ -159,6 +201,7 @@ private:
     bool readOnly_ = false;
     bool showTrx_ = false;
     bool assigningMultiLanguage_ = false;
+    CORVIX_VT_TRANSLATION_LINKS(TVtPermaMemo)
 };
 
 class TVtPermaInteger : public TPermaInteger {

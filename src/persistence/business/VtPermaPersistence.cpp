@@ -1220,9 +1220,10 @@ void TVtPermaObject::Assign(const TPersistent* source)
 
 void TVtPermaObject::BeforeCreateAttributes()
 {
-    Description_ = new TVtPermaString();
+    ReserveAttributeBlock();
+    Description_ = MakeBlockAttribute<TVtPermaString>();
     Description_->SetOwner(this);
-    UpdateTimeStamp_ = new TVtPermaDateTime();
+    UpdateTimeStamp_ = MakeBlockAttribute<TVtPermaDateTime>();
     UpdateTimeStamp_->SetOwner(this);
     TPermaObject::BeforeCreateAttributes();
 }

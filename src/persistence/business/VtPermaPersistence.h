@@ -301,6 +301,11 @@ protected:
     void AfterRetrieve() override;
     void AfterStore() override;
     void BeforeCreateAttributes() override;
+    // Description and UpdateTimeStamp, beside what a class adds.
+    std::size_t AttributeBlockSize() const override
+    {
+        return AttributeRoom<TVtPermaString>() + AttributeRoom<TVtPermaDateTime>();
+    }
     void BeforeDispose() override;
     void BeforeStore() override;
     void Finalize() override;

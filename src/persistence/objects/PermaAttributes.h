@@ -103,6 +103,10 @@ public:
     TPermaObject* Owner() const override;
 
     void Changed() { SetIsChanged(true); }
+    // Made in place in its object's attribute block, which frees the memory (the object only
+    // destroys it).
+    bool InObjectBlock() const { return inObjectBlock_; }
+    void MarkInObjectBlock() { inObjectBlock_ = true; }
     // Hands the attribute to the owner's DoAttributeChanged when set (unless the owner's changes
     // are disabled, which leaves the flag as it is); clearing never notifies.
     virtual void SetIsChanged(bool value);
@@ -192,6 +196,7 @@ protected:
 
 private:
     bool isChanged_ = false;
+    bool inObjectBlock_ = false;
 };
 
 // The simple kinds.

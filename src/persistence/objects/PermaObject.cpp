@@ -488,6 +488,7 @@ void TPermaObject::PrepareInstance()
 void TPermaObject::CreateAttributes()
 {
     TPermaAttributeMap* members = Metadata()->MemberMap();
+    attributes_.reserve(attributes_.size() + members->Count());
     for (int i = 0; i < members->Count(); ++i) {
         TPermaAttributeMetadata* metadata = members->Items(i);
         const TPermaAttributeFieldRef field = AttributeFieldAddress(metadata->GetName());
@@ -508,6 +509,35 @@ void TPermaObject::CreateAttributes()
         made.release();
         attributes_.emplace_back(attribute);
     }
+}
+
+void TPermaObject::ReserveAttributeBlock()
+{
+    if (attributeBlock_)
+        return;
+    const std::size_t size = AttributeBlockSize();
+    if (size == 0)
+        return;
+    attributeBlock_.reset(static_cast<std::byte*>(::operator new(size)));
+    attributeBlockSize_ = size;
+    attributeBlockUsed_ = 0;
+}
+
+void* TPermaObject::TakeAttributeRoom(std::size_t size)
+{
+    if (!attributeBlock_ || attributeBlockSize_ - attributeBlockUsed_ < size)
+        return nullptr;
+    void* place = attributeBlock_.get() + attributeBlockUsed_;
+    attributeBlockUsed_ += size;
+    return place;
+}
+
+void TPermaObject::TAttributeDelete::operator()(TPermaAttribute* attribute) const
+{
+    if (attribute->InObjectBlock())
+        attribute->~TPermaAttribute();
+    else
+        delete attribute;
 }
 
 bool TPermaObject::OwnsAttribute(TPermaAttribute* attribute) const

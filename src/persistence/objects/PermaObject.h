@@ -13,9 +13,12 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace corvix {
@@ -58,6 +61,36 @@ using enum TPermaObjectEnums::TPermaContentChangeType;
 
 // A class reference of the persistent classes.
 using TPermaObjectClass = TClass;
+
+// The handler of one event of an object, held only while one is set: an object without a
+// handler for it (most have none) pays one pointer. Set it to a callable or to nullptr; test it,
+// then call it, as a std::function.
+template <class F>
+class TPermaHandlerSlot {
+public:
+    TPermaHandlerSlot() = default;
+    TPermaHandlerSlot& operator=(std::nullptr_t)
+    {
+        call_.reset();
+        return *this;
+    }
+    template <class C>
+    TPermaHandlerSlot& operator=(C&& callable)
+    {
+        F call(std::forward<C>(callable));
+        call_ = call ? std::make_unique<F>(std::move(call)) : nullptr;
+        return *this;
+    }
+    explicit operator bool() const { return call_ != nullptr; }
+    template <class... Args>
+    decltype(auto) operator()(Args&&... args) const
+    {
+        return (*call_)(std::forward<Args>(args)...);
+    }
+
+private:
+    std::unique_ptr<F> call_;
+};
 
 using TPermaNotifyEvent = std::function<void(TPermaObject* sender)>;
 using TPermaContentChangeEvent =
@@ -315,13 +348,13 @@ public:
     void DisposeOwnedObject(TPermaObject* object, TPermaConflictAction conflictAction);
 
     // --- events ---------------------------------------------------------------------------
-    TPermaNotifyEvent OnBeforeDispose;
-    TPermaContentChangeEvent OnAfterContentChange;
-    TPermaAttributeChangeEvent OnAttributeChanged;
-    TPermaContentChangeEvent OnBeforeContentChange;
-    TPermaNotifyEvent OnChange;
-    TPermaErrorEvent OnError;
-    TPermaIdChangeEvent OnIdChanged;
+    TPermaHandlerSlot<TPermaNotifyEvent> OnBeforeDispose;
+    TPermaHandlerSlot<TPermaContentChangeEvent> OnAfterContentChange;
+    TPermaHandlerSlot<TPermaAttributeChangeEvent> OnAttributeChanged;
+    TPermaHandlerSlot<TPermaContentChangeEvent> OnBeforeContentChange;
+    TPermaHandlerSlot<TPermaNotifyEvent> OnChange;
+    TPermaHandlerSlot<TPermaErrorEvent> OnError;
+    TPermaHandlerSlot<TPermaIdChangeEvent> OnIdChanged;
 
 public:
     // A bare instance: made by the class's factory; Create prepares it.
@@ -365,6 +398,33 @@ protected:
     virtual void DefaultHandleError(TPermaOperationType operationType, const Exception& e, TPermaErrorAction& action) {}
     // 0 go on, 1 skip, 2 silent abort, 3 refuse.
     virtual int VerifyOperation(TPermaOperationType operationType) { return 0; }
+
+    // The bytes the attributes this class makes of their declared classes take in the object's
+    // attribute block (AttributeRoom of each); none here.
+    virtual std::size_t AttributeBlockSize() const { return 0; }
+    // Takes room for AttributeBlockSize() bytes of attributes at once, when it is not taken yet.
+    void ReserveAttributeBlock();
+    // A new attribute of class T made in the attribute block while it has room, else on the heap;
+    // either way the object frees it with its other attributes once it has adopted it.
+    template <class T>
+    T* MakeBlockAttribute()
+    {
+        void* place = TakeAttributeRoom(AttributeRoom<T>());
+        if (!place)
+            return new T();
+        T* attribute = new (place) T();
+        attribute->MarkInObjectBlock();
+        return attribute;
+    }
+    // The room one attribute of class T takes in the block: its size rounded to a pointer's
+    // alignment, which every attribute class keeps (the block itself starts at the strictest).
+    template <class T>
+    static constexpr std::size_t AttributeRoom()
+    {
+        constexpr std::size_t align = alignof(void*);
+        static_assert(alignof(T) <= align);
+        return (sizeof(T) + align - 1) / align * align;
+    }
 
     virtual QString GenerateId();
     virtual QString GetCaption() const { return GetId(); }
@@ -422,8 +482,22 @@ private:
     std::unique_ptr<TPermaObjectState> savedState_;
     int saveStateLevel_ = 0;
     std::unique_ptr<TPermaObjectState> state_;
+    // Frees an attribute: in place when it lives in the attribute block, else with its memory.
+    struct TAttributeDelete {
+        void operator()(TPermaAttribute* attribute) const;
+    };
+    struct TBlockDelete {
+        void operator()(std::byte* block) const { ::operator delete(block); }
+    };
+    // Room in the attribute block for size bytes, or null when there is no block or it is full.
+    void* TakeAttributeRoom(std::size_t size);
+    // One allocation for the attributes made of their declared classes; it outlives them, as
+    // it is declared before the list that frees them.
+    std::unique_ptr<std::byte, TBlockDelete> attributeBlock_;
+    std::size_t attributeBlockSize_ = 0;
+    std::size_t attributeBlockUsed_ = 0;
     // The attributes this object made or took over; the fields only point to them.
-    std::vector<std::unique_ptr<TPermaAttribute>> attributes_;
+    std::vector<std::unique_ptr<TPermaAttribute, TAttributeDelete>> attributes_;
 };
 
 // Holds one count of a persistent object and gives it back (Free) when it goes.

@@ -211,11 +211,11 @@ protected:
     {
         TVtPermaObject::AfterCreateAttributes();
         Title_->SetIsMultiLanguage(true);
-        Title_->MultiLangTrxAttributes[mlItalian] = ITA_Title_;
-        Title_->MultiLangTrxAttributes[mlEnglish] = ENG_Title_;
+        Title_->SetMultiLangTrxAttribute(mlItalian, ITA_Title_);
+        Title_->SetMultiLangTrxAttribute(mlEnglish, ENG_Title_);
         for (TVtPermaString* translation : {ITA_Title_, ENG_Title_}) {
             translation->SetIsTranslation(true);
-            translation->OwnerMultiLangAttr = Title_;
+            translation->SetOwnerMultiLangAttr(Title_);
         }
     }
 };
