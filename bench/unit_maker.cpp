@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace corvix;
+using namespace corvix::vtunitmaker_enums;
 
 namespace {
 

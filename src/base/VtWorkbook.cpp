@@ -1,5 +1,6 @@
 #include "VtWorkbook.h"
 
+#include "Bcd.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "Formats.h"
@@ -10,16 +11,21 @@
 #include "db/DataPacket.h"
 
 #include <QBuffer>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <freexl.h>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <map>
@@ -274,6 +280,8 @@ struct TWorkbookParts {
     QStringList RelIds;
     QString SharedStrings;
     QString Styles;
+    // Every part a relationship of the workbook targets, present or not.
+    QStringList Targets;
     bool Date1904 = false;
 
     const TSheetPart* FindSheet(const QString& name) const
@@ -313,6 +321,7 @@ TWorkbookParts ReadParts(TPackageReader& package, const QString& fileName)
         const QString type = Attribute(xml, u"Type");
         const QString target = ResolveTarget(parts.Workbook, Attribute(xml, u"Target"));
         parts.RelIds << id;
+        parts.Targets << target;
         targets.insert(id, target);
         if (type.endsWith(QLatin1String("/sharedStrings")))
             parts.SharedStrings = target;
@@ -322,6 +331,14 @@ TWorkbookParts ReadParts(TPackageReader& package, const QString& fileName)
     for (TSheetPart& sheet : parts.Sheets)
         sheet.Path = targets.value(sheet.RelId);
     return parts;
+}
+
+// No sheet is read or written without the styles its cells refer to: a named style part must be
+// there.
+void CheckStylePart(const TPackageReader& package, const TWorkbookParts& parts, const QString& fileName)
+{
+    if (!parts.Styles.isEmpty() && !package.Has(parts.Styles))
+        RaiseInvalidWorkbook(fileName, QStringLiteral("no part ") + parts.Styles);
 }
 
 QStringList ReadSharedStrings(TPackageReader& package, const TWorkbookParts& parts, const QString& fileName)
@@ -394,6 +411,7 @@ QVector<bool> ReadDateStyles(TPackageReader& package, const TWorkbookParts& part
     QVector<bool> dateStyles;
     if (parts.Styles.isEmpty())
         return dateStyles;
+    CheckStylePart(package, parts, fileName);
     QHash<int, QString> customFormats;
     bool inCellXfs = false;
     QXmlStreamReader xml(package.Read(parts.Styles));
@@ -478,6 +496,8 @@ public:
             }
             row[column] = value;
             kinds_[column] |= KindOf(value);
+            if (value.userType() == qMetaTypeId<TBcd>())
+                exact_[column] = true;
             if (value.userType() == QMetaType::QString)
                 lengths_[column] = std::max<int>(lengths_[column], value.toString().size());
         }
@@ -497,6 +517,8 @@ public:
             field.Name = name;
             field.DataType = TypeOf(i);
             field.Size = field.DataType == ftWideString ? std::max(1, TextWidth(i)) : 0;
+            if (field.DataType == ftFMTBcd)
+                ExactDigits(i, field.Precision, field.Size);
             packet.Fields << field;
         }
         packet.Rows.reserve(rows_.size());
@@ -517,6 +539,7 @@ private:
         if (column >= columns_.size()) {
             columns_.resize(column + 1);
             kinds_.resize(column + 1);
+            exact_.resize(column + 1);
             lengths_.resize(column + 1);
         }
         columns_[column] = name;
@@ -524,6 +547,8 @@ private:
 
     static int KindOf(const QVariant& value)
     {
+        if (value.userType() == qMetaTypeId<TBcd>())
+            return ckNumber;
         switch (value.userType()) {
         case QMetaType::Double: return ckNumber;
         case QMetaType::Bool: return ckBoolean;
@@ -535,7 +560,10 @@ private:
     static QString TextOf(const QVariant& value)
     {
         switch (KindOf(value)) {
-        case ckNumber: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        case ckNumber:
+            return value.userType() == qMetaTypeId<TBcd>()
+                       ? value.value<TBcd>().ToString()
+                       : QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         case ckBoolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         case ckDate: {
             const double date = value.value<TSheetDate>().Value;
@@ -549,7 +577,7 @@ private:
     TFieldType TypeOf(int column) const
     {
         switch (kinds_[column]) {
-        case ckNumber: return ftFloat;
+        case ckNumber: return exact_[column] ? ftFMTBcd : ftFloat;
         case ckBoolean: return ftBoolean;
         case ckDate: return ftDateTime;
         default: return TextWidth(column) > 255 ? ftWideMemo : ftWideString;
@@ -568,9 +596,35 @@ private:
         return width;
     }
 
+    // A number of an exact column: its own value, or the shortest decimal text of a double (one of
+    // 15 digits at most, so that text is the cell's).
+    static TBcd ExactOf(const QVariant& value)
+    {
+        if (value.userType() == qMetaTypeId<TBcd>())
+            return value.value<TBcd>();
+        TBcd exact;
+        TBcd::TryParse(QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest), exact);
+        return exact;
+    }
+
+    // The digits and decimals an exact column needs for all its numbers.
+    void ExactDigits(int column, int& precision, int& scale) const
+    {
+        int integerDigits = 1;
+        scale = 0;
+        for (const QVector<QVariant>& row : rows_)
+            if (column < row.size() && row[column].isValid()) {
+                const TBcd exact = ExactOf(row[column]);
+                integerDigits = std::max(integerDigits, exact.IntegerDigits());
+                scale = std::max(scale, exact.Scale());
+            }
+        precision = integerDigits + scale;
+    }
+
     static QVariant SlotOf(const QVariant& value, TFieldType type)
     {
         switch (type) {
+        case ftFMTBcd: return QVariant::fromValue(ExactOf(value));
         case ftFloat:
         case ftBoolean: return value;
         case ftDateTime: return value.value<TSheetDate>().Value;
@@ -581,6 +635,7 @@ private:
     bool hasHeader_ = false;
     QStringList columns_;
     QVector<int> kinds_;
+    QVector<bool> exact_;  // a number of the column is read exactly
     QVector<int> lengths_;
     std::vector<QVector<QVariant>> rows_;
 };
@@ -639,6 +694,12 @@ QVariant ReadCellValue(QXmlStreamReader& xml, const TXlsxReadContext& context, c
         return value;
     if (style >= 0 && style < context.DateStyles.size() && context.DateStyles.at(style))
         return QVariant::fromValue(TSheetDate{SerialToDateTime(number, context.Date1904)});
+    // A number of more digits than a double keeps, or one that a double cannot give back at its own
+    // decimals (a BIGINT, an 18-digit NUMERIC), is read exactly.
+    TBcd exact;
+    if (TBcd::TryParse(QStringView(value).trimmed(), exact) &&
+        (exact.IntegerDigits() + exact.Scale() > 15 || TBcd::FromDouble(number, exact.Scale()) != exact))
+        return QVariant::fromValue(exact);
     return number;
 }
 
@@ -695,76 +756,127 @@ bool IsXlsFile(const QString& fileName)
     return file.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4);
 }
 
-// ---- .xls through libfreexl -------------------------------------------------------------------
+// ---- .xls through a child process ------------------------------------------------------------
 
-class TXlsHandle {
+// The .xls decoding library runs in a process of its own (corvix_xls_reader, beside the program):
+// a file that makes it fail, crash or run away costs that process only, and its answer is read
+// as data.
+class TXlsReader {
 public:
-    explicit TXlsHandle(const QString& fileName)
-    {
-        if (freexl_open(QFile::encodeName(ToNativePath(fileName)).constData(), &handle_) != FREEXL_OK)
-            RaiseInvalidWorkbook(fileName, QStringLiteral("not a readable .xls file"));
-    }
-    ~TXlsHandle() { freexl_close(handle_); }
-    TXlsHandle(const TXlsHandle&) = delete;
-    TXlsHandle& operator=(const TXlsHandle&) = delete;
+    explicit TXlsReader(const QString& fileName) : fileName_(fileName) {}
 
-    QStringList SheetNames() const
+    QStringList SheetNames()
     {
-        unsigned int count = 0;
-        freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count);
-        QStringList names;
-        for (unsigned short i = 0; i < count; ++i) {
-            const char* name = nullptr;
-            freexl_get_worksheet_name(handle_, i, &name);
-            names << QString::fromUtf8(name);
-        }
-        return names;
+        const QByteArray bytes = Run({});
+        QDataStream in(bytes);
+        return ReadNames(in, bytes.size());
     }
 
-    void ReadSheet(unsigned short index, TSheetTable& table) const
+    void ReadSheet(int index, TSheetTable& table)
     {
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        freexl_select_active_worksheet(handle_, index);
-        freexl_worksheet_dimensions(handle_, &rows, &columns);
+        const QByteArray bytes = Run(QString::number(index));
+        QDataStream in(bytes);
+        ReadNames(in, bytes.size());
+        quint32 rows = 0;
+        in >> rows;
         TSheetCells cells;
-        for (unsigned int row = 0; row < rows; ++row) {
+        for (quint32 row = 0; row < rows && in.status() == QDataStream::Ok; ++row) {
+            quint32 count = 0;
+            in >> count;
             cells.clear();
-            for (unsigned short column = 0; column < columns; ++column) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle_, row, column, &cell) != FREEXL_OK)
-                    continue;
-                QVariant value = ValueOf(cell);
-                if (value.isValid())
-                    cells.emplace_back(column, std::move(value));
+            for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+                quint16 column = 0;
+                quint8 kind = 0;
+                in >> column >> kind;
+                cells.emplace_back(column, ReadValue(in, kind));
             }
             table.AddRow(cells);
         }
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            Refuse();
     }
 
 private:
-    static QVariant ValueOf(const FreeXL_CellValue& cell)
+    [[noreturn]] void Refuse() const { RaiseInvalidWorkbook(fileName_, QStringLiteral("not a readable .xls file")); }
+
+    QByteArray Run(const QString& sheet) const
     {
-        switch (cell.type) {
-        case FREEXL_CELL_INT: return double(cell.value.int_value);
-        case FREEXL_CELL_DOUBLE: return cell.value.double_value;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT: return QString::fromUtf8(cell.value.text_value);
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: {
-            const QString text = QString::fromUtf8(cell.value.text_value);
-            const TFieldType type = cell.type == FREEXL_CELL_DATE   ? ftDate
-                                    : cell.type == FREEXL_CELL_TIME ? ftTime
-                                                                    : ftDateTime;
-            double date = 0;
-            return ParsePacketDateTime(text, type, date) ? QVariant::fromValue(TSheetDate{date}) : QVariant(text);
+        QProcess process;
+        process.setProgram(XlsReaderProgram());
+        QStringList arguments{ToNativePath(fileName_)};
+        if (!sheet.isEmpty())
+            arguments << sheet;
+        process.setArguments(arguments);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.setChildProcessModifier([] {
+            // A runaway reader meets its memory limit long before the program's.
+            const rlimit memory{XlsReaderMemory, XlsReaderMemory};
+            setrlimit(RLIMIT_AS, &memory);
+        });
+        process.start();
+        if (!process.waitForStarted())
+            throw EInOutError(QStringLiteral("Cannot start the .xls reader \"%1\". %2")
+                                  .arg(process.program(), process.errorString()));
+        // The answer is read as it comes, so that a full pipe never stalls the reader.
+        QByteArray bytes;
+        QElapsedTimer clock;
+        clock.start();
+        while (process.state() != QProcess::NotRunning) {
+            if (clock.elapsed() > XlsReaderTimeoutMs) {
+                process.kill();
+                process.waitForFinished();
+                Refuse();
+            }
+            process.waitForReadyRead(100);
+            bytes += process.readAllStandardOutput();
         }
-        default: return {};
-        }
+        bytes += process.readAllStandardOutput();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            Refuse();
+        return bytes;
     }
 
-    const void* handle_ = nullptr;
+    // The names one by one: a count is never trusted beyond what the answer can hold.
+    QStringList ReadNames(QDataStream& in, qsizetype size) const
+    {
+        in.setVersion(QDataStream::Qt_6_0);
+        QByteArray tag;
+        quint32 count = 0;
+        in >> tag >> count;
+        if (in.status() != QDataStream::Ok || tag != "CXLS" || count > quint64(size) / 4)
+            Refuse();
+        QStringList names;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString name;
+            in >> name;
+            names << name;
+        }
+        if (in.status() != QDataStream::Ok)
+            Refuse();
+        return names;
+    }
+
+    static QVariant ReadValue(QDataStream& in, quint8 kind)
+    {
+        if (kind == 0) {
+            double number = 0;
+            in >> number;
+            return number;
+        }
+        QString text;
+        in >> text;
+        if (kind == 1)
+            return text;
+        const TFieldType type = kind == 2 ? ftDate : kind == 3 ? ftTime : ftDateTime;
+        double date = 0;
+        return ParsePacketDateTime(text, type, date) ? QVariant::fromValue(TSheetDate{date}) : QVariant(text);
+    }
+
+    static constexpr qint64 XlsReaderTimeoutMs = 120000;
+    static constexpr rlim_t XlsReaderMemory = rlim_t(2) << 30;
+    QString fileName_;
 };
 
 // ---- writing ----------------------------------------------------------------------------------
@@ -824,6 +936,8 @@ struct TWorkbookEdit {
     int FirstDateStyle = 0;
     bool AsTemplate = false;
     bool AddStyles = false;  // the source has no style part: ours is added
+    QString StylesPath;      // the part ours goes to, when added
+    QString StylesRelId;
 };
 
 int CountCellXfs(const QByteArray& styles)
@@ -893,6 +1007,9 @@ TTokenEdit StylesEdit()
 TTokenEdit ContentTypesEdit(const TWorkbookEdit& edit, const TWorkbookParts& parts)
 {
     return [&edit, &parts](QXmlStreamReader& xml, QXmlStreamWriter& out) {
+        if (edit.AddStyles && xml.isStartElement() && LocalName(xml) == u"Override" &&
+            SameTextNoCase(Attribute(xml, u"PartName"), u'/' + edit.StylesPath))
+            return false;  // ours is listed at the end
         if (xml.isStartElement() && LocalName(xml) == u"Override" &&
             SameTextNoCase(Attribute(xml, u"PartName"), u'/' + parts.Workbook)) {
             out.writeEmptyElement(xml.qualifiedName().toString());
@@ -909,7 +1026,7 @@ TTokenEdit ContentTypesEdit(const TWorkbookEdit& edit, const TWorkbookParts& par
             if (!edit.Existing)
                 override(edit.Added.Path, CtWorksheet);
             if (edit.AddStyles)
-                override(PartFolder(parts.Workbook) + QStringLiteral("styles.xml"), CtStyles);
+                override(edit.StylesPath, CtStyles);
         }
         return true;
     };
@@ -929,8 +1046,8 @@ TTokenEdit WorkbookRelsEdit(const TWorkbookEdit& edit, const TWorkbookParts& par
                 relationship(edit.Added.RelId, QStringLiteral("worksheet"),
                              edit.Added.Path.mid(PartFolder(parts.Workbook).size()));
             if (edit.AddStyles)
-                relationship(edit.Added.RelId + QStringLiteral("s"), QStringLiteral("styles"),
-                             QStringLiteral("styles.xml"));
+                relationship(edit.StylesRelId, QStringLiteral("styles"),
+                             edit.StylesPath.mid(PartFolder(parts.Workbook).size()));
         }
         return true;
     };
@@ -1132,6 +1249,13 @@ void TSheetRowWriter::Text(int column, const QString& text)
 
 // ---- public routines --------------------------------------------------------------------------
 
+QString& XlsReaderProgram()
+{
+    static QString program =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/corvix_xls_reader");
+    return program;
+}
+
 bool IsValidSheetName(const QString& name)
 {
     static const QString forbidden = QStringLiteral("[]:*?/\\");
@@ -1147,7 +1271,9 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
         package = NewWorkbookPackage();
     else
         package = std::make_unique<TZipPackageReader>(source);
-    const TWorkbookParts parts = ReadParts(*package, source.isEmpty() ? fileName : source);
+    const QString sourceName = source.isEmpty() ? fileName : source;
+    const TWorkbookParts parts = ReadParts(*package, sourceName);
+    CheckStylePart(*package, parts, sourceName);
 
     TWorkbookEdit edit;
     edit.SheetName = sheetName;
@@ -1157,19 +1283,30 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
     edit.FirstDateStyle = edit.AddStyles ? 1 : CountCellXfs(package->Read(parts.Styles));
     QStringList columns = newColumns;
     int lastRow = 0;
+    // A new part takes a name that neither an entry nor a relationship (even to a missing part) has.
+    QStringList usedPaths = package->Names() + parts.Targets;
+    QStringList usedRelIds = parts.RelIds;
     if (edit.Existing) {
         columns.clear();
         ScanSheet(*package, parts, *edit.Existing, source, columns, lastRow);
     } else {
-        QStringList paths;
-        for (const QString& name : package->Names())
-            paths << name;
-        edit.Added.Path = UnusedName(paths, PartFolder(parts.Workbook) + QStringLiteral("worksheets/sheet%1.xml"));
-        edit.Added.RelId = UnusedName(parts.RelIds, QStringLiteral("rId%1"));
+        edit.Added.Path = UnusedName(usedPaths, PartFolder(parts.Workbook) + QStringLiteral("worksheets/sheet%1.xml"));
+        edit.Added.RelId = UnusedName(usedRelIds, QStringLiteral("rId%1"));
+        usedPaths << edit.Added.Path;
+        usedRelIds << edit.Added.RelId;
         int maxId = 0;
         for (const TSheetPart& sheet : parts.Sheets)
             maxId = std::max(maxId, sheet.SheetId);
         edit.Added.SheetId = maxId + 1;
+    }
+    if (edit.AddStyles) {
+        // Ours replaces an entry of that name that no relationship lists (readers look for it by
+        // name), unless a relationship does target it.
+        const QString styles = PartFolder(parts.Workbook) + QStringLiteral("styles.xml");
+        edit.StylesPath = parts.Targets.contains(styles, Qt::CaseInsensitive)
+                              ? UnusedName(usedPaths, PartFolder(parts.Workbook) + QStringLiteral("styles%1.xml"))
+                              : styles;
+        edit.StylesRelId = UnusedName(usedRelIds, QStringLiteral("rId%1"));
     }
 
     QSaveFile target(ToNativePath(fileName));
@@ -1177,8 +1314,8 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, target.errorString()));
     TZipPackageWriter zip(&target);
     for (const QString& name : package->Names()) {
-        if (name.endsWith(u'/'))
-            continue;  // folder entries
+        if (name.endsWith(u'/') || (edit.AddStyles && SameTextNoCase(name, edit.StylesPath)))
+            continue;  // folder entries, and an unlisted style part that ours replaces
         TTokenEdit partEdit;
         if (name == ContentTypesPart)
             partEdit = ContentTypesEdit(edit, parts);
@@ -1191,6 +1328,8 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
         else if (edit.Existing && SameTextNoCase(name, edit.Existing->Path))
             partEdit = lastRow == 0 ? TTokenEdit() : FillSheetEdit(fill, columns, lastRow + 1, edit.FirstDateStyle);
         auto in = package->Open(name);
+        if (!in)  // listed, yet it cannot be opened (a name too long for the package reader)
+            RaiseInvalidWorkbook(sourceName, QStringLiteral("cannot read ") + name);
         auto out = zip.Create(name);
         if (edit.Existing && lastRow == 0 && SameTextNoCase(name, edit.Existing->Path))
             WriteNewSheet(out.get(), newColumns, fill, edit.FirstDateStyle);  // an empty sheet gets ours
@@ -1206,7 +1345,7 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
         CloseEntry(*out, edit.Added.Path);
     }
     if (edit.AddStyles) {
-        const QString name = PartFolder(parts.Workbook) + QStringLiteral("styles.xml");
+        const QString& name = edit.StylesPath;
         auto builtIn = NewWorkbookPackage();
         auto in = builtIn->Open(QStringLiteral("xl/styles.xml"));
         auto out = zip.Create(name);
@@ -1221,7 +1360,7 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
 QStringList WorkbookSheetNames(const QString& fileName)
 {
     if (IsXlsFile(fileName))
-        return TXlsHandle(fileName).SheetNames();
+        return TXlsReader(fileName).SheetNames();
     TZipPackageReader package(fileName);
     QStringList names;
     for (const TSheetPart& sheet : ReadParts(package, fileName).Sheets)
@@ -1237,12 +1376,12 @@ void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TCl
     };
     TSheetTable table;
     if (IsXlsFile(fileName)) {
-        const TXlsHandle xls(fileName);
+        TXlsReader xls(fileName);
         const QStringList names = xls.SheetNames();
         const auto found = std::find_if(names.begin(), names.end(), matches);
         if (found == names.end())
             RaiseSheetNotFound(sheetName, fileName);
-        xls.ReadSheet(static_cast<unsigned short>(found - names.begin()), table);
+        xls.ReadSheet(int(found - names.begin()), table);
     } else {
         TZipPackageReader package(fileName);
         const TWorkbookParts parts = ReadParts(package, fileName);

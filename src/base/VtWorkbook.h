@@ -1,8 +1,8 @@
 #pragma once
 
 // Our own workbook layer. .xlsx packages are written and read as streams of XML inside the zip
-// package, never held as one document tree; .xls sheets are read through libfreexl. Writing
-// puts the whole new package in place of the target at the end.
+// package, never held as one document tree; .xls sheets are read by a child process (below).
+// Writing puts the whole new package in place of the target at the end.
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +61,11 @@ using TSheetFill = std::function<void(const QStringList& columns, TSheetRowWrite
 // a template's content type, else a workbook's.
 void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asTemplate, const QString& sheetName,
                         const QStringList& newColumns, const TSheetFill& fill);
+
+// The program that reads .xls sheets for us in a process of its own: corvix_xls_reader in the
+// folder of the running program. A file it fails on, crashes on or takes over two minutes with is
+// "not a readable .xls file".
+QString& XlsReaderProgram();
 
 // The sheet names of an .xlsx or .xls workbook.
 QStringList WorkbookSheetNames(const QString& fileName);

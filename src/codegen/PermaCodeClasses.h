@@ -92,9 +92,12 @@ public:
     const QString& Interfaces() const { return interfaces_; }
     void SetInterfaces(const QString& value) { interfaces_ = value; }
     TPermaCodeMetadataInfo* MetadataInfo() const { return metadataInfo_; }
-    // Whether the class has a metadata comment to write: read from text or given attributes or
-    // persistence.
-    bool HasMetadata() const { return hasMetadata_ || metadataInfo_->AttributeCount() > 0; }
+    // Whether the class has a metadata comment to write: read from text, or given attributes or
+    // stored persistence.
+    bool HasMetadata() const
+    {
+        return hasMetadata_ || metadataInfo_->AttributeCount() > 0 || metadataInfo_->Persistence() == peStored;
+    }
     void SetHasMetadata(bool value) { hasMetadata_ = value; }
 
     int DivisionCount() const { return int(divisions_.size()); }

@@ -13,6 +13,8 @@
 
 namespace corvix {
 
+using namespace corvix::vtunitmaker_enums;
+
 using namespace unitmaker;
 
 namespace {

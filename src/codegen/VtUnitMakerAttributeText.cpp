@@ -10,6 +10,8 @@
 
 namespace corvix {
 
+using namespace corvix::vtunitmaker_enums;
+
 using namespace unitmaker;
 
 namespace {

@@ -16,6 +16,8 @@
 
 namespace corvix::unitmaker {
 
+using namespace corvix::vtunitmaker_enums;
+
 namespace {
 
 using namespace VtUnitMakerMessages;

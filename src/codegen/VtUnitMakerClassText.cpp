@@ -5,6 +5,8 @@
 
 namespace corvix::unitmaker {
 
+using namespace corvix::vtunitmaker_enums;
+
 namespace {
 
 struct TMemberText {

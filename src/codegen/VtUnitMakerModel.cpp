@@ -2,6 +2,8 @@
 
 namespace corvix {
 
+using namespace corvix::vtunitmaker_enums;
+
 QString InsertClassPrefix(const QString& name, const QString& prefix)
 {
     if (name.isEmpty())

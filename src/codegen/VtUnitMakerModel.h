@@ -62,12 +62,10 @@ Q_ENUM_NS(TContentOperation)
 
 }  // namespace vtunitmaker_enums
 
-using namespace vtunitmaker_enums;
-
 // The first character of the name, then the prefix, then the rest ("TFunction", "Qx": "TQxFunction").
 QString InsertClassPrefix(const QString& name, const QString& prefix);
 // The name of an attribute type in metadata lines and attribute classes ("Integer").
-QString POAttributeTypeName(TPOAttributeType type);
+QString POAttributeTypeName(vtunitmaker_enums::TPOAttributeType type);
 
 class TVtPOClass;
 class TVtUnitMaker;
@@ -148,8 +146,8 @@ public:
     void SetAttributeHidden(bool value) { Store(hidden_, value); }
     int AttributeSize() const { return size_; }
     void SetAttributeSize(int value) { Store(size_, value); }
-    TPOAttributeType AttributeType() const { return type_; }
-    void SetAttributeType(TPOAttributeType value) { Store(type_, value); }
+    vtunitmaker_enums::TPOAttributeType AttributeType() const { return type_; }
+    void SetAttributeType(vtunitmaker_enums::TPOAttributeType value) { Store(type_, value); }
     const QString& AttributeMasterAttr() const { return masterAttr_; }
     void SetAttributeMasterAttr(const QString& value) { Store(masterAttr_, value); }
     const QString& AttributeMasterField() const { return masterField_; }
@@ -177,8 +175,8 @@ public:
     void SetAttributeColumnTitle(const QString& value) { Store(columnTitle_, value); }
     QString AttributeColumnTitle2() const;
     void SetAttributeColumnTitle2(const QString& value) { Store(columnTitle2_, value); }
-    TAttributeTranslate AttributeTranslate() const { return translate_; }
-    void SetAttributeTranslate(TAttributeTranslate value) { translate_ = value; }
+    vtunitmaker_enums::TAttributeTranslate AttributeTranslate() const { return translate_; }
+    void SetAttributeTranslate(vtunitmaker_enums::TAttributeTranslate value) { translate_ = value; }
     bool AttributeDefaultTrx() const { return defaultTrx_; }
     void SetAttributeDefaultTrx(bool value) { defaultTrx_ = value; }
     TAppLanguage AttributeTrxLang() const { return trxLang_; }
@@ -190,18 +188,18 @@ public:
     const QString& ReferenceContainer() const { return referenceContainer_; }
     void SetReferenceContainer(const QString& value) { Store(referenceContainer_, value); }
 
-    bool isContainer() const { return type_ == atParts || type_ == atReferences; }
-    bool isLookup() const { return type_ == atPart || type_ == atReference; }
-    bool isLocalized() const { return translate_ == atMasterField; }
-    bool isTranslation() const { return translate_ == atTranslateField; }
+    bool isContainer() const { return type_ == vtunitmaker_enums::atParts || type_ == vtunitmaker_enums::atReferences; }
+    bool isLookup() const { return type_ == vtunitmaker_enums::atPart || type_ == vtunitmaker_enums::atReference; }
+    bool isLocalized() const { return translate_ == vtunitmaker_enums::atMasterField; }
+    bool isTranslation() const { return translate_ == vtunitmaker_enums::atTranslateField; }
     // The stored text of the kind is not empty (no fall-backs).
-    bool isDescAvailable(TDescPropertyType type) const;
+    bool isDescAvailable(vtunitmaker_enums::TDescPropertyType type) const;
     // The class the attribute belongs to, through its collection; null out of any.
     TVtPOClass* POClass() const;
 
     // The text of one accessor or container operation: its declaration, or its whole
     // implementation when isBody; empty when the member is not generated.
-    QString GetMethod(TAttributeMethod method, bool isBody) const;
+    QString GetMethod(vtunitmaker_enums::TAttributeMethod method, bool isBody) const;
     void Assign(const TPersistent* source) override;
 
 protected:
@@ -221,7 +219,7 @@ private:
     bool getOnly_ = false;
     bool hidden_ = false;
     int size_ = 0;
-    TPOAttributeType type_ = atUnknown;
+    vtunitmaker_enums::TPOAttributeType type_ = vtunitmaker_enums::atUnknown;
     QString masterAttr_;
     QString masterField_;
     QString container_;
@@ -235,7 +233,7 @@ private:
     QString editCaption2_;
     QString columnTitle_;
     QString columnTitle2_;
-    TAttributeTranslate translate_ = atNone;
+    vtunitmaker_enums::TAttributeTranslate translate_ = vtunitmaker_enums::atNone;
     bool defaultTrx_ = false;
     TAppLanguage trxLang_ = mlItalian;
     TVtCharCase charCase_ = ccNormal;
@@ -267,7 +265,7 @@ public:
     int ReferenceContainerCount() const;
 
     // The concatenated back-reference snippets and case branches of the class members.
-    QString GetMasterAttributes(TContentOperation operation) const;
+    QString GetMasterAttributes(vtunitmaker_enums::TContentOperation operation) const;
     QString GetReferencesToMaster() const;
     QString GetDetailReferences() const;
     QString GetDetailContainers() const;

@@ -9,6 +9,8 @@
 
 namespace corvix::unitmaker {
 
+using namespace corvix::vtunitmaker_enums;
+
 namespace {
 
 const QStringList MasterInterfaceUnits = {

@@ -6,6 +6,8 @@
 
 namespace corvix::unitmaker {
 
+using namespace corvix::vtunitmaker_enums;
+
 namespace {
 
 // One text of a class or attribute, in both text languages.

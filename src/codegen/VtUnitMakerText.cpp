@@ -8,6 +8,8 @@
 
 namespace corvix::unitmaker {
 
+using namespace corvix::vtunitmaker_enums;
+
 bool IsBlank(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c <= u' '; });

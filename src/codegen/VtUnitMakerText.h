@@ -52,7 +52,7 @@ QString ValueType(const TVtPOAttribute& attribute);
 // The master attribute of a translation: the name without its four-character prefix.
 QString TranslatedName(const TVtPOAttribute& attribute);
 // The attribute class of the kind has a DisplaySize.
-bool HasDisplaySize(TPOAttributeType type);
+bool HasDisplaySize(vtunitmaker_enums::TPOAttributeType type);
 
 // Texts of one attribute for the class members.
 QString CreationLine(const TVtPOAttribute& attribute);
@@ -66,10 +66,11 @@ QString MetadataLine(const TVtPOAttribute& attribute, const QString& childPrefix
 
 // Resource identifiers: K = the class name without its first character, in upper case.
 QString ClassResourceId(const QString& className);
-QString AttributeResourceId(const QString& className, const QString& attributeName, TDescPropertyType type);
+QString AttributeResourceId(const QString& className, const QString& attributeName,
+                            vtunitmaker_enums::TDescPropertyType type);
 // Where a class member names a text: its resource identifier in a master, else the quoted text.
 QString ClassDescriptionText(const TVtPOClass& poClass);
-QString AttributeCaptionText(const TVtPOAttribute& attribute, TDescPropertyType type);
+QString AttributeCaptionText(const TVtPOAttribute& attribute, vtunitmaker_enums::TDescPropertyType type);
 
 // The members of a class (Part of the class declaration and the implementation).
 enum class TClassMember {

@@ -69,11 +69,20 @@ void WriteDefinitions(const QString& folder)
     TCDSTrxPropList list;
     list.SetFileName(folder + QStringLiteral("TrxDefine.xml"));
     list.OpenCDS();
+    // The list is written whole each time: a repository harvested before starts it again.
+    list.EmptyDataSet();
     const std::tuple<const char*, const char*, int> records[] = {
-        {"TForm", "Caption", pkText},     {"TLabel", "Caption", pkText},          {"TButton", "Caption", pkText},
-        {"TCheckBox", "Caption", pkText}, {"TGroupBox", "Caption", pkText},       {"TAction", "Caption", pkText},
-        {"TAction", "Hint", pkText},      {"TLabeledEdit", "EditLabel", pkLabel}, {"TListBox", "BoundCaption", pkLabel},
-        {"TOpenDialog", "Title", pkText}, {"TOpenDialog", "Filter", pkText},
+        {"TForm", "Caption", pkText},
+        {"TLabel", "Caption", pkText},
+        {"TButton", "Caption", pkText},
+        {"TCheckBox", "Caption", pkText},
+        {"TGroupBox", "Caption", pkText},
+        {"TAction", "Caption", pkText},
+        {"TAction", "Hint", pkText},
+        {"TLabeledEdit", "EditLabel", pkLabel},
+        {"TVtXListBox", "BoundCaption", pkText},
+        {"TOpenDialog", "Title", pkText},
+        {"TOpenDialog", "Filter", pkText},
     };
     for (const auto& [cls, property, kind] : records)
         list.AppendRecord({QString::fromLatin1(cls), QString::fromLatin1(property), kind});

@@ -19,7 +19,7 @@ namespace corvix {
 
 // ---- TFieldListBox ------------------------------------------------------------------------------
 
-TFieldListBox::TFieldListBox(QWidget* parent, const QString& name) : QListWidget(parent)
+TFieldListBox::TFieldListBox(QWidget* parent, const QString& name) : TVtXListBox(parent)
 {
     setObjectName(name);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -35,30 +35,10 @@ QString TFieldListBox::MimeType()
     return QStringLiteral("application/x-corvix-field-list");
 }
 
-QString TFieldListBox::TextDelimited() const
-{
-    QString text;
-    for (int i = 0; i < count(); ++i) {
-        if (!text.isEmpty())
-            text += u';';
-        text += item(i)->text();
-    }
-    return text;
-}
-
-void TFieldListBox::SetTextDelimited(const QString& text)
-{
-    clear();
-    QStringList pieces = text.split(u';');
-    if (pieces.last().isEmpty())
-        pieces.removeLast();
-    addItems(pieces);
-}
-
 void TFieldListBox::mousePressEvent(QMouseEvent* event)
 {
     emit Pressed();
-    QListWidget::mousePressEvent(event);
+    TVtXListBox::mousePressEvent(event);
 }
 
 QStringList TFieldListBox::mimeTypes() const
@@ -150,9 +130,11 @@ TfmDefIndice::TfmDefIndice(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("f
     VtModalResultOK = MakeAction(alDefIndice, "VtModalResultOK", "OK", "Conferma e esci");
     VtModalResultCancel = MakeAction(alDefIndice, "VtModalResultCancel", "Annulla", "Abbandona e esci");
 
+    lbCampidis->SetBoundCaption(QStringLiteral("Campi disponibili: "));
+    lbCampiUtil->SetBoundCaption(QStringLiteral("Campi utilizzati:"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(MakeBoundLabel(this, QStringLiteral("Campi disponibili: "), lbCampidis), 0, 0);
-    grid->addWidget(MakeBoundLabel(this, QStringLiteral("Campi utilizzati:"), lbCampiUtil), 0, 2);
+    // The lists' captions stand in the row above them.
+    grid->setRowMinimumHeight(0, lbCampidis->BoundLabel()->sizeHint().height());
     grid->addWidget(lbCampidis, 1, 0);
     auto* middle = new QVBoxLayout;
     bbAdd = ActionButton(this, "bbAdd", AddField);

@@ -5,8 +5,7 @@
 // drop between the available and the used list, and the used list reordered by dragging.
 
 #include "FTrxBase.h"
-
-#include <QListWidget>
+#include "VtXControls.h"
 
 class QPushButton;
 
@@ -16,19 +15,15 @@ class TActionList;
 class TContainedAction;
 class TPermaConnector;
 
-// A list of the dialog: multi-selection, dragging its selected items; drops are handed to the
-// dialog.
-class TFieldListBox : public QListWidget {
+// A list of the dialog, with its caption above it: multi-selection, dragging its selected items;
+// drops are handed to the dialog.
+class TFieldListBox : public TVtXListBox {
     Q_OBJECT
 public:
     explicit TFieldListBox(QWidget* parent, const QString& name);
 
     // The mime type of a drag out of such a list; its data is the list's object name.
     static QString MimeType();
-    // Reading joins the items with ";" (a separator only after a non-empty text); writing adds
-    // every piece before each ";" and the rest when it is not empty.
-    QString TextDelimited() const;
-    void SetTextDelimited(const QString& text);
 
     // Whether a drop from the source may land here; runs a drop at a point of the viewport.
     std::function<bool(const QString& source)> AcceptsDrop;

@@ -791,6 +791,14 @@ void TDictModule::CheckValues(TStringList* errorList)
     ChildUnitPrefix_->CheckValid(errorList);
 }
 
+void TDictModule::AfterCreate()
+{
+    TVtPermaObject::AfterCreate();
+    SetSourcePath(QStringLiteral("..\\src\\"));
+    SetRepositoryPath(QString());
+    SetChildUnitPrefix(QStringLiteral("M"));
+}
+
 void TDictModule::AfterCreateAttributes()
 {
     TVtPermaObject::AfterCreateAttributes();

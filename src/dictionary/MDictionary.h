@@ -846,6 +846,9 @@ public:
     void BeforePost() override;
 
 protected:
+    // A new module's unit goes to "..\src\", its child units take the prefix "M", its files stay in
+    // the common folders.
+    void AfterCreate() override;
     void AfterCreateAttributes() override;
     void AfterDispose() override;
     void AfterRetrieve() override;

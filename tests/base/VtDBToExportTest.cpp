@@ -337,3 +337,91 @@ TEST_F(VtDBToExportTest, ExactValuesGoOutDigitForDigit)
     EXPECT_EQ(exact.FieldByName(QStringLiteral("BIG"))->AsLargeInt(), std::numeric_limits<qint64>::max());
     exact.Cancel();
 }
+
+// What goes out comes back equal through every import: the workbook (a BIGINT, 18-digit and
+// fixed-point NUMERICs read exactly, a plain double as a double) and the client-dataset packet.
+TEST_F(VtDBToExportTest, ExactValuesComeBackThroughEveryImport)
+{
+    RegisterExcelClasses();
+    const auto makeTable = [] {
+        auto table = std::make_unique<TVtClientDataSet>();
+        table->FieldDefs().Add(QStringLiteral("BIG"), ftLargeint);
+        table->FieldDefs().Add(QStringLiteral("N18"), ftFMTBcd, 0);
+        table->FieldDefs().Items(1)->Precision = 18;
+        table->FieldDefs().Add(QStringLiteral("N184"), ftFMTBcd, 4);
+        table->FieldDefs().Items(2)->Precision = 18;
+        table->FieldDefs().Add(QStringLiteral("D188"), ftFMTBcd, 8);
+        table->FieldDefs().Items(3)->Precision = 18;
+        table->FieldDefs().Add(QStringLiteral("DBL"), ftFloat);
+        table->CreateDataSet();
+        return table;
+    };
+    const QStringList rows = {
+        "9223372036854775807|999999999999999999|12345678901234.5678|1234567890.12345678|-2.5e-05",
+        "-9223372036854775808|-999999999999999999|-0.0001|-0.00000001|0.1",
+        "0|1|2.5|3|1e+300",
+    };
+    auto source = makeTable();
+    for (const QString& row : rows) {
+        const QStringList values = row.split(u'|');
+        source->Append();
+        for (int i = 0; i < values.size(); ++i)
+            source->Fields()[i]->SetAsString(values[i]);
+        source->Post();
+    }
+    const QStringList names = source->GetFieldNames();
+    // Each value as its field holds it, a double in full.
+    const auto texts = [&names](TDataSet& data) {
+        QStringList all;
+        for (data.First(); !data.Eof(); data.Next()) {
+            QStringList values;
+            for (const QString& name : names) {
+                TField* field = data.FieldByName(name);
+                values << (field->DataType() == ftFloat
+                               ? QString::number(field->AsFloat(), 'g', QLocale::FloatingPointShortest)
+                               : field->AsString());
+            }
+            all << values.join(u'|');
+        }
+        return all;
+    };
+    ASSERT_EQ(texts(*source), rows);
+
+    TVtDatasetToExcel excel;
+    excel.SetDataset(source.get());
+    excel.ExportFile(folder_.File(QStringLiteral("exact.xlsx")), nullptr);
+    TVtDatasetToXML packet;
+    packet.SetDataset(source.get());
+    packet.SetAsClientDataSet(true);
+    packet.ExportFile(folder_.File(QStringLiteral("exact.xml")), nullptr);
+
+    struct Road {
+        const char* title;
+        std::function<std::unique_ptr<TVtDataSetFromCustomImport>()> import;
+        QString file;
+    };
+    const Road roads[] = {
+        {"workbook",
+         [] {
+             auto import = std::make_unique<TVtDataSetFromExcel>();
+             import->SetExcelSheetName(QStringLiteral("Foglio1"));
+             return std::unique_ptr<TVtDataSetFromCustomImport>(std::move(import));
+         },
+         folder_.File(QStringLiteral("exact.xlsx"))},
+        {"client-dataset packet", [] { return std::make_unique<TVtDatasetFromXML>(); },
+         folder_.File(QStringLiteral("exact.xml"))},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.title);
+        auto target = makeTable();
+        auto import = road.import();
+        import->SetDataset(target.get());
+        import->ImportFile(road.file, nullptr);
+        EXPECT_EQ(texts(*target), rows);
+    }
+    // openpyxl reads the numbers the workbook holds, digit for digit.
+    EXPECT_EQ(
+        test::OpenpyxlSheet(folder_.File(QStringLiteral("exact.xlsx")), QStringLiteral("Foglio1")).split(u'\n').at(2),
+        QStringLiteral("n:9223372036854775807|n:999999999999999999|n:12345678901234.568|n:1234567890.1234567|"
+                       "n:-2.5e-05"));
+}

@@ -53,6 +53,16 @@ const QString FixtureRow2 = QStringLiteral(
     "n:-7|s:\u03A9mega & co|n:-3.25|n:-1.5|d:1999-12-31T00:00:00|d:00:00:01|d:2000-01-02T23:59:59|b:False|s:<memo>|"
     "n:-7");
 
+// The start of a python program that copies the package source to target, entry by entry, its
+// lines after it given the entry's name (item.filename) and bytes (data) and the mode.
+const QString RewritePackage = QStringLiteral(R"(
+import sys, zipfile
+source, target, mode = sys.argv[1:4]
+with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+)");
+
 }  // namespace
 
 TEST_F(VtExcelTest, RealReadersOpenTheWorkbookWithTypedValues)
@@ -279,12 +289,7 @@ TEST_F(VtExcelTest, ConnectionTextsExtensionsAndRuleFiles)
 TEST_F(VtExcelTest, BrokenSheetsAreErrorsOfTheReader)
 {
     // Rewrites the first sheet's entry of the copy: its text edited, or its packed bytes damaged.
-    static const QString rewrite = QStringLiteral(R"(
-import sys, zipfile
-source, target, mode = sys.argv[1:4]
-with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as zout:
-    for item in zin.infolist():
-        data = zin.read(item.filename)
+    static const QString rewrite = RewritePackage + QStringLiteral(R"(
         if item.filename == 'xl/worksheets/sheet1.xml' and mode != 'damage':
             data = data.replace(b'r="A2"', ('r="%s2"' % mode).encode(), 1)
         zout.writestr(item, data, zipfile.ZIP_DEFLATED)
@@ -319,4 +324,130 @@ if mode == 'damage':
         EXPECT_TRUE(error.contains(QString::fromLatin1(reason))) << error.toStdString();
         EXPECT_EQ(dest->RecordCount(), 2);
     }
+}
+
+// Packages with parts a writer of ours never makes: each gives the clear error of the reader and
+// the writer alike and leaves the file as it was, or gets its new sheet without harm to the rest.
+TEST_F(VtExcelTest, OddPackagesAreRefusedOrKeptWhole)
+{
+    // Rewrites the package: a long entry name added, the styles entry dropped, a sheet named
+    // whose part is missing, or the styles unlisted and broken.
+    static const QString rewrite = RewritePackage + QStringLiteral(R"(
+        if mode == 'nostyles' and item.filename == 'xl/styles.xml':
+            continue
+        if mode == 'ghost' and item.filename == 'xl/workbook.xml':
+            data = data.replace(b'</sheets>', b'<sheet name="Ghost" sheetId="9" r:id="rId9"/></sheets>')
+        if mode == 'ghost' and item.filename == 'xl/_rels/workbook.xml.rels':
+            data = data.replace(b'</Relationships>', b'<Relationship Id="rId9" Type="http://schemas.openxmlformats'
+                                b'.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>'
+                                b'</Relationships>')
+        if mode == 'unlisted' and item.filename == 'xl/_rels/workbook.xml.rels':
+            start = data.index(b'<Relationship ', data.index(b'relationships/styles') - 120)
+            data = data[:start] + data[data.index(b'/>', start) + 2:]
+        if mode == 'unlisted' and item.filename == 'xl/styles.xml':
+            data = b'<styleSheet><cellXfs>'
+        zout.writestr(item, data, zipfile.ZIP_DEFLATED)
+    if mode == 'long':
+        zout.writestr('xl/media/' + 'n' * 300 + '.bin', b'kept bytes')
+)");
+    static const QString entries =
+        QStringLiteral("import sys, zipfile\nprint('\\n'.join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))");
+    exporter_.SetExcelSheetName(QStringLiteral("Uno"));
+    const QString source = Export(QStringLiteral("source.xlsx"));
+    exporter_.SetReplaceOutputfile(false);
+    exporter_.SetExcelSheetName(QStringLiteral("Nuovo"));
+    const QString target = folder_.File(QStringLiteral("odd.xlsx"));
+    auto make = [&](const char* mode) {
+        QFile::remove(target);
+        EXPECT_EQ(test::RunPython(rewrite, {source, target, QString::fromLatin1(mode)}), QString());
+        return folder_.Read(QStringLiteral("odd.xlsx"));
+    };
+    auto exportError = [&] { return test::ErrorOf([&] { exporter_.ExportFile(target, nullptr); }); };
+    auto readError = [&](const QString& sheet) {
+        TClientDataSet read;
+        return test::ErrorOf([&] { LoadSheetIntoDataSet(target, sheet, &read); });
+    };
+    const QString invalid = QStringLiteral("EInOutError: File \"%1\" is not a readable workbook: %2");
+
+    {
+        SCOPED_TRACE("an entry name the package reader cannot open");
+        const QByteArray before = make("long");
+        EXPECT_TRUE(exportError().startsWith(invalid.arg(target, QStringLiteral("cannot read xl/media/nnn"))))
+            << exportError().toStdString();
+        EXPECT_EQ(folder_.Read(QStringLiteral("odd.xlsx")), before);
+    }
+    {
+        SCOPED_TRACE("the style part named but missing");
+        const QByteArray before = make("nostyles");
+        const QString error = invalid.arg(target, QStringLiteral("no part xl/styles.xml"));
+        EXPECT_EQ(readError(QStringLiteral("Uno")), error);
+        EXPECT_EQ(exportError(), error);
+        EXPECT_EQ(folder_.Read(QStringLiteral("odd.xlsx")), before);
+    }
+    {
+        SCOPED_TRACE("a sheet part named but missing");
+        make("ghost");
+        EXPECT_EQ(exportError(), QStringLiteral("no error"));
+        EXPECT_TRUE(test::RunPython(entries, {target}).contains(QLatin1String("xl/worksheets/sheet3.xml")));
+        EXPECT_EQ(readError(QStringLiteral("Ghost")),
+                  invalid.arg(target, QStringLiteral("no part xl/worksheets/sheet2.xml")));
+        TClientDataSet added;
+        LoadSheetIntoDataSet(target, QStringLiteral("Nuovo"), &added);
+        EXPECT_EQ(added.RecordCount(), 2);
+    }
+    {
+        SCOPED_TRACE("an unlisted, broken style part");
+        make("unlisted");
+        EXPECT_EQ(exportError(), QStringLiteral("no error"));
+        const QStringList names = test::RunPython(entries, {target}).trimmed().split(u'\n');
+        EXPECT_EQ(names.count(QStringLiteral("xl/styles.xml")), 1) << names.join(u' ').toStdString();
+        EXPECT_EQ(Sheet(target, QStringLiteral("Nuovo")),
+                  QStringList({QStringLiteral("Uno,Nuovo"), FixtureHeader, FixtureRow1, FixtureRow2}));
+        EXPECT_EQ(Sheet(target, QStringLiteral("Uno")).size(), 4);
+    }
+}
+
+// .xls sheets are read by a child process: whatever becomes of it (a crash, a failure, nonsense or
+// half an answer), the program gets the reader's clear error and the dataset keeps its records.
+TEST_F(VtExcelTest, XlsFilesAreReadInAProcessOfTheirOwn)
+{
+    const QString real = XlsReaderProgram();
+    const QString xls = DataFolder + QStringLiteral("clienti.xls");
+    QFile full(xls);
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    folder_.Write(QStringLiteral("short.xls"), full.read(1024));
+    struct Case {
+        const char* title;
+        const char* reader;  // a shell script in place of the reader; empty for the real one
+        QString file;
+    };
+    const Case cases[] = {
+        {"a truncated file", "", folder_.File(QStringLiteral("short.xls"))},
+        {"the reader crashes", "kill -SEGV $$", xls},
+        {"the reader fails", "exit 2", xls},
+        {"the reader answers nonsense", "echo nonsense", xls},
+        {"half an answer", "\"$REAL\" \"$@\" | head -c 20", xls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QString program = real;
+        if (*c.reader) {
+            program = folder_.File(QStringLiteral("reader.sh"));
+            folder_.Write(QStringLiteral("reader.sh"),
+                          QByteArray("#!/bin/sh\nREAL='") + real.toUtf8() + "'\n" + c.reader + "\n");
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        test::Override<QString> reader{XlsReaderProgram, [](const QString& s) { XlsReaderProgram() = s; }, program};
+        const QString error =
+            QStringLiteral("EInOutError: File \"%1\" is not a readable workbook: not a readable .xls file").arg(c.file);
+        EXPECT_EQ(test::ErrorOf([&] { WorkbookSheetNames(c.file); }), error);
+        TVtDataSetFromExcel import;
+        auto dest = test::MakeExportFixture();
+        import.SetDataset(dest.get());
+        import.SetExcelSheetName(QStringLiteral("Foglio1"));
+        EXPECT_EQ(test::ErrorOf([&] { import.ImportFile(c.file, nullptr); }), error);
+        EXPECT_EQ(dest->RecordCount(), 2);
+    }
+    // The real reader again, after all of that.
+    EXPECT_EQ(WorkbookSheetNames(xls), QStringList({"Foglio1", "Altro"}));
 }

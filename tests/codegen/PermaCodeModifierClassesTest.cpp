@@ -281,3 +281,27 @@ TEST(PermaCodeModifierClassesTest, RenamedAttributeGetsTheMembersOfItsNewName)
     EXPECT_EQ(cls->Attributes(0)->Name(), QStringLiteral("Key"));
     ExpectFreshSpans(modifier);
 }
+
+TEST(PermaCodeModifierClassesTest, AddClassKeepsTheStoredClauseOfAClassWithoutAttributes)
+{
+    // Persistence given in code, no attributes and no comment read: the stored clause is written all the same.
+    TTemplates templates(
+        Unit(QStringLiteral("type\r\n  TS = class(TPermaObject)\r\n  end;\r\n"
+                            "  TE = class(TPermaObject)\r\n  end;\r\n")));
+    TPermaCodeClass* stored = templates.Class("TS");
+    stored->MetadataInfo()->SetPersistence(peStored);
+    stored->MetadataInfo()->SetStorageName(QStringLiteral("SHIP"));
+    QString text = Unit(QStringLiteral("uses\r\n  Classes;\r\n"));
+    TPermaCodeModifier modifier(text);
+    modifier.AddClass(stored);
+    modifier.AddClass(templates.Class("TE"));
+    EXPECT_TRUE(text.contains(QStringLiteral("  TS = class(TPermaObject)\r\n  {POMETADATA stored 'SHIP'; }\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("  TE = class(TPermaObject)\r\n  end;"))) << text.toStdString();
+    ExpectFreshSpans(modifier);
+    // Read back, the class is stored under its name.
+    TTemplates reread(text);
+    ASSERT_NE(reread.Class("TS"), nullptr);
+    EXPECT_TRUE(reread.Class("TS")->IsStored());
+    EXPECT_EQ(reread.Class("TS")->StorageName(), QStringLiteral("SHIP"));
+}

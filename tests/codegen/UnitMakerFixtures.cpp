@@ -10,6 +10,8 @@
 
 namespace corvix::test {
 
+using namespace vtunitmaker_enums;
+
 TVtPOAttribute* AddAttribute(TVtPOClass& poClass, const QString& name, TPOAttributeType type,
                              const QString& storageName)
 {

@@ -16,7 +16,7 @@ void FillOrderMaster(TVtUnitMaker& maker, const QString& folder);
 void FillLookups(TVtUnitMaker& maker, const QString& folder);
 
 // A class with one attribute of the given kind, for the short fixtures.
-TVtPOAttribute* AddAttribute(TVtPOClass& poClass, const QString& name, TPOAttributeType type,
+TVtPOAttribute* AddAttribute(TVtPOClass& poClass, const QString& name, vtunitmaker_enums::TPOAttributeType type,
                              const QString& storageName = {});
 
 // Compiles the units of `folder`, in order, with fpc against the stub units shipped with the

@@ -15,6 +15,7 @@
 #include <functional>
 
 using namespace corvix;
+using namespace corvix::vtunitmaker_enums;
 using namespace corvix::test;
 
 namespace {

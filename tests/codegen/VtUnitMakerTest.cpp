@@ -10,6 +10,7 @@
 #include <functional>
 
 using namespace corvix;
+using namespace corvix::vtunitmaker_enums;
 using namespace corvix::test;
 using namespace corvix::unitmaker;
 

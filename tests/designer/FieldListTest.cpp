@@ -100,6 +100,14 @@ TEST_F(FieldListTest, UsedFieldsAreNotOfferedAndAnUnknownNameStays)
     offered.removeAt(2);
     EXPECT_EQ(Items(form.lbCampidis), offered);
     test::SaveScreenshot(&form, QStringLiteral("fmDefIndice"));
+    // Each list's caption is its bound label, shown above it.
+    for (TFieldListBox* list : {form.lbCampidis, form.lbCampiUtil}) {
+        const QLabel* label = list->BoundLabel();
+        EXPECT_TRUE(label->isVisible()) << list->objectName().toStdString();
+        EXPECT_LE(label->geometry().bottom(), list->geometry().top());
+        EXPECT_EQ(label->geometry().left(), list->geometry().left());
+    }
+    EXPECT_EQ(form.lbCampiUtil->BoundCaption(), QStringLiteral("Campi utilizzati:"));
 }
 
 TEST_F(FieldListTest, AnUnknownClassOffersNothing)

@@ -122,7 +122,6 @@ TEST_F(EngineTest, TheWindowsSpeakItalianAndEnglishFromTheShippedRepository)
         TfmLogResult logResult;
         TfmDefIndice defIndice;
         TSplashForm splash;
-        auto* available = qobject_cast<QLabel*>(defIndice.findChildren<QLabel*>().value(0));
         return Texts{progress.windowTitle(),
                      progress.paOperazione->text(),
                      login.windowTitle(),
@@ -135,7 +134,7 @@ TEST_F(EngineTest, TheWindowsSpeakItalianAndEnglishFromTheShippedRepository)
                      defIndice.windowTitle(),
                      defIndice.AddField->text(),
                      defIndice.AddField->toolTip(),
-                     available ? available->text() : QString(),
+                     defIndice.lbCampidis->BoundLabel()->text(),
                      splash.paVersion->text()};
     };
     const Texts italian = read();
@@ -175,6 +174,11 @@ TEST_F(EngineTest, AHarvestFindsEveryTextTranslated)
         EXPECT_TRUE(QFileInfo::exists(
             TrxFormFileName(IncludeTrailingPathDelimiter(folder.Path()), mlEnglish, QString::fromLatin1(form))))
             << form;
+    // Harvesting the same repository again refreshes it.
+    const QString definitions = IncludeTrailingPathDelimiter(folder.Path()) + QStringLiteral("TrxDefine.xml");
+    const QByteArray before = ReadFileBytes(definitions);
+    EXPECT_EQ(HarvestTranslationRepository(folder.Path()), QStringList());
+    EXPECT_EQ(ReadFileBytes(definitions), before);
 }
 
 class TrxBaseTest : public test::TrxRepositoryTest {

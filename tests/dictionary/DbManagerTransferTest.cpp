@@ -1,6 +1,7 @@
 #include "DbManagerFixture.h"
 
 #include <QDir>
+#include <QXmlStreamReader>
 
 using namespace corvix;
 using test::ErrorOf;
@@ -109,6 +110,87 @@ TEST_F(TransferTest, ExportedValuesComeBackExactly)
     EXPECT_TRUE(Import(QStringLiteral("ITEMS.xml"), amReplace));
     EXPECT_EQ(Rows(select), before);
     EXPECT_TRUE(before.contains(QLatin1String("12345678901.2345|2024-02-29"))) << before.toStdString();
+}
+
+// NULL texts, memos and fixed-width texts leave as NULL (no attribute in the row) and come back
+// NULL, as isql-fb reads the table; an empty text stays empty and a fixed-width text keeps its blanks.
+TEST_F(TransferTest, NullTextsStayNull)
+{
+    Exec({QStringLiteral("ALTER TABLE ITEMS ADD CODE CHAR(4)"),
+          QStringLiteral("INSERT INTO ITEMS (CLASS, ID, NAME, ITA_NAME, NOTES, CODE) VALUES ('TA', '1', NULL, '', "
+                         "NULL, NULL)"),
+          QStringLiteral("INSERT INTO ITEMS (CLASS, ID, NAME, ITA_NAME, NOTES, CODE) VALUES ('TA', '2', 'x', NULL, "
+                         "'', 'ab')")});
+    manager.ReopenMetadata();
+    manager.ExportToClientDataSet(QStringLiteral("ITEMS"), Pump(QStringLiteral("ITEMS.xml")));
+    QXmlStreamReader packet(folder.Read(QStringLiteral("pump/ITEMS.xml")));
+    QList<QXmlStreamAttributes> rows;
+    while (!packet.atEnd())
+        if (packet.readNext() == QXmlStreamReader::StartElement && packet.name() == u"ROW")
+            rows << packet.attributes();
+    ASSERT_FALSE(packet.hasError()) << packet.errorString().toStdString();
+    ASSERT_EQ(rows.size(), 2);
+    for (const char* absent : {"NAME", "NOTES", "CODE"})
+        EXPECT_FALSE(rows[0].hasAttribute(QLatin1String(absent))) << absent;
+    EXPECT_TRUE(rows[0].hasAttribute(QStringLiteral("ITA_NAME")));
+    EXPECT_EQ(rows[0].value(QStringLiteral("ITA_NAME")), u"");
+    EXPECT_FALSE(rows[1].hasAttribute(QStringLiteral("ITA_NAME")));
+    EXPECT_EQ(rows[1].value(QStringLiteral("NAME")), u"x");
+    EXPECT_EQ(rows[1].value(QStringLiteral("CODE")), u"ab  ");
+    EXPECT_TRUE(rows[1].hasAttribute(QStringLiteral("NOTES")));
+
+    Exec({QStringLiteral("DELETE FROM ITEMS")});
+    EXPECT_TRUE(Import(QStringLiteral("ITEMS.xml"), amReplace));
+    manager.SQLMetaData()->Close();
+    folder.Write(QStringLiteral("read.sql"),
+                 "SET HEADING OFF;\nSELECT ID || ':' || COALESCE('[' || NAME || ']', 'null') || ':' || "
+                 "COALESCE('[' || ITA_NAME || ']', 'null') || ':' || COALESCE('[' || CAST(NOTES AS VARCHAR(20)) || "
+                 "']', 'null') || ':' || COALESCE('[' || CODE || ']', 'null') FROM ITEMS ORDER BY ID;\n");
+    const test::IsqlResult isql =
+        test::RunIsql(folder.File(QStringLiteral("test.fdb")), folder.File(QStringLiteral("read.sql")));
+    ASSERT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
+    QStringList lines;
+    for (const QString& line : isql.Output.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    EXPECT_EQ(lines, QStringList({"1:null:[]:null:null", "2:[x]:null:[]:[ab  ]"}));
+}
+
+// The exact values of a table leave and come back equal, as isql-fb reads them before and after:
+// BIGINT ends, 18-digit NUMERIC and DECIMAL, a small double, times with their milliseconds.
+TEST_F(TransferTest, ExactValuesComeBackEqualAsIsqlReadsThem)
+{
+    Exec({QStringLiteral("CREATE TABLE EXACT (CLASS VARCHAR(8) NOT NULL, ID VARCHAR(8) NOT NULL, BIG BIGINT, "
+                         "N18 NUMERIC(18,0), N184 NUMERIC(18,4), D188 DECIMAL(18,8), DBL DOUBLE PRECISION, "
+                         "AT_TIME TIME, STAMP TIMESTAMP, CONSTRAINT PK_EXACT PRIMARY KEY (CLASS, ID))"),
+          QStringLiteral("INSERT INTO EXACT VALUES ('TA', '1', 9223372036854775807, 999999999999999999, "
+                         "12345678901234.5678, 1234567890.12345678, -2.5e-05, '13:45:30.123', "
+                         "'2024-02-29 08:05:00.456')"),
+          QStringLiteral("INSERT INTO EXACT VALUES ('TA', '2', -9223372036854775808, -999999999999999999, "
+                         "-0.0001, -0.00000001, 1e300, '00:00:00.001', '0001-01-01 00:00:00.000')"),
+          QStringLiteral("INSERT INTO EXACT VALUES ('TA', '3', NULL, NULL, NULL, NULL, NULL, NULL, NULL)")});
+    manager.dictTables << QStringLiteral("EXACT");
+    folder.Write(QStringLiteral("read.sql"),
+                 "SET HEADING OFF;\nSELECT ID, BIG, N18, N184, D188, DBL, AT_TIME, STAMP FROM EXACT ORDER BY ID;\n");
+    const auto isql = [this] {
+        manager.SQLMetaData()->Close();
+        const test::IsqlResult result =
+            test::RunIsql(folder.File(QStringLiteral("test.fdb")), folder.File(QStringLiteral("read.sql")));
+        EXPECT_EQ(result.ExitCode, 0) << result.Errors.toStdString();
+        manager.SQLMetaData()->Open();
+        return result.Output.simplified();
+    };
+    const QString before = isql();
+    for (const char* digits : {"9223372036854775807", "-999999999999999999", "12345678901234.5678",
+                               "1234567890.12345678", "-0.00000001", "13:45:30.1230", "08:05:00.4560"})
+        EXPECT_TRUE(before.contains(QLatin1String(digits))) << digits << " in " << before.toStdString();
+
+    manager.ReopenMetadata();
+    manager.ExportToClientDataSet(QStringLiteral("EXACT"), Pump(QStringLiteral("EXACT.xml")));
+    Exec({QStringLiteral("DELETE FROM EXACT")});
+    EXPECT_TRUE(Import(QStringLiteral("EXACT.xml"), amReplace));
+    EXPECT_EQ(Log(), QStringList());
+    EXPECT_EQ(isql(), before);
 }
 
 TEST_F(TransferTest, FailingRowInAReplaceKeepsTheTable)

@@ -285,7 +285,7 @@ TEST_F(DictionaryFilesTest, SampleOpensWithEveryRuleHolding)
     const QMap<QString, QByteArray> before = FolderFiles(folder.Path());
     TDictionaryFolder dictionary;
     dictionary.Open(folder.Path());
-    EXPECT_EQ(dictionary.CountsByClass(), Counts(2, 13, 1, 1, 2));
+    EXPECT_EQ(dictionary.CountsByClass(), Counts(3, 13, 1, 1, 2));
     EXPECT_TRUE(FolderFiles(folder.Path()) == before);
 
     TPermaConnector* connector = dictionary.Connector();

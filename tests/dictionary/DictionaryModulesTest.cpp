@@ -5,6 +5,7 @@
 #include "DictionaryGenerator.h"
 #include "DictionaryTestRepository.h"
 #include "Files.h"
+#include "MDictionaryDefs.h"
 #include "PermaQuery.h"
 #include "TestUtils.h"
 
@@ -88,6 +89,16 @@ QString QueriedStorageName(const QString& root, const QString& className, const 
     }
     query->Close();
     return storageName;
+}
+
+// The sample dictionary folder, copied whole.
+void CopySamples(const TempFolder& copy)
+{
+    const QDir samples(QDir("../../samples").absolutePath());
+    for (QDirIterator it(samples.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        copy.Write(samples.relativeFilePath(path), ReadFileBytes(path));
+    }
 }
 
 TPermaHolder<TDictModule> NewModule(TDictRepository& repo, const QString& name, const QString& path = {})
@@ -202,6 +213,29 @@ TEST_F(DictionaryModulesTest, ListsAndFilesFollowStoresRenamesMovesAndDeletes)
         EXPECT_EQ(Where(root, "*TClient*"), QStringList());
         EXPECT_EQ(Listed(root, "SALES"), QStringList({"TDictView.VSales", "TDictScript.ScSales"}));
     }
+}
+
+TEST_F(DictionaryModulesTest, ANewModuleHasItsDefaultsAndAReadOneKeepsItsOwn)
+{
+    TPermaHolder<TDictModule> module = repo.New<TDictModule>();
+    EXPECT_EQ(module->GetSourcePath(), "..\\src\\");
+    EXPECT_EQ(module->GetChildUnitPrefix(), "M");
+    EXPECT_EQ(module->GetRepositoryPath(), "");
+    module->SetModName("Sales");
+    module->Store(caFail);
+    const QByteArray file = repo.ModuleFile("SALES");
+    EXPECT_TRUE(file.contains("<SourcePath>..\\src\\</SourcePath>")) << file.toStdString();
+    EXPECT_TRUE(file.contains("<ChildUnitPrefix>M</ChildUnitPrefix>")) << file.toStdString();
+
+    // Values of a stored module are not reset when it is read again.
+    module->SetSourcePath("gen\\");
+    module->SetChildUnitPrefix("Q");
+    module->Store(caFail);
+    TFreshConnector fresh(Root());
+    TPermaHolder<TDictModule> read = fresh.Retrieve<TDictModule>("SALES");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetSourcePath(), "gen\\");
+    EXPECT_EQ(read->GetChildUnitPrefix(), "Q");
 }
 
 TEST_F(DictionaryModulesTest, AMissingModuleRefusesTheStoreAndTheDelete)
@@ -453,17 +487,70 @@ TEST_F(DictionaryModulesTest, FoldersWithRedirectingModulesOpen)
     EXPECT_EQ(moved, "Extra\\XMLClasses");
 
     TempFolder copy;
-    const QDir samples(QDir("../../samples").absolutePath());
-    for (QDirIterator it(samples.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        copy.Write(samples.relativeFilePath(path), ReadFileBytes(path));
-    }
+    CopySamples(copy);
     TDictionaryFolder sample;
     sample.Open(copy.Path());
     QString storage = QStringLiteral("XMLClasses");
     GetModuleStorageName(sample.Connector(), "TDictTable", "TCustomer", storage);
     EXPECT_EQ(storage, "Sales\\XMLClasses");
     EXPECT_EQ(sample.Accessor()->ClassFolderList(), QStringList{"Sales/"});
+}
+
+// The sample is laid out as a project whose units can be generated: its modules use each other's
+// classes one way only, and a class derived from another dictionary class lives in a module above
+// its parent's (whose child unit declares the parent it derives from), never beside it.
+class SampleDictionaryTest : public dicttest::DictionaryTest {};
+
+TEST_F(SampleDictionaryTest, ModulesDependOneWay)
+{
+    TempFolder copy;
+    CopySamples(copy);
+    TDictionaryFolder sample;
+    sample.Open(copy.Path());
+    QHash<QString, QString> moduleOf;    // table -> module
+    QHash<QString, QStringList> listed;  // module -> its listed tables
+    QList<TDictTable*> tables;
+    for (int i = 0; i < sample.Objects()->Count(); ++i) {
+        if (auto* table = dynamic_cast<TDictTable*>(sample.Objects()->Items(i))) {
+            moduleOf.insert(table->GetTabLgName(), table->GetModuleName());
+            tables << table;
+        } else if (auto* module = dynamic_cast<TDictModule*>(sample.Objects()->Items(i))) {
+            for (int k = 0; k < module->DictClassListCount(); ++k)
+                if (module->GetDictClassList(k)->GetDescription() == u"TDictTable")
+                    listed[module->Id()] << module->GetDictClassList(k)->Id();
+        }
+    }
+    ASSERT_EQ(tables.size(), 13);
+    QMultiHash<QString, QString> uses;  // module -> module it takes classes from
+    for (TDictTable* table : tables) {
+        const QString module = table->GetModuleName();
+        EXPECT_TRUE(listed.value(module).contains(table->GetTabLgName())) << table->GetTabLgName().toStdString();
+        QStringList used;
+        for (int k = 0; k < table->DictFieldCount(); ++k)
+            used << table->GetDictFields(k)->GetFldLkClass();
+        const QString parent = table->GetParentClassName();
+        if (moduleOf.contains(parent) && !IsFrameworkBaseClass(parent)) {
+            EXPECT_NE(moduleOf.value(parent), module) << table->GetTabLgName().toStdString() << " beside its parent";
+            used << parent;
+        }
+        for (const QString& name : used)
+            if (moduleOf.contains(name) && moduleOf.value(name) != module &&
+                !uses.contains(module, moduleOf.value(name)))
+                uses.insert(module, moduleOf.value(name));
+    }
+    // No module reaches itself through the modules it uses.
+    for (const QString& start : listed.keys()) {
+        QStringList reached = uses.values(start);
+        for (int i = 0; i < reached.size(); ++i)
+            for (const QString& next : uses.values(reached[i]))
+                if (!reached.contains(next))
+                    reached << next;
+        EXPECT_FALSE(reached.contains(start))
+            << start.toStdString() << " uses itself through " << reached.join(u',').toStdString();
+    }
+    EXPECT_EQ(uses.values("SALES"), QStringList{"STOCK"});
+    EXPECT_EQ(uses.values("SERVICES"), QStringList{"STOCK"});
+    EXPECT_EQ(uses.values("STOCK"), QStringList());
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include "DBGrids.h"
 #include "MemDataSet.h"
+#include "MessageForms.h"
 #include "Screenshots.h"
+#include "TestUtils.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +232,184 @@ TEST_F(DBGridTest, TypingOpensTheInPlaceEditorAndMovingOnPostsIt)
     grid.SetReadOnly(true);
     QTest::keyClicks(&grid, S("Q"));
     EXPECT_FALSE(grid.EditorMode());
+}
+
+// Each handler of the grid that fails reaches the application's error handler once, and the grid
+// goes on.
+TEST_F(DBGridTest, AFailingHandlerReachesTheErrorHandlerOnce)
+{
+    QStringList shown;
+    test::Override<TExceptionShower> shower([] { return SetApplicationExceptionShower({}); },
+                                            SetApplicationExceptionShower,
+                                            [&](const std::exception& e) { shown << QString::fromUtf8(e.what()); });
+    auto fail = [](const char* text) { throw EDatabaseError(QString::fromLatin1(text)); };
+    struct Case {
+        const char* name;
+        std::function<void()> arm;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"title click", [&] { grid.OnTitleClick = [&](TColumn*) { fail("title click"); }; }, [&] { ClickCell(1, 0); }},
+        {"cell click", [&] { grid.OnCellClick = [&](TColumn*) { fail("cell click"); }; }, [&] { ClickCell(1, 2); }},
+        {"double click", [&] { grid.OnDblClick = [&](TDBGrid*) { fail("double click"); }; },
+         [&] { QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 2).center()); }},
+        {"key", [&] { grid.OnColExit = [&](TDBGrid*) { fail("key"); }; }, [&] { Key(Qt::Key_Right); }},
+        {"scroll bar", [&] { data.BeforeScroll = [&](TDataSet*) { fail("scroll bar"); }; },
+         [&] { grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"cell edit", [&] { data.FieldByName(S("Qty"))->OnValidate = [&](TField*) { fail("cell edit"); }; },
+         [&] {
+             grid.SetSelectedIndex(1);
+             QTest::keyClick(&grid, '7');
+             QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
+         }},
+        {"painting",
+         [&] {
+             QApplication::processEvents();
+             grid.OnDrawColumnCell = [&](TDBGrid*, const QRect&, int, TColumn*, TGridDrawState) { fail("painting"); };
+         },
+         [&] { grid.viewport()->repaint(); }},
+    };
+    grid.setFocus();
+    for (const Case& c : cases) {
+        shown.clear();
+        c.arm();
+        c.act();
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.name)}) << c.name;
+        grid.OnTitleClick = grid.OnCellClick = nullptr;
+        grid.OnDblClick = grid.OnColExit = nullptr;
+        grid.OnDrawColumnCell = nullptr;
+        data.BeforeScroll = nullptr;
+        data.FieldByName(S("Qty"))->OnValidate = nullptr;
+        if (data.State() != dsBrowse)
+            data.Cancel();
+        grid.SetEditorMode(false);
+    }
+    EXPECT_EQ(data.State(), dsBrowse);
+}
+
+TEST_F(DBGridTest, InsertAndCtrlDeleteFollowTheOptionsAndTheConfirmation)
+{
+    grid.setFocus();
+    int asked = 0;
+    bool answer = false;
+    grid.ConfirmDelete = [&] {
+        ++asked;
+        return answer;
+    };
+    // Insert needs the editing option and a dataset that can be changed.
+    data.SetRecNo(3);
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(data.State(), dsInsert);
+    EXPECT_EQ(grid.Row(), 3);
+    corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_inserting"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(data.State(), dsBrowse);
+    grid.SetOptions(grid.Options() & ~TDBGridOptions(dgEditing));
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(data.State(), dsBrowse);
+
+    // Ctrl+Delete asks with dgConfirmDelete; a refusal keeps the record.
+    data.SetRecNo(3);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(asked, 0);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(data.RecordCount(), 40);
+    answer = true;
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(data.RecordCount(), 39);
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Row 4"));
+    grid.SetOptions(grid.Options() & ~TDBGridOptions(dgConfirmDelete));
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(data.RecordCount(), 38);
+    // Neither a read-only grid nor a read-only dataset loses a record.
+    grid.SetReadOnly(true);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    grid.SetReadOnly(false);
+    data.readOnly = true;
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(data.RecordCount(), 38);
+}
+
+TEST_F(DBGridTest, TheDefaultDeleteConfirmationIsAMessageWithOkAndCancel)
+{
+    grid.setFocus();
+    QString text;
+    test::Override<TDialogRunner> runner(DialogRunner, SetDialogRunner, [&](QDialog* dialog) {
+        auto* form = qobject_cast<TMessageForm*>(dialog);
+        auto* message = form ? form->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
+        text = message ? message->text() : QString();
+        EXPECT_TRUE(form && form->Button(mbOK) && form->Button(mbCancel));
+        return mrCancel;
+    });
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(data.RecordCount(), 40);
+}
+
+TEST_F(DBGridTest, APickListDropsDownAndWritesTheChosenEntry)
+{
+    TColumn* name = grid.Columns()[0];
+    name->SetPickList({S("Alpha"), S("Beta"), S("Gamma"), S("Delta")});
+    name->SetDropDownRows(3);
+    grid.setFocus();
+    grid.SetSelectedIndex(0);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(grid.EditorMode());
+    EXPECT_TRUE(grid.DropDownButton()->isVisible());
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down, Qt::AltModifier);
+    QListWidget* list = grid.PickListBox();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->count(), 4);
+    // Three rows show; the rest scrolls.
+    EXPECT_LT(list->viewport()->height(), 4 * list->sizeHintForRow(0));
+    EXPECT_GE(list->viewport()->height(), 3 * list->sizeHintForRow(0) - 1);
+    {
+        // The grid with the list over it, as the user sees them.
+        const QString file = corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_picklist"));
+        QPixmap picture(file);
+        QPainter painter(&picture);
+        painter.drawPixmap(list->pos() - grid.mapToGlobal(QPoint(0, 0)), list->grab());
+        painter.end();
+        picture.save(file);
+    }
+    // Esc closes it unchanged; a click on an entry writes it.
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Row 1"));
+    QTest::mouseClick(grid.DropDownButton(), Qt::LeftButton);
+    ASSERT_TRUE(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Gamma"));
+    EXPECT_EQ(grid.InplaceEditor()->text(), S("Gamma"));
+    // The keyboard: F4 opens on the current entry, Down and Enter choose the next.
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_F4);
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Delta"));
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(data.rows[0].values[0].toString(), S("Delta"));
+    // A column without a pick list has no button.
+    grid.SetSelectedIndex(1);
+    Key(Qt::Key_F2);
+    EXPECT_FALSE(grid.DropDownButton()->isVisible());
+}
+
+TEST_F(DBGridTest, ScalingChangesTheRowHeightSet)
+{
+    grid.SetDefaultRowHeight(20);
+    grid.ScaleBy(3, 2);
+    EXPECT_EQ(grid.DefaultRowHeight(), 30);
+    grid.ScaleBy(1, 0);
+    EXPECT_EQ(grid.DefaultRowHeight(), 30);
+    EXPECT_EQ(MulDiv(5, 1, 2), 3);
+    EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+    EXPECT_EQ(MulDiv(7, 1, 0), -1);
 }
 
 }  // namespace

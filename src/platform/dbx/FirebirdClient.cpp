@@ -77,12 +77,14 @@ public:
         for (int i = 0; i < Count(); ++i)
             SetBuffer(i, Var(i).sqllen + ((Var(i).sqltype & ~1) == SQL_VARYING ? 2 : 0));
     }
-    // A buffer of that size for the variable, which takes a null indicator.
+    // A buffer of that size for the variable, which takes a null indicator; the value is not null
+    // until told so (a statement run again must not keep the null of an earlier run).
     char* SetBuffer(int index, int size)
     {
         buffers_[index].assign(qMax(size, 1), 0);
         XSQLVAR& var = Var(index);
         var.sqldata = buffers_[index].data();
+        indicators_[index] = 0;
         var.sqlind = &indicators_[index];
         var.sqltype |= 1;
         return var.sqldata;

@@ -1,12 +1,15 @@
 #include "DBGrids.h"
 
+#include "Application.h"
 #include "Colors.h"
+#include "MessageForms.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -14,8 +17,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvix {
 
@@ -35,6 +40,13 @@ Qt::Alignment QtAlignment(TAlignment alignment)
 }
 
 }  // namespace
+
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    return static_cast<int>(std::lround(static_cast<double>(number) * numerator / denominator));
+}
 
 // =============================================================================================
 // TGridCanvas
@@ -407,6 +419,20 @@ TDBGrid::TDBGrid(QWidget* parent)
     editor_->setFrame(false);
     editor_->hide();
     editor_->installEventFilter(this);
+    dropDownButton_ = new QToolButton(editor_);
+    dropDownButton_->setObjectName(QStringLiteral("DropDownButton"));
+    dropDownButton_->setArrowType(Qt::DownArrow);
+    dropDownButton_->setFocusPolicy(Qt::NoFocus);
+    dropDownButton_->setCursor(Qt::ArrowCursor);
+    dropDownButton_->hide();
+    connect(dropDownButton_, &QToolButton::clicked, this, [this] { Guarded([this] { DropDown(); }); });
+    pickList_ = new QListWidget(this);
+    pickList_->setObjectName(QStringLiteral("PickList"));
+    pickList_->setWindowFlags(Qt::Popup);
+    pickList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pickList_->hide();
+    pickList_->installEventFilter(this);
+    connect(pickList_, &QListWidget::itemClicked, this, [this] { Guarded([this] { CloseUp(true); }); });
     leftCol_ = IndicatorOffset();
     UpdateScrollBars();
 }
@@ -731,35 +757,37 @@ void TDBGrid::OnVerticalAction(int action)
 {
     if (updatingScrollBars_)
         return;
-    TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr;
-    if (!dataSet)
-        return;
-    QScrollBar* bar = verticalScrollBar();
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: MoveBy(1); break;
-    case QAbstractSlider::SliderSingleStepSub: MoveBy(-1); break;
-    case QAbstractSlider::SliderPageStepAdd: MoveBy(VisibleRowCount()); break;
-    case QAbstractSlider::SliderPageStepSub: MoveBy(-VisibleRowCount()); break;
-    case QAbstractSlider::SliderToMinimum: dataSet->First(); break;
-    case QAbstractSlider::SliderToMaximum: dataSet->Last(); break;
-    case QAbstractSlider::SliderMove: {
-        const int position = bar->sliderPosition();
-        if (position <= bar->minimum())
-            dataSet->First();
-        else if (position >= bar->maximum())
-            dataSet->Last();
-        else if (const int recNo = dataSet->RecNo(); recNo > 0 && dataSet->RecordCount() > 0) {
-            dataSet->SetRecNo(position + 1);
-            if (dataSet->RecNo() == recNo)
-                dataSet->MoveBy(position + 1 - recNo);
+    Guarded([&] {
+        TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr;
+        if (!dataSet)
+            return;
+        QScrollBar* bar = verticalScrollBar();
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: MoveBy(1); break;
+        case QAbstractSlider::SliderSingleStepSub: MoveBy(-1); break;
+        case QAbstractSlider::SliderPageStepAdd: MoveBy(VisibleRowCount()); break;
+        case QAbstractSlider::SliderPageStepSub: MoveBy(-VisibleRowCount()); break;
+        case QAbstractSlider::SliderToMinimum: dataSet->First(); break;
+        case QAbstractSlider::SliderToMaximum: dataSet->Last(); break;
+        case QAbstractSlider::SliderMove: {
+            const int position = bar->sliderPosition();
+            if (position <= bar->minimum())
+                dataSet->First();
+            else if (position >= bar->maximum())
+                dataSet->Last();
+            else if (const int recNo = dataSet->RecNo(); recNo > 0 && dataSet->RecordCount() > 0) {
+                dataSet->SetRecNo(position + 1);
+                if (dataSet->RecNo() == recNo)
+                    dataSet->MoveBy(position + 1 - recNo);
+            }
+            break;
         }
-        break;
-    }
-    default: break;
-    }
-    UpdateScrollBars();
-    // The action's own value change then sets what the dataset answered.
-    bar->setSliderPosition(bar->value());
+        default: break;
+        }
+        UpdateScrollBars();
+        // The action's own value change then sets what the dataset answered.
+        bar->setSliderPosition(bar->value());
+    });
 }
 
 void TDBGrid::OnHorizontalValue(int value)
@@ -770,7 +798,7 @@ void TDBGrid::OnHorizontalValue(int value)
     for (int i = 0; i < columns_.Count(); ++i)
         if (columns_[i]->Visible()) {
             if (visible == value) {
-                SetLeftCol(GridColOfColumn(i));
+                Guarded([&] { SetLeftCol(GridColOfColumn(i)); });
                 return;
             }
             ++visible;
@@ -958,7 +986,9 @@ void TDBGrid::DefaultDrawColumnCell(const QRect& rect, int, TColumn* column, TGr
 
 void TDBGrid::paintEvent(QPaintEvent*)
 {
-    const auto& plan = PaintPlan();
+    // A drawing handler that fails leaves the cells drawn so far.
+    Guarded([this] { PaintPlan(); });
+    const auto& plan = canvas_.Items();
     QPainter painter(viewport());
     const QPalette& pal = palette();
     QFont bold = font();
@@ -998,8 +1028,10 @@ void TDBGrid::paintEvent(QPaintEvent*)
 void TDBGrid::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateRowCount();
-    UpdateScrollBars();
+    Guarded([this] {
+        UpdateRowCount();
+        UpdateScrollBars();
+    });
 }
 
 // ---- handlers ----
@@ -1081,6 +1113,15 @@ void TDBGrid::ShowEditor(const QString& text, bool replace)
     editor_->setAlignment(QtAlignment(columns_[selectedIndex_]->Alignment()));
     editor_->setText(replace ? text : field->Text());
     editor_->setModified(replace);
+    if (!columns_[selectedIndex_]->PickList().isEmpty()) {
+        const int side = rect.height();
+        dropDownButton_->setGeometry(rect.width() - side, 0, side, side);
+        dropDownButton_->show();
+        editor_->setTextMargins(0, 0, side, 0);
+    } else {
+        dropDownButton_->hide();
+        editor_->setTextMargins(0, 0, 0, 0);
+    }
     editor_->show();
     editor_->setFocus();
     // Descendants may refuse the editor for the cell once it is open.
@@ -1089,6 +1130,8 @@ void TDBGrid::ShowEditor(const QString& text, bool replace)
 
 void TDBGrid::HideEditor()
 {
+    if (pickList_ && pickList_->isVisible())
+        pickList_->hide();
     if (!editor_ || !editor_->isVisible())
         return;
     const bool hadFocus = editor_->hasFocus();
@@ -1140,6 +1183,16 @@ void TDBGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
         }
         break;
     case Qt::Key_F2: SetEditorMode(!EditorMode()); break;
+    case Qt::Key_Insert:
+        if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+            return;
+        InsertRecord();
+        break;
+    case Qt::Key_Delete:
+        if (!ctrl)
+            return;
+        DeleteRecord();
+        break;
     case Qt::Key_Escape:
         if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
             dataSet->Cancel();
@@ -1207,20 +1260,24 @@ int TDBGrid::ResizeEdgeAt(int x, int y) const
 
 void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
-    int key = event->key();
-    KeyDown(key, event->modifiers());
-    if (key == 0 || event->text().isEmpty())
-        return;
-    QChar c = event->text().at(0);
-    KeyPress(c);
+    Guarded([&] {
+        int key = event->key();
+        KeyDown(key, event->modifiers());
+        if (key == 0 || event->text().isEmpty())
+            return;
+        QChar c = event->text().at(0);
+        KeyPress(c);
+    });
 }
 
 void TDBGrid::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
-    int key = event->key();
-    KeyUp(key, event->modifiers());
+    Guarded([&] {
+        int key = event->key();
+        KeyUp(key, event->modifiers());
+    });
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event)
@@ -1235,20 +1292,24 @@ void TDBGrid::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    UpdateData();
     pressedCell_ = MouseCoord(p.x(), p.y());
-    MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+    Guarded([&] {
+        UpdateData();
+        MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+    });
 }
 
 void TDBGrid::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (resizingCol_ >= 0) {
-        if (TColumn* column = ColumnOfGridCol(resizingCol_))
-            column->SetWidth(std::max(1, resizeStartWidth_ + p.x() - resizeStartX_));
-        return;
-    }
-    MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
+    Guarded([&] {
+        if (resizingCol_ >= 0) {
+            if (TColumn* column = ColumnOfGridCol(resizingCol_))
+                column->SetWidth(std::max(1, resizeStartWidth_ + p.x() - resizeStartX_));
+            return;
+        }
+        MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
+    });
 }
 
 void TDBGrid::mouseReleaseEvent(QMouseEvent* event)
@@ -1264,10 +1325,12 @@ void TDBGrid::mouseReleaseEvent(QMouseEvent* event)
     TColumn* column = ColumnOfGridCol(cell.X);
     if (!column)
         return;
-    if (cell.Y < TitleOffset())
-        TitleClick(column);
-    else
-        CellClick(column);
+    Guarded([&] {
+        if (cell.Y < TitleOffset())
+            TitleClick(column);
+        else
+            CellClick(column);
+    });
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -1275,12 +1338,14 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (ResizeEdgeAt(p.x(), p.y()) >= 0)
         return;
-    {
-        QScopedValueRollback<bool> second(doubleClicking_, true);
-        MouseDown(event->button(), event->modifiers(), p.x(), p.y());
-    }
-    if (event->button() == Qt::LeftButton)
-        DblClick();
+    Guarded([&] {
+        {
+            QScopedValueRollback<bool> second(doubleClicking_, true);
+            MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+        }
+        if (event->button() == Qt::LeftButton)
+            DblClick();
+    });
 }
 
 bool TDBGrid::focusNextPrevChild(bool next)
@@ -1305,28 +1370,43 @@ void TDBGrid::focusOutEvent(QFocusEvent* event)
 void TDBGrid::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        UpdateRowCount();
-        UpdateScrollBars();
-    }
+    if (event->type() == QEvent::FontChange)
+        Guarded([this] {
+            UpdateRowCount();
+            UpdateScrollBars();
+        });
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
         InvalidateGrid();
 }
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == pickList_)
+        return PickListEvent(event) || QAbstractScrollArea::eventFilter(watched, event);
     if (watched == editor_ && event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const bool dropDownKey = keyEvent->key() == Qt::Key_F4 ||
+                                 (keyEvent->key() == Qt::Key_Down && keyEvent->modifiers() & Qt::AltModifier);
+        if (dropDownKey) {
+            if (TColumn* column = SelectedColumn(); column && !column->PickList().isEmpty()) {
+                Guarded([this] { DropDown(); });
+                return true;
+            }
+        }
         switch (keyEvent->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            UpdateData();
-            HideEditor();
+            Guarded([this] {
+                UpdateData();
+                HideEditor();
+            });
             return true;
         case Qt::Key_Escape:
-            HideEditor();
-            if (TDataSet* dataSet = dataLink_->DataSet(); dataSet && dataLink_->Editing())
-                dataSet->Cancel();
+            Guarded([this] {
+                HideEditor();
+                if (TDataSet* dataSet = dataLink_->DataSet(); dataSet && dataLink_->Editing())
+                    dataSet->Cancel();
+            });
             return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -1334,14 +1414,118 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_PageDown:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            UpdateData();
-            HideEditor();
-            keyPressEvent(keyEvent);
+            // A value the field refuses keeps the editor open on it.
+            if (Guarded([this] { UpdateData(); })) {
+                HideEditor();
+                keyPressEvent(keyEvent);
+            }
             return true;
         default: break;
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool TDBGrid::PickListEvent(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Guarded([this] { CloseUp(true); }); return true;
+    case Qt::Key_Escape:
+    case Qt::Key_F4: CloseUp(false); return true;
+    default: return false;
+    }
+}
+
+TColumn* TDBGrid::SelectedColumn() const
+{
+    return selectedIndex_ >= 0 && selectedIndex_ < columns_.Count() ? columns_[selectedIndex_] : nullptr;
+}
+
+void TDBGrid::DropDown()
+{
+    if (!EditorMode())
+        ShowEditor();
+    TColumn* column = SelectedColumn();
+    if (!EditorMode() || !column || column->PickList().isEmpty())
+        return;
+    pickList_->clear();
+    pickList_->addItems(column->PickList());
+    const QList<QListWidgetItem*> found = pickList_->findItems(editor_->text(), Qt::MatchFixedString);
+    pickList_->setCurrentRow(found.isEmpty() ? 0 : pickList_->row(found.first()));
+    const int count = pickList_->count();
+    const int rows = std::min(count, std::max(1, column->DropDownRows()));
+    const int frame = 2 * pickList_->frameWidth();
+    const int scrollBar = count > rows ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    pickList_->setVerticalScrollBarPolicy(count > rows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int width = std::max(editor_->width(), pickList_->sizeHintForColumn(0) + frame + scrollBar);
+    pickList_->resize(width, rows * pickList_->sizeHintForRow(0) + frame);
+    pickList_->move(editor_->mapToGlobal(QPoint(0, editor_->height())));
+    pickList_->show();
+    pickList_->setFocus();
+}
+
+void TDBGrid::CloseUp(bool accept)
+{
+    if (!pickList_->isVisible())
+        return;
+    const QListWidgetItem* item = pickList_->currentItem();
+    const QString chosen = item ? item->text() : QString();
+    pickList_->hide();
+    if (!EditorMode())
+        return;
+    editor_->setFocus();
+    if (!accept || !item)
+        return;
+    editor_->setText(chosen);
+    editor_->setModified(true);
+    UpdateData();
+}
+
+void TDBGrid::InsertRecord()
+{
+    TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr;
+    if (!dataSet || !options_.testFlag(dgEditing) || readOnly_ || dataLink_->ReadOnly() || !dataSet->CanModify())
+        return;
+    dataSet->Insert();
+}
+
+void TDBGrid::DeleteRecord()
+{
+    TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr;
+    if (!dataSet || readOnly_ || dataLink_->ReadOnly() || !dataSet->CanModify() ||
+        (dataSet->IsEmpty() && dataSet->State() != dsInsert))
+        return;
+    if (options_.testFlag(dgConfirmDelete)) {
+        const bool confirmed = ConfirmDelete ? ConfirmDelete() : [] {
+            TMessageForm form(QStringLiteral("Delete the current record?"), mtConfirmation,
+                              TMsgDlgButtons(mbOK) | mbCancel, mbCancel);
+            return RunDialog(&form) == mrOk;
+        }();
+        if (!confirmed)
+            return;
+    }
+    HideEditor();
+    dataSet->Delete();
+}
+
+void TDBGrid::ScaleBy(int multiplier, int divider)
+{
+    if (multiplier > 0 && divider > 0 && multiplier != divider)
+        ChangeScale(multiplier, divider);
+}
+
+void TDBGrid::ChangeScale(int multiplier, int divider)
+{
+    if (defaultRowHeight_ > 0)
+        SetDefaultRowHeight(MulDiv(defaultRowHeight_, multiplier, divider));
+}
+
+bool TDBGrid::Guarded(const std::function<void()>& step)
+{
+    return RunGuarded(step);
 }
 
 }  // namespace corvix

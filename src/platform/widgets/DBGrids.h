@@ -20,6 +20,8 @@
 #include <vector>
 
 class QLineEdit;
+class QListWidget;
+class QToolButton;
 
 namespace corvix {
 
@@ -49,6 +51,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
 enum TGridDrawStateFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
 Q_DECLARE_FLAGS(TGridDrawState, TGridDrawStateFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
+
+// number × numerator / denominator, rounded half away from zero; -1 for a zero denominator.
+int MulDiv(int number, int numerator, int denominator);
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TDBGridColumnsState { csDefault, csCustomized };
@@ -277,6 +282,16 @@ public:
     bool EditorMode() const;
     void SetEditorMode(bool value);
     QLineEdit* InplaceEditor() const { return editor_; }
+    // The drop-down of a column with a pick list: the button shown in the in-place editor and the
+    // list it opens (Alt+Down or F4 in the editor), at most DropDownRows rows high. Choosing an
+    // entry writes it to the field; Esc closes the list unchanged.
+    QToolButton* DropDownButton() const { return dropDownButton_; }
+    QListWidget* PickListBox() const { return pickList_; }
+    void DropDown();
+    void CloseUp(bool accept);
+
+    // Scales the grid by multiplier/divider (a change of the screen's scale).
+    void ScaleBy(int multiplier, int divider);
 
     // Rebuilds the field map and the columns after a change of the fields or columns; held back
     // while the layout is locked.
@@ -304,6 +319,9 @@ public:
     TGridNotifyEvent OnDblClick;
     // Changes of a column or title property (a column's width included).
     std::function<void()> OnColumnsChanged;
+    // Asks before Ctrl+Delete deletes the current record (with dgConfirmDelete); by default the
+    // confirmation message through the dialog runner.
+    std::function<bool()> ConfirmDelete;
 
 protected:
     // The steps descendants may override.
@@ -327,6 +345,8 @@ protected:
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     virtual void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
     virtual void LinkActive(bool value);
+    // Scales what the grid sizes itself: the row height set.
+    virtual void ChangeScale(int multiplier, int divider);
     // True for the data cells' rectangle of the cell being drawn (while DrawCell runs).
     bool DrawingData() const { return drawingData_; }
     // True while MouseDown runs for the second press of a double click.
@@ -374,7 +394,13 @@ private:
     int ColumnWidthAt(int col) const;
     int TitleHeight() const;
     int ResizeEdgeAt(int x, int y) const;
-    void RunGuarded(const std::function<void()>& step);
+    // Runs a step of an event handler: an error reaches the application's error handler and
+    // stays inside the handler.
+    static bool Guarded(const std::function<void()>& step);
+    void InsertRecord();
+    void DeleteRecord();
+    TColumn* SelectedColumn() const;
+    bool PickListEvent(QEvent* event);
 
     std::unique_ptr<TGridDataLink> dataLink_;
     TDBGridColumns columns_;
@@ -398,6 +424,8 @@ private:
     int resizeStartX_ = 0;
     int resizeStartWidth_ = 0;
     QLineEdit* editor_ = nullptr;
+    QToolButton* dropDownButton_ = nullptr;
+    QListWidget* pickList_ = nullptr;
 };
 
 }  // namespace corvix

@@ -1,5 +1,6 @@
 #include "VtXDbGrid.h"
 
+#include "Application.h"
 #include "Colors.h"
 #include "DateTime.h"
 #include "Formats.h"
@@ -91,7 +92,7 @@ TVtXDbGrid::TVtXDbGrid(QWidget* parent)
     SetOptions(TDBGridOptions(dgTitles) | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgConfirmDelete);
     searchTimer_ = new QTimer(this);
     searchTimer_->setInterval(700);
-    connect(searchTimer_, &QTimer::timeout, this, [this] { SearchTimerTick(); });
+    connect(searchTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { SearchTimerTick(); }); });
     FileOpener = [](const QString& fileName, QWidget*) { ShellOpenFile(fileName); };
     SetBorderStyle(bsNone);
 }
@@ -377,6 +378,14 @@ QString TVtXDbGrid::ColumnTitle(int index) const
 void TVtXDbGrid::SetColumnTitle(int index, const QString& title)
 {
     Columns()[index]->Title()->SetCaption(title);
+}
+
+void TVtXDbGrid::ChangeScale(int multiplier, int divider)
+{
+    for (int i = 0; i < Columns().Count(); ++i)
+        if (TColumn* column = Columns()[i]; column->Field())
+            column->SetWidth(MulDiv(column->Width(), multiplier, divider));
+    TDBGrid::ChangeScale(multiplier, divider);
 }
 
 void TVtXDbGrid::ColWidthsChanged()

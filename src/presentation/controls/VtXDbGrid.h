@@ -131,6 +131,8 @@ protected:
     void ColExit() override;
     void DblClick() override;
     void ColWidthsChanged() override;
+    // Column widths with a field follow the scale.
+    void ChangeScale(int multiplier, int divider) override;
     bool CanEditShow() override;
     bool CanEditModify() override;
     void KeyPress(QChar& key) override;

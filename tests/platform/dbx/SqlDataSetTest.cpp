@@ -188,6 +188,38 @@ TEST_F(SqlDataSetTest, PreparedQueryRunsAgainWithNewValues)
     EXPECT_EQ(update->ExecSQL(), 2);
 }
 
+// A prepared statement run again after a NULL of every kind binds the new values, not the NULL.
+TEST_F(SqlDataSetTest, APreparedStatementForgetsTheNullsOfTheRunBefore)
+{
+    auto insert =
+        Query(QStringLiteral("INSERT INTO CUSTOMER (ID, NAME, CODE, BALANCE, RATE, NOTES, BIG) "
+                             "VALUES (:ID, :NAME, :CODE, :BALANCE, :RATE, :NOTES, :BIG)"));
+    insert->Prepare();
+    const char* names[] = {"CODE", "BALANCE", "RATE", "NOTES", "BIG"};
+    const QVariant values[] = {QStringLiteral("ab"), QStringLiteral("12.5"), 0.25, QStringLiteral("memo"),
+                               QVariant::fromValue<qint64>(7)};
+    for (int id = 1; id <= 3; ++id) {
+        insert->Params().ParamByName(QStringLiteral("ID"))->SetAsInteger(id);
+        insert->Params().ParamByName(QStringLiteral("NAME"))->SetAsString(QString::number(id));
+        for (int i = 0; i < 5; ++i)
+            insert->Params().ParamByName(QLatin1String(names[i]))->SetValue(id == 2 ? QVariant() : values[i]);
+        EXPECT_EQ(insert->ExecSQL(), 1);
+    }
+    auto read =
+        Query(QStringLiteral("SELECT ID, CODE, BALANCE, RATE, CAST(NOTES AS VARCHAR(10)), BIG FROM CUSTOMER "
+                             "ORDER BY ID"));
+    read->Open();
+    QStringList rows;
+    for (; !read->Eof(); read->Next()) {
+        QStringList values;
+        for (TField* field : read->Fields())
+            values << (field->IsNull() ? QStringLiteral("null") : field->AsString());
+        rows << values.join(u'|');
+    }
+    EXPECT_EQ(rows,
+              QStringList({"1|ab   |12.5|0.25|memo|7", "2|null|null|null|null|null", "3|ab   |12.5|0.25|memo|7"}));
+}
+
 TEST_F(SqlDataSetTest, SchemaDataSetsReadTheCatalogue)
 {
     TSQLDataSet tables;

@@ -2,10 +2,12 @@
 
 #include "Colors.h"
 #include "DateTime.h"
+#include "Dialogs.h"
 #include "Formats.h"
 #include "MemDataSet.h"
 #include "Screenshots.h"
 #include "TestDatabase.h"
+#include "TestUtils.h"
 #include "VtFields.h"
 #include "VtXBoundLabel.h"
 #include "db/DBClient.h"
@@ -249,6 +251,48 @@ TEST_F(VtXDbGridTest, ARefusedOrderPassesItsErrorOnWithTheCursorBackAtDefault)
     data.defs[1].name = S("Renamed");  // the dataset no longer knows "Qty" by that name
     EXPECT_THROW(grid.StandardTitleClick(Column("Qty")), Exception);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(VtXDbGridTest, ErrorsOfTheGridsOwnStepsReachTheErrorHandlerOnce)
+{
+    QStringList shown;
+    test::Override<TExceptionShower> shower([] { return SetApplicationExceptionShower({}); },
+                                            SetApplicationExceptionShower,
+                                            [&](const std::exception& e) { shown << QString::fromUtf8(e.what()); });
+    // A title click whose order the dataset refuses.
+    grid.SetShowSortOrder(true);
+    data.defs[1].name = S("Renamed");
+    ClickTitle("Qty");
+    EXPECT_EQ(shown, QStringList{S("Unknown field Qty")});
+    data.defs[1].name = S("Qty");
+    // A search whose locate the dataset refuses, when the timer fires.
+    shown.clear();
+    grid.SetIncrementalSearch(true);
+    grid.setFocus();
+    Select("Name");
+    data.refuseLocate = true;
+    QTest::keyClick(&grid, 'a');
+    QTest::qWait(800);
+    EXPECT_EQ(shown, QStringList{S("Locate refused")});
+    EXPECT_FALSE(grid.SearchTimer()->isActive());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // A handler of the check boxes on a click.
+    shown.clear();
+    grid.CanEditColumn = [](TColumn*, bool&) { throw Exception(S("No editing")); };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, Cell("Done", 2).center());
+    EXPECT_EQ(shown, QStringList{S("No editing")});
+}
+
+TEST_F(VtXDbGridTest, ScalingScalesTheColumnsOfFields)
+{
+    grid.BeginLayout();
+    TColumn* free = grid.Columns().Add();
+    free->SetWidth(50);
+    grid.EndLayout();
+    const int name = Column("Name")->Width();
+    grid.ScaleBy(3, 2);
+    EXPECT_EQ(Column("Name")->Width(), MulDiv(name, 3, 2));
+    EXPECT_EQ(free->Width(), 50);
 }
 
 // The arrow's lines in a title cell of the plan.
