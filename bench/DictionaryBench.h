@@ -7,6 +7,7 @@
 #include "MDictionary.h"
 #include "PermaXMLBroker.h"
 #include "VtMultiLanguage.h"
+#include "VtPermaStartup.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -12,6 +12,7 @@
 #include "PermaXMLBroker.h"
 #include "PermaXMLFiles.h"
 #include "VtPermaPersistence.h"
+#include "VtPermaStartup.h"
 #include "VtStrUtils.h"
 
 #include <QCoreApplication>

@@ -9,6 +9,7 @@
 #include "PermaRegistry.h"
 #include "PermaXMLBroker.h"
 #include "VtPermaPersistence.h"
+#include "VtPermaStartup.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

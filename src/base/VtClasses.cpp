@@ -6,7 +6,6 @@
 #include "Formats.h"
 #include "VtCommonMessages.h"
 #include "VtDbLib.h"
-#include "VtFields.h"
 #include "VtStrUtils.h"
 #include "db/DataSet.h"
 
@@ -338,31 +337,6 @@ bool IsDateField(const TField* field)
     return qobject_cast<const TDateTimeField*>(field) != nullptr;
 }
 
-bool IsMultiLineField(const TField* field)
-{
-    if (!field)
-        return false;
-    if (field->IsBlob())
-        return true;
-    if (!IsVtStringField(field))
-        return false;
-    const TExtFieldType type = GetFieldExtFieldType(field);
-    return type == xftRadioGroup || type == xftImageLink || type == xftMultiValue;
-}
-
-TVtCharCase GetFieldCharCase(const TField* field)
-{
-    if (const auto* f = qobject_cast<const TVtStringField*>(field))
-        return f->CharCase();
-    if (const auto* f = qobject_cast<const TVtWideStringField*>(field))
-        return f->CharCase();
-    if (const auto* f = qobject_cast<const TVtMemoField*>(field))
-        return f->CharCase();
-    if (const auto* f = qobject_cast<const TVtWideMemoField*>(field))
-        return f->CharCase();
-    return ccNormal;
-}
-
 int GetFieldDisplaySize(const TField* field)
 {
     if (!field)
@@ -371,26 +345,6 @@ int GetFieldDisplaySize(const TField* field)
     if (!field->Origin().isEmpty())
         TryStrToInt(field->Origin(), size);
     return GetDefaultFieldSize(field->DataType(), size);
-}
-
-void GetFieldEditSize(const TField* field, int& width, int& lines)
-{
-    width = 0;
-    lines = 0;
-    if (!field)
-        return;
-    width = GetFieldDisplaySize(field);
-    if (!IsMultiLineField(field)) {
-        lines = 1;
-        if (field->DataType() == ftDate)
-            width -= 2;
-        else if (IsDateField(field))
-            width -= 1;
-        return;
-    }
-    const int root = int(std::sqrt(double(width == 0 ? 200 : width)));
-    width = std::max(1, 2 * root);
-    lines = std::max(1, root / 2);
 }
 
 // ---- version information ------------------------------------------------------------------

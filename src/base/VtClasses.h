@@ -159,14 +159,9 @@ bool IsDescriptionField(const TField* field);
 bool IsSubDescriptionField(const TField* field);
 bool IsPasswordField(const TField* field);
 bool IsDateField(const TField* field);
-// Blob fields, and Vt string fields shown as radio groups, image links or multiple values.
-bool IsMultiLineField(const TField* field);
-TVtCharCase GetFieldCharCase(const TField* field);
 // The display width (or the Origin when it holds an integer), a non-positive one replaced by the
 // type's default display size; 0 for null.
 int GetFieldDisplaySize(const TField* field);
-// The editor's width in characters and its number of lines.
-void GetFieldEditSize(const TField* field, int& width, int& lines);
 // Frees the lines' objects and clears the list; null does nothing.
 void FreeStringListObjects(TStringList* list);
 

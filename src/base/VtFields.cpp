@@ -6,6 +6,7 @@
 #include "VtStrUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvix {
 
@@ -594,6 +595,51 @@ bool IsColorField(const TField* field)
 {
     const auto* f = qobject_cast<const TVtIntegerField*>(field);
     return f && f->ForColor();
+}
+
+bool IsMultiLineField(const TField* field)
+{
+    if (!field)
+        return false;
+    if (field->IsBlob())
+        return true;
+    if (!IsVtStringField(field))
+        return false;
+    const TExtFieldType type = GetFieldExtFieldType(field);
+    return type == xftRadioGroup || type == xftImageLink || type == xftMultiValue;
+}
+
+void GetFieldEditSize(const TField* field, int& width, int& lines)
+{
+    width = 0;
+    lines = 0;
+    if (!field)
+        return;
+    width = GetFieldDisplaySize(field);
+    if (!IsMultiLineField(field)) {
+        lines = 1;
+        if (field->DataType() == ftDate)
+            width -= 2;
+        else if (IsDateField(field))
+            width -= 1;
+        return;
+    }
+    const int root = int(std::sqrt(double(width == 0 ? 200 : width)));
+    width = std::max(1, 2 * root);
+    lines = std::max(1, root / 2);
+}
+
+TVtCharCase GetFieldCharCase(const TField* field)
+{
+    if (const auto* f = qobject_cast<const TVtStringField*>(field))
+        return f->CharCase();
+    if (const auto* f = qobject_cast<const TVtWideStringField*>(field))
+        return f->CharCase();
+    if (const auto* f = qobject_cast<const TVtMemoField*>(field))
+        return f->CharCase();
+    if (const auto* f = qobject_cast<const TVtWideMemoField*>(field))
+        return f->CharCase();
+    return ccNormal;
 }
 
 QString GetFieldNamePrefix(const TField* field)

@@ -653,6 +653,12 @@ bool IsReferenceKeyField(const TField* field);
 bool IsMultiReferenceKeyField(const TField* field);
 bool IsColorField(const TField* field);
 // The part of FieldName before the first ".", the whole name when it has none.
+// Blob fields, and Vt string fields shown as radio groups, image links or multiple values.
+bool IsMultiLineField(const TField* field);
+// The editor's width in characters and its number of lines.
+void GetFieldEditSize(const TField* field, int& width, int& lines);
+// The character case of a Vt string or memo field; ccNormal for any other field.
+TVtCharCase GetFieldCharCase(const TField* field);
 QString GetFieldNamePrefix(const TField* field);
 // The first maxLength characters of the text, CR LF pairs replaced, cut to maxLength and
 // followed by "..." when the replacement made it longer.

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Component.h"
+#include "FormatText.h"
 #include "VtMultiLanguage.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace corvix {
 
@@ -93,10 +95,19 @@ QString GetTranslatedMessage(const QString& idFile, const QString& idMessage, co
 // The message lookup of one message unit; each unit declares one and its message functions call
 // it:  constexpr TMessageUnit Message(u"VtLibMessages");
 //      QString FILE_NOT_FOUND() { return Message(u"FILE_NOT_FOUND", u"...", u"..."); }
+// A message with placeholders names its argument types, and both its texts are checked
+// against them when compiled:
+//      TMessageFormat<QString> MsgNotFound() { return Message.Format<QString>(u"NOT_FOUND", u"%s ...", u"%s ..."); }
 class TMessageUnit {
 public:
     constexpr explicit TMessageUnit(const char16_t* idFile) : idFile_(idFile) {}
     QString operator()(const char16_t* idMessage, const char16_t* italianText, const char16_t* englishText) const;
+    template <class... Args>
+    TMessageFormat<Args...> Format(const char16_t* idMessage, TFormatText<std::type_identity_t<Args>...> italianText,
+                                   TFormatText<std::type_identity_t<Args>...> englishText) const
+    {
+        return TMessageFormat<Args...>((*this)(idMessage, italianText.Data(), englishText.Data()));
+    }
 
 private:
     const char16_t* idFile_;

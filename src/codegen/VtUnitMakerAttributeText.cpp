@@ -306,6 +306,13 @@ QString MetadataLine(const TVtPOAttribute& attribute, const QString& childPrefix
 
 }  // namespace unitmaker
 
+// An attribute shows as its metadata line in the collection's lists.
+QString TVtPOAttribute::GetDisplayName() const
+{
+    const QString line = MetadataLine(*this, {});
+    return line.isEmpty() ? TCollectionItem::GetDisplayName() : line;
+}
+
 QString TVtPOAttribute::GetMethod(TAttributeMethod method, bool isBody) const
 {
     if (!IsWritten(*this))

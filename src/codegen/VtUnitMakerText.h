@@ -2,10 +2,15 @@
 
 // The pieces the unit maker builds its texts from, shared by its source files.
 
-#include "VtUnitMaker.h"
+#include "StringList.h"
+#include "VtUnitMakerModel.h"
 
 #include <QString>
 #include <QStringList>
+
+namespace corvix {
+class TVtUnitMaker;
+}  // namespace corvix
 
 namespace corvix::unitmaker {
 

@@ -5,6 +5,7 @@
 #include "PermaElements.h"
 #include "PermaModel.h"
 #include "PermaRegistry.h"
+#include "VtPermaStartup.h"
 #include "VtStrUtils.h"
 
 #include <QHash>

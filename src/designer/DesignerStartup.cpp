@@ -19,6 +19,7 @@
 #include "VtDialogs.h"
 #include "VtFormTranslator.h"
 #include "VtPermaPersistence.h"
+#include "VtPermaStartup.h"
 #include "VtStrUtils.h"
 #include "VtXDbGrid.h"
 #include "WexgGlobal.h"

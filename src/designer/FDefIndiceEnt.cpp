@@ -197,7 +197,7 @@ void TfmDefIndice::showEvent(QShowEvent* event)
 
 void TfmDefIndice::FillLists()
 {
-    setWindowTitle(Format(FDesignerMessages::MsgCaptionTabella(), {NomeTabella}));
+    setWindowTitle(FDesignerMessages::MsgCaptionTabella()(NomeTabella));
     lbCampidis->clear();
     lbCampiUtil->SetTextDelimited(CampiSelezionati);
     if (!DictConnector || NomeClasse.isEmpty())

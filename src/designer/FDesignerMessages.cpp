@@ -10,25 +10,28 @@ constexpr TMessageUnit Message(u"FDesignerMessages");
 
 }  // namespace
 
-QString MsgCaptionTabella()
+TMessageFormat<QString> MsgCaptionTabella()
 {
-    return Message(u"CAPTION_TABELLA", u"Tabella: %s", u"Table: %s");
+    return Message.Format<QString>(u"CAPTION_TABELLA", u"Tabella: %s", u"Table: %s");
 }
-QString MsgErrLetturaLog()
+TMessageFormat<QString, QString> MsgErrLetturaLog()
 {
-    return Message(u"ERR_LETTURA_LOG", u"Impossibile leggere il file %s: %s", u"The file %s cannot be read: %s");
+    return Message.Format<QString, QString>(u"ERR_LETTURA_LOG", u"Impossibile leggere il file %s: %s",
+                                            u"The file %s cannot be read: %s");
 }
-QString MsgErrScritturaLog()
+TMessageFormat<QString, QString> MsgErrScritturaLog()
 {
-    return Message(u"ERR_SCRITTURA_LOG", u"Impossibile salvare il file %s: %s", u"The file %s cannot be saved: %s");
+    return Message.Format<QString, QString>(u"ERR_SCRITTURA_LOG", u"Impossibile salvare il file %s: %s",
+                                            u"The file %s cannot be saved: %s");
 }
-QString MsgErrStampa()
+TMessageFormat<QString> MsgErrStampa()
 {
-    return Message(u"ERR_STAMPA", u"Impossibile stampare: %s", u"Printing failed: %s");
+    return Message.Format<QString>(u"ERR_STAMPA", u"Impossibile stampare: %s", u"Printing failed: %s");
 }
-QString MsgErrInatteso()
+TMessageFormat<QString> MsgErrInatteso()
 {
-    return Message(u"ERR_INATTESO", u"Errore inatteso del programma: %s", u"Unexpected program error: %s");
+    return Message.Format<QString>(u"ERR_INATTESO", u"Errore inatteso del programma: %s",
+                                   u"Unexpected program error: %s");
 }
 
 QString MsgAliasNonTrovato()

@@ -1,21 +1,24 @@
 #pragma once
 
-// The texts the designer's windows build in code, each in the current language.
+// The texts the designer's windows build in code, each in the current language; one with
+// placeholders is filled in by calling it with its arguments.
+
+#include "FormatText.h"
 
 #include <QString>
 
 namespace corvix::FDesignerMessages {
 
 // "Tabella: %s": the caption of the field-list dialog of a table.
-QString MsgCaptionTabella();
+TMessageFormat<QString> MsgCaptionTabella();
 // "Impossibile leggere il file %s: %s".
-QString MsgErrLetturaLog();
+TMessageFormat<QString, QString> MsgErrLetturaLog();
 // "Impossibile salvare il file %s: %s".
-QString MsgErrScritturaLog();
+TMessageFormat<QString, QString> MsgErrScritturaLog();
 // "Impossibile stampare: %s".
-QString MsgErrStampa();
+TMessageFormat<QString> MsgErrStampa();
 // "Errore inatteso del programma: %s".
-QString MsgErrInatteso();
+TMessageFormat<QString> MsgErrInatteso();
 
 // The SQL console.
 // "Alias %s non trovato nel file di configurazione %s".

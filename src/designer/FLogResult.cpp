@@ -162,7 +162,7 @@ void TfmLogResult::SaveLog()
     try {
         WriteFileAtomic(fileName, EncodeText(text, TEncoding::UTF8));
     } catch (const Exception& e) {
-        throw EInOutError(Format(FDesignerMessages::MsgErrScritturaLog(), {fileName, e.Message()}));
+        throw EInOutError(FDesignerMessages::MsgErrScritturaLog()(fileName, e.Message()));
     }
 }
 
@@ -177,7 +177,7 @@ void TfmLogResult::LoadLog()
     try {
         text = DecodeUtf8OrAnsi(ReadFileBytes(fileName));
     } catch (const Exception& e) {
-        throw EInOutError(Format(FDesignerMessages::MsgErrLetturaLog(), {fileName, e.Message()}));
+        throw EInOutError(FDesignerMessages::MsgErrLetturaLog()(fileName, e.Message()));
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n'))
@@ -190,7 +190,7 @@ void TfmLogResult::PrintLog()
     try {
         PrintTextLines(MemoLines(), meVerifyResult->font(), windowTitle());
     } catch (const EPrinter& e) {
-        throw EPrinter(Format(FDesignerMessages::MsgErrStampa(), {e.Message()}));
+        throw EPrinter(FDesignerMessages::MsgErrStampa()(e.Message()));
     }
 }
 

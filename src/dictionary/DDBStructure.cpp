@@ -49,7 +49,7 @@ QString FirstConnectionName(const QString& iniFileName)
 {
     const QStringList sections = TMemIniFile(iniFileName).ReadSections();
     if (sections.isEmpty())
-        throw EIniFileException(Format(DQxDbManager::MsgErrorIniParams(), {QString(), iniFileName}));
+        throw EIniFileException(DQxDbManager::MsgErrorIniParams()(QString(), iniFileName));
     return sections.first();
 }
 
@@ -126,9 +126,10 @@ bool TdmDBStructure::ForEachTable(const std::function<bool(TDictTable*)>& step) 
     return true;
 }
 
-bool TdmDBStructure::Advance(const TVtProgressEvent& progressEvent, const QString& operation, const QString& name)
+bool TdmDBStructure::Advance(const TVtProgressEvent& progressEvent, const TMessageFormat<QString>& operation,
+                             const QString& name)
 {
-    return !progressEvent || progressEvent(Format(operation, {name}), 1);
+    return !progressEvent || progressEvent(operation(name), 1);
 }
 
 bool TdmDBStructure::PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule)
@@ -188,7 +189,7 @@ int TdmDBStructure::GetScriptsCount()
 
 void TdmDBStructure::ImportaTabella(const QString& tableName, const QString&)
 {
-    throw Exception(Format(DQxDbManager::MsgErrorImportTable(), {tableName}));
+    throw Exception(DQxDbManager::MsgErrorImportTable()(tableName));
 }
 
 // ---- The build --------------------------------------------------------------------------------
@@ -233,8 +234,8 @@ bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bo
             UpdateTable(upgradeMode, table->GetTabLgName(), phName, {}, forPermaObjects, multilanguage,
                         blobStreamingXML, executeImmediate, progressEvent);
         } else {
-            AppendErrorFmt(DQxDbManager::MsgCreaAggiornaTabellaFallita(), {phName});
-            AppendMsg(Format(WexgGlobal::MsgErrNomeNonValido(), {phName}));
+            AppendError(DQxDbManager::MsgCreaAggiornaTabellaFallita()(phName));
+            AppendMsg(WexgGlobal::MsgErrNomeNonValido()(phName));
         }
         return scripts("ACT", table);
     });
@@ -333,8 +334,9 @@ bool IsSystemProcedure(const QString& name)
 
 }  // namespace
 
-bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const QString& progressText,
-                                       const QString& failureText, const TVtProgressEvent& progressEvent,
+bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const TMessageFormat<QString>& progressText,
+                                       const TMessageFormat<QString>& failureText,
+                                       const TVtProgressEvent& progressEvent,
                                        const std::function<void(const QString& name)>& step)
 {
     ReopenMetadata();
@@ -348,7 +350,7 @@ bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const QString
             try {
                 step(name);
             } catch (const EDatabaseError& e) {
-                AppendErrorFmt(failureText, {name});
+                AppendError(failureText(name));
                 AppendMsg(e.Message());
             }
         }

@@ -76,12 +76,14 @@ private:
     // progress step (progressText with its name), then the step on its name, whose data-access
     // error is logged with failureText and the error. False when the progress stopped; otherwise
     // reconnects.
-    bool ForEachDictObject(TClass cls, bool backwards, const QString& progressText, const QString& failureText,
-                           const TVtProgressEvent& progressEvent, const std::function<void(const QString& name)>& step);
+    bool ForEachDictObject(TClass cls, bool backwards, const TMessageFormat<QString>& progressText,
+                           const TMessageFormat<QString>& failureText, const TVtProgressEvent& progressEvent,
+                           const std::function<void(const QString& name)>& step);
     // Each dictionary table in help-number order until the step answers false (then false).
     bool ForEachTable(const std::function<bool(TDictTable*)>& step) const;
     // The progress step of the operation on the name; false when the callback stops the work.
-    static bool Advance(const TVtProgressEvent& progressEvent, const QString& operation, const QString& name);
+    static bool Advance(const TVtProgressEvent& progressEvent, const TMessageFormat<QString>& operation,
+                        const QString& name);
     // The table passes the module and the table filters (empty filters pass everything).
     static bool PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule);
     bool ComputeTableRelations(TDictTable* table, bool drop, bool create, bool executeImmediate,

@@ -23,7 +23,7 @@ bool TdmDBStructure::ComputeRelations(bool dropRelation, bool createRelation, bo
                                       bool executeImmediate, const QString& onlyTable, const QString& onlyModule,
                                       const TVtProgressEvent& progressEvent)
 {
-    const QString progressText =
+    const TMessageFormat<QString> progressText =
         createRelation ? DQxDbManager::MsgCreaRelazioniClasse() : DQxDbManager::MsgEliminaRelazioniClasse();
     ReopenMetadata();
     const bool done = ForEachTable([&](TDictTable* table) {
@@ -86,7 +86,7 @@ bool TdmDBStructure::ComputePORelations(const QString& tableName, bool dropRelat
 {
     const TPermaHolder<TDictTable> table = RetrieveStored<TDictTable>(Dictionary(), tableName);
     if (!table) {
-        AppendErrorFmt(WexgGlobal::MsgErrTabellaNonEsiste(), {tableName});
+        AppendError(WexgGlobal::MsgErrTabellaNonEsiste()(tableName));
         return false;
     }
     if (!PassesFilters(table.Get(), onlyTable, onlyModule))
@@ -100,7 +100,8 @@ bool TdmDBStructure::ComputeTriggers(bool dropTrigger, bool createTrigger, bool 
                                      const QString& onlyTable, const QString& onlyModule,
                                      const TVtProgressEvent& progressEvent)
 {
-    const QString progressText = createTrigger ? DQxDbManager::MsgCreaTrigger() : DQxDbManager::MsgEliminaTrigger();
+    const TMessageFormat<QString> progressText =
+        createTrigger ? DQxDbManager::MsgCreaTrigger() : DQxDbManager::MsgEliminaTrigger();
     ClearTriggerTemplates();
     ReopenMetadata();
     const auto reconnect = Finally([this] { ReopenMetadata(); });
@@ -129,7 +130,7 @@ bool TdmDBStructure::ComputeTableTriggers(TDictTable* table, bool drop, bool cre
         (table->*get)(sqlType, name, body);
         systemTriggers << name;
         if (body.isEmpty())
-            AppendWarningFmt(DQxDbManager::MsgTriggerSistemaSenzaTesto(), {name, SQLTypeToStr(sqlType)});
+            AppendWarning(DQxDbManager::MsgTriggerSistemaSenzaTesto()(name, SQLTypeToStr(sqlType)));
         else
             ComputeTrigger(drop, create, phName, name, body, executeImmediate);
     };
@@ -140,7 +141,8 @@ bool TdmDBStructure::ComputeTableTriggers(TDictTable* table, bool drop, bool cre
     if (settings.AddTriggersForAudit && table->HasAuditingFields())
         applySystem(&TDictTable::GetTriggerForAudit);
 
-    const QString progressText = drop ? DQxDbManager::MsgEliminaTrigger() : DQxDbManager::MsgCreaTrigger();
+    const TMessageFormat<QString> progressText =
+        drop ? DQxDbManager::MsgEliminaTrigger() : DQxDbManager::MsgCreaTrigger();
     for (int i = 0; i < table->DictTriggerCount(); ++i) {
         TDictTrigger* trigger = table->GetDictTriggers(i);
         const QString name = trigger->GetTrgName();
@@ -195,7 +197,7 @@ void TdmDBStructure::ExecDictScript(TDictScript* script, bool executeImmediate)
     try {
         ExecScriptText(text, executeImmediate);
     } catch (const EDatabaseError& e) {
-        AppendErrorFmt(DQxDbManager::MsgExecScriptFallitaConMotivo(), {script->GetScLgName(), e.Message()});
+        AppendError(DQxDbManager::MsgExecScriptFallitaConMotivo()(script->GetScLgName(), e.Message()));
     }
 }
 

@@ -80,7 +80,7 @@ bool IsPlainTableName(const QString& name)
 void CheckPlainTableName(const QString& name)
 {
     if (!IsPlainTableName(name))
-        DatabaseError(Format(WexgGlobal::MsgErrNomeNonValido(), {name}));
+        DatabaseError(WexgGlobal::MsgErrNomeNonValido()(name));
 }
 
 // ---- Creation ---------------------------------------------------------------------------------
@@ -222,8 +222,7 @@ void TdmQxDBManager::InitDBParams(const QString& dbConnectionName, bool& poBlobS
             SQLMetaData_->SetConnectionName(dbConnectionName);
             SQLMetaData_->LoadParamsFromIniFile(connectionIniFileName_);
             if (params.Count() == 0)
-                throw EIniFileException(
-                    Format(DQxDbManager::MsgErrorIniParams(), {dbConnectionName, connectionIniFileName_}));
+                throw EIniFileException(DQxDbManager::MsgErrorIniParams()(dbConnectionName, connectionIniFileName_));
         };
         load();
         SQLMetaData_->SetDriverName(params.Values(QStringLiteral("DriverName")));
@@ -357,12 +356,12 @@ void TdmQxDBManager::FirstTable()
         tbTabelle_->Open();
 }
 
-bool TdmQxDBManager::ForEachDictTable(const QString& operation, const TVtProgressEvent& progressEvent,
+bool TdmQxDBManager::ForEachDictTable(const TMessageFormat<QString>& operation, const TVtProgressEvent& progressEvent,
                                       const std::function<void(const QString& name)>& action)
 {
     for (FirstTable(); !tbTabelle_->Eof(); tbTabelle_->Next()) {
         const QString name = CurrentTableName();
-        if (progressEvent && !progressEvent(Format(operation, {name}), 1))
+        if (progressEvent && !progressEvent(operation(name), 1))
             return false;
         if (IsDictTable(name, nullptr))
             action(name);

@@ -7,6 +7,7 @@
 // operations are virtual and answered by a descendant.
 
 #include "Component.h"
+#include "FormatText.h"
 #include "StringList.h"
 #include "VtClasses.h"
 #include "VtDbLib.h"
@@ -310,7 +311,7 @@ private:
     QString CurrentTableName() const;
     // For each table of the tables dataset: the progress step (operation formatted with the
     // name), then the action when it is a dictionary table; false when the progress stopped.
-    bool ForEachDictTable(const QString& operation, const TVtProgressEvent& progressEvent,
+    bool ForEachDictTable(const TMessageFormat<QString>& operation, const TVtProgressEvent& progressEvent,
                           const std::function<void(const QString& name)>& action);
     void ReopenConnection();
     void AppendPrefixed(const QString& prefix, const QString& s);
@@ -359,52 +360,53 @@ bool IsPlainTableName(const QString& name);
 void CheckPlainTableName(const QString& name);
 
 // Messages of the database manager, each in the current language. The three without an English
-// text give their Italian text to an English user whom no message file translates them for.
+// text give their Italian text to an English user whom no message file translates them for. A
+// message with placeholders is filled in by calling it with its arguments.
 namespace DQxDbManager {
 
 QString MsgErrorPrefix();
 QString MsgWarningPrefix();
-QString MsgVerificaTabellaFallita();
-QString MsgImportFileXmlFallito();
-QString MsgVerificaClasse();
-QString MsgCreaTabella();
-QString MsgCreaRelazioniClasse();
-QString MsgEliminaRelazioniClasse();
-QString MsgSvuotaTabella();
-QString MsgEsportaTabellaXml();
-QString MsgCreaStrutturaTabella();
-QString MsgCreaAggiornaTabellaFallita();
-QString MsgEliminaVista();
-QString MsgEliminaSp();
-QString MsgEliminaTabella();
-QString MsgCreaVista();
-QString MsgCreaSp();
-QString MsgEliminazioneVistaFallita();
-QString MsgCreazioneVistaFallita();
-QString MsgEliminazioneSpFallita();
-QString MsgCreazioneSpFallita();
-QString MsgEliminazioneRelazioneFallita();
-QString MsgCreaRelazione();
-QString MsgCreazioneRelazioneFallita();
-QString MsgEliminaTrigger();
-QString MsgEliminazioneTriggerFallita();
-QString MsgCreaTrigger();
-QString MsgCreazioneTriggerFallita();
-QString MsgOperazioneVistaNonConsentita();
-QString MsgImportazioneCds();
+TMessageFormat<QString> MsgVerificaTabellaFallita();
+TMessageFormat<QString> MsgImportFileXmlFallito();
+TMessageFormat<QString> MsgVerificaClasse();
+TMessageFormat<QString> MsgCreaTabella();
+TMessageFormat<QString> MsgCreaRelazioniClasse();
+TMessageFormat<QString> MsgEliminaRelazioniClasse();
+TMessageFormat<QString> MsgSvuotaTabella();
+TMessageFormat<QString> MsgEsportaTabellaXml();
+TMessageFormat<QString> MsgCreaStrutturaTabella();
+TMessageFormat<QString> MsgCreaAggiornaTabellaFallita();
+TMessageFormat<QString> MsgEliminaVista();
+TMessageFormat<QString> MsgEliminaSp();
+TMessageFormat<QString> MsgEliminaTabella();
+TMessageFormat<QString> MsgCreaVista();
+TMessageFormat<QString> MsgCreaSp();
+TMessageFormat<QString> MsgEliminazioneVistaFallita();
+TMessageFormat<QString> MsgCreazioneVistaFallita();
+TMessageFormat<QString> MsgEliminazioneSpFallita();
+TMessageFormat<QString> MsgCreazioneSpFallita();
+TMessageFormat<QString> MsgEliminazioneRelazioneFallita();
+TMessageFormat<QString> MsgCreaRelazione();
+TMessageFormat<QString> MsgCreazioneRelazioneFallita();
+TMessageFormat<QString> MsgEliminaTrigger();
+TMessageFormat<QString> MsgEliminazioneTriggerFallita();
+TMessageFormat<QString> MsgCreaTrigger();
+TMessageFormat<QString> MsgCreazioneTriggerFallita();
+TMessageFormat<QString> MsgOperazioneVistaNonConsentita();
+TMessageFormat<QString> MsgImportazioneCds();
 QString MsgDbVersionNotFound();
-QString MsgErrorIniParams();
-QString MsgErrorImportTable();
-QString MsgAggiornaCampiDataZero();
-QString MsgExecScript();
-QString MsgExecScriptFallitaConMotivo();
-QString MsgCopiaTabellaFallita();
-QString MsgTabellaCopiaEsistente();
-QString MsgTabellaRipristinata();
-QString MsgRigheInTabellaCopia();
-QString MsgCampoConValoriNull();
-QString MsgIstruzioneNonDisponibile();
-QString MsgTriggerSistemaSenzaTesto();
+TMessageFormat<QString, QString> MsgErrorIniParams();
+TMessageFormat<QString> MsgErrorImportTable();
+TMessageFormat<QString> MsgAggiornaCampiDataZero();
+TMessageFormat<QString> MsgExecScript();
+TMessageFormat<QString, QString> MsgExecScriptFallitaConMotivo();
+TMessageFormat<QString> MsgCopiaTabellaFallita();
+TMessageFormat<QString, QString> MsgTabellaCopiaEsistente();
+TMessageFormat<QString> MsgTabellaRipristinata();
+TMessageFormat<QString, QString> MsgRigheInTabellaCopia();
+TMessageFormat<QString, QString, int> MsgCampoConValoriNull();
+TMessageFormat<QString, QString, QString> MsgIstruzioneNonDisponibile();
+TMessageFormat<QString, QString> MsgTriggerSistemaSenzaTesto();
 
 }  // namespace DQxDbManager
 

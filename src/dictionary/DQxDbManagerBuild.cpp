@@ -85,7 +85,7 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
             if (DropNeeded(TDbObjectKind::Constraint, constraintName))
                 AddScript(SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate));
         } catch (const EDatabaseError& e) {
-            AppendErrorFmt(DQxDbManager::MsgEliminazioneRelazioneFallita(), {constraintName});
+            AppendError(DQxDbManager::MsgEliminazioneRelazioneFallita()(constraintName));
             AppendMsg(e.Message());
         }
     }
@@ -97,7 +97,7 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
             AddScript(SqlAddForeignKey(SQLMetaData_, masterTable, detailTable, masterList, detailList, constraintName,
                                        updateRule, deleteRule, withCheck, executeImmediate));
         } catch (const EDatabaseError& e) {
-            AppendErrorFmt(DQxDbManager::MsgCreazioneRelazioneFallita(), {constraintName});
+            AppendError(DQxDbManager::MsgCreazioneRelazioneFallita()(constraintName));
             AppendMsg(e.Message());
         }
     }
@@ -112,7 +112,7 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
             if (DropNeeded(TDbObjectKind::Trigger, triggerName))
                 AddScript(SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate));
         } catch (const EDatabaseError& e) {
-            AppendErrorFmt(DQxDbManager::MsgEliminazioneTriggerFallita(), {triggerName});
+            AppendError(DQxDbManager::MsgEliminazioneTriggerFallita()(triggerName));
             AppendMsg(e.Message());
         }
     }
@@ -122,7 +122,7 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
             CheckPlainTableName(tableName);
             AddScript(SqlCreateTrigger(SQLMetaData_, triggerName, tableName, text, executeImmediate));
         } catch (const EDatabaseError& e) {
-            AppendErrorFmt(DQxDbManager::MsgCreazioneTriggerFallita(), {triggerName});
+            AppendError(DQxDbManager::MsgCreazioneTriggerFallita()(triggerName));
             AppendMsg(e.Message());
         }
     }
@@ -137,7 +137,7 @@ void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QStr
         if (!loaded.isSQLView)
             SetZeroDatesToNull(physicalName);
     } catch (const EDatabaseError& e) {
-        AppendMsgFmt(DQxDbManager::MsgAggiornaCampiDataZero(), {physicalName});
+        AppendMsg(DQxDbManager::MsgAggiornaCampiDataZero()(physicalName));
         AppendMsg(e.Message());
     }
 }
@@ -156,9 +156,8 @@ void TdmQxDBManager::SetZeroDatesToNull(const QString& tableName)
             DatabaseError(Format(VtDbLib::ERR_CAMPO_NON_TROVATO() + kCrLf, {dictDef->Name}));
         if (dictDef->DataType != dbDef->DataType) {
             // A column of another type is reported, never updated.
-            lines += Format(WexgGlobal::MsgErrTipoCampoDiverso(),
-                            {tableName, dictDef->Name, GetFieldTypeName(dictDef->DataType),
-                             GetFieldTypeName(dbDef->DataType)}) +
+            lines += WexgGlobal::MsgErrTipoCampoDiverso()(tableName, dictDef->Name, GetFieldTypeName(dictDef->DataType),
+                                                          GetFieldTypeName(dbDef->DataType)) +
                      kCrLf;
             continue;
         }

@@ -73,14 +73,14 @@ void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& phys
         TLoadedTable loaded;
         LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
         if (VtSQLTable_->FieldDefs().Count() == 0)
-            DatabaseError(Format(WexgGlobal::MsgErrTabellaNonEsisteInDb() + QStringLiteral("\r\n"), {physicalName}));
+            DatabaseError(WexgGlobal::MsgErrTabellaNonEsisteInDb()(physicalName) + QStringLiteral("\r\n"));
         CheckFieldDefsEqual(cdsDictDefinition_->FieldDefs(), VtSQLTable_->FieldDefs(), loaded.isSQLView, loaded.isSQLSP,
                             &loaded.dictDefaults, &loaded.dbDefaults, true);
         if (!loaded.isSQLView)
             CheckIndexDefsEqual(cdsDictDefinition_->IndexDefs(), VtSQLTable_->IndexDefs(), loaded.isSQLView,
                                 loaded.isSQLSP, true);
     } catch (const EDatabaseError& e) {
-        AppendErrorFmt(DQxDbManager::MsgVerificaTabellaFallita(), {physicalName});
+        AppendError(DQxDbManager::MsgVerificaTabellaFallita()(physicalName));
         AppendMsg(e.Message());
     }
 }
@@ -109,7 +109,7 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
             if (dbDefs.Count() == 0) {
                 ReopenMetadata();
                 if (progressEvent)
-                    progressEvent(Format(DQxDbManager::MsgCreaStrutturaTabella(), {physicalName}), 0);
+                    progressEvent(DQxDbManager::MsgCreaStrutturaTabella()(physicalName), 0);
                 AddScript(SqlCreateTable(SQLMetaData_, physicalName, tableSpace, dictDefs, false, &dictDefaults,
                                          executeImmediate));
             } else if (upgradeMode == umAlterTable) {
@@ -128,7 +128,7 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
         }
         UpdateIndexes(physicalName, dbIndexes, isSQLView, isSQLSP, executeImmediate);
     } catch (const EDatabaseError& e) {
-        AppendErrorFmt(DQxDbManager::MsgCreaAggiornaTabellaFallita(), {physicalName});
+        AppendError(DQxDbManager::MsgCreaAggiornaTabellaFallita()(physicalName));
         AppendMsg(e.Message());
     }
 }
@@ -151,7 +151,7 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
     const QString copy = kCopyPrefix + tableName;
     // A copy left by an interrupted upgrade may hold the only rows of the table.
     if (DatabaseHasTable(copy))
-        DatabaseError(Format(DQxDbManager::MsgTabellaCopiaEsistente(), {copy, tableName}));
+        DatabaseError(DQxDbManager::MsgTabellaCopiaEsistente()(copy, tableName));
     const TFieldDefs& dictDefs = cdsDictDefinition_->FieldDefs();
     // The new table is made once under the copy's name: a definition the database refuses stops
     // the rebuild while the table is whole.
@@ -171,7 +171,7 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
     const bool empty = SqlTableIsEmpty(SQLMetaData_, tableName);
     if (!empty) {
         if (progressEvent)
-            progressEvent(Format(DQxDbManager::MsgCreaStrutturaTabella(), {tableName}), 0);
+            progressEvent(DQxDbManager::MsgCreaStrutturaTabella()(tableName), 0);
         AddScript(SqlCreateTable(SQLMetaData_, copy, tableSpace, dbDefs, true, nullptr, executeImmediate));
         // Until the table is dropped it holds the rows: a copy that failed goes.
         auto dropCopy = Finally([&] {
@@ -200,11 +200,11 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
         QString message = e.Message();
         try {
             RestoreTable(tableName, copy, tableSpace, dbDefs, dbIndexes, dbDefaults, created, empty);
-            message += QStringLiteral("\r\n") + Format(DQxDbManager::MsgTabellaRipristinata(), {tableName});
+            message += QStringLiteral("\r\n") + DQxDbManager::MsgTabellaRipristinata()(tableName);
         } catch (const Exception& restoreError) {
             message += QStringLiteral("\r\n") + restoreError.Message();
             if (!empty)
-                message += QStringLiteral("\r\n") + Format(DQxDbManager::MsgRigheInTabellaCopia(), {tableName, copy});
+                message += QStringLiteral("\r\n") + DQxDbManager::MsgRigheInTabellaCopia()(tableName, copy);
         }
         DatabaseError(message);
     }
@@ -415,7 +415,7 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
         const int nulls =
             SqlRecordCount(SQLMetaData_, tableName + QStringLiteral(" WHERE ") + name + QStringLiteral(" IS NULL"));
         if (nulls > 0)
-            DatabaseError(Format(DQxDbManager::MsgCampoConValoriNull(), {tableName, name, nulls}));
+            DatabaseError(DQxDbManager::MsgCampoConValoriNull()(tableName, name, nulls));
     }
     const QString temp = QLatin1Char('F') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     const auto run = [&](const QString& stepName, const QString& sql) {
@@ -477,8 +477,8 @@ void TdmQxDBManager::ExecuteColumnStatement(const QString& step, const QString& 
                                             bool executeImmediate, bool restart)
 {
     if (sql.isEmpty())
-        DatabaseError(Format(DQxDbManager::MsgIstruzioneNonDisponibile(),
-                             {step, columnName, SQLTypeToStr(GetConnectionSQLType(SQLMetaData_))}));
+        DatabaseError(DQxDbManager::MsgIstruzioneNonDisponibile()(step, columnName,
+                                                                  SQLTypeToStr(GetConnectionSQLType(SQLMetaData_))));
     AddScript(SqlExecScript(SQLMetaData_, sql, executeImmediate));
     if (restart)
         CommitAndRestart(executeImmediate);
@@ -557,7 +557,7 @@ QString TdmQxDBManager::SetNotNullSQL(const QString& tableName, const QString& c
         return {};
     const int position = cdsDictDefinition_->FieldDefs().IndexOf(columnName);
     if (position < 0)
-        throw Exception(Format(WexgGlobal::MsgErrorRetrievingFieldInfo(), {tableName, columnName}));
+        throw Exception(WexgGlobal::MsgErrorRetrievingFieldInfo()(tableName, columnName));
     const TColumnSpec parts = ColumnSpec(cdsDictDefinition_->FieldDefs()[position], false, {});
     return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s %s NOT NULL"),
                   {tableName, columnName, parts.typeText});

@@ -45,12 +45,12 @@ int ExecuteRow(TSQLQuery& query, const TFields& fields)
 void TdmQxDBManager::ExportToClientDataSet(const QString& tableName, const QString& fileName)
 {
     if (!IsPlainTableName(tableName))
-        DatabaseError(Format(WexgGlobal::MsgErrNomeNonValido(), {tableName}));
+        DatabaseError(WexgGlobal::MsgErrNomeNonValido()(tableName));
     bool isView = false;
     bool isSP = false;
     GetSQLTableDef(tableName, isView, isSP, nullptr);
     if (isView || isSP)
-        DatabaseError(Format(DQxDbManager::MsgOperazioneVistaNonConsentita(), {tableName}));
+        DatabaseError(DQxDbManager::MsgOperazioneVistaNonConsentita()(tableName));
     const auto close = Finally([this] {
         cdsImportExport_->SetFileName({});
         cdsImportExport_->Close();
@@ -85,14 +85,14 @@ void TdmQxDBManager::ImportFromClientDataSet(const QString& fileName, TVtAppendM
         cdsImportExport_->SetFileName(fileName);
         cdsImportExport_->Open();
     } catch (const Exception&) {
-        AppendErrorFmt(DQxDbManager::MsgCopiaTabellaFallita(), {tableName});
+        AppendError(DQxDbManager::MsgCopiaTabellaFallita()(tableName));
         throw;
     }
     try {
         if (!ImportTable(tableName, cdsImportExport_, connection, appendMode) && raiseError)
             DatabaseError(logResult_->Text());
     } catch (const Exception&) {
-        AppendMsgFmt(DQxDbManager::MsgCopiaTabellaFallita(), {tableName});
+        AppendMsg(DQxDbManager::MsgCopiaTabellaFallita()(tableName));
         throw;
     }
 }
@@ -100,9 +100,9 @@ void TdmQxDBManager::ImportFromClientDataSet(const QString& fileName, TVtAppendM
 QString TdmQxDBManager::ImportRefusal(const QString& tableName, TClientDataSet* source, TSQLConnection* connection)
 {
     if (!IsPlainTableName(tableName))
-        return Format(WexgGlobal::MsgErrNomeNonValido(), {tableName});
+        return WexgGlobal::MsgErrNomeNonValido()(tableName);
     if (!IsDictTable(tableName, nullptr))
-        return Format(DQxDbManager::MsgErrorImportTable(), {tableName});
+        return DQxDbManager::MsgErrorImportTable()(tableName);
     TVtSQLTable table;
     table.SetSQLConnection(connection);
     table.SetTableName(tableName);
@@ -115,7 +115,7 @@ QString TdmQxDBManager::ImportRefusal(const QString& tableName, TClientDataSet* 
 
 void TdmQxDBManager::LogImportError(const QString& tableName, const QString& message, const QString& lastStatement)
 {
-    AppendErrorFmt(DQxDbManager::MsgImportFileXmlFallito(), {tableName});
+    AppendError(DQxDbManager::MsgImportFileXmlFallito()(tableName));
     AppendMsg(message);
     AppendMsg(lastStatement);
 }
@@ -216,7 +216,7 @@ bool TdmQxDBManager::ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRela
     FirstTable();
     for (int i = 0; i < files.Count(); ++i) {
         const QString fileName = files.Strings(i);
-        if (progressEvent && !progressEvent(Format(DQxDbManager::MsgImportazioneCds(), {fileName}), 1))
+        if (progressEvent && !progressEvent(DQxDbManager::MsgImportazioneCds()(fileName), 1))
             return false;
         if (FileExists(fileName))
             ImportFromClientDataSet(fileName, appendMode, nullptr, false);

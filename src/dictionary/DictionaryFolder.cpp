@@ -33,7 +33,7 @@ void TDictionaryFolder::Open(const QString& folder)
     Close();
     const QString root = IncludeTrailingPathDelimiter(folder);
     const auto fail = [&root](const QString& cause) {
-        throw EPermaAccessError(Format(WexgGlobal::MsgErrOpenDictionary(), {root, cause}));
+        throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(root, cause));
     };
     if (WexgGlobal::LoadProgramSettings(root).isEmpty())
         fail(QStringLiteral("Corvix.ini"));

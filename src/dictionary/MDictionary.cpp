@@ -279,9 +279,9 @@ bool IsSqlReservedWord(const QString& name)
 void CheckSqlName(const QString& name)
 {
     if (!IsValidObjectName(name))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {name});
+        RaiseDictionaryError(WexgGlobal::MsgErrNomeNonValido()(name));
     if (IsSqlReservedWord(name))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeRiservatoSql(), {name});
+        RaiseDictionaryError(WexgGlobal::MsgErrNomeRiservatoSql()(name));
 }
 
 bool IsValidObjectName(const QString& name)
@@ -305,7 +305,7 @@ void ValidateClassName(const QString& className)
     if (!IsIdentifier(className))
         RaiseDictionaryError(WexgGlobal::MsgErrNomeNonDelphi());
     if (!IsValidObjectName(className))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNonValido(), {className});
+        RaiseDictionaryError(WexgGlobal::MsgErrNomeNonValido()(className));
 }
 
 QString UnderscoredStorageName(const QString& logicalName)
@@ -342,7 +342,7 @@ void dictionary::CheckLoadedName(TPermaObject* object, const QString& field, con
     try {
         CheckSqlName(name);
     } catch (const EDictionaryError& e) {
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrNomeNelFile(), {ObjectFileName(object), field, e.Message()});
+        RaiseDictionaryError(WexgGlobal::MsgErrNomeNelFile()(ObjectFileName(object), field, e.Message()));
     }
 }
 

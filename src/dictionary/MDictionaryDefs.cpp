@@ -84,8 +84,8 @@ public:
             return;
         }
         if (!exists)
-            Warn(onWarning_, Format(WexgGlobal::MsgErrClasseRiferitaNonEsiste(),
-                                    {table_->GetTabPhName(), field->GetFldPhName(), className}));
+            Warn(onWarning_,
+                 WexgGlobal::MsgErrClasseRiferitaNonEsiste()(table_->GetTabPhName(), field->GetFldPhName(), className));
         const QString name = field->GetFldPhName().toUpper();
         Append(name + ClassColumn, TypeString, ClassColumnSize, required, exists ? ClassDefault(tabLgName) : QString());
         Append(name + IdColumn, TypeString, ClassColumnSize, required, field->GetFldDflVal());
@@ -249,13 +249,12 @@ void DictTableToIndexDefs(TDictTable* table, const TFieldDefs& fieldDefs, TIndex
         const QString keyFields = index->GetKeyFlds();
         const QStringList names = SplitFieldNames(keyFields);
         if (names.isEmpty()) {
-            Warn(onWarning,
-                 Format(WexgGlobal::MsgErrIndiceSenzaCampi(), {table->GetTabPhName(), index->GetKeyLgName()}));
+            Warn(onWarning, WexgGlobal::MsgErrIndiceSenzaCampi()(table->GetTabPhName(), index->GetKeyLgName()));
             continue;
         }
         if (names.size() > MaxIndexFields)
-            RaiseDictionaryErrorFmt(WexgGlobal::MsgErrTroppiCampiIndice(),
-                                    {table->GetTabPhName(), index->GetKeyLgName(), names.size(), MaxIndexFields});
+            RaiseDictionaryError(WexgGlobal::MsgErrTroppiCampiIndice()(table->GetTabPhName(), index->GetKeyLgName(),
+                                                                       names.size(), MaxIndexFields));
         indexDefs.Add(index->GetKeyLgName().toUpper(), forPermaObjects ? PermaIndexFields(names, columns) : keyFields,
                       IndexOptions(index, forPermaObjects));
     }
@@ -267,7 +266,7 @@ void GetDictTableDefs(TPermaConnector* connector, const QString& className, TFie
 {
     TPermaHolder<TDictTable> table = RetrieveStored<TDictTable>(connector, className);
     if (!table)
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrTabellaNonEsiste(), {className});
+        RaiseDictionaryError(WexgGlobal::MsgErrTabellaNonEsiste()(className));
     fieldDefs.Clear();
     DictTableToFieldDefs(table.Get(), fieldDefs, defaultValues, forPermaObjects, multilanguage, containersAsMemo,
                          onWarning);

@@ -141,7 +141,7 @@ void TDictField::CheckPhName(const QString& stored) const
     CheckSqlName(stored);
     if (!stored.isEmpty())
         if (TDictField* other = SiblingWithPhName(stored))
-            throw EPermaError(Format(WexgGlobal::MsgErrNomeCampoRiutilizzato(), {other->GetFldPhName()}));
+            throw EPermaError(WexgGlobal::MsgErrNomeCampoRiutilizzato()(other->GetFldPhName()));
 }
 
 void TDictField::SetFldLgName(const QString& value)
@@ -150,7 +150,7 @@ void TDictField::SetFldLgName(const QString& value)
         for (int i = 0; i < table->DictFieldCount(); ++i) {
             TDictField* field = table->GetDictFields(i);
             if (field != this && field->GetFldLgName() == value)
-                throw EPermaError(Format(WexgGlobal::MsgErrNomeCampoRiutilizzato(), {field->GetFldLgName()}));
+                throw EPermaError(WexgGlobal::MsgErrNomeCampoRiutilizzato()(field->GetFldLgName()));
         }
     const auto& settings = Settings();
     const bool derivePhName = !value.isEmpty() && GetFldPhName().isEmpty();
@@ -188,7 +188,7 @@ TDictFieldKind* TDictField::GetFldKind() const
 void TDictField::SetFldKind(TDictFieldKind* value)
 {
     if (value && !IsAllowedFieldKind(value->FieldKind()))
-        throw EPermaError(Format(WexgGlobal::MsgErrTipologiaCampoNonAmmessa(), {value->FieldKindStr()}));
+        throw EPermaError(WexgGlobal::MsgErrTipologiaCampoNonAmmessa()(value->FieldKindStr()));
     FldKind_->SetValue(value);
 }
 
@@ -200,7 +200,7 @@ TDictFieldType* TDictField::GetFldType() const
 void TDictField::SetFldType(TDictFieldType* value)
 {
     if (value && !IsAllowedFieldType(value->FieldType()))
-        throw EPermaError(Format(WexgGlobal::MsgErrTipoCampoNonAmmesso(), {value->FieldTypeStr()}));
+        throw EPermaError(WexgGlobal::MsgErrTipoCampoNonAmmesso()(value->FieldTypeStr()));
     FldType_->SetValue(value);
     if (!value)
         return;
@@ -292,7 +292,7 @@ void TDictField::SetFldLkClass(const QString& value)
     else {
         TPermaHolder<TDictTable> table = RetrieveStored<TDictTable>(Connector(), value);
         if (!table)
-            RaiseDictionaryErrorFmt(WexgGlobal::MsgErrClasseNonTrovata(), {value});
+            RaiseDictionaryError(WexgGlobal::MsgErrClasseNonTrovata()(value));
         SetFldLkTable(table->GetTabPhName());
     }
     FldLkClass_->SetValue(value);

@@ -197,7 +197,7 @@ TPermaHolder<TDictModule> ExistingModule(TPermaConnector* connector, const QStri
 {
     TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, moduleId);
     if (!module)
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrModuloNonTrovato(), {moduleId});
+        RaiseDictionaryError(WexgGlobal::MsgErrModuloNonTrovato()(moduleId));
     return module;
 }
 
@@ -351,7 +351,7 @@ QString RepositoryPathProblem(const TDictModule* module)
 {
     if (TDictModule::IsValidRepositoryPath(module->GetRepositoryPath()))
         return {};
-    return Format(WexgGlobal::MsgErrRepositoryPath(), {module->GetRepositoryPath(), module->GetModName()});
+    return WexgGlobal::MsgErrRepositoryPath()(module->GetRepositoryPath(), module->GetModName());
 }
 
 bool ImportDictTableFromXMLFile(const QString& fileName, const QString& moduleName, TPermaConnector* connector)

@@ -30,11 +30,12 @@ TArrayOfString FieldNames(const QString& list)
 
 // The first name of the list that is no field of the table raises EPermaError with message, the
 // name, the part's name and the table's class name.
-void CheckFieldsExist(TDictTable* table, const QString& list, const QString& message, const QString& partName)
+void CheckFieldsExist(TDictTable* table, const QString& list, const TMessageFormat<QString, QString, QString>& message,
+                      const QString& partName)
 {
     for (const QString& name : FieldNames(list))
         if (!table->GetFieldByPhName(name))
-            throw EPermaError(Format(message, {name, partName, table->GetTabLgName()}));
+            throw EPermaError(message(name, partName, table->GetTabLgName()));
 }
 
 // The stored table of that physical name, one count held; raises the lookup-table message
@@ -43,7 +44,7 @@ TPermaHolder<TDictTable> LookupTable(TPermaConnector* connector, const QString& 
 {
     TPermaHolder<TDictTable> table(TDictTable::RetrieveByPhName(connector, phName));
     if (!table)
-        throw EPermaError(Format(WexgGlobal::MsgErrTabellaLookupRelNonEsiste(), {phName, partName}));
+        throw EPermaError(WexgGlobal::MsgErrTabellaLookupRelNonEsiste()(phName, partName));
     return table;
 }
 
@@ -264,7 +265,7 @@ void TDictTrigger::SetTrgAuto(TDictTriggerType* value)
 void TDictTrigger::SetTrgStLgTab(const QString& value)
 {
     if (!value.isEmpty() && !RetrieveStored<TDictTable>(Connector(), value))
-        throw EPermaError(Format(WexgGlobal::MsgErrTabellaTriggerStoricoNonEsiste(), {value, GetTrgName()}));
+        throw EPermaError(WexgGlobal::MsgErrTabellaTriggerStoricoNonEsiste()(value, GetTrgName()));
     TrgStLgTab_->SetValue(value);
 }
 

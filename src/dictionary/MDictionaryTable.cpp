@@ -163,7 +163,7 @@ void TDictTable::SetTabLgName(const QString& value)
         !name.isEmpty() && Settings().PermaObjectSupport && GetParentClassName().isEmpty() && !SameName(name, vtBase);
     // Everything that can refuse runs before anything changes.
     if (defaultParent && !RetrieveStored<TDictTable>(Connector(), vtBase))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrClasseNonTrovata(), {vtBase});
+        RaiseDictionaryError(WexgGlobal::MsgErrClasseNonTrovata()(vtBase));
     TabLgName_->SetValue(name);
     if (!name.isEmpty()) {
         const QString rest = name.mid(1);
@@ -190,7 +190,7 @@ void TDictTable::SetParentClassName(const QString& value)
 {
     if (!value.isEmpty() && !SameName(value, QStringLiteral("TPermaObject")) &&
         !RetrieveStored<TDictTable>(Connector(), value))
-        RaiseDictionaryErrorFmt(WexgGlobal::MsgErrClasseNonTrovata(), {value});
+        RaiseDictionaryError(WexgGlobal::MsgErrClasseNonTrovata()(value));
     ParentClassName_->SetValue(value);
 }
 
@@ -374,14 +374,14 @@ QString TDictTable::GetContainerOfReference(const QString& masterClass, const QS
 
 namespace {
 
-[[noreturn]] void RaiseNameUsed(const QString& message, const QString& name)
+[[noreturn]] void RaiseNameUsed(const TMessageFormat<QString>& message, const QString& name)
 {
-    throw EPermaError(Format(message, {name}));
+    throw EPermaError(message(name));
 }
 
 template <class Item>
 void CheckParts(TDictTable* table, TPermaContainer* parts, const QString& name, TPermaObject* object,
-                QString (Item::*itemName)() const, const QString& message)
+                QString (Item::*itemName)() const, const TMessageFormat<QString>& message)
 {
     // The container admits items of its class only.
     for (int i = 0; i < parts->Count(); ++i) {
@@ -393,7 +393,7 @@ void CheckParts(TDictTable* table, TPermaContainer* parts, const QString& name, 
 
 template <class T>
 void CheckStored(TPermaConnector* connector, const QString& name, TPermaObject* object,
-                 QString (T::*objectName)() const, const QString& message)
+                 QString (T::*objectName)() const, const TMessageFormat<QString>& message)
 {
     ForEachStoredOrLive<T>(connector, [&](T* stored) {
         if (stored != object && SameName((stored->*objectName)(), name))
@@ -438,7 +438,7 @@ void TDictTable::GetCampiTabella(TPermaConnector* connector, const QString& tabl
 {
     TPermaHolder<TDictTable> table = RetrieveStored<TDictTable>(connector, tableName);
     if (!table)
-        throw EPermaError(Format(WexgGlobal::MsgErrTabellaNonEsiste(), {tableName}));
+        throw EPermaError(WexgGlobal::MsgErrTabellaNonEsiste()(tableName));
     for (int i = 0; i < table->DictFieldCount(); ++i) {
         TDictField* field = table->GetDictFields(i);
         const int type = field->FieldType();

@@ -137,7 +137,7 @@ bool IsReadOnlyModule(const QString& moduleName)
 void CheckReadOnlyModule(const QString& moduleName)
 {
     if (IsReadOnlyModule(moduleName))
-        throw EDatabaseError(Format(MsgModuloReadOnly(), {moduleName}));
+        throw EDatabaseError(MsgModuloReadOnly()(moduleName));
 }
 
 QString FindTemplateFile(const QString& fileName, bool raiseError)

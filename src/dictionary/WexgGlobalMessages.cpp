@@ -10,9 +10,9 @@ constexpr TMessageUnit Message(u"WexgGlobal");
 
 }  // namespace
 
-QString MsgConfermaOp()
+TMessageFormat<QString> MsgConfermaOp()
 {
-    return Message(u"CONFERMA_OP", u"Confermi operazione: %s?", u"Confirm operation: %s?");
+    return Message.Format<QString>(u"CONFERMA_OP", u"Confermi operazione: %s?", u"Confirm operation: %s?");
 }
 
 QString MsgConfermaCanc()
@@ -20,13 +20,14 @@ QString MsgConfermaCanc()
     return Message(u"CONFERMA_CANC", u"Confermi Cancellazione?", u"Confirm deletion? ");
 }
 
-QString MsgModuloReadOnly()
+TMessageFormat<QString> MsgModuloReadOnly()
 {
-    return Message(u" MODULO_READONLY",
-                   u"Operazione non consentita. Il modulo \"%s\" è marcato come ReadOnly. Impostare il parametro "
-                   u"READONLYMODULES=Modulo1,Modulo2... del file .ini del dizionario",
-                   u"Operation not allowed. The module \"%s\" is marked as ReadOnly. Set the READONLYMODULES = "
-                   u"Module1, Modulo2 ... file. ini Dictionary");
+    return Message.Format<QString>(
+        u" MODULO_READONLY",
+        u"Operazione non consentita. Il modulo \"%s\" è marcato come ReadOnly. Impostare il parametro "
+        u"READONLYMODULES=Modulo1,Modulo2... del file .ini del dizionario",
+        u"Operation not allowed. The module \"%s\" is marked as ReadOnly. Set the READONLYMODULES = "
+        u"Module1, Modulo2 ... file. ini Dictionary");
 }
 
 QString MsgSceltaStampa()
@@ -96,16 +97,16 @@ QString MsgDefaultDictionaryName()
     return Message(u"DEFAULT_DICTIONARY_NAME", u"Modello Dati", u"Data Model");
 }
 
-QString MsgGenerateHelpApp()
+TMessageFormat<QString> MsgGenerateHelpApp()
 {
-    return Message(u"GENERATE_HELP_APP", u"Crea Help \"Guida Utente\" a partire dal file: %s",
-                   u"Create the Help \"User Guide\" from the file: %s");
+    return Message.Format<QString>(u"GENERATE_HELP_APP", u"Crea Help \"Guida Utente\" a partire dal file: %s",
+                                   u"Create the Help \"User Guide\" from the file: %s");
 }
 
-QString MsgGenerateHelpModel()
+TMessageFormat<QString> MsgGenerateHelpModel()
 {
-    return Message(u"GENERATE_HELP_MODEL", u"Crea Help \"Modello Dati\" a partire dal file: %s",
-                   u"Create the Help \"Data Model\" from the file: %s");
+    return Message.Format<QString>(u"GENERATE_HELP_MODEL", u"Crea Help \"Modello Dati\" a partire dal file: %s",
+                                   u"Create the Help \"Data Model\" from the file: %s");
 }
 
 QString MsgGenerateHelpTitle()
@@ -123,15 +124,15 @@ QString MsgStrValore()
     return Message(u"STR_VALORE", u"Valore", u"Value");
 }
 
-QString MsgVerificaDatabase()
+TMessageFormat<QString> MsgVerificaDatabase()
 {
-    return Message(u"VERIFICA_DATABASE", u"Verifica database \"%s\"", u"Check the database \"%s\"");
+    return Message.Format<QString>(u"VERIFICA_DATABASE", u"Verifica database \"%s\"", u"Check the database \"%s\"");
 }
 
-QString MsgCreazioneDatabase()
+TMessageFormat<QString> MsgCreazioneDatabase()
 {
-    return Message(u"CREAZIONE_DATABASE", u"Creazione/aggiornamento database \"%s\"",
-                   u"Create / update database \"%s\"");
+    return Message.Format<QString>(u"CREAZIONE_DATABASE", u"Creazione/aggiornamento database \"%s\"",
+                                   u"Create / update database \"%s\"");
 }
 
 QString MsgSvuotamentoDatabase()
@@ -139,22 +140,23 @@ QString MsgSvuotamentoDatabase()
     return Message(u"SVUOTAMENTO_DATABASE", u"Svuotamento database", u"Emptying database");
 }
 
-QString MsgSvuotamentoTabella()
+TMessageFormat<QString> MsgSvuotamentoTabella()
 {
-    return Message(u"SVUOTAMENTO_TABELLA", u"Svuotamento tabella \"%s\"", u"Emptying table \"%s\"");
+    return Message.Format<QString>(u"SVUOTAMENTO_TABELLA", u"Svuotamento tabella \"%s\"", u"Emptying table \"%s\"");
 }
 
-QString MsgImportXmlIntoDb()
+TMessageFormat<QString> MsgImportXmlIntoDb()
 {
-    return Message(u"IMPORT_XML_INTO_DB", u"Importazione file XML dalla cartella DataPump nel database \"%s\"",
-                   u"Import XML file from the folder DataPump in the database \"%s\"");
+    return Message.Format<QString>(u"IMPORT_XML_INTO_DB",
+                                   u"Importazione file XML dalla cartella DataPump nel database \"%s\"",
+                                   u"Import XML file from the folder DataPump in the database \"%s\"");
 }
 
-QString MsgExportDbToXml()
+TMessageFormat<QString> MsgExportDbToXml()
 {
-    return Message(u"EXPORT_DB_TO_XML",
-                   u"Esportazione dell'intero database \"%s\" in files XML nella cartella DataPump",
-                   u"Export the database \"%s\" in XML files in the folder DataPump");
+    return Message.Format<QString>(u"EXPORT_DB_TO_XML",
+                                   u"Esportazione dell'intero database \"%s\" in files XML nella cartella DataPump",
+                                   u"Export the database \"%s\" in XML files in the folder DataPump");
 }
 
 QString MsgEliminazioneViste()
@@ -204,14 +206,16 @@ QString MsgImportazioneStruttureTabelle()
                    u"Importing tables structures");
 }
 
-QString MsgImportazioneCdsOk()
+TMessageFormat<QString> MsgImportazioneCdsOk()
 {
-    return Message(u"IMPORTAZIONE_CDS_OK", u"Importazione File \"%s\" completata!", u"Import File \"%s\" complete!");
+    return Message.Format<QString>(u"IMPORTAZIONE_CDS_OK", u"Importazione File \"%s\" completata!",
+                                   u"Import File \"%s\" complete!");
 }
 
-QString MsgEsportazioneCdsOk()
+TMessageFormat<QString> MsgEsportazioneCdsOk()
 {
-    return Message(u"ESPORTAZIONE_CDS_OK", u"Esportazione File \"%s\" completata!", u"Export File \"%s\" complete!");
+    return Message.Format<QString>(u"ESPORTAZIONE_CDS_OK", u"Esportazione File \"%s\" completata!",
+                                   u"Export File \"%s\" complete!");
 }
 
 QString MsgImportModeTitle()
@@ -235,21 +239,21 @@ QString MsgReplaceData()
     return Message(u"REPLACE_DATA", u"Sostituisci i dati a quelli esistenti", u"Replace data at the existing data");
 }
 
-QString MsgElminazioneTabella()
+TMessageFormat<QString> MsgElminazioneTabella()
 {
-    return Message(u"ELMINAZIONE_TABELLA", u"Eliminazione tabella \"%s\"", u"Table \"%s\" deletion ");
+    return Message.Format<QString>(u"ELMINAZIONE_TABELLA", u"Eliminazione tabella \"%s\"", u"Table \"%s\" deletion ");
 }
 
-QString MsgElminazioneDatabase()
+TMessageFormat<QString> MsgElminazioneDatabase()
 {
-    return Message(u"ELMINAZIONE_DATABASE", u"Eliminazione di tutte le tabelle del database \"%s\"",
-                   u"Delete all tables in the database \"%s\"");
+    return Message.Format<QString>(u"ELMINAZIONE_DATABASE", u"Eliminazione di tutte le tabelle del database \"%s\"",
+                                   u"Delete all tables in the database \"%s\"");
 }
 
-QString MsgAggDateZeroToNull()
+TMessageFormat<QString> MsgAggDateZeroToNull()
 {
-    return Message(u"AGG_DATE_ZERO_TO_NULL", u"Aggiornamento Date a Zero con Null del database \"%s\"",
-                   u"Update Date Zero with a Null in the database \"%s\"");
+    return Message.Format<QString>(u"AGG_DATE_ZERO_TO_NULL", u"Aggiornamento Date a Zero con Null del database \"%s\"",
+                                   u"Update Date Zero with a Null in the database \"%s\"");
 }
 
 QString MsgErrOpInterrotta()
@@ -267,16 +271,17 @@ QString MsgStrCodice()
     return Message(u"STR_CODICE", u"Codice", u"Id");
 }
 
-QString MsgErrImportEsisteGia()
+TMessageFormat<QString> MsgErrImportEsisteGia()
 {
-    return Message(u"ERR_IMPORT_ESISTE_GIA", u"La classe %s esiste già nel dizionario.",
-                   u"Class %s already exists in the dictionary.");
+    return Message.Format<QString>(u"ERR_IMPORT_ESISTE_GIA", u"La classe %s esiste già nel dizionario.",
+                                   u"Class %s already exists in the dictionary.");
 }
 
-QString MsgErrNomeNonValido()
+TMessageFormat<QString> MsgErrNomeNonValido()
 {
-    return Message(u"ERR_NOME_NON_VALIDO", u"Il nome %s non è accettato, contiene caratteri non validi o spazi.",
-                   u"Name %s contains invalid characters or spaces.");
+    return Message.Format<QString>(u"ERR_NOME_NON_VALIDO",
+                                   u"Il nome %s non è accettato, contiene caratteri non validi o spazi.",
+                                   u"Name %s contains invalid characters or spaces.");
 }
 
 QString MsgErrNomeNonT()
@@ -291,21 +296,22 @@ QString MsgErrNomeNonDelphi()
                    u"Class name must be a valid Delphi identifier.");
 }
 
-QString MsgErrNomeRiservatoSql()
+TMessageFormat<QString> MsgErrNomeRiservatoSql()
 {
-    return Message(u"ERR_NOME_RISERVATO_SQL", u"Il nome %s è una parola riservata di SQL.",
-                   u"Name %s is a reserved word of SQL.");
+    return Message.Format<QString>(u"ERR_NOME_RISERVATO_SQL", u"Il nome %s è una parola riservata di SQL.",
+                                   u"Name %s is a reserved word of SQL.");
 }
 
-QString MsgErrNomeNelFile()
+TMessageFormat<QString, QString, QString> MsgErrNomeNelFile()
 {
-    return Message(u"ERR_NOME_NEL_FILE", u"File %s, campo %s: %s", u"File %s, field %s: %s");
+    return Message.Format<QString, QString, QString>(u"ERR_NOME_NEL_FILE", u"File %s, campo %s: %s",
+                                                     u"File %s, field %s: %s");
 }
 
-QString MsgErrTabellaNomeRiservato()
+TMessageFormat<QString> MsgErrTabellaNomeRiservato()
 {
-    return Message(u"ERR_TABELLA_NOME_RISERVATO", u"Il nome della tabella %s è riservato.",
-                   u"Table name %s is reserved.");
+    return Message.Format<QString>(u"ERR_TABELLA_NOME_RISERVATO", u"Il nome della tabella %s è riservato.",
+                                   u"Table name %s is reserved.");
 }
 
 QString MsgErrStoricoTotCampi()
@@ -314,39 +320,42 @@ QString MsgErrStoricoTotCampi()
                    u"The two tables have not the same field count");
 }
 
-QString MsgErrNomeCampoDiverso()
+TMessageFormat<QString, QString, QString> MsgErrNomeCampoDiverso()
 {
-    return Message(u"ERR_NOME_CAMPO_DIVERSO", u"Tabella %s con nome campo %s invece di %s.",
-                   u"Field %s.%s should be called %s.");
+    return Message.Format<QString, QString, QString>(
+        u"ERR_NOME_CAMPO_DIVERSO", u"Tabella %s con nome campo %s invece di %s.", u"Field %s.%s should be called %s.");
 }
 
-QString MsgErrTipoCampoDiverso()
+TMessageFormat<QString, QString, QString, QString> MsgErrTipoCampoDiverso()
 {
-    return Message(u"ERR_TIPO_CAMPO_DIVERSO", u"Tabella %s con campo %s di tipo %s invece di %s.",
-                   u"Field %s.%s has type %s instead of %s.");
+    return Message.Format<QString, QString, QString, QString>(u"ERR_TIPO_CAMPO_DIVERSO",
+                                                              u"Tabella %s con campo %s di tipo %s invece di %s.",
+                                                              u"Field %s.%s has type %s instead of %s.");
 }
 
-QString MsgErrIndexNonUnivoco()
+TMessageFormat<QString> MsgErrIndexNonUnivoco()
 {
-    return Message(u"ERR_INDEX_NON_UNIVOCO", u"L'indice %s non è univoco.", u"Index %s is not unique.");
+    return Message.Format<QString>(u"ERR_INDEX_NON_UNIVOCO", u"L'indice %s non è univoco.", u"Index %s is not unique.");
 }
 
-QString MsgErrIndiceNomeTroppoLungo()
+TMessageFormat<QString> MsgErrIndiceNomeTroppoLungo()
 {
-    return Message(u"ERR_INDICE_NOME_TROPPO_LUNGO", u"Il nome dell'indice %s è troppo lungo.",
-                   u"Index name %s is too long.");
+    return Message.Format<QString>(u"ERR_INDICE_NOME_TROPPO_LUNGO", u"Il nome dell'indice %s è troppo lungo.",
+                                   u"Index name %s is too long.");
 }
 
-QString MsgErrIndiceDefinizioneTroppoLunga()
+TMessageFormat<QString> MsgErrIndiceDefinizioneTroppoLunga()
 {
-    return Message(u"ERR_INDICE_DEFINIZIONE_TROPPO_LUNGA", u"La definizione dell'indice %s è troppo lunga.",
-                   u"Definition of index %s is too long.");
+    return Message.Format<QString>(u"ERR_INDICE_DEFINIZIONE_TROPPO_LUNGA",
+                                   u"La definizione dell'indice %s è troppo lunga.",
+                                   u"Definition of index %s is too long.");
 }
 
-QString MsgErrTabellaNonTrovata()
+TMessageFormat<QString> MsgErrTabellaNonTrovata()
 {
-    return Message(u"ERR_TABELLA_NON_TROVATA", u"Tabella %s non trovata in fase di generazione dell'help!",
-                   u"Table %s not found during help generation.");
+    return Message.Format<QString>(u"ERR_TABELLA_NON_TROVATA",
+                                   u"Tabella %s non trovata in fase di generazione dell'help!",
+                                   u"Table %s not found during help generation.");
 }
 
 QString MsgErrDecCampoMinoreDiZero()
@@ -355,17 +364,17 @@ QString MsgErrDecCampoMinoreDiZero()
                    u"Field cannot have less than 0 decimals.");
 }
 
-QString MsgErrGenerazioneAttributoFallita()
+TMessageFormat<QString, QString, QString> MsgErrGenerazioneAttributoFallita()
 {
-    return Message(u"ERR_GENERAZIONE_ATTRIBUTO_FALLITA",
-                   u"Errore in generazione attributo \"%s\" della classe \"%s\":\r\n%s",
-                   u"Error generating attribute \"%s\" of class \"%s\":\r\n%s");
+    return Message.Format<QString, QString, QString>(
+        u"ERR_GENERAZIONE_ATTRIBUTO_FALLITA", u"Errore in generazione attributo \"%s\" della classe \"%s\":\r\n%s",
+        u"Error generating attribute \"%s\" of class \"%s\":\r\n%s");
 }
 
-QString MsgErrTipologiaCampoNonAmmessa()
+TMessageFormat<QString> MsgErrTipologiaCampoNonAmmessa()
 {
-    return Message(u"ERR_TIPOLOGIA_CAMPO_NON_AMMESSA", u"La tipologia di campo %s non è ammessa.",
-                   u"Field type %s is not allowed.");
+    return Message.Format<QString>(u"ERR_TIPOLOGIA_CAMPO_NON_AMMESSA", u"La tipologia di campo %s non è ammessa.",
+                                   u"Field type %s is not allowed.");
 }
 
 QString MsgErrLenCampoMinoreDiZero()
@@ -374,11 +383,11 @@ QString MsgErrLenCampoMinoreDiZero()
                    u"Field length cannot be less than zero.");
 }
 
-QString MsgErrNomeCampoRiutilizzato()
+TMessageFormat<QString> MsgErrNomeCampoRiutilizzato()
 {
-    return Message(u"ERR_NOME_CAMPO_RIUTILIZZATO",
-                   u"Il nome %s è già utilizzato da un altro campo della medesima tabella.",
-                   u"Duplicate field name %s in the same table.");
+    return Message.Format<QString>(u"ERR_NOME_CAMPO_RIUTILIZZATO",
+                                   u"Il nome %s è già utilizzato da un altro campo della medesima tabella.",
+                                   u"Duplicate field name %s in the same table.");
 }
 
 QString MsgErrPrecCampoMinoreDiZero()
@@ -387,16 +396,17 @@ QString MsgErrPrecCampoMinoreDiZero()
                    u"Field precision must bre greater than or equal to zero.");
 }
 
-QString MsgErrTipoCampoNonAmmesso()
+TMessageFormat<QString> MsgErrTipoCampoNonAmmesso()
 {
-    return Message(u"ERR_TIPO_CAMPO_NON_AMMESSO", u"Il tipo di campo %s non è ammesso.",
-                   u"Field type %s is not allowed.");
+    return Message.Format<QString>(u"ERR_TIPO_CAMPO_NON_AMMESSO", u"Il tipo di campo %s non è ammesso.",
+                                   u"Field type %s is not allowed.");
 }
 
-QString MsgErrCampoDellIndiceNonEsiste()
+TMessageFormat<QString, QString, QString> MsgErrCampoDellIndiceNonEsiste()
 {
-    return Message(u"ERR_CAMPO_DELL_INDICE_NON_ESISTE", u"Il campo %s dell'indice %s non esiste nella tabella %s",
-                   u"Field %s of index %s does not exist in table %s.");
+    return Message.Format<QString, QString, QString>(u"ERR_CAMPO_DELL_INDICE_NON_ESISTE",
+                                                     u"Il campo %s dell'indice %s non esiste nella tabella %s",
+                                                     u"Field %s of index %s does not exist in table %s.");
 }
 
 QString MsgErrNoTogliereUniqueAPrimaryKey()
@@ -413,11 +423,11 @@ QString MsgErrModCancellazioneRelazioneErrata()
                    u"The relationship cannot be deleted in this way.");
 }
 
-QString MsgErrCampoDellaRelazioneNonEsiste()
+TMessageFormat<QString, QString, QString> MsgErrCampoDellaRelazioneNonEsiste()
 {
-    return Message(u" ERR_CAMPO_DELLA_RELAZIONE_NON_ESISTE",
-                   u"Il campo %s della relazione %s non esiste nella tabella %s",
-                   u"Field %s of relationship %s does not exist in table %s.");
+    return Message.Format<QString, QString, QString>(u" ERR_CAMPO_DELLA_RELAZIONE_NON_ESISTE",
+                                                     u"Il campo %s della relazione %s non esiste nella tabella %s",
+                                                     u"Field %s of relationship %s does not exist in table %s.");
 }
 
 QString MsgErrModAggiornamentoRelazioneErrata()
@@ -427,105 +437,113 @@ QString MsgErrModAggiornamentoRelazioneErrata()
                    u"The relationship cannot be deleted in this way.");
 }
 
-QString MsgErrNomeTabellaEsistente()
+TMessageFormat<QString> MsgErrNomeTabellaEsistente()
 {
-    return Message(u"ERR_NOME_TABELLA_ESISTENTE", u"Il nome %s è già utilizzato da un'altra tabella.",
-                   u"Name %s already used by another table.");
+    return Message.Format<QString>(u"ERR_NOME_TABELLA_ESISTENTE", u"Il nome %s è già utilizzato da un'altra tabella.",
+                                   u"Name %s already used by another table.");
 }
 
-QString MsgErrNomeIndiceEsistente()
+TMessageFormat<QString> MsgErrNomeIndiceEsistente()
 {
-    return Message(u" ERR_NOME_INDICE_ESISTENTE", u"Il nome %s è già utilizzato da un indice.",
-                   u"Name %s already used by another index.");
+    return Message.Format<QString>(u" ERR_NOME_INDICE_ESISTENTE", u"Il nome %s è già utilizzato da un indice.",
+                                   u"Name %s already used by another index.");
 }
 
-QString MsgErrNomeRelazioneEsistente()
+TMessageFormat<QString> MsgErrNomeRelazioneEsistente()
 {
-    return Message(u"ERR_NOME_RELAZIONE_ESISTENTE", u"Il nome %s è già utilizzato da una relazione.",
-                   u"Name %s already used by another relationship");
+    return Message.Format<QString>(u"ERR_NOME_RELAZIONE_ESISTENTE", u"Il nome %s è già utilizzato da una relazione.",
+                                   u"Name %s already used by another relationship");
 }
 
-QString MsgErrNomeTriggerEsistente()
+TMessageFormat<QString> MsgErrNomeTriggerEsistente()
 {
-    return Message(u"ERR_NOME_TRIGGER_ESISTENTE", u"Il nome %s è già utilizzato da un Trigger.",
-                   u"Name %s already used by another trigger.");
+    return Message.Format<QString>(u"ERR_NOME_TRIGGER_ESISTENTE", u"Il nome %s è già utilizzato da un Trigger.",
+                                   u"Name %s already used by another trigger.");
 }
 
-QString MsgErrNomeStoredProcEsistente()
+TMessageFormat<QString> MsgErrNomeStoredProcEsistente()
 {
-    return Message(u"ERR_NOME_STOREDPROC_ESISTENTE", u"Il nome %s è già utilizzato da una Stored Procedure.",
-                   u"Name %s already used by another stored procedure.");
+    return Message.Format<QString>(u"ERR_NOME_STOREDPROC_ESISTENTE",
+                                   u"Il nome %s è già utilizzato da una Stored Procedure.",
+                                   u"Name %s already used by another stored procedure.");
 }
 
-QString MsgErrNomeVistaEsistente()
+TMessageFormat<QString> MsgErrNomeVistaEsistente()
 {
-    return Message(u" ERR_NOME_VISTA_ESISTENTE", u"Il nome %s è già utilizzato da una vista logica.",
-                   u"Name %s is already used by another SQL view.");
+    return Message.Format<QString>(u" ERR_NOME_VISTA_ESISTENTE", u"Il nome %s è già utilizzato da una vista logica.",
+                                   u"Name %s is already used by another SQL view.");
 }
 
-QString MsgErrNomeScriptEsistente()
+TMessageFormat<QString> MsgErrNomeScriptEsistente()
 {
-    return Message(u" ERR_NOME_SCRIPT_ESISTENTE", u"Il nome %s è già utilizzato da uno script SQL.",
-                   u"Name %s is already used by another SQL script.");
+    return Message.Format<QString>(u" ERR_NOME_SCRIPT_ESISTENTE", u"Il nome %s è già utilizzato da uno script SQL.",
+                                   u"Name %s is already used by another SQL script.");
 }
 
-QString MsgErrTabellaNonEsiste()
+TMessageFormat<QString> MsgErrTabellaNonEsiste()
 {
-    return Message(u"ERR_TABELLA_NON_ESISTE", u"La tabella %s non esiste nel Dizionario Dati.",
-                   u"Table %s not found in the dictionary.");
+    return Message.Format<QString>(u"ERR_TABELLA_NON_ESISTE", u"La tabella %s non esiste nel Dizionario Dati.",
+                                   u"Table %s not found in the dictionary.");
 }
 
-QString MsgErrTabellaNonEsisteInDb()
+TMessageFormat<QString> MsgErrTabellaNonEsisteInDb()
 {
-    return Message(u"ERR_TABELLA_NON_ESISTE_IN_DB", u"La tabella %s non esiste nel database.",
-                   u"Table %s not found into database.");
+    return Message.Format<QString>(u"ERR_TABELLA_NON_ESISTE_IN_DB", u"La tabella %s non esiste nel database.",
+                                   u"Table %s not found into database.");
 }
 
-QString MsgErrClasseRiferitaNonEsiste()
+TMessageFormat<QString, QString, QString> MsgErrClasseRiferitaNonEsiste()
 {
-    return Message(u"ERR_CLASSE_RIFERITA_NON_ESISTE",
-                   u"Tabella %s, campo %s: la classe %s a cui il campo fa riferimento non esiste nel dizionario.",
-                   u"Table %s, field %s: the referenced class %s is not in the dictionary.");
+    return Message.Format<QString, QString, QString>(
+        u"ERR_CLASSE_RIFERITA_NON_ESISTE",
+        u"Tabella %s, campo %s: la classe %s a cui il campo fa riferimento non esiste nel dizionario.",
+        u"Table %s, field %s: the referenced class %s is not in the dictionary.");
 }
 
-QString MsgErrIndiceSenzaCampi()
+TMessageFormat<QString, QString> MsgErrIndiceSenzaCampi()
 {
-    return Message(u"ERR_INDICE_SENZA_CAMPI", u"Tabella %s: l'indice %s non ha campi e non viene creato.",
-                   u"Table %s: index %s has no fields and is not created.");
+    return Message.Format<QString, QString>(u"ERR_INDICE_SENZA_CAMPI",
+                                            u"Tabella %s: l'indice %s non ha campi e non viene creato.",
+                                            u"Table %s: index %s has no fields and is not created.");
 }
 
-QString MsgErrTroppiCampiIndice()
+TMessageFormat<QString, QString, int, int> MsgErrTroppiCampiIndice()
 {
-    return Message(u"ERR_TROPPI_CAMPI_INDICE", u"Tabella %s: l'indice %s elenca %d campi, al massimo %d.",
-                   u"Table %s: index %s lists %d fields, at most %d.");
+    return Message.Format<QString, QString, int, int>(u"ERR_TROPPI_CAMPI_INDICE",
+                                                      u"Tabella %s: l'indice %s elenca %d campi, al massimo %d.",
+                                                      u"Table %s: index %s lists %d fields, at most %d.");
 }
 
-QString MsgErrRepositoryPath()
+TMessageFormat<QString, QString> MsgErrRepositoryPath()
 {
-    return Message(u"ERR_MODULO_REPOSITORYPATH",
-                   u"Errore: il percorso di repository \"%s\" del modulo \"%s\" deve essere relativo alla cartella "
-                   u"del dizionario e senza \"..\"",
-                   u"Error: the repository path \"%s\" of module \"%s\" must be relative to the dictionary folder, "
-                   u"without \"..\"");
+    return Message.Format<QString, QString>(
+        u"ERR_MODULO_REPOSITORYPATH",
+        u"Errore: il percorso di repository \"%s\" del modulo \"%s\" deve essere relativo alla cartella "
+        u"del dizionario e senza \"..\"",
+        u"Error: the repository path \"%s\" of module \"%s\" must be relative to the dictionary folder, "
+        u"without \"..\"");
 }
 
-QString MsgErrCampoDelTriggerNonEsiste()
+TMessageFormat<QString, QString, QString> MsgErrCampoDelTriggerNonEsiste()
 {
-    return Message(u"ERR_CAMPO_DEL_TRIGGER_NON_ESISTE", u"Il campo %s del trigger %s non esiste nella tabella %s",
-                   u"Field %s of trigger %s does not exist in table %s.");
+    return Message.Format<QString, QString, QString>(u"ERR_CAMPO_DEL_TRIGGER_NON_ESISTE",
+                                                     u"Il campo %s del trigger %s non esiste nella tabella %s",
+                                                     u"Field %s of trigger %s does not exist in table %s.");
 }
 
-QString MsgErrTabellaTriggerStoricoNonEsiste()
+TMessageFormat<QString, QString> MsgErrTabellaTriggerStoricoNonEsiste()
 {
-    return Message(u"ERR_TABELLA_TRIGGER_STORICO_NON_ESISTE",
-                   u"La tabella %s a cui il trigger %s fa riferimento non esiste nel Dizionario Dati.",
-                   u"Table %s referred by trigger %s not found in the dictionary.");
+    return Message.Format<QString, QString>(
+        u"ERR_TABELLA_TRIGGER_STORICO_NON_ESISTE",
+        u"La tabella %s a cui il trigger %s fa riferimento non esiste nel Dizionario Dati.",
+        u"Table %s referred by trigger %s not found in the dictionary.");
 }
 
-QString MsgErrOpenDictionary()
+TMessageFormat<QString, QString> MsgErrOpenDictionary()
 {
-    return Message(u"ERR_OPEN_DICTIONARY", u"Errore in apertura Dizionario dalla cartella %s: %s",
-                   u"Error opening dictionary from folder %s: %s");
+    return Message.Format<QString, QString>(u"ERR_OPEN_DICTIONARY",
+                                            u"Errore in apertura Dizionario dalla cartella %s: %s",
+                                            u"Error opening dictionary from folder %s: %s");
 }
 
 QString MsgErrDeleteInheritedField()
@@ -534,9 +552,10 @@ QString MsgErrDeleteInheritedField()
                    u"Inherited fields cannot be deleted.");
 }
 
-QString MsgCstTitolettoStruttura()
+TMessageFormat<QString, QString, QString> MsgCstTitolettoStruttura()
 {
-    return Message(u"CST_TITOLETTO_STRUTTURA", u"%s%s Struttura %s:", u"%s%s Structure %s:");
+    return Message.Format<QString, QString, QString>(u"CST_TITOLETTO_STRUTTURA", u"%s%s Struttura %s:",
+                                                     u"%s%s Structure %s:");
 }
 
 QString MsgCstStrutturaCampi()
@@ -546,371 +565,421 @@ QString MsgCstStrutturaCampi()
                    u"%s%s%s Field name%s Attribute Name%sType%sRef.%sSize%sVis.%sDec.%sReq.%sShort description");
 }
 
-QString MsgCstTabCache()
+TMessageFormat<QString, QString, QString> MsgCstTabCache()
 {
-    return Message(u"CST_TAB_CACHE", u"%s%s Nota: %s  La classe è embedded",
-                   u"%s%s Note: %s  Class is an embedded class");
+    return Message.Format<QString, QString, QString>(u"CST_TAB_CACHE", u"%s%s Nota: %s  La classe è embedded",
+                                                     u"%s%s Note: %s  Class is an embedded class");
 }
 
-QString MsgCstTabMemoria()
+TMessageFormat<QString, QString, QString> MsgCstTabMemoria()
 {
-    return Message(u"CST_TAB_MEMORIA", u"%s%s Nota: %s  La Classe è di sistema",
-                   u"%s%s Note: %s Class is a system class");
+    return Message.Format<QString, QString, QString>(u"CST_TAB_MEMORIA", u"%s%s Nota: %s  La Classe è di sistema",
+                                                     u"%s%s Note: %s Class is a system class");
 }
 
-QString MsgCstTitolettoIndici()
+TMessageFormat<QString, QString, QString> MsgCstTitolettoIndici()
 {
-    return Message(u"CST_TITOLETTO_INDICI", u"%s%s Indici %s:", u"%s%s Indexes %s");
+    return Message.Format<QString, QString, QString>(u"CST_TITOLETTO_INDICI", u"%s%s Indici %s:", u"%s%s Indexes %s");
 }
 
-QString MsgCstStruttIndiciCampi()
+TMessageFormat<QString, QString, QString> MsgCstStruttIndiciCampi()
 {
-    return Message(u"CST_STRUTT_INDICI_CAMPI", u"%s%s Nome indice%sCampi", u"%s%s Index name%sFields");
+    return Message.Format<QString, QString, QString>(u"CST_STRUTT_INDICI_CAMPI", u"%s%s Nome indice%sCampi",
+                                                     u"%s%s Index name%sFields");
 }
 
-QString MsgCstStruttIndiciDesc()
+TMessageFormat<QString, QString, QString, QString> MsgCstStruttIndiciDesc()
 {
-    return Message(u"CST_STRUTT_INDICI_DESC", u"%s%s%s%sDescrizione breve", u"%s%s%s%sShort description");
+    return Message.Format<QString, QString, QString, QString>(u"CST_STRUTT_INDICI_DESC", u"%s%s%s%sDescrizione breve",
+                                                              u"%s%s%s%sShort description");
 }
 
-QString MsgCstTitolettoRelazioni()
+TMessageFormat<QString, QString> MsgCstTitolettoRelazioni()
 {
-    return Message(u"CST_TITOLETTO_RELAZIONI", u"%s%s Relazioni con altre tabelle/archivi:",
-                   u"%s%s Relationships with other tables/archives:");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_RELAZIONI", u"%s%s Relazioni con altre tabelle/archivi:",
+                                            u"%s%s Relationships with other tables/archives:");
 }
 
-QString MsgCstStruttRelNome()
+TMessageFormat<QString, QString, QString, QString> MsgCstStruttRelNome()
 {
-    return Message(u"CST_STRUTT_REL_NOME", u"%s%s%s Nome relazione%s Campi della relazione",
-                   u"%s%s%s Relation name%s Relation fields");
+    return Message.Format<QString, QString, QString, QString>(u"CST_STRUTT_REL_NOME",
+                                                              u"%s%s%s Nome relazione%s Campi della relazione",
+                                                              u"%s%s%s Relation name%s Relation fields");
 }
 
-QString MsgCstStruttRelTabCampi()
+TMessageFormat<QString, QString, QString, QString> MsgCstStruttRelTabCampi()
 {
-    return Message(u"CST_STRUTT_REL_TAB_CAMPI", u"%s%s%s Tabella relazionata%s Campi relazionati",
-                   u"%s%s%s Related table%s Related fields");
+    return Message.Format<QString, QString, QString, QString>(u"CST_STRUTT_REL_TAB_CAMPI",
+                                                              u"%s%s%s Tabella relazionata%s Campi relazionati",
+                                                              u"%s%s%s Related table%s Related fields");
 }
 
-QString MsgCstTitolettoTriggers()
+TMessageFormat<QString, QString> MsgCstTitolettoTriggers()
 {
-    return Message(u"CST_TITOLETTO_TRIGGERS", u"%s%s Triggers: ", u"%s%s Triggers: ");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_TRIGGERS", u"%s%s Triggers: ", u"%s%s Triggers: ");
 }
 
-QString MsgCstTriggersNomeDesc()
+TMessageFormat<QString, QString, QString, QString> MsgCstTriggersNomeDesc()
 {
-    return Message(u"CST_TRIGGERS_NOME_DESC", u"%s%s%s Nome Trigger%s Descrizione",
-                   u"%s%s%s Trigger Name%s Description");
+    return Message.Format<QString, QString, QString, QString>(
+        u"CST_TRIGGERS_NOME_DESC", u"%s%s%s Nome Trigger%s Descrizione", u"%s%s%s Trigger Name%s Description");
 }
 
-QString MsgCstTriggersTabCampi()
+TMessageFormat<QString, QString, QString, QString> MsgCstTriggersTabCampi()
 {
-    return Message(u"CST_TRIGGERS_TAB_CAMPI", u"%s%s%s Tabella Storicizzazione%s Campi Storicizzazione",
-                   u"%s%s%s Archive Table%s Archive fields");
+    return Message.Format<QString, QString, QString, QString>(u"CST_TRIGGERS_TAB_CAMPI",
+                                                              u"%s%s%s Tabella Storicizzazione%s Campi Storicizzazione",
+                                                              u"%s%s%s Archive Table%s Archive fields");
 }
 
-QString MsgCstTitolettoTabMemoria()
+TMessageFormat<QString, QString> MsgCstTitolettoTabMemoria()
 {
-    return Message(u"CST_TITOLETTO_TAB_MEMORIA", u"%s%s Records della Tabella di sistema",
-                   u"%s%s System table records");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_TAB_MEMORIA", u"%s%s Records della Tabella di sistema",
+                                            u"%s%s System table records");
 }
 
-QString MsgCstUltimaVersione()
+TMessageFormat<QString> MsgCstUltimaVersione()
 {
-    return Message(u"CST_ULTIMA_VERSIONE", u"Ultima revisione: %s", u"Last revision %s");
+    return Message.Format<QString>(u"CST_ULTIMA_VERSIONE", u"Ultima revisione: %s", u"Last revision %s");
 }
 
-QString MsgCstTitolettoPaginaField()
+TMessageFormat<QString, QString, QString, QString> MsgCstTitolettoPaginaField()
 {
-    return Message(u"CST_TITOLETTO_PAGINA_FIELD", u"%s%s Campo %s (%s)", u"%s%s Field %s (%s)");
+    return Message.Format<QString, QString, QString, QString>(u"CST_TITOLETTO_PAGINA_FIELD", u"%s%s Campo %s (%s)",
+                                                              u"%s%s Field %s (%s)");
 }
 
-QString MsgCstTitolettoCampo()
+TMessageFormat<QString, QString> MsgCstTitolettoCampo()
 {
-    return Message(u"CST_TITOLETTO_CAMPO", u"%s%s Definizione campo:", u"%s%s Field definition:");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_CAMPO", u"%s%s Definizione campo:",
+                                            u"%s%s Field definition:");
 }
 
-QString MsgCstNomeCampo()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstNomeCampo()
 {
-    return Message(u"CST_NOME_CAMPO", u"%s%s%s Nome campo: %s %s", u"%s%s%s Field name: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(u"CST_NOME_CAMPO", u"%s%s%s Nome campo: %s %s",
+                                                                       u"%s%s%s Field name: %s %s");
 }
 
-QString MsgCstNomeProprieta()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstNomeProprieta()
 {
-    return Message(u"CST_NOME_PROPRIETA", u"%s%s%s Nome proprietà: %s %s", u"%s%s%s Property name: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_NOME_PROPRIETA", u"%s%s%s Nome proprietà: %s %s", u"%s%s%s Property name: %s %s");
 }
 
-QString MsgCstDescCampo()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstDescCampo()
 {
-    return Message(u"CST_DESC_CAMPO", u"%s%s%s Descrizione: %s %s", u"%s%s%s Description: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(u"CST_DESC_CAMPO", u"%s%s%s Descrizione: %s %s",
+                                                                       u"%s%s%s Description: %s %s");
 }
 
-QString MsgCstEditCaption()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstEditCaption()
 {
-    return Message(u"CST_EDIT_CAPTION", u"%s%s%s Descrizione in mappa: %s %s", u"%s%s%s Description in form: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_EDIT_CAPTION", u"%s%s%s Descrizione in mappa: %s %s", u"%s%s%s Description in form: %s %s");
 }
 
-QString MsgCstColumnTitle()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstColumnTitle()
 {
-    return Message(u"CST_COLUMN_TITLE", u"%s%s%s Descrizione per colonne: %s %s",
-                   u"%s%s%s Description in columns: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_COLUMN_TITLE", u"%s%s%s Descrizione per colonne: %s %s", u"%s%s%s Description in columns: %s %s");
 }
 
-QString MsgCstRefCampo()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstRefCampo()
 {
-    return Message(u"CST_REF_CAMPO", u"%s%s%s Tabella di riferimento: %s %s", u"%s%s%s Reference table: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_REF_CAMPO", u"%s%s%s Tabella di riferimento: %s %s", u"%s%s%s Reference table: %s %s");
 }
 
-QString MsgCstDimCampo()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstDimCampo()
 {
-    return Message(u"CST_DIM_CAMPO", u"%s%s%s Lunghezza: %s %s", u"%s%s%s Length: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(u"CST_DIM_CAMPO", u"%s%s%s Lunghezza: %s %s",
+                                                                       u"%s%s%s Length: %s %s");
 }
 
-QString MsgCstDecCampo()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstDecCampo()
 {
-    return Message(u"CST_DEC_CAMPO", u"%s%s%s Decimali: %s %s", u"%s%s%s Decimal: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(u"CST_DEC_CAMPO", u"%s%s%s Decimali: %s %s",
+                                                                       u"%s%s%s Decimal: %s %s");
 }
 
-QString MsgCstDisplayFormat()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstDisplayFormat()
 {
-    return Message(u"CST_DISPLAY_FORMAT", u"%s%s%s Formato output: %s %s", u"%s%s%s Output format: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_DISPLAY_FORMAT", u"%s%s%s Formato output: %s %s", u"%s%s%s Output format: %s %s");
 }
 
-QString MsgCstEditMask()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstEditMask()
 {
-    return Message(u"CST_EDIT_MASK", u"%s%s%s Maschera di input: %s %s", u"%s%s%s Input mask: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_EDIT_MASK", u"%s%s%s Maschera di input: %s %s", u"%s%s%s Input mask: %s %s");
 }
 
-QString MsgCstCampoObblig()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstCampoObblig()
 {
-    return Message(u"CST_CAMPO_OBBLIG", u"%s%s%s Campo Obbligatorio: %s %s", u"%s%s%s Required field: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_CAMPO_OBBLIG", u"%s%s%s Campo Obbligatorio: %s %s", u"%s%s%s Required field: %s %s");
 }
 
-QString MsgCstCampoTrad()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstCampoTrad()
 {
-    return Message(u"CST_CAMPO_TRAD", u"%s%s%s Campo multilingua: %s %s", u"%s%s%s Localized field: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_CAMPO_TRAD", u"%s%s%s Campo multilingua: %s %s", u"%s%s%s Localized field: %s %s");
 }
 
-QString MsgCstValoreDefault()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstValoreDefault()
 {
-    return Message(u"CST_VALORE_DEFAULT", u"%s%s%s Valore default: %s %s", u"%s%s%s Default value: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_VALORE_DEFAULT", u"%s%s%s Valore default: %s %s", u"%s%s%s Default value: %s %s");
 }
 
-QString MsgCstValoreMinimo()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstValoreMinimo()
 {
-    return Message(u"CST_VALORE_MINIMO", u"%s%s%s Valore minimo: %s %s", u"%s%s%s Min value: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_VALORE_MINIMO", u"%s%s%s Valore minimo: %s %s", u"%s%s%s Min value: %s %s");
 }
 
-QString MsgCstValoreMassimo()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstValoreMassimo()
 {
-    return Message(u"CST_VALORE_MASSIMO", u"%s%s%s Valore massimo: %s %s", u"%s%s%s Max value: %s %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_VALORE_MASSIMO", u"%s%s%s Valore massimo: %s %s", u"%s%s%s Max value: %s %s");
 }
 
-QString MsgCstTitolettoIndice()
+TMessageFormat<QString, QString, QString> MsgCstTitolettoIndice()
 {
-    return Message(u"CST_TITOLETTO_INDICE", u"%s%s Indice %s", u"%s%s Index %s");
+    return Message.Format<QString, QString, QString>(u"CST_TITOLETTO_INDICE", u"%s%s Indice %s", u"%s%s Index %s");
 }
 
-QString MsgCstDefinizioneIndice()
+TMessageFormat<QString, QString> MsgCstDefinizioneIndice()
 {
-    return Message(u"CST_DEFINIZIONE_INDICE", u"%s%s Definizione indice: ", u"%s%s Index definition: ");
+    return Message.Format<QString, QString>(u"CST_DEFINIZIONE_INDICE", u"%s%s Definizione indice: ",
+                                            u"%s%s Index definition: ");
 }
 
-QString MsgCstDescrizioneIndice()
+TMessageFormat<QString, QString, QString, QString> MsgCstDescrizioneIndice()
 {
-    return Message(u"CST_DESCRIZIONE_INDICE", u"%s%s%s Campo%sDescrizione indice", u"%s%s%s Field%sIndex description");
+    return Message.Format<QString, QString, QString, QString>(
+        u"CST_DESCRIZIONE_INDICE", u"%s%s%s Campo%sDescrizione indice", u"%s%s%s Field%sIndex description");
 }
 
-QString MsgCstAttributiIndice()
+TMessageFormat<QString, QString, QString, QString, QString, QString> MsgCstAttributiIndice()
 {
-    return Message(u"CST_ATTRIBUTI_INDICE", u"%s%s%s Primary Key%sUnique%sDescending%sCase Sensitive",
-                   u"%s%s%s Primary Key%sUnique%sDescending%sCase Sensitive");
+    return Message.Format<QString, QString, QString, QString, QString, QString>(
+        u"CST_ATTRIBUTI_INDICE", u"%s%s%s Primary Key%sUnique%sDescending%sCase Sensitive",
+        u"%s%s%s Primary Key%sUnique%sDescending%sCase Sensitive");
 }
 
-QString MsgCstTitolettoRelazione()
+TMessageFormat<QString, QString, QString> MsgCstTitolettoRelazione()
 {
-    return Message(u"CST_TITOLETTO_RELAZIONE", u"%s%s Relazione %s", u"%s%s Relationship %s");
+    return Message.Format<QString, QString, QString>(u"CST_TITOLETTO_RELAZIONE", u"%s%s Relazione %s",
+                                                     u"%s%s Relationship %s");
 }
 
-QString MsgCstDefinizioneRelazione()
+TMessageFormat<QString, QString> MsgCstDefinizioneRelazione()
 {
-    return Message(u"CST_DEFINIZIONE_RELAZIONE", u"%s%s Definizione relazione: ", u"%s%s Relationship definition: ");
+    return Message.Format<QString, QString>(u"CST_DEFINIZIONE_RELAZIONE", u"%s%s Definizione relazione: ",
+                                            u"%s%s Relationship definition: ");
 }
 
-QString MsgCstRelMainTab()
+TMessageFormat<QString, QString> MsgCstRelMainTab()
 {
-    return Message(u"CST_REL_MAIN_TAB", u"%s%s Tabella principale: ", u"%s%s Main Table: ");
+    return Message.Format<QString, QString>(u"CST_REL_MAIN_TAB", u"%s%s Tabella principale: ", u"%s%s Main Table: ");
 }
 
-QString MsgCstRelMasterFields()
+TMessageFormat<QString, QString, QString> MsgCstRelMasterFields()
 {
-    return Message(u"CST_REL_MASTER_FIELDS", u"%s%s%s Campi chiave della relazione: ",
-                   u"%s%s%s Relationship key fields: ");
+    return Message.Format<QString, QString, QString>(u"CST_REL_MASTER_FIELDS", u"%s%s%s Campi chiave della relazione: ",
+                                                     u"%s%s%s Relationship key fields: ");
 }
 
-QString MsgCstTabRelazionata()
+TMessageFormat<QString, QString, QString> MsgCstTabRelazionata()
 {
-    return Message(u"CST_TAB_RELAZIONATA", u"%s%s%s Tabella relazionata: ", u"%s%s%s Related table: ");
+    return Message.Format<QString, QString, QString>(u"CST_TAB_RELAZIONATA", u"%s%s%s Tabella relazionata: ",
+                                                     u"%s%s%s Related table: ");
 }
 
-QString MsgCstCampiRelazionati()
+TMessageFormat<QString, QString, QString> MsgCstCampiRelazionati()
 {
-    return Message(u"CST_CAMPI_RELAZIONATI", u"%s%s%s Campi relazionati: ", u"%s%s%s Related fields: ");
+    return Message.Format<QString, QString, QString>(u"CST_CAMPI_RELAZIONATI", u"%s%s%s Campi relazionati: ",
+                                                     u"%s%s%s Related fields: ");
 }
 
-QString MsgCstRelazioneAttiva()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstRelazioneAttiva()
 {
-    return Message(u"CST_RELAZIONE_ATTIVA", u"%s%s%s Attivata%sModifica bloccata%sCancellazione in cascata",
-                   u"%s%s%s Active%sRestrict%sCascade delete");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_RELAZIONE_ATTIVA", u"%s%s%s Attivata%sModifica bloccata%sCancellazione in cascata",
+        u"%s%s%s Active%sRestrict%sCascade delete");
 }
 
-QString MsgCstTitolettoTrigger()
+TMessageFormat<QString, QString, QString> MsgCstTitolettoTrigger()
 {
-    return Message(u"CST_TITOLETTO_TRIGGER", u"%s%s Trigger %s", u"%s%s Trigger %s");
+    return Message.Format<QString, QString, QString>(u"CST_TITOLETTO_TRIGGER", u"%s%s Trigger %s", u"%s%s Trigger %s");
 }
 
-QString MsgCstTriggerSql()
+TMessageFormat<QString, QString, QString> MsgCstTriggerSql()
 {
-    return Message(u"CST_TRIGGER_SQL", u"%s%s Trigger MS-SQL: %s", u"%s%s MS-SQL Trigger: %s");
+    return Message.Format<QString, QString, QString>(u"CST_TRIGGER_SQL", u"%s%s Trigger MS-SQL: %s",
+                                                     u"%s%s MS-SQL Trigger: %s");
 }
 
-QString MsgCstTriggerOracle()
+TMessageFormat<QString, QString, QString> MsgCstTriggerOracle()
 {
-    return Message(u"CST_TRIGGER_ORACLE", u"%s%s Trigger Oracle: %s", u"%s%s Oracle Trigger: %s");
+    return Message.Format<QString, QString, QString>(u"CST_TRIGGER_ORACLE", u"%s%s Trigger Oracle: %s",
+                                                     u"%s%s Oracle Trigger: %s");
 }
 
-QString MsgCstTriggerDb2()
+TMessageFormat<QString, QString, QString> MsgCstTriggerDb2()
 {
-    return Message(u"CST_TRIGGER_DB2", u"%s%s Trigger DB2: %s", u"%s%s DB2 Trigger: %s");
+    return Message.Format<QString, QString, QString>(u"CST_TRIGGER_DB2", u"%s%s Trigger DB2: %s",
+                                                     u"%s%s DB2 Trigger: %s");
 }
 
-QString MsgCstTriggerIb()
+TMessageFormat<QString, QString, QString> MsgCstTriggerIb()
 {
-    return Message(u"CST_TRIGGER_IB", u"%s%s Trigger Firebird: %s", u"%s%s Firebird Trigger: %s");
+    return Message.Format<QString, QString, QString>(u"CST_TRIGGER_IB", u"%s%s Trigger Firebird: %s",
+                                                     u"%s%s Firebird Trigger: %s");
 }
 
-QString MsgCstStoredProc()
+TMessageFormat<QString, QString, QString> MsgCstStoredProc()
 {
-    return Message(u"CST_STORED_PROC", u"%s%s Stored Procedure %s", u"%s%s Stored Procedure %s");
+    return Message.Format<QString, QString, QString>(u"CST_STORED_PROC", u"%s%s Stored Procedure %s",
+                                                     u"%s%s Stored Procedure %s");
 }
 
-QString MsgCstStoredProcSql()
+TMessageFormat<QString, QString, QString> MsgCstStoredProcSql()
 {
-    return Message(u"CST_STORED_PROC_SQL", u"%s%s Stored Procedure MS-SQL: %s", u"%s%s MS-SQL Stored Procedure: %s");
+    return Message.Format<QString, QString, QString>(u"CST_STORED_PROC_SQL", u"%s%s Stored Procedure MS-SQL: %s",
+                                                     u"%s%s MS-SQL Stored Procedure: %s");
 }
 
-QString MsgCstStoredProcOracle()
+TMessageFormat<QString, QString, QString> MsgCstStoredProcOracle()
 {
-    return Message(u"CST_STORED_PROC_ORACLE", u"%s%s Stored Procedure ORACLE: %s", u"%s%s Oracle Stored Procedure: %s");
+    return Message.Format<QString, QString, QString>(u"CST_STORED_PROC_ORACLE", u"%s%s Stored Procedure ORACLE: %s",
+                                                     u"%s%s Oracle Stored Procedure: %s");
 }
 
-QString MsgCstStoredProcDb2()
+TMessageFormat<QString, QString, QString> MsgCstStoredProcDb2()
 {
-    return Message(u"CST_STORED_PROC_DB2", u"%s%s Stored Procedure DB2: %s", u"%s%s DB2 Stored Procedure: %s");
+    return Message.Format<QString, QString, QString>(u"CST_STORED_PROC_DB2", u"%s%s Stored Procedure DB2: %s",
+                                                     u"%s%s DB2 Stored Procedure: %s");
 }
 
-QString MsgCstStoredProcIb()
+TMessageFormat<QString, QString, QString> MsgCstStoredProcIb()
 {
-    return Message(u"CST_STORED_PROC_IB", u"%s%s Stored Procedure Firebird: %s", u"%s%s Firebird Stored Procedure: %s");
+    return Message.Format<QString, QString, QString>(u"CST_STORED_PROC_IB", u"%s%s Stored Procedure Firebird: %s",
+                                                     u"%s%s Firebird Stored Procedure: %s");
 }
 
-QString MsgCstVistaLogica()
+TMessageFormat<QString, QString, QString> MsgCstVistaLogica()
 {
-    return Message(u"CST_VISTA_LOGICA", u"%s%s Vista logica %s", u"%s%s SQL view %s");
+    return Message.Format<QString, QString, QString>(u"CST_VISTA_LOGICA", u"%s%s Vista logica %s", u"%s%s SQL view %s");
 }
 
-QString MsgCstVistaLogicaSql()
+TMessageFormat<QString, QString, QString> MsgCstVistaLogicaSql()
 {
-    return Message(u"CST_VISTA_LOGICA_SQL", u"%s%s Vista logica MS-SQL: %s", u"%s%s MS-SQL SQL view: %s");
+    return Message.Format<QString, QString, QString>(u"CST_VISTA_LOGICA_SQL", u"%s%s Vista logica MS-SQL: %s",
+                                                     u"%s%s MS-SQL SQL view: %s");
 }
 
-QString MsgCstVistaLogicaOracle()
+TMessageFormat<QString, QString, QString> MsgCstVistaLogicaOracle()
 {
-    return Message(u"CST_VISTA_LOGICA_ORACLE", u"%s%s Vista logica ORACLE: %s", u"%s%s Oracle SQL view: %s");
+    return Message.Format<QString, QString, QString>(u"CST_VISTA_LOGICA_ORACLE", u"%s%s Vista logica ORACLE: %s",
+                                                     u"%s%s Oracle SQL view: %s");
 }
 
-QString MsgCstVistaLogicaDb2()
+TMessageFormat<QString, QString, QString> MsgCstVistaLogicaDb2()
 {
-    return Message(u"CST_VISTA_LOGICA_DB2", u"%s%s Vista logica DB2: %s", u"%s%s DB2 SQL view: %s");
+    return Message.Format<QString, QString, QString>(u"CST_VISTA_LOGICA_DB2", u"%s%s Vista logica DB2: %s",
+                                                     u"%s%s DB2 SQL view: %s");
 }
 
-QString MsgCstVistaLogicaIb()
+TMessageFormat<QString, QString, QString> MsgCstVistaLogicaIb()
 {
-    return Message(u"CST_VISTA_LOGICA_IB", u"%s%s Vista logica Firebird: %s", u"%s%s Firebird SQL view: %s");
+    return Message.Format<QString, QString, QString>(u"CST_VISTA_LOGICA_IB", u"%s%s Vista logica Firebird: %s",
+                                                     u"%s%s Firebird SQL view: %s");
 }
 
-QString MsgCstAppartieneTabella()
+TMessageFormat<QString, QString> MsgCstAppartieneTabella()
 {
-    return Message(u"CST_APPARTIENE_TABELLA", u"%s%s Appartiene alla tabella: ", u"%s%s Belongs to table:");
+    return Message.Format<QString, QString>(u"CST_APPARTIENE_TABELLA", u"%s%s Appartiene alla tabella: ",
+                                            u"%s%s Belongs to table:");
 }
 
-QString MsgCstNote()
+TMessageFormat<QString, QString> MsgCstNote()
 {
-    return Message(u"CST_NOTE", u"%s%s Descrizione: ", u"%s%s Description: ");
+    return Message.Format<QString, QString>(u"CST_NOTE", u"%s%s Descrizione: ", u"%s%s Description: ");
 }
 
-QString MsgCstDefSchemaDb()
+TMessageFormat<QString, QString, QString> MsgCstDefSchemaDb()
 {
-    return Message(u"CST_DEF_SCHEMA_DB", u"%s%s Definizione schema della base dati%s",
-                   u"%s%s Definition of the database schema%s");
+    return Message.Format<QString, QString, QString>(u"CST_DEF_SCHEMA_DB", u"%s%s Definizione schema della base dati%s",
+                                                     u"%s%s Definition of the database schema%s");
 }
 
-QString MsgCstTitolettoArchivi()
+TMessageFormat<QString, QString> MsgCstTitolettoArchivi()
 {
-    return Message(u"CST_TITOLETTO_ARCHIVI", u"%s%s Elenco archivi contenuti nella base dati:",
-                   u"%s%s List of archives list in the database");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_ARCHIVI", u"%s%s Elenco archivi contenuti nella base dati:",
+                                            u"%s%s List of archives list in the database");
 }
 
-QString MsgCstTabellaNomeClasseDes()
+TMessageFormat<QString, QString, QString, QString> MsgCstTabellaNomeClasseDes()
 {
-    return Message(u"CST_TABELLA_NOME_CLASSE_DES", u"%s%s Nome tabella%sNome classe%sDescrizione",
-                   u"%s%s Table Name%sClass name%sDescription");
+    return Message.Format<QString, QString, QString, QString>(u"CST_TABELLA_NOME_CLASSE_DES",
+                                                              u"%s%s Nome tabella%sNome classe%sDescrizione",
+                                                              u"%s%s Table Name%sClass name%sDescription");
 }
 
-QString MsgCstTitolettoTabMem()
+TMessageFormat<QString, QString> MsgCstTitolettoTabMem()
 {
-    return Message(u"CST_TITOLETTO_TAB_MEM", u"%s%s Classi embedded contenute nella base dati:",
-                   u"%s%s Embedded classes in the database");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_TAB_MEM",
+                                            u"%s%s Classi embedded contenute nella base dati:",
+                                            u"%s%s Embedded classes in the database");
 }
 
-QString MsgCstTitolettoTabSys()
+TMessageFormat<QString, QString> MsgCstTitolettoTabSys()
 {
-    return Message(u"CST_TITOLETTO_TAB_SYS", u"%s%s Classi di sistema:", u"%s%s System classes:");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_TAB_SYS", u"%s%s Classi di sistema:",
+                                            u"%s%s System classes:");
 }
 
-QString MsgCstTitolettoStoredProc()
+TMessageFormat<QString, QString> MsgCstTitolettoStoredProc()
 {
-    return Message(u"CST_TITOLETTO_STORED_PROC", u"%s%s Elenco stored procedure contenute nella base dati:",
-                   u"%s%s List of stored procedures in the database");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_STORED_PROC",
+                                            u"%s%s Elenco stored procedure contenute nella base dati:",
+                                            u"%s%s List of stored procedures in the database");
 }
 
-QString MsgCstStoredProcDes()
+TMessageFormat<QString, QString, QString, QString> MsgCstStoredProcDes()
 {
-    return Message(u"CST_STORED_PROC_DES", u"%s%s%s Nome Procedura%sDescrizione",
-                   u"%s%s%s Procedure name%sDescription");
+    return Message.Format<QString, QString, QString, QString>(
+        u"CST_STORED_PROC_DES", u"%s%s%s Nome Procedura%sDescrizione", u"%s%s%s Procedure name%sDescription");
 }
 
-QString MsgCstTitolettoVisteLogiche()
+TMessageFormat<QString, QString> MsgCstTitolettoVisteLogiche()
 {
-    return Message(u"CST_TITOLETTO_VISTE_LOGICHE", u"%s%s Elenco Viste logiche contenute nella base dati:",
-                   u"%s%s List of SQL views in the database:");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_VISTE_LOGICHE",
+                                            u"%s%s Elenco Viste logiche contenute nella base dati:",
+                                            u"%s%s List of SQL views in the database:");
 }
 
-QString MsgCstTitolettoCampiMultilingua()
+TMessageFormat<QString, QString> MsgCstTitolettoCampiMultilingua()
 {
-    return Message(u"CST_TITOLETTO_CAMPI_MULTILINGUA", u"%s%s Elenco tabelle e campi multilingua:",
-                   u"%s%s List of tables and localized fields:");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_CAMPI_MULTILINGUA",
+                                            u"%s%s Elenco tabelle e campi multilingua:",
+                                            u"%s%s List of tables and localized fields:");
 }
 
-QString MsgCstVisteNomeDescrizione()
+TMessageFormat<QString, QString, QString, QString> MsgCstVisteNomeDescrizione()
 {
-    return Message(u"CST_VISTE_NOME_DESCRIZIONE", u"%s%s%s Nome Vista%sDescrizione",
-                   u"%s%s%s SQL view name%sDescription");
+    return Message.Format<QString, QString, QString, QString>(
+        u"CST_VISTE_NOME_DESCRIZIONE", u"%s%s%s Nome Vista%sDescrizione", u"%s%s%s SQL view name%sDescription");
 }
 
-QString MsgCstMultilinguaTabellaCampi()
+TMessageFormat<QString, QString, QString, QString> MsgCstMultilinguaTabellaCampi()
 {
-    return Message(u"CST_MULTILINGUA_TABELLA_CAMPI", u"%s%s%s Nome Tabella%sCampi multilingua",
-                   u"%s%s%s Table name%sLocalized fields");
+    return Message.Format<QString, QString, QString, QString>(u"CST_MULTILINGUA_TABELLA_CAMPI",
+                                                              u"%s%s%s Nome Tabella%sCampi multilingua",
+                                                              u"%s%s%s Table name%sLocalized fields");
 }
 
 QString MsgCstGo()
@@ -918,127 +987,138 @@ QString MsgCstGo()
     return Message(u"CST_GO", u" Vai ", u" Go");
 }
 
-QString MsgCstElencoFunzioni()
+TMessageFormat<QString, QString, QString> MsgCstElencoFunzioni()
 {
-    return Message(u"CST_ELENCO_FUNZIONI", u"%s%s Elenco funzioni e procedure%s",
-                   u"%s%s List of functions and procedures%s");
+    return Message.Format<QString, QString, QString>(u"CST_ELENCO_FUNZIONI", u"%s%s Elenco funzioni e procedure%s",
+                                                     u"%s%s List of functions and procedures%s");
 }
 
-QString MsgCstTitolettoMenu()
+TMessageFormat<QString, QString, QString> MsgCstTitolettoMenu()
 {
-    return Message(u"CST_TITOLETTO_MENU", u"%s%s Elenco voci di menù contenute in \"%s\":",
-                   u"%s%s List of menu items in \"%s\":");
+    return Message.Format<QString, QString, QString>(
+        u"CST_TITOLETTO_MENU", u"%s%s Elenco voci di menù contenute in \"%s\":", u"%s%s List of menu items in \"%s\":");
 }
 
-QString MsgCstTitolettoDati()
+TMessageFormat<QString, QString> MsgCstTitolettoDati()
 {
-    return Message(u"CST_TITOLETTO_DATI", u"%s%s Elenco campi in mappa:", u"%s%s List of form fields:");
+    return Message.Format<QString, QString>(u"CST_TITOLETTO_DATI", u"%s%s Elenco campi in mappa:",
+                                            u"%s%s List of form fields:");
 }
 
-QString MsgCstDettagli()
+TMessageFormat<QString, QString> MsgCstDettagli()
 {
-    return Message(u"CST_DETTAGLI", u"%s%s Elenco dettagli:", u"%s%s List of details:");
+    return Message.Format<QString, QString>(u"CST_DETTAGLI", u"%s%s Elenco dettagli:", u"%s%s List of details:");
 }
 
-QString MsgCstTabSistema()
+TMessageFormat<QString, QString, QString> MsgCstTabSistema()
 {
-    return Message(u"CST_TAB_SISTEMA", u"%s%s Nota: %s I valori sono prefissati (non è possibile modificarli)",
-                   u"%s%s Note: %s Fixed values (cannot be changed)");
+    return Message.Format<QString, QString, QString>(
+        u"CST_TAB_SISTEMA", u"%s%s Nota: %s I valori sono prefissati (non è possibile modificarli)",
+        u"%s%s Note: %s Fixed values (cannot be changed)");
 }
 
-QString MsgCstTitoloCampo()
+TMessageFormat<QString, QString, QString> MsgCstTitoloCampo()
 {
-    return Message(u"CST_TITOLO_CAMPO", u"%s%s %s", u"%s%s %s");
+    return Message.Format<QString, QString, QString>(u"CST_TITOLO_CAMPO", u"%s%s %s", u"%s%s %s");
 }
 
-QString MsgCstTitolettoPaginaCampo()
+TMessageFormat<QString, QString, QString> MsgCstTitolettoPaginaCampo()
 {
-    return Message(u"CST_TITOLETTO_PAGINA_CAMPO", u"%s%s Campo: %s", u"%s%s Field: %s");
+    return Message.Format<QString, QString, QString>(u"CST_TITOLETTO_PAGINA_CAMPO", u"%s%s Campo: %s",
+                                                     u"%s%s Field: %s");
 }
 
-QString MsgCstTipoCampo()
+TMessageFormat<QString> MsgCstTipoCampo()
 {
-    return Message(u"CST_TIPO_CAMPO", u"di tipo: %s", u"of type %s");
+    return Message.Format<QString>(u"CST_TIPO_CAMPO", u"di tipo: %s", u"of type %s");
 }
 
-QString MsgCstAppartieneFunzione()
+TMessageFormat<QString, QString> MsgCstAppartieneFunzione()
 {
-    return Message(u"CST_APPARTIENE_FUNZIONE", u"%s%s Appartiene a: ", u"%s%s Belongs to: ");
+    return Message.Format<QString, QString>(u"CST_APPARTIENE_FUNZIONE", u"%s%s Appartiene a: ", u"%s%s Belongs to: ");
 }
 
-QString MsgCstFuncCampo()
+TMessageFormat<QString, QString, QString, QString> MsgCstFuncCampo()
 {
-    return Message(u"CST_FUNC_CAMPO", u"%s%s%s E' il riferimento ad un altro elemento: %s",
-                   u"%s%s%s Is a reference to another element: %s");
+    return Message.Format<QString, QString, QString, QString>(u"CST_FUNC_CAMPO",
+                                                              u"%s%s%s E' il riferimento ad un altro elemento: %s",
+                                                              u"%s%s%s Is a reference to another element: %s");
 }
 
-QString MsgCstFuncOwner()
+TMessageFormat<QString, QString, QString, QString> MsgCstFuncOwner()
 {
-    return Message(u"CST_FUNC_OWNER", u"%s%s%s E' il proprietario di questo dettaglio: %s",
-                   u"%s%s%s Is the owner of this detail: %s");
+    return Message.Format<QString, QString, QString, QString>(u"CST_FUNC_OWNER",
+                                                              u"%s%s%s E' il proprietario di questo dettaglio: %s",
+                                                              u"%s%s%s Is the owner of this detail: %s");
 }
 
-QString MsgCstLunghezzaCampo()
+TMessageFormat<QString, QString, QString, QString> MsgCstLunghezzaCampo()
 {
-    return Message(u"CST_LUNGHEZZA_CAMPO", u"%s%s%s Può essere lungo al massimo %s caratteri.",
-                   u"%s%s%s May not be longer than %s characters");
+    return Message.Format<QString, QString, QString, QString>(u"CST_LUNGHEZZA_CAMPO",
+                                                              u"%s%s%s Può essere lungo al massimo %s caratteri.",
+                                                              u"%s%s%s May not be longer than %s characters");
 }
 
-QString MsgCstCampoObbligatorio()
+TMessageFormat<QString, QString, QString> MsgCstCampoObbligatorio()
 {
-    return Message(u"CST_CAMPO_OBBLIGATORIO", u"%s%s%s E' sempre obbligatorio.", u"%s%s%s Is always required");
+    return Message.Format<QString, QString, QString>(u"CST_CAMPO_OBBLIGATORIO", u"%s%s%s E' sempre obbligatorio.",
+                                                     u"%s%s%s Is always required");
 }
 
-QString MsgCstCampoTradotto()
+TMessageFormat<QString, QString, QString> MsgCstCampoTradotto()
 {
-    return Message(u"CST_CAMPO_TRADOTTO", u"%s%s%s E' un campo multilingua.", u"%s%s%s Is a localized field");
+    return Message.Format<QString, QString, QString>(u"CST_CAMPO_TRADOTTO", u"%s%s%s E' un campo multilingua.",
+                                                     u"%s%s%s Is a localized field");
 }
 
-QString MsgCstValoreCampoDefault()
+TMessageFormat<QString, QString, QString, QString> MsgCstValoreCampoDefault()
 {
-    return Message(u"CST_VALORE_CAMPO_DEFAULT", u"%s%s%s Il campo viene preimpostato con il valore \"%s\"",
-                   u"%s%s%s The field is preset with the value \"%s\"");
+    return Message.Format<QString, QString, QString, QString>(
+        u"CST_VALORE_CAMPO_DEFAULT", u"%s%s%s Il campo viene preimpostato con il valore \"%s\"",
+        u"%s%s%s The field is preset with the value \"%s\"");
 }
 
-QString MsgCstValoreCampoMinMax()
+TMessageFormat<QString, QString, QString, QString, QString> MsgCstValoreCampoMinMax()
 {
-    return Message(u"CST_VALORE_CAMPO_MINMAX", u"%s%s%s Potete inserire valori compresi tra %s e %s",
-                   u"%s%s%s Allowed values between %s and %s");
+    return Message.Format<QString, QString, QString, QString, QString>(
+        u"CST_VALORE_CAMPO_MINMAX", u"%s%s%s Potete inserire valori compresi tra %s e %s",
+        u"%s%s%s Allowed values between %s and %s");
 }
 
-QString MsgAssegnaHelpId()
+TMessageFormat<QString> MsgAssegnaHelpId()
 {
-    return Message(u"MSG_ASSEGNA_HELP_ID", u"Riassegna ID Help degli elementi della tabella \"%s\"",
-                   u"reassign Help ID to table elements \"%s\"");
+    return Message.Format<QString>(u"MSG_ASSEGNA_HELP_ID", u"Riassegna ID Help degli elementi della tabella \"%s\"",
+                                   u"reassign Help ID to table elements \"%s\"");
 }
 
-QString MsgCreaHelpTabella()
+TMessageFormat<QString> MsgCreaHelpTabella()
 {
-    return Message(u"MSG_CREA_HELP_TABELLA", u"Creazione Help della tabella \"%s\"", u"Creating Help for table \"%s\"");
+    return Message.Format<QString>(u"MSG_CREA_HELP_TABELLA", u"Creazione Help della tabella \"%s\"",
+                                   u"Creating Help for table \"%s\"");
 }
 
-QString MsgCreaHelpVoceMenu()
+TMessageFormat<QString> MsgCreaHelpVoceMenu()
 {
-    return Message(u"MSG_CREA_HELP_VOCE_MENU", u"Creazione Help della voce di menu \"%s\"",
-                   u"Creating Help for menu item \"%s\"");
+    return Message.Format<QString>(u"MSG_CREA_HELP_VOCE_MENU", u"Creazione Help della voce di menu \"%s\"",
+                                   u"Creating Help for menu item \"%s\"");
 }
 
-QString MsgCreaHelpProcedure()
+TMessageFormat<QString> MsgCreaHelpProcedure()
 {
-    return Message(u"MSG_CREA_HELP_PROCEDURE", u"Creazione Help della procedura \"%s\"",
-                   u"Creating Help for procedure \"%s\"");
+    return Message.Format<QString>(u"MSG_CREA_HELP_PROCEDURE", u"Creazione Help della procedura \"%s\"",
+                                   u"Creating Help for procedure \"%s\"");
 }
 
-QString MsgCreaHelpVista()
+TMessageFormat<QString> MsgCreaHelpVista()
 {
-    return Message(u"MSG_CREA_HELP_VISTA", u"Creazione Help della vista logica \"%s\"",
-                   u"Creating Help for SQL view \"%s\"");
+    return Message.Format<QString>(u"MSG_CREA_HELP_VISTA", u"Creazione Help della vista logica \"%s\"",
+                                   u"Creating Help for SQL view \"%s\"");
 }
 
-QString MsgCreaHelpMultilingua()
+TMessageFormat<QString> MsgCreaHelpMultilingua()
 {
-    return Message(u"MSG_CREA_HELP_MULTILINGUA", u"Creazione Help multilingua per \"%s\"",
-                   u"Creating Help Localization for \"%s\"");
+    return Message.Format<QString>(u"MSG_CREA_HELP_MULTILINGUA", u"Creazione Help multilingua per \"%s\"",
+                                   u"Creating Help Localization for \"%s\"");
 }
 
 QString MsgStrTrgGenerico()
@@ -1082,24 +1162,26 @@ QString MsgStrScriptAfterCreateDb()
     return Message(u"STR_SCRIPT_AFTERCREATEDB", u"Dopo la creazione del database", u"After creation of database");
 }
 
-QString MsgErrModuloNonTrovato()
+TMessageFormat<QString> MsgErrModuloNonTrovato()
 {
-    return Message(u"ERR_MODULO_NON_TROVATO",
-                   u"Errore: il modulo \"%s\" non esiste tra i moduli disponibili in questo dizionario",
-                   u"Error: module \"%s\" doesn't exists in module list of this dictionary");
+    return Message.Format<QString>(u"ERR_MODULO_NON_TROVATO",
+                                   u"Errore: il modulo \"%s\" non esiste tra i moduli disponibili in questo dizionario",
+                                   u"Error: module \"%s\" doesn't exists in module list of this dictionary");
 }
 
-QString MsgErrClasseNonTrovata()
+TMessageFormat<QString> MsgErrClasseNonTrovata()
 {
-    return Message(u"ERR_CLASSE_NON_TROVATA", u"Errore: la classe \"%s\" non esiste in questo dizionario",
-                   u"Error: class \"%s\" not found in this dictionary");
+    return Message.Format<QString>(u"ERR_CLASSE_NON_TROVATA",
+                                   u"Errore: la classe \"%s\" non esiste in questo dizionario",
+                                   u"Error: class \"%s\" not found in this dictionary");
 }
 
-QString MsgErrTabellaLookupRelNonEsiste()
+TMessageFormat<QString, QString> MsgErrTabellaLookupRelNonEsiste()
 {
-    return Message(u"ERR_TABELLA_LOOKUP_REL_NON_ESISTE",
-                   u"La tabella %s a cui la relazione %s fa riferimento non esiste nel Repository.",
-                   u"Class %s referenced by the relation %s not found in this dictionary");
+    return Message.Format<QString, QString>(
+        u"ERR_TABELLA_LOOKUP_REL_NON_ESISTE",
+        u"La tabella %s a cui la relazione %s fa riferimento non esiste nel Repository.",
+        u"Class %s referenced by the relation %s not found in this dictionary");
 }
 
 QString MsgErrLayoutObjMappaErrato()
@@ -1118,25 +1200,27 @@ QString MsgStrOggetti()
     return Message(u"STR_OGGETTI", u"Oggetti del modulo corrente", u"Objects of current module");
 }
 
-QString MsgDelModulo()
+TMessageFormat<QString> MsgDelModulo()
 {
-    return Message(u"DEL_MODULO", u" del modulo/Unit %s", u" of module/Unit %s");
+    return Message.Format<QString>(u"DEL_MODULO", u" del modulo/Unit %s", u" of module/Unit %s");
 }
 
-QString MsgImportateClassi()
+TMessageFormat<QString> MsgImportateClassi()
 {
-    return Message(u"IMPORTATE_CLASSI", u"Classi importate con successo: %s", u"Classes succesfully imported: %s");
+    return Message.Format<QString>(u"IMPORTATE_CLASSI", u"Classi importate con successo: %s",
+                                   u"Classes succesfully imported: %s");
 }
 
-QString MsgConfermaCreazioneRepository()
+TMessageFormat<QString> MsgConfermaCreazioneRepository()
 {
-    return Message(u"CONFERMA_CREAZIONE_REPOSITORY", u"Confermi creazione nuovo repository nella cartella \"%s\"?",
-                   u"Confirm creation of new repository into folder \"%s\"?");
+    return Message.Format<QString>(u"CONFERMA_CREAZIONE_REPOSITORY",
+                                   u"Confermi creazione nuovo repository nella cartella \"%s\"?",
+                                   u"Confirm creation of new repository into folder \"%s\"?");
 }
 
-QString MsgErrRiferimentoContenitore()
+TMessageFormat<QString, QString, QString, QString> MsgErrRiferimentoContenitore()
 {
-    return Message(
+    return Message.Format<QString, QString, QString, QString>(
         u"ERR_RIFERIMENTO_CONTENITORE",
         u"Errore: Tabella \"%s\", campo \"%s\": riferimento al contenitore \"%s\" della classe \"%s\" errato",
         u"Error: Table \"%s\", field \"%s\": the reference to container \"%s\" of class \"%s\" is wrong");
@@ -1163,11 +1247,11 @@ QString MsgErrorFieldDefNotAssigned()
                    u"Error building field definition string: FieldDef is not assigned");
 }
 
-QString MsgErrorRetrievingFieldInfo()
+TMessageFormat<QString, QString> MsgErrorRetrievingFieldInfo()
 {
-    return Message(u"ERROR_RETRIEVING_FIELD_INFO",
-                   u"Impossibile recuperare le informazioni di definizione del campo %s.%s",
-                   u"Cannot retrieve definition informations for field %s.%s");
+    return Message.Format<QString, QString>(u"ERROR_RETRIEVING_FIELD_INFO",
+                                            u"Impossibile recuperare le informazioni di definizione del campo %s.%s",
+                                            u"Cannot retrieve definition informations for field %s.%s");
 }
 
 QString MsgErrReferenceRequired()

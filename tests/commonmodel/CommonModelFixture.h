@@ -15,6 +15,7 @@
 #include "QxPasswords.h"
 #include "TestUtils.h"
 #include "VtPermaPersistence.h"
+#include "VtPermaStartup.h"
 
 #include <sodium.h>
 

@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <vector>
 
 using namespace corvix;
@@ -19,7 +20,7 @@ namespace {
 
 // One message function with its key and texts.
 struct TMessageEntry {
-    QString (*Function)();
+    std::function<QString()> Function;
     const char16_t* Key;
     const char16_t* Italian;
     const char16_t* English;
@@ -620,7 +621,7 @@ TEST_F(CatalogueTest, MessagesForItalianEnglishAndGermanUsers)
     struct Case {
         QString repository;
         TAppLanguage language;
-        QString (*function)();
+        std::function<QString()> function;
         QString text;
     };
     const Case cases[] = {
@@ -672,7 +673,7 @@ TEST_F(CatalogueTest, MessagesForItalianEnglishAndGermanUsers)
 TEST_F(CatalogueTest, HelpFormatsTakeNoMoreArgumentsThanTheirCallersPass)
 {
     struct Caller {
-        QString (*format)();
+        std::function<QString()> format;
         int arguments;
     };
     const Caller callers[] = {
@@ -784,7 +785,7 @@ TEST_F(CatalogueTest, HelpFormatsTakeNoMoreArgumentsThanTheirCallersPass)
     }
     // Four placeholders, six arguments: the last two stay out of the text.
     InitTranslator({}, mlEnglish, false, mlItalian);
-    EXPECT_EQ(Format(WexgGlobal::MsgCstTabellaNomeClasseDes(), {"1", "2", "3", "4", "5", "6"}),
+    EXPECT_EQ(Format(QString(WexgGlobal::MsgCstTabellaNomeClasseDes()), {"1", "2", "3", "4", "5", "6"}),
               QStringLiteral("12 Table Name3Class name4Description"));
 }
 

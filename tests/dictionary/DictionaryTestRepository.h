@@ -9,6 +9,7 @@
 #include "PermaXMLBroker.h"
 #include "TestUtils.h"
 #include "VtMultiLanguage.h"
+#include "VtPermaStartup.h"
 #include "WexgGlobal.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "PermaStreams.h"
 #include "StringList.h"
 #include "VtPermaMessages.h"
-#include "VtPermaPersistence.h"
+#include "VtPermaSettings.h"
 #include "VtStrUtils.h"
 
 #include <QScopedValueRollback>
@@ -521,17 +521,8 @@ TPermaObject* LoadedReferenceValue(TPermaAttribute* attribute)
 
 bool TVtPermaReferences::OwnsDetails() const
 {
-    auto* owner = dynamic_cast<TVtPermaObject*>(Owner());
-    if (!owner)
-        return false;
-    for (int i = 0; i < owner->VtInfo().DetailReferencesCount(); ++i) {
-        TVtPermaReferences* references = nullptr;
-        QString masterAttribName;
-        owner->GetDetailReference(i, references, masterAttribName);
-        if (references == this)
-            return true;
-    }
-    return false;
+    auto* owner = dynamic_cast<TVtContainerOwner*>(Owner());
+    return owner && owner->HoldsDetails(this);
 }
 
 int TVtPermaReferences::CountDetailsInMemory(TPermaObject* masterObject, const QString& masterAttribName)
@@ -600,18 +591,17 @@ void TVtPermaReferences::Assign(const TPersistent* source)
 
 void TVtPermaReferences::InternalClear()
 {
-    auto* owner = dynamic_cast<TVtPermaObject*>(Owner());
+    auto* owner = dynamic_cast<TVtContainerOwner*>(Owner());
     if (Count() > 0 && owner && OwnsDetails())
         for (int i = Count() - 1; i >= 0; --i)
-            if (auto* detail = dynamic_cast<TVtPermaObject*>(Items(i)))
-                owner->RememberDetailToDispose(detail);
+            owner->DetailLeaving(Items(i));
     TPermaReferences::InternalClear();
 }
 
 void TVtPermaReferences::InternalMove(int curIndex, int newIndex)
 {
     TPermaReferences::InternalMove(curIndex, newIndex);
-    if (auto* owner = dynamic_cast<TVtPermaObject*>(Owner()))
+    if (auto* owner = dynamic_cast<TVtContainerOwner*>(Owner()))
         owner->AfterMoveDetail(this, curIndex, newIndex);
 }
 
@@ -636,7 +626,7 @@ void TVtPermaParts::Assign(const TPersistent* source)
 void TVtPermaParts::InternalMove(int curIndex, int newIndex)
 {
     TPermaParts::InternalMove(curIndex, newIndex);
-    if (auto* owner = dynamic_cast<TVtPermaObject*>(Owner()))
+    if (auto* owner = dynamic_cast<TVtContainerOwner*>(Owner()))
         owner->AfterMoveDetail(this, curIndex, newIndex);
 }
 

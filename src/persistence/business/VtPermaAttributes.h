@@ -20,6 +20,7 @@ class TStringList;
 class TVtPermaObject;
 class TVtPermaString;
 class TVtPermaMemo;
+class TVtPermaReferences;
 
 // The installable translation function: text, source language, target language; the answer is
 // the translated text. Empty at start.
@@ -278,6 +279,20 @@ public:
 
 private:
     TPermaObject* oldReferencedObject_ = nullptr;
+};
+
+// What the owner of business containers does for them (the business object implements it): the
+// containers call their owner through it, without knowing the owner's class.
+class TVtContainerOwner {
+public:
+    // The references are one of the owner's detail lists.
+    virtual bool HoldsDetails(const TVtPermaReferences* references) = 0;
+    // A detail leaves one of the owner's detail lists: the owner disposes it when stored.
+    virtual void DetailLeaving(TPermaObject* detail) = 0;
+    virtual void AfterMoveDetail(TPermaContainer* container, int oldIndex, int curIndex) = 0;
+
+protected:
+    ~TVtContainerOwner() = default;
 };
 
 class TVtPermaReferences : public TPermaReferences {

@@ -15,7 +15,6 @@
 #include "Streams.h"
 #include "StringList.h"
 #include "VtAction.h"
-#include "VtPermaFilter.h"
 #include "VtPermaMessages.h"
 #include "VtStrUtils.h"
 #include "db/Params.h"
@@ -28,71 +27,10 @@ namespace corvix {
 
 // --- the unit's state ----------------------------------------------------------------------------
 
-QString& POClassPrefix()
-{
-    static QString prefix;
-    return prefix;
-}
-
-TAppLanguage& POAppLanguage()
-{
-    static TAppLanguage language = mlItalian;
-    return language;
-}
-
-TAppLanguage& PODbLanguage()
-{
-    static TAppLanguage language = mlItalian;
-    return language;
-}
-
 TVtObjectStringList* LayoutList()
 {
     static TVtObjectStringList list;
     return &list;
-}
-
-void RegisterVtPermaObjectMetadata()
-{
-    TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
-    if (classes->Find(QStringLiteral("TVtPermaObject")))
-        return;
-    TPermaClassMetadata* base = classes->Add();
-    base->SetName(QStringLiteral("TVtPermaObject"));
-    base->SetPersistence(peEmbedded);
-    TPermaAttributeMetadata* description = base->AttributeMetadatas()->Add();
-    description->SetName(QStringLiteral("Description"));
-    description->SetAttributeType(atString);
-    description->SetIsIndexed(true);
-    description->SetIsRequired(true);
-    description->SetSize(200);
-    description->SetStorageName(QStringLiteral("DX"));
-    TPermaAttributeMetadata* stamp = base->AttributeMetadatas()->Add();
-    stamp->SetName(QStringLiteral("UpdateTimeStamp"));
-    stamp->SetAttributeType(atDateTime);
-    stamp->SetIsRequired(true);
-    stamp->SetStorageName(QStringLiteral("UPDTIMESTAMP"));
-    TPermaClassMetadata* select = classes->Add();
-    select->SetName(QStringLiteral("TVtSelectObject"));
-    select->SetParentName(QStringLiteral("TVtPermaObject"));
-    select->SetPersistence(peEmbedded);
-}
-
-void RegisterVtPermaObjectClasses()
-{
-    RegisterVtPermaAttributeClasses();
-    PermaRegisterClassOf<TVtPermaObject>();
-    PermaRegisterClassOf<TVtSelectObject>();
-    RegisterVtPermaObjectMetadata();
-}
-
-void InitializeVtPermaPersistence()
-{
-    RegisterVtPermaObjectClasses();
-    POClassPrefix().clear();
-    POAppLanguage() = mlItalian;
-    PODbLanguage() = mlItalian;
-    LayoutList()->Clear();
 }
 
 // --- errors and class names ----------------------------------------------------------------------
@@ -781,6 +719,24 @@ void TVtPermaObject::RememberContainerToDispose(TPermaContainer* container)
     for (int i = 0; i < container->Count(); ++i)
         if (auto* detail = dynamic_cast<TVtPermaObject*>(container->Items(i)))
             RememberDetailToDispose(detail);
+}
+
+bool TVtPermaObject::HoldsDetails(const TVtPermaReferences* references)
+{
+    for (int i = 0; i < VtInfo().DetailReferencesCount(); ++i) {
+        TVtPermaReferences* detailReferences = nullptr;
+        QString masterAttribName;
+        GetDetailReference(i, detailReferences, masterAttribName);
+        if (detailReferences == references)
+            return true;
+    }
+    return false;
+}
+
+void TVtPermaObject::DetailLeaving(TPermaObject* detail)
+{
+    if (auto* instance = dynamic_cast<TVtPermaObject*>(detail))
+        RememberDetailToDispose(instance);
 }
 
 void TVtPermaObject::RememberDetailToDispose(TVtPermaObject* instance)

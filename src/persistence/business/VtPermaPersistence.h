@@ -9,6 +9,7 @@
 #include "VtClasses.h"
 #include "VtMultiLanguage.h"
 #include "VtPermaAttributes.h"
+#include "VtPermaSettings.h"
 
 #include <QString>
 
@@ -28,24 +29,8 @@ class TVtDetailSource;
 
 // --- the unit's state ----------------------------------------------------------------------------
 
-// The application's child-class prefix ("Qx" once the common model is loaded); empty at start.
-QString& POClassPrefix();
-// The language in which the user reads and edits data; mlItalian at start.
-TAppLanguage& POAppLanguage();
-// The language of the values that multi-language attributes hold themselves; mlItalian.
-TAppLanguage& PODbLanguage();
-// The three-letter code of each language, in TAppLanguage order: the prefix of translation
-// attribute names (code + "_" + name).
-inline const std::array<QString, AppLanguageCount> AAppLanguageID = {QStringLiteral("ITA"), QStringLiteral("ENG"),
-                                                                     QStringLiteral("DEU"), QStringLiteral("ESP"),
-                                                                     QStringLiteral("FRA"), QStringLiteral("PTG")};
-
 // Class name to TVtLayoutInfo, read by GetDictionaryAttributes.
 TVtObjectStringList* LayoutList();
-
-// The unit's start-up (from InitializePermaObjects): registers the business classes, empties
-// the prefix, sets both languages to mlItalian and empties the layout list.
-void InitializeVtPermaPersistence();
 
 // --- errors and class names ----------------------------------------------------------------------
 
@@ -185,7 +170,7 @@ using TPermaAttributeCategories = QList<TPermaAttributeCategory>;
 // The base of every business class: Description and UpdateTimeStamp, validation into an error
 // list, upper-case and GUID identifiers, details remembered for disposal or storage after the
 // next store, the release of master-detail reference cycles and master containers kept in step.
-class TVtPermaObject : public TPermaObject {
+class TVtPermaObject : public TPermaObject, public TVtContainerOwner {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_PUBLISHED(QString, Id)
@@ -272,7 +257,10 @@ public:
     virtual void RememberDetailToStore(TVtPermaObject* instance);
     virtual bool CanUpdateMasterObjects() { return ReferenceToMasterCount() > 0; }
     virtual bool CanMoveDetail(TPermaContainer* container, int curIndex);
-    virtual void AfterMoveDetail(TPermaContainer* container, int oldIndex, int curIndex) {}
+    void AfterMoveDetail(TPermaContainer* container, int oldIndex, int curIndex) override {}
+    bool HoldsDetails(const TVtPermaReferences* references) override;
+    // A business detail is remembered for disposal (RememberDetailToDispose).
+    void DetailLeaving(TPermaObject* detail) override;
     virtual QString GetNodeDescription() { return GetDetailDescription(); }
     // A stored clone with clones of its accepted detail containers; a failure disposes what the
     // operation stored and raises.
@@ -341,11 +329,6 @@ private:
     // Set by the destructor, for a release that may destroy this object midway.
     bool* destroyed_ = nullptr;
 };
-
-// Registers TVtPermaObject, TVtSelectObject and the business attribute classes, and puts the
-// class-model entry of TVtPermaObject into the process model when it is missing.
-void RegisterVtPermaObjectClasses();
-void RegisterVtPermaObjectMetadata();
 
 // Binds a text parameter of a query; EPermaError for a query that takes none.
 void SetQueryParam(TPermaQuery* query, const QString& name, const QString& value);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Formats.h"
+#include "FormatText.h"
 
 #include <QString>
 #include <QVariant>
@@ -172,99 +172,9 @@ inline constexpr char16_t SPropertiesInstanceUnassigned[] = u"%s: Instance unass
 
 }  // namespace permamsg
 
-namespace permamsg_detail {
-
-enum class TArgKind { Text, Integer, Float };
-
-template <class T>
-constexpr TArgKind ArgKind()
-{
-    using U = std::remove_cvref_t<std::decay_t<T>>;
-    if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool> && !std::is_same_v<U, char>)
-        return TArgKind::Integer;
-    else if constexpr (std::is_floating_point_v<U>)
-        return TArgKind::Float;
-    else
-        return TArgKind::Text;
-}
-
-// Not constexpr: reached while a message is checked, it stops the compilation.
-void MessageArgumentsDoNotMatch();
-
-inline QVariant Arg(const QString& text)
-{
-    return text;
-}
-inline QVariant Arg(QStringView text)
-{
-    return text.toString();
-}
-inline QVariant Arg(QLatin1StringView text)
-{
-    return QString(text);
-}
-inline QVariant Arg(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-inline QVariant Arg(QChar c)
-{
-    return QString(c);
-}
-template <class Number, std::enable_if_t<std::is_arithmetic_v<Number>, int> = 0>
-QVariant Arg(Number value)
-{
-    if constexpr (std::is_floating_point_v<Number>)
-        return double(value);
-    else
-        return qint64(value);
-}
-
-}  // namespace permamsg_detail
-
-// A message of permamsg taking arguments of the types Args; made when compiled, when it checks
-// that its placeholders take exactly these arguments ("%s" a text, "%d" an integer, "%f" and the
-// other float types a number; "%%" is a "%").
+// A message of permamsg taking arguments of the types Args, checked when compiled.
 template <class... Args>
-class TPermaMessageText {
-public:
-    template <std::size_t N>
-    consteval TPermaMessageText(const char16_t (&text)[N]) : text_(text, N - 1)
-    {
-        Check();
-    }
-    QString Text() const { return QString::fromUtf16(text_.data(), qsizetype(text_.size())); }
-
-private:
-    consteval void Check() const
-    {
-        using permamsg_detail::TArgKind;
-        constexpr TArgKind kinds[] = {permamsg_detail::ArgKind<Args>()..., TArgKind::Text};
-        std::size_t arg = 0;
-        for (std::size_t i = 0; i < text_.size(); ++i) {
-            if (text_[i] != u'%')
-                continue;
-            if (++i < text_.size() && text_[i] == u'%')
-                continue;
-            while (i < text_.size() && (text_[i] == u'-' || text_[i] == u'.' || (text_[i] >= u'0' && text_[i] <= u'9')))
-                ++i;
-            if (i >= text_.size() || arg >= sizeof...(Args))
-                permamsg_detail::MessageArgumentsDoNotMatch();
-            const TArgKind kind = kinds[arg++];
-            const char16_t type = text_[i];
-            const bool fits = type == u's'   ? kind == TArgKind::Text
-                              : type == u'd' ? kind == TArgKind::Integer
-                                             : (type == u'f' || type == u'g' || type == u'n' || type == u'e') &&
-                                                   kind == TArgKind::Float;
-            if (!fits)
-                permamsg_detail::MessageArgumentsDoNotMatch();
-        }
-        if (arg != sizeof...(Args))
-            permamsg_detail::MessageArgumentsDoNotMatch();
-    }
-
-    std::u16string_view text_;
-};
+using TPermaMessageText = TFormatText<Args...>;
 
 // The message with its arguments filled in: PermaMessage(permamsg::SClassNotRegistered, name).
 template <class... Args>
@@ -273,7 +183,7 @@ QString PermaMessage(TPermaMessageText<std::type_identity_t<Args>...> message, c
     if constexpr (sizeof...(Args) == 0)
         return message.Text();
     else
-        return Format(message.Text(), {permamsg_detail::Arg(args)...});
+        return Format(message.Text(), {format_detail::Arg(args)...});
 }
 
 }  // namespace corvix

@@ -203,7 +203,7 @@ TPermaObject* TPermaAttribute::Owner() const
         return nullptr;
     if (TPermaObject* object = owner->AsPermaObject())
         return object;
-    throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    throw EInvalidCast(PermaMessage(permamsg::SInvalidCast));
 }
 
 void TPermaAttribute::SetOwner(TPermaObject* value)

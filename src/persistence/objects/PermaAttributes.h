@@ -3,6 +3,7 @@
 // The attribute base and the simple attribute kinds: integer, enumeration, float, currency,
 // Boolean and string.
 
+#include "PermaMessages.h"
 #include "PermaObject.h"
 
 #include <QVariant>
@@ -34,7 +35,7 @@ public:
     TPersistent* MakeInstance(void*) const override
     {
         if constexpr (std::is_abstract_v<T>)
-            throw EAbstractError(QStringLiteral("Abstract Error"));
+            throw EAbstractError(PermaMessage(permamsg::SAbstractError));
         else
             return new T();
     }

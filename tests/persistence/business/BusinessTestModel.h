@@ -7,6 +7,7 @@
 #include "PermaXMLBroker.h"
 #include "VtPermaFilter.h"
 #include "VtPermaPersistence.h"
+#include "VtPermaStartup.h"
 
 #include "../PermaComplexTestModel.h"
 #include "TestUtils.h"
