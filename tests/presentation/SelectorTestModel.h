@@ -68,11 +68,11 @@ protected:
     {
         TVtPermaObject::AfterCreateAttributes();
         Notes_->SetIsMultiLanguage(true);
-        Notes_->MultiLangTrxAttributes[mlItalian] = ITA_Notes_;
-        Notes_->MultiLangTrxAttributes[mlEnglish] = ENG_Notes_;
+        Notes_->SetMultiLangTrxAttribute(mlItalian, ITA_Notes_);
+        Notes_->SetMultiLangTrxAttribute(mlEnglish, ENG_Notes_);
         for (TVtPermaMemo* translation : {ITA_Notes_, ENG_Notes_}) {
             translation->SetIsTranslation(true);
-            translation->OwnerMultiLangAttr = Notes_;
+            translation->SetOwnerMultiLangAttr(Notes_);
         }
     }
 };

@@ -152,13 +152,13 @@ qint64 TVtPermaBlobStream::Write(const void* buffer, qint64 count)
     const QString baseCode = QString::fromLatin1(AppLanguageCodes[0]);
     if (GetCurrentLanguage() == TAppLanguage(0)) {
         if (memo->IsMultiLanguage())
-            if (TVtPermaMemo* translation = memo->MultiLangTrxAttributes[0]) {
+            if (TVtPermaMemo* translation = memo->MultiLangTrxAttribute(0)) {
                 RecordForUndo(translation);
                 translation->SetValue(memo->Value());
             }
-    } else if (memo->IsTranslation() && memo->Name().startsWith(baseCode) && memo->OwnerMultiLangAttr) {
-        RecordForUndo(memo->OwnerMultiLangAttr);
-        memo->OwnerMultiLangAttr->SetValue(memo->Value());
+    } else if (memo->IsTranslation() && memo->Name().startsWith(baseCode) && memo->OwnerMultiLangAttr()) {
+        RecordForUndo(memo->OwnerMultiLangAttr());
+        memo->OwnerMultiLangAttr()->SetValue(memo->Value());
     }
     return written;
 }
