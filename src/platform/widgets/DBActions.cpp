@@ -13,6 +13,18 @@ bool Browsing(const TDataSet* dataSet)
     return dataSet && dataSet->Active() && dataSet->State() == dsBrowse;
 }
 
+// First and Prior can move while the cursor is not on the first record, Next and Last while it is
+// not on the last.
+bool CanMoveBack(const TDataSet* dataSet)
+{
+    return dataSet && dataSet->Active() && !dataSet->Bof();
+}
+
+bool CanMoveOn(const TDataSet* dataSet)
+{
+    return dataSet && dataSet->Active() && !dataSet->Eof();
+}
+
 bool Editing(const TDataSet* dataSet)
 {
     return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
@@ -53,8 +65,7 @@ void TDataSetFirst::ExecuteTarget(QObject* target)
 
 void TDataSetFirst::UpdateTarget(QObject* target)
 {
-    TDataSet* dataSet = GetDataSet(target);
-    setEnabled(dataSet && dataSet->Active() && !dataSet->Bof());
+    setEnabled(CanMoveBack(GetDataSet(target)));
 }
 
 void TDataSetPrior::ExecuteTarget(QObject* target)
@@ -64,8 +75,7 @@ void TDataSetPrior::ExecuteTarget(QObject* target)
 
 void TDataSetPrior::UpdateTarget(QObject* target)
 {
-    TDataSet* dataSet = GetDataSet(target);
-    setEnabled(dataSet && dataSet->Active() && !dataSet->Bof());
+    setEnabled(CanMoveBack(GetDataSet(target)));
 }
 
 void TDataSetNext::ExecuteTarget(QObject* target)
@@ -75,8 +85,7 @@ void TDataSetNext::ExecuteTarget(QObject* target)
 
 void TDataSetNext::UpdateTarget(QObject* target)
 {
-    TDataSet* dataSet = GetDataSet(target);
-    setEnabled(dataSet && dataSet->Active() && !dataSet->Eof());
+    setEnabled(CanMoveOn(GetDataSet(target)));
 }
 
 void TDataSetLast::ExecuteTarget(QObject* target)
@@ -86,8 +95,7 @@ void TDataSetLast::ExecuteTarget(QObject* target)
 
 void TDataSetLast::UpdateTarget(QObject* target)
 {
-    TDataSet* dataSet = GetDataSet(target);
-    setEnabled(dataSet && dataSet->Active() && !dataSet->Eof());
+    setEnabled(CanMoveOn(GetDataSet(target)));
 }
 
 void TDataSetInsert::ExecuteTarget(QObject* target)
