@@ -2,6 +2,7 @@
 
 #include "DictionaryFolder.h"
 #include "DictionaryObjects.h"
+#include "FElencoModelliEnt.h"
 #include "Files.h"
 #include "MDictionary.h"
 #include "Object.h"
@@ -220,6 +221,7 @@ TdmCorvix::TdmCorvix(TComponent* owner)
     FormTranslatorVCL()->AddForm(Name());
     CreateComponents();
     WireEvents();
+    SelectModule = [this](QString& moduleName) { return SelectModuleForClass(icDictXML_, moduleName); };
     FormTranslatorVCL()->AddForm(Name());
     FormTranslatorVCL()->DoFormTranslation();
     dmCorvix = this;

@@ -108,7 +108,7 @@ public:
     bool Inserting() const { return false; }
 
     TDataSetNotification NotifyDataSetScroll, NotifyDataSetPost, NotifyDataSetDelete;
-    // The module pick list the record defaults open.
+    // The module pick list the record defaults open: the module list over this connector.
     TModuleSelector SelectModule;
     // Set by the main window while units are generated.
     bool Computing = false;

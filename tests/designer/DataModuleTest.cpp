@@ -4,6 +4,7 @@
 #include "BaseLibrary.h"
 #include "DCorvix.h"
 #include "DesignerStartup.h"
+#include "DesignerTestUtils.h"
 #include "DictionaryGenerator.h"
 #include "DictionaryObjects.h"
 #include "Files.h"
@@ -21,6 +22,7 @@
 #include "WexgGlobal.h"
 #include "db/Fields.h"
 
+#include <QDialog>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -354,6 +356,24 @@ TEST_F(DataModuleTest, NewRecordsTakeTheirDefaults)
     EXPECT_EQ(dm.tbLayouts()->FieldByName(Str("LayStdType"))->AsString(), Str("L"));
     EXPECT_EQ(dm.tbLayouts()->FieldByName(Str("LayObject"))->AsString(), Str("M"));
     dm.tbLayouts()->Cancel();
+}
+
+TEST_F(DataModuleTest, AnEmptyModuleOpensTheModuleListAndACancelPostsNone)
+{
+    Open();
+    GotoModule("Sales");
+    QString shown;
+    test::WhenModal([&shown](QWidget* modal) {
+        shown = modal->objectName();
+        test::SaveScreenshot(modal, QStringLiteral("dmCorvix_SelectModule"));
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    dm.tbTables()->Append();
+    dm.tbTables()->FieldByName(Str("ParentClassName"))->SetAsString(Str("TPermaObject"));
+    dm.tbTables()->FieldByName(Str("TabLgName"))->SetAsString(Str("TLoose"));
+    dm.tbTables()->Post();
+    EXPECT_EQ(shown, Str("fmElencoModelli"));
+    EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TLoose"))->GetModuleName(), QString());
 }
 
 TEST_F(DataModuleTest, FiltersChooseTheTablesShown)
