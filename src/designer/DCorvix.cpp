@@ -614,16 +614,6 @@ void TdmCorvix::ModuleFilterRecord(TDataSet* dataSet, bool& accept)
 void TdmCorvix::ModuleBeforePost(TDataSet* dataSet)
 {
     TField* module = dataSet->FieldByName(QStringLiteral("ModuleName"));
-    if (dataSet == tbTables_) {
-        // A copy that kept its source's class name would be stored over its source.
-        auto* table = dynamic_cast<TDictTable*>(tbTables_->CurrentObject());
-        if (table && !table->IsPersistent()) {
-            const QString name = dataSet->FieldByName(QStringLiteral("TabLgName"))->AsString();
-            TPermaHolder<TDictTable> stored = dictionary::RetrieveStored<TDictTable>(icDictXML_, name);
-            if (stored && stored.Get() != table)
-                DatabaseError(WexgGlobal::MsgErrNomeTabellaEsistente()(name));
-        }
-    }
     if (!module->AsString().isEmpty())
         return;
     if (moduleFilterEnabled_) {

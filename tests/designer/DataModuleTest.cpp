@@ -482,7 +482,14 @@ TEST_F(DataModuleTest, ACloneUnderItsSourcesNameIsRefused)
     EXPECT_EQ(dm.tbTables()->FieldByName(Str("TabPhName"))->AsString(), QString());
     EXPECT_EQ(dm.tbTables()->FieldByName(Str("Id_help"))->AsInteger(), 0);
     EXPECT_EQ(dm.tbTables()->FieldByName(Str("TabLgName"))->AsString(), Str("TItem"));
-    EXPECT_ANY_THROW(dm.tbTables()->Post());
+    // Complete but for its name.
+    dm.tbTables()->FieldByName(Str("TabPhName"))->SetAsString(Str("ITEMCOPY"));
+    try {
+        dm.tbTables()->Post();
+        ADD_FAILURE() << "posted under its source's name";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(Str("TItem"))) << e.Message().toStdString();
+    }
     EXPECT_EQ(TableFile("TItem", Str("Stock/")), source);
     // Renamed, it is a table of its own with the source's fields.
     dm.tbTables()->FieldByName(Str("TabLgName"))->SetAsString(Str("TItemCopy"));
