@@ -7,6 +7,7 @@
 #include "VtXBoundLabel.h"
 #include "VtXButtonEdit.h"
 #include "VtXButtons.h"
+#include "VtXCheckLst.h"
 #include "VtXControls.h"
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
@@ -32,6 +33,7 @@ void InitializePresentation()
     SetAboutFormClass({});
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
+    RegisterVtXCheckListBox();
 }
 
 }  // namespace corvix
