@@ -3,6 +3,7 @@
 #include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "PermaBlobStream.h"
+#include "VtDbReferenceButtons.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXButtonEdit.h"
@@ -34,6 +35,7 @@ void InitializePresentation()
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
     RegisterVtXCheckListBox();
+    RegisterVtDbReferenceButtons();
 }
 
 }  // namespace corvix
