@@ -3,6 +3,7 @@
 #include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "PermaBlobStream.h"
+#include "VtDbMultiValue.h"
 #include "VtDbReferenceButtons.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
@@ -36,6 +37,7 @@ void InitializePresentation()
     RegisterVtXButtonEdits();
     RegisterVtXCheckListBox();
     RegisterVtDbReferenceButtons();
+    RegisterVtDbMultiValue();
 }
 
 }  // namespace corvix
