@@ -30,14 +30,14 @@ void InitializePresentation()
     RegisterVtXDBControls();
     RegisterVtXButtons();
     RegisterVtXDbImage();
+    RegisterVtXCheckListBox();
+    RegisterVtDbReferenceButtons();
+    RegisterVtDbMultiValue();
     TVtXDbImageLink::SetDefaultImagesPath({});
     // The library's about box until the program registers its own.
     SetAboutFormClass({});
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
-    RegisterVtXCheckListBox();
-    RegisterVtDbReferenceButtons();
-    RegisterVtDbMultiValue();
 }
 
 }  // namespace corvix
