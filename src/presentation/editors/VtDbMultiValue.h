@@ -57,6 +57,8 @@ class TVtDbMultiValue : public TVtXBoundControl<TPanel>, public IVtFieldEditor {
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(QKeySequence ShortCut READ ShortCut WRITE SetShortCut)
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+    Q_PROPERTY(corvix::vtclasses_enums::TMultiValueContentType ContentType READ ContentType WRITE SetContentType)
+    Q_CLASSINFO("default:ContentType", "mcReference")
     Q_CLASSINFO("default:ReadOnly", "False")
     Q_CLASSINFO("default:Sorted", "True")
 public:
