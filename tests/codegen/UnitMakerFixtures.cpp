@@ -188,12 +188,12 @@ void FillLookups(TVtUnitMaker& maker, const QString& folder)
     code->SetAttributeMaxValue(255);
 }
 
-QString CompileUnits(const QString& folder, const QStringList& units)
+QString CompileUnits(const QString& folder, const QStringList& units, const QString& stubFolder)
 {
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty())
         return QStringLiteral("fpc is not installed (package fp-compiler)");
-    const QString stubs = QFileInfo(QStringLiteral("pascal")).absoluteFilePath();
+    const QString stubs = QFileInfo(stubFolder).absoluteFilePath();
     QTemporaryDir output;
     for (const QString& unit : units) {
         QProcess process;
