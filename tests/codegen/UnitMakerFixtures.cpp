@@ -188,6 +188,11 @@ void FillLookups(TVtUnitMaker& maker, const QString& folder)
     code->SetAttributeMaxValue(255);
 }
 
+QString CompileUnits(const QString& folder, const QStringList& units)
+{
+    return CompileUnits(folder, units, QStringLiteral("pascal"));
+}
+
 QString CompileUnits(const QString& folder, const QStringList& units, const QString& stubFolder)
 {
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
