@@ -1,5 +1,6 @@
 #include "DesignerTrxRepository.h"
 
+#include "DCorvix.h"
 #include "DesignerStartup.h"
 #include "FAboutWexmoor.h"
 #include "FDefIndiceEnt.h"
@@ -98,6 +99,7 @@ void WriteDefinitions(const QString& folder)
         {"TVtXEdit", "BoundCaption", pkText},
         {"TOpenDialog", "Title", pkText},
         {"TOpenDialog", "Filter", pkText},
+        {"TField", "DisplayLabel", pkText},
     };
     for (const auto& [cls, property, kind] : records)
         list.AppendRecord({QString::fromLatin1(cls), QString::fromLatin1(property), kind});
@@ -131,7 +133,8 @@ QStringList FillEnglish(const QString& fileName)
 
 QString WindowTextInEnglish(const QString& italian)
 {
-    return EnglishTexts().value(italian);
+    const QString english = EnglishTexts().value(italian);
+    return english.isEmpty() ? DataModuleTextInEnglish(italian) : english;
 }
 
 QStringList HarvestTranslationRepository(const QString& folder)
@@ -160,6 +163,8 @@ QStringList HarvestTranslationRepository(const QString& folder)
             names << form->objectName();
         // The about box's first level is the library's box.
         names << QStringLiteral("fmVtAbout");
+        TdmCorvix dataModule;
+        names << dataModule.Name();
     }
     QStringList missing;
     for (const QString& name : names)
