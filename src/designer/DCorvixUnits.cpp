@@ -147,6 +147,8 @@ bool TModelUnitGenerator::GenerateModuleUnit(const QString& moduleName, const QS
             continue;
         AddTableClass(maker, childUnitPrefix, dbLanguages);
     }
+    if (OnFilled)
+        OnFilled(maker);
     maker.CreateUnit(true, WexgGlobal::ProgramSettings().StorageNameForBaseClasses);
     return true;
 }

@@ -1,6 +1,8 @@
 #include "FElencoBase.h"
 
 #include "DBCtrls.h"
+#include "DCorvix.h"
+#include "PermaXMLBroker.h"
 #include "VtDB.h"
 #include "VtXControls.h"
 #include "VtXDbGrid.h"
@@ -100,7 +102,7 @@ void TfmElencoBase::showEvent(QShowEvent* event)
 
 TPermaConnector* DictionaryConnector()
 {
-    return nullptr;
+    return dmCorvix ? dmCorvix->icDictXML() : nullptr;
 }
 
 bool LocateLeading(TDataSet* dataSet, const QString& fields, const QStringList& texts)

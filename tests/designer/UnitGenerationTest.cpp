@@ -1,12 +1,17 @@
 // Model units generated from the dictionary: the file of each module, the attribute of each field
 // (type table, references, containers, translations, storage names), the result log, the stops
 // and failures of a run, a golden unit, and every unit compiled by fpc.
+#include <QPushButton>
+#include <QTest>
 #include "CheckedMath.h"
+#include "DCorvix.h"
 #include "DCorvixUnits.h"
 #include "DesignerStartup.h"
+#include "DesignerTestUtils.h"
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
 #include "DictionaryObjects.h"
+#include "FElencoModelliEnt.h"
 #include "MDictionary.h"
 #include "PermaXMLBroker.h"
 #include "TestUtils.h"
@@ -472,6 +477,37 @@ TEST_F(UnitGenerationTest, EveryUnitCompiles)
         for (const QString& name : QDir(units).entryList(QDir::Files))
             QFile::remove(units + name);
     }
+}
+
+// The data module runs the generation over its own datasets, and the module pick list reads its
+// connector.
+TEST_F(UnitGenerationTest, TheDataModuleGeneratesOverItsDatasets)
+{
+    WriteOrders(folder.Path(), Faults{true, false});
+    test::Override<QString> dictionaryDir{WexgGlobal::DictionaryDir,
+                                          [](const QString& s) { WexgGlobal::DictionaryDir() = s; }};
+    test::Override<WexgGlobal::TProgramSettings> settings{
+        WexgGlobal::ProgramSettings, [](const WexgGlobal::TProgramSettings& s) { WexgGlobal::ProgramSettings() = s; }};
+    TdmCorvix dm;
+    dm.SetDictionaryDir(folder.Path());
+    dm.OpenXMLRepository(folder.Path());
+    dm.AddLogError(QStringLiteral("earlier"));
+    ASSERT_TRUE(dm.GeneraPOUnits({}, QStringLiteral("Qx"), dm.DictionaryDir(), QStringLiteral("ITA;ENG")));
+    EXPECT_EQ(dm.Errors(), 1);
+    EXPECT_EQ(dm.LogResult()->Count(), 1);
+    for (const char* unit : {"Empty", "Orders", "Parties", "Zeta"})
+        EXPECT_TRUE(QFile::exists(Units() + QString::fromLatin1(unit) + QStringLiteral(".pas"))) << unit;
+    EXPECT_EQ(dm.tbTables()->RecNo(), 1);
+
+    QString moduleName = QStringLiteral("pa");
+    test::WhenModal([](QWidget* modal) {
+        auto* form = qobject_cast<TfmElencoModelli*>(modal);
+        ASSERT_NE(form, nullptr);
+        QTest::mouseClick(form->bbOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(SelectModuleForClass(moduleName));
+    EXPECT_EQ(moduleName, QStringLiteral("Parties"));
+    dm.CloseXMLRepository();
 }
 
 }  // namespace
