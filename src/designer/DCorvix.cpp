@@ -223,6 +223,8 @@ TdmCorvix::TdmCorvix(TComponent* owner)
     WireEvents();
     generator_->tbModels = tbModels_;
     generator_->tbTables = tbTables_;
+    // The pick lists read the connector of the module in use.
+    SetDictionaryConnectorSource([]() -> TPermaConnector* { return dmCorvix ? dmCorvix->icDictXML() : nullptr; });
     SelectModule = [this](QString& moduleName) { return SelectModuleForClass(icDictXML_, moduleName); };
     FormTranslatorVCL()->AddForm(Name());
     FormTranslatorVCL()->DoFormTranslation();
