@@ -26,6 +26,11 @@
 
 using namespace corvix;
 
+namespace corvix {
+// data_module_units.cpp: the model units of the open dictionary.
+void BenchUnitGeneration(TdmCorvix& dm, const QString& root);
+}  // namespace corvix
+
 namespace {
 
 // Every part of every kind of a table, counted.
@@ -100,5 +105,6 @@ int main(int argc, char** argv)
                 fields, generated.Files, generated.Bytes / 1048576.0, benchratio::kRuns);
     benchratio::Report("open into the datasets / folder open", open, "1.3");
     benchratio::Report("table walk, details / retrieve+parts", walk, "3");
+    BenchUnitGeneration(dm, root.path());
     return 0;
 }

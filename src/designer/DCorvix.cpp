@@ -214,13 +214,17 @@ QString DataModuleTextInEnglish(const QString& italian)
 TdmCorvix::TdmCorvix(TComponent* owner)
     : TComponent(owner),
       dictCacheList_(std::make_unique<TObjectList>(false)),
-      logResult_(std::make_unique<TStringList>())
+      generator_(std::make_unique<TModelUnitGenerator>())
 {
     SetName(QStringLiteral("dmCorvix"));
     // Known to its translator before its components are made, and again afterwards.
     FormTranslatorVCL()->AddForm(Name());
     CreateComponents();
     WireEvents();
+    generator_->tbModels = tbModels_;
+    generator_->tbTables = tbTables_;
+    // The pick lists read the connector of the module in use.
+    SetDictionaryConnectorSource([]() -> TPermaConnector* { return dmCorvix ? dmCorvix->icDictXML() : nullptr; });
     SelectModule = [this](QString& moduleName) { return SelectModuleForClass(icDictXML_, moduleName); };
     FormTranslatorVCL()->AddForm(Name());
     FormTranslatorVCL()->DoFormTranslation();
@@ -649,19 +653,6 @@ void TdmCorvix::CheckConnected() const
     if (!Connected() || WexgGlobal::DictionaryDir().isEmpty())
         throw EPermaAccessError(
             WexgGlobal::MsgErrOpenDictionary()(WexgGlobal::DictionaryDir(), QStringLiteral("Corvix.ini")));
-}
-
-void TdmCorvix::ClearLogResult()
-{
-    logResult_->Clear();
-    errors_ = 0;
-    warnings_ = 0;
-}
-
-void TdmCorvix::AddLogError(const QString& line)
-{
-    logResult_->Add(line);
-    ++errors_;
 }
 
 // ---- opening and closing ------------------------------------------------------------------------------

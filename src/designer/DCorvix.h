@@ -8,6 +8,7 @@
 // model-unit generation. Its field labels are translated like a window's texts.
 
 #include "Component.h"
+#include "DCorvixUnits.h"
 #include "db/DB.h"
 
 #include <QString>
@@ -121,12 +122,19 @@ public:
     int LastFldNumFld = 0;
     QString LastLayLgName;
 
-    // --- generation log ----------------------------------------------------------------------
-    TStringList* LogResult() const { return logResult_.get(); }
-    int Errors() const { return errors_; }
-    int Warnings() const { return warnings_; }
-    void ClearLogResult();
-    void AddLogError(const QString& line);
+    // --- model units and their log -----------------------------------------------------------
+    // The generation walks tbModels and tbTables (DCorvixUnits.h).
+    TModelUnitGenerator* UnitGenerator() const { return generator_.get(); }
+    bool GeneraPOUnits(const TVtProgressEvent& progressEvent, const QString& poChildClassPrefix,
+                       const QString& dictionaryDir, const QString& dbLanguages)
+    {
+        return generator_->GeneraPOUnits(progressEvent, poChildClassPrefix, dictionaryDir, dbLanguages);
+    }
+    TStringList* LogResult() const { return generator_->LogResult(); }
+    int Errors() const { return generator_->Errors(); }
+    int Warnings() const { return generator_->Warnings(); }
+    void ClearLogResult() { generator_->ClearLogResult(); }
+    void AddLogError(const QString& line) { generator_->AddLogError(line); }
 
     // --- operations --------------------------------------------------------------------------
     // Closes what is open, checks the settings file, connects the repository of the folder,
@@ -221,9 +229,7 @@ private:
     QString tableFilter_;
     std::unique_ptr<TObjectList> dictCacheList_;
     QStringList openWarnings_;
-    std::unique_ptr<TStringList> logResult_;
-    int errors_ = 0;
-    int warnings_ = 0;
+    std::unique_ptr<TModelUnitGenerator> generator_;
 };
 
 // The main data module of the running program; null when there is none.

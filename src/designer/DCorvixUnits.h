@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace corvix {
@@ -40,6 +41,8 @@ public:
     // The datasets walked: the modules and the tables of the open dictionary.
     TPermaCustomExposer* tbModels = nullptr;
     TPermaCustomExposer* tbTables = nullptr;
+    // Sees each module's filled unit maker just before it writes the unit.
+    std::function<void(TVtUnitMaker& maker)> OnFilled;
 
     // Writes the unit of every module in the order of tbModels; false when the progress event
     // asked to stop (the module in progress is not written, the later ones are not visited).

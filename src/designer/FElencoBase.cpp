@@ -98,9 +98,24 @@ void TfmElencoBase::showEvent(QShowEvent* event)
     Search();
 }
 
+namespace {
+
+std::function<TPermaConnector*()>& ConnectorSource()
+{
+    static std::function<TPermaConnector*()> source;
+    return source;
+}
+
+}  // namespace
+
 TPermaConnector* DictionaryConnector()
 {
-    return nullptr;
+    return ConnectorSource() ? ConnectorSource()() : nullptr;
+}
+
+void SetDictionaryConnectorSource(std::function<TPermaConnector*()> source)
+{
+    ConnectorSource() = std::move(source);
 }
 
 bool LocateLeading(TDataSet* dataSet, const QString& fields, const QStringList& texts)

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -62,8 +63,10 @@ private:
     QList<QPair<QString, QString>> captions_;
 };
 
-// The connector of the dictionary the main data module holds open; null without one.
+// The connector of the dictionary the main data module holds open; null without one. The main
+// data module gives the source of it while it lives.
 TPermaConnector* DictionaryConnector();
+void SetDictionaryConnectorSource(std::function<TPermaConnector*()> source);
 
 // Locates on the fields ("A;B") with the texts, ignoring case and taking each text as the start
 // of its field; an open dataset only. A failed locate leaves the cursor where it was.

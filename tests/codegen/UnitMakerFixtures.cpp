@@ -190,10 +190,15 @@ void FillLookups(TVtUnitMaker& maker, const QString& folder)
 
 QString CompileUnits(const QString& folder, const QStringList& units)
 {
+    return CompileUnits(folder, units, QStringLiteral("pascal"));
+}
+
+QString CompileUnits(const QString& folder, const QStringList& units, const QString& stubFolder)
+{
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty())
         return QStringLiteral("fpc is not installed (package fp-compiler)");
-    const QString stubs = QFileInfo(QStringLiteral("pascal")).absoluteFilePath();
+    const QString stubs = QFileInfo(stubFolder).absoluteFilePath();
     QTemporaryDir output;
     for (const QString& unit : units) {
         QProcess process;

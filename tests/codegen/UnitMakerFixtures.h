@@ -20,8 +20,10 @@ TVtPOAttribute* AddAttribute(TVtPOClass& poClass, const QString& name, vtunitmak
                              const QString& storageName = {});
 
 // Compiles the units of `folder`, in order, with fpc against the stub units shipped with the
-// tests; answers the compiler's output for the first unit refused, else an empty text.
+// tests (the folder `stubs`, relative to the working folder; "pascal" when not given); answers
+// the compiler's output for the first unit refused, else an empty text.
 QString CompileUnits(const QString& folder, const QStringList& units);
+QString CompileUnits(const QString& folder, const QStringList& units, const QString& stubs);
 
 // The file's bytes; empty when it is missing.
 QByteArray FileBytes(const QString& fileName);

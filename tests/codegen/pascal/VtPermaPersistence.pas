@@ -10,6 +10,9 @@ type
   published
     _Description: TVtPermaString;
     _UpdateTimeStamp: TVtPermaDateTime;
+    // The identity and description every class inherits from the base table (Id, DX).
+    _ID: TVtPermaString;
+    _DX: TVtPermaString;
   protected
     function GetDescription: string; virtual;
     procedure SetDescription(const Value: string); virtual;
