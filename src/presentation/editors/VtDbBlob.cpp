@@ -179,46 +179,13 @@ void RegisterGlyphs()
 
 // ---- TVtBlobDataLink ----------------------------------------------------------------------------
 
-TVtBlobDataLink::TVtBlobDataLink(TVtDbBlob* control) : vtXDbBlob_(control)
-{
-    SetControl(control);
-}
-
-void TVtBlobDataLink::ActiveChanged()
-{
-    TFieldDataLink::ActiveChanged();
-    vtXDbBlob_->DoActiveChanged(Active());
-}
-
-void TVtBlobDataLink::DataSetChanged()
-{
-    TFieldDataLink::DataSetChanged();
-    vtXDbBlob_->DoDataSetChanged();
-}
-
-void TVtBlobDataLink::EditingChanged()
-{
-    TFieldDataLink::EditingChanged();
-    vtXDbBlob_->DoEditingChanged();
-}
-
-void TVtBlobDataLink::LayoutChanged()
-{
-    TFieldDataLink::LayoutChanged();
-    vtXDbBlob_->DoLayoutChanged();
-}
-
-void TVtBlobDataLink::RecordChanged(TField* field)
-{
-    TFieldDataLink::RecordChanged(field);
-    vtXDbBlob_->DoRecordChanged();
-}
+TVtBlobDataLink::TVtBlobDataLink(TVtDbBlob* control) : TVtEditorDataLink(control, control), vtXDbBlob_(control) {}
 
 void TVtBlobDataLink::DataEvent(TDataEvent event, qintptr info)
 {
-    TFieldDataLink::DataEvent(event, info);
-    const bool linkedFieldChanged = event == deFieldChange && Field() && reinterpret_cast<TField*>(info) == Field();
-    if (linkedFieldChanged || event == deDataSetChange || event == deDataSetScroll || event == deLayoutChange)
+    TVtEditorDataLink::DataEvent(event, info);
+    if ((event == deFieldChange && IsOwnField(info)) || event == deDataSetChange || event == deDataSetScroll ||
+        event == deLayoutChange)
         vtXDbBlob_->RefreshViewers();
 }
 

@@ -10,6 +10,7 @@
 #include "Component.h"
 #include "FileDialogs.h"
 #include "Panels.h"
+#include "VtDbEditorLink.h"
 #include "VtXBoundLabel.h"
 #include "VtXMenus.h"
 #include "db/DataSource.h"
@@ -208,20 +209,15 @@ void OpenBlobFileWithShell(const QString& fileName);
 
 // ---- the editor ---------------------------------------------------------------------------------
 
-// The field link of a blob editor: the inherited handling first, then the editor's hook; after a
+// The field link of a blob editor: the editor's hooks after the link's own handling; after a
 // data event it refreshes the viewers for a change of the linked field and for every dataset
 // change, scroll and layout change.
-class TVtBlobDataLink : public TFieldDataLink {
+class TVtBlobDataLink : public TVtEditorDataLink {
 public:
     explicit TVtBlobDataLink(TVtDbBlob* control);
     TVtDbBlob* VtXDbBlob() const { return vtXDbBlob_; }
 
 protected:
-    void ActiveChanged() override;
-    void DataSetChanged() override;
-    void EditingChanged() override;
-    void LayoutChanged() override;
-    void RecordChanged(TField* field) override;
     void DataEvent(TDataEvent event, qintptr info) override;
 
 private:
@@ -248,7 +244,7 @@ private:
     QAction* deleteItem_;
 };
 
-class TVtDbBlob : public TVtXBoundControl<TPanel> {
+class TVtDbBlob : public TVtXBoundControl<TPanel>, public IVtFieldEditor {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -325,12 +321,12 @@ public:
     void RefreshViewers();
 
     // ---- the hooks the data link calls ----
-    virtual void DoLayoutChanged() {}
-    virtual void DoRecordChanged() {}
-    virtual void DoDataSetChanged() {}
-    virtual void DoActiveChanged(bool active);
+    void DoLayoutChanged() override {}
+    void DoRecordChanged() override {}
+    void DoDataSetChanged() override {}
+    void DoActiveChanged(bool active) override;
     virtual void DoUpdateData() {}
-    virtual void DoEditingChanged() {}
+    void DoEditingChanged() override {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

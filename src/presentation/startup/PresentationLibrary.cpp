@@ -4,10 +4,13 @@
 #include "PermaAccessors.h"
 #include "PermaBlobStream.h"
 #include "VtDbBlob.h"
+#include "VtDbMultiValue.h"
+#include "VtDbReferenceButtons.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXButtonEdit.h"
 #include "VtXButtons.h"
+#include "VtXCheckLst.h"
 #include "VtXControls.h"
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
@@ -28,6 +31,9 @@ void InitializePresentation()
     RegisterVtXDBControls();
     RegisterVtXButtons();
     RegisterVtXDbImage();
+    RegisterVtXCheckListBox();
+    RegisterVtDbReferenceButtons();
+    RegisterVtDbMultiValue();
     TVtXDbImageLink::SetDefaultImagesPath({});
     // The library's about box until the program registers its own.
     SetAboutFormClass({});
