@@ -15,7 +15,9 @@
 #include "QxPDFUtils.h"
 #include "Reflection.h"
 #include "Screenshots.h"
+#include "Shell.h"
 #include "TestUtils.h"
+#include "VtFields.h"
 #include "VtGraphicUtils.h"
 #include "VtLibMessages.h"
 #include "VtXButtons.h"
@@ -651,6 +653,58 @@ TEST(VtDbBlob, CaptionsWithoutViewersAndBeforeAParent)
     for (int i = 0; i < 2; ++i)
         EXPECT_FALSE(blob->ViewerAt(i)->Viewer()->isVisible());
     EXPECT_EQ(blob->CurrentViewer(), nullptr);
+}
+
+TEST(VtDbBlob, VtMemosTakeTheHtmlRegistryForHtmlOnly)
+{
+    PresentationStarted();
+    TClientDataSet cds;
+    auto* memo = new TVtMemoField(&cds);
+    memo->SetFieldName("Page");
+    memo->SetDataSet(&cds);
+    cds.CreateDataSet();
+    cds.AppendRecord({"<p>Ciao</p>"});
+    TDataSource source;
+    source.SetDataSet(&cds);
+    QWidget form;
+    const auto viewersOf = [&](TExtMemoFieldType type) {
+        memo->SetExtMemoFieldType(type);
+        auto* blob = new TVtDbBlob(&form);
+        blob->SetDataSource(&source);
+        blob->SetDataField("Page");
+        const QStringList names = blob->ViewerNames();
+        delete blob;
+        return names;
+    };
+    // Without an HTML viewer every Vt memo is text.
+    for (TExtMemoFieldType type : {mftText, mftHTML, mftRichText})
+        EXPECT_EQ(viewersOf(type), QStringList({"TVtDbBlobTextViewer"})) << type;
+    TVtDbBlob::RegisterHTMLViewerClass(&TTestBlobViewer::staticMetaObject);
+    auto unregister = qScopeGuard([] { TVtDbBlob::UnRegisterHTMLViewerClass(&TTestBlobViewer::staticMetaObject); });
+    EXPECT_TRUE(TVtDbBlob::IsHTMLViewerRegistered());
+    EXPECT_EQ(viewersOf(mftHTML), QStringList({"TTestBlobViewer"}));
+    EXPECT_EQ(viewersOf(mftText), QStringList({"TVtDbBlobTextViewer"}));
+    EXPECT_EQ(viewersOf(mftRichText), QStringList({"TVtDbBlobTextViewer"}));
+}
+
+TEST(VtDbBlob, TheBlobOpenerBecomesThePdfViewerOnlyWhenNoneIsSet)
+{
+    PresentationStarted();
+    // As the base library leaves it.
+    auto restore =
+        qScopeGuard([] { RegisterPDFViewer([](const QString& fileName) { ShellOpenDocument(fileName); }, true); });
+    test::TempFolder folder;
+    folder.Write("run.sh", "#!/bin/sh\necho hi\n");
+    QFile::setPermissions(folder.File("run.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RegisterPDFViewer({}, true);
+    RegisterVtDbBlob();
+    EXPECT_TRUE(test::ErrorOf([&] { ShowPdfFile(folder.File("run.sh")); }).startsWith("Exception: "))
+        << "the blob opener refuses a program";
+    QStringList seen;
+    RegisterPDFViewer([&](const QString& fileName) { seen << fileName; }, true);
+    RegisterVtDbBlob();
+    ShowPdfFile("a.pdf");
+    EXPECT_EQ(seen, QStringList({"a.pdf"}));
 }
 
 }  // namespace
