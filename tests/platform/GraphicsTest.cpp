@@ -24,21 +24,39 @@ QByteArray Saved(const TGraphic& graphic)
 
 }  // namespace
 
-TEST(GraphicsTest, BitmapAndIconLoadFromTheStreamPositionAndSaveTheirBytesUnchanged)
+TEST(GraphicsTest, GraphicsLoadFromTheStreamPositionAndSaveTheirBytesUnchanged)
 {
-    for (const char* format : {"BMP", "ICO"}) {
-        SCOPED_TRACE(format);
-        const QByteArray file = ImageFile(format);
-        TBytesStream stream(QByteArray("HEADER") + file);
+    // Qt writes no GIF: a one-pixel red GIF written out by hand.
+    const QByteArray gif = QByteArray::fromHex(
+        "474946383961010001008000"
+        "00ff0000000000"
+        "2c00000000010001000002024401003b");
+    const struct {
+        const char* format;
+        TClass cls;
+        QByteArray file;
+        int width;
+    } cases[] = {
+        {"BMP", &TBitmap::staticMetaObject, ImageFile("BMP"), 16},
+        {"ICO", &TIcon::staticMetaObject, ImageFile("ICO"), 16},
+        {"PNG", &TPngImage::staticMetaObject, ImageFile("PNG"), 16},
+        {"JPEG", &TJPEGImage::staticMetaObject, ImageFile("JPEG"), 16},
+        {"GIF", &TGIFImage::staticMetaObject, gif, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        TBytesStream stream(QByteArray("HEADER") + c.file);
         stream.SetPosition(6);
-        std::unique_ptr<TGraphic> graphic =
-            NewGraphic(qstrcmp(format, "BMP") == 0 ? &TBitmap::staticMetaObject : &TIcon::staticMetaObject);
+        std::unique_ptr<TGraphic> graphic = NewGraphic(c.cls);
         ASSERT_TRUE(graphic);
         graphic->LoadFromStream(&stream);
         EXPECT_FALSE(graphic->Empty());
-        EXPECT_EQ(graphic->Width(), 16);
-        EXPECT_EQ(graphic->ToImage().pixelColor(3, 3), QColor(Qt::red));
-        EXPECT_EQ(Saved(*graphic), file);
+        EXPECT_EQ(graphic->Width(), c.width);
+        // JPEG is lossy: the red comes back near red.
+        const QColor pixel = graphic->ToImage().pixelColor(c.width / 4, c.width / 4);
+        EXPECT_GT(pixel.red(), 230);
+        EXPECT_LT(pixel.green() + pixel.blue(), 30);
+        EXPECT_EQ(Saved(*graphic), c.file);
     }
 }
 
