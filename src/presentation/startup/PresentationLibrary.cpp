@@ -11,6 +11,7 @@
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
 #include "VtXDbImage.h"
+#include "VtXLayoutControls.h"
 
 namespace corvix {
 
@@ -32,6 +33,7 @@ void InitializePresentation()
     SetAboutFormClass({});
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
+    InitializeVtXLayoutControls();
 }
 
 }  // namespace corvix
