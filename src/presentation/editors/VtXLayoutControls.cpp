@@ -1,8 +1,10 @@
 #include "VtXLayoutControls.h"
 
+#include "FVtXLayoutCampiVCL.h"
 #include "Formats.h"
 #include "Object.h"
 #include "VtCommonMessages.h"
+#include "VtDbReferenceButtons.h"
 #include "VtDictionary.h"
 #include "VtFields.h"
 #include "VtFormTranslator.h"
@@ -40,7 +42,7 @@ TFontCellMetricsFunc& CellMetrics()
 
 TFieldsLayoutDialogFunc& LayoutDialog()
 {
-    static TFieldsLayoutDialogFunc func;
+    static TFieldsLayoutDialogFunc func = ShowFieldsLayoutDialog;
     return func;
 }
 
@@ -72,6 +74,7 @@ const QList<TControlClass>& ControlClasses()
         {&TVtXDBMemo::staticMetaObject, Make<TVtXDBMemo>},
         {&TVtXDBImage::staticMetaObject, Make<TVtXDBImage>},
         {&TVtXDbImageLink::staticMetaObject, Make<TVtXDbImageLink>},
+        {&TVtDbReferenceButtons::staticMetaObject, Make<TVtDbReferenceButtons>},
     };
     return classes;
 }
@@ -84,11 +87,11 @@ QWidget* MakeControl(const QMetaObject* cls, QWidget* parent)
     return new TVtXDBEdit(parent);
 }
 
-// The stand-ins of the reference buttons, the multi-value editor and the blob control.
 const QMetaObject* ReferenceButtonsClass()
 {
-    return &TVtXDBButtonEdit::staticMetaObject;
+    return &TVtDbReferenceButtons::staticMetaObject;
 }
+// The stand-ins of the multi-value editor and the blob control.
 const QMetaObject* MultiValueClass()
 {
     return &TVtXDBButtonEdit::staticMetaObject;
@@ -595,7 +598,7 @@ QWidget* TVtXDBCustomMultiEdit::CreateEditControl(TField* field)
         }
         buttonEdit->SetButtonEditStyle(style);
         BindButtonHandlers(control);
-    } else if (IsComboBox(control)) {
+    } else if (IsComboBox(control) || qobject_cast<TVtDbReferenceButtons*>(control)) {
         BindButtonHandlers(control);
     } else if (auto* memo = qobject_cast<TVtXDBMemo*>(control)) {
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -625,6 +628,8 @@ void TVtXDBCustomMultiEdit::BindButtonHandlers(QWidget* control)
             buttonEdit->OnButtonEditClick = fire;
         else
             buttonEdit->OnButtonEditClick = nullptr;
+    } else if (auto* references = qobject_cast<TVtDbReferenceButtons*>(control)) {
+        references->OnLookupButtonClick = fire;
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         if (!combo->property("corvixClickBound").toBool()) {
             combo->setProperty("corvixClickBound", true);
@@ -810,6 +815,8 @@ void TVtXDBCustomMultiEdit::ArrangeControls()
             width += 3;
         if (buttonEdit)
             buttonEdit->SetCollapsed(width == 3);
+        if (qobject_cast<TVtDbReferenceButtons*>(control))
+            width = 6;
         SetControlAttributes(control, field);
         // The items of a radio group share its lines: one line goes to the group's frame.
         if (auto* radio = qobject_cast<TVtXDBRadioGroup*>(control)) {

@@ -41,7 +41,7 @@ TFontCellMetricsFunc SetFontCellMetricsFunc(TFontCellMetricsFunc func);
 
 // Shows the field layout dialog of the dataset at the screen point, leaving out the excluded
 // fields; true on OK, after which the dataset's field list holds the chosen fields in their new
-// order. Unset, the command does nothing.
+// order. ShowFieldsLayoutDialog unless replaced; unset, the command does nothing.
 using TFieldsLayoutDialogFunc = std::function<bool(TDataSet* dataSet, int x, int y, const QString& excludedFields)>;
 TFieldsLayoutDialogFunc FieldsLayoutDialogFunc();
 TFieldsLayoutDialogFunc SetFieldsLayoutDialogFunc(TFieldsLayoutDialogFunc func);

@@ -3,10 +3,12 @@
 #include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "PermaBlobStream.h"
+#include "VtDbReferenceButtons.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXButtonEdit.h"
 #include "VtXButtons.h"
+#include "VtXCheckLst.h"
 #include "VtXControls.h"
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
@@ -33,6 +35,8 @@ void InitializePresentation()
     SetAboutFormClass({});
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
+    RegisterVtXCheckListBox();
+    RegisterVtDbReferenceButtons();
     InitializeVtXLayoutControls();
 }
 

@@ -1,11 +1,16 @@
 #include "VtXLayoutControls.h"
 
 #include "Dialogs.h"
+#include "FVtXLayoutCampiVCL.h"
 #include "MemDataSet.h"
 #include "Screenshots.h"
 #include "TestUtils.h"
+#include "VtDbReferenceButtons.h"
 #include "VtFields.h"
+#include "VtXActnList.h"
 #include "VtXButtonEdit.h"
+#include "VtXButtons.h"
+#include "VtXCheckLst.h"
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
 #include "VtXDbImage.h"
@@ -139,10 +144,10 @@ TEST(VtXLayoutControlsTest, ClassTableChoosesOneClassPerField)
          },
          -2, 1, false, "TVtXDBLookupComboBox"},
         {"Boolean", [&data] { return AddField<TVtBooleanField>(data, "B"); }, -2, 1, false, "TVtXDBCheckBox"},
-        // Reference buttons stand in as a button edit until their class is in the library.
-        {"reference, width 0, buttons on", reference, 0, 1, true, "TVtXDBButtonEdit"},
+        {"reference, width 0, buttons on", reference, 0, 1, true, "TVtDbReferenceButtons"},
         {"reference, width 0, buttons off", reference, 0, 1, false, "TVtXDBButtonEdit"},
         {"reference, no entry", reference, -2, 1, true, "TVtXDBButtonEdit"},
+        {"reference, width 5, buttons on", reference, 5, 1, true, "TVtXDBButtonEdit"},
         {"combo box", string(xftComboBox), -2, 1, false, "TVtXDBComboBox"},
         {"radio group", string(xftRadioGroup), -2, 1, false, "TVtXDBRadioGroup"},
         {"colour box", string(xftColorBox), -2, 1, false, "TVtXDBComboBox"},
@@ -342,6 +347,17 @@ TEST(VtXLayoutControlsTest, CustomLayoutPlacesAbsoluteAndRelative)
     // Captions off: the layout's rows are kept as they are.
     o.editor->SetDisplayCaptions(false);
     EXPECT_EQ(button->pos(), QPoint(8, 8 + 21));
+    // With reference buttons allowed, the same entry gets them, 6 cells wide; their look-up
+    // button reaches the editor's OnButtonEditClick.
+    QStringList clicked;
+    o.editor->SetOnButtonEditClick([&](QObject*, TField* field) { clicked << field->FieldName(); });
+    o.editor->SetUseReferenceButtons(true);
+    auto* references = qobject_cast<TVtDbReferenceButtons*>(o.Control("Customer"));
+    ASSERT_TRUE(references);
+    EXPECT_EQ(references->width(), 60);
+    ASSERT_TRUE(references->OnLookupButtonClick);
+    references->OnLookupButtonClick(references);
+    EXPECT_EQ(clicked, QStringList{S("Customer")});
 }
 
 TEST(VtXLayoutControlsTest, StandardLayoutAndModeSwitches)
@@ -542,6 +558,30 @@ TEST(VtXLayoutControlsTest, ChangeFieldsLayoutCommand)
     EXPECT_EQ(o.editor->EditControlCount(), 7);
     EXPECT_EQ(ClassOf(o.editor->GetEditControl(0)), S("TVtXDBMemo"));
     EXPECT_EQ(o.Control("Size"), nullptr);
+}
+
+TEST(VtXLayoutControlsTest, TheFieldLayoutDialogsOrderShows)
+{
+    Orders o;
+    QStringList listed;
+    test::Override<TDialogRunner> runner{DialogRunner, SetDialogRunner, [&](QDialog* dialog) {
+                                             auto* form = qobject_cast<TfmVtXLayoutCampi*>(dialog);
+                                             for (int i = 0; i < form->clb->count(); ++i)
+                                                 listed << form->clb->item(i)->text();
+                                             form->show();
+                                             form->clb->SetChecked(2, false);  // Kind
+                                             form->clb->setCurrentRow(7);      // Born up one
+                                             form->Up->trigger();
+                                             QTest::mouseClick(form->btPost, Qt::LeftButton);
+                                             return form->result();
+                                         }};
+    o.editor->miLayoutCampi()->trigger();
+    EXPECT_EQ(listed.size(), 8);
+    QStringList shown;
+    for (QWidget* control : o.editor->ControlList())
+        shown << control->property("DataField").toString();
+    EXPECT_EQ(shown, (QStringList{S("Code"), S("Name"), S("Size"), S("Done"), S("Note"), S("Born"), S("Customer")}));
+    EXPECT_LT(o.Control("Born")->y(), o.Control("Customer")->y());
 }
 
 TEST(VtXLayoutControlsTest, AssignedLayoutKeepsItsPositionsAfterTheDialog)
