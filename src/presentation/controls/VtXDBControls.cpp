@@ -11,19 +11,8 @@
 
 namespace corvix {
 
-namespace {
-const char* const kControlColor = "corvixControlColor";
-}
-
-TColor ControlColor(const QWidget* control)
-{
-    const QVariant color = control->property(kControlColor);
-    return color.isValid() ? TColor(color.toInt()) : clWindow;
-}
-
 void SetControlColor(QWidget* control, TColor value)
 {
-    control->setProperty(kControlColor, int(value));
     QPalette palette = control->palette();
     const QColor color = ColorToQColor(value, &palette);
     palette.setColor(QPalette::Base, color);

@@ -16,7 +16,6 @@ enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // The background colour and the tab stop of a control as published properties: the colour paints
 // the control's base and window; a control that is no tab stop still takes the focus by a click.
-TColor ControlColor(const QWidget* control);
 void SetControlColor(QWidget* control, TColor value);
 void SetControlTabStop(QWidget* control, bool value);
 // What is typed, turned to the character case.
@@ -40,14 +39,18 @@ private:
 public:                                             \
     corvix::TColor Color() const                    \
     {                                               \
-        return corvix::ControlColor(this);          \
+        return vtxColor_;                           \
     }                                               \
     void SetColor(corvix::TColor value)             \
     {                                               \
+        if (value == vtxColor_)                     \
+            return;                                 \
+        vtxColor_ = value;                          \
         corvix::SetControlColor(this, value);       \
     }                                               \
                                                     \
-private:
+private:                                            \
+    corvix::TColor vtxColor_ = corvix::clWindow;
 #define CORVIX_VTX_CHARCASE                                            \
     Q_PROPERTY(int CharCase READ CharCaseValue WRITE SetCharCaseValue) \
 public:                                                                \

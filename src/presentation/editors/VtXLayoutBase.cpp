@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 
+#include <QHash>
 #include <QMetaProperty>
 #include <QResizeEvent>
 
@@ -146,16 +147,37 @@ void TVtXDBMultiControls::ClearEditControls()
 
 // ---- helpers
 
+namespace {
+
+// The index of a class's published property, remembered per class and name (the names are the
+// literals of the callers, so their addresses do as keys).
+int PropertyIndex(const QMetaObject* cls, const char* name)
+{
+    static QHash<std::pair<const QMetaObject*, const char*>, int> indexes;
+    const auto key = std::pair(cls, name);
+    const auto found = indexes.constFind(key);
+    if (found != indexes.constEnd())
+        return *found;
+    const int index = cls->indexOfProperty(name);
+    indexes.insert(key, index);
+    return index;
+}
+
+}  // namespace
+
 bool IsPropPublished(const QObject* control, const char* name)
 {
-    return control && control->metaObject()->indexOfProperty(name) >= 0;
+    return control && PropertyIndex(control->metaObject(), name) >= 0;
 }
 
 bool SetPropIfPublished(QObject* control, const char* name, const QVariant& value)
 {
-    if (!IsPropPublished(control, name))
+    if (!control)
         return false;
-    control->setProperty(name, value);
+    const int index = PropertyIndex(control->metaObject(), name);
+    if (index < 0)
+        return false;
+    control->metaObject()->property(index).write(control, value);
     return true;
 }
 
@@ -176,7 +198,8 @@ TVtXBoundLabel* GetBoundLabelProp(QObject* control)
 
 void GetDataFieldProp(QObject* control, QString& name)
 {
-    name = IsPropPublished(control, "DataField") ? control->property("DataField").toString() : QString();
+    const int index = control ? PropertyIndex(control->metaObject(), "DataField") : -1;
+    name = index >= 0 ? control->metaObject()->property(index).read(control).toString() : QString();
 }
 
 }  // namespace corvix

@@ -134,6 +134,39 @@ int LayoutPosition(const QString& text, int previous, int previousSize)
     return number;
 }
 
+// The dataset's fields by name without case, made once for a pass over all controls.
+QHash<QString, TField*> FieldIndex(TDataSet* dataSet)
+{
+    QHash<QString, TField*> index;
+    index.reserve(dataSet->FieldCount());
+    for (int i = dataSet->FieldCount() - 1; i >= 0; --i)
+        index.insert(dataSet->Fields()[i]->FieldName().toCaseFolded(), dataSet->Fields()[i]);
+    return index;
+}
+
+TField* FindIn(const QHash<QString, TField*>& index, TDataSet* dataSet, const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    if (TField* field = index.value(name.toCaseFolded()))
+        return field;
+    return dataSet->FindField(name);  // a sub-field by its full name
+}
+
+// Label settings are set only when they change: each one places the label again.
+void SetLabelLook(TVtXBoundLabel* label, Qt::Alignment alignment, bool autoSize, int spacing,
+                  TVtXLabelPosition position)
+{
+    if (label->alignment() != alignment)
+        label->setAlignment(alignment);
+    if (label->AutoSize() != autoSize)
+        label->SetAutoSize(autoSize);
+    if (label->LabelSpacing() != spacing)
+        label->SetLabelSpacing(spacing);
+    if (label->LabelPosition() != position)
+        label->SetLabelPosition(position);
+}
+
 int CeilCells(int pixels, int cellWidth)
 {
     return cellWidth > 0 ? int(std::ceil(double(pixels) / cellWidth)) : 0;
@@ -534,8 +567,9 @@ void TVtXDBCustomMultiEdit::RecreateControls()
         return;
     excludedFields_.clear();
     if (layout_ == meCustomLayout) {
+        const QHash<QString, TField*> fields = FieldIndex(dataSet);
         for (int i = 0; i < customLayout_->ItemCount(); ++i)
-            if (TField* field = dataSet->FindField(customLayout_->GetLayoutItem(i)->FieldName))
+            if (TField* field = FindIn(fields, dataSet, customLayout_->GetLayoutItem(i)->FieldName))
                 CreateEditControl(field);
     } else {
         for (int i = 0; i < dataSet->FieldCount(); ++i)
@@ -676,7 +710,8 @@ void TVtXDBCustomMultiEdit::SetControlAttributes(QWidget* control, TField* field
         for (int i = 0; i < values.size(); ++i)
             positions << QString::number(i);
         radio->Values = positions;
-        radio->SetItems(values);
+        if (radio->Items() != values)
+            radio->SetItems(values);
     }
     SetPropIfPublished(control, "CharCase", int(GetFieldCharCase(field)));
     if (OnSetControlAttributes)
@@ -711,32 +746,40 @@ void TVtXDBCustomMultiEdit::ArrangeControls()
     editAreaHeight_ = 0;
     SetUpdatingControls(true);
     const bool scrollBoxShown = !scrollBox_->isHidden();
-    const bool hideWhileMoving = !AnyControlFocused();
-    const auto restore = Finally([this, scrollBoxShown] {
+    // The controls move without painting in between: painting waits for the event loop anyway,
+    // and the box's updates are off until they stand (hiding it would send every control and
+    // label a hide and a show).
+    const bool suspendUpdates = !AnyControlFocused();
+    const auto restore = Finally([this, scrollBoxShown, suspendUpdates] {
         if (scrollBox_->horizontalScrollBar()->value() != 0)
             scrollBox_->horizontalScrollBar()->setValue(0);
         if (scrollBox_->verticalScrollBar()->value() != 0)
             scrollBox_->verticalScrollBar()->setValue(0);
+        if (suspendUpdates)
+            scrollBox_->viewport()->setUpdatesEnabled(true);
         VtXClientPanel()->show();
         SetUpdatingControls(false);
         scrollBox_->setVisible(scrollBoxShown);
     });
-    if (hideWhileMoving) {
-        scrollBox_->hide();
-        VtXClientPanel()->hide();
-    }
+    if (suspendUpdates)
+        scrollBox_->viewport()->setUpdatesEnabled(false);
     scrollBox_->horizontalScrollBar()->setValue(0);
     scrollBox_->verticalScrollBar()->setValue(0);
 
+    const QHash<QString, TField*> fields = FieldIndex(dataSet);
     for (QWidget* control : std::as_const(controlList_)) {
         QString fieldName;
         GetDataFieldProp(control, fieldName);
-        TField* field = fieldName.isEmpty() ? nullptr : dataSet->FindField(fieldName);
-        control->setToolTip(field ? field->DisplayName() : QString());
+        TField* field = FindIn(fields, dataSet, fieldName);
+        const QString hint = field ? field->DisplayName() : QString();
+        if (control->toolTip() != hint)
+            control->setToolTip(hint);
         const bool visible = field ? field->Visible() : true;
-        control->setVisible(visible);
+        if (control->isHidden() == visible)
+            control->setVisible(visible);
         if (!visible)
             continue;
+        const QMetaObject* cls = control->metaObject();
 
         TVtLayoutInfo* entry = LayoutEntryOf(field);
         int width = 0;
@@ -753,7 +796,7 @@ void TVtXDBCustomMultiEdit::ArrangeControls()
             }
             if (entry->Height != -1)
                 height = entry->Height;
-            if (field && qobject_cast<TVtXDBCheckBox*>(control))
+            if (field && cls == &TVtXDBCheckBox::staticMetaObject)
                 field->SetAlignment(entry->CaptionAlignment);
         } else {
             GetFieldEditSize(field, width, height);
@@ -765,37 +808,28 @@ void TVtXDBCustomMultiEdit::ArrangeControls()
         }
         const QString caption = GetFieldCaption(field, entry ? std::optional<QString>(entry->Caption) : std::nullopt,
                                                 QStringLiteral("EditCaption"));
-        auto* check = qobject_cast<TVtXDBCheckBox*>(control);
+        auto* check = cls == &TVtXDBCheckBox::staticMetaObject ? static_cast<TVtXDBCheckBox*>(control) : nullptr;
         if (displayCaptions_ && !check) {
             const QString labelText = entry ? caption : (field ? field->DisplayLabel() : QString());
             if (TVtXBoundLabel* label = GetBoundLabelProp(control)) {
                 SetBoundCaptionProp(control, labelText);
                 if (automatic) {
-                    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-                    label->SetAutoSize(true);
-                    label->setPalette(scrollBox_->Content()->palette());
-                    label->SetLabelSpacing(1);
-                    label->SetLabelPosition(lpTopLeft);
-                    label->adjustSize();
-                    width = std::max(width, CeilCells(label->sizeHint().width(), cw));
+                    // The label is not opaque: it shows its parent's colour.
+                    SetLabelLook(label, Qt::AlignLeft | Qt::AlignVCenter, true, 1, lpTopLeft);
+                    width = std::max(width, CeilCells(label->width(), cw));
                 } else if (entry) {
-                    label->SetLabelPosition(entry->CaptionPosition);
                     if (entry->CaptionWidth >= 0) {
-                        if (entry->CaptionPosition >= lpLeftTop) {
-                            label->SetAutoSize(false);
-                            label->setFixedWidth(std::max(0, (entry->CaptionWidth - 1) * cw));
-                            label->SetLabelSpacing(cw);
-                        } else {
-                            label->SetAutoSize(true);
-                            label->SetLabelSpacing(1);
-                        }
                         const Qt::Alignment horizontal = entry->CaptionAlignment == taRightJustify ? Qt::AlignRight
                                                          : entry->CaptionAlignment == taCenter     ? Qt::AlignHCenter
                                                                                                    : Qt::AlignLeft;
-                        label->setAlignment(horizontal | Qt::AlignVCenter);
+                        const bool side = entry->CaptionPosition >= lpLeftTop;
+                        if (side && label->width() != std::max(0, (entry->CaptionWidth - 1) * cw))
+                            label->setFixedWidth(std::max(0, (entry->CaptionWidth - 1) * cw));
+                        SetLabelLook(label, horizontal | Qt::AlignVCenter, !side, side ? cw : 1,
+                                     entry->CaptionPosition);
                     } else {
-                        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-                        label->SetAutoSize(true);
+                        SetLabelLook(label, Qt::AlignLeft | Qt::AlignVCenter, true, label->LabelSpacing(),
+                                     entry->CaptionPosition);
                     }
                 }
             } else {
@@ -803,25 +837,31 @@ void TVtXDBCustomMultiEdit::ArrangeControls()
             }
         } else {
             SetBoundCaptionProp(control, QString());
-            if (check)
+            if (check && check->text() != caption)
                 check->setText(caption);
         }
         if (check) {
-            check->SetAutoSize(true);
+            if (!check->AutoSize())
+                check->SetAutoSize(true);
             width = std::min(maxEditControlWidth_, CeilCells(check->sizeHint().width(), cw));
         }
-        auto* buttonEdit = qobject_cast<TVtXDBButtonEdit*>(control);
-        if ((buttonEdit || IsComboBox(control)) && (!fixedWidth || width == 0))
+        auto* buttonEdit =
+            cls == &TVtXDBButtonEdit::staticMetaObject ? static_cast<TVtXDBButtonEdit*>(control) : nullptr;
+        const bool combo = cls == &TVtXDBComboBox::staticMetaObject || cls == &TVtXDBLookupComboBox::staticMetaObject;
+        if ((buttonEdit || combo) && (!fixedWidth || width == 0))
             width += 3;
-        if (buttonEdit)
+        if (buttonEdit && buttonEdit->Collapsed() != (width == 3))
             buttonEdit->SetCollapsed(width == 3);
-        if (qobject_cast<TVtDbReferenceButtons*>(control))
+        if (cls == &TVtDbReferenceButtons::staticMetaObject)
             width = 6;
         SetControlAttributes(control, field);
         // The items of a radio group share its lines: one line goes to the group's frame.
-        if (auto* radio = qobject_cast<TVtXDBRadioGroup*>(control)) {
+        if (cls == &TVtXDBRadioGroup::staticMetaObject) {
+            auto* radio = static_cast<TVtXDBRadioGroup*>(control);
             const int rows = std::max(1, height - 1);
-            radio->SetColumns(std::max<int>(1, (radio->Items().size() + rows - 1) / rows));
+            const int columns = std::max<int>(1, (radio->Items().size() + rows - 1) / rows);
+            if (radio->Columns() != columns)
+                radio->SetColumns(columns);
         }
 
         if (!first) {
