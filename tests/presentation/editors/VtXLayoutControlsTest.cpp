@@ -14,13 +14,16 @@
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
 #include "VtXDbImage.h"
+#include "db/DBClient.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+
 #include <QTest>
+#include <array>
 
 namespace corvix {
 namespace {
@@ -632,6 +635,63 @@ TEST(VtXLayoutControlsTest, ClassWideDefaultsAndPublishedProperties)
     EXPECT_EQ(editor.VertPixelSpacing(), 1);
     EXPECT_EQ(editor.ClientBorderWidth(), 8);
     EXPECT_EQ(editor.size(), QSize(200, 200));
+}
+
+}  // namespace corvix
+
+namespace corvix {
+namespace {
+
+// The library's field classes for every dataset while the test runs.
+struct VtFieldClassesInUse {
+    std::array<TFieldClass, FieldTypeCount> kept;
+    VtFieldClassesInUse()
+    {
+        std::copy(std::begin(DefaultFieldClasses), std::end(DefaultFieldClasses), kept.begin());
+        RegisterVtFieldClasses();
+    }
+    ~VtFieldClassesInUse() { std::copy(kept.begin(), kept.end(), std::begin(DefaultFieldClasses)); }
+};
+
+}  // namespace
+
+TEST(VtXLayoutControlsTest, ClientDataSetOfEveryKind)
+{
+    VtFieldClassesInUse vtFields;
+    test::Override<TFontCellMetricsFunc> cells{FontCellMetricsFunc, SetFontCellMetricsFunc, FixedCells};
+    const QList<std::tuple<const char*, TFieldType, int, const char*>> kinds = {
+        {"Testo", ftString, 20, "TVtXDBEdit"},           {"Largo", ftWideString, 20, "TVtXDBEdit"},
+        {"Intero", ftInteger, 0, "TVtXDBCurrencyEdit"},  {"Piccolo", ftSmallint, 0, "TVtXDBCurrencyEdit"},
+        {"Grande", ftLargeint, 0, "TVtXDBCurrencyEdit"}, {"Reale", ftFloat, 0, "TVtXDBCurrencyEdit"},
+        {"Valuta", ftCurrency, 0, "TVtXDBCurrencyEdit"}, {"Vero", ftBoolean, 0, "TVtXDBCheckBox"},
+        {"Data", ftDate, 0, "TVtXDBButtonEdit"},         {"Ora", ftTime, 0, "TVtXDBButtonEdit"},
+        {"Momento", ftDateTime, 0, "TVtXDBButtonEdit"},  {"Note", ftMemo, 0, "TVtXDBMemo"},
+        {"NoteW", ftWideMemo, 0, "TVtXDBMemo"},          {"Dati", ftBlob, 0, "TVtXDBImage"},
+        {"Foto", ftGraphic, 0, "TVtXDBImage"},           {"Guid", ftGuid, 38, "TVtXDBEdit"},
+    };
+    TClientDataSet cds;
+    for (const auto& [name, type, size, cls] : kinds)
+        cds.FieldDefs().Add(S(name), type, size);
+    cds.CreateDataSet();
+    cds.Append();
+    cds.FieldByName(S("Testo"))->SetAsString(S("uno"));
+    cds.Post();
+    TDataSource source;
+    source.SetDataSet(&cds);
+    QWidget form;
+    form.resize(900, 400);
+    auto* editor = new TVtXDBMultiEdit(&form);
+    editor->setGeometry(form.rect());
+    editor->SetLayout(meVertical);
+    editor->SetDataSource(&source);
+    form.show();
+    ASSERT_EQ(editor->EditControlCount(), int(kinds.size()));
+    for (const auto& [name, type, size, cls] : kinds) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ClassOf(editor->GetEditControlByFieldName(S(name))), S(cls));
+        EXPECT_TRUE(editor->GetEditControlByFieldName(S(name))->isVisibleTo(editor));
+    }
+    test::SaveScreenshot(&form, S("VtXDBMultiEdit-every-kind"));
 }
 
 }  // namespace corvix
