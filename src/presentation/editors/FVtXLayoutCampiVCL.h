@@ -6,6 +6,7 @@
 
 #include "CheckLst.h"
 #include "Dialogs.h"
+#include "db/DataSet.h"
 
 #include <QPointer>
 
@@ -15,7 +16,6 @@ class QToolButton;
 namespace corvix {
 
 class TContainedAction;
-class TDataSet;
 class TVtXActionList;
 class TVtXBitBtn;
 class TVtXCheckListBox;

@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "Object.h"
 #include "VtCommonMessages.h"
+#include "VtDbMultiValue.h"
 #include "VtDbReferenceButtons.h"
 #include "VtDictionary.h"
 #include "VtFields.h"
@@ -75,6 +76,7 @@ const QList<TControlClass>& ControlClasses()
         {&TVtXDBImage::staticMetaObject, Make<TVtXDBImage>},
         {&TVtXDbImageLink::staticMetaObject, Make<TVtXDbImageLink>},
         {&TVtDbReferenceButtons::staticMetaObject, Make<TVtDbReferenceButtons>},
+        {&TVtDbMultiValue::staticMetaObject, Make<TVtDbMultiValue>},
     };
     return classes;
 }
@@ -91,11 +93,11 @@ const QMetaObject* ReferenceButtonsClass()
 {
     return &TVtDbReferenceButtons::staticMetaObject;
 }
-// The stand-ins of the multi-value editor and the blob control.
 const QMetaObject* MultiValueClass()
 {
-    return &TVtXDBButtonEdit::staticMetaObject;
+    return &TVtDbMultiValue::staticMetaObject;
 }
+// The stand-in of the blob control.
 const QMetaObject* BlobClass(const TField* field)
 {
     return qobject_cast<const TMemoField*>(field) ? &TVtXDBMemo::staticMetaObject : &TVtXDBImage::staticMetaObject;
@@ -634,6 +636,10 @@ QWidget* TVtXDBCustomMultiEdit::CreateEditControl(TField* field)
         BindButtonHandlers(control);
     } else if (IsComboBox(control) || qobject_cast<TVtDbReferenceButtons*>(control)) {
         BindButtonHandlers(control);
+    } else if (auto* multiValue = qobject_cast<TVtDbMultiValue*>(control)) {
+        if (IsVtStringOrWide(field))
+            multiValue->SetContentType(GetFieldMultiValueContentType(field));
+        BindButtonHandlers(control);
     } else if (auto* memo = qobject_cast<TVtXDBMemo*>(control)) {
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     } else if (auto* currency = qobject_cast<TVtXDBCurrencyEdit*>(control)) {
@@ -664,6 +670,12 @@ void TVtXDBCustomMultiEdit::BindButtonHandlers(QWidget* control)
             buttonEdit->OnButtonEditClick = nullptr;
     } else if (auto* references = qobject_cast<TVtDbReferenceButtons*>(control)) {
         references->OnLookupButtonClick = fire;
+    } else if (auto* multiValue = qobject_cast<TVtDbMultiValue*>(control)) {
+        multiValue->OnButtonClick = fire;
+        multiValue->SetOnGetReferenceValue([this, control](QObject*, const QString& id, QString& description) {
+            if (OnGetReferenceDesc)
+                OnGetReferenceDesc(control, FieldOfControl(control), id, description);
+        });
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         if (!combo->property("corvixClickBound").toBool()) {
             combo->setProperty("corvixClickBound", true);

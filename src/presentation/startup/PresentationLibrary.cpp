@@ -3,6 +3,7 @@
 #include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "PermaBlobStream.h"
+#include "VtDbMultiValue.h"
 #include "VtDbReferenceButtons.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
@@ -30,13 +31,14 @@ void InitializePresentation()
     RegisterVtXDBControls();
     RegisterVtXButtons();
     RegisterVtXDbImage();
+    RegisterVtXCheckListBox();
+    RegisterVtDbReferenceButtons();
+    RegisterVtDbMultiValue();
     TVtXDbImageLink::SetDefaultImagesPath({});
     // The library's about box until the program registers its own.
     SetAboutFormClass({});
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
-    RegisterVtXCheckListBox();
-    RegisterVtDbReferenceButtons();
     InitializeVtXLayoutControls();
 }
 

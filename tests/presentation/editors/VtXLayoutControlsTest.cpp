@@ -5,6 +5,7 @@
 #include "MemDataSet.h"
 #include "Screenshots.h"
 #include "TestUtils.h"
+#include "VtDbMultiValue.h"
 #include "VtDbReferenceButtons.h"
 #include "VtFields.h"
 #include "VtXActnList.h"
@@ -162,6 +163,14 @@ TEST(VtXLayoutControlsTest, ClassTableChoosesOneClassPerField)
              return f;
          },
          -2, 1, false, "TVtXDBButtonEdit"},
+        {"multiple references",
+         [&data] {
+             auto* f = AddField<TVtStringField>(data, "MR", 100);
+             f->SetExtFieldType(xftMultiValue);
+             f->SetKeyFields(S("MR"));
+             return f;
+         },
+         -2, 1, false, "TVtDbMultiValue"},
         {"numeric", [&data] { return AddField<TVtFloatField>(data, "F"); }, -2, 1, false, "TVtXDBCurrencyEdit"},
         {"date", [&data] { return AddField<TVtDateTimeField>(data, "D"); }, -2, 1, false, "TVtXDBButtonEdit"},
         {"file name", string(xftFileName), -2, 1, false, "TVtXDBButtonEdit"},
@@ -205,7 +214,7 @@ TEST(VtXLayoutControlsTest, SetUpFollowsTheFieldSettings)
     test::TMemDataSet data;
     data.defs = {{S("Id"), ftString, 8},     {S("Password"), ftString, 12}, {S("When"), ftDateTime},
                  {S("At"), ftDateTime},      {S("AtSec"), ftDateTime},      {S("Time"), ftDateTime},
-                 {S("Owner"), ftString, 10}, {S("Amount"), ftFloat}};
+                 {S("Owner"), ftString, 10}, {S("Amount"), ftFloat},        {S("Tags"), ftString, 100}};
     AddField<TVtStringField>(data, "Id", 8);
     AddField<TVtStringField>(data, "Password", 12);
     AddField<TVtDateTimeField>(data, "When");
@@ -216,7 +225,10 @@ TEST(VtXLayoutControlsTest, SetUpFollowsTheFieldSettings)
     owner->SetKeyFields(S("Owner"));
     owner->SetRequired(true);
     AddField<TVtFloatField>(data, "Amount")->SetDisplayWidth(9);
-    data.AddRow({S("x"), S("secret"), 45000.0, 45000.5, 45000.5, 0.5, S("o"), 2.5});
+    auto* tags = AddField<TVtStringField>(data, "Tags", 100);
+    tags->SetExtFieldType(xftMultiValue);
+    tags->SetKeyFields(S("Tags"));
+    data.AddRow({S("x"), S("secret"), 45000.0, 45000.5, 45000.5, 0.5, S("o"), 2.5, S("1;2")});
     TDataSource source;
     source.SetDataSet(&data);
     TVtXDBMultiEdit editor;
@@ -247,6 +259,19 @@ TEST(VtXLayoutControlsTest, SetUpFollowsTheFieldSettings)
     qobject_cast<TVtXDBButtonEdit*>(editor.GetEditControlByFieldName(S("Owner")))->ButtonClick();
     EXPECT_EQ(clicked, QStringList{S("Owner")});
     EXPECT_FALSE(qobject_cast<TVtXDBButtonEdit*>(editor.GetEditControlByFieldName(S("When")))->OnButtonEditClick);
+    // The multi-value editor takes the field's content type; its button and its descriptions of
+    // references reach the editor's handlers.
+    auto* multi = qobject_cast<TVtDbMultiValue*>(editor.GetEditControlByFieldName(S("Tags")));
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->ContentType(), mcReference);
+    multi->OnButtonClick(multi);
+    EXPECT_EQ(clicked.last(), S("Tags"));
+    editor.OnGetReferenceDesc = [](QObject*, TField* field, const QString& id, QString& description) {
+        description = field->FieldName() + u'#' + id;
+    };
+    QString description;
+    multi->OnGetReferenceValue()(multi, S("7"), description);
+    EXPECT_EQ(description, S("Tags#7"));
 }
 
 TEST(VtXLayoutControlsTest, AutomaticModesPlaceByCells)
