@@ -471,6 +471,12 @@ TEST(VtXLayoutControlsTest, LifeCycleFollowsTheDataLink)
     EXPECT_GT(arranged, 0);
     QWidget* first = o.editor->GetEditControl(0);
     EXPECT_EQ(first->parentWidget(), o.editor->ScrollBox()->Content());
+    // A new font of the client panel changes the cells: the controls are arranged again.
+    const int before = arranged;
+    QFont font = o.editor->VtXClientPanel()->font();
+    font.setPointSize(font.pointSize() + 3);
+    o.editor->VtXClientPanel()->setFont(font);
+    EXPECT_GT(arranged, before);
     // Closing keeps the controls; losing the data source clears them and the layout.
     o.data.Close();
     EXPECT_EQ(o.editor->EditControlCount(), 8);
