@@ -408,8 +408,9 @@ TEST(VtXLayoutControlsTest, StandardLayoutAndModeSwitches)
     EXPECT_EQ(assigned.trimmed(), S("Code|8|1|0|1"));
     EXPECT_EQ(o.editor->Layout(), meCustomLayout);
     EXPECT_EQ(o.editor->EditControlCount(), 2);
-    // CreateStandardLayoutForFields takes the listed fields in list order.
-    o.editor->CreateStandardLayoutForFields(S("Note,Code"), lpTopLeft, taLeftJustify, -1, u',');
+    // CreateStandardLayoutForFields takes the listed fields in list order; a name the dataset does
+    // not have is skipped, as in every layout built from a list.
+    o.editor->CreateStandardLayoutForFields(S("Note,Missing,Code"), lpTopLeft, taLeftJustify, -1, u',');
     ASSERT_EQ(o.editor->EditControlCount(), 2);
     EXPECT_EQ(ClassOf(o.editor->GetEditControl(0)), S("TVtXDBMemo"));
     EXPECT_EQ(o.editor->GetEditControl(2), nullptr);
@@ -666,6 +667,9 @@ TEST(VtXLayoutControlsTest, ClassWideDefaultsAndPublishedProperties)
     EXPECT_EQ(editor.VertPixelSpacing(), 1);
     EXPECT_EQ(editor.ClientBorderWidth(), 8);
     EXPECT_EQ(editor.size(), QSize(200, 200));
+    // Without a default dictionary no layout is read or stored.
+    EXPECT_FALSE(editor.LoadDictionaryLayout());
+    editor.SaveDictionaryLayout();
 }
 
 }  // namespace corvix
