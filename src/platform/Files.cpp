@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,6 +291,107 @@ QByteArray ReadFileBytes(const QString& fileName)
 QString GetTempDirectory()
 {
     return IncludeTrailingPathDelimiter(QDir::tempPath());
+}
+
+namespace {
+
+// The private folder of the process, removed when the process ends.
+struct TPrivateTempFolder {
+    std::mutex lock;
+    QByteArray path;  // without a trailing "/"
+    ~TPrivateTempFolder()
+    {
+        if (!path.isEmpty())
+            QDir(QFile::decodeName(path)).removeRecursively();
+    }
+};
+
+TPrivateTempFolder& PrivateFolder()
+{
+    static TPrivateTempFolder folder;
+    return folder;
+}
+
+// The folder still exists as a folder (not a link), is ours, and open to us only.
+bool IsPrivateFolder(const QByteArray& path)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+QString CreateFileErrorText(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
+}
+
+}  // namespace
+
+QString PrivateTempDirectory()
+{
+    TPrivateTempFolder& folder = PrivateFolder();
+    std::lock_guard guard(folder.lock);
+    if (!IsPrivateFolder(folder.path)) {
+        QByteArray pattern = QFile::encodeName(GetTempDirectory() + QStringLiteral("corvix-XXXXXX"));
+        if (!::mkdtemp(pattern.data()))
+            throw EFCreateError(
+                CreateFileErrorText(QFile::decodeName(pattern), QString::fromLocal8Bit(strerror(errno))));
+        folder.path = pattern;
+    }
+    return QFile::decodeName(folder.path) + QLatin1Char('/');
+}
+
+namespace {
+
+// Creates and writes the file, answering 0 or the error number; a file that was made but could not
+// be written whole is removed.
+int WriteNewFile(const QString& fileName, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(ToNativePath(fileName));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    for (qsizetype written = 0; error == 0 && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n > 0)
+            written += n;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(name.constData());
+    return error;
+}
+
+}  // namespace
+
+void CreateFileExclusive(const QString& fileName, const QByteArray& bytes)
+{
+    if (const int error = WriteNewFile(fileName, bytes))
+        throw EFCreateError(CreateFileErrorText(fileName, QString::fromLocal8Bit(strerror(error))));
+}
+
+QString WritePrivateTempFile(const QString& fileName, const QByteArray& bytes)
+{
+    const QString name = ExtractFileName(fileName);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        throw EFCreateError(CreateFileErrorText(fileName, QStringLiteral("Invalid file name")));
+    const QString folder = PrivateTempDirectory();
+    const QString extension = ExtractFileExt(name);
+    const QString stem = name.left(name.size() - extension.size());
+    for (int copy = 1;; ++copy) {
+        const QString path =
+            folder + (copy == 1 ? name : QStringLiteral("%1 (%2)%3").arg(stem).arg(copy).arg(extension));
+        const int error = WriteNewFile(path, bytes);
+        if (error == 0)
+            return path;
+        // Only a name already taken tries the next one.
+        if (error != EEXIST || copy >= 10000)
+            throw EFCreateError(CreateFileErrorText(path, QString::fromLocal8Bit(strerror(error))));
+    }
 }
 
 QString GetTempFileName(const QString& prefix, const QString& extension, const QString& folder)

@@ -71,6 +71,17 @@ QByteArray ReadFileBytes(const QString& fileName);
 
 // The system's temporary folder, ending in "/".
 QString GetTempDirectory();
+// The process's own temporary folder, ending in "/": made on first use inside the temporary
+// folder, open to this user only (0700), and removed with what it holds when the process exits.
+// A folder that went away or is no longer ours alone is replaced by a new one.
+QString PrivateTempDirectory();
+// Creates the file, which must not exist yet (a symbolic link of that name counts as existing),
+// open to this user only (0600), and writes the bytes. Raises EFCreateError "Cannot create file
+// \"%s\". %s"; a file that could not be written whole is removed again.
+void CreateFileExclusive(const QString& fileName, const QByteArray& bytes);
+// Writes the bytes as a new file of that name (no folder part) in the private temporary folder;
+// when the name is taken " (2)", " (3)"... go before its extension. Answers the file's path.
+QString WritePrivateTempFile(const QString& fileName, const QByteArray& bytes);
 // Creates a new empty file with a unique name in `folder` (the temporary folder when empty),
 // whose name starts with `prefix` and ends with `extension`, and returns its path.
 // Raises EFCreateError when no file can be made.

@@ -83,6 +83,9 @@ std::unique_ptr<TGraphic> NewGraphic(TClass cls)
         RegisterClassOf<TBitmap>();
         RegisterClassOf<TIcon>();
         RegisterClassOf<TMetafile>();
+        RegisterClassOf<TPngImage>();
+        RegisterClassOf<TJPEGImage>();
+        RegisterClassOf<TGIFImage>();
         return true;
     }();
     (void)registered;

@@ -125,6 +125,28 @@ protected:
     const char* FileFormat() const override { return "ICO"; }
 };
 
+// Pictures in the formats of the web and of cameras, kept as their bytes and decoded by Qt.
+class TPngImage : public TImageGraphic {
+    Q_GADGET
+    CORVIX_CLASS
+protected:
+    const char* FileFormat() const override { return "PNG"; }
+};
+
+class TJPEGImage : public TImageGraphic {
+    Q_GADGET
+    CORVIX_CLASS
+protected:
+    const char* FileFormat() const override { return "JPEG"; }
+};
+
+class TGIFImage : public TImageGraphic {
+    Q_GADGET
+    CORVIX_CLASS
+protected:
+    const char* FileFormat() const override { return "GIF"; }
+};
+
 // An enhanced metafile: kept as its bytes, which this platform cannot draw.
 class TMetafile : public TGraphic {
     Q_GADGET
@@ -145,8 +167,8 @@ private:
 // EInvalidGraphic when its bytes are no picture.
 QImage LoadPictureFromFile(const QString& fileName);
 
-// A new graphic of a graphic class (TBitmap, TIcon, TMetafile or one registered with the class
-// registry); null for a class that is no graphic class.
+// A new graphic of a graphic class (TBitmap, TIcon, TMetafile, TPngImage, TJPEGImage, TGIFImage
+// or one registered with the class registry); null for a class that is no graphic class.
 std::unique_ptr<TGraphic> NewGraphic(TClass cls);
 
 // Holds one graphic, or none.

@@ -9,6 +9,12 @@
 
 namespace corvix {
 
+QString ReadStreamText(TStream* stream)
+{
+    const qint64 position = stream->Position();
+    return DecodeUtf8OrAnsi(stream->ReadBytes(std::max<qint64>(0, stream->Size() - position)));
+}
+
 // --- TStream ----------------------------------------------------------------------------
 
 qint64 TStream::Size()

@@ -85,6 +85,10 @@ private:
         std::conditional_t<std::is_floating_point_v<T>, std::conditional_t<sizeof(T) == 4, quint32, quint64>, T>;
 };
 
+// The text of the stream from its position to its end: a byte-order mark decides the encoding,
+// else UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+QString ReadStreamText(TStream* stream);
+
 // A stream in memory.
 class TMemoryStream : public TStream {
     Q_GADGET

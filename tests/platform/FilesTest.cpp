@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace corvix;
 using corvix::test::TempFolder;
 
@@ -224,4 +228,88 @@ TEST(FilesTest, TemporaryCurrentAndProgramFolders)
     }
 
     EXPECT_EQ(GetProgramDir(), QCoreApplication::applicationDirPath() + "/");
+}
+
+namespace {
+
+int ModeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return int(info.st_mode & 07777);
+}
+
+}  // namespace
+
+TEST(FilesTest, PrivateTemporaryFolderAndExclusiveFiles)
+{
+    const QString folder = PrivateTempDirectory();
+    EXPECT_TRUE(folder.endsWith('/'));
+    EXPECT_EQ(ExtractFilePath(folder.chopped(1)), GetTempDirectory());
+    EXPECT_EQ(ModeOf(folder.chopped(1)), 0700);
+    EXPECT_EQ(PrivateTempDirectory(), folder) << "one folder per process";
+
+    // A name is made unique before its extension; every file is this user's alone.
+    const QString a = WritePrivateTempFile("20240131120000.pdf", "%PDF-1");
+    const QString b = WritePrivateTempFile("20240131120000.pdf", "%PDF-2");
+    const QString c = WritePrivateTempFile("noext", "x");
+    EXPECT_EQ(a, folder + "20240131120000.pdf");
+    EXPECT_EQ(b, folder + "20240131120000 (2).pdf");
+    EXPECT_EQ(c, folder + "noext");
+    EXPECT_EQ(ReadFileBytes(a), "%PDF-1");
+    EXPECT_EQ(ReadFileBytes(b), "%PDF-2");
+    for (const QString& file : {a, b, c})
+        EXPECT_EQ(ModeOf(file), 0600) << file.toStdString();
+    // A folder part is not followed out of the folder.
+    EXPECT_EQ(WritePrivateTempFile("../../escape.txt", "y"), folder + "escape.txt");
+    EXPECT_THROW(WritePrivateTempFile("..", "y"), EFCreateError);
+
+    // An existing file or a link in its place is refused, and nothing is written through the link.
+    TempFolder dir;
+    const QString target = dir.File("target.txt");
+    WriteFileAtomic(target, "keep");
+    EXPECT_THROW(CreateFileExclusive(target, "new"), EFCreateError);
+    ASSERT_TRUE(QFile::link(target, dir.File("link.txt")));
+    EXPECT_THROW(CreateFileExclusive(dir.File("link.txt"), "new"), EFCreateError);
+    EXPECT_EQ(ReadFileBytes(target), "keep");
+    CreateFileExclusive(dir.File("new.txt"), QByteArray(100000, 'z'));
+    EXPECT_EQ(ReadFileBytes(dir.File("new.txt")).size(), 100000);
+    EXPECT_THROW(CreateFileExclusive(dir.File("no/folder.txt"), "x"), EFCreateError);
+
+    // A folder that was removed, or opened to others, is replaced.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    const QString again = PrivateTempDirectory();
+    EXPECT_NE(again, folder);
+    EXPECT_EQ(ModeOf(again.chopped(1)), 0700);
+    ASSERT_EQ(::chmod(QFile::encodeName(again).constData(), 0755), 0);
+    EXPECT_NE(PrivateTempDirectory(), again);
+    QDir(again).removeRecursively();
+}
+
+TEST(FilesTest, PrivateTemporaryFolderGoesWithTheProcess)
+{
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        const QByteArray path = QFile::encodeName(PrivateTempDirectory());
+        WritePrivateTempFile("a.txt", "a");
+        if (::write(pipe[1], path.constData(), size_t(path.size())) != path.size())
+            ::_exit(2);
+        ::close(pipe[1]);
+        std::exit(0);
+    }
+    ::close(pipe[1]);
+    char buffer[4096];
+    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(n, 0);
+    const QString path = QFile::decodeName(QByteArray(buffer, int(n)));
+    EXPECT_TRUE(path.startsWith(GetTempDirectory()));
+    EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 }

@@ -24,20 +24,30 @@ QByteArray Saved(const TGraphic& graphic)
 
 }  // namespace
 
-TEST(GraphicsTest, BitmapAndIconLoadFromTheStreamPositionAndSaveTheirBytesUnchanged)
+TEST(GraphicsTest, GraphicsLoadFromTheStreamPositionAndSaveTheirBytesUnchanged)
 {
-    for (const char* format : {"BMP", "ICO"}) {
-        SCOPED_TRACE(format);
-        const QByteArray file = ImageFile(format);
+    const struct {
+        const char* format;
+        TClass cls;
+    } cases[] = {
+        {"BMP", &TBitmap::staticMetaObject},   {"ICO", &TIcon::staticMetaObject},
+        {"PNG", &TPngImage::staticMetaObject}, {"JPEG", &TJPEGImage::staticMetaObject},
+        {"GIF", &TGIFImage::staticMetaObject},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QByteArray file = ImageFile(c.format);
         TBytesStream stream(QByteArray("HEADER") + file);
         stream.SetPosition(6);
-        std::unique_ptr<TGraphic> graphic =
-            NewGraphic(qstrcmp(format, "BMP") == 0 ? &TBitmap::staticMetaObject : &TIcon::staticMetaObject);
+        std::unique_ptr<TGraphic> graphic = NewGraphic(c.cls);
         ASSERT_TRUE(graphic);
         graphic->LoadFromStream(&stream);
         EXPECT_FALSE(graphic->Empty());
         EXPECT_EQ(graphic->Width(), 16);
-        EXPECT_EQ(graphic->ToImage().pixelColor(3, 3), QColor(Qt::red));
+        // JPEG is lossy: the red comes back near red.
+        const QColor pixel = graphic->ToImage().pixelColor(3, 3);
+        EXPECT_GT(pixel.red(), 230);
+        EXPECT_LT(pixel.green() + pixel.blue(), 30);
         EXPECT_EQ(Saved(*graphic), file);
     }
 }

@@ -203,3 +203,29 @@ TEST(StringStreamTest, EncodingsAndDataString)
     EXPECT_EQ(s.ReadString(10), QStringLiteral("\u00E9"));
     EXPECT_EQ(TStringStream(QByteArray("x\xE9"), TEncoding::ANSI).DataString(), QStringLiteral("x\u00E9"));
 }
+
+TEST(StreamTextTest, ByteOrderMarkThenUtf8ThenWindows1252)
+{
+    const QString text = QString::fromUtf8("Perch\u00e9 \u20ac 5");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8(), text},
+        {"UTF-8 without", text.toUtf8(), text},
+        {"Windows-1252", QByteArray("Perch\xE9 \x80 5"), text},
+        {"UTF-16 with a mark", EncodeText(text, TEncoding::Unicode).prepend("\xFF\xFE"), text},
+        {"a mark that is all there is", "\xEF\xBB\xBF", QString()},
+        {"nothing", QByteArray(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBytesStream stream(c.bytes);
+        EXPECT_EQ(ReadStreamText(&stream), c.expected);
+    }
+    // From the stream's position on.
+    TBytesStream stream("ab\xE9");
+    stream.SetPosition(1);
+    EXPECT_EQ(ReadStreamText(&stream), QString::fromUtf8("b\u00e9"));
+}

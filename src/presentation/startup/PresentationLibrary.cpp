@@ -3,6 +3,7 @@
 #include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "PermaBlobStream.h"
+#include "VtDbBlob.h"
 #include "VtDbMultiValue.h"
 #include "VtDbReferenceButtons.h"
 #include "VtDialogs.h"
@@ -39,6 +40,9 @@ void InitializePresentation()
     SetAboutFormClass({});
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
+    // The blob editor's viewers: the text viewer, then the generic and the image viewer; and the
+    // blob files' opener as the PDF viewer unless one is set.
+    RegisterVtDbBlob();
     InitializeVtXLayoutControls();
 }
 
