@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "Object.h"
 #include "VtCommonMessages.h"
+#include "VtDbBlob.h"
 #include "VtDbMultiValue.h"
 #include "VtDbReferenceButtons.h"
 #include "VtDictionary.h"
@@ -13,6 +14,7 @@
 #include "VtXButtonEdit.h"
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
+#include "VtXDbGrid.h"
 #include "VtXDbImage.h"
 
 #include <QApplication>
@@ -73,10 +75,10 @@ const QList<TControlClass>& ControlClasses()
         {&TVtXDBCheckBox::staticMetaObject, Make<TVtXDBCheckBox>},
         {&TVtXDBRadioGroup::staticMetaObject, Make<TVtXDBRadioGroup>},
         {&TVtXDBMemo::staticMetaObject, Make<TVtXDBMemo>},
-        {&TVtXDBImage::staticMetaObject, Make<TVtXDBImage>},
         {&TVtXDbImageLink::staticMetaObject, Make<TVtXDbImageLink>},
         {&TVtDbReferenceButtons::staticMetaObject, Make<TVtDbReferenceButtons>},
         {&TVtDbMultiValue::staticMetaObject, Make<TVtDbMultiValue>},
+        {&TVtDbBlob::staticMetaObject, Make<TVtDbBlob>},
     };
     return classes;
 }
@@ -97,16 +99,6 @@ const QMetaObject* MultiValueClass()
 {
     return &TVtDbMultiValue::staticMetaObject;
 }
-// The stand-in of the blob control.
-const QMetaObject* BlobClass(const TField* field)
-{
-    return qobject_cast<const TMemoField*>(field) ? &TVtXDBMemo::staticMetaObject : &TVtXDBImage::staticMetaObject;
-}
-bool IsHtmlViewerRegistered()
-{
-    return false;
-}
-
 bool Is(const QObject* control, const QMetaObject* cls)
 {
     return control && control->metaObject()->inherits(cls);
@@ -229,8 +221,8 @@ const QMetaObject* EditControlClassForField(TField* field, TVtXDBCustomMultiEdit
     if (IsDateField(field) || IsFileNameField(field) || IsDirectoryField(field))
         return &TVtXDBButtonEdit::staticMetaObject;
     if (qobject_cast<TVtMemoField*>(field) || qobject_cast<TVtWideMemoField*>(field)) {
-        if (GetFieldExtMemoFieldType(field) == mftHTML && IsHtmlViewerRegistered())
-            return BlobClass(field);
+        if (GetFieldExtMemoFieldType(field) == mftHTML && TVtDbBlob::IsHTMLViewerRegistered())
+            return &TVtDbBlob::staticMetaObject;
         return &TVtXDBMemo::staticMetaObject;
     }
     if (qobject_cast<TMemoField*>(field) && !qobject_cast<TWideMemoField*>(field))
@@ -238,7 +230,7 @@ const QMetaObject* EditControlClassForField(TField* field, TVtXDBCustomMultiEdit
     if (qobject_cast<TStringField*>(field) && layoutEntry && layoutEntry->Height >= 2)
         return &TVtXDBMemo::staticMetaObject;
     if (qobject_cast<TBlobField*>(field))
-        return BlobClass(field);
+        return &TVtDbBlob::staticMetaObject;
     return &TVtXDBEdit::staticMetaObject;
 }
 
@@ -592,7 +584,7 @@ QWidget* TVtXDBCustomMultiEdit::CreateEditControl(TField* field)
     QWidget* control = MakeControl(cls, scrollBox_->Content());
     auto discard = Finally([control] { delete control; });
     control->hide();
-    if (!Is(control, &TVtXDbImageLink::staticMetaObject)) {
+    if (!Is(control, &TVtXDbImageLink::staticMetaObject) && !Is(control, &TVtDbBlob::staticMetaObject)) {
         control->installEventFilter(this);
         control->setProperty("corvixEditorHooks", true);
     }
@@ -982,42 +974,19 @@ void TVtXDBCustomMultiEdit::DoActiveChanged(bool active)
 
 // ---- dictionary layouts
 
-bool TVtXDBCustomMultiEdit::InitDictionaryLayout(TVtDictionary*& dictionary, QString& className, QString& codiceLayout)
-{
-    dictionary = TVtDictionary::GetDefaultDictionary();
-    if (!dictionary)
-        return false;
-    dictionary->Connect(true);
-    className.clear();
-    if (DataSource() && DataSource()->DataSet())
-        className = VtCommonMessages::GetStrPropIfPublished(DataSource()->DataSet(), QStringLiteral("VtClassName"));
-    if (!dictionary->AdjustClassName(className))
-        return false;
-    codiceLayout = layoutName_.isEmpty() ? TVtDictionary::GetCodiceLayoutMappaStd(className) : layoutName_;
-    return true;
-}
-
 bool TVtXDBCustomMultiEdit::LoadDictionaryLayout()
 {
-    TVtDictionary* dictionary = nullptr;
-    QString className;
-    QString codiceLayout;
-    if (!InitDictionaryLayout(dictionary, className, codiceLayout))
-        return false;
-    QString text;
-    if (!dictionary->GetStandardLayout(className, codiceLayout, text))
-        return false;
-    customLayout_->SetText(text);
-    return true;
+    TDictionaryLayoutAccess access;
+    return access.Prepare(DataSource(), layoutName_, TVtDictionary::GetCodiceLayoutMappaStd) &&
+           access.Load(customLayout_.get());
 }
 
 void TVtXDBCustomMultiEdit::SaveDictionaryLayout()
 {
-    TVtDictionary* dictionary = nullptr;
-    QString className;
-    QString codiceLayout;
-    if (InitDictionaryLayout(dictionary, className, codiceLayout))
-        dictionary->SaveStandardLayout(className, codiceLayout, customLayout_->Text(), QStringLiteral("M"));
+    TDictionaryLayoutAccess access;
+    if (access.Prepare(DataSource(), layoutName_, TVtDictionary::GetCodiceLayoutMappaStd))
+        access.Dictionary->SaveStandardLayout(access.ClassName, access.CodiceLayout, customLayout_->Text(),
+                                              QStringLiteral("M"));
 }
 
 // ---- the change fields layout command

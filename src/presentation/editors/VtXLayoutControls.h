@@ -46,7 +46,6 @@ using TFieldsLayoutDialogFunc = std::function<bool(TDataSet* dataSet, int x, int
 TFieldsLayoutDialogFunc FieldsLayoutDialogFunc();
 TFieldsLayoutDialogFunc SetFieldsLayoutDialogFunc(TFieldsLayoutDialogFunc func);
 
-class TVtDictionary;
 class TVtXDBCustomMultiEdit;
 
 // The control class the editor makes for the field (the layout entry may be null).
@@ -184,7 +183,6 @@ private:
     TField* FieldOfControl(QObject* control) const;
     TVtLayoutInfo* LayoutEntryOf(TField* field) const;
     bool AnyControlFocused() const;
-    bool InitDictionaryLayout(TVtDictionary*& dictionary, QString& className, QString& codiceLayout);
     void ScrollBoxClick();
     void RebuildAfterFieldsDialog();
 

@@ -5,6 +5,7 @@
 #include "MemDataSet.h"
 #include "Screenshots.h"
 #include "TestUtils.h"
+#include "VtDbBlob.h"
 #include "VtDbMultiValue.h"
 #include "VtDbReferenceButtons.h"
 #include "VtFields.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <QTest>
@@ -186,9 +188,8 @@ TEST(VtXLayoutControlsTest, ClassTableChoosesOneClassPerField)
         {"platform memo", [&data] { return AddField<TMemoField>(data, "PM"); }, -2, 1, false, "TVtXDBMemo"},
         {"string of two lines", string(xftNormal), 10, 2, false, "TVtXDBMemo"},
         {"string of one line", string(xftNormal), 10, 1, false, "TVtXDBEdit"},
-        // The blob control stands in as a picture (graphic) or a memo (wide memo).
-        {"graphic", [&data] { return AddField<TVtGraphicField>(data, "G"); }, -2, 1, false, "TVtXDBImage"},
-        {"platform wide memo", [&data] { return AddField<TWideMemoField>(data, "W"); }, -2, 1, false, "TVtXDBMemo"},
+        {"graphic", [&data] { return AddField<TVtGraphicField>(data, "G"); }, -2, 1, false, "TVtDbBlob"},
+        {"platform wide memo", [&data] { return AddField<TWideMemoField>(data, "W"); }, -2, 1, false, "TVtDbBlob"},
         {"anything else", [&data] { return AddField<TGuidField>(data, "U"); }, -2, 1, false, "TVtXDBEdit"},
     };
     for (const Case& c : cases) {
@@ -203,6 +204,13 @@ TEST(VtXLayoutControlsTest, ClassTableChoosesOneClassPerField)
         EXPECT_EQ(QString::fromLatin1(cls->className()).section(u':', -1), S(c.expected));
         delete field;
     }
+    // An HTML memo gets the blob editor once an HTML viewer is registered.
+    auto* html = AddField<TVtMemoField>(data, "Html");
+    html->SetExtMemoFieldType(mftHTML);
+    TVtDbBlob::RegisterHTMLViewerClass(&TVtDbBlobTextViewer::staticMetaObject);
+    const auto unregister =
+        qScopeGuard([] { TVtDbBlob::UnRegisterHTMLViewerClass(&TVtDbBlobTextViewer::staticMetaObject); });
+    EXPECT_EQ(EditControlClassForField(html, &editor, nullptr), &TVtDbBlob::staticMetaObject);
     // OnIsReferenceField makes any field a reference.
     auto* plain = AddField<TVtStringField>(data, "P", 10);
     editor.OnIsReferenceField = [](QObject*, TField*, bool& flag) { flag = true; };
@@ -695,14 +703,22 @@ TEST(VtXLayoutControlsTest, ClientDataSetOfEveryKind)
     VtFieldClassesInUse vtFields;
     test::Override<TFontCellMetricsFunc> cells{FontCellMetricsFunc, SetFontCellMetricsFunc, FixedCells};
     const QList<std::tuple<const char*, TFieldType, int, const char*>> kinds = {
-        {"Testo", ftString, 20, "TVtXDBEdit"},           {"Largo", ftWideString, 20, "TVtXDBEdit"},
-        {"Intero", ftInteger, 0, "TVtXDBCurrencyEdit"},  {"Piccolo", ftSmallint, 0, "TVtXDBCurrencyEdit"},
-        {"Grande", ftLargeint, 0, "TVtXDBCurrencyEdit"}, {"Reale", ftFloat, 0, "TVtXDBCurrencyEdit"},
-        {"Valuta", ftCurrency, 0, "TVtXDBCurrencyEdit"}, {"Vero", ftBoolean, 0, "TVtXDBCheckBox"},
-        {"Data", ftDate, 0, "TVtXDBButtonEdit"},         {"Ora", ftTime, 0, "TVtXDBButtonEdit"},
-        {"Momento", ftDateTime, 0, "TVtXDBButtonEdit"},  {"Note", ftMemo, 0, "TVtXDBMemo"},
-        {"NoteW", ftWideMemo, 0, "TVtXDBMemo"},          {"Dati", ftBlob, 0, "TVtXDBImage"},
-        {"Foto", ftGraphic, 0, "TVtXDBImage"},           {"Guid", ftGuid, 38, "TVtXDBEdit"},
+        {"Testo", ftString, 20, "TVtXDBEdit"},
+        {"Largo", ftWideString, 20, "TVtXDBEdit"},
+        {"Intero", ftInteger, 0, "TVtXDBCurrencyEdit"},
+        {"Piccolo", ftSmallint, 0, "TVtXDBCurrencyEdit"},
+        {"Grande", ftLargeint, 0, "TVtXDBCurrencyEdit"},
+        {"Reale", ftFloat, 0, "TVtXDBCurrencyEdit"},
+        {"Valuta", ftCurrency, 0, "TVtXDBCurrencyEdit"},
+        {"Vero", ftBoolean, 0, "TVtXDBCheckBox"},
+        {"Data", ftDate, 0, "TVtXDBButtonEdit"},
+        {"Ora", ftTime, 0, "TVtXDBButtonEdit"},
+        {"Momento", ftDateTime, 0, "TVtXDBButtonEdit"},
+        {"Note", ftMemo, 0, "TVtXDBMemo"},
+        {"NoteW", ftWideMemo, 0, "TVtXDBMemo"},
+        {"Dati", ftBlob, 0, "TVtDbBlob"},
+        {"Foto", ftGraphic, 0, "TVtDbBlob"},
+        {"Guid", ftGuid, 38, "TVtXDBEdit"},
     };
     TClientDataSet cds;
     for (const auto& [name, type, size, cls] : kinds)
