@@ -174,36 +174,49 @@ void TVtXDbGrid::CreateStandardLayoutForFields(const QString& fieldList, QChar d
     Columns().Clear();
 }
 
+bool TDictionaryLayoutAccess::Prepare(TDataSource* source, const QString& layoutName,
+                                      QString (*standardCode)(const QString& className))
+{
+    ClassName.clear();
+    CodiceLayout.clear();
+    Dictionary = TVtDictionary::GetDefaultDictionary();
+    if (!Dictionary)
+        return false;
+    Dictionary->Connect(true);
+    if (source && source->DataSet())
+        ClassName = VtCommonMessages::GetStrPropIfPublished(source->DataSet(), QStringLiteral("VtClassName"));
+    if (!Dictionary->AdjustClassName(ClassName))
+        return false;
+    CodiceLayout = layoutName.isEmpty() ? standardCode(ClassName) : layoutName;
+    return true;
+}
+
+bool TDictionaryLayoutAccess::Load(TVtCustomLayout* layout) const
+{
+    QString text;
+    if (!Dictionary->GetStandardLayout(ClassName, CodiceLayout, text))
+        return false;
+    layout->SetText(text);
+    return true;
+}
+
 bool TVtXDbGrid::InitDictionaryLayout(const QString& codiceLayoutNonStandard, TVtDictionary*& dictionary,
                                       QString& className, QString& codiceLayout)
 {
-    className.clear();
-    codiceLayout.clear();
-    dictionary = TVtDictionary::GetDefaultDictionary();
-    if (!dictionary)
-        return false;
-    dictionary->Connect(true);
-    if (DataSource() && DataSource()->DataSet())
-        className = VtCommonMessages::GetStrPropIfPublished(DataSource()->DataSet(), QStringLiteral("VtClassName"));
-    if (!dictionary->AdjustClassName(className))
-        return false;
-    codiceLayout = codiceLayoutNonStandard.isEmpty() ? TVtDictionary::GetCodiceLayoutElencoStd(className)
-                                                     : codiceLayoutNonStandard;
-    return true;
+    TDictionaryLayoutAccess access;
+    const bool prepared =
+        access.Prepare(DataSource(), codiceLayoutNonStandard, TVtDictionary::GetCodiceLayoutElencoStd);
+    dictionary = access.Dictionary;
+    className = access.ClassName;
+    codiceLayout = access.CodiceLayout;
+    return prepared;
 }
 
 bool TVtXDbGrid::LoadDictionaryLayout()
 {
-    TVtDictionary* dictionary = nullptr;
-    QString className;
-    QString codiceLayout;
-    if (!InitDictionaryLayout(layoutName_, dictionary, className, codiceLayout))
-        return false;
-    QString text;
-    if (!dictionary->GetStandardLayout(className, codiceLayout, text))
-        return false;
-    customLayout_->SetText(text);
-    return true;
+    TDictionaryLayoutAccess access;
+    return access.Prepare(DataSource(), layoutName_, TVtDictionary::GetCodiceLayoutElencoStd) &&
+           access.Load(customLayout_.get());
 }
 
 void TVtXDbGrid::SaveDictionaryLayout()

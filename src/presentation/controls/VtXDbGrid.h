@@ -33,6 +33,19 @@ using TVtFileOpener = std::function<void(const QString& fileName, QWidget* owner
 
 // The bound caption label follows the grid (and makes room for itself when the grid fills its
 // parent's client area).
+// The dictionary side of a control's field layout: the default dictionary, connected with class
+// caching, the dataset's "VtClassName" as the dictionary accepts it, and the layout code (the
+// control's own, else the class's standard one).
+struct TDictionaryLayoutAccess {
+    TVtDictionary* Dictionary = nullptr;
+    QString ClassName;
+    QString CodiceLayout;
+    // False without a default dictionary or when it refuses the class.
+    bool Prepare(TDataSource* source, const QString& layoutName, QString (*standardCode)(const QString& className));
+    // The dictionary's layout text into the layout; false when it has none.
+    bool Load(TVtCustomLayout* layout) const;
+};
+
 class TVtXDbGrid : public TVtXBoundControl<TDBGrid, true>, public TVtColumnTitles {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)

@@ -15,6 +15,7 @@
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
 #include "VtXDbImage.h"
+#include "VtXLayoutControls.h"
 
 namespace corvix {
 
@@ -42,6 +43,7 @@ void InitializePresentation()
     // The blob editor's viewers: the text viewer, then the generic and the image viewer; and the
     // blob files' opener as the PDF viewer unless one is set.
     RegisterVtDbBlob();
+    InitializeVtXLayoutControls();
 }
 
 }  // namespace corvix
