@@ -29,6 +29,8 @@ namespace corvix {
 namespace {
 
 constexpr int ImageIndexRole = Qt::UserRole + 1;
+// The node's depth in the tree, known before it joins its parent.
+constexpr int DepthRole = Qt::UserRole + 2;
 
 TPermaObject* AsPermaObject(TObject* instance)
 {
@@ -300,13 +302,12 @@ void TPermaExplorer::Construct()
     objectSource_->setObjectName(QStringLiteral("ObjectSource"));
     objectSource_->SetDataSet(objectExposer_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The splitter fills the control (placed by resizeEvent, before the tree panel is adjusted).
     splitter_ = new QSplitter(this);
     splitter_->setObjectName(QStringLiteral("Splitter"));
     splitter_->setHandleWidth(3);
     splitter_->setChildrenCollapsible(false);
-    layout->addWidget(splitter_);
+    splitter_->setGeometry(rect());
 
     treePanel_ = new TPanel(splitter_);
     treePanel_->setObjectName(QStringLiteral("TreePanel"));
@@ -320,6 +321,9 @@ void TPermaExplorer::Construct()
     detailPanel_ = new TPanel(splitter_);
     detailPanel_->setObjectName(QStringLiteral("DetailPanel"));
     detailPanel_->SetBevelOuter(bvNone);
+    // The detail panel takes what a resize adds or removes; the tree panel keeps its size.
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
     auto* detailLayout = new QVBoxLayout(detailPanel_);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     objectView_ = new TPanel(detailPanel_);
@@ -511,6 +515,7 @@ void TPermaExplorer::AdjustTreePanel()
 void TPermaExplorer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    splitter_->setGeometry(rect());
     if (autoAdjust_)
         AdjustTreePanel();
 }
@@ -532,10 +537,7 @@ void TPermaExplorer::ScaleChanged()
 
 int TPermaExplorer::LevelOf(TTreeNode* parent) const
 {
-    int level = 0;
-    for (TTreeNode* node = parent ? parent->parent() : nullptr; node; node = node->parent())
-        ++level;
-    return level;
+    return parent ? parent->data(0, DepthRole).toInt() : 0;
 }
 
 void TPermaExplorer::BuildTree()
@@ -706,6 +708,7 @@ TTreeNode* TPermaExplorer::NewNode(TPermaExplorerNodeType nodeType, TTreeNode* p
     TTreeNode* node = CreateNode(treeView_, parent, data);
     if (!node)
         return nullptr;
+    node->setData(0, DepthRole, parent ? LevelOf(parent) + 1 : 0);
     AttachNode(node, parent);
     DoGetImageIndex(node);
     // Whether the new node can be opened: a placeholder child stands for what it would show.
@@ -902,18 +905,25 @@ void TPermaExplorer::UpdateDetailView(bool refresh)
             FreeObjectEditor();
             TObject* subject = container ? static_cast<TObject*>(container->Owner()) : query;
             const QString name = container ? container->Name() : QString();
+            bool reopened = false;
             if (objectExposer_->Subject() != subject || objectExposer_->ContainerName() != name) {
                 objectExposer_->Close();
                 objectExposer_->SetMode(amContent);
                 objectExposer_->SetContainerName(name);
                 objectExposer_->SetSubject(subject);
                 objectExposer_->Open();
+                reopened = true;
             } else if (refresh && container) {
                 container->Owner()->Refresh();
             }
             if (detailView_ != contentView_) {
                 SetDetailView(contentView_);
                 SetupContentEditor();
+            }
+            if (reopened) {
+                // The grid, sized now, reads its window of records again from the first.
+                detailPanel_->layout()->activate();
+                objectExposer_->First();
             }
         } else if (selected) {
             FreeObjectEditor();

@@ -8,6 +8,7 @@
 #include "DictionaryObjects.h"
 #include "Files.h"
 #include "MDictionary.h"
+#include "PermaTestBroker.h"
 #include "PermaXMLBroker.h"
 #include "PresentationLibrary.h"
 #include "TestUtils.h"
@@ -35,7 +36,10 @@ inline void StartSamples()
     InitializeDictionary();
 }
 
+// The process class model is set aside while the dictionary's model is in use, and put back.
 class TSampleDictionary {
+    permatest::TKeptClassModel keptModel_;
+
 public:
     TSampleDictionary()
     {
