@@ -28,11 +28,21 @@ CORVIX_EXCEPTION_CLASS(EOutOfResources, Exception)
 // exception display.
 void GuardedHandler(const std::function<void()>& handler);
 
-// The DataSource and DataField properties of a data-aware control over its field data link.
+// The DataSource, DataField and ReadOnly properties of a data-aware control over its field data
+// link (a read-only link never puts the field into editing).
 #define CORVIX_DATA_AWARE                                                           \
     Q_PROPERTY(corvix::TDataSource* DataSource READ DataSource WRITE SetDataSource) \
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)                 \
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)                       \
 public:                                                                             \
+    bool ReadOnly() const                                                           \
+    {                                                                               \
+        return dataLink_.ReadOnly();                                                \
+    }                                                                               \
+    void SetReadOnly(bool value)                                                    \
+    {                                                                               \
+        dataLink_.SetReadOnly(value);                                               \
+    }                                                                               \
     corvix::TDataSource* DataSource() const                                         \
     {                                                                               \
         return dataLink_.DataSource();                                              \

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRect>
+#include <QVariant>
 
 class QPalette;
 
@@ -53,13 +54,15 @@ void AdjustBoundsForLabel(int& left, int& top, int& width, int& height, QWidget*
 
 // A control with a bound label (Base: a QWidget class): creates the label, places it as the
 // control moves, is re-parented, shown or hidden, and publishes its text as "BoundCaption".
-// ClientAdjust gives the caption room when the control is aligned to the client area.
+// ClientAdjust gives the caption room when the control is aligned to the client area. The label is
+// also found by name: the control's "BoundLabel" property.
 template <class Base, bool ClientAdjust = false>
 class TVtXBoundControl : public TControlHost<Base>, public TAlignBoundsAdjuster {
 public:
     explicit TVtXBoundControl(QWidget* parent = nullptr) : TControlHost<Base>(parent)
     {
         boundLabel_ = new TVtXBoundLabel(this);
+        this->setProperty("BoundLabel", QVariant::fromValue<QObject*>(boundLabel_.data()));
     }
     ~TVtXBoundControl() override { delete boundLabel_.data(); }
 

@@ -1,6 +1,7 @@
 #include "VtXDBControls.h"
 
 #include "BitmapResources.h"
+#include "Colors.h"
 #include "VtFormTranslator.h"
 #include "db/Fields.h"
 
@@ -9,6 +10,33 @@
 #include <QMetaProperty>
 
 namespace corvix {
+
+void SetControlColor(QWidget* control, TColor value)
+{
+    QPalette palette = control->palette();
+    const QColor color = ColorToQColor(value, &palette);
+    palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Window, color);
+    control->setPalette(palette);
+}
+
+void SetControlTabStop(QWidget* control, bool value)
+{
+    const Qt::FocusPolicy policy = control->focusPolicy();
+    if (policy == Qt::NoFocus)
+        return;
+    control->setFocusPolicy(value ? Qt::FocusPolicy(policy | Qt::TabFocus) : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+}
+
+QString CasedText(const QString& text, TEditCharCase charCase)
+{
+    switch (charCase) {
+    case ecUpperCase: return text.toUpper();
+    case ecLowerCase: return text.toLower();
+    case ecNormal: break;
+    }
+    return text;
+}
 
 // ---- TVtXDBEdit
 
@@ -24,7 +52,13 @@ void TVtXDBEdit::keyPressEvent(QKeyEvent* event)
 {
     if (DeleteRefused(event))
         return;
-    TVtXBoundControl<TDBEdit>::keyPressEvent(event);
+    if (CharCase == ecNormal || event->text().isEmpty()) {
+        TVtXBoundControl<TDBEdit>::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent cased(event->type(), event->key(), event->modifiers(), CasedText(event->text(), CharCase),
+                    event->isAutoRepeat(), ushort(event->count()));
+    TVtXBoundControl<TDBEdit>::keyPressEvent(&cased);
 }
 
 // ---- TVtXDBCheckBox
@@ -224,9 +258,8 @@ void TVtXDBMemo::keyPressEvent(QKeyEvent* event)
         TVtXBoundControl<TDBMemo, true>::keyPressEvent(event);
         return;
     }
-    const QString text = CharCase == ecUpperCase ? event->text().toUpper() : event->text().toLower();
-    QKeyEvent cased(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
-                    ushort(event->count()));
+    QKeyEvent cased(event->type(), event->key(), event->modifiers(), CasedText(event->text(), CharCase),
+                    event->isAutoRepeat(), ushort(event->count()));
     TVtXBoundControl<TDBMemo, true>::keyPressEvent(&cased);
 }
 

@@ -12,9 +12,66 @@
 
 namespace corvix {
 
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+// The background colour and the tab stop of a control as published properties: the colour paints
+// the control's base and window; a control that is no tab stop still takes the focus by a click.
+void SetControlColor(QWidget* control, TColor value);
+void SetControlTabStop(QWidget* control, bool value);
+// What is typed, turned to the character case.
+QString CasedText(const QString& text, TEditCharCase charCase);
+
+#define CORVIX_VTX_TABSTOP                                 \
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop) \
+public:                                                    \
+    bool TabStop() const                                   \
+    {                                                      \
+        return (focusPolicy() & Qt::TabFocus) != 0;        \
+    }                                                      \
+    void SetTabStop(bool value)                            \
+    {                                                      \
+        corvix::SetControlTabStop(this, value);            \
+    }                                                      \
+                                                           \
+private:
+#define CORVIX_VTX_COLOR                            \
+    Q_PROPERTY(int Color READ Color WRITE SetColor) \
+public:                                             \
+    corvix::TColor Color() const                    \
+    {                                               \
+        return vtxColor_;                           \
+    }                                               \
+    void SetColor(corvix::TColor value)             \
+    {                                               \
+        if (value == vtxColor_)                     \
+            return;                                 \
+        vtxColor_ = value;                          \
+        corvix::SetControlColor(this, value);       \
+    }                                               \
+                                                    \
+private:                                            \
+    corvix::TColor vtxColor_ = corvix::clWindow;
+#define CORVIX_VTX_CHARCASE                                            \
+    Q_PROPERTY(int CharCase READ CharCaseValue WRITE SetCharCaseValue) \
+public:                                                                \
+    corvix::TEditCharCase CharCase = corvix::ecNormal;                 \
+    int CharCaseValue() const                                          \
+    {                                                                  \
+        return CharCase;                                               \
+    }                                                                  \
+    void SetCharCaseValue(int value)                                   \
+    {                                                                  \
+        CharCase = corvix::TEditCharCase(value);                       \
+    }                                                                  \
+                                                                       \
+private:
+
 class TVtXDBEdit : public TVtXBoundControl<TDBEdit> {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_VTX_COLOR
+    CORVIX_VTX_TABSTOP
+    CORVIX_VTX_CHARCASE
 public:
     explicit TVtXDBEdit(QWidget* parent = nullptr);
 
@@ -34,6 +91,7 @@ public:
 // field shows again and the error goes on. Sized and painted as the library's check box.
 class TVtXDBCheckBox : public TDBCheckBox {
     Q_OBJECT
+    CORVIX_VTX_TABSTOP
     Q_PROPERTY(bool ImmediateUpdate MEMBER ImmediateUpdate)
     Q_PROPERTY(int BoxColor READ BoxColor WRITE SetBoxColor)
 public:
@@ -84,6 +142,8 @@ class TVtXDBComboBox : public TVtXBoundControl<TDBComboBox> {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
     Q_PROPERTY(QStringList Values READ Values WRITE SetValues)
+    CORVIX_VTX_COLOR
+    CORVIX_VTX_TABSTOP
 public:
     explicit TVtXDBComboBox(QWidget* parent = nullptr);
     TVtComboBoxStrings& Items() { return items_; }
@@ -113,6 +173,9 @@ private:
 // the field gets its old value back, the group takes the focus and the error goes on.
 class TVtXDBRadioGroup : public TDBRadioGroup {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ title WRITE setTitle)
+    CORVIX_VTX_COLOR
+    CORVIX_VTX_TABSTOP
     Q_PROPERTY(bool ImmediateUpdate MEMBER ImmediateUpdate)
 public:
     using TDBRadioGroup::TDBRadioGroup;
@@ -122,15 +185,15 @@ protected:
     void Click() override;
 };
 
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
-
 // A memo that can turn what is typed to upper or lower case (CharCase).
 class TVtXDBMemo : public TVtXBoundControl<TDBMemo, true> {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_VTX_COLOR
+    CORVIX_VTX_TABSTOP
+    CORVIX_VTX_CHARCASE
 public:
     explicit TVtXDBMemo(QWidget* parent = nullptr);
-    TEditCharCase CharCase = ecNormal;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -146,6 +209,8 @@ public:
 class TVtXDBLookupComboBox : public TVtXBoundControl<TDBLookupComboBox> {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_VTX_COLOR
+    CORVIX_VTX_TABSTOP
 public:
     explicit TVtXDBLookupComboBox(QWidget* parent = nullptr);
 };

@@ -3,14 +3,18 @@
 #include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "PermaBlobStream.h"
+#include "VtDbMultiValue.h"
+#include "VtDbReferenceButtons.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXButtonEdit.h"
 #include "VtXButtons.h"
+#include "VtXCheckLst.h"
 #include "VtXControls.h"
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
 #include "VtXDbImage.h"
+#include "VtXLayoutControls.h"
 
 namespace corvix {
 
@@ -27,11 +31,15 @@ void InitializePresentation()
     RegisterVtXDBControls();
     RegisterVtXButtons();
     RegisterVtXDbImage();
+    RegisterVtXCheckListBox();
+    RegisterVtDbReferenceButtons();
+    RegisterVtDbMultiValue();
     TVtXDbImageLink::SetDefaultImagesPath({});
     // The library's about box until the program registers its own.
     SetAboutFormClass({});
     RegisterVtXCurrencyEdits();
     RegisterVtXButtonEdits();
+    InitializeVtXLayoutControls();
 }
 
 }  // namespace corvix
