@@ -20,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringBuilder>
 #include <QStyle>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -27,10 +28,6 @@
 namespace corvix {
 
 namespace {
-
-constexpr int ImageIndexRole = Qt::UserRole + 1;
-// The node's depth in the tree, known before it joins its parent.
-constexpr int DepthRole = Qt::UserRole + 2;
 
 TPermaObject* AsPermaObject(TObject* instance)
 {
@@ -48,6 +45,17 @@ TPermaContainer* AsContainer(TObject* instance)
 TPermaQuery* AsQuery(TObject* instance)
 {
     return dynamic_cast<TPermaQuery*>(instance);
+}
+
+// Class names, made once per class.
+const QString& ClassNameCached(TObject* instance)
+{
+    static QHash<TClass, QString> names;
+    const TClass cls = instance->ClassType();
+    auto found = names.constFind(cls);
+    if (found == names.constEnd())
+        found = names.insert(cls, instance->ClassName());
+    return *found;
 }
 
 // The scroll box of the object form: editors anchored at the right follow its width.
@@ -115,18 +123,20 @@ TPermaExplorerNodeData::~TPermaExplorerNodeData()
 
 QString TPermaExplorerNodeData::GetCaption() const
 {
-    QString text = name_;
+    QString text;
+    text.reserve(name_.size() + 96 + value_.size());
+    text += name_;
     if (instance_) {
         if (!name_.isEmpty())
             text += QStringLiteral(": ");
-        text += instance_->ClassName();
+        text += ClassNameCached(instance_);
         if (TPermaObject* object = AsPermaObject(instance_)) {
             const QString id = object->Id();
             if (!id.isEmpty())
-                text += QStringLiteral("('") + id + QStringLiteral("')");
+                text += u"('" % id % u"')";
             const QString caption = object->Caption();
             if (!caption.isEmpty() && caption != id)
-                text += QStringLiteral(", '") + caption + QLatin1Char('\'');
+                text += u", '" % caption % u'\'';
         } else if (TPermaContainer* container = AsContainer(instance_)) {
             text += QLatin1Char('(') + container->RequiredClassName() + QLatin1Char(')');
         } else if (TPermaQuery* query = AsQuery(instance_)) {
@@ -537,7 +547,8 @@ void TPermaExplorer::ScaleChanged()
 
 int TPermaExplorer::LevelOf(TTreeNode* parent) const
 {
-    return parent ? parent->data(0, DepthRole).toInt() : 0;
+    const TPermaExplorerNode* node = TPermaExplorerNode::NodeOf(parent);
+    return node ? node->Depth() : 0;
 }
 
 void TPermaExplorer::BuildTree()
@@ -548,6 +559,7 @@ void TPermaExplorer::BuildTree()
         treeView_->setUpdatesEnabled(false);
         const auto resume = qScopeGuard([this] { treeView_->setUpdatesEnabled(true); });
         treeView_->clear();
+        ForgetClassShapes();
         if (rootObject_) {
             if (showRoot_) {
                 // A container or query at the root is shown as the container it is.
@@ -613,7 +625,8 @@ void TPermaExplorer::LoadChildren(TTreeNode* node, bool make)
     if (node) {
         if (!data)
             return;
-        qDeleteAll(node->takeChildren());
+        if (node->childCount() > 0)
+            qDeleteAll(node->takeChildren());
     }
     if (!instance)
         return;
@@ -708,7 +721,8 @@ TTreeNode* TPermaExplorer::NewNode(TPermaExplorerNodeType nodeType, TTreeNode* p
     TTreeNode* node = CreateNode(treeView_, parent, data);
     if (!node)
         return nullptr;
-    node->setData(0, DepthRole, parent ? LevelOf(parent) + 1 : 0);
+    if (TPermaExplorerNode* made = TPermaExplorerNode::NodeOf(node))
+        made->SetDepth(parent ? LevelOf(parent) + 1 : 0);
     AttachNode(node, parent);
     DoGetImageIndex(node);
     // Whether the new node can be opened: a placeholder child stands for what it would show.
@@ -765,7 +779,8 @@ void TPermaExplorer::DoGetImageIndex(TTreeNode* node)
     if (!data)
         return;
     const int index = data->ImageIndex();
-    node->setData(0, ImageIndexRole, index);
+    if (TPermaExplorerNode* made = TPermaExplorerNode::NodeOf(node))
+        made->SetImageIndex(index);
     if (index >= 0 && index < images_.size())
         node->setIcon(0, images_.at(index));
     if (OnGetImageIndex)
@@ -774,38 +789,52 @@ void TPermaExplorer::DoGetImageIndex(TTreeNode* node)
 
 int TPermaExplorer::NodeImageIndex(const TTreeNode* node)
 {
-    const QVariant index = node ? node->data(0, ImageIndexRole) : QVariant();
-    return index.isValid() ? index.toInt() : -1;
+    const TPermaExplorerNode* made = TPermaExplorerNode::NodeOf(const_cast<TTreeNode*>(node));
+    return made ? made->ImageIndex() : -1;
+}
+
+const QStringList& TPermaExplorer::ContainerNamesOf(TPermaObject* object)
+{
+    const TClass cls = object->ClassType();
+    auto found = containerNames_.constFind(cls);
+    if (found != containerNames_.constEnd())
+        return *found;
+    QStringList names;
+    if (TPermaClassMetadata* metadata = object->Metadata()) {
+        TPermaAttributeMetadatas* attributes = metadata->AttributeMetadatas();
+        for (int i = 0; i < attributes->Count(); ++i)
+            if (attributes->Items(i)->Category() == acContainer)
+                names << attributes->Items(i)->GetName();
+    }
+    return *containerNames_.insert(cls, names);
+}
+
+void TPermaExplorer::ForgetClassShapes()
+{
+    propertyTypes_.clear();
+    containerNames_.clear();
 }
 
 int TPermaExplorer::GetContainerCount(TObject* instance)
 {
     TPermaObject* object = AsPermaObject(instance);
-    if (!object || !object->Metadata())
-        return 0;
-    int count = 0;
-    TPermaAttributeMetadatas* attributes = object->Metadata()->AttributeMetadatas();
-    for (int i = 0; i < attributes->Count(); ++i)
-        if (attributes->Items(i)->Category() == acContainer)
-            ++count;
-    return count;
+    return object ? static_cast<int>(ContainerNamesOf(object).size()) : 0;
 }
 
 TObject* TPermaExplorer::GetContainer(TObject* instance, int index)
 {
     TPermaObject* object = AsPermaObject(instance);
-    if (!object || !object->Metadata())
+    if (!object)
         return nullptr;
-    TPermaAttributeMetadatas* attributes = object->Metadata()->AttributeMetadatas();
-    for (int i = 0, n = 0; i < attributes->Count(); ++i)
-        if (attributes->Items(i)->Category() == acContainer && n++ == index)
-            return object->FindContainer(attributes->Items(i)->GetName());
-    return nullptr;
+    const QStringList& names = ContainerNamesOf(object);
+    return index >= 0 && index < names.size() ? object->FindContainer(names.at(index)) : nullptr;
 }
 
 void TPermaExplorer::TreeItemExpanded(QTreeWidgetItem* item)
 {
     if (item->childCount() > 0 && !NodeData(item->child(0)) && NodeData(item)) {
+        // The classes' shapes are asked again for each load: the class model may have changed.
+        ForgetClassShapes();
         treeView_->setUpdatesEnabled(false);
         const auto resume = qScopeGuard([this] { treeView_->setUpdatesEnabled(true); });
         LoadChildren(item, true);
@@ -821,6 +850,7 @@ void TPermaExplorer::RefreshNode(TTreeNode* node)
         UpdateDetailView(true);
     const bool expanded = node->isExpanded();
     QScopedValueRollback<bool> disconnected(changeConnected_, false);
+    ForgetClassShapes();
     LoadChildren(node, expanded);
     node->setExpanded(expanded);
 }

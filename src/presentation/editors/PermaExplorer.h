@@ -89,9 +89,20 @@ public:
     TPermaExplorerNodeData* Data() const { return data_.get(); }
     // The data of an explorer node; null for a placeholder or any other item.
     static TPermaExplorerNodeData* DataOf(const QTreeWidgetItem* item);
+    static TPermaExplorerNode* NodeOf(QTreeWidgetItem* item)
+    {
+        return item && item->type() == NodeItemType ? static_cast<TPermaExplorerNode*>(item) : nullptr;
+    }
+    // The depth in the tree (0 at the top), known before the node joins its parent.
+    int Depth() const { return depth_; }
+    void SetDepth(int value) { depth_ = value; }
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int value) { imageIndex_ = value; }
 
 private:
     std::unique_ptr<TPermaExplorerNodeData> data_;
+    int depth_ = 0;
+    int imageIndex_ = -1;
 };
 
 // A grid that fits its last column to the room left after every resize.
@@ -288,8 +299,11 @@ private:
     void TreeItemExpanded(QTreeWidgetItem* item);
     void AttachNode(TTreeNode* node, TTreeNode* parent);
     int LevelOf(TTreeNode* parent) const;
-    // The node types the published properties of a class give (one bit per type).
+    // The node types the published properties of a class give (one bit per type), and the names
+    // of its container attributes; asked once per class while a tree or a node loads.
     TPermaExplorerNodeTypes PropertyTypesOf(TClass cls);
+    const QStringList& ContainerNamesOf(TPermaObject* object);
+    void ForgetClassShapes();
 
     bool autoAdjust_ = true;
     TPermaExplorerContentEditor* contentEditor_ = nullptr;
@@ -315,6 +329,7 @@ private:
     // While the children of a node load, the nodes made wait here to join their parent at once.
     QList<QTreeWidgetItem*>* pendingNodes_ = nullptr;
     QHash<TClass, TPermaExplorerNodeTypes> propertyTypes_;
+    QHash<TClass, QStringList> containerNames_;
 };
 
 }  // namespace corvix
