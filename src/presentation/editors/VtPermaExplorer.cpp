@@ -253,6 +253,31 @@ TPermaExplorerContentEditor* TVtPermaExplorer::CreateContentEditor(QWidget* owne
     return editor;
 }
 
+QWidget* TVtPermaExplorer::CreateObjectEditor(QWidget* owner, TDataSource* dataSource)
+{
+    dataSource->SetAutoEdit(false);
+    auto* editor = new TVtXDBMultiEdit(owner);
+    editor->setObjectName(QStringLiteral("ObjectEditor"));
+    auto drop = qScopeGuard([editor] { delete editor; });
+    editor->BeforeDestroy = [this, editor](QObject*) {
+        if (TPermaExplorer::ObjectEditor() == editor)
+            ForgetObjectEditor();
+    };
+    owner->layout()->addWidget(editor);
+    editor->SetLayoutName(formLayoutName_);
+    LoadDictionaryAttributes();
+    editor->SetReadOnly(true);
+    {
+        editor->setUpdatesEnabled(false);
+        const auto resume = qScopeGuard([editor] { editor->setUpdatesEnabled(true); });
+        editor->SetDataSource(dataSource);
+        editor->SetLayout(meCustomLayout);
+    }
+    editor->RecreateLayout();
+    drop.dismiss();
+    return editor;
+}
+
 void TVtPermaExplorer::LoadDictionaryAttributes()
 {
     if (!RootObject() || !getDictionaryAttributes_)

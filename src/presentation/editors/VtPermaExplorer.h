@@ -9,6 +9,7 @@
 #include "PermaQuery.h"
 #include "VtPermaExposer.h"
 #include "VtXDbGrid.h"
+#include "VtXLayoutControls.h"
 
 #include <QPointer>
 
@@ -65,6 +66,8 @@ public:
 
     TVtPermaExposer* VtExposer() const { return static_cast<TVtPermaExposer*>(ObjectExposer()); }
     TVtXDbGrid* ContentGrid() const;
+    // The object editor while it exists.
+    TVtXDBMultiEdit* ObjectEditor() const { return qobject_cast<TVtXDBMultiEdit*>(TPermaExplorer::ObjectEditor()); }
 
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value);
@@ -106,6 +109,7 @@ protected:
     QTreeWidget* CreateTreeView(QWidget* owner) override;
     TPermaExplorerContentEditor* CreateContentEditor(QWidget* owner, TDataSource* dataSource) override;
     void DoSetupContentEditor() override {}
+    QWidget* CreateObjectEditor(QWidget* owner, TDataSource* dataSource) override;
     int TreePanelShare(int extent) const override { return extent / 4; }
     // The exposer's field attributes from the dictionary: with a root object and
     // GetDictionaryAttributes only.
