@@ -32,52 +32,37 @@ namespace {
 
 constexpr int ButtonSize = 22;
 
-// Two 16 x 16 glyphs side by side: the face in a colour and the disabled one in grey.
-QPixmap TwoGlyphs(const std::function<void(QPainter&)>& draw, const QColor& color)
-{
-    QPixmap pixmap(32, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 2; ++i) {
-        p.save();
-        p.translate(i * 16, 0);
-        const QColor ink = i == 0 ? color : QColor(0xA0, 0xA0, 0xA0);
-        p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(ink);
-        draw(p);
-        p.restore();
-    }
-    return pixmap;
-}
-
 void RegisterGlyphs()
 {
     static std::once_flag registered;
     std::call_once(registered, [] {
         RegisterBitmapResource(QStringLiteral("BTN_PLUS"), [] {
-            return TwoGlyphs(
+            return GlyphStrip(
+                16,
                 [](QPainter& p) {
                     p.drawLine(8, 3, 8, 13);
                     p.drawLine(3, 8, 13, 8);
                 },
-                QColor(0x20, 0x80, 0x20));
+                QColor(0x20, 0x80, 0x20), 2);
         });
         RegisterBitmapResource(QStringLiteral("BTN_MINUS"), [] {
-            return TwoGlyphs([](QPainter& p) { p.drawLine(3, 8, 13, 8); }, QColor(0xB0, 0x20, 0x20));
+            return GlyphStrip(
+                16, [](QPainter& p) { p.drawLine(3, 8, 13, 8); }, QColor(0xB0, 0x20, 0x20), 2);
         });
         RegisterBitmapResource(QStringLiteral("BTN_ELLIPSIS"), [] {
-            return TwoGlyphs(
+            return GlyphStrip(
+                16,
                 [](QPainter& p) {
                     p.setPen(Qt::NoPen);
                     for (int x : {2, 7, 12})
                         p.drawEllipse(QPointF(x + 0.5, 11.5), 1.5, 1.5);
                 },
-                Qt::black);
+                Qt::black, 2);
         });
         RegisterBitmapResource(QStringLiteral("BTN_CLEAN"), [] {
             // A broom: a handle and its bristles.
-            return TwoGlyphs(
+            return GlyphStrip(
+                16,
                 [](QPainter& p) {
                     p.drawLine(12, 2, 7, 9);
                     p.setPen(QPen(p.pen().color(), 1.2));
@@ -85,7 +70,7 @@ void RegisterGlyphs()
                         p.drawLine(QPointF(7, 9), QPointF(x, 14));
                     p.drawLine(QPointF(4, 10), QPointF(10, 10));
                 },
-                QColor(0x80, 0x50, 0x10));
+                QColor(0x80, 0x50, 0x10), 2);
         });
     });
 }
@@ -110,46 +95,14 @@ QString WithoutThousands(const QString& text)
 
 // ---- TVtMultiDataLink ---------------------------------------------------------------------------
 
-TVtMultiDataLink::TVtMultiDataLink(TVtDbMultiValue* control) : vtXDbMultiValue_(control)
-{
-    SetControl(control);
-}
-
-void TVtMultiDataLink::ActiveChanged()
-{
-    TFieldDataLink::ActiveChanged();
-    vtXDbMultiValue_->DoActiveChanged(Active());
-}
-
-void TVtMultiDataLink::DataSetChanged()
-{
-    TFieldDataLink::DataSetChanged();
-    vtXDbMultiValue_->DoDataSetChanged();
-}
-
-void TVtMultiDataLink::EditingChanged()
-{
-    TFieldDataLink::EditingChanged();
-    vtXDbMultiValue_->DoEditingChanged();
-}
-
-void TVtMultiDataLink::LayoutChanged()
-{
-    TFieldDataLink::LayoutChanged();
-    vtXDbMultiValue_->DoLayoutChanged();
-}
-
-void TVtMultiDataLink::RecordChanged(TField* field)
-{
-    TFieldDataLink::RecordChanged(field);
-    vtXDbMultiValue_->DoRecordChanged();
-}
+TVtMultiDataLink::TVtMultiDataLink(TVtDbMultiValue* control)
+    : TVtEditorDataLink(control, control), vtXDbMultiValue_(control)
+{}
 
 void TVtMultiDataLink::DataEvent(TDataEvent event, qintptr info)
 {
-    TFieldDataLink::DataEvent(event, info);
-    const bool ownField = Field() && info == reinterpret_cast<qintptr>(Field());
-    if ((ownField && (event == deFieldChange || event == deRecordChange)) || event == deDataSetChange ||
+    TVtEditorDataLink::DataEvent(event, info);
+    if ((IsOwnField(info) && (event == deFieldChange || event == deRecordChange)) || event == deDataSetChange ||
         event == deDataSetScroll)
         vtXDbMultiValue_->GuardedLoad();
 }
@@ -659,14 +612,6 @@ void TVtDbMultiValue::LookupCommand()
         OnButtonClick(this);
 }
 
-bool TVtDbMultiValue::IsShortCut(const QKeyEvent* event, const QKeySequence& shortCut)
-{
-    if (shortCut.isEmpty())
-        return false;
-    const QKeyCombination pressed(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
-    return QKeySequence(pressed) == shortCut;
-}
-
 bool TVtDbMultiValue::HandleKey(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
@@ -675,7 +620,7 @@ bool TVtDbMultiValue::HandleKey(QKeyEvent* event)
         command = [this] { AddCommand(); };
     else if (event->key() == Qt::Key_Minus && modifiers == Qt::NoModifier)
         command = [this] { DeleteCommand(); };
-    else if (IsShortCut(event, shortCut_))
+    else if (IsShortCutKey(event, shortCut_))
         command = [this] {
             if (loadFailed_)
                 return;

@@ -8,8 +8,8 @@
 
 #include "Panels.h"
 #include "VtClasses.h"
+#include "VtDbEditorLink.h"
 #include "VtXBoundLabel.h"
-#include "db/DataSource.h"
 
 #include <QKeySequence>
 #include <QMenu>
@@ -29,18 +29,14 @@ class TVtXPanel;
 // Supplies the description of a reference key (left empty: none).
 using TGetReferenceValue = std::function<void(QObject* sender, const QString& id, QString& description)>;
 
-// The field link of the multi-value editor.
-class TVtMultiDataLink : public TFieldDataLink {
+// The field link of the multi-value editor: it hands the link's notifications to the control and
+// reloads the values after the data events that can change them.
+class TVtMultiDataLink : public TVtEditorDataLink {
 public:
     explicit TVtMultiDataLink(TVtDbMultiValue* control);
     TVtDbMultiValue* VtXDbMultiValue() const { return vtXDbMultiValue_; }
 
 protected:
-    void ActiveChanged() override;
-    void DataSetChanged() override;
-    void EditingChanged() override;
-    void LayoutChanged() override;
-    void RecordChanged(TField* field) override;
     void DataEvent(TDataEvent event, qintptr info) override;
 
 private:
@@ -53,7 +49,7 @@ public:
     explicit TMultiValueViewerPopUpMenu(TVtDbMultiValue* owner);
 };
 
-class TVtDbMultiValue : public TVtXBoundControl<TPanel> {
+class TVtDbMultiValue : public TVtXBoundControl<TPanel>, public IVtFieldEditor {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
     Q_PROPERTY(corvix::TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -61,6 +57,8 @@ class TVtDbMultiValue : public TVtXBoundControl<TPanel> {
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(QKeySequence ShortCut READ ShortCut WRITE SetShortCut)
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+    Q_PROPERTY(corvix::vtclasses_enums::TMultiValueContentType ContentType READ ContentType WRITE SetContentType)
+    Q_CLASSINFO("default:ContentType", "mcReference")
     Q_CLASSINFO("default:ReadOnly", "False")
     Q_CLASSINFO("default:Sorted", "True")
 public:
@@ -130,12 +128,12 @@ public:
     void UpdateButtons();
 
     // The hooks of the data link.
-    virtual void DoLayoutChanged() {}
-    virtual void DoRecordChanged() { GuardedLoad(); }
-    virtual void DoDataSetChanged() {}
-    virtual void DoActiveChanged(bool active) { UpdateButtons(); }
+    void DoLayoutChanged() override {}
+    void DoRecordChanged() override { GuardedLoad(); }
+    void DoDataSetChanged() override {}
+    void DoActiveChanged(bool active) override { UpdateButtons(); }
     virtual void DoUpdateData() {}
-    virtual void DoEditingChanged() { UpdateButtons(); }
+    void DoEditingChanged() override { UpdateButtons(); }
     // Loads the values, the error going to the application's error display (the loads of the data
     // events and of the setters, so that a bad text never breaks the dataset's or the caller's work).
     void GuardedLoad();
@@ -166,7 +164,6 @@ private:
     void ArrangeButtons();
     void RequireEditing();
     bool HandleKey(QKeyEvent* event);
-    static bool IsShortCut(const QKeyEvent* event, const QKeySequence& shortCut);
     // The index of a stored form in the values; -1 when none.
     qsizetype IndexOfStored(const QString& stored) const;
 

@@ -21,30 +21,13 @@ namespace corvix {
 
 namespace {
 
-// Two 10 x 10 glyphs side by side: the face in a colour and the disabled one in grey.
-QPixmap TwoGlyphs(const std::function<void(QPainter&)>& draw, const QColor& color)
-{
-    QPixmap pixmap(20, 10);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    for (int i = 0; i < 2; ++i) {
-        p.save();
-        p.translate(i * 10, 0);
-        const QColor ink = i == 0 ? color : QColor(0xA0, 0xA0, 0xA0);
-        p.setPen(QPen(ink, 1));
-        p.setBrush(ink);
-        draw(p);
-        p.restore();
-    }
-    return pixmap;
-}
-
 void RegisterGlyphs()
 {
     static std::once_flag registered;
     std::call_once(registered, [] {
         RegisterBitmapResource(QStringLiteral("VT_RBELLIPSIS"), [] {
-            return TwoGlyphs(
+            return GlyphStrip(
+                10,
                 [](QPainter& p) {
                     for (int x : {1, 4, 7})
                         p.fillRect(x, 6, 2, 2, p.pen().color());
@@ -52,7 +35,8 @@ void RegisterGlyphs()
                 Qt::black);
         });
         RegisterBitmapResource(QStringLiteral("VT_RBFIND"), [] {
-            return TwoGlyphs(
+            return GlyphStrip(
+                10,
                 [](QPainter& p) {
                     p.setBrush(Qt::NoBrush);
                     p.drawEllipse(0, 0, 6, 6);
@@ -62,7 +46,8 @@ void RegisterGlyphs()
                 QColor(0x10, 0x30, 0x90));
         });
         RegisterBitmapResource(QStringLiteral("VT_RBCLEAR"), [] {
-            return TwoGlyphs(
+            return GlyphStrip(
+                10,
                 [](QPainter& p) {
                     p.drawLine(1, 1, 8, 8);
                     p.drawLine(2, 1, 8, 7);
@@ -78,46 +63,14 @@ void RegisterGlyphs()
 
 // ---- TVtReferenceDataLink -----------------------------------------------------------------------
 
-TVtReferenceDataLink::TVtReferenceDataLink(TVtDbReferenceButtons* control) : vtXDbLink_(control)
-{
-    SetControl(control);
-}
-
-void TVtReferenceDataLink::ActiveChanged()
-{
-    TFieldDataLink::ActiveChanged();
-    vtXDbLink_->DoActiveChanged(Active());
-}
-
-void TVtReferenceDataLink::DataSetChanged()
-{
-    TFieldDataLink::DataSetChanged();
-    vtXDbLink_->DoDataSetChanged();
-}
-
-void TVtReferenceDataLink::EditingChanged()
-{
-    TFieldDataLink::EditingChanged();
-    vtXDbLink_->DoEditingChanged();
-}
-
-void TVtReferenceDataLink::LayoutChanged()
-{
-    TFieldDataLink::LayoutChanged();
-    vtXDbLink_->DoLayoutChanged();
-}
-
-void TVtReferenceDataLink::RecordChanged(TField* field)
-{
-    TFieldDataLink::RecordChanged(field);
-    vtXDbLink_->DoRecordChanged();
-}
+TVtReferenceDataLink::TVtReferenceDataLink(TVtDbReferenceButtons* control)
+    : TVtEditorDataLink(control, control), vtXDbLink_(control)
+{}
 
 void TVtReferenceDataLink::DataEvent(TDataEvent event, qintptr info)
 {
-    TFieldDataLink::DataEvent(event, info);
-    const bool ownField = Field() && info == reinterpret_cast<qintptr>(Field());
-    if (event == deDataSetScroll || (ownField && (event == deFieldChange || event == deDataSetChange)))
+    TVtEditorDataLink::DataEvent(event, info);
+    if (event == deDataSetScroll || (IsOwnField(info) && (event == deFieldChange || event == deDataSetChange)))
         vtXDbLink_->UpdateButtons();
 }
 
@@ -286,25 +239,17 @@ void TVtDbReferenceButtons::DataChange()
         text_ = Field()->Text();
 }
 
-bool TVtDbReferenceButtons::IsShortCut(const QKeyEvent* event, const QKeySequence& shortCut)
-{
-    if (shortCut.isEmpty())
-        return false;
-    const QKeyCombination pressed(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
-    return QKeySequence(pressed) == shortCut;
-}
-
 bool TVtDbReferenceButtons::HandleKey(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         dataLink_->Reset();
         return false;
     }
-    if (IsShortCut(event, clearShortCut_)) {
+    if (IsShortCutKey(event, clearShortCut_)) {
         RunGuarded([this] { ClearCommand(); });
         return true;
     }
-    if (IsShortCut(event, lookupShortCut_)) {
+    if (IsShortCutKey(event, lookupShortCut_)) {
         RunGuarded([this] { LookupCommand(); });
         return true;
     }

@@ -6,8 +6,8 @@
 // field's edit state, the buttons' enabled state, the short-cut keys, a pop-up menu with the same
 // two commands and a bound caption label.
 
+#include "VtDbEditorLink.h"
 #include "VtXBoundLabel.h"
-#include "db/DataSource.h"
 
 #include <QKeySequence>
 #include <QMenu>
@@ -22,18 +22,14 @@ class TVtDbReferenceButtons;
 class TVtXBitBtn;
 
 // The field link of the reference buttons: it hands the link's notifications to the control,
-// after its own handling.
-class TVtReferenceDataLink : public TFieldDataLink {
+// after its own handling, and has the buttons brought up to date after the data events that touch
+// them.
+class TVtReferenceDataLink : public TVtEditorDataLink {
 public:
     explicit TVtReferenceDataLink(TVtDbReferenceButtons* control);
     TVtDbReferenceButtons* VtXDbLink() const { return vtXDbLink_; }
 
 protected:
-    void ActiveChanged() override;
-    void DataSetChanged() override;
-    void EditingChanged() override;
-    void LayoutChanged() override;
-    void RecordChanged(TField* field) override;
     void DataEvent(TDataEvent event, qintptr info) override;
 
 private:
@@ -53,7 +49,7 @@ private:
     QAction* clearItem_;
 };
 
-class TVtDbReferenceButtons : public TVtXBoundControl<QWidget> {
+class TVtDbReferenceButtons : public TVtXBoundControl<QWidget>, public IVtFieldEditor {
     Q_OBJECT
     Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
     Q_PROPERTY(corvix::TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -110,11 +106,11 @@ public:
     TNotifyEvent OnClearButtonClick;
 
     // The hooks of the data link.
-    virtual void DoLayoutChanged() {}
-    virtual void DoRecordChanged() { UpdateButtons(); }
-    virtual void DoDataSetChanged() {}
-    virtual void DoActiveChanged(bool active) { UpdateButtons(); }
-    virtual void DoEditingChanged() {}
+    void DoLayoutChanged() override {}
+    void DoRecordChanged() override { UpdateButtons(); }
+    void DoDataSetChanged() override {}
+    void DoActiveChanged(bool active) override { UpdateButtons(); }
+    void DoEditingChanged() override {}
 
 protected:
     virtual TVtXBitBtn* CreateButton(const QString& hint, const QString& resName, const std::function<void()>& onClick);
@@ -124,8 +120,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The key event's key and modifiers (the keypad's flag aside) equal the short-cut.
-    static bool IsShortCut(const QKeyEvent* event, const QKeySequence& shortCut);
     // Runs the keys of the control and its buttons; true when one was a command.
     bool HandleKey(QKeyEvent* event);
     void SetLookupGlyph(const QString& name);

@@ -276,7 +276,8 @@ TEST(VtDbMultiValue, ButtonsStandAtTheRightMirroredByTheMenu)
     EXPECT_TRUE(r.mv->LookupMenuItem()->isVisible());
     EXPECT_EQ(r.mv->LookupButton()->toolTip(), QStringLiteral("Apri finestra di selezione"));
     test::SaveScreenshot(&r.form, QStringLiteral("vt_db_multi_value_reference"));
-    r.mv->SetContentType(mcInteger);
+    r.mv->setProperty("ContentType", QStringLiteral("mcInteger"));
+    EXPECT_EQ(r.mv->ContentType(), mcInteger);
     EXPECT_EQ(r.mv->AddButton()->geometry(), QRect(width - 66 + 1, 0, 22, 22));
     EXPECT_TRUE(r.mv->LookupButton()->isHidden());
     EXPECT_TRUE(r.mv->AddMenuItem()->isVisible());
