@@ -10,6 +10,7 @@
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
+#include "FWexmoorEnt.h"
 #include "FileDialogs.h"
 #include "MDictionary.h"
 #include "PermaCodeTypeNames.h"

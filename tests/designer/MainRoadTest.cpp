@@ -1,0 +1,307 @@
+#include "ActionList.h"
+#include "Application.h"
+#include "DesignerStartup.h"
+#include "DesignerTestUtils.h"
+#include "FSplash.h"
+#include "FVtXSelectOption.h"
+#include "FWexmoorEnt.h"
+#include "Registry.h"
+#include "VtMultiLanguage.h"
+#include "VtXActnList.h"
+#include "VtXButtons.h"
+#include "VtXControls.h"
+#include "WexgGlobal.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+
+namespace {
+
+class MainRoadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitializeLibraryUnits();
+        InitializeDesignerUnits();
+    }
+    void SetUp() override { SetCurrentLanguage(mlItalian); }
+    void TearDown() override
+    {
+        WexgGlobal::ProgramSettings() = {};
+        WexgGlobal::DictionaryDir().clear();
+        SetCurrentLanguage(mlEnglish);
+    }
+    test::Override<WexgGlobal::TAppVersion> version{WexgGlobal::AppVersion, WexgGlobal::SetAppVersion};
+    test::Override<QString> title{[] { return RecordedApplicationTitle(); },
+                                  [](const QString& value) { RecordedApplicationTitle() = value; }};
+};
+
+QStringList ActionTexts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (QAction* action : actions)
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+TEST_F(MainRoadTest, TheWindowHasItsComponentsActionsAndMenus)
+{
+    TfmWexmoorEnt window;
+    for (const char* name :
+         {"IconView",     "cBar",        "toFile",        "toDati",          "toJump",         "toNavigazione",
+          "paTitle",      "lbTitle",     "dtTabella",     "pcMain",          "tsModels",       "tsTables",
+          "tsFields",     "tsIndex",     "tsLayouts",     "tsRelations",     "tsTriggers",     "tsStoredProc",
+          "tsViews",      "tsScripts",   "dgModels",      "dgTables",        "dgFields",       "btAnnulla",
+          "btConferma",   "sb",          "pmActions",     "ieDictClassList", "lbDefIndice",    "lbRellgtFlds",
+          "lbRellktFlds", "ImageAction", "ImageAction24", "ImageSideBar",    "ImageSideBar24", "ImagePages"})
+        EXPECT_NE(window.findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(window.ActionList->ActionCount(), 43);
+    for (int index = 0; index < window.ActionList->ActionCount(); ++index) {
+        TContainedAction* action = window.ActionList->Actions(index);
+        EXPECT_FALSE(action->objectName().isEmpty());
+        EXPECT_FALSE(action->text().isEmpty()) << action->objectName().toStdString();
+        EXPECT_EQ(action->toolTip(), action->text());
+    }
+    // The side bar's five kinds, the pages' Italian captions, the tabs hidden.
+    ASSERT_EQ(window.IconView->count(), 5);
+    EXPECT_EQ(window.IconView->viewMode(), QListView::IconMode);
+    for (int kind = 0; kind < 5; ++kind)
+        EXPECT_EQ(window.IconView->item(kind)->text(), WexgGlobal::DictObjectKindCaption(kind));
+    QStringList captions;
+    for (QWidget* page : window.Pages())
+        captions << window.pcMain->tabText(window.pcMain->indexOf(page));
+    EXPECT_EQ(captions, QStringList({"Moduli/Units", "Classi/Tabelle", "Attributi/Campi", "Indici SQL aggiuntivi",
+                                     "Layouts mappe/elenchi", "Relazioni SQL aggiuntive", "Triggers SQL",
+                                     "Procedure SQL", "Viste SQL", "Scripts SQL"}));
+    EXPECT_TRUE(window.pcMain->tabBar()->isHidden());
+    // The five menus and the about item.
+    QStringList menus;
+    for (QAction* menu : window.menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, QStringList({"File", "Operazioni", "Dati", "Record", "Aiuto"}));
+    const QList<QAction*> top = window.menuBar()->actions();
+    EXPECT_EQ(ActionTexts(top[0]->menu()->actions()), QStringList({"Cartella dati...", "Esci"}));
+    EXPECT_EQ(ActionTexts(top[3]->menu()->actions()),
+              QStringList({"Sposta in modulo...", "Duplica Classe/Tabella", "Sposta giù", "Sposta sù"}));
+    EXPECT_EQ(ActionTexts(top[4]->menu()->actions()),
+              QStringList({"Guida di Corvix e Qexora...", "Informazioni ...", "Cambia stile", "Cambia lingua"}));
+    // Every action shows a picture of its own.
+    EXPECT_EQ(window.ImageAction->Count(), 43);
+    EXPECT_FALSE(window.ImageAction->Image(42).isNull());
+    EXPECT_FALSE(window.ImageSideBar->Image(4).isNull());
+    EXPECT_FALSE(window.ImagePages->Image(9).isNull());
+    window.show();
+    test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_empty"));
+}
+
+// The keys: each runs the first enabled action of that key in list order, so F8 is the module
+// filter's while it is enabled and the first record's otherwise.
+TEST_F(MainRoadTest, TheKeysRunTheFirstEnabledActionInListOrder)
+{
+    TfmWexmoorEnt window;
+    struct Case {
+        const char* key;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{"F7", "VtDataSetSearch", nullptr},
+                          {"F4", "VtDataSetInsert", nullptr},
+                          {"F5", "VtDataSetEdit", nullptr},
+                          {"F6", "VtDataSetDelete", nullptr},
+                          {"F8", "acFiltraOggetti", "VtDataSetFirst"},
+                          {"F9", "VtDataSetPrior", nullptr},
+                          {"F10", "VtDataSetNext", nullptr},
+                          {"F11", "VtDataSetLast", nullptr},
+                          {"Ctrl+Down", "RecordDown", nullptr},
+                          {"Ctrl+Up", "RecordUp", nullptr}};
+    for (const Case& c : cases) {
+        const QKeySequence key(QString::fromLatin1(c.key));
+        TContainedAction* first = window.Action(QString::fromLatin1(c.first));
+        EXPECT_EQ(first->ShortCut(), key) << c.key;
+        first->setEnabled(true);
+        EXPECT_EQ(window.ActionList->ActionForShortCut(key), first) << c.key;
+        if (c.second) {
+            TContainedAction* second = window.Action(QString::fromLatin1(c.second));
+            second->setEnabled(true);
+            first->setEnabled(false);
+            EXPECT_EQ(window.ActionList->ActionForShortCut(key), second) << c.key;
+        }
+    }
+}
+
+TEST_F(MainRoadTest, ErrorCategoriesAndTheDialogsButtons)
+{
+    struct Case {
+        const char* className;
+        bool unexpected;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"EPermaAccessError", false, "Errore nei dati"},
+        {"EDatabaseError", false, "Errore nei dati"},
+        {"EdatabaseError", false, "Errore"},
+        {"EFilerError", false, "Errore nell'input/output dei files"},
+        {"EOpenOfficeError", false, "Errore nell'interfacciamento con OpenOffice"},
+        {"ELibreOfficeError", false, "Errore nell'interfacciamento con LibreOffice"},
+        {"EUnexpectedProgramError", true, "Errore non previsto nel programma"},
+        {"EConvertError", false, "Errore"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetErrorCategoryTitle(QString::fromLatin1(c.className), c.unexpected), QString::fromUtf8(c.title))
+            << c.className;
+
+    const TAppErrorDialog plain = AppErrorDialog(EDatabaseError(QStringLiteral("bad")));
+    EXPECT_EQ(plain.Title, QStringLiteral("Errore nei dati"));
+    EXPECT_EQ(plain.Text, QStringLiteral("bad"));
+    EXPECT_FALSE(plain.Help);
+    EXPECT_FALSE(plain.Abort);
+    EConvertError withHelp(QStringLiteral("x"));
+    withHelp.SetHelpContext(12);
+    EXPECT_TRUE(AppErrorDialog(withHelp).Help);
+    const TAppErrorDialog foreign = AppErrorDialog(*AsException(std::runtime_error("boom")));
+    EXPECT_EQ(foreign.Title, QStringLiteral("Errore non previsto nel programma"));
+    EXPECT_TRUE(foreign.Abort);
+    EXPECT_FALSE(foreign.Help);
+    EXPECT_TRUE(foreign.Text.startsWith(QStringLiteral("Si è verificato un errore inatteso nel programma.")));
+    EXPECT_TRUE(foreign.Text.contains(QStringLiteral("boom")));
+    const TAppErrorDialog violation = AppErrorDialog(EAccessViolation(QStringLiteral("at 0")));
+    EXPECT_TRUE(violation.Abort);
+
+    // Through the application: a handler's error reaches the window's dialog; Abort ends the run.
+    TfmWexmoorEnt window;
+    QList<TAppErrorDialog> shown;
+    window.ErrorDialogShower = [&](const TAppErrorDialog& dialog) {
+        shown << dialog;
+        return dialog.Abort ? mrAbort : mrOk;
+    };
+    bool terminated = false;
+    window.Terminator = [&] { terminated = true; };
+    window.show();
+    RunGuarded([] { throw EDatabaseError(QStringLiteral("no")); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].Title, QStringLiteral("Errore nei dati"));
+    EXPECT_TRUE(window.isVisible());
+    RunGuarded([] { throw std::runtime_error("crash"); });
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(terminated);
+    // Silent aborts never reach it.
+    RunGuarded([] { throw EAbort(); });
+    EXPECT_EQ(shown.size(), 2);
+}
+
+TEST_F(MainRoadTest, CaptionAndTitleLabel)
+{
+    WexgGlobal::SetAppVersion({2, 5, 1, 0, QStringLiteral("2.5.1")});
+    // The window records the title it starts with.
+    TApplication::Instance()->SetTitle(QString::fromLatin1(DesignerTitle));
+    TfmWexmoorEnt window;
+    EXPECT_EQ(RecordedApplicationTitle(), QString::fromLatin1(DesignerTitle));
+    struct Case {
+        TAppLanguage language;
+        const char* name;
+        const char* folder;
+        int item;
+        const char* caption;
+        const char* label;
+    };
+    const Case cases[] = {
+        {mlItalian, "", "", 1, "Corvix - Delphi 10.4 Sydney Multilingua 2.5.1", ""},
+        {mlItalian, "Ordini", "/d/", 1, "[Ordini] Corvix - Delphi 10.4 Sydney Multilingua 2.5.1 - /d/", " Ordini: "},
+        {mlEnglish, "Orders", "/d/", 0, "[Orders] Corvix - Delphi 10.4 Sydney Multilanguage 2.5.1 - /d/", " Orders: "},
+    };
+    for (const Case& c : cases) {
+        SetCurrentLanguage(c.language);
+        window.FillSideBar();
+        WexgGlobal::ProgramSettings().Name = QString::fromLatin1(c.name);
+        WexgGlobal::DictionaryDir() = QString::fromLatin1(c.folder);
+        window.SelectSideBarItem(c.item);
+        window.UpdateCaption();
+        window.UpdateTitleLabel();
+        EXPECT_EQ(window.windowTitle(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(TApplication::Instance()->Title(), window.windowTitle().section(QStringLiteral(" 2.5.1"), 0, 0));
+        const QString label = QString::fromLatin1(c.label);
+        EXPECT_EQ(window.lbTitle->text(), label.isEmpty() ? label : label + WexgGlobal::DictObjectKindCaption(c.item));
+    }
+    TApplication::Instance()->SetTitle(QString::fromLatin1(DesignerTitle));
+}
+
+TEST_F(MainRoadTest, LanguageStyleFontAndIcons)
+{
+    TfmWexmoorEnt window;
+    window.show();
+    WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
+                         mlItalian);
+    QStringList offered;
+    int preselected = -1;
+    QString warning;
+    test::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfmSelectOption*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->gb->Items();
+        preselected = dialog->gb->ItemIndex();
+        dialog->gb->SetItemIndex(1);
+        test::WhenModal([&](QWidget* message) {
+            warning = message->windowTitle();
+            message->close();
+        });
+        dialog->bbOK->click();
+    });
+    QStringList restarted;
+    window.Restarter = [&](const QString& program, const QString& argument) { restarted << program << argument; };
+    window.Action(QStringLiteral("actnTrxForm"))->trigger();
+    EXPECT_EQ(offered, QStringList({"ITA=Italiano", "ENG=Inglese"}));
+    EXPECT_EQ(preselected, 0);
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(ReadLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath()),
+              mlEnglish);
+    ASSERT_EQ(restarted.size(), 2);
+    EXPECT_EQ(restarted[0], QCoreApplication::applicationFilePath());
+    EXPECT_FALSE(window.isVisible());
+
+    // The styles offered are Qt's; the chosen one is stored and applied.
+    window.show();
+    const QStringList styles = QStyleFactory::keys();
+    test::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfmSelectOption*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->gb->Items(), styles);
+        dialog->gb->SetItemIndex(0);
+        dialog->bbOK->click();
+    });
+    window.Action(QStringLiteral("acStyleSelection"))->trigger();
+    EXPECT_EQ(ReadAppStyleName(QString::fromLatin1(WexgGlobal::CompanyKey),
+                               QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+              styles[0]);
+
+    // Big and small pictures, each enabled while the other is shown.
+    window.ActionList->UpdateActions();
+    EXPECT_TRUE(window.Action(QStringLiteral("SetBigIcons"))->isEnabled());
+    EXPECT_FALSE(window.Action(QStringLiteral("SetSmallIcons"))->isEnabled());
+    window.Action(QStringLiteral("SetBigIcons"))->trigger();
+    EXPECT_EQ(window.toDati->iconSize(), QSize(24, 24));
+    EXPECT_EQ(window.cBar->height(), 36);
+    window.ActionList->UpdateActions();
+    EXPECT_FALSE(window.Action(QStringLiteral("SetBigIcons"))->isEnabled());
+    test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_bigIcons"));
+    window.Action(QStringLiteral("SetSmallIcons"))->trigger();
+    EXPECT_EQ(window.toDati->iconSize(), QSize(16, 16));
+    EXPECT_EQ(window.cBar->height(), 31);
+    WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
+                         mlEnglish);
+}
+
+}  // namespace
