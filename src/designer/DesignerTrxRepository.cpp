@@ -7,6 +7,7 @@
 #include "FLogin.h"
 #include "FProgressForm.h"
 #include "FSplash.h"
+#include "FWexmoorEnt.h"
 #include "Files.h"
 #include "Object.h"
 #include "VtFormTranslator.h"
@@ -86,6 +87,9 @@ void WriteDefinitions(const QString& folder)
         {"TVtXListBox", "BoundCaption", pkText},
         {"TOpenDialog", "Title", pkText},
         {"TOpenDialog", "Filter", pkText},
+        {"TTabSheet", "Caption", pkText},
+        {"TPopupMenu", "Caption", pkText},
+        {"TRadioGroup", "Items", pkStrings},
     };
     for (const auto& [cls, property, kind] : records)
         list.AppendRecord({QString::fromLatin1(cls), QString::fromLatin1(property), kind});
@@ -119,7 +123,8 @@ QStringList FillEnglish(const QString& fileName)
 
 QString WindowTextInEnglish(const QString& italian)
 {
-    return EnglishTexts().value(italian);
+    const QString english = EnglishTexts().value(italian);
+    return english.isEmpty() ? MainWindowTextInEnglish(italian) : english;
 }
 
 QStringList HarvestTranslationRepository(const QString& folder)
@@ -140,8 +145,9 @@ QStringList HarvestTranslationRepository(const QString& folder)
         TfmLoginDB login;
         TfmDefIndice defIndice;
         TfmAboutCorvix about;
+        TfmWexmoorEnt main;
         for (QWidget* form :
-             std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about})
+             std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about, &main})
             names << form->objectName();
         // The about box's first level is the library's box.
         names << QStringLiteral("fmVtAbout");

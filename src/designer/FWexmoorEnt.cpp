@@ -31,6 +31,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -95,6 +96,14 @@ QString MsgHelpMancante()
     return Message(u"HELP_MANCANTE", u"Il file di aiuto %s non esiste", u"The help file %s does not exist");
 }
 
+// The caption of an editor: the name of its field until the data module's label replaces it.
+QLabel* FieldLabel(QWidget* parent, const QString& field)
+{
+    auto* label = new QLabel(field, parent);
+    label->setProperty("FieldLabel", field);
+    return label;
+}
+
 template <class T>
 T* Named(T* object, const char* name)
 {
@@ -142,6 +151,143 @@ TAppErrorDialog AppErrorDialog(const Exception& error)
     dialog.Help = error.HelpContext() != 0;
     dialog.Abort = unexpected;
     return dialog;
+}
+
+QString MainWindowTextInEnglish(const QString& italian)
+{
+    static const QHash<QString, QString> texts = [] {
+        const std::pair<const char*, const char*> pairs[] = {
+            {"Corvix", "Corvix"},
+            {"Cartella dati...", "Data folder..."},
+            {"Esci", "Exit"},
+            {"Attiva/Disattiva filtro", "Filter on/off"},
+            {"Cambia font", "Change font"},
+            {"Ricerca", "Search"},
+            {"Nuovo", "New"},
+            {"Modifica", "Edit"},
+            {"Cancella", "Delete"},
+            {"Conferma", "Confirm"},
+            {"Annulla", "Cancel"},
+            {"Primo record", "First record"},
+            {"Record precedente", "Previous record"},
+            {"Record successivo", "Next record"},
+            {"Ultimo record", "Last record"},
+            {"Aggiorna", "Refresh"},
+            {"Visualizza log file", "View log file"},
+            {"Aggiorna Help file", "Update help file"},
+            {"Genera classi PermaObject", "Generate PermaObject classes"},
+            {"Stampa...", "Print..."},
+            {"Gestione strutture dati", "Data structures"},
+            {"Gestione dati/scripting SQL", "Data/SQL scripting"},
+            {"Definizione indice", "Index definition"},
+            {"Definizione campi sorgenti", "Source fields definition"},
+            {"Definizione campi lookup", "Lookup fields definition"},
+            {"Sposta giù", "Move down"},
+            {"Sposta sù", "Move up"},
+            {"Icone grandi", "Large icons"},
+            {"Icone piccole", "Small icons"},
+            {"Vai alla tabella referenziata", "Go to referenced table"},
+            {"Risali", "Go to parent"},
+            {"Indietro", "Back"},
+            {"Avanti", "Forward"},
+            {"Vai a", "Go to"},
+            {"Aiuto...", "Help..."},
+            {"Sposta in modulo...", "Move to module..."},
+            {"Duplica Classe/Tabella", "Duplicate class/table"},
+            {"Esporta in Excel", "Export to Excel"},
+            {"Importa Classe", "Import class"},
+            {"Modulo precedente", "Previous module"},
+            {"Modulo successivo", "Next module"},
+            {"Cambia lingua", "Change language"},
+            {"Filtra tabella/classe...", "Filter table/class..."},
+            {"Cambia stile", "Change style"},
+            {"File", "File"},
+            {"Operazioni", "Operations"},
+            {"Dati", "Data"},
+            {"Record", "Record"},
+            {"Aiuto", "Help"},
+            {"Informazioni ...", "About ..."},
+            {"Guida di Corvix e Qexora...", "Corvix and Qexora guide..."},
+            {"Guida di Corvix e Qexora", "Corvix and Qexora guide"},
+            {"References\r\nDates\r\nIntegers\r\nCurrencies\r\nFloats\r\nStrings\r\n",
+             "References\r\nDates\r\nIntegers\r\nCurrencies\r\nFloats\r\nStrings\r\n"},
+            {"Normal\r\nUpperCase\r\nLowerCase\r\n", "Normal\r\nUpperCase\r\nLowerCase\r\n"},
+            {"Mappa\r\nElenco\r\n", "Form\r\nList\r\n"},
+            {"Left-Middle\r\nTop-Left\r\nCustom\r\n", "Left-Middle\r\nTop-Left\r\nCustom\r\n"},
+            {"In cascata\r\nBloccata\r\n", "Cascade\r\nRestrict\r\n"},
+            {"Moduli/Units", "Modules/Units"},
+            {"Classi/Tabelle", "Classes/Tables"},
+            {"Attributi/Campi", "Attributes/Fields"},
+            {"Indici SQL aggiuntivi", "Additional SQL indexes"},
+            {"Layouts mappe/elenchi", "Form/list layouts"},
+            {"Relazioni SQL aggiuntive", "Additional SQL relations"},
+            {"Triggers SQL", "SQL triggers"},
+            {"Procedure SQL", "SQL procedures"},
+            {"Viste SQL", "SQL views"},
+            {"Scripts SQL", "SQL scripts"},
+            {"Interface Uses", "Interface Uses"},
+            {"Interface Consts", "Interface Consts"},
+            {"ResourceStrings", "ResourceStrings"},
+            {"Implementation Uses", "Implementation Uses"},
+            {"Elenco oggetti del dizionario gestiti dal questo modulo", "Dictionary objects managed by this module"},
+            {"Ripara", "Repair"},
+            {"Embedded", "Embedded"},
+            {"Classe di sistema (i dati vengono gestiti in formato XML nella cartella CONFIG)",
+             "System class (its data is kept as XML in the CONFIG folder)"},
+            {"Non editabile", "Read-only"},
+            {"Obbligatorio", "Required"},
+            {"Nascosto", "Hidden"},
+            {"Multilingua", "Multilanguage"},
+            {"Tipo Multivalore", "Multi-value type"},
+            {"References", "References"},
+            {"Dates", "Dates"},
+            {"Integers", "Integers"},
+            {"Currencies", "Currencies"},
+            {"Floats", "Floats"},
+            {"Strings", "Strings"},
+            {"Tipo valore", "Value case"},
+            {"Normal", "Normal"},
+            {"UpperCase", "UpperCase"},
+            {"LowerCase", "LowerCase"},
+            {"Univoco", "Unique"},
+            {"Discendente", "Descending"},
+            {"Sensibile alle maiuscole", "Case sensitive"},
+            {"Oggetto del Layout", "Layout object"},
+            {"Mappa", "Form"},
+            {"Elenco", "List"},
+            {"Standard Layout", "Standard layout"},
+            {"Left-Middle", "Left-Middle"},
+            {"Top-Left", "Top-Left"},
+            {"Custom", "Custom"},
+            {"Aggiornamento", "Update"},
+            {"Cancellazione", "Delete"},
+            {"In cascata", "Cascade"},
+            {"Bloccata", "Restrict"},
+            {"Attiva", "Active"},
+            {"Verifica in creazione", "Check on creation"},
+            {"Corpo del Trigger Firebird", "Firebird trigger body"},
+            {"Corpo del Trigger MS-SQL", "MS-SQL trigger body"},
+            {"Corpo del Trigger Oracle", "Oracle trigger body"},
+            {"Corpo del Trigger DB2", "DB2 trigger body"},
+            {"Corpo della procedura Firebird", "Firebird procedure body"},
+            {"Corpo della procedura MS-SQL", "MS-SQL procedure body"},
+            {"Corpo della procedura Oracle", "Oracle procedure body"},
+            {"Corpo della procedura DB2", "DB2 procedure body"},
+            {"Corpo della Vista Firebird", "Firebird view body"},
+            {"Corpo della vista MS-SQL", "MS-SQL view body"},
+            {"Corpo della vista Oracle", "Oracle view body"},
+            {"Corpo della Vista DB2", "DB2 view body"},
+            {"Corpo dello script Firebird", "Firebird script body"},
+            {"Corpo dello script MS-SQL", "MS-SQL script body"},
+            {"Corpo dello script Oracle", "Oracle script body"},
+            {"Corpo dello script DB2", "DB2 script body"},
+        };
+        QHash<QString, QString> table;
+        for (const auto& [italian, english] : pairs)
+            table.insert(QString::fromUtf8(italian), QString::fromUtf8(english));
+        return table;
+    }();
+    return texts.value(italian);
 }
 
 // ---- creation -------------------------------------------------------------------------------------
@@ -582,7 +728,7 @@ void TfmWexmoorEnt::BuildPages()
         layout->addLayout(form);
         const auto edit = [&](const QString& field, QWidget* editor) {
             AddEditor(parts.page, editor, field);
-            form->addRow(MakeBoundLabel(parts.detail, field, editor), editor);
+            form->addRow(FieldLabel(parts.detail, field), editor);
         };
         if (scripts) {
             edit(QString::fromLatin1(nameField), new TVtXDBEdit(parts.detail));
@@ -674,7 +820,7 @@ void TfmWexmoorEnt::BuildModelsPage()
     for (const char* field : {"MODNAME", "DESCRIPTION", "SOURCEPATH", "CHILDUNITPREFIX", "REPOSITORYPATH"}) {
         auto* editor = new TVtXDBEdit(left);
         AddEditor(tsModels, editor, QString::fromLatin1(field));
-        form->addRow(MakeBoundLabel(left, QString::fromLatin1(field), editor), editor);
+        form->addRow(FieldLabel(left, QString::fromLatin1(field)), editor);
     }
     auto* memos = new QWidget(left);
     leftLayout->addWidget(memos, 1);
@@ -706,7 +852,7 @@ void TfmWexmoorEnt::BuildTablesPage()
     int row = 0;
     const auto edit = [&](const QString& field, QWidget* editor, int column = 0) {
         AddEditor(tsTables, editor, field);
-        grid->addWidget(MakeBoundLabel(parts.detail, field, editor), row, column * 2);
+        grid->addWidget(FieldLabel(parts.detail, field), row, column * 2);
         grid->addWidget(editor, row, column * 2 + 1);
         if (column == 1)
             ++row;
@@ -740,7 +886,7 @@ void TfmWexmoorEnt::BuildTablesPage()
     grid->addWidget(second, row++, 1, 1, 3);
     auto* note = new TVtXDBMemo(parts.detail);
     AddEditor(tsTables, note, QStringLiteral("NOTE"));
-    grid->addWidget(MakeBoundLabel(parts.detail, QStringLiteral("NOTE"), note), row, 0);
+    grid->addWidget(FieldLabel(parts.detail, QStringLiteral("NOTE")), row, 0);
     grid->addWidget(note, row++, 1, 1, 3);
     grid->setRowStretch(row - 1, 1);
 }
@@ -766,7 +912,7 @@ void TfmWexmoorEnt::BuildFieldsPage()
     };
     const auto edit = [&](const QString& field, QWidget* editor) {
         AddEditor(tsFields, editor, field);
-        place(MakeBoundLabel(parts.detail, field, editor), editor);
+        place(FieldLabel(parts.detail, field), editor);
         return editor;
     };
     const auto check = [&](const QString& field, const QString& caption) {
@@ -828,13 +974,13 @@ void TfmWexmoorEnt::BuildFieldsPage()
     for (const char* field : {"DESCRIPTION2", "FLDEDITCAP2", "FLDCOLTIT2"}) {
         auto* editor = new TVtXDBEdit(second);
         AddEditor(tsFields, editor, QString::fromLatin1(field));
-        secondLayout->addWidget(MakeBoundLabel(second, QString::fromLatin1(field), editor));
+        secondLayout->addWidget(FieldLabel(second, QString::fromLatin1(field)));
         secondLayout->addWidget(editor, 1);
     }
     grid->addWidget(second, row++, 0, 1, 6);
     auto* note = new TVtXDBMemo(parts.detail);
     AddEditor(tsFields, note, QStringLiteral("NOTE"));
-    grid->addWidget(MakeBoundLabel(parts.detail, QStringLiteral("NOTE"), note), row, 0);
+    grid->addWidget(FieldLabel(parts.detail, QStringLiteral("NOTE")), row, 0);
     grid->addWidget(note, row++, 1, 1, 5);
     grid->setRowStretch(row - 1, 1);
 }
@@ -854,17 +1000,18 @@ void TfmWexmoorEnt::BuildIndexPage()
     for (const char* field : {"KEYLGNAME", "DESCRIPTION"}) {
         auto* editor = new TVtXDBEdit(parts.detail);
         AddEditor(tsIndex, editor, QString::fromLatin1(field));
-        form->addRow(MakeBoundLabel(parts.detail, QString::fromLatin1(field), editor), editor);
+        form->addRow(FieldLabel(parts.detail, QString::fromLatin1(field)), editor);
     }
-    for (const char* field : {"KEYUNIQUE", "KEYDSCNDG", "KEYCASESEN"}) {
+    for (auto [field, caption] : {std::pair{"KEYUNIQUE", "Univoco"}, std::pair{"KEYDSCNDG", "Discendente"},
+                                  std::pair{"KEYCASESEN", "Sensibile alle maiuscole"}}) {
         auto* box = new TVtXDBCheckBox(parts.detail);
-        box->setText(QString::fromLatin1(field));
+        box->setText(QString::fromUtf8(caption));
         AddEditor(tsIndex, box, QString::fromLatin1(field));
         form->addRow(box);
     }
     auto* note = new TVtXDBMemo(parts.detail);
     AddEditor(tsIndex, note, QStringLiteral("NOTE"));
-    form->addRow(MakeBoundLabel(parts.detail, QStringLiteral("NOTE"), note), note);
+    form->addRow(FieldLabel(parts.detail, QStringLiteral("NOTE")), note);
     auto* right = new QVBoxLayout;
     layout->addLayout(right, 1);
     auto* button = Named(new QToolButton(parts.detail), "btDefIndice");
@@ -884,7 +1031,7 @@ void TfmWexmoorEnt::BuildLayoutsPage()
     auto* form = new QFormLayout(parts.detail);
     auto* name = new TVtXDBEdit(parts.detail);
     AddEditor(tsLayouts, name, QStringLiteral("LAYLGNAME"));
-    form->addRow(MakeBoundLabel(parts.detail, QStringLiteral("LAYLGNAME"), name), name);
+    form->addRow(FieldLabel(parts.detail, QStringLiteral("LAYLGNAME")), name);
     auto* object = new TVtXDBRadioGroup(parts.detail);
     object->setTitle(QStringLiteral("Oggetto del Layout"));
     object->SetItems({QStringLiteral("Mappa"), QStringLiteral("Elenco")});
@@ -894,7 +1041,7 @@ void TfmWexmoorEnt::BuildLayoutsPage()
     form->addRow(object);
     auto* description = new TVtXDBEdit(parts.detail);
     AddEditor(tsLayouts, description, QStringLiteral("DESCRIPTION"));
-    form->addRow(MakeBoundLabel(parts.detail, QStringLiteral("DESCRIPTION"), description), description);
+    form->addRow(FieldLabel(parts.detail, QStringLiteral("DESCRIPTION")), description);
     auto* standard = new TVtXDBRadioGroup(parts.detail);
     standard->setTitle(QStringLiteral("Standard Layout"));
     standard->SetItems({QStringLiteral("Left-Middle"), QStringLiteral("Top-Left"), QStringLiteral("Custom")});
@@ -904,7 +1051,7 @@ void TfmWexmoorEnt::BuildLayoutsPage()
     form->addRow(standard);
     auto* custom = new TVtXDBMemo(parts.detail);
     AddEditor(tsLayouts, custom, QStringLiteral("LAYCUSTOMLAYOUT"));
-    form->addRow(MakeBoundLabel(parts.detail, QStringLiteral("LAYCUSTOMLAYOUT"), custom), custom);
+    form->addRow(FieldLabel(parts.detail, QStringLiteral("LAYCUSTOMLAYOUT")), custom);
 }
 
 void TfmWexmoorEnt::BuildRelationsPage()
@@ -918,15 +1065,15 @@ void TfmWexmoorEnt::BuildRelationsPage()
     layout->addLayout(form, 1);
     const auto edit = [&](const QString& field, QWidget* editor) {
         AddEditor(tsRelations, editor, field);
-        form->addRow(MakeBoundLabel(parts.detail, field, editor), editor);
+        form->addRow(FieldLabel(parts.detail, field), editor);
         return editor;
     };
     edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));
     edit(QStringLiteral("RELLOOKTAB"), new TVtXDBButtonEdit(parts.detail));
     edit(QStringLiteral("RELNAME"), new TVtXDBEdit(parts.detail))->setEnabled(false);
-    for (const char* field : {"RELUPDMODE", "RELDELMODE"}) {
+    for (auto [field, caption] : {std::pair{"RELUPDMODE", "Aggiornamento"}, std::pair{"RELDELMODE", "Cancellazione"}}) {
         auto* group = new TVtXDBRadioGroup(parts.detail);
-        group->setTitle(QString::fromLatin1(field));
+        group->setTitle(QString::fromUtf8(caption));
         group->SetItems({QStringLiteral("In cascata"), QStringLiteral("Bloccata")});
         group->Values = {QStringLiteral("C"), QStringLiteral("B")};
         group->SetColumns(2);
@@ -967,7 +1114,7 @@ void TfmWexmoorEnt::BuildTriggersPage()
     layout->addLayout(form);
     const auto edit = [&](const QString& field, QWidget* editor) {
         AddEditor(tsTriggers, editor, field);
-        form->addRow(MakeBoundLabel(parts.detail, field, editor), editor);
+        form->addRow(FieldLabel(parts.detail, field), editor);
     };
     edit(QStringLiteral("TRGNAME"), new TVtXDBEdit(parts.detail));
     edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));

@@ -12,6 +12,7 @@
 #include "VtXControls.h"
 #include "WexgGlobal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -105,6 +106,29 @@ TEST_F(MainRoadTest, TheWindowHasItsComponentsActionsAndMenus)
     EXPECT_FALSE(window.ImagePages->Image(9).isNull());
     window.show();
     test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_empty"));
+}
+
+TEST_F(MainRoadTest, EnglishComesFromTheShippedRepository)
+{
+    WexgGlobal::InitTranslationRepository(mlEnglish);
+    {
+        TfmWexmoorEnt window;
+        EXPECT_EQ(window.Action(QStringLiteral("CambiaDirectory"))->text(), QStringLiteral("Data folder..."));
+        EXPECT_EQ(window.Action(QStringLiteral("POGenerate"))->toolTip(),
+                  QStringLiteral("Generate PermaObject classes"));
+        EXPECT_EQ(window.pcMain->tabText(window.pcMain->indexOf(window.tsTables)), QStringLiteral("Classes/Tables"));
+        EXPECT_EQ(window.menuBar()->actions()[1]->text(), QStringLiteral("Operations"));
+        EXPECT_EQ(window.btConferma->text(), QStringLiteral("Confirm"));
+        auto* layoutObject = qobject_cast<TRadioGroup*>(window.Editor(window.tsLayouts, QStringLiteral("LAYOBJECT")));
+        ASSERT_NE(layoutObject, nullptr);
+        const auto buttons = layoutObject->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(buttons[1]->text(), QStringLiteral("List"));
+        window.show();
+        test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_english"));
+    }
+    FinalizeMultiLanguage();
+    InitializeMultiLanguage();
 }
 
 // The keys: each runs the first enabled action of that key in list order, so F8 is the module
