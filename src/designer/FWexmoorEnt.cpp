@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FAboutWexmoor.h"
+#include "FDbManager.h"
 #include "FSplash.h"
 #include "FVtXAboutVCL.h"
 #include "FVtXSelectOption.h"
@@ -12,6 +13,7 @@
 #include "VtMessageTranslator.h"
 #include "VtMultiLanguage.h"
 #include "VtMultiLanguageMessages.h"
+#include "VtPathMacros.h"
 #include "VtXActnList.h"
 #include "VtXButtonEdit.h"
 #include "VtXControls.h"
@@ -22,6 +24,7 @@
 #include "WindowKeys.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -385,6 +388,8 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     }
     // 11. The pages follow the side bar.
     SyncPagesWithSideBar();
+    for (QWidget* editor : NameEditors())
+        editor->installEventFilter(this);
     ActionList->OnUpdate = [this] { ActionsUpdate(); };
     EndCreate();
 }
@@ -513,6 +518,12 @@ void TfmWexmoorEnt::BuildActions()
     enabled("JumpNext", [this] { return JumpPosition < JumpList.size() - 1; });
     on("ActnJump", [] {});
     enabled("ActnJump", [] { return true; });
+    on("acDbManager", [this] { ShowDbManagerConsole(); });
+    enabled("acDbManager", [] { return true; });
+    on("DBStruct", [this] { ShowDBStructure(); });
+    // Printing and the help project are commands of their own windows, still to come.
+    on("Print", [] {});
+    on("AggHelp", [] {});
 }
 
 void TfmWexmoorEnt::BuildMenus()
@@ -1192,6 +1203,7 @@ void TfmWexmoorEnt::ActionsUpdate()
         FirstTime = true;
         if (OnFirstIdle)
             OnFirstIdle();
+        ArrangeToolBars();
         showMaximized();
     }
     Action(QStringLiteral("Esci"))->setEnabled(true);
@@ -1277,6 +1289,78 @@ void TfmWexmoorEnt::ShowHelp()
     if (!QFile::exists(HelpFile))
         throw Exception(QString(MsgHelpMancante()).replace(QLatin1String("%s"), QDir::toNativeSeparators(HelpFile)));
     QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile));
+}
+
+// ---- name editors, tool bars, the other windows ------------------------------------------------------
+
+QList<QWidget*> TfmWexmoorEnt::NameEditors() const
+{
+    const std::pair<QWidget*, const char*> names[] = {
+        {tsModels, "MODNAME"},    {tsModels, "CHILDUNITPREFIX"}, {tsTables, "TABLGNAME"},  {tsTables, "TABPHNAME"},
+        {tsFields, "FLDLGNAME"},  {tsFields, "FLDPHNAME"},       {tsFields, "FLDLKCLASS"}, {tsFields, "FLDCONTAINER"},
+        {tsIndex, "KEYLGNAME"},   {tsRelations, "RELLOOKTAB"},   {tsRelations, "RELNAME"}, {tsTriggers, "TRGNAME"},
+        {tsTriggers, "POSITION"}, {tsStoredProc, "SPLGNAME"},    {tsViews, "VILGNAME"},    {tsScripts, "ScLgName"}};
+    QList<QWidget*> editors;
+    for (const auto& [page, field] : names)
+        editors << Editor(page, QString::fromLatin1(field));
+    return editors;
+}
+
+void TfmWexmoorEnt::ApplyNameCharCase(bool upper)
+{
+    const std::pair<QWidget*, const char*> stored[] = {
+        {tsTables, "TABPHNAME"}, {tsFields, "FLDPHNAME"},    {tsIndex, "KEYLGNAME"}, {tsRelations, "RELNAME"},
+        {tsTriggers, "TRGNAME"}, {tsStoredProc, "SPLGNAME"}, {tsViews, "VILGNAME"}};
+    for (const auto& [page, field] : stored)
+        Editor(page, QString::fromLatin1(field))->setProperty("UpperCaseNames", upper);
+}
+
+bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TfmTrxMainBase::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->text() == QLatin1String(" ")) {
+        QApplication::beep();
+        return true;
+    }
+    const QString upper = key->text().toUpper();
+    if (watched->property("UpperCaseNames").toBool() && upper != key->text()) {
+        QKeyEvent changed(key->type(), key->key(), key->modifiers(), upper, key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(watched, &changed);
+        return true;
+    }
+    return TfmTrxMainBase::eventFilter(watched, event);
+}
+
+void TfmWexmoorEnt::ArrangeToolBars()
+{
+    for (QToolBar* bar : {toFile, toDati, toJump, toNavigazione}) {
+        bar->adjustSize();
+        bar->setMinimumWidth(bar->sizeHint().width());
+    }
+}
+
+void TfmWexmoorEnt::ShowDBStructure()
+{
+    // The structure window made at start-up, found by its name.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() != QLatin1String("fmDBStructureEnt"))
+            continue;
+        if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbPO")))
+            box->setChecked(!WexgGlobal::ProgramSettings().ChildPrefix.isEmpty());
+        if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbMultiLanguage")))
+            box->setChecked(DataLanguages().contains(QLatin1Char(';')));
+        widget->show();
+        widget->raise();
+        return;
+    }
+}
+
+void TfmWexmoorEnt::ShowDbManagerConsole()
+{
+    SetDictionaryPathMacro(WexgGlobal::DictionaryDir());
+    ShowDbManager(WexgGlobal::DictionaryDir() + QStringLiteral("dbxconnections.ini"), font(), true);
 }
 
 // ---- language, style, font --------------------------------------------------------------------------

@@ -154,6 +154,15 @@ public:
     void ChangeFont();
     // The help file through the desktop; a clear message when it is missing.
     void ShowHelp();
+    // The editors of names: a typed blank is dropped with a beep; those of stored names turn
+    // what is typed to upper case when upper is set.
+    void ApplyNameCharCase(bool upper);
+    QList<QWidget*> NameEditors() const;
+    // The tool bars one beside the other, each as wide as its buttons.
+    void ArrangeToolBars();
+    // The structure window and the SQL console.
+    void ShowDBStructure();
+    void ShowDbManagerConsole();
 
     // Starts the program again with its first parameter (tests replace it).
     std::function<void(const QString& program, const QString& argument)> Restarter;
@@ -165,6 +174,7 @@ public:
     std::function<void()> OnFirstIdle;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
