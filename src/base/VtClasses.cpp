@@ -326,10 +326,14 @@ bool IsSubDescriptionField(const TField* field)
     return field && EndsWithNoCase(field->FieldName(), u".Description");
 }
 
+bool IsPasswordFieldName(const QString& name)
+{
+    return SameTextNoCase(name, QStringLiteral("password"));
+}
+
 bool IsPasswordField(const TField* field)
 {
-    const QString password = QStringLiteral("password");
-    return field && (SameTextNoCase(field->FieldName(), password) || SameTextNoCase(field->DisplayName(), password));
+    return field && (IsPasswordFieldName(field->FieldName()) || IsPasswordFieldName(field->DisplayName()));
 }
 
 bool IsDateField(const TField* field)

@@ -158,6 +158,8 @@ bool IsIdField(const TField* field);
 bool IsDescriptionField(const TField* field);
 bool IsSubDescriptionField(const TField* field);
 bool IsPasswordField(const TField* field);
+// The name of a password field or property.
+bool IsPasswordFieldName(const QString& name);
 bool IsDateField(const TField* field);
 // The display width (or the Origin when it holds an integer), a non-positive one replaced by the
 // type's default display size; 0 for null.
