@@ -14,6 +14,7 @@
 #include "VtMultiLanguage.h"
 #include "VtMultiLanguageMessages.h"
 #include "VtPathMacros.h"
+#include "VtPermaExplorer.h"
 #include "VtXActnList.h"
 #include "VtXButtonEdit.h"
 #include "VtXControls.h"
@@ -844,9 +845,12 @@ void TfmWexmoorEnt::BuildModelsPage()
     auto* title = Named(new QLabel(QStringLiteral("Elenco oggetti del dizionario gestiti dal questo modulo"), right),
                         "lbDictClassList");
     rightLayout->addWidget(title);
-    ieDictClassList = Named(new QWidget(right), "ieDictClassList");
-    ieDictClassList->setLayout(new QVBoxLayout);
-    ieDictClassList->layout()->setContentsMargins(0, 0, 0, 0);
+    ieDictClassList = Named(new TVtPermaExplorer(right), "ieDictClassList");
+    ieDictClassList->SetReadOnly(true);
+    ieDictClassList->OnGetNodeText = [](TPermaExplorer*, TPermaExplorerNodeData* data, QString& text) {
+        if (data->Name() == QLatin1String("DictClassList"))
+            text = WexgGlobal::MsgStrOggetti();
+    };
     rightLayout->addWidget(ieDictClassList, 1);
     btRipara = Named(new QPushButton(QStringLiteral("Ripara"), right), "btRipara");
     rightLayout->addWidget(btRipara, 0, Qt::AlignRight);

@@ -29,6 +29,7 @@ namespace corvix {
 class TContainedAction;
 class TDataSet;
 class TDataSource;
+class TVtPermaExplorer;
 class TVtXActionList;
 class TVtXDBText;
 class TVtXDbGrid;
@@ -92,7 +93,7 @@ public:
     TVtXDbGrid* dgStoredProc = nullptr;
     TVtXDbGrid* dgViews = nullptr;
     TVtXDbGrid* dgScripts = nullptr;
-    QWidget* ieDictClassList = nullptr;
+    TVtPermaExplorer* ieDictClassList = nullptr;
     QPushButton* btRipara = nullptr;
     QWidget* lbDefIndice = nullptr;
     QWidget* lbRellgtFlds = nullptr;
