@@ -3,6 +3,9 @@
 #include "DesignerStartup.h"
 #include "FAboutWexmoor.h"
 #include "FDefIndiceEnt.h"
+#include "FElencoCampiEnt.h"
+#include "FElencoModelliEnt.h"
+#include "FElencoTabelleEnt.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
@@ -58,6 +61,14 @@ const QHash<QString, QString>& EnglishTexts()
             {"Abbandona e esci", "Discard and close"},
             {"Informazioni", "About"},
             {"Tutti i diritti riservati", "All rights reserved"},
+            {"Selezione Modulo per la classe", "Module of the class"},
+            {"Elenco Tabelle", "Tables"},
+            {"Elenco Campi di una tabella", "Fields of a table"},
+            {"Ricerca nome", "Search by name"},
+            {"Ricerca descrizione", "Search by description"},
+            {"Ricerca nome classe", "Search by class name"},
+            {"Ricerca nome tabella", "Search by table name"},
+            {"Seleziona", "Select"},
         };
         QHash<QString, QString> table;
         for (const auto& [italian, english] : pairs)
@@ -85,6 +96,7 @@ void WriteDefinitions(const QString& folder)
         {"TAction", "Hint", pkText},
         {"TLabeledEdit", "EditLabel", pkLabel},
         {"TVtXListBox", "BoundCaption", pkText},
+        {"TVtXEdit", "BoundCaption", pkText},
         {"TOpenDialog", "Title", pkText},
         {"TOpenDialog", "Filter", pkText},
         {"TTabSheet", "Caption", pkText},
@@ -145,9 +157,12 @@ QStringList HarvestTranslationRepository(const QString& folder)
         TfmLoginDB login;
         TfmDefIndice defIndice;
         TfmAboutCorvix about;
+        TfmElencoModelli elencoModelli;
+        TfmElencoTabelle elencoTabelle;
+        TfmElencoCampi elencoCampi;
         TfmWexmoorEnt main;
-        for (QWidget* form :
-             std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about, &main})
+        for (QWidget* form : std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about,
+                                                             &elencoModelli, &elencoTabelle, &elencoCampi, &main})
             names << form->objectName();
         // The about box's first level is the library's box.
         names << QStringLiteral("fmVtAbout");

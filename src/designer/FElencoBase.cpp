@@ -1,0 +1,125 @@
+#include "FElencoBase.h"
+
+#include "DBCtrls.h"
+#include "VtDB.h"
+#include "VtXControls.h"
+#include "VtXDbGrid.h"
+#include "WindowKeys.h"
+#include "db/DataSet.h"
+#include "db/Fields.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace corvix {
+
+TfmElencoBase::TfmElencoBase(QWidget* owner, const QString& formName)
+    : TfmTrxBase(owner, formName), components_(std::make_unique<TComponent>())
+{}
+
+TfmElencoBase::~TfmElencoBase()
+{
+    // The grid lets go of its source before the datasets go.
+    if (dgElenco)
+        dgElenco->SetDataSource(nullptr);
+}
+
+TVtXEdit* TfmElencoBase::MakeSearchBox(QWidget* parent, const char* name, const char* caption)
+{
+    auto* box = new TVtXEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->SetBoundCaption(QString::fromUtf8(caption));
+    return box;
+}
+
+void TfmElencoBase::Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& boxes)
+{
+    dgElenco = new TVtXDbGrid(this);
+    dgElenco->setObjectName(QStringLiteral("dgElenco"));
+    dgElenco->SetDataSource(dataSource);
+    dgElenco->SetOptions((dgElenco->Options() | dgRowSelect) & ~TDBGridOptions(dgEditing));
+    dgElenco->OnDblClick = [this](TDBGrid*) { bbOK->click(); };
+    // The datasets' fields are made as they open: the captions follow each opening.
+    dataSource->DataSet()->AfterOpen = [this](TDataSet* dataSet) { ApplyCaptions(dataSet); };
+
+    auto* grid = new QGridLayout(this);
+    // The boxes' captions stand in the row above them.
+    grid->setRowMinimumHeight(0, boxes.first()->BoundLabel()->sizeHint().height());
+    auto* searchRow = new QHBoxLayout;
+    for (TVtXEdit* box : boxes) {
+        searchRow->addWidget(box);
+        connect(box, &QLineEdit::textChanged, this, [this] { Search(); });
+    }
+    grid->addLayout(searchRow, 1, 0);
+    grid->addWidget(dgElenco, 2, 0);
+    grid->setRowStretch(2, 1);
+
+    bbOK = new QPushButton(QStringLiteral("Seleziona"), this);
+    bbOK->setObjectName(QStringLiteral("bbOK"));
+    bbOK->setDefault(true);
+    SetButtonModalResult(bbOK, mrOk);
+    bbCancel = new QPushButton(QStringLiteral("Annulla"), this);
+    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    bbCancel->setAutoDefault(false);
+    SetButtonModalResult(bbCancel, mrCancel);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(bbOK);
+    bottom->addWidget(bbCancel);
+    grid->addLayout(bottom, 3, 0);
+    CloseOnEscape(this);
+    resize(640, 420);
+}
+
+void TfmElencoBase::AddColumn(const QString& fieldName, const QString& title)
+{
+    dgElenco->CustomLayout()->AddLayoutInfo(fieldName, QString(), QString(), 0, 0, title, lpTopLeft, 0, taLeftJustify);
+    captions_.append({fieldName, title});
+}
+
+void TfmElencoBase::ApplyCaptions(TDataSet* dataSet)
+{
+    for (const auto& [fieldName, title] : std::as_const(captions_)) {
+        if (TField* field = dataSet->FindField(fieldName)) {
+            field->SetDisplayLabel(title);
+            if (field->metaObject()->indexOfProperty("ColumnTitle") >= 0)
+                field->setProperty("ColumnTitle", title);
+        }
+    }
+    dgElenco->UpdateColumnTitles();
+}
+
+void TfmElencoBase::showEvent(QShowEvent* event)
+{
+    TfmTrxBase::showEvent(event);
+    if (QWidget* box = StartBox())
+        box->setFocus();
+    Search();
+}
+
+TPermaConnector* DictionaryConnector()
+{
+    return nullptr;
+}
+
+bool LocateLeading(TDataSet* dataSet, const QString& fields, const QStringList& texts)
+{
+    if (!dataSet || !dataSet->Active())
+        return false;
+    const QVariant values =
+        texts.size() == 1 ? QVariant(texts.first()) : QVariant(QVariantList(texts.begin(), texts.end()));
+    return dataSet->Locate(fields, values, TLocateOptions(loCaseInsensitive) | loPartialKey);
+}
+
+void PutPickedName(TDBEdit* edit, const QString& name)
+{
+    TField* field = edit->Field();
+    TDataSet* dataSet = field ? field->DataSet() : nullptr;
+    if (dataSet && dataSet->State() == dsBrowse)
+        dataSet->Edit();
+    edit->SetText(name);
+    edit->DataLink()->SetModified();
+}
+
+}  // namespace corvix

@@ -1,0 +1,76 @@
+#pragma once
+
+// What the dictionary pick lists share: a grid over their dataset under a row of search boxes,
+// "Seleziona" and "Annulla" below it, a double click on the grid pressing "Seleziona", and the
+// search run on each change of a box and once when the window is shown.
+
+#include "Component.h"
+#include "FTrxBase.h"
+#include "db/DB.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+class QPushButton;
+
+namespace corvix {
+
+class TDBEdit;
+class TPermaConnector;
+class TDataSet;
+class TVtDataSource;
+class TVtXDbGrid;
+class TVtXEdit;
+
+class TfmElencoBase : public TfmTrxBase {
+    Q_OBJECT
+public:
+    TfmElencoBase(QWidget* owner, const QString& formName);
+    ~TfmElencoBase() override;
+
+    TVtXDbGrid* dgElenco = nullptr;
+    QPushButton* bbOK = nullptr;
+    QPushButton* bbCancel = nullptr;
+
+    // Moves the cursor by the boxes' texts.
+    virtual void Search() = 0;
+
+protected:
+    // Lays out the boxes (their captions above them), the grid over the data source and the
+    // buttons, and runs the search on each change of a box.
+    void Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& boxes);
+    // A grid column of the field with its caption, in the grid's layout.
+    void AddColumn(const QString& fieldName, const QString& title);
+    // The box that has the focus when the window is shown.
+    virtual QWidget* StartBox() const = 0;
+    void showEvent(QShowEvent* event) override;
+
+    static TVtXEdit* MakeSearchBox(QWidget* parent, const char* name, const char* caption);
+    // The owner of the window's datasets and data sources.
+    TComponent* Owner() const { return components_.get(); }
+
+private:
+    // The fields' labels and column titles become the captions of the columns.
+    void ApplyCaptions(TDataSet* dataSet);
+
+    std::unique_ptr<TComponent> components_;
+    QList<QPair<QString, QString>> captions_;
+};
+
+// The connector of the dictionary the main data module holds open; null without one.
+TPermaConnector* DictionaryConnector();
+
+// Locates on the fields ("A;B") with the texts, ignoring case and taking each text as the start
+// of its field; an open dataset only. A failed locate leaves the cursor where it was.
+bool LocateLeading(TDataSet* dataSet, const QString& fields, const QStringList& texts);
+
+// Writes a chosen name into a data-aware edit: its dataset, when browsing, is put into edit state
+// first, and the edit's text is marked changed so that the field takes it.
+void PutPickedName(TDBEdit* edit, const QString& name);
+
+}  // namespace corvix
