@@ -149,6 +149,40 @@ public:
     // The application's error dialog.
     void AppException(const Exception& error);
 
+    // ---- over the main data module ------------------------------------------------------------
+    // Chooses and opens a dictionary folder: the program's first parameter the first time, else
+    // the folder dialog.
+    void CambiaDir(bool firstTime);
+    // A folder without modules is offered as a new repository (a refusal is a silent abort);
+    // true when one was made, with its settings file.
+    bool OfferNewRepository(const QString& folder);
+    void Reconnect();
+    void CloseDictionary();
+    void ShowModuleClasses();
+    void dsStateChange(TDataSource* source);
+    void CheckControls(QObject* sender);
+    void DataSetAfterScroll(TDataSet* dataSet);
+    void AggiornaListBoxes(TDataSet* dataSet);
+    void DataSetAfterPostOrDelete(TDataSet* dataSet);
+    void DataSetBeforeDelete(TDataSet* dataSet);
+    // The guard of the edit and delete commands: the module of the record being edited.
+    void CheckReadOnlyCurrent();
+    void JumpToClass(const QString& className);
+    // A jump to another class from the current one: the history after the current entry goes.
+    void JumpToNewClass(const QString& className);
+    // Back, forward and the drop-down entries: the history's entry at index.
+    void JumpToEntry(int index);
+    bool MainProgressEvent(const QString& operation, int step);
+    void POGenerateExecute();
+    void ShowGenerationLog();
+    void ExportExcel(const QString& fileName);
+    // Imports the class files into a module; answers the names of the files imported.
+    QStringList ImportClasses(const QStringList& files, const QString& moduleName);
+    void Ripara();
+    // The data source of a page, and the one the dataset commands work on.
+    TDataSource* PageDataSource(QWidget* page) const;
+    TDataSource* CurrentDataSource() const;
+
     // The language, style and font commands.
     void ChangeLanguage();
     void ChangeStyle();
@@ -195,6 +229,11 @@ private:
     void BuildBodyPages(QWidget* page, const QString& name, const QStringList& fields, const QStringList& captions);
     void LoadImageLists();
     void ActionsUpdate();
+    void WireDataModule();
+    void WireDataActions();
+    void DataIdleUpdate();
+    void FocusFirstEditor(TDataSet* dataSet);
+    void PageChanged();
     void SideBarSelected();
 
     TContainedAction* AddAction(TContainedAction* action, const QString& name, const QString& caption,
