@@ -4,6 +4,7 @@
 #include "BaseLibrary.h"
 #include "CommonModel.h"
 #include "CursorGuard.h"
+#include "DCorvix.h"
 #include "DDBStructure.h"
 #include "DesignerPlaceholders.h"
 #include "FAboutWexmoor.h"
@@ -84,7 +85,7 @@ void FinalizeDesignerUnits()
 void RegisterDesignerTrxClasses()
 {
     for (const char* name : {"TForm", "TLabel", "TButton", "TBitBtn", "TCheckBox", "TGroupBox", "TEdit", "TLabeledEdit",
-                             "TListBox", "TAction", "TTabSheet", "TPopupMenu", "TRadioGroup"})
+                             "TListBox", "TAction", "TTabSheet", "TPopupMenu", "TRadioGroup", "TField"})
         RegisterTrxClassName(QString::fromLatin1(name));
     RegisterTrxClass(QStringLiteral("TOpenDialog"), {&TOpenDialog::staticMetaObject, {}});
     RegisterTrxClass(QStringLiteral("TSaveDialog"), {&TSaveDialog::staticMetaObject, {}});
@@ -159,7 +160,7 @@ void TDesignerStartup::Start(const QStringList& arguments)
         showCause_(languageCause);
     // 6. The data modules and windows, in the order the later ones rely on.
     const QString folder = arguments.size() > 1 && !IsSwitchParam(arguments[1]) ? arguments[1] : QString();
-    Make(QStringLiteral("dmCorvix"), std::make_unique<TDesignerModule>(QStringLiteral("dmCorvix")));
+    Make(QStringLiteral("dmCorvix"), std::make_unique<TdmCorvix>());
     Make(QStringLiteral("dmPermaHelpFunzioni"),
          std::make_unique<TDesignerModule>(QStringLiteral("dmPermaHelpFunzioni")));
     mainForm_ = Make(QStringLiteral("fmWexmoorEnt"), std::make_unique<TfmWexmoorEnt>(folder));

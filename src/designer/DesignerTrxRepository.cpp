@@ -1,5 +1,6 @@
 #include "DesignerTrxRepository.h"
 
+#include "DCorvix.h"
 #include "DesignerStartup.h"
 #include "FAboutWexmoor.h"
 #include "FDefIndiceEnt.h"
@@ -102,6 +103,7 @@ void WriteDefinitions(const QString& folder)
         {"TTabSheet", "Caption", pkText},
         {"TPopupMenu", "Caption", pkText},
         {"TRadioGroup", "Items", pkStrings},
+        {"TField", "DisplayLabel", pkText},
     };
     for (const auto& [cls, property, kind] : records)
         list.AppendRecord({QString::fromLatin1(cls), QString::fromLatin1(property), kind});
@@ -135,8 +137,10 @@ QStringList FillEnglish(const QString& fileName)
 
 QString WindowTextInEnglish(const QString& italian)
 {
-    const QString english = EnglishTexts().value(italian);
-    return english.isEmpty() ? MainWindowTextInEnglish(italian) : english;
+    QString english = EnglishTexts().value(italian);
+    if (english.isEmpty())
+        english = MainWindowTextInEnglish(italian);
+    return english.isEmpty() ? DataModuleTextInEnglish(italian) : english;
 }
 
 QStringList HarvestTranslationRepository(const QString& folder)
@@ -166,6 +170,8 @@ QStringList HarvestTranslationRepository(const QString& folder)
             names << form->objectName();
         // The about box's first level is the library's box.
         names << QStringLiteral("fmVtAbout");
+        TdmCorvix dataModule;
+        names << dataModule.Name();
     }
     QStringList missing;
     for (const QString& name : names)

@@ -41,13 +41,9 @@ void TDictionaryFolder::Open(const QString& folder)
     try {
         accessor_->SetRootFolder(root);
         connector_->Connect();
-        // Another program may have changed the module files since this folder was last open.
-        dictionary::ForgetModuleIndex(connector_.get());
         open_ = true;
-        CreateDictLookupObjects(connector_.get());
-        LoadDictionaryObjects(connector_.get(), objects_.get(), true);
-        CheckLookups();
-        NoteModuleProblems();
+        LoadDictionaryRepository(connector_.get(), objects_.get());
+        warnings_ = DictionaryModuleProblems(objects_.get());
     } catch (const Exception& e) {
         Close();
         fail(e.Message());
@@ -63,31 +59,47 @@ void TDictionaryFolder::Close()
     open_ = false;
 }
 
-void TDictionaryFolder::CheckLookups() const
+namespace {
+
+// Fails with the file and the cause when a lookup's Id is no code.
+void CheckLookups(TPermaXMLConnector* connector, const TObjectList* objects)
 {
-    for (int i = 0; i < objects_->Count(); ++i) {
-        auto* object = static_cast<TPermaObject*>(objects_->Items(i));
+    for (int i = 0; i < objects->Count(); ++i) {
+        auto* object = static_cast<TPermaObject*>(objects->Items(i));
         try {
             if (auto* type = dynamic_cast<TDictFieldType*>(object))
                 type->FieldType();
             else if (auto* kind = dynamic_cast<TDictFieldKind*>(object))
                 kind->FieldKind();
         } catch (const Exception& e) {
-            const QString file = accessor_->ExistingFileName(accessor_->GetObjectFileName(
+            TXMLFilesAccessor* accessor = connector->Accessor();
+            const QString file = accessor->ExistingFileName(accessor->GetObjectFileName(
                 object->Metadata()->StorageName(), object->ClassName(), object->PersistentId()));
             throw EPermaError(QStringLiteral("%1: %2").arg(file, e.Message()));
         }
     }
 }
 
-void TDictionaryFolder::NoteModuleProblems()
+}  // namespace
+
+void LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* objects)
 {
-    for (int i = 0; i < objects_->Count(); ++i)
-        if (auto* module = dynamic_cast<TDictModule*>(static_cast<TPermaObject*>(objects_->Items(i)))) {
+    dictionary::ForgetModuleIndex(connector);
+    CreateDictLookupObjects(connector);
+    LoadDictionaryObjects(connector, objects, true);
+    CheckLookups(connector, objects);
+}
+
+QStringList DictionaryModuleProblems(const TObjectList* objects)
+{
+    QStringList problems;
+    for (int i = 0; i < objects->Count(); ++i)
+        if (auto* module = dynamic_cast<TDictModule*>(static_cast<TPermaObject*>(objects->Items(i)))) {
             const QString problem = RepositoryPathProblem(module);
             if (!problem.isEmpty())
-                warnings_.append(problem);
+                problems.append(problem);
         }
+    return problems;
 }
 
 QList<QPair<QString, int>> TDictionaryFolder::CountsByClass() const

@@ -18,6 +18,14 @@ namespace corvix {
 class TPermaXMLConnector;
 class TVtXMLFilesAccessor;
 
+// The opening's steps once the repository is connected: the module index forgotten (another
+// program may have changed the module files), the lookups written, every object loaded into
+// objects (one count each) and the lookups checked; a lookup whose Id is no code raises
+// EPermaError naming its file and the cause.
+void LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* objects);
+// Each loaded module whose repository path is neither registered nor used, named with its path.
+QStringList DictionaryModuleProblems(const TObjectList* objects);
+
 class TDictionaryFolder {
 public:
     TDictionaryFolder();
@@ -46,10 +54,6 @@ public:
     const QStringList& Warnings() const { return warnings_; }
 
 private:
-    // Fails with the file and the cause when a lookup's Id is no code.
-    void CheckLookups() const;
-    void NoteModuleProblems();
-
     std::unique_ptr<TVtXMLFilesAccessor> accessor_;
     std::unique_ptr<TPermaXMLConnector> connector_;
     std::unique_ptr<TObjectList> objects_;

@@ -530,7 +530,7 @@ void TCDSTranslatorVCL::SetPropertyText(QObject* component, const QString& prope
 
 // ---- TFormTranslator -------------------------------------------------------------------------------
 
-TFormTranslator::TFormTranslator(QWidget* form) : form_(form), formList_(std::make_unique<TStringList>(false))
+TFormTranslator::TFormTranslator(QObject* form) : form_(form), formList_(std::make_unique<TStringList>(false))
 {
     formList_->SetCaseSensitive(false);
     setParent(form);

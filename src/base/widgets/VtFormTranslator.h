@@ -94,17 +94,18 @@ public:
     void SetPropertyText(QObject* component, const QString& propertyName, int trxKind, const QString& text) override;
 };
 
-// The translator of a form: one translation file per inheritance level, registered with AddForm
-// (base level first); the form's components are its named descendants in creation order, Qt's
-// own ("qt_...") left out. A child of its form, so it lives as long as the form.
+// The translator of a form (a window, or a data module that owns components): one translation
+// file per inheritance level, registered with AddForm (base level first); the form's components
+// are its named descendants in creation order, Qt's own ("qt_...") left out. A child of its form,
+// so it lives as long as the form.
 class TFormTranslator : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
 public:
-    explicit TFormTranslator(QWidget* form);
+    explicit TFormTranslator(QObject* form);
     ~TFormTranslator() override;
 
-    QWidget* Form() const { return form_; }
+    QObject* Form() const { return form_; }
     TAppLanguage TranslateLang() const { return GetCurrentLanguage(); }
     // The levels by form name (without case), each with its translation file, base level first.
     TStringList* GetFormList() const { return formList_.get(); }
@@ -147,7 +148,7 @@ private:
     // Takes the definition list's records whose class resolves, each class looked up once.
     void ReadDefinitions();
 
-    QWidget* form_;
+    QObject* form_;
     std::unique_ptr<TStringList> formList_;
     std::vector<TDefinition> definitions_;
 };

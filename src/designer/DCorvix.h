@@ -1,0 +1,235 @@
+#pragma once
+
+// The designer's main data module: the open dictionary folder held as datasets of dictionary
+// objects (modules, tables with their fields, indexes, relations, triggers and layouts, stored
+// procedures, views, scripts and the four lookups), the repository's accessor and connector, the
+// cache of loaded objects, the module and table filters and the sort order of the table list,
+// the notifications through which the main window follows the datasets, and the result log of
+// model-unit generation. Its field labels are translated like a window's texts.
+
+#include "Component.h"
+#include "db/DB.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace corvix {
+
+class TDataSet;
+class TDictModule;
+class TDictTable;
+class TField;
+class TFormTranslatorVCL;
+class TObjectList;
+class TPermaXMLConnector;
+class TStringList;
+class TVtDataSource;
+class TVtPermaExposer;
+class TVtPermaSelector;
+class TVtXImageList;
+class TVtXMLFilesAccessor;
+
+using TDataSetNotification = std::function<void(TDataSet* dataSet)>;
+// The module pick list: opens on moduleName and, when a module is chosen, puts its name there
+// and answers true.
+using TModuleSelector = std::function<bool(QString& moduleName)>;
+
+class TdmCorvix : public TComponent {
+    Q_OBJECT
+    CORVIX_QCLASS
+public:
+    // Builds the components under their names, registers the module with its translator and
+    // translates it. The last module made is dmCorvix until it is freed.
+    Q_INVOKABLE explicit TdmCorvix(corvix::TComponent* owner = nullptr);
+    ~TdmCorvix() override;
+
+    // --- components ----------------------------------------------------------------------------
+    TVtXMLFilesAccessor* faDictXML() const { return faDictXML_; }
+    TPermaXMLConnector* icDictXML() const { return icDictXML_; }
+    TVtPermaSelector* tbModels() const { return tbModels_; }
+    TVtPermaSelector* tbTables() const { return tbTables_; }
+    TVtPermaSelector* tbStoredProc() const { return tbStoredProc_; }
+    TVtPermaSelector* tbViews() const { return tbViews_; }
+    TVtPermaSelector* tbScripts() const { return tbScripts_; }
+    TVtPermaSelector* tbKind() const { return tbKind_; }
+    TVtPermaSelector* tbType() const { return tbType_; }
+    TVtPermaSelector* tbTpTrigger() const { return tbTpTrigger_; }
+    TVtPermaSelector* tbtpScripts() const { return tbtpScripts_; }
+    TVtPermaExposer* tbFields() const { return tbFields_; }
+    TVtPermaExposer* tbIndex() const { return tbIndex_; }
+    TVtPermaExposer* tbRelations() const { return tbRelations_; }
+    TVtPermaExposer* tbTriggers() const { return tbTriggers_; }
+    TVtPermaExposer* tbLayouts() const { return tbLayouts_; }
+    TVtDataSource* dsModels() const { return dsModels_; }
+    TVtDataSource* dsTables() const { return dsTables_; }
+    TVtDataSource* dsFields() const { return dsFields_; }
+    TVtDataSource* dsIndex() const { return dsIndex_; }
+    TVtDataSource* dsRelations() const { return dsRelations_; }
+    TVtDataSource* dsTriggers() const { return dsTriggers_; }
+    TVtDataSource* dsLayouts() const { return dsLayouts_; }
+    TVtDataSource* dsStoredProc() const { return dsStoredProc_; }
+    TVtDataSource* dsViews() const { return dsViews_; }
+    TVtDataSource* dsScripts() const { return dsScripts_; }
+    TVtDataSource* dsTbKind() const { return dsTbKind_; }
+    TVtDataSource* dsTbType() const { return dsTbType_; }
+    TVtDataSource* dsTpTrigger() const { return dsTpTrigger_; }
+    TVtDataSource* dstpScripts() const { return dstpScripts_; }
+    // Two flags: 0 Italian, 1 English.
+    TVtXImageList* LanguageList() const { return LanguageList_; }
+    TFormTranslatorVCL* FormTranslatorVCL();
+
+    // --- state -------------------------------------------------------------------------------
+    // The program-wide dictionary folder, with a trailing separator; empty until one is chosen.
+    QString DictionaryDir() const;
+    // A folder other than the current one (exact comparison) is stored with its trailing
+    // separator, its settings file read and the table list sorted by DEFAULTCLASSORDER. An empty
+    // folder stays empty.
+    void SetDictionaryDir(const QString& value);
+    QString CurrentTableIndexField() const { return currentTableIndexField_; }
+    // Sorts the table list by that field when it is a text, integer or date field of tbTables;
+    // by none otherwise. An open list is opened again.
+    void SetCurrentTableIndexField(const QString& value);
+    // The data type of the sort field; ftUnknown when the list is not sorted.
+    TFieldType CompareDataType() const { return compareDataType_; }
+    bool ModuleFilterEnabled() const { return moduleFilterEnabled_; }
+    void SetModuleFilterEnabled(bool value);
+    QString TableFilter() const { return tableFilter_; }
+    void SetTableFilter(const QString& value);
+    // Every dictionary object loaded at the opening, one count each while the folder is open.
+    TObjectList* DictCacheList() const { return dictCacheList_.get(); }
+    // The modules whose repository path cannot be used, found at the last opening.
+    const QStringList& OpenWarnings() const { return openWarnings_; }
+    TDictTable* CurrentTable();
+    TDictModule* CurrentModule();
+    bool Connected() const;
+    bool Deleting() const { return false; }
+    bool Inserting() const { return false; }
+
+    TDataSetNotification NotifyDataSetScroll, NotifyDataSetPost, NotifyDataSetDelete;
+    // The module pick list the record defaults open.
+    TModuleSelector SelectModule;
+    // Set by the main window while units are generated.
+    bool Computing = false;
+    // Help number of the last relation, taken before a relation is inserted.
+    int IDHelpRel = 0;
+    // Highest help number of the tables, taken before a table is inserted.
+    int LastTableNumber = 0;
+    // The field number (1 on) and the layout name the cursor goes to after a delete; 0 and empty
+    // for none.
+    int LastFldNumFld = 0;
+    QString LastLayLgName;
+
+    // --- generation log ----------------------------------------------------------------------
+    TStringList* LogResult() const { return logResult_.get(); }
+    int Errors() const { return errors_; }
+    int Warnings() const { return warnings_; }
+    void ClearLogResult();
+    void AddLogError(const QString& line);
+
+    // --- operations --------------------------------------------------------------------------
+    // Closes what is open, checks the settings file, connects the repository of the folder,
+    // loads its objects and opens the datasets. Every failure closes again and raises
+    // EPermaAccessError "Error opening dictionary from folder %s: %s".
+    void OpenXMLRepository(const QString& dictionaryDir);
+    // The detail exposers first, then the lists and the lookups; the cache released and the
+    // connector disconnected.
+    void CloseXMLRepository();
+    // Numbers the current table's parts and stores it.
+    void AssignIdHelp();
+    // Moves the current table (exchanging help numbers with its neighbour) or the current field
+    // (in the table's field list) one place up or down; other datasets are left alone.
+    void RecordMove(bool up, TDataSet* dataSet);
+    void RefreshData();
+    bool isUpdatesPending();
+    bool isTableGroupDataSet(const TDataSet* dataSet) const;
+    // A copy of the current table without physical name and help number, put in tbTables in
+    // edit state for the user to complete.
+    void CloneEditCurrentTable();
+    // Moves the current table into another module: the table is stored in the new module's
+    // folder before its old file goes; a failure leaves it in its module and raises.
+    void ChangeModuleOfCurrentTable(const QString& newModuleName);
+    // Positions the modules and tables on the class; EDatabaseError for a missing class or
+    // module.
+    bool JumpToClass(const QString& className);
+    // The class name of the table with that physical name (without regard to case); empty when
+    // none.
+    QString GetClassName(const QString& tableName);
+
+private:
+    void CreateComponents();
+    TVtPermaSelector* MakeSelector(const char* name, const QString& className);
+    TVtPermaExposer* MakeExposer(const char* name, const QString& className, const QString& container);
+    TVtDataSource* MakeSource(const char* name, TDataSet* dataSet);
+    void MakeFields(TDataSet* dataSet, const QStringList& names, bool shortTimeStamp);
+    void WireEvents();
+    void UnwireEvents();
+    void CheckConnected() const;
+    // The current module's name; empty when tbModels is closed or empty.
+    QString CurrentModuleName() const;
+    void ResubjectDetails(TDictTable* table);
+    void ReapplyFilter(TDataSet* dataSet, bool filtered);
+    void ReopenLists();
+    // Stores the current table after a change of one of its parts.
+    void StoreCurrentTable();
+    void TablesFilterRecord(TDataSet* dataSet, bool& accept);
+    void ModuleFilterRecord(TDataSet* dataSet, bool& accept);
+    void ModuleBeforePost(TDataSet* dataSet);
+    void TablesCompare(TObject* object1, TObject* object2, int& compare) const;
+    void DetailAfterDelete(TDataSet* dataSet);
+    void MoveTable(bool up);
+    void MoveField(bool up);
+
+    TVtXMLFilesAccessor* faDictXML_ = nullptr;
+    TPermaXMLConnector* icDictXML_ = nullptr;
+    TVtPermaSelector* tbModels_ = nullptr;
+    TVtPermaSelector* tbTables_ = nullptr;
+    TVtPermaSelector* tbStoredProc_ = nullptr;
+    TVtPermaSelector* tbViews_ = nullptr;
+    TVtPermaSelector* tbScripts_ = nullptr;
+    TVtPermaSelector* tbKind_ = nullptr;
+    TVtPermaSelector* tbType_ = nullptr;
+    TVtPermaSelector* tbTpTrigger_ = nullptr;
+    TVtPermaSelector* tbtpScripts_ = nullptr;
+    TVtPermaExposer* tbFields_ = nullptr;
+    TVtPermaExposer* tbIndex_ = nullptr;
+    TVtPermaExposer* tbRelations_ = nullptr;
+    TVtPermaExposer* tbTriggers_ = nullptr;
+    TVtPermaExposer* tbLayouts_ = nullptr;
+    TVtDataSource* dsModels_ = nullptr;
+    TVtDataSource* dsTables_ = nullptr;
+    TVtDataSource* dsFields_ = nullptr;
+    TVtDataSource* dsIndex_ = nullptr;
+    TVtDataSource* dsRelations_ = nullptr;
+    TVtDataSource* dsTriggers_ = nullptr;
+    TVtDataSource* dsLayouts_ = nullptr;
+    TVtDataSource* dsStoredProc_ = nullptr;
+    TVtDataSource* dsViews_ = nullptr;
+    TVtDataSource* dsScripts_ = nullptr;
+    TVtDataSource* dsTbKind_ = nullptr;
+    TVtDataSource* dsTbType_ = nullptr;
+    TVtDataSource* dsTpTrigger_ = nullptr;
+    TVtDataSource* dstpScripts_ = nullptr;
+    TVtXImageList* LanguageList_ = nullptr;
+    TFormTranslatorVCL* translator_ = nullptr;
+
+    QString currentTableIndexField_ = QStringLiteral("Id_Help");
+    TFieldType compareDataType_ = ftUnknown;
+    QString compareProperty_;
+    bool moduleFilterEnabled_ = false;
+    QString tableFilter_;
+    std::unique_ptr<TObjectList> dictCacheList_;
+    QStringList openWarnings_;
+    std::unique_ptr<TStringList> logResult_;
+    int errors_ = 0;
+    int warnings_ = 0;
+};
+
+// The main data module of the running program; null when there is none.
+extern TdmCorvix* dmCorvix;
+
+// The English of a label of the data module's fields; empty when there is none.
+QString DataModuleTextInEnglish(const QString& italian);
+
+}  // namespace corvix
