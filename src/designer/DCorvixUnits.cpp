@@ -101,8 +101,7 @@ bool TModelUnitGenerator::GeneraPOUnits(const TVtProgressEvent& progressEvent, c
     ClearLogResult();
     while (!tbModels->Eof()) {
         auto* module = CheckedCast<TDictModule>(tbModels->CurrentObject());
-        const QString fileName =
-            ModuleUnitFileName(dictionaryDir, module->GetSourcePath(), module->GetModName());
+        const QString fileName = ModuleUnitFileName(dictionaryDir, module->GetSourcePath(), module->GetModName());
         if (!GenerateModuleUnit(module->GetModName(), fileName, progressEvent, module->GetChildUnitPrefix(),
                                 poChildClassPrefix, dbLanguages))
             return false;
@@ -124,7 +123,7 @@ bool TModelUnitGenerator::GenerateModuleUnit(const QString& moduleName, const QS
     if (dbLanguages.contains(u';')) {
         maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
         maker.SetAppDefaultLanguage(dbLanguages.startsWith(QStringLiteral("ITA"), Qt::CaseInsensitive) ? mlItalian
-                                                                                                         : mlEnglish);
+                                                                                                       : mlEnglish);
     }
     if (auto* module = dynamic_cast<TDictModule*>(tbModels->CurrentObject())) {
         maker.InterfaceUses()->SetText(module->GetInterfUses());
@@ -152,8 +151,7 @@ bool TModelUnitGenerator::GenerateModuleUnit(const QString& moduleName, const QS
     return true;
 }
 
-void TModelUnitGenerator::AddTableClass(TVtUnitMaker& maker, const QString& childUnitPrefix,
-                                        const QString& dbLanguages)
+void TModelUnitGenerator::AddTableClass(TVtUnitMaker& maker, const QString& childUnitPrefix, const QString& dbLanguages)
 {
     auto* table = CheckedCast<TDictTable>(tbTables->CurrentObject());
     TVtPOClass* poClass = maker.Classes()->Add();
@@ -182,9 +180,8 @@ void TModelUnitGenerator::AddTableClass(TVtUnitMaker& maker, const QString& chil
         }
         try {
             AddAttributeFromDictField(field, poClass, field->GetFldPhName(), field->GetFldLgName(),
-                                      field->GetFldInherited(), mlItalian, defaultTrx, translate,
-                                      field->GetId_help(), field->FieldKind() == 1, field->GetFldRqd(),
-                                      field->GetFldHidden());
+                                      field->GetFldInherited(), mlItalian, defaultTrx, translate, field->GetId_help(),
+                                      field->FieldKind() == 1, field->GetFldRqd(), field->GetFldHidden());
             if (!localized)
                 continue;
             for (int language = 0; language < AppLanguageCount; ++language) {
@@ -197,17 +194,16 @@ void TModelUnitGenerator::AddTableClass(TVtUnitMaker& maker, const QString& chil
                                           true);
             }
         } catch (const EDictionaryError& e) {
-            AddLogError(
-                WexgGlobal::MsgErrGenerazioneAttributoFallita()(field->GetFldLgName(), poClass->POClassName(), e.Message()));
+            AddLogError(WexgGlobal::MsgErrGenerazioneAttributoFallita()(field->GetFldLgName(), poClass->POClassName(),
+                                                                        e.Message()));
         }
     }
 }
 
-void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClass* poClass,
-                                                    const QString& storageName, const QString& name,
-                                                    bool isInherited, TAppLanguage trxLang, bool defaultTrx,
-                                                    ut::TAttributeTranslate translate, int helpContext, bool getOnly,
-                                                    bool required, bool hidden)
+void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClass* poClass, const QString& storageName,
+                                                    const QString& name, bool isInherited, TAppLanguage trxLang,
+                                                    bool defaultTrx, ut::TAttributeTranslate translate, int helpContext,
+                                                    bool getOnly, bool required, bool hidden)
 {
     // 1. The attribute; a failure of a later step takes it out again, so that no attribute half
     // made reaches the unit.
@@ -316,18 +312,15 @@ void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClas
     else
         attribute->SetAttributeEditMask(field->GetFldEdtMask());
     attribute->SetAttributeValidChars(field->GetFldDspFmt());
-    const auto pair = [](const QString& first, const QString& second) {
-        return first.isEmpty() ? second : first;
-    };
+    const auto pair = [](const QString& first, const QString& second) { return first.isEmpty() ? second : first; };
     attribute->SetAttributeEditCaption(pair(field->GetFldEditCap(), field->GetFldEditCap2()));
     attribute->SetAttributeEditCaption2(field->GetFldEditCap2());
     attribute->SetAttributeColumnTitle(pair(field->GetFldColTit(), field->GetFldColTit2()));
     attribute->SetAttributeColumnTitle2(field->GetFldColTit2());
     // 18. to 20.
     const QString defaultValue = field->GetFldDflVal();
-    attribute->SetAttributeDefValue(defaultValue.isEmpty() || defaultValue.startsWith(u'=') || type == kReference
-                                        ? QString()
-                                        : defaultValue);
+    attribute->SetAttributeDefValue(
+        defaultValue.isEmpty() || defaultValue.startsWith(u'=') || type == kReference ? QString() : defaultValue);
     attribute->SetAttributeMinValue(field->GetFldMinVal());
     attribute->SetAttributeMaxValue(field->GetFldMaxVal());
     attribute->SetAttributeCharCase(TVtCharCase(field->GetFldCharCase()));

@@ -1,12 +1,18 @@
 #include "FWexmoorEnt.h"
 
 #include "Application.h"
+#include "CursorGuard.h"
+#include "DCorvix.h"
 #include "FAboutWexmoor.h"
 #include "FDbManager.h"
+#include "FElencoCampiEnt.h"
+#include "FElencoModelliEnt.h"
+#include "FElencoTabelleEnt.h"
 #include "FSplash.h"
 #include "FVtXAboutVCL.h"
 #include "FVtXSelectOption.h"
 #include "FileDialogs.h"
+#include "PermaXMLBroker.h"
 #include "VtCommonMessages.h"
 #include "VtDialogs.h"
 #include "VtLibMessages.h"
@@ -15,6 +21,8 @@
 #include "VtMultiLanguageMessages.h"
 #include "VtPathMacros.h"
 #include "VtPermaExplorer.h"
+#include "VtPermaExposer.h"
+#include "VtPermaSelector.h"
 #include "VtXActnList.h"
 #include "VtXButtonEdit.h"
 #include "VtXControls.h"
@@ -392,6 +400,37 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     for (QWidget* editor : NameEditors())
         editor->installEventFilter(this);
     ActionList->OnUpdate = [this] { ActionsUpdate(); };
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { PageChanged(); }); });
+    for (TVtXDbGrid* grid :
+         {dgModels, dgTables, dgFields, dgIndex, dgLayouts, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts})
+        grid->OnDblClick = [this](TDBGrid*) { Action(QStringLiteral("VtDataSetEdit"))->Execute(); };
+    dgTables->OnTitleClick = [this](TColumn* column) {
+        if (!dmCorvix || !column->Field())
+            return;
+        TCursorGuard hourglass;
+        dmCorvix->SetCurrentTableIndexField(column->Field()->FieldName());
+    };
+    dgTables->OnSortedField = [](TVtXDbGrid*, TField* field, TVtSortOrder& sorted) {
+        sorted = dmCorvix && field &&
+                         field->FieldName().compare(dmCorvix->CurrentTableIndexField(), Qt::CaseInsensitive) == 0
+                     ? soAscending
+                     : soNone;
+    };
+    const auto buttonEdit = [this](QWidget* page, const char* field, std::function<void(TDBEdit*)> pick) {
+        auto* edit = static_cast<TVtXDBButtonEdit*>(Editor(page, QString::fromLatin1(field)));
+        edit->OnButtonEditClick = [edit, pick](QObject*) { pick(edit); };
+    };
+    buttonEdit(tsTables, "PARENTCLASSNAME", [](TDBEdit* edit) { SelectDictClass(edit); });
+    buttonEdit(tsFields, "FLDLKCLASS", [](TDBEdit* edit) { SelectDictClass(edit); });
+    buttonEdit(tsFields, "FLDLKTABLE", [](TDBEdit* edit) { SelectDictTable(edit); });
+    buttonEdit(tsRelations, "RELLOOKTAB", [](TDBEdit* edit) { SelectDictTable(edit); });
+    buttonEdit(tsScripts, "ScriptObject", [](TDBEdit* edit) { SelectDictTable(edit); });
+    buttonEdit(tsFields, "FLDCONTAINER", [](TDBEdit* edit) {
+        TField* lookup = dmCorvix->tbFields()->FindField(QStringLiteral("FldLkClass"));
+        SelectDictField(dmCorvix->icDictXML(), lookup ? lookup->AsString() : QString(), edit, {29});
+    });
+    WireDataModule();
+    WireDataActions();
     EndCreate();
 }
 
@@ -1147,7 +1186,7 @@ void TfmWexmoorEnt::BuildTriggersPage()
 void TfmWexmoorEnt::SyncPagesWithSideBar()
 {
     const int item = SideBarIndex();
-    const bool hasTable = false;
+    const bool hasTable = dmCorvix && dmCorvix->tbTables()->Active() && !dmCorvix->tbTables()->IsEmpty();
     pcMain->setUpdatesEnabled(false);
     pcMain->hide();
     const auto show = [this](QWidget* page, bool visible) { pcMain->setTabVisible(pcMain->indexOf(page), visible); };
@@ -1168,6 +1207,27 @@ void TfmWexmoorEnt::SyncPagesWithSideBar()
     }
     pcMain->show();
     pcMain->setUpdatesEnabled(true);
+    PageChanged();
+}
+
+void TfmWexmoorEnt::PageChanged()
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return;
+    QWidget* page = pcMain->currentWidget();
+    if (page == tsModels) {
+        ShowModuleClasses();
+        return;
+    }
+    TVtPermaExposer* exposer = page == tsFields      ? dm->tbFields()
+                               : page == tsIndex     ? dm->tbIndex()
+                               : page == tsLayouts   ? dm->tbLayouts()
+                               : page == tsRelations ? dm->tbRelations()
+                               : page == tsTriggers  ? dm->tbTriggers()
+                                                     : nullptr;
+    if (exposer && exposer->Active())
+        exposer->Refresh();
 }
 
 // ---- caption and title ------------------------------------------------------------------------------
@@ -1196,6 +1256,10 @@ void TfmWexmoorEnt::UpdateTitleLabel()
     const int item = SideBarIndex();
     QString text =
         QStringLiteral(" ") + name + QStringLiteral(": ") + (item >= 0 ? IconView->item(item)->text() : QString());
+    if (item != 0 && dmCorvix && dmCorvix->ModuleFilterEnabled() && dmCorvix->tbModels()->Active()) {
+        TField* module = dmCorvix->tbModels()->FindField(QStringLiteral("ModName"));
+        text += WexgGlobal::MsgDelModulo()(module ? module->AsString() : QString());
+    }
     lbTitle->setText(text);
 }
 
@@ -1209,8 +1273,11 @@ void TfmWexmoorEnt::ActionsUpdate()
             OnFirstIdle();
         ArrangeToolBars();
         showMaximized();
+        if (dmCorvix)
+            RunGuarded([this] { CambiaDir(true); });
     }
     Action(QStringLiteral("Esci"))->setEnabled(true);
+    DataIdleUpdate();
 }
 
 void TfmWexmoorEnt::SetToolBarImages(bool big)
@@ -1249,6 +1316,7 @@ void TfmWexmoorEnt::RebuildJumpMenus()
     const auto entry = [this](QMenu* menu, int index) {
         QAction* item = menu->addAction(JumpList[index]);
         item->setData(index);
+        connect(item, &QAction::triggered, this, [this, index] { RunGuarded([this, index] { JumpToEntry(index); }); });
     };
     for (int index = JumpPosition - 1; index >= 0; --index)
         entry(pmJumpPrior, index);
@@ -1258,6 +1326,7 @@ void TfmWexmoorEnt::RebuildJumpMenus()
 
 void TfmWexmoorEnt::closeEvent(QCloseEvent* event)
 {
+    RunGuarded([this] { CloseDictionary(); });
     QMainWindow::closeEvent(event);
 }
 

@@ -1,12 +1,21 @@
 #include "ActionList.h"
 #include "Application.h"
+#include "DCorvix.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
+#include "DialogAnswers.h"
+#include "FLogResult.h"
+#include "FProgressForm.h"
 #include "FSplash.h"
 #include "FVtXSelectOption.h"
 #include "FWexmoorEnt.h"
+#include "Files.h"
+#include "MDictionary.h"
 #include "Registry.h"
 #include "VtMultiLanguage.h"
+#include "VtPermaExplorer.h"
+#include "VtPermaExposer.h"
+#include "VtPermaSelector.h"
 #include "VtXActnList.h"
 #include "VtXButtons.h"
 #include "VtXControls.h"
@@ -18,10 +27,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QEventLoop>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -326,6 +340,161 @@ TEST_F(MainRoadTest, LanguageStyleFontAndIcons)
     EXPECT_EQ(window.cBar->height(), 31);
     WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
                          mlEnglish);
+}
+
+// Compiles the units with fpc against the stub units of the code generator's tests; answers the
+// compiler's output for the first unit refused, else an empty text.
+QString CompileUnits(const QString& folder, const QStringList& units)
+{
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    if (fpc.isEmpty())
+        return QStringLiteral("fpc is not installed (package fp-compiler)");
+    const QString stubs = QFileInfo(QStringLiteral("../codegen/pascal")).absoluteFilePath();
+    QTemporaryDir output;
+    for (const QString& unit : units) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-Sh"), "-Fu" + stubs, "-Fu" + folder,
+                            "-FU" + output.path(), folder + u'/' + unit + ".pas"});
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return unit + ": " + QString::fromLocal8Bit(process.readAll());
+    }
+    return {};
+}
+
+// ---- over the sample dictionary ----------------------------------------------------------------------
+
+// The sample dictionary, copied, with the main data module and the main window over it; the
+// errors that reach the window's dialog are kept.
+class MainRoadSampleTest : public MainRoadTest {
+protected:
+    void SetUp() override
+    {
+        MainRoadTest::SetUp();
+        // The modules' units go to "../src" beside the dictionary.
+        test::CopyFolder(QStringLiteral("../../samples"), Folder());
+        QDir().mkpath(folder.Path() + QStringLiteral("/src"));
+        fmProgressForm = &progress;
+        fmLogResult = &logResult;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        fmProgressForm = nullptr;
+        fmLogResult = nullptr;
+        MainRoadTest::TearDown();
+    }
+    // The window on a folder (empty: none given), shown; the first idle update opens it.
+    void Open(const QString& argument)
+    {
+        dm = std::make_unique<TdmCorvix>();
+        window = std::make_unique<TfmWexmoorEnt>(argument);
+        window->ErrorDialogShower = [this](const TAppErrorDialog& dialog) {
+            errors << dialog.Text;
+            return int(mrOk);
+        };
+        window->show();
+        // The loop waits, so the action list's idle update runs.
+        for (int i = 0; i < 500 && !window->FirstTime; ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_TRUE(window->FirstTime);
+    }
+    QString Folder() const { return folder.Path() + QStringLiteral("/dict/"); }
+    QString ClassFile(const QString& className) const
+    {
+        return Folder() + QStringLiteral("XMLClasses/TDictTable.") + className + QStringLiteral(".1.xml");
+    }
+    void SelectSideBar(int item)
+    {
+        const QRect rect = window->IconView->visualItemRect(window->IconView->item(item));
+        QTest::mouseClick(window->IconView->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_EQ(window->SideBarIndex(), item);
+    }
+    // Types into a page's editor of a field, replacing its text.
+    void Type(QWidget* page, const char* field, const QString& text)
+    {
+        QWidget* editor = window->Editor(page, QString::fromLatin1(field));
+        ASSERT_NE(editor, nullptr) << field;
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    }
+
+    test::TempFolder folder;
+    TfmProgressForm progress;
+    TfmLogResult logResult;
+    std::unique_ptr<TdmCorvix> dm;
+    std::unique_ptr<TfmWexmoorEnt> window;
+    QStringList errors;
+};
+
+TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
+{
+    Open(Folder());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(WexgGlobal::DictionaryDir(), Folder());
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - ") + Folder()));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("[Order and stock] ")));
+    ASSERT_TRUE(dm->tbModels()->Active());
+    EXPECT_EQ(window->ieDictClassList->RootObject(), dm->CurrentModule()->DictClassList());
+    test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_tsModels"));
+
+    // A class's description, typed and confirmed.
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    EXPECT_EQ(window->pcMain->currentWidget(), window->tsTables);
+    Type(window->tsTables, "DESCRIPTION", QStringLiteral("Articoli di magazzino"));
+    EXPECT_EQ(dm->tbTables()->State(), dsEdit);
+    EXPECT_FALSE(window->dgTables->isEnabled());
+    QTest::mouseClick(window->btConferma, Qt::LeftButton);
+    EXPECT_EQ(dm->tbTables()->State(), dsBrowse);
+    EXPECT_TRUE(window->dgTables->isEnabled());
+    EXPECT_TRUE(test::FileText(ClassFile(QStringLiteral("TProduct")))
+                    .contains(QStringLiteral("<Description>Articoli di magazzino</Description>")));
+
+    // A field's length.
+    window->pcMain->setCurrentWidget(window->tsFields);
+    ASSERT_TRUE(dm->tbFields()->Locate(QStringLiteral("FldLgName"), QStringLiteral("Code"), {}));
+    Type(window->tsFields, "FLDLEN", QStringLiteral("27"));
+    QTest::mouseClick(window->btConferma, Qt::LeftButton);
+    EXPECT_EQ(dm->tbFields()->State(), dsBrowse);
+    EXPECT_TRUE(test::FileText(ClassFile(QStringLiteral("TProduct"))).contains(QStringLiteral("<FldLen>27</FldLen>")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    // Every page, and the pop-up menu.
+    for (QWidget* page : window->Pages()) {
+        window->pcMain->setTabVisible(window->pcMain->indexOf(page), true);
+        window->pcMain->setCurrentWidget(page);
+        test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_") + page->objectName());
+    }
+    window->FillActionsMenu();
+    EXPECT_FALSE(window->pmActions->actions().isEmpty());
+}
+
+TEST_F(MainRoadSampleTest, UnitsGeneratedFromTheWindowCompile)
+{
+    Open(Folder());
+    SelectSideBar(0);
+    window->ActionList->UpdateActions();
+    QAction* generate = window->Action(QStringLiteral("POGenerate"));
+    ASSERT_TRUE(generate->isEnabled());
+    test::TAnswers answers;
+    answers.Message(mrYes).Dialog([](QDialog* log) { return int(mrOk); });
+    generate->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(dm->Computing);
+    EXPECT_TRUE(window->sb->isVisible());
+    QStringList units;
+    const QString source = folder.Path() + QStringLiteral("/src");
+    for (const QFileInfo& unit : QDir(source).entryInfoList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name))
+        units << unit.completeBaseName();
+    ASSERT_FALSE(units.isEmpty());
+    test::CopyFolder(source, QStringLiteral("/tmp/h57_units"));
+    EXPECT_EQ(CompileUnits(source, units), QString());
 }
 
 }  // namespace
