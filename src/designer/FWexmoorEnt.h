@@ -231,6 +231,7 @@ private:
     void ActionsUpdate();
     void WireDataModule();
     void WireDataActions();
+    void ShowFieldLabels();
     void DataIdleUpdate();
     void FocusFirstEditor(TDataSet* dataSet);
     void PageChanged();

@@ -147,20 +147,40 @@ void TfmWexmoorEnt::WireDataModule()
                               static_cast<TDataSet*>(dm->tbViews()), static_cast<TDataSet*>(dm->tbScripts()),
                               static_cast<TDataSet*>(dm->tbModels()), static_cast<TDataSet*>(dm->tbStoredProc())})
         dataSet->BeforeDelete = [this](TDataSet* dataSet) { DataSetBeforeDelete(dataSet); };
-    // The labels read as the data module's fields do, once they are bound.
-    for (QWidget* page : Pages())
+    const std::pair<TVtXDbGrid*, TVtDataSource*> grids[] = {
+        {dgTables, dm->dsTables()},       {dgFields, dm->dsFields()},     {dgIndex, dm->dsIndex()},
+        {dgRelations, dm->dsRelations()}, {dgTriggers, dm->dsTriggers()}, {dgStoredProc, dm->dsStoredProc()},
+        {dgViews, dm->dsViews()},         {dgScripts, dm->dsScripts()},   {dgModels, dm->dsModels()},
+        {dgLayouts, dm->dsLayouts()}};
+    for (const auto& [grid, source] : grids)
+        grid->SetDataSource(source);
+    ShowFieldLabels();
+}
+
+void TfmWexmoorEnt::ShowFieldLabels()
+{
+    // The editors' captions read as the data module's fields do.
+    for (QWidget* page : Pages()) {
+        TDataSource* source = PageDataSource(page);
+        TDataSet* dataSet = source ? source->DataSet() : nullptr;
+        if (!dataSet)
+            continue;
         for (QLabel* label : page->findChildren<QLabel*>()) {
-            QWidget* buddy = label->buddy();
-            if (!buddy)
+            const QString fieldName = label->property("FieldLabel").toString();
+            if (fieldName.isEmpty())
                 continue;
-            const QString fieldName = buddy->property("DataField").toString();
-            TDataSource* source = nullptr;
-            for (const auto& [p, s] : pairs)
-                if (p == page)
-                    source = s;
-            if (TField* field = source && source->DataSet() ? source->DataSet()->FindField(fieldName) : nullptr)
+            if (TField* field = dataSet->FindField(fieldName))
                 label->setText(field->DisplayLabel());
         }
+    }
+    const auto lookup = [this](QWidget* page, const char* field) {
+        if (auto* combo = qobject_cast<TDBLookupComboBox*>(Editor(page, QString::fromLatin1(field))))
+            combo->LoadList();
+    };
+    lookup(tsFields, "FLDTYPE");
+    lookup(tsFields, "FLDKIND");
+    lookup(tsTriggers, "TrgAuto");
+    lookup(tsScripts, "ScriptType");
 }
 
 TDataSource* TfmWexmoorEnt::PageDataSource(QWidget* page) const
@@ -273,6 +293,7 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
     // 10.
     hourglass.reset();
     splash->hide();
+    ShowFieldLabels();
     UpdateCaption();
     UpdateTitleLabel();
     SyncPagesWithSideBar();
