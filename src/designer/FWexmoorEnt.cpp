@@ -309,8 +309,12 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
 {
     setWindowTitle(QStringLiteral("Corvix"));
     // 1. and 2. The error handler, and the title before any dictionary name joins it.
-    if (TApplication* application = TApplication::Instance())
+    // Every handler's error, guarded by the platform or by the library's controls, comes here.
+    if (TApplication* application = TApplication::Instance()) {
         application->OnException = [this](const Exception& error) { AppException(error); };
+        previousShower_ = SetApplicationExceptionShower(
+            [application](const std::exception& error) { application->HandleException(*AsException(error)); });
+    }
     RecordedApplicationTitle() = QApplication::applicationDisplayName();
     // 4. The help file, beside the program's folder.
     HelpFile = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Help/Corvix.chm"));
@@ -436,8 +440,10 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
 
 TfmWexmoorEnt::~TfmWexmoorEnt()
 {
-    if (TApplication* application = TApplication::Instance())
+    if (TApplication* application = TApplication::Instance()) {
         application->OnException = nullptr;
+        SetApplicationExceptionShower(previousShower_);
+    }
 }
 
 void TfmWexmoorEnt::LoadImageLists()

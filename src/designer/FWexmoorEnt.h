@@ -245,6 +245,7 @@ private:
     QHash<QString, TContainedAction*> actions_;
     QListWidgetItem* oldItem_ = nullptr;
     bool bigIcons_ = false;
+    std::function<void(const std::exception&)> previousShower_;
 };
 
 }  // namespace corvix

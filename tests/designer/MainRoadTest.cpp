@@ -9,6 +9,7 @@
 #include "FSplash.h"
 #include "FVtXSelectOption.h"
 #include "FWexmoorEnt.h"
+#include "FileDialogs.h"
 #include "Files.h"
 #include "MDictionary.h"
 #include "Registry.h"
@@ -479,6 +480,129 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     for (const char* unit : {"Stock", "Sales", "Services"})
         EXPECT_TRUE(QFileInfo::exists(source + QLatin1String(unit) + QStringLiteral(".pas"))) << unit;
     EXPECT_TRUE(test::FileText(source + QStringLiteral("Stock.pas")).contains(QStringLiteral("TProduct = class")));
+}
+
+TEST_F(MainRoadSampleTest, OpeningFolders)
+{
+    // Without a folder argument the folder dialog asks; Cancel leaves the window empty.
+    QStringList asked;
+    QString answer;
+    bool accept = false;
+    test::Override<TSelectDirectoryRunner> runner{[] { return SetSelectDirectoryRunner({}); },
+                                                  [](TSelectDirectoryRunner r) { SetSelectDirectoryRunner(r); },
+                                                  [&](const QString& caption, QString& chosen) {
+                                                      asked << caption;
+                                                      chosen = answer;
+                                                      return accept;
+                                                  }};
+    Open(QString());
+    EXPECT_EQ(asked, QStringList({"Selezionare la directory radice"}));
+    EXPECT_TRUE(WexgGlobal::DictionaryDir().isEmpty());
+    EXPECT_FALSE(dm->tbTables()->Active());
+
+    // A folder chosen opens; the same one again does nothing.
+    answer = folder.Path() + QStringLiteral("/dict");
+    accept = true;
+    window->Action(QStringLiteral("CambiaDirectory"))->trigger();
+    EXPECT_EQ(WexgGlobal::DictionaryDir(), Folder());
+    ASSERT_TRUE(dm->tbTables()->Active());
+    dm->tbTables()->Last();
+    const int position = dm->tbTables()->RecNo();
+    window->Action(QStringLiteral("CambiaDirectory"))->trigger();
+    EXPECT_EQ(dm->tbTables()->RecNo(), position);
+
+    // A new empty folder is offered as a repository and opens with a settings file of defaults.
+    answer = folder.Path() + QStringLiteral("/nuovo");
+    test::TAnswers answers;
+    answers.Message(mrYes);
+    window->Action(QStringLiteral("CambiaDirectory"))->trigger();
+    EXPECT_TRUE(answers.messages.value(0).contains(QStringLiteral("nuovo")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(answer + QStringLiteral("/Corvix.ini")));
+    EXPECT_TRUE(dm->tbTables()->Active());
+
+    // A folder with modules but no settings file fails: the window is empty, the caption cleared.
+    QDir().mkpath(folder.Path() + QStringLiteral("/broken/XMLModules"));
+    answer = folder.Path() + QStringLiteral("/broken");
+    window->Action(QStringLiteral("CambiaDirectory"))->trigger();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Corvix.ini")));
+    EXPECT_TRUE(WexgGlobal::DictionaryDir().isEmpty());
+    EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("broken")));
+    EXPECT_FALSE(dm->tbTables()->Active());
+}
+
+TEST_F(MainRoadSampleTest, ReadOnlyModulesAreGuarded)
+{
+    Open(Folder());
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    for (bool filter : {true, false}) {
+        dm->SetModuleFilterEnabled(filter);
+        ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+        WexgGlobal::ProgramSettings().ReadOnlyModules = QStringLiteral("Stock");
+        errors.clear();
+        // Through the command.
+        window->Action(QStringLiteral("VtDataSetEdit"))->Execute();
+        EXPECT_EQ(dm->tbTables()->State(), dsBrowse) << filter;
+        ASSERT_EQ(errors.size(), 1) << filter;
+        // By typing.
+        Type(window->tsTables, "DESCRIPTION", QStringLiteral("x"));
+        EXPECT_EQ(dm->tbTables()->State(), dsBrowse) << filter;
+        EXPECT_EQ(errors.size(), 2) << filter;
+        EXPECT_TRUE(window->dgTables->isEnabled());
+        // A writable module's class is edited.
+        WexgGlobal::ProgramSettings().ReadOnlyModules = QStringLiteral("Sales");
+        window->Action(QStringLiteral("VtDataSetEdit"))->Execute();
+        EXPECT_EQ(dm->tbTables()->State(), dsEdit) << filter;
+        dm->tbTables()->Cancel();
+    }
+}
+
+TEST_F(MainRoadSampleTest, DeletesAndJumps)
+{
+    Open(Folder());
+    SelectSideBar(1);
+    dm->SetModuleFilterEnabled(false);
+    // An inherited field is refused before the question.
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    window->pcMain->setCurrentWidget(window->tsFields);
+    TDataSet* fields = dm->tbFields();
+    fields->First();
+    ASSERT_TRUE(fields->FieldByName(QStringLiteral("FldInherited"))->AsBoolean());
+    const int count = fields->RecordCount();
+    window->Action(QStringLiteral("VtDataSetDelete"))->Execute();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Impossibile cancellare un campo ereditato"));
+    EXPECT_EQ(fields->RecordCount(), count);
+    // A refused question deletes nothing.
+    fields->Last();
+    {
+        test::TAnswers answers;
+        answers.Message(mrNo);
+        window->Action(QStringLiteral("VtDataSetDelete"))->Execute();
+        EXPECT_EQ(answers.messages, QStringList({"Confermi Cancellazione?"}));
+    }
+    EXPECT_EQ(fields->RecordCount(), count);
+    EXPECT_EQ(errors.size(), 1);
+
+    // Jumps: two forward, one back; a new jump drops the forward entry.
+    window->JumpToNewClass(QStringLiteral("TCategory"));
+    window->JumpToNewClass(QStringLiteral("TSupplier"));
+    EXPECT_EQ(window->JumpList, QStringList({"TProduct", "TCategory", "TSupplier"}));
+    window->Action(QStringLiteral("JumpPrior"))->Execute();
+    EXPECT_EQ(window->JumpPosition, 1);
+    EXPECT_EQ(dm->tbTables()->FieldByName(QStringLiteral("TabLgName"))->AsString(), QStringLiteral("TCategory"));
+    window->ActionList->UpdateActions();
+    EXPECT_TRUE(window->Action(QStringLiteral("JumpNext"))->isEnabled());
+    EXPECT_EQ(window->pmJumpNext->actions().size(), 1);
+    window->JumpToNewClass(QStringLiteral("TWarehouse"));
+    EXPECT_EQ(window->JumpList, QStringList({"TProduct", "TCategory", "TWarehouse"}));
+    // A failed back jump keeps the position.
+    window->JumpList[1] = QStringLiteral("TNoSuchClass");
+    window->Action(QStringLiteral("JumpPrior"))->Execute();
+    EXPECT_EQ(window->JumpPosition, 2);
+    EXPECT_EQ(errors.size(), 2);
 }
 
 }  // namespace
