@@ -7,8 +7,6 @@
 
 #include <QObject>
 
-class QPlainTextEdit;
-
 namespace corvix {
 
 // A data module not built yet: an empty object of that name.
@@ -16,16 +14,6 @@ class TDesignerModule : public QObject {
     Q_OBJECT
 public:
     explicit TDesignerModule(const QString& name) { setObjectName(name); }
-};
-
-// The main window until its own: the title recorded for the splash window, and the folder the
-// program was started on.
-class TfmWexmoorEnt : public TfmTrxMainBase {
-    Q_OBJECT
-public:
-    explicit TfmWexmoorEnt(const QString& folder, QWidget* owner = nullptr);
-
-    QPlainTextEdit* meInfo = nullptr;
 };
 
 // The database structure window until its own.

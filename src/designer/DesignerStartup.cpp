@@ -11,6 +11,7 @@
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
+#include "FWexmoorEnt.h"
 #include "FileDialogs.h"
 #include "MDictionary.h"
 #include "PermaCodeTypeNames.h"
@@ -84,7 +85,7 @@ void FinalizeDesignerUnits()
 void RegisterDesignerTrxClasses()
 {
     for (const char* name : {"TForm", "TLabel", "TButton", "TBitBtn", "TCheckBox", "TGroupBox", "TEdit", "TLabeledEdit",
-                             "TListBox", "TAction", "TField"})
+                             "TListBox", "TAction", "TTabSheet", "TPopupMenu", "TRadioGroup", "TField"})
         RegisterTrxClassName(QString::fromLatin1(name));
     RegisterTrxClass(QStringLiteral("TOpenDialog"), {&TOpenDialog::staticMetaObject, {}});
     RegisterTrxClass(QStringLiteral("TSaveDialog"), {&TSaveDialog::staticMetaObject, {}});

@@ -11,6 +11,7 @@
 #include "FLogin.h"
 #include "FProgressForm.h"
 #include "FSplash.h"
+#include "FWexmoorEnt.h"
 #include "Files.h"
 #include "Object.h"
 #include "VtFormTranslator.h"
@@ -99,6 +100,9 @@ void WriteDefinitions(const QString& folder)
         {"TVtXEdit", "BoundCaption", pkText},
         {"TOpenDialog", "Title", pkText},
         {"TOpenDialog", "Filter", pkText},
+        {"TTabSheet", "Caption", pkText},
+        {"TPopupMenu", "Caption", pkText},
+        {"TRadioGroup", "Items", pkStrings},
         {"TField", "DisplayLabel", pkText},
     };
     for (const auto& [cls, property, kind] : records)
@@ -133,7 +137,9 @@ QStringList FillEnglish(const QString& fileName)
 
 QString WindowTextInEnglish(const QString& italian)
 {
-    const QString english = EnglishTexts().value(italian);
+    QString english = EnglishTexts().value(italian);
+    if (english.isEmpty())
+        english = MainWindowTextInEnglish(italian);
     return english.isEmpty() ? DataModuleTextInEnglish(italian) : english;
 }
 
@@ -158,8 +164,9 @@ QStringList HarvestTranslationRepository(const QString& folder)
         TfmElencoModelli elencoModelli;
         TfmElencoTabelle elencoTabelle;
         TfmElencoCampi elencoCampi;
+        TfmWexmoorEnt main;
         for (QWidget* form : std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about,
-                                                             &elencoModelli, &elencoTabelle, &elencoCampi})
+                                                             &elencoModelli, &elencoTabelle, &elencoCampi, &main})
             names << form->objectName();
         // The about box's first level is the library's box.
         names << QStringLiteral("fmVtAbout");

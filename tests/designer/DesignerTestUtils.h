@@ -35,9 +35,33 @@ private:
 }  // namespace corvix::test
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace corvix::test {
+
+// Copies the files of a folder, with its subfolders, into another.
+inline void CopyFolder(const QString& from, const QString& to)
+{
+    const QDir root(QDir(from).absolutePath());
+    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + u'/' + root.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+// A file's text (UTF-8); empty when it cannot be read.
+inline QString FileText(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // Answers the next modal window once it is up: the answer runs inside its loop.
 template <class Answer>

@@ -18,18 +18,6 @@ using namespace corvix;
 
 namespace {
 
-void CopyFolder(const QString& from, const QString& to)
-{
-    const QDir root(QDir(from).absolutePath());
-    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + u'/' + root.relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
-}
-
 QStringList Items(const QListWidget* list)
 {
     QStringList items;
@@ -66,7 +54,7 @@ protected:
     static void SetUpTestSuite() { InitializeLibraryUnits(); }
     void SetUp() override
     {
-        CopyFolder(QStringLiteral("../../samples"), folder.Path());
+        test::CopyFolder(QStringLiteral("../../samples"), folder.Path());
         dictionary.Open(folder.Path());
         const TPermaHolder<TDictTable> table =
             dictionary::RetrieveStored<TDictTable>(dictionary.Connector(), QStringLiteral("TCustomer"));

@@ -1,0 +1,1511 @@
+#include "FWexmoorEnt.h"
+
+#include "Application.h"
+#include "CursorGuard.h"
+#include "DCorvix.h"
+#include "FAboutWexmoor.h"
+#include "FDbManager.h"
+#include "FElencoCampiEnt.h"
+#include "FElencoModelliEnt.h"
+#include "FElencoTabelleEnt.h"
+#include "FSplash.h"
+#include "FVtXAboutVCL.h"
+#include "FVtXSelectOption.h"
+#include "FileDialogs.h"
+#include "PermaXMLBroker.h"
+#include "VtCommonMessages.h"
+#include "VtDialogs.h"
+#include "VtLibMessages.h"
+#include "VtMessageTranslator.h"
+#include "VtMultiLanguage.h"
+#include "VtMultiLanguageMessages.h"
+#include "VtPathMacros.h"
+#include "VtPermaExplorer.h"
+#include "VtPermaExposer.h"
+#include "VtPermaSelector.h"
+#include "VtXActnList.h"
+#include "VtXButtonEdit.h"
+#include "VtXControls.h"
+#include "VtXDBControls.h"
+#include "VtXDbGrid.h"
+#include "VtXMenus.h"
+#include "WexgGlobal.h"
+#include "WindowKeys.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace corvix {
+
+namespace {
+
+constexpr TMessageUnit Message(u"FWexmoorEnt");
+
+QString MsgErrDati()
+{
+    return Message(u"ERR_DATI", u"Errore nei dati", u"Data error");
+}
+QString MsgErrFiles()
+{
+    return Message(u"ERR_FILES", u"Errore nell'input/output dei files", u"File input/output error");
+}
+QString MsgErrOpenOffice()
+{
+    return Message(u"ERR_OPENOFFICE", u"Errore nell'interfacciamento con OpenOffice",
+                   u"Error interfacing with OpenOffice");
+}
+QString MsgErrLibreOffice()
+{
+    return Message(u"ERR_LIBREOFFICE", u"Errore nell'interfacciamento con LibreOffice",
+                   u"Error interfacing with LibreOffice");
+}
+QString MsgErrNonPrevisto()
+{
+    return Message(u"ERR_NON_PREVISTO", u"Errore non previsto nel programma", u"Unexpected program error");
+}
+QString MsgErrore()
+{
+    return Message(u"ERRORE", u"Errore", u"Error");
+}
+QString MsgErroreInatteso()
+{
+    return Message(u"ERRORE_INATTESO",
+                   u"Si è verificato un errore inatteso nel programma.\r\n\r\n%s\r\n\r\nSi consiglia di uscire dal "
+                   u"programma e riavviarlo (i dati già registrati non andranno perduti)\r\nSe l'errore dovesse "
+                   u"persistere contattare il supporto tecnico",
+                   u"An unexpected error occurred in the program.\r\n\r\n%s\r\n\r\nPlease close the program and "
+                   u"start it again (the data already stored will not be lost)\r\nIf the error persists, contact "
+                   u"technical support");
+}
+QString MsgHelpMancante()
+{
+    return Message(u"HELP_MANCANTE", u"Il file di aiuto %s non esiste", u"The help file %s does not exist");
+}
+
+// The caption of an editor: the name of its field until the data module's label replaces it.
+QLabel* FieldLabel(QWidget* parent, const QString& field)
+{
+    auto* label = new QLabel(field, parent);
+    label->setProperty("FieldLabel", field);
+    return label;
+}
+
+template <class T>
+T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+// The languages the program offers, in the order of the language table.
+const char* const kLanguageCodes[] = {"ITA", "ENG", "DEU", "ESP", "FRA", "PTG"};
+const char* const kOfferedLanguages = "ENG;ITA";
+
+}  // namespace
+
+// ---- the error dialog ---------------------------------------------------------------------------
+
+bool IsUnexpectedError(const Exception& error)
+{
+    return dynamic_cast<const EAccessViolation*>(&error) || dynamic_cast<const EUnexpectedProgramError*>(&error);
+}
+
+QString GetErrorCategoryTitle(const QString& className, bool unexpected)
+{
+    if (className.contains(QLatin1String("Perma")))
+        return MsgErrDati();
+    if (className.contains(QLatin1String("Database")))
+        return MsgErrDati();
+    if (className.contains(QLatin1String("FilerError")))
+        return MsgErrFiles();
+    if (className.contains(QLatin1String("OpenOffice")))
+        return MsgErrOpenOffice();
+    if (className.contains(QLatin1String("LibreOffice")))
+        return MsgErrLibreOffice();
+    if (unexpected)
+        return MsgErrNonPrevisto();
+    return MsgErrore();
+}
+
+TAppErrorDialog AppErrorDialog(const Exception& error)
+{
+    TAppErrorDialog dialog;
+    const bool unexpected = IsUnexpectedError(error);
+    dialog.Title = GetErrorCategoryTitle(QLatin1String(error.ClassName()), unexpected);
+    dialog.Text =
+        unexpected ? QString(MsgErroreInatteso()).replace(QLatin1String("%s"), error.Message()) : error.Message();
+    dialog.Help = error.HelpContext() != 0;
+    dialog.Abort = unexpected;
+    return dialog;
+}
+
+QString MainWindowTextInEnglish(const QString& italian)
+{
+    static const QHash<QString, QString> texts = [] {
+        const std::pair<const char*, const char*> pairs[] = {
+            {"Corvix", "Corvix"},
+            {"Cartella dati...", "Data folder..."},
+            {"Esci", "Exit"},
+            {"Attiva/Disattiva filtro", "Filter on/off"},
+            {"Cambia font", "Change font"},
+            {"Ricerca", "Search"},
+            {"Nuovo", "New"},
+            {"Modifica", "Edit"},
+            {"Cancella", "Delete"},
+            {"Conferma", "Confirm"},
+            {"Annulla", "Cancel"},
+            {"Primo record", "First record"},
+            {"Record precedente", "Previous record"},
+            {"Record successivo", "Next record"},
+            {"Ultimo record", "Last record"},
+            {"Aggiorna", "Refresh"},
+            {"Visualizza log file", "View log file"},
+            {"Aggiorna Help file", "Update help file"},
+            {"Genera classi PermaObject", "Generate PermaObject classes"},
+            {"Stampa...", "Print..."},
+            {"Gestione strutture dati", "Data structures"},
+            {"Gestione dati/scripting SQL", "Data/SQL scripting"},
+            {"Definizione indice", "Index definition"},
+            {"Definizione campi sorgenti", "Source fields definition"},
+            {"Definizione campi lookup", "Lookup fields definition"},
+            {"Sposta giù", "Move down"},
+            {"Sposta sù", "Move up"},
+            {"Icone grandi", "Large icons"},
+            {"Icone piccole", "Small icons"},
+            {"Vai alla tabella referenziata", "Go to referenced table"},
+            {"Risali", "Go to parent"},
+            {"Indietro", "Back"},
+            {"Avanti", "Forward"},
+            {"Vai a", "Go to"},
+            {"Aiuto...", "Help..."},
+            {"Sposta in modulo...", "Move to module..."},
+            {"Duplica Classe/Tabella", "Duplicate class/table"},
+            {"Esporta in Excel", "Export to Excel"},
+            {"Importa Classe", "Import class"},
+            {"Modulo precedente", "Previous module"},
+            {"Modulo successivo", "Next module"},
+            {"Cambia lingua", "Change language"},
+            {"Filtra tabella/classe...", "Filter table/class..."},
+            {"Cambia stile", "Change style"},
+            {"File", "File"},
+            {"Operazioni", "Operations"},
+            {"Dati", "Data"},
+            {"Record", "Record"},
+            {"Aiuto", "Help"},
+            {"Informazioni ...", "About ..."},
+            {"Guida di Corvix e Qexora...", "Corvix and Qexora guide..."},
+            {"Guida di Corvix e Qexora", "Corvix and Qexora guide"},
+            {"References\r\nDates\r\nIntegers\r\nCurrencies\r\nFloats\r\nStrings\r\n",
+             "References\r\nDates\r\nIntegers\r\nCurrencies\r\nFloats\r\nStrings\r\n"},
+            {"Normal\r\nUpperCase\r\nLowerCase\r\n", "Normal\r\nUpperCase\r\nLowerCase\r\n"},
+            {"Mappa\r\nElenco\r\n", "Form\r\nList\r\n"},
+            {"Left-Middle\r\nTop-Left\r\nCustom\r\n", "Left-Middle\r\nTop-Left\r\nCustom\r\n"},
+            {"In cascata\r\nBloccata\r\n", "Cascade\r\nRestrict\r\n"},
+            {"Moduli/Units", "Modules/Units"},
+            {"Classi/Tabelle", "Classes/Tables"},
+            {"Attributi/Campi", "Attributes/Fields"},
+            {"Indici SQL aggiuntivi", "Additional SQL indexes"},
+            {"Layouts mappe/elenchi", "Form/list layouts"},
+            {"Relazioni SQL aggiuntive", "Additional SQL relations"},
+            {"Triggers SQL", "SQL triggers"},
+            {"Procedure SQL", "SQL procedures"},
+            {"Viste SQL", "SQL views"},
+            {"Scripts SQL", "SQL scripts"},
+            {"Interface Uses", "Interface Uses"},
+            {"Interface Consts", "Interface Consts"},
+            {"ResourceStrings", "ResourceStrings"},
+            {"Implementation Uses", "Implementation Uses"},
+            {"Elenco oggetti del dizionario gestiti dal questo modulo", "Dictionary objects managed by this module"},
+            {"Ripara", "Repair"},
+            {"Embedded", "Embedded"},
+            {"Classe di sistema (i dati vengono gestiti in formato XML nella cartella CONFIG)",
+             "System class (its data is kept as XML in the CONFIG folder)"},
+            {"Non editabile", "Read-only"},
+            {"Obbligatorio", "Required"},
+            {"Nascosto", "Hidden"},
+            {"Multilingua", "Multilanguage"},
+            {"Tipo Multivalore", "Multi-value type"},
+            {"References", "References"},
+            {"Dates", "Dates"},
+            {"Integers", "Integers"},
+            {"Currencies", "Currencies"},
+            {"Floats", "Floats"},
+            {"Strings", "Strings"},
+            {"Tipo valore", "Value case"},
+            {"Normal", "Normal"},
+            {"UpperCase", "UpperCase"},
+            {"LowerCase", "LowerCase"},
+            {"Univoco", "Unique"},
+            {"Discendente", "Descending"},
+            {"Sensibile alle maiuscole", "Case sensitive"},
+            {"Oggetto del Layout", "Layout object"},
+            {"Mappa", "Form"},
+            {"Elenco", "List"},
+            {"Standard Layout", "Standard layout"},
+            {"Left-Middle", "Left-Middle"},
+            {"Top-Left", "Top-Left"},
+            {"Custom", "Custom"},
+            {"Aggiornamento", "Update"},
+            {"Cancellazione", "Delete"},
+            {"In cascata", "Cascade"},
+            {"Bloccata", "Restrict"},
+            {"Attiva", "Active"},
+            {"Verifica in creazione", "Check on creation"},
+            {"Corpo del Trigger Firebird", "Firebird trigger body"},
+            {"Corpo del Trigger MS-SQL", "MS-SQL trigger body"},
+            {"Corpo del Trigger Oracle", "Oracle trigger body"},
+            {"Corpo del Trigger DB2", "DB2 trigger body"},
+            {"Corpo della procedura Firebird", "Firebird procedure body"},
+            {"Corpo della procedura MS-SQL", "MS-SQL procedure body"},
+            {"Corpo della procedura Oracle", "Oracle procedure body"},
+            {"Corpo della procedura DB2", "DB2 procedure body"},
+            {"Corpo della Vista Firebird", "Firebird view body"},
+            {"Corpo della vista MS-SQL", "MS-SQL view body"},
+            {"Corpo della vista Oracle", "Oracle view body"},
+            {"Corpo della Vista DB2", "DB2 view body"},
+            {"Corpo dello script Firebird", "Firebird script body"},
+            {"Corpo dello script MS-SQL", "MS-SQL script body"},
+            {"Corpo dello script Oracle", "Oracle script body"},
+            {"Corpo dello script DB2", "DB2 script body"},
+        };
+        QHash<QString, QString> table;
+        for (const auto& [italian, english] : pairs)
+            table.insert(QString::fromUtf8(italian), QString::fromUtf8(english));
+        return table;
+    }();
+    return texts.value(italian);
+}
+
+// ---- creation -------------------------------------------------------------------------------------
+
+TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
+    : TfmTrxMainBase(owner, QStringLiteral("fmWexmoorEnt")), CommandLineFolder(folder)
+{
+    setWindowTitle(QStringLiteral("Corvix"));
+    // 1. and 2. The error handler, and the title before any dictionary name joins it.
+    // Every handler's error, guarded by the platform or by the library's controls, comes here.
+    if (TApplication* application = TApplication::Instance()) {
+        application->OnException = [this](const Exception& error) { AppException(error); };
+        previousShower_ = SetApplicationExceptionShower(
+            [application](const std::exception& error) { application->HandleException(*AsException(error)); });
+    }
+    RecordedApplicationTitle() = QApplication::applicationDisplayName();
+    // 4. The help file, beside the program's folder.
+    HelpFile = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Help/Corvix.chm"));
+    if (TApplication* application = TApplication::Instance())
+        application->SetHelpFile(HelpFile);
+    // 5. The jump history.
+    JumpList.clear();
+    JumpPosition = -1;
+
+    LoadImageLists();
+    BuildActions();
+    BuildMenus();
+
+    auto* central = Named(new QWidget(this), "paClient");
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+    BuildToolBars();
+    outer->addWidget(cBar);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(2);
+    outer->addLayout(body, 1);
+    BuildSideBar();
+    body->addWidget(IconView);
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 1);
+
+    paTitle = Named(new TVtXPanel(central), "paTitle");
+    auto* titleLayout = new QHBoxLayout(paTitle);
+    titleLayout->setContentsMargins(4, 2, 4, 2);
+    lbTitle = Named(new QLabel(paTitle), "lbTitle");
+    dtTabella = Named(new TVtXDBText(paTitle), "dtTabella");
+    dtTabella->SetDataField(QStringLiteral("TABLGNAME"));
+    titleLayout->addWidget(lbTitle);
+    titleLayout->addWidget(dtTabella, 1);
+    paTitle->setFixedHeight(26);
+    // 10. The title's font: bold, in the highlight's text colour, as high as the panel allows.
+    paTitle->setAutoFillBackground(true);
+    QPalette titlePalette = paTitle->palette();
+    titlePalette.setColor(QPalette::Window, titlePalette.color(QPalette::Highlight));
+    titlePalette.setColor(QPalette::WindowText, titlePalette.color(QPalette::HighlightedText));
+    paTitle->setPalette(titlePalette);
+    QFont titleFont = paTitle->font();
+    titleFont.setPixelSize(paTitle->height() - 4 - 6);
+    titleFont.setBold(true);
+    lbTitle->setFont(titleFont);
+    dtTabella->setFont(titleFont);
+    right->addWidget(paTitle);
+
+    pcMain = Named(new TVtXPageControl(central), "pcMain");
+    right->addWidget(pcMain, 1);
+    BuildPages();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btAnnulla = Named(new QPushButton(QStringLiteral("Annulla"), central), "btAnnulla");
+    btConferma = Named(new QPushButton(QStringLiteral("Conferma"), central), "btConferma");
+    buttons->addWidget(btAnnulla);
+    buttons->addWidget(btConferma);
+    right->addLayout(buttons);
+    connect(btAnnulla, &QPushButton::clicked, this, [this] { Action(QStringLiteral("VtDataSetCancel"))->Execute(); });
+    connect(btConferma, &QPushButton::clicked, this, [this] { Action(QStringLiteral("VtDataSetPost"))->Execute(); });
+    setCentralWidget(central);
+    sb = Named(new QStatusBar(this), "sb");
+    setStatusBar(sb);
+
+    pmActions = Named(new TVtXPopUpMenu(this), "pmActions");
+
+    // 6. The side bar's items, the first selected.
+    SelectSideBarItem(0);
+    // 7. The pages that open first.
+    pcMain->setCurrentWidget(tsTables);
+    // 8. The size by the screen.
+    resize(800, 600);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        if (area.width() >= 1024) {
+            resize(900, height());
+            move(area.width() / 2 - 450, y());
+        } else if (area.height() >= 800) {
+            resize(width(), 700);
+            move(x(), area.height() / 2 - 350);
+        }
+    }
+    // 11. The pages follow the side bar.
+    SyncPagesWithSideBar();
+    for (QWidget* editor : NameEditors())
+        editor->installEventFilter(this);
+    ActionList->OnUpdate = [this] { ActionsUpdate(); };
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { PageChanged(); }); });
+    for (TVtXDbGrid* grid :
+         {dgModels, dgTables, dgFields, dgIndex, dgLayouts, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts})
+        grid->OnDblClick = [this](TDBGrid*) { Action(QStringLiteral("VtDataSetEdit"))->Execute(); };
+    dgTables->OnTitleClick = [this](TColumn* column) {
+        if (!dmCorvix || !column->Field())
+            return;
+        TCursorGuard hourglass;
+        dmCorvix->SetCurrentTableIndexField(column->Field()->FieldName());
+    };
+    dgTables->OnSortedField = [](TVtXDbGrid*, TField* field, TVtSortOrder& sorted) {
+        sorted = dmCorvix && field &&
+                         field->FieldName().compare(dmCorvix->CurrentTableIndexField(), Qt::CaseInsensitive) == 0
+                     ? soAscending
+                     : soNone;
+    };
+    const auto buttonEdit = [this](QWidget* page, const char* field, std::function<void(TDBEdit*)> pick) {
+        auto* edit = static_cast<TVtXDBButtonEdit*>(Editor(page, QString::fromLatin1(field)));
+        edit->OnButtonEditClick = [edit, pick](QObject*) { pick(edit); };
+    };
+    buttonEdit(tsTables, "PARENTCLASSNAME", [](TDBEdit* edit) { SelectDictClass(edit); });
+    buttonEdit(tsFields, "FLDLKCLASS", [](TDBEdit* edit) { SelectDictClass(edit); });
+    buttonEdit(tsFields, "FLDLKTABLE", [](TDBEdit* edit) { SelectDictTable(edit); });
+    buttonEdit(tsRelations, "RELLOOKTAB", [](TDBEdit* edit) { SelectDictTable(edit); });
+    buttonEdit(tsScripts, "ScriptObject", [](TDBEdit* edit) { SelectDictTable(edit); });
+    buttonEdit(tsFields, "FLDCONTAINER", [](TDBEdit* edit) {
+        TField* lookup = dmCorvix->tbFields()->FindField(QStringLiteral("FldLkClass"));
+        SelectDictField(dmCorvix->icDictXML(), lookup ? lookup->AsString() : QString(), edit, {29});
+    });
+    WireDataModule();
+    WireDataActions();
+    EndCreate();
+}
+
+TfmWexmoorEnt::~TfmWexmoorEnt()
+{
+    if (TApplication* application = TApplication::Instance()) {
+        application->OnException = nullptr;
+        SetApplicationExceptionShower(previousShower_);
+    }
+}
+
+void TfmWexmoorEnt::LoadImageLists()
+{
+    const auto load = [this](const char* name, const QString& file, int size, int count) {
+        auto* list = Named(new TVtXImageList(this, size, size), name);
+        const QPixmap strip(file);
+        for (int index = 0; index < count; ++index)
+            list->Add(strip.isNull() ? QPixmap() : strip.copy(index * size, 0, size, size));
+        return list;
+    };
+    ImageAction = load("ImageAction", QStringLiteral(":/IMAGES/ImageAction.png"), 16, 43);
+    ImageAction24 = load("ImageAction24", QStringLiteral(":/IMAGES/ImageAction24.png"), 24, 43);
+    ImageSideBar = load("ImageSideBar", QStringLiteral(":/IMAGES/ImageSideBar.png"), 32, 5);
+    ImageSideBar24 = load("ImageSideBar24", QStringLiteral(":/IMAGES/ImageSideBar24.png"), 24, 5);
+    ImagePages = load("ImagePages", QStringLiteral(":/IMAGES/ImagePages.png"), 16, 10);
+}
+
+TContainedAction* TfmWexmoorEnt::AddAction(TContainedAction* action, const QString& name, const QString& caption,
+                                           const QString& shortCut)
+{
+    action->setObjectName(name);
+    action->setText(caption);
+    action->setToolTip(caption);
+    action->setStatusTip(caption);
+    action->SetImageIndex(ActionList->ActionCount() - 1);
+    const int index = action->ImageIndex();
+    if (index >= 0 && index < ImageAction->Count())
+        action->setIcon(QIcon(ImageAction->Image(index)));
+    if (!shortCut.isEmpty())
+        action->SetShortCut(QKeySequence(shortCut));
+    actions_.insert(name, action);
+    return action;
+}
+
+void TfmWexmoorEnt::BuildActions()
+{
+    ActionList = new TVtXActionList(this, QStringLiteral("ActionList"));
+    TVtXActionList* list = ActionList;
+    const auto plain = [&](const QString& name, const QString& caption, const QString& key = {}) {
+        return AddAction(new TContainedAction(list), name, caption, key);
+    };
+    plain(QStringLiteral("CambiaDirectory"), QStringLiteral("Cartella dati..."));
+    plain(QStringLiteral("Esci"), QStringLiteral("Esci"));
+    plain(QStringLiteral("acFiltraOggetti"), QStringLiteral("Attiva/Disattiva filtro"), QStringLiteral("F8"))
+        ->setCheckable(true);
+    plain(QStringLiteral("CambiaFont"), QStringLiteral("Cambia font"));
+    AddAction(new TVtDataSetSearch(list), QStringLiteral("VtDataSetSearch"), QStringLiteral("Ricerca"),
+              QStringLiteral("F7"));
+    AddAction(new TVtDataSetInsert(list), QStringLiteral("VtDataSetInsert"), QStringLiteral("Nuovo"),
+              QStringLiteral("F4"));
+    AddAction(new TVtDataSetEdit(list), QStringLiteral("VtDataSetEdit"), QStringLiteral("Modifica"),
+              QStringLiteral("F5"));
+    AddAction(new TVtDataSetDelete(list), QStringLiteral("VtDataSetDelete"), QStringLiteral("Cancella"),
+              QStringLiteral("F6"));
+    AddAction(new TVtDataSetPost(list), QStringLiteral("VtDataSetPost"), QStringLiteral("Conferma"));
+    AddAction(new TVtDataSetCancel(list), QStringLiteral("VtDataSetCancel"), QStringLiteral("Annulla"));
+    AddAction(new TVtDataSetFirst(list), QStringLiteral("VtDataSetFirst"), QStringLiteral("Primo record"),
+              QStringLiteral("F8"));
+    AddAction(new TVtDataSetPrior(list), QStringLiteral("VtDataSetPrior"), QStringLiteral("Record precedente"),
+              QStringLiteral("F9"));
+    AddAction(new TVtDataSetNext(list), QStringLiteral("VtDataSetNext"), QStringLiteral("Record successivo"),
+              QStringLiteral("F10"));
+    AddAction(new TVtDataSetLast(list), QStringLiteral("VtDataSetLast"), QStringLiteral("Ultimo record"),
+              QStringLiteral("F11"));
+    plain(QStringLiteral("acRefresh"), QStringLiteral("Aggiorna"));
+    plain(QStringLiteral("ViewLog"), QStringLiteral("Visualizza log file"));
+    plain(QStringLiteral("AggHelp"), QStringLiteral("Aggiorna Help file"));
+    plain(QStringLiteral("POGenerate"), QStringLiteral("Genera classi PermaObject"));
+    plain(QStringLiteral("Print"), QStringLiteral("Stampa..."));
+    plain(QStringLiteral("DBStruct"), QStringLiteral("Gestione strutture dati"));
+    plain(QStringLiteral("acDbManager"), QStringLiteral("Gestione dati/scripting SQL"));
+    plain(QStringLiteral("Defindice"), QStringLiteral("Definizione indice"));
+    plain(QStringLiteral("DefCampiSorgenti"), QStringLiteral("Definizione campi sorgenti"));
+    plain(QStringLiteral("DefCampiLookup"), QStringLiteral("Definizione campi lookup"));
+    plain(QStringLiteral("RecordDown"), QStringLiteral("Sposta giù"), QStringLiteral("Ctrl+Down"));
+    plain(QStringLiteral("RecordUp"), QStringLiteral("Sposta sù"), QStringLiteral("Ctrl+Up"));
+    plain(QStringLiteral("SetBigIcons"), QStringLiteral("Icone grandi"));
+    plain(QStringLiteral("SetSmallIcons"), QStringLiteral("Icone piccole"));
+    plain(QStringLiteral("JumpToReference"), QStringLiteral("Vai alla tabella referenziata"));
+    plain(QStringLiteral("ActnGotoInherited"), QStringLiteral("Risali"));
+    plain(QStringLiteral("JumpPrior"), QStringLiteral("Indietro"));
+    plain(QStringLiteral("JumpNext"), QStringLiteral("Avanti"));
+    plain(QStringLiteral("ActnJump"), QStringLiteral("Vai a"));
+    plain(QStringLiteral("actnHelp"), QStringLiteral("Aiuto..."));
+    plain(QStringLiteral("actnMoveClass"), QStringLiteral("Sposta in modulo..."));
+    plain(QStringLiteral("actnClone"), QStringLiteral("Duplica Classe/Tabella"));
+    plain(QStringLiteral("acExportExcel"), QStringLiteral("Esporta in Excel"));
+    plain(QStringLiteral("acImportClass"), QStringLiteral("Importa Classe"));
+    plain(QStringLiteral("actnModuloPrec"), QStringLiteral("Modulo precedente"));
+    plain(QStringLiteral("actnModuloSucc"), QStringLiteral("Modulo successivo"));
+    plain(QStringLiteral("actnTrxForm"), QStringLiteral("Cambia lingua"));
+    plain(QStringLiteral("acFilterTable"), QStringLiteral("Filtra tabella/classe..."))->setCheckable(true);
+    plain(QStringLiteral("acStyleSelection"), QStringLiteral("Cambia stile"));
+
+    const auto on = [this](const char* name, std::function<void()> handler) {
+        Action(QString::fromLatin1(name))->OnExecute = [handler](QAction*) { handler(); };
+    };
+    const auto enabled = [this](const char* name, std::function<bool()> rule) {
+        Action(QString::fromLatin1(name))->OnUpdate = [rule](QAction* action) { action->setEnabled(rule()); };
+    };
+    on("Esci", [this] { close(); });
+    enabled("Esci", [] { return true; });
+    on("CambiaFont", [this] { ChangeFont(); });
+    enabled("CambiaFont", [] { return true; });
+    on("acStyleSelection", [this] { ChangeStyle(); });
+    enabled("acStyleSelection", [] { return true; });
+    on("actnTrxForm", [this] { ChangeLanguage(); });
+    on("actnHelp", [this] { ShowHelp(); });
+    enabled("actnHelp", [] { return true; });
+    on("SetBigIcons", [this] { SetToolBarImages(true); });
+    enabled("SetBigIcons", [this] { return !bigIcons_; });
+    on("SetSmallIcons", [this] { SetToolBarImages(false); });
+    enabled("SetSmallIcons", [this] { return bigIcons_; });
+    on("JumpPrior", [] {});
+    enabled("JumpPrior", [this] { return JumpPosition > 0; });
+    on("JumpNext", [] {});
+    enabled("JumpNext", [this] { return JumpPosition < JumpList.size() - 1; });
+    on("ActnJump", [] {});
+    enabled("ActnJump", [] { return true; });
+    on("acDbManager", [this] { ShowDbManagerConsole(); });
+    enabled("acDbManager", [] { return true; });
+    on("DBStruct", [this] { ShowDBStructure(); });
+    // Printing and the help project are commands of their own windows, still to come.
+    on("Print", [] {});
+    on("AggHelp", [] {});
+}
+
+void TfmWexmoorEnt::BuildMenus()
+{
+    QMenuBar* bar = Named(new QMenuBar(this), "MainMenu");
+    setMenuBar(bar);
+    const auto menu = [&](const char* name, const QString& caption, std::initializer_list<const char*> items) {
+        QMenu* m = Named(bar->addMenu(caption), name);
+        for (const char* item : items) {
+            if (!*item)
+                m->addSeparator();
+            else
+                m->addAction(Action(QString::fromLatin1(item)));
+        }
+        return m;
+    };
+    menu("mnFile", QStringLiteral("File"), {"CambiaDirectory", "", "Esci"});
+    menu("mnOperazioni", QStringLiteral("Operazioni"),
+         {"ViewLog", "AggHelp", "CambiaFont", "", "POGenerate", "DBStruct", "acDbManager", "", "SetBigIcons",
+          "SetSmallIcons"});
+    menu("mnDati", QStringLiteral("Dati"),
+         {"VtDataSetInsert", "VtDataSetEdit", "VtDataSetDelete", "acRefresh", "", "Print", "VtDataSetSearch",
+          "acFilterTable", "acFiltraOggetti", "actnModuloPrec", "actnModuloSucc", "", "acExportExcel"});
+    menu("mnRecord", QStringLiteral("Record"), {"actnMoveClass", "actnClone", "", "RecordDown", "RecordUp"});
+    QMenu* help = menu("mnAiuto", QStringLiteral("Aiuto"), {"actnHelp"});
+    QAction* about = Named(help->addAction(QStringLiteral("Informazioni ...")), "mnInformazioni");
+    connect(about, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            ShowAboutBox(AboutFormClass(), WexgGlobal::AppVersionMajor(), WexgGlobal::AppVersionMinor(),
+                         WexgGlobal::AppVersionRelease(), WexgGlobal::AppVersionBuild(), 0);
+            UpdateCaption();
+        });
+    });
+    help->addSeparator();
+    help->addAction(Action(QStringLiteral("acStyleSelection")));
+    help->addAction(Action(QStringLiteral("actnTrxForm")));
+    // The help command reads differently in the menu.
+    auto* helpItem = Named(new QAction(QStringLiteral("Guida di Corvix e Qexora..."), help), "mnGuida");
+    connect(helpItem, &QAction::triggered, Action(QStringLiteral("actnHelp")), &QAction::trigger);
+    help->insertAction(Action(QStringLiteral("actnHelp")), helpItem);
+    help->removeAction(Action(QStringLiteral("actnHelp")));
+}
+
+void TfmWexmoorEnt::BuildToolBars()
+{
+    cBar = Named(new TVtXControlBar(this), "cBar");
+    auto* layout = new QHBoxLayout(cBar);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    const auto bar = [&](const char* name, std::initializer_list<const char*> items) {
+        auto* toolBar = Named(new QToolBar(cBar), name);
+        toolBar->setIconSize(QSize(16, 16));
+        for (const char* item : items) {
+            if (!*item)
+                toolBar->addSeparator();
+            else
+                toolBar->addAction(Action(QString::fromLatin1(item)));
+        }
+        layout->addWidget(toolBar);
+        return toolBar;
+    };
+    toFile = bar("toFile", {"CambiaDirectory", "CambiaFont", "ViewLog", "", "POGenerate", "DBStruct", "acDbManager",
+                            "AggHelp", "Print", "", "acFilterTable"});
+    toDati = bar("toDati", {"VtDataSetSearch", "VtDataSetInsert", "VtDataSetEdit", "VtDataSetDelete", "acRefresh", "",
+                            "actnClone", "actnMoveClass", "acImportClass", "", "RecordDown", "RecordUp"});
+    toJump = bar("toJump", {"ActnGotoInherited", "JumpToReference"});
+    pmJumpPrior = Named(new QMenu(this), "pmJumpPrior");
+    pmJumpNext = Named(new QMenu(this), "pmJumpNext");
+    toJump->addAction(Action(QStringLiteral("JumpPrior")));
+    toJump->addAction(Action(QStringLiteral("JumpNext")));
+    for (auto [name, menu] : {std::pair{"JumpPrior", pmJumpPrior}, std::pair{"JumpNext", pmJumpNext}}) {
+        if (auto* button = qobject_cast<QToolButton*>(toJump->widgetForAction(Action(QString::fromLatin1(name))))) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+    toNavigazione = bar("toNavigazione", {"acFiltraOggetti", "actnModuloPrec", "actnModuloSucc", "", "VtDataSetFirst",
+                                          "VtDataSetPrior", "VtDataSetNext", "VtDataSetLast"});
+    layout->addStretch();
+    cBar->setFixedHeight(31);
+}
+
+void TfmWexmoorEnt::BuildSideBar()
+{
+    IconView = Named(new QListWidget(this), "IconView");
+    IconView->setViewMode(QListView::IconMode);
+    IconView->setFlow(QListView::TopToBottom);
+    IconView->setMovement(QListView::Static);
+    IconView->setResizeMode(QListView::Adjust);
+    IconView->setWrapping(false);
+    IconView->setIconSize(QSize(32, 32));
+    IconView->setGridSize(QSize(100, 64));
+    IconView->setFixedWidth(108);
+    IconView->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int kind = 0; kind < 5; ++kind) {
+        auto* item = new QListWidgetItem(QIcon(ImageSideBar->Image(kind)), WexgGlobal::DictObjectKindCaption(kind));
+        item->setTextAlignment(Qt::AlignHCenter);
+        IconView->addItem(item);
+    }
+    connect(IconView, &QListWidget::itemSelectionChanged, this, [this] { RunGuarded([this] { SideBarSelected(); }); });
+}
+
+void TfmWexmoorEnt::FillSideBar()
+{
+    for (int kind = 0; kind < IconView->count(); ++kind)
+        IconView->item(kind)->setText(WexgGlobal::DictObjectKindCaption(kind));
+}
+
+int TfmWexmoorEnt::SideBarIndex() const
+{
+    const QList<QListWidgetItem*> selected = IconView->selectedItems();
+    return selected.isEmpty() ? -1 : IconView->row(selected.first());
+}
+
+void TfmWexmoorEnt::SelectSideBarItem(int index)
+{
+    IconView->setCurrentRow(index);
+    if (QListWidgetItem* item = IconView->item(index))
+        item->setSelected(true);
+}
+
+void TfmWexmoorEnt::SideBarSelected()
+{
+    const QList<QListWidgetItem*> selected = IconView->selectedItems();
+    if (selected.isEmpty()) {
+        // A click that leaves nothing selected selects the last item again.
+        if (oldItem_ && IconView->row(oldItem_) >= 0) {
+            QSignalBlocker block(IconView);
+            oldItem_->setSelected(true);
+        }
+        throw EAbort();
+    }
+    oldItem_ = selected.first();
+    UpdateTitleLabel();
+    SyncPagesWithSideBar();
+}
+
+// ---- the pages ----------------------------------------------------------------------------------
+
+QWidget* TfmWexmoorEnt::AddEditor(QWidget* page, QWidget* editor, const QString& field)
+{
+    if (editor->objectName().isEmpty())
+        editor->setObjectName(QStringLiteral("ed") + page->objectName().mid(2) + field);
+    editor->setProperty("DataField", field);
+    editors_[page].insert(field.toUpper(), editor);
+    return editor;
+}
+
+QWidget* TfmWexmoorEnt::Editor(QWidget* page, const QString& fieldName) const
+{
+    return editors_.value(page).value(fieldName.toUpper());
+}
+
+TContainedAction* TfmWexmoorEnt::Action(const QString& name) const
+{
+    return actions_.value(name);
+}
+
+QList<QWidget*> TfmWexmoorEnt::Pages() const
+{
+    return {tsModels,    tsTables,   tsFields,     tsIndex, tsLayouts,
+            tsRelations, tsTriggers, tsStoredProc, tsViews, tsScripts};
+}
+
+namespace {
+
+// A page: the grid above, the editors' area below.
+struct TPageParts {
+    QWidget* page;
+    TVtXDbGrid* grid;
+    QWidget* detail;
+};
+
+TPageParts MakePage(QTabWidget* tabs, const char* name, const QString& caption, const char* gridName, const QIcon& icon)
+{
+    auto* page = Named(new QWidget(tabs), name);
+    tabs->addTab(page, icon, caption);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* splitter = new QSplitter(Qt::Vertical, page);
+    splitter->setObjectName(QLatin1String(name) + QStringLiteral("Splitter"));
+    layout->addWidget(splitter);
+    auto* grid = Named(new TVtXDbGrid(splitter), gridName);
+    grid->SetIncrementalSearch(true);
+    grid->SetShowSortOrder(true);
+    auto* detail = new QWidget(splitter);
+    detail->setObjectName(QLatin1String(name) + QStringLiteral("Detail"));
+    splitter->addWidget(grid);
+    splitter->addWidget(detail);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    return {page, grid, detail};
+}
+
+}  // namespace
+
+void TfmWexmoorEnt::BuildPages()
+{
+    pcMain->tabBar()->hide();
+    BuildModelsPage();
+    BuildTablesPage();
+    BuildFieldsPage();
+    BuildIndexPage();
+    BuildLayoutsPage();
+    BuildRelationsPage();
+    BuildTriggersPage();
+    const auto bodyPage = [this](const char* name, const QString& caption, const char* gridName, int icon,
+                                 const char* nameField, const QString& bodyName, const QStringList& bodies,
+                                 const QStringList& captions, bool scripts) {
+        TPageParts parts = MakePage(pcMain, name, caption, gridName, QIcon(ImagePages->Image(icon)));
+        auto* form = new QFormLayout;
+        auto* layout = new QVBoxLayout(parts.detail);
+        layout->addLayout(form);
+        const auto edit = [&](const QString& field, QWidget* editor) {
+            AddEditor(parts.page, editor, field);
+            form->addRow(FieldLabel(parts.detail, field), editor);
+        };
+        if (scripts) {
+            edit(QString::fromLatin1(nameField), new TVtXDBEdit(parts.detail));
+            edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));
+            edit(QStringLiteral("Id_Help"), new TVtXDBEdit(parts.detail));
+            edit(QStringLiteral("MODULENAME"), new TVtXDBEdit(parts.detail));
+            edit(QStringLiteral("ScriptType"), new TVtXDBLookupComboBox(parts.detail));
+            edit(QStringLiteral("ScriptObject"), new TVtXDBButtonEdit(parts.detail));
+        } else {
+            edit(QString::fromLatin1(nameField), new TVtXDBEdit(parts.detail));
+            edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));
+            edit(QStringLiteral("ID_HELP"), new TVtXDBEdit(parts.detail));
+            edit(QStringLiteral("MODULENAME"), new TVtXDBEdit(parts.detail));
+        }
+        Editor(parts.page, QStringLiteral("MODULENAME"))->setEnabled(false);
+        auto* bodiesHolder = new QWidget(parts.detail);
+        layout->addWidget(bodiesHolder, 1);
+        BuildBodyPages(bodiesHolder, bodyName, bodies, captions);
+        return parts;
+    };
+    auto sp =
+        bodyPage("tsStoredProc", QStringLiteral("Procedure SQL"), "dgStoredProc", 7, "SPLGNAME",
+                 QStringLiteral("pcStoredProc"), {"SPIB", "SPMSSQL", "SPORACLE", "SPDB2"},
+                 {QStringLiteral("Corpo della procedura Firebird"), QStringLiteral("Corpo della procedura MS-SQL"),
+                  QStringLiteral("Corpo della procedura Oracle"), QStringLiteral("Corpo della procedura DB2")},
+                 false);
+    tsStoredProc = sp.page;
+    dgStoredProc = sp.grid;
+    auto vi = bodyPage("tsViews", QStringLiteral("Viste SQL"), "dgViews", 8, "VILGNAME", QStringLiteral("pcViews"),
+                       {"VIIB", "VIMSSQL", "VIORACLE", "VIDB2"},
+                       {QStringLiteral("Corpo della Vista Firebird"), QStringLiteral("Corpo della vista MS-SQL"),
+                        QStringLiteral("Corpo della vista Oracle"), QStringLiteral("Corpo della Vista DB2")},
+                       false);
+    tsViews = vi.page;
+    dgViews = vi.grid;
+    auto sc = bodyPage("tsScripts", QStringLiteral("Scripts SQL"), "dgScripts", 9, "ScLgName",
+                       QStringLiteral("pcScripts"), {"ScIB", "ScMsSql", "ScOracle", "ScDb2"},
+                       {QStringLiteral("Corpo dello script Firebird"), QStringLiteral("Corpo dello script MS-SQL"),
+                        QStringLiteral("Corpo dello script Oracle"), QStringLiteral("Corpo dello script DB2")},
+                       true);
+    tsScripts = sc.page;
+    dgScripts = sc.grid;
+    // The page control's order: modules first.
+    pcMain->tabBar()->hide();
+}
+
+void TfmWexmoorEnt::BuildBodyPages(QWidget* holder, const QString& name, const QStringList& fields,
+                                   const QStringList& captions)
+{
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new TVtXPageControl(holder);
+    tabs->setObjectName(name);
+    layout->addWidget(tabs);
+    QWidget* page = holder;
+    while (page && !Pages().contains(page) && page->parentWidget() != pcMain->findChild<QWidget*>())
+        page = page->parentWidget();
+    // The page of the holder is the first ancestor that is one of pcMain's pages.
+    QWidget* owner = holder;
+    while (owner && owner->parentWidget() && !qobject_cast<QTabWidget*>(owner->parentWidget()->parentWidget()))
+        owner = owner->parentWidget();
+    for (int index = 0; index < fields.size(); ++index) {
+        auto* memo = new TVtXDBMemo(tabs);
+        memo->setObjectName(QStringLiteral("me") + name.mid(2) + fields[index]);
+        auto* sheet = new QWidget(tabs);
+        sheet->setObjectName(QStringLiteral("ts") + name.mid(2) + fields[index]);
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        sheetLayout->addWidget(memo);
+        tabs->addTab(sheet, captions[index]);
+        AddEditor(owner, memo, fields[index]);
+    }
+    // Firebird first.
+    tabs->setCurrentIndex(0);
+}
+
+void TfmWexmoorEnt::BuildModelsPage()
+{
+    TPageParts parts =
+        MakePage(pcMain, "tsModels", QStringLiteral("Moduli/Units"), "dgModels", QIcon(ImagePages->Image(0)));
+    tsModels = parts.page;
+    dgModels = parts.grid;
+    auto* layout = new QHBoxLayout(parts.detail);
+    auto* left = new QWidget(parts.detail);
+    left->setObjectName(QStringLiteral("paModelsEdit"));
+    auto* leftLayout = new QVBoxLayout(left);
+    auto* form = new QFormLayout;
+    leftLayout->addLayout(form);
+    for (const char* field : {"MODNAME", "DESCRIPTION", "SOURCEPATH", "CHILDUNITPREFIX", "REPOSITORYPATH"}) {
+        auto* editor = new TVtXDBEdit(left);
+        AddEditor(tsModels, editor, QString::fromLatin1(field));
+        form->addRow(FieldLabel(left, QString::fromLatin1(field)), editor);
+    }
+    auto* memos = new QWidget(left);
+    leftLayout->addWidget(memos, 1);
+    BuildBodyPages(memos, QStringLiteral("pcModels"), {"INTERFUSES", "INTERFCONSTS", "RESSTRINGS", "IMPLEMUSES"},
+                   {QStringLiteral("Interface Uses"), QStringLiteral("Interface Consts"),
+                    QStringLiteral("ResourceStrings"), QStringLiteral("Implementation Uses")});
+    layout->addWidget(left, 1);
+    auto* right = Named(new QWidget(parts.detail), "paDictClassList");
+    auto* rightLayout = new QVBoxLayout(right);
+    auto* title = Named(new QLabel(QStringLiteral("Elenco oggetti del dizionario gestiti dal questo modulo"), right),
+                        "lbDictClassList");
+    rightLayout->addWidget(title);
+    ieDictClassList = Named(new TVtPermaExplorer(right), "ieDictClassList");
+    ieDictClassList->SetReadOnly(true);
+    ieDictClassList->OnGetNodeText = [](TPermaExplorer*, TPermaExplorerNodeData* data, QString& text) {
+        if (data->Name() == QLatin1String("DictClassList"))
+            text = WexgGlobal::MsgStrOggetti();
+    };
+    rightLayout->addWidget(ieDictClassList, 1);
+    btRipara = Named(new QPushButton(QStringLiteral("Ripara"), right), "btRipara");
+    rightLayout->addWidget(btRipara, 0, Qt::AlignRight);
+    layout->addWidget(right, 1);
+}
+
+void TfmWexmoorEnt::BuildTablesPage()
+{
+    TPageParts parts =
+        MakePage(pcMain, "tsTables", QStringLiteral("Classi/Tabelle"), "dgTables", QIcon(ImagePages->Image(1)));
+    tsTables = parts.page;
+    dgTables = parts.grid;
+    auto* grid = new QGridLayout(parts.detail);
+    int row = 0;
+    const auto edit = [&](const QString& field, QWidget* editor, int column = 0) {
+        AddEditor(tsTables, editor, field);
+        grid->addWidget(FieldLabel(parts.detail, field), row, column * 2);
+        grid->addWidget(editor, row, column * 2 + 1);
+        if (column == 1)
+            ++row;
+    };
+    edit(QStringLiteral("TABLGNAME"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("TABPHNAME"), new TVtXDBEdit(parts.detail), 1);
+    edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("ID_HELP"), new TVtXDBEdit(parts.detail), 1);
+    edit(QStringLiteral("MODULENAME"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("PARENTCLASSNAME"), new TVtXDBButtonEdit(parts.detail), 1);
+    Editor(tsTables, QStringLiteral("MODULENAME"))->setEnabled(false);
+    auto* cache = new TVtXDBCheckBox(parts.detail);
+    cache->setText(QStringLiteral("Embedded"));
+    AddEditor(tsTables, cache, QStringLiteral("TABCACHE"));
+    grid->addWidget(cache, row, 1);
+    edit(QStringLiteral("TIMRECORDS"), new TVtXDBEdit(parts.detail), 1);
+    auto* inMem = new TVtXDBCheckBox(parts.detail);
+    inMem->setText(QStringLiteral("Classe di sistema (i dati vengono gestiti in formato XML nella cartella CONFIG)"));
+    AddEditor(tsTables, inMem, QStringLiteral("TABINMEM"));
+    grid->addWidget(inMem, row++, 1, 1, 3);
+    auto* second = Named(new QWidget(parts.detail), "paDescription2");
+    auto* secondLayout = new QHBoxLayout(second);
+    secondLayout->setContentsMargins(0, 0, 0, 0);
+    im1 = Named(new QLabel(parts.detail), "im1");
+    Im2 = Named(new QLabel(second), "Im2");
+    auto* description2 = new TVtXDBEdit(second);
+    AddEditor(tsTables, description2, QStringLiteral("DESCRIPTION2"));
+    secondLayout->addWidget(Im2);
+    secondLayout->addWidget(description2, 1);
+    grid->addWidget(im1, row, 0);
+    grid->addWidget(second, row++, 1, 1, 3);
+    auto* note = new TVtXDBMemo(parts.detail);
+    AddEditor(tsTables, note, QStringLiteral("NOTE"));
+    grid->addWidget(FieldLabel(parts.detail, QStringLiteral("NOTE")), row, 0);
+    grid->addWidget(note, row++, 1, 1, 3);
+    grid->setRowStretch(row - 1, 1);
+}
+
+void TfmWexmoorEnt::BuildFieldsPage()
+{
+    TPageParts parts =
+        MakePage(pcMain, "tsFields", QStringLiteral("Attributi/Campi"), "dgFields", QIcon(ImagePages->Image(2)));
+    tsFields = parts.page;
+    dgFields = parts.grid;
+    auto* grid = new QGridLayout(parts.detail);
+    int row = 0;
+    int column = 0;
+    const auto place = [&](QWidget* label, QWidget* editor, int span = 1) {
+        if (label)
+            grid->addWidget(label, row, column * 2);
+        grid->addWidget(editor, row, column * 2 + 1, 1, span);
+        column += (span + 1) / 2;
+        if (column >= 3) {
+            column = 0;
+            ++row;
+        }
+    };
+    const auto edit = [&](const QString& field, QWidget* editor) {
+        AddEditor(tsFields, editor, field);
+        place(FieldLabel(parts.detail, field), editor);
+        return editor;
+    };
+    const auto check = [&](const QString& field, const QString& caption) {
+        auto* box = new TVtXDBCheckBox(parts.detail);
+        box->setText(caption);
+        AddEditor(tsFields, box, field);
+        place(nullptr, box);
+        return box;
+    };
+    edit(QStringLiteral("FLDLGNAME"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDPHNAME"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDNUMFLD"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDTYPE"), new TVtXDBLookupComboBox(parts.detail));
+    edit(QStringLiteral("FLDKIND"), new TVtXDBLookupComboBox(parts.detail));
+    edit(QStringLiteral("FLDLEN"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDDEC"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDPRCSN"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDDSPFMT"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDEDTMASK"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDDFLVAL"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDMINVAL"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDMAXVAL"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDLKCLASS"), new TVtXDBButtonEdit(parts.detail));
+    edit(QStringLiteral("FLDCOLTIT"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDEDITCAP"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDDISPWIDTH"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("FLDCONTAINER"), new TVtXDBButtonEdit(parts.detail));
+    edit(QStringLiteral("FLDLKTABLE"), new TVtXDBButtonEdit(parts.detail))->setEnabled(false);
+    check(QStringLiteral("FLDRDONLY"), QStringLiteral("Non editabile"));
+    check(QStringLiteral("FLDRQD"), QStringLiteral("Obbligatorio"));
+    check(QStringLiteral("FLDHIDDEN"), QStringLiteral("Nascosto"));
+    check(QStringLiteral("FLDLOCALIZED"), QStringLiteral("Multilingua"));
+    if (column != 0) {
+        column = 0;
+        ++row;
+    }
+    auto* contentType = new TVtXDBRadioGroup(parts.detail);
+    contentType->setTitle(QStringLiteral("Tipo Multivalore"));
+    contentType->SetItems({QStringLiteral("References"), QStringLiteral("Dates"), QStringLiteral("Integers"),
+                           QStringLiteral("Currencies"), QStringLiteral("Floats"), QStringLiteral("Strings")});
+    contentType->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
+    contentType->SetColumns(3);
+    AddEditor(tsFields, contentType, QStringLiteral("FldContentType"));
+    grid->addWidget(contentType, row, 0, 1, 3);
+    auto* charCase = new TVtXDBRadioGroup(parts.detail);
+    charCase->setTitle(QStringLiteral("Tipo valore"));
+    charCase->SetItems({QStringLiteral("Normal"), QStringLiteral("UpperCase"), QStringLiteral("LowerCase")});
+    charCase->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+    charCase->SetColumns(3);
+    AddEditor(tsFields, charCase, QStringLiteral("FldCharCase"));
+    grid->addWidget(charCase, row++, 3, 1, 3);
+    auto* second = Named(new QWidget(parts.detail), "paSecondLanguage");
+    auto* secondLayout = new QHBoxLayout(second);
+    secondLayout->setContentsMargins(0, 0, 0, 0);
+    Im3 = Named(new QLabel(second), "Im3");
+    secondLayout->addWidget(Im3);
+    for (const char* field : {"DESCRIPTION2", "FLDEDITCAP2", "FLDCOLTIT2"}) {
+        auto* editor = new TVtXDBEdit(second);
+        AddEditor(tsFields, editor, QString::fromLatin1(field));
+        secondLayout->addWidget(FieldLabel(second, QString::fromLatin1(field)));
+        secondLayout->addWidget(editor, 1);
+    }
+    grid->addWidget(second, row++, 0, 1, 6);
+    auto* note = new TVtXDBMemo(parts.detail);
+    AddEditor(tsFields, note, QStringLiteral("NOTE"));
+    grid->addWidget(FieldLabel(parts.detail, QStringLiteral("NOTE")), row, 0);
+    grid->addWidget(note, row++, 1, 1, 5);
+    grid->setRowStretch(row - 1, 1);
+}
+
+void TfmWexmoorEnt::BuildIndexPage()
+{
+    TPageParts parts =
+        MakePage(pcMain, "tsIndex", QStringLiteral("Indici SQL aggiuntivi"), "dgIndex", QIcon(ImagePages->Image(3)));
+    tsIndex = parts.page;
+    dgIndex = parts.grid;
+    auto* layout = new QHBoxLayout(parts.detail);
+    auto* form = new QFormLayout;
+    layout->addLayout(form, 1);
+    auto* primary = new TVtXDBCheckBox(parts.detail);
+    primary->hide();
+    AddEditor(tsIndex, primary, QStringLiteral("KEYPRIMARY"));
+    for (const char* field : {"KEYLGNAME", "DESCRIPTION"}) {
+        auto* editor = new TVtXDBEdit(parts.detail);
+        AddEditor(tsIndex, editor, QString::fromLatin1(field));
+        form->addRow(FieldLabel(parts.detail, QString::fromLatin1(field)), editor);
+    }
+    for (auto [field, caption] : {std::pair{"KEYUNIQUE", "Univoco"}, std::pair{"KEYDSCNDG", "Discendente"},
+                                  std::pair{"KEYCASESEN", "Sensibile alle maiuscole"}}) {
+        auto* box = new TVtXDBCheckBox(parts.detail);
+        box->setText(QString::fromUtf8(caption));
+        AddEditor(tsIndex, box, QString::fromLatin1(field));
+        form->addRow(box);
+    }
+    auto* note = new TVtXDBMemo(parts.detail);
+    AddEditor(tsIndex, note, QStringLiteral("NOTE"));
+    form->addRow(FieldLabel(parts.detail, QStringLiteral("NOTE")), note);
+    auto* right = new QVBoxLayout;
+    layout->addLayout(right, 1);
+    auto* button = Named(new QToolButton(parts.detail), "btDefIndice");
+    button->setDefaultAction(Action(QStringLiteral("Defindice")));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    right->addWidget(button);
+    lbDefIndice = Named(new TVtXListBox(parts.detail), "lbDefIndice");
+    right->addWidget(lbDefIndice, 1);
+}
+
+void TfmWexmoorEnt::BuildLayoutsPage()
+{
+    TPageParts parts = MakePage(pcMain, "tsLayouts", QStringLiteral("Layouts mappe/elenchi"), "dgLayouts",
+                                QIcon(ImagePages->Image(4)));
+    tsLayouts = parts.page;
+    dgLayouts = parts.grid;
+    auto* form = new QFormLayout(parts.detail);
+    auto* name = new TVtXDBEdit(parts.detail);
+    AddEditor(tsLayouts, name, QStringLiteral("LAYLGNAME"));
+    form->addRow(FieldLabel(parts.detail, QStringLiteral("LAYLGNAME")), name);
+    auto* object = new TVtXDBRadioGroup(parts.detail);
+    object->setTitle(QStringLiteral("Oggetto del Layout"));
+    object->SetItems({QStringLiteral("Mappa"), QStringLiteral("Elenco")});
+    object->Values = {QStringLiteral("M"), QStringLiteral("E")};
+    object->SetColumns(2);
+    AddEditor(tsLayouts, object, QStringLiteral("LAYOBJECT"));
+    form->addRow(object);
+    auto* description = new TVtXDBEdit(parts.detail);
+    AddEditor(tsLayouts, description, QStringLiteral("DESCRIPTION"));
+    form->addRow(FieldLabel(parts.detail, QStringLiteral("DESCRIPTION")), description);
+    auto* standard = new TVtXDBRadioGroup(parts.detail);
+    standard->setTitle(QStringLiteral("Standard Layout"));
+    standard->SetItems({QStringLiteral("Left-Middle"), QStringLiteral("Top-Left"), QStringLiteral("Custom")});
+    standard->Values = {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("C")};
+    standard->SetColumns(3);
+    AddEditor(tsLayouts, standard, QStringLiteral("LAYSTDTYPE"));
+    form->addRow(standard);
+    auto* custom = new TVtXDBMemo(parts.detail);
+    AddEditor(tsLayouts, custom, QStringLiteral("LAYCUSTOMLAYOUT"));
+    form->addRow(FieldLabel(parts.detail, QStringLiteral("LAYCUSTOMLAYOUT")), custom);
+}
+
+void TfmWexmoorEnt::BuildRelationsPage()
+{
+    TPageParts parts = MakePage(pcMain, "tsRelations", QStringLiteral("Relazioni SQL aggiuntive"), "dgRelations",
+                                QIcon(ImagePages->Image(5)));
+    tsRelations = parts.page;
+    dgRelations = parts.grid;
+    auto* layout = new QHBoxLayout(parts.detail);
+    auto* form = new QFormLayout;
+    layout->addLayout(form, 1);
+    const auto edit = [&](const QString& field, QWidget* editor) {
+        AddEditor(tsRelations, editor, field);
+        form->addRow(FieldLabel(parts.detail, field), editor);
+        return editor;
+    };
+    edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("RELLOOKTAB"), new TVtXDBButtonEdit(parts.detail));
+    edit(QStringLiteral("RELNAME"), new TVtXDBEdit(parts.detail))->setEnabled(false);
+    for (auto [field, caption] : {std::pair{"RELUPDMODE", "Aggiornamento"}, std::pair{"RELDELMODE", "Cancellazione"}}) {
+        auto* group = new TVtXDBRadioGroup(parts.detail);
+        group->setTitle(QString::fromUtf8(caption));
+        group->SetItems({QStringLiteral("In cascata"), QStringLiteral("Bloccata")});
+        group->Values = {QStringLiteral("C"), QStringLiteral("B")};
+        group->SetColumns(2);
+        AddEditor(tsRelations, group, QString::fromLatin1(field));
+        form->addRow(group);
+    }
+    for (auto [field, caption] :
+         {std::pair{"RELACTIVE", "Attiva"}, std::pair{"RELWITHCHECK", "Verifica in creazione"}}) {
+        auto* box = new TVtXDBCheckBox(parts.detail);
+        box->setText(QString::fromUtf8(caption));
+        AddEditor(tsRelations, box, QString::fromLatin1(field));
+        form->addRow(box);
+    }
+    edit(QStringLiteral("NOTE"), new TVtXDBMemo(parts.detail));
+    const auto list = [&](const char* name, const char* buttonName, const char* action) {
+        auto* column = new QVBoxLayout;
+        layout->addLayout(column, 1);
+        auto* button = Named(new QToolButton(parts.detail), buttonName);
+        button->setDefaultAction(Action(QString::fromLatin1(action)));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        column->addWidget(button);
+        auto* box = Named(new TVtXListBox(parts.detail), name);
+        column->addWidget(box, 1);
+        return box;
+    };
+    lbRellgtFlds = list("lbRellgtFlds", "btDefCampiSorgenti", "DefCampiSorgenti");
+    lbRellktFlds = list("lbRellktFlds", "btDefCampiLookup", "DefCampiLookup");
+}
+
+void TfmWexmoorEnt::BuildTriggersPage()
+{
+    TPageParts parts =
+        MakePage(pcMain, "tsTriggers", QStringLiteral("Triggers SQL"), "dgTriggers", QIcon(ImagePages->Image(6)));
+    tsTriggers = parts.page;
+    dgTriggers = parts.grid;
+    auto* layout = new QVBoxLayout(parts.detail);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    const auto edit = [&](const QString& field, QWidget* editor) {
+        AddEditor(tsTriggers, editor, field);
+        form->addRow(FieldLabel(parts.detail, field), editor);
+    };
+    edit(QStringLiteral("TRGNAME"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));
+    edit(QStringLiteral("TrgAuto"), new TVtXDBLookupComboBox(parts.detail));
+    edit(QStringLiteral("POSITION"), new TVtXDBEdit(parts.detail));
+    auto* bodies = new QWidget(parts.detail);
+    layout->addWidget(bodies, 1);
+    BuildBodyPages(bodies, QStringLiteral("pcTriggers"), {"TRGIB", "TRGMSSQL", "TRGORACLE", "TRGDB2"},
+                   {QStringLiteral("Corpo del Trigger Firebird"), QStringLiteral("Corpo del Trigger MS-SQL"),
+                    QStringLiteral("Corpo del Trigger Oracle"), QStringLiteral("Corpo del Trigger DB2")});
+}
+
+// ---- side bar and pages -----------------------------------------------------------------------------
+
+void TfmWexmoorEnt::SyncPagesWithSideBar()
+{
+    const int item = SideBarIndex();
+    const bool hasTable = dmCorvix && dmCorvix->tbTables()->Active() && !dmCorvix->tbTables()->IsEmpty();
+    pcMain->setUpdatesEnabled(false);
+    pcMain->hide();
+    const auto show = [this](QWidget* page, bool visible) { pcMain->setTabVisible(pcMain->indexOf(page), visible); };
+    show(tsTables, item == 1);
+    for (QWidget* page : {tsFields, tsIndex, tsLayouts, tsRelations, tsTriggers})
+        show(page, item == 1 && hasTable);
+    show(tsStoredProc, item == 2);
+    show(tsViews, item == 3);
+    show(tsScripts, item == 4);
+    show(tsModels, item == 0);
+    switch (item) {
+    case 0: pcMain->setCurrentWidget(tsModels); break;
+    case 1: pcMain->setCurrentWidget(tsTables); break;
+    case 2: pcMain->setCurrentWidget(tsStoredProc); break;
+    case 3: pcMain->setCurrentWidget(tsViews); break;
+    case 4: pcMain->setCurrentWidget(tsScripts); break;
+    default: break;
+    }
+    pcMain->show();
+    pcMain->setUpdatesEnabled(true);
+    PageChanged();
+}
+
+void TfmWexmoorEnt::PageChanged()
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return;
+    QWidget* page = pcMain->currentWidget();
+    if (page == tsModels) {
+        ShowModuleClasses();
+        return;
+    }
+    TVtPermaExposer* exposer = page == tsFields      ? dm->tbFields()
+                               : page == tsIndex     ? dm->tbIndex()
+                               : page == tsLayouts   ? dm->tbLayouts()
+                               : page == tsRelations ? dm->tbRelations()
+                               : page == tsTriggers  ? dm->tbTriggers()
+                                                     : nullptr;
+    if (exposer && exposer->Active())
+        exposer->Refresh();
+}
+
+// ---- caption and title ------------------------------------------------------------------------------
+
+void TfmWexmoorEnt::UpdateCaption()
+{
+    const QString title = RecordedApplicationTitle() + QLatin1Char(' ') + VtCommonMessages::STR_MULTILINGUA();
+    const QString name = WexgGlobal::ProgramSettings().Name;
+    const QString applicationTitle = name.isEmpty() ? title : QStringLiteral("[") + name + QStringLiteral("] ") + title;
+    if (TApplication* application = TApplication::Instance())
+        application->SetTitle(applicationTitle);
+    QString caption = applicationTitle + QLatin1Char(' ') + WexgGlobal::AppVersionText();
+    const QString folder = WexgGlobal::DictionaryDir();
+    if (!folder.isEmpty())
+        caption += QStringLiteral(" - ") + folder;
+    setWindowTitle(caption);
+}
+
+void TfmWexmoorEnt::UpdateTitleLabel()
+{
+    const QString name = WexgGlobal::ProgramSettings().Name;
+    if (name.isEmpty()) {
+        lbTitle->clear();
+        return;
+    }
+    const int item = SideBarIndex();
+    QString text =
+        QStringLiteral(" ") + name + QStringLiteral(": ") + (item >= 0 ? IconView->item(item)->text() : QString());
+    if (item != 0 && dmCorvix && dmCorvix->ModuleFilterEnabled() && dmCorvix->tbModels()->Active()) {
+        TField* module = dmCorvix->tbModels()->FindField(QStringLiteral("ModName"));
+        text += WexgGlobal::MsgDelModulo()(module ? module->AsString() : QString());
+    }
+    lbTitle->setText(text);
+}
+
+// ---- idle update -----------------------------------------------------------------------------------
+
+void TfmWexmoorEnt::ActionsUpdate()
+{
+    if (!FirstTime) {
+        FirstTime = true;
+        if (OnFirstIdle)
+            OnFirstIdle();
+        ArrangeToolBars();
+        showMaximized();
+        if (dmCorvix)
+            RunGuarded([this] { CambiaDir(true); });
+    }
+    Action(QStringLiteral("Esci"))->setEnabled(true);
+    DataIdleUpdate();
+}
+
+void TfmWexmoorEnt::SetToolBarImages(bool big)
+{
+    bigIcons_ = big;
+    const TVtXImageList* images = big ? ImageAction24 : ImageAction;
+    for (TContainedAction* action : std::as_const(actions_)) {
+        const int index = action->ImageIndex();
+        if (index >= 0 && index < images->Count())
+            action->setIcon(QIcon(images->Image(index)));
+    }
+    for (QToolBar* bar : {toFile, toDati, toJump, toNavigazione})
+        bar->setIconSize(QSize(images->Width(), images->Height()));
+    cBar->setFixedHeight(big ? 36 : 31);
+}
+
+void TfmWexmoorEnt::FillActionsMenu()
+{
+    pmActions->clear();
+    FillPopupMenuFromToolBar(pmActions, toDati);
+    FillPopupMenuFromToolBar(pmActions, toNavigazione);
+}
+
+void TfmWexmoorEnt::contextMenuEvent(QContextMenuEvent* event)
+{
+    RunGuarded([this, event] {
+        FillActionsMenu();
+        pmActions->popup(event->globalPos());
+    });
+}
+
+void TfmWexmoorEnt::RebuildJumpMenus()
+{
+    pmJumpPrior->clear();
+    pmJumpNext->clear();
+    const auto entry = [this](QMenu* menu, int index) {
+        QAction* item = menu->addAction(JumpList[index]);
+        item->setData(index);
+        connect(item, &QAction::triggered, this, [this, index] { RunGuarded([this, index] { JumpToEntry(index); }); });
+    };
+    for (int index = JumpPosition - 1; index >= 0; --index)
+        entry(pmJumpPrior, index);
+    for (int index = JumpPosition + 1; index < JumpList.size(); ++index)
+        entry(pmJumpNext, index);
+}
+
+void TfmWexmoorEnt::closeEvent(QCloseEvent* event)
+{
+    RunGuarded([this] { CloseDictionary(); });
+    QMainWindow::closeEvent(event);
+}
+
+// ---- the error dialog -----------------------------------------------------------------------------
+
+void TfmWexmoorEnt::AppException(const Exception& error)
+{
+    const TAppErrorDialog dialog = AppErrorDialog(error);
+    int result = 0;
+    if (ErrorDialogShower) {
+        result = ErrorDialogShower(dialog);
+    } else {
+        TMsgDlgButtons buttons = mbOK;
+        if (dialog.Help)
+            buttons |= mbHelp;
+        if (dialog.Abort)
+            buttons |= mbAbort;
+        result = VtMessageDlgTitleDef(dialog.Title, dialog.Text, mtError, buttons, mbOK, error.HelpContext());
+    }
+    if (result == mrAbort) {
+        close();
+        if (Terminator)
+            Terminator();
+        else if (TApplication* application = TApplication::Instance())
+            application->Terminate();
+    } else if (result == mrHelp || result == -1) {
+        ShowHelp();
+    }
+}
+
+void TfmWexmoorEnt::ShowHelp()
+{
+    if (!QFile::exists(HelpFile))
+        throw Exception(QString(MsgHelpMancante()).replace(QLatin1String("%s"), QDir::toNativeSeparators(HelpFile)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile));
+}
+
+// ---- name editors, tool bars, the other windows ------------------------------------------------------
+
+QList<QWidget*> TfmWexmoorEnt::NameEditors() const
+{
+    const std::pair<QWidget*, const char*> names[] = {
+        {tsModels, "MODNAME"},    {tsModels, "CHILDUNITPREFIX"}, {tsTables, "TABLGNAME"},  {tsTables, "TABPHNAME"},
+        {tsFields, "FLDLGNAME"},  {tsFields, "FLDPHNAME"},       {tsFields, "FLDLKCLASS"}, {tsFields, "FLDCONTAINER"},
+        {tsIndex, "KEYLGNAME"},   {tsRelations, "RELLOOKTAB"},   {tsRelations, "RELNAME"}, {tsTriggers, "TRGNAME"},
+        {tsTriggers, "POSITION"}, {tsStoredProc, "SPLGNAME"},    {tsViews, "VILGNAME"},    {tsScripts, "ScLgName"}};
+    QList<QWidget*> editors;
+    for (const auto& [page, field] : names)
+        editors << Editor(page, QString::fromLatin1(field));
+    return editors;
+}
+
+void TfmWexmoorEnt::ApplyNameCharCase(bool upper)
+{
+    const std::pair<QWidget*, const char*> stored[] = {
+        {tsTables, "TABPHNAME"}, {tsFields, "FLDPHNAME"},    {tsIndex, "KEYLGNAME"}, {tsRelations, "RELNAME"},
+        {tsTriggers, "TRGNAME"}, {tsStoredProc, "SPLGNAME"}, {tsViews, "VILGNAME"}};
+    for (const auto& [page, field] : stored)
+        Editor(page, QString::fromLatin1(field))->setProperty("UpperCaseNames", upper);
+}
+
+bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TfmTrxMainBase::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->text() == QLatin1String(" ")) {
+        QApplication::beep();
+        return true;
+    }
+    const QString upper = key->text().toUpper();
+    if (watched->property("UpperCaseNames").toBool() && upper != key->text()) {
+        QKeyEvent changed(key->type(), key->key(), key->modifiers(), upper, key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(watched, &changed);
+        return true;
+    }
+    return TfmTrxMainBase::eventFilter(watched, event);
+}
+
+void TfmWexmoorEnt::ArrangeToolBars()
+{
+    for (QToolBar* bar : {toFile, toDati, toJump, toNavigazione}) {
+        bar->adjustSize();
+        bar->setMinimumWidth(bar->sizeHint().width());
+    }
+}
+
+void TfmWexmoorEnt::ShowDBStructure()
+{
+    // The structure window made at start-up, found by its name.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() != QLatin1String("fmDBStructureEnt"))
+            continue;
+        if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbPO")))
+            box->setChecked(!WexgGlobal::ProgramSettings().ChildPrefix.isEmpty());
+        if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbMultiLanguage")))
+            box->setChecked(DataLanguages().contains(QLatin1Char(';')));
+        widget->show();
+        widget->raise();
+        return;
+    }
+}
+
+void TfmWexmoorEnt::ShowDbManagerConsole()
+{
+    SetDictionaryPathMacro(WexgGlobal::DictionaryDir());
+    ShowDbManager(WexgGlobal::DictionaryDir() + QStringLiteral("dbxconnections.ini"), font(), true);
+}
+
+// ---- language, style, font --------------------------------------------------------------------------
+
+void TfmWexmoorEnt::ChangeLanguage()
+{
+    const TAppLanguage current = WexgGlobal::ReadStoredLanguage();
+    QStringList lines;
+    QList<TAppLanguage> languages;
+    int selected = 0;
+    const QStringList offered = QString::fromLatin1(kOfferedLanguages).split(QLatin1Char(';'));
+    for (const char* code : kLanguageCodes) {
+        if (!offered.contains(QString::fromLatin1(code)))
+            continue;
+        const TAppLanguage language = StrToAppLanguage(QString::fromLatin1(code));
+        if (language == current)
+            selected = int(lines.size());
+        lines << QString::fromLatin1(code) + QLatin1Char('=') + GetAppLanguageName(language);
+        languages << language;
+    }
+    const int chosen =
+        RunSelectOption(lines.join(QLatin1Char('\n')), nullptr, true, VtLibMessages::STR_SELECT(), 0, selected);
+    if (chosen < 0)
+        return;
+    const TAppLanguage language = languages[chosen];
+    VtMessageDlgTitle(
+        QApplication::applicationDisplayName(),
+        QString(VtMultiLanguageMessages::RIAVVIA_APP()).replace(QLatin1String("%s"), GetAppLanguageName(language)),
+        mtWarning, mbOK, 0);
+    WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
+                         language);
+    close();
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString first = arguments.size() > 1 ? arguments[1] : QString();
+    if (Restarter)
+        Restarter(QCoreApplication::applicationFilePath(), first);
+    else
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                first.isEmpty() ? QStringList() : QStringList{first});
+}
+
+void TfmWexmoorEnt::ChangeStyle()
+{
+    const QStringList styles = QStyleFactory::keys();
+    const QString active = QApplication::style() ? QApplication::style()->name() : QString();
+    int selected = 0;
+    for (int index = 0; index < styles.size(); ++index)
+        if (styles[index].compare(active, Qt::CaseInsensitive) == 0)
+            selected = index;
+    const QFont windowFont = font();
+    const int chosen =
+        RunSelectOption(styles.join(QLatin1Char('\n')), &windowFont, false, VtLibMessages::CHANGE_STYLE(), 0, selected);
+    if (chosen < 0)
+        return;
+    WriteAppStyleName(QString::fromLatin1(WexgGlobal::CompanyKey),
+                      QFileInfo(QCoreApplication::applicationFilePath()).fileName(), styles[chosen]);
+    WexgGlobal::SetVclStyle(styles[chosen]);
+}
+
+void TfmWexmoorEnt::ChangeFont()
+{
+    QFont chosen = font();
+    if (!SelectFont(chosen))
+        return;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        widget->setFont(chosen);
+}
+
+}  // namespace corvix

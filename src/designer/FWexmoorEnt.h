@@ -1,0 +1,251 @@
+#pragma once
+
+// The designer's main window: a side bar of the five kinds of dictionary object, a page per kind
+// of object with its grid and editors bound to the main data module, the menus and tool bars of
+// every command, the caption and title rules, the guard of read-only modules, the history of
+// jumps between classes, unit generation, and the application's error dialog.
+
+#include "Exceptions.h"
+#include "FTrxBase.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QWidget;
+
+namespace corvix {
+
+class TContainedAction;
+class TDataSet;
+class TDataSource;
+class TVtPermaExplorer;
+class TVtXActionList;
+class TVtXDBText;
+class TVtXDbGrid;
+class TVtXImageList;
+
+// The title of the error dialog for an exception class name: case-sensitive substring tests,
+// the first that holds; an unexpected program error gets its own title.
+QString GetErrorCategoryTitle(const QString& className, bool unexpected);
+
+// The error dialog's text and buttons for an error: the text of an unexpected program error
+// asks to restart; Help only with a help context, Abort only for an unexpected error.
+struct TAppErrorDialog {
+    QString Title;
+    QString Text;
+    bool Help = false;
+    bool Abort = false;
+};
+TAppErrorDialog AppErrorDialog(const Exception& error);
+
+// The English of an Italian text of the main window; empty when there is none.
+QString MainWindowTextInEnglish(const QString& italian);
+
+// Whether the error is a fault of the program itself rather than of its data or input.
+bool IsUnexpectedError(const Exception& error);
+
+class TfmWexmoorEnt : public TfmTrxMainBase {
+    Q_OBJECT
+public:
+    // The folder is the program's first parameter (empty without one).
+    explicit TfmWexmoorEnt(const QString& folder = {}, QWidget* owner = nullptr);
+    ~TfmWexmoorEnt() override;
+
+    // ---- components -------------------------------------------------------------------------
+    QListWidget* IconView = nullptr;
+    QWidget* cBar = nullptr;
+    QToolBar* toFile = nullptr;
+    QToolBar* toDati = nullptr;
+    QToolBar* toJump = nullptr;
+    QToolBar* toNavigazione = nullptr;
+    QWidget* paTitle = nullptr;
+    QLabel* lbTitle = nullptr;
+    TVtXDBText* dtTabella = nullptr;
+    QTabWidget* pcMain = nullptr;
+    QWidget* tsModels = nullptr;
+    QWidget* tsTables = nullptr;
+    QWidget* tsFields = nullptr;
+    QWidget* tsIndex = nullptr;
+    QWidget* tsLayouts = nullptr;
+    QWidget* tsRelations = nullptr;
+    QWidget* tsTriggers = nullptr;
+    QWidget* tsStoredProc = nullptr;
+    QWidget* tsViews = nullptr;
+    QWidget* tsScripts = nullptr;
+    TVtXDbGrid* dgModels = nullptr;
+    TVtXDbGrid* dgTables = nullptr;
+    TVtXDbGrid* dgFields = nullptr;
+    TVtXDbGrid* dgIndex = nullptr;
+    TVtXDbGrid* dgLayouts = nullptr;
+    TVtXDbGrid* dgRelations = nullptr;
+    TVtXDbGrid* dgTriggers = nullptr;
+    TVtXDbGrid* dgStoredProc = nullptr;
+    TVtXDbGrid* dgViews = nullptr;
+    TVtXDbGrid* dgScripts = nullptr;
+    TVtPermaExplorer* ieDictClassList = nullptr;
+    QPushButton* btRipara = nullptr;
+    QWidget* lbDefIndice = nullptr;
+    QWidget* lbRellgtFlds = nullptr;
+    QWidget* lbRellktFlds = nullptr;
+    QLabel* im1 = nullptr;
+    QLabel* Im2 = nullptr;
+    QLabel* Im3 = nullptr;
+    QPushButton* btAnnulla = nullptr;
+    QPushButton* btConferma = nullptr;
+    QStatusBar* sb = nullptr;
+    QMenu* pmActions = nullptr;
+    QMenu* pmJumpPrior = nullptr;
+    QMenu* pmJumpNext = nullptr;
+    TVtXImageList* ImageAction = nullptr;
+    TVtXImageList* ImageAction24 = nullptr;
+    TVtXImageList* ImageSideBar = nullptr;
+    TVtXImageList* ImageSideBar24 = nullptr;
+    TVtXImageList* ImagePages = nullptr;
+    TVtXActionList* ActionList = nullptr;
+
+    // The page's editor of a data field (by the field's name, without regard to case); null when
+    // the page has none.
+    QWidget* Editor(QWidget* page, const QString& fieldName) const;
+    // The window's actions by name.
+    TContainedAction* Action(const QString& name) const;
+    // The pages in the page control's order.
+    QList<QWidget*> Pages() const;
+
+    // ---- state --------------------------------------------------------------------------------
+    QStringList JumpList;
+    int JumpPosition = -1;
+    bool FirstTime = false;
+    QString HelpFile;
+    // Whether the open folder came from the command line.
+    bool FolderFromCommandLine = false;
+    QString CommandLineFolder;
+
+    // ---- routines -----------------------------------------------------------------------------
+    void UpdateCaption();
+    void UpdateTitleLabel();
+    void SyncPagesWithSideBar();
+    // The selected side-bar item (-1 for none).
+    int SideBarIndex() const;
+    void SelectSideBarItem(int index);
+    // The side bar's captions in the current language; the selection stays.
+    void FillSideBar();
+    // The tool bars with the 24-pixel pictures (true) or the small ones.
+    void SetToolBarImages(bool big);
+    bool BigIcons() const { return bigIcons_; }
+    // Rebuilds the pop-up menu of the window from the data and navigation tool bars.
+    void FillActionsMenu();
+    void RebuildJumpMenus();
+    // The application's error dialog.
+    void AppException(const Exception& error);
+
+    // ---- over the main data module ------------------------------------------------------------
+    // Chooses and opens a dictionary folder: the program's first parameter the first time, else
+    // the folder dialog.
+    void CambiaDir(bool firstTime);
+    // A folder without modules is offered as a new repository (a refusal is a silent abort);
+    // true when one was made, with its settings file.
+    bool OfferNewRepository(const QString& folder);
+    void Reconnect();
+    void CloseDictionary();
+    void ShowModuleClasses();
+    void dsStateChange(TDataSource* source);
+    void CheckControls(QObject* sender);
+    void DataSetAfterScroll(TDataSet* dataSet);
+    void AggiornaListBoxes(TDataSet* dataSet);
+    void DataSetAfterPostOrDelete(TDataSet* dataSet);
+    void DataSetBeforeDelete(TDataSet* dataSet);
+    // The guard of the edit and delete commands: the module of the record being edited.
+    void CheckReadOnlyCurrent();
+    void JumpToClass(const QString& className);
+    // A jump to another class from the current one: the history after the current entry goes.
+    void JumpToNewClass(const QString& className);
+    // Back, forward and the drop-down entries: the history's entry at index.
+    void JumpToEntry(int index);
+    bool MainProgressEvent(const QString& operation, int step);
+    void POGenerateExecute();
+    void ShowGenerationLog();
+    void ExportExcel(const QString& fileName);
+    // Imports the class files into a module; answers the names of the files imported.
+    QStringList ImportClasses(const QStringList& files, const QString& moduleName);
+    void Ripara();
+    // The data source of a page, and the one the dataset commands work on.
+    TDataSource* PageDataSource(QWidget* page) const;
+    TDataSource* CurrentDataSource() const;
+
+    // The language, style and font commands.
+    void ChangeLanguage();
+    void ChangeStyle();
+    void ChangeFont();
+    // The help file through the desktop; a clear message when it is missing.
+    void ShowHelp();
+    // The editors of names: a typed blank is dropped with a beep; those of stored names turn
+    // what is typed to upper case when upper is set.
+    void ApplyNameCharCase(bool upper);
+    QList<QWidget*> NameEditors() const;
+    // The tool bars one beside the other, each as wide as its buttons.
+    void ArrangeToolBars();
+    // The structure window and the SQL console.
+    void ShowDBStructure();
+    void ShowDbManagerConsole();
+
+    // Starts the program again with its first parameter (tests replace it).
+    std::function<void(const QString& program, const QString& argument)> Restarter;
+    // Shows the error dialog; answers the button pressed (tests replace it).
+    std::function<int(const TAppErrorDialog& dialog)> ErrorDialogShower;
+    // Ends the program after Abort in the error dialog (tests replace it).
+    std::function<void()> Terminator;
+    // Runs before the first idle update's work (tests look at the window then).
+    std::function<void()> OnFirstIdle;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildSideBar();
+    void BuildPages();
+    void BuildModelsPage();
+    void BuildTablesPage();
+    void BuildFieldsPage();
+    void BuildIndexPage();
+    void BuildLayoutsPage();
+    void BuildRelationsPage();
+    void BuildTriggersPage();
+    void BuildBodyPages(QWidget* page, const QString& name, const QStringList& fields, const QStringList& captions);
+    void LoadImageLists();
+    void ActionsUpdate();
+    void WireDataModule();
+    void WireDataActions();
+    void ShowFieldLabels();
+    void DataIdleUpdate();
+    void FocusFirstEditor(TDataSet* dataSet);
+    void PageChanged();
+    void SideBarSelected();
+
+    TContainedAction* AddAction(TContainedAction* action, const QString& name, const QString& caption,
+                                const QString& shortCut = {});
+    QWidget* AddEditor(QWidget* page, QWidget* editor, const QString& field);
+
+    QHash<QWidget*, QHash<QString, QWidget*>> editors_;
+    QHash<QString, TContainedAction*> actions_;
+    QListWidgetItem* oldItem_ = nullptr;
+    bool bigIcons_ = false;
+    std::function<void(const std::exception&)> previousShower_;
+};
+
+}  // namespace corvix

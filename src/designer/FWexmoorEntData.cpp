@@ -1,0 +1,788 @@
+// The main window over the main data module: opening a folder, the pages bound to the data
+// sources, the dataset notifications, the guard of read-only modules, the jumps, the commands on
+// the data and unit generation.
+
+#include "FWexmoorEnt.h"
+
+#include "Application.h"
+#include "CursorGuard.h"
+#include "DCorvix.h"
+#include "DCorvixUnits.h"
+#include "DesignerStartup.h"
+#include "FDbManager.h"
+#include "FElencoModelliEnt.h"
+#include "FLogResult.h"
+#include "FProgressForm.h"
+#include "FSplash.h"
+#include "FileDialogs.h"
+#include "Files.h"
+#include "MDictionary.h"
+#include "PermaXMLBroker.h"
+#include "StringList.h"
+#include "VtCommonMessages.h"
+#include "VtDB.h"
+#include "VtDialogs.h"
+#include "VtExcel.h"
+#include "VtLibMessages.h"
+#include "VtMessageTranslator.h"
+#include "VtMultiLanguageMessages.h"
+#include "VtPathMacros.h"
+#include "VtPermaExplorer.h"
+#include "VtPermaExposer.h"
+#include "VtPermaSelector.h"
+#include "VtXActnList.h"
+#include "VtXButtonEdit.h"
+#include "VtXControls.h"
+#include "VtXDBControls.h"
+#include "VtXDbGrid.h"
+#include "VtXForms.h"
+#include "WexgGlobal.h"
+#include "db/DataSet.h"
+#include "db/Fields.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace corvix {
+
+namespace {
+
+constexpr TMessageUnit Message(u"FWexmoorEnt");
+
+TMessageFormat<QString> MsgClasseGiaPresente()
+{
+    return Message.Format<QString>(u"CLASSE_GIA_PRESENTE", u"%s non importato: la classe esiste già",
+                                   u"%s not imported: the class exists already");
+}
+QString MsgImportazioneClassi()
+{
+    return Message(u"IMPORTAZIONE_CLASSI", u"Importazione classi", u"Class import");
+}
+
+void WriteDefaultProgramSettings(const QString& fileName)
+{
+    // Every key of the settings file with the value a missing key reads as.
+    const QString text = QStringLiteral(
+                             "[QUIMBREL]\r\nNAME=%1\r\nHELPFILE=ApplicationHelp.chm\r\nHELPDETAIL=1\r\n"
+                             "HELPDOC=ModelHelp.chm\r\nREADONLYMODULES=MFramework;MFrameworkSelect;MMultiLanguage\r\n"
+                             "STORAGEUPPERCASE=1\r\nUSEBLOBSTORAGENAMES=0\r\nFOREIGNKEYFORMAT=%s_%s\r\n"
+                             "DETAILFOREIGNKEYFORMAT=%s_%s\r\nSTORAGEWITHUNDERSCORES=0\r\nSPACEDFIELDDESCRIPTION=0\r\n"
+                             "FILTEREDBYMODULE=1\r\nDEFAULTCLASSORDER=Id_Help\r\n\r\n"
+                             "[PERMAOBJECT]\r\nCHILDPREFIX=Qx\r\nStorageNameForBaseClasses=0\r\n\r\n"
+                             "[MULTILANGUAGE]\r\nLANGUAGES=\r\n\r\n"
+                             "[DBCustomization]\r\nAutoClassFields=0\r\nAddTriggersForAutoContainers=0\r\n"
+                             "AddTriggersForAudit=0\r\nAuditCreationTimeStampField=\r\nAuditCreationUserIdField=\r\n"
+                             "AuditLastUpdateTimeStampField=\r\nAuditLastUpdateUserIdField=\r\n\r\n"
+                             "[DBUpgrade]\r\nPermaObjectSupport=1\r\nDropCreateView=1\r\nDropCreateTriggers=1\r\n"
+                             "DropCreateRelations=0\r\nDropCreateStoredProc=1\r\nExecScriptSQL=1\r\n")
+                             .arg(WexgGlobal::MsgDefaultDictionaryName());
+    WriteFileAtomic(fileName, text.toUtf8());
+}
+
+TDataSet* DataSetOf(TDataSource* source)
+{
+    return source ? source->DataSet() : nullptr;
+}
+
+bool IsEditing(const TDataSet* dataSet)
+{
+    return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
+}
+
+bool IsBrowsing(const TDataSet* dataSet)
+{
+    return dataSet && dataSet->State() == dsBrowse;
+}
+
+QString FieldText(TDataSet* dataSet, const char* name)
+{
+    if (!dataSet || !dataSet->Active())
+        return {};
+    TField* field = dataSet->FindField(QString::fromLatin1(name));
+    return field ? field->AsString() : QString();
+}
+
+}  // namespace
+
+// ---- wiring -----------------------------------------------------------------------------------------
+
+void TfmWexmoorEnt::WireDataModule()
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return;
+    const std::pair<QWidget*, TVtDataSource*> pairs[] = {
+        {tsTables, dm->dsTables()},       {tsFields, dm->dsFields()},     {tsIndex, dm->dsIndex()},
+        {tsRelations, dm->dsRelations()}, {tsTriggers, dm->dsTriggers()}, {tsStoredProc, dm->dsStoredProc()},
+        {tsViews, dm->dsViews()},         {tsScripts, dm->dsScripts()},   {tsModels, dm->dsModels()},
+        {tsLayouts, dm->dsLayouts()}};
+    for (const auto& [page, source] : pairs)
+        SetControlsDataSource(page, source);
+    dtTabella->SetDataSource(dm->dsTables());
+    const auto lookup = [this](QWidget* page, const char* field, TDataSource* list) {
+        if (auto* combo = qobject_cast<TDBLookupComboBox*>(Editor(page, QString::fromLatin1(field))))
+            combo->SetListSource(list, QStringLiteral("Self"), QStringLiteral("Description"));
+    };
+    lookup(tsFields, "FLDTYPE", dm->dsTbType());
+    lookup(tsFields, "FLDKIND", dm->dsTbKind());
+    lookup(tsTriggers, "TrgAuto", dm->dsTpTrigger());
+    lookup(tsScripts, "ScriptType", dm->dstpScripts());
+    for (TVtDataSource* source : {dm->dsTables(), dm->dsFields(), dm->dsIndex(), dm->dsRelations(), dm->dsLayouts(),
+                                  dm->dsTriggers(), dm->dsStoredProc(), dm->dsViews(), dm->dsScripts(), dm->dsModels()})
+        source->OnStateChange = [this](TDataSource* sender) { dsStateChange(sender); };
+    dm->NotifyDataSetScroll = [this](TDataSet* dataSet) { DataSetAfterScroll(dataSet); };
+    dm->NotifyDataSetPost = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
+    dm->NotifyDataSetDelete = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
+    for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbIndex()), static_cast<TDataSet*>(dm->tbRelations())})
+        dataSet->AfterCancel = [this](TDataSet* dataSet) { AggiornaListBoxes(dataSet); };
+    for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbTables()), static_cast<TDataSet*>(dm->tbFields()),
+                              static_cast<TDataSet*>(dm->tbIndex()), static_cast<TDataSet*>(dm->tbTriggers()),
+                              static_cast<TDataSet*>(dm->tbRelations()), static_cast<TDataSet*>(dm->tbLayouts()),
+                              static_cast<TDataSet*>(dm->tbViews()), static_cast<TDataSet*>(dm->tbScripts()),
+                              static_cast<TDataSet*>(dm->tbModels()), static_cast<TDataSet*>(dm->tbStoredProc())})
+        dataSet->BeforeDelete = [this](TDataSet* dataSet) { DataSetBeforeDelete(dataSet); };
+    const std::pair<TVtXDbGrid*, TVtDataSource*> grids[] = {
+        {dgTables, dm->dsTables()},       {dgFields, dm->dsFields()},     {dgIndex, dm->dsIndex()},
+        {dgRelations, dm->dsRelations()}, {dgTriggers, dm->dsTriggers()}, {dgStoredProc, dm->dsStoredProc()},
+        {dgViews, dm->dsViews()},         {dgScripts, dm->dsScripts()},   {dgModels, dm->dsModels()},
+        {dgLayouts, dm->dsLayouts()}};
+    for (const auto& [grid, source] : grids)
+        grid->SetDataSource(source);
+    ShowFieldLabels();
+}
+
+void TfmWexmoorEnt::ShowFieldLabels()
+{
+    // The editors' captions read as the data module's fields do.
+    for (QWidget* page : Pages()) {
+        TDataSource* source = PageDataSource(page);
+        TDataSet* dataSet = source ? source->DataSet() : nullptr;
+        if (!dataSet)
+            continue;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            const QString fieldName = label->property("FieldLabel").toString();
+            if (fieldName.isEmpty())
+                continue;
+            if (TField* field = dataSet->FindField(fieldName))
+                label->setText(field->DisplayLabel());
+        }
+    }
+    const auto lookup = [this](QWidget* page, const char* field) {
+        if (auto* combo = qobject_cast<TDBLookupComboBox*>(Editor(page, QString::fromLatin1(field))))
+            combo->LoadList();
+    };
+    lookup(tsFields, "FLDTYPE");
+    lookup(tsFields, "FLDKIND");
+    lookup(tsTriggers, "TrgAuto");
+    lookup(tsScripts, "ScriptType");
+}
+
+TDataSource* TfmWexmoorEnt::PageDataSource(QWidget* page) const
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return nullptr;
+    if (page == tsModels)
+        return dm->dsModels();
+    if (page == tsTables)
+        return dm->dsTables();
+    if (page == tsFields)
+        return dm->dsFields();
+    if (page == tsIndex)
+        return dm->dsIndex();
+    if (page == tsLayouts)
+        return dm->dsLayouts();
+    if (page == tsRelations)
+        return dm->dsRelations();
+    if (page == tsTriggers)
+        return dm->dsTriggers();
+    if (page == tsStoredProc)
+        return dm->dsStoredProc();
+    if (page == tsViews)
+        return dm->dsViews();
+    if (page == tsScripts)
+        return dm->dsScripts();
+    return nullptr;
+}
+
+TDataSource* TfmWexmoorEnt::CurrentDataSource() const
+{
+    // The focused control's data source, else the active page's.
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (!isAncestorOf(widget))
+            break;
+        for (QWidget* page : Pages())
+            if (widget == page)
+                return PageDataSource(page);
+    }
+    return PageDataSource(pcMain->currentWidget());
+}
+
+// ---- opening a folder ---------------------------------------------------------------------------------
+
+bool TfmWexmoorEnt::OfferNewRepository(const QString& folder)
+{
+    if (QDir(folder).exists(QStringLiteral("XMLModules")))
+        return false;
+    ConfirmOrAbort(WexgGlobal::MsgConfermaCreazioneRepository()(folder));
+    ForceDirectories(folder);
+    // The open that follows needs a settings file: a new repository gets one with every default.
+    const QString settings = IncludeTrailingPathDelimiter(folder) + QStringLiteral("Corvix.ini");
+    if (!QFileInfo::exists(settings) &&
+        !QFileInfo::exists(IncludeTrailingPathDelimiter(folder) + QStringLiteral("Quimbrel.ini")))
+        WriteDefaultProgramSettings(settings);
+    return true;
+}
+
+void TfmWexmoorEnt::CambiaDir(bool firstTime)
+{
+    TdmCorvix* dm = dmCorvix;
+    // 1. and 2.
+    UpdateCaption();
+    FolderFromCommandLine = firstTime && !CommandLineFolder.isEmpty();
+    if (FolderFromCommandLine && WexgGlobal::DictionaryDir().isEmpty())
+        dm->SetDictionaryDir(CommandLineFolder);
+    // 3. The folder dialog.
+    if (!FolderFromCommandLine) {
+        QString folder = WexgGlobal::DictionaryDir();
+        if (!QDir(folder).exists())
+            folder.clear();
+        if (!SelectDirectory(VtMultiLanguageMessages::ROOT_DIR_TITLE(), folder))
+            return;
+        folder = IncludeTrailingPathDelimiter(folder);
+        if (folder == WexgGlobal::DictionaryDir())
+            return;
+        dm->SetDictionaryDir(folder);
+        OfferNewRepository(folder);
+    }
+    // 4. The language pictures.
+    if (TVtXImageList* flags = dm->LanguageList(); flags && flags->Count() >= 2) {
+        const bool italian = WexgGlobal::IsFirstLanguageItalian();
+        im1->setPixmap(flags->Image(italian ? 0 : 1));
+        Im2->setPixmap(flags->Image(italian ? 1 : 0));
+        Im3->setPixmap(flags->Image(italian ? 1 : 0));
+    }
+    // 5. The splash window.
+    auto splash = std::make_unique<TSplashForm>();
+    splash->show();
+    splash->repaint();
+    // 6. and 7.
+    ApplyNameCharCase(WexgGlobal::ProgramSettings().StorageUpperCase);
+    UpdateCaption();
+    std::optional<TCursorGuard> hourglass(std::in_place);
+    // 8. and 9.
+    try {
+        CloseDictionary();
+        dm->OpenXMLRepository(WexgGlobal::DictionaryDir());
+        dm->SetModuleFilterEnabled(WexgGlobal::ProgramSettings().FilteredByModule);
+        FillSideBar();
+    } catch (...) {
+        dm->SetDictionaryDir(QString());
+        WexgGlobal::DictionaryDir().clear();
+        UpdateCaption();
+        hourglass.reset();
+        splash.reset();
+        throw;
+    }
+    // 10.
+    hourglass.reset();
+    splash->hide();
+    ShowFieldLabels();
+    UpdateCaption();
+    UpdateTitleLabel();
+    SyncPagesWithSideBar();
+    ShowModuleClasses();
+}
+
+void TfmWexmoorEnt::Reconnect()
+{
+    TCursorGuard hourglass;
+    CloseDictionary();
+    dmCorvix->OpenXMLRepository(WexgGlobal::DictionaryDir());
+}
+
+void TfmWexmoorEnt::CloseDictionary()
+{
+    ieDictClassList->SetRootObject(nullptr);
+    if (dmCorvix)
+        dmCorvix->CloseXMLRepository();
+}
+
+void TfmWexmoorEnt::ShowModuleClasses()
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm || !IsBrowsing(dm->tbModels()))
+        return;
+    TDictModule* module = dm->CurrentModule();
+    if (!module)
+        return;
+    ieDictClassList->SetRootObject(module->DictClassList());
+}
+
+// ---- dataset notifications ----------------------------------------------------------------------------
+
+void TfmWexmoorEnt::dsStateChange(TDataSource* source)
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm || dm->Computing)
+        return;
+    TDataSet* dataSet = DataSetOf(source);
+    const bool editing = IsEditing(dataSet);
+    // The guard: the module of the record being edited.
+    if (editing && (dm->isTableGroupDataSet(dataSet) || dataSet == dm->tbModels())) {
+        const QString module =
+            dataSet == dm->tbModels() ? FieldText(dm->tbModels(), "ModName") : FieldText(dm->tbTables(), "ModuleName");
+        if (WexgGlobal::IsReadOnlyModule(module)) {
+            dataSet->Cancel();
+            WexgGlobal::CheckReadOnlyModule(module);
+        }
+    }
+    for (QWidget* grid :
+         {dgTables, dgFields, dgLayouts, dgIndex, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts})
+        static_cast<QWidget*>(grid)->setEnabled(!editing);
+    IconView->setEnabled(!editing);
+    if (editing) {
+        CheckControls(dataSet);
+        FocusFirstEditor(dataSet);
+    }
+}
+
+void TfmWexmoorEnt::FocusFirstEditor(TDataSet* dataSet)
+{
+    if (dataSet->State() != dsInsert) {
+        QWidget* focused = QApplication::focusWidget();
+        const bool stays = focused && focused != IconView && !qobject_cast<TVtXDbGrid*>(focused) && focused != pcMain &&
+                           !qobject_cast<QAbstractButton*>(focused);
+        if (stays)
+            return;
+    }
+    const std::pair<QWidget*, const char*> editors[] = {
+        {tsTables, "ID_HELP"},        {tsFields, "FLDLGNAME"}, {tsFields, "DESCRIPTION"},  {tsIndex, "KEYPRIMARY"},
+        {tsRelations, "DESCRIPTION"}, {tsTriggers, "TrgAuto"}, {tsStoredProc, "SPLGNAME"}, {tsViews, "VILGNAME"},
+        {tsScripts, "ScriptType"},    {tsLayouts, "LAYOBJECT"}};
+    for (const auto& [page, field] : editors) {
+        QWidget* editor = Editor(page, QString::fromLatin1(field));
+        if (editor && ControlCanFocus(editor)) {
+            editor->setFocus();
+            return;
+        }
+    }
+}
+
+void TfmWexmoorEnt::CheckControls(QObject* sender)
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return;
+    const bool multiLanguage = DataLanguages().contains(QLatin1Char(';'));
+    if (sender == dm->tbTables())
+        findChild<QWidget*>(QStringLiteral("paDescription2"))->setVisible(multiLanguage);
+    if (sender != dm->tbFields() && sender != Editor(tsFields, QStringLiteral("FLDTYPE")))
+        return;
+    findChild<QWidget*>(QStringLiteral("paSecondLanguage"))->setVisible(multiLanguage);
+    Im3->setVisible(multiLanguage);
+    Editor(tsFields, QStringLiteral("FLDLOCALIZED"))->setVisible(multiLanguage);
+    auto* field = dynamic_cast<TDictField*>(dm->tbFields()->Active() ? dm->tbFields()->CurrentObject() : nullptr);
+    if (!field)
+        return;
+    const bool own = !field->GetFldInherited();
+    for (const char* name : {"FLDNUMFLD", "FLDPHNAME", "FLDLGNAME", "FLDTYPE", "FLDDFLVAL", "FLDKIND"})
+        Editor(tsFields, QString::fromLatin1(name))->setEnabled(own);
+    const auto enable = [&](const char* name, bool value) {
+        SetControlEnabled(own && value, Editor(tsFields, QString::fromLatin1(name)));
+    };
+    enable("FLDMINVAL", field->isMinMaxInput());
+    enable("FLDMAXVAL", field->isMinMaxInput());
+    enable("FLDLKCLASS", field->isReferenceInput());
+    enable("FLDCONTAINER", field->isContainerInput());
+    enable("FLDLEN", field->isLengthInput());
+    enable("FLDDSPFMT", field->isValidCharInput());
+    enable("FLDEDTMASK", field->isValidEditMask());
+    enable("FLDPRCSN", field->isPrecisionInput());
+    enable("FLDDEC", field->isDecimalsInput());
+    Editor(tsFields, QStringLiteral("FLDLOCALIZED"))
+        ->setEnabled(field->isLocalizedField() && field->GetFldLgName().compare(QLatin1String("Id")) != 0);
+    SetControlVisible(own && field->isContentTypeInput(), Editor(tsFields, QStringLiteral("FldContentType")));
+    SetControlVisible(field->isCharCaseInput(), Editor(tsFields, QStringLiteral("FldCharCase")));
+    Editor(tsFields, QStringLiteral("FLDDISPWIDTH"))->setEnabled(field->isDisplayWidthInput());
+}
+
+void TfmWexmoorEnt::DataSetAfterScroll(TDataSet* dataSet)
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm || dm->Computing)
+        return;
+    CheckControls(dataSet);
+    if (dataSet == dm->tbModels())
+        ShowModuleClasses();
+    UpdateTitleLabel();
+    AggiornaListBoxes(dataSet);
+}
+
+void TfmWexmoorEnt::AggiornaListBoxes(TDataSet* dataSet)
+{
+    TdmCorvix* dm = dmCorvix;
+    const auto show = [](QWidget* box, const QString& text) { static_cast<TVtXListBox*>(box)->SetTextDelimited(text); };
+    if (dataSet == dm->tbIndex()) {
+        show(lbDefIndice, FieldText(dataSet, "KeyFlds"));
+    } else if (dataSet == dm->tbRelations()) {
+        show(lbRellgtFlds, FieldText(dataSet, "RelLgTFlds"));
+        show(lbRellktFlds, FieldText(dataSet, "RelLkTFlds"));
+    }
+}
+
+void TfmWexmoorEnt::DataSetAfterPostOrDelete(TDataSet* dataSet)
+{
+    if (dataSet == dmCorvix->tbTables() && pcMain->currentWidget() == tsTables)
+        SyncPagesWithSideBar();
+}
+
+void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
+{
+    TdmCorvix* dm = dmCorvix;
+    if (dataSet == dm->tbFields()) {
+        TField* inherited = dataSet->FindField(QStringLiteral("FldInherited"));
+        if (inherited && inherited->AsBoolean())
+            throw EDatabaseError(WexgGlobal::MsgErrDeleteInheritedField());
+    }
+    ConfirmOrAbort(WexgGlobal::MsgConfermaCanc());
+    if (dataSet == dm->tbFields())
+        dm->LastFldNumFld = dataSet->FieldByName(QStringLiteral("FldNumFld"))->AsInteger();
+    else if (dataSet == dm->tbLayouts())
+        dm->LastLayLgName = dataSet->FieldByName(QStringLiteral("LayLgName"))->AsString();
+}
+
+void TfmWexmoorEnt::CheckReadOnlyCurrent()
+{
+    TdmCorvix* dm = dmCorvix;
+    const int item = SideBarIndex();
+    if (item == 1)
+        WexgGlobal::CheckReadOnlyModule(FieldText(dm->tbTables(), "ModuleName"));
+    else if (item == 0)
+        WexgGlobal::CheckReadOnlyModule(FieldText(dm->tbModels(), "ModName"));
+}
+
+// ---- jumps ------------------------------------------------------------------------------------------
+
+void TfmWexmoorEnt::JumpToClass(const QString& className)
+{
+    if (!dmCorvix->JumpToClass(className))
+        return;
+    JumpList.append(className);
+    JumpPosition = int(JumpList.size()) - 1;
+    RebuildJumpMenus();
+}
+
+void TfmWexmoorEnt::JumpToNewClass(const QString& className)
+{
+    if (JumpList.isEmpty()) {
+        JumpList.append(FieldText(dmCorvix->tbTables(), "TabLgName"));
+        JumpPosition = 0;
+    } else {
+        while (JumpList.size() > JumpPosition + 1)
+            JumpList.removeLast();
+    }
+    JumpToClass(className);
+}
+
+void TfmWexmoorEnt::JumpToEntry(int index)
+{
+    if (index < 0 || index >= JumpList.size())
+        return;
+    if (!dmCorvix->JumpToClass(JumpList[index]))
+        return;
+    JumpPosition = index;
+    RebuildJumpMenus();
+}
+
+// ---- generation -------------------------------------------------------------------------------------
+
+bool TfmWexmoorEnt::MainProgressEvent(const QString& operation, int step)
+{
+    return fmProgressForm ? fmProgressForm->ProgressStep(step, operation) : true;
+}
+
+void TfmWexmoorEnt::ShowGenerationLog()
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!fmLogResult || dm->LogResult()->Count() == 0)
+        return;
+    fmLogResult->ShowLogResult(QString(), WexgGlobal::DictionaryDir(), QString(), dm->LogResult()->ToStringList());
+}
+
+// ---- the commands on the data ----------------------------------------------------------------------------
+
+void TfmWexmoorEnt::ExportExcel(const QString& fileName)
+{
+    TVtDatasetToExcel exporter;
+    exporter.SetDataset(dmCorvix->tbTables());
+    exporter.ExportFile(fileName, {});
+}
+
+QStringList TfmWexmoorEnt::ImportClasses(const QStringList& files, const QString& moduleName)
+{
+    TdmCorvix* dm = dmCorvix;
+    QStringList imported;
+    QStringList passedOver;
+    const auto report = [&] {
+        if (imported.isEmpty())
+            return;
+        QString list;
+        for (const QString& name : std::as_const(imported))
+            list += QStringLiteral("\r\n") + name;
+        for (const QString& name : std::as_const(passedOver))
+            list += QStringLiteral("\r\n") + MsgClasseGiaPresente()(name);
+        VtMessageDlgTitle(MsgImportazioneClassi(), WexgGlobal::MsgImportateClassi()(list), mtInformation, mbOK, 0);
+    };
+    try {
+        for (const QString& file : files) {
+            if (!QFileInfo::exists(file))
+                continue;
+            if (ImportDictTableFromXMLFile(file, moduleName, dm->icDictXML()))
+                imported << QFileInfo(file).fileName();
+            else
+                passedOver << QFileInfo(file).fileName();
+        }
+        dm->RefreshData();
+        ShowModuleClasses();
+    } catch (...) {
+        report();
+        throw;
+    }
+    report();
+    return imported;
+}
+
+void TfmWexmoorEnt::Ripara()
+{
+    TDictModule* module = dmCorvix->CurrentModule();
+    if (module && module->ValidateDictClassList())
+        module->Store();
+}
+
+}  // namespace corvix
+
+// ==== PART 2 ====
+namespace corvix {
+
+void TfmWexmoorEnt::WireDataActions()
+{
+    const auto on = [this](const char* name, std::function<void()> handler) {
+        Action(QString::fromLatin1(name))->OnExecute = [handler](QAction*) { handler(); };
+    };
+    const auto enabled = [this](const char* name, std::function<bool()> rule) {
+        Action(QString::fromLatin1(name))->OnUpdate = [rule](QAction* action) { action->setEnabled(rule()); };
+    };
+    const auto dm = [] { return dmCorvix; };
+    const auto open = [dm] { return dm() && dm()->tbTables()->Active(); };
+    on("CambiaDirectory", [this] { CambiaDir(false); });
+    enabled("CambiaDirectory", [dm] { return !dm() || !dm()->isUpdatesPending(); });
+    on("acFiltraOggetti", [this, dm] {
+        QAction* action = Action(QStringLiteral("acFiltraOggetti"));
+        dm()->SetModuleFilterEnabled(action->isChecked());
+        UpdateTitleLabel();
+    });
+    Action(QStringLiteral("acFiltraOggetti"))->OnUpdate = [this, dm](QAction* action) {
+        const int item = SideBarIndex();
+        action->setEnabled(item >= 1 && item <= 4 && dm() && dm()->tbModels()->Active());
+        action->setChecked(dm() && dm()->ModuleFilterEnabled());
+    };
+    // The dataset actions work on the focused control's data source.
+    for (const char* name : {"VtDataSetSearch", "VtDataSetInsert", "VtDataSetEdit", "VtDataSetDelete", "VtDataSetPost",
+                             "VtDataSetCancel", "VtDataSetFirst", "VtDataSetPrior", "VtDataSetNext", "VtDataSetLast"}) {
+        auto* action = static_cast<TDataSetAction*>(Action(QString::fromLatin1(name)));
+        action->OnUpdate = [this, action](QAction*) {
+            action->SetDataSource(CurrentDataSource());
+            action->UpdateTarget(action->DataSource());
+        };
+    }
+    static_cast<TVtDataSetEdit*>(Action(QStringLiteral("VtDataSetEdit")))->BeforeExecute = [this](QObject*, QObject*) {
+        CheckReadOnlyCurrent();
+    };
+    static_cast<TVtDataSetDelete*>(Action(QStringLiteral("VtDataSetDelete")))->BeforeExecute =
+        [this](QObject*, QObject*) { CheckReadOnlyCurrent(); };
+    static_cast<TVtDataSetInsert*>(Action(QStringLiteral("VtDataSetInsert")))->BeforeExecute =
+        [this, dm](QObject*, QObject* target) {
+            if (target == dm()->dsFields())
+                CheckReadOnlyCurrent();
+        };
+    on("acRefresh", [dm] { dm()->RefreshData(); });
+    enabled("acRefresh", [open] { return open(); });
+    on("ViewLog", [this] { ShowGenerationLog(); });
+    enabled("ViewLog", [dm] { return dm() && dm()->LogResult()->Count() > 0; });
+    enabled("AggHelp", [dm] { return dm() && IsBrowsing(dm()->tbTables()); });
+    on("POGenerate", [this] { POGenerateExecute(); });
+    enabled("POGenerate", [this, dm] {
+        return dm() && pcMain->currentWidget() == tsModels && IsBrowsing(dm()->tbModels()) &&
+               !WexgGlobal::ProgramSettings().ChildPrefix.isEmpty();
+    });
+    enabled("Print", [this, dm] { return SideBarIndex() == 1 && dm() && IsBrowsing(dm()->tbTables()); });
+    enabled("DBStruct", [dm] { return dm() && IsBrowsing(dm()->tbTables()); });
+    enabled("Defindice", [dm] { return dm() && IsEditing(dm()->tbIndex()); });
+    enabled("DefCampiSorgenti", [] { return true; });
+    enabled("DefCampiLookup", [] { return true; });
+    const auto moveRule = [this, dm](bool up) {
+        if (!dm())
+            return false;
+        TDataSet* dataSet = pcMain->currentWidget() == tsTables   ? static_cast<TDataSet*>(dm()->tbTables())
+                            : pcMain->currentWidget() == tsFields ? static_cast<TDataSet*>(dm()->tbFields())
+                                                                  : nullptr;
+        if (!IsBrowsing(dataSet))
+            return false;
+        return up ? dataSet->RecNo() != 1 : dataSet->RecNo() != dataSet->RecordCount();
+    };
+    const auto move = [this, dm](bool up) {
+        TDataSet* dataSet = pcMain->currentWidget() == tsTables ? static_cast<TDataSet*>(dm()->tbTables())
+                                                                : static_cast<TDataSet*>(dm()->tbFields());
+        dm()->RecordMove(up, dataSet);
+    };
+    on("RecordDown", [move] { move(false); });
+    enabled("RecordDown", [moveRule] { return moveRule(false); });
+    on("RecordUp", [move] { move(true); });
+    enabled("RecordUp", [moveRule] { return moveRule(true); });
+    on("JumpToReference", [this, dm] { JumpToNewClass(FieldText(dm()->tbFields(), "FldLkClass")); });
+    enabled("JumpToReference", [this, dm] {
+        return dm() && pcMain->currentWidget() == tsFields && !FieldText(dm()->tbFields(), "FldLkClass").isEmpty() &&
+               !IsEditing(dm()->tbFields());
+    });
+    on("ActnGotoInherited", [this, dm] { JumpToNewClass(FieldText(dm()->tbTables(), "ParentClassName")); });
+    const auto tableOnClasses = [this, dm] {
+        return dm() && SideBarIndex() == 1 && dm()->tbTables()->Active() && !dm()->tbTables()->IsEmpty();
+    };
+    enabled("ActnGotoInherited", tableOnClasses);
+    on("JumpPrior", [this] { JumpToEntry(JumpPosition - 1); });
+    on("JumpNext", [this] { JumpToEntry(JumpPosition + 1); });
+    on("actnClone", [dm] { dm()->CloneEditCurrentTable(); });
+    enabled("actnClone", tableOnClasses);
+    on("actnMoveClass", [dm] {
+        QString module;
+        if (SelectModuleForClass(module) &&
+            module.compare(FieldText(dm()->tbTables(), "ModuleName"), Qt::CaseInsensitive) != 0)
+            dm()->ChangeModuleOfCurrentTable(module);
+    });
+    enabled("actnMoveClass", tableOnClasses);
+    on("acExportExcel", [this] {
+        TSaveDialog dialog(this, QStringLiteral("sdExportExcel"));
+        dialog.SetDefaultExt(QStringLiteral("xlsx"));
+        dialog.SetFileName(QStringLiteral("CorvixClasses.xlsx"));
+        dialog.SetFilter(QStringLiteral("Excel File (*.xlsx)|*.xlsx"));
+        dialog.SetInitialDir(WexgGlobal::DictionaryDir());
+        if (dialog.Execute())
+            ExportExcel(dialog.FileName());
+    });
+    enabled("acExportExcel", [] { return true; });
+    on("acImportClass", [this, dm] {
+        TOpenDialog dialog(this, QStringLiteral("odImportClass"));
+        dialog.SetFilter(VtCommonMessages::XML_FILTER());
+        dialog.SetDefaultExt(QStringLiteral("xml"));
+        dialog.SetOptions(dialog.Options() | TOpenOption::ofAllowMultiSelect);
+        if (!dialog.Execute() || dialog.Files().isEmpty())
+            return;
+        QString module = FieldText(dm()->tbModels(), "ModName");
+        if (!SelectModuleForClass(module))
+            return;
+        ImportClasses(dialog.Files(), module);
+    });
+    enabled("acImportClass", [dm] { return dm() && dm()->Connected(); });
+    const auto moduleMove = [this, dm](bool next) {
+        if (!dm() || !dm()->ModuleFilterEnabled() || SideBarIndex() < 1)
+            return false;
+        TDataSet* modules = dm()->tbModels();
+        if (!IsBrowsing(modules))
+            return false;
+        return next ? modules->RecNo() < modules->RecordCount() : modules->RecNo() > 1;
+    };
+    on("actnModuloPrec", [this, dm] {
+        dm()->tbModels()->Prior();
+        SyncPagesWithSideBar();
+    });
+    enabled("actnModuloPrec", [moduleMove] { return moduleMove(false); });
+    on("actnModuloSucc", [this, dm] {
+        dm()->tbModels()->Next();
+        SyncPagesWithSideBar();
+    });
+    enabled("actnModuloSucc", [moduleMove] { return moduleMove(true); });
+    Action(QStringLiteral("actnTrxForm"))->OnUpdate = [dm](QAction* action) {
+        action->setVisible(true);
+        action->setEnabled(!dm() || !dm()->isUpdatesPending());
+    };
+    on("acFilterTable", [this, dm] {
+        const bool checked = Action(QStringLiteral("acFilterTable"))->isChecked();
+        dm()->SetTableFilter(checked ? FieldText(dm()->tbTables(), "TabPhName") : QString());
+    });
+    Action(QStringLiteral("acFilterTable"))->OnUpdate = [this, dm](QAction* action) {
+        action->setEnabled(SideBarIndex() == 1 && dm() && dm()->tbTables()->Active());
+        action->setChecked(dm() && !dm()->TableFilter().isEmpty());
+    };
+    connect(btRipara, &QPushButton::clicked, this, [this] { RunGuarded([this] { Ripara(); }); });
+}
+
+void TfmWexmoorEnt::DataIdleUpdate()
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return;
+    ieDictClassList->setVisible(IsBrowsing(dm->tbModels()));
+    const QWidget* page = pcMain->currentWidget();
+    dtTabella->setVisible(page == tsTables || page == tsFields || page == tsIndex || page == tsRelations ||
+                          page == tsLayouts);
+    const bool inserting = dm->tbModels()->State() == dsInsert;
+    Editor(tsModels, QStringLiteral("SOURCEPATH"))->setEnabled(inserting);
+    Editor(tsModels, QStringLiteral("REPOSITORYPATH"))->setEnabled(inserting);
+    btRipara->setEnabled(dm->Connected());
+}
+
+}  // namespace corvix
+
+// ==== PART 3 ====
+namespace corvix {
+
+void TfmWexmoorEnt::POGenerateExecute()
+{
+    TdmCorvix* dm = dmCorvix;
+    ConfirmWarningOrAbort(WexgGlobal::MsgConfermaOp()(WexgGlobal::MsgGenerazioneSorgentiIo()));
+    TVtPermaSelector* tables = dm->tbTables();
+    const QString filter = tables->Filter();
+    const QString tableFilter = dm->TableFilter();
+    dm->Computing = true;
+    const auto restore = Finally([&] {
+        dm->tbModels()->EnableControls();
+        dm->tbModels()->First();
+        dm->Computing = false;
+        sb->setVisible(true);
+        tables->SetFilter(filter);
+        if (!filter.isEmpty())
+            tables->SetFiltered(true);
+        dm->SetTableFilter(tableFilter);
+    });
+    tables->SetFilter(QString());
+    dm->SetTableFilter(QString());
+    sb->setVisible(false);
+    dm->tbModels()->DisableControls();
+    if (fmProgressForm)
+        fmProgressForm->ProgressStart(WexgGlobal::MsgGenerazioneSorgentiIo(), tables->RecordCount(), 0, 1);
+    const auto stop = Finally([&] {
+        if (fmProgressForm)
+            fmProgressForm->ProgressStop();
+        ShowGenerationLog();
+    });
+    TModelUnitGenerator generator;
+    generator.tbModels = dm->tbModels();
+    generator.tbTables = dm->tbTables();
+    const bool done = generator.GeneraPOUnits(
+        [this](const QString& operation, int step) { return MainProgressEvent(operation, step); },
+        WexgGlobal::ProgramSettings().ChildPrefix, WexgGlobal::DictionaryDir(), DataLanguages());
+    dm->ClearLogResult();
+    for (int i = 0; i < generator.LogResult()->Count(); ++i)
+        dm->LogResult()->Add(generator.LogResult()->Strings(i));
+    if (!done)
+        RaiseMessageException(VtLibMessages::ERR_OP_INTERROTTA());
+}
+
+}  // namespace corvix

@@ -1,0 +1,608 @@
+#include "ActionList.h"
+#include "Application.h"
+#include "DCorvix.h"
+#include "DesignerStartup.h"
+#include "DesignerTestUtils.h"
+#include "DialogAnswers.h"
+#include "FLogResult.h"
+#include "FProgressForm.h"
+#include "FSplash.h"
+#include "FVtXSelectOption.h"
+#include "FWexmoorEnt.h"
+#include "FileDialogs.h"
+#include "Files.h"
+#include "MDictionary.h"
+#include "Registry.h"
+#include "VtMultiLanguage.h"
+#include "VtPermaExplorer.h"
+#include "VtPermaExposer.h"
+#include "VtPermaSelector.h"
+#include "VtXActnList.h"
+#include "VtXButtons.h"
+#include "VtXControls.h"
+#include "WexgGlobal.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+
+namespace {
+
+class MainRoadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitializeLibraryUnits();
+        InitializeDesignerUnits();
+    }
+    void SetUp() override { SetCurrentLanguage(mlItalian); }
+    void TearDown() override
+    {
+        WexgGlobal::ProgramSettings() = {};
+        WexgGlobal::DictionaryDir().clear();
+        SetCurrentLanguage(mlEnglish);
+    }
+    test::Override<WexgGlobal::TAppVersion> version{WexgGlobal::AppVersion, WexgGlobal::SetAppVersion};
+    test::Override<QString> title{[] { return RecordedApplicationTitle(); },
+                                  [](const QString& value) { RecordedApplicationTitle() = value; }};
+};
+
+QStringList ActionTexts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (QAction* action : actions)
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+TEST_F(MainRoadTest, TheWindowHasItsComponentsActionsAndMenus)
+{
+    TfmWexmoorEnt window;
+    for (const char* name :
+         {"IconView",     "cBar",        "toFile",        "toDati",          "toJump",         "toNavigazione",
+          "paTitle",      "lbTitle",     "dtTabella",     "pcMain",          "tsModels",       "tsTables",
+          "tsFields",     "tsIndex",     "tsLayouts",     "tsRelations",     "tsTriggers",     "tsStoredProc",
+          "tsViews",      "tsScripts",   "dgModels",      "dgTables",        "dgFields",       "btAnnulla",
+          "btConferma",   "sb",          "pmActions",     "ieDictClassList", "lbDefIndice",    "lbRellgtFlds",
+          "lbRellktFlds", "ImageAction", "ImageAction24", "ImageSideBar",    "ImageSideBar24", "ImagePages"})
+        EXPECT_NE(window.findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(window.ActionList->ActionCount(), 43);
+    for (int index = 0; index < window.ActionList->ActionCount(); ++index) {
+        TContainedAction* action = window.ActionList->Actions(index);
+        EXPECT_FALSE(action->objectName().isEmpty());
+        EXPECT_FALSE(action->text().isEmpty()) << action->objectName().toStdString();
+        EXPECT_EQ(action->toolTip(), action->text());
+    }
+    // The side bar's five kinds, the pages' Italian captions, the tabs hidden.
+    ASSERT_EQ(window.IconView->count(), 5);
+    EXPECT_EQ(window.IconView->viewMode(), QListView::IconMode);
+    for (int kind = 0; kind < 5; ++kind)
+        EXPECT_EQ(window.IconView->item(kind)->text(), WexgGlobal::DictObjectKindCaption(kind));
+    QStringList captions;
+    for (QWidget* page : window.Pages())
+        captions << window.pcMain->tabText(window.pcMain->indexOf(page));
+    EXPECT_EQ(captions, QStringList({"Moduli/Units", "Classi/Tabelle", "Attributi/Campi", "Indici SQL aggiuntivi",
+                                     "Layouts mappe/elenchi", "Relazioni SQL aggiuntive", "Triggers SQL",
+                                     "Procedure SQL", "Viste SQL", "Scripts SQL"}));
+    EXPECT_TRUE(window.pcMain->tabBar()->isHidden());
+    // The five menus and the about item.
+    QStringList menus;
+    for (QAction* menu : window.menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, QStringList({"File", "Operazioni", "Dati", "Record", "Aiuto"}));
+    const QList<QAction*> top = window.menuBar()->actions();
+    EXPECT_EQ(ActionTexts(top[0]->menu()->actions()), QStringList({"Cartella dati...", "Esci"}));
+    EXPECT_EQ(ActionTexts(top[3]->menu()->actions()),
+              QStringList({"Sposta in modulo...", "Duplica Classe/Tabella", "Sposta giù", "Sposta sù"}));
+    EXPECT_EQ(ActionTexts(top[4]->menu()->actions()),
+              QStringList({"Guida di Corvix e Qexora...", "Informazioni ...", "Cambia stile", "Cambia lingua"}));
+    // Every action shows a picture of its own.
+    EXPECT_EQ(window.ImageAction->Count(), 43);
+    EXPECT_FALSE(window.ImageAction->Image(42).isNull());
+    EXPECT_FALSE(window.ImageSideBar->Image(4).isNull());
+    EXPECT_FALSE(window.ImagePages->Image(9).isNull());
+    window.show();
+    test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_empty"));
+}
+
+TEST_F(MainRoadTest, EnglishComesFromTheShippedRepository)
+{
+    WexgGlobal::InitTranslationRepository(mlEnglish);
+    {
+        TfmWexmoorEnt window;
+        EXPECT_EQ(window.Action(QStringLiteral("CambiaDirectory"))->text(), QStringLiteral("Data folder..."));
+        EXPECT_EQ(window.Action(QStringLiteral("POGenerate"))->toolTip(),
+                  QStringLiteral("Generate PermaObject classes"));
+        EXPECT_EQ(window.pcMain->tabText(window.pcMain->indexOf(window.tsTables)), QStringLiteral("Classes/Tables"));
+        EXPECT_EQ(window.menuBar()->actions()[1]->text(), QStringLiteral("Operations"));
+        EXPECT_EQ(window.btConferma->text(), QStringLiteral("Confirm"));
+        auto* layoutObject = qobject_cast<TRadioGroup*>(window.Editor(window.tsLayouts, QStringLiteral("LAYOBJECT")));
+        ASSERT_NE(layoutObject, nullptr);
+        const auto buttons = layoutObject->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(buttons[1]->text(), QStringLiteral("List"));
+        window.show();
+        test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_english"));
+    }
+    FinalizeMultiLanguage();
+    InitializeMultiLanguage();
+}
+
+// The keys: each runs the first enabled action of that key in list order, so F8 is the module
+// filter's while it is enabled and the first record's otherwise.
+TEST_F(MainRoadTest, TheKeysRunTheFirstEnabledActionInListOrder)
+{
+    TfmWexmoorEnt window;
+    struct Case {
+        const char* key;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{"F7", "VtDataSetSearch", nullptr},
+                          {"F4", "VtDataSetInsert", nullptr},
+                          {"F5", "VtDataSetEdit", nullptr},
+                          {"F6", "VtDataSetDelete", nullptr},
+                          {"F8", "acFiltraOggetti", "VtDataSetFirst"},
+                          {"F9", "VtDataSetPrior", nullptr},
+                          {"F10", "VtDataSetNext", nullptr},
+                          {"F11", "VtDataSetLast", nullptr},
+                          {"Ctrl+Down", "RecordDown", nullptr},
+                          {"Ctrl+Up", "RecordUp", nullptr}};
+    for (const Case& c : cases) {
+        const QKeySequence key(QString::fromLatin1(c.key));
+        TContainedAction* first = window.Action(QString::fromLatin1(c.first));
+        EXPECT_EQ(first->ShortCut(), key) << c.key;
+        first->setEnabled(true);
+        EXPECT_EQ(window.ActionList->ActionForShortCut(key), first) << c.key;
+        if (c.second) {
+            TContainedAction* second = window.Action(QString::fromLatin1(c.second));
+            second->setEnabled(true);
+            first->setEnabled(false);
+            EXPECT_EQ(window.ActionList->ActionForShortCut(key), second) << c.key;
+        }
+    }
+}
+
+TEST_F(MainRoadTest, ErrorCategoriesAndTheDialogsButtons)
+{
+    struct Case {
+        const char* className;
+        bool unexpected;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"EPermaAccessError", false, "Errore nei dati"},
+        {"EDatabaseError", false, "Errore nei dati"},
+        {"EdatabaseError", false, "Errore"},
+        {"EFilerError", false, "Errore nell'input/output dei files"},
+        {"EOpenOfficeError", false, "Errore nell'interfacciamento con OpenOffice"},
+        {"ELibreOfficeError", false, "Errore nell'interfacciamento con LibreOffice"},
+        {"EUnexpectedProgramError", true, "Errore non previsto nel programma"},
+        {"EConvertError", false, "Errore"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetErrorCategoryTitle(QString::fromLatin1(c.className), c.unexpected), QString::fromUtf8(c.title))
+            << c.className;
+
+    const TAppErrorDialog plain = AppErrorDialog(EDatabaseError(QStringLiteral("bad")));
+    EXPECT_EQ(plain.Title, QStringLiteral("Errore nei dati"));
+    EXPECT_EQ(plain.Text, QStringLiteral("bad"));
+    EXPECT_FALSE(plain.Help);
+    EXPECT_FALSE(plain.Abort);
+    EConvertError withHelp(QStringLiteral("x"));
+    withHelp.SetHelpContext(12);
+    EXPECT_TRUE(AppErrorDialog(withHelp).Help);
+    const TAppErrorDialog foreign = AppErrorDialog(*AsException(std::runtime_error("boom")));
+    EXPECT_EQ(foreign.Title, QStringLiteral("Errore non previsto nel programma"));
+    EXPECT_TRUE(foreign.Abort);
+    EXPECT_FALSE(foreign.Help);
+    EXPECT_TRUE(foreign.Text.startsWith(QStringLiteral("Si è verificato un errore inatteso nel programma.")));
+    EXPECT_TRUE(foreign.Text.contains(QStringLiteral("boom")));
+    const TAppErrorDialog violation = AppErrorDialog(EAccessViolation(QStringLiteral("at 0")));
+    EXPECT_TRUE(violation.Abort);
+
+    // Through the application: a handler's error reaches the window's dialog; Abort ends the run.
+    TfmWexmoorEnt window;
+    QList<TAppErrorDialog> shown;
+    window.ErrorDialogShower = [&](const TAppErrorDialog& dialog) {
+        shown << dialog;
+        return dialog.Abort ? mrAbort : mrOk;
+    };
+    bool terminated = false;
+    window.Terminator = [&] { terminated = true; };
+    window.show();
+    RunGuarded([] { throw EDatabaseError(QStringLiteral("no")); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].Title, QStringLiteral("Errore nei dati"));
+    EXPECT_TRUE(window.isVisible());
+    RunGuarded([] { throw std::runtime_error("crash"); });
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(terminated);
+    // Silent aborts never reach it.
+    RunGuarded([] { throw EAbort(); });
+    EXPECT_EQ(shown.size(), 2);
+}
+
+TEST_F(MainRoadTest, CaptionAndTitleLabel)
+{
+    WexgGlobal::SetAppVersion({2, 5, 1, 0, QStringLiteral("2.5.1")});
+    // The window records the title it starts with.
+    TApplication::Instance()->SetTitle(QString::fromLatin1(DesignerTitle));
+    TfmWexmoorEnt window;
+    EXPECT_EQ(RecordedApplicationTitle(), QString::fromLatin1(DesignerTitle));
+    struct Case {
+        TAppLanguage language;
+        const char* name;
+        const char* folder;
+        int item;
+        const char* caption;
+        const char* label;
+    };
+    const Case cases[] = {
+        {mlItalian, "", "", 1, "Corvix - Delphi 10.4 Sydney Multilingua 2.5.1", ""},
+        {mlItalian, "Ordini", "/d/", 1, "[Ordini] Corvix - Delphi 10.4 Sydney Multilingua 2.5.1 - /d/", " Ordini: "},
+        {mlEnglish, "Orders", "/d/", 0, "[Orders] Corvix - Delphi 10.4 Sydney Multilanguage 2.5.1 - /d/", " Orders: "},
+    };
+    for (const Case& c : cases) {
+        SetCurrentLanguage(c.language);
+        window.FillSideBar();
+        WexgGlobal::ProgramSettings().Name = QString::fromLatin1(c.name);
+        WexgGlobal::DictionaryDir() = QString::fromLatin1(c.folder);
+        window.SelectSideBarItem(c.item);
+        window.UpdateCaption();
+        window.UpdateTitleLabel();
+        EXPECT_EQ(window.windowTitle(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(TApplication::Instance()->Title(), window.windowTitle().section(QStringLiteral(" 2.5.1"), 0, 0));
+        const QString label = QString::fromLatin1(c.label);
+        EXPECT_EQ(window.lbTitle->text(), label.isEmpty() ? label : label + WexgGlobal::DictObjectKindCaption(c.item));
+    }
+    TApplication::Instance()->SetTitle(QString::fromLatin1(DesignerTitle));
+}
+
+TEST_F(MainRoadTest, LanguageStyleFontAndIcons)
+{
+    TfmWexmoorEnt window;
+    window.show();
+    WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
+                         mlItalian);
+    QStringList offered;
+    int preselected = -1;
+    QString warning;
+    test::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfmSelectOption*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->gb->Items();
+        preselected = dialog->gb->ItemIndex();
+        dialog->gb->SetItemIndex(1);
+        test::WhenModal([&](QWidget* message) {
+            warning = message->windowTitle();
+            message->close();
+        });
+        dialog->bbOK->click();
+    });
+    QStringList restarted;
+    window.Restarter = [&](const QString& program, const QString& argument) { restarted << program << argument; };
+    window.Action(QStringLiteral("actnTrxForm"))->trigger();
+    EXPECT_EQ(offered, QStringList({"ITA=Italiano", "ENG=Inglese"}));
+    EXPECT_EQ(preselected, 0);
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(ReadLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath()),
+              mlEnglish);
+    ASSERT_EQ(restarted.size(), 2);
+    EXPECT_EQ(restarted[0], QCoreApplication::applicationFilePath());
+    EXPECT_FALSE(window.isVisible());
+
+    // The styles offered are Qt's; the chosen one is stored and applied.
+    window.show();
+    const QStringList styles = QStyleFactory::keys();
+    test::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfmSelectOption*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->gb->Items(), styles);
+        dialog->gb->SetItemIndex(0);
+        dialog->bbOK->click();
+    });
+    window.Action(QStringLiteral("acStyleSelection"))->trigger();
+    EXPECT_EQ(ReadAppStyleName(QString::fromLatin1(WexgGlobal::CompanyKey),
+                               QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+              styles[0]);
+
+    // Big and small pictures, each enabled while the other is shown.
+    window.ActionList->UpdateActions();
+    EXPECT_TRUE(window.Action(QStringLiteral("SetBigIcons"))->isEnabled());
+    EXPECT_FALSE(window.Action(QStringLiteral("SetSmallIcons"))->isEnabled());
+    window.Action(QStringLiteral("SetBigIcons"))->trigger();
+    EXPECT_EQ(window.toDati->iconSize(), QSize(24, 24));
+    EXPECT_EQ(window.cBar->height(), 36);
+    window.ActionList->UpdateActions();
+    EXPECT_FALSE(window.Action(QStringLiteral("SetBigIcons"))->isEnabled());
+    test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_bigIcons"));
+    window.Action(QStringLiteral("SetSmallIcons"))->trigger();
+    EXPECT_EQ(window.toDati->iconSize(), QSize(16, 16));
+    EXPECT_EQ(window.cBar->height(), 31);
+    WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
+                         mlEnglish);
+}
+
+// ---- over the sample dictionary ----------------------------------------------------------------------
+
+// The sample dictionary, copied, with the main data module and the main window over it; the
+// errors that reach the window's dialog are kept.
+class MainRoadSampleTest : public MainRoadTest {
+protected:
+    void SetUp() override
+    {
+        MainRoadTest::SetUp();
+        // The modules' units go to "../src" beside the dictionary.
+        test::CopyFolder(QStringLiteral("../../samples"), Folder());
+        QDir().mkpath(folder.Path() + QStringLiteral("/src"));
+        fmProgressForm = &progress;
+        fmLogResult = &logResult;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        fmProgressForm = nullptr;
+        fmLogResult = nullptr;
+        MainRoadTest::TearDown();
+    }
+    // The window on a folder (empty: none given), shown; the first idle update opens it.
+    void Open(const QString& argument)
+    {
+        dm = std::make_unique<TdmCorvix>();
+        window = std::make_unique<TfmWexmoorEnt>(argument);
+        window->ErrorDialogShower = [this](const TAppErrorDialog& dialog) {
+            errors << dialog.Text;
+            return int(mrOk);
+        };
+        window->show();
+        // The loop waits, so the action list's idle update runs.
+        for (int i = 0; i < 500 && !window->FirstTime; ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_TRUE(window->FirstTime);
+    }
+    QString Folder() const { return folder.Path() + QStringLiteral("/dict/"); }
+    QString ClassFile(const QString& className) const
+    {
+        return Folder() + QStringLiteral("XMLClasses/TDictTable.") + className + QStringLiteral(".1.xml");
+    }
+    void SelectSideBar(int item)
+    {
+        const QRect rect = window->IconView->visualItemRect(window->IconView->item(item));
+        QTest::mouseClick(window->IconView->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_EQ(window->SideBarIndex(), item);
+    }
+    // Types into a page's editor of a field, replacing its text.
+    void Type(QWidget* page, const char* field, const QString& text)
+    {
+        QWidget* editor = window->Editor(page, QString::fromLatin1(field));
+        ASSERT_NE(editor, nullptr) << field;
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    }
+
+    test::TempFolder folder;
+    TfmProgressForm progress;
+    TfmLogResult logResult;
+    std::unique_ptr<TdmCorvix> dm;
+    std::unique_ptr<TfmWexmoorEnt> window;
+    QStringList errors;
+};
+
+TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
+{
+    Open(Folder());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(WexgGlobal::DictionaryDir(), Folder());
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - ") + Folder()));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("[Order and stock] ")));
+    ASSERT_TRUE(dm->tbModels()->Active());
+    EXPECT_EQ(window->ieDictClassList->RootObject(), dm->CurrentModule()->DictClassList());
+    test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_tsModels"));
+
+    // A class's description, typed and confirmed.
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    EXPECT_EQ(window->pcMain->currentWidget(), window->tsTables);
+    Type(window->tsTables, "DESCRIPTION", QStringLiteral("Articoli di magazzino"));
+    EXPECT_EQ(dm->tbTables()->State(), dsEdit);
+    EXPECT_FALSE(window->dgTables->isEnabled());
+    QTest::mouseClick(window->btConferma, Qt::LeftButton);
+    EXPECT_EQ(dm->tbTables()->State(), dsBrowse);
+    EXPECT_TRUE(window->dgTables->isEnabled());
+    EXPECT_TRUE(test::FileText(ClassFile(QStringLiteral("TProduct")))
+                    .contains(QStringLiteral("<Description>Articoli di magazzino</Description>")));
+
+    // A field's length.
+    window->pcMain->setCurrentWidget(window->tsFields);
+    TDataSet* fields = dm->tbFields();
+    for (fields->First(); !fields->Eof() && fields->FieldByName(QStringLiteral("FldLgName"))->AsString() != "Code";)
+        fields->Next();
+    EXPECT_EQ(dm->tbFields()->FieldByName(QStringLiteral("FldLgName"))->AsString(), QStringLiteral("Code"));
+    EXPECT_TRUE(window->Editor(window->tsFields, QStringLiteral("FLDLEN"))->isEnabled());
+    Type(window->tsFields, "FLDLEN", QStringLiteral("27"));
+    EXPECT_EQ(dm->tbFields()->State(), dsEdit);
+    QTest::mouseClick(window->btConferma, Qt::LeftButton);
+    EXPECT_EQ(dm->tbFields()->State(), dsBrowse);
+    EXPECT_TRUE(test::FileText(ClassFile(QStringLiteral("TProduct"))).contains(QStringLiteral("<FldLen>27</FldLen>")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    // Every page, and the pop-up menu.
+    for (QWidget* page : window->Pages()) {
+        window->pcMain->setTabVisible(window->pcMain->indexOf(page), true);
+        window->pcMain->setCurrentWidget(page);
+        test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_") + page->objectName());
+    }
+    window->FillActionsMenu();
+    EXPECT_FALSE(window->pmActions->actions().isEmpty());
+}
+
+TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
+{
+    Open(Folder());
+    SelectSideBar(0);
+    window->ActionList->UpdateActions();
+    QAction* generate = window->Action(QStringLiteral("POGenerate"));
+    ASSERT_TRUE(generate->isEnabled());
+    test::TAnswers answers;
+    answers.Message(mrYes);
+    generate->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(dm->Computing);
+    EXPECT_TRUE(window->sb->isVisible());
+    EXPECT_EQ(answers.messages.value(0), QStringLiteral("Confermi operazione: Generazione sorgenti di PermaObjects?"));
+    // One unit per module, in the modules' source folder beside the dictionary.
+    const QString source = folder.Path() + QStringLiteral("/src/");
+    for (const char* unit : {"Stock", "Sales", "Services"})
+        EXPECT_TRUE(QFileInfo::exists(source + QLatin1String(unit) + QStringLiteral(".pas"))) << unit;
+    EXPECT_TRUE(test::FileText(source + QStringLiteral("Stock.pas")).contains(QStringLiteral("TProduct = class")));
+}
+
+TEST_F(MainRoadSampleTest, OpeningFolders)
+{
+    // Without a folder argument the folder dialog asks; Cancel leaves the window empty.
+    QStringList asked;
+    QString answer;
+    bool accept = false;
+    test::Override<TSelectDirectoryRunner> runner{[] { return SetSelectDirectoryRunner({}); },
+                                                  [](TSelectDirectoryRunner r) { SetSelectDirectoryRunner(r); },
+                                                  [&](const QString& caption, QString& chosen) {
+                                                      asked << caption;
+                                                      chosen = answer;
+                                                      return accept;
+                                                  }};
+    Open(QString());
+    EXPECT_EQ(asked, QStringList({"Selezionare la directory radice"}));
+    EXPECT_TRUE(WexgGlobal::DictionaryDir().isEmpty());
+    EXPECT_FALSE(dm->tbTables()->Active());
+
+    // A folder chosen opens; the same one again does nothing.
+    answer = folder.Path() + QStringLiteral("/dict");
+    accept = true;
+    window->Action(QStringLiteral("CambiaDirectory"))->trigger();
+    EXPECT_EQ(WexgGlobal::DictionaryDir(), Folder());
+    ASSERT_TRUE(dm->tbTables()->Active());
+    dm->tbTables()->Last();
+    const int position = dm->tbTables()->RecNo();
+    window->Action(QStringLiteral("CambiaDirectory"))->trigger();
+    EXPECT_EQ(dm->tbTables()->RecNo(), position);
+
+    // A new empty folder is offered as a repository and opens with a settings file of defaults.
+    answer = folder.Path() + QStringLiteral("/nuovo");
+    test::TAnswers answers;
+    answers.Message(mrYes);
+    window->Action(QStringLiteral("CambiaDirectory"))->trigger();
+    EXPECT_TRUE(answers.messages.value(0).contains(QStringLiteral("nuovo")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(answer + QStringLiteral("/Corvix.ini")));
+    EXPECT_TRUE(dm->tbTables()->Active());
+
+    // A folder with modules but no settings file fails: the window is empty, the caption cleared.
+    QDir().mkpath(folder.Path() + QStringLiteral("/broken/XMLModules"));
+    answer = folder.Path() + QStringLiteral("/broken");
+    window->Action(QStringLiteral("CambiaDirectory"))->trigger();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Corvix.ini")));
+    EXPECT_TRUE(WexgGlobal::DictionaryDir().isEmpty());
+    EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("broken")));
+    EXPECT_FALSE(dm->tbTables()->Active());
+}
+
+TEST_F(MainRoadSampleTest, ReadOnlyModulesAreGuarded)
+{
+    Open(Folder());
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    for (bool filter : {true, false}) {
+        dm->SetModuleFilterEnabled(filter);
+        ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+        WexgGlobal::ProgramSettings().ReadOnlyModules = QStringLiteral("Stock");
+        errors.clear();
+        // Through the command.
+        window->Action(QStringLiteral("VtDataSetEdit"))->Execute();
+        EXPECT_EQ(dm->tbTables()->State(), dsBrowse) << filter;
+        ASSERT_EQ(errors.size(), 1) << filter;
+        // By typing.
+        Type(window->tsTables, "DESCRIPTION", QStringLiteral("x"));
+        EXPECT_EQ(dm->tbTables()->State(), dsBrowse) << filter;
+        EXPECT_EQ(errors.size(), 2) << filter;
+        EXPECT_TRUE(window->dgTables->isEnabled());
+        // A writable module's class is edited.
+        WexgGlobal::ProgramSettings().ReadOnlyModules = QStringLiteral("Sales");
+        window->Action(QStringLiteral("VtDataSetEdit"))->Execute();
+        EXPECT_EQ(dm->tbTables()->State(), dsEdit) << filter;
+        dm->tbTables()->Cancel();
+    }
+}
+
+TEST_F(MainRoadSampleTest, DeletesAndJumps)
+{
+    Open(Folder());
+    SelectSideBar(1);
+    dm->SetModuleFilterEnabled(false);
+    // An inherited field is refused before the question.
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    window->pcMain->setCurrentWidget(window->tsFields);
+    TDataSet* fields = dm->tbFields();
+    fields->First();
+    ASSERT_TRUE(fields->FieldByName(QStringLiteral("FldInherited"))->AsBoolean());
+    const int count = fields->RecordCount();
+    window->Action(QStringLiteral("VtDataSetDelete"))->Execute();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Impossibile cancellare un campo ereditato"));
+    EXPECT_EQ(fields->RecordCount(), count);
+    // A refused question deletes nothing.
+    fields->Last();
+    {
+        test::TAnswers answers;
+        answers.Message(mrNo);
+        window->Action(QStringLiteral("VtDataSetDelete"))->Execute();
+        EXPECT_EQ(answers.messages, QStringList({"Confermi Cancellazione?"}));
+    }
+    EXPECT_EQ(fields->RecordCount(), count);
+    EXPECT_EQ(errors.size(), 1);
+
+    // Jumps: two forward, one back; a new jump drops the forward entry.
+    window->JumpToNewClass(QStringLiteral("TCategory"));
+    window->JumpToNewClass(QStringLiteral("TSupplier"));
+    EXPECT_EQ(window->JumpList, QStringList({"TProduct", "TCategory", "TSupplier"}));
+    window->Action(QStringLiteral("JumpPrior"))->Execute();
+    EXPECT_EQ(window->JumpPosition, 1);
+    EXPECT_EQ(dm->tbTables()->FieldByName(QStringLiteral("TabLgName"))->AsString(), QStringLiteral("TCategory"));
+    window->ActionList->UpdateActions();
+    EXPECT_TRUE(window->Action(QStringLiteral("JumpNext"))->isEnabled());
+    EXPECT_EQ(window->pmJumpNext->actions().size(), 1);
+    window->JumpToNewClass(QStringLiteral("TWarehouse"));
+    EXPECT_EQ(window->JumpList, QStringList({"TProduct", "TCategory", "TWarehouse"}));
+    // A failed back jump keeps the position.
+    window->JumpList[1] = QStringLiteral("TNoSuchClass");
+    window->Action(QStringLiteral("JumpPrior"))->Execute();
+    EXPECT_EQ(window->JumpPosition, 2);
+    EXPECT_EQ(errors.size(), 2);
+}
+
+}  // namespace
