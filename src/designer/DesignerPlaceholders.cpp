@@ -22,9 +22,4 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     EndCreate();
 }
 
-TfmDBStructureEnt::TfmDBStructureEnt(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("fmDBStructureEnt"))
-{
-    EndCreate();
-}
-
 }  // namespace corvix

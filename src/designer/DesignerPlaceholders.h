@@ -28,11 +28,4 @@ public:
     QPlainTextEdit* meInfo = nullptr;
 };
 
-// The database structure window until its own.
-class TfmDBStructureEnt : public TfmTrxBase {
-    Q_OBJECT
-public:
-    explicit TfmDBStructureEnt(QWidget* owner = nullptr);
-};
-
 }  // namespace corvix

@@ -7,6 +7,7 @@
 #include "DDBStructure.h"
 #include "DesignerPlaceholders.h"
 #include "FAboutWexmoor.h"
+#include "FDBStructureEnt.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
