@@ -84,7 +84,7 @@ void FinalizeDesignerUnits()
 void RegisterDesignerTrxClasses()
 {
     for (const char* name : {"TForm", "TLabel", "TButton", "TBitBtn", "TCheckBox", "TGroupBox", "TEdit", "TLabeledEdit",
-                             "TListBox", "TAction"})
+                             "TListBox", "TAction", "TTabSheet"})
         RegisterTrxClassName(QString::fromLatin1(name));
     RegisterTrxClass(QStringLiteral("TOpenDialog"), {&TOpenDialog::staticMetaObject, {}});
     RegisterTrxClass(QStringLiteral("TSaveDialog"), {&TSaveDialog::staticMetaObject, {}});
