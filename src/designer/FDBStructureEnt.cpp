@@ -527,7 +527,8 @@ void TfmDBStructureEnt::FormShow()
     cbUpdateRelations->setChecked(settings.DropCreateRelations);
     cbUpdateSP->setChecked(settings.DropCreateStoredProc);
     cbExecuteScripts->setChecked(settings.ExecScriptSQL);
-    dmQxDbManager_->SetDictionaryParams(Host.DictionaryDir ? Host.DictionaryDir() : QString(),
+    // Without a host, the dictionary folder the program opened.
+    dmQxDbManager_->SetDictionaryParams(Host.DictionaryDir ? Host.DictionaryDir() : WexgGlobal::DictionaryDir(),
                                         QStringLiteral("dbxconnections.ini"),
                                         Host.DictionaryConnector ? Host.DictionaryConnector() : nullptr);
     DBConnections->Execute();

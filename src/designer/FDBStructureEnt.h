@@ -46,7 +46,8 @@ enum class TVtAppendMode;
 // What the window takes from the main window and the main data module, set by whoever shows it;
 // an empty one answers nothing.
 struct TDBStructureHost {
-    // The open dictionary's folder, and its repository connector (the manager's custom object).
+    // The open dictionary's folder (by default the program's), and its repository connector (the
+    // manager's custom object).
     std::function<QString()> DictionaryDir;
     std::function<TObject*()> DictionaryConnector;
     // The module filter of the dictionary's lists, and the current module's name.

@@ -482,6 +482,12 @@ TEST_F(DBStructureWindowTest, CreationBuildsTheDictionaryTablesAndVerificationEn
     EXPECT_EQ(verified.Title, QStringLiteral("Verifica database \"OrderAndStock\""));
     EXPECT_TRUE(verified.Lines.join(u'\n').contains(QStringLiteral("\"CATEGORY\"")))
         << verified.Lines.join(u'\n').toStdString();
+    // The log stays for "Visualizza log"; a verification leaves no script to show.
+    Run(form->ViewLogAction);
+    EXPECT_EQ(Shown().Title, QString());
+    EXPECT_EQ(Shown().Lines, verified.Lines);
+    form->alStruttura->UpdateActions();
+    EXPECT_FALSE(form->ViewScriptAction->isEnabled());
 
     form->pcDatabase->setCurrentWidget(form->tsStrutture);
     GoToTable(QStringLiteral("CUSTOMER"));
@@ -632,6 +638,9 @@ TEST_F(DBStructureWindowTest, ScriptOnlyRunsTouchNothingAndShowTheScript)
     const ShownLog built = Build();
     EXPECT_EQ(built.Title, QStringLiteral("Script SQL generato"));
     ASSERT_FALSE(built.Lines.isEmpty());
+    Run(form->ViewScriptAction);
+    EXPECT_EQ(Shown().Title, QStringLiteral("Script SQL generato"));
+    EXPECT_EQ(Shown().Lines, built.Lines);
     EXPECT_EQ(IsqlTables(Database()), QStringList{"KEEP"});
     const QString scripted = folder.File(QStringLiteral("scripted.fdb"));
     CreateFirebirdDatabase(scripted);
