@@ -8,6 +8,7 @@
 #include "ActionList.h"
 #include "Application.h"
 #include "BenchRatio.h"
+#include "BuildFolder.h"
 #include "DDBStructure.h"
 #include "DesignerStartup.h"
 #include "DictionaryFolder.h"
@@ -33,15 +34,6 @@
 using namespace corvix;
 
 namespace {
-
-void CopyTemplates(const QString& to)
-{
-    QDir().mkpath(to);
-    for (QDirIterator it(QStringLiteral(CORVIX_SOURCE_DIR "/Templates"), QDir::Files); it.hasNext();) {
-        const QString path = it.next();
-        QFile::copy(path, QDir(to).filePath(QFileInfo(path).fileName()));
-    }
-}
 
 // The connection file of the two aliases, each on a new empty database of its own (the engine
 // holds a file it had open for a while after the last connection closed).
@@ -72,12 +64,7 @@ int main(int argc, char** argv)
     test::PrepareFirebirdEnvironment();
 
     QTemporaryDir root;
-    test::DictionaryShape shape;
-    shape.Classes = classes;
-    shape.Fields = fields;
-    shape.ForBuild = true;
-    const test::GeneratedDictionary generated = test::GenerateDictionary(root.path(), shape);
-    CopyTemplates(root.filePath(QStringLiteral("Templates")));
+    const test::GeneratedDictionary generated = buildbench::GenerateBuildFolder(root.path(), classes, fields);
     NewDatabases(root.path());
 
     TDictionaryFolder dictionary;

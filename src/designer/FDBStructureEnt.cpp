@@ -1,6 +1,7 @@
 #include "FDBStructureEnt.h"
 
 #include "ActionList.h"
+#include "AliasSummary.h"
 #include "Application.h"
 #include "Component.h"
 #include "CursorGuard.h"
@@ -52,20 +53,6 @@
 namespace corvix {
 
 namespace {
-
-template <class T>
-T* Named(T* object, const char* name)
-{
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
-QWidget* Page(QTabWidget* pages, const char* name, const QString& caption)
-{
-    auto* page = Named(new QWidget(pages), name);
-    pages->addTab(page, caption);
-    return page;
-}
 
 QCheckBox* Box(QWidget* parent, const char* name, const QString& caption, bool checked, bool enabled = true)
 {
@@ -171,18 +158,12 @@ void TfmDBStructureEnt::CreateWidgets()
     main->setStretchFactor(1, 1);
     main->setSizes({167, 717});
 
-    tsRiepilogo = Page(pcDatabase, "tsRiepilogo", QStringLiteral("Riepilogo"));
+    tsRiepilogo = AddNamedPage(pcDatabase, "tsRiepilogo", QStringLiteral("Riepilogo"));
     auto* summaryLayout = new QVBoxLayout(tsRiepilogo);
-    sgRiepilogo = Named(new QTableWidget(0, 2, tsRiepilogo), "sgRiepilogo");
-    sgRiepilogo->horizontalHeader()->hide();
-    sgRiepilogo->verticalHeader()->hide();
-    sgRiepilogo->horizontalHeader()->setDefaultSectionSize(250);
-    sgRiepilogo->verticalHeader()->setDefaultSectionSize(20);
-    sgRiepilogo->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgRiepilogo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgRiepilogo = CreateAliasSummaryGrid(tsRiepilogo, "sgRiepilogo");
     summaryLayout->addWidget(sgRiepilogo);
 
-    tsStrutture = Page(pcDatabase, "tsStrutture", QStringLiteral("Strutture dati"));
+    tsStrutture = AddNamedPage(pcDatabase, "tsStrutture", QStringLiteral("Strutture dati"));
     auto* structureLayout = new QVBoxLayout(tsStrutture);
     auto* split = Named(new QSplitter(Qt::Vertical, tsStrutture), "spStruttura");
     structureLayout->addWidget(split);
@@ -193,7 +174,7 @@ void TfmDBStructureEnt::CreateWidgets()
     pcStruttura = Named(new QTabWidget(split), "pcStruttura");
     const auto gridPage = [this](const char* pageName, const QString& caption, const char* gridName,
                                  TDataSource* dataSource) {
-        QWidget* page = Page(pcStruttura, pageName, caption);
+        QWidget* page = AddNamedPage(pcStruttura, pageName, caption);
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
         TVtXDbGrid* grid = MetadataGrid(page, gridName, dataSource);
@@ -483,6 +464,11 @@ void TfmDBStructureEnt::Login(TSQLConnection* connection, TStrings& loginParams)
     login.DbExpressSQLLogin(connection, loginParams);
 }
 
+TVtProgressEvent TfmDBStructureEnt::ProgressEvent()
+{
+    return [this](const QString& operation, int step) { return DoProgress(operation, step); };
+}
+
 bool TfmDBStructureEnt::DoProgress(const QString& operation, int step)
 {
     if (!ProgressForm()->ProgressStep(step, operation))
@@ -554,25 +540,13 @@ void TfmDBStructureEnt::ShowAliasSummary()
     const QString alias = SelectedAlias();
     if (alias.isEmpty() || !connIni_)
         return;
-    const QStringList lines = connIni_->ReadSectionValues(alias);
-    sgRiepilogo->clearContents();
-    sgRiepilogo->setRowCount(int(lines.size()) + 1);
-    const auto cell = [this](int row, int col, const QString& text) {
-        sgRiepilogo->setItem(row, col, new QTableWidgetItem(text));
-    };
-    cell(0, 0, WexgGlobal::MsgStrParametro());
-    cell(0, 1, WexgGlobal::MsgStrValore());
+    // The blob format's box follows the alias: ticked only for an XML format, in any letter case.
     cbBlobXml->setChecked(false);
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        const qsizetype eq = line.indexOf(u'=');
-        const QString name = eq < 0 ? line : line.left(eq);
-        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-        cell(i + 1, 0, name);
-        cell(i + 1, 1, ShownConnectionParam(name, value));
+    const auto pairs = FillAliasSummary(sgRiepilogo, connIni_->ReadSectionValues(alias), WexgGlobal::MsgStrParametro(),
+                                        WexgGlobal::MsgStrValore());
+    for (const auto& [name, value] : pairs)
         if (name.compare(QLatin1String("BlobStreamFormat"), Qt::CaseInsensitive) == 0)
             cbBlobXml->setChecked(value.compare(QLatin1String("sfXML"), Qt::CaseInsensitive) == 0);
-    }
 }
 
 void TfmDBStructureEnt::Connect()
@@ -720,8 +694,7 @@ void TfmDBStructureEnt::VerifyDatabase()
         title, CommandMaximum(VerifyDB),
         [this] {
             return dmQxDbManager_->VerifyDB(cbPO->isChecked(), cbMultiLanguage->isChecked(), cbBlobXml->isChecked(),
-                                            CurrentTableFilter(), CurrentModuleFilter(),
-                                            [this](const QString& o, int s) { return DoProgress(o, s); });
+                                            CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
         },
         true);
 }
@@ -735,7 +708,7 @@ void TfmDBStructureEnt::CreateDatabase()
             cbUseAlterTable->isChecked() ? umAlterTable : umTempTables, cbPO->isChecked(), cbMultiLanguage->isChecked(),
             cbBlobXml->isChecked(), cbUpdateViews->isChecked(), cbUpdateSP->isChecked(), cbUpdateRelations->isChecked(),
             cbUpdateTriggers->isChecked(), cbExecuteScripts->isChecked(), false, false, false, IsExecuteImmediate(),
-            CurrentTableFilter(), CurrentModuleFilter(), [this](const QString& o, int s) { return DoProgress(o, s); });
+            CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
     });
 }
 
@@ -746,8 +719,7 @@ void TfmDBStructureEnt::EmptyDatabase()
         Confirm(title);
         StandardRun(title, CommandMaximum(acEmptyDB), [this] {
             return dmQxDbManager_->EmptyDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
-                                           cbUpdateTriggers->isChecked(), IsExecuteImmediate(),
-                                           [this](const QString& o, int s) { return DoProgress(o, s); });
+                                           cbUpdateTriggers->isChecked(), IsExecuteImmediate(), ProgressEvent());
         });
         return;
     }
@@ -766,8 +738,7 @@ void TfmDBStructureEnt::DeleteTableOrDatabase()
         Confirm(title);
         StandardRun(title, CommandMaximum(actbDeleteTable), [this] {
             return dmQxDbManager_->DeleteDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
-                                            cbUpdateTriggers->isChecked(), IsExecuteImmediate(),
-                                            [this](const QString& o, int s) { return DoProgress(o, s); });
+                                            cbUpdateTriggers->isChecked(), IsExecuteImmediate(), ProgressEvent());
         });
         return;
     }
@@ -789,8 +760,7 @@ void TfmDBStructureEnt::ComputeViews(bool drop)
 {
     const QString title = drop ? WexgGlobal::MsgEliminazioneViste() : WexgGlobal::MsgCreazioneViste();
     StandardRun(title, CommandMaximum(drop ? DeleteViews : CreateViews), [this, drop] {
-        return dmQxDbManager_->ComputeViews(drop, !drop, IsExecuteImmediate(),
-                                            [this](const QString& o, int s) { return DoProgress(o, s); });
+        return dmQxDbManager_->ComputeViews(drop, !drop, IsExecuteImmediate(), ProgressEvent());
     });
 }
 
@@ -799,8 +769,7 @@ void TfmDBStructureEnt::ComputeTriggers(bool drop)
     const QString title = drop ? WexgGlobal::MsgEliminazioneTriggers() : WexgGlobal::MsgCreazioneTriggers();
     StandardRun(title, CommandMaximum(drop ? DeleteTriggers : CreateTriggers), [this, drop] {
         return dmQxDbManager_->ComputeTriggers(drop, !drop, IsExecuteImmediate(), CurrentTableFilter(),
-                                               CurrentModuleFilter(),
-                                               [this](const QString& o, int s) { return DoProgress(o, s); });
+                                               CurrentModuleFilter(), ProgressEvent());
     });
 }
 
@@ -809,8 +778,7 @@ void TfmDBStructureEnt::ComputeRelations(bool drop)
     const QString title = drop ? WexgGlobal::MsgEliminazioneRelazioni() : WexgGlobal::MsgCreazioneRelazioni();
     StandardRun(title, CommandMaximum(drop ? DeleteRelations : CreateRelations), [this, drop] {
         return dmQxDbManager_->ComputeRelations(drop, !drop, cbPO->isChecked(), IsExecuteImmediate(),
-                                                CurrentTableFilter(), CurrentModuleFilter(),
-                                                [this](const QString& o, int s) { return DoProgress(o, s); });
+                                                CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
     });
 }
 
@@ -818,7 +786,7 @@ void TfmDBStructureEnt::CreateStoredProcs()
 {
     // The system procedures first: the others may call them.
     StandardRun(WexgGlobal::MsgCreazioneSp(), CommandMaximum(CreateSP), [this] {
-        const auto progress = [this](const QString& o, int s) { return DoProgress(o, s); };
+        const TVtProgressEvent progress = ProgressEvent();
         if (!dmQxDbManager_->ComputeStoredProc(false, true, true, IsExecuteImmediate(), progress))
             RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
         return dmQxDbManager_->ComputeStoredProc(false, true, false, IsExecuteImmediate(), progress);
@@ -829,7 +797,7 @@ void TfmDBStructureEnt::DeleteStoredProcs()
 {
     // The system procedures last.
     StandardRun(WexgGlobal::MsgEliminazioneSp(), CommandMaximum(DeleteSP), [this] {
-        const auto progress = [this](const QString& o, int s) { return DoProgress(o, s); };
+        const TVtProgressEvent progress = ProgressEvent();
         if (!dmQxDbManager_->ComputeStoredProc(true, false, false, IsExecuteImmediate(), progress))
             RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
         return dmQxDbManager_->ComputeStoredProc(true, false, true, IsExecuteImmediate(), progress);
@@ -842,8 +810,7 @@ void TfmDBStructureEnt::UpdateZeroDates()
     Confirm(title);
     StandardRun(title, CommandMaximum(UpdateNullDates), [this] {
         return dmQxDbManager_->UpdateZeroDatesToNullDB(cbPO->isChecked(), cbMultiLanguage->isChecked(),
-                                                       cbBlobXml->isChecked(), IsExecuteImmediate(),
-                                                       [this](const QString& o, int s) { return DoProgress(o, s); });
+                                                       cbBlobXml->isChecked(), IsExecuteImmediate(), ProgressEvent());
     });
 }
 
@@ -876,8 +843,7 @@ void TfmDBStructureEnt::ExportTable()
         Confirm(title);
         ForceDirectories(DataPumpFolder());
         StandardRun(title, CommandMaximum(actnExportTable), [this] {
-            return dmQxDbManager_->ExportXMLTablesFromDB(DataPumpFolder(), IsExecuteImmediate(),
-                                                         [this](const QString& o, int s) { return DoProgress(o, s); });
+            return dmQxDbManager_->ExportXMLTablesFromDB(DataPumpFolder(), IsExecuteImmediate(), ProgressEvent());
         });
         return;
     }
@@ -903,9 +869,9 @@ void TfmDBStructureEnt::ImportTable()
         const QString title = WexgGlobal::MsgImportXmlIntoDb()(SelectedAlias());
         Confirm(title);
         StandardRun(title, CommandMaximum(actnImportTable), [this, mode] {
-            return dmQxDbManager_->ImportXMLTablesIntoDB(
-                cbPO->isChecked(), cbUpdateRelations->isChecked(), cbUpdateTriggers->isChecked(), DataPumpFolder(),
-                mode, IsExecuteImmediate(), [this](const QString& o, int s) { return DoProgress(o, s); });
+            return dmQxDbManager_->ImportXMLTablesIntoDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
+                                                         cbUpdateTriggers->isChecked(), DataPumpFolder(), mode,
+                                                         IsExecuteImmediate(), ProgressEvent());
         });
         return;
     }

@@ -7,6 +7,7 @@
 // in the result log or in the SQL script it wrote.
 
 #include "FTrxBase.h"
+#include "VtClasses.h"
 
 #include <QIcon>
 #include <QString>
@@ -82,6 +83,8 @@ public:
     QString DataPumpFolder() const;
     // The progress step of every manager operation: false once the user closed the progress window.
     bool DoProgress(const QString& operation, int step);
+    // DoProgress as the manager's progress event.
+    TVtProgressEvent ProgressEvent();
     void SetupMetadataGrid(int kind);
     // The progress maximum of a command (by its action), from the manager's counts and the boxes.
     int CommandMaximum(const TContainedAction* action);
