@@ -73,8 +73,6 @@ int main(int argc, char** argv)
     // The window, answering its confirmation and its log at once.
     TfmProgressForm progress;
     TfmLogResult logResult;
-    fmProgressForm = &progress;
-    fmLogResult = &logResult;
     int logLines = 0;
     SetDialogRunner([&](QDialog* dialog) {
         if (auto* log = qobject_cast<TfmLogResult*>(dialog))
@@ -84,6 +82,8 @@ int main(int argc, char** argv)
         return int(mrYes);
     });
     TfmDBStructureEnt window;
+    window.ProgressWindow = &progress;
+    window.LogWindow = &logResult;
     window.Host.DictionaryDir = [&] { return root.path() + QLatin1Char('/'); };
     window.Host.DictionaryConnector = [&]() -> TObject* { return dictionary.Connector(); };
     window.show();

@@ -7,7 +7,6 @@
 #include "CursorGuard.h"
 #include "DDBStructure.h"
 #include "DQxDbManager.h"
-#include "DesignerStartup.h"
 #include "FDesignerMessages.h"
 #include "FLogResult.h"
 #include "FLogin.h"
@@ -438,8 +437,8 @@ bool TfmDBStructureEnt::OnSummaryPage() const
 
 TfmProgressForm* TfmDBStructureEnt::ProgressForm()
 {
-    if (fmProgressForm)
-        return fmProgressForm;
+    if (ProgressWindow)
+        return ProgressWindow;
     if (!ownProgress_)
         ownProgress_ = std::make_unique<TfmProgressForm>();
     return ownProgress_.get();
@@ -447,8 +446,8 @@ TfmProgressForm* TfmDBStructureEnt::ProgressForm()
 
 TfmLogResult* TfmDBStructureEnt::LogForm()
 {
-    if (fmLogResult)
-        return fmLogResult;
+    if (LogWindow)
+        return LogWindow;
     if (!ownLog_)
         ownLog_ = std::make_unique<TfmLogResult>();
     return ownLog_.get();
@@ -456,8 +455,8 @@ TfmLogResult* TfmDBStructureEnt::LogForm()
 
 void TfmDBStructureEnt::Login(TSQLConnection* connection, TStrings& loginParams)
 {
-    if (fmLoginDB) {
-        fmLoginDB->DbExpressSQLLogin(connection, loginParams);
+    if (LoginWindow) {
+        LoginWindow->DbExpressSQLLogin(connection, loginParams);
         return;
     }
     TfmLoginDB login(this);

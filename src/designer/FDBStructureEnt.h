@@ -41,6 +41,7 @@ class TVtDataSetSearch;
 class TVtXDbGrid;
 class TdmQxDBManager;
 class TfmLogResult;
+class TfmLoginDB;
 class TfmProgressForm;
 enum class TVtAppendMode;
 
@@ -71,6 +72,11 @@ public:
     ~TfmDBStructureEnt() override;
 
     TDBStructureHost Host;
+    // The program's progress, result-log and login windows (the start-up's, which outlive this
+    // one); without one the window makes its own.
+    TfmProgressForm* ProgressWindow = nullptr;
+    TfmLogResult* LogWindow = nullptr;
+    TfmLoginDB* LoginWindow = nullptr;
 
     TdmQxDBManager* dmQxDbManager() const { return dmQxDbManager_; }
     TMemIniFile* ConnIni() const { return connIni_.get(); }

@@ -116,6 +116,7 @@ protected:
                      "User_Name=SYSDBA\r\n");
         dictionary.Open(folder.Path());
         form = std::make_unique<TfmDBStructureEnt>();
+        form->ProgressWindow = &progress;
         form->Host.DictionaryDir = [this] { return IncludeTrailingPathDelimiter(folder.Path()); };
         form->Host.DictionaryConnector = [this]() -> TObject* { return dictionary.Connector(); };
         form->Host.ModuleFilterEnabled = [this] { return moduleFilter; };
@@ -292,7 +293,6 @@ protected:
     test::Override<TDialogRunner> runner{DialogRunner, SetDialogRunner, [this](QDialog* d) { return Answer(d); }};
     TDictionaryFolder dictionary;
     TfmProgressForm progress;
-    QScopedValueRollback<TfmProgressForm*> progressForm{fmProgressForm, &progress};
     std::unique_ptr<TfmDBStructureEnt> form;
     bool moduleFilter = false;
     QString tableFilter;
