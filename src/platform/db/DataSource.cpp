@@ -355,7 +355,11 @@ void TFieldDataLink::FocusControl(TField** field)
 
 void TFieldDataLink::LayoutChanged()
 {
-    UpdateField();
+    // A field taken out of the dataset's list leaves the control without a field.
+    if (Active() && !fieldName_.isEmpty())
+        SetField(DataSet()->FindField(fieldName_));
+    else
+        SetField(nullptr);
 }
 
 void TFieldDataLink::RecordChanged(TField* field)

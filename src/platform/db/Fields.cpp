@@ -1438,8 +1438,12 @@ void TFields::Add(TField* field)
 
 void TFields::Remove(TField* field)
 {
-    if (list_.removeAll(field) > 0)
-        Changed();
+    if (list_.removeAll(field) == 0)
+        return;
+    Changed();
+    // The field stays its owner's; on an open dataset the controls hear that the list changed.
+    if (dataSet_ && dataSet_->Active() && !field->IsDestroying())
+        dataSet_->DataEvent(deLayoutChange, 0);
 }
 
 void TFields::Clear()

@@ -52,7 +52,19 @@ void TBitBtn::SetKind(TBitBtnKind value)
 void TBitBtn::SetGlyph(const QPixmap& value)
 {
     glyph_ = value;
-    setIcon(value.isNull() ? QIcon() : QIcon(value));
+    if (value.isNull()) {
+        setIcon(QIcon());
+        return;
+    }
+    // A strip of NumGlyphs glyphs side by side: the first is the face, the second the disabled one.
+    if (numGlyphs_ < 2 || value.width() % numGlyphs_ != 0) {
+        setIcon(QIcon(value));
+        return;
+    }
+    const int width = value.width() / numGlyphs_;
+    QIcon icon(value.copy(0, 0, width, value.height()));
+    icon.addPixmap(value.copy(width, 0, width, value.height()), QIcon::Disabled);
+    setIcon(icon);
 }
 
 void TBitBtn::SetAction(QAction* action)

@@ -30,6 +30,8 @@ public:
     bool Cancel() const { return cancel_; }
     void SetCancel(bool value) { cancel_ = value; }
     QPixmap Glyph() const { return glyph_; }
+    // With NumGlyphs 2 or more the glyph is a strip of that many glyphs of equal width: the first
+    // shows on the button, the second while it is disabled. Set NumGlyphs first.
     void SetGlyph(const QPixmap& value);
     int NumGlyphs() const { return numGlyphs_; }
     void SetNumGlyphs(int value) { numGlyphs_ = value; }

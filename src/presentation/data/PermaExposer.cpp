@@ -456,7 +456,7 @@ void TPermaCustomExposer::InternalOpen()
             InitField(field);
     }
     BindFields(true);
-    setupClasses_.assign(size_t(FieldCount()), nullptr);
+    setupClasses_.assign(size_t(GetRecordSize()), nullptr);
     isOpen_ = true;
 }
 
@@ -667,11 +667,13 @@ void TPermaCustomExposer::LoadObject(TRecordBuffer buffer, TObject* object)
         TField* field = fields[i];
         if (field->FieldKind() != fkData || field->IsBlob())
             continue;
-        // The metadata set-up depends on the object's class only: once per class and field.
-        if (size_t(i) < setupClasses_.size()) {
-            if (setupClasses_[size_t(i)] != object->ClassType()) {
+        // The metadata set-up depends on the object's class only: once per class and field (kept by
+        // the field's slot, which stays when the fields are moved or taken out of the list).
+        const int slot = field->FieldNo() - 1;
+        if (slot >= 0 && size_t(slot) < setupClasses_.size()) {
+            if (setupClasses_[size_t(slot)] != object->ClassType()) {
                 SetupFieldFromMetadata(object, field);
-                setupClasses_[size_t(i)] = object->ClassType();
+                setupClasses_[size_t(slot)] = object->ClassType();
             }
         } else {
             SetupFieldFromMetadata(object, field);

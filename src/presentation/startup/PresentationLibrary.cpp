@@ -3,10 +3,13 @@
 #include "FVtXAboutVCL.h"
 #include "PermaAccessors.h"
 #include "PermaBlobStream.h"
+#include "VtDbMultiValue.h"
+#include "VtDbReferenceButtons.h"
 #include "VtDialogs.h"
 #include "VtXBoundLabel.h"
 #include "VtXButtonEdit.h"
 #include "VtXButtons.h"
+#include "VtXCheckLst.h"
 #include "VtXControls.h"
 #include "VtXCurrencyEdit.h"
 #include "VtXDBControls.h"
@@ -27,6 +30,9 @@ void InitializePresentation()
     RegisterVtXDBControls();
     RegisterVtXButtons();
     RegisterVtXDbImage();
+    RegisterVtXCheckListBox();
+    RegisterVtDbReferenceButtons();
+    RegisterVtDbMultiValue();
     TVtXDbImageLink::SetDefaultImagesPath({});
     // The library's about box until the program registers its own.
     SetAboutFormClass({});

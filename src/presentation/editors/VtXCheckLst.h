@@ -1,0 +1,25 @@
+#pragma once
+
+// The library's check-list box: the platform's, with a read-only mode in which the marks only
+// show, and a bound caption label.
+
+#include "CheckLst.h"
+#include "VtXBoundLabel.h"
+
+namespace corvix {
+
+class TVtXCheckListBox : public TVtXBoundControl<TCheckListBox, true> {
+    Q_OBJECT
+    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    Q_CLASSINFO("default:ReadOnly", "False")
+public:
+    explicit TVtXCheckListBox(QWidget* parent = nullptr);
+
+    void CheckAll();
+    void UncheckAll();
+};
+
+// Registers the list box with the form translator.
+void RegisterVtXCheckListBox();
+
+}  // namespace corvix
