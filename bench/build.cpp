@@ -11,6 +11,7 @@
 
 #include "BaseLibrary.h"
 #include "BenchRatio.h"
+#include "BuildFolder.h"
 #include "DDBStructure.h"
 #include "DictionaryBench.h"
 #include "DictionaryFolder.h"
@@ -39,15 +40,6 @@ namespace {
 using dictbench::StartDictionary;
 using dictbench::WalkFiles;
 
-void CopyTemplates(const QString& to)
-{
-    QDir().mkpath(to);
-    for (QDirIterator it(QStringLiteral(CORVIX_SOURCE_DIR "/Templates"), QDir::Files); it.hasNext();) {
-        const QString path = it.next();
-        QFile::copy(path, QDir(to).filePath(QFileInfo(path).fileName()));
-    }
-}
-
 void OpenManager(TdmDBStructure& manager, const QString& root, TDictionaryFolder& folder, const QString& connection)
 {
     manager.SetDictionaryParams(root, QStringLiteral("dbxconnections.ini"), folder.Connector());
@@ -73,12 +65,7 @@ int main(int argc, char** argv)
     test::PrepareFirebirdEnvironment();
 
     QTemporaryDir root;
-    test::DictionaryShape shape;
-    shape.Classes = classes;
-    shape.Fields = fields;
-    shape.ForBuild = true;
-    const test::GeneratedDictionary generated = test::GenerateDictionary(root.path(), shape);
-    CopyTemplates(root.filePath(QStringLiteral("Templates")));
+    const test::GeneratedDictionary generated = buildbench::GenerateBuildFolder(root.path(), classes, fields);
     QByteArray connections;
     for (const char* name : {"Build", "Script", "Floor"}) {
         connections += QByteArray("[") + name + "]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\" + name +

@@ -1,10 +1,1 @@
 #include "DesignerPlaceholders.h"
-
-namespace corvix {
-
-TfmDBStructureEnt::TfmDBStructureEnt(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("fmDBStructureEnt"))
-{
-    EndCreate();
-}
-
-}  // namespace corvix

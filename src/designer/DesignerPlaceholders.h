@@ -1,9 +1,7 @@
 #pragma once
 
-// The data modules and windows of the start-up whose own pieces come later: each stands in its
-// place, under its name, so that the start-up's order and ownership are already the program's.
-
-#include "FTrxBase.h"
+// The data modules of the start-up whose own pieces come later: each stands in its place, under
+// its name, so that the start-up's order and ownership are already the program's.
 
 #include <QObject>
 
@@ -14,13 +12,6 @@ class TDesignerModule : public QObject {
     Q_OBJECT
 public:
     explicit TDesignerModule(const QString& name) { setObjectName(name); }
-};
-
-// The database structure window until its own.
-class TfmDBStructureEnt : public TfmTrxBase {
-    Q_OBJECT
-public:
-    explicit TfmDBStructureEnt(QWidget* owner = nullptr);
 };
 
 }  // namespace corvix

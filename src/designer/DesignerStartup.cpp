@@ -8,6 +8,7 @@
 #include "DDBStructure.h"
 #include "DesignerPlaceholders.h"
 #include "FAboutWexmoor.h"
+#include "FDBStructureEnt.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
@@ -170,7 +171,10 @@ void TDesignerStartup::Start(const QStringList& arguments)
     SetDBManagerClass(&TdmDBStructure::staticMetaObject);
     Record(QStringLiteral("SetDBManagerClass"));
     fmLoginDB = Make(QStringLiteral("fmLoginDB"), std::make_unique<TfmLoginDB>());
-    Make(QStringLiteral("fmDBStructureEnt"), std::make_unique<TfmDBStructureEnt>());
+    auto* dbStructure = Make(QStringLiteral("fmDBStructureEnt"), std::make_unique<TfmDBStructureEnt>());
+    dbStructure->ProgressWindow = fmProgressForm;
+    dbStructure->LogWindow = fmLogResult;
+    dbStructure->LoginWindow = fmLoginDB;
 }
 
 int TDesignerStartup::Run()

@@ -3,6 +3,7 @@
 #include "DCorvix.h"
 #include "DesignerStartup.h"
 #include "FAboutWexmoor.h"
+#include "FDBStructureEnt.h"
 #include "FDefIndiceEnt.h"
 #include "FElencoCampiEnt.h"
 #include "FElencoModelliEnt.h"
@@ -70,6 +71,74 @@ const QHash<QString, QString>& EnglishTexts()
             {"Ricerca nome classe", "Search by class name"},
             {"Ricerca nome tabella", "Search by table name"},
             {"Seleziona", "Select"},
+            // The database structure window.
+            {"Database", "Database"},
+            {"Gestione Database", "Database management"},
+            {"Elenco database", "Database list"},
+            {"Riepilogo", "Summary"},
+            {"Strutture dati", "Data structures"},
+            {"Colonne", "Columns"},
+            {"Indici", "Indexes"},
+            {"Dati", "Data"},
+            {"Opzioni di aggiornamento database", "Database update options"},
+            {"Supporto PermaObjects", "PermaObjects support"},
+            {"PO Blob streaming in XML", "PO Blob streaming in XML"},
+            {"Elimina/Ricrea Viste", "Drop/Recreate views"},
+            {"Elimina/Ricrea Relazioni", "Drop/Recreate relations"},
+            {"Usa \"Alter Table\"", "Use \"Alter Table\""},
+            {"Esegue Scripts SQL", "Run SQL scripts"},
+            {"Elimina/Ricrea Triggers", "Drop/Recreate triggers"},
+            {"Elimina/Ricrea Stored Proc.", "Drop/Recreate stored proc."},
+            {"Solo creazione script SQL", "SQL script only"},
+            {"Supporto Multilingua", "Multi-language support"},
+            {"solo tabella corrente:", "current table only:"},
+            {"Solo modulo corrente:", "Current module only:"},
+            {"Leggi file connessioni", "Read connections file"},
+            {"Leggi file delle connessioni disponibili", "Read the file of the available connections"},
+            {"Connetti", "Connect"},
+            {"Connetti al database", "Connect to the database"},
+            {"Disconnetti", "Disconnect"},
+            {"Disconnetti dal database", "Disconnect from the database"},
+            {"Verifica database", "Verify database"},
+            {"Verifica struttura database", "Verify the database structure"},
+            {"Creazione database", "Create database"},
+            {"Creazione/aggiornamento struttura database", "Create or update the database structure"},
+            {"Svuota tabella/database", "Empty table/database"},
+            {"Svuota tabella o l'intero database", "Empty the table or the whole database"},
+            {"Cancella tabella/database", "Delete table/database"},
+            {"Cancella tabella o l'intero database", "Delete the table or the whole database"},
+            {"Crea Triggers", "Create triggers"},
+            {"Crea Triggers SQL", "Create SQL triggers"},
+            {"Elimina Triggers", "Drop triggers"},
+            {"Elimina Triggers SQL", "Drop SQL triggers"},
+            {"Crea Stored Procedures", "Create stored procedures"},
+            {"Elimina Stored Procedures", "Drop stored procedures"},
+            {"Crea Viste", "Create views"},
+            {"Crea viste logiche", "Create logical views"},
+            {"Elimina viste", "Drop views"},
+            {"Elimina viste logiche", "Drop logical views"},
+            {"Crea relazioni", "Create relations"},
+            {"Crea relazioni (foreign keys)", "Create relations (foreign keys)"},
+            {"Elimina relazioni", "Drop relations"},
+            {"Elimina relazioni (foreign keys)", "Drop relations (foreign keys)"},
+            {"Date: da Zero a Null", "Dates: from zero to Null"},
+            {"Trasforma le Date Zero in Null", "Turn zero dates into Null"},
+            {"Visualizza log", "Show log"},
+            {"Vializza ultimo log", "Show the last log"},
+            {"Visualizza Script SQL", "Show SQL script"},
+            {"Visualizza lo script SQL generato", "Show the generated SQL script"},
+            {"Importa struttura nel dizionario", "Import structure into the dictionary"},
+            {"Importa la struttura delle tabelle selezionate nel dizionario",
+             "Import the structure of the selected tables into the dictionary"},
+            {"Esporta tabella XML", "Export XML table"},
+            {"Esporta tabella come clientdataset XML", "Export the table as an XML client dataset"},
+            {"Importa tabella XML", "Import XML table"},
+            {"Importa tabella Clientdataset XML", "Import an XML client dataset table"},
+            {"Ricerca", "Search"},
+            {"Ricerca in tabella", "Search in the table"},
+            {"Esci", "Exit"},
+            {"ClientDataSet XML (*.xml)|*.xml|ClientDataSet (*.cds)|*.cds",
+             "ClientDataSet XML (*.xml)|*.xml|ClientDataSet (*.cds)|*.cds"},
         };
         QHash<QString, QString> table;
         for (const auto& [italian, english] : pairs)
@@ -165,8 +234,10 @@ QStringList HarvestTranslationRepository(const QString& folder)
         TfmElencoTabelle elencoTabelle;
         TfmElencoCampi elencoCampi;
         TfmWexmoorEnt main;
-        for (QWidget* form : std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about,
-                                                             &elencoModelli, &elencoTabelle, &elencoCampi, &main})
+        TfmDBStructureEnt dbStructure;
+        for (QWidget* form :
+             std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about, &elencoModelli,
+                                             &elencoTabelle, &elencoCampi, &main, &dbStructure})
             names << form->objectName();
         // The about box's first level is the library's box.
         names << QStringLiteral("fmVtAbout");

@@ -1,6 +1,7 @@
 #include "FDbManager.h"
 
 #include "ActionList.h"
+#include "AliasSummary.h"
 #include "Application.h"
 #include "CodeEditor.h"
 #include "Component.h"
@@ -49,20 +50,6 @@ namespace corvix {
 namespace {
 
 const QString kPassword = QStringLiteral("Password");
-
-template <class T>
-T* Named(T* object, const char* name)
-{
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
-QWidget* Page(QTabWidget* pages, const char* name, const QString& caption)
-{
-    auto* page = Named(new QWidget(pages), name);
-    pages->addTab(page, caption);
-    return page;
-}
 
 bool IsMemoField(const TField* field)
 {
@@ -236,19 +223,13 @@ void TfmDbManager::CreateWidgets()
     main->setSizes({200, 800});
 
     // Summary.
-    tsSummary = Page(pcDatabase, "tsSummary", QStringLiteral("Summary"));
+    tsSummary = AddNamedPage(pcDatabase, "tsSummary", QStringLiteral("Summary"));
     auto* summaryLayout = new QVBoxLayout(tsSummary);
-    sgRiepilogo = Named(new QTableWidget(0, 2, tsSummary), "sgRiepilogo");
-    sgRiepilogo->horizontalHeader()->hide();
-    sgRiepilogo->verticalHeader()->hide();
-    sgRiepilogo->horizontalHeader()->setDefaultSectionSize(250);
-    sgRiepilogo->verticalHeader()->setDefaultSectionSize(20);
-    sgRiepilogo->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgRiepilogo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgRiepilogo = CreateAliasSummaryGrid(tsSummary, "sgRiepilogo");
     summaryLayout->addWidget(sgRiepilogo);
 
     // Data structure.
-    tsDataStructure = Page(pcDatabase, "tsDataStructure", QStringLiteral("Data structure"));
+    tsDataStructure = AddNamedPage(pcDatabase, "tsDataStructure", QStringLiteral("Data structure"));
     auto* structureLayout = new QVBoxLayout(tsDataStructure);
     auto* structureSplit = Named(new QSplitter(Qt::Vertical, tsDataStructure), "spStruttura");
     structureLayout->addWidget(structureSplit);
@@ -278,11 +259,11 @@ void TfmDbManager::CreateWidgets()
         pageLayout->addWidget(grid);
         return grid;
     };
-    tsColumns = Page(pcStruttura, "tsColumns", QStringLiteral("Columns"));
+    tsColumns = AddNamedPage(pcStruttura, "tsColumns", QStringLiteral("Columns"));
     dgCampiTabella = metadataGrid(tsColumns, "dgCampiTabella", dsCampiTabella);
-    tsIndexes = Page(pcStruttura, "tsIndexes", QStringLiteral("Indexes"));
+    tsIndexes = AddNamedPage(pcStruttura, "tsIndexes", QStringLiteral("Indexes"));
     dgIndiciTabella = metadataGrid(tsIndexes, "dgIndiciTabella", dsIndiciTabella);
-    tsData = Page(pcStruttura, "tsData", QStringLiteral("Data"));
+    tsData = AddNamedPage(pcStruttura, "tsData", QStringLiteral("Data"));
     auto* dataLayout = new QVBoxLayout(tsData);
     auto* dataBar = new QHBoxLayout;
     dnDati = Named(new TDBNavigator(tsData), "dnDati");
@@ -304,7 +285,7 @@ void TfmDbManager::CreateWidgets()
     });
 
     // SQL script.
-    tsSQLScript = Page(pcDatabase, "tsSQLScript", QStringLiteral("SQL Script"));
+    tsSQLScript = AddNamedPage(pcDatabase, "tsSQLScript", QStringLiteral("SQL Script"));
     auto* scriptLayout = new QVBoxLayout(tsSQLScript);
     tbScript = Named(new QToolBar(tsSQLScript), "tbScript");
     tbScript->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -320,7 +301,7 @@ void TfmDbManager::CreateWidgets()
     QueryEditor = Named(new TCodeEditor(scriptSplit), "QueryEditor");
     QueryEditor->SetSqlHighlighting();
     pcQuery = Named(new QTabWidget(scriptSplit), "pcQuery");
-    tsQueryResults = Page(pcQuery, "tsQueryResults", QStringLiteral("Query results"));
+    tsQueryResults = AddNamedPage(pcQuery, "tsQueryResults", QStringLiteral("Query results"));
     auto* resultsLayout = new QVBoxLayout(tsQueryResults);
     spQueryMemo = Named(new QSplitter(Qt::Horizontal, tsQueryResults), "spQueryMemo");
     resultsLayout->addWidget(spQueryMemo);
@@ -333,7 +314,7 @@ void TfmDbManager::CreateWidgets()
     dmQueryMemo = Named(new TDBMemo(spQueryMemo), "dmQueryMemo");
     dmQueryMemo->setReadOnly(true);
     dmQueryMemo->hide();
-    tsMessages = Page(pcQuery, "tsMessages", QStringLiteral("Messages"));
+    tsMessages = AddNamedPage(pcQuery, "tsMessages", QStringLiteral("Messages"));
     auto* messagesLayout = new QVBoxLayout(tsMessages);
     QueryMemo = Named(new QPlainTextEdit(tsMessages), "QueryMemo");
     QueryMemo->setReadOnly(true);
@@ -498,22 +479,8 @@ void TfmDbManager::ShowAliasParams()
     const QString alias = SelectedAlias();
     if (alias.isEmpty() || !connIni_)
         return;
-    const QStringList lines = connIni_->ReadSectionValues(alias);
-    sgRiepilogo->clearContents();
-    sgRiepilogo->setRowCount(int(lines.size()) + 1);
-    const auto cell = [this](int row, int col, const QString& text) {
-        sgRiepilogo->setItem(row, col, new QTableWidgetItem(text));
-    };
-    cell(0, 0, QStringLiteral("Parametro"));
-    cell(0, 1, QStringLiteral("Valore"));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        const qsizetype eq = line.indexOf(u'=');
-        const QString name = eq < 0 ? line : line.left(eq);
-        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-        cell(i + 1, 0, name);
-        cell(i + 1, 1, ShownConnectionParam(name, value));
-    }
+    FillAliasSummary(sgRiepilogo, connIni_->ReadSectionValues(alias), QStringLiteral("Parametro"),
+                     QStringLiteral("Valore"));
 }
 
 void TfmDbManager::LoadAliasParams(const QString& alias)

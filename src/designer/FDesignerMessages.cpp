@@ -73,4 +73,15 @@ QString MsgTransazioneAperta()
                    u"Yes: save them (SQL commit); No: discard them (SQL Rollback); Cancel: stay in the window.");
 }
 
+TMessageFormat<QString> MsgCreaDatabaseMancante()
+{
+    return Message.Format<QString>(u"CREA_DATABASE_MANCANTE", u"Il file del database \"%s\" non esiste: crearlo vuoto?",
+                                   u"The database file \"%s\" does not exist: create it empty?");
+}
+TMessageFormat<QString> MsgCartellaDatabaseMancante()
+{
+    return Message.Format<QString>(u"CARTELLA_DATABASE_MANCANTE", u"La cartella del database \"%s\" non esiste",
+                                   u"The database folder \"%s\" does not exist");
+}
+
 }  // namespace corvix::FDesignerMessages

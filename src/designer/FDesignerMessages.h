@@ -36,4 +36,10 @@ QString MsgDatiNonMemorizzati();
 // Closing with a transaction open: Yes commits, No rolls back, Cancel stays.
 QString MsgTransazioneAperta();
 
+// The database structure window.
+// "Il file del database \"%s\" non esiste: crearlo vuoto?".
+TMessageFormat<QString> MsgCreaDatabaseMancante();
+// "La cartella del database \"%s\" non esiste".
+TMessageFormat<QString> MsgCartellaDatabaseMancante();
+
 }  // namespace corvix::FDesignerMessages

@@ -4,6 +4,7 @@
 #include "CursorGuard.h"
 #include "DCorvix.h"
 #include "FAboutWexmoor.h"
+#include "FDBStructureEnt.h"
 #include "FDbManager.h"
 #include "FElencoCampiEnt.h"
 #include "FElencoModelliEnt.h"
@@ -1420,12 +1421,29 @@ void TfmWexmoorEnt::ArrangeToolBars()
     }
 }
 
+void TfmWexmoorEnt::SetDBStructureHost(TfmDBStructureEnt& window)
+{
+    TDBStructureHost& host = window.Host;
+    host.DictionaryDir = [] { return WexgGlobal::DictionaryDir(); };
+    host.DictionaryConnector = []() -> TObject* { return dmCorvix ? dmCorvix->icDictXML() : nullptr; };
+    host.ModuleFilterEnabled = [] { return dmCorvix && dmCorvix->ModuleFilterEnabled(); };
+    host.CurrentModuleName = [] { return dmCorvix ? dmCorvix->CurrentModuleName() : QString(); };
+    host.TableFilter = [] { return dmCorvix ? dmCorvix->TableFilter() : QString(); };
+    host.CurrentTableName = []() -> QString {
+        TDictTable* table = dmCorvix ? dmCorvix->CurrentTable() : nullptr;
+        return table ? table->GetTabPhName() : QString();
+    };
+    host.Reconnect = [this] { Reconnect(); };
+}
+
 void TfmWexmoorEnt::ShowDBStructure()
 {
     // The structure window made at start-up, found by its name.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() != QLatin1String("fmDBStructureEnt"))
+        auto* window = qobject_cast<TfmDBStructureEnt*>(widget);
+        if (!window)
             continue;
+        SetDBStructureHost(*window);
         if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbPO")))
             box->setChecked(!WexgGlobal::ProgramSettings().ChildPrefix.isEmpty());
         if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbMultiLanguage")))

@@ -29,6 +29,7 @@ namespace corvix {
 class TContainedAction;
 class TDataSet;
 class TDataSource;
+class TfmDBStructureEnt;
 class TVtPermaExplorer;
 class TVtXActionList;
 class TVtXDBText;
@@ -196,6 +197,7 @@ public:
     // The tool bars one beside the other, each as wide as its buttons.
     void ArrangeToolBars();
     // The structure window and the SQL console.
+    void SetDBStructureHost(TfmDBStructureEnt& window);
     void ShowDBStructure();
     void ShowDbManagerConsole();
 

@@ -53,22 +53,25 @@ QString FirstConnectionName(const QString& iniFileName)
     return sections.first();
 }
 
-// Creates the embedded Firebird database file of the loaded parameters when it is missing.
-bool CreateMissingEmbeddedDatabase(const TStrings& params)
+}  // namespace
+
+QString MissingEmbeddedDatabase(const TStrings& params)
 {
     const QString database = params.Values(QStringLiteral("Database"));
     const bool embedded = !database.isEmpty() && !database.contains(QLatin1Char(':'));
     if (GetDriverSQLType(params.Values(QStringLiteral("DriverName"))) != TSQLFirebird || !embedded ||
         QFileInfo::exists(database))
-        return false;
-    const QString charSet = params.Values(QStringLiteral("ServerCharSet"));
-    CreateFirebirdDatabase(database, params.Values(QStringLiteral("User_Name")),
-                           params.Values(QStringLiteral("Password")),
-                           charSet.isEmpty() ? QStringLiteral("UTF8") : charSet);
-    return true;
+        return {};
+    return database;
 }
 
-}  // namespace
+void CreateEmbeddedDatabase(const TStrings& params)
+{
+    const QString charSet = params.Values(QStringLiteral("ServerCharSet"));
+    CreateFirebirdDatabase(params.Values(QStringLiteral("Database")), params.Values(QStringLiteral("User_Name")),
+                           params.Values(QStringLiteral("Password")),
+                           charSet.isEmpty() ? QStringLiteral("UTF8") : charSet);
+}
 
 TDictionaryDatabaseBuild BringDatabaseUpToDictionary(const QString& folder, const TDictionaryFolder& dictionary,
                                                      const QString& iniFileName)
@@ -81,7 +84,9 @@ TDictionaryDatabaseBuild BringDatabaseUpToDictionary(const QString& folder, cons
     manager->InitDBParams(connectionName, blobStreamingXML, useAlterTable);
     TDictionaryDatabaseBuild result;
     result.Database = manager->SQLMetaData()->Params().Values(QStringLiteral("Database"));
-    result.Created = CreateMissingEmbeddedDatabase(manager->SQLMetaData()->Params());
+    result.Created = !MissingEmbeddedDatabase(manager->SQLMetaData()->Params()).isEmpty();
+    if (result.Created)
+        CreateEmbeddedDatabase(manager->SQLMetaData()->Params());
     manager->OpenDB(connectionName, blobStreamingXML, useAlterTable, [](TSQLConnection*, TStrings&) {});
     const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
     result.UpToDate =
@@ -289,7 +294,7 @@ bool TdmDBStructure::VerifyDB(bool forPermaObjects, bool multilanguage, bool blo
 }
 
 bool TdmDBStructure::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                                             const TVtProgressEvent& progressEvent)
+                                             bool executeImmediate, const TVtProgressEvent& progressEvent)
 {
     ReopenMetadata();
     return ForEachTable([&](TDictTable* table) {
@@ -297,7 +302,8 @@ bool TdmDBStructure::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilan
         if (!Advance(progressEvent, DQxDbManager::MsgAggiornaCampiDataZero(), phName))
             return false;
         if (IsDictTable({}, table))
-            UpdateZeroDatesTable(table->GetTabLgName(), phName, blobStreamingXML, multilanguage, forPermaObjects);
+            UpdateZeroDatesTable(table->GetTabLgName(), phName, blobStreamingXML, multilanguage, forPermaObjects,
+                                 executeImmediate);
         return true;
     });
 }

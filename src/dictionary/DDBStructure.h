@@ -37,7 +37,7 @@ public:
     void ImportaTabella(const QString& tableName, const QString& moduleName) override;
     bool VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, const QString& singleTable,
                   const QString& singleModule, const TVtProgressEvent& progressEvent) override;
-    bool UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+    bool UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, bool executeImmediate,
                                  const TVtProgressEvent& progressEvent) override;
     bool ComputeViews(bool dropView, bool createView, bool executeImmediate,
                       const TVtProgressEvent& progressEvent) override;
@@ -101,6 +101,14 @@ private:
 
 // Makes TdmDBStructure the manager class the designer creates.
 void InitializeDBStructure();
+
+// The database file named by loaded connection parameters when they reach an embedded Firebird
+// database whose file does not exist; empty otherwise. On this system an embedded database is a
+// file that must exist before the connection opens.
+QString MissingEmbeddedDatabase(const TStrings& params);
+// Creates the empty embedded database file of the parameters (their user, password and character
+// set, UTF8 without one).
+void CreateEmbeddedDatabase(const TStrings& params);
 
 // What BringDatabaseUpToDictionary did.
 struct TDictionaryDatabaseBuild {

@@ -171,7 +171,7 @@ bool TdmQxDBManager::IsDictView(const QString&) { Abstract(); }
 bool TdmQxDBManager::IsDictStoredProc(const QString&) { Abstract(); }
 void TdmQxDBManager::ImportaTabella(const QString&, const QString&) { Abstract(); }
 bool TdmQxDBManager::VerifyDB(bool, bool, bool, const QString&, const QString&, const TVtProgressEvent&) { Abstract(); }
-bool TdmQxDBManager::UpdateZeroDatesToNullDB(bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
+bool TdmQxDBManager::UpdateZeroDatesToNullDB(bool, bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
 bool TdmQxDBManager::ComputeViews(bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
 bool TdmQxDBManager::ComputeStoredProc(bool, bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
 bool TdmQxDBManager::CreateDB(TUpgradeMode, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool,
@@ -491,12 +491,12 @@ void TdmQxDBManager::AddScript(const QString& s)
 
 // ---- Plain table operations -------------------------------------------------------------------
 
-void TdmQxDBManager::EmptySQLTable(const QString& tableName)
+void TdmQxDBManager::EmptySQLTable(const QString& tableName, bool executeImmediate)
 {
     CheckPlainTableName(tableName);
     SetTablesScrolling(true);
     const auto resume = Finally([this] { SetTablesScrolling(false); });
-    SQLMetaData_->ExecuteDirect(QStringLiteral("DELETE FROM ") + tableName);
+    AddScript(SqlDeleteAll(SQLMetaData_, tableName, executeImmediate));
 }
 
 void TdmQxDBManager::DeleteSQLTable(const QString& tableName, bool executeImmediate)

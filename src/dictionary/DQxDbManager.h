@@ -92,8 +92,9 @@ public:
     virtual void ImportaTabella(const QString& tableName, const QString& moduleName);
     virtual bool VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, const QString& singleTable,
                           const QString& singleModule, const TVtProgressEvent& progressEvent);
+    // With executeImmediate false the updates only go into the script.
     virtual bool UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                                         const TVtProgressEvent& progressEvent);
+                                         bool executeImmediate, const TVtProgressEvent& progressEvent);
     virtual bool ComputeViews(bool dropView, bool createView, bool executeImmediate,
                               const TVtProgressEvent& progressEvent);
     virtual bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
@@ -143,7 +144,8 @@ public:
     void AddScript(const QString& s);
 
     // --- Plain table operations (a table name must be a plain identifier) ----------------------
-    void EmptySQLTable(const QString& tableName);
+    // The DELETE is scripted, and run with executeImmediate.
+    void EmptySQLTable(const QString& tableName, bool executeImmediate);
     void DeleteSQLTable(const QString& tableName, bool executeImmediate);
     bool DeleteDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
                   const TVtProgressEvent& progressEvent);
@@ -239,8 +241,9 @@ protected:
                         const QString& text, bool executeImmediate);
     // Sets the zero dates of the table's optional date columns to NULL (UPDTIMESTAMP excepted); the
     // counts and the differences of the definitions are logged as plain lines.
+    // With executeImmediate false the updates are only scripted, and no count is logged.
     void UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName, bool blobStreamingXML,
-                              bool multilanguage, bool forPermaObjects);
+                              bool multilanguage, bool forPermaObjects, bool executeImmediate);
 
 private:
     void StartAlterTransaction();
@@ -294,9 +297,10 @@ private:
     void ScriptCommit();
 
     // The zero-date step on the loaded definitions: its lines raised as one EDatabaseError.
-    void SetZeroDatesToNull(const QString& tableName);
-    // The rows of the column set from the zero date to NULL.
-    int NullZeroDates(const QString& tableName, const QString& columnName);
+    void SetZeroDatesToNull(const QString& tableName, bool executeImmediate);
+    // The rows of the column set from the zero date to NULL (the statement scripted; run and
+    // counted with executeImmediate, else 0).
+    int NullZeroDates(const QString& tableName, const QString& columnName, TFieldType dataType, bool executeImmediate);
     void SQLMetaDataBeforeConnect();
     void SQLMetaDataAfterConnect();
     void SQLMetaDataBeforeDisconnect();

@@ -129,20 +129,21 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
 }
 
 void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName,
-                                          bool blobStreamingXML, bool multilanguage, bool forPermaObjects)
+                                          bool blobStreamingXML, bool multilanguage, bool forPermaObjects,
+                                          bool executeImmediate)
 {
     try {
         TLoadedTable loaded;
         LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
         if (!loaded.isSQLView)
-            SetZeroDatesToNull(physicalName);
+            SetZeroDatesToNull(physicalName, executeImmediate);
     } catch (const EDatabaseError& e) {
         AppendMsg(DQxDbManager::MsgAggiornaCampiDataZero()(physicalName));
         AppendMsg(e.Message());
     }
 }
 
-void TdmQxDBManager::SetZeroDatesToNull(const QString& tableName)
+void TdmQxDBManager::SetZeroDatesToNull(const QString& tableName, bool executeImmediate)
 {
     const TFieldDefs& dictDefs = cdsDictDefinition_->FieldDefs();
     const TFieldDefs& dbDefs = VtSQLTable_->FieldDefs();
@@ -170,16 +171,24 @@ void TdmQxDBManager::SetZeroDatesToNull(const QString& tableName)
         if (dictDef->Required() || !IsZeroDateType(dictDef->DataType) ||
             dictDef->Name.compare(QLatin1String("UPDTIMESTAMP"), Qt::CaseInsensitive) == 0)
             continue;
-        lines += Format(VtDbLib::STR_RECORD_AGGIORNATI(), {NullZeroDates(tableName, dbDef->Name), tableName}) + kCrLf;
+        const int updated = NullZeroDates(tableName, dbDef->Name, dictDef->DataType, executeImmediate);
+        if (executeImmediate)
+            lines += Format(VtDbLib::STR_RECORD_AGGIORNATI(), {updated, tableName}) + kCrLf;
     }
     if (!lines.isEmpty())
         DatabaseError(lines);
 }
 
-int TdmQxDBManager::NullZeroDates(const QString& tableName, const QString& columnName)
+int TdmQxDBManager::NullZeroDates(const QString& tableName, const QString& columnName, TFieldType dataType,
+                                  bool executeImmediate)
 {
     CheckPlainTableName(tableName);
     CheckPlainTableName(columnName);
+    // The script names the zero date as a literal of the column's kind.
+    const QString zero = dataType == ftDate ? QStringLiteral("'1899-12-30'") : QStringLiteral("'1899-12-30 00:00:00'");
+    AddScript(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = %3").arg(tableName, columnName, zero));
+    if (!executeImmediate)
+        return 0;
     TSQLQuery query;
     query.SetSQLConnection(SQLMetaData_);
     query.SetSQL(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = :DATA_ZERO").arg(tableName, columnName));

@@ -7,6 +7,7 @@
 #include "DesignerTestUtils.h"
 #include "DesignerTrxRepository.h"
 #include "FAboutWexmoor.h"
+#include "FDBStructureEnt.h"
 #include "FDefIndiceEnt.h"
 #include "FLogResult.h"
 #include "FLogin.h"
@@ -74,6 +75,11 @@ TEST_F(StartupTest, RunsInOrderAndClosingTheMainFormQuits)
         EXPECT_EQ(GetCurrentLanguage(), mlEnglish);
         EXPECT_EQ(fmLogResult->windowTitle(), QStringLiteral("Results"));
         EXPECT_EQ(fmLoginDB->bbCancel->text(), QStringLiteral("Cancel"));
+        const auto* dbStructure = qobject_cast<TfmDBStructureEnt*>(startup.Created().back());
+        ASSERT_NE(dbStructure, nullptr);
+        EXPECT_EQ(dbStructure->windowTitle(), QStringLiteral("Database management"));
+        EXPECT_EQ(dbStructure->CreateDB->text(), QStringLiteral("Create database"));
+        EXPECT_EQ(dbStructure->pcDatabase->tabText(0), QStringLiteral("Summary"));
         test::SaveScreenshot(startup.MainForm(), QStringLiteral("fmWexmoorEnt"));
 
         // Closing another window leaves the loop running; closing the main form ends it.

@@ -462,8 +462,16 @@ TEST_F(BuildTest, ZeroDatesBecomeNull)
           "INSERT INTO EVENT VALUES ('1', '1899-12-30', '1899-12-30', '1899-12-30', '1899-12-30', '1899-12-30', "
           "'1899-12-30')",
           "INSERT INTO EVENT VALUES ('2', '2020-01-02', NULL, '1899-12-30', NULL, '2020-01-02', '1899-12-30')"});
+    // Scripted only: the rows keep their zero dates, and no count is logged.
     manager.ClearResults();
-    EXPECT_TRUE(manager.UpdateZeroDatesToNullDB(false, false, false, Recorder()));
+    EXPECT_TRUE(manager.UpdateZeroDatesToNullDB(false, false, false, false, Recorder()));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM EVENT WHERE D IS NULL"), "0");
+    EXPECT_EQ(Log(), QStringList({"Update the fields on the class \"EVENT\" that are at zero with NULL",
+                                  "Field EVENT.OTHER has type TimeStamp instead of Date.\r\n"}));
+    EXPECT_TRUE(manager.GetSQLScript()->Text().contains("UPDATE EVENT SET D = NULL WHERE D = '1899-12-30 00:00:00'"))
+        << manager.GetSQLScript()->Text().toStdString();
+    manager.ClearResults();
+    EXPECT_TRUE(manager.UpdateZeroDatesToNullDB(false, false, false, true, Recorder()));
     manager.ReopenMetadata();
     EXPECT_EQ(Rows("SELECT ID, D, UPDT, STAMP, CAST(UPDTIMESTAMP AS DATE), CAST(OTHER AS DATE), DUE FROM EVENT "
                    "ORDER BY ID"),

@@ -313,7 +313,7 @@ TEST_F(DbManagerTest, PlainTableOperationsAndVersion)
     Exec({QStringLiteral("CREATE TABLE T (ID INTEGER)"), QStringLiteral("CREATE TABLE CFG (VER VARCHAR(10))"),
           QStringLiteral("INSERT INTO T VALUES (1)")});
     for (const char* name : {"T; DROP TABLE CFG", "T WHERE 1=0", "CFG --"}) {
-        const QString error = ErrorOf([&] { manager.EmptySQLTable(QString::fromLatin1(name)); });
+        const QString error = ErrorOf([&] { manager.EmptySQLTable(QString::fromLatin1(name), true); });
         EXPECT_EQ(error, QStringLiteral("EDatabaseError: Name %1 contains invalid characters or spaces.")
                              .arg(QString::fromLatin1(name)));
         EXPECT_EQ(ErrorOf([&] { manager.DeleteSQLTable(QString::fromLatin1(name), true); }), error);
@@ -325,9 +325,15 @@ TEST_F(DbManagerTest, PlainTableOperationsAndVersion)
     Exec({QStringLiteral("INSERT INTO CFG VALUES ('1.2')")});
     EXPECT_EQ(manager.GetDbVersion(QStringLiteral("CFG"), QStringLiteral("VER")), QStringLiteral("1.2"));
 
-    manager.EmptySQLTable(QStringLiteral("T"));
+    // Scripted only: the rows stay.
+    manager.EmptySQLTable(QStringLiteral("T"), false);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("1"));
+    EXPECT_EQ(manager.GetSQLScript()->Strings(0), QStringLiteral("DELETE FROM T"));
+    manager.ClearSQLScript();
+    manager.EmptySQLTable(QStringLiteral("T"), true);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
-    EXPECT_EQ(manager.GetSQLScript()->Count(), 0);
+    EXPECT_EQ(manager.GetSQLScript()->Strings(0), QStringLiteral("DELETE FROM T"));
+    manager.ClearSQLScript();
     manager.DeleteSQLTable(QStringLiteral("T"), true);
     EXPECT_EQ(manager.GetSQLScript()->Strings(0), QStringLiteral("DROP TABLE T"));
     EXPECT_TRUE(manager.tbTabelle()->Active());

@@ -1,0 +1,940 @@
+#include "FDBStructureEnt.h"
+
+#include "ActionList.h"
+#include "AliasSummary.h"
+#include "Application.h"
+#include "Component.h"
+#include "CursorGuard.h"
+#include "DDBStructure.h"
+#include "DQxDbManager.h"
+#include "FDesignerMessages.h"
+#include "FLogResult.h"
+#include "FLogin.h"
+#include "FProgressForm.h"
+#include "FVtXSelectOption.h"
+#include "FileDialogs.h"
+#include "Files.h"
+#include "IniFiles.h"
+#include "StringList.h"
+#include "VtDBXpress.h"
+#include "VtDbLib.h"
+#include "VtDbxMetadata.h"
+#include "VtDialogs.h"
+#include "VtXActnList.h"
+#include "VtXDbGrid.h"
+#include "VtXMenus.h"
+#include "WexgGlobal.h"
+#include "WindowKeys.h"
+#include "db/DB.h"
+#include "db/DataSource.h"
+#include "dbx/SqlConnection.h"
+#include "dbx/SqlDataSet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace corvix {
+
+namespace {
+
+QCheckBox* Box(QWidget* parent, const char* name, const QString& caption, bool checked, bool enabled = true)
+{
+    auto* box = Named(new QCheckBox(caption, parent), name);
+    box->setChecked(checked);
+    box->setEnabled(enabled);
+    return box;
+}
+
+TVtXDbGrid* MetadataGrid(QWidget* parent, const char* name, TDataSource* source)
+{
+    auto* grid = Named(new TVtXDbGrid(parent), name);
+    grid->SetDataSource(source);
+    grid->SetReadOnly(true);
+    grid->SetOptions(grid->Options() & ~TDBGridOptions(dgEditing));
+    return grid;
+}
+
+const QString kDataPumpFilter = QStringLiteral("ClientDataSet XML (*.xml)|*.xml|ClientDataSet (*.cds)|*.cds");
+
+}  // namespace
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+TfmDBStructureEnt::TfmDBStructureEnt(QWidget* owner)
+    : TfmTrxBase(owner, QStringLiteral("fmDBStructureEnt")), owner_(std::make_unique<TComponent>())
+{
+    setWindowTitle(QStringLiteral("Gestione Database"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma")));
+    // The manager of whatever class is registered, living as long as the window.
+    const QMetaObject* managerClass = GetDBManagerClass();
+    Assert(managerClass != nullptr, QStringLiteral("No database manager class is registered"));
+    QObject* made = managerClass->newInstance(Q_ARG(corvix::TComponent*, owner_.get()));
+    dmQxDbManager_ = qobject_cast<TdmQxDBManager*>(made);
+    Assert(dmQxDbManager_ != nullptr, QStringLiteral("The database manager class cannot be created"));
+    dmQxDbManager_->SQLMetaData()->OnLogin = [this](TSQLConnection* connection, TStrings& loginParams) {
+        Login(connection, loginParams);
+    };
+    dmQxDbManager_->OnCallBackEvent = [this](TCallBackEvent kind) { SetupMetadataGrid(int(kind)); };
+
+    const auto source = [this](const char* name, TDataSet* dataSet) {
+        auto* dataSource = new TDataSource(owner_.get());
+        dataSource->SetName(QString::fromLatin1(name));
+        dataSource->SetDataSet(dataSet);
+        return dataSource;
+    };
+    dsTabelle = source("dsTabelle", dmQxDbManager_->tbTabelle());
+    dsCampiTabella = source("dsCampiTabella", dmQxDbManager_->tbCampiTabella());
+    dsIndiciTabella = source("dsIndiciTabella", dmQxDbManager_->tbIndiciTabella());
+    dsDati = source("dsDati", dmQxDbManager_->tbDati());
+
+    CreateWidgets();
+    CreateActions();
+    CloseOnEscape(this);
+    resize(884, 641);
+    EndCreate();
+}
+
+TfmDBStructureEnt::~TfmDBStructureEnt()
+{
+    // The grids let go of the datasets before the manager goes.
+    for (TDataSource* dataSource : {dsTabelle, dsCampiTabella, dsIndiciTabella, dsDati})
+        dataSource->SetDataSet(nullptr);
+    dmQxDbManager_->OnCallBackEvent = nullptr;
+    try {
+        dmQxDbManager_->SQLMetaData()->Close();
+    } catch (...) {
+    }
+}
+
+void TfmDBStructureEnt::CreateWidgets()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* menuBar = Named(new QMenuBar(this), "mmStruttura");
+    layout->setMenuBar(menuBar);
+    mnDatabase = Named(menuBar->addMenu(QStringLiteral("Database")), "mnDatabase");
+    mnStrutture = Named(menuBar->addMenu(QStringLiteral("Strutture dati")), "mnStrutture");
+    toStruttura = Named(new QToolBar(this), "toStruttura");
+    toStruttura->setIconSize(QSize(24, 24));
+    layout->addWidget(toStruttura);
+
+    auto* main = Named(new QSplitter(Qt::Horizontal, this), "spAlias");
+    layout->addWidget(main, 1);
+    auto* left = Named(new QWidget(main), "pnAlias");
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(4, 4, 4, 4);
+    lbElencoDatabase = Named(new QLabel(QStringLiteral("Elenco database"), left), "lbElencoDatabase");
+    lbAlias = Named(new QListWidget(left), "lbAlias");
+    lbAlias->setSortingEnabled(true);
+    lbElencoDatabase->setBuddy(lbAlias);
+    leftLayout->addWidget(lbElencoDatabase);
+    leftLayout->addWidget(lbAlias);
+    connect(lbAlias, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ShowAliasSummary(); }); });
+    connect(lbAlias, &QListWidget::currentRowChanged, this, [this] { RunGuarded([this] { ShowAliasSummary(); }); });
+    connect(lbAlias, &QListWidget::itemDoubleClicked, this, [this] { OpenDB->Execute(); });
+
+    pcDatabase = Named(new QTabWidget(main), "pcDatabase");
+    main->addWidget(left);
+    main->addWidget(pcDatabase);
+    main->setStretchFactor(1, 1);
+    main->setSizes({167, 717});
+
+    tsRiepilogo = AddNamedPage(pcDatabase, "tsRiepilogo", QStringLiteral("Riepilogo"));
+    auto* summaryLayout = new QVBoxLayout(tsRiepilogo);
+    sgRiepilogo = CreateAliasSummaryGrid(tsRiepilogo, "sgRiepilogo");
+    summaryLayout->addWidget(sgRiepilogo);
+
+    tsStrutture = AddNamedPage(pcDatabase, "tsStrutture", QStringLiteral("Strutture dati"));
+    auto* structureLayout = new QVBoxLayout(tsStrutture);
+    auto* split = Named(new QSplitter(Qt::Vertical, tsStrutture), "spStruttura");
+    structureLayout->addWidget(split);
+    dgTabelle = MetadataGrid(split, "dgTabelle", dsTabelle);
+    dgTabelle->SetOptions(dgTabelle->Options() | dgMultiSelect | dgRowSelect);
+    dgTabelle->SetShowSortOrder(true);
+    dgTabelle->SetIncrementalSearch(true);
+    pcStruttura = Named(new QTabWidget(split), "pcStruttura");
+    const auto gridPage = [this](const char* pageName, const QString& caption, const char* gridName,
+                                 TDataSource* dataSource) {
+        QWidget* page = AddNamedPage(pcStruttura, pageName, caption);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        TVtXDbGrid* grid = MetadataGrid(page, gridName, dataSource);
+        pageLayout->addWidget(grid);
+        return std::pair{page, grid};
+    };
+    std::tie(tsColonne, dgColumns) = gridPage("tsColonne", QStringLiteral("Colonne"), "dgColumns", dsCampiTabella);
+    std::tie(tsIndici, dgIndexes) = gridPage("tsIndici", QStringLiteral("Indici"), "dgIndexes", dsIndiciTabella);
+    std::tie(tsDati, dgElenco) = gridPage("tsDati", QStringLiteral("Dati"), "dgElenco", dsDati);
+    split->setSizes({250, 250});
+    connect(pcStruttura, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { StructurePageChanged(); }); });
+
+    gbOpzioni = Named(new QGroupBox(QStringLiteral("Opzioni di aggiornamento database"), this), "gbOpzioni");
+    auto* options = new QGridLayout(gbOpzioni);
+    options->setVerticalSpacing(2);
+    cbPO = Box(gbOpzioni, "cbPO", QStringLiteral("Supporto PermaObjects"), true, false);
+    cbBlobXml = Box(gbOpzioni, "cbBlobXml", QStringLiteral("PO Blob streaming in XML"), true, false);
+    cbUpdateViews = Box(gbOpzioni, "cbUpdateViews", QStringLiteral("Elimina/Ricrea Viste"), true);
+    cbUpdateRelations = Box(gbOpzioni, "cbUpdateRelations", QStringLiteral("Elimina/Ricrea Relazioni"), false);
+    cbUseAlterTable = Box(gbOpzioni, "cbUseAlterTable", QStringLiteral("Usa \"Alter Table\""), false);
+    cbExecuteScripts = Box(gbOpzioni, "cbExecuteScripts", QStringLiteral("Esegue Scripts SQL"), true);
+    cbUpdateTriggers = Box(gbOpzioni, "cbUpdateTriggers", QStringLiteral("Elimina/Ricrea Triggers"), true);
+    cbUpdateSP = Box(gbOpzioni, "cbUpdateSP", QStringLiteral("Elimina/Ricrea Stored Proc."), true);
+    cbScript = Box(gbOpzioni, "cbScript", QStringLiteral("Solo creazione script SQL"), false);
+    cbMultiLanguage = Box(gbOpzioni, "cbMultiLanguage", QStringLiteral("Supporto Multilingua"), true);
+    cbUsaFiltroAttivo = Box(gbOpzioni, "cbUsaFiltroAttivo", QStringLiteral("solo tabella corrente:"), true);
+    cbUsaFiltroModuli = Box(gbOpzioni, "cbUsaFiltroModuli", QStringLiteral("Solo modulo corrente:"), true);
+    const auto readOnlyLabel = [this](const char* name) {
+        auto* label = Named(new QLabel(gbOpzioni), name);
+        label->setAutoFillBackground(true);
+        label->setBackgroundRole(QPalette::Base);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setMinimumWidth(150);
+        return label;
+    };
+    lbFiltroAttivo = readOnlyLabel("lbFiltroAttivo");
+    lbModulo = readOnlyLabel("lbModulo");
+    options->addWidget(cbPO, 0, 0);
+    options->addWidget(cbBlobXml, 1, 0);
+    options->addWidget(cbMultiLanguage, 2, 0);
+    options->addWidget(cbUpdateViews, 0, 1);
+    options->addWidget(cbUpdateRelations, 1, 1);
+    options->addWidget(cbUpdateTriggers, 2, 1);
+    options->addWidget(cbUpdateSP, 0, 2);
+    options->addWidget(cbExecuteScripts, 1, 2);
+    options->addWidget(cbUseAlterTable, 2, 2);
+    options->addWidget(cbScript, 0, 3);
+    options->addWidget(cbUsaFiltroAttivo, 1, 3);
+    options->addWidget(lbFiltroAttivo, 1, 4);
+    options->addWidget(cbUsaFiltroModuli, 2, 3);
+    options->addWidget(lbModulo, 2, 4);
+    options->setColumnStretch(5, 1);
+    layout->addWidget(gbOpzioni);
+    connect(cbUsaFiltroAttivo, &QCheckBox::clicked, this, [this](bool checked) {
+        RunGuarded([this, checked] {
+            lbFiltroAttivo->setText(checked && Host.CurrentTableName ? Host.CurrentTableName() : QString());
+        });
+    });
+    connect(cbUsaFiltroModuli, &QCheckBox::clicked, this, [this](bool checked) {
+        RunGuarded([this, checked] {
+            if (checked && Host.CurrentModuleName)
+                lbModulo->setText(Host.CurrentModuleName());
+        });
+    });
+
+    sdExport = new TSaveDialog(this, QStringLiteral("sdExport"));
+    sdExport->SetFilter(kDataPumpFilter);
+    sdExport->SetDefaultExt(QStringLiteral("*.xml"));
+    sdExport->SetOptions(TOpenOption::ofOverwritePrompt);
+    odImport = new TOpenDialog(this, QStringLiteral("odImport"));
+    odImport->SetFilter(kDataPumpFilter);
+    odImport->SetDefaultExt(QStringLiteral("*.xml"));
+
+    pmActions = Named(new QMenu(this), "pmActions");
+    pmActions->addAction(QStringLiteral("-"));
+    connect(pmActions, &QMenu::aboutToShow, this, [this] {
+        pmActions->clear();
+        FillPopupMenuFromToolBar(pmActions, toStruttura);
+    });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmActions->popup(mapToGlobal(at)); });
+
+    pcDatabase->setCurrentIndex(0);
+    pcStruttura->setCurrentIndex(0);
+}
+
+void TfmDBStructureEnt::CreateActions()
+{
+    alStruttura = new TActionList(this, QStringLiteral("alStruttura"));
+    const auto action = [this](const char* name, const QString& caption, const QString& hint,
+                               QStyle::StandardPixmap image, std::function<void()> execute,
+                               std::function<bool()> enabled) {
+        auto* a = new TContainedAction(alStruttura, QString::fromLatin1(name));
+        a->setText(caption);
+        a->setToolTip(hint.isEmpty() ? caption : hint);
+        a->setStatusTip(hint);
+        a->setIcon(style()->standardIcon(image));
+        a->OnExecute = [execute](QAction*) { execute(); };
+        if (enabled)
+            a->OnUpdate = [enabled](QAction* self) { self->setEnabled(enabled()); };
+        return a;
+    };
+    const auto connected = [this] { return dmQxDbManager_->SQLMetaData()->Connected(); };
+    const auto tablesOpen = [this] { return dmQxDbManager_->tbTabelle()->Active(); };
+    using S = QStyle;
+
+    DBConnections = action(
+        "DBConnections", QStringLiteral("Leggi file connessioni"),
+        QStringLiteral("Leggi file delle connessioni disponibili"), S::SP_BrowserReload, [this] { ReadConnections(); },
+        [connected] { return !connected(); });
+    OpenDB = action(
+        "OpenDB", QStringLiteral("Connetti"), QStringLiteral("Connetti al database"), S::SP_DriveNetIcon,
+        [this] { Connect(); }, [this, connected] { return !SelectedAlias().isEmpty() && !connected(); });
+    CloseDB = action(
+        "CloseDB", QStringLiteral("Disconnetti"), QStringLiteral("Disconnetti dal database"), S::SP_BrowserStop,
+        [this] { Disconnect(); }, connected);
+    VerifyDB = action(
+        "VerifyDB", QStringLiteral("Verifica database"), QStringLiteral("Verifica struttura database"),
+        S::SP_FileDialogContentsView, [this] { VerifyDatabase(); }, connected);
+    CreateDB = action(
+        "CreateDB", QStringLiteral("Creazione database"), QStringLiteral("Creazione/aggiornamento struttura database"),
+        S::SP_DriveHDIcon, [this] { CreateDatabase(); }, connected);
+    acEmptyDB = action(
+        "acEmptyDB", QStringLiteral("Svuota tabella/database"), QStringLiteral("Svuota tabella o l'intero database"),
+        S::SP_DialogResetButton, [this] { EmptyDatabase(); }, connected);
+    actbDeleteTable = action(
+        "actbDeleteTable", QStringLiteral("Cancella tabella/database"),
+        QStringLiteral("Cancella tabella o l'intero database"), S::SP_TrashIcon, [this] { DeleteTableOrDatabase(); },
+        tablesOpen);
+    CreateTriggers = action(
+        "CreateTriggers", QStringLiteral("Crea Triggers"), QStringLiteral("Crea Triggers SQL"), S::SP_MediaPlay,
+        [this] { ComputeTriggers(false); }, connected);
+    DeleteTriggers = action(
+        "DeleteTriggers", QStringLiteral("Elimina Triggers"), QStringLiteral("Elimina Triggers SQL"), S::SP_MediaStop,
+        [this] { ComputeTriggers(true); }, connected);
+    CreateSP = action(
+        "CreateSP", QStringLiteral("Crea Stored Procedures"), QStringLiteral("Crea Stored Procedures"),
+        S::SP_MediaSeekForward, [this] { CreateStoredProcs(); }, connected);
+    DeleteSP = action(
+        "DeleteSP", QStringLiteral("Elimina Stored Procedures"), QStringLiteral("Elimina Stored Procedures"),
+        S::SP_MediaSeekBackward, [this] { DeleteStoredProcs(); }, connected);
+    CreateViews = action(
+        "CreateViews", QStringLiteral("Crea Viste"), QStringLiteral("Crea viste logiche"), S::SP_FileDialogNewFolder,
+        [this] { ComputeViews(false); }, connected);
+    DeleteViews = action(
+        "DeleteViews", QStringLiteral("Elimina viste"), QStringLiteral("Elimina viste logiche"), S::SP_DirClosedIcon,
+        [this] { ComputeViews(true); }, connected);
+    CreateRelations = action(
+        "CreateRelations", QStringLiteral("Crea relazioni"), QStringLiteral("Crea relazioni (foreign keys)"),
+        S::SP_ArrowRight, [this] { ComputeRelations(false); }, connected);
+    DeleteRelations = action(
+        "DeleteRelations", QStringLiteral("Elimina relazioni"), QStringLiteral("Elimina relazioni (foreign keys)"),
+        S::SP_ArrowLeft, [this] { ComputeRelations(true); }, connected);
+    UpdateNullDates = action(
+        "UpdateNullDates", QStringLiteral("Date: da Zero a Null"), QStringLiteral("Trasforma le Date Zero in Null"),
+        S::SP_FileDialogDetailedView, [this] { UpdateZeroDates(); }, connected);
+    ViewLogAction = action(
+        "ViewLog", QStringLiteral("Visualizza log"), QStringLiteral("Vializza ultimo log"), S::SP_FileDialogInfoView,
+        [this] { ViewLog(); }, [this] { return dmQxDbManager_->GetLogResult()->Count() > 0; });
+    ViewScriptAction = action(
+        "ViewScript", QStringLiteral("Visualizza Script SQL"), QStringLiteral("Visualizza lo script SQL generato"),
+        S::SP_FileIcon, [this] { ViewScript(); }, [this] { return dmQxDbManager_->GetSQLScript()->Count() > 0; });
+    VtDataSetSearch = new TVtDataSetSearch(alStruttura, QStringLiteral("VtDataSetSearch"));
+    VtDataSetSearch->setText(QStringLiteral("Ricerca"));
+    VtDataSetSearch->setToolTip(QStringLiteral("Ricerca in tabella"));
+    VtDataSetSearch->setStatusTip(QStringLiteral("Ricerca in tabella"));
+    VtDataSetSearch->setIcon(style()->standardIcon(S::SP_FileDialogStart));
+    VtDataSetSearch->SetShortCut(QKeySequence(Qt::Key_F3));
+    VtDataSetSearch->SetDataSource(dsTabelle);
+    ImportaTabelle = action(
+        "ImportaTabelle", QStringLiteral("Importa struttura nel dizionario"),
+        QStringLiteral("Importa la struttura delle tabelle selezionate nel dizionario"), S::SP_ArrowDown,
+        [this] { ImportStructures(); },
+        [this, tablesOpen] { return tablesOpen() && !dmQxDbManager_->tbTabelle()->IsEmpty(); });
+    ImportaTabelle->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    actnImportTable = action(
+        "actnImportTable", QStringLiteral("Importa tabella XML"), QStringLiteral("Importa tabella Clientdataset XML"),
+        S::SP_DialogOpenButton, [this] { ImportTable(); }, tablesOpen);
+    actnExportTable = action(
+        "actnExportTable", QStringLiteral("Esporta tabella XML"),
+        QStringLiteral("Esporta tabella come clientdataset XML"), S::SP_DialogSaveButton, [this] { ExportTable(); },
+        tablesOpen);
+    WindowClose = action(
+        "WindowClose", QStringLiteral("Esci"), {}, S::SP_DialogCloseButton, [this] { close(); }, nullptr);
+    alStruttura->OnUpdate = [this] { UpdateState(); };
+
+    toStruttura->addActions({DBConnections, OpenDB, CloseDB});
+    toStruttura->addSeparator();
+    toStruttura->addActions({VerifyDB, CreateDB});
+    toStruttura->addSeparator();
+    toStruttura->addActions({acEmptyDB, actbDeleteTable});
+    toStruttura->addSeparator();
+    toStruttura->addActions({CreateTriggers, DeleteTriggers, CreateSP, DeleteSP, CreateViews, DeleteViews,
+                             CreateRelations, DeleteRelations});
+    toStruttura->addSeparator();
+    toStruttura->addActions({ViewLogAction, ViewScriptAction});
+    toStruttura->addSeparator();
+    toStruttura->addActions({VtDataSetSearch, ImportaTabelle, actnImportTable, actnExportTable});
+    toStruttura->addSeparator();
+    toStruttura->addAction(UpdateNullDates);
+
+    mnDatabase->addActions({DBConnections, OpenDB, CloseDB});
+    mnDatabase->addSeparator();
+    mnDatabase->addActions({VerifyDB, CreateDB});
+    mnDatabase->addSeparator();
+    mnDatabase->addActions({acEmptyDB, actbDeleteTable});
+    mnDatabase->addSeparator();
+    mnDatabase->addActions({CreateTriggers, DeleteTriggers, CreateSP, DeleteSP, CreateViews, DeleteViews,
+                            CreateRelations, DeleteRelations});
+    mnDatabase->addSeparator();
+    mnDatabase->addActions({ViewLogAction, ViewScriptAction});
+    mnDatabase->addSeparator();
+    mnDatabase->addAction(WindowClose);
+    mnStrutture->addActions({VtDataSetSearch, ImportaTabelle});
+    mnStrutture->addSeparator();
+    mnStrutture->addActions({actnExportTable, actnImportTable});
+    alStruttura->UpdateActions();
+    UpdateState();
+}
+
+// ---- State ------------------------------------------------------------------------------------
+
+void TfmDBStructureEnt::UpdateState()
+{
+    const bool connected = dmQxDbManager_->SQLMetaData()->Connected();
+    lbAlias->setEnabled(!connected);
+    pcDatabase->setTabVisible(pcDatabase->indexOf(tsStrutture), connected);
+}
+
+QString TfmDBStructureEnt::SelectedAlias() const
+{
+    const QListWidgetItem* item = lbAlias->currentItem();
+    return item && lbAlias->currentRow() >= 0 ? item->text() : QString();
+}
+
+bool TfmDBStructureEnt::IsExecuteImmediate() const
+{
+    return !cbScript->isChecked();
+}
+
+QString TfmDBStructureEnt::CurrentTableFilter() const
+{
+    return cbUsaFiltroAttivo->isChecked() ? lbFiltroAttivo->text() : QString();
+}
+
+QString TfmDBStructureEnt::CurrentModuleFilter() const
+{
+    return cbUsaFiltroModuli->isChecked() ? lbModulo->text() : QString();
+}
+
+QString TfmDBStructureEnt::DataPumpFolder() const
+{
+    return IncludeTrailingPathDelimiter(dmQxDbManager_->DictionaryDir() + QStringLiteral("DataPump"));
+}
+
+bool TfmDBStructureEnt::OnSummaryPage() const
+{
+    return pcDatabase->currentWidget() == tsRiepilogo;
+}
+
+TfmProgressForm* TfmDBStructureEnt::ProgressForm()
+{
+    if (ProgressWindow)
+        return ProgressWindow;
+    if (!ownProgress_)
+        ownProgress_ = std::make_unique<TfmProgressForm>();
+    return ownProgress_.get();
+}
+
+TfmLogResult* TfmDBStructureEnt::LogForm()
+{
+    if (LogWindow)
+        return LogWindow;
+    if (!ownLog_)
+        ownLog_ = std::make_unique<TfmLogResult>();
+    return ownLog_.get();
+}
+
+void TfmDBStructureEnt::Login(TSQLConnection* connection, TStrings& loginParams)
+{
+    if (LoginWindow) {
+        LoginWindow->DbExpressSQLLogin(connection, loginParams);
+        return;
+    }
+    TfmLoginDB login(this);
+    login.DbExpressSQLLogin(connection, loginParams);
+}
+
+TVtProgressEvent TfmDBStructureEnt::ProgressEvent()
+{
+    return [this](const QString& operation, int step) { return DoProgress(operation, step); };
+}
+
+bool TfmDBStructureEnt::DoProgress(const QString& operation, int step)
+{
+    if (!ProgressForm()->ProgressStep(step, operation))
+        return false;
+    if (!operation.isEmpty() && (passedSteps_.isEmpty() || passedSteps_.last() != operation))
+        passedSteps_ << operation;
+    return true;
+}
+
+void TfmDBStructureEnt::SetupMetadataGrid(int kind)
+{
+    const QString hidden = QStringLiteral("CatalogName;SchemaName;TableName");
+    switch (kind) {
+    case cbTabelleAfterOpen: SetupGridColumns(&dgTabelle->Columns(), 150, QString()); break;
+    case cbCampiTabellaAfterOpen: SetupGridColumns(&dgColumns->Columns(), 100, hidden); break;
+    case cbIndiciTabellaAfterOpen: SetupGridColumns(&dgIndexes->Columns(), 150, hidden); break;
+    default: break;
+    }
+}
+
+// ---- Showing, aliases and the connection ------------------------------------------------------
+
+void TfmDBStructureEnt::showEvent(QShowEvent* event)
+{
+    TfmTrxBase::showEvent(event);
+    if (!event->spontaneous())
+        RunGuarded([this] { FormShow(); });
+}
+
+void TfmDBStructureEnt::FormShow()
+{
+    if (Host.ActionImage)
+        for (int i = 0; i < alStruttura->ActionCount(); ++i) {
+            const QIcon icon = Host.ActionImage(alStruttura->Actions(i)->objectName());
+            if (!icon.isNull())
+                alStruttura->Actions(i)->setIcon(icon);
+        }
+    const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
+    cbPO->setChecked(settings.PermaObjectSupport);
+    cbUpdateViews->setChecked(settings.DropCreateView);
+    cbUpdateTriggers->setChecked(settings.DropCreateTriggers);
+    cbUpdateRelations->setChecked(settings.DropCreateRelations);
+    cbUpdateSP->setChecked(settings.DropCreateStoredProc);
+    cbExecuteScripts->setChecked(settings.ExecScriptSQL);
+    // Without a host, the dictionary folder the program opened.
+    dmQxDbManager_->SetDictionaryParams(Host.DictionaryDir ? Host.DictionaryDir() : WexgGlobal::DictionaryDir(),
+                                        QStringLiteral("dbxconnections.ini"),
+                                        Host.DictionaryConnector ? Host.DictionaryConnector() : nullptr);
+    DBConnections->Execute();
+    const bool moduleFilter = Host.ModuleFilterEnabled && Host.ModuleFilterEnabled();
+    lbModulo->setText(moduleFilter && Host.CurrentModuleName ? Host.CurrentModuleName() : QString());
+    cbUsaFiltroModuli->setChecked(moduleFilter);
+    const QString tableFilter = Host.TableFilter ? Host.TableFilter() : QString();
+    lbFiltroAttivo->setText(tableFilter);
+    cbUsaFiltroAttivo->setChecked(!tableFilter.isEmpty());
+}
+
+void TfmDBStructureEnt::ReadConnections()
+{
+    connIni_.reset();
+    connIni_ = std::make_unique<TMemIniFile>(dmQxDbManager_->ConnectionIniFileName());
+    lbAlias->clear();
+    sgRiepilogo->setRowCount(0);
+    lbAlias->addItems(connIni_->ReadSections());
+}
+
+void TfmDBStructureEnt::ShowAliasSummary()
+{
+    const QString alias = SelectedAlias();
+    if (alias.isEmpty() || !connIni_)
+        return;
+    // The blob format's box follows the alias: ticked only for an XML format, in any letter case.
+    cbBlobXml->setChecked(false);
+    const auto pairs = FillAliasSummary(sgRiepilogo, connIni_->ReadSectionValues(alias), WexgGlobal::MsgStrParametro(),
+                                        WexgGlobal::MsgStrValore());
+    for (const auto& [name, value] : pairs)
+        if (name.compare(QLatin1String("BlobStreamFormat"), Qt::CaseInsensitive) == 0)
+            cbBlobXml->setChecked(value.compare(QLatin1String("sfXML"), Qt::CaseInsensitive) == 0);
+}
+
+void TfmDBStructureEnt::Connect()
+{
+    const QString alias = SelectedAlias();
+    bool blobXml = false;
+    bool alterTable = false;
+    // An embedded database is a file that must exist: a missing one is made on confirmation.
+    dmQxDbManager_->InitDBParams(alias, blobXml, alterTable);
+    const TStrings& params = dmQxDbManager_->SQLMetaData()->Params();
+    const QString missing = MissingEmbeddedDatabase(params);
+    if (!missing.isEmpty()) {
+        const QString folder = QFileInfo(missing).absolutePath();
+        if (!QFileInfo(folder).isDir())
+            DatabaseError(FDesignerMessages::MsgCartellaDatabaseMancante()(folder));
+        ConfirmOrAbort(FDesignerMessages::MsgCreaDatabaseMancante()(missing));
+        TCursorGuard hourglass;
+        CreateEmbeddedDatabase(params);
+    }
+    TCursorGuard hourglass;
+    dmQxDbManager_->OpenDB(alias, blobXml, alterTable, [this](TSQLConnection* connection, TStrings& loginParams) {
+        Login(connection, loginParams);
+    });
+    cbBlobXml->setChecked(blobXml);
+    cbUseAlterTable->setChecked(alterTable);
+    RefreshTables();
+    UpdateState();
+}
+
+void TfmDBStructureEnt::RefreshTables()
+{
+    if (dmQxDbManager_->SQLMetaData()->Connected() && !dmQxDbManager_->tbTabelle()->Active())
+        dmQxDbManager_->tbTabelle()->Open();
+}
+
+void TfmDBStructureEnt::Disconnect()
+{
+    dmQxDbManager_->SQLMetaData()->Close();
+    UpdateState();
+}
+
+void TfmDBStructureEnt::StructurePageChanged()
+{
+    TCbSimpleDataSet* rows = dmQxDbManager_->tbDati();
+    if (pcStruttura->currentWidget() == tsDati) {
+        if (dmQxDbManager_->tbTabelle()->Active() && !dmQxDbManager_->tbTabelle()->IsEmpty())
+            rows->Open();
+    } else {
+        rows->Close();
+    }
+}
+
+// ---- The standard run -------------------------------------------------------------------------
+
+void TfmDBStructureEnt::Confirm(const QString& title)
+{
+    ConfirmWarningOrAbort(WexgGlobal::MsgConfermaOp()(title));
+}
+
+void TfmDBStructureEnt::ShowLog(const QString& title)
+{
+    LogForm()->ShowLogResult(SelectedAlias(), dmQxDbManager_->DictionaryDir(), title,
+                             dmQxDbManager_->GetLogResult()->ToStringList());
+}
+
+void TfmDBStructureEnt::ShowOutcome(const QString& title, bool alwaysLog)
+{
+    if (IsExecuteImmediate() || alwaysLog)
+        ShowLog(title);
+    else
+        ViewScript();
+}
+
+void TfmDBStructureEnt::StandardRun(const QString& title, int maximum, const std::function<bool()>& operation,
+                                    bool alwaysLog)
+{
+    TfmProgressForm* progress = ProgressForm();
+    progress->ProgressStart(title, maximum, 0, 1);
+    passedSteps_.clear();
+    try {
+        const auto refresh = Finally([this] { RefreshTables(); });
+        const auto stop = Finally([progress] { progress->ProgressStop(); });
+        dmQxDbManager_->ClearResults();
+        if (!operation())
+            RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        // The error first, then the log of what ran: the error and the steps passed before it
+        // follow the manager's own lines, so that the user knows what stayed.
+        const std::unique_ptr<Exception> error = CurrentException();
+        RunGuarded([failure = std::current_exception()] { std::rethrow_exception(failure); });
+        dmQxDbManager_->AppendMsg(error->Message());
+        for (const QString& step : std::as_const(passedSteps_))
+            dmQxDbManager_->AppendMsg(step);
+        ShowLog(title);
+        return;
+    }
+    ShowOutcome(title, alwaysLog);
+}
+
+int TfmDBStructureEnt::CommandMaximum(const TContainedAction* action)
+{
+    TdmQxDBManager* m = dmQxDbManager_;
+    const auto when = [](const QCheckBox* box, int count) { return box->isChecked() ? count : 0; };
+    const int tables = m->GetTablesCount();
+    if (action == VerifyDB)
+        return tables + m->GetStoredProcCount() + m->GetViewsCount();
+    if (action == CreateDB)
+        return tables + when(cbUpdateViews, 2 * m->GetViewsCount()) + when(cbUpdateSP, 4 * m->GetStoredProcCount()) +
+               when(cbUpdateRelations, 2 * tables) + when(cbUpdateTriggers, 2 * tables) +
+               when(cbExecuteScripts, 2 * m->GetScriptsCount());
+    if (action == acEmptyDB)
+        return tables + m->GetViewsCount() + when(cbUpdateRelations, 2 * tables) + when(cbUpdateTriggers, 2 * tables);
+    if (action == actbDeleteTable)
+        return tables + m->GetViewsCount() + when(cbUpdateRelations, tables) + when(cbUpdateTriggers, tables);
+    if (action == CreateViews || action == DeleteViews)
+        return m->GetViewsCount();
+    if (action == CreateSP || action == DeleteSP)
+        return m->GetStoredProcCount();
+    if (action == actnExportTable)
+        return m->tbTabelle()->RecordCount();
+    if (action == actnImportTable)
+        return tables + when(cbUpdateRelations, 2 * tables) + when(cbUpdateTriggers, 2 * tables);
+    // Triggers, relations, zero dates.
+    return tables;
+}
+
+QString TfmDBStructureEnt::TableOfCurrentRow() const
+{
+    TVtSQLMetadata* tables = dmQxDbManager_->tbTabelle();
+    if (!tables->Active() || tables->IsEmpty())
+        return {};
+    return tables->FieldByName(tables->META_TABLE_NAME())->AsString();
+}
+
+// ---- The commands -----------------------------------------------------------------------------
+
+void TfmDBStructureEnt::VerifyDatabase()
+{
+    const QString title = WexgGlobal::MsgVerificaDatabase()(SelectedAlias());
+    Confirm(title);
+    // It writes no script: its log is the outcome whatever the box says.
+    StandardRun(
+        title, CommandMaximum(VerifyDB),
+        [this] {
+            return dmQxDbManager_->VerifyDB(cbPO->isChecked(), cbMultiLanguage->isChecked(), cbBlobXml->isChecked(),
+                                            CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
+        },
+        true);
+}
+
+void TfmDBStructureEnt::CreateDatabase()
+{
+    const QString title = WexgGlobal::MsgCreazioneDatabase()(SelectedAlias());
+    Confirm(title);
+    StandardRun(title, CommandMaximum(CreateDB), [this] {
+        return dmQxDbManager_->CreateDB(
+            cbUseAlterTable->isChecked() ? umAlterTable : umTempTables, cbPO->isChecked(), cbMultiLanguage->isChecked(),
+            cbBlobXml->isChecked(), cbUpdateViews->isChecked(), cbUpdateSP->isChecked(), cbUpdateRelations->isChecked(),
+            cbUpdateTriggers->isChecked(), cbExecuteScripts->isChecked(), false, false, false, IsExecuteImmediate(),
+            CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
+    });
+}
+
+void TfmDBStructureEnt::EmptyDatabase()
+{
+    if (OnSummaryPage()) {
+        const QString title = WexgGlobal::MsgSvuotamentoDatabase();
+        Confirm(title);
+        StandardRun(title, CommandMaximum(acEmptyDB), [this] {
+            return dmQxDbManager_->EmptyDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
+                                           cbUpdateTriggers->isChecked(), IsExecuteImmediate(), ProgressEvent());
+        });
+        return;
+    }
+    const QString table = TableOfCurrentRow();
+    Confirm(WexgGlobal::MsgSvuotamentoTabella()(table));
+    dmQxDbManager_->ClearResults();
+    dmQxDbManager_->EmptySQLTable(table, IsExecuteImmediate());
+    if (!IsExecuteImmediate())
+        ViewScript();
+}
+
+void TfmDBStructureEnt::DeleteTableOrDatabase()
+{
+    if (OnSummaryPage()) {
+        const QString title = WexgGlobal::MsgElminazioneDatabase()(SelectedAlias());
+        Confirm(title);
+        StandardRun(title, CommandMaximum(actbDeleteTable), [this] {
+            return dmQxDbManager_->DeleteDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
+                                            cbUpdateTriggers->isChecked(), IsExecuteImmediate(), ProgressEvent());
+        });
+        return;
+    }
+    const QString table = TableOfCurrentRow();
+    Confirm(WexgGlobal::MsgElminazioneTabella()(table));
+    dmQxDbManager_->ClearResults();
+    dmQxDbManager_->DeleteSQLTable(table, IsExecuteImmediate());
+    if (!IsExecuteImmediate()) {
+        ViewScript();
+        return;
+    }
+    TSQLConnection* connection = dmQxDbManager_->SQLMetaData();
+    connection->Close();
+    connection->Open();
+    RefreshTables();
+}
+
+void TfmDBStructureEnt::ComputeViews(bool drop)
+{
+    const QString title = drop ? WexgGlobal::MsgEliminazioneViste() : WexgGlobal::MsgCreazioneViste();
+    StandardRun(title, CommandMaximum(drop ? DeleteViews : CreateViews), [this, drop] {
+        return dmQxDbManager_->ComputeViews(drop, !drop, IsExecuteImmediate(), ProgressEvent());
+    });
+}
+
+void TfmDBStructureEnt::ComputeTriggers(bool drop)
+{
+    const QString title = drop ? WexgGlobal::MsgEliminazioneTriggers() : WexgGlobal::MsgCreazioneTriggers();
+    StandardRun(title, CommandMaximum(drop ? DeleteTriggers : CreateTriggers), [this, drop] {
+        return dmQxDbManager_->ComputeTriggers(drop, !drop, IsExecuteImmediate(), CurrentTableFilter(),
+                                               CurrentModuleFilter(), ProgressEvent());
+    });
+}
+
+void TfmDBStructureEnt::ComputeRelations(bool drop)
+{
+    const QString title = drop ? WexgGlobal::MsgEliminazioneRelazioni() : WexgGlobal::MsgCreazioneRelazioni();
+    StandardRun(title, CommandMaximum(drop ? DeleteRelations : CreateRelations), [this, drop] {
+        return dmQxDbManager_->ComputeRelations(drop, !drop, cbPO->isChecked(), IsExecuteImmediate(),
+                                                CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
+    });
+}
+
+void TfmDBStructureEnt::CreateStoredProcs()
+{
+    // The system procedures first: the others may call them.
+    StandardRun(WexgGlobal::MsgCreazioneSp(), CommandMaximum(CreateSP), [this] {
+        const TVtProgressEvent progress = ProgressEvent();
+        if (!dmQxDbManager_->ComputeStoredProc(false, true, true, IsExecuteImmediate(), progress))
+            RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
+        return dmQxDbManager_->ComputeStoredProc(false, true, false, IsExecuteImmediate(), progress);
+    });
+}
+
+void TfmDBStructureEnt::DeleteStoredProcs()
+{
+    // The system procedures last.
+    StandardRun(WexgGlobal::MsgEliminazioneSp(), CommandMaximum(DeleteSP), [this] {
+        const TVtProgressEvent progress = ProgressEvent();
+        if (!dmQxDbManager_->ComputeStoredProc(true, false, false, IsExecuteImmediate(), progress))
+            RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
+        return dmQxDbManager_->ComputeStoredProc(true, false, true, IsExecuteImmediate(), progress);
+    });
+}
+
+void TfmDBStructureEnt::UpdateZeroDates()
+{
+    const QString title = WexgGlobal::MsgAggDateZeroToNull()(SelectedAlias());
+    Confirm(title);
+    StandardRun(title, CommandMaximum(UpdateNullDates), [this] {
+        return dmQxDbManager_->UpdateZeroDatesToNullDB(cbPO->isChecked(), cbMultiLanguage->isChecked(),
+                                                       cbBlobXml->isChecked(), IsExecuteImmediate(), ProgressEvent());
+    });
+}
+
+TVtAppendMode TfmDBStructureEnt::ImportMode(int choice) const
+{
+    switch (choice) {
+    case 0: return TVtAppendMode::amAppendIfEmpty;
+    case 1: return TVtAppendMode::amAppend;
+    default: return TVtAppendMode::amReplace;
+    }
+}
+
+bool TfmDBStructureEnt::AskImportMode(TVtAppendMode& mode)
+{
+    const QString options =
+        QStringList{WexgGlobal::MsgImportDataIfEmpty(), WexgGlobal::MsgAppendData(), WexgGlobal::MsgReplaceData()}.join(
+            QStringLiteral("\r\n"));
+    const QFont windowFont = font();
+    const int choice = RunSelectOption(options, &windowFont, false, WexgGlobal::MsgImportModeTitle(), 0, 0);
+    if (choice < 0 || choice > 2)
+        return false;
+    mode = ImportMode(choice);
+    return true;
+}
+
+void TfmDBStructureEnt::ExportTable()
+{
+    if (OnSummaryPage()) {
+        const QString title = WexgGlobal::MsgExportDbToXml()(SelectedAlias());
+        Confirm(title);
+        ForceDirectories(DataPumpFolder());
+        StandardRun(title, CommandMaximum(actnExportTable), [this] {
+            return dmQxDbManager_->ExportXMLTablesFromDB(DataPumpFolder(), IsExecuteImmediate(), ProgressEvent());
+        });
+        return;
+    }
+    const QString table = TableOfCurrentRow();
+    sdExport->SetInitialDir(DataPumpFolder());
+    sdExport->SetFileName(table);
+    if (!sdExport->Execute())
+        return;
+    const QString fileName = sdExport->FileName();
+    {
+        TCursorGuard hourglass;
+        dmQxDbManager_->ExportToClientDataSet(table, fileName);
+    }
+    ShowInfoMessage(WexgGlobal::MsgEsportazioneCdsOk()(fileName));
+}
+
+void TfmDBStructureEnt::ImportTable()
+{
+    TVtAppendMode mode = TVtAppendMode::amAppendIfEmpty;
+    if (!AskImportMode(mode))
+        return;
+    if (OnSummaryPage()) {
+        const QString title = WexgGlobal::MsgImportXmlIntoDb()(SelectedAlias());
+        Confirm(title);
+        StandardRun(title, CommandMaximum(actnImportTable), [this, mode] {
+            return dmQxDbManager_->ImportXMLTablesIntoDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
+                                                         cbUpdateTriggers->isChecked(), DataPumpFolder(), mode,
+                                                         IsExecuteImmediate(), ProgressEvent());
+        });
+        return;
+    }
+    odImport->SetInitialDir(DataPumpFolder());
+    odImport->SetFileName(TableOfCurrentRow() + QStringLiteral(".xml"));
+    if (!odImport->Execute())
+        return;
+    const QString fileName = odImport->FileName();
+    dmQxDbManager_->ClearResults();
+    {
+        TCursorGuard hourglass;
+        dmQxDbManager_->ImportFromClientDataSet(fileName, mode, nullptr, false);
+    }
+    // Success only when nothing failed: otherwise the log says what did.
+    if (dmQxDbManager_->Errors() > 0)
+        ShowLog(WexgGlobal::MsgImportXmlIntoDb()(SelectedAlias()));
+    else
+        ShowInfoMessage(WexgGlobal::MsgImportazioneCdsOk()(fileName));
+}
+
+void TfmDBStructureEnt::ViewLog()
+{
+    LogForm()->ShowLogResult(SelectedAlias(), dmQxDbManager_->DictionaryDir(), QString(),
+                             dmQxDbManager_->GetLogResult()->ToStringList());
+}
+
+void TfmDBStructureEnt::ViewScript()
+{
+    LogForm()->ShowLogResult(QString(), dmQxDbManager_->DictionaryDir(), WexgGlobal::MsgGenerazioneScriptSql(),
+                             dmQxDbManager_->GetSQLScript()->ToStringList());
+}
+
+void TfmDBStructureEnt::ImportStructures()
+{
+    const QString title = WexgGlobal::MsgImportazioneStruttureTabelle();
+    TBookmarkList& selected = dgTabelle->SelectedRows();
+    TVtSQLMetadata* tables = dmQxDbManager_->tbTabelle();
+    TfmProgressForm* progress = ProgressForm();
+    progress->ProgressStart(title, selected.Count(), 0, 1);
+    {
+        // However it ends, the dictionary is reloaded.
+        const auto reconnect = Finally([this] {
+            if (Host.Reconnect)
+                Host.Reconnect();
+        });
+        const auto stop = Finally([progress] { progress->ProgressStop(); });
+        dmQxDbManager_->ClearResults();
+        for (int i = 0; i < selected.Count(); ++i) {
+            tables->GotoBookmark(selected[i]);
+            const QString table = TableOfCurrentRow();
+            if (!DoProgress(table, 1))
+                break;
+            dmQxDbManager_->ImportaTabella(table, QStringLiteral("MDictionary"));
+        }
+    }
+    ShowOutcome(title);
+}
+
+// ---- Closing ----------------------------------------------------------------------------------
+
+void TfmDBStructureEnt::done(int result)
+{
+    RunGuarded([this] { Disconnect(); });
+    TfmTrxBase::done(result);
+}
+
+}  // namespace corvix

@@ -1,0 +1,830 @@
+// The database structure window over a copy of the sample dictionary, whose connection file points
+// at embedded Firebird databases in the copy's folder; isql-fb judges what reached the files.
+#include "ActionList.h"
+#include "DDBStructure.h"
+#include "DesignerStartup.h"
+#include "DesignerTestUtils.h"
+#include "Dialogs.h"
+#include "DictionaryFolder.h"
+#include "DictionaryObjects.h"
+#include "FDBStructureEnt.h"
+#include "FLogResult.h"
+#include "FLogin.h"
+#include "FProgressForm.h"
+#include "FVtXSelectOption.h"
+#include "FileDialogs.h"
+#include "Files.h"
+#include "MDictionary.h"
+#include "MessageForms.h"
+#include "Panels.h"
+#include "PermaXMLBroker.h"
+#include "StringList.h"
+#include "TestDatabase.h"
+#include "VtDBXpress.h"
+#include "VtDbxMetadata.h"
+#include "VtPathMacros.h"
+#include "VtXControls.h"
+#include "VtXDbGrid.h"
+#include "dbx/FirebirdDatabase.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace corvix;
+
+namespace corvix {
+
+// The program's manager, recording the calls whose order the window decides.
+class TRecordingDBStructure : public TdmDBStructure {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TRecordingDBStructure(corvix::TComponent* owner = nullptr) : TdmDBStructure(owner) {}
+
+    static QStringList& Calls()
+    {
+        static QStringList calls;
+        return calls;
+    }
+
+    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
+                           const TVtProgressEvent& progressEvent) override
+    {
+        Calls() << QStringLiteral("%1 %2").arg(dropSP     ? "drop"
+                                               : createSP ? "create"
+                                                          : "none",
+                                               onlySysSP ? "system" : "all");
+        return TdmDBStructure::ComputeStoredProc(dropSP, createSP, onlySysSP, executeImmediate, progressEvent);
+    }
+    void ImportaTabella(const QString& tableName, const QString& moduleName) override
+    {
+        Calls() << QStringLiteral("import %1 %2").arg(tableName, moduleName);
+        TdmDBStructure::ImportaTabella(tableName, moduleName);
+    }
+};
+
+}  // namespace corvix
+
+namespace {
+
+void CopyFolder(const QString& from, const QString& to)
+{
+    const QDir root(QDir(from).absolutePath());
+    for (QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString target = to + u'/' + root.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+// What a shown log window held.
+struct ShownLog {
+    QString Title;
+    QStringList Lines;
+};
+
+class DBStructureWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitializeLibraryUnits(); }
+
+    DBStructureWindowTest()
+    {
+        test::PrepareFirebirdEnvironment();
+        TRecordingDBStructure::Calls().clear();
+        CopyFolder(QStringLiteral("../../samples"), folder.Path());
+        // Embedded Firebird checks no password: the one written here only spares the login.
+        folder.Write(QStringLiteral("dbxconnections.ini"),
+                     "[OrderAndStock]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\OrderAndStock.fdb\r\n"
+                     "User_Name=SYSDBA\r\nPassword=masterkey\r\nSQLDialect=3\r\nServerCharSet=UTF8\r\n"
+                     "[Asking]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\Asking.fdb\r\n"
+                     "User_Name=SYSDBA\r\n");
+        dictionary.Open(folder.Path());
+        form = std::make_unique<TfmDBStructureEnt>();
+        form->ProgressWindow = &progress;
+        form->Host.DictionaryDir = [this] { return IncludeTrailingPathDelimiter(folder.Path()); };
+        form->Host.DictionaryConnector = [this]() -> TObject* { return dictionary.Connector(); };
+        form->Host.ModuleFilterEnabled = [this] { return moduleFilter; };
+        form->Host.CurrentModuleName = [] { return QStringLiteral("Sales"); };
+        form->Host.TableFilter = [this] { return tableFilter; };
+        form->Host.CurrentTableName = [] { return QStringLiteral("CUSTOMER"); };
+        form->Host.Reconnect = [this] { ++reconnected; };
+    }
+    ~DBStructureWindowTest() override
+    {
+        EXPECT_TRUE(replies.empty()) << replies.size() << " answers were not asked for";
+        form->hide();
+        form.reset();
+    }
+
+    // Every dialog the window runs: the log windows kept, the login and the import mode answered
+    // by the test, the messages answered in order with their texts kept.
+    int Answer(QDialog* dialog)
+    {
+        if (auto* log = qobject_cast<TfmLogResult*>(dialog)) {
+            logs.push_back({log->Action, log->LogResult});
+            return mrOk;
+        }
+        if (auto* login = qobject_cast<TfmLoginDB*>(dialog)) {
+            EXPECT_TRUE(bool(loginAnswer)) << "an unexpected login";
+            return loginAnswer ? loginAnswer(login) : int(mrCancel);
+        }
+        if (auto* select = qobject_cast<TfmSelectOption*>(dialog)) {
+            asked << select->windowTitle();
+            if (importChoice < 0)
+                return mrCancel;
+            select->gb->SetItemIndex(importChoice);
+            select->SetModalResult(mrOk);
+            return mrOk;
+        }
+        if (auto* task = qobject_cast<TTaskDialog*>(dialog))
+            asked << task->Text;
+        else if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("Message")))
+            asked << label->text();
+        if (replies.empty()) {
+            ADD_FAILURE() << "an unexpected dialog: " << asked.value(asked.size() - 1).toStdString();
+            return mrCancel;
+        }
+        const TModalResult reply = replies.front();
+        replies.pop_front();
+        if (auto* modal = qobject_cast<TModalDialog*>(dialog))
+            modal->SetModalResult(reply);
+        return reply;
+    }
+
+    QString Database() const { return folder.File(QStringLiteral("OrderAndStock.fdb")); }
+
+    void Show()
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void SelectAlias(const QString& alias)
+    {
+        const QList<QListWidgetItem*> items = form->lbAlias->findItems(alias, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << alias.toStdString();
+        form->lbAlias->setCurrentItem(items.first());
+    }
+
+    // Runs an action as the toolbar does, after the idle update, with the replies given.
+    void Run(TContainedAction* action, std::initializer_list<TModalResult> answers = {})
+    {
+        replies.insert(replies.end(), answers);
+        logs.clear();
+        action->ActionList()->UpdateActions();
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+        EXPECT_TRUE(replies.empty()) << action->objectName().toStdString();
+        replies.clear();
+    }
+
+    // The one log window the last command showed (empty when none).
+    ShownLog Shown() const
+    {
+        EXPECT_LE(logs.size(), 1u);
+        return logs.empty() ? ShownLog() : logs.back();
+    }
+
+    // Shows the window and connects to the sample's alias, its file made on confirmation.
+    void Connect()
+    {
+        Show();
+        SelectAlias(QStringLiteral("OrderAndStock"));
+        if (QFileInfo::exists(Database()))
+            Run(form->OpenDB);
+        else
+            Run(form->OpenDB, {mrYes});
+        ASSERT_TRUE(form->dmQxDbManager()->SQLMetaData()->Connected());
+        asked.clear();
+    }
+
+    // "Creazione database" with the boxes as they stand; the log or script shown.
+    ShownLog Build()
+    {
+        Run(form->CreateDB, {mrYes});
+        return Shown();
+    }
+
+    // What isql-fb answers for a script on a database file; the window's connection lets go of
+    // it meanwhile, since the engine holds an open file for itself.
+    QString Isql(const QString& database, const QString& script, bool listingTables = false)
+    {
+        TSQLConnection* connection = form->dmQxDbManager()->SQLMetaData();
+        const bool connected = connection->Connected();
+        connection->Close();
+        folder.Write(QStringLiteral("isql.sql"), script.toUtf8());
+        const test::IsqlResult result = test::RunIsql(database, folder.File(QStringLiteral("isql.sql")));
+        // isql answers a list of no tables as a failure.
+        const bool noTables = listingTables && result.Errors.contains(QStringLiteral("There are no tables"));
+        EXPECT_TRUE(result.ExitCode == 0 || noTables) << result.Errors.toStdString();
+        if (connected) {
+            connection->Open();
+            form->RefreshTables();
+        }
+        return result.Output;
+    }
+    QStringList IsqlTables(const QString& database)
+    {
+        QStringList names = Isql(database, QStringLiteral("SHOW TABLES;\n"), true)
+                                .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        names.sort();
+        return names;
+    }
+    int IsqlCount(const QString& table)
+    {
+        const QString output = Isql(Database(), QStringLiteral("SELECT COUNT(*) FROM %1;\n").arg(table));
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(\\d+)\\s*$")).match(output);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+
+    // The tables of the dictionary that a database holds.
+    QStringList DictionaryTables()
+    {
+        QStringList names;
+        for (int i = 0; i < dictionary.Objects()->Count(); ++i)
+            if (auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i)))
+                if (form->dmQxDbManager()->IsDictTable(QString(), table))
+                    names << table->GetTabPhName().toUpper();
+        names.sort();
+        return names;
+    }
+
+    void Exec(const QString& statement) { form->dmQxDbManager()->SQLMetaData()->ExecuteDirect(statement); }
+    static QString ExtraCategory()
+    {
+        return QStringLiteral(
+            "INSERT INTO CATEGORY (CLASS, ID, DX, CODE, NAME) VALUES ('TQxCategory', 'X9', 'Extra', 'XTRA', 'Extra')");
+    }
+
+    // Moves the tables grid to the table and shows the structures page.
+    void GoToTable(const QString& table)
+    {
+        form->pcDatabase->setCurrentWidget(form->tsStrutture);
+        TVtSQLMetadata* tables = form->dmQxDbManager()->tbTabelle();
+        ASSERT_TRUE(tables->Active());
+        ASSERT_TRUE(tables->Locate(tables->META_TABLE_NAME(), table, {})) << table.toStdString();
+    }
+
+    test::TempFolder folder;
+    test::Override<const QMetaObject*> managerClass{GetDBManagerClass, SetDBManagerClass,
+                                                    &TRecordingDBStructure::staticMetaObject};
+    test::Override<QString> dictionaryMacro{DictionaryPathMacro, SetDictionaryPathMacro};
+    std::deque<TModalResult> replies;
+    QStringList asked;
+    std::vector<ShownLog> logs;
+    std::function<int(TfmLoginDB*)> loginAnswer;
+    int importChoice = -1;
+    test::Override<TDialogRunner> runner{DialogRunner, SetDialogRunner, [this](QDialog* d) { return Answer(d); }};
+    TDictionaryFolder dictionary;
+    TfmProgressForm progress;
+    std::unique_ptr<TfmDBStructureEnt> form;
+    bool moduleFilter = false;
+    QString tableFilter;
+    int reconnected = 0;
+};
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+QStringList Row(const QTableWidget* grid, int row)
+{
+    return {grid->item(row, 0)->text(), grid->item(row, 1)->text()};
+}
+
+// ---- Aliases and showing ----------------------------------------------------------------------
+
+TEST_F(DBStructureWindowTest, TheAliasesAreSortedAndTheSummaryKeepsFileOrderWithThePasswordMasked)
+{
+    folder.Write(QStringLiteral("dbxconnections.ini"),
+                 "[Zeta]\r\nDriverName=Interbase\r\nDatabase=z.fdb\r\nPASSWORD=secret\r\nUser_Name=SYSDBA\r\n"
+                 "[Upper]\r\nBlobStreamFormat=SFXML\r\n[Lower]\r\nblobstreamformat=sfxml\r\n"
+                 "[Other]\r\nBlobStreamFormat=sfBinary\r\n[Alpha]\r\nDriverName=Interbase\r\n");
+    Show();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Gestione Database"));
+    EXPECT_EQ(Items(form->lbAlias), (QStringList{"Alpha", "Lower", "Other", "Upper", "Zeta"}));
+    SelectAlias(QStringLiteral("Zeta"));
+    ASSERT_EQ(form->sgRiepilogo->rowCount(), 5);
+    EXPECT_EQ(Row(form->sgRiepilogo, 0), (QStringList{"Parametro", "Valore"}));
+    EXPECT_EQ(Row(form->sgRiepilogo, 1), (QStringList{"DriverName", "Interbase"}));
+    EXPECT_EQ(Row(form->sgRiepilogo, 3), (QStringList{"PASSWORD", "********"}));
+    EXPECT_EQ(Row(form->sgRiepilogo, 4), (QStringList{"User_Name", "SYSDBA"}));
+    test::SaveScreenshot(form.get(), QStringLiteral("fmDBStructureEnt_Riepilogo"));
+
+    // The box follows the alias's blob format, whatever the letter case.
+    struct Case {
+        const char* alias;
+        bool blobXml;
+    };
+    for (const Case& c : {Case{"Upper", true}, Case{"Alpha", false}, Case{"Lower", true}, Case{"Other", false},
+                          Case{"Lower", true}, Case{"Zeta", false}}) {
+        SelectAlias(QString::fromLatin1(c.alias));
+        EXPECT_EQ(form->cbBlobXml->isChecked(), c.blobXml) << c.alias;
+    }
+}
+
+TEST_F(DBStructureWindowTest, AFileWithoutSectionsLeavesTheListEmptyAndConnectDisabled)
+{
+    folder.Write(QStringLiteral("dbxconnections.ini"), "; no aliases\r\nDriverName=Interbase\r\n");
+    Show();
+    EXPECT_EQ(form->lbAlias->count(), 0);
+    form->alStruttura->UpdateActions();
+    EXPECT_FALSE(form->OpenDB->isEnabled());
+    EXPECT_TRUE(form->DBConnections->isEnabled());
+    EXPECT_FALSE(form->CloseDB->isEnabled());
+    EXPECT_FALSE(form->pcDatabase->isTabVisible(form->pcDatabase->indexOf(form->tsStrutture)));
+}
+
+TEST_F(DBStructureWindowTest, ShowingPresetsTheBoxesFromTheSettingsAndTheFilters)
+{
+    // The sample's settings tick every upgrade box, the relations' too (off by default).
+    form->cbUpdateRelations->setChecked(false);
+    form->cbPO->setChecked(false);
+    moduleFilter = true;
+    tableFilter = QStringLiteral("ORDERROW");
+    Show();
+    for (QCheckBox* box : {form->cbPO, form->cbUpdateViews, form->cbUpdateRelations, form->cbUpdateTriggers,
+                           form->cbUpdateSP, form->cbExecuteScripts, form->cbUsaFiltroAttivo, form->cbUsaFiltroModuli})
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(form->cbPO->isEnabled());
+    EXPECT_FALSE(form->cbBlobXml->isEnabled());
+    EXPECT_EQ(form->lbModulo->text(), QStringLiteral("Sales"));
+    EXPECT_EQ(form->CurrentModuleFilter(), QStringLiteral("Sales"));
+    EXPECT_EQ(form->CurrentTableFilter(), QStringLiteral("ORDERROW"));
+    EXPECT_EQ(form->DataPumpFolder(), IncludeTrailingPathDelimiter(folder.Path()) + QStringLiteral("DataPump/"));
+    // By hand: the current table, and nothing once unticked.
+    QTest::mouseClick(form->cbUsaFiltroAttivo, Qt::LeftButton);
+    EXPECT_EQ(form->CurrentTableFilter(), QString());
+    EXPECT_EQ(form->lbFiltroAttivo->text(), QString());
+    QTest::mouseClick(form->cbUsaFiltroAttivo, Qt::LeftButton);
+    EXPECT_EQ(form->CurrentTableFilter(), QStringLiteral("CUSTOMER"));
+
+    form->hide();
+    moduleFilter = false;
+    tableFilter.clear();
+    Show();
+    EXPECT_FALSE(form->cbUsaFiltroModuli->isChecked());
+    EXPECT_FALSE(form->cbUsaFiltroAttivo->isChecked());
+    EXPECT_EQ(form->CurrentModuleFilter(), QString());
+    EXPECT_EQ(form->CurrentTableFilter(), QString());
+}
+
+// ---- Connecting -------------------------------------------------------------------------------
+
+TEST_F(DBStructureWindowTest, AMissingEmbeddedFileIsCreatedOnConfirmationAndTheLoginIsAnsweredInTheDialog)
+{
+    Show();
+    SelectAlias(QStringLiteral("Asking"));
+    const QString file = folder.File(QStringLiteral("Asking.fdb"));
+    // "No": nothing is made, nothing opens.
+    Run(form->OpenDB, {mrNo});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QStringLiteral("Il file del database \"%1\" non esiste: crearlo vuoto?").arg(file));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(form->dmQxDbManager()->SQLMetaData()->Connected());
+
+    int logins = 0;
+    loginAnswer = [&logins](TfmLoginDB* login) {
+        ++logins;
+        login->show();
+        EXPECT_EQ(login->edUserName->text(), QStringLiteral("SYSDBA"));
+        EXPECT_TRUE(login->edPassword->text().isEmpty());
+        QTest::mouseClick(login->bbOK, Qt::LeftButton);
+        login->hide();
+        return int(login->ModalResult());
+    };
+    Run(form->OpenDB, {mrYes});
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(form->dmQxDbManager()->SQLMetaData()->Connected());
+    form->alStruttura->UpdateActions();
+    EXPECT_FALSE(form->lbAlias->isEnabled());
+    EXPECT_TRUE(form->pcDatabase->isTabVisible(form->pcDatabase->indexOf(form->tsStrutture)));
+    EXPECT_FALSE(form->OpenDB->isEnabled());
+    EXPECT_FALSE(form->DBConnections->isEnabled());
+    EXPECT_TRUE(form->CreateDB->isEnabled());
+    // Esc closes the window and disconnects.
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->dmQxDbManager()->SQLMetaData()->Connected());
+    form->alStruttura->UpdateActions();
+    EXPECT_TRUE(form->lbAlias->isEnabled());
+}
+
+TEST_F(DBStructureWindowTest, BadAliasesGiveAClearErrorAndLeaveTheWindowUsable)
+{
+    folder.Write(QStringLiteral("dbxconnections.ini"),
+                 "[NoFolder]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\nowhere\\x.fdb\r\n"
+                 "User_Name=SYSDBA\r\nPassword=x\r\n"
+                 "[SqlServer]\r\nDriverName=MSSQL\r\nHostName=server\r\nDatabase=db\r\nUser_Name=sa\r\n"
+                 "Password=x\r\n");
+    Show();
+    struct Case {
+        const char* alias;
+        const char* error;
+    };
+    const QString nowhere = QDir(folder.Path()).filePath(QStringLiteral("nowhere"));
+    for (const Case& c : {Case{"NoFolder", "La cartella del database"}, Case{"SqlServer", "MSSQL"}}) {
+        SCOPED_TRACE(c.alias);
+        SelectAlias(QString::fromLatin1(c.alias));
+        test::RecordedErrors errors;
+        Run(form->OpenDB);
+        ASSERT_EQ(errors.Messages.size(), 1);
+        EXPECT_TRUE(errors.Messages.first().contains(QString::fromLatin1(c.error)))
+            << errors.Messages.first().toStdString();
+        EXPECT_FALSE(form->dmQxDbManager()->SQLMetaData()->Connected());
+        form->alStruttura->UpdateActions();
+        EXPECT_TRUE(form->OpenDB->isEnabled());
+        EXPECT_TRUE(form->lbAlias->isEnabled());
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+// ---- Building ---------------------------------------------------------------------------------
+
+TEST_F(DBStructureWindowTest, CreationBuildsTheDictionaryTablesAndVerificationEndsInItsLog)
+{
+    Connect();
+    // A build that logs nothing shows nothing.
+    EXPECT_TRUE(Build().Lines.isEmpty());
+    EXPECT_EQ(asked, QStringList{"Confermi operazione: Creazione/aggiornamento database \"OrderAndStock\"?"});
+    EXPECT_EQ(progress.pb->maximum(), form->CommandMaximum(form->CreateDB));
+    EXPECT_FALSE(progress.isVisible());
+    const QStringList tables = DictionaryTables();
+    ASSERT_FALSE(tables.isEmpty());
+    EXPECT_EQ(IsqlTables(Database()), tables);
+
+    // Verifying writes no script: even with the box ticked it ends in its log.
+    Exec(QStringLiteral("ALTER TABLE CATEGORY DROP NAME"));
+    form->cbScript->setChecked(true);
+    Run(form->VerifyDB, {mrYes});
+    const ShownLog verified = Shown();
+    EXPECT_EQ(verified.Title, QStringLiteral("Verifica database \"OrderAndStock\""));
+    EXPECT_TRUE(verified.Lines.join(u'\n').contains(QStringLiteral("\"CATEGORY\"")))
+        << verified.Lines.join(u'\n').toStdString();
+    // The log stays for "Visualizza log"; a verification leaves no script to show.
+    Run(form->ViewLogAction);
+    EXPECT_EQ(Shown().Title, QString());
+    EXPECT_EQ(Shown().Lines, verified.Lines);
+    form->alStruttura->UpdateActions();
+    EXPECT_FALSE(form->ViewScriptAction->isEnabled());
+
+    form->pcDatabase->setCurrentWidget(form->tsStrutture);
+    GoToTable(QStringLiteral("CUSTOMER"));
+    form->pcStruttura->setCurrentWidget(form->tsDati);
+    EXPECT_TRUE(form->dmQxDbManager()->tbDati()->Active());
+    EXPECT_TRUE(form->dmQxDbManager()->tbCampiTabella()->Active());
+    test::SaveScreenshot(form.get(), QStringLiteral("fmDBStructureEnt_Strutture"));
+    form->pcStruttura->setCurrentWidget(form->tsColonne);
+    EXPECT_FALSE(form->dmQxDbManager()->tbDati()->Active());
+}
+
+TEST_F(DBStructureWindowTest, EscAtTheSecondTableShowsTheInterruptionThenTheLogOfWhatRan)
+{
+    Connect();
+    const QString creating = QStringLiteral("Creazione/aggiornamento della tabella \"");
+    QStringList announced;
+    bool progressShownAtError = true;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = progress.lbDescrizione->text();
+        if (!progress.isVisible() || !text.startsWith(creating))
+            return;
+        const QString table = text.mid(creating.size()).section(u'"', 0, 0);
+        if (announced.isEmpty() || announced.last() != table)
+            announced << table;
+        if (announced.size() == 2)
+            QTest::keyClick(&progress, Qt::Key_Escape);
+    });
+    watch.start();
+    test::RecordedErrors errors;
+    TApplication::Instance()->OnException = [&](const Exception& e) {
+        errors.Messages << e.Message();
+        progressShownAtError = progress.isVisible();
+    };
+    const ShownLog shown = Build();
+    watch.stop();
+    ASSERT_EQ(announced.size(), 2);
+    EXPECT_EQ(errors.Messages, QStringList{QStringLiteral("Operazione interrotta dall'utente")});
+    EXPECT_FALSE(progressShownAtError);
+    // The first table stays, the second was never made; the log names what ran.
+    EXPECT_FALSE(shown.Lines.isEmpty());
+    EXPECT_EQ(shown.Title, QStringLiteral("Creazione/aggiornamento database \"OrderAndStock\""));
+    const QStringList tables = IsqlTables(Database());
+    EXPECT_TRUE(tables.contains(announced[0].toUpper())) << tables.join(u' ').toStdString();
+    EXPECT_FALSE(tables.contains(announced[1].toUpper()));
+}
+
+// ---- The commands -----------------------------------------------------------------------------
+
+TEST_F(DBStructureWindowTest, TheMaximaFollowTheCountsAndTheBoxes)
+{
+    Connect();
+    TdmQxDBManager* m = form->dmQxDbManager();
+    const int t = m->GetTablesCount();
+    const int v = m->GetViewsCount();
+    const int p = m->GetStoredProcCount();
+    const int s = m->GetScriptsCount();
+    // The sample: one view, one procedure, two scripts.
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(p, 1);
+    EXPECT_EQ(s, 2);
+    EXPECT_GT(t, 5);
+    QCheckBox* boxes[] = {form->cbUpdateViews, form->cbUpdateSP, form->cbUpdateRelations, form->cbUpdateTriggers,
+                          form->cbExecuteScripts};
+    struct Case {
+        TContainedAction* action;
+        bool ticked;
+        int maximum;
+    };
+    const Case cases[] = {
+        {form->CreateDB, false, t},
+        {form->CreateDB, true, t + 2 * v + 4 * p + 4 * t + 2 * s},
+        {form->VerifyDB, true, t + p + v},
+        {form->acEmptyDB, false, t + v},
+        {form->acEmptyDB, true, t + v + 4 * t},
+        {form->actbDeleteTable, false, t + v},
+        {form->actbDeleteTable, true, t + v + 2 * t},
+        {form->CreateViews, true, v},
+        {form->DeleteSP, true, p},
+        {form->CreateTriggers, true, t},
+        {form->DeleteRelations, false, t},
+        {form->UpdateNullDates, true, t},
+        {form->actnImportTable, false, t},
+        {form->actnImportTable, true, 5 * t},
+        {form->actnExportTable, true, m->tbTabelle()->RecordCount()},
+    };
+    for (const Case& c : cases) {
+        for (QCheckBox* box : boxes)
+            box->setChecked(c.ticked);
+        EXPECT_EQ(form->CommandMaximum(c.action), c.maximum) << c.action->objectName().toStdString() << c.ticked;
+    }
+}
+
+TEST_F(DBStructureWindowTest, EmptyAndDeleteActOnTheDatabaseOrTheCurrentTableByPage)
+{
+    Connect();
+    Build();
+    Exec(QStringLiteral("INSERT INTO PAYMENTTERM (CLASS, ID, DX, DAYS) VALUES ('TQxPaymentTerm', 'P1', '30', 30)"));
+    Exec(ExtraCategory());
+
+    // The structures page: the current table only, with its own confirmation and no outcome.
+    GoToTable(QStringLiteral("PAYMENTTERM"));
+    asked.clear();
+    Run(form->acEmptyDB, {mrYes});
+    EXPECT_EQ(asked, QStringList{"Confermi operazione: Svuotamento tabella \"PAYMENTTERM\"?"});
+    EXPECT_TRUE(logs.empty());
+    EXPECT_EQ(IsqlCount(QStringLiteral("PAYMENTTERM")), 0);
+    EXPECT_EQ(IsqlCount(QStringLiteral("CATEGORY")), 1);
+    GoToTable(QStringLiteral("PAYMENTTERM"));
+    asked.clear();
+    Run(form->actbDeleteTable, {mrYes});
+    EXPECT_EQ(asked, QStringList{"Confermi operazione: Eliminazione tabella \"PAYMENTTERM\"?"});
+    EXPECT_TRUE(logs.empty());
+    EXPECT_TRUE(form->dmQxDbManager()->tbTabelle()->Active());
+    QStringList expected = DictionaryTables();
+    expected.removeAll(QStringLiteral("PAYMENTTERM"));
+    EXPECT_EQ(IsqlTables(Database()), expected);
+
+    // The summary page: the whole database.
+    form->pcDatabase->setCurrentWidget(form->tsRiepilogo);
+    Run(form->acEmptyDB, {mrYes});
+    EXPECT_EQ(IsqlCount(QStringLiteral("CATEGORY")), 0);
+    Run(form->actbDeleteTable, {mrYes});
+    EXPECT_EQ(IsqlTables(Database()), QStringList());
+}
+
+TEST_F(DBStructureWindowTest, TheStoredProcedureCommandsCallTheManagerTwiceSystemFirstThenLast)
+{
+    Connect();
+    Build();
+    TRecordingDBStructure::Calls().clear();
+    Run(form->CreateSP);
+    Run(form->DeleteSP);
+    EXPECT_EQ(TRecordingDBStructure::Calls(), (QStringList{"create system", "create all", "drop all", "drop system"}));
+}
+
+// Each command with the script box ticked: the database is left as it was, and what is shown is
+// the script (nothing for an empty one). The build's script makes the same tables on a new file.
+TEST_F(DBStructureWindowTest, ScriptOnlyRunsTouchNothingAndShowTheScript)
+{
+    Connect();
+    Exec(QStringLiteral("CREATE TABLE KEEP (ID INTEGER)"));
+    Exec(QStringLiteral("INSERT INTO KEEP VALUES (1)"));
+    form->dmQxDbManager()->ReopenMetadata();
+    form->cbScript->setChecked(true);
+
+    const ShownLog built = Build();
+    EXPECT_EQ(built.Title, QStringLiteral("Script SQL generato"));
+    ASSERT_FALSE(built.Lines.isEmpty());
+    Run(form->ViewScriptAction);
+    EXPECT_EQ(Shown().Title, QStringLiteral("Script SQL generato"));
+    EXPECT_EQ(Shown().Lines, built.Lines);
+    EXPECT_EQ(IsqlTables(Database()), QStringList{"KEEP"});
+    const QString scripted = folder.File(QStringLiteral("scripted.fdb"));
+    CreateFirebirdDatabase(scripted);
+    Isql(scripted, built.Lines.join(QStringLiteral("\n")));
+    EXPECT_EQ(IsqlTables(scripted), DictionaryTables());
+
+    // Build the real database, then script every other command over it.
+    form->cbScript->setChecked(false);
+    Build();
+    Exec(
+        QStringLiteral("INSERT INTO CUSTOMER (CLASS, ID, DX, CODE, COMPANYNAME) VALUES ('TQxCustomer', 'C1', 'Rossi', "
+                       "'C1', 'Rossi')"));
+    form->cbScript->setChecked(true);
+    // What the database holds: its tables, rows, triggers, procedures, views and foreign keys.
+    const auto state = [this] {
+        return IsqlTables(Database()).join(u' ') +
+               Isql(Database(), QStringLiteral("SELECT (SELECT COUNT(*) FROM CUSTOMER), "
+                                               "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0), "
+                                               "(SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$SYSTEM_FLAG = 0), "
+                                               "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL "
+                                               "AND RDB$SYSTEM_FLAG = 0), "
+                                               "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                               "RDB$CONSTRAINT_TYPE = 'FOREIGN KEY') FROM RDB$DATABASE;\n"));
+    };
+    const QString before = state();
+    EXPECT_TRUE(before.contains(QRegularExpression(QStringLiteral("\\s1\\s+[1-9]\\d*\\s+1\\s+1\\s+[1-9]"))))
+        << before.toStdString();
+    struct Case {
+        TContainedAction* action;
+        bool confirmed;
+        bool summaryPage;
+        const char* statement;  // in the script shown
+    };
+    const Case cases[] = {
+        {form->acEmptyDB, true, false, "DELETE FROM CUSTOMER"},
+        {form->UpdateNullDates, true, true, "UPDATE SALESORDER SET CREATEDAT = NULL"},
+        {form->DeleteTriggers, false, true, "DROP TRIGGER"},
+        {form->DeleteRelations, false, true, "ALTER TABLE"},
+        {form->DeleteViews, false, true, "DROP VIEW"},
+        {form->DeleteSP, false, true, "DROP PROCEDURE"},
+        {form->CreateTriggers, false, true, "CREATE OR ALTER TRIGGER"},
+        {form->acEmptyDB, true, true, "DELETE FROM"},
+        {form->actbDeleteTable, true, false, "DROP TABLE CUSTOMER"},
+        {form->actbDeleteTable, true, true, "DROP TABLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString() + (c.summaryPage ? " summary" : " table"));
+        if (c.summaryPage)
+            form->pcDatabase->setCurrentWidget(form->tsRiepilogo);
+        else
+            GoToTable(QStringLiteral("CUSTOMER"));
+        if (c.confirmed)
+            Run(c.action, {mrYes});
+        else
+            Run(c.action);
+        const ShownLog shown = Shown();
+        EXPECT_EQ(shown.Title, QStringLiteral("Script SQL generato"));
+        EXPECT_TRUE(shown.Lines.join(u'\n').contains(QString::fromLatin1(c.statement)))
+            << shown.Lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(state(), before);
+}
+
+// ---- Export and import ------------------------------------------------------------------------
+
+TEST_F(DBStructureWindowTest, SingleTableExportAndImportRoundTripInTheThreeModes)
+{
+    Connect();
+    Build();
+    // The sample's own rows of the table, imported through the window first.
+    QString chosen;
+    test::Override runner(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(chosen);
+        return true;
+    });
+    // Imports the file into CATEGORY in the mode: the log shown, or the message.
+    const auto importFile = [&](const QString& file, int mode, bool succeeds = true) {
+        chosen = file;
+        importChoice = mode;
+        asked.clear();
+        GoToTable(QStringLiteral("CATEGORY"));
+        if (succeeds)
+            Run(form->actnImportTable, {mrOk});
+        else
+            Run(form->actnImportTable);
+        EXPECT_EQ(asked.value(0), QStringLiteral("Modalit\u00e0 di importazione"));
+        if (!logs.empty())
+            return ShownLog{QStringLiteral("log"), logs.back().Lines};
+        return ShownLog{QStringLiteral("message"), asked.mid(1)};
+    };
+    const ShownLog first = importFile(folder.File(QStringLiteral("TablesToCopy/CATEGORY.xml")), 0);
+    EXPECT_EQ(first.Title, QStringLiteral("message"));
+    const int rows = IsqlCount(QStringLiteral("CATEGORY"));
+    ASSERT_GT(rows, 0);
+
+    GoToTable(QStringLiteral("CATEGORY"));
+    const QString exported = form->DataPumpFolder() + QStringLiteral("CATEGORY.xml");
+    QDir().mkpath(form->DataPumpFolder());
+    chosen = exported;
+    asked.clear();
+    Run(form->actnExportTable, {mrOk});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Esportazione File \"%1\" completata!").arg(exported)});
+    ASSERT_TRUE(QFileInfo::exists(exported));
+
+    // Each mode on a table holding one row more than the file.
+    struct Case {
+        int mode;
+        bool emptyFirst;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{0, false, rows + 1}, Case{0, true, rows}, Case{1, true, rows + 1}, Case{2, false, rows}}) {
+        SCOPED_TRACE(c.mode);
+        Exec(QStringLiteral("DELETE FROM CATEGORY"));
+        if (!c.emptyFirst)
+            form->dmQxDbManager()->ImportFromClientDataSet(exported, TVtAppendMode::amAppend, nullptr, true);
+        if (!c.emptyFirst || c.mode == 1)
+            Exec(ExtraCategory());
+        const ShownLog shown = importFile(exported, c.mode);
+        EXPECT_EQ(shown.Title, QStringLiteral("message"));
+        EXPECT_EQ(shown.Lines, QStringList{QStringLiteral("Importazione File \"%1\" completata!").arg(exported)});
+        EXPECT_EQ(IsqlCount(QStringLiteral("CATEGORY")), c.expected);
+    }
+
+    // A file of another table's columns: the log, not a success, and nothing written.
+    const QString foreign = form->DataPumpFolder() + QStringLiteral("PAYMENTTERM.xml");
+    QFile::copy(exported, foreign);
+    const int before = IsqlCount(QStringLiteral("PAYMENTTERM"));
+    const ShownLog refused = importFile(foreign, 2, false);
+    EXPECT_EQ(refused.Title, QStringLiteral("log"));
+    EXPECT_TRUE(refused.Lines.join(u'\n').contains(QStringLiteral("PAYMENTTERM")))
+        << refused.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(IsqlCount(QStringLiteral("PAYMENTTERM")), before);
+}
+
+TEST_F(DBStructureWindowTest, TheWholeDatabaseGoesThroughTheDataPumpFolderAndBack)
+{
+    Connect();
+    Build();
+    form->dmQxDbManager()->ImportFromClientDataSet(folder.File(QStringLiteral("TablesToCopy/CATEGORY.xml")),
+                                                   TVtAppendMode::amAppendIfEmpty, nullptr, true);
+    const int rows = IsqlCount(QStringLiteral("CATEGORY"));
+    ASSERT_GT(rows, 0);
+    form->pcDatabase->setCurrentWidget(form->tsRiepilogo);
+    Run(form->actnExportTable, {mrYes});
+    EXPECT_TRUE(QFileInfo::exists(form->DataPumpFolder() + QStringLiteral("CATEGORY.xml")));
+    Exec(ExtraCategory());
+
+    importChoice = 2;
+    Run(form->actnImportTable, {mrYes});
+    EXPECT_EQ(IsqlCount(QStringLiteral("CATEGORY")), rows);
+    EXPECT_EQ(form->dmQxDbManager()->Errors(), 0) << Shown().Lines.join(u'\n').toStdString();
+
+    // A cancelled choice does nothing.
+    importChoice = -1;
+    Exec(ExtraCategory());
+    Run(form->actnImportTable);
+    EXPECT_EQ(IsqlCount(QStringLiteral("CATEGORY")), rows + 1);
+}
+
+// ---- Importing structures ---------------------------------------------------------------------
+
+TEST_F(DBStructureWindowTest, TheStructureImportStopsAtTheFirstTableAndReloadsTheDictionary)
+{
+    Connect();
+    Build();
+    form->pcDatabase->setCurrentWidget(form->tsStrutture);
+    TVtSQLMetadata* tables = form->dmQxDbManager()->tbTabelle();
+    for (const char* name : {"CUSTOMER", "CATEGORY"}) {
+        ASSERT_TRUE(tables->Locate(tables->META_TABLE_NAME(), QString::fromLatin1(name), {}));
+        form->dgTabelle->SelectedRows().SetCurrentRowSelected(true);
+    }
+    ASSERT_EQ(form->dgTabelle->SelectedRows().Count(), 2);
+    TRecordingDBStructure::Calls().clear();
+    test::RecordedErrors errors;
+    Run(form->ImportaTabelle);
+    EXPECT_TRUE(logs.empty());
+    EXPECT_EQ(TRecordingDBStructure::Calls().size(), 1);
+    ASSERT_EQ(errors.Messages.size(), 1);
+    EXPECT_TRUE(errors.Messages.first().endsWith(QStringLiteral("non disponibile")));
+    EXPECT_EQ(reconnected, 1);
+    EXPECT_FALSE(progress.isVisible());
+}
+
+}  // namespace
+
+#include "DBStructureWindowTest.moc"
