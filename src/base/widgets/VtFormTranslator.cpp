@@ -331,12 +331,12 @@ void RegisterBuiltInProperties(TPropertyTable& table)
     add(&QListWidget::staticMetaObject, "Items", pkStrings, ItemsAccess<QListWidget, TListItems>());
     add(&QGroupBox::staticMetaObject, "Items", pkStrings,
         IndexedAccess(
-            {[](QObject* box) { return int(box->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly).size()); },
+            {[](QObject* box) { return int(box->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).size()); },
              [](QObject* box, int i) {
-                 return box->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)[i]->text();
+                 return box->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)[i]->text();
              },
              [](QObject* box, int i, const QString& text) {
-                 box->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)[i]->setText(text);
+                 box->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)[i]->setText(text);
              }}));
     add(&QPlainTextEdit::staticMetaObject, "Lines", pkStrings,
         Access<QPlainTextEdit>(
