@@ -13,6 +13,7 @@
 #include "FVtXAboutVCL.h"
 #include "FVtXSelectOption.h"
 #include "FileDialogs.h"
+#include "MDictionary.h"
 #include "PermaXMLBroker.h"
 #include "VtCommonMessages.h"
 #include "VtDialogs.h"
@@ -1427,7 +1428,10 @@ void TfmWexmoorEnt::SetDBStructureHost(TfmDBStructureEnt& window)
     host.DictionaryDir = [] { return WexgGlobal::DictionaryDir(); };
     host.DictionaryConnector = []() -> TObject* { return dmCorvix ? dmCorvix->icDictXML() : nullptr; };
     host.ModuleFilterEnabled = [] { return dmCorvix && dmCorvix->ModuleFilterEnabled(); };
-    host.CurrentModuleName = [] { return dmCorvix ? dmCorvix->CurrentModuleName() : QString(); };
+    host.CurrentModuleName = []() -> QString {
+        TDictModule* module = dmCorvix ? dmCorvix->CurrentModule() : nullptr;
+        return module ? module->GetModName() : QString();
+    };
     host.TableFilter = [] { return dmCorvix ? dmCorvix->TableFilter() : QString(); };
     host.CurrentTableName = []() -> QString {
         TDictTable* table = dmCorvix ? dmCorvix->CurrentTable() : nullptr;

@@ -13,6 +13,7 @@
 #include "Files.h"
 #include "MDictionary.h"
 #include "Registry.h"
+#include "UnitMakerFixtures.h"
 #include "VtMultiLanguage.h"
 #include "VtPermaExplorer.h"
 #include "VtPermaExposer.h"
@@ -480,6 +481,11 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     for (const char* unit : {"Stock", "Sales", "Services"})
         EXPECT_TRUE(QFileInfo::exists(source + QLatin1String(unit) + QStringLiteral(".pas"))) << unit;
     EXPECT_TRUE(test::FileText(source + QStringLiteral("Stock.pas")).contains(QStringLiteral("TProduct = class")));
+    // The model units and their resource units compile.
+    QStringList units;
+    for (const char* unit : {"Stock", "Sales", "Services"})
+        units << QLatin1String(unit) << QLatin1String(unit) + QStringLiteral("Consts");
+    EXPECT_EQ(test::CompileUnits(source, units, QStringLiteral("../codegen/pascal")), QString());
 }
 
 TEST_F(MainRoadSampleTest, OpeningFolders)
