@@ -1,10 +1,13 @@
 #include "ActionList.h"
 #include "Application.h"
 #include "DCorvix.h"
+#include "DQxDbManager.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DialogAnswers.h"
+#include "FDBStructureEnt.h"
 #include "FLogResult.h"
+#include "FLogin.h"
 #include "FProgressForm.h"
 #include "FSplash.h"
 #include "FVtXSelectOption.h"
@@ -13,8 +16,11 @@
 #include "Files.h"
 #include "MDictionary.h"
 #include "Registry.h"
+#include "TestDatabase.h"
 #include "UnitMakerFixtures.h"
+#include "VtDBXpress.h"
 #include "VtMultiLanguage.h"
+#include "VtPathMacros.h"
 #include "VtPermaExplorer.h"
 #include "VtPermaExposer.h"
 #include "VtPermaSelector.h"
@@ -32,6 +38,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -486,6 +493,98 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     for (const char* unit : {"Stock", "Sales", "Services"})
         units << QLatin1String(unit) << QLatin1String(unit) + QStringLiteral("Consts");
     EXPECT_EQ(test::CompileUnits(source, units, QStringLiteral("../codegen/pascal")), QString());
+}
+
+// The database from the main window: "Gestione strutture dati" over the open dictionary connects
+// to the sample's embedded alias, its file made on confirmation and the login answered, and
+// "Creazione database" builds the dictionary's tables, as isql-fb lists them.
+TEST_F(MainRoadSampleTest, TheStructureWindowBuildsTheSampleDatabase)
+{
+    test::PrepareFirebirdEnvironment();
+    test::Override<QString> macro{DictionaryPathMacro, SetDictionaryPathMacro};
+    Open(Folder());
+    // The structure window the start-up makes, found by the main window among the top windows.
+    TfmDBStructureEnt structure;
+    structure.ProgressWindow = &progress;
+    window->Action(QStringLiteral("DBStruct"))->trigger();
+    ASSERT_TRUE(structure.isVisible());
+    const QList<QListWidgetItem*> aliases =
+        structure.lbAlias->findItems(QStringLiteral("OrderAndStock"), Qt::MatchExactly);
+    ASSERT_EQ(aliases.size(), 1);
+    structure.lbAlias->setCurrentItem(aliases.first());
+
+    test::TAnswers answers;
+    answers.Message(mrYes).Dialog([](QDialog* dialog) {
+        auto* login = qobject_cast<TfmLoginDB*>(dialog);
+        EXPECT_NE(login, nullptr);
+        if (!login)
+            return int(mrCancel);
+        login->show();
+        QTest::mouseClick(login->bbOK, Qt::LeftButton);
+        login->hide();
+        return int(login->ModalResult());
+    });
+    structure.alStruttura->UpdateActions();
+    structure.OpenDB->trigger();
+    const QString database = Folder() + QStringLiteral("OrderAndStock.fdb");
+    ASSERT_TRUE(QFileInfo::exists(database));
+    ASSERT_TRUE(structure.dmQxDbManager()->SQLMetaData()->Connected());
+
+    // The whole dictionary, whatever the main window's filters.
+    structure.cbUsaFiltroModuli->setChecked(false);
+    structure.cbUsaFiltroAttivo->setChecked(false);
+    answers.Message(mrYes);
+    structure.alStruttura->UpdateActions();
+    structure.CreateDB->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    test::SaveScreenshot(&structure, QStringLiteral("MainRoad_fmDBStructureEnt"));
+    // What isql-fb answers, the window's connection let go meanwhile.
+    const auto isql = [&](const QByteArray& text) {
+        TSQLConnection* connection = structure.dmQxDbManager()->SQLMetaData();
+        connection->Close();
+        QFile script(folder.Path() + QStringLiteral("/check.sql"));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(text);
+        script.close();
+        const test::IsqlResult result = test::RunIsql(database, script.fileName());
+        EXPECT_EQ(result.ExitCode, 0) << result.Errors.toStdString();
+        connection->Open();
+        structure.RefreshTables();
+        return result.Output;
+    };
+    const QString tables = isql("SHOW TABLES;\n");
+    for (const char* table : {"CATEGORY", "PRODUCT", "CUSTOMER", "SALESORDER"})
+        EXPECT_TRUE(tables.contains(QLatin1String(table))) << table << tables.toStdString();
+    isql(
+        "INSERT INTO CATEGORY (CLASS, ID, DX, CODE, NAME) VALUES ('TCategory', 'C1', 'Kept', 'KEPT', 'Kept');\n"
+        "COMMIT;\n");
+
+    // A field widened in the main window reaches the database through "Alter Table", rows kept,
+    // and the verification then finds nothing to say.
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TCategory")));
+    window->pcMain->setCurrentWidget(window->tsFields);
+    TDataSet* fields = dm->tbFields();
+    for (fields->First(); !fields->Eof() && fields->FieldByName(QStringLiteral("FldLgName"))->AsString() != "Code";)
+        fields->Next();
+    ASSERT_FALSE(fields->Eof());
+    Type(window->tsFields, "FLDLEN", QStringLiteral("47"));
+    QTest::mouseClick(window->btConferma, Qt::LeftButton);
+    ASSERT_EQ(dm->tbFields()->State(), dsBrowse);
+    structure.cbUseAlterTable->setChecked(true);
+    answers.Message(mrYes);
+    structure.alStruttura->UpdateActions();
+    structure.CreateDB->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(isql("SHOW TABLE CATEGORY;\n").contains(QRegularExpression(QStringLiteral("CODE\\s+VARCHAR\\(47\\)"))));
+    EXPECT_TRUE(isql("SELECT CODE FROM CATEGORY WHERE ID = 'C1';\n").contains(QStringLiteral("KEPT")));
+    // A verification that finds nothing shows no log: a log window would be an unexpected dialog.
+    answers.Message(mrYes);
+    structure.alStruttura->UpdateActions();
+    structure.VerifyDB->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(structure.dmQxDbManager()->GetLogResult()->ToStringList().isEmpty());
+    structure.hide();
 }
 
 TEST_F(MainRoadSampleTest, OpeningFolders)
