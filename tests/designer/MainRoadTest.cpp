@@ -1,11 +1,13 @@
 #include "ActionList.h"
 #include "Application.h"
+#include "CodeEditor.h"
 #include "DCorvix.h"
 #include "DQxDbManager.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DialogAnswers.h"
 #include "FDBStructureEnt.h"
+#include "FDbManager.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
@@ -498,7 +500,7 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
 // The database from the main window: "Gestione strutture dati" over the open dictionary connects
 // to the sample's embedded alias, its file made on confirmation and the login answered, and
 // "Creazione database" builds the dictionary's tables, as isql-fb lists them.
-TEST_F(MainRoadSampleTest, TheStructureWindowBuildsTheSampleDatabase)
+TEST_F(MainRoadSampleTest, TheDatabaseIsBuiltUpgradedAndQueriedFromTheMainWindow)
 {
     test::PrepareFirebirdEnvironment();
     test::Override<QString> macro{DictionaryPathMacro, SetDictionaryPathMacro};
@@ -584,7 +586,70 @@ TEST_F(MainRoadSampleTest, TheStructureWindowBuildsTheSampleDatabase)
     structure.VerifyDB->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(structure.dmQxDbManager()->GetLogResult()->ToStringList().isEmpty());
+    structure.dmQxDbManager()->SQLMetaData()->Close();
     structure.hide();
+
+    // "Gestione dati/scripting SQL" on the built database: a count fills the results grid, and an
+    // insert committed there is what isql-fb sees.
+    const auto type = [](TfmDbManager* console, const QString& text) {
+        console->pcDatabase->setCurrentWidget(console->tsSQLScript);
+        console->QueryEditor->SetText(QString());
+        console->QueryEditor->setFocus();
+        QTest::keyClicks(console->QueryEditor->viewport(), text);
+        console->alDbManager->UpdateActions();
+    };
+    answers.Dialog([&](QDialog* dialog) {
+        auto* console = qobject_cast<TfmDbManager*>(dialog);
+        EXPECT_NE(console, nullptr);
+        if (!console)
+            return int(mrCancel);
+        console->show();
+        const QList<QListWidgetItem*> items =
+            console->lbAlias->findItems(QStringLiteral("OrderAndStock"), Qt::MatchExactly);
+        EXPECT_EQ(items.size(), 1);
+        if (items.isEmpty())
+            return int(mrCancel);
+        console->lbAlias->setCurrentItem(items.first());
+        console->alDbManager->UpdateActions();
+        console->acConnect->trigger();
+        EXPECT_TRUE(console->SQLMetadata->Connected());
+        type(console, QStringLiteral("SELECT COUNT(*) FROM CATEGORY"));
+        console->actnExecuteQuery->trigger();
+        TDataSet* results = console->dsQuery->DataSet();
+        EXPECT_TRUE(results && results->Active() && results->FieldCount() == 1);
+        const int before = results && results->Active() ? results->Fields().Fields(0)->AsInteger() : -1;
+        EXPECT_GE(before, 1);
+        test::SaveScreenshot(console, QStringLiteral("MainRoad_fmDbManager"));
+        type(console,
+             QStringLiteral("INSERT INTO CATEGORY (CLASS, ID, DX, CODE, NAME) VALUES ('TCategory', 'C2', 'Console', "
+                            "'CONSOLE', 'Console')"));
+        console->actnExecuteQuery->trigger();
+        console->alDbManager->UpdateActions();
+        console->actnCommit->trigger();
+        console->SQLMetadata->Close();
+        console->hide();
+        console->SetModalResult(mrOk);
+        return int(mrOk);
+    });
+    answers.Dialog([](QDialog* dialog) {
+        auto* login = qobject_cast<TfmLoginDB*>(dialog);
+        EXPECT_NE(login, nullptr);
+        if (!login)
+            return int(mrCancel);
+        login->show();
+        QTest::mouseClick(login->bbOK, Qt::LeftButton);
+        login->hide();
+        return int(login->ModalResult());
+    });
+    answers.Message(mrYes);
+    window->ActionList->UpdateActions();
+    window->Action(QStringLiteral("acDbManager"))->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    QFile script(folder.Path() + QStringLiteral("/count.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("SELECT NAME FROM CATEGORY WHERE ID = 'C2';\n");
+    script.close();
+    EXPECT_TRUE(test::RunIsql(database, script.fileName()).Output.contains(QStringLiteral("Console")));
 }
 
 TEST_F(MainRoadSampleTest, OpeningFolders)
