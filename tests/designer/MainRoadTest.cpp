@@ -497,6 +497,20 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     EXPECT_EQ(test::CompileUnits(source, units, QStringLiteral("../codegen/pascal")), QString());
 }
 
+// The login dialog answered as a user does: the alias's user, no password (embedded Firebird
+// checks none), "OK" clicked.
+int AcceptLogin(QDialog* dialog)
+{
+    auto* login = qobject_cast<TfmLoginDB*>(dialog);
+    EXPECT_NE(login, nullptr);
+    if (!login)
+        return int(mrCancel);
+    login->show();
+    QTest::mouseClick(login->bbOK, Qt::LeftButton);
+    login->hide();
+    return int(login->ModalResult());
+}
+
 // The database from the main window: "Gestione strutture dati" over the open dictionary connects
 // to the sample's embedded alias, its file made on confirmation and the login answered, and
 // "Creazione database" builds the dictionary's tables, as isql-fb lists them.
@@ -516,16 +530,7 @@ TEST_F(MainRoadSampleTest, TheDatabaseIsBuiltUpgradedAndQueriedFromTheMainWindow
     structure.lbAlias->setCurrentItem(aliases.first());
 
     test::TAnswers answers;
-    answers.Message(mrYes).Dialog([](QDialog* dialog) {
-        auto* login = qobject_cast<TfmLoginDB*>(dialog);
-        EXPECT_NE(login, nullptr);
-        if (!login)
-            return int(mrCancel);
-        login->show();
-        QTest::mouseClick(login->bbOK, Qt::LeftButton);
-        login->hide();
-        return int(login->ModalResult());
-    });
+    answers.Message(mrYes).Dialog(AcceptLogin);
     structure.alStruttura->UpdateActions();
     structure.OpenDB->trigger();
     const QString database = Folder() + QStringLiteral("OrderAndStock.fdb");
@@ -631,25 +636,12 @@ TEST_F(MainRoadSampleTest, TheDatabaseIsBuiltUpgradedAndQueriedFromTheMainWindow
         console->SetModalResult(mrOk);
         return int(mrOk);
     });
-    answers.Dialog([](QDialog* dialog) {
-        auto* login = qobject_cast<TfmLoginDB*>(dialog);
-        EXPECT_NE(login, nullptr);
-        if (!login)
-            return int(mrCancel);
-        login->show();
-        QTest::mouseClick(login->bbOK, Qt::LeftButton);
-        login->hide();
-        return int(login->ModalResult());
-    });
+    answers.Dialog(AcceptLogin);
     answers.Message(mrYes);
     window->ActionList->UpdateActions();
     window->Action(QStringLiteral("acDbManager"))->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    QFile script(folder.Path() + QStringLiteral("/count.sql"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("SELECT NAME FROM CATEGORY WHERE ID = 'C2';\n");
-    script.close();
-    EXPECT_TRUE(test::RunIsql(database, script.fileName()).Output.contains(QStringLiteral("Console")));
+    EXPECT_TRUE(isql("SELECT NAME FROM CATEGORY WHERE ID = 'C2';\n").contains(QStringLiteral("Console")));
 }
 
 TEST_F(MainRoadSampleTest, OpeningFolders)
