@@ -711,6 +711,16 @@ void TfmWexmoorEnt::SideBarSelected()
 
 // ---- the pages ----------------------------------------------------------------------------------
 
+// The memo of a page's notes as the last row of its detail grid, the one that grows.
+void TfmWexmoorEnt::AddNoteRow(QWidget* page, QWidget* detail, QGridLayout* grid, int row, int span)
+{
+    auto* note = new TVtXDBMemo(detail);
+    AddEditor(page, note, QStringLiteral("NOTE"));
+    grid->addWidget(FieldLabel(detail, QStringLiteral("NOTE")), row, 0);
+    grid->addWidget(note, row, 1, 1, span);
+    grid->setRowStretch(row, 1);
+}
+
 QWidget* TfmWexmoorEnt::AddEditor(QWidget* page, QWidget* editor, const QString& field)
 {
     if (editor->objectName().isEmpty())
@@ -946,11 +956,7 @@ void TfmWexmoorEnt::BuildTablesPage()
     secondLayout->addWidget(description2, 1);
     grid->addWidget(im1, row, 0);
     grid->addWidget(second, row++, 1, 1, 3);
-    auto* note = new TVtXDBMemo(parts.detail);
-    AddEditor(tsTables, note, QStringLiteral("NOTE"));
-    grid->addWidget(FieldLabel(parts.detail, QStringLiteral("NOTE")), row, 0);
-    grid->addWidget(note, row++, 1, 1, 3);
-    grid->setRowStretch(row - 1, 1);
+    AddNoteRow(tsTables, parts.detail, grid, row, 3);
 }
 
 void TfmWexmoorEnt::BuildFieldsPage()
@@ -1040,11 +1046,7 @@ void TfmWexmoorEnt::BuildFieldsPage()
         secondLayout->addWidget(editor, 1);
     }
     grid->addWidget(second, row++, 0, 1, 6);
-    auto* note = new TVtXDBMemo(parts.detail);
-    AddEditor(tsFields, note, QStringLiteral("NOTE"));
-    grid->addWidget(FieldLabel(parts.detail, QStringLiteral("NOTE")), row, 0);
-    grid->addWidget(note, row++, 1, 1, 5);
-    grid->setRowStretch(row - 1, 1);
+    AddNoteRow(tsFields, parts.detail, grid, row, 5);
 }
 
 void TfmWexmoorEnt::BuildIndexPage()

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QGridLayout;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -242,6 +243,7 @@ private:
     TContainedAction* AddAction(TContainedAction* action, const QString& name, const QString& caption,
                                 const QString& shortCut = {});
     QWidget* AddEditor(QWidget* page, QWidget* editor, const QString& field);
+    void AddNoteRow(QWidget* page, QWidget* detail, QGridLayout* grid, int row, int span);
 
     QHash<QWidget*, QHash<QString, QWidget*>> editors_;
     QHash<QString, TContainedAction*> actions_;
