@@ -1,13 +1,19 @@
 #include "DPermaHelpFunzioniEnt.h"
 
+#include "CorvixHelpGen.h"
 #include "Files.h"
+#include "MDictionary.h"
 #include "Object.h"
 #include "PermaAccessors.h"
+#include "PermaQuery.h"
 #include "PermaSelector.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLFiles.h"
 #include "QxModel.h"
 #include "VtHelpProject.h"
+#include "WexgGlobal.h"
+
+#include <memory>
 
 namespace corvix {
 
@@ -80,6 +86,7 @@ bool TdmPermaHelpFunzioni::CreaHelpMenu(TObjectList* dictCacheList, TPermaConnec
                                         const TVtProgressEvent& progressEvent, THelpPrjOptions& helpPrjOptions,
                                         const QString& helpName, int id, const QString& dictionaryDir)
 {
+    using namespace CorvixHelpGen;
     OpenMenuRepository(dictionaryDir);
     auto close = Finally([this] { CloseMenuRepository(); });
     TMenuRun run;
@@ -87,17 +94,93 @@ bool TdmPermaHelpFunzioni::CreaHelpMenu(TObjectList* dictCacheList, TPermaConnec
     run.Connector = connector;
     run.ProgressEvent = &progressEvent;
     run.Project = &helpPrjOptions;
-    (void)helpName;
-    (void)id;
+    const QString prefix = HelpContextPrefix();
+
+    // The contents' head and the menu page's title.
+    AddHelpContext(helpPrjOptions, 1, helpName, prefix, 0);
+    AddHelpContext(helpPrjOptions, 2,
+                   WexgGlobal::MsgCstTitolettoMenu()(QString(), QString(), WexgGlobal::ProgramSettings().Name), prefix,
+                   id);
+    QStringList& rows = run.MenuRows;
+    AddHeadRows(rows);
+    rows << QStringLiteral("\\deflang1040\\pard") + RtfTitleStyle + QLatin1Char(' ') + RtfText(helpName) +
+                QLatin1Char(' ');
+    rows << WexgGlobal::MsgCstElencoFunzioni()(QStringLiteral("\\par "), RtfSubtitleStyle, KeepNonScrolling);
+    rows << QStringLiteral("\\par ");
+
+    if (!ReassignHelpIds(connector, progressEvent))
+        return false;
+
+    // The application's menus: the items with a RootIndex, in the selector's order.
+    TPermaAccessor* menu = ioslMenu_->Accessor();
+    for (int i = 0; i < menu->ObjectCount(); ++i) {
+        auto* item = CheckedCast<TQxMenuItem>(menu->Objects(i));
+        if (item->GetRootIndex() == 0)
+            continue;
+        const QString description = item->GetDescription();
+        rows << WexgGlobal::MsgCstTitolettoMenu()(QStringLiteral("\\par "), RtfSectionStyle, RtfText(description));
+        AddHelpContext(helpPrjOptions, 2, description, prefix, 0);
+        AddMenuItemTopics(run, item, description, 0);
+        rows << QStringLiteral("\\par ");
+    }
+
+    // The dictionary's tables the menu did not reach.
+    const bool detail = WexgGlobal::ProgramSettings().HelpDetail;
+    std::unique_ptr<TPermaQuery> tables = connector->CreateQuery();
+    tables->SetCommand(QStringLiteral("SELECT * FROM TDictTable ORDER BY Description"));
+    tables->Open();
+    for (int i = 0; i < tables->ObjectCount(); ++i) {
+        auto* table = CheckedCast<TDictTable>(tables->Objects(i));
+        if (table->GetId_help() == 0 || table->GetTabPhName().compare(QLatin1String("VTPO"), Qt::CaseInsensitive) == 0)
+            continue;
+        const int number = TableTopicNumber(table->GetId_help());
+        if (!run.Written.contains(number))
+            AddTableTopic(table, number, helpPrjOptions, ttArchivio, detail, &run.Written);
+    }
+    tables->Close();
+
+    rows << QStringLiteral("\\par ") << QStringLiteral("\\par ") << RtfFooterRow;
+    AddTopic(id, rows, helpPrjOptions, QStringLiteral("MENU"),
+             helpName + QStringLiteral(";Struttura del menù pricipale"));
     return !run.Interrupted;
 }
 
 void TdmPermaHelpFunzioni::AddMenuItemTopics(TMenuRun& run, TQxMenuItem* item, const QString& path, int level)
 {
-    (void)run;
-    (void)item;
-    (void)path;
-    (void)level;
+    using namespace CorvixHelpGen;
+    const QString indent(2 * level, QLatin1Char(' '));
+    const QString prefix = HelpContextPrefix();
+    for (int i = 0; i < item->SubItemsCount(); ++i) {
+        auto* subItem = CheckedCast<TQxMenuItem>(item->GetSubItems(i));
+        auto* function = CheckedCast<TQxFunction>(subItem->GetID_Function(), true);
+        if (!function)
+            continue;
+        const QString description = subItem->GetDescription();
+        if (!HelpProgress(*run.ProgressEvent, WexgGlobal::MsgCreaHelpVoceMenu()(description))) {
+            run.Interrupted = true;
+            return;
+        }
+        QString className = function->GetPOClassName();
+        TPermaHolder<TDictTable> table(FindOrRetrieveDictTable(run.Connector, run.DictCacheList, className));
+        if (!table)
+            return;
+        const int helpContext = function->GetHelpContext();
+        const int number = helpContext != 0 ? helpContext : TableTopicNumber(table->GetId_help());
+        AddHelpContext(*run.Project, level + 3, description, prefix, number);
+        const QString subtitle = QStringLiteral("Menu: ") + path;
+        if (helpContext != 0) {
+            run.MenuRows << QStringLiteral("\\par ") + indent + QStringLiteral(" - ") + HelpJump(description, number);
+            AddFunctionFormTopic(table.Get(), number, *run.Project, run.Written, ffmFieldsOnly, subtitle);
+        } else {
+            AddFunctionFormTopic(table.Get(), number, *run.Project, run.Written, ffmPage, subtitle);
+            AddMenuFunctionRow(run.Connector, table->GetTabPhName(), className, indent, run.MenuRows, description);
+        }
+        table.Reset();
+        if (subItem->SubItemsCount() > 0) {
+            AddHelpContext(*run.Project, level + 3, description, prefix, 0);
+            AddMenuItemTopics(run, subItem, QStringLiteral(" - ") + description, level + 1);
+        }
+    }
 }
 
 }  // namespace corvix
