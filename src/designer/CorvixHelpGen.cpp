@@ -7,6 +7,7 @@
 #include "PermaConnector.h"
 #include "PermaQuery.h"
 #include "VtStrUtils.h"
+#include "db/DB.h"
 
 #include <algorithm>
 #include <functional>
@@ -719,6 +720,148 @@ bool GenerateModelHelp(TPermaConnector* connector, int schemaTopic, const QStrin
         QStringList{helpName, WexgGlobal::MsgStrArchivio(), WexgGlobal::MsgStrTabelle(), WexgGlobal::MsgStrSchema()}
             .join(QLatin1Char(';')));
     return true;
+}
+
+// ---- the user guide over the function menu ------------------------------------------------------
+
+void AddFunctionOwnerRow(TDictTable* table, QStringList& rows)
+{
+    rows << WexgGlobal::MsgCstAppartieneFunzione()(Par, RtfSectionStyle) +
+                FormatLink(JumpFormat, RtfSectionStyle, table->GetDescription(), TableTopicNumber(table->GetId_help()));
+}
+
+void AddFormFieldDetails(TDictField* field, QStringList& rows)
+{
+    AddNoteRows(field->GetNote(), false, rows);
+    if (!field->GetFldLkTable().isEmpty()) {
+        const int referenced = ClassHelpNumber(ConnectorOf(field), field->GetFldLkClass());
+        if (referenced != 0) {
+            const QString jump = HelpJump(WexgGlobal::MsgCstGo(), TableTopicNumber(referenced));
+            rows << (field->GetFldContainer().isEmpty()
+                         ? WexgGlobal::MsgCstFuncCampo()(Par, TabsFieldList, RtfNormalStyle, jump)
+                         : WexgGlobal::MsgCstFuncOwner()(Par, TabsFieldList, RtfNormalStyle, jump));
+        }
+    }
+    const int length = field->GetFldLen() != 0 ? field->GetFldLen() : field->GetFldPrcsn();
+    if (length != 0 && !field->GetFldRdOnly())
+        rows << WexgGlobal::MsgCstLunghezzaCampo()(Par, TabsFieldList, RtfNormalStyle, QString::number(length));
+    if (field->GetFldRqd())
+        rows << WexgGlobal::MsgCstCampoObbligatorio()(Par, TabsFieldList, RtfNormalStyle);
+    if (field->GetFldLocalized())
+        rows << WexgGlobal::MsgCstCampoTradotto()(Par, TabsFieldList, RtfNormalStyle);
+    if (!field->GetFldDflVal().isEmpty())
+        rows << WexgGlobal::MsgCstValoreCampoDefault()(Par, TabsFieldList, RtfNormalStyle,
+                                                       RtfText(field->GetFldDflVal()));
+    if (field->GetFldMinVal() != 0 || field->GetFldMaxVal() != 0)
+        rows << WexgGlobal::MsgCstValoreCampoMinMax()(
+            Par, TabsFieldList, RtfNormalStyle, FloatToStr(field->GetFldMinVal()), FloatToStr(field->GetFldMaxVal()));
+    rows << Par;
+    if (!UserGuideHelp())
+        rows << RevisionLine(field->GetUpdateTimeStamp());
+    rows << Par;
+}
+
+void AddFormFieldTopic(TDictField* field, int number, THelpPrjOptions& project)
+{
+    TDictTable* owner = field->OwnerTable();
+    QStringList rows;
+    AddHeadRows(rows);
+    rows << WexgGlobal::MsgCstTitolettoPaginaCampo()(TitleStart, RtfTitleStyle, RtfText(field->GetDescription()));
+    rows << Par + RtfSubtitleStyle + QLatin1Char(' ') + WexgGlobal::MsgCstTipoCampo()(RtfText(field->GetDesType())) +
+                KeepNonScrolling;
+    if (owner)
+        AddFunctionOwnerRow(owner, rows);
+    rows << Par;
+    AddFormFieldDetails(field, rows);
+    AddTopic(number, rows, project, TopicTitle(OwnerPhName(owner), field->GetFldPhName()),
+             field->GetFldPhName() + QLatin1Char(';') + KeywordText(field->GetDescription()));
+}
+
+namespace {
+
+// A form field's title row, and its description's when that differs from the caption.
+void AddFormFieldTitleRows(TDictField* field, QStringList& rows)
+{
+    rows << Par << WexgGlobal::MsgCstTitoloCampo()(TitleStart, RtfSubtitleStyle, RtfText(field->GetFldEditCap()));
+    if (field->GetDescription() != field->GetFldEditCap())
+        rows << Par + WexgGlobal::MsgCstTitoloCampo()(TitleStart, RtfLabelStyle, RtfText(field->GetDescription()));
+    AddFormFieldDetails(field, rows);
+}
+
+}  // namespace
+
+void AddFunctionFormTopic(TDictTable* table, int number, THelpPrjOptions& project, TWrittenTopics& written,
+                          TFunctionFormMode mode, const QString& subtitle)
+{
+    if (written.contains(number))
+        return;
+    const bool page = mode == ffmPage;
+    QStringList rows;
+    if (page) {
+        written.insert(number);
+        AddHeadRows(rows);
+        rows << TitleStart +
+                    Format(QStringLiteral("%s\\cf1\\{bmct %s\\}"), {RtfNormalStyle, QStringLiteral("TObject.gif")}) +
+                    RtfTitleStyle + Tab + RtfText(table->GetDescription());
+        rows << DescriptionLine(subtitle);
+        AddNoteRows(table->GetNote(), false, rows);
+        rows << Par << WexgGlobal::MsgCstTitolettoDati()(Par, RtfSectionStyle) << Par;
+    }
+    const auto isDetail = [](TDictField* field) { return field->FieldType() == int(ftDataSet); };
+    for (int i = 0; i < table->DictFieldCount(); ++i) {
+        TDictField* field = table->GetDictFields(i);
+        const int fieldNumber = field->GetId_help();
+        if (field->GetFldHidden() || isDetail(field) || fieldNumber == 0)
+            continue;
+        AddFormFieldTopic(field, fieldNumber, project);
+        written.insert(fieldNumber);
+        if (page)
+            AddFormFieldTitleRows(field, rows);
+    }
+    if (page) {
+        rows << Par;
+        if (table->GetTabInMem()) {
+            rows << WexgGlobal::MsgCstTabSistema()(Par, RtfLabelStyle, RtfNormalStyle);
+            AddSystemRecordRows(table, rows);
+        }
+    }
+    QStringList details;
+    for (int i = 0; i < table->DictFieldCount(); ++i) {
+        TDictField* field = table->GetDictFields(i);
+        if (!isDetail(field))
+            continue;
+        if (page && details.isEmpty())
+            rows << WexgGlobal::MsgCstDettagli()(Par, RtfSectionStyle) << Par;
+        details << field->GetFldLkTable();
+        if (page)
+            AddFormFieldTitleRows(field, rows);
+    }
+    for (const QString& name : details) {
+        TPermaHolder<TDictTable> detail(TDictTable::RetrieveByPhName(ConnectorOf(table), name));
+        if (!detail)
+            throw EDictionaryError(WexgGlobal::MsgErrTabellaNonTrovata()(name));
+        AddFunctionFormTopic(detail.Get(), TableTopicNumber(detail->GetId_help()), project, written, ffmPage,
+                             detail->GetDescription());
+    }
+    if (!page)
+        return;
+    rows << Par << RtfFooterRow;
+    AddTopic(number, rows, project, table->GetDescription(), table->GetDescription());
+}
+
+void AddMenuFunctionRow(TPermaConnector* connector, const QString& tableName, const QString& className,
+                        const QString& indent, QStringList& rows, const QString& caption)
+{
+    int idHelp = 0;
+    QString description;
+    QString tabLgName;
+    bool tabCache = false;
+    if (!GetDictTableInfo(connector, className, idHelp, description, tabLgName, tabCache))
+        rows << Par + RtfNormalStyle + RtfText(tableName) + Tab + RtfNormalStyle;
+    else if (idHelp != 0)
+        rows << Par + indent + QStringLiteral(" - ") + HelpJump(caption, TableTopicNumber(idHelp));
+    else
+        rows << Par + RtfNormalStyle + indent + QStringLiteral(" - ") + Tab + RtfNormalStyle + RtfText(caption);
 }
 
 }  // namespace corvix::CorvixHelpGen

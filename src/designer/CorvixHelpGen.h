@@ -165,6 +165,35 @@ bool ListTablesOfType(TPermaConnector* connector, TTableType tableType, const TM
 bool GenerateModelHelp(TPermaConnector* connector, int schemaTopic, const QString& helpName,
                        const TVtProgressEvent& progressEvent, THelpPrjOptions& project);
 
+// ---- the user guide over the function menu ------------------------------------------------------
+// The pages the help data module writes for the application's menu functions (the module walks the
+// menu; these build the topics). Their texts follow UserGuideHelp as the other topics do.
+
+// How a function's form is written: with its own page, or (a function with a help context of
+// its own, whose page is written by hand) only its field topics and detail forms.
+enum TFunctionFormMode { ffmPage = 0, ffmFieldsOnly = 1 };
+
+// The form of a function over table, numbered number: nothing when number is in written; else
+// its field topics (their numbers joining written) and, in ffmPage mode, its page listing the
+// form fields, the system values and the details (number joining written). Each detail form
+// (a container field's table, by physical name) is then written as a page of its own, numbered
+// by its table; a detail table missing from the dictionary raises EDictionaryError
+// ERR_TABELLA_NON_TROVATA. EIntOverflow for a detail table help number above 214748.
+void AddFunctionFormTopic(TDictTable* table, int number, THelpPrjOptions& project, TWrittenTopics& written,
+                          TFunctionFormMode mode, const QString& subtitle);
+// The topic of a form field, numbered number: its description, type, owner form and details.
+void AddFormFieldTopic(TDictField* field, int number, THelpPrjOptions& project);
+// The rows telling a form field's note, reference, length, required and localized flags, default
+// and limits.
+void AddFormFieldDetails(TDictField* field, QStringList& rows);
+// The row "Belongs to" with a jump to the form of table.
+void AddFunctionOwnerRow(TDictTable* table, QStringList& rows);
+// The menu page's row of a function without a help context of its own: a jump to its class's
+// form, indented by indent; the plain caption when the class has no help number, the table name
+// when the class is not in the dictionary.
+void AddMenuFunctionRow(TPermaConnector* connector, const QString& tableName, const QString& className,
+                        const QString& indent, QStringList& rows, const QString& caption);
+
 }  // namespace CorvixHelpGen
 
 }  // namespace corvix
