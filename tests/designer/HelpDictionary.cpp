@@ -65,7 +65,7 @@ void WriteHelpDictionary(const QString& root)
     WriteDictObject(root, sales);
 }
 
-THelpPrjOptions EmptyHelpTemplate(const QString& title)
+THelpPrjOptions EmptyHelpTemplate(const QString& title, const QString& localeId)
 {
     THelpPrjOptions project;
     InitHelpPrjOptions(project);
@@ -75,7 +75,7 @@ THelpPrjOptions EmptyHelpTemplate(const QString& title)
     project.Tipo_Help = 1;
     project.Title = title;
     project.Compress = QStringLiteral("FALSE");
-    project.Locale_ID = QStringLiteral("0x410");
+    project.Locale_ID = localeId;
     project.Configuration_Lines = {QStringLiteral("BrowseButtons()")};
     project.Generate_C_include = QStringLiteral("FALSE");
     project.ValoreBooleano = QStringLiteral("TRUE");

@@ -17,6 +17,19 @@ void WriteHelpDictionary(const QString& root);
 
 // The empty help project of a template: the title given, "[ApplicationName]" in the output
 // file's name, no topics, no contents.
-THelpPrjOptions EmptyHelpTemplate(const QString& title);
+THelpPrjOptions EmptyHelpTemplate(const QString& title, const QString& localeId = QStringLiteral("0x410"));
+
+// The four empty templates the sample folder ships: file name and title.
+struct THelpTemplateFile {
+    const char* FileName;
+    const char* Title;
+    const char* LocaleId;
+};
+inline constexpr THelpTemplateFile SampleHelpTemplates[] = {
+    {"HelpVuoto.hsc", "[ApplicationName] - Modello Dati", "0x410"},
+    {"EmptyHelp.hsc", "[ApplicationName] - Data Model", "0x409"},
+    {"FunzioniVuoto.hsc", "[ApplicationName] - Guida Utente", "0x410"},
+    {"FunctionsEmpty.hsc", "[ApplicationName] - User Guide", "0x409"},
+};
 
 }  // namespace corvix::test

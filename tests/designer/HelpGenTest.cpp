@@ -312,4 +312,24 @@ TEST_F(HelpGenTest, LocalizedFieldsAreRecordedInOrderPerClass)
     EXPECT_TRUE(list.isEmpty());
 }
 
+// The sample folder's empty templates are what the project writer writes of an empty project.
+TEST(HelpTemplates, TheSampleTemplatesAreEmptyProjectsOfTheWriter)
+{
+    const test::TempFolder folder;
+    for (const test::THelpTemplateFile& file : test::SampleHelpTemplates) {
+        THelpPrjOptions project =
+            test::EmptyHelpTemplate(QString::fromUtf8(file.Title), QString::fromLatin1(file.LocaleId));
+        const QString written = folder.File(QString::fromLatin1(file.FileName));
+        WriteHelpProject(project, written);
+        const QString sample = QStringLiteral("../../samples/") + QString::fromLatin1(file.FileName);
+        if (qEnvironmentVariableIsSet("CORVIX_WRITE_GOLDEN"))
+            test::WriteBytes(sample, test::ReadBytes(written));
+        EXPECT_EQ(test::ReadBytes(sample), test::ReadBytes(written)) << file.FileName;
+        THelpPrjOptions back;
+        ReadHelpProject(back, sample);
+        EXPECT_TRUE(back.Topics.isEmpty());
+        EXPECT_EQ(back.Title, QString::fromUtf8(file.Title));
+    }
+}
+
 }  // namespace
