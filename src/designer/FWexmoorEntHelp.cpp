@@ -53,7 +53,8 @@ QString TfmWexmoorEnt::HelpProjectFileName(bool userGuide)
 {
     const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
     const QString setting = userGuide ? settings.HelpFile : settings.HelpDoc;
-    const QString name = QDir::fromNativeSeparators(setting);
+    // Settings files written on Windows separate folders with a backslash.
+    const QString name = QString(setting).replace(u'\\', u'/');
     const QString folder = DictionaryFolder();
     // A name given from the root or a drive, or one climbing out with "..", would write another
     // folder's files.
