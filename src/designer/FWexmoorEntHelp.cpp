@@ -29,6 +29,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace corvix {
@@ -154,6 +155,7 @@ void TfmWexmoorEnt::PrintExecute()
     editor.SetFileName(table->GetTabLgName() + QStringLiteral(".rtf"));
     LoadRichEditFromStrings(rows, editor.Editor);
     editor.Editor->document()->setModified(false);
+    editor.Editor->moveCursor(QTextCursor::Start);
     if (RichEditorShower) {
         RichEditorShower(editor);
         return;

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 #include <gtest/gtest.h>
@@ -138,9 +139,14 @@ TEST_F(HelpGenTest, UnrtfReadsEveryTopic)
     EXPECT_TRUE(customer.contains(QStringLiteral("Customers {main} \\ list")));
     EXPECT_TRUE(customer.contains(QStringLiteral("Kept in C:\\Data\\{year}")));
     EXPECT_TRUE(customer.contains(QStringLiteral("CUSTOMER1")));
+    // The column headings of the index list and of the class lists keep every column.
+    EXPECT_TRUE(customer.contains(QRegularExpression(QStringLiteral("Nome indice\\s+Campi"))))
+        << customer.toStdString();
     const QString schema = test::RunUnrtf(Rows(1000), folder).Text;
     EXPECT_TRUE(schema.contains(QStringLiteral("Shop {1}")));
     EXPECT_TRUE(schema.contains(QStringLiteral("Definizione schema della base dati")));
+    EXPECT_TRUE(schema.contains(QRegularExpression(QStringLiteral("Nome tabella\\s+Nome classe\\s+Descrizione"))))
+        << schema.toStdString();
     const QString proc = test::RunUnrtf(Rows(99990001), folder).Text;
     EXPECT_TRUE(proc.contains(QStringLiteral("Stored Procedure Firebird:")));
     EXPECT_TRUE(proc.contains(QStringLiteral("CREATE PROCEDURE SPTOTALS AS")));
