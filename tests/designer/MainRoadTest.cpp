@@ -7,6 +7,7 @@
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DialogAnswers.h"
+#include "DictionaryObjects.h"
 #include "FDBStructureEnt.h"
 #include "FDbManager.h"
 #include "FLogResult.h"
@@ -20,6 +21,7 @@
 #include "Files.h"
 #include "HelpTestUtils.h"
 #include "MDictionary.h"
+#include "PermaXMLBroker.h"
 #include "Registry.h"
 #include "TestDatabase.h"
 #include "UnitMakerFixtures.h"
@@ -43,6 +45,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -554,6 +557,10 @@ TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(window->sb->isVisible());
     EXPECT_FALSE(progress.ActiveProgress());
+    // The progress ran over two steps a table and one a procedure and a view.
+    EXPECT_EQ(progress.paOperazione->text(), QStringLiteral("Generazione documentazione di Help"));
+    EXPECT_EQ(progress.pb->maximum(),
+              2 * dm->tbTables()->RecordCount() + dm->tbStoredProc()->RecordCount() + dm->tbViews()->RecordCount());
 
     THelpPrjOptions back;
     ReadHelpProject(back, project);
@@ -600,6 +607,13 @@ TEST_F(MainRoadSampleTest, StoppedOrRefusedHelpWritesNoProject)
         {1, [this] { QFile::remove(Folder() + QStringLiteral("HelpVuoto.hsc")); }, "HelpVuoto.hsc"},
         {0, [] {}, "Config"},
         {1, [] { WexgGlobal::ProgramSettings().HelpDoc = QStringLiteral("..\\Elsewhere.chm"); }, "Elsewhere.chm"},
+        {1,
+         [this] {
+             WexgGlobal::ProgramSettings().HelpDoc = QStringLiteral("OrderAndStockModel.chm");
+             QFile::copy(QStringLiteral("../../samples/HelpVuoto.hsc"), Folder() + QStringLiteral("HelpVuoto.hsc"));
+             dictionary::RetrieveStored<TDictTable>(dm->icDictXML(), QStringLiteral("TProduct"))->SetId_help(214749);
+         },
+         "Integer overflow"},
     };
     for (const auto& c : cases) {
         errors.clear();
