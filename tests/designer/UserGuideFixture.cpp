@@ -85,7 +85,7 @@ void WriteUserGuideCatalogue(const QString& configFolder)
         made->Store();
         functions[Str(id)] = std::move(made);
     };
-    function("F_CUST", "TCustomer", 0);
+    function("F_CUST", "TQxCustomer", 0);
     function("F_ZERO", "TZero", 0);
     function("F_GONE", "TGone", 0);
     function("F_CAT", "TCategory", 777);

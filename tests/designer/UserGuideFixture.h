@@ -13,7 +13,8 @@
 //
 // The catalogue (RootIndex in brackets):
 // - M_EXTRA "Extra" [2], no items;
-// - M_MAIN "Anagrafiche" [2]: I_CUST "Clienti" (F_CUST over TCustomer), I_MORE "Altro" (F_ZERO over
+// - M_MAIN "Anagrafiche" [2]: I_CUST "Clienti" (F_CUST over TQxCustomer, the child class of TCustomer), I_MORE "Altro"
+// (F_ZERO over
 //   TZero) with I_CUST2 "Clienti ancora" (F_CUST), I_GONE "Sparito" (F_GONE over a class the
 //   dictionary lacks) and I_AFTER "Dopo" (F_CAT);
 // - M_TABLES "Tabelle {base}" [1]: I_SEP "Separatore" without a function, holding I_HIDDEN
