@@ -7,19 +7,18 @@
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "Files.h"
+#include "HelpTestUtils.h"
 #include "MDictionary.h"
 #include "PermaSelector.h"
 #include "PermaXMLBroker.h"
 #include "QxModel.h"
 #include "TestUtils.h"
-#include "TextCodecs.h"
 #include "UserGuideFixture.h"
 #include "VtHelpProject.h"
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QScopedValueRollback>
 
 #include <gtest/gtest.h>
@@ -36,19 +35,6 @@ QStringList RowsOf(const THelpPrjOptions& project, int id)
 {
     const int index = project.IndexOfTopic(id);
     return index < 0 ? QStringList() : project.Topics[index].Rows;
-}
-
-// The rows joined as the topic's text, read by unrtf as plain text; the errors after a blank line.
-QString UnrtfText(const QStringList& rows, const test::TempFolder& folder)
-{
-    const QString file = folder.File(QStringLiteral("topic.rtf"));
-    folder.Write(QStringLiteral("topic.rtf"), EncodeText(rows.join(QString()), TEncoding::ANSI));
-    QProcess unrtf;
-    unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), file});
-    if (!unrtf.waitForFinished(30000) || unrtf.exitCode() != 0)
-        return QStringLiteral("unrtf failed: ") + QString::fromUtf8(unrtf.readAllStandardError());
-    return QString::fromUtf8(unrtf.readAllStandardOutput()) + QStringLiteral("\n\n") +
-           QString::fromUtf8(unrtf.readAllStandardError());
 }
 
 class UserGuideTest : public ::testing::Test {
@@ -188,18 +174,21 @@ TEST_F(UserGuideTest, TheProjectIsTheGoldenOneAndReadsBackEqual)
 TEST_F(UserGuideTest, UnrtfReadsTheFormAndFieldTopics)
 {
     ASSERT_TRUE(Run());
-    const QString form = UnrtfText(RowsOf(project, 10000), root);
-    for (const char* words :
-         {"Customers", "Menu: Anagrafiche", "Kept in C:\\Data\\{x}", "Name {first\\last}",
-          "Il campo viene preimpostato con il valore \"N\\A\"", "compresi tra 0 e 100", "Elenco dettagli:", "Orders"})
-        EXPECT_TRUE(form.contains(QString::fromUtf8(words))) << words << "\n" << form.toStdString();
-    const QString field = UnrtfText(RowsOf(project, 10001), root);
-    for (const char* words : {"Campo: Name {first\\last}", "Appartiene a:", "Customers", "obbligatorio"})
-        EXPECT_TRUE(field.contains(QString::fromUtf8(words))) << words << "\n" << field.toStdString();
-    const QString menu = UnrtfText(RowsOf(project, 1000), root);
-    EXPECT_TRUE(menu.contains(QStringLiteral("Tabelle {base}"))) << menu.toStdString();
-    for (const QString& text : {form, field, menu})
-        EXPECT_FALSE(text.contains(QStringLiteral("rror"))) << text.toStdString();
+    struct Case {
+        int topic;
+        std::initializer_list<const char*> words;
+    };
+    for (const Case& c : {Case{10000,
+                               {"Customers", "Menu: Anagrafiche", "Kept in C:\\Data\\{x}", "Name {first\\last}",
+                                "Il campo viene preimpostato con il valore \"N\\A\"", "compresi tra 0 e 100",
+                                "Elenco dettagli:", "Orders"}},
+                          Case{10001, {"Campo: Name {first\\last}", "Appartiene a:", "Customers", "obbligatorio"}},
+                          Case{1000, {"Guide {test}", "Tabelle {base}", "Clienti ancora"}}}) {
+        const test::TUnrtfResult read = test::RunUnrtf(RowsOf(project, c.topic), root);
+        EXPECT_TRUE(read.Ok()) << c.topic << " " << read.Errors.toStdString();
+        for (const char* words : c.words)
+            EXPECT_TRUE(read.Text.contains(QString::fromUtf8(words))) << words << "\n" << read.Text.toStdString();
+    }
 }
 
 // Esc ends the menu level in progress; the outer levels go on, the table topics and the menu page
