@@ -528,8 +528,11 @@ void AddTableTopic(TDictTable* table, int number, THelpPrjOptions& project, TTab
 
     // The indexes.
     if (table->DictIndexeCount() > 0) {
-        rows << Par << WexgGlobal::MsgCstTitolettoIndici()(Par, RtfSectionStyle, caption)
-             << WexgGlobal::MsgCstStruttIndiciCampi()(Par, TabsIndexList, RtfLabelStyle)
+        rows << Par
+             << WexgGlobal::MsgCstTitolettoIndici()(Par, RtfSectionStyle, caption)
+             // The heading's message has a placeholder less than its columns: the tab stops and the
+             // label style go in together, so that no control word swallows the second column.
+             << WexgGlobal::MsgCstStruttIndiciCampi()(Par + TabsIndexList + RtfLabelStyle, QString(), Tab)
              << WexgGlobal::MsgCstStruttIndiciDesc()(Par, TabsIndexList, RtfLabelStyle, Tab);
         for (int i = 0; i < table->DictIndexeCount(); ++i) {
             TDictIndex* index = table->GetDictIndexes(i);
@@ -610,8 +613,10 @@ bool ListTablesOfType(TPermaConnector* connector, TTableType tableType, const TM
                       const TVtProgressEvent& progressEvent, THelpPrjOptions& project, QStringList& schemaRows)
 {
     AddHelpContext(project, 2, WexgGlobal::TableTypeCaption(tableType), HelpContextPrefix(), 0);
-    schemaRows << Par << heading(Par, RtfSectionStyle)
-               << WexgGlobal::MsgCstTabellaNomeClasseDes()(Par, TabsTwoColumns, RtfLabelStyle, Tab);
+    schemaRows << Par
+               << heading(Par, RtfSectionStyle)
+               // As the index heading: one placeholder less than its columns.
+               << WexgGlobal::MsgCstTabellaNomeClasseDes()(Par + TabsTwoColumns + RtfLabelStyle, QString(), Tab, Tab);
     return ForEachObject<TDictTable>(
         connector, QStringLiteral("SELECT * FROM TDictTable ORDER BY Description"), [&](TDictTable* table) {
             if (table->GetId_help() == 0 || table->GetTableType() != tableType)

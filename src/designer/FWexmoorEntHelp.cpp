@@ -29,6 +29,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace corvix {
@@ -53,7 +54,8 @@ QString TfmWexmoorEnt::HelpProjectFileName(bool userGuide)
 {
     const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
     const QString setting = userGuide ? settings.HelpFile : settings.HelpDoc;
-    const QString name = QDir::fromNativeSeparators(setting);
+    // Settings files written on Windows separate folders with a backslash.
+    const QString name = QString(setting).replace(u'\\', u'/');
     const QString folder = DictionaryFolder();
     // A name given from the root or a drive, or one climbing out with "..", would write another
     // folder's files.
@@ -153,6 +155,7 @@ void TfmWexmoorEnt::PrintExecute()
     editor.SetFileName(table->GetTabLgName() + QStringLiteral(".rtf"));
     LoadRichEditFromStrings(rows, editor.Editor);
     editor.Editor->document()->setModified(false);
+    editor.Editor->moveCursor(QTextCursor::Start);
     if (RichEditorShower) {
         RichEditorShower(editor);
         return;

@@ -4,15 +4,19 @@
 #include "DesignerStartup.h"
 #include "DictionaryFolder.h"
 #include "DictionaryObjects.h"
+#include "FWexmoorEnt.h"
+#include "Files.h"
 #include "HelpDictionary.h"
 #include "HelpTestUtils.h"
 #include "MDictionary.h"
 #include "PermaXMLBroker.h"
 #include "TestUtils.h"
+#include "TextCodecs.h"
 #include "VtMultiLanguage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 #include <gtest/gtest.h>
@@ -135,9 +139,14 @@ TEST_F(HelpGenTest, UnrtfReadsEveryTopic)
     EXPECT_TRUE(customer.contains(QStringLiteral("Customers {main} \\ list")));
     EXPECT_TRUE(customer.contains(QStringLiteral("Kept in C:\\Data\\{year}")));
     EXPECT_TRUE(customer.contains(QStringLiteral("CUSTOMER1")));
+    // The column headings of the index list and of the class lists keep every column.
+    EXPECT_TRUE(customer.contains(QRegularExpression(QStringLiteral("Nome indice\\s+Campi"))))
+        << customer.toStdString();
     const QString schema = test::RunUnrtf(Rows(1000), folder).Text;
     EXPECT_TRUE(schema.contains(QStringLiteral("Shop {1}")));
     EXPECT_TRUE(schema.contains(QStringLiteral("Definizione schema della base dati")));
+    EXPECT_TRUE(schema.contains(QRegularExpression(QStringLiteral("Nome tabella\\s+Nome classe\\s+Descrizione"))))
+        << schema.toStdString();
     const QString proc = test::RunUnrtf(Rows(99990001), folder).Text;
     EXPECT_TRUE(proc.contains(QStringLiteral("Stored Procedure Firebird:")));
     EXPECT_TRUE(proc.contains(QStringLiteral("CREATE PROCEDURE SPTOTALS AS")));
@@ -310,6 +319,68 @@ TEST_F(HelpGenTest, LocalizedFieldsAreRecordedInOrderPerClass)
     EXPECT_EQ(list.Value(0), QStringLiteral("Name; Note"));
     ASSERT_TRUE(GenerateModelHelp(Connector(), 1000, QStringLiteral("Shop"), {}, project));
     EXPECT_TRUE(list.isEmpty());
+}
+
+// ---- the help command's files ------------------------------------------------------------------------
+
+class HelpFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { WexgGlobal::DictionaryDir() = Dir(); }
+    void TearDown() override
+    {
+        WexgGlobal::ProgramSettings() = {};
+        WexgGlobal::DictionaryDir().clear();
+        SetCurrentLanguage(mlEnglish);
+    }
+    // A dictionary folder whose name holds a ".".
+    QString Dir() const { return folder.Path() + QStringLiteral("/dict.v2/"); }
+    test::TempFolder folder;
+};
+
+TEST_F(HelpFilesTest, TemplatesAreNamedInTheInterfaceLanguage)
+{
+    SetCurrentLanguage(mlItalian);
+    EXPECT_EQ(TfmWexmoorEnt::HelpTemplateFileName(true), Dir() + QStringLiteral("FunzioniVuoto.hsc"));
+    EXPECT_EQ(TfmWexmoorEnt::HelpTemplateFileName(false), Dir() + QStringLiteral("HelpVuoto.hsc"));
+    SetCurrentLanguage(mlEnglish);
+    EXPECT_EQ(TfmWexmoorEnt::HelpTemplateFileName(true), Dir() + QStringLiteral("FunctionsEmpty.hsc"));
+    EXPECT_EQ(TfmWexmoorEnt::HelpTemplateFileName(false), Dir() + QStringLiteral("EmptyHelp.hsc"));
+}
+
+// The project takes the setting's name with ".hsc", inside the dictionary folder only.
+TEST_F(HelpFilesTest, TheProjectFileStaysInsideTheDictionaryFolder)
+{
+    WexgGlobal::ProgramSettings().HelpFile = QStringLiteral("help\\Guide.v1.chm");
+    EXPECT_EQ(TfmWexmoorEnt::HelpProjectFileName(true), Dir() + QStringLiteral("help/Guide.v1.hsc"));
+    WexgGlobal::ProgramSettings().HelpDoc = QStringLiteral("ModelHelp.chm");
+    EXPECT_EQ(TfmWexmoorEnt::HelpProjectFileName(false), Dir() + QStringLiteral("ModelHelp.hsc"));
+    for (const char* outside : {"..\\Other.chm", "sub/../../Other.chm", "/tmp/Other.chm", "C:\\Help\\Other.chm", ""}) {
+        WexgGlobal::ProgramSettings().HelpDoc = QString::fromLatin1(outside);
+        EXPECT_THROW(TfmWexmoorEnt::HelpProjectFileName(false), EInOutError) << outside;
+    }
+}
+
+// "[ApplicationName]" in any case mix becomes the name; the file stays Windows-1252 with CR LF;
+// a name the code page cannot hold is refused and the file stays as it was.
+TEST_F(HelpFilesTest, TheApplicationNameIsReplacedIgnoringCase)
+{
+    const QString file = folder.File(QStringLiteral("p.hsc"));
+    const QByteArray original = "[ApplicationName].hlp\r\nx[applicationNAME]y\r\n[APPLICATIONNAME]\r\n";
+    const struct {
+        const char* name;
+        QByteArray expected;
+    } cases[] = {
+        {"Negozio \xc3\xa8", "Negozio \xe8.hlp\r\nxNegozio \xe8y\r\nNegozio \xe8\r\n"},
+        {"", ".hlp\r\nxy\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes(file, original);
+        TfmWexmoorEnt::ReplaceApplicationName(file, QString::fromUtf8(c.name));
+        EXPECT_EQ(test::ReadBytes(file), c.expected) << c.name;
+    }
+    test::WriteBytes(file, original);
+    EXPECT_THROW(TfmWexmoorEnt::ReplaceApplicationName(file, QStringLiteral("\u4E2D")), EWriteError);
+    EXPECT_EQ(test::ReadBytes(file), original);
 }
 
 // The sample folder's empty templates are what the project writer writes of an empty project.

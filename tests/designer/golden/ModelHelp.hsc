@@ -64,15 +64,15 @@ FALSE
 \par 
 \par 
 \par \plain\f1\fs20\cf9\b Elenco archivi contenuti nella base dati:
-\par \pard\tx3000\tx3000\tx4000 Nome tabella\plain\f1\fs18\bNome classe\tab Descrizione
+\par \pard\tx3000\tx3000\tx4000\plain\f1\fs18\b Nome tabella\tab Nome classe\tab Descrizione
 \par \plain\f1\fs16\plain\f1\fs16\cf6\strike CUSTOMER\plain\plain\f1\fs16\cf1 \{linkID=10000\}\tab \plain\f1\fs16TCustomer           \tab \plain\f1\fs16Customers \{main\} \\ list
 \par 
 \par \plain\f1\fs20\cf9\b Classi embedded contenute nella base dati:
-\par \pard\tx3000\tx3000\tx4000 Nome tabella\plain\f1\fs18\bNome classe\tab Descrizione
+\par \pard\tx3000\tx3000\tx4000\plain\f1\fs18\b Nome tabella\tab Nome classe\tab Descrizione
 \par \plain\f1\fs16\plain\f1\fs16\cf6\strike ADDRESS\plain\plain\f1\fs16\cf1 \{linkID=20000\}\tab \plain\f1\fs16TAddress            \tab \plain\f1\fs16Addresses
 \par 
 \par \plain\f1\fs20\cf9\b Classi di sistema:
-\par \pard\tx3000\tx3000\tx4000 Nome tabella\plain\f1\fs18\bNome classe\tab Descrizione
+\par \pard\tx3000\tx3000\tx4000\plain\f1\fs18\b Nome tabella\tab Nome classe\tab Descrizione
 \par \plain\f1\fs16\plain\f1\fs16\cf6\strike CATEGORY\plain\plain\f1\fs16\cf1 \{linkID=30000\}\tab \plain\f1\fs16TCategory           \tab \plain\f1\fs16Categories
 \par 
 \par \plain\f1\fs20\cf9\b Elenco stored procedure contenute nella base dati:
@@ -113,7 +113,7 @@ FALSE
 \par 
 \par 
 \par \plain\f1\fs20\cf9\b Indici Tabella/Classe:
-\par \pard\tx3000\tx4500\tx6000\tx75000 Nome indice\plain\f1\fs18\bCampi
+\par \pard\tx3000\tx4500\tx6000\tx75000\plain\f1\fs18\b Nome indice\tab Campi
 \par \pard\tx3000\tx4500\tx6000\tx75000\plain\f1\fs18\b\tab Descrizione breve
 \par \pard\tx3000\tx4500\tx6000\tx75000\plain\f1\fs16 \plain\f1\fs16\cf6 CUSTOMER1\plain\plain\f1\fs16\tab \plain\f1\fs16CODE
 \par \pard\tx3000\tx4500\tx6000\tx75000\plain\f1\fs16\tab CUSTOMER1
