@@ -2,6 +2,7 @@
 
 #include "CorvixHelpGen.h"
 #include "Files.h"
+#include "Lists.h"
 #include "MDictionary.h"
 #include "Object.h"
 #include "PermaAccessors.h"
@@ -11,6 +12,7 @@
 #include "PermaXMLFiles.h"
 #include "QxModel.h"
 #include "VtHelpProject.h"
+#include "VtPermaPersistence.h"
 #include "WexgGlobal.h"
 
 #include <memory>
@@ -145,6 +147,31 @@ bool TdmPermaHelpFunzioni::CreaHelpMenu(TObjectList* dictCacheList, TPermaConnec
     return !run.Interrupted;
 }
 
+TDictTable* TdmPermaHelpFunzioni::FindTable(TMenuRun& run, QString& className)
+{
+    if (!run.TablesIndexed) {
+        run.TablesIndexed = true;
+        for (int i = 0; i < run.DictCacheList->Count(); ++i)
+            if (auto* table = dynamic_cast<TDictTable*>(static_cast<TPermaObject*>(run.DictCacheList->Items(i)))) {
+                // The first of a name, as the list is searched.
+                const QString key = table->GetTabLgName().toCaseFolded();
+                if (!run.Tables.contains(key))
+                    run.Tables.insert(key, table);
+            }
+    }
+    for (const QString& name : {className, VtBaseClassName(className)}) {
+        if (TDictTable* table = run.Tables.value(name.toCaseFolded())) {
+            className = table->GetTabLgName();
+            table->AddRef();
+            return table;
+        }
+    }
+    TDictTable* table = FindOrRetrieveDictTable(run.Connector, run.DictCacheList, className);
+    if (table)
+        run.Tables.insert(table->GetTabLgName().toCaseFolded(), table);
+    return table;
+}
+
 void TdmPermaHelpFunzioni::AddMenuItemTopics(TMenuRun& run, TQxMenuItem* item, const QString& path, int level)
 {
     using namespace CorvixHelpGen;
@@ -161,7 +188,7 @@ void TdmPermaHelpFunzioni::AddMenuItemTopics(TMenuRun& run, TQxMenuItem* item, c
             return;
         }
         QString className = function->GetPOClassName();
-        TPermaHolder<TDictTable> table(FindOrRetrieveDictTable(run.Connector, run.DictCacheList, className));
+        TPermaHolder<TDictTable> table(FindTable(run, className));
         if (!table)
             return;
         const int helpContext = function->GetHelpContext();

@@ -9,12 +9,14 @@
 #include "Component.h"
 #include "VtClasses.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace corvix {
 
+class TDictTable;
 class TObject;
 class TObjectList;
 class TPermaConnector;
@@ -74,7 +76,13 @@ private:
         QSet<int> Written;
         // A progress call answered false.
         bool Interrupted = false;
+        // The tables of DictCacheList by case-folded class name, made on first use.
+        QHash<QString, TDictTable*> Tables;
+        bool TablesIndexed = false;
     };
+    // FindOrRetrieveDictTable through the run's index of the cache list: the table of that class
+    // name (prefixed or not), one count for the caller, its spelling given to className.
+    static TDictTable* FindTable(TMenuRun& run, QString& className);
     // The topics of item's sub-items at that depth (0 under a root), their menu page rows and
     // contents entries; path is the subtitle's menu path.
     void AddMenuItemTopics(TMenuRun& run, TQxMenuItem* item, const QString& path, int level);
