@@ -577,6 +577,32 @@ TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
     EXPECT_TRUE(topic.Text.contains(QStringLiteral("Tabella/Classe PRODUCT (TProduct)"))) << topic.Text.toStdString();
 }
 
+// The user guide from the window: the sample's function catalogue beside the dictionary, the
+// first option chosen, "Sì" to the question; the desktop is asked to open the project.
+TEST_F(MainRoadSampleTest, TheUserGuideIsWrittenFromTheWindow)
+{
+    TdmPermaHelpFunzioni helpModule;
+    test::CopyFolder(QStringLiteral("../../Config"), folder.Path() + QStringLiteral("/Config"));
+    Open(Folder());
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(0, nullptr)).Message(mrYes);
+    QStringList opened;
+    window->DocumentOpener = [&opened](const QString& file) { return opened << file, true; };
+    window->Action(QStringLiteral("AggHelp"))->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString project = Folder() + QStringLiteral("OrderAndStock.hsc");
+    EXPECT_EQ(opened, QStringList{project});
+    EXPECT_FALSE(window->sb->isVisible());
+    THelpPrjOptions back;
+    ReadHelpProject(back, project);
+    EXPECT_EQ(back.Title, QStringLiteral("Order and stock - Guida Utente"));
+    ASSERT_NE(back.IndexOfTopic(1000), -1);
+    EXPECT_EQ(back.Topics[back.IndexOfTopic(1000)].Title, QStringLiteral("MENU"));
+    const test::TUnrtfResult menu = test::RunUnrtf(back.Topics[back.IndexOfTopic(1000)].Rows, folder);
+    EXPECT_TRUE(menu.Ok()) << menu.Errors.toStdString();
+    EXPECT_TRUE(menu.Text.contains(QStringLiteral("Elenco funzioni e procedure"))) << menu.Text.toStdString();
+}
+
 // Esc in the progress window stops the help with the interruption message; nothing is written.
 // A missing template, a project file outside the folder and the user guide without a function
 // catalogue ("Config") are errors as clear, with the status bar hidden.
