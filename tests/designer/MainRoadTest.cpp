@@ -584,13 +584,27 @@ TEST_F(MainRoadSampleTest, TheUserGuideIsWrittenFromTheWindow)
     TdmPermaHelpFunzioni helpModule;
     test::CopyFolder(QStringLiteral("../../Config"), folder.Path() + QStringLiteral("/Config"));
     Open(Folder());
+    const QString project = Folder() + QStringLiteral("OrderAndStock.hsc");
+    // Esc while the guide is written: the interruption, no project.
+    {
+        test::TAnswers answers;
+        answers.Dialog([this](QDialog* dialog) {
+            const int result = ChooseOption(0, nullptr)(dialog);
+            QTimer::singleShot(0, &progress, [this] { QTest::keyClick(&progress, Qt::Key_Escape); });
+            return result;
+        });
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+    }
+    EXPECT_EQ(errors, QStringList({"Operazione interrotta dall'utente"}));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    errors.clear();
+
     test::TAnswers answers;
     answers.Dialog(ChooseOption(0, nullptr)).Message(mrYes);
     QStringList opened;
     window->DocumentOpener = [&opened](const QString& file) { return opened << file, true; };
     window->Action(QStringLiteral("AggHelp"))->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    const QString project = Folder() + QStringLiteral("OrderAndStock.hsc");
     EXPECT_EQ(opened, QStringList{project});
     EXPECT_FALSE(window->sb->isVisible());
     THelpPrjOptions back;
@@ -624,6 +638,14 @@ TEST_F(MainRoadSampleTest, StoppedOrRefusedHelpWritesNoProject)
     EXPECT_FALSE(QFileInfo::exists(project));
     EXPECT_FALSE(window->sb->isVisible());
     EXPECT_FALSE(progress.ActiveProgress());
+
+    // The option dialog cancelled: nothing at all.
+    {
+        test::TAnswers answers;
+        answers.Dialog([](QDialog*) { return int(mrCancel); });
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+    }
+    EXPECT_EQ(errors.size(), 1);
 
     const struct {
         int option;
