@@ -90,7 +90,7 @@ void TfmWexmoorEnt::AggHelpExecute()
     // The project's place is checked before anything is read or written.
     const QString projectFile = HelpProjectFileName(userGuide);
     ReadHelpProject(HelpPrjOptions, HelpTemplateFileName(userGuide));
-    const auto freeProject = Finally([this] { FreeHelpPrjOptions(HelpPrjOptions); });
+    const auto freeProject = Finally([this] { InitHelpPrjOptions(HelpPrjOptions); });
     CorvixHelpGen::HelpContextPrefix() = QStringLiteral("Scribble");
     const QString name = WexgGlobal::ProgramSettings().Name;
     {
