@@ -31,16 +31,10 @@ protected:
     static void SetUpTestSuite() { InitializeLibraryUnits(); }
     void SetUp() override
     {
-        SetCurrentLanguage(mlItalian);
         test::WriteHelpDictionary(folder.Path());
         dictionary.Open(folder.Path() + u'/');
     }
-    void TearDown() override
-    {
-        dictionary.Close();
-        WexgGlobal::ProgramSettings() = {};
-        SetCurrentLanguage(mlEnglish);
-    }
+    void TearDown() override { dictionary.Close(); }
     TPermaConnector* Connector() const { return dictionary.Connector(); }
     TPermaHolder<TDictTable> Table(const QString& name) const
     {
@@ -61,6 +55,10 @@ protected:
         return ids;
     }
 
+    // Put back when the test ends, after the dictionary is closed.
+    test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage, mlItalian};
+    QScopedValueRollback<WexgGlobal::TProgramSettings> settings{WexgGlobal::ProgramSettings()};
+    QScopedValueRollback<QString> dictionaryDir{WexgGlobal::DictionaryDir()};
     test::TempFolder folder;
     TDictionaryFolder dictionary;
     THelpPrjOptions project = test::EmptyHelpTemplate(QStringLiteral("[ApplicationName]"));
@@ -326,14 +324,11 @@ TEST_F(HelpGenTest, LocalizedFieldsAreRecordedInOrderPerClass)
 class HelpFilesTest : public ::testing::Test {
 protected:
     void SetUp() override { WexgGlobal::DictionaryDir() = Dir(); }
-    void TearDown() override
-    {
-        WexgGlobal::ProgramSettings() = {};
-        WexgGlobal::DictionaryDir().clear();
-        SetCurrentLanguage(mlEnglish);
-    }
     // A dictionary folder whose name holds a ".".
     QString Dir() const { return folder.Path() + QStringLiteral("/dict.v2/"); }
+    test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
+    QScopedValueRollback<WexgGlobal::TProgramSettings> settings{WexgGlobal::ProgramSettings()};
+    QScopedValueRollback<QString> dictionaryDir{WexgGlobal::DictionaryDir()};
     test::TempFolder folder;
 };
 

@@ -1,6 +1,7 @@
 #include "ActionList.h"
 #include "Application.h"
 #include "CodeEditor.h"
+#include "CorvixHelpGen.h"
 #include "DCorvix.h"
 #include "DPermaHelpFunzioniEnt.h"
 #include "DQxDbManager.h"
@@ -49,6 +50,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -508,6 +510,12 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
 
 // ---- the help project and the printed topic ------------------------------------------------------------
 
+// The help generator's state the help command sets, put back when the test ends.
+struct TKeptHelpState {
+    QScopedValueRollback<bool> userGuide{CorvixHelpGen::UserGuideHelp()};
+    QScopedValueRollback<QString> prefix{CorvixHelpGen::HelpContextPrefix()};
+};
+
 // The option dialog answered as a user does: the option of that index clicked, OK clicked; the
 // options offered are kept and the dialog is saved as a picture when a name is given.
 test::TAnswers::TAnswer ChooseOption(int index, QStringList* offered, const QString& picture = {})
@@ -538,6 +546,7 @@ test::TAnswers::TAnswer ChooseOption(int index, QStringList* offered, const QStr
 // class's topic.
 TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
 {
+    const TKeptHelpState keptHelpState;
     Open(Folder());
     window->ActionList->UpdateActions();
     QAction* help = window->Action(QStringLiteral("AggHelp"));
@@ -581,6 +590,7 @@ TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
 // first option chosen, "Sì" to the question; the desktop is asked to open the project.
 TEST_F(MainRoadSampleTest, TheUserGuideIsWrittenFromTheWindow)
 {
+    const TKeptHelpState keptHelpState;
     TdmPermaHelpFunzioni helpModule;
     test::CopyFolder(QStringLiteral("../../Config"), folder.Path() + QStringLiteral("/Config"));
     Open(Folder());
@@ -622,6 +632,7 @@ TEST_F(MainRoadSampleTest, TheUserGuideIsWrittenFromTheWindow)
 // catalogue ("Config") are errors as clear, with the status bar hidden.
 TEST_F(MainRoadSampleTest, StoppedOrRefusedHelpWritesNoProject)
 {
+    const TKeptHelpState keptHelpState;
     TdmPermaHelpFunzioni helpModule;
     Open(Folder());
     const QString project = Folder() + QStringLiteral("OrderAndStockModel.hsc");
@@ -681,6 +692,7 @@ TEST_F(MainRoadSampleTest, StoppedOrRefusedHelpWritesNoProject)
 // "Stampa..." hands the class's topic to the rich-text window, named after the class.
 TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
 {
+    const TKeptHelpState keptHelpState;
     Open(Folder());
     SelectSideBar(1);
     ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
