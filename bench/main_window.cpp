@@ -11,6 +11,7 @@
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
 #include "FWexmoorEnt.h"
+#include "GeneratedDictionaryBench.h"
 #include "VtMultiLanguage.h"
 #include "VtPermaExposer.h"
 #include "VtPermaSelector.h"
@@ -30,21 +31,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int classes = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
-    const int fields = argc > 2 ? std::max(4, QString::fromLocal8Bit(argv[2]).toInt()) : 30;
     InitializeLibraryUnits();
     InitializeDesignerUnits();
     SetCurrentLanguage(mlItalian);
-
-    test::DictionaryShape shape;
-    shape.Classes = classes;
-    shape.Fields = fields;
-    shape.RedirectingModules = shape.Modules / 2;
-    QTemporaryDir root;
-    const test::GeneratedDictionary generated = test::GenerateDictionary(root.path(), shape);
+    dictbench::GeneratedFolder dictionary(argc, argv);
+    dictionary.Generate();
+    const QString root = dictionary.root.path();
 
     TdmCorvix dm;
-    TfmWexmoorEnt window(root.path());
+    TfmWexmoorEnt window(root);
     window.resize(1200, 800);
     window.show();
     QApplication::processEvents();
@@ -62,8 +57,8 @@ int main(int argc, char** argv)
     // A first opening of each reads the files into the page cache, as the program finds them.
     open();
     close();
-    folder->Open(root.path());
-    const benchratio::Work headless{[&] { folder->Open(root.path()); },
+    folder->Open(root);
+    const benchratio::Work headless{[&] { folder->Open(root); },
                                     [&] { folder = std::make_unique<TDictionaryFolder>(); }};
     const benchratio::Pair opening = benchratio::Compare({open, close}, headless);
 
@@ -108,8 +103,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%lld fields walked over %d tables\n", static_cast<long long>(walked),
                  dm.tbTables()->RecordCount());
 
-    std::printf("%d classes of %d fields, %d files, %.1f MB (best of %d runs, path and floor in turn)\n", classes,
-                fields, generated.Files, generated.Bytes / 1048576.0, benchratio::kRuns);
+    std::printf("%d classes of %d fields, %d files, %.1f MB (best of %d runs, path and floor in turn)\n",
+                dictionary.shape.Classes, dictionary.shape.Fields, dictionary.generated.Files,
+                dictionary.generated.Bytes / 1048576.0, benchratio::kRuns);
     benchratio::Report("open to the painted grid / folder open", opening, "1.5");
     benchratio::Report("side bar and pages round / folder open", pages, "0.1");
     benchratio::Report("table grid walk / folder open", walking, "1");
