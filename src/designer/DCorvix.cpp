@@ -700,6 +700,15 @@ void TdmCorvix::CloseXMLRepository()
 void TdmCorvix::ResubjectDetails(TDictTable* table)
 {
     const std::initializer_list<TVtPermaExposer*> details{tbFields_, tbIndex_, tbRelations_, tbTriggers_, tbLayouts_};
+    // The controls over the details hear once, when each shows the new table: a detail that is
+    // open before and after is a changed dataset to them, not one closed and opened again (which
+    // would look every bound control's field up anew at each step).
+    for (TVtPermaExposer* detail : details)
+        detail->DisableControls();
+    const auto enable = Finally([&details] {
+        for (TVtPermaExposer* detail : details)
+            detail->EnableControls();
+    });
     for (TVtPermaExposer* detail : details) {
         detail->SetSubject(nullptr);
         detail->Close();

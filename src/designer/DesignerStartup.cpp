@@ -109,6 +109,7 @@ TDesignerStartup::~TDesignerStartup()
         objects_.pop_back();
     }
     if (unitsInitialized_) {
+        application_.OnException = previousHandler_;
         FinalizePermaCode();
         FinalizeDesignerUnits();
         Record(QStringLiteral("FinalizeUnits"));
@@ -145,6 +146,8 @@ void TDesignerStartup::Start(const QStringList& arguments)
     InitializePermaCode();
     InitializeDesignerUnits();
     unitsInitialized_ = true;
+    // Every error that ends a handler, from here on, reaches the program's error dialog.
+    previousHandler_ = std::exchange(application_.OnException, AppException);
     Record(QStringLiteral("InitializeUnits"));
     // 2. and 3. The title, then the application object's own set-up.
     application_.SetTitle(QString::fromLatin1(DesignerTitle));

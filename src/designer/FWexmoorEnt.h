@@ -59,6 +59,18 @@ QString MainWindowTextInEnglish(const QString& italian);
 // Whether the error is a fault of the program itself rather than of its data or input.
 bool IsUnexpectedError(const Exception& error);
 
+// The application's error dialog, the one handler of every error that ends a handler (the
+// start-up makes it the application's): Abort closes the main window and ends the program, Help
+// opens the help file.
+void AppException(const Exception& error);
+// What the error dialog runs in place of a user and of the program's end (tests set them): Show
+// answers the button pressed, Terminate ends the program after Abort. Answers the ones before.
+struct TAppErrorHandling {
+    std::function<int(const TAppErrorDialog& dialog)> Show;
+    std::function<void()> Terminate;
+};
+TAppErrorHandling SetAppErrorHandling(TAppErrorHandling handling);
+
 class TfmWexmoorEnt : public TfmTrxMainBase {
     Q_OBJECT
 public:
@@ -150,8 +162,6 @@ public:
     // Rebuilds the pop-up menu of the window from the data and navigation tool bars.
     void FillActionsMenu();
     void RebuildJumpMenus();
-    // The application's error dialog.
-    void AppException(const Exception& error);
 
     // ---- over the main data module ------------------------------------------------------------
     // Chooses and opens a dictionary folder: the program's first parameter the first time, else
@@ -224,10 +234,6 @@ public:
 
     // Starts the program again with its first parameter (tests replace it).
     std::function<void(const QString& program, const QString& argument)> Restarter;
-    // Shows the error dialog; answers the button pressed (tests replace it).
-    std::function<int(const TAppErrorDialog& dialog)> ErrorDialogShower;
-    // Ends the program after Abort in the error dialog (tests replace it).
-    std::function<void()> Terminator;
     // Runs before the first idle update's work (tests look at the window then).
     std::function<void()> OnFirstIdle;
 
@@ -269,7 +275,6 @@ private:
     QHash<QString, TContainedAction*> actions_;
     QListWidgetItem* oldItem_ = nullptr;
     bool bigIcons_ = false;
-    std::function<void(const std::exception&)> previousShower_;
 };
 
 }  // namespace corvix

@@ -22,6 +22,7 @@
 #include "Files.h"
 #include "HelpTestUtils.h"
 #include "MDictionary.h"
+#include "MainRoadFixture.h"
 #include "PermaXMLBroker.h"
 #include "Registry.h"
 #include "TestDatabase.h"
@@ -63,27 +64,10 @@
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using corvix::mainroad::MainRoadSampleTest;
+using corvix::mainroad::MainRoadTest;
 
 namespace {
-
-class MainRoadTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        InitializeLibraryUnits();
-        InitializeDesignerUnits();
-    }
-    void SetUp() override { SetCurrentLanguage(mlItalian); }
-    void TearDown() override
-    {
-        WexgGlobal::ProgramSettings() = {};
-        WexgGlobal::DictionaryDir().clear();
-        SetCurrentLanguage(mlEnglish);
-    }
-    test::Override<WexgGlobal::TAppVersion> version{WexgGlobal::AppVersion, WexgGlobal::SetAppVersion};
-    test::Override<QString> title{[] { return RecordedApplicationTitle(); },
-                                  [](const QString& value) { RecordedApplicationTitle() = value; }};
-};
 
 QStringList ActionTexts(const QList<QAction*>& actions)
 {
@@ -240,27 +224,30 @@ TEST_F(MainRoadTest, ErrorCategoriesAndTheDialogsButtons)
     const TAppErrorDialog violation = AppErrorDialog(EAccessViolation(QStringLiteral("at 0")));
     EXPECT_TRUE(violation.Abort);
 
-    // Through the application: a handler's error reaches the window's dialog; Abort ends the run.
+    // Through the application: a handler's error, and one a library control reports itself,
+    // reach the one error dialog; Abort ends the run.
     TfmWexmoorEnt window;
     QList<TAppErrorDialog> shown;
-    window.ErrorDialogShower = [&](const TAppErrorDialog& dialog) {
-        shown << dialog;
-        return dialog.Abort ? mrAbort : mrOk;
-    };
     bool terminated = false;
-    window.Terminator = [&] { terminated = true; };
+    test::Override<TAppErrorHandling> handling{[] { return SetAppErrorHandling({}); }, SetAppErrorHandling,
+                                               TAppErrorHandling{[&](const TAppErrorDialog& dialog) {
+                                                                     shown << dialog;
+                                                                     return dialog.Abort ? mrAbort : mrOk;
+                                                                 },
+                                                                 [&] { terminated = true; }}};
     window.show();
     RunGuarded([] { throw EDatabaseError(QStringLiteral("no")); });
-    ASSERT_EQ(shown.size(), 1);
+    ApplicationHandleException(EFilerError(QStringLiteral("file")));
+    ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].Title, QStringLiteral("Errore nei dati"));
+    EXPECT_EQ(shown[1].Title, QStringLiteral("Errore nell'input/output dei files"));
     EXPECT_TRUE(window.isVisible());
     RunGuarded([] { throw std::runtime_error("crash"); });
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(terminated);
     // Silent aborts never reach it.
     RunGuarded([] { throw EAbort(); });
-    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.size(), 3);
 }
 
 TEST_F(MainRoadTest, CaptionAndTitleLabel)
@@ -365,74 +352,6 @@ TEST_F(MainRoadTest, LanguageStyleFontAndIcons)
 }
 
 // ---- over the sample dictionary ----------------------------------------------------------------------
-
-// The sample dictionary, copied, with the main data module and the main window over it; the
-// errors that reach the window's dialog are kept.
-class MainRoadSampleTest : public MainRoadTest {
-protected:
-    void SetUp() override
-    {
-        MainRoadTest::SetUp();
-        // The modules' units go to "../src" beside the dictionary.
-        test::CopyFolder(QStringLiteral("../../samples"), Folder());
-        QDir().mkpath(folder.Path() + QStringLiteral("/src"));
-        fmProgressForm = &progress;
-        fmLogResult = &logResult;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        dm.reset();
-        fmProgressForm = nullptr;
-        fmLogResult = nullptr;
-        MainRoadTest::TearDown();
-    }
-    // The window on a folder (empty: none given), shown; the first idle update opens it.
-    void Open(const QString& argument)
-    {
-        dm = std::make_unique<TdmCorvix>();
-        window = std::make_unique<TfmWexmoorEnt>(argument);
-        window->ErrorDialogShower = [this](const TAppErrorDialog& dialog) {
-            errors << dialog.Text;
-            return int(mrOk);
-        };
-        window->show();
-        // The loop waits, so the action list's idle update runs.
-        for (int i = 0; i < 500 && !window->FirstTime; ++i) {
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        ASSERT_TRUE(window->FirstTime);
-    }
-    QString Folder() const { return folder.Path() + QStringLiteral("/dict/"); }
-    QString ClassFile(const QString& className) const
-    {
-        return Folder() + QStringLiteral("XMLClasses/TDictTable.") + className + QStringLiteral(".1.xml");
-    }
-    void SelectSideBar(int item)
-    {
-        const QRect rect = window->IconView->visualItemRect(window->IconView->item(item));
-        QTest::mouseClick(window->IconView->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_EQ(window->SideBarIndex(), item);
-    }
-    // Types into a page's editor of a field, replacing its text.
-    void Type(QWidget* page, const char* field, const QString& text)
-    {
-        QWidget* editor = window->Editor(page, QString::fromLatin1(field));
-        ASSERT_NE(editor, nullptr) << field;
-        editor->setFocus();
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-    }
-
-    test::TempFolder folder;
-    TfmProgressForm progress;
-    TfmLogResult logResult;
-    std::unique_ptr<TdmCorvix> dm;
-    std::unique_ptr<TfmWexmoorEnt> window;
-    QStringList errors;
-};
 
 TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
 {

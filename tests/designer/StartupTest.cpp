@@ -14,6 +14,7 @@
 #include "FLogin.h"
 #include "FProgressForm.h"
 #include "FSplash.h"
+#include "FWexmoorEnt.h"
 #include "FileDialogs.h"
 #include "Files.h"
 #include "ImageView.h"
@@ -69,6 +70,20 @@ TEST_F(StartupTest, RunsInOrderAndClosingTheMainFormQuits)
         ASSERT_NE(startup.MainForm(), nullptr);
         EXPECT_EQ(startup.MainForm()->objectName(), QStringLiteral("fmWexmoorEnt"));
         EXPECT_EQ(TApplication::Instance()->MainForm(), startup.MainForm());
+        // One error dialog for the whole program: a handler's error and one a library control
+        // reports itself both reach it.
+        QStringList titles;
+        {
+            test::Override<TAppErrorHandling> handling{[] { return SetAppErrorHandling({}); }, SetAppErrorHandling,
+                                                       TAppErrorHandling{[&](const TAppErrorDialog& dialog) {
+                                                                             titles << dialog.Title;
+                                                                             return int(mrOk);
+                                                                         },
+                                                                         {}}};
+            RunGuarded([] { throw EDatabaseError(QStringLiteral("x")); });
+            ApplicationHandleException(EFilerError(QStringLiteral("y")));
+        }
+        EXPECT_EQ(titles, QStringList({"Data error", "File input/output error"}));
         EXPECT_TRUE(ScreenCursor(crDragCopy).has_value());
         ASSERT_NE(fmLogResult, nullptr);
         ASSERT_NE(fmProgressForm, nullptr);
