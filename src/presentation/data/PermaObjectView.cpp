@@ -57,8 +57,7 @@ std::uint32_t TPermaObjectView::NextPriority()
     return seed_;
 }
 
-TPermaObjectView::TNode* TPermaObjectView::Build(int first, int last, int depth, int height,
-                                                 std::vector<TNode*>& nodes)
+TPermaObjectView::TNode* TPermaObjectView::Build(int first, int last, int depth, int height, std::vector<TNode*>& nodes)
 {
     if (first > last)
         return nullptr;
