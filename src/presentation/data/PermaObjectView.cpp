@@ -25,7 +25,7 @@ int TPermaObjectView::IndexOfNode(const TNode* node)
     return index;
 }
 
-void TPermaObjectView::FreeTree(TNode* node)
+void TPermaObjectView::FreeReferences(TNode* node)
 {
     std::vector<TNode*> pending;
     if (node)
@@ -37,14 +37,32 @@ void TPermaObjectView::FreeTree(TNode* node)
             pending.push_back(current->Left);
         if (current->Right)
             pending.push_back(current->Right);
-        delete current->Reference;
-        delete current;
+        delete std::exchange(current->Reference, nullptr);
     }
+}
+
+TPermaObjectView::TNode* TPermaObjectView::NewNode(TObject* object, TPermaObjectReference* reference)
+{
+    TNode* node = nullptr;
+    if (!free_.empty()) {
+        node = free_.back();
+        free_.pop_back();
+        *node = TNode();
+    } else {
+        blocks_.push_back(std::make_unique<TNode[]>(1));
+        node = blocks_.back().get();
+    }
+    node->Object = object;
+    node->Reference = reference;
+    node->Priority = NextPriority();
+    return node;
 }
 
 void TPermaObjectView::Clear()
 {
-    FreeTree(std::exchange(root_, nullptr));
+    FreeReferences(std::exchange(root_, nullptr));
+    blocks_.clear();
+    free_.clear();
     nodes_.clear();
     duplicates_ = 0;
 }
@@ -80,8 +98,10 @@ void TPermaObjectView::Assign(const std::vector<TObject*>& objects,
     std::vector<TNode*> nodes;
     nodes.reserve(objects.size());
     nodes_.reserve(qsizetype(objects.size()));
+    if (!objects.empty())
+        blocks_.push_back(std::make_unique<TNode[]>(objects.size()));
     for (size_t i = 0; i < objects.size(); ++i) {
-        auto* node = new TNode;
+        TNode* node = &blocks_.back()[i];
         node->Object = objects[i];
         node->Reference = i < references.size() ? references[i] : nullptr;
         nodes.push_back(node);
@@ -149,15 +169,27 @@ TPermaObjectView::TNode* TPermaObjectView::Merge(TNode* left, TNode* right)
 
 void TPermaObjectView::Insert(int index, TObject* object, TPermaObjectReference* reference)
 {
-    auto* node = new TNode;
-    node->Object = object;
-    node->Reference = reference;
-    node->Priority = NextPriority();
-    TNode* left = nullptr;
-    TNode* right = nullptr;
-    Split(root_, index, left, right);
-    root_ = Merge(Merge(left, node), right);
-    root_->Parent = nullptr;
+    TNode* node = NewNode(object, reference);
+    // Down to the first node of a lower priority on the way to the index: the new node takes its
+    // place, with what was there split around it.
+    TNode** link = &root_;
+    TNode* parent = nullptr;
+    while (*link && (*link)->Priority > node->Priority) {
+        TNode* current = *link;
+        ++current->Size;
+        parent = current;
+        const int left = SizeOf(current->Left);
+        if (index <= left) {
+            link = &current->Left;
+        } else {
+            index -= left + 1;
+            link = &current->Right;
+        }
+    }
+    Split(*link, index, node->Left, node->Right);
+    Update(node);
+    node->Parent = parent;
+    *link = node;
     if (nodes_.contains(object))
         ++duplicates_;
     else
@@ -181,14 +213,20 @@ int TPermaObjectView::Remove(TObject* object)
     const int index = IndexOf(object);
     if (index < 0)
         return -1;
-    TNode* left = nullptr;
-    TNode* middle = nullptr;
-    TNode* right = nullptr;
-    Split(root_, index, left, right);
-    Split(right, 1, middle, right);
-    root_ = Merge(left, right);
-    if (root_)
-        root_->Parent = nullptr;
+    TNode* middle = duplicates_ == 0 ? nodes_.value(object) : const_cast<TNode*>(At(index));
+    // Its children, joined, take its place; the nodes above count one less.
+    TNode* joined = Merge(middle->Left, middle->Right);
+    TNode* parent = middle->Parent;
+    if (joined)
+        joined->Parent = parent;
+    if (!parent)
+        root_ = joined;
+    else if (parent->Left == middle)
+        parent->Left = joined;
+    else
+        parent->Right = joined;
+    for (; parent; parent = parent->Parent)
+        --parent->Size;
     nodes_.remove(object);
     if (duplicates_ > 0) {
         // Another node of the same object takes its place in the hash.
@@ -198,8 +236,8 @@ int TPermaObjectView::Remove(TObject* object)
             nodes_.insert(object, const_cast<TNode*>(At(other)));
         }
     }
-    middle->Left = middle->Right = nullptr;
-    FreeTree(middle);
+    delete std::exchange(middle->Reference, nullptr);
+    free_.push_back(middle);
     return index;
 }
 

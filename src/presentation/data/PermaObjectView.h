@@ -54,7 +54,10 @@ private:
     static int SizeOf(const TNode* node) { return node ? node->Size : 0; }
     static void Update(TNode* node);
     static int IndexOfNode(const TNode* node);
-    static void FreeTree(TNode* node);
+    // Deletes the references of the tree's nodes.
+    static void FreeReferences(TNode* node);
+    // A node from the free ones, else a new one.
+    TNode* NewNode(TObject* object, TPermaObjectReference* reference);
     // Splits into the first `count` nodes and the rest.
     static void Split(TNode* node, int count, TNode*& left, TNode*& right);
     static TNode* Merge(TNode* left, TNode* right);
@@ -62,6 +65,10 @@ private:
     std::uint32_t NextPriority();
 
     TNode* root_ = nullptr;
+    // The nodes live in blocks (one per bulk build, single ones for insertions); removed nodes wait
+    // in the free list for the next insertion.
+    std::vector<std::unique_ptr<TNode[]>> blocks_;
+    std::vector<TNode*> free_;
     QHash<TObject*, TNode*> nodes_;
     // An object held twice makes the hash answer for one of its nodes only: then the lookups walk.
     int duplicates_ = 0;
