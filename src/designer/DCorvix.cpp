@@ -804,10 +804,7 @@ void TdmCorvix::MoveField(bool up)
     // The details show the reordered list again, and the cursor finds the field by its name,
     // which is unique in the table.
     ResubjectDetails(table);
-    // The first move of the freshly opened fields can be taken back while their attributes
-    // follow the record, so the cursor is put on the field until it stays there.
-    for (int attempt = 0; attempt < 2 && tbFields_->CurrentObject() != field; ++attempt)
-        tbFields_->Locate(QStringLiteral("FldLgName"), field->GetFldLgName(), {});
+    tbFields_->Locate(QStringLiteral("FldLgName"), field->GetFldLgName(), {});
 }
 
 void TdmCorvix::RefreshData()
