@@ -25,6 +25,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 
@@ -36,7 +37,11 @@ using namespace corvix;
 namespace {
 
 // The connection file of the two aliases, each on a new empty database of its own (the engine
-// holds a file it had open for a while after the last connection closed).
+// holds a file it had open for a while after the last connection closed). Both are written
+// without a disk flush at every commit, so that the shared disk's flushes do not swamp what is
+// measured: both sides alike.
+// The files of the generation before go (closed, or let go of when their connection closes): at
+// 1,000 classes each is near a hundred megabytes, and ten runs' worth need not stay on the disk.
 void NewDatabases(const QString& root)
 {
     static int generation = 0;
@@ -44,8 +49,12 @@ void NewDatabases(const QString& root)
     QFile file(QDir(root).filePath(QStringLiteral("dbxconnections.ini")));
     file.open(QIODevice::WriteOnly);
     for (const char* name : {"Window", "Floor"}) {
+        QFile::remove(QDir(root).filePath(QStringLiteral("%1%2.fdb").arg(QLatin1String(name)).arg(generation - 1)));
         const QString database = QStringLiteral("%1%2.fdb").arg(QLatin1String(name)).arg(generation);
         CreateFirebirdDatabase(QDir(root).filePath(database));
+        QProcess::execute(QStringLiteral("gfix"),
+                          {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
+                           QStringLiteral("SYSDBA"), QDir(root).filePath(database)});
         file.write(QByteArray("[") + name + "]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\" +
                    database.toLatin1() + "\r\nUser_Name=SYSDBA\r\nPassword=x\r\n");
     }
@@ -126,8 +135,14 @@ int main(int argc, char** argv)
     window.CloseDB->trigger();
     manager.SQLMetaData()->Close();
 
-    std::fprintf(stderr, "window runs %d (%d errors, %d log lines), floor built %d (%d errors), progress steps %d\n",
-                 windowRuns, windowErrors, logLines, floorBuilt, manager.Errors(), progress.pb->value());
+    qint64 databaseBytes = 0;
+    for (const QFileInfo& database : QDir(root.path()).entryInfoList({QStringLiteral("*.fdb")}, QDir::Files))
+        databaseBytes = std::max(databaseBytes, database.size());
+    std::fprintf(stderr,
+                 "window runs %d (%d errors, %d log lines), floor built %d (%d errors), progress steps %d, "
+                 "database %lld MB\n",
+                 windowRuns, windowErrors, logLines, floorBuilt, manager.Errors(), progress.pb->value(),
+                 databaseBytes >> 20);
     std::printf("%d classes of %d fields, %d files, %d runs\n", classes, fields, generated.Files, runs);
     benchratio::Report("window Creazione database / CreateDB", build, "1.1x");
     return floorBuilt && windowRuns == runs ? 0 : 1;

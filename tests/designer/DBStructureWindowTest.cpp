@@ -6,6 +6,7 @@
 #include "DesignerTestUtils.h"
 #include "Dialogs.h"
 #include "DictionaryFolder.h"
+#include "DictionaryGenerator.h"
 #include "DictionaryObjects.h"
 #include "FDBStructureEnt.h"
 #include "FLogResult.h"
@@ -528,12 +529,17 @@ TEST_F(DBStructureWindowTest, EscAtTheSecondTableShowsTheInterruptionThenTheLogO
     ASSERT_EQ(announced.size(), 2);
     EXPECT_EQ(errors.Messages, QStringList{QStringLiteral("Operazione interrotta dall'utente")});
     EXPECT_FALSE(progressShownAtError);
-    // The first table stays, the second was never made; the log names what ran.
+    // The tables made before the Esc stay, each named in the log; the one on show was never made.
+    // (The progress window lets events run once a frame, so the tables seen need not be neighbours,
+    // and a table seen may be one the dictionary does not build.)
     EXPECT_FALSE(shown.Lines.isEmpty());
     EXPECT_EQ(shown.Title, QStringLiteral("Creazione/aggiornamento database \"OrderAndStock\""));
     const QStringList tables = IsqlTables(Database());
-    EXPECT_TRUE(tables.contains(announced[0].toUpper())) << tables.join(u' ').toStdString();
-    EXPECT_FALSE(tables.contains(announced[1].toUpper()));
+    EXPECT_FALSE(tables.isEmpty());
+    for (const QString& table : tables)
+        EXPECT_TRUE(shown.Lines.contains(QStringLiteral("Creo la struttura della tabella \"%1\"").arg(table)))
+            << table.toStdString();
+    EXPECT_FALSE(tables.contains(announced[1].toUpper())) << announced.join(u' ').toStdString();
 }
 
 // ---- The commands -----------------------------------------------------------------------------
@@ -823,6 +829,130 @@ TEST_F(DBStructureWindowTest, TheStructureImportStopsAtTheFirstTableAndReloadsTh
     EXPECT_TRUE(errors.Messages.first().endsWith(QStringLiteral("non disponibile")));
     EXPECT_EQ(reconnected, 1);
     EXPECT_FALSE(progress.isVisible());
+}
+
+// ---- A generated dictionary ----------------------------------------------------------------------
+
+// The window over a generated dictionary shaped for a build (classes with references, details,
+// relations, triggers, views, procedures and scripts), its alias on an embedded file that does not
+// exist yet.
+class GeneratedStructureWindowTest : public DBStructureWindowTest {
+protected:
+    GeneratedStructureWindowTest()
+    {
+        test::DictionaryShape shape;
+        shape.Classes = 60;
+        shape.Fields = 14;
+        shape.Modules = 3;
+        shape.RedirectingModules = 1;
+        shape.Views = 5;
+        shape.Procedures = 5;
+        shape.Scripts = 8;
+        shape.ForBuild = true;
+        made = test::GenerateDictionary(generated.Path(), shape);
+        CopyFolder(QStringLiteral("../../Templates"), generated.File(QStringLiteral("Templates")));
+        generated.Write(QStringLiteral("dbxconnections.ini"),
+                        "[Generated]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\Generated.fdb\r\n"
+                        "User_Name=SYSDBA\r\nPassword=masterkey\r\n");
+        dictionary.Open(generated.Path());
+        form->Host.DictionaryDir = [this] { return IncludeTrailingPathDelimiter(generated.Path()); };
+    }
+
+    QString GeneratedDatabase() const { return generated.File(QStringLiteral("Generated.fdb")); }
+
+    // Every user table's columns as isql-fb lists them, "TABLE.COLUMN".
+    QStringList IsqlColumns()
+    {
+        const QString output =
+            Isql(GeneratedDatabase(),
+                 QStringLiteral("SELECT TRIM(F.RDB$RELATION_NAME) || '.' || TRIM(F.RDB$FIELD_NAME) FROM "
+                                "RDB$RELATION_FIELDS F JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = "
+                                "F.RDB$RELATION_NAME WHERE R.RDB$SYSTEM_FLAG = 0 AND R.RDB$VIEW_BLR IS NULL;\n"));
+        QStringList columns;
+        static const QRegularExpression row(QStringLiteral("^\\s*(\\w+\\.\\w+)\\s*$"),
+                                            QRegularExpression::MultilineOption);
+        for (auto it = row.globalMatch(output); it.hasNext();)
+            columns << it.next().captured(1);
+        columns.sort();
+        return columns;
+    }
+    // The columns the dictionary defines for its tables, with the window's options.
+    QStringList DictionaryColumns()
+    {
+        QStringList columns;
+        TdmQxDBManager* m = form->dmQxDbManager();
+        for (int i = 0; i < dictionary.Objects()->Count(); ++i) {
+            auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i));
+            if (!table || !m->IsDictTable(QString(), table))
+                continue;
+            TFieldDefs fields(nullptr);
+            TIndexDefs indexes;
+            TStringList defaults;
+            m->LoadDictTableDefs(table->GetTabLgName(), table->GetTabPhName(), fields, indexes, defaults,
+                                 form->cbPO->isChecked(), form->cbMultiLanguage->isChecked(),
+                                 form->cbBlobXml->isChecked());
+            for (int f = 0; f < fields.Count(); ++f)
+                columns << table->GetTabPhName().toUpper() + u'.' + fields[f]->Name.toUpper();
+        }
+        columns.sort();
+        return columns;
+    }
+    // What "Verifica database" logged (nothing shown when it found nothing).
+    QStringList Verified()
+    {
+        Run(form->VerifyDB, {mrYes});
+        return Shown().Lines;
+    }
+
+    test::TempFolder generated;
+    test::GeneratedDictionary made;
+};
+
+TEST_F(GeneratedStructureWindowTest, IsBuiltVerifiedAndUpgradedWithItsRowsKept)
+{
+    Show();
+    SelectAlias(QStringLiteral("Generated"));
+    Run(form->OpenDB, {mrYes});
+    ASSERT_TRUE(form->dmQxDbManager()->SQLMetaData()->Connected());
+    const QStringList built = Build().Lines;
+    EXPECT_TRUE(built.isEmpty()) << built.join(u'\n').toStdString();
+    EXPECT_EQ(progress.pb->value(), progress.pb->maximum());
+
+    const QStringList tables = DictionaryTables();
+    EXPECT_EQ(tables.size(), made.PhNames.size());
+    EXPECT_EQ(IsqlTables(GeneratedDatabase()), tables);
+    const QStringList columns = IsqlColumns();
+    EXPECT_GT(columns.size(), tables.size() * 14);
+    EXPECT_EQ(columns, DictionaryColumns());
+    const QString objects = Isql(GeneratedDatabase(), QStringLiteral("SHOW VIEWS;\nSHOW PROCEDURES;\n"));
+    for (const QString& name : made.Views + made.Procedures)
+        EXPECT_TRUE(objects.contains(name.toUpper())) << name.toStdString();
+    EXPECT_EQ(Verified(), QStringList());
+
+    // A row, then a string widened in the dictionary: the verification names the column, the
+    // upgrade through "Alter Table" widens it and keeps the row, and a second verification is quiet.
+    Isql(GeneratedDatabase(), QStringLiteral("INSERT INTO CLASS0005 (CLASS, ID, DX, FIELD04) VALUES ('TClass0005', "
+                                             "'K1', 'kept', 'KEPT');\nCOMMIT;\n"));
+    QString className = QStringLiteral("TClass0005");
+    TDictTable* changed = FindOrRetrieveDictTable(dictionary.Connector(), dictionary.Objects(), className);
+    ASSERT_NE(changed, nullptr);
+    TDictField* field = changed->GetFieldByPhName(QStringLiteral("FIELD04"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_LT(field->GetFldLen(), 47);
+    field->SetFldLen(47);
+    changed->Store();
+    const QStringList differences = Verified();
+    EXPECT_TRUE(differences.join(u'\n').contains(QStringLiteral("FIELD04"))) << differences.join(u'\n').toStdString();
+
+    form->cbUseAlterTable->setChecked(true);
+    const QStringList upgraded = Build().Lines;
+    EXPECT_TRUE(upgraded.isEmpty()) << upgraded.join(u'\n').toStdString();
+    EXPECT_TRUE(Isql(GeneratedDatabase(), QStringLiteral("SHOW TABLE CLASS0005;\n"))
+                    .contains(QRegularExpression(QStringLiteral("FIELD04\\s+VARCHAR\\(47\\)"))));
+    EXPECT_TRUE(Isql(GeneratedDatabase(), QStringLiteral("SELECT FIELD04 FROM CLASS0005 WHERE ID = 'K1';\n"))
+                    .contains(QStringLiteral("KEPT")));
+    EXPECT_EQ(IsqlTables(GeneratedDatabase()), tables);
+    EXPECT_EQ(Verified(), QStringList());
 }
 
 }  // namespace
