@@ -23,17 +23,22 @@
 #include "TestDatabase.h"
 #include "VtDBXpress.h"
 #include "VtDbxMetadata.h"
+#include "VtMultiLanguage.h"
 #include "VtPathMacros.h"
+#include "VtXActnList.h"
 #include "VtXControls.h"
 #include "VtXDbGrid.h"
+#include "WexgGlobal.h"
 #include "dbx/FirebirdDatabase.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -42,6 +47,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +317,157 @@ QStringList Items(const QListWidget* list)
 QStringList Row(const QTableWidget* grid, int row)
 {
     return {grid->item(row, 0)->text(), grid->item(row, 1)->text()};
+}
+
+// ---- Components ---------------------------------------------------------------------------------
+
+// The texts of a toolbar's or menu's entries, "-" for a separator.
+QStringList Entries(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+TEST_F(DBStructureWindowTest, TheActionsToolbarMenusAndPopUpHoldTheCommandsInTheirOrder)
+{
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"DBConnections", "Leggi file connessioni", "Leggi file delle connessioni disponibili"},
+        {"OpenDB", "Connetti", "Connetti al database"},
+        {"CloseDB", "Disconnetti", "Disconnetti dal database"},
+        {"VerifyDB", "Verifica database", "Verifica struttura database"},
+        {"CreateDB", "Creazione database", "Creazione/aggiornamento struttura database"},
+        {"acEmptyDB", "Svuota tabella/database", "Svuota tabella o l'intero database"},
+        {"actbDeleteTable", "Cancella tabella/database", "Cancella tabella o l'intero database"},
+        {"CreateTriggers", "Crea Triggers", "Crea Triggers SQL"},
+        {"DeleteTriggers", "Elimina Triggers", "Elimina Triggers SQL"},
+        {"CreateSP", "Crea Stored Procedures", "Crea Stored Procedures"},
+        {"DeleteSP", "Elimina Stored Procedures", "Elimina Stored Procedures"},
+        {"CreateViews", "Crea Viste", "Crea viste logiche"},
+        {"DeleteViews", "Elimina viste", "Elimina viste logiche"},
+        {"CreateRelations", "Crea relazioni", "Crea relazioni (foreign keys)"},
+        {"DeleteRelations", "Elimina relazioni", "Elimina relazioni (foreign keys)"},
+        {"UpdateNullDates", "Date: da Zero a Null", "Trasforma le Date Zero in Null"},
+        {"ViewLog", "Visualizza log", "Vializza ultimo log"},
+        {"ViewScript", "Visualizza Script SQL", "Visualizza lo script SQL generato"},
+        {"ImportaTabelle", "Importa struttura nel dizionario",
+         "Importa la struttura delle tabelle selezionate nel dizionario"},
+        {"actnExportTable", "Esporta tabella XML", "Esporta tabella come clientdataset XML"},
+        {"actnImportTable", "Importa tabella XML", "Importa tabella Clientdataset XML"},
+        {"VtDataSetSearch", "Ricerca", "Ricerca in tabella"},
+        {"WindowClose", "Esci", ""},
+    };
+    EXPECT_EQ(form->alStruttura->ActionCount(), int(std::size(cases)));
+    for (const Case& c : cases) {
+        auto* action = form->findChild<QAction*>(QString::fromLatin1(c.name));
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(action->statusTip(), QString::fromUtf8(c.hint)) << c.name;
+        if (*c.hint)
+            EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.hint)) << c.name;
+    }
+    EXPECT_EQ(form->ImportaTabelle->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    EXPECT_EQ(form->VtDataSetSearch->ShortCut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Gestione Database"));
+
+    const QStringList toolbar = {"Leggi file connessioni",
+                                 "Connetti",
+                                 "Disconnetti",
+                                 "-",
+                                 "Verifica database",
+                                 "Creazione database",
+                                 "-",
+                                 "Svuota tabella/database",
+                                 "Cancella tabella/database",
+                                 "-",
+                                 "Crea Triggers",
+                                 "Elimina Triggers",
+                                 "Crea Stored Procedures",
+                                 "Elimina Stored Procedures",
+                                 "Crea Viste",
+                                 "Elimina viste",
+                                 "Crea relazioni",
+                                 "Elimina relazioni",
+                                 "-",
+                                 "Visualizza log",
+                                 "Visualizza Script SQL",
+                                 "-",
+                                 "Ricerca",
+                                 "Importa struttura nel dizionario",
+                                 "Importa tabella XML",
+                                 "Esporta tabella XML",
+                                 "-",
+                                 "Date: da Zero a Null"};
+    EXPECT_EQ(Entries(form->toStruttura->actions()), toolbar);
+    EXPECT_EQ(form->mnDatabase->title(), QStringLiteral("Database"));
+    EXPECT_EQ(Entries(form->mnDatabase->actions()), QStringList({"Leggi file connessioni",
+                                                                 "Connetti",
+                                                                 "Disconnetti",
+                                                                 "-",
+                                                                 "Verifica database",
+                                                                 "Creazione database",
+                                                                 "-",
+                                                                 "Svuota tabella/database",
+                                                                 "Cancella tabella/database",
+                                                                 "-",
+                                                                 "Crea Triggers",
+                                                                 "Elimina Triggers",
+                                                                 "Crea Stored Procedures",
+                                                                 "Elimina Stored Procedures",
+                                                                 "Crea Viste",
+                                                                 "Elimina viste",
+                                                                 "Crea relazioni",
+                                                                 "Elimina relazioni",
+                                                                 "-",
+                                                                 "Visualizza log",
+                                                                 "Visualizza Script SQL",
+                                                                 "-",
+                                                                 "Esci"}));
+    EXPECT_EQ(form->mnStrutture->title(), QStringLiteral("Strutture dati"));
+    EXPECT_EQ(Entries(form->mnStrutture->actions()), QStringList({"Ricerca", "Importa struttura nel dizionario", "-",
+                                                                  "Esporta tabella XML", "Importa tabella XML"}));
+
+    // The pop-up is refilled from the toolbar's enabled buttons each time it opens: its one
+    // placeholder goes, and what the idle update enabled since comes in.
+    Show();
+    const auto popUp = [this] {
+        QTimer::singleShot(0, form->pmActions, [this] { form->pmActions->close(); });
+        form->pmActions->exec(form->mapToGlobal(QPoint(10, 10)));
+        QStringList items = Entries(form->pmActions->actions());
+        items.removeAll(QStringLiteral("-"));
+        return items;
+    };
+    form->lbAlias->setCurrentRow(-1);
+    form->alStruttura->UpdateActions();
+    EXPECT_EQ(popUp(), QStringList{"Leggi file connessioni"});
+    SelectAlias(QStringLiteral("OrderAndStock"));
+    form->alStruttura->UpdateActions();
+    EXPECT_EQ(popUp(), QStringList({"Leggi file connessioni", "Connetti"}));
+}
+
+TEST_F(DBStructureWindowTest, EnglishComesFromTheShippedRepository)
+{
+    WexgGlobal::InitTranslationRepository(mlEnglish);
+    {
+        TfmDBStructureEnt english;
+        EXPECT_EQ(english.DBConnections->text(), QStringLiteral("Read connections file"));
+        EXPECT_EQ(english.OpenDB->toolTip(), QStringLiteral("Connect to the database"));
+        EXPECT_EQ(english.CreateDB->text(), QStringLiteral("Create database"));
+        EXPECT_EQ(english.cbScript->text(), QStringLiteral("SQL script only"));
+        EXPECT_EQ(english.lbElencoDatabase->text(), QStringLiteral("Database list"));
+        EXPECT_EQ(english.pcDatabase->tabText(english.pcDatabase->indexOf(english.tsRiepilogo)),
+                  QStringLiteral("Summary"));
+        english.show();
+        test::SaveScreenshot(&english, QStringLiteral("fmDBStructureEnt_english"));
+    }
+    FinalizeMultiLanguage();
+    InitializeMultiLanguage();
 }
 
 // ---- Aliases and showing ----------------------------------------------------------------------
