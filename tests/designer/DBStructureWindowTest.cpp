@@ -655,6 +655,37 @@ TEST_F(DBStructureWindowTest, CreationBuildsTheDictionaryTablesAndVerificationEn
     test::SaveScreenshot(form.get(), QStringLiteral("fmDBStructureEnt_Strutture"));
     form->pcStruttura->setCurrentWidget(form->tsColonne);
     EXPECT_FALSE(form->dmQxDbManager()->tbDati()->Active());
+
+    // The grids sit out a run and come back bound, the columns grid still hiding what it hides.
+    const auto shownColumns = [this] {
+        QStringList shown;
+        const TDBGridColumns& columns = form->dgColumns->Columns();
+        for (int i = 0; i < columns.Count(); ++i)
+            if (columns.Items(i)->Visible())
+                shown << columns.Items(i)->FieldName();
+        return shown;
+    };
+    const QStringList before = shownColumns();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(before.contains(QStringLiteral("TableName"), Qt::CaseInsensitive));
+    int boundWhileRunning = 0;
+    int seenWhileRunning = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!progress.isVisible())
+            return;
+        ++seenWhileRunning;
+        boundWhileRunning += form->dsTabelle->DataSet() != nullptr || form->dsCampiTabella->DataSet() != nullptr;
+    });
+    watch.start();
+    Run(form->CreateViews);
+    watch.stop();
+    EXPECT_GT(seenWhileRunning, 0);
+    EXPECT_EQ(boundWhileRunning, 0);
+    EXPECT_EQ(form->dsTabelle->DataSet(), form->dmQxDbManager()->tbTabelle());
+    EXPECT_EQ(form->dsCampiTabella->DataSet(), form->dmQxDbManager()->tbCampiTabella());
+    EXPECT_EQ(shownColumns(), before);
 }
 
 TEST_F(DBStructureWindowTest, EscAtTheSecondTableShowsTheInterruptionThenTheLogOfWhatRan)
