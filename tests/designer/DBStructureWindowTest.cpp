@@ -406,29 +406,8 @@ TEST_F(DBStructureWindowTest, TheActionsToolbarMenusAndPopUpHoldTheCommandsInThe
                                  "Date: da Zero a Null"};
     EXPECT_EQ(Entries(form->toStruttura->actions()), toolbar);
     EXPECT_EQ(form->mnDatabase->title(), QStringLiteral("Database"));
-    EXPECT_EQ(Entries(form->mnDatabase->actions()), QStringList({"Leggi file connessioni",
-                                                                 "Connetti",
-                                                                 "Disconnetti",
-                                                                 "-",
-                                                                 "Verifica database",
-                                                                 "Creazione database",
-                                                                 "-",
-                                                                 "Svuota tabella/database",
-                                                                 "Cancella tabella/database",
-                                                                 "-",
-                                                                 "Crea Triggers",
-                                                                 "Elimina Triggers",
-                                                                 "Crea Stored Procedures",
-                                                                 "Elimina Stored Procedures",
-                                                                 "Crea Viste",
-                                                                 "Elimina viste",
-                                                                 "Crea relazioni",
-                                                                 "Elimina relazioni",
-                                                                 "-",
-                                                                 "Visualizza log",
-                                                                 "Visualizza Script SQL",
-                                                                 "-",
-                                                                 "Esci"}));
+    // The "Database" menu: the toolbar up to the log and the script, then "Esci".
+    EXPECT_EQ(Entries(form->mnDatabase->actions()), toolbar.mid(0, 21) + QStringList({"-", "Esci"}));
     EXPECT_EQ(form->mnStrutture->title(), QStringLiteral("Strutture dati"));
     EXPECT_EQ(Entries(form->mnStrutture->actions()), QStringList({"Ricerca", "Importa struttura nel dizionario", "-",
                                                                   "Esporta tabella XML", "Importa tabella XML"}));
