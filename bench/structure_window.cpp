@@ -25,6 +25,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QListWidget>
+#include <QMap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 
@@ -35,21 +37,44 @@ using namespace corvix;
 
 namespace {
 
-// The connection file of the two aliases, each on a new empty database of its own (the engine
-// holds a file it had open for a while after the last connection closed).
-void NewDatabases(const QString& root)
-{
-    static int generation = 0;
-    ++generation;
-    QFile file(QDir(root).filePath(QStringLiteral("dbxconnections.ini")));
-    file.open(QIODevice::WriteOnly);
-    for (const char* name : {"Window", "Floor"}) {
-        const QString database = QStringLiteral("%1%2.fdb").arg(QLatin1String(name)).arg(generation);
-        CreateFirebirdDatabase(QDir(root).filePath(database));
-        file.write(QByteArray("[") + name + "]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\" +
-                   database.toLatin1() + "\r\nUser_Name=SYSDBA\r\nPassword=x\r\n");
+// The connection file of the two aliases, "Window" and "Floor". Each side's preparation gives its
+// alias a new empty database of its own (the engine holds a file it had open for a while after
+// the last connection closed), so that both sides start alike: right after a database was made.
+// The databases are written without a disk flush at every commit, so that the shared disk's
+// flushes do not swamp what is measured. The file before goes (closed, or let go of when its
+// connection closes): at 1,000 classes each is some 64 MB, and ten runs' worth need not stay.
+class TBenchDatabases {
+public:
+    explicit TBenchDatabases(const QString& root) : root_(root)
+    {
+        for (const char* alias : {"Window", "Floor"})
+            New(QLatin1String(alias));
     }
-}
+    void New(const QString& alias)
+    {
+        QFile::remove(File(alias));
+        const int generation = ++generation_[alias];
+        const QString database = File(alias, generation);
+        CreateFirebirdDatabase(database);
+        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
+                                                   QStringLiteral("-user"), QStringLiteral("SYSDBA"), database});
+        QFile file(QDir(root_).filePath(QStringLiteral("dbxconnections.ini")));
+        file.open(QIODevice::WriteOnly);
+        for (auto it = generation_.cbegin(); it != generation_.cend(); ++it)
+            file.write("[" + it.key().toLatin1() + "]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\" +
+                       QFileInfo(File(it.key())).fileName().toLatin1() + "\r\nUser_Name=SYSDBA\r\nPassword=x\r\n");
+    }
+    // The alias's current database (or that of another generation).
+    QString File(const QString& alias, int generation = -1) const
+    {
+        return QDir(root_).filePath(
+            QStringLiteral("%1%2.fdb").arg(alias).arg(generation < 0 ? generation_.value(alias) : generation));
+    }
+
+private:
+    QString root_;
+    QMap<QString, int> generation_;
+};
 
 }  // namespace
 
@@ -65,7 +90,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir root;
     const test::GeneratedDictionary generated = buildbench::GenerateBuildFolder(root.path(), classes, fields);
-    NewDatabases(root.path());
+    TBenchDatabases databases(root.path());
 
     TDictionaryFolder dictionary;
     dictionary.Open(root.path());
@@ -100,7 +125,7 @@ int main(int argc, char** argv)
          },
          [&] {
              window.CloseDB->trigger();
-             NewDatabases(root.path());
+             databases.New(QStringLiteral("Window"));
              window.alStruttura->UpdateActions();
              window.OpenDB->trigger();
              window.alStruttura->UpdateActions();
@@ -117,6 +142,7 @@ int main(int argc, char** argv)
          },
          [&] {
              manager.SQLMetaData()->Close();
+             databases.New(QStringLiteral("Floor"));
              bool blobXml = false;
              bool alterTable = false;
              manager.OpenDB(QStringLiteral("Floor"), blobXml, alterTable, [](TSQLConnection*, TStrings&) {});
@@ -126,8 +152,14 @@ int main(int argc, char** argv)
     window.CloseDB->trigger();
     manager.SQLMetaData()->Close();
 
-    std::fprintf(stderr, "window runs %d (%d errors, %d log lines), floor built %d (%d errors), progress steps %d\n",
-                 windowRuns, windowErrors, logLines, floorBuilt, manager.Errors(), progress.pb->value());
+    qint64 databaseBytes = 0;
+    for (const QFileInfo& database : QDir(root.path()).entryInfoList({QStringLiteral("*.fdb")}, QDir::Files))
+        databaseBytes = std::max(databaseBytes, database.size());
+    std::fprintf(stderr,
+                 "window runs %d (%d errors, %d log lines), floor built %d (%d errors), progress steps %d, "
+                 "database %lld MB\n",
+                 windowRuns, windowErrors, logLines, floorBuilt, manager.Errors(), progress.pb->value(),
+                 databaseBytes >> 20);
     std::printf("%d classes of %d fields, %d files, %d runs\n", classes, fields, generated.Files, runs);
     benchratio::Report("window Creazione database / CreateDB", build, "1.1x");
     return floorBuilt && windowRuns == runs ? 0 : 1;

@@ -479,6 +479,8 @@ bool TfmDBStructureEnt::DoProgress(const QString& operation, int step)
 
 void TfmDBStructureEnt::SetupMetadataGrid(int kind)
 {
+    if (gridsAside_)
+        return;
     const QString hidden = QStringLiteral("CatalogName;SchemaName;TableName");
     switch (kind) {
     case cbTabelleAfterOpen: SetupGridColumns(&dgTabelle->Columns(), 150, QString()); break;
@@ -627,6 +629,8 @@ void TfmDBStructureEnt::StandardRun(const QString& title, int maximum, const std
     passedSteps_.clear();
     try {
         const auto refresh = Finally([this] { RefreshTables(); });
+        SetGridsAside();
+        const auto rebind = Finally([this] { BringGridsBack(); });
         const auto stop = Finally([progress] { progress->ProgressStop(); });
         dmQxDbManager_->ClearResults();
         if (!operation())
@@ -645,6 +649,32 @@ void TfmDBStructureEnt::StandardRun(const QString& title, int maximum, const std
         return;
     }
     ShowOutcome(title, alwaysLog);
+}
+
+void TfmDBStructureEnt::SetGridsAside()
+{
+    // A dataset a grid shows keeps a screenful of rows at every move, and the manager opens, moves
+    // and closes the metadata table by table: the grids let go of it until the run is over.
+    for (TDataSource* source : {dsTabelle, dsCampiTabella, dsIndiciTabella, dsDati})
+        source->SetDataSet(nullptr);
+    gridsAside_ = true;
+}
+
+void TfmDBStructureEnt::BringGridsBack()
+{
+    gridsAside_ = false;
+    TdmQxDBManager* m = dmQxDbManager_;
+    dsTabelle->SetDataSet(m->tbTabelle());
+    dsCampiTabella->SetDataSet(m->tbCampiTabella());
+    dsIndiciTabella->SetDataSet(m->tbIndiciTabella());
+    dsDati->SetDataSet(m->tbDati());
+    // What stayed open keeps the columns its grid is set up with.
+    const std::pair<TDataSet*, TCallBackEvent> metadata[] = {{m->tbTabelle(), cbTabelleAfterOpen},
+                                                             {m->tbCampiTabella(), cbCampiTabellaAfterOpen},
+                                                             {m->tbIndiciTabella(), cbIndiciTabellaAfterOpen}};
+    for (const auto& [dataSet, kind] : metadata)
+        if (dataSet->Active())
+            SetupMetadataGrid(int(kind));
 }
 
 int TfmDBStructureEnt::CommandMaximum(const TContainedAction* action)

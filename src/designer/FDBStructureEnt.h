@@ -208,6 +208,9 @@ private:
     void StandardRun(const QString& title, int maximum, const std::function<bool()>& operation, bool alwaysLog = false);
     // The log, or the script when only scripting.
     void ShowOutcome(const QString& title, bool alwaysLog = false);
+    // The grids unbound from the manager's datasets for a run, and bound again after it.
+    void SetGridsAside();
+    void BringGridsBack();
     void ShowLog(const QString& title);
     void Confirm(const QString& title);
     QString TableOfCurrentRow() const;
@@ -218,6 +221,7 @@ private:
     std::unique_ptr<TMemIniFile> connIni_;
     std::unique_ptr<TfmProgressForm> ownProgress_;
     std::unique_ptr<TfmLogResult> ownLog_;
+    bool gridsAside_ = false;
     // The progress texts a standard run passed, for the log of an interrupted one.
     QStringList passedSteps_;
 };

@@ -47,6 +47,7 @@ void TfmProgressForm::ProgressStart(const QString& operation, int max, int min, 
     pb->setValue(min);
     step_ = step;
     lbDescrizione->clear();
+    sinceEvents_.invalidate();
     // Application-modal without a nested loop: the operation goes on in the caller.
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -59,17 +60,22 @@ bool TfmProgressForm::ProgressStep(int delta, const QString& description)
 {
     if (!activeProgress_)
         return false;
-    if (QApplication::activeWindow() != this) {
-        raise();
-        activateWindow();
-        setFocus();
-        setCursor(Qt::WaitCursor);
-    }
     if (!description.isEmpty()) {
         lbDescrizione->setText(description);
-        TApplication::ProcessMessages();
-        if (!activeProgress_)
-            return false;
+        // Steps come far faster than frames: the window is brought forward and the waiting events
+        // (painting, Esc) run at the first described step and then at most once a frame.
+        if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventIntervalMs) {
+            if (QApplication::activeWindow() != this) {
+                raise();
+                activateWindow();
+                setFocus();
+                setCursor(Qt::WaitCursor);
+            }
+            TApplication::ProcessMessages();
+            sinceEvents_.start();
+            if (!activeProgress_)
+                return false;
+        }
     }
     // The bar ignores a value outside its range, so a step beyond the end stays at the end.
     const qint64 moved = qint64(pb->value()) + delta;

@@ -7,6 +7,8 @@
 
 #include "FTrxBase.h"
 
+#include <QElapsedTimer>
+
 class QLabel;
 class QProgressBar;
 
@@ -21,9 +23,13 @@ public:
 
     void ProgressStart(const QString& operation, int max, int min = 0, int step = 1);
     // False at once when no operation runs (or the user stopped it); else shows the text (when
-    // there is one, letting waiting events run), moves the bar by delta within its range, true.
+    // there is one, letting waiting events run at the first such step and then at most once every
+    // kEventIntervalMs), moves the bar by delta within its range, true.
     bool ProgressStep(int delta, const QString& description);
     void ProgressStop();
+
+    // The shortest time between two runs of the waiting events during an operation.
+    static constexpr int kEventIntervalMs = 40;
 
     QProgressBar* pb = nullptr;
     QLabel* paOperazione = nullptr;
@@ -35,6 +41,7 @@ protected:
 
 private:
     bool activeProgress_ = false;
+    QElapsedTimer sinceEvents_;
     int step_ = 1;
 };
 

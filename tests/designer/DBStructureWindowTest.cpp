@@ -6,6 +6,7 @@
 #include "DesignerTestUtils.h"
 #include "Dialogs.h"
 #include "DictionaryFolder.h"
+#include "DictionaryGenerator.h"
 #include "DictionaryObjects.h"
 #include "FDBStructureEnt.h"
 #include "FLogResult.h"
@@ -22,17 +23,22 @@
 #include "TestDatabase.h"
 #include "VtDBXpress.h"
 #include "VtDbxMetadata.h"
+#include "VtMultiLanguage.h"
 #include "VtPathMacros.h"
+#include "VtXActnList.h"
 #include "VtXControls.h"
 #include "VtXDbGrid.h"
+#include "WexgGlobal.h"
 #include "dbx/FirebirdDatabase.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,6 +47,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -312,6 +319,136 @@ QStringList Row(const QTableWidget* grid, int row)
     return {grid->item(row, 0)->text(), grid->item(row, 1)->text()};
 }
 
+// ---- Components ---------------------------------------------------------------------------------
+
+// The texts of a toolbar's or menu's entries, "-" for a separator.
+QStringList Entries(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+TEST_F(DBStructureWindowTest, TheActionsToolbarMenusAndPopUpHoldTheCommandsInTheirOrder)
+{
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"DBConnections", "Leggi file connessioni", "Leggi file delle connessioni disponibili"},
+        {"OpenDB", "Connetti", "Connetti al database"},
+        {"CloseDB", "Disconnetti", "Disconnetti dal database"},
+        {"VerifyDB", "Verifica database", "Verifica struttura database"},
+        {"CreateDB", "Creazione database", "Creazione/aggiornamento struttura database"},
+        {"acEmptyDB", "Svuota tabella/database", "Svuota tabella o l'intero database"},
+        {"actbDeleteTable", "Cancella tabella/database", "Cancella tabella o l'intero database"},
+        {"CreateTriggers", "Crea Triggers", "Crea Triggers SQL"},
+        {"DeleteTriggers", "Elimina Triggers", "Elimina Triggers SQL"},
+        {"CreateSP", "Crea Stored Procedures", "Crea Stored Procedures"},
+        {"DeleteSP", "Elimina Stored Procedures", "Elimina Stored Procedures"},
+        {"CreateViews", "Crea Viste", "Crea viste logiche"},
+        {"DeleteViews", "Elimina viste", "Elimina viste logiche"},
+        {"CreateRelations", "Crea relazioni", "Crea relazioni (foreign keys)"},
+        {"DeleteRelations", "Elimina relazioni", "Elimina relazioni (foreign keys)"},
+        {"UpdateNullDates", "Date: da Zero a Null", "Trasforma le Date Zero in Null"},
+        {"ViewLog", "Visualizza log", "Vializza ultimo log"},
+        {"ViewScript", "Visualizza Script SQL", "Visualizza lo script SQL generato"},
+        {"ImportaTabelle", "Importa struttura nel dizionario",
+         "Importa la struttura delle tabelle selezionate nel dizionario"},
+        {"actnExportTable", "Esporta tabella XML", "Esporta tabella come clientdataset XML"},
+        {"actnImportTable", "Importa tabella XML", "Importa tabella Clientdataset XML"},
+        {"VtDataSetSearch", "Ricerca", "Ricerca in tabella"},
+        {"WindowClose", "Esci", ""},
+    };
+    EXPECT_EQ(form->alStruttura->ActionCount(), int(std::size(cases)));
+    for (const Case& c : cases) {
+        auto* action = form->findChild<QAction*>(QString::fromLatin1(c.name));
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(action->statusTip(), QString::fromUtf8(c.hint)) << c.name;
+        if (*c.hint)
+            EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.hint)) << c.name;
+    }
+    EXPECT_EQ(form->ImportaTabelle->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    EXPECT_EQ(form->VtDataSetSearch->ShortCut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Gestione Database"));
+
+    const QStringList toolbar = {"Leggi file connessioni",
+                                 "Connetti",
+                                 "Disconnetti",
+                                 "-",
+                                 "Verifica database",
+                                 "Creazione database",
+                                 "-",
+                                 "Svuota tabella/database",
+                                 "Cancella tabella/database",
+                                 "-",
+                                 "Crea Triggers",
+                                 "Elimina Triggers",
+                                 "Crea Stored Procedures",
+                                 "Elimina Stored Procedures",
+                                 "Crea Viste",
+                                 "Elimina viste",
+                                 "Crea relazioni",
+                                 "Elimina relazioni",
+                                 "-",
+                                 "Visualizza log",
+                                 "Visualizza Script SQL",
+                                 "-",
+                                 "Ricerca",
+                                 "Importa struttura nel dizionario",
+                                 "Importa tabella XML",
+                                 "Esporta tabella XML",
+                                 "-",
+                                 "Date: da Zero a Null"};
+    EXPECT_EQ(Entries(form->toStruttura->actions()), toolbar);
+    EXPECT_EQ(form->mnDatabase->title(), QStringLiteral("Database"));
+    // The "Database" menu: the toolbar up to the log and the script, then "Esci".
+    EXPECT_EQ(Entries(form->mnDatabase->actions()), toolbar.mid(0, 21) + QStringList({"-", "Esci"}));
+    EXPECT_EQ(form->mnStrutture->title(), QStringLiteral("Strutture dati"));
+    EXPECT_EQ(Entries(form->mnStrutture->actions()), QStringList({"Ricerca", "Importa struttura nel dizionario", "-",
+                                                                  "Esporta tabella XML", "Importa tabella XML"}));
+
+    // The pop-up is refilled from the toolbar's enabled buttons each time it opens: its one
+    // placeholder goes, and what the idle update enabled since comes in.
+    Show();
+    const auto popUp = [this] {
+        QTimer::singleShot(0, form->pmActions, [this] { form->pmActions->close(); });
+        form->pmActions->exec(form->mapToGlobal(QPoint(10, 10)));
+        QStringList items = Entries(form->pmActions->actions());
+        items.removeAll(QStringLiteral("-"));
+        return items;
+    };
+    form->lbAlias->setCurrentRow(-1);
+    form->alStruttura->UpdateActions();
+    EXPECT_EQ(popUp(), QStringList{"Leggi file connessioni"});
+    SelectAlias(QStringLiteral("OrderAndStock"));
+    form->alStruttura->UpdateActions();
+    EXPECT_EQ(popUp(), QStringList({"Leggi file connessioni", "Connetti"}));
+}
+
+TEST_F(DBStructureWindowTest, EnglishComesFromTheShippedRepository)
+{
+    WexgGlobal::InitTranslationRepository(mlEnglish);
+    {
+        TfmDBStructureEnt english;
+        EXPECT_EQ(english.DBConnections->text(), QStringLiteral("Read connections file"));
+        EXPECT_EQ(english.OpenDB->toolTip(), QStringLiteral("Connect to the database"));
+        EXPECT_EQ(english.CreateDB->text(), QStringLiteral("Create database"));
+        EXPECT_EQ(english.cbScript->text(), QStringLiteral("SQL script only"));
+        EXPECT_EQ(english.lbElencoDatabase->text(), QStringLiteral("Database list"));
+        EXPECT_EQ(english.pcDatabase->tabText(english.pcDatabase->indexOf(english.tsRiepilogo)),
+                  QStringLiteral("Summary"));
+        english.show();
+        test::SaveScreenshot(&english, QStringLiteral("fmDBStructureEnt_english"));
+    }
+    FinalizeMultiLanguage();
+    InitializeMultiLanguage();
+}
+
 // ---- Aliases and showing ----------------------------------------------------------------------
 
 TEST_F(DBStructureWindowTest, TheAliasesAreSortedAndTheSummaryKeepsFileOrderWithThePasswordMasked)
@@ -497,6 +634,37 @@ TEST_F(DBStructureWindowTest, CreationBuildsTheDictionaryTablesAndVerificationEn
     test::SaveScreenshot(form.get(), QStringLiteral("fmDBStructureEnt_Strutture"));
     form->pcStruttura->setCurrentWidget(form->tsColonne);
     EXPECT_FALSE(form->dmQxDbManager()->tbDati()->Active());
+
+    // The grids sit out a run and come back bound, the columns grid still hiding what it hides.
+    const auto shownColumns = [this] {
+        QStringList shown;
+        const TDBGridColumns& columns = form->dgColumns->Columns();
+        for (int i = 0; i < columns.Count(); ++i)
+            if (columns.Items(i)->Visible())
+                shown << columns.Items(i)->FieldName();
+        return shown;
+    };
+    const QStringList before = shownColumns();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(before.contains(QStringLiteral("TableName"), Qt::CaseInsensitive));
+    int boundWhileRunning = 0;
+    int seenWhileRunning = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!progress.isVisible())
+            return;
+        ++seenWhileRunning;
+        boundWhileRunning += form->dsTabelle->DataSet() != nullptr || form->dsCampiTabella->DataSet() != nullptr;
+    });
+    watch.start();
+    Run(form->CreateViews);
+    watch.stop();
+    EXPECT_GT(seenWhileRunning, 0);
+    EXPECT_EQ(boundWhileRunning, 0);
+    EXPECT_EQ(form->dsTabelle->DataSet(), form->dmQxDbManager()->tbTabelle());
+    EXPECT_EQ(form->dsCampiTabella->DataSet(), form->dmQxDbManager()->tbCampiTabella());
+    EXPECT_EQ(shownColumns(), before);
 }
 
 TEST_F(DBStructureWindowTest, EscAtTheSecondTableShowsTheInterruptionThenTheLogOfWhatRan)
@@ -528,12 +696,17 @@ TEST_F(DBStructureWindowTest, EscAtTheSecondTableShowsTheInterruptionThenTheLogO
     ASSERT_EQ(announced.size(), 2);
     EXPECT_EQ(errors.Messages, QStringList{QStringLiteral("Operazione interrotta dall'utente")});
     EXPECT_FALSE(progressShownAtError);
-    // The first table stays, the second was never made; the log names what ran.
+    // The tables made before the Esc stay, each named in the log; the one on show was never made.
+    // (The progress window lets events run once a frame, so the tables seen need not be neighbours,
+    // and a table seen may be one the dictionary does not build.)
     EXPECT_FALSE(shown.Lines.isEmpty());
     EXPECT_EQ(shown.Title, QStringLiteral("Creazione/aggiornamento database \"OrderAndStock\""));
     const QStringList tables = IsqlTables(Database());
-    EXPECT_TRUE(tables.contains(announced[0].toUpper())) << tables.join(u' ').toStdString();
-    EXPECT_FALSE(tables.contains(announced[1].toUpper()));
+    EXPECT_FALSE(tables.isEmpty());
+    for (const QString& table : tables)
+        EXPECT_TRUE(shown.Lines.contains(QStringLiteral("Creo la struttura della tabella \"%1\"").arg(table)))
+            << table.toStdString();
+    EXPECT_FALSE(tables.contains(announced[1].toUpper())) << announced.join(u' ').toStdString();
 }
 
 // ---- The commands -----------------------------------------------------------------------------
@@ -823,6 +996,130 @@ TEST_F(DBStructureWindowTest, TheStructureImportStopsAtTheFirstTableAndReloadsTh
     EXPECT_TRUE(errors.Messages.first().endsWith(QStringLiteral("non disponibile")));
     EXPECT_EQ(reconnected, 1);
     EXPECT_FALSE(progress.isVisible());
+}
+
+// ---- A generated dictionary ----------------------------------------------------------------------
+
+// The window over a generated dictionary shaped for a build (classes with references, details,
+// relations, triggers, views, procedures and scripts), its alias on an embedded file that does not
+// exist yet.
+class GeneratedStructureWindowTest : public DBStructureWindowTest {
+protected:
+    GeneratedStructureWindowTest()
+    {
+        test::DictionaryShape shape;
+        shape.Classes = 60;
+        shape.Fields = 14;
+        shape.Modules = 3;
+        shape.RedirectingModules = 1;
+        shape.Views = 5;
+        shape.Procedures = 5;
+        shape.Scripts = 8;
+        shape.ForBuild = true;
+        made = test::GenerateDictionary(generated.Path(), shape);
+        CopyFolder(QStringLiteral("../../Templates"), generated.File(QStringLiteral("Templates")));
+        generated.Write(QStringLiteral("dbxconnections.ini"),
+                        "[Generated]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\Generated.fdb\r\n"
+                        "User_Name=SYSDBA\r\nPassword=masterkey\r\n");
+        dictionary.Open(generated.Path());
+        form->Host.DictionaryDir = [this] { return IncludeTrailingPathDelimiter(generated.Path()); };
+    }
+
+    QString GeneratedDatabase() const { return generated.File(QStringLiteral("Generated.fdb")); }
+
+    // Every user table's columns as isql-fb lists them, "TABLE.COLUMN".
+    QStringList IsqlColumns()
+    {
+        const QString output =
+            Isql(GeneratedDatabase(),
+                 QStringLiteral("SELECT TRIM(F.RDB$RELATION_NAME) || '.' || TRIM(F.RDB$FIELD_NAME) FROM "
+                                "RDB$RELATION_FIELDS F JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = "
+                                "F.RDB$RELATION_NAME WHERE R.RDB$SYSTEM_FLAG = 0 AND R.RDB$VIEW_BLR IS NULL;\n"));
+        QStringList columns;
+        static const QRegularExpression row(QStringLiteral("^\\s*(\\w+\\.\\w+)\\s*$"),
+                                            QRegularExpression::MultilineOption);
+        for (auto it = row.globalMatch(output); it.hasNext();)
+            columns << it.next().captured(1);
+        columns.sort();
+        return columns;
+    }
+    // The columns the dictionary defines for its tables, with the window's options.
+    QStringList DictionaryColumns()
+    {
+        QStringList columns;
+        TdmQxDBManager* m = form->dmQxDbManager();
+        for (int i = 0; i < dictionary.Objects()->Count(); ++i) {
+            auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i));
+            if (!table || !m->IsDictTable(QString(), table))
+                continue;
+            TFieldDefs fields(nullptr);
+            TIndexDefs indexes;
+            TStringList defaults;
+            m->LoadDictTableDefs(table->GetTabLgName(), table->GetTabPhName(), fields, indexes, defaults,
+                                 form->cbPO->isChecked(), form->cbMultiLanguage->isChecked(),
+                                 form->cbBlobXml->isChecked());
+            for (int f = 0; f < fields.Count(); ++f)
+                columns << table->GetTabPhName().toUpper() + u'.' + fields[f]->Name.toUpper();
+        }
+        columns.sort();
+        return columns;
+    }
+    // What "Verifica database" logged (nothing shown when it found nothing).
+    QStringList Verified()
+    {
+        Run(form->VerifyDB, {mrYes});
+        return Shown().Lines;
+    }
+
+    test::TempFolder generated;
+    test::GeneratedDictionary made;
+};
+
+TEST_F(GeneratedStructureWindowTest, IsBuiltVerifiedAndUpgradedWithItsRowsKept)
+{
+    Show();
+    SelectAlias(QStringLiteral("Generated"));
+    Run(form->OpenDB, {mrYes});
+    ASSERT_TRUE(form->dmQxDbManager()->SQLMetaData()->Connected());
+    const QStringList built = Build().Lines;
+    EXPECT_TRUE(built.isEmpty()) << built.join(u'\n').toStdString();
+    EXPECT_EQ(progress.pb->value(), progress.pb->maximum());
+
+    const QStringList tables = DictionaryTables();
+    EXPECT_EQ(tables.size(), made.PhNames.size());
+    EXPECT_EQ(IsqlTables(GeneratedDatabase()), tables);
+    const QStringList columns = IsqlColumns();
+    EXPECT_GT(columns.size(), tables.size() * 14);
+    EXPECT_EQ(columns, DictionaryColumns());
+    const QString objects = Isql(GeneratedDatabase(), QStringLiteral("SHOW VIEWS;\nSHOW PROCEDURES;\n"));
+    for (const QString& name : made.Views + made.Procedures)
+        EXPECT_TRUE(objects.contains(name.toUpper())) << name.toStdString();
+    EXPECT_EQ(Verified(), QStringList());
+
+    // A row, then a string widened in the dictionary: the verification names the column, the
+    // upgrade through "Alter Table" widens it and keeps the row, and a second verification is quiet.
+    Isql(GeneratedDatabase(), QStringLiteral("INSERT INTO CLASS0005 (CLASS, ID, DX, FIELD04) VALUES ('TClass0005', "
+                                             "'K1', 'kept', 'KEPT');\nCOMMIT;\n"));
+    QString className = QStringLiteral("TClass0005");
+    TDictTable* changed = FindOrRetrieveDictTable(dictionary.Connector(), dictionary.Objects(), className);
+    ASSERT_NE(changed, nullptr);
+    TDictField* field = changed->GetFieldByPhName(QStringLiteral("FIELD04"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_LT(field->GetFldLen(), 47);
+    field->SetFldLen(47);
+    changed->Store();
+    const QStringList differences = Verified();
+    EXPECT_TRUE(differences.join(u'\n').contains(QStringLiteral("FIELD04"))) << differences.join(u'\n').toStdString();
+
+    form->cbUseAlterTable->setChecked(true);
+    const QStringList upgraded = Build().Lines;
+    EXPECT_TRUE(upgraded.isEmpty()) << upgraded.join(u'\n').toStdString();
+    EXPECT_TRUE(Isql(GeneratedDatabase(), QStringLiteral("SHOW TABLE CLASS0005;\n"))
+                    .contains(QRegularExpression(QStringLiteral("FIELD04\\s+VARCHAR\\(47\\)"))));
+    EXPECT_TRUE(Isql(GeneratedDatabase(), QStringLiteral("SELECT FIELD04 FROM CLASS0005 WHERE ID = 'K1';\n"))
+                    .contains(QStringLiteral("KEPT")));
+    EXPECT_EQ(IsqlTables(GeneratedDatabase()), tables);
+    EXPECT_EQ(Verified(), QStringList());
 }
 
 }  // namespace

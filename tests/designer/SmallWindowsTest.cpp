@@ -12,6 +12,7 @@
 #include "VtMultiLanguage.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,29 @@ TEST_F(ProgressTest, AnEmptyDescriptionProcessesNothing)
     EXPECT_TRUE(form.ProgressStep(1, QStringLiteral("passo")));
     EXPECT_TRUE(ran);
     EXPECT_EQ(form.lbDescrizione->text(), QStringLiteral("passo"));
+}
+
+TEST_F(ProgressTest, ABurstOfStepsLetsEventsRunAboutOnceAFrameAndStillSeesEsc)
+{
+    form.ProgressStart(QStringLiteral("Op"), 2000);
+    int processed = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++processed; });
+    tick.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(form.ProgressStep(1, QStringLiteral("Tabella %1").arg(i)));
+    // The first step and then one per frame at most: never once a step.
+    EXPECT_GE(processed, 1);
+    EXPECT_LE(processed, 2 + elapsed.elapsed() / TfmProgressForm::kEventIntervalMs);
+    EXPECT_EQ(form.lbDescrizione->text(), QStringLiteral("Tabella 999"));
+    EXPECT_EQ(form.pb->value(), 1000);
+    // A frame later the next step sees the Esc that waited.
+    QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QTest::qSleep(TfmProgressForm::kEventIntervalMs + 5);
+    EXPECT_FALSE(form.ProgressStep(1, QStringLiteral("Tabella 1000")));
 }
 
 TEST_F(ProgressTest, AClickOnAnotherWindowDoesNothingWhileAnOperationRuns)
