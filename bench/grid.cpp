@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -244,13 +243,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     RegisterBenchModel();
-    // The objects' connector; nothing is stored.
-    QTemporaryDir root;
+    // The objects' connector: nothing is stored, so it needs no folder.
     TXMLFilesAccessor files;
-    files.SetRootFolder(root.path());
     TPermaXMLConnector connector;
     connector.SetConnection(&files);
-    connector.Connect();
     // An argument makes the larger size smaller: "grid 20000".
     const int largest = argc > 1 ? std::atoi(argv[1]) : 100000;
     const TResult small = Bench(&connector, 10000);
