@@ -20,7 +20,6 @@ class TVtPermaExposer : public TPermaExposer {
     CORVIX_PUBLISHED_DEFAULT(bool, ApplyFieldSecurityAttributes, "True")
     CORVIX_PUBLISHED(QString, RefreshLayoutFields)
     CORVIX_PUBLISHED_READONLY(QString, VtClassName)
-    CORVIX_PUBLISHED(QString, ContentDescription)
 public:
     Q_INVOKABLE explicit TVtPermaExposer(corvix::TComponent* owner = nullptr);
     ~TVtPermaExposer() override;

@@ -26,7 +26,6 @@ class TVtPermaSelector : public TPermaSelector {
     CORVIX_PUBLISHED_DEFAULT(bool, UniDirectional, "False")
     CORVIX_PUBLISHED(QString, WhereCondition)
     CORVIX_PUBLISHED(QString, OrderByClause)
-    CORVIX_PUBLISHED(QString, ContentDescription)
 public:
     Q_INVOKABLE explicit TVtPermaSelector(corvix::TComponent* owner = nullptr);
     ~TVtPermaSelector() override;
