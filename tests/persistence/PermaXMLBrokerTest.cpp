@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 
 using namespace corvix;
 using namespace permatest;
@@ -42,7 +43,7 @@ protected:
     TPermaHolder<TTestPerson> Reread(const QString& id, TClass cls = &TTestPerson::staticMetaObject)
     {
         TXMLFilesAccessor otherFiles;
-        otherFiles.SetRootFolder(folder.Path());
+        otherFiles.SetRootFolder(accessor.RootFolder());
         TPermaXMLConnector other;
         other.SetConnection(&otherFiles);
         auto* object = PermaObjectInfo(cls).Retrieve(id, false, false, &other, nullptr);
@@ -94,7 +95,100 @@ TEST_F(PermaXMLBrokerTest, ConnectorSettingsAndConnection)
 
     TPermaXMLConnector bare;
     EXPECT_EQ(ErrorOf([&] { bare.Connect(); }), "EPermaError: Connessione non assegnata");
+    // A transaction that could not start leaves none open.
+    bare.SetUseTransactions(true);
+    EXPECT_EQ(ErrorOf([&] { bare.StartTransaction(); }), "EPermaError: Connessione non assegnata");
+    EXPECT_FALSE(bare.InTransaction());
     EXPECT_EQ(ErrorOf([&] { bare.BuildDatabase(GetClassModel()); }), "EPermaError: Connessione non assegnata");
+}
+
+// Every file below the root with its bytes.
+QMap<QString, QByteArray> Snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path.mid(root.size()), it.fileInfo().isDir() ? QByteArray("<folder>") : ReadFileBytes(path));
+    }
+    return files;
+}
+
+// The root element and the Id of every object file, as python3's XML parser reads them.
+QString ParsedByPython(const QString& root)
+{
+    return test::RunPython(QStringLiteral("import sys, glob, xml.etree.ElementTree as ET\n"
+                                          "for f in sorted(glob.glob(sys.argv[1] + '/*/*.xml')):\n"
+                                          "    r = ET.parse(f).getroot()\n"
+                                          "    print(f.split('/')[-1], r.tag, r.findtext('.//Name'))\n"),
+                           {root});
+}
+
+// Within a transaction every change reaches the files at once; a rollback puts every file back as
+// it was (changed, renamed, new, deleted, and the folder a new class needed), a commit keeps them.
+TEST_F(PermaXMLBrokerTest, TransactionsJournalTheFilesTheyChange)
+{
+    connector.SetUseTransactions(true);
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        test::TempFolder root;
+        accessor.SetRootFolder(root.Path());
+        connector.Connect();
+        Person anna = Stored("A", "Anna", 30);
+        Person bruno = Stored("B", "Bruno", 40);
+        Person dario = Stored("D", "Dario", 50);
+        const QMap<QString, QByteArray> before = Snapshot(root.Path());
+        const QString pythonBefore = ParsedByPython(root.Path());
+
+        connector.StartTransaction();
+        anna->Age_->SetValue(31);
+        anna->Name_->SetValue("Anna Maria");
+        anna->Store();
+        anna->Age_->SetValue(32);
+        anna->Store();
+        bruno->SetId("B2");
+        bruno->Store();
+        Person carla = Stored("C", "Carla", 20);
+        TPermaHolder<TTestEmployee> eva = Stored<TTestEmployee>("E", "Eva", 60);
+        const QString employees = eva->Metadata()->TableName();
+        dario->Dispose();
+        // Reads within the transaction see its changes.
+        EXPECT_EQ(Reread("A")->Age_->Value(), 32);
+        EXPECT_FALSE(Reread("B"));
+        EXPECT_TRUE(Reread("C"));
+        EXPECT_EQ(Ids("SELECT * FROM TTestPerson"), (QStringList{"A", "B2", "C"}));
+
+        if (!commit) {
+            connector.RollbackTransaction();
+            EXPECT_FALSE(connector.InTransaction());
+            EXPECT_EQ(Snapshot(root.Path()), before);
+            EXPECT_FALSE(QDir(root.File(employees)).exists());
+            EXPECT_EQ(ParsedByPython(root.Path()), pythonBefore);
+            EXPECT_EQ(Reread("A")->Name_->Value(), "Anna");
+            EXPECT_EQ(Reread("A")->Age_->Value(), 30);
+            EXPECT_EQ(Reread("B")->Name_->Value(), "Bruno");
+            EXPECT_EQ(Reread("D")->Age_->Value(), 50);
+            EXPECT_FALSE(Reread("B2"));
+            EXPECT_FALSE(Reread("C"));
+            // The folder a rollback removed is made again by the next store that needs it.
+            TPermaHolder<TTestEmployee> again = Stored<TTestEmployee>("F", "Franca", 61);
+            EXPECT_TRUE(Reread("F", &TTestEmployee::staticMetaObject));
+        } else {
+            connector.CommitTransaction();
+            EXPECT_EQ(ParsedByPython(root.Path()),
+                      "TTestPerson.A.1.xml TTestPerson Anna Maria\n"
+                      "TTestPerson.B2.1.xml TTestPerson Bruno\n"
+                      "TTestPerson.C.1.xml TTestPerson Carla\n"
+                      "TTestEmployee.E.1.xml TTestEmployee Eva");
+            EXPECT_EQ(Reread("A")->Age_->Value(), 32);
+            EXPECT_FALSE(Reread("D"));
+            // A rollback after the commit has nothing to put back.
+            connector.StartTransaction();
+            connector.RollbackTransaction();
+            EXPECT_EQ(Reread("B2")->Name_->Value(), "Bruno");
+        }
+    }
+    accessor.SetRootFolder(folder.Path());
 }
 
 // Storing writes the object's file byte for byte; retrieving reads it; an Id change leaves only

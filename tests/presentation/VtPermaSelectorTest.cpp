@@ -9,6 +9,7 @@
 #include "PermaQuery.h"
 #include "SelectorTestModel.h"
 #include "StringList.h"
+#include "TestUtils.h"
 #include "VtMultiLanguage.h"
 #include "db/DataSource.h"
 #include "db/Params.h"
@@ -325,12 +326,21 @@ TEST_F(VtPermaSelectorTest, StoreAllObjectsStoresEveryChangedObjectAndAFailedRun
     EXPECT_EQ(selector.ChangeCount(), 4);
     const QString second = static_cast<TPermaObject*>(selector.Objects(1))->Id();
     FailStore() = [&](TPermaObject* object) { return object->Id() == second; };
+    // The first object's file is written, then put back by the rollback.
+    const QMap<QString, QByteArray> before = Snapshot();
     EXPECT_THROW(selector.StoreAllObjects(), EPermaError);
     EXPECT_FALSE(repo.connector.InTransaction());
+    EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(selector.ChangeCount(), 4);
     FailStore() = nullptr;
     selector.StoreAllObjects();
     EXPECT_EQ(selector.ChangeCount(), 0);
+    EXPECT_EQ(test::RunPython(QStringLiteral("import sys, glob, xml.etree.ElementTree as ET\n"
+                                             "files = glob.glob(sys.argv[1] + '/*/TSelItem.*.xml')\n"
+                                             "print(sorted(int(ET.parse(f).getroot().findtext('.//Count')) "
+                                             "for f in files))\n"),
+                              {repo.folder.Path()}),
+              "[10, 20, 30, 40]");
 
     // A fresh connector reads every value back.
     TXMLFilesAccessor otherFiles;

@@ -55,6 +55,21 @@ TPermaXMLConnector::TPermaXMLConnector(TComponent* owner) : TPermaConnectionBase
     SetUseTransactions(false);
 }
 
+void TPermaXMLConnector::InternalStartTransaction()
+{
+    Accessor()->StartJournal();
+}
+
+void TPermaXMLConnector::InternalCommitTransaction()
+{
+    Accessor()->CommitJournal();
+}
+
+void TPermaXMLConnector::InternalRollbackTransaction()
+{
+    Accessor()->RollbackJournal();
+}
+
 TXMLFilesAccessor* TPermaXMLConnector::Accessor()
 {
     return CheckedCast<TXMLFilesAccessor>(Connection());

@@ -20,6 +20,9 @@ namespace corvix {
 class TPermaOQLEvaluator;
 class TPermaXMLBroker;
 
+// Single stores run without a transaction (UseTransactions is off by default); a transaction, when
+// used, journals the files it changes (TXMLFilesAccessor::StartJournal), so that a rollback puts
+// every file back as it was.
 class TPermaXMLConnector : public TPermaConnectionBasedConnector {
     Q_OBJECT
     CORVIX_QCLASS
@@ -39,6 +42,9 @@ protected:
     // Makes the root folder (with its parents); storage folders come with their first object.
     void InternalBuildDatabase(TPermaScheme* scheme) override;
     std::unique_ptr<TPermaQuery> InternalCreateQuery() override;
+    void InternalStartTransaction() override;
+    void InternalCommitTransaction() override;
+    void InternalRollbackTransaction() override;
 };
 
 // One storage name's files. An object lives in the folder of its own class's table only: the

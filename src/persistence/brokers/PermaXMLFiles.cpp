@@ -7,6 +7,7 @@
 #include "Streams.h"
 #include "StringList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -149,6 +150,7 @@ void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
 
 void TXMLFilesAccessor::DeleteObjectFile(const QString& fileName)
 {
+    JournalFile(fileName);
     if (!DeleteFile(fileName))
         throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, fileName));
     NoteFileChange(fileName, false);
@@ -157,8 +159,17 @@ void TXMLFilesAccessor::DeleteObjectFile(const QString& fileName)
 void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
 {
     const QString folder = ToNativePath(RootFolder() + storageName);
-    if (!DirectoryExists(folder) && !ForceDirectories(folder))
+    if (DirectoryExists(folder))
+        return;
+    QStringList made;
+    if (journal_)
+        for (QString missing = ExcludeTrailingPathDelimiter(folder); !missing.isEmpty() && !DirectoryExists(missing);
+             missing = ExcludeTrailingPathDelimiter(ExtractFilePath(missing)))
+            made.prepend(missing);
+    if (!ForceDirectories(folder))
         throw EInOutError(PermaMessage(permamsg::SCannotCreateDirectory, folder));
+    if (journal_)
+        journal_->Folders += made;
 }
 
 void TXMLFilesAccessor::EnsureStorageFolderOnce(const QString& storageName)
@@ -177,6 +188,7 @@ bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileNa
     if (XmlIndentationSize > 0)
         bytes += "\r\n";
     bytes += text.Memory();
+    JournalFile(fileName);
     WriteFileAtomic(fileName, bytes);
     if (!exists)
         NoteFileChange(fileName, true);
@@ -338,6 +350,65 @@ void TVtXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* st
             AppendFolderFiles(fileList, RootFolder() + storage, filterWildCard);
         }
     }
+}
+
+// --- The journal of a transaction ----------------------------------------------------------
+
+void TXMLFilesAccessor::StartJournal()
+{
+    journal_.emplace();
+}
+
+void TXMLFilesAccessor::CommitJournal()
+{
+    journal_.reset();
+}
+
+void TXMLFilesAccessor::JournalFile(const QString& fileName)
+{
+    if (!journal_ || journal_->Recorded.contains(fileName))
+        return;
+    std::optional<QByteArray> bytes;
+    if (FileExists(fileName))
+        bytes = ReadFileBytes(fileName);
+    journal_->Files.emplace_back(fileName, std::move(bytes));
+    journal_->Recorded.insert(fileName);
+}
+
+void TXMLFilesAccessor::RollbackJournal()
+{
+    if (!journal_)
+        return;
+    TJournal journal = std::move(*journal_);
+    journal_.reset();
+    QString firstError;
+    const auto attempt = [&](auto&& step) {
+        try {
+            step();
+        } catch (const Exception& e) {
+            if (firstError.isEmpty())
+                firstError = e.Message();
+        }
+    };
+    for (auto entry = journal.Files.rbegin(); entry != journal.Files.rend(); ++entry) {
+        const auto& [fileName, bytes] = *entry;
+        attempt([&] {
+            if (bytes) {
+                WriteFileAtomic(fileName, *bytes);
+                NoteFileChange(fileName, true);
+            } else if (FileExists(fileName)) {
+                if (!DeleteFile(fileName))
+                    throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, fileName));
+                NoteFileChange(fileName, false);
+            }
+        });
+    }
+    for (auto folder = journal.Folders.crbegin(); folder != journal.Folders.crend(); ++folder)
+        QDir().rmdir(ToNativePath(*folder));
+    // A folder removed is made again by the next write that needs it.
+    ensuredStorages_.clear();
+    if (!firstError.isEmpty())
+        throw EInOutError(firstError);
 }
 
 }  // namespace corvix

@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace corvix {
 
@@ -84,6 +86,18 @@ public:
     // Raises EPermaError for a storage name that is absolute or has a ".." part.
     static void CheckStorageName(const QString& storageName);
 
+    // The journal of a transaction: from StartJournal on, each file keeps the bytes it had
+    // before its first change (or that it was missing) and each storage folder made is noted.
+    // Writes still go to the files at once, each whole, so reads and listings see them.
+    void StartJournal();
+    // Keeps the changes and forgets the journal.
+    void CommitJournal();
+    // Puts every journalled file back as it was and removes the folders made since, when empty.
+    // Every file is tried; the first failure is then raised (EInOutError) and the journal is
+    // forgotten.
+    void RollbackJournal();
+    bool InJournal() const { return journal_.has_value(); }
+
     TXMLFileOpenEvent OnCustomLoadXMLFile;
 
 protected:
@@ -119,6 +133,9 @@ private:
     void NoteFileChange(const QString& fileName, bool exists);
     // Deletes an object file; EInOutError when it cannot be.
     void DeleteObjectFile(const QString& fileName);
+    // Before a file changes within a journal: its bytes, once (EFOpenError when they cannot be
+    // read: a file that could not be put back is not changed).
+    void JournalFile(const QString& fileName);
 
     // The names of one folder by folded name, valid while the folder's time stamp holds.
     struct TFolderIndex {
@@ -131,6 +148,15 @@ private:
     TXMLFileFormat xmlFileFormat_ = xffUtf8;
     QHash<QString, TFolderIndex> folderIndexes_;
     QSet<QString> ensuredStorages_;
+
+    struct TJournal {
+        // In the order of their first change; nothing for a file that was missing.
+        std::vector<std::pair<QString, std::optional<QByteArray>>> Files;
+        QSet<QString> Recorded;
+        // Parents first.
+        QStringList Folders;
+    };
+    std::optional<TJournal> journal_;
 };
 
 // The designer's accessor: a storage redirect and extra folders that listings also scan.

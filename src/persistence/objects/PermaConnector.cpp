@@ -148,8 +148,10 @@ void TPermaConnector::StartTransaction()
 {
     if (!useTransactions_)
         return;
-    if (transactionLevel_++ == 0)
+    // A storage that could not start leaves no level open.
+    if (transactionLevel_ == 0)
         InternalStartTransaction();
+    ++transactionLevel_;
 }
 
 void TPermaConnector::CommitTransaction()

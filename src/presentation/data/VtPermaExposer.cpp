@@ -21,6 +21,7 @@ TPermaConnector* ConnectorOf(TObject* object)
 
 TVtPermaExposer::TVtPermaExposer(TComponent* owner) : TPermaExposer(owner), rules_(this)
 {
+    SetNestedDataSetClass(&TVtPermaExposer::staticMetaObject);
     if (auto* field = qobject_cast<TDataSetField*>(owner)) {
         rules_.IncludeFieldOptions()->SetReferenceStopLevel(0);
         if (auto* master = dynamic_cast<TPermaCustomExposer*>(field->DataSet())) {

@@ -15,6 +15,11 @@ using TSubjectChangeEvent = std::function<void(TPermaExposer* sender, TObject* s
 class TVtPermaExposer : public TPermaExposer {
     Q_OBJECT
     CORVIX_QCLASS
+    CORVIX_PUBLISHED_READONLY(int, ThoroughLevels)
+    CORVIX_PUBLISHED_DEFAULT(bool, GetDictionaryAttributes, "True")
+    CORVIX_PUBLISHED_DEFAULT(bool, ApplyFieldSecurityAttributes, "True")
+    CORVIX_PUBLISHED(QString, RefreshLayoutFields)
+    CORVIX_PUBLISHED_READONLY(QString, VtClassName)
 public:
     Q_INVOKABLE explicit TVtPermaExposer(corvix::TComponent* owner = nullptr);
     ~TVtPermaExposer() override;

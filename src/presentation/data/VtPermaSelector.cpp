@@ -12,6 +12,8 @@
 #include "db/Fields.h"
 #include "db/Params.h"
 
+#include <QScopeGuard>
+
 namespace corvix {
 
 // The selector's master link: every change of the master, also while the selector is closed.
@@ -197,6 +199,11 @@ void TVtPermaSelector::StoreAllObjects()
     for (int i = 0; i < ObjectCount(); ++i)
         if (auto* object = dynamic_cast<TPermaObject*>(Objects(i)); object && object->IsChanged())
             changed << object;
+    // The run is one transaction also on a connector whose single stores go without one (the XML
+    // connector's default): its rollback puts back every file the run wrote.
+    const bool usedTransactions = connector->UseTransactions();
+    connector->SetUseTransactions(true);
+    const auto restoreSetting = qScopeGuard([&] { connector->SetUseTransactions(usedTransactions); });
     connector->StartTransaction();
     try {
         for (int i = 0; i < ObjectCount(); ++i)

@@ -18,6 +18,14 @@ class TVtSelectorMasterLink;
 class TVtPermaSelector : public TPermaSelector {
     Q_OBJECT
     CORVIX_QCLASS
+    CORVIX_PUBLISHED_READONLY(int, ThoroughLevels)
+    CORVIX_PUBLISHED_DEFAULT(bool, GetDictionaryAttributes, "True")
+    CORVIX_PUBLISHED_DEFAULT(bool, ApplyFieldSecurityAttributes, "True")
+    CORVIX_PUBLISHED(QString, RefreshLayoutFields)
+    CORVIX_PUBLISHED_READONLY(QString, VtClassName)
+    CORVIX_PUBLISHED_DEFAULT(bool, UniDirectional, "False")
+    CORVIX_PUBLISHED(QString, WhereCondition)
+    CORVIX_PUBLISHED(QString, OrderByClause)
 public:
     Q_INVOKABLE explicit TVtPermaSelector(corvix::TComponent* owner = nullptr);
     ~TVtPermaSelector() override;

@@ -3,12 +3,18 @@
 #include "Colors.h"
 #include "DateTime.h"
 #include "Dialogs.h"
+#include "ExplorerSamples.h"
 #include "Formats.h"
 #include "MemDataSet.h"
+#include "PermaElements.h"
+#include "PermaExposer.h"
+#include "PermaObjectClasses.h"
+#include "PermaRegistry.h"
 #include "Screenshots.h"
 #include "TestDatabase.h"
 #include "TestUtils.h"
 #include "VtFields.h"
+#include "VtPermaSelector.h"
 #include "VtXBoundLabel.h"
 #include "db/DBClient.h"
 #include "dbx/SqlDataSet.h"
@@ -688,6 +694,205 @@ TEST(VtXDbGridDataSets, AFirebirdQueryOfAThousandRowsAsTheResultWindowsSetItUp)
     EXPECT_EQ(shown, (QStringList{S("Name"), S("Active")}));
     EXPECT_EQ(structure.ColumnByFieldName(S("Name"))->Width(), 100);
     test::SaveScreenshot(&structure, S("vtxdbgrid_structure_columns"));
+}
+
+// A thing of three properties, by the hundred thousand behind an exposer.
+class TGridThing : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TGridThing, (TPermaString, Code), (TPermaInteger, Quantity), (TPermaBoolean, Active))
+    Q_PROPERTY(QString Code READ Code WRITE SetCode)
+    Q_PROPERTY(int Quantity READ Quantity WRITE SetQuantity)
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+public:
+    QString Code() const { return Code_->Value(); }
+    void SetCode(const QString& value) { Code_->SetValue(value); }
+    int Quantity() const { return Quantity_->Value(); }
+    void SetQuantity(int value) { Quantity_->SetValue(value); }
+    bool Active() const { return Active_->Value(); }
+    void SetActive(bool value) { Active_->SetValue(value); }
+};
+
+// An exposer that counts the records it fetches.
+class TCountingExposer : public TPermaExposer {
+public:
+    int Fetches = 0;
+
+protected:
+    TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override
+    {
+        ++Fetches;
+        return TPermaExposer::GetRecord(buffer, mode, doCheck);
+    }
+};
+
+// `count` things "T000000", "T000001"... (quantity = number, every third active) in a list behind
+// an exposer that writes to the objects only.
+struct TGridThings {
+    explicit TGridThings(int count)
+    {
+        InitializePresentation();
+        permatest::RegisterPermaTestModel();
+        PermaRegisterClassOf<TGridThing>();
+        TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
+        if (!classes->Find(S("TGridThing"))) {
+            TPermaClassMetadata* thing = classes->Add();
+            thing->SetName(S("TGridThing"));
+            thing->SetPersistence(peStored);
+            thing->SetStorageName(S("GridThings"));
+            permatest::AddTestAttribute(thing, S("Code"), atString)->SetSize(10);
+            permatest::AddTestAttribute(thing, S("Quantity"), atInteger);
+            permatest::AddTestAttribute(thing, S("Active"), atBoolean);
+        }
+        for (int i = 0; i < count; ++i) {
+            TPermaHolder<TGridThing> thing = NewPermaObject<TGridThing>(connector.Get());
+            thing->SetCode(QStringLiteral("T%1").arg(i, 6, 10, QLatin1Char('0')));
+            thing->SetQuantity(i);
+            thing->SetActive(i % 3 == 0);
+            list.Add(thing.Get());
+            held.push_back(std::move(thing));
+        }
+        exposer.SetOptions(TPermaExposerOptions());
+        exposer.SetObjectClass(&TGridThing::staticMetaObject);
+        exposer.SetMode(amContent);
+        exposer.SetSubject(&list);
+        exposer.Open();
+    }
+    TGridThing* Thing(int index) const { return held[index].Get(); }
+    QString Current() const { return exposer.FieldByName(S("Code"))->AsString(); }
+
+    permatest::TDefaultTestConnector connector;
+    std::vector<TPermaHolder<TGridThing>> held;
+    TObjectList list{false};
+    TCountingExposer exposer;
+};
+
+// Keys, the scroll bar and painting cost the records of a page or two, not of the dataset; search
+// and check boxes work over the objects.
+TEST(VtXDbGridDataSets, AnExposerOfAHundredThousandObjectsScrollsAtAPagesCost)
+{
+    constexpr int kCount = 100000;
+    TGridThings things(kCount);
+    TShownGrid shown(&things.exposer, 420, 320);
+    TVtXDbGrid& grid = shown.grid;
+    QApplication::processEvents();
+    ASSERT_EQ(grid.Columns().Count(), 3);
+    const int page = grid.VisibleRowCount();
+    ASSERT_GT(page, 5);
+    const auto fetchesOf = [&](const std::function<void()>& step) {
+        things.exposer.Fetches = 0;
+        step();
+        QApplication::processEvents();
+        grid.grab();
+        return things.exposer.Fetches;
+    };
+    grid.setFocus();
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        int recNo;
+    };
+    const Step steps[] = {
+        {"Ctrl+End", [&] { QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier); }, kCount},
+        {"PageUp", [&] { QTest::keyClick(&grid, Qt::Key_PageUp); }, kCount - page},
+        {"Up", [&] { QTest::keyClick(&grid, Qt::Key_Up); }, kCount - page - 1},
+        {"scroll bar dragged to the middle", [&] { grid.verticalScrollBar()->setSliderPosition(kCount / 2); },
+         kCount / 2 + 1},
+        {"scroll bar page down", [&] { grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); },
+         -1},
+        {"PageDown", [&] { QTest::keyClick(&grid, Qt::Key_PageDown); }, -1},
+        {"Ctrl+Home", [&] { QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = things.exposer.RecNo();
+        EXPECT_LE(fetchesOf(step.run), 3 * page + 2);
+        if (step.recNo > 0)
+            EXPECT_EQ(things.exposer.RecNo(), step.recNo);
+        else
+            EXPECT_GT(things.exposer.RecNo(), before);
+        EXPECT_EQ(things.Current(), things.Thing(things.exposer.RecNo() - 1)->Code());
+        EXPECT_EQ(grid.verticalScrollBar()->value(), things.exposer.RecNo() - 1);
+    }
+    EXPECT_EQ(grid.verticalScrollBar()->maximum(), kCount - 1);
+
+    // Incremental search locates the typed prefix.
+    grid.SetIncrementalSearch(true);
+    grid.SetSelectedIndex(grid.ColumnIndexByFieldName(S("Code")));
+    QTest::keyClicks(&grid, S("T0777"));
+    grid.SearchTimerTick();
+    EXPECT_EQ(things.Current(), S("T077700"));
+    // A check box toggles the object's value.
+    grid.SetOptions(grid.Options() | dgEditing);
+    grid.SetSelectedIndex(grid.ColumnIndexByFieldName(S("Active")));
+    ASSERT_TRUE(things.Thing(77700)->Active());
+    QTest::keyClick(&grid, Qt::Key_Space);
+    things.exposer.Post();
+    EXPECT_FALSE(things.Thing(77700)->Active());
+    EXPECT_TRUE(things.Thing(77701)->Active() == false && things.Thing(77702)->Active() == false);
+    test::SaveScreenshot(&grid, S("vtxdbgrid_exposer_100000"));
+}
+
+// The sample dictionary's tables in a selector: shown in the query's order, sorted by title
+// clicks through "OrderByClause", searched, and a check box posted and stored under auto-apply.
+TEST(VtXDbGridDataSets, ASelectorOverTheSampleDictionarySortsSearchesAndToggles)
+{
+    explorertest::TSampleDictionary samples;
+    TVtPermaSelector selector;
+    selector.SetGetDictionaryAttributes(false);
+    selector.SetConnector(samples.dictionary.Connector());
+    selector.SetObjectClassName(S("TDictTable"));
+    selector.SetOrderByClause(S("TabPhName"));
+    selector.Open();
+    TShownGrid shown(&selector, 560, 300);
+    TVtXDbGrid& grid = shown.grid;
+    grid.SetShowSortOrder(true);
+    grid.CreateStandardLayoutForFields(S("TabLgName;TabPhName;ModuleName;TabCache"), u';');
+    QApplication::processEvents();
+    ASSERT_EQ(grid.Columns().Count(), 4);
+    const auto column = [&](const char* name) { return grid.ColumnIndexByFieldName(S(name)) + grid.IndicatorOffset(); };
+    const auto names = [&] {
+        QStringList result;
+        const TBookmark mark = selector.GetBookmark();
+        for (selector.First(); !selector.Eof(); selector.Next())
+            result << selector.FieldByName(S("TabPhName"))->AsString();
+        selector.GotoBookmark(mark);
+        return result;
+    };
+    QStringList ascending = names();
+    EXPECT_EQ(ascending.size(), 13);
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+    EXPECT_EQ(grid.GetSortOrder(selector.FieldByName(S("TabPhName"))), soAscending);
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(column("TabPhName"), 0).center());
+    EXPECT_EQ(selector.OrderByClause(), S("TabPhName DESC"));
+    EXPECT_EQ(grid.GetSortOrder(selector.FieldByName(S("TabPhName"))), soDescending);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(names(), descending);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(column("TabLgName"), 0).center());
+    EXPECT_EQ(selector.OrderByClause(), S("TabLgName"));
+    EXPECT_EQ(grid.GetSortOrder(selector.FieldByName(S("TabPhName"))), soNone);
+
+    grid.setFocus();
+    grid.SetIncrementalSearch(true);
+    grid.SetSelectedIndex(grid.ColumnIndexByFieldName(S("TabLgName")));
+    QTest::keyClicks(&grid, S("TCat"));
+    grid.SearchTimerTick();
+    EXPECT_EQ(selector.FieldByName(S("TabLgName"))->AsString(), S("TCategory"));
+
+    grid.SetOptions(grid.Options() | dgEditing);
+    grid.SetSelectedIndex(grid.ColumnIndexByFieldName(S("TabCache")));
+    ASSERT_FALSE(selector.FieldByName(S("TabCache"))->AsBoolean());
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_TRUE(selector.FieldByName(S("TabCache"))->AsBoolean());
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(selector.State(), dsBrowse);
+    test::SaveScreenshot(&grid, S("vtxdbgrid_selector_samples"));
+    EXPECT_EQ(test::RunPython(S("import sys, xml.etree.ElementTree as ET\n"
+                                "print(ET.parse(sys.argv[1]).getroot().findtext('TabCache'))\n"),
+                              {samples.folder.File(S("XMLClasses/TDictTable.TCategory.1.xml"))}),
+              S("TRUE"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "VtDbBlob.h"
 #include "VtDbMultiValue.h"
 #include "VtDbReferenceButtons.h"
+#include "VtFieldClassesInUse.h"
 #include "VtFields.h"
 #include "VtXActnList.h"
 #include "VtXButtonEdit.h"
@@ -683,24 +684,10 @@ TEST(VtXLayoutControlsTest, ClassWideDefaultsAndPublishedProperties)
 }  // namespace corvix
 
 namespace corvix {
-namespace {
-
-// The library's field classes for every dataset while the test runs.
-struct VtFieldClassesInUse {
-    std::array<TFieldClass, FieldTypeCount> kept;
-    VtFieldClassesInUse()
-    {
-        std::copy(std::begin(DefaultFieldClasses), std::end(DefaultFieldClasses), kept.begin());
-        RegisterVtFieldClasses();
-    }
-    ~VtFieldClassesInUse() { std::copy(kept.begin(), kept.end(), std::begin(DefaultFieldClasses)); }
-};
-
-}  // namespace
 
 TEST(VtXLayoutControlsTest, ClientDataSetOfEveryKind)
 {
-    VtFieldClassesInUse vtFields;
+    test::VtFieldClassesInUse vtFields;
     test::Override<TFontCellMetricsFunc> cells{FontCellMetricsFunc, SetFontCellMetricsFunc, FixedCells};
     const QList<std::tuple<const char*, TFieldType, int, const char*>> kinds = {
         {"Testo", ftString, 20, "TVtXDBEdit"},
