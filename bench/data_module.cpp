@@ -12,6 +12,7 @@
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
 #include "DictionaryObjects.h"
+#include "GeneratedDictionaryBench.h"
 #include "MDictionary.h"
 #include "PermaXMLBroker.h"
 #include "VtMultiLanguage.h"
@@ -56,17 +57,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int classes = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
-    const int fields = argc > 2 ? std::max(4, QString::fromLocal8Bit(argv[2]).toInt()) : 30;
+    dictbench::GeneratedFolder dictionary(argc, argv);
+    const int classes = dictionary.shape.Classes;
+    const int fields = dictionary.shape.Fields;
     InitializeLibraryUnits();
     SetCurrentLanguage(mlEnglish);
 
-    test::DictionaryShape shape;
-    shape.Classes = classes;
-    shape.Fields = fields;
-    shape.RedirectingModules = shape.Modules / 2;
-    QTemporaryDir root;
-    const test::GeneratedDictionary generated = test::GenerateDictionary(root.path(), shape);
+    dictionary.Generate();
+    const QTemporaryDir& root = dictionary.root;
+    const test::GeneratedDictionary& generated = dictionary.generated;
 
     TdmCorvix dm;
     dm.SetDictionaryDir(root.path());

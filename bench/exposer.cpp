@@ -2,11 +2,10 @@
 // beside bare floors measured in the same run:
 // - walk: First to Eof reading every field, against ReadPathValue of the same properties (and
 //   against the getters themselves);
-// - edit: Edit, one field write and Post on every record (the cost per record is compared
-//   between the sizes);
-// - sorted view: building it, against std::stable_sort of the same pointers; RepositionObject
-//   after a key change;
-// - jumps: bookmark and RecNo jumps to random records.
+// - sorted view: building it, against std::stable_sort of the same pointers;
+// - growth, the larger size against the smaller, the same work on each, measured in turn: Edit,
+//   one field write and Post on as many records as the smaller has; RepositionObject after a key
+//   change in a sorted view; bookmark and RecNo jumps to random records.
 
 #include "BenchRatio.h"
 #include "PermaContainers.h"
@@ -158,17 +157,17 @@ int main(int argc, char** argv)
     connector.SetConnection(&files);
     connector.Connect();
 
-    double editPerRecord[2] = {0, 0};
-    double repositionPerCall[2] = {0, 0};
-    double bookmarkPerJump[2] = {0, 0};
-    double recNoPerJump[2] = {0, 0};
     // An argument makes the sizes smaller: "exposer 1000" runs 1,000 and 10,000 objects.
     const int small = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int sizes[2] = {small, small * 10};
     volatile long long sink = 0;
+    TBox smallData(&connector, sizes[0]);
+    TBox largeData(&connector, sizes[1]);
+    TBox* boxes[2] = {&smallData, &largeData};
+    auto compare = TPermaCompareObjectsEvent([](TObject*, TObject* a, TObject* b, int& c) { c = CompareCodes(a, b); });
     for (int s = 0; s < 2; ++s) {
         const int n = sizes[s];
-        TBox data(&connector, n);
+        TBox& data = *boxes[s];
         TPermaExposer& ds = data.exposer;
         std::printf("--- %d objects of ten properties in a parts container\n", n);
 
@@ -201,24 +200,7 @@ int main(int argc, char** argv)
         benchratio::Report("walk vs ReadPathValue", benchratio::Compare({walk}, {readPaths}), "2x");
         benchratio::Report("walk vs getters", benchratio::Compare({walk}, {getters}));
 
-        // Edit: one field written and posted on every record.
-        int round = 0;
-        const benchratio::Cost edit = benchratio::Best({[&] {
-                                                           ++round;
-                                                           TField* rank = ds.FieldByName(QStringLiteral("Rank"));
-                                                           for (ds.First(); !ds.Eof(); ds.Next()) {
-                                                               ds.Edit();
-                                                               rank->SetAsInteger(round);
-                                                               ds.Post();
-                                                           }
-                                                       }},
-                                                       3);
-        editPerRecord[s] = edit.Cpu / n;
-        std::printf("%-36s cpu %9.3f us per record\n", "edit, write one field, post", edit.Cpu / n * 1e6);
-
         // Sorted view.
-        auto compare =
-            TPermaCompareObjectsEvent([](TObject*, TObject* a, TObject* b, int& c) { c = CompareCodes(a, b); });
         std::vector<TObject*> copy;
         const benchratio::Pair sorted =
             benchratio::Compare({[&] {
@@ -234,49 +216,81 @@ int main(int argc, char** argv)
                                  },
                                  [&] { copy.assign(data.pointers.begin(), data.pointers.end()); }});
         benchratio::Report("sorted view vs std::stable_sort", sorted, "3x");
-        std::mt19937 random(42);
-        const int moves = 1000;
-        // The exposer's changes are held back: a part's change is its owner's, which would rebuild
-        // the whole view each time (the subject changed).
-        ds.DisableChanges();
-        const benchratio::Cost reposition = benchratio::Best({[&] {
+        ds.SetSorted(false);
+    }
+
+    // Growth: the same amount of work on both sizes, the two measured in turn.
+    std::printf("--- growth from %d to %d objects: the larger against the smaller, the same work on each\n", sizes[0],
+                sizes[1]);
+    std::mt19937 random(42);
+    int round = 0;
+    // Edit, one field written and posted, on as many records as the smaller one has.
+    auto edit = [&](TBox& data) {
+        return [&data, &round, n = sizes[0]] {
+            TPermaExposer& ds = data.exposer;
+            ++round;
+            TField* rank = ds.FieldByName(QStringLiteral("Rank"));
+            int count = 0;
+            for (ds.First(); !ds.Eof() && count < n; ds.Next(), ++count) {
+                ds.Edit();
+                rank->SetAsInteger(round);
+                ds.Post();
+            }
+        };
+    };
+    benchratio::Report("edit, write one field, post", benchratio::Compare({edit(largeData)}, {edit(smallData)}),
+                       "1.5x");
+
+    // RepositionObject after a key change, in a sorted view. The exposers' changes are held
+    // back: a part's change is its owner's, which would rebuild the whole view each time.
+    const int moves = 5000;
+    auto reposition = [&](TBox& data) {
+        return [&data, &random, moves] {
+            const int n = int(data.pointers.size());
             for (int i = 0; i < moves; ++i) {
                 TBenchThing* thing = data.pointers[random() % n];
                 thing->SetCode(QStringLiteral("C%1").arg(random() % n, 6, 10, QLatin1Char('0')));
-                ds.Accessor()->RepositionObject(thing);
+                data.exposer.Accessor()->RepositionObject(thing);
             }
-        }});
-        ds.EnableChanges();
-        repositionPerCall[s] = reposition.Cpu / moves;
-        std::printf("%-36s cpu %9.3f us per call\n", "RepositionObject after a key change",
-                    reposition.Cpu / moves * 1e6);
-        ds.SetSorted(false);
-
-        // Jumps.
-        const int jumps = 10000;
-        std::vector<TBookmark> marks;
-        for (int i = 0; i < 100; ++i) {
-            ds.SetRecNo(int(random() % n) + 1);
-            marks.push_back(ds.Bookmark());
-        }
-        const benchratio::Cost bookmarkJumps = benchratio::Best({[&] {
-            for (int i = 0; i < jumps; ++i)
-                ds.GotoBookmark(marks[random() % marks.size()]);
-        }});
-        const benchratio::Cost recNoJumps = benchratio::Best({[&] {
-            for (int i = 0; i < jumps; ++i)
-                ds.SetRecNo(int(random() % n) + 1);
-        }});
-        bookmarkPerJump[s] = bookmarkJumps.Cpu / jumps;
-        recNoPerJump[s] = recNoJumps.Cpu / jumps;
-        std::printf("%-36s cpu %9.3f us per jump\n", "bookmark jumps", bookmarkPerJump[s] * 1e6);
-        std::printf("%-36s cpu %9.3f us per jump\n", "RecNo jumps", recNoPerJump[s] * 1e6);
-        ds.Close();
+        };
+    };
+    for (TBox* data : boxes) {
+        data->exposer.SetOnCompare(compare);
+        data->exposer.SetSorted(true);
+        data->exposer.First();
+        data->exposer.DisableChanges();
     }
-    std::printf("--- growth from 10,000 to 100,000 objects (per record, call or jump)\n");
-    std::printf("edit %.2f (aim under 1.5), reposition %.2f (aim under 2), bookmark jump %.2f, RecNo jump %.2f\n",
-                editPerRecord[1] / editPerRecord[0], repositionPerCall[1] / repositionPerCall[0],
-                bookmarkPerJump[1] / bookmarkPerJump[0], recNoPerJump[1] / recNoPerJump[0]);
+    benchratio::Report("RepositionObject after a key change",
+                       benchratio::Compare({reposition(largeData)}, {reposition(smallData)}), "2x");
+    for (TBox* data : boxes) {
+        data->exposer.EnableChanges();
+        data->exposer.SetSorted(false);
+    }
+
+    // Jumps to random records, by bookmark and by RecNo.
+    const int jumps = 10000;
+    std::vector<TBookmark> marks[2];
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 100; ++i) {
+            boxes[s]->exposer.SetRecNo(int(random() % sizes[s]) + 1);
+            marks[s].push_back(boxes[s]->exposer.Bookmark());
+        }
+    auto bookmarkJumps = [&](int s) {
+        return [&, s] {
+            for (int i = 0; i < jumps; ++i)
+                boxes[s]->exposer.GotoBookmark(marks[s][random() % marks[s].size()]);
+        };
+    };
+    auto recNoJumps = [&](int s) {
+        return [&, s] {
+            for (int i = 0; i < jumps; ++i)
+                boxes[s]->exposer.SetRecNo(int(random() % sizes[s]) + 1);
+        };
+    };
+    benchratio::Report("bookmark jumps", benchratio::Compare({bookmarkJumps(1)}, {bookmarkJumps(0)}), "flat");
+    benchratio::Report("RecNo jumps", benchratio::Compare({recNoJumps(1)}, {recNoJumps(0)}), "flat");
+    for (TBox* data : boxes)
+        data->exposer.Close();
     std::fprintf(stderr, "%lld\n", static_cast<long long>(sink));
     return 0;
 }

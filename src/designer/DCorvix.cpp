@@ -700,6 +700,15 @@ void TdmCorvix::CloseXMLRepository()
 void TdmCorvix::ResubjectDetails(TDictTable* table)
 {
     const std::initializer_list<TVtPermaExposer*> details{tbFields_, tbIndex_, tbRelations_, tbTriggers_, tbLayouts_};
+    // The controls over the details hear once, when each shows the new table: a detail that is
+    // open before and after is a changed dataset to them, not one closed and opened again (which
+    // would look every bound control's field up anew at each step).
+    for (TVtPermaExposer* detail : details)
+        detail->DisableControls();
+    const auto enable = Finally([&details] {
+        for (TVtPermaExposer* detail : details)
+            detail->EnableControls();
+    });
     for (TVtPermaExposer* detail : details) {
         detail->SetSubject(nullptr);
         detail->Close();
@@ -795,10 +804,7 @@ void TdmCorvix::MoveField(bool up)
     // The details show the reordered list again, and the cursor finds the field by its name,
     // which is unique in the table.
     ResubjectDetails(table);
-    // The first move of the freshly opened fields can be taken back while their attributes
-    // follow the record, so the cursor is put on the field until it stays there.
-    for (int attempt = 0; attempt < 2 && tbFields_->CurrentObject() != field; ++attempt)
-        tbFields_->Locate(QStringLiteral("FldLgName"), field->GetFldLgName(), {});
+    tbFields_->Locate(QStringLiteral("FldLgName"), field->GetFldLgName(), {});
 }
 
 void TdmCorvix::RefreshData()

@@ -6,7 +6,7 @@
 #include "CursorGuard.h"
 #include "DCorvix.h"
 #include "DDBStructure.h"
-#include "DesignerPlaceholders.h"
+#include "DPermaHelpFunzioniEnt.h"
 #include "FAboutWexmoor.h"
 #include "FDBStructureEnt.h"
 #include "FLogResult.h"
@@ -109,6 +109,7 @@ TDesignerStartup::~TDesignerStartup()
         objects_.pop_back();
     }
     if (unitsInitialized_) {
+        application_.OnException = previousHandler_;
         FinalizePermaCode();
         FinalizeDesignerUnits();
         Record(QStringLiteral("FinalizeUnits"));
@@ -145,6 +146,8 @@ void TDesignerStartup::Start(const QStringList& arguments)
     InitializePermaCode();
     InitializeDesignerUnits();
     unitsInitialized_ = true;
+    // Every error that ends a handler, from here on, reaches the program's error dialog.
+    previousHandler_ = std::exchange(application_.OnException, AppException);
     Record(QStringLiteral("InitializeUnits"));
     // 2. and 3. The title, then the application object's own set-up.
     application_.SetTitle(QString::fromLatin1(DesignerTitle));
@@ -162,8 +165,7 @@ void TDesignerStartup::Start(const QStringList& arguments)
     // 6. The data modules and windows, in the order the later ones rely on.
     const QString folder = arguments.size() > 1 && !IsSwitchParam(arguments[1]) ? arguments[1] : QString();
     Make(QStringLiteral("dmCorvix"), std::make_unique<TdmCorvix>());
-    Make(QStringLiteral("dmPermaHelpFunzioni"),
-         std::make_unique<TDesignerModule>(QStringLiteral("dmPermaHelpFunzioni")));
+    Make(QStringLiteral("dmPermaHelpFunzioni"), std::make_unique<TdmPermaHelpFunzioni>());
     mainForm_ = Make(QStringLiteral("fmWexmoorEnt"), std::make_unique<TfmWexmoorEnt>(folder));
     application_.SetMainForm(mainForm_);
     fmLogResult = Make(QStringLiteral("fmLogResult"), std::make_unique<TfmLogResult>());

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace corvix {
 
+class Exception;
 class TApplication;
 class TfmLogResult;
 class TfmProgressForm;
@@ -71,6 +72,7 @@ private:
     std::vector<std::unique_ptr<QObject>> objects_;
     QWidget* mainForm_ = nullptr;
     bool unitsInitialized_ = false;
+    std::function<void(const Exception& error)> previousHandler_;
 };
 
 }  // namespace corvix

@@ -63,6 +63,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -310,13 +312,8 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     : TfmTrxMainBase(owner, QStringLiteral("fmWexmoorEnt")), CommandLineFolder(folder)
 {
     setWindowTitle(QStringLiteral("Corvix"));
-    // 1. and 2. The error handler, and the title before any dictionary name joins it.
-    // Every handler's error, guarded by the platform or by the library's controls, comes here.
-    if (TApplication* application = TApplication::Instance()) {
-        application->OnException = [this](const Exception& error) { AppException(error); };
-        previousShower_ = SetApplicationExceptionShower(
-            [application](const std::exception& error) { application->HandleException(*AsException(error)); });
-    }
+    // 2. The title before any dictionary name joins it (the error dialog is the application's,
+    // set by the start-up).
     RecordedApplicationTitle() = QApplication::applicationDisplayName();
     // 4. The help file, beside the program's folder.
     HelpFile = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Help/Corvix.chm"));
@@ -440,13 +437,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     EndCreate();
 }
 
-TfmWexmoorEnt::~TfmWexmoorEnt()
-{
-    if (TApplication* application = TApplication::Instance()) {
-        application->OnException = nullptr;
-        SetApplicationExceptionShower(previousShower_);
-    }
-}
+TfmWexmoorEnt::~TfmWexmoorEnt() = default;
 
 void TfmWexmoorEnt::LoadImageLists()
 {
@@ -569,9 +560,8 @@ void TfmWexmoorEnt::BuildActions()
     on("acDbManager", [this] { ShowDbManagerConsole(); });
     enabled("acDbManager", [] { return true; });
     on("DBStruct", [this] { ShowDBStructure(); });
-    // Printing and the help project are commands of their own windows, still to come.
-    on("Print", [] {});
-    on("AggHelp", [] {});
+    on("Print", [this] { PrintExecute(); });
+    on("AggHelp", [this] { AggHelpExecute(); });
 }
 
 void TfmWexmoorEnt::BuildMenus()
@@ -1342,12 +1332,28 @@ void TfmWexmoorEnt::closeEvent(QCloseEvent* event)
 
 // ---- the error dialog -----------------------------------------------------------------------------
 
-void TfmWexmoorEnt::AppException(const Exception& error)
+namespace {
+
+TAppErrorHandling& ErrorHandling()
+{
+    static TAppErrorHandling handling;
+    return handling;
+}
+
+}  // namespace
+
+TAppErrorHandling SetAppErrorHandling(TAppErrorHandling handling)
+{
+    return std::exchange(ErrorHandling(), std::move(handling));
+}
+
+void AppException(const Exception& error)
 {
     const TAppErrorDialog dialog = AppErrorDialog(error);
+    const TAppErrorHandling& handling = ErrorHandling();
     int result = 0;
-    if (ErrorDialogShower) {
-        result = ErrorDialogShower(dialog);
+    if (handling.Show) {
+        result = handling.Show(dialog);
     } else {
         TMsgDlgButtons buttons = mbOK;
         if (dialog.Help)
@@ -1356,14 +1362,18 @@ void TfmWexmoorEnt::AppException(const Exception& error)
             buttons |= mbAbort;
         result = VtMessageDlgTitleDef(dialog.Title, dialog.Text, mtError, buttons, mbOK, error.HelpContext());
     }
+    TApplication* application = TApplication::Instance();
+    QWidget* mainForm = application ? application->MainForm() : nullptr;
     if (result == mrAbort) {
-        close();
-        if (Terminator)
-            Terminator();
-        else if (TApplication* application = TApplication::Instance())
+        if (mainForm)
+            mainForm->close();
+        if (handling.Terminate)
+            handling.Terminate();
+        else if (application)
             application->Terminate();
     } else if (result == mrHelp || result == -1) {
-        ShowHelp();
+        if (auto* window = qobject_cast<TfmWexmoorEnt*>(mainForm))
+            RunGuarded([window] { window->ShowHelp(); });
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Exceptions.h"
 #include "FTrxBase.h"
+#include "VtHelpProject.h"
 
 #include <QHash>
 #include <QPointer>
@@ -31,6 +32,7 @@ class TContainedAction;
 class TDataSet;
 class TDataSource;
 class TfmDBStructureEnt;
+class TfmRichEditor;
 class TVtPermaExplorer;
 class TVtXActionList;
 class TVtXDBText;
@@ -56,6 +58,18 @@ QString MainWindowTextInEnglish(const QString& italian);
 
 // Whether the error is a fault of the program itself rather than of its data or input.
 bool IsUnexpectedError(const Exception& error);
+
+// The application's error dialog, the one handler of every error that ends a handler (the
+// start-up makes it the application's): Abort closes the main window and ends the program, Help
+// opens the help file.
+void AppException(const Exception& error);
+// What the error dialog runs in place of a user and of the program's end (tests set them): Show
+// answers the button pressed, Terminate ends the program after Abort. Answers the ones before.
+struct TAppErrorHandling {
+    std::function<int(const TAppErrorDialog& dialog)> Show;
+    std::function<void()> Terminate;
+};
+TAppErrorHandling SetAppErrorHandling(TAppErrorHandling handling);
 
 class TfmWexmoorEnt : public TfmTrxMainBase {
     Q_OBJECT
@@ -148,8 +162,6 @@ public:
     // Rebuilds the pop-up menu of the window from the data and navigation tool bars.
     void FillActionsMenu();
     void RebuildJumpMenus();
-    // The application's error dialog.
-    void AppException(const Exception& error);
 
     // ---- over the main data module ------------------------------------------------------------
     // Chooses and opens a dictionary folder: the program's first parameter the first time, else
@@ -201,13 +213,27 @@ public:
     void SetDBStructureHost(TfmDBStructureEnt& window);
     void ShowDBStructure();
     void ShowDbManagerConsole();
+    // The dictionary's help project ("Aggiorna Help file"), and the current class's topic in the
+    // rich-text window ("Stampa...").
+    void AggHelpExecute();
+    void PrintExecute();
+    // The template of the user guide or of the data-model help in the dictionary folder, named in
+    // the interface language.
+    static QString HelpTemplateFileName(bool userGuide);
+    // The project file of the user guide (HELPFILE) or of the data-model help (HELPDOC), with the
+    // extension ".hsc"; EInOutError when the setting leads out of the dictionary folder.
+    static QString HelpProjectFileName(bool userGuide);
+    // Every "[ApplicationName]" of the project file, in any case, replaced by name; the file stays
+    // Windows-1252 with CR LF. A name it cannot hold raises and leaves the file as it was.
+    static void ReplaceApplicationName(const QString& fileName, const QString& name);
+    THelpPrjOptions HelpPrjOptions;
+    // Opens a written project with the desktop; false when nothing opens it (tests replace it).
+    std::function<bool(const QString& fileName)> DocumentOpener;
+    // Shows the rich-text window modally (tests replace it).
+    std::function<void(TfmRichEditor& editor)> RichEditorShower;
 
     // Starts the program again with its first parameter (tests replace it).
     std::function<void(const QString& program, const QString& argument)> Restarter;
-    // Shows the error dialog; answers the button pressed (tests replace it).
-    std::function<int(const TAppErrorDialog& dialog)> ErrorDialogShower;
-    // Ends the program after Abort in the error dialog (tests replace it).
-    std::function<void()> Terminator;
     // Runs before the first idle update's work (tests look at the window then).
     std::function<void()> OnFirstIdle;
 
@@ -249,7 +275,6 @@ private:
     QHash<QString, TContainedAction*> actions_;
     QListWidgetItem* oldItem_ = nullptr;
     bool bigIcons_ = false;
-    std::function<void(const std::exception&)> previousShower_;
 };
 
 }  // namespace corvix

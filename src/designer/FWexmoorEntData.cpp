@@ -540,22 +540,21 @@ QStringList TfmWexmoorEnt::ImportClasses(const QStringList& files, const QString
             list += QStringLiteral("\r\n") + MsgClasseGiaPresente()(name);
         VtMessageDlgTitle(MsgImportazioneClassi(), WexgGlobal::MsgImportateClassi()(list), mtInformation, mbOK, 0);
     };
-    try {
-        for (const QString& file : files) {
-            if (!QFileInfo::exists(file))
-                continue;
-            if (ImportDictTableFromXMLFile(file, moduleName, dm->icDictXML()))
-                imported << QFileInfo(file).fileName();
-            else
-                passedOver << QFileInfo(file).fileName();
-        }
+    // However the files end, the lists show what was stored and the message lists it, before an
+    // error goes on.
+    const auto finish = Finally([&] {
         dm->RefreshData();
         ShowModuleClasses();
-    } catch (...) {
         report();
-        throw;
+    });
+    for (const QString& file : files) {
+        if (!QFileInfo::exists(file))
+            continue;
+        if (ImportDictTableFromXMLFile(file, moduleName, dm->icDictXML()))
+            imported << QFileInfo(file).fileName();
+        else
+            passedOver << QFileInfo(file).fileName();
     }
-    report();
     return imported;
 }
 
@@ -772,15 +771,11 @@ void TfmWexmoorEnt::POGenerateExecute()
             fmProgressForm->ProgressStop();
         ShowGenerationLog();
     });
-    TModelUnitGenerator generator;
-    generator.tbModels = dm->tbModels();
-    generator.tbTables = dm->tbTables();
-    const bool done = generator.GeneraPOUnits(
-        [this](const QString& operation, int step) { return MainProgressEvent(operation, step); },
-        WexgGlobal::ProgramSettings().ChildPrefix, WexgGlobal::DictionaryDir(), DataLanguages());
-    dm->ClearLogResult();
-    for (int i = 0; i < generator.LogResult()->Count(); ++i)
-        dm->LogResult()->Add(generator.LogResult()->Strings(i));
+    // The log is the data module's, filled as the run goes: after an error or Esc it holds this
+    // run's lines so far, never the last run's.
+    const bool done =
+        dm->GeneraPOUnits([this](const QString& operation, int step) { return MainProgressEvent(operation, step); },
+                          WexgGlobal::ProgramSettings().ChildPrefix, WexgGlobal::DictionaryDir(), DataLanguages());
     if (!done)
         RaiseMessageException(VtLibMessages::ERR_OP_INTERROTTA());
 }

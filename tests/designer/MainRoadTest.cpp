@@ -1,26 +1,34 @@
 #include "ActionList.h"
 #include "Application.h"
 #include "CodeEditor.h"
+#include "CorvixHelpGen.h"
 #include "DCorvix.h"
+#include "DPermaHelpFunzioniEnt.h"
 #include "DQxDbManager.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DialogAnswers.h"
+#include "DictionaryObjects.h"
 #include "FDBStructureEnt.h"
 #include "FDbManager.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
+#include "FRichEditor.h"
 #include "FSplash.h"
 #include "FVtXSelectOption.h"
 #include "FWexmoorEnt.h"
 #include "FileDialogs.h"
 #include "Files.h"
+#include "HelpTestUtils.h"
 #include "MDictionary.h"
+#include "MainRoadFixture.h"
+#include "PermaXMLBroker.h"
 #include "Registry.h"
 #include "TestDatabase.h"
 #include "UnitMakerFixtures.h"
 #include "VtDBXpress.h"
+#include "VtHelpProject.h"
 #include "VtMultiLanguage.h"
 #include "VtPathMacros.h"
 #include "VtPermaExplorer.h"
@@ -39,40 +47,27 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using corvix::mainroad::MainRoadSampleTest;
+using corvix::mainroad::MainRoadTest;
 
 namespace {
-
-class MainRoadTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        InitializeLibraryUnits();
-        InitializeDesignerUnits();
-    }
-    void SetUp() override { SetCurrentLanguage(mlItalian); }
-    void TearDown() override
-    {
-        WexgGlobal::ProgramSettings() = {};
-        WexgGlobal::DictionaryDir().clear();
-        SetCurrentLanguage(mlEnglish);
-    }
-    test::Override<WexgGlobal::TAppVersion> version{WexgGlobal::AppVersion, WexgGlobal::SetAppVersion};
-    test::Override<QString> title{[] { return RecordedApplicationTitle(); },
-                                  [](const QString& value) { RecordedApplicationTitle() = value; }};
-};
 
 QStringList ActionTexts(const QList<QAction*>& actions)
 {
@@ -229,27 +224,30 @@ TEST_F(MainRoadTest, ErrorCategoriesAndTheDialogsButtons)
     const TAppErrorDialog violation = AppErrorDialog(EAccessViolation(QStringLiteral("at 0")));
     EXPECT_TRUE(violation.Abort);
 
-    // Through the application: a handler's error reaches the window's dialog; Abort ends the run.
+    // Through the application: a handler's error, and one a library control reports itself,
+    // reach the one error dialog; Abort ends the run.
     TfmWexmoorEnt window;
     QList<TAppErrorDialog> shown;
-    window.ErrorDialogShower = [&](const TAppErrorDialog& dialog) {
-        shown << dialog;
-        return dialog.Abort ? mrAbort : mrOk;
-    };
     bool terminated = false;
-    window.Terminator = [&] { terminated = true; };
+    test::Override<TAppErrorHandling> handling{[] { return SetAppErrorHandling({}); }, SetAppErrorHandling,
+                                               TAppErrorHandling{[&](const TAppErrorDialog& dialog) {
+                                                                     shown << dialog;
+                                                                     return dialog.Abort ? mrAbort : mrOk;
+                                                                 },
+                                                                 [&] { terminated = true; }}};
     window.show();
     RunGuarded([] { throw EDatabaseError(QStringLiteral("no")); });
-    ASSERT_EQ(shown.size(), 1);
+    ApplicationHandleException(EFilerError(QStringLiteral("file")));
+    ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].Title, QStringLiteral("Errore nei dati"));
+    EXPECT_EQ(shown[1].Title, QStringLiteral("Errore nell'input/output dei files"));
     EXPECT_TRUE(window.isVisible());
     RunGuarded([] { throw std::runtime_error("crash"); });
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(terminated);
     // Silent aborts never reach it.
     RunGuarded([] { throw EAbort(); });
-    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.size(), 3);
 }
 
 TEST_F(MainRoadTest, CaptionAndTitleLabel)
@@ -355,74 +353,6 @@ TEST_F(MainRoadTest, LanguageStyleFontAndIcons)
 
 // ---- over the sample dictionary ----------------------------------------------------------------------
 
-// The sample dictionary, copied, with the main data module and the main window over it; the
-// errors that reach the window's dialog are kept.
-class MainRoadSampleTest : public MainRoadTest {
-protected:
-    void SetUp() override
-    {
-        MainRoadTest::SetUp();
-        // The modules' units go to "../src" beside the dictionary.
-        test::CopyFolder(QStringLiteral("../../samples"), Folder());
-        QDir().mkpath(folder.Path() + QStringLiteral("/src"));
-        fmProgressForm = &progress;
-        fmLogResult = &logResult;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        dm.reset();
-        fmProgressForm = nullptr;
-        fmLogResult = nullptr;
-        MainRoadTest::TearDown();
-    }
-    // The window on a folder (empty: none given), shown; the first idle update opens it.
-    void Open(const QString& argument)
-    {
-        dm = std::make_unique<TdmCorvix>();
-        window = std::make_unique<TfmWexmoorEnt>(argument);
-        window->ErrorDialogShower = [this](const TAppErrorDialog& dialog) {
-            errors << dialog.Text;
-            return int(mrOk);
-        };
-        window->show();
-        // The loop waits, so the action list's idle update runs.
-        for (int i = 0; i < 500 && !window->FirstTime; ++i) {
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        ASSERT_TRUE(window->FirstTime);
-    }
-    QString Folder() const { return folder.Path() + QStringLiteral("/dict/"); }
-    QString ClassFile(const QString& className) const
-    {
-        return Folder() + QStringLiteral("XMLClasses/TDictTable.") + className + QStringLiteral(".1.xml");
-    }
-    void SelectSideBar(int item)
-    {
-        const QRect rect = window->IconView->visualItemRect(window->IconView->item(item));
-        QTest::mouseClick(window->IconView->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_EQ(window->SideBarIndex(), item);
-    }
-    // Types into a page's editor of a field, replacing its text.
-    void Type(QWidget* page, const char* field, const QString& text)
-    {
-        QWidget* editor = window->Editor(page, QString::fromLatin1(field));
-        ASSERT_NE(editor, nullptr) << field;
-        editor->setFocus();
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-    }
-
-    test::TempFolder folder;
-    TfmProgressForm progress;
-    TfmLogResult logResult;
-    std::unique_ptr<TdmCorvix> dm;
-    std::unique_ptr<TfmWexmoorEnt> window;
-    QStringList errors;
-};
-
 TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
 {
     Open(Folder());
@@ -495,6 +425,221 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     for (const char* unit : {"Stock", "Sales", "Services"})
         units << QLatin1String(unit) << QLatin1String(unit) + QStringLiteral("Consts");
     EXPECT_EQ(test::CompileUnits(source, units, QStringLiteral("../codegen/pascal")), QString());
+}
+
+// ---- the help project and the printed topic ------------------------------------------------------------
+
+// The help generator's state the help command sets, put back when the test ends.
+struct TKeptHelpState {
+    QScopedValueRollback<bool> userGuide{CorvixHelpGen::UserGuideHelp()};
+    QScopedValueRollback<QString> prefix{CorvixHelpGen::HelpContextPrefix()};
+};
+
+// The option dialog answered as a user does: the option of that index clicked, OK clicked; the
+// options offered are kept and the dialog is saved as a picture when a name is given.
+test::TAnswers::TAnswer ChooseOption(int index, QStringList* offered, const QString& picture = {})
+{
+    return [=](QDialog* modal) {
+        auto* dialog = qobject_cast<TfmSelectOption*>(modal);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(mrCancel);
+        dialog->show();
+        if (offered)
+            *offered = dialog->gb->Items();
+        const QList<QRadioButton*> buttons = dialog->gb->findChildren<QRadioButton*>();
+        EXPECT_GT(buttons.size(), index);
+        if (index < buttons.size())
+            QTest::mouseClick(buttons[index], Qt::LeftButton, {}, QPoint(6, buttons[index]->height() / 2));
+        EXPECT_EQ(dialog->gb->ItemIndex(), index);
+        if (!picture.isEmpty())
+            test::SaveScreenshot(dialog, picture);
+        QTest::mouseClick(dialog->bbOK, Qt::LeftButton);
+        dialog->hide();
+        return int(dialog->ModalResult());
+    };
+}
+
+// "Aggiorna Help file" on the sample: the data-model help chosen in the option dialog, "No" to
+// the question; the project reads back with the dictionary's name in place, and unrtf reads a
+// class's topic.
+TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
+{
+    const TKeptHelpState keptHelpState;
+    Open(Folder());
+    window->ActionList->UpdateActions();
+    QAction* help = window->Action(QStringLiteral("AggHelp"));
+    ASSERT_TRUE(help->isEnabled());
+    QStringList offered;
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(1, &offered, QStringLiteral("fmSelectOption_AggHelp"))).Message(mrNo);
+    QStringList opened;
+    window->DocumentOpener = [&opened](const QString& file) { return opened << file, true; };
+    help->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(offered, QStringList({"Crea Help \"Guida Utente\" a partire dal file: FunzioniVuoto.hsc",
+                                    "Crea Help \"Modello Dati\" a partire dal file: HelpVuoto.hsc"}));
+    const QString project = Folder() + QStringLiteral("OrderAndStockModel.hsc");
+    EXPECT_EQ(answers.messages.value(0),
+              QStringLiteral("Vuoi aprire il file \"") + QDir::toNativeSeparators(project) + QStringLiteral("\"?"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(window->sb->isVisible());
+    EXPECT_FALSE(progress.ActiveProgress());
+    // The progress ran over two steps a table and one a procedure and a view.
+    EXPECT_EQ(progress.paOperazione->text(), QStringLiteral("Generazione documentazione di Help"));
+    EXPECT_EQ(progress.pb->maximum(),
+              2 * dm->tbTables()->RecordCount() + dm->tbStoredProc()->RecordCount() + dm->tbViews()->RecordCount());
+
+    THelpPrjOptions back;
+    ReadHelpProject(back, project);
+    EXPECT_EQ(back.Title, QStringLiteral("Order and stock - Modello Dati"));
+    EXPECT_EQ(back.Project_File, QStringLiteral("Order and stock.hlp"));
+    EXPECT_EQ(back.Context_Lines.value(0), QStringLiteral("1 Order and stock"));
+    int product = -1;
+    for (int i = 0; i < back.Topics.size(); ++i)
+        if (back.Topics[i].Title == QStringLiteral("TABELLA/CLASSE_PRODUCT"))
+            product = i;
+    ASSERT_NE(product, -1);
+    const test::TUnrtfResult topic = test::RunUnrtf(back.Topics[product].Rows, folder);
+    EXPECT_TRUE(topic.Ok()) << topic.Errors.toStdString();
+    EXPECT_TRUE(topic.Text.contains(QStringLiteral("Tabella/Classe PRODUCT (TProduct)"))) << topic.Text.toStdString();
+}
+
+// The user guide from the window: the sample's function catalogue beside the dictionary, the
+// first option chosen, "Sì" to the question; the desktop is asked to open the project.
+TEST_F(MainRoadSampleTest, TheUserGuideIsWrittenFromTheWindow)
+{
+    const TKeptHelpState keptHelpState;
+    TdmPermaHelpFunzioni helpModule;
+    test::CopyFolder(QStringLiteral("../../Config"), folder.Path() + QStringLiteral("/Config"));
+    Open(Folder());
+    const QString project = Folder() + QStringLiteral("OrderAndStock.hsc");
+    // Esc while the guide is written: the interruption, no project.
+    {
+        test::TAnswers answers;
+        answers.Dialog([this](QDialog* dialog) {
+            const int result = ChooseOption(0, nullptr)(dialog);
+            QTimer::singleShot(0, &progress, [this] { QTest::keyClick(&progress, Qt::Key_Escape); });
+            return result;
+        });
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+    }
+    EXPECT_EQ(errors, QStringList({"Operazione interrotta dall'utente"}));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    errors.clear();
+
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(0, nullptr)).Message(mrYes);
+    QStringList opened;
+    window->DocumentOpener = [&opened](const QString& file) { return opened << file, true; };
+    window->Action(QStringLiteral("AggHelp"))->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(opened, QStringList{project});
+    EXPECT_FALSE(window->sb->isVisible());
+    THelpPrjOptions back;
+    ReadHelpProject(back, project);
+    EXPECT_EQ(back.Title, QStringLiteral("Order and stock - Guida Utente"));
+    ASSERT_NE(back.IndexOfTopic(1000), -1);
+    EXPECT_EQ(back.Topics[back.IndexOfTopic(1000)].Title, QStringLiteral("MENU"));
+    const test::TUnrtfResult menu = test::RunUnrtf(back.Topics[back.IndexOfTopic(1000)].Rows, folder);
+    EXPECT_TRUE(menu.Ok()) << menu.Errors.toStdString();
+    EXPECT_TRUE(menu.Text.contains(QStringLiteral("Elenco funzioni e procedure"))) << menu.Text.toStdString();
+}
+
+// Esc in the progress window stops the help with the interruption message; nothing is written.
+// A missing template, a project file outside the folder and the user guide without a function
+// catalogue ("Config") are errors as clear, with the status bar hidden.
+TEST_F(MainRoadSampleTest, StoppedOrRefusedHelpWritesNoProject)
+{
+    const TKeptHelpState keptHelpState;
+    TdmPermaHelpFunzioni helpModule;
+    Open(Folder());
+    const QString project = Folder() + QStringLiteral("OrderAndStockModel.hsc");
+    {
+        test::TAnswers answers;
+        answers.Dialog([this](QDialog* dialog) {
+            const int result = ChooseOption(1, nullptr)(dialog);
+            QTimer::singleShot(0, &progress, [this] { QTest::keyClick(&progress, Qt::Key_Escape); });
+            return result;
+        });
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+    }
+    EXPECT_EQ(errors, QStringList({"Operazione interrotta dall'utente"}));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    EXPECT_FALSE(window->sb->isVisible());
+    EXPECT_FALSE(progress.ActiveProgress());
+
+    // The option dialog cancelled: nothing at all.
+    {
+        test::TAnswers answers;
+        answers.Dialog([](QDialog*) { return int(mrCancel); });
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+    }
+    EXPECT_EQ(errors.size(), 1);
+
+    const struct {
+        int option;
+        std::function<void()> prepare;
+        const char* error;
+    } cases[] = {
+        {1, [this] { QFile::remove(Folder() + QStringLiteral("HelpVuoto.hsc")); }, "HelpVuoto.hsc"},
+        {0, [] {}, "Config"},
+        {1, [] { WexgGlobal::ProgramSettings().HelpDoc = QStringLiteral("..\\Elsewhere.chm"); }, "Elsewhere.chm"},
+        {1,
+         [this] {
+             WexgGlobal::ProgramSettings().HelpDoc = QStringLiteral("OrderAndStockModel.chm");
+             QFile::copy(QStringLiteral("../../samples/HelpVuoto.hsc"), Folder() + QStringLiteral("HelpVuoto.hsc"));
+             dictionary::RetrieveStored<TDictTable>(dm->icDictXML(), QStringLiteral("TProduct"))->SetId_help(214749);
+         },
+         "Integer overflow"},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        c.prepare();
+        test::TAnswers answers;
+        answers.Dialog(ChooseOption(c.option, nullptr));
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+        ASSERT_EQ(errors.size(), 1) << c.error;
+        EXPECT_TRUE(errors[0].contains(QLatin1String(c.error))) << errors[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(project));
+        EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("OrderAndStock.hsc")));
+        EXPECT_FALSE(window->sb->isVisible());
+        EXPECT_FALSE(progress.ActiveProgress());
+    }
+}
+
+// "Stampa..." hands the class's topic to the rich-text window, named after the class.
+TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
+{
+    const TKeptHelpState keptHelpState;
+    Open(Folder());
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    window->ActionList->UpdateActions();
+    QAction* print = window->Action(QStringLiteral("Print"));
+    ASSERT_TRUE(print->isEnabled());
+    QStringList offered;
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(0, &offered, QStringLiteral("fmSelectOption_Print")));
+    QString fileName;
+    QString text;
+    bool modified = true;
+    window->RichEditorShower = [&](TfmRichEditor& editor) {
+        fileName = editor.FileName();
+        text = editor.Editor->toPlainText();
+        modified = editor.Editor->document()->isModified();
+        editor.resize(900, 600);
+        editor.show();
+        test::SaveScreenshot(&editor, QStringLiteral("fmRichEditor_Print"));
+        editor.hide();
+    };
+    print->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(offered, QStringList({"Stampa in RTF"}));
+    EXPECT_EQ(fileName, QStringLiteral("TProduct.rtf"));
+    EXPECT_FALSE(modified);
+    EXPECT_TRUE(text.contains(QStringLiteral("Tabella/Classe PRODUCT (TProduct)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nome campo"))) << text.toStdString();
 }
 
 // The login dialog answered as a user does: the alias's user, no password (embedded Firebird

@@ -132,8 +132,8 @@ TEST_F(PickListTest, TheFieldListChoosesOnlySelectableTypes)
     TfmElencoCampi form;
     form.DictConnector = Connector();
     form.CampiSelezionabili = {29};
-    form.show();
     form.ShowClass(QStringLiteral("TGamma"));
+    form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Elenco campi della tabella TGamma"));
     // It opens on the container, the first selectable field.
     EXPECT_EQ(form.tbFields->FieldByName(QStringLiteral("FLDPHNAME"))->AsString(), QStringLiteral("ITEMS"));

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BaseLibrary.h"
 #include "CursorGuard.h"
+#include "DPermaHelpFunzioniEnt.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DesignerTrxRepository.h"
@@ -13,9 +14,12 @@
 #include "FLogin.h"
 #include "FProgressForm.h"
 #include "FSplash.h"
+#include "FWexmoorEnt.h"
 #include "FileDialogs.h"
 #include "Files.h"
 #include "ImageView.h"
+#include "PermaSelector.h"
+#include "PermaXMLBroker.h"
 #include "VtFormTranslator.h"
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
@@ -66,10 +70,26 @@ TEST_F(StartupTest, RunsInOrderAndClosingTheMainFormQuits)
         ASSERT_NE(startup.MainForm(), nullptr);
         EXPECT_EQ(startup.MainForm()->objectName(), QStringLiteral("fmWexmoorEnt"));
         EXPECT_EQ(TApplication::Instance()->MainForm(), startup.MainForm());
+        // One error dialog for the whole program: a handler's error and one a library control
+        // reports itself both reach it.
+        QStringList titles;
+        {
+            test::Override<TAppErrorHandling> handling{[] { return SetAppErrorHandling({}); }, SetAppErrorHandling,
+                                                       TAppErrorHandling{[&](const TAppErrorDialog& dialog) {
+                                                                             titles << dialog.Title;
+                                                                             return int(mrOk);
+                                                                         },
+                                                                         {}}};
+            RunGuarded([] { throw EDatabaseError(QStringLiteral("x")); });
+            ApplicationHandleException(EFilerError(QStringLiteral("y")));
+        }
+        EXPECT_EQ(titles, QStringList({"Data error", "File input/output error"}));
         EXPECT_TRUE(ScreenCursor(crDragCopy).has_value());
         ASSERT_NE(fmLogResult, nullptr);
         ASSERT_NE(fmProgressForm, nullptr);
         ASSERT_NE(fmLoginDB, nullptr);
+        ASSERT_EQ(dmPermaHelpFunzioni, startup.Created()[1]);
+        EXPECT_EQ(dmPermaHelpFunzioni->ioslMenu()->Connector(), dmPermaHelpFunzioni->XMLConn());
         // English is the language when none is stored: the windows speak it from the shipped
         // repository.
         EXPECT_EQ(GetCurrentLanguage(), mlEnglish);
@@ -97,6 +117,7 @@ TEST_F(StartupTest, RunsInOrderAndClosingTheMainFormQuits)
                            "Free fmWexmoorEnt", "Free dmPermaHelpFunzioni", "Free dmCorvix", "FinalizeUnits"}));
     EXPECT_FALSE(ScreenCursor(crDragCopy).has_value());
     EXPECT_EQ(fmLogResult, nullptr);
+    EXPECT_EQ(dmPermaHelpFunzioni, nullptr);
 }
 
 TEST_F(StartupTest, TheSplashShowsTheVersionTheTitleAndABlankCaption)

@@ -112,6 +112,64 @@ inline void RegisterExposerTestModel()
     (void)done;
 }
 
+// A row that derives two attributes again on every reading, as dictionary objects do: its place
+// in its shelf and a label that follows the text chosen for every row (a language, say).
+class TExpoRow : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TExpoRow, (TPermaString, Name), (TPermaInteger, Place), (TPermaString, Label))
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Place READ GetPlace)
+    Q_PROPERTY(QString Label READ GetLabel)
+public:
+    QString Name() const { return Name_->Value(); }
+    void SetName(const QString& value) { Name_->SetValue(value); }
+    int GetPlace();
+    QString GetLabel()
+    {
+        Label_->SetValue(Name() + Suffix);
+        return Label_->Value();
+    }
+
+    static inline QString Suffix;
+};
+
+class TExpoShelf : public TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_ATTRIBUTES(TExpoShelf, (TPermaParts, Rows))
+};
+
+inline int TExpoRow::GetPlace()
+{
+    auto* shelf = dynamic_cast<TExpoShelf*>(Owner());
+    Place_->SetValue(shelf ? shelf->Rows_->IndexOf(this) + 1 : 0);
+    return Place_->Value();
+}
+
+inline void RegisterShelfModel()
+{
+    static const bool done = [] {
+        RegisterComplexTestModel();
+        PermaRegisterClassOf<TExpoRow>();
+        PermaRegisterClassOf<TExpoShelf>();
+        TPermaClassMetadata* row = GetClassModel()->ClassMetadatas()->Add();
+        row->SetName(QStringLiteral("TExpoRow"));
+        row->SetPersistence(peStored);
+        row->SetStorageName(QStringLiteral("Rows"));
+        AddTestAttribute(row, QStringLiteral("Name"), atString)->SetSize(10);
+        AddTestAttribute(row, QStringLiteral("Place"), atInteger);
+        AddTestAttribute(row, QStringLiteral("Label"), atString)->SetSize(20);
+        TPermaClassMetadata* shelf = GetClassModel()->ClassMetadatas()->Add();
+        shelf->SetName(QStringLiteral("TExpoShelf"));
+        shelf->SetPersistence(peStored);
+        shelf->SetStorageName(QStringLiteral("Shelves"));
+        AddObjectAttribute(shelf, QStringLiteral("Rows"), atParts, QStringLiteral("TExpoRow"), skExternal);
+        return true;
+    }();
+    (void)done;
+}
+
 // A person of the protocol suite: Id is a plain property, Name and Status attributes.
 class TProtoPerson : public TPermaObject {
     Q_GADGET

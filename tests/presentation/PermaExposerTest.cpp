@@ -378,6 +378,32 @@ TEST_F(PermaExposerTest, ViewsAndSyncEdit)
     synced.Cancel();
 }
 
+// A filter counts only the records it lets through; the walk, the bookmarks and the objects
+// behind the records are those of the whole subject.
+TEST_F(PermaExposerTest, RecordCountFollowsTheFilter)
+{
+    AddThing(QStringLiteral("D"), 4);
+    OpenItems();
+    ds.OnFilterRecord = [this](TDataSet*, bool& accept) { accept = F("Quantity")->AsInteger() % 2 == 0; };
+    ds.SetFiltered(true);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.ObjectCount(), 4);
+    QString walked;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        walked += F("Code")->AsString();
+    EXPECT_EQ(walked, "BD");
+    ds.Last();
+    EXPECT_EQ(Current(), Item(3));
+    EXPECT_EQ(ds.RecNo(), 4);
+    // A record edited out of the filter leaves the count.
+    ds.Edit();
+    F("Quantity")->SetAsInteger(5);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    ds.SetFiltered(false);
+    EXPECT_EQ(ds.RecordCount(), 4);
+}
+
 TEST_F(PermaExposerTest, DetailsFollowTheirMasterAndNestedOnesRebindWhileClosed)
 {
     TPermaHolder<TExpoThing> child = NewPermaObject<TExpoThing>(connector.Get());

@@ -113,7 +113,7 @@ void TPermaAccessor::DoChange(TPermaChangeType changeType)
 
 void TPermaAccessor::DestroyView()
 {
-    view_.clear();
+    view_.Clear();
     viewBuilt_ = false;
 }
 
@@ -131,7 +131,6 @@ void TPermaAccessor::BuildView()
         return;
     viewBuilt_ = true;
     const int count = InternalGetObjectCount();
-    view_.reserve(count);
     // The accepted objects are sorted once, in O(n log n), rather than each put at its place:
     // objects of equal keys keep the subject's order.
     std::vector<TObject*> accepted;
@@ -156,14 +155,36 @@ void TPermaAccessor::BuildView()
             onCompare_(this, a, b, compare);
             return compare < 0;
         });
-    for (TObject* object : accepted)
-        AppendToView(object);
+    std::vector<TPermaObjectReference*> references;
+    references.reserve(accepted.size());
+    try {
+        for (TObject* object : accepted)
+            references.push_back(ViewReferenceTo(object));
+    } catch (...) {
+        for (TPermaObjectReference* reference : references)
+            delete reference;
+        throw;
+    }
+    view_.Assign(accepted, references);
 }
 
 int TPermaAccessor::AppendToView(TObject* object)
 {
-    view_.append(object);
-    return int(view_.size()) - 1;
+    view_.Insert(ViewCount(), object, ViewReferenceTo(object));
+    return ViewCount() - 1;
+}
+
+void TPermaAccessor::InsertInView(int index, TObject* object)
+{
+    view_.Insert(index, object, ViewReferenceTo(object));
+}
+
+TObject* TPermaAccessor::GetViewObject(int index)
+{
+    const TPermaObjectView::TNode* node = view_.At(index);
+    if (!node)
+        TList::Error(QStringLiteral("List index out of bounds (%d)"), index);
+    return node->Object;
 }
 
 TObject* TPermaAccessor::InternalCreateObject()
@@ -172,19 +193,6 @@ TObject* TPermaAccessor::InternalCreateObject()
     if (ClassInheritsFrom(cls, PermaObjectRootClass()))
         return TPermaObject::Create(cls, Connector());
     return CreateInstance(cls).release();
-}
-
-int TPermaAccessor::RemoveFromView(TObject* object)
-{
-    const int index = int(view_.indexOf(object));
-    if (index >= 0)
-        view_.removeAt(index);
-    return index;
-}
-
-int TPermaAccessor::ViewIndexOfObject(TObject* object)
-{
-    return int(view_.indexOf(object));
 }
 
 int TPermaAccessor::AddToView(TObject* object)
@@ -213,21 +221,11 @@ int TPermaAccessor::InsertIntoView(int index, TObject* object)
 
 int TPermaAccessor::SortedPosition(TObject* object)
 {
-    // The objects as the view holds them so far (the view is being built or is built).
-    int lo = 0;
-    int hi = ViewCount() - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
+    return view_.SortedPosition([this, object](TObject* other) {
         int compare = 0;
-        onCompare_(this, GetViewObject(mid), object, compare);
-        if (compare == 0)
-            return mid;
-        if (compare < 0)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return lo;
+        onCompare_(this, other, object, compare);
+        return compare;
+    });
 }
 
 int TPermaAccessor::AddObject(TObject* object)
@@ -270,7 +268,7 @@ int TPermaAccessor::IndexOfInstance(TObject* instance)
     if (!Altered())
         return InternalIndexOfInstance(instance);
     BuildView();
-    return ViewIndexOfInstance(instance);
+    return ViewIndexOfObject(instance);
 }
 
 int TPermaAccessor::IndexOfObject(TObject* object)
@@ -448,7 +446,7 @@ TPermaObjectAccessor::TPermaObjectAccessor(TObject* subject) : TPermaAccessor(su
 
 TPermaObjectAccessor::~TPermaObjectAccessor()
 {
-    TPermaObjectAccessor::DestroyView();
+    DestroyView();
     // The subject goes with the accessor's count when nobody else holds it.
     if (TPermaObject* object = dynamic_cast<TPermaObject*>(subject_))
         object->Free();
@@ -478,17 +476,9 @@ TPermaObject* TPermaObjectAccessor::Persistent(TObject* object, const QString& e
     return persistent;
 }
 
-std::unique_ptr<TPermaObjectReference> TPermaObjectAccessor::ReferenceTo(TObject* object) const
+TPermaObjectReference* TPermaObjectAccessor::ViewReferenceTo(TObject* object)
 {
-    return std::make_unique<TPermaObjectReference>(Persistent(object, InternalGetObjectClassName()), true, nullptr);
-}
-
-void TPermaObjectAccessor::DestroyView()
-{
-    const QList<TPermaObjectReference*> references = std::exchange(references_, {});
-    for (TPermaObjectReference* reference : references)
-        delete reference;
-    TPermaAccessor::DestroyView();
+    return new TPermaObjectReference(Persistent(object, InternalGetObjectClassName()), true, nullptr);
 }
 
 TPermaConnector* TPermaObjectAccessor::GetConnector() const
@@ -504,12 +494,6 @@ int TPermaObjectAccessor::InternalAddObject(TObject* object)
     TPermaContainer* container = Container();
     const THandedCount handed(container, persistent);
     return handed.Done(container->Add(persistent));
-}
-
-int TPermaObjectAccessor::AppendToView(TObject* object)
-{
-    references_.append(ReferenceTo(object).release());
-    return int(references_.size()) - 1;
 }
 
 void TPermaObjectAccessor::InternalApplyChanges()
@@ -547,9 +531,10 @@ TObject* TPermaObjectAccessor::InternalGetObjects(int index)
 
 TObject* TPermaObjectAccessor::GetViewObject(int index)
 {
-    if (index < 0 || index >= references_.size())
+    const TPermaObjectView::TNode* node = View().At(index);
+    if (!node)
         TList::Error(QStringLiteral("List index out of bounds (%d)"), index);
-    return references_[index]->Dereference(Connector(), true);
+    return node->Reference->Dereference(Connector(), true);
 }
 
 int TPermaObjectAccessor::InternalIndexOfInstance(TObject* instance)
@@ -564,11 +549,6 @@ int TPermaObjectAccessor::InternalIndexOfObject(TObject* object)
     return InContent() && persistent ? Container()->IndexOf(persistent) : -1;
 }
 
-void TPermaObjectAccessor::InsertInView(int index, TObject* object)
-{
-    references_.insert(index, ReferenceTo(object).release());
-}
-
 int TPermaObjectAccessor::InternalInsertObject(int index, TObject* object)
 {
     auto* persistent = dynamic_cast<TPermaObject*>(object);
@@ -580,29 +560,12 @@ int TPermaObjectAccessor::InternalInsertObject(int index, TObject* object)
     return handed.Done(index);
 }
 
-int TPermaObjectAccessor::RemoveFromView(TObject* object)
-{
-    const int index = ViewIndexOfObject(object);
-    if (index >= 0)
-        delete references_.takeAt(index);
-    return index;
-}
-
 int TPermaObjectAccessor::InternalRemoveObject(TObject* object)
 {
     auto* persistent = dynamic_cast<TPermaObject*>(object);
     if (!InContent() || !persistent)
         return -1;
     return Container()->Remove(persistent);
-}
-
-int TPermaObjectAccessor::ViewIndexOfObject(TObject* object)
-{
-    auto* persistent = dynamic_cast<TPermaObject*>(object);
-    for (int i = 0; i < references_.size(); ++i)
-        if (references_[i]->Equals(persistent))
-            return i;
-    return -1;
 }
 
 // --- TPermaListAccessor -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Events.h"
 #include "Object.h"
 #include "PermaObject.h"
+#include "PermaObjectView.h"
 #include "db/DB.h"
 
 #include <QList>
@@ -118,7 +119,9 @@ protected:
     // The view, built on first use.
     void BuildView();
     virtual int InternalAddObject(TObject* object) { return -1; }
-    virtual int AppendToView(TObject* object);
+    int AppendToView(TObject* object);
+    // The reference a view node holds to its object (none in a plain accessor).
+    virtual TPermaObjectReference* ViewReferenceTo(TObject* object) { return nullptr; }
     virtual void InternalApplyChanges() {}
     virtual void InternalClear() {}
     virtual TObject* InternalCreateObject();
@@ -127,18 +130,18 @@ protected:
     virtual QString InternalGetObjectClassName() const { return {}; }
     virtual int InternalGetObjectCount() { return 1; }
     virtual TObject* InternalGetObjects(int index) { return subject_; }
-    virtual TObject* GetViewObject(int index) { return view_[index]; }
+    virtual TObject* GetViewObject(int index);
     virtual int InternalIndexOfInstance(TObject* instance) { return InternalIndexOfObject(instance); }
     virtual int InternalIndexOfObject(TObject* object) { return object == subject_ ? 0 : -1; }
-    virtual void InsertInView(int index, TObject* object) { view_.insert(index, object); }
+    void InsertInView(int index, TObject* object);
     virtual int InternalInsertObject(int index, TObject* object) { return -1; }
     virtual void InternalRefreshObjects() {}
     virtual void InternalReleaseObject(TObject* object) {}
-    virtual int RemoveFromView(TObject* object);
+    int RemoveFromView(TObject* object) { return view_.Remove(object); }
     virtual int InternalRemoveObject(TObject* object) { return -1; }
-    virtual int ViewIndexOfInstance(TObject* instance) { return ViewIndexOfObject(instance); }
-    virtual int ViewIndexOfObject(TObject* object);
-    virtual int ViewCount() const { return int(view_.size()); }
+    int ViewIndexOfObject(TObject* object) { return view_.IndexOf(object); }
+    int ViewCount() const { return view_.Count(); }
+    const TPermaObjectView& View() const { return view_; }
 
     int AddToView(TObject* object);
     // Puts an accepted object into the view at index, or at its sorted place; its index, or -1
@@ -164,7 +167,7 @@ private:
     TPermaLimitObjectsEvent onLimit_;
     TPermaProgressEvent onProgress_;
     bool viewBuilt_ = false;
-    QList<TObject*> view_;
+    TPermaObjectView view_;
 };
 
 // A persistent object, or in content mode the objects of its container named ContainerName.
@@ -182,10 +185,9 @@ public:
     TPermaContainer* Container() const;
 
 protected:
-    void DestroyView() override;
     TPermaConnector* GetConnector() const override;
     int InternalAddObject(TObject* object) override;
-    int AppendToView(TObject* object) override;
+    TPermaObjectReference* ViewReferenceTo(TObject* object) override;
     void InternalApplyChanges() override;
     void InternalClear() override;
     bool InternalGetIsChanged() override;
@@ -195,19 +197,11 @@ protected:
     TObject* GetViewObject(int index) override;
     int InternalIndexOfInstance(TObject* instance) override;
     int InternalIndexOfObject(TObject* object) override;
-    void InsertInView(int index, TObject* object) override;
     int InternalInsertObject(int index, TObject* object) override;
-    int RemoveFromView(TObject* object) override;
     int InternalRemoveObject(TObject* object) override;
-    int ViewIndexOfInstance(TObject* instance) override { return ViewIndexOfObject(instance); }
-    int ViewIndexOfObject(TObject* object) override;
-    int ViewCount() const override { return int(references_.size()); }
 
 private:
     static TPermaObject* Persistent(TObject* object, const QString& expectedClassName);
-    std::unique_ptr<TPermaObjectReference> ReferenceTo(TObject* object) const;
-
-    QList<TPermaObjectReference*> references_;
 };
 
 // A plain list of objects; in object mode the list itself is the one object.

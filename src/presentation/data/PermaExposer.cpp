@@ -579,7 +579,26 @@ void TPermaCustomExposer::EmptyBuffer(TRecordBuffer buffer)
 
 int TPermaCustomExposer::RecordCount() const
 {
-    return const_cast<TPermaCustomExposer*>(this)->ObjectCount();
+    auto* self = const_cast<TPermaCustomExposer*>(this);
+    if (!isOpen_ || !HasFilter())
+        return self->ObjectCount();
+    return self->FilteredCount();
+}
+
+int TPermaCustomExposer::FilteredCount()
+{
+    // Each object is read into a record of its own and put to the filter, as a walk does.
+    TPermaRecBuf scratch;
+    scratch.Data.resize(GetRecordSize());
+    scratch.Calc.resize(CalcFieldsSize());
+    int count = 0;
+    const int objects = ObjectCount();
+    for (int i = 0; i < objects; ++i) {
+        LoadObject(&scratch, Objects(i));
+        if (FilterRecord(&scratch))
+            ++count;
+    }
+    return count;
 }
 
 int TPermaCustomExposer::RecNo() const
@@ -604,7 +623,7 @@ TObject* TPermaCustomExposer::GetCurrentObject()
     if (!InContent())
         return GetSubject();
     const int recNo = RecNo();
-    if (recNo > 0 && recNo <= RecordCount())
+    if (recNo > 0 && recNo <= ObjectCount())
         return Objects(recNo - 1);
     return nullptr;
 }
@@ -622,7 +641,7 @@ TGetResult TPermaCustomExposer::GetRecord(TRecordBuffer buffer, TGetMode mode, b
 
 TGetResult TPermaCustomExposer::InternalGetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
-    const int count = RecordCount();
+    const int count = ObjectCount();
     if (mode == gmNext)
         ++recNo_;
     else if (mode == gmPrior)
@@ -660,6 +679,7 @@ void TPermaCustomExposer::LoadObject(TRecordBuffer buffer, TObject* object)
     const TClass expected = ObjectClass();
     if (expected && !ClassInheritsFrom(object->ClassType(), expected))
         throw Exception(PermaMessage(permamsg::SUnexpectedClass, object->ClassName(), ClassNameOf(expected)));
+    const QScopedValueRollback<int> reading(reading_, reading_ + 1);
     if (buffer->Data.size() != GetRecordSize())
         buffer->Data.resize(GetRecordSize());
     const TFields& fields = Fields();
@@ -912,8 +932,10 @@ void TPermaCustomExposer::DoAfterPostField(TField* field)
 void TPermaCustomExposer::RefreshField(TObject* object, TField* field)
 {
     SetupFieldFromMetadata(object, field);
-    if (TRecordBuffer buffer = ActiveBuffer(); buffer && object)
+    if (TRecordBuffer buffer = ActiveBuffer(); buffer && object) {
+        const QScopedValueRollback<int> reading(reading_, reading_ + 1);
         LoadFieldValue(buffer, object, field);
+    }
     DataEvent(deFieldChange, reinterpret_cast<qintptr>(field));
 }
 
@@ -978,7 +1000,7 @@ void TPermaCustomExposer::SetBookmarkData(TRecordBuffer buffer, const TBookmark&
 
 void TPermaCustomExposer::UpdateBookmark(TPermaBookmark& bookmark)
 {
-    const int count = RecordCount();
+    const int count = ObjectCount();
     if (count == 0 || (removedObject_ && bookmark.Instance == removedObject_)) {
         bookmark = TPermaBookmark{-1, nullptr};
         return;
@@ -1012,7 +1034,7 @@ void TPermaCustomExposer::InternalGotoBookmark(const TBookmark& bookmark)
 {
     TPermaBookmark bm = DecodePermaBookmark(bookmark);
     UpdateBookmark(bm);
-    if (bm.RecNo < 1 || bm.RecNo > RecordCount())
+    if (bm.RecNo < 1 || bm.RecNo > ObjectCount())
         DatabaseError(QString::fromLatin1(dbmsg::SRecordNotFound), this);
     recNo_ = bm.RecNo;
 }
@@ -1021,13 +1043,13 @@ void TPermaCustomExposer::InternalSetToRecord(TRecordBuffer buffer)
 {
     TPermaBookmark bm = Buf(buffer)->BM;
     UpdateBookmark(bm);
-    if (bm.RecNo >= 1 && bm.RecNo <= RecordCount())
+    if (bm.RecNo >= 1 && bm.RecNo <= ObjectCount())
         recNo_ = bm.RecNo;
 }
 
 void TPermaCustomExposer::InternalLast()
 {
-    recNo_ = RecordCount() + 1;
+    recNo_ = ObjectCount() + 1;
 }
 
 void TPermaCustomExposer::DoSetRecNo(int value)
@@ -1067,7 +1089,7 @@ void TPermaCustomExposer::Resync()
 {
     if (!Active())
         return;
-    const int count = RecordCount();
+    const int count = ObjectCount();
     if (recNo_ > count)
         recNo_ = count;
     CursorPosChanged();
@@ -1083,18 +1105,26 @@ bool TPermaCustomExposer::Locate(const QString& keyFields, const QVariant& keyVa
         allowed |= loCaseInsensitive;
     if (options.testFlag(loPartialKey))
         allowed |= loPartialKey;
-    const int index = HasSubject() ? GetAccessor()->FindObject(keyFields, keyValues, allowed) : -1;
+    const int index = FindObject(keyFields, keyValues, allowed);
     if (index < 0)
         return false;
     GotoRecord(index + 1);
     return true;
 }
 
+int TPermaCustomExposer::FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
+{
+    if (!HasSubject())
+        return -1;
+    const QScopedValueRollback<int> reading(reading_, reading_ + 1);
+    return GetAccessor()->FindObject(keyFields, keyValues, options);
+}
+
 QVariant TPermaCustomExposer::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
 {
     CheckBrowseMode();
     DoBeforeScroll();
-    const int index = HasSubject() ? GetAccessor()->FindObject(keyFields, keyValues, {}) : -1;
+    const int index = FindObject(keyFields, keyValues, {});
     if (index < 0)
         return Null();
     GotoRecord(index + 1);
@@ -1128,7 +1158,7 @@ void TPermaCustomExposer::PlaceNewObject(TObject* object, bool append, int recNo
         GetAccessor()->DisableChanges();
         const auto enable = Finally([this] { GetAccessor()->EnableChanges(); });
         CursorPosChanged();
-        const int count = RecordCount();
+        const int count = ObjectCount();
         if (append || count == 0 || recNo < 1 || recNo_ > count) {
             const int index = GetAccessor()->AddObject(object);
             if (index >= 0)
@@ -1258,14 +1288,14 @@ void TPermaCustomExposer::InternalCancel()
         TObject* object = std::exchange(newObject_, nullptr);
         if (!options_.testFlag(eoDeferInsert)) {
             const TPermaBookmark bm = Buf(ActiveBuffer())->BM;
-            recNo_ = bm.RecNo < 0 ? RecordCount() : bm.RecNo;
+            recNo_ = bm.RecNo < 0 ? ObjectCount() : bm.RecNo;
             DoRemoveObject(object);
             removedObject_ = nullptr;
         } else if (TPermaObject* persistent = AsPersistent(object)) {
             persistent->Free();
         }
     }
-    if (RecordCount() == 0 && ActiveBuffer())
+    if (ObjectCount() == 0 && ActiveBuffer())
         EmptyBuffer(ActiveBuffer());
 }
 
@@ -1302,8 +1332,8 @@ void TPermaCustomExposer::InternalDelete()
     }
     if (ActiveBuffer())
         EmptyBuffer(ActiveBuffer());
-    if (RecordCount() < recNo_)
-        recNo_ = RecordCount();
+    if (ObjectCount() < recNo_)
+        recNo_ = ObjectCount();
 }
 
 void TPermaCustomExposer::DoAfterDelete()
@@ -1317,14 +1347,14 @@ void TPermaCustomExposer::DoBeforeRefresh()
     TDataSet::DoBeforeRefresh();
     if (Active() && State() == dsBrowse && !IsEmpty()) {
         const int recNo = RecNo();
-        if (recNo >= 1 && recNo <= RecordCount())
+        if (recNo >= 1 && recNo <= ObjectCount())
             LoadObject(ActiveBuffer(), Objects(recNo - 1));
     }
 }
 
 void TPermaCustomExposer::InternalRefresh()
 {
-    if (RecordCount() == 0 && BufferCount() > 0)
+    if (ObjectCount() == 0 && BufferCount() > 0)
         EmptyBuffer(Buffers(0));
 }
 
@@ -1479,7 +1509,7 @@ void TPermaCustomExposer::RefreshCurrentObject()
 
 void TPermaCustomExposer::ObjectChanged(TPermaObject* object)
 {
-    if (!Active() || !object)
+    if (!Active() || !object || reading_ > 0)
         return;
     if (InContent() && object == GetSubject()) {
         if (State() == dsBrowse)

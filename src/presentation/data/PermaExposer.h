@@ -128,6 +128,7 @@ public:
 
     // --- the dataset ---
     int RecNo() const override;
+    // With a filter, the objects it lets through; ObjectCount counts them all.
     int RecordCount() const override;
     bool BookmarkValid(const TBookmark& bookmark) override;
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
@@ -267,6 +268,9 @@ private:
     TObject* NewObjectForBuffer(TRecordBuffer buffer, bool append);
     void PlaceNewObject(TObject* object, bool append, int recNo);
     void GotoRecord(int recNo);
+    // The objects the filter lets through.
+    int FilteredCount();
+    int FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
     TPermaContentBuffer* EnsureContentBuffer();
     bool MayDispose();
     TPermaContainer* SubjectContainer();
@@ -298,6 +302,9 @@ private:
     TPermaProgressEvent onProgress_;
     bool useUnicode_ = false;
     bool deletingCurrentObject_ = false;
+    // Above 0 while the dataset reads its objects: what they write as they are read (attributes
+    // derived again on reading) is already in the record being read and moves no cursor.
+    int reading_ = 0;
     QList<QPointer<TPermaCustomExposer>> details_;
     // The class each field was last set up from metadata for, by field index.
     std::vector<TClass> setupClasses_;

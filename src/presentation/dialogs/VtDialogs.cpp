@@ -1,5 +1,6 @@
 #include "VtDialogs.h"
 
+#include "Application.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "VtCommonMessages.h"
@@ -348,6 +349,13 @@ void ShowApplicationException(const std::exception& error)
 void InitializeVtDialogs()
 {
     UseTaskDialogs = true;
+    // Under the program's application object the errors keep going through its handler, this
+    // dialog being that handler until the program sets its own; without one it shows them.
+    if (TApplication* application = TApplication::Instance()) {
+        if (!application->OnException)
+            application->OnException = [](const Exception& error) { ShowApplicationException(error); };
+        return;
+    }
     SetApplicationExceptionShower(ShowApplicationException);
 }
 

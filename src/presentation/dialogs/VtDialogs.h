@@ -91,7 +91,7 @@ void ConfirmWarningOrAbortFmt(const QString& fmt, const QVariantList& args, int 
 [[noreturn]] void RaiseMessageException(const QString& msg, int helpCtx = 0);
 
 // Shows an error that reached the event loop as an error message (installed by the library's
-// start-up as the application's exception display).
+// start-up as the application's exception handler until the program sets its own).
 void ShowApplicationException(const std::exception& error);
 void InitializeVtDialogs();
 

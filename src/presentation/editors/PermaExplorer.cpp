@@ -935,25 +935,18 @@ void TPermaExplorer::UpdateDetailView(bool refresh)
             FreeObjectEditor();
             TObject* subject = container ? static_cast<TObject*>(container->Owner()) : query;
             const QString name = container ? container->Name() : QString();
-            bool reopened = false;
             if (objectExposer_->Subject() != subject || objectExposer_->ContainerName() != name) {
                 objectExposer_->Close();
                 objectExposer_->SetMode(amContent);
                 objectExposer_->SetContainerName(name);
                 objectExposer_->SetSubject(subject);
                 objectExposer_->Open();
-                reopened = true;
             } else if (refresh && container) {
                 container->Owner()->Refresh();
             }
             if (detailView_ != contentView_) {
                 SetDetailView(contentView_);
                 SetupContentEditor();
-            }
-            if (reopened) {
-                // The grid, sized now, reads its window of records again from the first.
-                detailPanel_->layout()->activate();
-                objectExposer_->First();
             }
         } else if (selected) {
             FreeObjectEditor();

@@ -1,0 +1,122 @@
+#pragma once
+
+// The main window's test fixtures: the window alone, and the window over a copy of the sample
+// dictionary with the main data module, its progress and log windows.
+
+#include "Application.h"
+#include "DCorvix.h"
+#include "DesignerStartup.h"
+#include "DesignerTestUtils.h"
+#include "FLogResult.h"
+#include "FProgressForm.h"
+#include "FSplash.h"
+#include "FWexmoorEnt.h"
+#include "VtMultiLanguage.h"
+#include "WexgGlobal.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvix::mainroad {
+
+class MainRoadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitializeLibraryUnits();
+        InitializeDesignerUnits();
+    }
+    void SetUp() override { SetCurrentLanguage(mlItalian); }
+    void TearDown() override
+    {
+        WexgGlobal::ProgramSettings() = {};
+        WexgGlobal::DictionaryDir().clear();
+        SetCurrentLanguage(mlEnglish);
+    }
+    test::Override<WexgGlobal::TAppVersion> version{WexgGlobal::AppVersion, WexgGlobal::SetAppVersion};
+    test::Override<QString> title{[] { return RecordedApplicationTitle(); },
+                                  [](const QString& value) { RecordedApplicationTitle() = value; }};
+    // The handler the start-up sets: every error that ends a handler reaches the error dialog.
+    test::Override<TExceptionEvent> handler{
+        [] { return TApplication::Instance()->OnException; },
+        [](TExceptionEvent event) { TApplication::Instance()->OnException = event; }, AppException};
+};
+
+// The sample dictionary, copied, with the main data module and the main window over it; the
+// texts of the errors that reach the error dialog are kept.
+class MainRoadSampleTest : public MainRoadTest {
+protected:
+    void SetUp() override
+    {
+        MainRoadTest::SetUp();
+        // The modules' units go to "../src" beside the dictionary.
+        test::CopyFolder(QStringLiteral("../../samples"), Folder());
+        QDir().mkpath(folder.Path() + QStringLiteral("/src"));
+        fmProgressForm = &progress;
+        fmLogResult = &logResult;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        fmProgressForm = nullptr;
+        fmLogResult = nullptr;
+        MainRoadTest::TearDown();
+    }
+    // The window on a folder (empty: none given), shown; the first idle update opens it.
+    void Open(const QString& argument)
+    {
+        dm = std::make_unique<TdmCorvix>();
+        window = std::make_unique<TfmWexmoorEnt>(argument);
+        window->show();
+        // The loop waits, so the action list's idle update runs.
+        for (int i = 0; i < 500 && !window->FirstTime; ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_TRUE(window->FirstTime);
+    }
+    QString Folder() const { return folder.Path() + QStringLiteral("/dict/"); }
+    QString ClassFile(const QString& className) const
+    {
+        return Folder() + QStringLiteral("XMLClasses/TDictTable.") + className + QStringLiteral(".1.xml");
+    }
+    void SelectSideBar(int item)
+    {
+        const QRect rect = window->IconView->visualItemRect(window->IconView->item(item));
+        QTest::mouseClick(window->IconView->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_EQ(window->SideBarIndex(), item);
+    }
+    // Types into a page's editor of a field, replacing its text.
+    void Type(QWidget* page, const char* field, const QString& text)
+    {
+        QWidget* editor = window->Editor(page, QString::fromLatin1(field));
+        ASSERT_NE(editor, nullptr) << field;
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    }
+
+    test::TempFolder folder;
+    TfmProgressForm progress;
+    TfmLogResult logResult;
+    std::unique_ptr<TdmCorvix> dm;
+    std::unique_ptr<TfmWexmoorEnt> window;
+    QStringList errors;
+    test::Override<TAppErrorHandling> errorDialog{[] { return SetAppErrorHandling({}); }, SetAppErrorHandling,
+                                                  TAppErrorHandling{[this](const TAppErrorDialog& dialog) {
+                                                                        errors << dialog.Text;
+                                                                        return int(mrOk);
+                                                                    },
+                                                                    {}}};
+};
+
+}  // namespace corvix::mainroad
