@@ -530,3 +530,23 @@ TEST_F(FieldTest, AttributesLiveInTheirObjectsBlock)
     }
     EXPECT_EQ(copied->GetFldEditCap(), "Codice");
 }
+
+// A field held past its table's release keeps its block, references included; releasing the
+// type it refers to first, then the field, frees each once.
+TEST_F(FieldTest, AFieldHeldPastItsTablesReleaseKeepsItsAttributes)
+{
+    TDictRepository repository;
+    TPermaHolder<TDictTable> table = repository.NewTable("TItem");
+    TDictField* field = repository.AddField(table.Get(), QStringLiteral("Code"), 1);
+    const QString caption = QStringLiteral("A caption with its own text");
+    field->SetFldEditCap(caption);
+    TPermaHolder<TDictField> held = TPermaHolder<TDictField>::Share(field);
+    table.Reset();
+    EXPECT_EQ(held->GetFldEditCap(), caption);
+    EXPECT_EQ(held->GetFldLgName(), "Code");
+    ASSERT_TRUE(held->GetFldType());
+    EXPECT_EQ(held->GetFldType()->Id(), "1");
+    EXPECT_TRUE(held->FldType_->InObjectBlock());
+    held->SetFldEditCap(QStringLiteral("Another caption, its own text"));
+    held.Reset();
+}

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,6 +38,33 @@ const char* const kTokenNames[] = {"xtNone", "xtStartTag", "xtEndTag", "xtAnyTag
 bool IsBlank(QChar c)
 {
     return c.unicode() <= 32;
+}
+
+// Short texts read last, one per slot of their hash: a value that recurs (the table name in
+// every field, a type's description, a flag) shares one string instead of a copy per object.
+// Strings share their text on copy, so sharing changes nothing that reads or writes them.
+class TRecentTexts {
+public:
+    QString Shared(QStringView text)
+    {
+        if (text.isEmpty() || text.size() > kLongest)
+            return text.toString();
+        QString& slot = slots_[qHash(text) & (kSlots - 1)];
+        if (slot.size() != text.size() || QStringView(slot) != text)
+            slot = text.toString();
+        return slot;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 40;
+    static constexpr size_t kSlots = 4096;
+    std::array<QString, kSlots> slots_;
+};
+
+QString SharedText(QStringView text)
+{
+    thread_local TRecentTexts recent;
+    return recent.Shared(text);
 }
 
 QString Escaped(const QString& data)
@@ -457,7 +485,7 @@ QString TPermaXMLProcessor::ReadData()
 {
     const qsizetype first = at_;
     if (const qsizetype length = SkipTo(u"<&"); text_.at(at_) == u'<')
-        return QStringView(text_).mid(first, length).toString();
+        return SharedText(QStringView(text_).mid(first, length));
     at_ = first;
     QString data;
     for (;;) {

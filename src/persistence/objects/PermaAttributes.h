@@ -8,6 +8,8 @@
 
 #include <QVariant>
 
+#include <cstdint>
+
 namespace corvix {
 
 // The class operations of an attribute class: its attribute type and its virtual constructor.
@@ -105,9 +107,11 @@ public:
 
     void Changed() { SetIsChanged(true); }
     // Made in place in its object's attribute block, which frees the memory (the object only
-    // destroys it).
-    bool InObjectBlock() const { return inObjectBlock_; }
-    void MarkInObjectBlock() { inObjectBlock_ = true; }
+    // destroys it); the room it takes there, which leads the object to the next one.
+    bool InObjectBlock() const { return blockRoom_ != 0; }
+    std::size_t BlockRoom() const { return blockRoom_; }
+    static constexpr std::size_t MaxBlockRoom = 0x7FFF;
+    void MarkInObjectBlock(std::size_t room) { blockRoom_ = static_cast<std::uint16_t>(room); }
     // Hands the attribute to the owner's DoAttributeChanged when set (unless the owner's changes
     // are disabled, which leaves the flag as it is); clearing never notifies.
     virtual void SetIsChanged(bool value);
@@ -196,8 +200,9 @@ protected:
     QString MetadataEditMask() const;
 
 private:
-    bool isChanged_ = false;
-    bool inObjectBlock_ = false;
+    // Two bytes together, so that the kinds' own values fill the rest of the word.
+    bool isChanged_ : 1 = false;
+    std::uint16_t blockRoom_ : 15 = 0;
 };
 
 // The simple kinds.

@@ -277,7 +277,10 @@ const TPermaObjectInfo& PermaObjectInfo(TPermaObjectClass cls)
 
 TPermaObject::TPermaObject() = default;
 
-TPermaObject::~TPermaObject() = default;
+TPermaObject::~TPermaObject()
+{
+    FreeOwnedAttributes();
+}
 
 TPermaObject* TPermaObject::Create(TPermaObjectClass cls, TPermaConnector* connector)
 {
@@ -488,7 +491,6 @@ void TPermaObject::PrepareInstance()
 void TPermaObject::CreateAttributes()
 {
     TPermaAttributeMap* members = Metadata()->MemberMap();
-    attributes_.reserve(attributes_.size() + members->Count());
     for (int i = 0; i < members->Count(); ++i) {
         TPermaAttributeMetadata* metadata = members->Items(i);
         const TPermaAttributeFieldRef field = AttributeFieldAddress(metadata->GetName());
@@ -505,6 +507,8 @@ void TPermaObject::CreateAttributes()
         }
         std::unique_ptr<TPermaAbstractAttribute> made = metadata->CreateAttribute(this);
         auto* attribute = CheckedCast<TPermaAttribute>(made.get());
+        if (attributes_.capacity() == attributes_.size())
+            attributes_.reserve(attributes_.size() + members->Count() - i);
         field.Set(attribute);
         made.release();
         attributes_.emplace_back(attribute);
@@ -534,23 +538,41 @@ void* TPermaObject::TakeAttributeRoom(std::size_t size)
 
 void TPermaObject::TAttributeDelete::operator()(TPermaAttribute* attribute) const
 {
-    if (attribute->InObjectBlock())
-        attribute->~TPermaAttribute();
-    else
-        delete attribute;
+    delete attribute;
+}
+
+bool TPermaObject::InAttributeBlock(const TPermaAttribute* attribute) const
+{
+    const auto* at = reinterpret_cast<const std::byte*>(attribute);
+    const std::byte* block = attributeBlock_.get();
+    return block && std::less_equal<>()(block, at) && std::less<>()(at, block + attributeBlockUsed_);
 }
 
 bool TPermaObject::OwnsAttribute(TPermaAttribute* attribute) const
 {
+    if (InAttributeBlock(attribute))
+        return true;
     for (const auto& owned : attributes_)
         if (owned.get() == attribute)
             return true;
     return false;
 }
 
+void TPermaObject::FreeOwnedAttributes()
+{
+    std::byte* block = attributeBlock_.get();
+    for (std::size_t at = 0; at < attributeBlockUsed_;) {
+        auto* attribute = reinterpret_cast<TPermaAttribute*>(block + at);
+        at += attribute->BlockRoom();
+        attribute->~TPermaAttribute();
+    }
+    attributeBlockUsed_ = 0;
+    attributes_.clear();
+}
+
 void TPermaObject::DestroyAttributes()
 {
-    if (attributes_.empty())
+    if (attributes_.empty() && attributeBlockUsed_ == 0)
         return;
     TPermaAttributeMap* members = Metadata()->MemberMap();
     for (int i = 0; i < members->Count(); ++i) {
@@ -558,7 +580,7 @@ void TPermaObject::DestroyAttributes()
         if (field && OwnsAttribute(field.Get()))
             field.Set(nullptr);
     }
-    attributes_.clear();
+    FreeOwnedAttributes();
 }
 
 TPermaAttributeFieldRef TPermaObject::AttributeFieldAddress(const QString& attributeName)

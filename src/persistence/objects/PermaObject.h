@@ -409,11 +409,18 @@ protected:
     template <class T>
     T* MakeBlockAttribute()
     {
+        static_assert(AttributeRoom<T>() <= T::MaxBlockRoom);
         void* place = TakeAttributeRoom(AttributeRoom<T>());
         if (!place)
             return new T();
-        T* attribute = new (place) T();
-        attribute->MarkInObjectBlock();
+        T* attribute = nullptr;
+        try {
+            attribute = new (place) T();
+        } catch (...) {
+            attributeBlockUsed_ -= AttributeRoom<T>();
+            throw;
+        }
+        attribute->MarkInObjectBlock(AttributeRoom<T>());
         return attribute;
     }
     // The room one attribute of class T takes in the block: its size rounded to a pointer's
@@ -482,7 +489,7 @@ private:
     std::unique_ptr<TPermaObjectState> savedState_;
     int saveStateLevel_ = 0;
     std::unique_ptr<TPermaObjectState> state_;
-    // Frees an attribute: in place when it lives in the attribute block, else with its memory.
+    // Frees an attribute made on the heap.
     struct TAttributeDelete {
         void operator()(TPermaAttribute* attribute) const;
     };
@@ -496,8 +503,12 @@ private:
     std::unique_ptr<std::byte, TBlockDelete> attributeBlock_;
     std::size_t attributeBlockSize_ = 0;
     std::size_t attributeBlockUsed_ = 0;
-    // The attributes this object made or took over; the fields only point to them.
+    // The attributes this object took over from the heap; those of the block are its own from
+    // the start and are found by walking it. The fields only point to them.
     std::vector<std::unique_ptr<TPermaAttribute, TAttributeDelete>> attributes_;
+    bool InAttributeBlock(const TPermaAttribute* attribute) const;
+    // Destroys the attributes of the block, in the order they were made, and those of the list.
+    void FreeOwnedAttributes();
 };
 
 // Holds one count of a persistent object and gives it back (Free) when it goes.

@@ -406,6 +406,73 @@ TEST_F(VtPermaRepositoryTest, CloningCopiesTheDetails)
     EXPECT_EQ(source->Details_->Count(), 3);
 }
 
+// A business object keeps some attributes in its block and others on the heap: each lives as
+// long as its object, whoever holds it, and goes with it exactly once (the address sanitizer
+// run checks the frees).
+TEST_F(VtPermaRepositoryTest, AttributesOfTheBlockAndOfTheHeapLiveAsLongAsTheirObject)
+{
+    const QString longText = QStringLiteral("A description long enough to have a text of its own %1");
+    const auto stored = [&](const QString& id) {
+        Master master = StoredMaster(id);
+        master->SetDescription(longText.arg(id));
+        master->Name_->SetValue(id + QStringLiteral("-n"));
+        master->Store();
+        return master;
+    };
+
+    // Kept past the caller's release by a detail's reference.
+    {
+        Master master = stored("KEPT");
+        EXPECT_TRUE(master->Description_->InObjectBlock());
+        EXPECT_FALSE(master->Name_->InObjectBlock());
+        Detail detail = NewPermaObject<TBizDetail>(Connector());
+        detail->Master_->SetValue(master.Get());
+        master.Reset();
+        auto* kept = static_cast<TBizMaster*>(detail->Master_->Value());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->Description(), longText.arg("KEPT"));
+        EXPECT_EQ(kept->Name_->Value(), "KEPT-n");
+        detail->Master_->SetValue(nullptr);
+    }
+
+    // A clone has attributes of its own, which outlive the source.
+    {
+        Master source = stored("SRC");
+        Master clone(static_cast<TBizMaster*>(source->Clone()));
+        EXPECT_NE(clone->Description_, source->Description_);
+        EXPECT_TRUE(clone->Description_->InObjectBlock());
+        EXPECT_EQ(clone->Description_->Owner(), clone.Get());
+        source.Reset();
+        EXPECT_EQ(clone->Description(), longText.arg("SRC"));
+        EXPECT_EQ(clone->Name_->Value(), "SRC-n");
+        clone->SetDescription(longText.arg("CLONE"));
+        EXPECT_EQ(clone->Description(), longText.arg("CLONE"));
+    }
+
+    // A reverted edit: a refused store keeps the edit, a refresh brings the stored values back;
+    // the object read again from its file has them too.
+    {
+        Master master = stored("EDIT");
+        master->SetDescription(longText.arg("edited"));
+        master->Name_->SetValue(QStringLiteral("edited-n"));
+        FailStore() = [](TPermaObject*) { return true; };
+        EXPECT_TRUE(ErrorOf([&] { master->Store(); }).startsWith("EPermaError: store refused"));
+        FailStore() = nullptr;
+        EXPECT_TRUE(master->IsChanged());
+        EXPECT_EQ(master->Description(), longText.arg("edited"));
+        master->Refresh();
+        EXPECT_FALSE(master->IsChanged());
+        EXPECT_EQ(master->Description(), longText.arg("EDIT"));
+        EXPECT_EQ(master->Name_->Value(), "EDIT-n");
+        master.Reset();
+        Master again(static_cast<TBizMaster*>(
+            PermaObjectInfo(&TBizMaster::staticMetaObject).Retrieve("EDIT", false, false, Connector(), nullptr)));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->Description(), longText.arg("EDIT"));
+        EXPECT_EQ(again->Name_->Value(), "EDIT-n");
+    }
+}
+
 // Assign carries the Id into a free-standing object; storing it as a new object is refused by
 // the repository rather than overwriting the other object's file.
 TEST_F(VtPermaRepositoryTest, AssignedIdsNeverOverwriteAnotherObject)
