@@ -132,11 +132,22 @@ void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QStr
                                           bool blobStreamingXML, bool multilanguage, bool forPermaObjects,
                                           bool executeImmediate)
 {
+    TDbBuildOptions options;
+    options.ForPermaObjects = forPermaObjects;
+    options.Multilanguage = multilanguage;
+    options.BlobStreamingXML = blobStreamingXML;
+    options.ExecuteImmediate = executeImmediate;
+    UpdateZeroDatesTable(logicalName, physicalName, options);
+}
+
+void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName,
+                                          const TDbBuildOptions& options)
+{
     try {
         TLoadedTable loaded;
-        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
+        LoadTableDefinitions(logicalName, physicalName, options, loaded);
         if (!loaded.isSQLView)
-            SetZeroDatesToNull(physicalName, executeImmediate);
+            SetZeroDatesToNull(physicalName, options.ExecuteImmediate);
     } catch (const EDatabaseError& e) {
         AppendMsg(DQxDbManager::MsgAggiornaCampiDataZero()(physicalName));
         AppendMsg(e.Message());

@@ -52,26 +52,38 @@ bool SameTypeAndSize(const TFieldDef& a, const TFieldDef& b)
 
 // ---- Loading and verifying --------------------------------------------------------------------
 
-void TdmQxDBManager::LoadTableDefinitions(const QString& logicalName, const QString& physicalName, bool forPermaObjects,
-                                          bool multilanguage, bool blobStreamingXML, TLoadedTable& loaded)
+void TdmQxDBManager::LoadTableDefinitions(const QString& logicalName, const QString& physicalName,
+                                          const TDbBuildOptions& options, TLoadedTable& loaded)
 {
     cdsDictDefinition_->FieldDefs().Clear();
     cdsDictDefinition_->IndexDefs().Clear();
     loaded.dictDefaults.Clear();
     loaded.dbDefaults.Clear();
     LoadDictTableDefs(logicalName, physicalName, cdsDictDefinition_->FieldDefs(), cdsDictDefinition_->IndexDefs(),
-                      loaded.dictDefaults, forPermaObjects, multilanguage, blobStreamingXML);
+                      loaded.dictDefaults, options);
     GetSQLTableDef(physicalName, loaded.isSQLView, loaded.isSQLSP, &loaded.dbDefaults);
     loaded.isSQLSP = false;
     SqlAdjustFieldDefs(SQLMetaData_, cdsDictDefinition_, &loaded.dictDefaults, VtSQLTable_);
 }
 
-void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName, const TVtProgressEvent&,
-                                 bool blobStreamingXML, bool multilanguage, bool forPermaObjects)
+void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName,
+                                 const TVtProgressEvent& progressEvent, bool blobStreamingXML, bool multilanguage,
+                                 bool forPermaObjects)
+{
+    TDbBuildOptions options;
+    options.ForPermaObjects = forPermaObjects;
+    options.Multilanguage = multilanguage;
+    options.BlobStreamingXML = blobStreamingXML;
+    options.ProgressEvent = progressEvent;
+    VerifyTable(logicalName, physicalName, options);
+}
+
+void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName,
+                                 const TDbBuildOptions& options)
 {
     try {
         TLoadedTable loaded;
-        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
+        LoadTableDefinitions(logicalName, physicalName, options, loaded);
         if (VtSQLTable_->FieldDefs().Count() == 0)
             DatabaseError(WexgGlobal::MsgErrTabellaNonEsisteInDb()(physicalName) + QStringLiteral("\r\n"));
         CheckFieldDefsEqual(cdsDictDefinition_->FieldDefs(), VtSQLTable_->FieldDefs(), loaded.isSQLView, loaded.isSQLSP,
@@ -91,13 +103,27 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
                                  const QString& tableSpace, bool forPermaObjects, bool multilanguage,
                                  bool blobStreamingXML, bool executeImmediate, const TVtProgressEvent& progressEvent)
 {
+    TDbBuildOptions options;
+    options.UpgradeMode = upgradeMode;
+    options.ForPermaObjects = forPermaObjects;
+    options.Multilanguage = multilanguage;
+    options.BlobStreamingXML = blobStreamingXML;
+    options.ExecuteImmediate = executeImmediate;
+    options.ProgressEvent = progressEvent;
+    UpdateTable(logicalName, physicalName, tableSpace, options);
+}
+
+void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& physicalName, const QString& tableSpace,
+                                 const TDbBuildOptions& options)
+{
+    const bool executeImmediate = options.ExecuteImmediate;
     try {
         if (IsDictView(physicalName))
             return;
         TFieldDefs dbDefs(nullptr);
         TIndexDefs dbIndexes;
         TLoadedTable loaded;
-        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
+        LoadTableDefinitions(logicalName, physicalName, options, loaded);
         auto& [dictDefaults, dbDefaults, isSQLView, isSQLSP] = loaded;
         dbDefs.Assign(VtSQLTable_->FieldDefs());
         dbIndexes.Assign(VtSQLTable_->IndexDefs());
@@ -108,15 +134,14 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
         if (!CheckFieldDefsEqual(dictDefs, dbDefs, isSQLView, isSQLSP, &dictDefaults, &dbDefaults, false)) {
             if (dbDefs.Count() == 0) {
                 ReopenMetadata();
-                if (progressEvent)
-                    progressEvent(DQxDbManager::MsgCreaStrutturaTabella()(physicalName), 0);
+                if (options.ProgressEvent)
+                    options.ProgressEvent(DQxDbManager::MsgCreaStrutturaTabella()(physicalName), 0);
                 AddScript(SqlCreateTable(SQLMetaData_, physicalName, tableSpace, dictDefs, false, &dictDefaults,
                                          executeImmediate));
-            } else if (upgradeMode == umAlterTable) {
+            } else if (options.UpgradeMode == umAlterTable) {
                 AlterTable(physicalName, &dbDefs, &dictDefs, dictDefaults, dbDefaults, executeImmediate, &dbIndexes);
             } else {
-                RebuildTable(physicalName, tableSpace, dbDefs, dbIndexes, dictDefaults, dbDefaults, executeImmediate,
-                             progressEvent);
+                RebuildTable(physicalName, tableSpace, dbDefs, dbIndexes, dictDefaults, dbDefaults, options);
                 // The table made anew has none of the dropped table's indexes.
                 dbIndexes.Clear();
                 if (executeImmediate) {
@@ -145,9 +170,10 @@ bool TdmQxDBManager::DatabaseHasTable(const QString& tableName)
 
 void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
                                   const TIndexDefs& dbIndexes, const TStringList& dictDefaults,
-                                  const TStringList& dbDefaults, bool executeImmediate,
-                                  const TVtProgressEvent& progressEvent)
+                                  const TStringList& dbDefaults, const TDbBuildOptions& options)
 {
+    const bool executeImmediate = options.ExecuteImmediate;
+    const TVtProgressEvent& progressEvent = options.ProgressEvent;
     const QString copy = kCopyPrefix + tableName;
     // A copy left by an interrupted upgrade may hold the only rows of the table.
     if (DatabaseHasTable(copy))
