@@ -6,28 +6,18 @@
 #include "Formats.h"
 #include "VtDB.h"
 #include "VtDBXpress.h"
+#include "VtSqlTexts.h"
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
 
 #include <QDateTime>
 #include <QHash>
 
-#include <array>
-
 namespace corvix {
 
 namespace {
 
 const QString kCopyPrefix = QStringLiteral("APP_");
-
-// One statement text per database system, in the order of TSQLType; null where it has none.
-using TSystemTexts = std::array<const char*, SQLTypeCount>;
-
-QString SystemStatement(TSQLType sqlType, const TSystemTexts& texts, const QVariantList& args)
-{
-    const char* text = texts[sqlType];
-    return text ? Format(QString::fromLatin1(text), args) : QString();
-}
 
 // Position of each name, upper-cased; the first of a repeated name.
 QHash<QString, int> NamePositions(const TFieldDefs& defs)
@@ -534,80 +524,60 @@ TdmQxDBManager::TColumnSpec TdmQxDBManager::ColumnSpec(const TFieldDef* field, b
     parts.typeText = GetSQLFieldType(field->DataType, sqlType, field->Size, field->Precision);
     if (!defaultValue.isEmpty())
         parts.defaultText = QStringLiteral("default ") + defaultValue;
-    if (!noNullClause && field->Required())
-        parts.nullText = QStringLiteral(" not null");
-    else if (!noNullClause && sqlType != TSQLFirebird)
-        parts.nullText = QStringLiteral(" null");
+    if (!noNullClause)
+        parts.nullText =
+            field->Required() ? QStringLiteral(" not null") : QString::fromLatin1(SqlTexts(sqlType).OptionalColumnNull);
     return parts;
 }
 
 QString TdmQxDBManager::AddColumnSQL(const QString& tableName, const QString& columnName, const QString& typeText,
                                      const QString& defaultText, const QString& nullText) const
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
-    if (sqlType == TSQLMsSQL)
-        return Format(QStringLiteral("ALTER TABLE %s\r\n  ADD %s %s "), {tableName, columnName, typeText});
-    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s\r\n  ADD %s %s %s %s", nullptr,
-                                           "ALTER TABLE %s\r\n  ADD %s %s %s %s",
-                                           "ALTER TABLE %s\r\n  ADD COLUMN %s %s %s %s"};
-    return SystemStatement(sqlType, texts, {tableName, columnName, typeText, defaultText, nullText});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).AddColumn,
+                       {tableName, columnName, typeText, defaultText, nullText});
 }
 
 QString TdmQxDBManager::RenameColumnSQL(const QString& tableName, const QString& oldName, const QString& newName) const
 {
-    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s\r\n  ALTER COLUMN %s TO %s", nullptr,
-                                           "ALTER TABLE %s\r\n  RENAME COLUMN %s to %s", nullptr};
-    return SystemStatement(GetConnectionSQLType(SQLMetaData_), texts, {tableName, oldName, newName});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).RenameColumn, {tableName, oldName, newName});
 }
 
 QString TdmQxDBManager::DropColumnSQL(const QString& tableName, const QString& columnName) const
 {
-    static constexpr TSystemTexts texts = {"ALTER TABLE %s\r\n  DROP COLUMN %s", "ALTER TABLE %s\r\n  DROP %s",
-                                           "ALTER TABLE %s\r\n  DROP COLUMN %s", "ALTER TABLE %s\r\n  DROP COLUMN %s",
-                                           "ALTER TABLE %s\r\n  DROP COLUMN %s"};
-    return SystemStatement(GetConnectionSQLType(SQLMetaData_), texts, {tableName, columnName});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).DropColumn, {tableName, columnName});
 }
 
 QString TdmQxDBManager::CopyColumnSQL(const QString& tableName, const QString& target, const QString& source) const
 {
-    GetConnectionSQLType(SQLMetaData_);
-    return Format(QStringLiteral("UPDATE %s\r\n  SET %s = %s"), {tableName, target, source});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).CopyColumn, {tableName, target, source});
 }
 
 QString TdmQxDBManager::SetNotNullSQL(const QString& tableName, const QString& columnName) const
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
-    if (sqlType == TSQLFirebird)
-        return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s SET NOT NULL"), {tableName, columnName});
-    if (sqlType != TSQLMsSQL)
-        return {};
-    const int position = cdsDictDefinition_->FieldDefs().IndexOf(columnName);
-    if (position < 0)
-        throw Exception(WexgGlobal::MsgErrorRetrievingFieldInfo()(tableName, columnName));
-    const TColumnSpec parts = ColumnSpec(cdsDictDefinition_->FieldDefs()[position], false, {});
-    return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s %s NOT NULL"),
-                  {tableName, columnName, parts.typeText});
+    const char* text = SqlTexts(GetConnectionSQLType(SQLMetaData_)).SetNotNull;
+    // A system that names the column's type again takes it from the dictionary's definition.
+    QString typeText;
+    if (text && QByteArrayView(text).contains("%3")) {
+        const int position = cdsDictDefinition_->FieldDefs().IndexOf(columnName);
+        if (position < 0)
+            throw Exception(WexgGlobal::MsgErrorRetrievingFieldInfo()(tableName, columnName));
+        typeText = ColumnSpec(cdsDictDefinition_->FieldDefs()[position], false, {}).typeText;
+    }
+    return FillSqlText(text, {tableName, columnName, typeText});
 }
 
 QString TdmQxDBManager::ModifyNullSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
     const TColumnSpec parts = ColumnSpec(&field, false, {});
-    if (sqlType == TSQLOracle)
-        return Format(QStringLiteral("ALTER TABLE %s MODIFY %s %s"), {tableName, columnName, parts.nullText});
-    static constexpr TSystemTexts texts = {nullptr, nullptr, "ALTER TABLE %s ALTER COLUMN %s %s %s", nullptr,
-                                           "ALTER TABLE %s ALTER COLUMN %s %s %s"};
-    return SystemStatement(sqlType, texts, {tableName, columnName, parts.typeText, parts.nullText});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).ModifyNull,
+                       {tableName, columnName, parts.typeText, parts.nullText});
 }
 
 QString TdmQxDBManager::ModifyTypeSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
     const TColumnSpec parts = ColumnSpec(&field, false, {});
-    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s ALTER COLUMN %s TYPE %s",
-                                           "ALTER TABLE %s ALTER COLUMN %s %s %s", "ALTER TABLE %s MODIFY %s %s",
-                                           "ALTER TABLE %s ALTER COLUMN %s %s %s"};
-    return SystemStatement(sqlType, texts, {tableName, columnName, parts.typeText, parts.nullText});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).ModifyType,
+                       {tableName, columnName, parts.typeText, parts.nullText});
 }
 
 // ---- Defaults ---------------------------------------------------------------------------------
