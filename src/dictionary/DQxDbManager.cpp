@@ -200,55 +200,46 @@ void TdmQxDBManager::LoadDictTableDefs(const QString& logicalName, const QString
                                        TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects,
                                        bool multilanguage, bool blobStreamingXML)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.Multilanguage = multilanguage;
-    options.BlobStreamingXML = blobStreamingXML;
-    LoadDictTableDefs(logicalName, physicalName, fieldDefs, indexDefs, defaultValues, options);
+    LoadDictTableDefs(
+        logicalName, physicalName, fieldDefs, indexDefs, defaultValues,
+        TDbBuildOptions{
+            .ForPermaObjects = forPermaObjects, .Multilanguage = multilanguage, .BlobStreamingXML = blobStreamingXML});
 }
 
 bool TdmQxDBManager::VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
                               const QString& singleTable, const QString& singleModule,
                               const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.Multilanguage = multilanguage;
-    options.BlobStreamingXML = blobStreamingXML;
-    options.SingleTable = singleTable;
-    options.SingleModule = singleModule;
-    options.ProgressEvent = progressEvent;
-    return VerifyDB(options);
+    return VerifyDB(TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                    .Multilanguage = multilanguage,
+                                    .BlobStreamingXML = blobStreamingXML,
+                                    .SingleTable = singleTable,
+                                    .SingleModule = singleModule,
+                                    .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
                                              bool executeImmediate, const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.Multilanguage = multilanguage;
-    options.BlobStreamingXML = blobStreamingXML;
-    options.ExecuteImmediate = executeImmediate;
-    options.ProgressEvent = progressEvent;
-    return UpdateZeroDatesToNullDB(options);
+    return UpdateZeroDatesToNullDB(TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                                   .Multilanguage = multilanguage,
+                                                   .BlobStreamingXML = blobStreamingXML,
+                                                   .ExecuteImmediate = executeImmediate,
+                                                   .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::ComputeViews(bool dropView, bool createView, bool executeImmediate,
                                   const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ExecuteImmediate = executeImmediate;
-    options.ProgressEvent = progressEvent;
-    return ComputeViews(dropView, createView, options);
+    return ComputeViews(dropView, createView,
+                        TDbBuildOptions{.ExecuteImmediate = executeImmediate, .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
                                        const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ExecuteImmediate = executeImmediate;
-    options.ProgressEvent = progressEvent;
-    return ComputeStoredProc(dropSP, createSP, onlySysSP, options);
+    return ComputeStoredProc(dropSP, createSP, onlySysSP,
+                             TDbBuildOptions{.ExecuteImmediate = executeImmediate, .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
@@ -257,98 +248,99 @@ bool TdmQxDBManager::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bo
                               bool executeTablesTranslated, bool executeImmediate, const QString& singleTable,
                               const QString& singleModule, const TVtProgressEvent& progressEvent)
 {
-    return CreateDB(TDbBuildOptions{upgradeMode, forPermaObjects, multilanguage, blobStreamingXML, updateViews,
-                                    updateSP, updateRelations, updateTriggers, executeScriptSQL, executeTablesToCopy,
-                                    executeTablesToReplace, executeTablesTranslated, executeImmediate, singleTable,
-                                    singleModule, progressEvent});
+    return CreateDB(TDbBuildOptions{.UpgradeMode = upgradeMode,
+                                    .ForPermaObjects = forPermaObjects,
+                                    .Multilanguage = multilanguage,
+                                    .BlobStreamingXML = blobStreamingXML,
+                                    .UpdateViews = updateViews,
+                                    .UpdateSP = updateSP,
+                                    .UpdateRelations = updateRelations,
+                                    .UpdateTriggers = updateTriggers,
+                                    .ExecuteScriptSQL = executeScriptSQL,
+                                    .ExecuteTablesToCopy = executeTablesToCopy,
+                                    .ExecuteTablesToReplace = executeTablesToReplace,
+                                    .ExecuteTablesTranslated = executeTablesTranslated,
+                                    .ExecuteImmediate = executeImmediate,
+                                    .SingleTable = singleTable,
+                                    .SingleModule = singleModule,
+                                    .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::ComputeRelations(bool dropRelation, bool createRelation, bool forPermaObjects,
                                       bool executeImmediate, const QString& onlyTable, const QString& onlyModule,
                                       const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.ExecuteImmediate = executeImmediate;
-    options.SingleTable = onlyTable;
-    options.SingleModule = onlyModule;
-    options.ProgressEvent = progressEvent;
-    return ComputeRelations(dropRelation, createRelation, options);
+    return ComputeRelations(dropRelation, createRelation,
+                            TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                            .ExecuteImmediate = executeImmediate,
+                                            .SingleTable = onlyTable,
+                                            .SingleModule = onlyModule,
+                                            .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate,
                                      const QString& onlyTable, const QString& onlyModule,
                                      const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ExecuteImmediate = executeImmediate;
-    options.SingleTable = onlyTable;
-    options.SingleModule = onlyModule;
-    options.ProgressEvent = progressEvent;
-    return ComputeTriggers(dropTrigger, createTrigger, options);
+    return ComputeTriggers(dropTrigger, createTrigger,
+                           TDbBuildOptions{.ExecuteImmediate = executeImmediate,
+                                           .SingleTable = onlyTable,
+                                           .SingleModule = onlyModule,
+                                           .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation,
                                         bool executeImmediate, const QString& onlyTable, const QString& onlyModule)
 {
-    TDbBuildOptions options;
-    options.ExecuteImmediate = executeImmediate;
-    options.SingleTable = onlyTable;
-    options.SingleModule = onlyModule;
-    return ComputePORelations(tableName, dropRelation, createRelation, options);
+    return ComputePORelations(
+        tableName, dropRelation, createRelation,
+        TDbBuildOptions{.ExecuteImmediate = executeImmediate, .SingleTable = onlyTable, .SingleModule = onlyModule});
 }
 
 bool TdmQxDBManager::DeleteDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
                               const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.UpdateRelations = updateRelations;
-    options.UpdateTriggers = updateTriggers;
-    options.ExecuteImmediate = executeImmediate;
-    options.ProgressEvent = progressEvent;
-    return DeleteDB(options);
+    return DeleteDB(TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                    .UpdateRelations = updateRelations,
+                                    .UpdateTriggers = updateTriggers,
+                                    .ExecuteImmediate = executeImmediate,
+                                    .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::EmptyDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
                              const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.UpdateRelations = updateRelations;
-    options.UpdateTriggers = updateTriggers;
-    options.ExecuteImmediate = executeImmediate;
-    options.ProgressEvent = progressEvent;
-    return EmptyDB(options);
+    return EmptyDB(TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                   .UpdateRelations = updateRelations,
+                                   .UpdateTriggers = updateTriggers,
+                                   .ExecuteImmediate = executeImmediate,
+                                   .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::UpgradeDatabaseStructure(TUpgradeMode upgradeMode, bool forPermaObjects, bool multiLanguage,
                                               bool blobStreamingXML, bool executeImmediate, const QString& singleTable,
                                               const QString& singleModule, const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.UpgradeMode = upgradeMode;
-    options.ForPermaObjects = forPermaObjects;
-    options.Multilanguage = multiLanguage;
-    options.BlobStreamingXML = blobStreamingXML;
-    options.ExecuteImmediate = executeImmediate;
-    options.SingleTable = singleTable;
-    options.SingleModule = singleModule;
-    options.ProgressEvent = progressEvent;
-    return UpgradeDatabaseStructure(options);
+    return UpgradeDatabaseStructure(TDbBuildOptions{.UpgradeMode = upgradeMode,
+                                                    .ForPermaObjects = forPermaObjects,
+                                                    .Multilanguage = multiLanguage,
+                                                    .BlobStreamingXML = blobStreamingXML,
+                                                    .ExecuteImmediate = executeImmediate,
+                                                    .SingleTable = singleTable,
+                                                    .SingleModule = singleModule,
+                                                    .ProgressEvent = progressEvent});
 }
 
 bool TdmQxDBManager::ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRelations, bool updateTriggers,
                                            const QString& dataPumpPath, TVtAppendMode appendMode, bool executeImmediate,
                                            const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.UpdateRelations = updateRelations;
-    options.UpdateTriggers = updateTriggers;
-    options.ExecuteImmediate = executeImmediate;
-    options.ProgressEvent = progressEvent;
-    return ImportXMLTablesIntoDB(dataPumpPath, appendMode, options);
+    return ImportXMLTablesIntoDB(dataPumpPath, appendMode,
+                                 TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                                 .UpdateRelations = updateRelations,
+                                                 .UpdateTriggers = updateTriggers,
+                                                 .ExecuteImmediate = executeImmediate,
+                                                 .ProgressEvent = progressEvent});
 }
 
 void TdmQxDBManager::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject*)

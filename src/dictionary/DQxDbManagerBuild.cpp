@@ -132,12 +132,11 @@ void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QStr
                                           bool blobStreamingXML, bool multilanguage, bool forPermaObjects,
                                           bool executeImmediate)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.Multilanguage = multilanguage;
-    options.BlobStreamingXML = blobStreamingXML;
-    options.ExecuteImmediate = executeImmediate;
-    UpdateZeroDatesTable(logicalName, physicalName, options);
+    UpdateZeroDatesTable(logicalName, physicalName,
+                         TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                         .Multilanguage = multilanguage,
+                                         .BlobStreamingXML = blobStreamingXML,
+                                         .ExecuteImmediate = executeImmediate});
 }
 
 void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName,

@@ -60,12 +60,11 @@ void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& phys
                                  const TVtProgressEvent& progressEvent, bool blobStreamingXML, bool multilanguage,
                                  bool forPermaObjects)
 {
-    TDbBuildOptions options;
-    options.ForPermaObjects = forPermaObjects;
-    options.Multilanguage = multilanguage;
-    options.BlobStreamingXML = blobStreamingXML;
-    options.ProgressEvent = progressEvent;
-    VerifyTable(logicalName, physicalName, options);
+    VerifyTable(logicalName, physicalName,
+                TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                .Multilanguage = multilanguage,
+                                .BlobStreamingXML = blobStreamingXML,
+                                .ProgressEvent = progressEvent});
 }
 
 void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName,
@@ -93,14 +92,13 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
                                  const QString& tableSpace, bool forPermaObjects, bool multilanguage,
                                  bool blobStreamingXML, bool executeImmediate, const TVtProgressEvent& progressEvent)
 {
-    TDbBuildOptions options;
-    options.UpgradeMode = upgradeMode;
-    options.ForPermaObjects = forPermaObjects;
-    options.Multilanguage = multilanguage;
-    options.BlobStreamingXML = blobStreamingXML;
-    options.ExecuteImmediate = executeImmediate;
-    options.ProgressEvent = progressEvent;
-    UpdateTable(logicalName, physicalName, tableSpace, options);
+    UpdateTable(logicalName, physicalName, tableSpace,
+                TDbBuildOptions{.UpgradeMode = upgradeMode,
+                                .ForPermaObjects = forPermaObjects,
+                                .Multilanguage = multilanguage,
+                                .BlobStreamingXML = blobStreamingXML,
+                                .ExecuteImmediate = executeImmediate,
+                                .ProgressEvent = progressEvent});
 }
 
 void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& physicalName, const QString& tableSpace,
