@@ -6,7 +6,7 @@
 #include "CursorGuard.h"
 #include "DCorvix.h"
 #include "DDBStructure.h"
-#include "DesignerPlaceholders.h"
+#include "DPermaHelpFunzioniEnt.h"
 #include "FAboutWexmoor.h"
 #include "FDBStructureEnt.h"
 #include "FLogResult.h"
@@ -163,8 +163,7 @@ void TDesignerStartup::Start(const QStringList& arguments)
     // 6. The data modules and windows, in the order the later ones rely on.
     const QString folder = arguments.size() > 1 && !IsSwitchParam(arguments[1]) ? arguments[1] : QString();
     Make(QStringLiteral("dmCorvix"), std::make_unique<TdmCorvix>());
-    Make(QStringLiteral("dmPermaHelpFunzioni"),
-         std::make_unique<TDesignerModule>(QStringLiteral("dmPermaHelpFunzioni")));
+    Make(QStringLiteral("dmPermaHelpFunzioni"), std::make_unique<TdmPermaHelpFunzioni>());
     mainForm_ = Make(QStringLiteral("fmWexmoorEnt"), std::make_unique<TfmWexmoorEnt>(folder));
     application_.SetMainForm(mainForm_);
     fmLogResult = Make(QStringLiteral("fmLogResult"), std::make_unique<TfmLogResult>());

@@ -34,6 +34,26 @@ TMessageFormat<QString> MsgErrInatteso()
                                    u"Unexpected program error: %s");
 }
 
+TMessageFormat<QString, QString> MsgErrHelpFuoriCartella()
+{
+    return Message.Format<QString, QString>(u"ERR_HELP_FUORI_CARTELLA",
+                                            u"Il file di help \"%s\" non \u00e8 nella cartella del dizionario \"%s\"",
+                                            u"The help file \"%s\" is not inside the dictionary folder \"%s\"");
+}
+TMessageFormat<QString> MsgErrNomeHelpNonAnsi()
+{
+    return Message.Format<QString>(u"ERR_NOME_HELP_NON_ANSI",
+                                   u"Il nome \"%s\" contiene caratteri che il progetto di help non pu\u00f2 contenere",
+                                   u"The name \"%s\" holds characters the help project cannot hold");
+}
+TMessageFormat<QString> MsgNessunProgrammaHelp()
+{
+    return Message.Format<QString>(
+        u"NESSUN_PROGRAMMA_HELP",
+        u"Nessun programma apre il progetto di help \"%s\": il file \u00e8 scritto, ma non aperto",
+        u"No program opens the help project \"%s\": the file is written, but not opened");
+}
+
 QString MsgAliasNonTrovato()
 {
     return Message(u"ALIAS_NON_TROVATO", u"Alias %s non trovato nel file di configurazione %s",

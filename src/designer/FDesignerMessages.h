@@ -20,6 +20,14 @@ TMessageFormat<QString> MsgErrStampa();
 // "Errore inatteso del programma: %s".
 TMessageFormat<QString> MsgErrInatteso();
 
+// The help command.
+// "Il file di help \"%s\" non è nella cartella del dizionario \"%s\"".
+TMessageFormat<QString, QString> MsgErrHelpFuoriCartella();
+// "Il nome \"%s\" contiene caratteri che il progetto di help non può contenere".
+TMessageFormat<QString> MsgErrNomeHelpNonAnsi();
+// "Nessun programma apre il progetto di help \"%s\": il file è scritto, ma non aperto".
+TMessageFormat<QString> MsgNessunProgrammaHelp();
+
 // The SQL console.
 // "Alias %s non trovato nel file di configurazione %s".
 QString MsgAliasNonTrovato();

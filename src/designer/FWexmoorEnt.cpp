@@ -570,9 +570,8 @@ void TfmWexmoorEnt::BuildActions()
     on("acDbManager", [this] { ShowDbManagerConsole(); });
     enabled("acDbManager", [] { return true; });
     on("DBStruct", [this] { ShowDBStructure(); });
-    // Printing and the help project are commands of their own windows, still to come.
-    on("Print", [] {});
-    on("AggHelp", [] {});
+    on("Print", [this] { PrintExecute(); });
+    on("AggHelp", [this] { AggHelpExecute(); });
 }
 
 void TfmWexmoorEnt::BuildMenus()

@@ -7,6 +7,7 @@
 
 #include "Exceptions.h"
 #include "FTrxBase.h"
+#include "VtHelpProject.h"
 
 #include <QHash>
 #include <QPointer>
@@ -31,6 +32,7 @@ class TContainedAction;
 class TDataSet;
 class TDataSource;
 class TfmDBStructureEnt;
+class TfmRichEditor;
 class TVtPermaExplorer;
 class TVtXActionList;
 class TVtXDBText;
@@ -201,6 +203,24 @@ public:
     void SetDBStructureHost(TfmDBStructureEnt& window);
     void ShowDBStructure();
     void ShowDbManagerConsole();
+    // The dictionary's help project ("Aggiorna Help file"), and the current class's topic in the
+    // rich-text window ("Stampa...").
+    void AggHelpExecute();
+    void PrintExecute();
+    // The template of the user guide or of the data-model help in the dictionary folder, named in
+    // the interface language.
+    static QString HelpTemplateFileName(bool userGuide);
+    // The project file of the user guide (HELPFILE) or of the data-model help (HELPDOC), with the
+    // extension ".hsc"; EInOutError when the setting leads out of the dictionary folder.
+    static QString HelpProjectFileName(bool userGuide);
+    // Every "[ApplicationName]" of the project file, in any case, replaced by name; the file stays
+    // Windows-1252 with CR LF. A name it cannot hold raises and leaves the file as it was.
+    static void ReplaceApplicationName(const QString& fileName, const QString& name);
+    THelpPrjOptions HelpPrjOptions;
+    // Opens a written project with the desktop; false when nothing opens it (tests replace it).
+    std::function<bool(const QString& fileName)> DocumentOpener;
+    // Shows the rich-text window modally (tests replace it).
+    std::function<void(TfmRichEditor& editor)> RichEditorShower;
 
     // Starts the program again with its first parameter (tests replace it).
     std::function<void(const QString& program, const QString& argument)> Restarter;

@@ -1,26 +1,33 @@
 #include "ActionList.h"
 #include "Application.h"
 #include "CodeEditor.h"
+#include "CorvixHelpGen.h"
 #include "DCorvix.h"
+#include "DPermaHelpFunzioniEnt.h"
 #include "DQxDbManager.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DialogAnswers.h"
+#include "DictionaryObjects.h"
 #include "FDBStructureEnt.h"
 #include "FDbManager.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
+#include "FRichEditor.h"
 #include "FSplash.h"
 #include "FVtXSelectOption.h"
 #include "FWexmoorEnt.h"
 #include "FileDialogs.h"
 #include "Files.h"
+#include "HelpTestUtils.h"
 #include "MDictionary.h"
+#include "PermaXMLBroker.h"
 #include "Registry.h"
 #include "TestDatabase.h"
 #include "UnitMakerFixtures.h"
 #include "VtDBXpress.h"
+#include "VtHelpProject.h"
 #include "VtMultiLanguage.h"
 #include "VtPathMacros.h"
 #include "VtPermaExplorer.h"
@@ -40,14 +47,18 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -496,6 +507,221 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     for (const char* unit : {"Stock", "Sales", "Services"})
         units << QLatin1String(unit) << QLatin1String(unit) + QStringLiteral("Consts");
     EXPECT_EQ(test::CompileUnits(source, units, QStringLiteral("../codegen/pascal")), QString());
+}
+
+// ---- the help project and the printed topic ------------------------------------------------------------
+
+// The help generator's state the help command sets, put back when the test ends.
+struct TKeptHelpState {
+    QScopedValueRollback<bool> userGuide{CorvixHelpGen::UserGuideHelp()};
+    QScopedValueRollback<QString> prefix{CorvixHelpGen::HelpContextPrefix()};
+};
+
+// The option dialog answered as a user does: the option of that index clicked, OK clicked; the
+// options offered are kept and the dialog is saved as a picture when a name is given.
+test::TAnswers::TAnswer ChooseOption(int index, QStringList* offered, const QString& picture = {})
+{
+    return [=](QDialog* modal) {
+        auto* dialog = qobject_cast<TfmSelectOption*>(modal);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(mrCancel);
+        dialog->show();
+        if (offered)
+            *offered = dialog->gb->Items();
+        const QList<QRadioButton*> buttons = dialog->gb->findChildren<QRadioButton*>();
+        EXPECT_GT(buttons.size(), index);
+        if (index < buttons.size())
+            QTest::mouseClick(buttons[index], Qt::LeftButton, {}, QPoint(6, buttons[index]->height() / 2));
+        EXPECT_EQ(dialog->gb->ItemIndex(), index);
+        if (!picture.isEmpty())
+            test::SaveScreenshot(dialog, picture);
+        QTest::mouseClick(dialog->bbOK, Qt::LeftButton);
+        dialog->hide();
+        return int(dialog->ModalResult());
+    };
+}
+
+// "Aggiorna Help file" on the sample: the data-model help chosen in the option dialog, "No" to
+// the question; the project reads back with the dictionary's name in place, and unrtf reads a
+// class's topic.
+TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
+{
+    const TKeptHelpState keptHelpState;
+    Open(Folder());
+    window->ActionList->UpdateActions();
+    QAction* help = window->Action(QStringLiteral("AggHelp"));
+    ASSERT_TRUE(help->isEnabled());
+    QStringList offered;
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(1, &offered, QStringLiteral("fmSelectOption_AggHelp"))).Message(mrNo);
+    QStringList opened;
+    window->DocumentOpener = [&opened](const QString& file) { return opened << file, true; };
+    help->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(offered, QStringList({"Crea Help \"Guida Utente\" a partire dal file: FunzioniVuoto.hsc",
+                                    "Crea Help \"Modello Dati\" a partire dal file: HelpVuoto.hsc"}));
+    const QString project = Folder() + QStringLiteral("OrderAndStockModel.hsc");
+    EXPECT_EQ(answers.messages.value(0),
+              QStringLiteral("Vuoi aprire il file \"") + QDir::toNativeSeparators(project) + QStringLiteral("\"?"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(window->sb->isVisible());
+    EXPECT_FALSE(progress.ActiveProgress());
+    // The progress ran over two steps a table and one a procedure and a view.
+    EXPECT_EQ(progress.paOperazione->text(), QStringLiteral("Generazione documentazione di Help"));
+    EXPECT_EQ(progress.pb->maximum(),
+              2 * dm->tbTables()->RecordCount() + dm->tbStoredProc()->RecordCount() + dm->tbViews()->RecordCount());
+
+    THelpPrjOptions back;
+    ReadHelpProject(back, project);
+    EXPECT_EQ(back.Title, QStringLiteral("Order and stock - Modello Dati"));
+    EXPECT_EQ(back.Project_File, QStringLiteral("Order and stock.hlp"));
+    EXPECT_EQ(back.Context_Lines.value(0), QStringLiteral("1 Order and stock"));
+    int product = -1;
+    for (int i = 0; i < back.Topics.size(); ++i)
+        if (back.Topics[i].Title == QStringLiteral("TABELLA/CLASSE_PRODUCT"))
+            product = i;
+    ASSERT_NE(product, -1);
+    const test::TUnrtfResult topic = test::RunUnrtf(back.Topics[product].Rows, folder);
+    EXPECT_TRUE(topic.Ok()) << topic.Errors.toStdString();
+    EXPECT_TRUE(topic.Text.contains(QStringLiteral("Tabella/Classe PRODUCT (TProduct)"))) << topic.Text.toStdString();
+}
+
+// The user guide from the window: the sample's function catalogue beside the dictionary, the
+// first option chosen, "Sì" to the question; the desktop is asked to open the project.
+TEST_F(MainRoadSampleTest, TheUserGuideIsWrittenFromTheWindow)
+{
+    const TKeptHelpState keptHelpState;
+    TdmPermaHelpFunzioni helpModule;
+    test::CopyFolder(QStringLiteral("../../Config"), folder.Path() + QStringLiteral("/Config"));
+    Open(Folder());
+    const QString project = Folder() + QStringLiteral("OrderAndStock.hsc");
+    // Esc while the guide is written: the interruption, no project.
+    {
+        test::TAnswers answers;
+        answers.Dialog([this](QDialog* dialog) {
+            const int result = ChooseOption(0, nullptr)(dialog);
+            QTimer::singleShot(0, &progress, [this] { QTest::keyClick(&progress, Qt::Key_Escape); });
+            return result;
+        });
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+    }
+    EXPECT_EQ(errors, QStringList({"Operazione interrotta dall'utente"}));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    errors.clear();
+
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(0, nullptr)).Message(mrYes);
+    QStringList opened;
+    window->DocumentOpener = [&opened](const QString& file) { return opened << file, true; };
+    window->Action(QStringLiteral("AggHelp"))->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(opened, QStringList{project});
+    EXPECT_FALSE(window->sb->isVisible());
+    THelpPrjOptions back;
+    ReadHelpProject(back, project);
+    EXPECT_EQ(back.Title, QStringLiteral("Order and stock - Guida Utente"));
+    ASSERT_NE(back.IndexOfTopic(1000), -1);
+    EXPECT_EQ(back.Topics[back.IndexOfTopic(1000)].Title, QStringLiteral("MENU"));
+    const test::TUnrtfResult menu = test::RunUnrtf(back.Topics[back.IndexOfTopic(1000)].Rows, folder);
+    EXPECT_TRUE(menu.Ok()) << menu.Errors.toStdString();
+    EXPECT_TRUE(menu.Text.contains(QStringLiteral("Elenco funzioni e procedure"))) << menu.Text.toStdString();
+}
+
+// Esc in the progress window stops the help with the interruption message; nothing is written.
+// A missing template, a project file outside the folder and the user guide without a function
+// catalogue ("Config") are errors as clear, with the status bar hidden.
+TEST_F(MainRoadSampleTest, StoppedOrRefusedHelpWritesNoProject)
+{
+    const TKeptHelpState keptHelpState;
+    TdmPermaHelpFunzioni helpModule;
+    Open(Folder());
+    const QString project = Folder() + QStringLiteral("OrderAndStockModel.hsc");
+    {
+        test::TAnswers answers;
+        answers.Dialog([this](QDialog* dialog) {
+            const int result = ChooseOption(1, nullptr)(dialog);
+            QTimer::singleShot(0, &progress, [this] { QTest::keyClick(&progress, Qt::Key_Escape); });
+            return result;
+        });
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+    }
+    EXPECT_EQ(errors, QStringList({"Operazione interrotta dall'utente"}));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    EXPECT_FALSE(window->sb->isVisible());
+    EXPECT_FALSE(progress.ActiveProgress());
+
+    // The option dialog cancelled: nothing at all.
+    {
+        test::TAnswers answers;
+        answers.Dialog([](QDialog*) { return int(mrCancel); });
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+    }
+    EXPECT_EQ(errors.size(), 1);
+
+    const struct {
+        int option;
+        std::function<void()> prepare;
+        const char* error;
+    } cases[] = {
+        {1, [this] { QFile::remove(Folder() + QStringLiteral("HelpVuoto.hsc")); }, "HelpVuoto.hsc"},
+        {0, [] {}, "Config"},
+        {1, [] { WexgGlobal::ProgramSettings().HelpDoc = QStringLiteral("..\\Elsewhere.chm"); }, "Elsewhere.chm"},
+        {1,
+         [this] {
+             WexgGlobal::ProgramSettings().HelpDoc = QStringLiteral("OrderAndStockModel.chm");
+             QFile::copy(QStringLiteral("../../samples/HelpVuoto.hsc"), Folder() + QStringLiteral("HelpVuoto.hsc"));
+             dictionary::RetrieveStored<TDictTable>(dm->icDictXML(), QStringLiteral("TProduct"))->SetId_help(214749);
+         },
+         "Integer overflow"},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        c.prepare();
+        test::TAnswers answers;
+        answers.Dialog(ChooseOption(c.option, nullptr));
+        window->Action(QStringLiteral("AggHelp"))->trigger();
+        ASSERT_EQ(errors.size(), 1) << c.error;
+        EXPECT_TRUE(errors[0].contains(QLatin1String(c.error))) << errors[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(project));
+        EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("OrderAndStock.hsc")));
+        EXPECT_FALSE(window->sb->isVisible());
+        EXPECT_FALSE(progress.ActiveProgress());
+    }
+}
+
+// "Stampa..." hands the class's topic to the rich-text window, named after the class.
+TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
+{
+    const TKeptHelpState keptHelpState;
+    Open(Folder());
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    window->ActionList->UpdateActions();
+    QAction* print = window->Action(QStringLiteral("Print"));
+    ASSERT_TRUE(print->isEnabled());
+    QStringList offered;
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(0, &offered, QStringLiteral("fmSelectOption_Print")));
+    QString fileName;
+    QString text;
+    bool modified = true;
+    window->RichEditorShower = [&](TfmRichEditor& editor) {
+        fileName = editor.FileName();
+        text = editor.Editor->toPlainText();
+        modified = editor.Editor->document()->isModified();
+        editor.resize(900, 600);
+        editor.show();
+        test::SaveScreenshot(&editor, QStringLiteral("fmRichEditor_Print"));
+        editor.hide();
+    };
+    print->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(offered, QStringList({"Stampa in RTF"}));
+    EXPECT_EQ(fileName, QStringLiteral("TProduct.rtf"));
+    EXPECT_FALSE(modified);
+    EXPECT_TRUE(text.contains(QStringLiteral("Tabella/Classe PRODUCT (TProduct)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nome campo"))) << text.toStdString();
 }
 
 // The login dialog answered as a user does: the alias's user, no password (embedded Firebird

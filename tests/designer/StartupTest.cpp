@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BaseLibrary.h"
 #include "CursorGuard.h"
+#include "DPermaHelpFunzioniEnt.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DesignerTrxRepository.h"
@@ -16,6 +17,8 @@
 #include "FileDialogs.h"
 #include "Files.h"
 #include "ImageView.h"
+#include "PermaSelector.h"
+#include "PermaXMLBroker.h"
 #include "VtFormTranslator.h"
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
@@ -70,6 +73,8 @@ TEST_F(StartupTest, RunsInOrderAndClosingTheMainFormQuits)
         ASSERT_NE(fmLogResult, nullptr);
         ASSERT_NE(fmProgressForm, nullptr);
         ASSERT_NE(fmLoginDB, nullptr);
+        ASSERT_EQ(dmPermaHelpFunzioni, startup.Created()[1]);
+        EXPECT_EQ(dmPermaHelpFunzioni->ioslMenu()->Connector(), dmPermaHelpFunzioni->XMLConn());
         // English is the language when none is stored: the windows speak it from the shipped
         // repository.
         EXPECT_EQ(GetCurrentLanguage(), mlEnglish);
@@ -97,6 +102,7 @@ TEST_F(StartupTest, RunsInOrderAndClosingTheMainFormQuits)
                            "Free fmWexmoorEnt", "Free dmPermaHelpFunzioni", "Free dmCorvix", "FinalizeUnits"}));
     EXPECT_FALSE(ScreenCursor(crDragCopy).has_value());
     EXPECT_EQ(fmLogResult, nullptr);
+    EXPECT_EQ(dmPermaHelpFunzioni, nullptr);
 }
 
 TEST_F(StartupTest, TheSplashShowsTheVersionTheTitleAndABlankCaption)
