@@ -2,7 +2,8 @@
 # each other in a circle.
 #   cmake -DROOT=<folder> "-DLEVELS=<folder>|<folder>|..." ["-DKNOWN_CYCLES=<folder>|..."]
 #         -P CheckLevels.cmake
-# LEVELS lists folders under ROOT from the lowest level up, each with its subfolders. A unit may
+# LEVELS lists folders under ROOT from the lowest level up, each with its subfolders except those
+# listed as levels of their own (platform/widgets stands apart from platform). A unit may
 # include headers of its own level and of those below; headers are known by file name, and
 # files outside the listed folders are not checked. A unit is a file name without its extension
 # (X.h with X.cpp); within a level, the arrows from a unit's files to the headers of the level's
@@ -12,10 +13,23 @@ cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" LEVELS "${LEVELS}")
 string(REPLACE "|" ";" KNOWN_CYCLES "${KNOWN_CYCLES}")
 
+# The files of a level: its folder's, without those of a level listed inside it.
+function(level_files out level)
+  file(GLOB_RECURSE files ${ARGN})
+  foreach(other ${LEVELS})
+    string(FIND "${other}" "${level}/" at)
+    if(at EQUAL 0)
+      string(REPLACE "." "\\." escaped "${ROOT}/${other}/")
+      list(FILTER files EXCLUDE REGEX "^${escaped}")
+    endif()
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 set(header_level "")
 set(index 0)
 foreach(level ${LEVELS})
-  file(GLOB_RECURSE headers ${ROOT}/${level}/*.h)
+  level_files(headers ${level} ${ROOT}/${level}/*.h)
   foreach(header ${headers})
     get_filename_component(name ${header} NAME)
     string(MAKE_C_IDENTIFIER ${name} key)
@@ -28,7 +42,7 @@ endforeach()
 set(failures "")
 set(index 0)
 foreach(level ${LEVELS})
-  file(GLOB_RECURSE sources ${ROOT}/${level}/*.h ${ROOT}/${level}/*.cpp)
+  level_files(sources ${level} ${ROOT}/${level}/*.h ${ROOT}/${level}/*.cpp)
   set(units "")
   foreach(source ${sources})
     get_filename_component(unit ${source} NAME_WE)

@@ -8,7 +8,7 @@ void TVtActionAccessControlOptions::Assign(const TVtActionAccessControlOptions& 
     manageEnabled_ = source.manageEnabled_;
 }
 
-TVtAction::TVtAction(TActionList* list, const QString& name)
+TVtAction::TVtAction(TActionContainer* list, const QString& name)
     : TContainedAction(list, name), accessControlOptions_(new TVtActionAccessControlOptions(this))
 {
     // The caption shows in the hint while there is no own hint.

@@ -5,7 +5,7 @@
 // and the access-control options they keep with it. Its hint, when none is set, is the caption
 // followed by the description.
 
-#include "ActionList.h"
+#include "ContainedAction.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +39,7 @@ class TVtAction : public TContainedAction {
     Q_PROPERTY(QString Description READ Description WRITE SetDescription)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
 public:
-    explicit TVtAction(TActionList* list = nullptr, const QString& name = {});
+    explicit TVtAction(TActionContainer* list = nullptr, const QString& name = {});
 
     QString FunctionName() const { return functionName_; }
     void SetFunctionName(const QString& value) { functionName_ = value; }

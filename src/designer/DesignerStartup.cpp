@@ -26,6 +26,7 @@
 #include "VtStrUtils.h"
 #include "VtXDbGrid.h"
 #include "WexgGlobal.h"
+#include "WexgGlobalWidgets.h"
 
 #include <QPixmap>
 

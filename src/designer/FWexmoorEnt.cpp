@@ -32,6 +32,7 @@
 #include "VtXDbGrid.h"
 #include "VtXMenus.h"
 #include "WexgGlobal.h"
+#include "WexgGlobalWidgets.h"
 #include "WindowKeys.h"
 
 #include <QApplication>

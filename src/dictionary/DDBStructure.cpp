@@ -165,11 +165,12 @@ bool TdmDBStructure::IsDictStoredProc(const QString& name)
 }
 
 void TdmDBStructure::LoadDictTableDefs(const QString& logicalName, const QString&, TFieldDefs& fieldDefs,
-                                       TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects,
-                                       bool multilanguage, bool blobStreamingXML)
+                                       TIndexDefs& indexDefs, TStringList& defaultValues,
+                                       const TDbBuildOptions& options)
 {
-    GetDictTableDefs(Dictionary(), logicalName, fieldDefs, indexDefs, defaultValues, forPermaObjects, multilanguage,
-                     blobStreamingXML, [this](const QString& warning) { AppendWarning(warning); });
+    GetDictTableDefs(Dictionary(), logicalName, fieldDefs, indexDefs, defaultValues, options.ForPermaObjects,
+                     options.Multilanguage, options.BlobStreamingXML,
+                     [this](const QString& warning) { AppendWarning(warning); });
 }
 
 int TdmDBStructure::GetTablesCount()
@@ -199,45 +200,38 @@ void TdmDBStructure::ImportaTabella(const QString& tableName, const QString&)
 
 // ---- The build --------------------------------------------------------------------------------
 
-bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                              bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers,
-                              bool executeScriptSQL, bool executeTablesToCopy, bool executeTablesToReplace,
-                              bool executeTablesTranslated, bool executeImmediate, const QString& singleTable,
-                              const QString& singleModule, const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::CreateDB(const TDbBuildOptions& options)
 {
     // The log and the script of this build begin with its first step, the drops included.
     ClearResults();
     ReopenMetadata();
     const auto scripts = [&](const char* code, TDictTable* table) {
-        return !executeScriptSQL || ExecDictScripts(QString::fromLatin1(code), singleModule, singleTable, table,
-                                                    executeImmediate, progressEvent);
+        return !options.ExecuteScriptSQL || ExecDictScripts(QString::fromLatin1(code), table, options);
     };
     if (!scripts("BCD", nullptr))
         return false;
-    if (updateSP && !ComputeStoredProc(true, false, false, executeImmediate, progressEvent))
+    if (options.UpdateSP && !ComputeStoredProc(true, false, false, options))
         return false;
-    if (updateViews && !ComputeViews(true, false, executeImmediate, progressEvent))
+    if (options.UpdateViews && !ComputeViews(true, false, options))
         return false;
-    if (updateSP && !ComputeStoredProc(true, false, true, executeImmediate, progressEvent))
+    if (options.UpdateSP && !ComputeStoredProc(true, false, true, options))
         return false;
-    if (updateRelations &&
-        !ComputeRelations(true, false, forPermaObjects, executeImmediate, singleTable, singleModule, progressEvent))
+    if (options.UpdateRelations && !ComputeRelations(true, false, options))
         return false;
-    if (updateTriggers && !ComputeTriggers(true, false, executeImmediate, singleTable, singleModule, progressEvent))
+    if (options.UpdateTriggers && !ComputeTriggers(true, false, options))
         return false;
 
     const auto reconnect = Finally([this] { ReopenMetadata(); });
     const bool tablesDone = ForEachTable([&](TDictTable* table) {
         const QString phName = table->GetTabPhName();
-        if (!Advance(progressEvent, DQxDbManager::MsgCreaTabella(), phName))
+        if (!Advance(options.ProgressEvent, DQxDbManager::MsgCreaTabella(), phName))
             return false;
-        if (!IsDictTable({}, table) || !PassesFilters(table, singleTable, singleModule))
+        if (!IsDictTable({}, table) || !PassesFilters(table, options.SingleTable, options.SingleModule))
             return true;
         if (!scripts("BCT", table))
             return false;
         if (IsPlainTableName(phName)) {
-            UpdateTable(upgradeMode, table->GetTabLgName(), phName, {}, forPermaObjects, multilanguage,
-                        blobStreamingXML, executeImmediate, progressEvent);
+            UpdateTable(table->GetTabLgName(), phName, {}, options);
         } else {
             AppendError(DQxDbManager::MsgCreaAggiornaTabellaFallita()(phName));
             AppendMsg(WexgGlobal::MsgErrNomeNonValido()(phName));
@@ -247,63 +241,58 @@ bool TdmDBStructure::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bo
     if (!tablesDone)
         return false;
 
-    // A data folder that cannot be imported is logged by the import; the build goes on.
+    // A data folder that cannot be imported is logged by the import; the build goes on. The
+    // imports leave the relations and triggers to the steps below.
+    TDbBuildOptions importOptions = options;
+    importOptions.UpdateRelations = importOptions.UpdateTriggers = false;
     bool imported = true;
     const auto import = [&](bool wanted, const QString& folder, TVtAppendMode appendMode) {
         if (!wanted)
             return;
         const int errors = Errors();
-        if (!ImportXMLTablesIntoDB(forPermaObjects, false, false, folder, appendMode, executeImmediate,
-                                   progressEvent) ||
-            Errors() != errors)
+        if (!ImportXMLTablesIntoDB(folder, appendMode, importOptions) || Errors() != errors)
             imported = false;
     };
-    import(executeTablesToCopy, GetTablesToCopyPathDelim(), amAppendIfEmpty);
-    import(executeTablesToReplace, GetTablesToReplacePathDelim(), amReplace);
-    import(executeTablesTranslated, GetTablesTranslatedPathDelim(), amTranslations);
+    import(options.ExecuteTablesToCopy, GetTablesToCopyPathDelim(), amAppendIfEmpty);
+    import(options.ExecuteTablesToReplace, GetTablesToReplacePathDelim(), amReplace);
+    import(options.ExecuteTablesTranslated, GetTablesTranslatedPathDelim(), amTranslations);
 
-    if (updateSP && !ComputeStoredProc(false, true, true, executeImmediate, progressEvent))
+    if (options.UpdateSP && !ComputeStoredProc(false, true, true, options))
         return false;
-    if (updateViews && !ComputeViews(false, true, executeImmediate, progressEvent))
+    if (options.UpdateViews && !ComputeViews(false, true, options))
         return false;
-    if (updateTriggers && !ComputeTriggers(false, true, executeImmediate, singleTable, singleModule, progressEvent))
+    if (options.UpdateTriggers && !ComputeTriggers(false, true, options))
         return false;
-    if (updateRelations &&
-        !ComputeRelations(false, true, forPermaObjects, executeImmediate, singleTable, singleModule, progressEvent))
+    if (options.UpdateRelations && !ComputeRelations(false, true, options))
         return false;
-    if (updateSP && !ComputeStoredProc(false, true, false, executeImmediate, progressEvent))
+    if (options.UpdateSP && !ComputeStoredProc(false, true, false, options))
         return false;
     if (!scripts("ACD", nullptr))
         return false;
     return imported;
 }
 
-bool TdmDBStructure::VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                              const QString& singleTable, const QString& singleModule,
-                              const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::VerifyDB(const TDbBuildOptions& options)
 {
     ReopenMetadata();
     return ForEachTable([&](TDictTable* table) {
-        if (!Advance(progressEvent, DQxDbManager::MsgVerificaClasse(), table->GetTabLgName()))
+        if (!Advance(options.ProgressEvent, DQxDbManager::MsgVerificaClasse(), table->GetTabLgName()))
             return false;
-        if (IsDictTable({}, table) && PassesFilters(table, singleTable, singleModule))
-            VerifyTable(table->GetTabLgName(), table->GetTabPhName(), progressEvent, blobStreamingXML, multilanguage,
-                        forPermaObjects);
+        if (IsDictTable({}, table) && PassesFilters(table, options.SingleTable, options.SingleModule))
+            VerifyTable(table->GetTabLgName(), table->GetTabPhName(), options);
         return true;
     });
 }
 
-bool TdmDBStructure::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                                             bool executeImmediate, const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::UpdateZeroDatesToNullDB(const TDbBuildOptions& options)
 {
     ReopenMetadata();
     return ForEachTable([&](TDictTable* table) {
         const QString phName = table->GetTabPhName();
-        if (!Advance(progressEvent, DQxDbManager::MsgAggiornaCampiDataZero(), phName))
+        if (!Advance(options.ProgressEvent, DQxDbManager::MsgAggiornaCampiDataZero(), phName))
             return false;
         if (IsDictTable({}, table))
-            UpdateZeroDatesTable(table->GetTabLgName(), phName, blobStreamingXML, multilanguage, forPermaObjects,
-                                 executeImmediate);
+            UpdateZeroDatesTable(table->GetTabLgName(), phName, options);
         return true;
     });
 }
@@ -365,10 +354,11 @@ bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const TMessag
     return true;
 }
 
-bool TdmDBStructure::ComputeViews(bool dropView, bool createView, bool executeImmediate,
-                                  const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::ComputeViews(bool dropView, bool createView, const TDbBuildOptions& options)
 {
     using namespace DQxDbManager;
+    const bool executeImmediate = options.ExecuteImmediate;
+    const TVtProgressEvent& progressEvent = options.ProgressEvent;
     const TClass views = &TDictView::staticMetaObject;
     if (dropView && !ForEachDictObject(views, true, MsgEliminaVista(), MsgEliminazioneVistaFallita(), progressEvent,
                                        [&](const QString& name) {
@@ -391,10 +381,11 @@ void TdmDBStructure::CreateSingleView(const QString& viewName, bool executeImmed
     AddScript(SqlCreateView(SQLMetaData(), text, executeImmediate));
 }
 
-bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
-                                       const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, const TDbBuildOptions& options)
 {
     using namespace DQxDbManager;
+    const bool executeImmediate = options.ExecuteImmediate;
+    const TVtProgressEvent& progressEvent = options.ProgressEvent;
     // System procedures, named with "QxF$", go only with onlySysSP, the others only without it.
     const auto chosen = [onlySysSP](const QString& name) { return IsSystemProcedure(name) == onlySysSP; };
     const TClass procedures = &TDictStoredProc::staticMetaObject;

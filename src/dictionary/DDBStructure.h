@@ -25,41 +25,40 @@ public:
 
     TPermaConnector* DictionaryConnector() const { return dictionaryConnector_; }
 
+    // The forms with one argument per option stay in view beside the overrides.
+    using TdmQxDBManager::ComputePORelations;
+    using TdmQxDBManager::ComputeRelations;
+    using TdmQxDBManager::ComputeStoredProc;
+    using TdmQxDBManager::ComputeTriggers;
+    using TdmQxDBManager::ComputeViews;
+    using TdmQxDBManager::CreateDB;
+    using TdmQxDBManager::LoadDictTableDefs;
+    using TdmQxDBManager::UpdateZeroDatesToNullDB;
+    using TdmQxDBManager::VerifyDB;
+
     bool IsDictTable(const QString& physicalName, TDictTable* table) override;
     void LoadDictTableDefs(const QString& logicalName, const QString& physicalName, TFieldDefs& fieldDefs,
-                           TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects, bool multilanguage,
-                           bool blobStreamingXML) override;
+                           TIndexDefs& indexDefs, TStringList& defaultValues, const TDbBuildOptions& options) override;
     bool IsDictView(const QString& name) override;
     bool IsDictStoredProc(const QString& name) override;
     // The base behaviour; the custom object is the dictionary's connector (EInvalidCast otherwise).
     void SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject* customObject) override;
     // Always raises ERROR_IMPORT_TABLE.
     void ImportaTabella(const QString& tableName, const QString& moduleName) override;
-    bool VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, const QString& singleTable,
-                  const QString& singleModule, const TVtProgressEvent& progressEvent) override;
-    bool UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, bool executeImmediate,
-                                 const TVtProgressEvent& progressEvent) override;
-    bool ComputeViews(bool dropView, bool createView, bool executeImmediate,
-                      const TVtProgressEvent& progressEvent) override;
-    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
-                           const TVtProgressEvent& progressEvent) override;
+    bool VerifyDB(const TDbBuildOptions& options) override;
+    bool UpdateZeroDatesToNullDB(const TDbBuildOptions& options) override;
+    bool ComputeViews(bool dropView, bool createView, const TDbBuildOptions& options) override;
+    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, const TDbBuildOptions& options) override;
     // Clears the log and the script, then: scripts before the drops, the drops of procedures,
     // views, system procedures, relations and triggers, each table with its scripts, the data
     // folders, and the creations in the opposite order. False when the progress stopped it or a
     // data folder could not be imported (the build then goes on).
-    bool CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                  bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers, bool executeScriptSQL,
-                  bool executeTablesToCopy, bool executeTablesToReplace, bool executeTablesTranslated,
-                  bool executeImmediate, const QString& singleTable, const QString& singleModule,
-                  const TVtProgressEvent& progressEvent) override;
-    bool ComputeRelations(bool dropRelation, bool createRelation, bool forPermaObjects, bool executeImmediate,
-                          const QString& onlyTable, const QString& onlyModule,
-                          const TVtProgressEvent& progressEvent) override;
-    bool ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate, const QString& onlyTable,
-                         const QString& onlyModule, const TVtProgressEvent& progressEvent) override;
+    bool CreateDB(const TDbBuildOptions& options) override;
+    bool ComputeRelations(bool dropRelation, bool createRelation, const TDbBuildOptions& options) override;
+    bool ComputeTriggers(bool dropTrigger, bool createTrigger, const TDbBuildOptions& options) override;
     // The foreign keys of the references of the table with that Id; an unknown Id is logged.
-    bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation, bool executeImmediate,
-                            const QString& onlyTable, const QString& onlyModule) override;
+    bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation,
+                            const TDbBuildOptions& options) override;
     void CreateSingleView(const QString& viewName, bool executeImmediate) override;
     void CreateSingleSP(const QString& spName, bool executeImmediate) override;
     int GetTablesCount() override;
@@ -86,13 +85,11 @@ private:
                         const QString& name);
     // The table passes the module and the table filters (empty filters pass everything).
     static bool PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule);
-    bool ComputeTableRelations(TDictTable* table, bool drop, bool create, bool executeImmediate,
-                               const TVtProgressEvent& progressEvent);
+    bool ComputeTableRelations(TDictTable* table, bool drop, bool create, const TDbBuildOptions& options);
     bool ComputePOTableRelations(TDictTable* table, bool drop, bool create, bool executeImmediate);
-    bool ComputeTableTriggers(TDictTable* table, bool drop, bool create, bool executeImmediate,
-                              const TVtProgressEvent& progressEvent);
-    bool ExecDictScripts(const QString& code, const QString& onlyModule, const QString& onlyTable, TDictTable* table,
-                         bool executeImmediate, const TVtProgressEvent& progressEvent);
+    bool ComputeTableTriggers(TDictTable* table, bool drop, bool create, const TDbBuildOptions& options);
+    // The scripts of the code within the options' filters (and of the table, when given).
+    bool ExecDictScripts(const QString& code, TDictTable* table, const TDbBuildOptions& options);
     void ExecDictScript(TDictScript* script, bool executeImmediate);
     void ExecScriptText(const QString& text, bool executeImmediate);
 

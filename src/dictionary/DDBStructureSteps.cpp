@@ -19,23 +19,21 @@ using dictionary::SameName;
 
 // ---- Relations --------------------------------------------------------------------------------
 
-bool TdmDBStructure::ComputeRelations(bool dropRelation, bool createRelation, bool forPermaObjects,
-                                      bool executeImmediate, const QString& onlyTable, const QString& onlyModule,
-                                      const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::ComputeRelations(bool dropRelation, bool createRelation, const TDbBuildOptions& options)
 {
     const TMessageFormat<QString> progressText =
         createRelation ? DQxDbManager::MsgCreaRelazioniClasse() : DQxDbManager::MsgEliminaRelazioniClasse();
     ReopenMetadata();
     const bool done = ForEachTable([&](TDictTable* table) {
-        if (!Advance(progressEvent, progressText, table->GetTabLgName()))
+        if (!Advance(options.ProgressEvent, progressText, table->GetTabLgName()))
             return false;
         // The filters limit the dictionary relations too, so that a build of one table touches
         // only that table's constraints.
-        if (!PassesFilters(table, onlyTable, onlyModule))
+        if (!PassesFilters(table, options.SingleTable, options.SingleModule))
             return true;
-        if (forPermaObjects && IsDictTable({}, table))
-            ComputePOTableRelations(table, dropRelation, createRelation, executeImmediate);
-        return ComputeTableRelations(table, dropRelation, createRelation, executeImmediate, progressEvent);
+        if (options.ForPermaObjects && IsDictTable({}, table))
+            ComputePOTableRelations(table, dropRelation, createRelation, options.ExecuteImmediate);
+        return ComputeTableRelations(table, dropRelation, createRelation, options);
     });
     if (!done)
         return false;
@@ -43,8 +41,7 @@ bool TdmDBStructure::ComputeRelations(bool dropRelation, bool createRelation, bo
     return true;
 }
 
-bool TdmDBStructure::ComputeTableRelations(TDictTable* table, bool drop, bool create, bool executeImmediate,
-                                           const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::ComputeTableRelations(TDictTable* table, bool drop, bool create, const TDbBuildOptions& options)
 {
     if (table->DictRelationCount() == 0)
         return true;
@@ -52,12 +49,12 @@ bool TdmDBStructure::ComputeTableRelations(TDictTable* table, bool drop, bool cr
     for (int i = 0; i < table->DictRelationCount(); ++i) {
         TDictRelation* relation = table->GetDictRelations(i);
         const QString name = relation->GetRelName();
-        if (!Advance(progressEvent, DQxDbManager::MsgCreaRelazione(), name))
+        if (!Advance(options.ProgressEvent, DQxDbManager::MsgCreaRelazione(), name))
             return false;
         // The detail is the owner's table, whatever its class is called.
         ComputeRelation(drop, create, name, relation->GetRelLookTab(), table->GetTabPhName(), relation->GetRelLkTFlds(),
                         relation->GetRelLgTFlds(), relation->GetRelUpdMode(), relation->GetRelDelMode(),
-                        relation->GetRelWithCheck(), executeImmediate);
+                        relation->GetRelWithCheck(), options.ExecuteImmediate);
     }
     return true;
 }
@@ -82,23 +79,21 @@ bool TdmDBStructure::ComputePOTableRelations(TDictTable* table, bool drop, bool 
 }
 
 bool TdmDBStructure::ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation,
-                                        bool executeImmediate, const QString& onlyTable, const QString& onlyModule)
+                                        const TDbBuildOptions& options)
 {
     const TPermaHolder<TDictTable> table = RetrieveStored<TDictTable>(Dictionary(), tableName);
     if (!table) {
         AppendError(WexgGlobal::MsgErrTabellaNonEsiste()(tableName));
         return false;
     }
-    if (!PassesFilters(table.Get(), onlyTable, onlyModule))
+    if (!PassesFilters(table.Get(), options.SingleTable, options.SingleModule))
         return true;
-    return ComputePOTableRelations(table.Get(), dropRelation, createRelation, executeImmediate);
+    return ComputePOTableRelations(table.Get(), dropRelation, createRelation, options.ExecuteImmediate);
 }
 
 // ---- Triggers ---------------------------------------------------------------------------------
 
-bool TdmDBStructure::ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate,
-                                     const QString& onlyTable, const QString& onlyModule,
-                                     const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::ComputeTriggers(bool dropTrigger, bool createTrigger, const TDbBuildOptions& options)
 {
     const TMessageFormat<QString> progressText =
         createTrigger ? DQxDbManager::MsgCreaTrigger() : DQxDbManager::MsgEliminaTrigger();
@@ -108,16 +103,16 @@ bool TdmDBStructure::ComputeTriggers(bool dropTrigger, bool createTrigger, bool 
     return ForEachTable([&](TDictTable* table) {
         if (!IsDictTable({}, table))
             return true;
-        if (!Advance(progressEvent, progressText, table->GetTabLgName()))
+        if (!Advance(options.ProgressEvent, progressText, table->GetTabLgName()))
             return false;
-        return !PassesFilters(table, onlyTable, onlyModule) ||
-               ComputeTableTriggers(table, dropTrigger, createTrigger, executeImmediate, progressEvent);
+        return !PassesFilters(table, options.SingleTable, options.SingleModule) ||
+               ComputeTableTriggers(table, dropTrigger, createTrigger, options);
     });
 }
 
-bool TdmDBStructure::ComputeTableTriggers(TDictTable* table, bool drop, bool create, bool executeImmediate,
-                                          const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::ComputeTableTriggers(TDictTable* table, bool drop, bool create, const TDbBuildOptions& options)
 {
+    const bool executeImmediate = options.ExecuteImmediate;
     const TSQLType sqlType = GetConnectionSQLType(SQLMetaData());
     const QString phName = table->GetTabPhName();
     const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
@@ -146,7 +141,7 @@ bool TdmDBStructure::ComputeTableTriggers(TDictTable* table, bool drop, bool cre
     for (int i = 0; i < table->DictTriggerCount(); ++i) {
         TDictTrigger* trigger = table->GetDictTriggers(i);
         const QString name = trigger->GetTrgName();
-        if (!Advance(progressEvent, progressText, name))
+        if (!Advance(options.ProgressEvent, progressText, name))
             return false;
         if (systemTriggers.contains(name, Qt::CaseInsensitive))
             continue;
@@ -159,9 +154,10 @@ bool TdmDBStructure::ComputeTableTriggers(TDictTable* table, bool drop, bool cre
 
 // ---- Scripts ----------------------------------------------------------------------------------
 
-bool TdmDBStructure::ExecDictScripts(const QString& code, const QString& onlyModule, const QString& onlyTable,
-                                     TDictTable* table, bool executeImmediate, const TVtProgressEvent& progressEvent)
+bool TdmDBStructure::ExecDictScripts(const QString& code, TDictTable* table, const TDbBuildOptions& options)
 {
+    const QString& onlyModule = options.SingleModule;
+    const QString& onlyTable = options.SingleTable;
     const std::unique_ptr<TPermaQuery> scripts = OpenDictQuery(&TDictScript::staticMetaObject);
     for (int i = 0; i < scripts->ObjectCount(); ++i) {
         auto* script = CheckedCast<TDictScript>(scripts->Objects(i));
@@ -175,9 +171,9 @@ bool TdmDBStructure::ExecDictScripts(const QString& code, const QString& onlyMod
             continue;
         if (table && !SameName(object, table->GetTabPhName()))
             continue;
-        if (!Advance(progressEvent, DQxDbManager::MsgExecScript(), script->Id()))
+        if (!Advance(options.ProgressEvent, DQxDbManager::MsgExecScript(), script->Id()))
             return false;
-        ExecDictScript(script, executeImmediate);
+        ExecDictScript(script, options.ExecuteImmediate);
     }
     return true;
 }

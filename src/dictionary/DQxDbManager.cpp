@@ -163,25 +163,29 @@ void TdmQxDBManager::SetTablesScrolling(bool value)
     }
 }
 
+TDbBuildOptions TDbBuildOptions::Unfiltered() const
+{
+    TDbBuildOptions options = *this;
+    options.SingleTable.clear();
+    options.SingleModule.clear();
+    return options;
+}
+
 // clang-format off
 bool TdmQxDBManager::IsDictTable(const QString&, TDictTable*) { Abstract(); }
-void TdmQxDBManager::LoadDictTableDefs(const QString&, const QString&, TFieldDefs&, TIndexDefs&, TStringList&, bool,
-                                       bool, bool) { Abstract(); }
+void TdmQxDBManager::LoadDictTableDefs(const QString&, const QString&, TFieldDefs&, TIndexDefs&, TStringList&,
+                                       const TDbBuildOptions&) { Abstract(); }
 bool TdmQxDBManager::IsDictView(const QString&) { Abstract(); }
 bool TdmQxDBManager::IsDictStoredProc(const QString&) { Abstract(); }
 void TdmQxDBManager::ImportaTabella(const QString&, const QString&) { Abstract(); }
-bool TdmQxDBManager::VerifyDB(bool, bool, bool, const QString&, const QString&, const TVtProgressEvent&) { Abstract(); }
-bool TdmQxDBManager::UpdateZeroDatesToNullDB(bool, bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
-bool TdmQxDBManager::ComputeViews(bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
-bool TdmQxDBManager::ComputeStoredProc(bool, bool, bool, bool, const TVtProgressEvent&) { Abstract(); }
-bool TdmQxDBManager::CreateDB(TUpgradeMode, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool,
-                              const QString&, const QString&, const TVtProgressEvent&) { Abstract(); }
-bool TdmQxDBManager::ComputeRelations(bool, bool, bool, bool, const QString&, const QString&,
-                                      const TVtProgressEvent&) { Abstract(); }
-bool TdmQxDBManager::ComputeTriggers(bool, bool, bool, const QString&, const QString&, const TVtProgressEvent&)
-{ Abstract(); }
-bool TdmQxDBManager::ComputePORelations(const QString&, bool, bool, bool, const QString&, const QString&)
-{ Abstract(); }
+bool TdmQxDBManager::VerifyDB(const TDbBuildOptions&) { Abstract(); }
+bool TdmQxDBManager::UpdateZeroDatesToNullDB(const TDbBuildOptions&) { Abstract(); }
+bool TdmQxDBManager::ComputeViews(bool, bool, const TDbBuildOptions&) { Abstract(); }
+bool TdmQxDBManager::ComputeStoredProc(bool, bool, bool, const TDbBuildOptions&) { Abstract(); }
+bool TdmQxDBManager::CreateDB(const TDbBuildOptions&) { Abstract(); }
+bool TdmQxDBManager::ComputeRelations(bool, bool, const TDbBuildOptions&) { Abstract(); }
+bool TdmQxDBManager::ComputeTriggers(bool, bool, const TDbBuildOptions&) { Abstract(); }
+bool TdmQxDBManager::ComputePORelations(const QString&, bool, bool, const TDbBuildOptions&) { Abstract(); }
 void TdmQxDBManager::CreateSingleView(const QString&, bool) { Abstract(); }
 void TdmQxDBManager::CreateSingleSP(const QString&, bool) { Abstract(); }
 int TdmQxDBManager::GetTablesCount() { Abstract(); }
@@ -189,6 +193,155 @@ int TdmQxDBManager::GetViewsCount() { Abstract(); }
 int TdmQxDBManager::GetStoredProcCount() { Abstract(); }
 int TdmQxDBManager::GetScriptsCount() { Abstract(); }
 // clang-format on
+
+// ---- The forms with one argument per option ---------------------------------------------------
+
+void TdmQxDBManager::LoadDictTableDefs(const QString& logicalName, const QString& physicalName, TFieldDefs& fieldDefs,
+                                       TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects,
+                                       bool multilanguage, bool blobStreamingXML)
+{
+    LoadDictTableDefs(
+        logicalName, physicalName, fieldDefs, indexDefs, defaultValues,
+        TDbBuildOptions{
+            .ForPermaObjects = forPermaObjects, .Multilanguage = multilanguage, .BlobStreamingXML = blobStreamingXML});
+}
+
+bool TdmQxDBManager::VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                              const QString& singleTable, const QString& singleModule,
+                              const TVtProgressEvent& progressEvent)
+{
+    return VerifyDB(TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                    .Multilanguage = multilanguage,
+                                    .BlobStreamingXML = blobStreamingXML,
+                                    .SingleTable = singleTable,
+                                    .SingleModule = singleModule,
+                                    .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                                             bool executeImmediate, const TVtProgressEvent& progressEvent)
+{
+    return UpdateZeroDatesToNullDB(TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                                   .Multilanguage = multilanguage,
+                                                   .BlobStreamingXML = blobStreamingXML,
+                                                   .ExecuteImmediate = executeImmediate,
+                                                   .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::ComputeViews(bool dropView, bool createView, bool executeImmediate,
+                                  const TVtProgressEvent& progressEvent)
+{
+    return ComputeViews(dropView, createView,
+                        TDbBuildOptions{.ExecuteImmediate = executeImmediate, .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
+                                       const TVtProgressEvent& progressEvent)
+{
+    return ComputeStoredProc(dropSP, createSP, onlySysSP,
+                             TDbBuildOptions{.ExecuteImmediate = executeImmediate, .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                              bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers,
+                              bool executeScriptSQL, bool executeTablesToCopy, bool executeTablesToReplace,
+                              bool executeTablesTranslated, bool executeImmediate, const QString& singleTable,
+                              const QString& singleModule, const TVtProgressEvent& progressEvent)
+{
+    return CreateDB(TDbBuildOptions{.UpgradeMode = upgradeMode,
+                                    .ForPermaObjects = forPermaObjects,
+                                    .Multilanguage = multilanguage,
+                                    .BlobStreamingXML = blobStreamingXML,
+                                    .UpdateViews = updateViews,
+                                    .UpdateSP = updateSP,
+                                    .UpdateRelations = updateRelations,
+                                    .UpdateTriggers = updateTriggers,
+                                    .ExecuteScriptSQL = executeScriptSQL,
+                                    .ExecuteTablesToCopy = executeTablesToCopy,
+                                    .ExecuteTablesToReplace = executeTablesToReplace,
+                                    .ExecuteTablesTranslated = executeTablesTranslated,
+                                    .ExecuteImmediate = executeImmediate,
+                                    .SingleTable = singleTable,
+                                    .SingleModule = singleModule,
+                                    .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::ComputeRelations(bool dropRelation, bool createRelation, bool forPermaObjects,
+                                      bool executeImmediate, const QString& onlyTable, const QString& onlyModule,
+                                      const TVtProgressEvent& progressEvent)
+{
+    return ComputeRelations(dropRelation, createRelation,
+                            TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                            .ExecuteImmediate = executeImmediate,
+                                            .SingleTable = onlyTable,
+                                            .SingleModule = onlyModule,
+                                            .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate,
+                                     const QString& onlyTable, const QString& onlyModule,
+                                     const TVtProgressEvent& progressEvent)
+{
+    return ComputeTriggers(dropTrigger, createTrigger,
+                           TDbBuildOptions{.ExecuteImmediate = executeImmediate,
+                                           .SingleTable = onlyTable,
+                                           .SingleModule = onlyModule,
+                                           .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation,
+                                        bool executeImmediate, const QString& onlyTable, const QString& onlyModule)
+{
+    return ComputePORelations(
+        tableName, dropRelation, createRelation,
+        TDbBuildOptions{.ExecuteImmediate = executeImmediate, .SingleTable = onlyTable, .SingleModule = onlyModule});
+}
+
+bool TdmQxDBManager::DeleteDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
+                              const TVtProgressEvent& progressEvent)
+{
+    return DeleteDB(TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                    .UpdateRelations = updateRelations,
+                                    .UpdateTriggers = updateTriggers,
+                                    .ExecuteImmediate = executeImmediate,
+                                    .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::EmptyDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
+                             const TVtProgressEvent& progressEvent)
+{
+    return EmptyDB(TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                   .UpdateRelations = updateRelations,
+                                   .UpdateTriggers = updateTriggers,
+                                   .ExecuteImmediate = executeImmediate,
+                                   .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::UpgradeDatabaseStructure(TUpgradeMode upgradeMode, bool forPermaObjects, bool multiLanguage,
+                                              bool blobStreamingXML, bool executeImmediate, const QString& singleTable,
+                                              const QString& singleModule, const TVtProgressEvent& progressEvent)
+{
+    return UpgradeDatabaseStructure(TDbBuildOptions{.UpgradeMode = upgradeMode,
+                                                    .ForPermaObjects = forPermaObjects,
+                                                    .Multilanguage = multiLanguage,
+                                                    .BlobStreamingXML = blobStreamingXML,
+                                                    .ExecuteImmediate = executeImmediate,
+                                                    .SingleTable = singleTable,
+                                                    .SingleModule = singleModule,
+                                                    .ProgressEvent = progressEvent});
+}
+
+bool TdmQxDBManager::ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRelations, bool updateTriggers,
+                                           const QString& dataPumpPath, TVtAppendMode appendMode, bool executeImmediate,
+                                           const TVtProgressEvent& progressEvent)
+{
+    return ImportXMLTablesIntoDB(dataPumpPath, appendMode,
+                                 TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                                 .UpdateRelations = updateRelations,
+                                                 .UpdateTriggers = updateTriggers,
+                                                 .ExecuteImmediate = executeImmediate,
+                                                 .ProgressEvent = progressEvent});
+}
 
 void TdmQxDBManager::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject*)
 {
@@ -507,43 +660,46 @@ void TdmQxDBManager::DeleteSQLTable(const QString& tableName, bool executeImmedi
     AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
 }
 
-bool TdmQxDBManager::DeleteDB(bool forPermaObjects, bool, bool updateTriggers, bool executeImmediate,
-                              const TVtProgressEvent& progressEvent)
+bool TdmQxDBManager::DeleteDB(const TDbBuildOptions& options)
 {
+    // No filter: every relation, trigger and table goes.
+    const TDbBuildOptions all = options.Unfiltered();
     ReopenMetadata();
-    ComputeStoredProc(true, false, false, executeImmediate, progressEvent);
-    ComputeViews(true, false, executeImmediate, progressEvent);
-    ComputeStoredProc(true, false, true, executeImmediate, progressEvent);
+    ComputeStoredProc(true, false, false, all);
+    ComputeViews(true, false, all);
+    ComputeStoredProc(true, false, true, all);
     // The relations are dropped here, once.
-    ComputeRelations(true, false, forPermaObjects, executeImmediate, {}, {}, progressEvent);
+    ComputeRelations(true, false, all);
     SetTablesScrolling(true);
     const auto resume = Finally([this] { SetTablesScrolling(false); });
-    if (updateTriggers && !ComputeTriggers(true, false, executeImmediate, {}, {}, progressEvent))
+    if (all.UpdateTriggers && !ComputeTriggers(true, false, all))
         return false;
-    if (!ForEachDictTable(DQxDbManager::MsgEliminaTabella(), progressEvent,
-                          [&](const QString& name) { AddScript(SqlDropTable(SQLMetaData_, name, executeImmediate)); }))
+    if (!ForEachDictTable(DQxDbManager::MsgEliminaTabella(), all.ProgressEvent, [&](const QString& name) {
+            AddScript(SqlDropTable(SQLMetaData_, name, all.ExecuteImmediate));
+        }))
         return false;
     SetTablesScrolling(false);
     ReopenMetadata();
     return true;
 }
 
-bool TdmQxDBManager::EmptyDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
-                             const TVtProgressEvent& progressEvent)
+bool TdmQxDBManager::EmptyDB(const TDbBuildOptions& options)
 {
+    const TDbBuildOptions all = options.Unfiltered();
     ReopenMetadata();
     SetTablesScrolling(true);
     const auto resume = Finally([this] { SetTablesScrolling(false); });
-    if (updateRelations && !ComputeRelations(true, false, forPermaObjects, executeImmediate, {}, {}, progressEvent))
+    if (all.UpdateRelations && !ComputeRelations(true, false, all))
         return false;
-    if (updateTriggers && !ComputeTriggers(true, false, executeImmediate, {}, {}, progressEvent))
+    if (all.UpdateTriggers && !ComputeTriggers(true, false, all))
         return false;
-    if (!ForEachDictTable(DQxDbManager::MsgSvuotaTabella(), progressEvent,
-                          [&](const QString& name) { AddScript(SqlDeleteAll(SQLMetaData_, name, executeImmediate)); }))
+    if (!ForEachDictTable(DQxDbManager::MsgSvuotaTabella(), all.ProgressEvent, [&](const QString& name) {
+            AddScript(SqlDeleteAll(SQLMetaData_, name, all.ExecuteImmediate));
+        }))
         return false;
-    if (updateRelations && !ComputeRelations(false, true, forPermaObjects, executeImmediate, {}, {}, progressEvent))
+    if (all.UpdateRelations && !ComputeRelations(false, true, all))
         return false;
-    if (updateTriggers && !ComputeTriggers(false, true, executeImmediate, {}, {}, progressEvent))
+    if (all.UpdateTriggers && !ComputeTriggers(false, true, all))
         return false;
     SetTablesScrolling(false);
     ReopenMetadata();
@@ -567,13 +723,14 @@ QString TdmQxDBManager::GetDbVersion(const QString& configTableName, const QStri
     return version;
 }
 
-bool TdmQxDBManager::UpgradeDatabaseStructure(TUpgradeMode upgradeMode, bool forPermaObjects, bool multiLanguage,
-                                              bool blobStreamingXML, bool executeImmediate, const QString& singleTable,
-                                              const QString& singleModule, const TVtProgressEvent& progressEvent)
+bool TdmQxDBManager::UpgradeDatabaseStructure(const TDbBuildOptions& options)
 {
     ClearResults();
-    const bool created = CreateDB(upgradeMode, forPermaObjects, multiLanguage, blobStreamingXML, true, true, true, true,
-                                  true, true, true, true, executeImmediate, singleTable, singleModule, progressEvent);
+    TDbBuildOptions everything = options;
+    everything.UpdateViews = everything.UpdateSP = everything.UpdateRelations = everything.UpdateTriggers = true;
+    everything.ExecuteScriptSQL = true;
+    everything.ExecuteTablesToCopy = everything.ExecuteTablesToReplace = everything.ExecuteTablesTranslated = true;
+    const bool created = CreateDB(everything);
     return created && logResult_->Count() == 0;
 }
 

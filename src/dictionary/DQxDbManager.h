@@ -38,6 +38,33 @@ using TNotifyCallBackEvent = std::function<void(TCallBackEvent event)>;
 // The kinds of object a build drops before creating them anew.
 enum class TDbObjectKind { View, StoredProc, Constraint, Trigger };
 
+// What an operation of the manager does and on what. The defaults are a new structure window's:
+// the [DBUpgrade] settings at their defaults, the statements run, multi-language data and blob
+// streaming in XML on, tables rebuilt through a copy, no data folder imported, no filter.
+struct TDbBuildOptions {
+    TUpgradeMode UpgradeMode = umTempTables;
+    bool ForPermaObjects = true;
+    bool Multilanguage = true;
+    bool BlobStreamingXML = true;
+    bool UpdateViews = true;
+    bool UpdateSP = true;
+    bool UpdateRelations = false;
+    bool UpdateTriggers = true;
+    bool ExecuteScriptSQL = true;
+    bool ExecuteTablesToCopy = false;
+    bool ExecuteTablesToReplace = false;
+    bool ExecuteTablesTranslated = false;
+    // False: the statements only go into the script.
+    bool ExecuteImmediate = true;
+    // The table (physical name) and the module the operation is limited to; empty: all.
+    QString SingleTable;
+    QString SingleModule;
+    TVtProgressEvent ProgressEvent;
+
+    // These options without the table and module filters.
+    TDbBuildOptions Unfiltered() const;
+};
+
 class TdmQxDBManager : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
@@ -72,14 +99,20 @@ public:
 
     TNotifyCallBackEvent OnCallBackEvent;
 
-    // --- The dictionary's operations: raise EAbstractError here --------------------------------
+    // --- The dictionary's operations ---------------------------------------------------------
+    // Each takes its options whole (TDbBuildOptions); the form with one argument per option is a
+    // thin call onto it. The options forms are answered by a descendant and raise EAbstractError
+    // here.
     // Suspends (true) or resumes the detail datasets while the tables dataset is moved by code.
     virtual void SetTablesScrolling(bool value);
     // The table is a dictionary table of this database.
     virtual bool IsDictTable(const QString& physicalName, TDictTable* table);
+    // Uses ForPermaObjects, Multilanguage and BlobStreamingXML.
     virtual void LoadDictTableDefs(const QString& logicalName, const QString& physicalName, TFieldDefs& fieldDefs,
-                                   TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects,
-                                   bool multilanguage, bool blobStreamingXML);
+                                   TIndexDefs& indexDefs, TStringList& defaultValues, const TDbBuildOptions& options);
+    void LoadDictTableDefs(const QString& logicalName, const QString& physicalName, TFieldDefs& fieldDefs,
+                           TIndexDefs& indexDefs, TStringList& defaultValues, bool forPermaObjects, bool multilanguage,
+                           bool blobStreamingXML);
     virtual bool IsDictView(const QString& name);
     virtual bool IsDictStoredProc(const QString& name);
     // The dictionary folder (ending in a separator) and the connection file: a bare file name is
@@ -90,27 +123,36 @@ public:
     virtual void UpdateDictionaryParams(const QString& connectionName, const QString& dictionaryDir,
                                         const QString& iniFileName, const TStrings& params);
     virtual void ImportaTabella(const QString& tableName, const QString& moduleName);
-    virtual bool VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, const QString& singleTable,
-                          const QString& singleModule, const TVtProgressEvent& progressEvent);
-    // With executeImmediate false the updates only go into the script.
-    virtual bool UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                                         bool executeImmediate, const TVtProgressEvent& progressEvent);
-    virtual bool ComputeViews(bool dropView, bool createView, bool executeImmediate,
-                              const TVtProgressEvent& progressEvent);
-    virtual bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
-                                   const TVtProgressEvent& progressEvent);
-    virtual bool CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
-                          bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers,
-                          bool executeScriptSQL, bool executeTablesToCopy, bool executeTablesToReplace,
-                          bool executeTablesTranslated, bool executeImmediate, const QString& singleTable,
-                          const QString& singleModule, const TVtProgressEvent& progressEvent);
-    virtual bool ComputeRelations(bool dropRelation, bool createRelation, bool forPermaObjects, bool executeImmediate,
-                                  const QString& onlyTable, const QString& onlyModule,
-                                  const TVtProgressEvent& progressEvent);
-    virtual bool ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate, const QString& onlyTable,
-                                 const QString& onlyModule, const TVtProgressEvent& progressEvent);
+    // Uses the three kinds of definition, the two filters and the progress.
+    virtual bool VerifyDB(const TDbBuildOptions& options);
+    bool VerifyDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, const QString& singleTable,
+                  const QString& singleModule, const TVtProgressEvent& progressEvent);
+    // With ExecuteImmediate false the updates only go into the script.
+    virtual bool UpdateZeroDatesToNullDB(const TDbBuildOptions& options);
+    bool UpdateZeroDatesToNullDB(bool forPermaObjects, bool multilanguage, bool blobStreamingXML, bool executeImmediate,
+                                 const TVtProgressEvent& progressEvent);
+    virtual bool ComputeViews(bool dropView, bool createView, const TDbBuildOptions& options);
+    bool ComputeViews(bool dropView, bool createView, bool executeImmediate, const TVtProgressEvent& progressEvent);
+    virtual bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, const TDbBuildOptions& options);
+    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
+                           const TVtProgressEvent& progressEvent);
+    virtual bool CreateDB(const TDbBuildOptions& options);
+    bool CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
+                  bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers, bool executeScriptSQL,
+                  bool executeTablesToCopy, bool executeTablesToReplace, bool executeTablesTranslated,
+                  bool executeImmediate, const QString& singleTable, const QString& singleModule,
+                  const TVtProgressEvent& progressEvent);
+    // The filters are SingleTable and SingleModule.
+    virtual bool ComputeRelations(bool dropRelation, bool createRelation, const TDbBuildOptions& options);
+    bool ComputeRelations(bool dropRelation, bool createRelation, bool forPermaObjects, bool executeImmediate,
+                          const QString& onlyTable, const QString& onlyModule, const TVtProgressEvent& progressEvent);
+    virtual bool ComputeTriggers(bool dropTrigger, bool createTrigger, const TDbBuildOptions& options);
+    bool ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate, const QString& onlyTable,
+                         const QString& onlyModule, const TVtProgressEvent& progressEvent);
     virtual bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation,
-                                    bool executeImmediate, const QString& onlyTable, const QString& onlyModule);
+                                    const TDbBuildOptions& options);
+    bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation, bool executeImmediate,
+                            const QString& onlyTable, const QString& onlyModule);
     virtual void CreateSingleView(const QString& viewName, bool executeImmediate);
     virtual void CreateSingleSP(const QString& spName, bool executeImmediate);
     virtual int GetTablesCount();
@@ -147,12 +189,17 @@ public:
     // The DELETE is scripted, and run with executeImmediate.
     void EmptySQLTable(const QString& tableName, bool executeImmediate);
     void DeleteSQLTable(const QString& tableName, bool executeImmediate);
+    // Use ForPermaObjects, UpdateRelations, UpdateTriggers, ExecuteImmediate and the progress.
+    bool DeleteDB(const TDbBuildOptions& options);
     bool DeleteDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
                   const TVtProgressEvent& progressEvent);
+    bool EmptyDB(const TDbBuildOptions& options);
     bool EmptyDB(bool forPermaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
                  const TVtProgressEvent& progressEvent);
     QString GetDbVersion(const QString& configTableName, const QString& versionFieldName);
-    // True when CreateDB succeeded and logged nothing.
+    // True when CreateDB succeeded and logged nothing. CreateDB runs with every step and data
+    // folder of the build; the options give the rest.
+    bool UpgradeDatabaseStructure(const TDbBuildOptions& options);
     bool UpgradeDatabaseStructure(TUpgradeMode upgradeMode, bool forPermaObjects, bool multiLanguage,
                                   bool blobStreamingXML, bool executeImmediate, const QString& singleTable,
                                   const QString& singleModule, const TVtProgressEvent& progressEvent);
@@ -172,6 +219,9 @@ public:
                                  bool raiseError);
     // Every ".xml" file of the folder, with the relations and triggers dropped meanwhile and
     // re-created on every way out.
+    // Uses ForPermaObjects, UpdateRelations, UpdateTriggers, ExecuteImmediate and the progress;
+    // the relations and triggers go without a filter.
+    bool ImportXMLTablesIntoDB(const QString& dataPumpPath, TVtAppendMode appendMode, const TDbBuildOptions& options);
     bool ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRelations, bool updateTriggers,
                                const QString& dataPumpPath, TVtAppendMode appendMode, bool executeImmediate,
                                const TVtProgressEvent& progressEvent);
@@ -194,13 +244,16 @@ protected:
         bool isSQLView = false;
         bool isSQLSP = false;
     };
-    void LoadTableDefinitions(const QString& logicalName, const QString& physicalName, bool forPermaObjects,
-                              bool multilanguage, bool blobStreamingXML, TLoadedTable& loaded);
+    void LoadTableDefinitions(const QString& logicalName, const QString& physicalName, const TDbBuildOptions& options,
+                              TLoadedTable& loaded);
     // Logs the differences between the dictionary's table and the database's.
+    void VerifyTable(const QString& logicalName, const QString& physicalName, const TDbBuildOptions& options);
     void VerifyTable(const QString& logicalName, const QString& physicalName, const TVtProgressEvent& progressEvent,
                      bool blobStreamingXML, bool multilanguage, bool forPermaObjects);
     // Creates the table or brings it to the dictionary's definition, then its indexes. A
     // data-access failure is logged and ends this table only.
+    void UpdateTable(const QString& logicalName, const QString& physicalName, const QString& tableSpace,
+                     const TDbBuildOptions& options);
     void UpdateTable(TUpgradeMode upgradeMode, const QString& logicalName, const QString& physicalName,
                      const QString& tableSpace, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
                      bool executeImmediate, const TVtProgressEvent& progressEvent);
@@ -242,6 +295,7 @@ protected:
     // Sets the zero dates of the table's optional date columns to NULL (UPDTIMESTAMP excepted); the
     // counts and the differences of the definitions are logged as plain lines.
     // With executeImmediate false the updates are only scripted, and no count is logged.
+    void UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName, const TDbBuildOptions& options);
     void UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName, bool blobStreamingXML,
                               bool multilanguage, bool forPermaObjects, bool executeImmediate);
 
@@ -259,7 +313,7 @@ private:
     // and indexes.
     void RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
                       const TIndexDefs& dbIndexes, const TStringList& dictDefaults, const TStringList& dbDefaults,
-                      bool executeImmediate, const TVtProgressEvent& progressEvent);
+                      const TDbBuildOptions& options);
     // Makes the table anew as it was from the copy of its rows (none when empty) and drops the copy.
     void RestoreTable(const QString& tableName, const QString& copy, const QString& tableSpace,
                       const TFieldDefs& dbDefs, const TIndexDefs& dbIndexes, const TStringList& dbDefaults,

@@ -132,11 +132,21 @@ void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QStr
                                           bool blobStreamingXML, bool multilanguage, bool forPermaObjects,
                                           bool executeImmediate)
 {
+    UpdateZeroDatesTable(logicalName, physicalName,
+                         TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                         .Multilanguage = multilanguage,
+                                         .BlobStreamingXML = blobStreamingXML,
+                                         .ExecuteImmediate = executeImmediate});
+}
+
+void TdmQxDBManager::UpdateZeroDatesTable(const QString& logicalName, const QString& physicalName,
+                                          const TDbBuildOptions& options)
+{
     try {
         TLoadedTable loaded;
-        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
+        LoadTableDefinitions(logicalName, physicalName, options, loaded);
         if (!loaded.isSQLView)
-            SetZeroDatesToNull(physicalName, executeImmediate);
+            SetZeroDatesToNull(physicalName, options.ExecuteImmediate);
     } catch (const EDatabaseError& e) {
         AppendMsg(DQxDbManager::MsgAggiornaCampiDataZero()(physicalName));
         AppendMsg(e.Message());

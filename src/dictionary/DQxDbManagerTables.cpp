@@ -6,28 +6,18 @@
 #include "Formats.h"
 #include "VtDB.h"
 #include "VtDBXpress.h"
+#include "VtSqlTexts.h"
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
 
 #include <QDateTime>
 #include <QHash>
 
-#include <array>
-
 namespace corvix {
 
 namespace {
 
 const QString kCopyPrefix = QStringLiteral("APP_");
-
-// One statement text per database system, in the order of TSQLType; null where it has none.
-using TSystemTexts = std::array<const char*, SQLTypeCount>;
-
-QString SystemStatement(TSQLType sqlType, const TSystemTexts& texts, const QVariantList& args)
-{
-    const char* text = texts[sqlType];
-    return text ? Format(QString::fromLatin1(text), args) : QString();
-}
 
 // Position of each name, upper-cased; the first of a repeated name.
 QHash<QString, int> NamePositions(const TFieldDefs& defs)
@@ -52,26 +42,37 @@ bool SameTypeAndSize(const TFieldDef& a, const TFieldDef& b)
 
 // ---- Loading and verifying --------------------------------------------------------------------
 
-void TdmQxDBManager::LoadTableDefinitions(const QString& logicalName, const QString& physicalName, bool forPermaObjects,
-                                          bool multilanguage, bool blobStreamingXML, TLoadedTable& loaded)
+void TdmQxDBManager::LoadTableDefinitions(const QString& logicalName, const QString& physicalName,
+                                          const TDbBuildOptions& options, TLoadedTable& loaded)
 {
     cdsDictDefinition_->FieldDefs().Clear();
     cdsDictDefinition_->IndexDefs().Clear();
     loaded.dictDefaults.Clear();
     loaded.dbDefaults.Clear();
     LoadDictTableDefs(logicalName, physicalName, cdsDictDefinition_->FieldDefs(), cdsDictDefinition_->IndexDefs(),
-                      loaded.dictDefaults, forPermaObjects, multilanguage, blobStreamingXML);
+                      loaded.dictDefaults, options);
     GetSQLTableDef(physicalName, loaded.isSQLView, loaded.isSQLSP, &loaded.dbDefaults);
     loaded.isSQLSP = false;
     SqlAdjustFieldDefs(SQLMetaData_, cdsDictDefinition_, &loaded.dictDefaults, VtSQLTable_);
 }
 
-void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName, const TVtProgressEvent&,
-                                 bool blobStreamingXML, bool multilanguage, bool forPermaObjects)
+void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName,
+                                 const TVtProgressEvent& progressEvent, bool blobStreamingXML, bool multilanguage,
+                                 bool forPermaObjects)
+{
+    VerifyTable(logicalName, physicalName,
+                TDbBuildOptions{.ForPermaObjects = forPermaObjects,
+                                .Multilanguage = multilanguage,
+                                .BlobStreamingXML = blobStreamingXML,
+                                .ProgressEvent = progressEvent});
+}
+
+void TdmQxDBManager::VerifyTable(const QString& logicalName, const QString& physicalName,
+                                 const TDbBuildOptions& options)
 {
     try {
         TLoadedTable loaded;
-        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
+        LoadTableDefinitions(logicalName, physicalName, options, loaded);
         if (VtSQLTable_->FieldDefs().Count() == 0)
             DatabaseError(WexgGlobal::MsgErrTabellaNonEsisteInDb()(physicalName) + QStringLiteral("\r\n"));
         CheckFieldDefsEqual(cdsDictDefinition_->FieldDefs(), VtSQLTable_->FieldDefs(), loaded.isSQLView, loaded.isSQLSP,
@@ -91,13 +92,26 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
                                  const QString& tableSpace, bool forPermaObjects, bool multilanguage,
                                  bool blobStreamingXML, bool executeImmediate, const TVtProgressEvent& progressEvent)
 {
+    UpdateTable(logicalName, physicalName, tableSpace,
+                TDbBuildOptions{.UpgradeMode = upgradeMode,
+                                .ForPermaObjects = forPermaObjects,
+                                .Multilanguage = multilanguage,
+                                .BlobStreamingXML = blobStreamingXML,
+                                .ExecuteImmediate = executeImmediate,
+                                .ProgressEvent = progressEvent});
+}
+
+void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& physicalName, const QString& tableSpace,
+                                 const TDbBuildOptions& options)
+{
+    const bool executeImmediate = options.ExecuteImmediate;
     try {
         if (IsDictView(physicalName))
             return;
         TFieldDefs dbDefs(nullptr);
         TIndexDefs dbIndexes;
         TLoadedTable loaded;
-        LoadTableDefinitions(logicalName, physicalName, forPermaObjects, multilanguage, blobStreamingXML, loaded);
+        LoadTableDefinitions(logicalName, physicalName, options, loaded);
         auto& [dictDefaults, dbDefaults, isSQLView, isSQLSP] = loaded;
         dbDefs.Assign(VtSQLTable_->FieldDefs());
         dbIndexes.Assign(VtSQLTable_->IndexDefs());
@@ -108,15 +122,14 @@ void TdmQxDBManager::UpdateTable(TUpgradeMode upgradeMode, const QString& logica
         if (!CheckFieldDefsEqual(dictDefs, dbDefs, isSQLView, isSQLSP, &dictDefaults, &dbDefaults, false)) {
             if (dbDefs.Count() == 0) {
                 ReopenMetadata();
-                if (progressEvent)
-                    progressEvent(DQxDbManager::MsgCreaStrutturaTabella()(physicalName), 0);
+                if (options.ProgressEvent)
+                    options.ProgressEvent(DQxDbManager::MsgCreaStrutturaTabella()(physicalName), 0);
                 AddScript(SqlCreateTable(SQLMetaData_, physicalName, tableSpace, dictDefs, false, &dictDefaults,
                                          executeImmediate));
-            } else if (upgradeMode == umAlterTable) {
+            } else if (options.UpgradeMode == umAlterTable) {
                 AlterTable(physicalName, &dbDefs, &dictDefs, dictDefaults, dbDefaults, executeImmediate, &dbIndexes);
             } else {
-                RebuildTable(physicalName, tableSpace, dbDefs, dbIndexes, dictDefaults, dbDefaults, executeImmediate,
-                             progressEvent);
+                RebuildTable(physicalName, tableSpace, dbDefs, dbIndexes, dictDefaults, dbDefaults, options);
                 // The table made anew has none of the dropped table's indexes.
                 dbIndexes.Clear();
                 if (executeImmediate) {
@@ -145,9 +158,10 @@ bool TdmQxDBManager::DatabaseHasTable(const QString& tableName)
 
 void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
                                   const TIndexDefs& dbIndexes, const TStringList& dictDefaults,
-                                  const TStringList& dbDefaults, bool executeImmediate,
-                                  const TVtProgressEvent& progressEvent)
+                                  const TStringList& dbDefaults, const TDbBuildOptions& options)
 {
+    const bool executeImmediate = options.ExecuteImmediate;
+    const TVtProgressEvent& progressEvent = options.ProgressEvent;
     const QString copy = kCopyPrefix + tableName;
     // A copy left by an interrupted upgrade may hold the only rows of the table.
     if (DatabaseHasTable(copy))
@@ -508,80 +522,60 @@ TdmQxDBManager::TColumnSpec TdmQxDBManager::ColumnSpec(const TFieldDef* field, b
     parts.typeText = GetSQLFieldType(field->DataType, sqlType, field->Size, field->Precision);
     if (!defaultValue.isEmpty())
         parts.defaultText = QStringLiteral("default ") + defaultValue;
-    if (!noNullClause && field->Required())
-        parts.nullText = QStringLiteral(" not null");
-    else if (!noNullClause && sqlType != TSQLFirebird)
-        parts.nullText = QStringLiteral(" null");
+    if (!noNullClause)
+        parts.nullText =
+            field->Required() ? QStringLiteral(" not null") : QString::fromLatin1(SqlTexts(sqlType).OptionalColumnNull);
     return parts;
 }
 
 QString TdmQxDBManager::AddColumnSQL(const QString& tableName, const QString& columnName, const QString& typeText,
                                      const QString& defaultText, const QString& nullText) const
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
-    if (sqlType == TSQLMsSQL)
-        return Format(QStringLiteral("ALTER TABLE %s\r\n  ADD %s %s "), {tableName, columnName, typeText});
-    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s\r\n  ADD %s %s %s %s", nullptr,
-                                           "ALTER TABLE %s\r\n  ADD %s %s %s %s",
-                                           "ALTER TABLE %s\r\n  ADD COLUMN %s %s %s %s"};
-    return SystemStatement(sqlType, texts, {tableName, columnName, typeText, defaultText, nullText});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).AddColumn,
+                       {tableName, columnName, typeText, defaultText, nullText});
 }
 
 QString TdmQxDBManager::RenameColumnSQL(const QString& tableName, const QString& oldName, const QString& newName) const
 {
-    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s\r\n  ALTER COLUMN %s TO %s", nullptr,
-                                           "ALTER TABLE %s\r\n  RENAME COLUMN %s to %s", nullptr};
-    return SystemStatement(GetConnectionSQLType(SQLMetaData_), texts, {tableName, oldName, newName});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).RenameColumn, {tableName, oldName, newName});
 }
 
 QString TdmQxDBManager::DropColumnSQL(const QString& tableName, const QString& columnName) const
 {
-    static constexpr TSystemTexts texts = {"ALTER TABLE %s\r\n  DROP COLUMN %s", "ALTER TABLE %s\r\n  DROP %s",
-                                           "ALTER TABLE %s\r\n  DROP COLUMN %s", "ALTER TABLE %s\r\n  DROP COLUMN %s",
-                                           "ALTER TABLE %s\r\n  DROP COLUMN %s"};
-    return SystemStatement(GetConnectionSQLType(SQLMetaData_), texts, {tableName, columnName});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).DropColumn, {tableName, columnName});
 }
 
 QString TdmQxDBManager::CopyColumnSQL(const QString& tableName, const QString& target, const QString& source) const
 {
-    GetConnectionSQLType(SQLMetaData_);
-    return Format(QStringLiteral("UPDATE %s\r\n  SET %s = %s"), {tableName, target, source});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).CopyColumn, {tableName, target, source});
 }
 
 QString TdmQxDBManager::SetNotNullSQL(const QString& tableName, const QString& columnName) const
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
-    if (sqlType == TSQLFirebird)
-        return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s SET NOT NULL"), {tableName, columnName});
-    if (sqlType != TSQLMsSQL)
-        return {};
-    const int position = cdsDictDefinition_->FieldDefs().IndexOf(columnName);
-    if (position < 0)
-        throw Exception(WexgGlobal::MsgErrorRetrievingFieldInfo()(tableName, columnName));
-    const TColumnSpec parts = ColumnSpec(cdsDictDefinition_->FieldDefs()[position], false, {});
-    return Format(QStringLiteral("ALTER TABLE %s ALTER COLUMN %s %s NOT NULL"),
-                  {tableName, columnName, parts.typeText});
+    const char* text = SqlTexts(GetConnectionSQLType(SQLMetaData_)).SetNotNull;
+    // A system that names the column's type again takes it from the dictionary's definition.
+    QString typeText;
+    if (text && QByteArrayView(text).contains("%3")) {
+        const int position = cdsDictDefinition_->FieldDefs().IndexOf(columnName);
+        if (position < 0)
+            throw Exception(WexgGlobal::MsgErrorRetrievingFieldInfo()(tableName, columnName));
+        typeText = ColumnSpec(cdsDictDefinition_->FieldDefs()[position], false, {}).typeText;
+    }
+    return FillSqlText(text, {tableName, columnName, typeText});
 }
 
 QString TdmQxDBManager::ModifyNullSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
     const TColumnSpec parts = ColumnSpec(&field, false, {});
-    if (sqlType == TSQLOracle)
-        return Format(QStringLiteral("ALTER TABLE %s MODIFY %s %s"), {tableName, columnName, parts.nullText});
-    static constexpr TSystemTexts texts = {nullptr, nullptr, "ALTER TABLE %s ALTER COLUMN %s %s %s", nullptr,
-                                           "ALTER TABLE %s ALTER COLUMN %s %s %s"};
-    return SystemStatement(sqlType, texts, {tableName, columnName, parts.typeText, parts.nullText});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).ModifyNull,
+                       {tableName, columnName, parts.typeText, parts.nullText});
 }
 
 QString TdmQxDBManager::ModifyTypeSQL(const QString& tableName, const QString& columnName, const TFieldDef& field) const
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
     const TColumnSpec parts = ColumnSpec(&field, false, {});
-    static constexpr TSystemTexts texts = {nullptr, "ALTER TABLE %s ALTER COLUMN %s TYPE %s",
-                                           "ALTER TABLE %s ALTER COLUMN %s %s %s", "ALTER TABLE %s MODIFY %s %s",
-                                           "ALTER TABLE %s ALTER COLUMN %s %s %s"};
-    return SystemStatement(sqlType, texts, {tableName, columnName, parts.typeText, parts.nullText});
+    return FillSqlText(SqlTexts(GetConnectionSQLType(SQLMetaData_)).ModifyType,
+                       {tableName, columnName, parts.typeText, parts.nullText});
 }
 
 // ---- Defaults ---------------------------------------------------------------------------------

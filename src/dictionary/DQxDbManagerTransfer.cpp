@@ -175,10 +175,11 @@ bool TdmQxDBManager::ImportTable(const QString& tableName, TClientDataSet* sourc
     return true;
 }
 
-bool TdmQxDBManager::ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRelations, bool updateTriggers,
-                                           const QString& dataPumpPath, TVtAppendMode appendMode, bool executeImmediate,
-                                           const TVtProgressEvent& progressEvent)
+bool TdmQxDBManager::ImportXMLTablesIntoDB(const QString& dataPumpPath, TVtAppendMode appendMode,
+                                           const TDbBuildOptions& options)
 {
+    const TDbBuildOptions all = options.Unfiltered();
+    const TVtProgressEvent& progressEvent = all.ProgressEvent;
     ReopenMetadata();
     SetTablesScrolling(true);
     const auto resume = Finally([this] { SetTablesScrolling(false); });
@@ -188,9 +189,9 @@ bool TdmQxDBManager::ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRela
     const auto recreate = [&] {
         bool created = true;
         if (std::exchange(relationsDropped, false))
-            created = ComputeRelations(false, true, forPermaObjects, executeImmediate, {}, {}, progressEvent);
+            created = ComputeRelations(false, true, all);
         if (std::exchange(triggersDropped, false))
-            created = ComputeTriggers(false, true, executeImmediate, {}, {}, progressEvent) && created;
+            created = ComputeTriggers(false, true, all) && created;
         return created;
     };
     // On every other way out, a failure to create them again is logged.
@@ -201,14 +202,14 @@ bool TdmQxDBManager::ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRela
             AppendError(e.Message());
         }
     });
-    if (updateRelations) {
+    if (all.UpdateRelations) {
         relationsDropped = true;
-        if (!ComputeRelations(true, false, forPermaObjects, executeImmediate, {}, {}, progressEvent))
+        if (!ComputeRelations(true, false, all))
             return false;
     }
-    if (updateTriggers) {
+    if (all.UpdateTriggers) {
         triggersDropped = true;
-        if (!ComputeTriggers(true, false, executeImmediate, {}, {}, progressEvent))
+        if (!ComputeTriggers(true, false, all))
             return false;
     }
     TStringList files;

@@ -19,9 +19,6 @@ enum TTableType : int {
     ttTabellaDiSistema,  // a system table
 };
 
-// A visual style the program does not have.
-CORVIX_EXCEPTION_CLASS(EStyleEngineException, Exception)
-
 namespace WexgGlobal {
 
 // The settings of the open dictionary, read from its settings file; each member is the setting
@@ -97,7 +94,8 @@ QString TableTypeCaption(TTableType tableType);
 // ---- start-up ---------------------------------------------------------------------------------
 
 // The program's version numbers and "major.minor.release"; 0 and empty until
-// InitApplicationGlobals runs.
+// InitApplicationGlobals (WexgGlobalWidgets.h, with the visual style and the translation
+// repository) runs.
 struct TAppVersion {
     int Major = 0;
     int Minor = 0;
@@ -132,24 +130,10 @@ inline const QString& AppVersionText()
 // The company part of the per-user settings key.
 inline constexpr const char* CompanyKey = "Veltrane";
 
-// Applies the visual style stored for the program (the default style when the stored one is
-// unknown here) and reads the program's version. Answers why the stored style was not applied,
-// empty when it was.
-QString InitApplicationGlobals();
-// Applies a style by name (without regard to case) when the process shows widgets; otherwise
-// does nothing. Raises EStyleEngineException "Style '%s' not found" for a style it has not.
-void SetVclStyle(const QString& styleName);
-// Reads the stored user-interface language and, for any but Italian, points the translation
-// engine at the program's translation repository. A stored value that is no language code
-// gives English; answers that cause, empty when there was none.
-QString SetupLanguage();
 // The user-interface language stored for the program, English when none is stored; raises
 // EMultiLanguageException for a stored value that is no language code. The current language
 // is the same afterwards.
 TAppLanguage ReadStoredLanguage();
-// Points the translation engine at the program's repository for a language and registers the
-// class names its definition list uses.
-void InitTranslationRepository(TAppLanguage language);
 // Whether the data-language list begins with "ITA", without regard to case.
 bool IsFirstLanguageItalian();
 

@@ -3,6 +3,7 @@
 #include "VtDBXpress.h"
 #include "VtDbLib.h"
 #include "VtMultiLanguage.h"
+#include "VtSqlTexts.h"
 #include "dbx/SqlDataSet.h"
 
 #include "VtTestConnection.h"
@@ -172,6 +173,26 @@ TEST_F(VtDBXpressDdlTest, TriggerHeadings)
         EXPECT_EQ(SqlCreateTrigger(On(c.sqlType), QStringLiteral("TR"), QStringLiteral("T"), c.body, false),
                   c.statement)
             << static_cast<int>(c.sqlType);
+}
+
+// The statement texts name their values by number: a value goes where its number stands, once,
+// and is not read again for numbers of its own.
+TEST(SqlTextsTest, FillPutsEachValueWhereItsNumberStands)
+{
+    const struct {
+        const char* text;
+        QStringList values;
+        QString filled;
+    } cases[] = {
+        {"ALTER TABLE %1 DROP %2", {QStringLiteral("T"), QStringLiteral("C")}, QStringLiteral("ALTER TABLE T DROP C")},
+        {"DROP INDEX %2.%1", {QStringLiteral("I"), QStringLiteral("T")}, QStringLiteral("DROP INDEX T.I")},
+        {"ADD %2 %3 ", {QStringLiteral("T"), QStringLiteral("C")}, QStringLiteral("ADD C  ")},
+        {"%1 %2", {QStringLiteral("%2"), QStringLiteral("x")}, QStringLiteral("%2 x")},
+        {"100% %1%", {QStringLiteral("x")}, QStringLiteral("100% x%")},
+        {nullptr, {QStringLiteral("x")}, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FillSqlText(c.text, c.values), c.filled) << (c.text ? c.text : "null");
 }
 
 TEST_F(VtDBXpressDdlTest, ForeignKeys)

@@ -69,14 +69,14 @@ public:
         return calls;
     }
 
-    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
-                           const TVtProgressEvent& progressEvent) override
+    using TdmDBStructure::ComputeStoredProc;
+    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, const TDbBuildOptions& options) override
     {
         Calls() << QStringLiteral("%1 %2").arg(dropSP     ? "drop"
                                                : createSP ? "create"
                                                           : "none",
                                                onlySysSP ? "system" : "all");
-        return TdmDBStructure::ComputeStoredProc(dropSP, createSP, onlySysSP, executeImmediate, progressEvent);
+        return TdmDBStructure::ComputeStoredProc(dropSP, createSP, onlySysSP, options);
     }
     void ImportaTabella(const QString& tableName, const QString& moduleName) override
     {

@@ -38,6 +38,7 @@
 #include "VtXButtons.h"
 #include "VtXControls.h"
 #include "WexgGlobal.h"
+#include "WexgGlobalWidgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "DbManagerFixture.h"
 #include "VtDbxMetadata.h"
+#include "WexgGlobal.h"
 
 #include <QDir>
 
@@ -45,6 +46,80 @@ TEST(DbManagerValuesTest, ClassRegistryAndAbstractOperations)
     EXPECT_EQ(ErrorOf([&] { manager.IsDictTable(QStringLiteral("T"), nullptr); }),
               QStringLiteral("EAbstractError: Abstract Error"));
     EXPECT_EQ(ErrorOf([&] { manager.GetTablesCount(); }), QStringLiteral("EAbstractError: Abstract Error"));
+}
+
+// The options start as a new structure window's choices: the [DBUpgrade] settings as a folder
+// without a settings file gives them, statements run, tables rebuilt through a copy,
+// multi-language data and XML blobs on, no data folder.
+TEST(DbManagerValuesTest, OptionDefaultsAreTheWindowsFirstChoices)
+{
+    using WexgGlobal::ProgramSettings;
+    test::Override<WexgGlobal::TProgramSettings> kept{
+        ProgramSettings, [](const WexgGlobal::TProgramSettings& s) { ProgramSettings() = s; }};
+    test::TempFolder folder;
+    ASSERT_TRUE(WexgGlobal::LoadProgramSettings(folder.Path()).isEmpty());
+    const WexgGlobal::TProgramSettings& settings = ProgramSettings();
+    const TDbBuildOptions options;
+    EXPECT_EQ(options.ForPermaObjects, settings.PermaObjectSupport);
+    EXPECT_EQ(options.UpdateViews, settings.DropCreateView);
+    EXPECT_EQ(options.UpdateRelations, settings.DropCreateRelations);
+    EXPECT_EQ(options.UpdateTriggers, settings.DropCreateTriggers);
+    EXPECT_EQ(options.UpdateSP, settings.DropCreateStoredProc);
+    EXPECT_EQ(options.ExecuteScriptSQL, settings.ExecScriptSQL);
+    EXPECT_EQ(options.UpgradeMode, umTempTables);
+    EXPECT_TRUE(options.ExecuteImmediate && options.Multilanguage && options.BlobStreamingXML);
+    EXPECT_FALSE(options.ExecuteTablesToCopy || options.ExecuteTablesToReplace || options.ExecuteTablesTranslated);
+    EXPECT_TRUE(options.SingleTable.isEmpty() && options.SingleModule.isEmpty() && !options.ProgressEvent);
+}
+
+// The form of CreateDB with one argument per option puts each argument in its own option, and
+// the upgrade turns every step on whatever it is given.
+TEST(DbManagerValuesTest, ArgumentFormsFillTheirOwnOptions)
+{
+    struct TRecorder : TdmQxDBManager {
+        using TdmQxDBManager::CreateDB;
+        TDbBuildOptions received;
+        bool CreateDB(const TDbBuildOptions& options) override
+        {
+            received = options;
+            return true;
+        }
+    } manager;
+    using Flag = bool TDbBuildOptions::*;
+    const Flag flags[] = {&TDbBuildOptions::ForPermaObjects,
+                          &TDbBuildOptions::Multilanguage,
+                          &TDbBuildOptions::BlobStreamingXML,
+                          &TDbBuildOptions::UpdateViews,
+                          &TDbBuildOptions::UpdateSP,
+                          &TDbBuildOptions::UpdateRelations,
+                          &TDbBuildOptions::UpdateTriggers,
+                          &TDbBuildOptions::ExecuteScriptSQL,
+                          &TDbBuildOptions::ExecuteTablesToCopy,
+                          &TDbBuildOptions::ExecuteTablesToReplace,
+                          &TDbBuildOptions::ExecuteTablesTranslated,
+                          &TDbBuildOptions::ExecuteImmediate};
+    for (int on = 0; on < 12; ++on) {
+        bool b[12] = {};
+        b[on] = true;
+        manager.CreateDB(umAlterTable, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11],
+                         QStringLiteral("T"), QStringLiteral("M"), {});
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(manager.received.*flags[k], k == on) << "argument " << on << ", option " << k;
+        EXPECT_EQ(manager.received.UpgradeMode, umAlterTable);
+        EXPECT_EQ(manager.received.SingleTable, QStringLiteral("T"));
+        EXPECT_EQ(manager.received.SingleModule, QStringLiteral("M"));
+    }
+
+    manager.UpgradeDatabaseStructure(umTempTables, false, true, false, false, QStringLiteral("T"), {}, {});
+    const TDbBuildOptions& upgrade = manager.received;
+    EXPECT_FALSE(upgrade.ForPermaObjects || upgrade.BlobStreamingXML || upgrade.ExecuteImmediate);
+    EXPECT_TRUE(upgrade.Multilanguage);
+    for (Flag step :
+         {&TDbBuildOptions::UpdateViews, &TDbBuildOptions::UpdateSP, &TDbBuildOptions::UpdateRelations,
+          &TDbBuildOptions::UpdateTriggers, &TDbBuildOptions::ExecuteScriptSQL, &TDbBuildOptions::ExecuteTablesToCopy,
+          &TDbBuildOptions::ExecuteTablesToReplace, &TDbBuildOptions::ExecuteTablesTranslated})
+        EXPECT_TRUE(upgrade.*step);
+    EXPECT_EQ(upgrade.SingleTable, QStringLiteral("T"));
 }
 
 TEST_F(DbManagerTest, DictionaryParamsAndConnectionFileWrites)

@@ -64,37 +64,41 @@ public:
     using TdmQxDBManager::UpdateTable;
     using TdmQxDBManager::VerifyTable;
 
+    using TdmQxDBManager::ComputeRelations;
+    using TdmQxDBManager::ComputeStoredProc;
+    using TdmQxDBManager::ComputeTriggers;
+    using TdmQxDBManager::ComputeViews;
+    using TdmQxDBManager::CreateDB;
+    using TdmQxDBManager::LoadDictTableDefs;
+
     bool IsDictTable(const QString& physicalName, TDictTable*) override
     {
         return dictTables.contains(physicalName, Qt::CaseInsensitive);
     }
     void LoadDictTableDefs(const QString&, const QString& physicalName, TFieldDefs& fieldDefs, TIndexDefs& indexDefs,
-                           TStringList& defaultValues, bool, bool, bool) override
+                           TStringList& defaultValues, const TDbBuildOptions&) override
     {
         dictDefinition(physicalName, fieldDefs, indexDefs, defaultValues);
     }
     bool IsDictView(const QString&) override { return false; }
     bool IsDictStoredProc(const QString&) override { return false; }
-    bool ComputeViews(bool dropView, bool createView, bool, const TVtProgressEvent&) override
+    bool ComputeViews(bool dropView, bool createView, const TDbBuildOptions&) override
     {
         return Record(QStringLiteral("views"), dropView, createView);
     }
-    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool, const TVtProgressEvent&) override
+    bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, const TDbBuildOptions&) override
     {
         return Record(onlySysSP ? QStringLiteral("sys procedures") : QStringLiteral("procedures"), dropSP, createSP);
     }
-    bool ComputeRelations(bool dropRelation, bool createRelation, bool, bool, const QString&, const QString&,
-                          const TVtProgressEvent&) override
+    bool ComputeRelations(bool dropRelation, bool createRelation, const TDbBuildOptions&) override
     {
         return Record(QStringLiteral("relations"), dropRelation, createRelation);
     }
-    bool ComputeTriggers(bool dropTrigger, bool createTrigger, bool, const QString&, const QString&,
-                         const TVtProgressEvent&) override
+    bool ComputeTriggers(bool dropTrigger, bool createTrigger, const TDbBuildOptions&) override
     {
         return Record(QStringLiteral("triggers"), dropTrigger, createTrigger);
     }
-    bool CreateDB(TUpgradeMode, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, const QString&,
-                  const QString&, const TVtProgressEvent&) override
+    bool CreateDB(const TDbBuildOptions&) override
     {
         if (!createLogLine.isEmpty())
             AppendMsg(createLogLine);

@@ -11,72 +11,14 @@
 
 namespace corvix {
 
-// ---- TContainedAction ---------------------------------------------------------------------------
-
-TContainedAction::TContainedAction(TActionList* list, const QString& name) : QAction(list)
+TActionList* TContainedAction::ActionList() const
 {
-    setObjectName(name);
-    connect(this, &QAction::triggered, this, &TContainedAction::Triggered);
-    if (list)
-        list->AddAction(this);
-}
-
-TContainedAction::~TContainedAction()
-{
-    if (list_)
-        list_->RemoveAction(this);
-}
-
-void TContainedAction::SetShortCut(const QKeySequence& value)
-{
-    if (shortCut_ == value)
-        return;
-    shortCut_ = value;
-    if (list_)
-        list_->ShortCutsChanged();
-}
-
-bool TContainedAction::Update()
-{
-    if (!OnUpdate)
-        return false;
-    RunGuarded([this] { OnUpdate(this); });
-    return true;
-}
-
-bool TContainedAction::Execute()
-{
-    Update();
-    if (!isEnabled())
-        return false;
-    return RunHandlers();
-}
-
-void TContainedAction::Triggered()
-{
-    // A trigger of a disabled action does not reach here; a checkable action has already
-    // flipped its state.
-    RunHandlers();
-}
-
-bool TContainedAction::RunHandlers()
-{
-    if (executing_)
-        return false;
-    QScopedValueRollback<bool> running(executing_, true);
-    return RunGuarded([this] {
-        if (OnBeforeExecute)
-            OnBeforeExecute(this);
-        if (OnExecute)
-            OnExecute(this);
-        else
-            ExecuteDefault();
-    });
+    return qobject_cast<TActionList*>(list_);
 }
 
 // ---- TActionList --------------------------------------------------------------------------------
 
-TActionList::TActionList(QWidget* window, const QString& name) : QObject(window), window_(window)
+TActionList::TActionList(QWidget* window, const QString& name) : TActionContainer(window), window_(window)
 {
     setObjectName(name);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
@@ -86,7 +28,7 @@ TActionList::TActionList(QWidget* window, const QString& name) : QObject(window)
 TActionList::~TActionList()
 {
     for (TContainedAction* action : std::as_const(actions_))
-        action->list_ = nullptr;
+        SetContainerOf(action, nullptr);
 }
 
 TContainedAction* TActionList::FindAction(const QString& name) const
@@ -99,11 +41,11 @@ TContainedAction* TActionList::FindAction(const QString& name) const
 
 void TActionList::AddAction(TContainedAction* action)
 {
-    if (action->list_ == this)
+    if (ContainerOf(action) == this)
         return;
-    if (action->list_)
-        action->list_->RemoveAction(action);
-    action->list_ = this;
+    if (TActionContainer* previous = ContainerOf(action))
+        previous->RemoveAction(action);
+    SetContainerOf(action, this);
     action->setParent(this);
     actions_.append(action);
     if (window_)
@@ -113,9 +55,9 @@ void TActionList::AddAction(TContainedAction* action)
 
 void TActionList::RemoveAction(TContainedAction* action)
 {
-    if (action->list_ != this)
+    if (ContainerOf(action) != this)
         return;
-    action->list_ = nullptr;
+    SetContainerOf(action, nullptr);
     actions_.removeOne(action);
     if (window_)
         window_->removeAction(action);
@@ -145,7 +87,7 @@ void TActionList::Idle()
 TContainedAction* TActionList::ActionForShortCut(const QKeySequence& key) const
 {
     for (TContainedAction* action : actions_)
-        if (action->shortCut_ == key && action->isEnabled() && action->isVisible())
+        if (action->ShortCut() == key && action->isEnabled() && action->isVisible())
             return action;
     return nullptr;
 }
@@ -156,7 +98,7 @@ void TActionList::ShortCutsChanged()
         return;
     QHash<QKeySequence, QShortcut*> kept;
     for (TContainedAction* action : std::as_const(actions_)) {
-        const QKeySequence key = action->shortCut_;
+        const QKeySequence key = action->ShortCut();
         if (key.isEmpty() || kept.contains(key))
             continue;
         QShortcut* shortCut = shortCuts_.take(key);
@@ -166,7 +108,7 @@ void TActionList::ShortCutsChanged()
             connect(shortCut, &QShortcut::activated, this, [this, key] {
                 // The state of the moment decides, as an idle pass would have left it.
                 for (TContainedAction* candidate : QList<TContainedAction*>(actions_))
-                    if (candidate->shortCut_ == key)
+                    if (candidate->ShortCut() == key)
                         candidate->Update();
                 if (TContainedAction* target = ActionForShortCut(key))
                     target->trigger();

@@ -16,53 +16,24 @@ void WriteToStderr(const Exception& error)
 
 }  // namespace
 
-std::unique_ptr<Exception> AsException(const std::exception& error)
-{
-    if (auto* ours = dynamic_cast<const Exception*>(&error))
-        return ours->Clone();
-    return std::make_unique<EUnexpectedProgramError>(
-        QStringLiteral("Unexpected program error: %1").arg(QString::fromLocal8Bit(error.what())));
-}
-
-std::unique_ptr<Exception> CurrentException()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return AsException(e);
-    } catch (...) {
-        return std::make_unique<EUnexpectedProgramError>(QStringLiteral("Unexpected program error"));
-    }
-}
-
-bool RunGuarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const EAbort&) {
-        return false;
-    } catch (...) {
-        const std::unique_ptr<Exception> error = CurrentException();
-        // The application's own handler first: a dialog installed as the shower must not hide it.
-        if (TApplication* application = TApplication::Instance(); application && application->OnException)
-            application->HandleException(*error);
-        else
-            ApplicationHandleException(*error);
-        return false;
-    }
-}
-
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The main form's closing ends the loop; other windows closing do not.
     setQuitOnLastWindowClosed(false);
     previousShower_ =
         SetApplicationExceptionShower([this](const std::exception& error) { HandleException(*AsException(error)); });
+    // The application's own handler first: a dialog installed as the shower must not hide it.
+    previousGuardedHandler_ = SetGuardedErrorHandler([this](const Exception& error) {
+        if (!OnException)
+            return false;
+        HandleException(error);
+        return true;
+    });
 }
 
 TApplication::~TApplication()
 {
+    SetGuardedErrorHandler(previousGuardedHandler_);
     SetApplicationExceptionShower(previousShower_);
 }
 

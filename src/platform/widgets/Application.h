@@ -5,10 +5,12 @@
 // menu and data-control handler and every nested modal loop runs through RunGuarded (or reaches
 // notify(), which guards what the event loop delivers), so no exception crosses a Qt frame:
 // EAbort ends the handler silently, any other error goes to OnException once, and the loop
-// goes on.
+// goes on. RunGuarded itself stands below the widgets (Guarded.h); the application object puts
+// its handler in front of the shower while it lives.
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "Guarded.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -16,10 +18,6 @@
 #include <functional>
 
 namespace corvix {
-
-// The category of an error that is not one of ours (a foreign std::exception, or anything else
-// thrown): the program hit a fault of its own.
-CORVIX_EXCEPTION_CLASS(EUnexpectedProgramError, Exception)
 
 using TExceptionEvent = std::function<void(const Exception& error)>;
 
@@ -60,20 +58,10 @@ public:
 
 private:
     TExceptionShower previousShower_;
+    TGuardedErrorHandler previousGuardedHandler_;
     QPointer<QWidget> mainForm_;
     QString helpFile_;
     bool terminated_ = false;
 };
-
-// Runs a handler; an EAbort ends it silently, any other error reaches the application's
-// exception handler (ApplicationHandleException, so OnException) once. Answers false when the
-// handler did not end normally.
-bool RunGuarded(const std::function<void()>& handler);
-
-// The error a caught exception stands for: ours as it is, a foreign std::exception or anything
-// else as an EUnexpectedProgramError. Call only inside a catch block.
-std::unique_ptr<Exception> CurrentException();
-// The same for an exception object.
-std::unique_ptr<Exception> AsException(const std::exception& error);
 
 }  // namespace corvix

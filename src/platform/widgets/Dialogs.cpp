@@ -59,12 +59,6 @@ QString& helpFile()
     return file;
 }
 
-TExceptionShower& Shower()
-{
-    static TExceptionShower shower;
-    return shower;
-}
-
 }  // namespace
 
 const TMsgDlgBtn (&AllMsgDlgButtons())[12]
@@ -209,24 +203,6 @@ QPoint PlaceOnWorkArea(const QWidget* owner, QSize size, int x, int y)
     const int left = x < 0 ? area.left() + (area.width() - size.width()) / 2 : area.left() + x;
     const int top = y < 0 ? area.top() + (area.height() - size.height()) / 2 : area.top() + y;
     return {left, top};
-}
-
-void ApplicationHandleException(const std::exception& error)
-{
-    if (auto* e = dynamic_cast<const Exception*>(&error); e && e->InheritsFrom("EAbort"))
-        return;
-    if (Shower()) {
-        Shower()(error);
-        return;
-    }
-    qWarning().noquote() << QString::fromUtf8(error.what());
-}
-
-TExceptionShower SetApplicationExceptionShower(TExceptionShower shower)
-{
-    TExceptionShower previous = Shower();
-    Shower() = std::move(shower);
-    return previous;
 }
 
 }  // namespace corvix

@@ -3,6 +3,8 @@
 // Modal results, message types and buttons, the modal dialog, and the seams through which dialogs
 // run, show help and find their screen (each replaceable by a test).
 
+#include "Guarded.h"
+
 #include <QDialog>
 #include <QFlags>
 #include <QRect>
@@ -116,11 +118,5 @@ TScreenService* SetScreenService(TScreenService* service);
 // Places a window of the given size on the work area of its owner's screen: a negative x (y)
 // centres it on that axis, other values are offsets from the work area's left (top) edge.
 QPoint PlaceOnWorkArea(const QWidget* owner, QSize size, int x, int y);
-
-// Shows an exception that reached the application's event loop; the application installs the
-// dialog that shows it (by default it goes to the log). EAbort is never shown.
-using TExceptionShower = std::function<void(const std::exception& error)>;
-void ApplicationHandleException(const std::exception& error);
-TExceptionShower SetApplicationExceptionShower(TExceptionShower shower);
 
 }  // namespace corvix

@@ -7,6 +7,7 @@
 #include "VtFormTranslator.h"
 #include "VtMessageTranslator.h"
 #include "WexgGlobal.h"
+#include "WexgGlobalWidgets.h"
 
 #include <QApplication>
 #include <QCoreApplication>
