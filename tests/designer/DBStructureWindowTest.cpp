@@ -29,6 +29,7 @@
 #include "VtXControls.h"
 #include "VtXDbGrid.h"
 #include "WexgGlobal.h"
+#include "WexgGlobalWidgets.h"
 #include "dbx/FirebirdDatabase.h"
 
 #include <QCheckBox>
