@@ -64,7 +64,7 @@ bool TfmProgressForm::ProgressStep(int delta, const QString& description)
         lbDescrizione->setText(description);
         // Steps come far faster than frames: the window is brought forward and the waiting events
         // (painting, Esc) run at the first described step and then at most once a frame.
-        if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventIntervalMs) {
+        if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= eventInterval_) {
             if (QApplication::activeWindow() != this) {
                 raise();
                 activateWindow();

@@ -24,12 +24,14 @@ public:
     void ProgressStart(const QString& operation, int max, int min = 0, int step = 1);
     // False at once when no operation runs (or the user stopped it); else shows the text (when
     // there is one, letting waiting events run at the first such step and then at most once every
-    // kEventIntervalMs), moves the bar by delta within its range, true.
+    // EventInterval() milliseconds), moves the bar by delta within its range, true.
     bool ProgressStep(int delta, const QString& description);
     void ProgressStop();
 
-    // The shortest time between two runs of the waiting events during an operation.
-    static constexpr int kEventIntervalMs = 40;
+    // The shortest time between two runs of the waiting events during an operation: about a
+    // frame; 0 lets them run at every described step.
+    int EventInterval() const { return eventInterval_; }
+    void SetEventInterval(int milliseconds) { eventInterval_ = milliseconds; }
 
     QProgressBar* pb = nullptr;
     QLabel* paOperazione = nullptr;
@@ -43,6 +45,7 @@ private:
     bool activeProgress_ = false;
     QElapsedTimer sinceEvents_;
     int step_ = 1;
+    int eventInterval_ = 40;
 };
 
 }  // namespace corvix

@@ -245,8 +245,10 @@ TEST_F(MainWindowTest, GenerationAfterAnErrorAndAfterEsc)
         EXPECT_TRUE(all.contains(file)) << file.toStdString();
     EXPECT_LT(beforeError.size(), all.size());
 
-    // Esc once the first module's unit is written: nothing of the second and third.
+    // Esc once the first module's unit is written: nothing of the second and third. The steps
+    // of three small modules come within one frame, so the window lets events run at each.
     errors.clear();
+    progress.SetEventInterval(0);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (QFileInfo::exists(source + unit(0)) && progress.isVisible()) {

@@ -105,12 +105,12 @@ TEST_F(ProgressTest, ABurstOfStepsLetsEventsRunAboutOnceAFrameAndStillSeesEsc)
         ASSERT_TRUE(form.ProgressStep(1, QStringLiteral("Tabella %1").arg(i)));
     // The first step and then one per frame at most: never once a step.
     EXPECT_GE(processed, 1);
-    EXPECT_LE(processed, 2 + elapsed.elapsed() / TfmProgressForm::kEventIntervalMs);
+    EXPECT_LE(processed, 2 + elapsed.elapsed() / form.EventInterval());
     EXPECT_EQ(form.lbDescrizione->text(), QStringLiteral("Tabella 999"));
     EXPECT_EQ(form.pb->value(), 1000);
     // A frame later the next step sees the Esc that waited.
     QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QTest::qSleep(TfmProgressForm::kEventIntervalMs + 5);
+    QTest::qSleep(form.EventInterval() + 5);
     EXPECT_FALSE(form.ProgressStep(1, QStringLiteral("Tabella 1000")));
 }
 
