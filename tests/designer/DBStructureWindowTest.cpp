@@ -433,7 +433,9 @@ TEST_F(DBStructureWindowTest, TheActionsToolbarMenusAndPopUpHoldTheCommandsInThe
 
 TEST_F(DBStructureWindowTest, EnglishComesFromTheShippedRepository)
 {
+    // The program's start-up: the repository and the designer's translated classes.
     WexgGlobal::InitTranslationRepository(mlEnglish);
+    RegisterDesignerTrxClasses();
     {
         TfmDBStructureEnt english;
         EXPECT_EQ(english.DBConnections->text(), QStringLiteral("Read connections file"));
@@ -443,6 +445,8 @@ TEST_F(DBStructureWindowTest, EnglishComesFromTheShippedRepository)
         EXPECT_EQ(english.lbElencoDatabase->text(), QStringLiteral("Database list"));
         EXPECT_EQ(english.pcDatabase->tabText(english.pcDatabase->indexOf(english.tsRiepilogo)),
                   QStringLiteral("Summary"));
+        EXPECT_EQ(english.gbOpzioni->title(), QStringLiteral("Database update options"));
+        EXPECT_EQ(english.mnStrutture->title(), QStringLiteral("Data structures"));
         english.show();
         test::SaveScreenshot(&english, QStringLiteral("fmDBStructureEnt_english"));
     }
