@@ -38,8 +38,9 @@ protected:
     {
         WexgGlobal::ProgramSettings() = {};
         WexgGlobal::DictionaryDir().clear();
-        SetCurrentLanguage(mlEnglish);
     }
+    // The language the window's tests set is put back after each.
+    test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage};
     test::Override<WexgGlobal::TAppVersion> version{WexgGlobal::AppVersion, WexgGlobal::SetAppVersion};
     test::Override<QString> title{[] { return RecordedApplicationTitle(); },
                                   [](const QString& value) { RecordedApplicationTitle() = value; }};
