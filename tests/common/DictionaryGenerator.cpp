@@ -615,6 +615,16 @@ DictObject DictScript(const QString& name, const QString& module, int idHelp, co
     return script;
 }
 
+void WriteDictSettingsAndLookups(const QString& root)
+{
+    QFile settings(QDir(root).filePath(QStringLiteral("Corvix.ini")));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(DictSettingsFileText()) < 0)
+        throw std::runtime_error("cannot write the settings file");
+    settings.close();
+    for (const DictObject& lookup : DictLookupObjects())
+        WriteDictObject(root, lookup);
+}
+
 QByteArray DictSettingsFileText(bool forBuild)
 {
     QByteArray text = QByteArrayLiteral(

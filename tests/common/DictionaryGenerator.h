@@ -110,6 +110,8 @@ DictObject DictScript(const QString& name, const QString& module, int idHelp, co
 // The settings file of a generated folder (upper-cased storage names, no underscores); for a
 // build, the three system triggers on.
 QByteArray DictSettingsFileText(bool forBuild = false);
+// The start of a hand-made folder: its settings file and the stored lookups.
+void WriteDictSettingsAndLookups(const QString& root);
 
 struct DictionaryShape {
     int Classes = 1000;

@@ -2,19 +2,11 @@
 
 #include "DictionaryGenerator.h"
 
-#include <QDir>
-#include <QFile>
-
 namespace corvix::test {
 
 void WriteHelpDictionary(const QString& root)
 {
-    QFile settings(QDir(root).filePath(QStringLiteral("Corvix.ini")));
-    settings.open(QIODevice::WriteOnly);
-    settings.write(DictSettingsFileText());
-    settings.close();
-    for (const DictObject& lookup : DictLookupObjects())
-        WriteDictObject(root, lookup);
+    WriteDictSettingsAndLookups(root);
 
     DictObject sales = DictModule(QStringLiteral("Sales"));
     sales.Set("Description", "Customers and orders");

@@ -1,18 +1,10 @@
 #include "SmallDictionary.h"
 
-#include <QDir>
-#include <QFile>
-
 namespace corvix::test {
 
 void WriteSmallDictionary(const QString& root)
 {
-    QFile settings(QDir(root).filePath(QStringLiteral("Corvix.ini")));
-    settings.open(QIODevice::WriteOnly);
-    settings.write(DictSettingsFileText());
-    settings.close();
-    for (const DictObject& lookup : DictLookupObjects())
-        WriteDictObject(root, lookup);
+    WriteDictSettingsAndLookups(root);
 
     DictObject sales = DictModule(QStringLiteral("Sales"));
     sales.Set("Description", "Customers and orders");
