@@ -9,6 +9,8 @@
 #include "VtStrUtils.h"
 #include "db/DB.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -149,6 +151,14 @@ QString FormatLink(const QString& linkFormat, const QString& style, const QStrin
 QString HelpJump(const QString& text, int number)
 {
     return FormatLink(JumpFormat, RtfNormalStyle, text, number);
+}
+
+QStringList HideHelpMarkers(QStringList rows)
+{
+    static const QRegularExpression marker(QStringLiteral(R"(\\\{(linkID=\d+|keepn)\\\})"));
+    for (QString& row : rows)
+        row.replace(marker, QStringLiteral(R"({\v \{\1\}})"));
+    return rows;
 }
 
 QString RtfText(const QString& text)

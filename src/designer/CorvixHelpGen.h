@@ -89,6 +89,11 @@ QString FormatLink(const QString& linkFormat, const QString& style, const QStrin
 // A jump in the normal style: FormatLink(JumpFormat, RtfNormalStyle, text, number).
 QString HelpJump(const QString& text, int number);
 
+// The topic's rows as a reader of plain RTF is to show them: the help compiler's markers (a jump's
+// "{linkID=n}", "{keepn}") become hidden text, so that they neither show nor push the columns after
+// them to a later tab stop. The rows of the project keep them as written.
+QStringList HideHelpMarkers(QStringList rows);
+
 // ---- texts and numbers --------------------------------------------------------------------------
 
 // The text with "\", "{" and "}" escaped for an RTF row; the same text when it has none.

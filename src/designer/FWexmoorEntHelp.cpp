@@ -153,7 +153,7 @@ void TfmWexmoorEnt::PrintExecute()
     GetHelpTopicText(number, project, rows);
     TfmRichEditor editor;
     editor.SetFileName(table->GetTabLgName() + QStringLiteral(".rtf"));
-    LoadRichEditFromStrings(rows, editor.Editor);
+    LoadRichEditFromStrings(CorvixHelpGen::HideHelpMarkers(rows), editor.Editor);
     editor.Editor->document()->setModified(false);
     editor.Editor->moveCursor(QTextCursor::Start);
     if (RichEditorShower) {

@@ -36,13 +36,14 @@ struct TCharState {
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    bool hidden = false;  // \v: read and not shown
 
     bool operator==(const TCharState&) const = default;
 };
 
 size_t qHash(const TCharState& s, size_t seed = 0)
 {
-    return qHashMulti(seed, s.font, s.halfPoints, s.colour, s.bold, s.italic, s.underline, s.strike);
+    return qHashMulti(seed, s.font, s.halfPoints, s.colour, s.bold, s.italic, s.underline, s.strike, s.hidden);
 }
 
 // The paragraph properties, in twips.
@@ -119,6 +120,7 @@ enum class TWord {
     Underline,
     UnderlineNone,
     Strike,
+    Hidden,
     FontSize,
     Colour,
     // paragraphs
@@ -178,6 +180,7 @@ const QHash<QByteArray, TWord>& Words()
             {"i", TWord::Italic},
             {"ulnone", TWord::UnderlineNone},
             {"strike", TWord::Strike},
+            {"v", TWord::Hidden},
             {"fs", TWord::FontSize},
             {"cf", TWord::Colour},
             {"par", TWord::Par},
@@ -574,6 +577,7 @@ private:
         case TWord::Underline: ch.underline = on; break;
         case TWord::UnderlineNone: ch.underline = false; break;
         case TWord::Strike: ch.strike = on; break;
+        case TWord::Hidden: ch.hidden = on; break;
         case TWord::FontSize: ch.halfPoints = hasParameter && parameter > 0 ? std::min(parameter, 3276) : 24; break;
         case TWord::Colour: ch.colour = parameter; break;
         case TWord::Par: Paragraph(); break;
@@ -627,7 +631,10 @@ private:
         if (stack_.empty())
             return;
         switch (State().destination) {
-        case TDestination::Text: Append(b >= 0 ? FontCodePage(State().chars.font)[b] : c); break;
+        case TDestination::Text:
+            if (!State().chars.hidden)
+                Append(b >= 0 ? FontCodePage(State().chars.font)[b] : c);
+            break;
         case TDestination::FontTable:
             if (c == u';')
                 CommitFont();

@@ -5,9 +5,10 @@
 // The subset: the font and colour tables, paragraphs and line breaks, tabs and tab stops,
 // bold, italic, underline and strike-out, font, size and colour, alignment, first-line, left
 // and right indents, bullets, and characters through the document's code page or as \u
-// escapes. Tables, pictures and styles of other writers' files are outside it: their text is
-// kept (a table cell ends with a tab, a row with a paragraph), their layout is lost. An
-// unknown control word is skipped and an unknown destination dropped whole.
+// escapes. Hidden text (\v) is read and left out of the document. Tables, pictures and styles
+// of other writers' files are outside it: their text is kept (a table cell ends with a tab, a
+// row with a paragraph), their layout is lost. An unknown control word is skipped and an
+// unknown destination dropped whole.
 //
 // Indents and tab stops are in twips in the file and in pixels of 1/96 inch in the document
 // (1 pixel = 15 twips).

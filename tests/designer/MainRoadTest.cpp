@@ -59,7 +59,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -609,7 +612,26 @@ TEST_F(MainRoadSampleTest, StoppedOrRefusedHelpWritesNoProject)
     }
 }
 
-// "Stampa..." hands the class's topic to the rich-text window, named after the class.
+// Where each column of the paragraph starting with the text begins on its first line: the x of the
+// character after each tab there.
+QList<qreal> ColumnStarts(const QTextDocument& document, const QString& start)
+{
+    QList<qreal> starts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith(start))
+            continue;
+        const QTextLine first = block.layout()->lineAt(0);
+        for (int i = 0; i < block.text().size(); ++i)
+            if (block.text()[i] == u'\t' && i + 1 < first.textStart() + first.textLength())
+                starts << first.cursorToX(i + 1);
+        break;
+    }
+    return starts;
+}
+
+// "Stampa..." hands the class's topic to the rich-text window, named after the class. The help
+// compiler's markers do not show, and a reference field's row (a jump under "Rif.") keeps its
+// columns under those of a plain field.
 TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
 {
     const TKeptHelpState keptHelpState;
@@ -625,12 +647,16 @@ TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
     QString fileName;
     QString text;
     bool modified = true;
+    QList<qreal> plainRow;
+    QList<qreal> referenceRow;
     window->RichEditorShower = [&](TfmRichEditor& editor) {
         fileName = editor.FileName();
         text = editor.Editor->toPlainText();
         modified = editor.Editor->document()->isModified();
         editor.resize(900, 600);
         editor.show();
+        plainRow = ColumnStarts(*editor.Editor->document(), QStringLiteral("ID\t"));
+        referenceRow = ColumnStarts(*editor.Editor->document(), QStringLiteral("CATEGORY\t"));
         test::SaveScreenshot(&editor, QStringLiteral("fmRichEditor_Print"));
         editor.hide();
     };
@@ -641,6 +667,13 @@ TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
     EXPECT_FALSE(modified);
     EXPECT_TRUE(text.contains(QStringLiteral("Tabella/Classe PRODUCT (TProduct)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Nome campo"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("linkID"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("keepn"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CATEGORY\tCategory"))) << text.toStdString();
+    // Name, attribute, type, "Rif.", size and width at least.
+    const qsizetype columns = std::min(plainRow.size(), referenceRow.size());
+    ASSERT_GE(columns, 5);
+    EXPECT_EQ(referenceRow.mid(0, columns), plainRow.mid(0, columns));
 }
 
 // The login dialog answered as a user does: the alias's user, no password (embedded Firebird

@@ -73,6 +73,8 @@ TEST(RichText, ReadsTheSubset)
         {R"({\rtf1 a\'zb})", R"("azb")"},  // a \' without its digits is no character
         // escapes and special characters
         {R"({\rtf1 \{keepn\} a\\b\~c\tab d\emdash\bullet})", "\"{keepn} a\\b\u00A0c\\td\u2014\u2022\""},
+        // hidden text is left out, a tab inside it too; \v0, \plain and the group's end show again
+        {R"({\rtf1\pard\tx1000 a{\v \{linkID=1\}\tab}\tab b\v c\v0 d\v e\plain f})", R"(tx1000: "a\tbdf")"},
         // destinations that are dropped, words that are skipped
         {R"({\rtf1{\stylesheet{\s0 Normal;}}{\info{\title T}}{\*\generator W;}{\*\unknown hidden}a\foo7 b})",
          R"("ab")"},
