@@ -481,6 +481,46 @@ void AddViewTopic(TDictView* view, int number, THelpPrjOptions& project)
 
 // ---- the table topic --------------------------------------------------------------------------------
 
+namespace {
+
+// What a table topic lists of one index, relation or trigger: its help number (0: not listed),
+// the jump's text and the first row's second column, then the second row after its tab stops and
+// style.
+struct TElementRows {
+    int number = 0;
+    QString name;
+    QString first;
+    QString second;
+};
+
+// The second row's two columns.
+QString TwoColumns(const QString& left, const QString& right)
+{
+    return QLatin1Char(' ') + RtfText(left) + Tab + RtfNormalStyle + RtfText(right);
+}
+
+// A section of a table topic: nothing without elements; else a blank row, the heading rows, and
+// per listed element its jump row, its second row and a blank row.
+template <class Link, class Describe>
+void AddElementSection(QStringList& rows, const QStringList& heading, const QString& tabs, int count, const Link& link,
+                       const Describe& describe)
+{
+    if (count == 0)
+        return;
+    rows << Par << heading;
+    for (int i = 0; i < count; ++i) {
+        const TElementRows element = describe(i);
+        if (element.number == 0)
+            continue;
+        rows << Par + tabs + RtfNormalStyle + QLatin1Char(' ') + link(element.name, element.number) + Tab +
+                    RtfNormalStyle + RtfText(element.first);
+        rows << Par + tabs + RtfNormalStyle + element.second;
+        rows << Par;
+    }
+}
+
+}  // namespace
+
 void AddTableTopic(TDictTable* table, int number, THelpPrjOptions& project, TTableType tableType, bool detail,
                    const TWrittenTopics* written)
 {
@@ -536,67 +576,44 @@ void AddTableTopic(TDictTable* table, int number, THelpPrjOptions& project, TTab
     if (table->GetTabInMem())
         rows << WexgGlobal::MsgCstTabMemoria()(Par, RtfLabelStyle, RtfNormalStyle);
 
-    // The indexes.
-    if (table->DictIndexeCount() > 0) {
-        rows << Par
-             << WexgGlobal::MsgCstTitolettoIndici()(Par, RtfSectionStyle, caption)
-             // The heading's message has a placeholder less than its columns: the tab stops and the
-             // label style go in together, so that no control word swallows the second column.
-             << WexgGlobal::MsgCstStruttIndiciCampi()(Par + TabsIndexList + RtfLabelStyle, QString(), Tab)
-             << WexgGlobal::MsgCstStruttIndiciDesc()(Par, TabsIndexList, RtfLabelStyle, Tab);
-        for (int i = 0; i < table->DictIndexeCount(); ++i) {
-            TDictIndex* index = table->GetDictIndexes(i);
-            if (index->GetId_Help() == 0)
-                continue;
-            if (detail)
-                AddIndexTopic(index, project);
-            rows << Par + TabsIndexList + RtfNormalStyle + QLatin1Char(' ') +
-                        link(index->GetKeyLgName(), index->GetId_Help()) + Tab + RtfNormalStyle +
-                        RtfText(index->GetKeyFlds());
-            rows << Par + TabsIndexList + RtfNormalStyle + Tab + RtfText(index->GetDescription());
-            rows << Par;
-        }
-    }
-
-    // The relations.
-    if (table->DictRelationCount() > 0) {
-        rows << Par << WexgGlobal::MsgCstTitolettoRelazioni()(Par, RtfSectionStyle)
-             << WexgGlobal::MsgCstStruttRelNome()(Par, TabsRelationList, RtfLabelStyle, Tab)
-             << WexgGlobal::MsgCstStruttRelTabCampi()(Par, TabsRelationList, RtfLabelStyle, Tab);
-        for (int i = 0; i < table->DictRelationCount(); ++i) {
-            TDictRelation* relation = table->GetDictRelations(i);
-            if (relation->GetId_Help() == 0)
-                continue;
-            if (detail)
-                AddRelationTopic(relation, project);
-            rows << Par + TabsRelationList + RtfNormalStyle + QLatin1Char(' ') +
-                        link(relation->GetRelName(), relation->GetId_Help()) + Tab + RtfNormalStyle +
-                        RtfText(relation->GetRelLgTFlds());
-            rows << Par + TabsRelationList + RtfNormalStyle + QLatin1Char(' ') + RtfText(relation->GetRelLookTab()) +
-                        Tab + RtfNormalStyle + RtfText(relation->GetRelLkTFlds());
-            rows << Par;
-        }
-    }
-
-    // The triggers.
-    if (table->DictTriggerCount() > 0) {
-        rows << Par << WexgGlobal::MsgCstTitolettoTriggers()(Par, RtfSectionStyle)
-             << WexgGlobal::MsgCstTriggersNomeDesc()(Par, TabsTriggerList, RtfLabelStyle, Tab)
-             << WexgGlobal::MsgCstTriggersTabCampi()(Par, TabsTriggerList, RtfLabelStyle, Tab);
-        for (int i = 0; i < table->DictTriggerCount(); ++i) {
-            TDictTrigger* trigger = table->GetDictTriggers(i);
-            if (trigger->GetId_Help() == 0)
-                continue;
-            if (detail)
-                AddTriggerTopic(trigger, project);
-            rows << Par + TabsTriggerList + RtfNormalStyle + QLatin1Char(' ') +
-                        link(trigger->GetTrgName(), trigger->GetId_Help()) + Tab + RtfNormalStyle +
-                        RtfText(trigger->GetDescription());
-            rows << Par + TabsTriggerList + RtfNormalStyle + QLatin1Char(' ') + RtfText(trigger->GetTrgStLgTab()) +
-                        Tab + RtfNormalStyle + RtfText(trigger->GetTrgStFld());
-            rows << Par;
-        }
-    }
+    // The indexes, relations and triggers: each element with a help number gets its topic (with
+    // detail) before its rows.
+    AddElementSection(rows,
+                      {WexgGlobal::MsgCstTitolettoIndici()(Par, RtfSectionStyle, caption),
+                       // The heading's message has a placeholder less than its columns: the tab
+                       // stops and the label style go in together, so that no control word
+                       // swallows the second column.
+                       WexgGlobal::MsgCstStruttIndiciCampi()(Par + TabsIndexList + RtfLabelStyle, QString(), Tab),
+                       WexgGlobal::MsgCstStruttIndiciDesc()(Par, TabsIndexList, RtfLabelStyle, Tab)},
+                      TabsIndexList, table->DictIndexeCount(), link, [&](int i) {
+                          TDictIndex* index = table->GetDictIndexes(i);
+                          if (detail && index->GetId_Help() != 0)
+                              AddIndexTopic(index, project);
+                          return TElementRows{index->GetId_Help(), index->GetKeyLgName(), index->GetKeyFlds(),
+                                              Tab + RtfText(index->GetDescription())};
+                      });
+    AddElementSection(rows,
+                      {WexgGlobal::MsgCstTitolettoRelazioni()(Par, RtfSectionStyle),
+                       WexgGlobal::MsgCstStruttRelNome()(Par, TabsRelationList, RtfLabelStyle, Tab),
+                       WexgGlobal::MsgCstStruttRelTabCampi()(Par, TabsRelationList, RtfLabelStyle, Tab)},
+                      TabsRelationList, table->DictRelationCount(), link, [&](int i) {
+                          TDictRelation* relation = table->GetDictRelations(i);
+                          if (detail && relation->GetId_Help() != 0)
+                              AddRelationTopic(relation, project);
+                          return TElementRows{relation->GetId_Help(), relation->GetRelName(), relation->GetRelLgTFlds(),
+                                              TwoColumns(relation->GetRelLookTab(), relation->GetRelLkTFlds())};
+                      });
+    AddElementSection(rows,
+                      {WexgGlobal::MsgCstTitolettoTriggers()(Par, RtfSectionStyle),
+                       WexgGlobal::MsgCstTriggersNomeDesc()(Par, TabsTriggerList, RtfLabelStyle, Tab),
+                       WexgGlobal::MsgCstTriggersTabCampi()(Par, TabsTriggerList, RtfLabelStyle, Tab)},
+                      TabsTriggerList, table->DictTriggerCount(), link, [&](int i) {
+                          TDictTrigger* trigger = table->GetDictTriggers(i);
+                          if (detail && trigger->GetId_Help() != 0)
+                              AddTriggerTopic(trigger, project);
+                          return TElementRows{trigger->GetId_Help(), trigger->GetTrgName(), trigger->GetDescription(),
+                                              TwoColumns(trigger->GetTrgStLgTab(), trigger->GetTrgStFld())};
+                      });
 
     if (table->GetTabInMem())
         AddSystemRecordRows(table, rows);
