@@ -60,28 +60,28 @@ void CheckValue(const TPermaCodeWriter& writer, const QString& owner, const QStr
 
 }  // namespace
 
-QString SingularOf(const QString& Name)
+QString SingularOf(const QString& name)
 {
-    const qsizetype n = Name.size();
-    if (!Name.endsWith(u's'))
-        return Name;
-    if (n > 3 && Name.endsWith(u"ies") && !IsVowel(Name[n - 4]))
-        return Name.left(n - 3) + u'y';
-    if (n > 3 && Name.endsWith(u"es") && QStringView(u"hsx").contains(Name[n - 3])) {
-        if (Name[n - 3] == u'h' && Name[n - 4] != u'c' && Name[n - 4] != u's')
-            return Name.left(n - 1);
-        return Name.left(n - 2);
+    const qsizetype n = name.size();
+    if (!name.endsWith(u's'))
+        return name;
+    if (n > 3 && name.endsWith(u"ies") && !IsVowel(name[n - 4]))
+        return name.left(n - 3) + u'y';
+    if (n > 3 && name.endsWith(u"es") && QStringView(u"hsx").contains(name[n - 3])) {
+        if (name[n - 3] == u'h' && name[n - 4] != u'c' && name[n - 4] != u's')
+            return name.left(n - 1);
+        return name.left(n - 2);
     }
-    return Name.left(n - 1);
+    return name.left(n - 1);
 }
 
 // --- TPermaCodeAttribute ----------------------------------------------------------------
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeAttribute, "", &TPermaCodeAttribute::AttributeAtInstance)
 
-TPermaCodeAttribute::TPermaCodeAttribute(TPermaCodeObject* AOwner) : TPermaCodeObject(AOwner)
+TPermaCodeAttribute::TPermaCodeAttribute(TPermaCodeObject* owner) : TPermaCodeObject(owner)
 {
-    if ((info_ = dynamic_cast<TPermaCodeMetadataInfo*>(AOwner)))
+    if ((info_ = dynamic_cast<TPermaCodeMetadataInfo*>(owner)))
         info_->attributes_.append(this);
 }
 
@@ -172,12 +172,12 @@ void TPermaCodeAttribute::SetSingularName(const QString& value)
         singularName_ = value == SingularOf(Name()) ? QString() : value;
 }
 
-void TPermaCodeAttribute::IncludeMethodTypes(TPermaCodeContainerMethodTypes Types, bool Include)
+void TPermaCodeAttribute::IncludeMethodTypes(TPermaCodeContainerMethodTypes types, bool include)
 {
-    if (Include)
-        methodTypes_ |= Types;
+    if (include)
+        methodTypes_ |= types;
     else
-        methodTypes_ &= ~Types;
+        methodTypes_ &= ~types;
 }
 
 void TPermaCodeAttribute::DetectMethodTypes()
@@ -194,9 +194,9 @@ QString TPermaCodeAttribute::FieldName() const
     return AttributeFieldPrefix + Name();  // the field of the attribute in a model unit
 }
 
-QString TPermaCodeAttribute::MethodName(TPermaCodeContainerMethodType Type) const
+QString TPermaCodeAttribute::MethodName(TPermaCodeContainerMethodType type) const
 {
-    switch (Type) {
+    switch (type) {
     case mtAdd: return QStringLiteral("Add") + SingularName();
     case mtClear: return QStringLiteral("Clear") + Name();
     case mtDelete: return QStringLiteral("Delete") + SingularName();
@@ -292,10 +292,10 @@ TPermaCodeMember* TPermaCodeAttribute::FindCountProp() const
     return host ? host->FindProperty(CountPropName()) : nullptr;
 }
 
-TPermaCodeMember* TPermaCodeAttribute::FindMethod(TPermaCodeContainerMethodType Type) const
+TPermaCodeMember* TPermaCodeAttribute::FindMethod(TPermaCodeContainerMethodType type) const
 {
     const TPermaCodeClass* host = HostClass();
-    return host ? host->FindMethod(MethodName(Type)) : nullptr;
+    return host ? host->FindMethod(MethodName(type)) : nullptr;
 }
 
 TPermaCodeAttributeTailor* TPermaCodeAttribute::Tailor()
@@ -315,15 +315,15 @@ void TPermaCodeAttribute::Realize()
     tailor->Apply();
 }
 
-void TPermaCodeAttribute::Assign(const TPersistent* Source)
+void TPermaCodeAttribute::Assign(const TPersistent* source)
 {
-    const auto* source = dynamic_cast<const TPermaCodeAttribute*>(Source);
-    if (!source) {
-        TPermaCodeObject::Assign(Source);
+    const auto* original = dynamic_cast<const TPermaCodeAttribute*>(source);
+    if (!original) {
+        TPermaCodeObject::Assign(source);
         return;
     }
-    auto* other = const_cast<TPermaCodeAttribute*>(source);
-    TPermaCodeObject::Assign(Source);
+    auto* other = const_cast<TPermaCodeAttribute*>(original);
+    TPermaCodeObject::Assign(source);
     Metadata()->Assign(other->Metadata());
     SetIsDefault(other->IsDefault());
     readOnly_ = other->readOnly_;
@@ -352,54 +352,54 @@ void TPermaCodeAttribute::DoSetName(const QString& value)
     Metadata()->SetName(value);
 }
 
-bool TPermaCodeAttribute::AttributeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader,
-                                              QString& Name)
+bool TPermaCodeAttribute::AttributeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader,
+                                              QString& name)
 {
-    Name = Reader.ReadToken();
-    return !Name.isEmpty() && TPermaCodeReader::IsIdentChar(Name[0]) && Reader.ReadToken() == u':';
+    name = reader.ReadToken();
+    return !name.isEmpty() && TPermaCodeReader::IsIdentChar(name[0]) && reader.ReadToken() == u':';
 }
 
-void TPermaCodeAttribute::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeAttribute::InternalRead(TPermaCodeReader& reader)
 {
-    SetName(Reader.ReadToken());
-    if (Reader.ReadToken() != u':') {
-        Reader.UnreadToken();
-        Reader.ErrorExpected(QStringLiteral(":"));
+    SetName(reader.ReadToken());
+    if (reader.ReadToken() != u':') {
+        reader.UnreadToken();
+        reader.ErrorExpected(QStringLiteral(":"));
     }
-    const QString keyword = Reader.ReadToken();
+    const QString keyword = reader.ReadToken();
     TTypeProcessor* processor = FindTypeProcessor(keyword);
     if (!processor)
-        Reader.ErrorMessage(QStringLiteral("Unknown type: ") + keyword);
+        reader.ErrorMessage(QStringLiteral("Unknown type: ") + keyword);
     SetAttributeTypeName(keyword);
-    processor->Read(Reader, Metadata());
-    ReadKeywords(Reader);
+    processor->Read(reader, Metadata());
+    ReadKeywords(reader);
 }
 
-void TPermaCodeAttribute::ReadKeywords(TPermaCodeReader& Reader)
+void TPermaCodeAttribute::ReadKeywords(TPermaCodeReader& reader)
 {
     TPermaAttributeMetadata* metadata = Metadata();
     for (;;) {
-        if (Reader.SkipSpace())
+        if (reader.SkipSpace())
             return;
-        if (Reader.PeekChar() == u';') {
-            Reader.ReadChar();
+        if (reader.PeekChar() == u';') {
+            reader.ReadChar();
             return;
         }
-        const QString keyword = Reader.ReadToken().toLower();
+        const QString keyword = reader.ReadToken().toLower();
         if (keyword == u"stored") {
-            metadata->SetStorageName(ReadValue(Reader));
+            metadata->SetStorageName(ReadValue(reader));
         } else if (keyword == u"default") {
             // With a string the default value; alone, on a container, the default container.
-            const TPermaTextPos at = Reader.Here();
-            const QString value = ReadValue(Reader);
-            if (Reader.Here() == at && IsContainer())
+            const TPermaTextPos at = reader.Here();
+            const QString value = ReadValue(reader);
+            if (reader.Here() == at && IsContainer())
                 SetIsDefault(true);
             else
                 metadata->SetDefaultValue(value);
         } else if (keyword == u"usenull") {
             metadata->SetUseNull(true);
         } else if (keyword == u"index") {
-            metadata->SetIndexName(ReadValue(Reader).trimmed());
+            metadata->SetIndexName(ReadValue(reader).trimmed());
             metadata->SetIsIndexed(true);
         } else if (keyword == u"required") {
             metadata->SetIsRequired(true);
@@ -408,23 +408,23 @@ void TPermaCodeAttribute::ReadKeywords(TPermaCodeReader& Reader)
         } else if (keyword == u"unique") {
             metadata->SetIsUnique(true);
         } else if (keyword == u"mask") {
-            metadata->SetEditMask(ReadValue(Reader));
+            metadata->SetEditMask(ReadValue(reader));
         } else if (keyword == u"valid") {
-            metadata->SetValidCharsString(ReadValue(Reader));
+            metadata->SetValidCharsString(ReadValue(reader));
         } else if (keyword == u"width") {
-            metadata->SetDisplayWidth(Reader.ReadInteger());
+            metadata->SetDisplayWidth(reader.ReadInteger());
         } else if (keyword == u"label") {
-            metadata->SetDisplayLabel(ReadValue(Reader));
+            metadata->SetDisplayLabel(ReadValue(reader));
         } else if ((keyword == u"external" || keyword == u"virtual") && CanBeExternal()) {
             metadata->SetStorageKind(keyword == u"external" ? skExternal : skVirtual);
-            metadata->SetExternalStorageName(ReadValue(Reader));
+            metadata->SetExternalStorageName(ReadValue(reader));
         } else {
-            Reader.ErrorMessage(QStringLiteral("Unknown parameter: ") + keyword);
+            reader.ErrorMessage(QStringLiteral("Unknown parameter: ") + keyword);
         }
     }
 }
 
-void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& Writer)
+void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& writer)
 {
     TPermaAttributeMetadata* metadata = Metadata();
     const QString owner = (MetadataInfo() ? MetadataInfo()->Name() + u'.' : QString()) + Name();
@@ -440,12 +440,12 @@ void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& Writer)
         {"IndexName", metadata->IndexName()},
     };
     for (const auto& [setting, value] : values)
-        CheckValue(Writer, owner, QLatin1StringView(setting), value);
+        CheckValue(writer, owner, QLatin1StringView(setting), value);
 }
 
-void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
-    CheckWritable(Writer);
+    CheckWritable(writer);
     TPermaAttributeMetadata* metadata = Metadata();
     QString text = QStringLiteral("%1: %2").arg(Name(), AttributeTypeText());
     switch (metadata->StorageKind()) {
@@ -489,14 +489,14 @@ void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& Writer)
         text += QStringLiteral(" usenull");
     if (IsDefault())
         text += QStringLiteral(" default");
-    Writer.Write(text + u';');
+    writer.Write(text + u';');
 }
 
 // --- TPermaCodeMetadataInfo -------------------------------------------------------------
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeMetadataInfo, "{", &TPermaCodeMetadataInfo::MetadataAtInstance)
 
-TPermaCodeMetadataInfo::TPermaCodeMetadataInfo(TPermaCodeObject* AOwner) : TPermaCodeObject(AOwner) {}
+TPermaCodeMetadataInfo::TPermaCodeMetadataInfo(TPermaCodeObject* owner) : TPermaCodeObject(owner) {}
 
 TPermaCodeMetadataInfo::~TPermaCodeMetadataInfo()
 {
@@ -549,76 +549,76 @@ TPermaCodeAttribute* TPermaCodeMetadataInfo::AddAttribute()
     return new TPermaCodeAttribute(this);
 }
 
-void TPermaCodeMetadataInfo::InsertAttribute(TPermaCodeAttribute* Attribute)
+void TPermaCodeMetadataInfo::InsertAttribute(TPermaCodeAttribute* attribute)
 {
-    if (!Attribute || attributes_.contains(Attribute))
+    if (!attribute || attributes_.contains(attribute))
         return;
-    if (Attribute->info_)
-        Attribute->info_->RemoveAttribute(Attribute);
-    AddObject(Attribute);
-    attributes_.append(Attribute);
-    Attribute->info_ = this;
-    Attribute->AttachMetadata();
+    if (attribute->info_)
+        attribute->info_->RemoveAttribute(attribute);
+    AddObject(attribute);
+    attributes_.append(attribute);
+    attribute->info_ = this;
+    attribute->AttachMetadata();
 }
 
-void TPermaCodeMetadataInfo::RemoveAttribute(TPermaCodeAttribute* Attribute)
+void TPermaCodeMetadataInfo::RemoveAttribute(TPermaCodeAttribute* attribute)
 {
-    if (!attributes_.removeOne(Attribute))
+    if (!attributes_.removeOne(attribute))
         return;
-    Attribute->DetachMetadata();
-    Attribute->info_ = nullptr;
+    attribute->DetachMetadata();
+    attribute->info_ = nullptr;
 }
 
-TPermaCodeAttribute* TPermaCodeMetadataInfo::FindAttribute(const QString& AName) const
+TPermaCodeAttribute* TPermaCodeMetadataInfo::FindAttribute(const QString& name) const
 {
     for (TPermaCodeAttribute* attribute : attributes_)
-        if (SameTextAscii(attribute->Name(), AName))
+        if (SameTextAscii(attribute->Name(), name))
             return attribute;
     return nullptr;
 }
 
-void TPermaCodeMetadataInfo::AssignAttributes(const QList<TPermaCodeAttribute*>& List)
+void TPermaCodeMetadataInfo::AssignAttributes(const QList<TPermaCodeAttribute*>& list)
 {
     for (TPermaCodeAttribute* attribute : QList(attributes_))
         delete attribute;
-    for (TPermaCodeAttribute* source : List)
+    for (TPermaCodeAttribute* source : list)
         AddAttribute()->Assign(source);
 }
 
-void TPermaCodeMetadataInfo::CloneAttributes(QList<TPermaCodeAttribute*>& List) const
+void TPermaCodeMetadataInfo::CloneAttributes(QList<TPermaCodeAttribute*>& list) const
 {
-    List.clear();
+    list.clear();
     for (TPermaCodeAttribute* attribute : attributes_) {
         auto* copy = new TPermaCodeAttribute();
         copy->Assign(attribute);
-        List.append(copy);
+        list.append(copy);
     }
 }
 
-void TPermaCodeMetadataInfo::AttachTo(TPermaCodeMetadataInfo* MetadataInfo)
+void TPermaCodeMetadataInfo::AttachTo(TPermaCodeMetadataInfo* metadataInfo)
 {
-    Metadata()->SetParent(MetadataInfo ? MetadataInfo->Metadata() : nullptr);
+    Metadata()->SetParent(metadataInfo ? metadataInfo->Metadata() : nullptr);
 }
 
-bool TPermaCodeMetadataInfo::FindNearestAttributes(TPermaCodeAttribute* Instance, TPermaCodeAttribute*& Prior,
-                                                   TPermaCodeAttribute*& Next) const
+bool TPermaCodeMetadataInfo::FindNearestAttributes(TPermaCodeAttribute* instance, TPermaCodeAttribute*& prior,
+                                                   TPermaCodeAttribute*& next) const
 {
-    TPermaCodeObject* prior = nullptr;
-    TPermaCodeObject* next = nullptr;
-    const bool result =
-        FindNearest(QList<TPermaCodeObject*>(attributes_.begin(), attributes_.end()), Instance, {}, {}, prior, next);
-    Prior = static_cast<TPermaCodeAttribute*>(prior);
-    Next = static_cast<TPermaCodeAttribute*>(next);
+    TPermaCodeObject* priorFound = nullptr;
+    TPermaCodeObject* nextFound = nullptr;
+    const bool result = FindNearest(QList<TPermaCodeObject*>(attributes_.begin(), attributes_.end()), instance, {}, {},
+                                    priorFound, nextFound);
+    prior = static_cast<TPermaCodeAttribute*>(priorFound);
+    next = static_cast<TPermaCodeAttribute*>(nextFound);
     return result;
 }
 
-void TPermaCodeMetadataInfo::Assign(const TPersistent* Source)
+void TPermaCodeMetadataInfo::Assign(const TPersistent* source)
 {
-    TPermaCodeObject::Assign(Source);
-    if (auto* source = const_cast<TPermaCodeMetadataInfo*>(dynamic_cast<const TPermaCodeMetadataInfo*>(Source))) {
-        Metadata()->SetPersistence(source->Persistence());
-        Metadata()->SetStorageName(source->Metadata()->StorageName());
-        AssignAttributes(source->attributes_);
+    TPermaCodeObject::Assign(source);
+    if (auto* original = const_cast<TPermaCodeMetadataInfo*>(dynamic_cast<const TPermaCodeMetadataInfo*>(source))) {
+        Metadata()->SetPersistence(original->Persistence());
+        Metadata()->SetStorageName(original->Metadata()->StorageName());
+        AssignAttributes(original->attributes_);
     }
 }
 
@@ -636,112 +636,112 @@ void TPermaCodeMetadataInfo::Sort()
     });
 }
 
-bool TPermaCodeMetadataInfo::MetadataAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader,
-                                                QString& Name)
+bool TPermaCodeMetadataInfo::MetadataAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader,
+                                                QString& name)
 {
-    if (!Reader.EnterComment())
+    if (!reader.EnterComment())
         return false;
-    return Reader.ReadMatching(QStringLiteral("POMETADATA"));
+    return reader.ReadMatching(QStringLiteral("POMETADATA"));
 }
 
-void TPermaCodeMetadataInfo::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeMetadataInfo::InternalRead(TPermaCodeReader& reader)
 {
-    const TPermaTextPos start = Reader.Here();
-    Reader.SetIgnoreComments(false);
-    const bool tagged = Reader.ReadMatching(QStringLiteral("{POMETADATA "));
-    Reader.SetIgnoreComments(true);
+    const TPermaTextPos start = reader.Here();
+    reader.SetIgnoreComments(false);
+    const bool tagged = reader.ReadMatching(QStringLiteral("{POMETADATA "));
+    reader.SetIgnoreComments(true);
     if (!tagged)
-        Reader.ErrorMessage(QStringLiteral("Expected '{POMETADATA ' tag in ") + Name());
+        reader.ErrorMessage(QStringLiteral("Expected '{POMETADATA ' tag in ") + Name());
     SetPersistence(peEmbedded);
-    const TPermaCodeErrorSeverity severity = Reader.ErrorSeverity();
-    const auto restore = qScopeGuard([&] { Reader.SetErrorSeverity(severity); });
-    Reader.SetErrorSeverity(esFatal);
-    while (!Reader.SkipSpace()) {
-        const TPermaTextPos at = Reader.Here();
-        const QString token = Reader.ReadToken();
+    const TPermaCodeErrorSeverity severity = reader.ErrorSeverity();
+    const auto restore = qScopeGuard([&] { reader.SetErrorSeverity(severity); });
+    reader.SetErrorSeverity(esFatal);
+    while (!reader.SkipSpace()) {
+        const TPermaTextPos at = reader.Here();
+        const QString token = reader.ReadToken();
         if (SameTextAscii(token, u"embedded")) {
             SetPersistence(peEmbedded);
-            Reader.ReadEndOfStatement(true);
+            reader.ReadEndOfStatement(true);
         } else if (SameTextAscii(token, u"stored")) {
             SetPersistence(peStored);
-            Metadata()->SetTableName(ReadValue(Reader));
-            Reader.ReadEndOfStatement(true);
+            Metadata()->SetTableName(ReadValue(reader));
+            reader.ReadEndOfStatement(true);
         } else if (token == u'}') {
             return;
         } else {
-            Reader.Restore(at);
+            reader.Restore(at);
             std::unique_ptr<TPermaCodeAttribute> attribute(AddAttribute());
-            attribute->Read(Reader);
+            attribute->Read(reader);
             attribute.release();
         }
     }
-    Reader.ErrorAt(QStringLiteral("Expected '}'"), start);
+    reader.ErrorAt(QStringLiteral("Expected '}'"), start);
 }
 
-void TPermaCodeMetadataInfo::CheckWritable(const TPermaCodeWriter& Writer)
+void TPermaCodeMetadataInfo::CheckWritable(const TPermaCodeWriter& writer)
 {
     if (Persistence() == peStored)
-        CheckValue(Writer, Name(), QStringLiteral("StorageName"), Metadata()->StorageName());
+        CheckValue(writer, Name(), QStringLiteral("StorageName"), Metadata()->StorageName());
     for (TPermaCodeAttribute* attribute : attributes_)
-        attribute->CheckWritable(Writer);
+        attribute->CheckWritable(writer);
 }
 
-void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
 {
-    CheckWritable(Writer);
-    Writer.Write(QStringLiteral("{POMETADATA "));
-    const auto close = Finally([&] { Writer.Write(QStringLiteral(" }")); });
+    CheckWritable(writer);
+    writer.Write(QStringLiteral("{POMETADATA "));
+    const auto close = Finally([&] { writer.Write(QStringLiteral(" }")); });
     bool clause = true;
     if (Persistence() == peStored) {
         const QString storageName = Metadata()->StorageName();
-        Writer.Write(QStringLiteral("stored") + (storageName.isEmpty() ? QString() : u' ' + Quoted(storageName)) +
+        writer.Write(QStringLiteral("stored") + (storageName.isEmpty() ? QString() : u' ' + Quoted(storageName)) +
                      u';');
     } else if (attributes_.isEmpty()) {
-        Writer.Write(QStringLiteral("embedded;"));
+        writer.Write(QStringLiteral("embedded;"));
     } else {
         clause = false;
     }
     int first = 0;
     if (!clause && !attributes_.isEmpty()) {
-        attributes_.first()->Write(Writer);
+        attributes_.first()->Write(writer);
         first = 1;
     }
     if (first >= attributes_.size())
         return;
-    Writer.WriteLn();
-    Writer.Indent();
-    const auto unindent = Finally([&] { Writer.Unindent(); });
+    writer.WriteLn();
+    writer.Indent();
+    const auto unindent = Finally([&] { writer.Unindent(); });
     for (qsizetype i = first; i < attributes_.size(); ++i) {
         if (i > first)
-            Writer.WriteLn();
-        attributes_[i]->Write(Writer);
+            writer.WriteLn();
+        attributes_[i]->Write(writer);
     }
 }
 
 // --- TPermaCodeClassChangeInfo ----------------------------------------------------------
 
-bool TPermaCodeClassChangeInfo::IsNewAttribute(TPermaCodeAttribute* Attribute) const
+bool TPermaCodeClassChangeInfo::IsNewAttribute(TPermaCodeAttribute* attribute) const
 {
-    return NewAttributes.contains(Attribute);
+    return NewAttributes.contains(attribute);
 }
 
-bool TPermaCodeClassChangeInfo::IsChangedAttribute(TPermaCodeAttribute* Attribute, QString& OldName) const
+bool TPermaCodeClassChangeInfo::IsChangedAttribute(TPermaCodeAttribute* attribute, QString& oldName) const
 {
-    for (const auto& [oldName, attribute] : ChangedAttributes)
-        if (attribute == Attribute) {
-            OldName = oldName;
+    for (const auto& [changedName, changedAttribute] : ChangedAttributes)
+        if (changedAttribute == attribute) {
+            oldName = changedName;
             return true;
         }
-    OldName.clear();
+    oldName.clear();
     return false;
 }
 
-bool TPermaCodeClassChangeInfo::IsDeletedAttribute(TPermaCodeAttribute* Attribute, TPermaCodeAttribute* Current) const
+bool TPermaCodeClassChangeInfo::IsDeletedAttribute(TPermaCodeAttribute* attribute, TPermaCodeAttribute* current) const
 {
-    if (Current)
-        return IsNewAttribute(Current);
-    for (const auto& [oldName, attribute] : ChangedAttributes)
-        if (SameTextAscii(oldName, Attribute->Name()))
+    if (current)
+        return IsNewAttribute(current);
+    for (const auto& [oldName, changedAttribute] : ChangedAttributes)
+        if (SameTextAscii(oldName, attribute->Name()))
             return false;
     return true;
 }

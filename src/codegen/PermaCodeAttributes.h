@@ -37,7 +37,7 @@ using enum TPermaCodeAttributeEnums::TPermaCodeChangeType;
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaCodeContainerMethodTypes)
 
 // The singular of a plural name ("Categories" -> "Category", "Boxes" -> "Box").
-QString SingularOf(const QString& Name);
+QString SingularOf(const QString& name);
 
 // One attribute line of a metadata comment, backed by an attribute metadata: in the class
 // metadata's collection when the attribute belongs to a metadata info, else its own. The
@@ -47,7 +47,7 @@ class TPermaCodeAttribute : public TPermaCodeObject {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeAttribute(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeAttribute(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeAttribute() override;
 
     TPermaAttributeMetadata* Metadata();
@@ -89,8 +89,8 @@ public:
     void SetSingularName(const QString& value);
     TPermaCodeContainerMethodTypes MethodTypes() const { return methodTypes_; }
     void SetMethodTypes(TPermaCodeContainerMethodTypes value) { methodTypes_ = value; }
-    void IncludeMethodTypes(TPermaCodeContainerMethodTypes Types, bool Include);
-    bool IncludeMethod(TPermaCodeContainerMethodType Type) const { return methodTypes_.testFlag(Type); }
+    void IncludeMethodTypes(TPermaCodeContainerMethodTypes types, bool include);
+    bool IncludeMethod(TPermaCodeContainerMethodType type) const { return methodTypes_.testFlag(type); }
     void DetectMethodTypes();
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value) { readOnly_ = value; }
@@ -103,7 +103,7 @@ public:
     QString FieldName() const;
     QString ValuePropName() const { return Name(); }
     QString CountPropName() const { return SingularName() + QStringLiteral("Count"); }
-    QString MethodName(TPermaCodeContainerMethodType Type) const;
+    QString MethodName(TPermaCodeContainerMethodType type) const;
     QString PropTypeName();
     // The attribute type of a Pascal type; an unknown one changes nothing.
     void SetPropTypeName(const QString& value);
@@ -123,18 +123,18 @@ public:
     TPermaCodeMember* FindField() const;
     TPermaCodeMember* FindValueProp() const;
     TPermaCodeMember* FindCountProp() const;
-    TPermaCodeMember* FindMethod(TPermaCodeContainerMethodType Type) const;
+    TPermaCodeMember* FindMethod(TPermaCodeContainerMethodType type) const;
 
     // The tailor, made on first use.
     TPermaCodeAttributeTailor* Tailor();
     // The members that implement the attribute made in the host class by the tailor.
     void Realize();
 
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
     // Destroys the field, properties and container methods that implement the attribute.
     void Delete() override;
 
-    static bool AttributeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool AttributeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
 
 protected:
     virtual bool GetIsDefault();
@@ -143,14 +143,14 @@ protected:
     virtual QString GetValueSetterCode() const { return valueSetterCode_; }
     virtual void DoSetIsDefault(bool value);
     void DoSetName(const QString& value) override;
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     friend class TPermaCodeMetadataInfo;
     // Raises when a value cannot be written into the comment.
-    void CheckWritable(const TPermaCodeWriter& Writer);
-    void ReadKeywords(TPermaCodeReader& Reader);
+    void CheckWritable(const TPermaCodeWriter& writer);
+    void ReadKeywords(TPermaCodeReader& reader);
     void ApplyContainerChange(bool wasContainer);
     // Takes the metadata out of the class metadata into the attribute's own keeping, and back.
     void DetachMetadata();
@@ -174,7 +174,7 @@ class TPermaCodeMetadataInfo : public TPermaCodeObject {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeMetadataInfo(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeMetadataInfo(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeMetadataInfo() override;
 
     TPermaClassMetadata* Metadata();
@@ -187,35 +187,35 @@ public:
     void SetStorageName(const QString& value) { Metadata()->SetTableName(value); }
 
     int AttributeCount() const { return int(attributes_.size()); }
-    TPermaCodeAttribute* Attributes(int Index) const { return attributes_.at(Index); }
+    TPermaCodeAttribute* Attributes(int index) const { return attributes_.at(index); }
     TPermaCodeAttribute* AddAttribute();
-    void InsertAttribute(TPermaCodeAttribute* Attribute);
-    void RemoveAttribute(TPermaCodeAttribute* Attribute);
-    TPermaCodeAttribute* FindAttribute(const QString& AName) const;
-    // Copies of the attributes of List in place of the own ones.
-    void AssignAttributes(const QList<TPermaCodeAttribute*>& List);
+    void InsertAttribute(TPermaCodeAttribute* attribute);
+    void RemoveAttribute(TPermaCodeAttribute* attribute);
+    TPermaCodeAttribute* FindAttribute(const QString& name) const;
+    // Copies of the attributes of list in place of the own ones.
+    void AssignAttributes(const QList<TPermaCodeAttribute*>& list);
     // Free-standing copies of the own attributes; the caller owns them.
-    void CloneAttributes(QList<TPermaCodeAttribute*>& List) const;
-    void AttachTo(TPermaCodeMetadataInfo* MetadataInfo);
-    bool FindNearestAttributes(TPermaCodeAttribute* Instance, TPermaCodeAttribute*& Prior,
-                               TPermaCodeAttribute*& Next) const;
-    void Assign(const TPersistent* Source) override;
+    void CloneAttributes(QList<TPermaCodeAttribute*>& list) const;
+    void AttachTo(TPermaCodeMetadataInfo* metadataInfo);
+    bool FindNearestAttributes(TPermaCodeAttribute* instance, TPermaCodeAttribute*& prior,
+                               TPermaCodeAttribute*& next) const;
+    void Assign(const TPersistent* source) override;
     void Organize() override;
     void Sort() override;
 
     // "{" then, after blanks, "POMETADATA".
-    static bool MetadataAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool MetadataAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
 
 protected:
     bool GetIsEmpty() const override { return false; }
     QString GetName() const override;
     void DoSetName(const QString& value) override;
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     friend class TPermaCodeAttribute;
-    void CheckWritable(const TPermaCodeWriter& Writer);
+    void CheckWritable(const TPermaCodeWriter& writer);
 
     QList<TPermaCodeAttribute*> attributes_;
     std::unique_ptr<TPermaClassMetadata> metadata_;
@@ -235,11 +235,11 @@ public:
     QList<TPermaCodeAttribute*> NewAttributes;
     TObject* Modifier = nullptr;
 
-    bool IsNewAttribute(TPermaCodeAttribute* Attribute) const;
-    bool IsChangedAttribute(TPermaCodeAttribute* Attribute, QString& OldName) const;
-    // Asked for an attribute of the class before the edit; Current is the class's attribute of
+    bool IsNewAttribute(TPermaCodeAttribute* attribute) const;
+    bool IsChangedAttribute(TPermaCodeAttribute* attribute, QString& oldName) const;
+    // Asked for an attribute of the class before the edit; current is the class's attribute of
     // the same name now, if any.
-    bool IsDeletedAttribute(TPermaCodeAttribute* Attribute, TPermaCodeAttribute* Current) const;
+    bool IsDeletedAttribute(TPermaCodeAttribute* attribute, TPermaCodeAttribute* current) const;
 };
 
 }  // namespace corvix
