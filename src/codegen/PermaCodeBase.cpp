@@ -11,51 +11,51 @@ namespace corvix {
 
 // --- TPermaCodeObjectClass --------------------------------------------------------------
 
-bool TPermaCodeObjectClass::IsIdentifier(const QString& Token) const
+bool TPermaCodeObjectClass::IsIdentifier(const QString& token) const
 {
-    return SameTextAscii(Token, Identifier);
+    return SameTextAscii(token, Identifier);
 }
 
-bool TPermaCodeObjectClass::InternalAtIdentifier(TPermaCodeReader& Reader) const
+bool TPermaCodeObjectClass::InternalAtIdentifier(TPermaCodeReader& reader) const
 {
-    return IsIdentifier(Reader.ReadToken());
+    return IsIdentifier(reader.ReadToken());
 }
 
-bool TPermaCodeObjectClass::AtIdentifier(TPermaCodeReader& Reader) const
+bool TPermaCodeObjectClass::AtIdentifier(TPermaCodeReader& reader) const
 {
-    const TPermaTextPos at = Reader.Here();
-    const auto restore = qScopeGuard([&] { Reader.Restore(at); });
-    return InternalAtIdentifier(Reader);
+    const TPermaTextPos at = reader.Here();
+    const auto restore = qScopeGuard([&] { reader.Restore(at); });
+    return InternalAtIdentifier(reader);
 }
 
-bool TPermaCodeObjectClass::AtInstance(TPermaCodeReader& Reader) const
+bool TPermaCodeObjectClass::AtInstance(TPermaCodeReader& reader) const
 {
     QString name;
-    return AtInstance(Reader, name);
+    return AtInstance(reader, name);
 }
 
-bool TPermaCodeObjectClass::AtInstance(TPermaCodeReader& Reader, QString& Name) const
+bool TPermaCodeObjectClass::AtInstance(TPermaCodeReader& reader, QString& name) const
 {
-    const TPermaTextPos at = Reader.Here();
-    const auto restore = qScopeGuard([&] { Reader.Restore(at); });
-    Name.clear();
-    return InternalAtInstance(*this, Reader, Name);
+    const TPermaTextPos at = reader.Here();
+    const auto restore = qScopeGuard([&] { reader.Restore(at); });
+    name.clear();
+    return InternalAtInstance(*this, reader, name);
 }
 
-bool TPermaCodeObjectClass::IdentifierTest(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeObjectClass::IdentifierTest(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    Name.clear();
-    return Self.InternalAtIdentifier(Reader);
+    name.clear();
+    return self.InternalAtIdentifier(reader);
 }
 
 // --- TPermaCodeObject -------------------------------------------------------------------
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeObject, "", &TPermaCodeObjectClass::IdentifierTest)
 
-TPermaCodeObject::TPermaCodeObject(TPermaCodeObject* AOwner)
+TPermaCodeObject::TPermaCodeObject(TPermaCodeObject* owner)
 {
-    if (AOwner)
-        AOwner->AddObject(this);
+    if (owner)
+        owner->AddObject(this);
 }
 
 TPermaCodeObject::~TPermaCodeObject()
@@ -93,45 +93,45 @@ void TPermaCodeObject::SetAsString(const QString& value)
     Read(reader);
 }
 
-int TPermaCodeObject::AddObject(TPermaCodeObject* Child)
+int TPermaCodeObject::AddObject(TPermaCodeObject* child)
 {
-    if (!Child)
+    if (!child)
         return -1;
-    if (Child->owner_ && Child->owner_ != this)
-        Child->owner_->ExtractObject(Child);
-    objects_.append(Child);
-    Child->owner_ = this;
-    Child->AttachShiftLog(shiftLog_);
+    if (child->owner_ && child->owner_ != this)
+        child->owner_->ExtractObject(child);
+    objects_.append(child);
+    child->owner_ = this;
+    child->AttachShiftLog(shiftLog_);
     Changed();
     return int(objects_.size()) - 1;
 }
 
-void TPermaCodeObject::InsertObject(int Index, TPermaCodeObject* Child)
+void TPermaCodeObject::InsertObject(int index, TPermaCodeObject* child)
 {
-    if (!Child)
+    if (!child)
         return;
-    if (Child->owner_)
-        Child->owner_->ExtractObject(Child);
-    objects_.insert(qBound(0, Index, int(objects_.size())), Child);
-    Child->owner_ = this;
-    Child->AttachShiftLog(shiftLog_);
+    if (child->owner_)
+        child->owner_->ExtractObject(child);
+    objects_.insert(qBound(0, index, int(objects_.size())), child);
+    child->owner_ = this;
+    child->AttachShiftLog(shiftLog_);
 }
 
-void TPermaCodeObject::ExtractObject(TPermaCodeObject* Child)
+void TPermaCodeObject::ExtractObject(TPermaCodeObject* child)
 {
-    if (objects_.removeOne(Child)) {
-        Child->owner_ = nullptr;
-        Child->AttachShiftLog(nullptr);
+    if (objects_.removeOne(child)) {
+        child->owner_ = nullptr;
+        child->AttachShiftLog(nullptr);
         Changed();
     }
 }
 
-void TPermaCodeObject::DestroyObject(TPermaCodeObject* Child)
+void TPermaCodeObject::DestroyObject(TPermaCodeObject* child)
 {
-    if (!Child)
+    if (!child)
         return;
-    Child->Delete();
-    delete Child;
+    child->Delete();
+    delete child;
 }
 
 void TPermaCodeObject::Clear()
@@ -146,108 +146,108 @@ void TPermaCodeObject::Changed()
         object->InternalChanged();
 }
 
-TPermaCodeObject* TPermaCodeObject::Find(const QString& AName) const
+TPermaCodeObject* TPermaCodeObject::Find(const QString& name) const
 {
     for (TPermaCodeObject* child : objects_)
-        if (SameTextAscii(child->Name(), AName))
+        if (SameTextAscii(child->Name(), name))
             return child;
     return nullptr;
 }
 
-TPermaCodeObject* TPermaCodeObject::FindFirst(TClass AClass) const
+TPermaCodeObject* TPermaCodeObject::FindFirst(TClass cls) const
 {
     for (TPermaCodeObject* child : objects_)
-        if (child->ClassType() == AClass)
+        if (child->ClassType() == cls)
             return child;
     return nullptr;
 }
 
-TPermaCodeObject* TPermaCodeObject::FindLast(TClass AClass) const
+TPermaCodeObject* TPermaCodeObject::FindLast(TClass cls) const
 {
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
-        if ((*it)->ClassType() == AClass)
+        if ((*it)->ClassType() == cls)
             return *it;
     return nullptr;
 }
 
-bool TPermaCodeObject::FindNearest(const QList<TPermaCodeObject*>& List, TPermaCodeObject* Instance,
-                                   const TCompare& Compare, const TFilter& Filter, TPermaCodeObject*& Prior,
-                                   TPermaCodeObject*& Next)
+bool TPermaCodeObject::FindNearest(const QList<TPermaCodeObject*>& list, TPermaCodeObject* instance,
+                                   const TCompare& compare, const TFilter& filter, TPermaCodeObject*& prior,
+                                   TPermaCodeObject*& next)
 {
     QList<TPermaCodeObject*> sorted;
-    for (TPermaCodeObject* object : List)
-        if (object == Instance || !Filter || Filter(object))
+    for (TPermaCodeObject* object : list)
+        if (object == instance || !filter || filter(object))
             sorted.append(object);
-    if (!sorted.contains(Instance))
-        sorted.append(Instance);
+    if (!sorted.contains(instance))
+        sorted.append(instance);
     const auto less = [&](TPermaCodeObject* a, TPermaCodeObject* b) {
-        if (Compare)
-            return Compare(a, b) < 0;
+        if (compare)
+            return compare(a, b) < 0;
         return FoldAsciiText(a->Name()) < FoldAsciiText(b->Name());
     };
     std::stable_sort(sorted.begin(), sorted.end(), less);
-    const qsizetype at = sorted.indexOf(Instance);
-    Prior = at > 0 ? sorted[at - 1] : nullptr;
-    Next = at + 1 < sorted.size() ? sorted[at + 1] : nullptr;
-    return Prior || Next;
+    const qsizetype at = sorted.indexOf(instance);
+    prior = at > 0 ? sorted[at - 1] : nullptr;
+    next = at + 1 < sorted.size() ? sorted[at + 1] : nullptr;
+    return prior || next;
 }
 
-void TPermaCodeObject::Assign(const TPersistent* Source)
+void TPermaCodeObject::Assign(const TPersistent* source)
 {
-    if (const auto* source = dynamic_cast<const TPermaCodeObject*>(Source)) {
-        SetName(source->Name());
-        SetStartPos(source->StartPos());
-        SetEndPos(source->EndPos());
+    if (const auto* original = dynamic_cast<const TPermaCodeObject*>(source)) {
+        SetName(original->Name());
+        SetStartPos(original->StartPos());
+        SetEndPos(original->EndPos());
         return;
     }
-    TPersistent::Assign(Source);
+    TPersistent::Assign(source);
 }
 
-void TPermaCodeObject::Read(TPermaCodeReader& Reader)
+void TPermaCodeObject::Read(TPermaCodeReader& reader)
 {
-    SetStartPos(Reader.Here());
-    InternalRead(Reader);
-    SetEndPos(Reader.Here());
+    SetStartPos(reader.Here());
+    InternalRead(reader);
+    SetEndPos(reader.Here());
 }
 
-void TPermaCodeObject::ReadObjects(TPermaCodeReader& Reader, TPermaCodeObjectClasses Classes)
+void TPermaCodeObject::ReadObjects(TPermaCodeReader& reader, TPermaCodeObjectClasses classes)
 {
-    while (!Reader.Finished()) {
-        const TPermaTextPos at = Reader.Here();
-        Reader.SkipSpace();
+    while (!reader.Finished()) {
+        const TPermaTextPos at = reader.Here();
+        reader.SkipSpace();
         const TPermaCodeObjectClass* found = nullptr;
-        for (const TPermaCodeObjectClass* cls : Classes)
-            if (cls->AtInstance(Reader)) {
+        for (const TPermaCodeObjectClass* cls : classes)
+            if (cls->AtInstance(reader)) {
                 found = cls;
                 break;
             }
         if (!found) {
-            Reader.Restore(at);
+            reader.Restore(at);
             return;
         }
-        found->Create(this)->Read(Reader);
+        found->Create(this)->Read(reader);
         // An instance that read nothing would be found again at the same place.
-        if (Reader.Here().Offset == at.Offset)
+        if (reader.Here().Offset == at.Offset)
             return;
     }
 }
 
-void TPermaCodeObject::Write(TPermaCodeWriter& Writer)
+void TPermaCodeObject::Write(TPermaCodeWriter& writer)
 {
     if (IsEmpty()) {
-        SetStartPos(Writer.Position());
+        SetStartPos(writer.Position());
     } else {
-        Writer.WriteMargin();
-        SetStartPos(Writer.Position());
-        InternalWrite(Writer);
+        writer.WriteMargin();
+        SetStartPos(writer.Position());
+        InternalWrite(writer);
     }
-    SetEndPos(Writer.Position());
+    SetEndPos(writer.Position());
 }
 
-void TPermaCodeObject::WriteObjects(TPermaCodeWriter& Writer)
+void TPermaCodeObject::WriteObjects(TPermaCodeWriter& writer)
 {
     for (TPermaCodeObject* child : QList(objects_))
-        child->Write(Writer);
+        child->Write(writer);
 }
 
 void TPermaCodeObject::Fixup()
@@ -303,42 +303,42 @@ void TPermaCodeObject::MovePos(TPermaTextPos& pos, const TPermaTextPos& origin, 
     pos.Column += delta.Column;
 }
 
-void TPermaCodeObject::Move(const TPermaTextPos& Origin, const TPermaTextPos& Delta, bool MoveOrigin)
+void TPermaCodeObject::Move(const TPermaTextPos& origin, const TPermaTextPos& delta, bool moveOrigin)
 {
     if (IsLocked())
         return;
     Settle();
-    MovePos(startPos_, Origin, Delta, MoveOrigin);
-    MovePos(endPos_, Origin, Delta, MoveOrigin);
+    MovePos(startPos_, origin, delta, moveOrigin);
+    MovePos(endPos_, origin, delta, moveOrigin);
     for (TPermaCodeObject* child : objects_)
-        child->Move(Origin, Delta, MoveOrigin);
+        child->Move(origin, delta, moveOrigin);
 }
 
-void TPermaCodeObject::AttachShiftLog(TPermaCodeShiftLog* Log)
+void TPermaCodeObject::AttachShiftLog(TPermaCodeShiftLog* log)
 {
     // A tree follows one log: children already on it are too.
-    if (Log == shiftLog_)
+    if (log == shiftLog_)
         return;
     Settle();
-    shiftLog_ = Log;
-    shiftCount_ = Log ? Log->Count() : 0;
+    shiftLog_ = log;
+    shiftCount_ = log ? log->Count() : 0;
     for (TPermaCodeObject* child : objects_)
-        child->AttachShiftLog(Log);
+        child->AttachShiftLog(log);
 }
 
-void TPermaCodeObject::SkipShifts(qsizetype From)
+void TPermaCodeObject::SkipShifts(qsizetype from)
 {
     if (shiftLog_) {
-        TakeShifts(From);
+        TakeShifts(from);
         shiftCount_ = shiftLog_->Count();
     }
     for (TPermaCodeObject* child : objects_)
-        child->SkipShifts(From);
+        child->SkipShifts(from);
 }
 
-void TPermaCodeObject::TakeShifts(qsizetype Upto) const
+void TPermaCodeObject::TakeShifts(qsizetype upto) const
 {
-    for (; shiftCount_ < Upto; ++shiftCount_) {
+    for (; shiftCount_ < upto; ++shiftCount_) {
         const TPermaCodeShiftLog::TShift& shift = shiftLog_->Shifts(shiftCount_);
         TPermaCodeShiftLog::Apply(shift, startPos_);
         TPermaCodeShiftLog::Apply(shift, endPos_);
@@ -359,7 +359,7 @@ void TPermaCodeShiftLog::Apply(const TShift& shift, TPermaTextPos& pos)
 
 // --- TPermaCodeObjectLink ---------------------------------------------------------------
 
-TPermaCodeObjectLink::TPermaCodeObjectLink(TPermaCodeObject* AOwner) : owner_(AOwner) {}
+TPermaCodeObjectLink::TPermaCodeObjectLink(TPermaCodeObject* owner) : owner_(owner) {}
 
 TPermaCodeObjectLink::~TPermaCodeObjectLink()
 {
@@ -436,11 +436,11 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeText, "", &TPermaCodeObjectClass::IdentifierT
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeBody, "", &TPermaCodeObjectClass::IdentifierTest)
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeUses, "", &TPermaCodeObjectClass::IdentifierTest)
 
-void TPermaCodeText::Assign(const TPersistent* Source)
+void TPermaCodeText::Assign(const TPersistent* source)
 {
-    TPermaCodeObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodeText*>(Source))
-        lines_.Assign(&source->lines_);
+    TPermaCodeObject::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodeText*>(source))
+        lines_.Assign(&original->lines_);
 }
 
 void TPermaCodeText::Reset()
@@ -449,15 +449,15 @@ void TPermaCodeText::Reset()
     lines_.Clear();
 }
 
-void TPermaCodeText::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeText::InternalWrite(TPermaCodeWriter& writer)
 {
     for (int i = 0; i < lines_.Count(); ++i)
-        Writer.WriteLn(lines_.Strings(i));
+        writer.WriteLn(lines_.Strings(i));
 }
 
-void TPermaCodeUses::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeUses::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.Write(Name());
+    writer.Write(Name());
 }
 
 }  // namespace corvix

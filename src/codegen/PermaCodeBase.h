@@ -21,25 +21,25 @@ class TPermaCodeModule;
 // node class has one (CodeClass()); lists of them say what may be read at a place.
 class TPermaCodeObjectClass {
 public:
-    // Reads from where the reader stands whether an instance starts there; Name gets its name.
-    using TInstanceTest = bool (*)(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
-    using TFactory = TPermaCodeObject* (*)(TPermaCodeObject* AOwner);
+    // Reads from where the reader stands whether an instance starts there; name gets its name.
+    using TInstanceTest = bool (*)(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    using TFactory = TPermaCodeObject* (*)(TPermaCodeObject* owner);
 
     TClass Class;
     QString Identifier;
     TInstanceTest InternalAtInstance;
     TFactory Create;
 
-    bool IsIdentifier(const QString& Token) const;
+    bool IsIdentifier(const QString& token) const;
     // Reads one token and tests it with IsIdentifier.
-    bool InternalAtIdentifier(TPermaCodeReader& Reader) const;
+    bool InternalAtIdentifier(TPermaCodeReader& reader) const;
     // The tests, the reader's position restored however they end.
-    bool AtIdentifier(TPermaCodeReader& Reader) const;
-    bool AtInstance(TPermaCodeReader& Reader) const;
-    bool AtInstance(TPermaCodeReader& Reader, QString& Name) const;
+    bool AtIdentifier(TPermaCodeReader& reader) const;
+    bool AtInstance(TPermaCodeReader& reader) const;
+    bool AtInstance(TPermaCodeReader& reader, QString& name) const;
 
     // The base test: the keyword, no name.
-    static bool IdentifierTest(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool IdentifierTest(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
 };
 
 using TPermaCodeObjectClasses = std::initializer_list<const TPermaCodeObjectClass*>;
@@ -58,7 +58,7 @@ public:
         bool AtPos = false;
     };
 
-    void Add(qint64 At, qint64 Delta, bool AtPos) { shifts_.push_back({At, Delta, AtPos}); }
+    void Add(qint64 at, qint64 delta, bool atPos) { shifts_.push_back({at, delta, atPos}); }
     qsizetype Count() const { return qsizetype(shifts_.size()); }
     const TShift& Shifts(qsizetype index) const { return shifts_[size_t(index)]; }
     void Clear() { shifts_.clear(); }
@@ -96,7 +96,7 @@ class TPermaCodeObject : public TPersistent {
     CORVIX_CLASS
 public:
     // Appended to the owner's children when there is one.
-    explicit TPermaCodeObject(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeObject(TPermaCodeObject* owner = nullptr);
     TPermaCodeObject(const TPermaCodeObject&) = delete;
     TPermaCodeObject& operator=(const TPermaCodeObject&) = delete;
     // Frees the children, clears the links to this object, leaves the owner.
@@ -139,35 +139,35 @@ public:
     void SetAsString(const QString& value);
 
     // Null is refused (-1); else appended and owned, Changed called.
-    int AddObject(TPermaCodeObject* Child);
-    void InsertObject(int Index, TPermaCodeObject* Child);
+    int AddObject(TPermaCodeObject* child);
+    void InsertObject(int index, TPermaCodeObject* child);
     // Out of the children, not freed; Changed when it was one.
-    void ExtractObject(TPermaCodeObject* Child);
+    void ExtractObject(TPermaCodeObject* child);
     // Delete, then freed.
-    void DestroyObject(TPermaCodeObject* Child);
+    void DestroyObject(TPermaCodeObject* child);
     // Removes what the object made elsewhere (a routine, accessors).
     virtual void Delete() {}
     void Clear();
     void Changed();
-    TPermaCodeObject* Find(const QString& AName) const;
+    TPermaCodeObject* Find(const QString& name) const;
     // The first / last child of exactly that class.
-    TPermaCodeObject* FindFirst(TClass AClass) const;
-    TPermaCodeObject* FindLast(TClass AClass) const;
+    TPermaCodeObject* FindFirst(TClass cls) const;
+    TPermaCodeObject* FindLast(TClass cls) const;
     using TCompare = std::function<int(TPermaCodeObject*, TPermaCodeObject*)>;
     using TFilter = std::function<bool(TPermaCodeObject*)>;
-    // The neighbours of Instance among the objects of List that Filter accepts, by Compare or by
+    // The neighbours of instance among the objects of list that filter accepts, by compare or by
     // name (any case); true when there is either.
-    static bool FindNearest(const QList<TPermaCodeObject*>& List, TPermaCodeObject* Instance, const TCompare& Compare,
-                            const TFilter& Filter, TPermaCodeObject*& Prior, TPermaCodeObject*& Next);
-    void Assign(const TPersistent* Source) override;
+    static bool FindNearest(const QList<TPermaCodeObject*>& list, TPermaCodeObject* instance, const TCompare& compare,
+                            const TFilter& filter, TPermaCodeObject*& prior, TPermaCodeObject*& next);
+    void Assign(const TPersistent* source) override;
 
-    void Read(TPermaCodeReader& Reader);
-    // Reads instances of the first of Classes found at the reader, as children, until none is.
-    void ReadObjects(TPermaCodeReader& Reader, TPermaCodeObjectClasses Classes);
-    void Write(TPermaCodeWriter& Writer);
-    void WriteObjects(TPermaCodeWriter& Writer);
-    virtual void WriteObject(TPermaCodeWriter& Writer) { Write(Writer); }
-    virtual void ReadRes(TStream* Stream) {}
+    void Read(TPermaCodeReader& reader);
+    // Reads instances of the first of classes found at the reader, as children, until none is.
+    void ReadObjects(TPermaCodeReader& reader, TPermaCodeObjectClasses classes);
+    void Write(TPermaCodeWriter& writer);
+    void WriteObjects(TPermaCodeWriter& writer);
+    virtual void WriteObject(TPermaCodeWriter& writer) { Write(writer); }
+    virtual void ReadRes(TStream* stream) {}
 
     virtual void Fixup();
     virtual void Organize();
@@ -176,13 +176,13 @@ public:
     void Lock();
     void Unlock();
     bool IsLocked() const { return lockCount_ > 0; }
-    virtual void Move(const TPermaTextPos& Origin, const TPermaTextPos& Delta, bool MoveOrigin);
+    virtual void Move(const TPermaTextPos& origin, const TPermaTextPos& delta, bool moveOrigin);
     // The log whose shifts this object and its children take (none: they keep their offsets).
     // The shifts logged so far are taken first, from the log followed until now.
-    void AttachShiftLog(TPermaCodeShiftLog* Log);
-    // The object and its children take the shifts logged before From and none of those after
+    void AttachShiftLog(TPermaCodeShiftLog* log);
+    // The object and its children take the shifts logged before from and none of those after
     // (its text was written where it is now).
-    void SkipShifts(qsizetype From);
+    void SkipShifts(qsizetype from);
 
 protected:
     virtual bool GetIsEmpty() const { return false; }
@@ -191,8 +191,8 @@ protected:
     virtual void DoSetName(const QString& value) { name_ = value; }
     virtual void InternalChanged() {}
     virtual void InternalClear() {}
-    virtual void InternalRead(TPermaCodeReader& Reader) {}
-    virtual void InternalWrite(TPermaCodeWriter& Writer) {}
+    virtual void InternalRead(TPermaCodeReader& reader) {}
+    virtual void InternalWrite(TPermaCodeWriter& writer) {}
     // Frees the children now (for destructors that must outlive them).
     void FreeObjects();
     QList<TPermaCodeObject*>& ObjectList() { return objects_; }
@@ -205,7 +205,7 @@ private:
         if (shiftLog_ && shiftCount_ != shiftLog_->Count())
             TakeShifts(shiftLog_->Count());
     }
-    void TakeShifts(qsizetype Upto) const;
+    void TakeShifts(qsizetype upto) const;
 
     TPermaCodeObject* owner_ = nullptr;
     QList<TPermaCodeObject*> objects_;
@@ -226,7 +226,7 @@ class TPermaCodeObjectLink : public TObject {
     Q_GADGET
     CORVIX_CLASS
 public:
-    explicit TPermaCodeObjectLink(TPermaCodeObject* AOwner);
+    explicit TPermaCodeObjectLink(TPermaCodeObject* owner);
     TPermaCodeObjectLink(const TPermaCodeObjectLink&) = delete;
     TPermaCodeObjectLink& operator=(const TPermaCodeObjectLink&) = delete;
     ~TPermaCodeObjectLink() override;
@@ -262,16 +262,16 @@ class TPermaCodeText : public TPermaCodeObject {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeText(TPermaCodeObject* AOwner = nullptr) : TPermaCodeObject(AOwner) {}
+    explicit TPermaCodeText(TPermaCodeObject* owner = nullptr) : TPermaCodeObject(owner) {}
 
     TStringList* Lines() { return &lines_; }
     QString Text() const { return lines_.Text(); }
     void SetText(const QString& value) { lines_.SetText(value); }
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
     void Reset() override;
 
 protected:
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     TStringList lines_;
@@ -295,7 +295,7 @@ public:
     using TPermaCodeObject::TPermaCodeObject;
 
 protected:
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 };
 
 }  // namespace corvix
