@@ -38,9 +38,9 @@ int MemberKind(const TPermaCodeObject* member)
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeDivision, "", &TPermaCodeDivision::DivisionAtInstance)
 
-TPermaCodeDivision::TPermaCodeDivision(TPermaCodeObject* AOwner) : TPermaCodeMembers(AOwner)
+TPermaCodeDivision::TPermaCodeDivision(TPermaCodeObject* owner) : TPermaCodeMembers(owner)
 {
-    if ((class_ = dynamic_cast<TPermaCodeClass*>(AOwner)))
+    if ((class_ = dynamic_cast<TPermaCodeClass*>(owner)))
         class_->divisions_.append(this);
 }
 
@@ -56,34 +56,34 @@ TPermaCodeClass* TPermaCodeDivision::OwnerClass() const
     return class_;
 }
 
-QString TPermaCodeDivision::VisibilityWord(TPermaCodeVisibility Visibility)
+QString TPermaCodeDivision::VisibilityWord(TPermaCodeVisibility visibility)
 {
-    return QString::fromLatin1(QMetaEnum::fromType<TPermaCodeVisibility>().valueToKey(Visibility)).mid(2).toLower();
+    return QString::fromLatin1(QMetaEnum::fromType<TPermaCodeVisibility>().valueToKey(visibility)).mid(2).toLower();
 }
 
-bool TPermaCodeDivision::IsVisibilityWord(const QString& Token, TPermaCodeVisibility* Visibility)
+bool TPermaCodeDivision::IsVisibilityWord(const QString& token, TPermaCodeVisibility* visibility)
 {
-    for (const TPermaCodeVisibility visibility : {viPrivate, viProtected, viPublic, viPublished})
-        if (IsWord(Token, VisibilityWord(visibility))) {
-            if (Visibility)
-                *Visibility = visibility;
+    for (const TPermaCodeVisibility candidate : {viPrivate, viProtected, viPublic, viPublished})
+        if (IsWord(token, VisibilityWord(candidate))) {
+            if (visibility)
+                *visibility = candidate;
             return true;
         }
     return false;
 }
 
-bool TPermaCodeDivision::DivisionAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeDivision::DivisionAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    const TPermaTextPos at = Reader.Here();
-    if (IsVisibilityWord(Reader.ReadToken()))
+    const TPermaTextPos at = reader.Here();
+    if (IsVisibilityWord(reader.ReadToken()))
         return true;
-    Reader.Restore(at);
-    return TPermaCodeMembers::CodeClass().InternalAtInstance(TPermaCodeMembers::CodeClass(), Reader, Name);
+    reader.Restore(at);
+    return TPermaCodeMembers::CodeClass().InternalAtInstance(TPermaCodeMembers::CodeClass(), reader, name);
 }
 
-TPermaCodeMember* TPermaCodeDivision::AddMember(const TPermaCodeObjectClass& AClass)
+TPermaCodeMember* TPermaCodeDivision::AddMember(const TPermaCodeObjectClass& cls)
 {
-    auto* member = static_cast<TPermaCodeMember*>(AClass.Create(this));
+    auto* member = static_cast<TPermaCodeMember*>(cls.Create(this));
     member->SetVisibility(visibility_);
     return member;
 }
@@ -103,25 +103,25 @@ TPermaCodeProperty* TPermaCodeDivision::AddProperty()
     return static_cast<TPermaCodeProperty*>(AddMember(TPermaCodeProperty::CodeClass()));
 }
 
-void TPermaCodeDivision::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeDivision::InternalRead(TPermaCodeReader& reader)
 {
-    const TPermaTextPos at = Reader.Here();
+    const TPermaTextPos at = reader.Here();
     TPermaCodeVisibility visibility = viDefault;
-    if (!IsVisibilityWord(Reader.ReadToken(), &visibility))
-        Reader.Restore(at);
+    if (!IsVisibilityWord(reader.ReadToken(), &visibility))
+        reader.Restore(at);
     visibility_ = visibility;
-    TPermaCodeMembers::InternalRead(Reader);
+    TPermaCodeMembers::InternalRead(reader);
     for (int i = 0; i < Count(); ++i)
         Items(i)->SetVisibility(visibility_);
 }
 
-void TPermaCodeDivision::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeDivision::InternalWrite(TPermaCodeWriter& writer)
 {
     if (visibility_ != viDefault)
-        Writer.WriteLn(Name());
-    Writer.Indent();
-    const auto unindent = Finally([&] { Writer.Unindent(); });
-    TPermaCodeMembers::InternalWrite(Writer);
+        writer.WriteLn(Name());
+    writer.Indent();
+    const auto unindent = Finally([&] { writer.Unindent(); });
+    TPermaCodeMembers::InternalWrite(writer);
 }
 
 // --- Class links ------------------------------------------------------------------------
@@ -182,18 +182,18 @@ TPermaCodeObject* TPermaCodeBaseClassLink::InternalResolve()
 
 // --- Class ------------------------------------------------------------------------------
 
-bool TPermaCodeClass::ClassAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeClass::ClassAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    if (!AtClassKeyword(Reader))
+    if (!AtClassKeyword(reader))
         return false;
-    const QString next = Reader.ReadToken();
+    const QString next = reader.ReadToken();
     return next != u';' && !IsWord(next, u"of");
 }
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeClass, "class", &TPermaCodeClass::ClassAtInstance)
 
-TPermaCodeClass::TPermaCodeClass(TPermaCodeObject* AOwner)
-    : TPermaCodeType(AOwner),
+TPermaCodeClass::TPermaCodeClass(TPermaCodeObject* owner)
+    : TPermaCodeType(owner),
       baseLink_(std::make_unique<TPermaCodeBaseClassLink>(this)),
       metadataInfo_(new TPermaCodeMetadataInfo(this))
 {}
@@ -228,14 +228,14 @@ void TPermaCodeClass::SetBaseClass(TPermaCodeClass* value)
     baseLink_->SetInstance(value);
 }
 
-QList<TPermaCodeMember*> TPermaCodeClass::MembersOf(const TPermaCodeObjectClass* Kind) const
+QList<TPermaCodeMember*> TPermaCodeClass::MembersOf(const TPermaCodeObjectClass* kind) const
 {
     QList<TPermaCodeMember*> list;
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
-            if (!Kind || member->ClassType() == Kind->Class ||
-                (Kind == &TPermaCodeField::CodeClass() && MemberKind(member) == 0 &&
+            if (!kind || member->ClassType() == kind->Class ||
+                (kind == &TPermaCodeField::CodeClass() && MemberKind(member) == 0 &&
                  !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member)))
                 list.append(member);
         }
@@ -262,16 +262,16 @@ QList<TPermaCodeMember*> TPermaCodeClass::Properties() const
     return MembersOf(&TPermaCodeProperty::CodeClass());
 }
 
-void TPermaCodeClass::SetSubClasses(int Index, TPermaCodeClass* value)
+void TPermaCodeClass::SetSubClasses(int index, TPermaCodeClass* value)
 {
-    subClasses_[Index] = value;
+    subClasses_[index] = value;
 }
 
-void TPermaCodeClass::RemoveSubClass(TPermaCodeClass* AClass)
+void TPermaCodeClass::RemoveSubClass(TPermaCodeClass* cls)
 {
-    if (AClass && AClass->baseLink_->LinkedInstance() == this)
-        AClass->baseLink_->Forget();
-    subClasses_.removeOne(AClass);
+    if (cls && cls->baseLink_->LinkedInstance() == this)
+        cls->baseLink_->Forget();
+    subClasses_.removeOne(cls);
 }
 
 QString TPermaCodeClass::PascalUnitName() const
@@ -303,34 +303,34 @@ QString TPermaCodeClass::ImplementationString() const
     return text;
 }
 
-TPermaCodeDivision* TPermaCodeClass::AddDivision(TPermaCodeVisibility Visibility)
+TPermaCodeDivision* TPermaCodeClass::AddDivision(TPermaCodeVisibility visibility)
 {
     auto* division = new TPermaCodeDivision(this);
-    division->SetVisibility(Visibility);
+    division->SetVisibility(visibility);
     return division;
 }
 
-TPermaCodeMember* TPermaCodeClass::AddMember(const TPermaCodeObjectClass& AClass, TPermaCodeVisibility Visibility)
+TPermaCodeMember* TPermaCodeClass::AddMember(const TPermaCodeObjectClass& cls, TPermaCodeVisibility visibility)
 {
-    TPermaCodeDivision* division = FindDivision(Visibility);
+    TPermaCodeDivision* division = FindDivision(visibility);
     if (!division)
-        division = AddDivision(Visibility);
-    return division->AddMember(AClass);
+        division = AddDivision(visibility);
+    return division->AddMember(cls);
 }
 
-TPermaCodeField* TPermaCodeClass::AddField(TPermaCodeVisibility Visibility)
+TPermaCodeField* TPermaCodeClass::AddField(TPermaCodeVisibility visibility)
 {
-    return static_cast<TPermaCodeField*>(AddMember(TPermaCodeField::CodeClass(), Visibility));
+    return static_cast<TPermaCodeField*>(AddMember(TPermaCodeField::CodeClass(), visibility));
 }
 
-TPermaCodeMethod* TPermaCodeClass::AddMethod(TPermaCodeVisibility Visibility)
+TPermaCodeMethod* TPermaCodeClass::AddMethod(TPermaCodeVisibility visibility)
 {
-    return static_cast<TPermaCodeMethod*>(AddMember(TPermaCodeMethod::CodeClass(), Visibility));
+    return static_cast<TPermaCodeMethod*>(AddMember(TPermaCodeMethod::CodeClass(), visibility));
 }
 
-TPermaCodeProperty* TPermaCodeClass::AddProperty(TPermaCodeVisibility Visibility)
+TPermaCodeProperty* TPermaCodeClass::AddProperty(TPermaCodeVisibility visibility)
 {
-    return static_cast<TPermaCodeProperty*>(AddMember(TPermaCodeProperty::CodeClass(), Visibility));
+    return static_cast<TPermaCodeProperty*>(AddMember(TPermaCodeProperty::CodeClass(), visibility));
 }
 
 TPermaCodeAttribute* TPermaCodeClass::AddAttribute()
@@ -338,25 +338,25 @@ TPermaCodeAttribute* TPermaCodeClass::AddAttribute()
     return metadataInfo_->AddAttribute();
 }
 
-void TPermaCodeClass::AssignAttributes(const QList<TPermaCodeAttribute*>& List)
+void TPermaCodeClass::AssignAttributes(const QList<TPermaCodeAttribute*>& list)
 {
-    metadataInfo_->AssignAttributes(List);
+    metadataInfo_->AssignAttributes(list);
 }
 
-void TPermaCodeClass::CloneAttributes(QList<TPermaCodeAttribute*>& List) const
+void TPermaCodeClass::CloneAttributes(QList<TPermaCodeAttribute*>& list) const
 {
-    metadataInfo_->CloneAttributes(List);
+    metadataInfo_->CloneAttributes(list);
 }
 
-TPermaCodeAttribute* TPermaCodeClass::FindAttribute(const QString& Name) const
+TPermaCodeAttribute* TPermaCodeClass::FindAttribute(const QString& name) const
 {
-    return metadataInfo_->FindAttribute(Name);
+    return metadataInfo_->FindAttribute(name);
 }
 
-TPermaCodeDivision* TPermaCodeClass::FindDivision(TPermaCodeVisibility Visibility) const
+TPermaCodeDivision* TPermaCodeClass::FindDivision(TPermaCodeVisibility visibility) const
 {
     for (TPermaCodeDivision* division : divisions_)
-        if (division->Visibility() == Visibility)
+        if (division->Visibility() == visibility)
             return division;
     return nullptr;
 }
@@ -373,100 +373,100 @@ TPermaCodeMember* FindByName(const QList<TPermaCodeMember*>& list, const QString
 
 }  // namespace
 
-TPermaCodeMember* TPermaCodeClass::FindField(const QString& Name) const
+TPermaCodeMember* TPermaCodeClass::FindField(const QString& name) const
 {
-    return FindByName(Fields(), Name);
+    return FindByName(Fields(), name);
 }
 
-TPermaCodeMember* TPermaCodeClass::FindMethod(const QString& Name) const
+TPermaCodeMember* TPermaCodeClass::FindMethod(const QString& name) const
 {
-    return FindByName(Methods(), Name);
+    return FindByName(Methods(), name);
 }
 
-TPermaCodeMember* TPermaCodeClass::FindProperty(const QString& Name) const
+TPermaCodeMember* TPermaCodeClass::FindProperty(const QString& name) const
 {
-    return FindByName(Properties(), Name);
+    return FindByName(Properties(), name);
 }
 
-TPermaCodeMember* TPermaCodeClass::FindMember(const TPermaCodeObjectClass& AClass, const QString& Name) const
+TPermaCodeMember* TPermaCodeClass::FindMember(const TPermaCodeObjectClass& cls, const QString& name) const
 {
     for (TPermaCodeMember* member : Members())
-        if (member->ClassType() == AClass.Class && SameTextAscii(member->Name(), Name))
+        if (member->ClassType() == cls.Class && SameTextAscii(member->Name(), name))
             return member;
     return nullptr;
 }
 
-bool TPermaCodeClass::FindNearestDivisions(TPermaCodeDivision* Division, TPermaCodeDivision*& Prior,
-                                           TPermaCodeDivision*& Next) const
+bool TPermaCodeClass::FindNearestDivisions(TPermaCodeDivision* division, TPermaCodeDivision*& prior,
+                                           TPermaCodeDivision*& next) const
 {
-    TPermaCodeObject* prior = nullptr;
-    TPermaCodeObject* next = nullptr;
+    TPermaCodeObject* priorFound = nullptr;
+    TPermaCodeObject* nextFound = nullptr;
     const auto byVisibility = [](TPermaCodeObject* a, TPermaCodeObject* b) {
         return int(static_cast<TPermaCodeDivision*>(a)->Visibility()) -
                int(static_cast<TPermaCodeDivision*>(b)->Visibility());
     };
-    const bool result = FindNearest(QList<TPermaCodeObject*>(divisions_.begin(), divisions_.end()), Division,
-                                    byVisibility, {}, prior, next);
-    Prior = static_cast<TPermaCodeDivision*>(prior);
-    Next = static_cast<TPermaCodeDivision*>(next);
+    const bool result = FindNearest(QList<TPermaCodeObject*>(divisions_.begin(), divisions_.end()), division,
+                                    byVisibility, {}, priorFound, nextFound);
+    prior = static_cast<TPermaCodeDivision*>(priorFound);
+    next = static_cast<TPermaCodeDivision*>(nextFound);
     return result;
 }
 
-bool TPermaCodeClass::FindNearestMembers(const QList<TPermaCodeMember*>& List, TPermaCodeMember* Instance,
-                                         TPermaCodeMember*& Next, TPermaCodeMember*& Prior,
-                                         const QList<TPermaCodeVisibility>& Visibilities) const
+bool TPermaCodeClass::FindNearestMembers(const QList<TPermaCodeMember*>& list, TPermaCodeMember* instance,
+                                         TPermaCodeMember*& next, TPermaCodeMember*& prior,
+                                         const QList<TPermaCodeVisibility>& visibilities) const
 {
-    const QList<TPermaCodeMember*> members = List.isEmpty() ? Members() : List;
-    TPermaCodeObject* prior = nullptr;
-    TPermaCodeObject* next = nullptr;
+    const QList<TPermaCodeMember*> members = list.isEmpty() ? Members() : list;
+    TPermaCodeObject* priorFound = nullptr;
+    TPermaCodeObject* nextFound = nullptr;
     const auto byKindAndName = [](TPermaCodeObject* a, TPermaCodeObject* b) {
         if (MemberKind(a) != MemberKind(b))
             return MemberKind(a) - MemberKind(b);
         return FoldAsciiText(a->Name()).compare(FoldAsciiText(b->Name()));
     };
     const auto visible = [&](TPermaCodeObject* member) {
-        return Visibilities.contains(static_cast<TPermaCodeMember*>(member)->Visibility());
+        return visibilities.contains(static_cast<TPermaCodeMember*>(member)->Visibility());
     };
-    const bool result = FindNearest(QList<TPermaCodeObject*>(members.begin(), members.end()), Instance, byKindAndName,
-                                    visible, prior, next);
-    Prior = static_cast<TPermaCodeMember*>(prior);
-    Next = static_cast<TPermaCodeMember*>(next);
+    const bool result = FindNearest(QList<TPermaCodeObject*>(members.begin(), members.end()), instance, byKindAndName,
+                                    visible, priorFound, nextFound);
+    prior = static_cast<TPermaCodeMember*>(priorFound);
+    next = static_cast<TPermaCodeMember*>(nextFound);
     return result;
 }
 
-bool TPermaCodeClass::FindNearestFields(TPermaCodeMember* Member, TPermaCodeMember*& Prior,
-                                        TPermaCodeMember*& Next) const
+bool TPermaCodeClass::FindNearestFields(TPermaCodeMember* member, TPermaCodeMember*& prior,
+                                        TPermaCodeMember*& next) const
 {
-    return FindNearestMembers(Fields(), Member, Next, Prior, {Member->Visibility()});
+    return FindNearestMembers(Fields(), member, next, prior, {member->Visibility()});
 }
 
-bool TPermaCodeClass::FindNearestMethods(TPermaCodeMember* Member, TPermaCodeMember*& Prior,
-                                         TPermaCodeMember*& Next) const
+bool TPermaCodeClass::FindNearestMethods(TPermaCodeMember* member, TPermaCodeMember*& prior,
+                                         TPermaCodeMember*& next) const
 {
-    return FindNearestMembers(Methods(), Member, Next, Prior, {Member->Visibility()});
+    return FindNearestMembers(Methods(), member, next, prior, {member->Visibility()});
 }
 
-bool TPermaCodeClass::FindNearestProperties(TPermaCodeMember* Member, TPermaCodeMember*& Prior,
-                                            TPermaCodeMember*& Next) const
+bool TPermaCodeClass::FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior,
+                                            TPermaCodeMember*& next) const
 {
-    return FindNearestMembers(Properties(), Member, Next, Prior, {Member->Visibility()});
+    return FindNearestMembers(Properties(), member, next, prior, {member->Visibility()});
 }
 
-bool TPermaCodeClass::DerivesFrom(TPermaCodeClass* AClass)
+bool TPermaCodeClass::DerivesFrom(TPermaCodeClass* cls)
 {
     // Base links refuse cycles; the bound guards against names that loop.
-    TPermaCodeClass* cls = this;
-    for (int depth = 0; cls && depth < 10000; ++depth, cls = cls->BaseClass())
-        if (cls == AClass)
+    TPermaCodeClass* codeClass = this;
+    for (int depth = 0; codeClass && depth < 10000; ++depth, codeClass = codeClass->BaseClass())
+        if (codeClass == cls)
             return true;
     return false;
 }
 
-bool TPermaCodeClass::DerivesFrom(const QString& AClassName)
+bool TPermaCodeClass::DerivesFrom(const QString& className)
 {
     TPermaCodeClass* cls = this;
     for (int depth = 0; cls && depth < 10000; ++depth) {
-        if (SameTextAscii(cls->Name(), AClassName) || SameTextAscii(cls->BaseClassName(), AClassName))
+        if (SameTextAscii(cls->Name(), className) || SameTextAscii(cls->BaseClassName(), className))
             return true;
         cls = cls->BaseClass();
     }
@@ -507,83 +507,83 @@ void TPermaCodeClass::Sort()
     }
 }
 
-void TPermaCodeClass::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeClass::InternalRead(TPermaCodeReader& reader)
 {
-    SetName(Reader.ReadToken());
-    Reader.ReadTokenMatching(QStringLiteral("="));
-    Reader.ReadTokenMatching(QStringLiteral("class"));
-    Reader.SkipBlanks();
-    if (Reader.NextChar() == u'(') {
-        Reader.ReadTextChar();
-        Reader.SkipSpace();
-        if (Reader.PeekChar() != u')')
-            SetBaseClassName(ReadDottedName(Reader));
-        if (Reader.ReadToken() == u',') {
-            interfaces_ = Reader.ReadDeclarationText(u")");
+    SetName(reader.ReadToken());
+    reader.ReadTokenMatching(QStringLiteral("="));
+    reader.ReadTokenMatching(QStringLiteral("class"));
+    reader.SkipBlanks();
+    if (reader.NextChar() == u'(') {
+        reader.ReadTextChar();
+        reader.SkipSpace();
+        if (reader.PeekChar() != u')')
+            SetBaseClassName(ReadDottedName(reader));
+        if (reader.ReadToken() == u',') {
+            interfaces_ = reader.ReadDeclarationText(u")");
         } else {
-            Reader.UnreadToken();
+            reader.UnreadToken();
         }
-        Reader.ReadTokenMatching(QStringLiteral(")"));
-        Reader.SkipBlanks();
+        reader.ReadTokenMatching(QStringLiteral(")"));
+        reader.SkipBlanks();
     }
-    if (TPermaCodeMetadataInfo::CodeClass().AtInstance(Reader)) {
-        metadataInfo_->Read(Reader);
+    if (TPermaCodeMetadataInfo::CodeClass().AtInstance(reader)) {
+        metadataInfo_->Read(reader);
         hasMetadata_ = true;
     }
-    Reader.SkipSpace();
-    if (Reader.PeekChar() == u';') {
-        Reader.ReadChar();
+    reader.SkipSpace();
+    if (reader.PeekChar() == u';') {
+        reader.ReadChar();
         return;
     }
-    while (!Reader.SkipSpace()) {
-        const TPermaTextPos at = Reader.Here();
-        if (IsWord(Reader.ReadToken(), u"end")) {
-            Reader.ReadStatement();
+    while (!reader.SkipSpace()) {
+        const TPermaTextPos at = reader.Here();
+        if (IsWord(reader.ReadToken(), u"end")) {
+            reader.ReadStatement();
             return;
         }
-        Reader.Restore(at);
+        reader.Restore(at);
         // What no division reads ("strict private", "class var", a nested type) is refused:
         // the class would end there unseen.
-        if (!TPermaCodeDivision::CodeClass().AtInstance(Reader))
-            Reader.ErrorExpected(QStringLiteral("end"));
-        const TPermaTextPos before = Reader.Here();
-        AddDivision(viDefault)->Read(Reader);
-        if (Reader.Here().Offset == before.Offset)
-            Reader.ErrorExpected(QStringLiteral("end"));
+        if (!TPermaCodeDivision::CodeClass().AtInstance(reader))
+            reader.ErrorExpected(QStringLiteral("end"));
+        const TPermaTextPos before = reader.Here();
+        AddDivision(viDefault)->Read(reader);
+        if (reader.Here().Offset == before.Offset)
+            reader.ErrorExpected(QStringLiteral("end"));
     }
-    Reader.ErrorExpected(QStringLiteral("end"));
+    reader.ErrorExpected(QStringLiteral("end"));
 }
 
-void TPermaCodeClass::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeClass::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.Write(Name() + QStringLiteral(" = class"));
+    writer.Write(Name() + QStringLiteral(" = class"));
     if (!BaseClassName().isEmpty())
-        Writer.Write(u'(' + BaseClassName() + (interfaces_.isEmpty() ? QString() : QStringLiteral(", ") + interfaces_) +
+        writer.Write(u'(' + BaseClassName() + (interfaces_.isEmpty() ? QString() : QStringLiteral(", ") + interfaces_) +
                      u')');
-    Writer.WriteLn();
+    writer.WriteLn();
     if (HasMetadata()) {
-        metadataInfo_->Write(Writer);
-        Writer.WriteLn();
+        metadataInfo_->Write(writer);
+        writer.WriteLn();
     }
     for (TPermaCodeDivision* division : divisions_) {
-        division->Write(Writer);
+        division->Write(writer);
         if (!division->IsEmpty())
-            Writer.WriteLn();
+            writer.WriteLn();
     }
-    Writer.Write(QStringLiteral("end;"));
+    writer.Write(QStringLiteral("end;"));
 }
 
 // --- Forward declarations, class references, interfaces --------------------------------
 
-bool TPermaCodeClassForward::ForwardAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader,
-                                               QString& Name)
+bool TPermaCodeClassForward::ForwardAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader,
+                                               QString& name)
 {
-    return AtClassKeyword(Reader) && Reader.ReadToken() == u';';
+    return AtClassKeyword(reader) && reader.ReadToken() == u';';
 }
 
-bool TPermaCodeClassRef::ClassRefAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeClassRef::ClassRefAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    return AtClassKeyword(Reader) && IsWord(Reader.ReadToken(), u"of");
+    return AtClassKeyword(reader) && IsWord(reader.ReadToken(), u"of");
 }
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeClassForward, "class", &TPermaCodeClassForward::ForwardAtInstance)
@@ -591,39 +591,39 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeClassRef, "class", &TPermaCodeClassRef::Class
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeInterface, "interface", &TPermaCodeType::TypeAtInstance)
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeDispInterface, "dispinterface", &TPermaCodeType::TypeAtInstance)
 
-void TPermaCodeClassForward::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeClassForward::InternalRead(TPermaCodeReader& reader)
 {
-    SetName(Reader.ReadToken());
-    Reader.ReadTokenMatching(QStringLiteral("="));
-    Reader.ReadStatement();
+    SetName(reader.ReadToken());
+    reader.ReadTokenMatching(QStringLiteral("="));
+    reader.ReadStatement();
 }
 
-void TPermaCodeClassForward::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeClassForward::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.Write(Name() + QStringLiteral(" = class;"));
+    writer.Write(Name() + QStringLiteral(" = class;"));
 }
 
-void TPermaCodeClassRef::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeClassRef::InternalRead(TPermaCodeReader& reader)
 {
-    SetName(Reader.ReadToken());
-    Reader.ReadTokenMatching(QStringLiteral("="));
-    declarationText_ = Reader.ReadDeclarationText(u";", QStringLiteral("="));
-    Reader.ReadEndOfStatement(false);
+    SetName(reader.ReadToken());
+    reader.ReadTokenMatching(QStringLiteral("="));
+    declarationText_ = reader.ReadDeclarationText(u";", QStringLiteral("="));
+    reader.ReadEndOfStatement(false);
 }
 
-void TPermaCodeInterface::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeInterface::InternalRead(TPermaCodeReader& reader)
 {
-    SetName(Reader.ReadToken());
-    Reader.ReadTokenMatching(QStringLiteral("="));
-    Reader.ReadToken();
-    const TPermaTextPos at = Reader.Here();
+    SetName(reader.ReadToken());
+    reader.ReadTokenMatching(QStringLiteral("="));
+    reader.ReadToken();
+    const TPermaTextPos at = reader.Here();
     // A forward declaration "IFoo = interface;" ends at once.
-    if (Reader.ReadToken() == u';')
+    if (reader.ReadToken() == u';')
         return;
-    Reader.Restore(at);
+    reader.Restore(at);
     // The declaration runs to its "end", blocks whole.
-    Reader.SkipBlock(GetCodeClass().Identifier, StartPos());
-    Reader.ReadStatement();
+    reader.SkipBlock(GetCodeClass().Identifier, StartPos());
+    reader.ReadStatement();
 }
 
 }  // namespace corvix

@@ -18,7 +18,7 @@ class TPermaCodeDivision : public TPermaCodeMembers {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeDivision(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeDivision(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeDivision() override;
 
     TPermaCodeVisibility Visibility() const { return visibility_; }
@@ -28,18 +28,18 @@ public:
     TPermaCodeField* AddField();
     TPermaCodeMethod* AddMethod();
     TPermaCodeProperty* AddProperty();
-    TPermaCodeMember* AddMember(const TPermaCodeObjectClass& AClass);
+    TPermaCodeMember* AddMember(const TPermaCodeObjectClass& cls);
 
-    static QString VisibilityWord(TPermaCodeVisibility Visibility);
+    static QString VisibilityWord(TPermaCodeVisibility visibility);
     // The visibility of a word ("private", any case); false for none.
-    static bool IsVisibilityWord(const QString& Token, TPermaCodeVisibility* Visibility = nullptr);
+    static bool IsVisibilityWord(const QString& token, TPermaCodeVisibility* visibility = nullptr);
 
 protected:
-    static bool DivisionAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool DivisionAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
     bool GetIsEmpty() const override { return ObjectCount() == 0; }
     QString GetName() const override { return VisibilityWord(visibility_); }
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     TPermaCodeClass* class_ = nullptr;
@@ -81,7 +81,7 @@ class TPermaCodeClass : public TPermaCodeType {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeClass(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeClass(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeClass() override;
 
     QString BaseClassName() const;
@@ -101,7 +101,7 @@ public:
     void SetHasMetadata(bool value) { hasMetadata_ = value; }
 
     int DivisionCount() const { return int(divisions_.size()); }
-    TPermaCodeDivision* Divisions(int Index) const { return divisions_.at(Index); }
+    TPermaCodeDivision* Divisions(int index) const { return divisions_.at(index); }
     // The members of all divisions, in division order; then by kind.
     QList<TPermaCodeMember*> Members() const;
     QList<TPermaCodeMember*> Fields() const;
@@ -109,12 +109,12 @@ public:
     QList<TPermaCodeMember*> Properties() const;
 
     int SubClassCount() const { return int(subClasses_.size()); }
-    TPermaCodeClass* SubClasses(int Index) const { return subClasses_.at(Index); }
-    void SetSubClasses(int Index, TPermaCodeClass* value);
-    void RemoveSubClass(TPermaCodeClass* AClass);
+    TPermaCodeClass* SubClasses(int index) const { return subClasses_.at(index); }
+    void SetSubClasses(int index, TPermaCodeClass* value);
+    void RemoveSubClass(TPermaCodeClass* cls);
 
     int AttributeCount() const { return metadataInfo_->AttributeCount(); }
-    TPermaCodeAttribute* Attributes(int Index) const { return metadataInfo_->Attributes(Index); }
+    TPermaCodeAttribute* Attributes(int index) const { return metadataInfo_->Attributes(index); }
     TPermaClassMetadata* Metadata() const { return metadataInfo_->Metadata(); }
     TPermaPersistence Persistence() const { return metadataInfo_->Persistence(); }
     QString StorageName() const { return metadataInfo_->StorageName(); }
@@ -125,53 +125,53 @@ public:
     QString ImplementationComment() const;
     QString ImplementationString() const;
 
-    TPermaCodeDivision* AddDivision(TPermaCodeVisibility Visibility);
-    TPermaCodeMember* AddMember(const TPermaCodeObjectClass& AClass, TPermaCodeVisibility Visibility);
-    TPermaCodeField* AddField(TPermaCodeVisibility Visibility);
-    TPermaCodeMethod* AddMethod(TPermaCodeVisibility Visibility);
-    TPermaCodeProperty* AddProperty(TPermaCodeVisibility Visibility);
+    TPermaCodeDivision* AddDivision(TPermaCodeVisibility visibility);
+    TPermaCodeMember* AddMember(const TPermaCodeObjectClass& cls, TPermaCodeVisibility visibility);
+    TPermaCodeField* AddField(TPermaCodeVisibility visibility);
+    TPermaCodeMethod* AddMethod(TPermaCodeVisibility visibility);
+    TPermaCodeProperty* AddProperty(TPermaCodeVisibility visibility);
     TPermaCodeAttribute* AddAttribute();
-    void AssignAttributes(const QList<TPermaCodeAttribute*>& List);
-    void CloneAttributes(QList<TPermaCodeAttribute*>& List) const;
-    TPermaCodeAttribute* FindAttribute(const QString& Name) const;
-    TPermaCodeDivision* FindDivision(TPermaCodeVisibility Visibility) const;
-    TPermaCodeMember* FindField(const QString& Name) const;
-    TPermaCodeMember* FindMethod(const QString& Name) const;
-    TPermaCodeMember* FindProperty(const QString& Name) const;
+    void AssignAttributes(const QList<TPermaCodeAttribute*>& list);
+    void CloneAttributes(QList<TPermaCodeAttribute*>& list) const;
+    TPermaCodeAttribute* FindAttribute(const QString& name) const;
+    TPermaCodeDivision* FindDivision(TPermaCodeVisibility visibility) const;
+    TPermaCodeMember* FindField(const QString& name) const;
+    TPermaCodeMember* FindMethod(const QString& name) const;
+    TPermaCodeMember* FindProperty(const QString& name) const;
     // The first member of exactly that class.
-    TPermaCodeMember* FindMember(const TPermaCodeObjectClass& AClass, const QString& Name) const;
-    bool FindNearestDivisions(TPermaCodeDivision* Division, TPermaCodeDivision*& Prior,
-                              TPermaCodeDivision*& Next) const;
-    // Neighbours of Instance among List (all members when empty) of those visibilities, by kind
+    TPermaCodeMember* FindMember(const TPermaCodeObjectClass& cls, const QString& name) const;
+    bool FindNearestDivisions(TPermaCodeDivision* division, TPermaCodeDivision*& prior,
+                              TPermaCodeDivision*& next) const;
+    // Neighbours of instance among list (all members when empty) of those visibilities, by kind
     // and then name.
-    bool FindNearestMembers(const QList<TPermaCodeMember*>& List, TPermaCodeMember* Instance, TPermaCodeMember*& Next,
-                            TPermaCodeMember*& Prior, const QList<TPermaCodeVisibility>& Visibilities) const;
-    bool FindNearestFields(TPermaCodeMember* Member, TPermaCodeMember*& Prior, TPermaCodeMember*& Next) const;
-    bool FindNearestMethods(TPermaCodeMember* Member, TPermaCodeMember*& Prior, TPermaCodeMember*& Next) const;
-    bool FindNearestProperties(TPermaCodeMember* Member, TPermaCodeMember*& Prior, TPermaCodeMember*& Next) const;
+    bool FindNearestMembers(const QList<TPermaCodeMember*>& list, TPermaCodeMember* instance, TPermaCodeMember*& next,
+                            TPermaCodeMember*& prior, const QList<TPermaCodeVisibility>& visibilities) const;
+    bool FindNearestFields(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
+    bool FindNearestMethods(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
+    bool FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
 
-    bool DerivesFrom(TPermaCodeClass* AClass);
-    bool DerivesFrom(const QString& AClassName);
+    bool DerivesFrom(TPermaCodeClass* cls);
+    bool DerivesFrom(const QString& className);
 
     // Brings a unit's text in line with the class (added, changed or deleted), through
     // ChangeInfo's modifier or one of its own.
-    void ApplyToSource(QString& Source, TPermaCodeClassChangeInfo& ChangeInfo);
+    void ApplyToSource(QString& source, TPermaCodeClassChangeInfo& changeInfo);
 
     void Fixup() override;
     void Organize() override;
     void Sort() override;
 
 protected:
-    static bool ClassAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool ClassAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
     bool GetIsEmpty() const override { return false; }
     void DoSetName(const QString& value) override;
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     friend class TPermaCodeDivision;
     friend class TPermaCodeBaseClassLink;
-    QList<TPermaCodeMember*> MembersOf(const TPermaCodeObjectClass* Kind) const;
+    QList<TPermaCodeMember*> MembersOf(const TPermaCodeObjectClass* kind) const;
 
     std::unique_ptr<TPermaCodeBaseClassLink> baseLink_;
     TPermaCodeMetadataInfo* metadataInfo_;
@@ -191,9 +191,9 @@ public:
     bool IsLinkable() const override { return false; }
 
 protected:
-    static bool ForwardAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    static bool ForwardAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 };
 
 // "TFooClass = class of TFoo;".
@@ -205,8 +205,8 @@ public:
     using TPermaCodeType::TPermaCodeType;
 
 protected:
-    static bool ClassRefAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
-    void InternalRead(TPermaCodeReader& Reader) override;
+    static bool ClassRefAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    void InternalRead(TPermaCodeReader& reader) override;
 };
 
 // "IFoo = interface ... end;"; also the forward "IFoo = interface;".
@@ -218,7 +218,7 @@ public:
     using TPermaCodeType::TPermaCodeType;
 
 protected:
-    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalRead(TPermaCodeReader& reader) override;
 };
 
 class TPermaCodeDispInterface : public TPermaCodeInterface {
