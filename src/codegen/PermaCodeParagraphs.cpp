@@ -14,7 +14,7 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeConsts, "const", &TPermaCodeObjectClass::Iden
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeVars, "var", &TPermaCodeObjectClass::IdentifierTest)
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeResStrings, "resourcestring", &TPermaCodeObjectClass::IdentifierTest)
 
-bool IsSectionWord(const QString& Token)
+bool IsSectionWord(const QString& token)
 {
     static const char16_t* const words[] = {u"uses",
                                             u"type",
@@ -37,7 +37,7 @@ bool IsSectionWord(const QString& Token)
                                             u"initialization",
                                             u"finalization"};
     for (const char16_t* word : words)
-        if (SameTextAscii(Token, QStringView(word)))
+        if (SameTextAscii(token, QStringView(word)))
             return true;
     return false;
 }
@@ -53,82 +53,82 @@ void TPermaCodeParagraph::Reset()
     FreeObjects();
 }
 
-void TPermaCodeParagraph::ReadKeyword(TPermaCodeReader& Reader)
+void TPermaCodeParagraph::ReadKeyword(TPermaCodeReader& reader)
 {
-    Reader.ReadToken();
-    Reader.SkipSpace();
+    reader.ReadToken();
+    reader.SkipSpace();
 }
 
-void TPermaCodeParagraph::CheckParagraphEnd(TPermaCodeReader& Reader, const QString& What)
+void TPermaCodeParagraph::CheckParagraphEnd(TPermaCodeReader& reader, const QString& what)
 {
     // The paragraph ends where its last item did.
-    const TPermaTextPos end = Reader.Here();
-    Reader.SkipSpace();
-    if (Reader.Finished() || IsSectionWord(Reader.NextToken())) {
-        Reader.Restore(end);
+    const TPermaTextPos end = reader.Here();
+    reader.SkipSpace();
+    if (reader.Finished() || IsSectionWord(reader.NextToken())) {
+        reader.Restore(end);
         return;
     }
-    Reader.ErrorExpected(What, false);
+    reader.ErrorExpected(what, false);
 }
 
 // --- Uses clause ------------------------------------------------------------------------
 
-void TPermaCodeUsesClause::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeUsesClause::InternalRead(TPermaCodeReader& reader)
 {
-    ReadKeyword(Reader);
-    while (!Reader.Finished()) {
-        Reader.SkipSpace();
-        if (Reader.PeekChar() == u';') {
-            Reader.ReadChar();
+    ReadKeyword(reader);
+    while (!reader.Finished()) {
+        reader.SkipSpace();
+        if (reader.PeekChar() == u';') {
+            reader.ReadChar();
             return;
         }
-        const TPermaTextPos start = Reader.Here();
-        const QString name = Reader.ReadIdent(true);
+        const TPermaTextPos start = reader.Here();
+        const QString name = reader.ReadIdent(true);
         if (name.isEmpty())
-            Reader.ErrorExpected(QStringLiteral("unit name"), false);
+            reader.ErrorExpected(QStringLiteral("unit name"), false);
         TPermaCodeUses* uses = Add();
         uses->SetName(name);
         uses->SetStartPos(start);
-        uses->SetEndPos(Reader.Here());
-        QString token = Reader.ReadToken();
+        uses->SetEndPos(reader.Here());
+        QString token = reader.ReadToken();
         if (SameTextAscii(token, u"in")) {
-            Reader.SkipSpace();
-            if (Reader.ReadString().isEmpty())
-                Reader.ErrorExpected(QStringLiteral("file name"), false);
-            token = Reader.ReadToken();
+            reader.SkipSpace();
+            if (reader.ReadString().isEmpty())
+                reader.ErrorExpected(QStringLiteral("file name"), false);
+            token = reader.ReadToken();
         }
         if (token == u';')
             return;
         if (token != u',') {
-            Reader.UnreadToken();
-            Reader.ErrorExpected(QStringLiteral(", or ; ") + token);
+            reader.UnreadToken();
+            reader.ErrorExpected(QStringLiteral(", or ; ") + token);
         }
     }
 }
 
-void TPermaCodeUsesClause::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeUsesClause::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.WriteLn(QStringLiteral("uses"));
-    Writer.Indent();
-    const auto unindent = Finally([&] { Writer.Unindent(); });
+    writer.WriteLn(QStringLiteral("uses"));
+    writer.Indent();
+    const auto unindent = Finally([&] { writer.Unindent(); });
     for (int i = 0; i < Count(); ++i) {
         if (i > 0)
-            Writer.Write(QStringLiteral(", "));
-        Items(i)->Write(Writer);
+            writer.Write(QStringLiteral(", "));
+        Items(i)->Write(writer);
     }
-    Writer.WriteLn(QStringLiteral(";"));
+    writer.WriteLn(QStringLiteral(";"));
 }
 
 // --- Types ------------------------------------------------------------------------------
 
-TPermaCodeClass* TPermaCodeTypes::AddClass(TPermaCodeClass* AClass)
+TPermaCodeClass* TPermaCodeTypes::AddClass(TPermaCodeClass* cls)
 {
-    if (!AClass)
-        AClass = new TPermaCodeClass(this);
+    if (!cls)
+        cls = new TPermaCodeClass(this);
     else
-        AddObject(AClass);
-    AClass->RegisterType();
-    return AClass;
+        AddObject(cls);
+    cls->RegisterType();
+    return cls;
 }
 
 TPermaCodeEnum* TPermaCodeTypes::AddEnum()
@@ -138,11 +138,11 @@ TPermaCodeEnum* TPermaCodeTypes::AddEnum()
     return type;
 }
 
-void TPermaCodeTypes::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeTypes::InternalRead(TPermaCodeReader& reader)
 {
-    ReadKeyword(Reader);
+    ReadKeyword(reader);
     // Forward declarations and class references before classes; the unknown type last.
-    ReadObjects(Reader,
+    ReadObjects(reader,
                 {&TPermaCodeRecord::CodeClass(), &TPermaCodeClassRef::CodeClass(), &TPermaCodeClassForward::CodeClass(),
                  &TPermaCodeClass::CodeClass(), &TPermaCodeInterface::CodeClass(),
                  &TPermaCodeDispInterface::CodeClass(), &TPermaCodeEnum::CodeClass(), &TPermaCodeSet::CodeClass(),
@@ -150,7 +150,7 @@ void TPermaCodeTypes::InternalRead(TPermaCodeReader& Reader)
                  &TPermaCodeClassRttiAttribute::CodeClass(), &TPermaCodeUnknownType::CodeClass()});
     for (int i = 0; i < Count(); ++i)
         Items(i)->RegisterType();
-    CheckParagraphEnd(Reader, QStringLiteral("type declaration"));
+    CheckParagraphEnd(reader, QStringLiteral("type declaration"));
 }
 
 // --- Constants, variables, resource strings ---------------------------------------------
@@ -170,22 +170,22 @@ bool AtSymbol(TPermaCodeReader& reader)
 
 }  // namespace
 
-void TPermaCodeSymbols::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeSymbols::InternalRead(TPermaCodeReader& reader)
 {
-    ReadKeyword(Reader);
-    while (!Reader.Finished()) {
-        Reader.SkipSpace();
-        if (!AtSymbol(Reader))
+    ReadKeyword(reader);
+    while (!reader.Finished()) {
+        reader.SkipSpace();
+        if (!AtSymbol(reader))
             break;
         const int before = ObjectCount();
-        AddSymbol()->Read(Reader);
+        AddSymbol()->Read(reader);
         // "A, B: T" made one item per name: all share the statement.
         for (int i = before + 1; i < ObjectCount(); ++i) {
             Objects(i)->SetStartPos(Objects(before)->StartPos());
             Objects(i)->SetEndPos(Objects(before)->EndPos());
         }
     }
-    CheckParagraphEnd(Reader, ItemText() + QStringLiteral(" declaration"));
+    CheckParagraphEnd(reader, ItemText() + QStringLiteral(" declaration"));
 }
 
 }  // namespace corvix

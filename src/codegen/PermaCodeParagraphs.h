@@ -22,14 +22,14 @@ public:
 
 protected:
     // The keyword, then white space.
-    void ReadKeyword(TPermaCodeReader& Reader);
-    // Where the items end: what follows must open something a section knows; else What is
+    void ReadKeyword(TPermaCodeReader& reader);
+    // Where the items end: what follows must open something a section knows; else what is
     // expected there.
-    static void CheckParagraphEnd(TPermaCodeReader& Reader, const QString& What);
+    static void CheckParagraphEnd(TPermaCodeReader& reader, const QString& what);
 };
 
-// Whether Token opens a paragraph, a routine or a section part, or ends a section.
-bool IsSectionWord(const QString& Token);
+// Whether token opens a paragraph, a routine or a section part, or ends a section.
+bool IsSectionWord(const QString& token);
 
 class TPermaCodeUsesClause : public TPermaCodeParagraph {
     Q_GADGET
@@ -39,17 +39,17 @@ public:
     using TPermaCodeParagraph::TPermaCodeParagraph;
 
     TPermaCodeUses* Add() { return new TPermaCodeUses(this); }
-    TPermaCodeUses* Find(const QString& Name) const
+    TPermaCodeUses* Find(const QString& name) const
     {
-        return static_cast<TPermaCodeUses*>(TPermaCodeObject::Find(Name));
+        return static_cast<TPermaCodeUses*>(TPermaCodeObject::Find(name));
     }
     int Count() const { return ObjectCount(); }
-    TPermaCodeUses* Items(int Index) const { return static_cast<TPermaCodeUses*>(Objects(Index)); }
+    TPermaCodeUses* Items(int index) const { return static_cast<TPermaCodeUses*>(Objects(index)); }
 
 protected:
     bool GetIsEmpty() const override { return ObjectCount() == 0; }
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 };
 
 class TPermaCodeTypes : public TPermaCodeParagraph {
@@ -59,15 +59,15 @@ class TPermaCodeTypes : public TPermaCodeParagraph {
 public:
     using TPermaCodeParagraph::TPermaCodeParagraph;
 
-    // A new class, or AClass adopted.
-    TPermaCodeClass* AddClass(TPermaCodeClass* AClass = nullptr);
+    // A new class, or cls adopted.
+    TPermaCodeClass* AddClass(TPermaCodeClass* cls = nullptr);
     TPermaCodeEnum* AddEnum();
     int Count() const { return ObjectCount(); }
-    TPermaCodeType* Items(int Index) const { return static_cast<TPermaCodeType*>(Objects(Index)); }
+    TPermaCodeType* Items(int index) const { return static_cast<TPermaCodeType*>(Objects(index)); }
 
 protected:
     bool GetIsEmpty() const override { return true; }
-    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalRead(TPermaCodeReader& reader) override;
 };
 
 // Constants, variables or resource strings: names and spans only.
@@ -84,7 +84,7 @@ public:
 
 protected:
     bool GetIsEmpty() const override { return true; }
-    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalRead(TPermaCodeReader& reader) override;
     virtual QString ItemText() const { return QStringLiteral("declaration"); }
 };
 
@@ -95,7 +95,7 @@ class TPermaCodeConsts : public TPermaCodeSymbols {
 public:
     using TPermaCodeSymbols::TPermaCodeSymbols;
     TPermaCodeSymbol* AddSymbol() override { return new TPermaCodeConst(this); }
-    TPermaCodeConst* Items(int Index) const { return static_cast<TPermaCodeConst*>(Objects(Index)); }
+    TPermaCodeConst* Items(int index) const { return static_cast<TPermaCodeConst*>(Objects(index)); }
 
 protected:
     QString ItemText() const override { return QStringLiteral("constant"); }
@@ -108,7 +108,7 @@ class TPermaCodeVars : public TPermaCodeSymbols {
 public:
     using TPermaCodeSymbols::TPermaCodeSymbols;
     TPermaCodeSymbol* AddSymbol() override { return new TPermaCodeVar(this); }
-    TPermaCodeVar* Items(int Index) const { return static_cast<TPermaCodeVar*>(Objects(Index)); }
+    TPermaCodeVar* Items(int index) const { return static_cast<TPermaCodeVar*>(Objects(index)); }
 
 protected:
     QString ItemText() const override { return QStringLiteral("variable"); }
@@ -121,7 +121,7 @@ class TPermaCodeResStrings : public TPermaCodeSymbols {
 public:
     using TPermaCodeSymbols::TPermaCodeSymbols;
     TPermaCodeSymbol* AddSymbol() override { return new TPermaCodeResString(this); }
-    TPermaCodeResString* Items(int Index) const { return static_cast<TPermaCodeResString*>(Objects(Index)); }
+    TPermaCodeResString* Items(int index) const { return static_cast<TPermaCodeResString*>(Objects(index)); }
 
 protected:
     QString ItemText() const override { return QStringLiteral("resource string"); }
