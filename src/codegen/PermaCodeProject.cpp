@@ -8,8 +8,8 @@ namespace corvix {
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeProject, "", &TPermaCodeObjectClass::IdentifierTest)
 
-TPermaCodeProject::TPermaCodeProject(TPermaCodeObject* AOwner)
-    : TPermaCodeObject(AOwner), model_(std::make_unique<TPermaModel>())
+TPermaCodeProject::TPermaCodeProject(TPermaCodeObject* owner)
+    : TPermaCodeObject(owner), model_(std::make_unique<TPermaModel>())
 {}
 
 TPermaCodeProject::~TPermaCodeProject()
@@ -25,42 +25,42 @@ TPermaClassMetadata* TPermaCodeProject::CreateClassMetadata()
     return model_->ClassMetadatas()->Add();
 }
 
-TPermaCodeClass* TPermaCodeProject::FindClass(const QString& Name)
+TPermaCodeClass* TPermaCodeProject::FindClass(const QString& name)
 {
-    return FindFirstOfName(classes_, classIndex_, Name);
+    return FindFirstOfName(classes_, classIndex_, name);
 }
 
-TPermaCodeType* TPermaCodeProject::FindType(const QString& Name)
+TPermaCodeType* TPermaCodeProject::FindType(const QString& name)
 {
-    return FindFirstOfName(types_, typeIndex_, Name);
+    return FindFirstOfName(types_, typeIndex_, name);
 }
 
-TPermaCodeModule* TPermaCodeProject::FindModule(const QString& Name) const
+TPermaCodeModule* TPermaCodeProject::FindModule(const QString& name) const
 {
-    return static_cast<TPermaCodeModule*>(Find(Name));
+    return static_cast<TPermaCodeModule*>(Find(name));
 }
 
-void TPermaCodeProject::InsertType(TPermaCodeType* AType)
+void TPermaCodeProject::InsertType(TPermaCodeType* type)
 {
-    if (types_.contains(AType))
+    if (types_.contains(type))
         return;
-    types_.append(AType);
-    IndexAppended(typeIndex_, AType);
-    if (auto* cls = dynamic_cast<TPermaCodeClass*>(AType)) {
+    types_.append(type);
+    IndexAppended(typeIndex_, type);
+    if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
         classes_.append(cls);
         IndexAppended(classIndex_, cls);
     }
 }
 
-void TPermaCodeProject::RemoveType(TPermaCodeType* AType)
+void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 {
-    types_.removeOne(AType);
+    types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
-        classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; }) > 0;
-    IndexRemoved(types_, typeIndex_, AType);
+        classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == type; }) > 0;
+    IndexRemoved(types_, typeIndex_, type);
     if (wasClass)
-        IndexRemoved(classes_, classIndex_, AType);
+        IndexRemoved(classes_, classIndex_, type);
 }
 
 void TPermaCodeProject::TypesChanged()
@@ -79,29 +79,29 @@ void TPermaCodeProject::InternalClear()
     TypesChanged();
 }
 
-TPermaCodeModule* TPermaCodeProject::LoadModule(const QString& FileName,
-                                                const std::function<void(TPermaCodeModule*)>& Load)
+TPermaCodeModule* TPermaCodeProject::LoadModule(const QString& fileName,
+                                                const std::function<void(TPermaCodeModule*)>& load)
 {
     auto module = std::make_unique<TPermaCodeModule>(this);
-    module->SetFileName(FileName);
+    module->SetFileName(fileName);
     try {
-        Load(module.get());
+        load(module.get());
         Fixup();
     } catch (EPermaCodeError& e) {
-        e.SetFileName(FileName);
+        e.SetFileName(fileName);
         throw;
     }
     return module.release();
 }
 
-TPermaCodeModule* TPermaCodeProject::LoadModule(TStream* Stream, const QString& FileName, TPermaCodeScope Scope)
+TPermaCodeModule* TPermaCodeProject::LoadModule(TStream* stream, const QString& fileName, TPermaCodeScope Scope)
 {
-    return LoadModule(FileName, [&](TPermaCodeModule* module) { module->LoadFromStream(Stream, Scope); });
+    return LoadModule(fileName, [&](TPermaCodeModule* module) { module->LoadFromStream(stream, Scope); });
 }
 
-TPermaCodeModule* TPermaCodeProject::LoadModule(const QString& Str, const QString& FileName, TPermaCodeScope Scope)
+TPermaCodeModule* TPermaCodeProject::LoadModule(const QString& Str, const QString& fileName, TPermaCodeScope scope)
 {
-    return LoadModule(FileName, [&](TPermaCodeModule* module) { module->LoadFromString(Str, Scope); });
+    return LoadModule(fileName, [&](TPermaCodeModule* module) { module->LoadFromString(Str, scope); });
 }
 
 void TPermaCodeProject::Fixup()
@@ -112,20 +112,20 @@ void TPermaCodeProject::Fixup()
                 cls->SetBaseClass(base);
 }
 
-void TPermaCodeProject::SaveToResFile(const QString& FileName)
+void TPermaCodeProject::SaveToResFile(const QString& fileName)
 {
-    model_->SaveToResFile(FileName);
+    model_->SaveToResFile(fileName);
 }
 
-void TPermaCodeProject::AddExposer(TObject* Exposer)
+void TPermaCodeProject::AddExposer(TObject* exposer)
 {
-    if (Exposer && !exposers_.contains(Exposer))
-        exposers_.append(Exposer);
+    if (exposer && !exposers_.contains(exposer))
+        exposers_.append(exposer);
 }
 
-void TPermaCodeProject::RemoveExposer(TObject* Exposer)
+void TPermaCodeProject::RemoveExposer(TObject* exposer)
 {
-    exposers_.removeOne(Exposer);
+    exposers_.removeOne(exposer);
 }
 
 namespace {
@@ -145,10 +145,10 @@ TPermaCodeProject* DesignTimeCodeProject()
     return designTimeProject;
 }
 
-void SetDesignTimeCodeProject(TPermaCodeProject* Project)
+void SetDesignTimeCodeProject(TPermaCodeProject* project)
 {
-    designTimeProject = Project;
-    SetDesignTimeClassLookup(Project ? &FindProjectClassMetadata : nullptr);
+    designTimeProject = project;
+    SetDesignTimeClassLookup(project ? &FindProjectClassMetadata : nullptr);
 }
 
 }  // namespace corvix
