@@ -42,20 +42,20 @@ EPermaCodeError::EPermaCodeError(const QString& message, const TPermaCodeReader&
 
 // --- TPermaCodeReader -------------------------------------------------------------------
 
-TPermaCodeReader::TPermaCodeReader(TStream* AStream, bool FreeStream)
-    : TPermaTextFiler(AStream, FreeStream), text_(DecodeStream(AStream))
+TPermaCodeReader::TPermaCodeReader(TStream* stream, bool freeStream)
+    : TPermaTextFiler(stream, freeStream), text_(DecodeStream(stream))
 {
     Init();
 }
 
-TPermaCodeReader::TPermaCodeReader(const QString& AText) : TPermaTextFiler(AText), text_(AText)
+TPermaCodeReader::TPermaCodeReader(const QString& text) : TPermaTextFiler(text), text_(text)
 {
     Init();
 }
 
-void TPermaCodeReader::SetText(const QString& AText)
+void TPermaCodeReader::SetText(const QString& text)
 {
-    text_ = AText;
+    text_ = text;
     data_ = reinterpret_cast<const char16_t*>(text_.constData());
     size_ = text_.size();
     index_ = qMin(index_, size_);
@@ -77,9 +77,9 @@ void TPermaCodeReader::Reset()
     tokenPos_ = pos_;
 }
 
-void TPermaCodeReader::SetStreamPos(qint64 Pos)
+void TPermaCodeReader::SetStreamPos(qint64 pos)
 {
-    index_ = qBound<qint64>(0, Pos / 2, size_);
+    index_ = qBound<qint64>(0, pos / 2, size_);
     pos_.Offset = index_;
 }
 
@@ -328,7 +328,7 @@ QString TPermaCodeReader::ReadStringValue()
     return text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
 }
 
-QString TPermaCodeReader::ReadIdent(bool AllowDots)
+QString TPermaCodeReader::ReadIdent(bool allowDots)
 {
     const TPermaTextPos at = pos_;
     SkipSpace();
@@ -339,18 +339,18 @@ QString TPermaCodeReader::ReadIdent(bool AllowDots)
     const qsizetype start = index_;
     while (index_ < size_) {
         const QChar ch = QChar(data_[index_]);
-        if (!(ch.isLetterOrNumber() || ch == u'_' || (AllowDots && ch == u'.')))
+        if (!(ch.isLetterOrNumber() || ch == u'_' || (allowDots && ch == u'.')))
             break;
         Advance();
     }
     return text_.mid(start, index_ - start);
 }
 
-bool TPermaCodeReader::ReadMatching(const QString& Str)
+bool TPermaCodeReader::ReadMatching(const QString& str)
 {
-    if (!QStringView(text_).mid(index_).startsWith(Str))
+    if (!QStringView(text_).mid(index_).startsWith(str))
         return false;
-    SkipUntil(index_ + Str.size());
+    SkipUntil(index_ + str.size());
     return true;
 }
 
@@ -397,94 +397,94 @@ QString TPermaCodeReader::ReadRestOfStatement()
     return ReadUpToSemicolon(false);
 }
 
-bool TPermaCodeReader::ReadEndOfStatement(bool Required)
+bool TPermaCodeReader::ReadEndOfStatement(bool required)
 {
     SkipSpace();
     if (NextChar() == u';') {
         Advance();
         return true;
     }
-    if (Required)
+    if (required)
         ErrorExpected(QStringLiteral(";"));
     return false;
 }
 
-QString TPermaCodeReader::ReadTokenMatching(const QString& Match)
+QString TPermaCodeReader::ReadTokenMatching(const QString& match)
 {
     const QString token = ReadToken();
-    if (!SameTextAscii(token, Match)) {
+    if (!SameTextAscii(token, match)) {
         UnreadToken();
-        ErrorExpected(Match);
+        ErrorExpected(match);
     }
     return token;
 }
 
-QString TPermaCodeReader::ReadTokenIgnoring(const QString& Ignore)
+QString TPermaCodeReader::ReadTokenIgnoring(const QString& ignore)
 {
     for (;;) {
         const QString token = ReadToken();
-        if (token.isEmpty() || !SameTextAscii(token, Ignore))
+        if (token.isEmpty() || !SameTextAscii(token, ignore))
             return token;
     }
 }
 
-QString TPermaCodeReader::ReadMacro(const QStringList& Macros)
+QString TPermaCodeReader::ReadMacro(const QStringList& macros)
 {
     SkipSpace();
     const QString token = ReadToken();
-    for (qsizetype i = 0; i + 1 < Macros.size(); i += 2)
-        if (SameTextAscii(token, Macros[i]))
-            return Macros[i + 1];
+    for (qsizetype i = 0; i + 1 < macros.size(); i += 2)
+        if (SameTextAscii(token, macros[i]))
+            return macros[i + 1];
     UnreadToken();
     return ReadString();
 }
 
-bool TPermaCodeReader::ReadFlags(uint& Flags, const QMetaEnum& TypeInfo, const QString& Prefix)
+bool TPermaCodeReader::ReadFlags(uint& flags, const QMetaEnum& typeInfo, const QString& prefix)
 {
     bool result = false;
     while (!Finished()) {
         const TPermaTextPos at = pos_;
         const QString token = ReadToken();
         int ordinal = -1;
-        for (int i = 0; i < TypeInfo.keyCount() && ordinal < 0 && !token.isEmpty(); ++i)
-            if (SameTextAscii(Prefix + token, QString::fromLatin1(TypeInfo.key(i))))
-                ordinal = TypeInfo.value(i);
+        for (int i = 0; i < typeInfo.keyCount() && ordinal < 0 && !token.isEmpty(); ++i)
+            if (SameTextAscii(prefix + token, QString::fromLatin1(typeInfo.key(i))))
+                ordinal = typeInfo.value(i);
         if (ordinal < 0 || ordinal > 31) {
             Restore(at);
             break;
         }
-        Flags |= 1u << ordinal;
+        flags |= 1u << ordinal;
         result = true;
         ReadStatement();
     }
     return result;
 }
 
-bool TPermaCodeReader::Find(const QString& Text)
+bool TPermaCodeReader::Find(const QString& text)
 {
-    const qsizetype at = text_.indexOf(Text, index_, Qt::CaseInsensitive);
+    const qsizetype at = text_.indexOf(text, index_, Qt::CaseInsensitive);
     if (at < 0)
         return false;
     SkipUntil(at);
     return true;
 }
 
-bool TPermaCodeReader::OpensBlock(const QString& Prev, const QString& Token, bool InRecord)
+bool TPermaCodeReader::OpensBlock(const QString& prev, const QString& token, bool inRecord)
 {
-    if (Token.isEmpty() || !IsIdentChar(Token[0]))
+    if (token.isEmpty() || !IsIdentChar(token[0]))
         return false;
     static const QStringList statements{u"begin"_s, u"try"_s, u"asm"_s, u"record"_s};
     for (const QString& word : statements)
-        if (SameTextAscii(Token, word))
+        if (SameTextAscii(token, word))
             return true;
-    if (SameTextAscii(Token, u"case"))
-        return !InRecord;
-    if (SameTextAscii(Token, u"object"))
-        return !SameTextAscii(Prev, u"of");
-    if (!SameTextAscii(Token, u"class") && !SameTextAscii(Token, u"interface") &&
-        !SameTextAscii(Token, u"dispinterface"))
+    if (SameTextAscii(token, u"case"))
+        return !inRecord;
+    if (SameTextAscii(token, u"object"))
+        return !SameTextAscii(prev, u"of");
+    if (!SameTextAscii(token, u"class") && !SameTextAscii(token, u"interface") &&
+        !SameTextAscii(token, u"dispinterface"))
         return false;
-    if (Prev != u'=')
+    if (prev != u'=')
         return false;
     // "class;", "class of T", "class(TBase);" and "interface;" declare no body.
     const TPermaTextPos at = pos_;
@@ -501,17 +501,17 @@ bool TPermaCodeReader::OpensBlock(const QString& Prev, const QString& Token, boo
     return next != u';';
 }
 
-void TPermaCodeReader::SkipBlock(const QString& Opener, const TPermaTextPos& OpenerPos, QString* Text)
+void TPermaCodeReader::SkipBlock(const QString& opener, const TPermaTextPos& openerPos, QString* text)
 {
     // Whether each open block is a record, whose "case" opens nothing.
-    QList<bool> records{SameTextAscii(Opener, u"record")};
-    QString prev = Opener;
+    QList<bool> records{SameTextAscii(opener, u"record")};
+    QString prev = opener;
     while (!records.isEmpty()) {
         const QString token = ReadToken();
         if (token.isEmpty())
-            ErrorAt(QStringLiteral("Expected 'end'"), OpenerPos);
-        if (Text)
-            AppendToken(*Text, token);
+            ErrorAt(QStringLiteral("Expected 'end'"), openerPos);
+        if (text)
+            AppendToken(*text, token);
         if (SameTextAscii(token, u"end"))
             records.removeLast();
         else if (OpensBlock(prev, token, records.last()))
@@ -520,17 +520,17 @@ void TPermaCodeReader::SkipBlock(const QString& Opener, const TPermaTextPos& Ope
     }
 }
 
-QString TPermaCodeReader::ReadDeclarationText(QStringView Stops, const QString& Prev)
+QString TPermaCodeReader::ReadDeclarationText(QStringView stops, const QString& prev)
 {
     QString text;
-    QString prev = Prev;
+    QString previous = prev;
     int depth = 0;
     lastTokenEnd_ = -1;
     for (;;) {
         const QString token = ReadToken();
         if (token.isEmpty())
             break;
-        if (depth == 0 && token.size() == 1 && Stops.contains(token[0])) {
+        if (depth == 0 && token.size() == 1 && stops.contains(token[0])) {
             UnreadToken();
             break;
         }
@@ -539,39 +539,39 @@ QString TPermaCodeReader::ReadDeclarationText(QStringView Stops, const QString& 
             ++depth;
         else if ((token == u')' || token == u']') && depth > 0)
             --depth;
-        else if (OpensBlock(prev, token, false))
+        else if (OpensBlock(previous, token, false))
             SkipBlock(token, tokenPos_, &text);
-        prev = token;
+        previous = token;
     }
     return text;
 }
 
-void TPermaCodeReader::AppendToken(QString& Text, const QString& Token)
+void TPermaCodeReader::AppendToken(QString& text, const QString& token)
 {
-    if (!Text.isEmpty() && tokenPos_.Offset > lastTokenEnd_)
-        Text += u' ';
-    Text += Token;
+    if (!text.isEmpty() && tokenPos_.Offset > lastTokenEnd_)
+        text += u' ';
+    text += token;
     lastTokenEnd_ = index_;
 }
 
-void TPermaCodeReader::ErrorExpected(const QString& Expected, bool Quote) const
+void TPermaCodeReader::ErrorExpected(const QString& expected, bool quote) const
 {
-    ErrorMessage(Quote ? QStringLiteral("Expected '%1'").arg(Expected) : QStringLiteral("Expected ") + Expected);
+    ErrorMessage(quote ? QStringLiteral("Expected '%1'").arg(expected) : QStringLiteral("Expected ") + expected);
 }
 
-void TPermaCodeReader::ErrorMessage(const QString& Msg) const
+void TPermaCodeReader::ErrorMessage(const QString& msg) const
 {
-    throw EPermaCodeError(Msg, *this);
+    throw EPermaCodeError(msg, *this);
 }
 
-void TPermaCodeReader::ErrorAt(const QString& Msg, const TPermaTextPos& pos) const
+void TPermaCodeReader::ErrorAt(const QString& msg, const TPermaTextPos& pos) const
 {
-    throw EPermaCodeError(Msg, pos, errorSeverity_);
+    throw EPermaCodeError(msg, pos, errorSeverity_);
 }
 
 // --- TPermaCodeWriter -------------------------------------------------------------------
 
-TPermaCodeWriter::TPermaCodeWriter(TStream* AStream, bool FreeStream) : TPermaTextWriter(AStream, FreeStream) {}
+TPermaCodeWriter::TPermaCodeWriter(TStream* stream, bool freeStream) : TPermaTextWriter(stream, freeStream) {}
 
 TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream(), true) {}
 
@@ -594,18 +594,18 @@ qint64 TPermaCodeWriter::GetStreamPos()
     return Stream()->Position() + origin_.Offset * 2;
 }
 
-void TPermaCodeWriter::SetStreamPos(qint64 Pos)
+void TPermaCodeWriter::SetStreamPos(qint64 pos)
 {
-    Stream()->SetPosition(Pos - origin_.Offset * 2);
+    Stream()->SetPosition(pos - origin_.Offset * 2);
 }
 
-void TPermaCodeWriter::WriteChar(QChar Ch)
+void TPermaCodeWriter::WriteChar(QChar ch)
 {
-    if (Ch != u'\n')
+    if (ch != u'\n')
         WriteMargin();
-    TPermaTextWriter::WriteChar(Ch);
+    TPermaTextWriter::WriteChar(ch);
     // A line feed alone ends a line too.
-    if (Ch == u'\n')
+    if (ch == u'\n')
         pos_.Column = 1;
 }
 
@@ -615,35 +615,35 @@ void TPermaCodeWriter::WriteMargin()
         TPermaTextWriter::WriteChar(u' ');
 }
 
-void TPermaCodeWriter::Write(const QString& Str)
+void TPermaCodeWriter::Write(const QString& str)
 {
-    for (const QChar ch : Str)
+    for (const QChar ch : str)
         WriteChar(ch);
 }
 
-void TPermaCodeWriter::WriteLn(const QString& Str)
+void TPermaCodeWriter::WriteLn(const QString& str)
 {
-    Write(Str);
+    Write(str);
     for (const QChar ch : lineBreak_)
         WriteChar(ch);
 }
 
-void TPermaCodeWriter::WriteFmt(const QString& Fmt, const QVariantList& Args)
+void TPermaCodeWriter::WriteFmt(const QString& fmt, const QVariantList& args)
 {
-    Write(Format(Fmt, Args));
+    Write(Format(fmt, args));
 }
 
-void TPermaCodeWriter::WriteLnFmt(const QString& Fmt, const QVariantList& Args)
+void TPermaCodeWriter::WriteLnFmt(const QString& fmt, const QVariantList& args)
 {
-    WriteLn(Format(Fmt, Args));
+    WriteLn(Format(fmt, args));
 }
 
-void TPermaCodeWriter::WriteFlags(uint Flags, const QMetaEnum& TypeInfo, const QString& Prefix)
+void TPermaCodeWriter::WriteFlags(uint flags, const QMetaEnum& typeInfo, const QString& prefix)
 {
-    for (int i = 0; i < TypeInfo.keyCount(); ++i) {
-        const int ordinal = TypeInfo.value(i);
-        if (ordinal >= 0 && ordinal < 32 && (Flags & (1u << ordinal)))
-            Write(QLatin1Char(' ') + QLatin1StringView(TypeInfo.key(i)).mid(Prefix.size()) + QLatin1Char(';'));
+    for (int i = 0; i < typeInfo.keyCount(); ++i) {
+        const int ordinal = typeInfo.value(i);
+        if (ordinal >= 0 && ordinal < 32 && (flags & (1u << ordinal)))
+            Write(QLatin1Char(' ') + QLatin1StringView(typeInfo.key(i)).mid(prefix.size()) + QLatin1Char(';'));
     }
 }
 

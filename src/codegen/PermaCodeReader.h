@@ -49,13 +49,13 @@ class TPermaCodeReader : public TPermaTextFiler {
     CORVIX_CLASS
 public:
     // The text is the whole stream, read from its start as UTF-16LE.
-    TPermaCodeReader(TStream* AStream, bool FreeStream);
-    explicit TPermaCodeReader(const QString& AText);
+    TPermaCodeReader(TStream* stream, bool freeStream);
+    explicit TPermaCodeReader(const QString& text);
 
     const QString& Text() const { return text_; }
-    // Reads AText from here on (shared, not copied), the position kept within it; an editor
+    // Reads text from here on (shared, not copied), the position kept within it; an editor
     // gives an empty text while it changes its own.
-    void SetText(const QString& AText);
+    void SetText(const QString& text);
     TPermaCodeErrorSeverity ErrorSeverity() const { return errorSeverity_; }
     void SetErrorSeverity(TPermaCodeErrorSeverity value) { errorSeverity_ = value; }
     bool IgnoreComments() const { return ignoreComments_; }
@@ -64,7 +64,7 @@ public:
     bool Bof() override { return index_ == 0; }
     bool Eof() override { return index_ >= size_; }
     qint64 GetStreamPos() override { return index_ * 2; }
-    void SetStreamPos(qint64 Pos) override;
+    void SetStreamPos(qint64 pos) override;
     void Reset() override;
     bool Finished() const { return index_ >= size_; }
 
@@ -102,47 +102,47 @@ public:
     // ReadString without the outer quotes.
     QString ReadStringValue();
     // An identifier (letters, digits, "_", and "." when allowed), or empty with nothing consumed.
-    QString ReadIdent(bool AllowDots);
-    // Consumes Str when the text continues with exactly it.
-    bool ReadMatching(const QString& Str);
+    QString ReadIdent(bool allowDots);
+    // Consumes str when the text continues with exactly it.
+    bool ReadMatching(const QString& str);
     // An integer token, a leading "-" taken; else "Expected integer value".
     int ReadInteger();
     // Up to and including the next ";" outside strings.
     QString ReadStatement();
     // Up to the next ";" outside strings, not consuming it.
     QString ReadRestOfStatement();
-    // Consumes white space and a ";"; without one false, or "Expected ';'" when Required.
-    bool ReadEndOfStatement(bool Required);
-    // The next token, which must equal Match (any case); else back before it and an error.
-    QString ReadTokenMatching(const QString& Match);
-    // The first token that is not Ignore (any case).
-    QString ReadTokenIgnoring(const QString& Ignore);
+    // Consumes white space and a ";"; without one false, or "Expected ';'" when required.
+    bool ReadEndOfStatement(bool required);
+    // The next token, which must equal match (any case); else back before it and an error.
+    QString ReadTokenMatching(const QString& match);
+    // The first token that is not ignore (any case).
+    QString ReadTokenIgnoring(const QString& ignore);
     // Macros holds pairs of name and replacement: the replacement of the name read, or a string.
-    QString ReadMacro(const QStringList& Macros);
-    // A run of directives naming flags of TypeInfo (Prefix + token), each statement read whole.
-    bool ReadFlags(uint& Flags, const QMetaEnum& TypeInfo, const QString& Prefix);
-    // Moves to the next occurrence of Text (any case); false, not moving, when there is none.
-    bool Find(const QString& Text);
+    QString ReadMacro(const QStringList& macros);
+    // A run of directives naming flags of typeInfo (Prefix + token), each statement read whole.
+    bool ReadFlags(uint& flags, const QMetaEnum& typeInfo, const QString& prefix);
+    // Moves to the next occurrence of text (any case); false, not moving, when there is none.
+    bool Find(const QString& text);
 
-    // Object Pascal blocks. Whether Token, read after Prev, opens a block that its own "end"
+    // Object Pascal blocks. Whether token, read after prev, opens a block that its own "end"
     // closes: begin, try, case (not inside a record), asm, record, object (not after "of"), and
     // class or interface after "=" unless a forward or "class of" declaration follows.
-    bool OpensBlock(const QString& Prev, const QString& Token, bool InRecord);
+    bool OpensBlock(const QString& prev, const QString& token, bool inRecord);
     // After the opening token has been read: reads through the "end" that closes the block,
-    // blocks inside skipped whole; the end of the text raises "Expected 'end'" at OpenerPos.
+    // blocks inside skipped whole; the end of the text raises "Expected 'end'" at openerPos.
     // Text, when given, gets the tokens read.
-    void SkipBlock(const QString& Opener, const TPermaTextPos& OpenerPos, QString* Text = nullptr);
-    // The text up to the first of Stops outside brackets and blocks (not consumed), tokens
+    void SkipBlock(const QString& opener, const TPermaTextPos& openerPos, QString* text = nullptr);
+    // The text up to the first of stops outside brackets and blocks (not consumed), tokens
     // joined by a blank where blanks or comments stood between them.
     // Prev is the token read before the text ("=" for a type's declaration).
-    QString ReadDeclarationText(QStringView Stops, const QString& Prev = {});
-    // Appends the token just read to Text, after a blank when something stood before it.
-    void AppendToken(QString& Text, const QString& Token);
+    QString ReadDeclarationText(QStringView stops, const QString& prev = {});
+    // Appends the token just read to text, after a blank when something stood before it.
+    void AppendToken(QString& text, const QString& token);
 
-    [[noreturn]] void ErrorExpected(const QString& Expected, bool Quote = true) const;
-    [[noreturn]] void ErrorMessage(const QString& Msg) const;
+    [[noreturn]] void ErrorExpected(const QString& expected, bool quote = true) const;
+    [[noreturn]] void ErrorMessage(const QString& msg) const;
     // The error at another position of the text.
-    [[noreturn]] void ErrorAt(const QString& Msg, const TPermaTextPos& pos) const;
+    [[noreturn]] void ErrorAt(const QString& msg, const TPermaTextPos& pos) const;
 
     // A..Z, a..z, 0..9, "_" and "#".
     static bool IsIdentChar(QChar ch)
@@ -186,7 +186,7 @@ class TPermaCodeWriter : public TPermaTextWriter {
     Q_GADGET
     CORVIX_CLASS
 public:
-    TPermaCodeWriter(TStream* AStream, bool FreeStream);
+    TPermaCodeWriter(TStream* stream, bool freeStream);
     // Onto a new string stream of its own.
     TPermaCodeWriter();
 
@@ -205,17 +205,17 @@ public:
     void SetOrigin(const TPermaTextPos& value);
 
     qint64 GetStreamPos() override;
-    void SetStreamPos(qint64 Pos) override;
+    void SetStreamPos(qint64 pos) override;
 
-    // Writes the margin first, unless Ch is a line feed.
-    void WriteChar(QChar Ch) override;
+    // Writes the margin first, unless ch is a line feed.
+    void WriteChar(QChar ch) override;
     void WriteMargin();
-    void Write(const QString& Str);
-    void WriteLn(const QString& Str = {});
-    void WriteFmt(const QString& Fmt, const QVariantList& Args);
-    void WriteLnFmt(const QString& Fmt, const QVariantList& Args);
-    // " Name;" for every flag set, Prefix dropped from the enumeration's names.
-    void WriteFlags(uint Flags, const QMetaEnum& TypeInfo, const QString& Prefix);
+    void Write(const QString& str);
+    void WriteLn(const QString& str = {});
+    void WriteFmt(const QString& fmt, const QVariantList& args);
+    void WriteLnFmt(const QString& fmt, const QVariantList& args);
+    // " Name;" for every flag set, prefix dropped from the enumeration's names.
+    void WriteFlags(uint flags, const QMetaEnum& typeInfo, const QString& prefix);
 
 private:
     int margin_ = 0;
