@@ -34,74 +34,74 @@ TPermaCodeParameter* TPermaCodeParameters::Add()
     return new TPermaCodeParameter(this);
 }
 
-TPermaCodeParameter* TPermaCodeParameters::AddParameter(const QString& AName, const QString& ATypeName,
-                                                        TPermaCodeParameterOptions AOptions)
+TPermaCodeParameter* TPermaCodeParameters::AddParameter(const QString& name, const QString& typeName,
+                                                        TPermaCodeParameterOptions options)
 {
     TPermaCodeParameter* parameter = Add();
-    parameter->SetName(AName);
-    parameter->SetTypeName(ATypeName);
-    parameter->SetOptions(AOptions);
+    parameter->SetName(name);
+    parameter->SetTypeName(typeName);
+    parameter->SetOptions(options);
     return parameter;
 }
 
-void TPermaCodeParameters::Assign(const TPersistent* Source)
+void TPermaCodeParameters::Assign(const TPersistent* source)
 {
-    const auto* source = dynamic_cast<const TPermaCodeParameters*>(Source);
-    if (!source) {
-        TPermaCodeObject::Assign(Source);
+    const auto* original = dynamic_cast<const TPermaCodeParameters*>(source);
+    if (!original) {
+        TPermaCodeObject::Assign(source);
         return;
     }
     Clear();
-    for (int i = 0; i < source->Count(); ++i)
-        Add()->Assign(source->Items(i));
+    for (int i = 0; i < original->Count(); ++i)
+        Add()->Assign(original->Items(i));
 }
 
-void TPermaCodeParameters::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeParameters::InternalRead(TPermaCodeReader& reader)
 {
-    Reader.ReadTokenMatching(QStringLiteral("("));
-    while (!Reader.SkipSpace()) {
-        if (Reader.PeekChar() == u')') {
-            Reader.ReadChar();
+    reader.ReadTokenMatching(QStringLiteral("("));
+    while (!reader.SkipSpace()) {
+        if (reader.PeekChar() == u')') {
+            reader.ReadChar();
             return;
         }
-        const qint64 before = Reader.Here().Offset;
-        Add()->Read(Reader);
+        const qint64 before = reader.Here().Offset;
+        Add()->Read(reader);
         // Whatever stands before the next ";" or ")" is passed over.
-        Reader.ReadDeclarationText(u";)");
-        const QString token = Reader.ReadToken();
-        if (token == u')' || token.isEmpty() || (token != u';' && Reader.Here().Offset == before))
+        reader.ReadDeclarationText(u";)");
+        const QString token = reader.ReadToken();
+        if (token == u')' || token.isEmpty() || (token != u';' && reader.Here().Offset == before))
             return;
     }
 }
 
-void TPermaCodeParameters::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeParameters::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.Write(QStringLiteral("("));
+    writer.Write(QStringLiteral("("));
     for (int i = 0; i < Count(); ++i) {
         if (i > 0)
-            Writer.Write(QStringLiteral("; "));
-        Items(i)->Write(Writer);
+            writer.Write(QStringLiteral("; "));
+        Items(i)->Write(writer);
     }
-    Writer.Write(QStringLiteral(")"));
+    writer.Write(QStringLiteral(")"));
 }
 
 // --- TPermaCodePrototype ----------------------------------------------------------------
 
-TPermaCodePrototype::TPermaCodePrototype(TPermaCodeObject* AOwner)
-    : TPermaCodeObject(AOwner), resultType_(std::make_unique<TPermaCodeTypeLink>(this))
+TPermaCodePrototype::TPermaCodePrototype(TPermaCodeObject* owner)
+    : TPermaCodeObject(owner), resultType_(std::make_unique<TPermaCodeTypeLink>(this))
 {}
 
 TPermaCodePrototype::~TPermaCodePrototype() = default;
 
-bool TPermaCodePrototype::PrototypeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader,
-                                              QString& Name)
+bool TPermaCodePrototype::PrototypeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader,
+                                              QString& name)
 {
-    QString token = Reader.ReadToken();
+    QString token = reader.ReadToken();
     if (IsWord(token, u"class"))
-        token = Reader.ReadToken();
+        token = reader.ReadToken();
     if (!IsRoutineKeyword(token))
         return false;
-    Name = Reader.ReadToken();
+    name = reader.ReadToken();
     return true;
 }
 
@@ -120,10 +120,10 @@ TPermaCodeParameters* TPermaCodePrototype::Parameters()
     return parameters_.get();
 }
 
-TPermaCodeParameter* TPermaCodePrototype::AddParameter(const QString& AName, const QString& ATypeName,
-                                                       TPermaCodeParameterOptions AOptions)
+TPermaCodeParameter* TPermaCodePrototype::AddParameter(const QString& name, const QString& typeName,
+                                                       TPermaCodeParameterOptions options)
 {
-    return Parameters()->AddParameter(AName, ATypeName, AOptions);
+    return Parameters()->AddParameter(name, typeName, options);
 }
 
 QString TPermaCodePrototype::ResultTypeName() const
@@ -141,94 +141,94 @@ TPermaCodeType* TPermaCodePrototype::ResultType()
     return resultType_->TypeInstance();
 }
 
-void TPermaCodePrototype::Assign(const TPersistent* Source)
+void TPermaCodePrototype::Assign(const TPersistent* source)
 {
-    TPermaCodeObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodePrototype*>(Source)) {
-        options_ = source->options_;
-        directives_ = source->directives_;
-        if (source->parameters_)
-            Parameters()->Assign(source->parameters_.get());
+    TPermaCodeObject::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodePrototype*>(source)) {
+        options_ = original->options_;
+        directives_ = original->directives_;
+        if (original->parameters_)
+            Parameters()->Assign(original->parameters_.get());
         else
             parameters_.reset();
-        SetResultTypeName(source->ResultTypeName());
+        SetResultTypeName(original->ResultTypeName());
     }
 }
 
-void TPermaCodePrototype::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodePrototype::InternalRead(TPermaCodeReader& reader)
 {
-    QString token = Reader.ReadToken();
+    QString token = reader.ReadToken();
     if (IsWord(token, u"class")) {
         options_ |= poClass;
-        token = Reader.ReadToken();
+        token = reader.ReadToken();
     }
     if (IsWord(token, u"constructor"))
         options_ |= poConstructor;
     else if (IsWord(token, u"destructor"))
         options_ |= poDestructor;
     else if (!IsWord(token, u"procedure") && !IsWord(token, u"function"))
-        Reader.ErrorExpected(QStringLiteral("procedure"));
-    QString name = Reader.ReadToken();
-    while (Reader.NextChar() == u'.') {
-        Reader.ReadTextChar();
-        name += u'.' + Reader.ReadToken();
+        reader.ErrorExpected(QStringLiteral("procedure"));
+    QString name = reader.ReadToken();
+    while (reader.NextChar() == u'.') {
+        reader.ReadTextChar();
+        name += u'.' + reader.ReadToken();
     }
     SetName(name);
-    Reader.SkipSpace();
-    if (Reader.PeekChar() == u'(')
-        Parameters()->Read(Reader);
-    Reader.SkipSpace();
-    if (Reader.PeekChar() == u':') {
-        Reader.ReadChar();
-        SetResultTypeName(Reader.ReadDeclarationText(u";"));
+    reader.SkipSpace();
+    if (reader.PeekChar() == u'(')
+        Parameters()->Read(reader);
+    reader.SkipSpace();
+    if (reader.PeekChar() == u':') {
+        reader.ReadChar();
+        SetResultTypeName(reader.ReadDeclarationText(u";"));
     }
-    Reader.ReadStatement();
-    ReadRoutineDirectives(Reader, flags_, &directives_);
+    reader.ReadStatement();
+    ReadRoutineDirectives(reader, flags_, &directives_);
 }
 
-void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
 {
     if (options_ & poClass)
-        Writer.Write(QStringLiteral("class "));
+        writer.Write(QStringLiteral("class "));
     if (options_ & poConstructor)
-        Writer.Write(QStringLiteral("constructor "));
+        writer.Write(QStringLiteral("constructor "));
     else if (options_ & poDestructor)
-        Writer.Write(QStringLiteral("destructor "));
+        writer.Write(QStringLiteral("destructor "));
     else if (IsFunction())
-        Writer.Write(QStringLiteral("function "));
+        writer.Write(QStringLiteral("function "));
     else
-        Writer.Write(QStringLiteral("procedure "));
-    Writer.Write(Name());
+        writer.Write(QStringLiteral("procedure "));
+    writer.Write(Name());
     if (parameters_ && parameters_->Count() > 0)
-        parameters_->Write(Writer);
+        parameters_->Write(writer);
     if (IsFunction())
-        Writer.Write(QStringLiteral(": ") + ResultTypeName());
-    Writer.Write(QStringLiteral(";"));
-    Writer.WriteFlags(flags_, QMetaEnum::fromType<TPermaCodeProcFlag>(), QStringLiteral("pf"));
+        writer.Write(QStringLiteral(": ") + ResultTypeName());
+    writer.Write(QStringLiteral(";"));
+    writer.WriteFlags(flags_, QMetaEnum::fromType<TPermaCodeProcFlag>(), QStringLiteral("pf"));
     for (const QString& directive : directives_)
-        Writer.Write(u' ' + directive);
+        writer.Write(u' ' + directive);
 }
 
-void TPermaCodePrototype::Write(TPermaCodeWriter& Writer, TPermaCodeMethod* Method)
+void TPermaCodePrototype::Write(TPermaCodeWriter& writer, TPermaCodeMethod* method)
 {
-    if (!Method) {
-        Write(Writer);
+    if (!method) {
+        Write(writer);
         return;
     }
     const QString name = Name();
     const auto restore = qScopeGuard([&] { SetName(name); });
-    SetName(Method->Name());
-    Write(Writer);
+    SetName(method->Name());
+    Write(writer);
 }
 
 // --- TPermaCodeProc ---------------------------------------------------------------------
 
-TPermaCodeProc::TPermaCodeProc(TPermaCodeObject* AOwner)
-    : TPermaCodeObject(AOwner),
+TPermaCodeProc::TPermaCodeProc(TPermaCodeObject* owner)
+    : TPermaCodeObject(owner),
       header_(std::make_unique<TPermaCodePrototype>()),
       body_(std::make_unique<TPermaCodeBody>())
 {
-    if (auto* paragraph = dynamic_cast<TPermaCodeParagraph*>(AOwner))
+    if (auto* paragraph = dynamic_cast<TPermaCodeParagraph*>(owner))
         if (TPermaCodeSection* section = paragraph->Section())
             section->InsertProc(this);
 }
@@ -264,79 +264,79 @@ bool TPermaCodeProc::HasBody() const
            !header_->IsExternal();
 }
 
-void TPermaCodeProc::Assign(const TPersistent* Source)
+void TPermaCodeProc::Assign(const TPersistent* source)
 {
-    TPermaCodeObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodeProc*>(Source)) {
-        header_->Assign(source->header_.get());
-        header_->SetFlags(source->header_->Flags());
-        header_->SetName(source->Name());
-        body_->Assign(source->body_.get());
-        sourceText_ = source->sourceText_;
+    TPermaCodeObject::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodeProc*>(source)) {
+        header_->Assign(original->header_.get());
+        header_->SetFlags(original->header_->Flags());
+        header_->SetName(original->Name());
+        body_->Assign(original->body_.get());
+        sourceText_ = original->sourceText_;
     }
 }
 
-void TPermaCodeProc::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeProc::InternalRead(TPermaCodeReader& reader)
 {
-    const TPermaTextPos heading = Reader.Here();
+    const TPermaTextPos heading = reader.Here();
     const QString old = Name();
-    header_->Read(Reader);
+    header_->Read(reader);
     if (section_)
         section_->ProcRenamed(this, old);
     sourceText_.clear();
     if (!HasBody())
         return;
-    Reader.SkipSpace();
-    const qint64 start = Reader.Here().Offset;
-    SkipRoutineBody(Reader, heading);
-    sourceText_ = Reader.Text().mid(start, Reader.Here().Offset - start);
+    reader.SkipSpace();
+    const qint64 start = reader.Here().Offset;
+    SkipRoutineBody(reader, heading);
+    sourceText_ = reader.Text().mid(start, reader.Here().Offset - start);
 }
 
-void TPermaCodeProc::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeProc::InternalWrite(TPermaCodeWriter& writer)
 {
-    header_->Write(Writer);
+    header_->Write(writer);
     if (!HasBody())
         return;
-    Writer.WriteLn();
+    writer.WriteLn();
     if (!sourceText_.isEmpty()) {
-        Writer.Write(sourceText_);
+        writer.Write(sourceText_);
         return;
     }
-    Writer.WriteLn(QStringLiteral("begin"));
+    writer.WriteLn(QStringLiteral("begin"));
     {
-        Writer.Indent();
-        const auto unindent = qScopeGuard([&] { Writer.Unindent(); });
+        writer.Indent();
+        const auto unindent = qScopeGuard([&] { writer.Unindent(); });
         for (int i = 0; i < body_->Lines()->Count(); ++i)
-            Writer.WriteLn(body_->Lines()->Strings(i));
+            writer.WriteLn(body_->Lines()->Strings(i));
     }
-    Writer.Write(QStringLiteral("end;"));
+    writer.Write(QStringLiteral("end;"));
 }
 
-void SkipRoutineBody(TPermaCodeReader& Reader, const TPermaTextPos& Heading)
+void SkipRoutineBody(TPermaCodeReader& reader, const TPermaTextPos& heading)
 {
     QString prev = QStringLiteral(";");
     for (;;) {
-        const QString token = Reader.ReadToken();
+        const QString token = reader.ReadToken();
         if (token.isEmpty())
-            Reader.ErrorAt(QStringLiteral("Expected 'begin'"), Heading);
+            reader.ErrorAt(QStringLiteral("Expected 'begin'"), heading);
         if (IsWord(token, u"begin") || IsWord(token, u"asm")) {
-            Reader.SkipBlock(token, Heading);
-            Reader.ReadEndOfStatement(false);
+            reader.SkipBlock(token, heading);
+            reader.ReadEndOfStatement(false);
             return;
         }
         // A routine keyword after ":" or "=" is a procedural type; else a nested routine.
         if (IsRoutineKeyword(token) && prev != u':' && prev != u'=') {
-            Reader.UnreadToken();
-            const TPermaTextPos nested = Reader.Here();
+            reader.UnreadToken();
+            const TPermaTextPos nested = reader.Here();
             TPermaCodePrototype header;
-            header.Read(Reader);
+            header.Read(reader);
             if (!header.HasFlag(pfForward) && !header.IsExternal())
-                SkipRoutineBody(Reader, nested);
+                SkipRoutineBody(reader, nested);
             prev = QStringLiteral(";");
             continue;
         }
-        if (Reader.OpensBlock(prev, token, false))
-            Reader.SkipBlock(token, Heading);
+        if (reader.OpensBlock(prev, token, false))
+            reader.SkipBlock(token, heading);
         prev = token;
     }
 }
@@ -350,17 +350,17 @@ TPermaCodeObject* TPermaCodeProcLink::InternalResolve()
 
 // --- TPermaCodeProcs --------------------------------------------------------------------
 
-void TPermaCodeProcs::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeProcs::InternalRead(TPermaCodeReader& reader)
 {
-    ReadObjects(Reader, {&TPermaCodeProc::CodeClass()});
+    ReadObjects(reader, {&TPermaCodeProc::CodeClass()});
 }
 
-void TPermaCodeProcs::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeProcs::InternalWrite(TPermaCodeWriter& writer)
 {
     for (int i = 0; i < Count(); ++i) {
-        Items(i)->Write(Writer);
-        Writer.WriteLn();
-        Writer.WriteLn();
+        Items(i)->Write(writer);
+        writer.WriteLn();
+        writer.WriteLn();
     }
 }
 

@@ -53,17 +53,17 @@ public:
     using TPermaCodeObject::TPermaCodeObject;
 
     TPermaCodeParameter* Add();
-    TPermaCodeParameter* AddParameter(const QString& AName, const QString& ATypeName,
-                                      TPermaCodeParameterOptions AOptions = {});
+    TPermaCodeParameter* AddParameter(const QString& name, const QString& typeName,
+                                      TPermaCodeParameterOptions options = {});
     int Count() const { return ObjectCount(); }
-    TPermaCodeParameter* Items(int Index) const { return static_cast<TPermaCodeParameter*>(Objects(Index)); }
+    TPermaCodeParameter* Items(int index) const { return static_cast<TPermaCodeParameter*>(Objects(index)); }
     // The source's parameters in place of the own ones.
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
 
 protected:
     // "(" parameters ")".
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 };
 
 // A routine heading: kind, name, parameters, result type, flags and the other directives.
@@ -72,7 +72,7 @@ class TPermaCodePrototype : public TPermaCodeObject {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodePrototype(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodePrototype(TPermaCodeObject* owner = nullptr);
     ~TPermaCodePrototype() override;
 
     TPermaCodeProcOptions Options() const { return options_; }
@@ -85,24 +85,24 @@ public:
     void SetDirectives(const QStringList& value) { directives_ = value; }
     bool IsExternal() const;
     TPermaCodeParameters* Parameters();
-    TPermaCodeParameter* AddParameter(const QString& AName, const QString& ATypeName,
-                                      TPermaCodeParameterOptions AOptions = {});
+    TPermaCodeParameter* AddParameter(const QString& name, const QString& typeName,
+                                      TPermaCodeParameterOptions options = {});
     QString ResultTypeName() const;
     void SetResultTypeName(const QString& value);
     TPermaCodeType* ResultType();
     bool IsFunction() const { return !ResultTypeName().isEmpty(); }
     // Options, parameters, result type and directives; not the flags.
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
     // Written under the method's name when one is given.
-    void Write(TPermaCodeWriter& Writer, TPermaCodeMethod* Method);
+    void Write(TPermaCodeWriter& writer, TPermaCodeMethod* method);
     using TPermaCodeObject::Write;
 
     // [class] procedure|function|constructor|destructor Name.
-    static bool PrototypeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool PrototypeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
 
 protected:
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     TPermaCodeProcOptions options_;
@@ -120,7 +120,7 @@ class TPermaCodeProc : public TPermaCodeObject {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeProc(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeProc(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeProc() override;
 
     TPermaCodePrototype* Header() const { return header_.get(); }
@@ -134,13 +134,13 @@ public:
     TPermaCodeSection* Section() const;
     // In an implementation section, neither forward nor external.
     bool HasBody() const;
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
 
 protected:
     QString GetName() const override;
     void DoSetName(const QString& value) override;
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     friend class TPermaCodeSection;
@@ -152,8 +152,8 @@ private:
 };
 
 // Skips a routine's declarations and body, through the "end" of its block and the ";" after
-// it; nested routines are skipped whole. The end of the text raises at Heading.
-void SkipRoutineBody(TPermaCodeReader& Reader, const TPermaTextPos& Heading);
+// it; nested routines are skipped whole. The end of the text raises at heading.
+void SkipRoutineBody(TPermaCodeReader& reader, const TPermaTextPos& heading);
 
 // A routine of the implementation section by name.
 class TPermaCodeProcLink : public TPermaCodeObjectLink {
@@ -176,16 +176,16 @@ public:
     using TPermaCodeParagraph::TPermaCodeParagraph;
 
     TPermaCodeProc* Add() { return new TPermaCodeProc(this); }
-    TPermaCodeProc* Find(const QString& AName) const
+    TPermaCodeProc* Find(const QString& name) const
     {
-        return static_cast<TPermaCodeProc*>(TPermaCodeObject::Find(AName));
+        return static_cast<TPermaCodeProc*>(TPermaCodeObject::Find(name));
     }
     int Count() const { return ObjectCount(); }
-    TPermaCodeProc* Items(int Index) const { return static_cast<TPermaCodeProc*>(Objects(Index)); }
+    TPermaCodeProc* Items(int index) const { return static_cast<TPermaCodeProc*>(Objects(index)); }
 
 protected:
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 };
 
 }  // namespace corvix
