@@ -61,12 +61,12 @@ TPermaCodeUsesClause* TPermaCodeSection::FindUsesClause() const
     return FindParagraph<TPermaCodeUsesClause>();
 }
 
-TPermaCodeClass* TPermaCodeSection::AddClass(TPermaCodeClass* AClass)
+TPermaCodeClass* TPermaCodeSection::AddClass(TPermaCodeClass* cls)
 {
     TPermaCodeTypes* types = FindTypes();
     if (!types)
         types = new TPermaCodeTypes(this);
-    return types->AddClass(AClass);
+    return types->AddClass(cls);
 }
 
 TPermaCodeProc* TPermaCodeSection::AddProc()
@@ -77,7 +77,7 @@ TPermaCodeProc* TPermaCodeSection::AddProc()
     return procs->Add();
 }
 
-TPermaCodeProc* TPermaCodeSection::FindProc(const QString& Name)
+TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
 {
     if (procIndex_.isEmpty() && !procs_.isEmpty()) {
         for (int i = 0; i < ObjectCount(); ++i)
@@ -88,61 +88,62 @@ TPermaCodeProc* TPermaCodeSection::FindProc(const QString& Name)
                         procIndex_.insert(key, procs->Items(j));
                 }
     }
-    return procIndex_.value(FoldAsciiText(Name));
+    return procIndex_.value(FoldAsciiText(name));
 }
 
-bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* Proc, TPermaCodeProc*& Prior, TPermaCodeProc*& Next) const
+bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const
 {
-    TPermaCodeObject* prior = nullptr;
-    TPermaCodeObject* next = nullptr;
-    const bool result = FindNearest(QList<TPermaCodeObject*>(procs_.begin(), procs_.end()), Proc, {}, {}, prior, next);
-    Prior = static_cast<TPermaCodeProc*>(prior);
-    Next = static_cast<TPermaCodeProc*>(next);
+    TPermaCodeObject* priorFound = nullptr;
+    TPermaCodeObject* nextFound = nullptr;
+    const bool result =
+        FindNearest(QList<TPermaCodeObject*>(procs_.begin(), procs_.end()), proc, {}, {}, priorFound, nextFound);
+    prior = static_cast<TPermaCodeProc*>(priorFound);
+    next = static_cast<TPermaCodeProc*>(nextFound);
     return result;
 }
 
-void TPermaCodeSection::InsertProc(TPermaCodeProc* Proc)
+void TPermaCodeSection::InsertProc(TPermaCodeProc* proc)
 {
-    if (procs_.contains(Proc))
+    if (procs_.contains(proc))
         return;
-    procs_.append(Proc);
-    Proc->section_ = this;
-    IndexProc(Proc);
+    procs_.append(proc);
+    proc->section_ = this;
+    IndexProc(proc);
 }
 
-void TPermaCodeSection::RemoveProc(TPermaCodeProc* Proc)
+void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)
 {
-    if (procs_.removeOne(Proc))
-        Proc->section_ = nullptr;
-    UnindexProc(Proc, Proc->Name());
+    if (procs_.removeOne(proc))
+        proc->section_ = nullptr;
+    UnindexProc(proc, proc->Name());
 }
 
-void TPermaCodeSection::ProcRenamed(TPermaCodeProc* Proc, const QString& OldName)
+void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName)
 {
-    UnindexProc(Proc, OldName);
-    IndexProc(Proc);
+    UnindexProc(proc, oldName);
+    IndexProc(proc);
 }
 
-void TPermaCodeSection::IndexProc(TPermaCodeProc* Proc)
+void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
 {
     if (procIndex_.isEmpty())
         return;
-    auto* paragraph = dynamic_cast<TPermaCodeProcs*>(Proc->Owner());
-    const QString key = FoldAsciiText(Proc->Name());
+    auto* paragraph = dynamic_cast<TPermaCodeProcs*>(proc->Owner());
+    const QString key = FoldAsciiText(proc->Name());
     const auto found = procIndex_.constFind(key);
-    if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != Proc))
+    if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != proc))
         procIndex_.clear();
     else
-        procIndex_.insert(key, Proc);
+        procIndex_.insert(key, proc);
 }
 
-void TPermaCodeSection::UnindexProc(TPermaCodeProc* Proc, const QString& Name)
+void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
 {
-    const auto found = procIndex_.constFind(FoldAsciiText(Name));
-    if (found == procIndex_.cend() || found.value() != Proc)
+    const auto found = procIndex_.constFind(FoldAsciiText(name));
+    if (found == procIndex_.cend() || found.value() != proc)
         return;
     for (TPermaCodeProc* other : procs_)
-        if (other != Proc && SameTextAscii(other->Name(), Name)) {
+        if (other != proc && SameTextAscii(other->Name(), name)) {
             procIndex_.clear();
             return;
         }
@@ -155,50 +156,50 @@ void TPermaCodeSection::Reset()
     TPermaCodeObject::Reset();
 }
 
-bool TPermaCodeSection::SectionAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeSection::SectionAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    return Self.InternalAtIdentifier(Reader);
+    return self.InternalAtIdentifier(reader);
 }
 
-bool TPermaCodeSection::AtSectionEnd(TPermaCodeReader& Reader)
+bool TPermaCodeSection::AtSectionEnd(TPermaCodeReader& reader)
 {
-    if (IsWord(Reader.NextToken(), u"end"))
+    if (IsWord(reader.NextToken(), u"end"))
         return true;
     const TPermaCodeObjectClass* next = NextSectionClass();
-    return next && next->AtInstance(Reader);
+    return next && next->AtInstance(reader);
 }
 
-void TPermaCodeSection::ReadKeyword(TPermaCodeReader& Reader)
+void TPermaCodeSection::ReadKeyword(TPermaCodeReader& reader)
 {
-    if (!GetCodeClass().Identifier.isEmpty() && !Reader.SkipSpace())
-        Reader.ReadTokenMatching(GetCodeClass().Identifier);
+    if (!GetCodeClass().Identifier.isEmpty() && !reader.SkipSpace())
+        reader.ReadTokenMatching(GetCodeClass().Identifier);
 }
 
-void TPermaCodeSection::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeSection::InternalRead(TPermaCodeReader& reader)
 {
-    ReadKeyword(Reader);
+    ReadKeyword(reader);
     QString prev = QStringLiteral(";");
-    while (!Reader.Finished()) {
-        ReadObjects(Reader,
+    while (!reader.Finished()) {
+        ReadObjects(reader,
                     {&TPermaCodeUsesClause::CodeClass(), &TPermaCodeTypes::CodeClass(), &TPermaCodeConsts::CodeClass(),
                      &TPermaCodeResStrings::CodeClass(), &TPermaCodeVars::CodeClass(), &TPermaCodeProcs::CodeClass()});
-        if (Reader.SkipSpace() || AtSectionEnd(Reader))
+        if (reader.SkipSpace() || AtSectionEnd(reader))
             return;
         // Text the model does not keep (statements, labels, thread variables) is passed over,
         // blocks whole, so that no "end" inside ends the section.
-        const QString token = Reader.ReadToken();
-        const TPermaTextPos tokenAt = Reader.TokenPos();
-        if (Reader.OpensBlock(prev, token, false))
-            Reader.SkipBlock(token, tokenAt);
+        const QString token = reader.ReadToken();
+        const TPermaTextPos tokenAt = reader.TokenPos();
+        if (reader.OpensBlock(prev, token, false))
+            reader.SkipBlock(token, tokenAt);
         prev = token;
     }
 }
 
-void TPermaCodeSection::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeSection::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.WriteLn(GetCodeClass().Identifier);
-    Writer.WriteLn();
-    WriteObjects(Writer);
+    writer.WriteLn(GetCodeClass().Identifier);
+    writer.WriteLn();
+    WriteObjects(writer);
 }
 
 const TPermaCodeObjectClass* TPermaCodeInterfaceSection::NextSectionClass() const
@@ -211,9 +212,9 @@ const TPermaCodeObjectClass* TPermaCodeImplementationSection::NextSectionClass()
     return &TPermaCodeInitializationSection::CodeClass();
 }
 
-bool TPermaCodeImplementationSection::AtSectionEnd(TPermaCodeReader& Reader)
+bool TPermaCodeImplementationSection::AtSectionEnd(TPermaCodeReader& reader)
 {
-    return TPermaCodeSection::AtSectionEnd(Reader) || TPermaCodeFinalizationSection::CodeClass().AtInstance(Reader);
+    return TPermaCodeSection::AtSectionEnd(reader) || TPermaCodeFinalizationSection::CodeClass().AtInstance(reader);
 }
 
 const TPermaCodeObjectClass* TPermaCodeInitializationSection::NextSectionClass() const
@@ -221,32 +222,32 @@ const TPermaCodeObjectClass* TPermaCodeInitializationSection::NextSectionClass()
     return &TPermaCodeFinalizationSection::CodeClass();
 }
 
-bool TPermaCodeInitializationSection::InitializationAtInstance(const TPermaCodeObjectClass& Self,
-                                                               TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeInitializationSection::InitializationAtInstance(const TPermaCodeObjectClass& self,
+                                                               TPermaCodeReader& reader, QString& name)
 {
-    const QString token = Reader.ReadToken();
-    return Self.IsIdentifier(token) || IsWord(token, u"begin");
+    const QString token = reader.ReadToken();
+    return self.IsIdentifier(token) || IsWord(token, u"begin");
 }
 
-void TPermaCodeInitializationSection::ReadKeyword(TPermaCodeReader& Reader)
+void TPermaCodeInitializationSection::ReadKeyword(TPermaCodeReader& reader)
 {
-    if (Reader.SkipSpace())
+    if (reader.SkipSpace())
         return;
-    beginPart_ = IsWord(Reader.NextToken(), u"begin");
+    beginPart_ = IsWord(reader.NextToken(), u"begin");
     if (beginPart_)
-        Reader.ReadToken();
+        reader.ReadToken();
     else
-        TPermaCodeSection::ReadKeyword(Reader);
+        TPermaCodeSection::ReadKeyword(reader);
 }
 
-bool TPermaCodeProgramSection::AtSectionEnd(TPermaCodeReader& Reader)
+bool TPermaCodeProgramSection::AtSectionEnd(TPermaCodeReader& reader)
 {
-    return TPermaCodeSection::AtSectionEnd(Reader) || IsWord(Reader.NextToken(), u"begin");
+    return TPermaCodeSection::AtSectionEnd(reader) || IsWord(reader.NextToken(), u"begin");
 }
 
 // --- Module -----------------------------------------------------------------------------
 
-TPermaCodeModule::TPermaCodeModule(TPermaCodeObject* AOwner) : TPermaCodeObject(AOwner) {}
+TPermaCodeModule::TPermaCodeModule(TPermaCodeObject* owner) : TPermaCodeObject(owner) {}
 
 TPermaCodeModule::~TPermaCodeModule()
 {
@@ -285,16 +286,16 @@ QString TPermaCodeModule::PascalUnitName() const
     return Name();
 }
 
-TPermaCodeSection* TPermaCodeModule::FindSection(const TPermaCodeObjectClass& AClass) const
+TPermaCodeSection* TPermaCodeModule::FindSection(const TPermaCodeObjectClass& cls) const
 {
-    return static_cast<TPermaCodeSection*>(FindFirst(AClass.Class));
+    return static_cast<TPermaCodeSection*>(FindFirst(cls.Class));
 }
 
-TPermaCodeSection* TPermaCodeModule::Section(const TPermaCodeObjectClass& AClass)
+TPermaCodeSection* TPermaCodeModule::Section(const TPermaCodeObjectClass& cls)
 {
-    if (TPermaCodeSection* section = FindSection(AClass))
+    if (TPermaCodeSection* section = FindSection(cls))
         return section;
-    return static_cast<TPermaCodeSection*>(AClass.Create(this));
+    return static_cast<TPermaCodeSection*>(cls.Create(this));
 }
 
 TPermaCodeSection* TPermaCodeModule::InterfaceSection()
@@ -322,31 +323,31 @@ TPermaCodeSection* TPermaCodeModule::ProgramSection()
     return Section(TPermaCodeProgramSection::CodeClass());
 }
 
-void TPermaCodeModule::InsertType(TPermaCodeType* AType)
+void TPermaCodeModule::InsertType(TPermaCodeType* type)
 {
-    if (types_.contains(AType))
+    if (types_.contains(type))
         return;
-    types_.append(AType);
-    IndexAppended(typeIndex_, AType);
-    if (auto* cls = dynamic_cast<TPermaCodeClass*>(AType)) {
+    types_.append(type);
+    IndexAppended(typeIndex_, type);
+    if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
         classes_.append(cls);
         IndexAppended(classIndex_, cls);
     }
     if (TPermaCodeProject* project = Project())
-        project->InsertType(AType);
+        project->InsertType(type);
 }
 
-void TPermaCodeModule::RemoveType(TPermaCodeType* AType)
+void TPermaCodeModule::RemoveType(TPermaCodeType* type)
 {
-    types_.removeOne(AType);
+    types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
-        classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == AType; }) > 0;
-    IndexRemoved(types_, typeIndex_, AType);
+        classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == type; }) > 0;
+    IndexRemoved(types_, typeIndex_, type);
     if (wasClass)
-        IndexRemoved(classes_, classIndex_, AType);
+        IndexRemoved(classes_, classIndex_, type);
     if (TPermaCodeProject* project = Project())
-        project->RemoveType(AType);
+        project->RemoveType(type);
 }
 
 void TPermaCodeModule::TypesChanged()
@@ -357,20 +358,20 @@ void TPermaCodeModule::TypesChanged()
         project->TypesChanged();
 }
 
-TPermaCodeType* TPermaCodeModule::FindType(const QString& Name)
+TPermaCodeType* TPermaCodeModule::FindType(const QString& name)
 {
-    if (TPermaCodeType* type = FindFirstOfName(types_, typeIndex_, Name))
+    if (TPermaCodeType* type = FindFirstOfName(types_, typeIndex_, name))
         return type;
     TPermaCodeProject* project = Project();
-    return project ? project->FindType(Name) : nullptr;
+    return project ? project->FindType(name) : nullptr;
 }
 
-TPermaCodeClass* TPermaCodeModule::FindClass(const QString& Name)
+TPermaCodeClass* TPermaCodeModule::FindClass(const QString& name)
 {
-    if (TPermaCodeClass* cls = FindFirstOfName(classes_, classIndex_, Name))
+    if (TPermaCodeClass* cls = FindFirstOfName(classes_, classIndex_, name))
         return cls;
     TPermaCodeProject* project = Project();
-    return project ? project->FindClass(Name) : nullptr;
+    return project ? project->FindClass(name) : nullptr;
 }
 
 void TPermaCodeModule::Reset()
@@ -382,83 +383,83 @@ void TPermaCodeModule::Reset()
     isRead_ = false;
 }
 
-void TPermaCodeModule::LoadFromFile(const QString& FileName, TPermaCodeScope Scope)
+void TPermaCodeModule::LoadFromFile(const QString& fileName, TPermaCodeScope scope)
 {
-    const TPermaCodeUnitFile unit = ReadUnitFile(FileName);
-    fileName_ = FileName;
-    LoadFromString(unit.Text, Scope);
+    const TPermaCodeUnitFile unit = ReadUnitFile(fileName);
+    fileName_ = fileName;
+    LoadFromString(unit.Text, scope);
 }
 
-void TPermaCodeModule::LoadFromStream(TStream* Stream, TPermaCodeScope Scope)
+void TPermaCodeModule::LoadFromStream(TStream* stream, TPermaCodeScope scope)
 {
-    TPermaCodeReader reader(Stream, false);
+    TPermaCodeReader reader(stream, false);
     Reset();
-    Read(reader, Scope);
+    Read(reader, scope);
 }
 
-void TPermaCodeModule::LoadFromString(const QString& Str, TPermaCodeScope Scope)
+void TPermaCodeModule::LoadFromString(const QString& str, TPermaCodeScope scope)
 {
-    TPermaCodeReader reader(Str);
+    TPermaCodeReader reader(str);
     Reset();
-    Read(reader, Scope);
+    Read(reader, scope);
 }
 
-void TPermaCodeModule::Read(TPermaCodeReader& Reader, TPermaCodeScope Scope)
+void TPermaCodeModule::Read(TPermaCodeReader& reader, TPermaCodeScope scope)
 {
     isRead_ = true;
-    SetStartPos(Reader.Here());
+    SetStartPos(reader.Here());
     try {
-        ReadSections(Reader, Scope);
+        ReadSections(reader, scope);
     } catch (const EPermaCodeError&) {
         throw;
     } catch (const Exception& e) {
-        throw EPermaCodeError(e.Message(), Reader);
+        throw EPermaCodeError(e.Message(), reader);
     }
-    SetEndPos(Reader.Here());
+    SetEndPos(reader.Here());
     // Names within the module are linked; the project links across modules.
     TPermaCodeObject::Fixup();
 }
 
-void TPermaCodeModule::ReadSections(TPermaCodeReader& Reader, TPermaCodeScope Scope)
+void TPermaCodeModule::ReadSections(TPermaCodeReader& reader, TPermaCodeScope scope)
 {
-    const QString type = Reader.ReadToken();
+    const QString type = reader.ReadToken();
     if (type.isEmpty())
         return;
     try {
         SetModuleTypeName(type);
     } catch (const EPermaCodeError& e) {
-        Reader.ErrorMessage(e.Message());
+        reader.ErrorMessage(e.Message());
     }
-    unitName_ = Reader.ReadIdent(true);
+    unitName_ = reader.ReadIdent(true);
     if (unitName_.isEmpty())
-        unitName_ = Reader.ReadToken();
-    Reader.ReadStatement();
-    Reader.SkipSpace();
+        unitName_ = reader.ReadToken();
+    reader.ReadStatement();
+    reader.SkipSpace();
     if (moduleType_ == mtLibrary)
         return;
     if (moduleType_ == mtProgram) {
-        ProgramSection()->Read(Reader);
+        ProgramSection()->Read(reader);
     } else {
-        InterfaceSection()->Read(Reader);
-        Reader.SkipSpace();
-        if (Scope == scInterface)
+        InterfaceSection()->Read(reader);
+        reader.SkipSpace();
+        if (scope == scInterface)
             return;
-        ImplementationSection()->Read(Reader);
-        if (TPermaCodeInitializationSection::CodeClass().AtInstance(Reader))
-            InitializationSection()->Read(Reader);
-        if (TPermaCodeFinalizationSection::CodeClass().AtInstance(Reader))
-            FinalizationSection()->Read(Reader);
+        ImplementationSection()->Read(reader);
+        if (TPermaCodeInitializationSection::CodeClass().AtInstance(reader))
+            InitializationSection()->Read(reader);
+        if (TPermaCodeFinalizationSection::CodeClass().AtInstance(reader))
+            FinalizationSection()->Read(reader);
     }
     // The module ends with its final "end." (a program's main block before it).
-    Reader.SkipSpace();
-    if (moduleType_ == mtProgram && IsWord(Reader.NextToken(), u"begin")) {
-        Reader.ReadToken();
-        const TPermaTextPos begin = Reader.TokenPos();
-        Reader.SkipBlock(QStringLiteral("begin"), begin);
+    reader.SkipSpace();
+    if (moduleType_ == mtProgram && IsWord(reader.NextToken(), u"begin")) {
+        reader.ReadToken();
+        const TPermaTextPos begin = reader.TokenPos();
+        reader.SkipBlock(QStringLiteral("begin"), begin);
     } else {
-        Reader.ReadTokenMatching(QStringLiteral("end"));
+        reader.ReadTokenMatching(QStringLiteral("end"));
     }
-    Reader.ReadTokenMatching(QStringLiteral("."));
+    reader.ReadTokenMatching(QStringLiteral("."));
 }
 
 void TPermaCodeModule::CheckWritable() const
@@ -470,40 +471,40 @@ void TPermaCodeModule::CheckWritable() const
             StartPos(), esFatal);
 }
 
-void TPermaCodeModule::SaveToStream(TStream* Stream)
+void TPermaCodeModule::SaveToStream(TStream* stream)
 {
     CheckWritable();
     Organize();
-    TPermaCodeWriter writer(Stream, false);
+    TPermaCodeWriter writer(stream, false);
     Write(writer);
 }
 
-void TPermaCodeModule::SaveToFile(const QString& FileName)
+void TPermaCodeModule::SaveToFile(const QString& fileName)
 {
     CheckWritable();
     if (fileName_.isEmpty())
-        fileName_ = FileName;
+        fileName_ = fileName;
     Organize();
     TPermaCodeWriter writer;
     Write(writer);
-    WriteUnitFile(FileName, {writer.DataString(), TEncoding::ANSI, false});
+    WriteUnitFile(fileName, {writer.DataString(), TEncoding::ANSI, false});
 }
 
-void TPermaCodeModule::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeModule::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.WriteLn(ModuleTypeName() + u' ' + PascalUnitName() + u';');
-    Writer.WriteLn();
+    writer.WriteLn(ModuleTypeName() + u' ' + PascalUnitName() + u';');
+    writer.WriteLn();
     if (moduleType_ == mtProgram) {
-        ProgramSection()->Write(Writer);
+        ProgramSection()->Write(writer);
     } else {
-        InterfaceSection()->Write(Writer);
-        ImplementationSection()->Write(Writer);
+        InterfaceSection()->Write(writer);
+        ImplementationSection()->Write(writer);
         for (const TPermaCodeObjectClass* cls :
              {&TPermaCodeInitializationSection::CodeClass(), &TPermaCodeFinalizationSection::CodeClass()})
             if (TPermaCodeSection* section = FindSection(*cls))
-                section->Write(Writer);
+                section->Write(writer);
     }
-    Writer.WriteLn(QStringLiteral("end."));
+    writer.WriteLn(QStringLiteral("end."));
 }
 
 }  // namespace corvix

@@ -25,44 +25,44 @@ public:
     ~TPermaCodeSection() override;
 
     int ProcCount() const { return int(procs_.size()); }
-    TPermaCodeProc* Procs(int Index) const { return procs_.at(Index); }
+    TPermaCodeProc* Procs(int index) const { return procs_.at(index); }
     // The first types paragraph, or a new one, adds or adopts the class.
-    TPermaCodeClass* AddClass(TPermaCodeClass* AClass = nullptr);
+    TPermaCodeClass* AddClass(TPermaCodeClass* cls = nullptr);
     // A new routine in the first routine paragraph, made when there is none.
     TPermaCodeProc* AddProc();
     TPermaCodeProcs* FindProcs() const;
     TPermaCodeTypes* FindTypes() const;
     TPermaCodeUsesClause* FindUsesClause() const;
     // The first routine of that name (any case) in paragraph order.
-    TPermaCodeProc* FindProc(const QString& Name);
-    // The neighbours of Proc among the section's routines by name.
-    bool FindNearestProcs(TPermaCodeProc* Proc, TPermaCodeProc*& Prior, TPermaCodeProc*& Next) const;
-    void InsertProc(TPermaCodeProc* Proc);
-    void RemoveProc(TPermaCodeProc* Proc);
-    // A routine of the section was renamed from OldName.
-    void ProcRenamed(TPermaCodeProc* Proc, const QString& OldName);
+    TPermaCodeProc* FindProc(const QString& name);
+    // The neighbours of proc among the section's routines by name.
+    bool FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const;
+    void InsertProc(TPermaCodeProc* proc);
+    void RemoveProc(TPermaCodeProc* proc);
+    // A routine of the section was renamed from oldName.
+    void ProcRenamed(TPermaCodeProc* proc, const QString& oldName);
     // Frees the paragraphs.
     void Reset() override;
 
     // Whether the section ends where the reader stands (nothing consumed).
-    virtual bool AtSectionEnd(TPermaCodeReader& Reader);
+    virtual bool AtSectionEnd(TPermaCodeReader& reader);
     // The class of the section that may follow, or none.
     virtual const TPermaCodeObjectClass* NextSectionClass() const { return nullptr; }
 
 protected:
-    static bool SectionAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    static bool SectionAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
     // Reads the keyword, unless the section has none or the text has ended.
-    virtual void ReadKeyword(TPermaCodeReader& Reader);
+    virtual void ReadKeyword(TPermaCodeReader& reader);
 
 private:
     template <typename T>
     T* FindParagraph() const;
     // The index made follows a routine that came or left, unless it cannot tell which routine
     // of the name comes first: then it is made again.
-    void IndexProc(TPermaCodeProc* Proc);
-    void UnindexProc(TPermaCodeProc* Proc, const QString& Name);
+    void IndexProc(TPermaCodeProc* proc);
+    void UnindexProc(TPermaCodeProc* proc, const QString& name);
 
     QList<TPermaCodeProc*> procs_;
     // Folded name -> first routine of that name, made on demand.
@@ -86,7 +86,7 @@ public:
     using TPermaCodeSection::TPermaCodeSection;
     const TPermaCodeObjectClass* NextSectionClass() const override;
     // Also at "finalization", or "begin" of an initialization part.
-    bool AtSectionEnd(TPermaCodeReader& Reader) override;
+    bool AtSectionEnd(TPermaCodeReader& reader) override;
 };
 
 // "initialization", or the "begin" of an initialization part, to "finalization" or "end".
@@ -101,8 +101,8 @@ public:
     bool IsBeginPart() const { return beginPart_; }
 
 protected:
-    static bool InitializationAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
-    void ReadKeyword(TPermaCodeReader& Reader) override;
+    static bool InitializationAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    void ReadKeyword(TPermaCodeReader& reader) override;
 
 private:
     bool beginPart_ = false;
@@ -123,7 +123,7 @@ class TPermaCodeProgramSection : public TPermaCodeSection {
     CORVIX_CODE_CLASS
 public:
     using TPermaCodeSection::TPermaCodeSection;
-    bool AtSectionEnd(TPermaCodeReader& Reader) override;
+    bool AtSectionEnd(TPermaCodeReader& reader) override;
 };
 
 class TPermaCodeModuleEnums {
@@ -146,7 +146,7 @@ class TPermaCodeModule : public TPermaCodeObject {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeModule(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeModule(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeModule() override;
 
     TPermaCodeProject* Project() const;
@@ -168,36 +168,36 @@ public:
     TPermaCodeSection* FinalizationSection();
     TPermaCodeSection* ProgramSection();
     // The section of that class when there is one; none is made.
-    TPermaCodeSection* FindSection(const TPermaCodeObjectClass& AClass) const;
+    TPermaCodeSection* FindSection(const TPermaCodeObjectClass& cls) const;
 
     int TypeCount() const { return int(types_.size()); }
-    TPermaCodeType* Types(int Index) const { return types_.at(Index); }
+    TPermaCodeType* Types(int index) const { return types_.at(index); }
     int ClassCount() const { return int(classes_.size()); }
-    TPermaCodeClass* Classes(int Index) const { return classes_.at(Index); }
-    void InsertType(TPermaCodeType* AType);
-    void RemoveType(TPermaCodeType* AType);
+    TPermaCodeClass* Classes(int index) const { return classes_.at(index); }
+    void InsertType(TPermaCodeType* type);
+    void RemoveType(TPermaCodeType* type);
     // A type was renamed: names are looked up afresh.
     void TypesChanged();
-    TPermaCodeClass* FindClass(const QString& Name);
-    TPermaCodeType* FindType(const QString& Name);
+    TPermaCodeClass* FindClass(const QString& name);
+    TPermaCodeType* FindType(const QString& name);
 
-    void LoadFromFile(const QString& FileName, TPermaCodeScope Scope);
-    void LoadFromStream(TStream* Stream, TPermaCodeScope Scope);
-    void LoadFromString(const QString& Str, TPermaCodeScope Scope);
+    void LoadFromFile(const QString& fileName, TPermaCodeScope scope);
+    void LoadFromStream(TStream* stream, TPermaCodeScope scope);
+    void LoadFromString(const QString& str, TPermaCodeScope scope);
     // A module read from text refuses: writing would lose what the model does not keep.
-    void SaveToFile(const QString& FileName);
-    void SaveToStream(TStream* Stream);
-    void Read(TPermaCodeReader& Reader, TPermaCodeScope Scope);
+    void SaveToFile(const QString& fileName);
+    void SaveToStream(TStream* stream);
+    void Read(TPermaCodeReader& reader, TPermaCodeScope scope);
     void Reset() override;
 
 protected:
     TPermaCodeModule* GetModule() const override { return const_cast<TPermaCodeModule*>(this); }
     QString GetName() const override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
-    TPermaCodeSection* Section(const TPermaCodeObjectClass& AClass);
-    void ReadSections(TPermaCodeReader& Reader, TPermaCodeScope Scope);
+    TPermaCodeSection* Section(const TPermaCodeObjectClass& cls);
+    void ReadSections(TPermaCodeReader& reader, TPermaCodeScope scope);
     void CheckWritable() const;
 
     TPermaCodeModuleType moduleType_ = mtUnit;
@@ -213,50 +213,50 @@ private:
 
 // The first object of List with that name (any case), through Index, which is made when empty.
 template <typename T>
-T* FindFirstOfName(const QList<T*>& List, QHash<QString, T*>& Index, const QString& Name)
+T* FindFirstOfName(const QList<T*>& list, QHash<QString, T*>& index, const QString& name)
 {
-    if (Index.isEmpty())
-        for (T* object : List) {
+    if (index.isEmpty())
+        for (T* object : list) {
             const QString key = FoldAsciiText(object->Name());
-            if (!Index.contains(key))
-                Index.insert(key, object);
+            if (!index.contains(key))
+                index.insert(key, object);
         }
-    return Index.value(FoldAsciiText(Name));
+    return index.value(FoldAsciiText(name));
 }
 
 // The index of FindFirstOfName, when made, after Object was appended to its list: an earlier
 // object of the name stays the first.
 template <class T>
-void IndexAppended(QHash<QString, T*>& Index, T* Object)
+void IndexAppended(QHash<QString, T*>& index, T* object)
 {
-    if (Index.isEmpty())
+    if (index.isEmpty())
         return;
-    const QString key = FoldAsciiText(Object->Name());
-    if (!Index.contains(key))
-        Index.insert(key, Object);
+    const QString key = FoldAsciiText(object->Name());
+    if (!index.contains(key))
+        index.insert(key, object);
 }
 
 // The index of FindFirstOfName after Object (compared by address: it may be leaving from its
 // destructor) left List; made again when it cannot tell.
 template <class T, class TObject>
-void IndexRemoved(const QList<T*>& List, QHash<QString, T*>& Index, TObject* Object)
+void IndexRemoved(const QList<T*>& list, QHash<QString, T*>& index, TObject* object)
 {
-    if (Index.isEmpty())
+    if (index.isEmpty())
         return;
-    const QString name = Object->Name();
-    const auto found = Index.find(FoldAsciiText(name));
-    if (found == Index.end()) {
-        Index.clear();
+    const QString name = object->Name();
+    const auto found = index.find(FoldAsciiText(name));
+    if (found == index.end()) {
+        index.clear();
         return;
     }
-    if (static_cast<TObject*>(found.value()) != Object)
+    if (static_cast<TObject*>(found.value()) != object)
         return;
-    for (T* other : List)
+    for (T* other : list)
         if (SameTextAscii(other->Name(), name)) {
             found.value() = other;
             return;
         }
-    Index.erase(found);
+    index.erase(found);
 }
 
 }  // namespace corvix
