@@ -47,8 +47,8 @@ void Destroy(std::unique_ptr<TPermaCodeObjectLink>& link)
 
 }  // namespace
 
-TPermaCodeAttributeTailor::TPermaCodeAttributeTailor(TPermaCodeAttribute* AAttribute)
-    : attribute_(AAttribute), methodTypes_(mtAdd | mtClear | mtDelete | mtIndexOf | mtInsert | mtRemove)
+TPermaCodeAttributeTailor::TPermaCodeAttributeTailor(TPermaCodeAttribute* attribute)
+    : attribute_(attribute), methodTypes_(mtAdd | mtClear | mtDelete | mtIndexOf | mtInsert | mtRemove)
 {}
 
 TPermaCodeAttributeTailor::~TPermaCodeAttributeTailor()
@@ -102,10 +102,10 @@ TPermaCodeProperty* TPermaCodeAttributeTailor::CountProp() const
     return static_cast<TPermaCodeProperty*>(Live(countProp_));
 }
 
-TPermaCodeMethod* TPermaCodeAttributeTailor::MethodByType(TPermaCodeContainerMethodType MethodType) const
+TPermaCodeMethod* TPermaCodeAttributeTailor::MethodByType(TPermaCodeContainerMethodType methodType) const
 {
     for (const auto& [type, link] : methods_)
-        if (type == MethodType)
+        if (type == methodType)
             return static_cast<TPermaCodeMethod*>(Live(link));
     return nullptr;
 }
@@ -162,15 +162,15 @@ void TPermaCodeAttributeTailor::RemoveMembers()
     owned_.clear();
 }
 
-TPermaCodeMethod* TPermaCodeAttributeTailor::NewMethod(const QString& Name, TPermaCodeVisibility Visibility)
+TPermaCodeMethod* TPermaCodeAttributeTailor::NewMethod(const QString& name, TPermaCodeVisibility visibility)
 {
     TPermaCodeClass* host = HostClass();
     TPermaCodeModule* module = host ? host->Module() : nullptr;
-    std::unique_ptr<TPermaCodeMethod> method(host ? host->AddMethod(Visibility) : new TPermaCodeMethod());
-    method->SetVisibility(Visibility);
+    std::unique_ptr<TPermaCodeMethod> method(host ? host->AddMethod(visibility) : new TPermaCodeMethod());
+    method->SetVisibility(visibility);
     std::unique_ptr<TPermaCodeProc> proc(module ? module->ImplementationSection()->AddProc() : new TPermaCodeProc());
-    proc->SetName(host ? host->Name() + u'.' + Name : Name);
-    method->SetName(Name);
+    proc->SetName(host ? host->Name() + u'.' + name : name);
+    method->SetName(name);
     method->ProcLink()->SetInstance(proc.get());
     if (!module)
         owned_.push_back(std::move(proc));
@@ -184,50 +184,50 @@ TPermaCodeMethod* TPermaCodeAttributeTailor::NewMethod(const QString& Name, TPer
     return result;
 }
 
-TPermaCodeMethod* TPermaCodeAttributeTailor::NewAccessor(const QString& Name, const QString& ResultType, bool Setter,
-                                                         const QString& Code)
+TPermaCodeMethod* TPermaCodeAttributeTailor::NewAccessor(const QString& name, const QString& resultType, bool setter,
+                                                         const QString& code)
 {
-    TPermaCodeMethod* method = NewMethod(Name, viPrivate);
+    TPermaCodeMethod* method = NewMethod(name, viPrivate);
     auto* proc = static_cast<TPermaCodeProc*>(method->Proc());
     TPermaCodePrototype* header = proc->Header();
-    header->SetResultTypeName(ResultType);
+    header->SetResultTypeName(resultType);
     if (isArray_)
         header->AddParameter(QStringLiteral("Index"), QStringLiteral("Integer"));
-    if (Setter) {
+    if (setter) {
         const QString type = attribute_->PropTypeName();
         header->AddParameter(QStringLiteral("Value"), type,
                              type == QStringLiteral("string") ? poConst : TPermaCodeParameterOptions());
     }
-    proc->Body()->Lines()->Add(Code);
+    proc->Body()->Lines()->Add(code);
     method->UpdatePrototype();
     return method;
 }
 
-TPermaCodeProperty* TPermaCodeAttributeTailor::NewProperty(const QString& Name, const QString& TypeName)
+TPermaCodeProperty* TPermaCodeAttributeTailor::NewProperty(const QString& name, const QString& typeName)
 {
     TPermaCodeProperty* property = HostClass()->AddProperty(attribute_->Visibility());
-    property->SetName(Name);
-    property->SetTypeName(TypeName);
+    property->SetName(name);
+    property->SetTypeName(typeName);
     return property;
 }
 
-TPermaCodeMethod* TPermaCodeAttributeTailor::CreateMethod(TPermaCodeContainerMethodType MethodType)
+TPermaCodeMethod* TPermaCodeAttributeTailor::CreateMethod(TPermaCodeContainerMethodType methodType)
 {
-    TPermaCodeMethod* method = NewMethod(attribute_->MethodName(MethodType), attribute_->Visibility());
+    TPermaCodeMethod* method = NewMethod(attribute_->MethodName(methodType), attribute_->Visibility());
     auto* proc = static_cast<TPermaCodeProc*>(method->Proc());
     TPermaCodePrototype* header = proc->Header();
     QString code;
-    if (MethodType == mtAdd || MethodType == mtIndexOf || MethodType == mtRemove) {
+    if (methodType == mtAdd || methodType == mtIndexOf || methodType == mtRemove) {
         header->SetResultTypeName(QStringLiteral("Integer"));
         code = QStringLiteral("Result := ");
     }
-    code += FieldName() + u'.' + ContainerOperation(MethodType);
+    code += FieldName() + u'.' + ContainerOperation(methodType);
     QStringList names;
-    if (MethodType == mtDelete || MethodType == mtInsert) {
+    if (methodType == mtDelete || methodType == mtInsert) {
         header->AddParameter(QStringLiteral("Index"), QStringLiteral("Integer"));
         names.append(QStringLiteral("Index"));
     }
-    if (MethodType != mtClear && MethodType != mtDelete) {
+    if (methodType != mtClear && methodType != mtDelete) {
         header->AddParameter(SingularName(), attribute_->PropTypeName());
         names.append(SingularName());
     }

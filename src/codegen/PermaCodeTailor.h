@@ -19,7 +19,7 @@ class TPermaCodeAttributeTailor : public TObject {
     Q_GADGET
     CORVIX_CLASS
 public:
-    explicit TPermaCodeAttributeTailor(TPermaCodeAttribute* AAttribute);
+    explicit TPermaCodeAttributeTailor(TPermaCodeAttribute* attribute);
     TPermaCodeAttributeTailor(const TPermaCodeAttributeTailor&) = delete;
     TPermaCodeAttributeTailor& operator=(const TPermaCodeAttributeTailor&) = delete;
     ~TPermaCodeAttributeTailor() override;
@@ -35,10 +35,10 @@ public:
     TPermaCodeField* Field() const;
     TPermaCodeProperty* ValueProp() const;
     TPermaCodeProperty* CountProp() const;
-    TPermaCodeMethod* MethodByType(TPermaCodeContainerMethodType MethodType) const;
+    TPermaCodeMethod* MethodByType(TPermaCodeContainerMethodType methodType) const;
     // The container methods made by the last Apply that still exist, in creation order.
     int MethodCount() const { return int(LiveMethods().size()); }
-    TPermaCodeMethod* Methods(int Index) const { return LiveMethods().at(Index); }
+    TPermaCodeMethod* Methods(int index) const { return LiveMethods().at(index); }
 
     TPermaCodeClass* HostClass() const { return attribute_->HostClass(); }
     QString FieldName() const { return attribute_->FieldName(); }
@@ -53,16 +53,16 @@ public:
 
 protected:
     virtual void Changed() {}
-    TPermaCodeMethod* CreateMethod(TPermaCodeContainerMethodType MethodType);
+    TPermaCodeMethod* CreateMethod(TPermaCodeContainerMethodType methodType);
 
 private:
     QList<TPermaCodeMethod*> LiveMethods() const;
     void RemoveMembers();
     // A method of the host class with its routine in the module's implementation section, or
     // both free-standing (and owned) without host class.
-    TPermaCodeMethod* NewMethod(const QString& Name, TPermaCodeVisibility Visibility);
-    TPermaCodeMethod* NewAccessor(const QString& Name, const QString& ResultType, bool Setter, const QString& Code);
-    TPermaCodeProperty* NewProperty(const QString& Name, const QString& TypeName);
+    TPermaCodeMethod* NewMethod(const QString& name, TPermaCodeVisibility visibility);
+    TPermaCodeMethod* NewAccessor(const QString& name, const QString& resultType, bool setter, const QString& code);
+    TPermaCodeProperty* NewProperty(const QString& name, const QString& typeName);
 
     TPermaCodeAttribute* attribute_;
     TPermaCodeContainerMethodTypes methodTypes_;
