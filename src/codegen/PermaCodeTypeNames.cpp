@@ -59,27 +59,27 @@ QString ArgumentValue(const QString& token)
 
 }  // namespace
 
-QString AttributeTypeToPascalType(TPermaAttributeType AttributeType)
+QString AttributeTypeToPascalType(TPermaAttributeType attributeType)
 {
-    return QString::fromUtf16(PascalTypes.at(AttributeType).pascal);
+    return QString::fromUtf16(PascalTypes.at(attributeType).pascal);
 }
 
-TPermaAttributeType PascalTypeToAttributeType(const QString& Name)
+TPermaAttributeType PascalTypeToAttributeType(const QString& name)
 {
-    if (Name.isEmpty())
+    if (name.isEmpty())
         return atUnknown;
     for (int type = 0; type < PermaAttributeTypeCount; ++type)
-        if (SameTextAscii(Name, QStringView(PascalTypes.at(type).known)))
+        if (SameTextAscii(name, QStringView(PascalTypes.at(type).known)))
             return static_cast<TPermaAttributeType>(type);
     return atUnknown;
 }
 
 // --- TTypeProcessor ---------------------------------------------------------------------
 
-void TTypeProcessor::Read(TPermaCodeReader& Reader, TPermaAttributeMetadata* Metadata)
+void TTypeProcessor::Read(TPermaCodeReader& reader, TPermaAttributeMetadata* metadata)
 {
-    reader_ = &Reader;
-    metadata_ = Metadata;
+    reader_ = &reader;
+    metadata_ = metadata;
     const auto forget = qScopeGuard([this] {
         reader_ = nullptr;
         metadata_ = nullptr;
@@ -87,9 +87,9 @@ void TTypeProcessor::Read(TPermaCodeReader& Reader, TPermaAttributeMetadata* Met
     Process();
 }
 
-void TTypeProcessor::Error(const QString& Msg) const
+void TTypeProcessor::Error(const QString& msg) const
 {
-    reader_->ErrorMessage(Msg);
+    reader_->ErrorMessage(msg);
 }
 
 void TTypeProcessor::Process()
@@ -122,40 +122,40 @@ void TTypeProcessor::Process()
         ProcessArgument(0, {});
 }
 
-void TTypeProcessor::ProcessArgument(int Index, const QString& Value)
+void TTypeProcessor::ProcessArgument(int index, const QString& value)
 {
-    if (Index > 0)
+    if (index > 0)
         Error(QStringLiteral("Too many arguments"));
 }
 
-void TStringTypeProcessor::ProcessArgument(int Index, const QString& Value)
+void TStringTypeProcessor::ProcessArgument(int index, const QString& value)
 {
-    if (Index != 1) {
-        TSimpleTypeProcessor::ProcessArgument(Index, Value);
+    if (index != 1) {
+        TSimpleTypeProcessor::ProcessArgument(index, value);
         return;
     }
     bool ok = false;
-    const int size = Value.toInt(&ok);
+    const int size = value.toInt(&ok);
     if (!ok)
         Error(QStringLiteral("Expected size as integer"));
     metadata_->SetSize(size);
 }
 
-void TDateTimeTypeProcessor::ProcessArgument(int Index, const QString& Value)
+void TDateTimeTypeProcessor::ProcessArgument(int index, const QString& value)
 {
-    if (Index == 1)
-        metadata_->SetEditMask(Value);
+    if (index == 1)
+        metadata_->SetEditMask(value);
     else
-        TSimpleTypeProcessor::ProcessArgument(Index, Value);
+        TSimpleTypeProcessor::ProcessArgument(index, value);
 }
 
-void TEnumTypeProcessor::ProcessArgument(int Index, const QString& Value)
+void TEnumTypeProcessor::ProcessArgument(int index, const QString& value)
 {
-    if (Index != 1)
+    if (index != 1)
         return;
-    if (!IsValidIdentifier(Value))
+    if (!IsValidIdentifier(value))
         Error(QStringLiteral("Too many arguments"));
-    metadata_->SetEnumName(Value);
+    metadata_->SetEnumName(value);
 }
 
 void TComplexTypeProcessor::Process()
@@ -171,27 +171,27 @@ void TComplexTypeProcessor::Process()
     }
 }
 
-void TComplexTypeProcessor::ProcessArgument(int Index, const QString& Value)
+void TComplexTypeProcessor::ProcessArgument(int index, const QString& value)
 {
-    if (Index == 0)
+    if (index == 0)
         Error(QStringLiteral("Expected class name"));
-    if (Index > 1) {
-        TTypeProcessor::ProcessArgument(Index, Value);
+    if (index > 1) {
+        TTypeProcessor::ProcessArgument(index, value);
         return;
     }
-    if (!IsValidIdentifier(Value))
+    if (!IsValidIdentifier(value))
         Error(QStringLiteral("Expected class name"));
-    metadata_->SetObjectClassName(Value);
+    metadata_->SetObjectClassName(value);
 }
 
 // --- Registry ---------------------------------------------------------------------------
 
-TTypeProcessor* FindTypeProcessor(const QString& Keyword)
+TTypeProcessor* FindTypeProcessor(const QString& keyword)
 {
     if (!Registry())
         return nullptr;
-    for (const auto& [keyword, processor] : *Registry())
-        if (SameTextAscii(keyword, Keyword))
+    for (const auto& [registered, processor] : *Registry())
+        if (SameTextAscii(registered, keyword))
             return processor.get();
     return nullptr;
 }

@@ -8,9 +8,9 @@
 namespace corvix {
 
 // The Pascal type of an attribute type ("string" for the blob kinds too), or empty.
-QString AttributeTypeToPascalType(TPermaAttributeType AttributeType);
-// The attribute type whose Pascal name is Name (any case); atUnknown when none is.
-TPermaAttributeType PascalTypeToAttributeType(const QString& Name);
+QString AttributeTypeToPascalType(TPermaAttributeType attributeType);
+// The attribute type whose Pascal name is name (any case); atUnknown when none is.
+TPermaAttributeType PascalTypeToAttributeType(const QString& name);
 
 // Reads the arguments of one type keyword of a metadata line into an attribute metadata. One
 // instance serves every line of its keyword; it holds the reader and metadata while it reads.
@@ -18,15 +18,15 @@ class TTypeProcessor : public TObject {
     Q_GADGET
     CORVIX_CLASS
 public:
-    void Read(TPermaCodeReader& Reader, TPermaAttributeMetadata* Metadata);
-    [[noreturn]] void Error(const QString& Msg) const;
+    void Read(TPermaCodeReader& reader, TPermaAttributeMetadata* metadata);
+    [[noreturn]] void Error(const QString& msg) const;
 
 protected:
     // Reads "(" arguments ")" right after the keyword: each argument by its number from 1, or
     // number 0 when there is no list. "()" is an empty list; a quoted argument loses its quotes.
     virtual void Process();
     // Any number above 0 is "Too many arguments".
-    virtual void ProcessArgument(int Index, const QString& Value);
+    virtual void ProcessArgument(int index, const QString& value);
 
     TPermaCodeReader* reader_ = nullptr;
     TPermaAttributeMetadata* metadata_ = nullptr;
@@ -54,7 +54,7 @@ class TStringTypeProcessor : public TSimpleTypeProcessor {
     Q_GADGET
     CORVIX_CLASS
 protected:
-    void ProcessArgument(int Index, const QString& Value) override;
+    void ProcessArgument(int index, const QString& value) override;
 };
 
 // Argument 1: the edit mask.
@@ -62,7 +62,7 @@ class TDateTimeTypeProcessor : public TSimpleTypeProcessor {
     Q_GADGET
     CORVIX_CLASS
 protected:
-    void ProcessArgument(int Index, const QString& Value) override;
+    void ProcessArgument(int index, const QString& value) override;
 };
 
 // Argument 1: the enumeration's name; further arguments are ignored.
@@ -70,7 +70,7 @@ class TEnumTypeProcessor : public TSimpleTypeProcessor {
     Q_GADGET
     CORVIX_CLASS
 protected:
-    void ProcessArgument(int Index, const QString& Value) override;
+    void ProcessArgument(int index, const QString& value) override;
 };
 
 // Argument 1, required: the object class name.
@@ -79,7 +79,7 @@ class TComplexTypeProcessor : public TTypeProcessor {
     CORVIX_CLASS
 protected:
     void Process() override;
-    void ProcessArgument(int Index, const QString& Value) override;
+    void ProcessArgument(int index, const QString& value) override;
 };
 
 class TObjectTypeProcessor : public TComplexTypeProcessor {
@@ -98,7 +98,7 @@ class TContainerTypeProcessor : public TComplexTypeProcessor {
 };
 
 // The processor of a type keyword (any case), or null.
-TTypeProcessor* FindTypeProcessor(const QString& Keyword);
+TTypeProcessor* FindTypeProcessor(const QString& keyword);
 // The registry of the sixteen type keywords: made at start-up, freed at exit.
 void InitializePermaCode();
 void FinalizePermaCode();
