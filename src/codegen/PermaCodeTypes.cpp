@@ -50,51 +50,51 @@ int ProcFlagOrdinal(const QString& token)
 
 }  // namespace
 
-bool IsRoutineDirective(const QString& Token)
+bool IsRoutineDirective(const QString& token)
 {
-    if (Token.isEmpty() || ProcFlagOrdinal(Token) >= 0)
-        return !Token.isEmpty();
+    if (token.isEmpty() || ProcFlagOrdinal(token) >= 0)
+        return !token.isEmpty();
     for (const QString& directive : OtherDirectives())
-        if (SameTextAscii(Token, directive))
+        if (SameTextAscii(token, directive))
             return true;
     return false;
 }
 
-void ReadRoutineDirectives(TPermaCodeReader& Reader, uint& Flags, QStringList* Kept)
+void ReadRoutineDirectives(TPermaCodeReader& reader, uint& flags, QStringList* kept)
 {
-    while (!Reader.Finished()) {
-        const TPermaTextPos at = Reader.Here();
-        const QString token = Reader.ReadToken();
+    while (!reader.Finished()) {
+        const TPermaTextPos at = reader.Here();
+        const QString token = reader.ReadToken();
         // A field or variable of a directive's name ("Message: string;") is none.
-        const QString next = Reader.NextToken();
+        const QString next = reader.NextToken();
         if (!IsRoutineDirective(token) || next == u':' || next == u',' || next == u'=') {
-            Reader.Restore(at);
+            reader.Restore(at);
             return;
         }
         const int flag = ProcFlagOrdinal(token);
-        const QString rest = Reader.ReadStatement();
+        const QString rest = reader.ReadStatement();
         if (flag >= 0)
-            Flags |= 1u << flag;
-        else if (Kept)
-            Kept->append((token + (rest.startsWith(u';') ? QString() : QStringLiteral(" ")) + rest.trimmed()));
+            flags |= 1u << flag;
+        else if (kept)
+            kept->append((token + (rest.startsWith(u';') ? QString() : QStringLiteral(" ")) + rest.trimmed()));
     }
 }
 
 // --- Types ------------------------------------------------------------------------------
 
-bool TPermaCodeType::TypeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeType::TypeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    Name = Reader.ReadToken();
-    if (Name.isEmpty() || !TPermaCodeReader::IsIdentChar(Name[0]) || Reader.ReadToken() != u'=')
+    name = reader.ReadToken();
+    if (name.isEmpty() || !TPermaCodeReader::IsIdentChar(name[0]) || reader.ReadToken() != u'=')
         return false;
-    if (Self.Class == &TPermaCodeUnknownType::staticMetaObject)
+    if (self.Class == &TPermaCodeUnknownType::staticMetaObject)
         return true;
-    const QString token = Reader.ReadToken();
-    if (Self.Class == &TPermaCodeRecord::staticMetaObject && IsWord(token, u"packed"))
-        return Self.IsIdentifier(Reader.ReadToken());
-    if (Self.Class == &TPermaCodeProcType::staticMetaObject)
+    const QString token = reader.ReadToken();
+    if (self.Class == &TPermaCodeRecord::staticMetaObject && IsWord(token, u"packed"))
+        return self.IsIdentifier(reader.ReadToken());
+    if (self.Class == &TPermaCodeProcType::staticMetaObject)
         return IsWord(token, u"procedure") || IsWord(token, u"function");
-    return Self.IsIdentifier(token);
+    return self.IsIdentifier(token);
 }
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeType, "", &TPermaCodeType::TypeAtInstance)
@@ -136,35 +136,35 @@ void TPermaCodeType::DoSetName(const QString& value)
         registeredIn_->TypesChanged();
 }
 
-void TPermaCodeType::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeType::InternalRead(TPermaCodeReader& reader)
 {
-    SetName(Reader.ReadToken());
-    Reader.ReadTokenMatching(QStringLiteral("="));
-    ReadDeclaration(Reader);
+    SetName(reader.ReadToken());
+    reader.ReadTokenMatching(QStringLiteral("="));
+    ReadDeclaration(reader);
 }
 
-void TPermaCodeType::ReadDeclaration(TPermaCodeReader& Reader)
+void TPermaCodeType::ReadDeclaration(TPermaCodeReader& reader)
 {
-    declarationText_ = Reader.ReadDeclarationText(u";", QStringLiteral("="));
-    Reader.ReadEndOfStatement(false);
+    declarationText_ = reader.ReadDeclarationText(u";", QStringLiteral("="));
+    reader.ReadEndOfStatement(false);
 }
 
-void TPermaCodeType::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeType::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.Write(Name() + QStringLiteral(" = "));
+    writer.Write(Name() + QStringLiteral(" = "));
     if (!declarationText_.isEmpty())
-        Writer.Write(declarationText_ + u';');
+        writer.Write(declarationText_ + u';');
 }
 
-void TPermaCodeTypeDef::ReadDeclaration(TPermaCodeReader& Reader)
+void TPermaCodeTypeDef::ReadDeclaration(TPermaCodeReader& reader)
 {
-    TPermaCodeType::ReadDeclaration(Reader);
+    TPermaCodeType::ReadDeclaration(reader);
     typeDef_ = declarationText_.mid(4).trimmed();
 }
 
-void TPermaCodeEnum::ReadDeclaration(TPermaCodeReader& Reader)
+void TPermaCodeEnum::ReadDeclaration(TPermaCodeReader& reader)
 {
-    TPermaCodeType::ReadDeclaration(Reader);
+    TPermaCodeType::ReadDeclaration(reader);
     items_.Clear();
     TPermaCodeReader items(declarationText_);
     items.ReadToken();
@@ -184,24 +184,24 @@ void TPermaCodeEnum::ReadDeclaration(TPermaCodeReader& Reader)
     declarationText_.clear();
 }
 
-void TPermaCodeEnum::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeEnum::InternalWrite(TPermaCodeWriter& writer)
 {
     if (items_.Count() == 0) {
-        TPermaCodeType::InternalWrite(Writer);
+        TPermaCodeType::InternalWrite(writer);
         return;
     }
     QStringList names;
     for (int i = 0; i < items_.Count(); ++i)
         names.append(items_.Strings(i));
-    Writer.Write(Name() + QStringLiteral(" = (") + names.join(QStringLiteral(", ")) + QStringLiteral(");"));
+    writer.Write(Name() + QStringLiteral(" = (") + names.join(QStringLiteral(", ")) + QStringLiteral(");"));
 }
 
-void TPermaCodeProcType::ReadDeclaration(TPermaCodeReader& Reader)
+void TPermaCodeProcType::ReadDeclaration(TPermaCodeReader& reader)
 {
-    TPermaCodeType::ReadDeclaration(Reader);
+    TPermaCodeType::ReadDeclaration(reader);
     QStringList directives;
     uint flags = 0;
-    ReadRoutineDirectives(Reader, flags, &directives);
+    ReadRoutineDirectives(reader, flags, &directives);
     // The directives become part of the declaration: "procedure; stdcall".
     const QMetaEnum flagNames = QMetaEnum::fromType<TPermaCodeProcFlag>();
     for (int i = 0; i < flagNames.keyCount(); ++i)
@@ -211,14 +211,14 @@ void TPermaCodeProcType::ReadDeclaration(TPermaCodeReader& Reader)
         declarationText_ += QStringLiteral("; ") + directive.chopped(directive.endsWith(u';') ? 1 : 0);
 }
 
-void TPermaCodeClassRttiAttribute::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeClassRttiAttribute::InternalRead(TPermaCodeReader& reader)
 {
-    const TPermaTextPos at = Reader.Here();
+    const TPermaTextPos at = reader.Here();
     QString name;
-    RttiAttributeAtInstance(CodeClass(), Reader, name);
-    Reader.Restore(at);
+    RttiAttributeAtInstance(CodeClass(), reader, name);
+    reader.Restore(at);
     SetName(name);
-    SkipRttiAttribute(Reader);
+    SkipRttiAttribute(reader);
 }
 
 TPermaCodeObject* TPermaCodeTypeLink::InternalResolve()
@@ -235,8 +235,8 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeConst, "", &TPermaCodeSymbol::SymbolAtInstanc
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeResString, "", &TPermaCodeSymbol::SymbolAtInstance)
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeParameter, "", &TPermaCodeSymbol::SymbolAtInstance)
 
-TPermaCodeSymbol::TPermaCodeSymbol(TPermaCodeObject* AOwner)
-    : TPermaCodeObject(AOwner), typeLink_(std::make_unique<TPermaCodeTypeLink>(this))
+TPermaCodeSymbol::TPermaCodeSymbol(TPermaCodeObject* owner)
+    : TPermaCodeObject(owner), typeLink_(std::make_unique<TPermaCodeTypeLink>(this))
 {}
 
 TPermaCodeSymbol::~TPermaCodeSymbol() = default;
@@ -256,35 +256,35 @@ TPermaCodeType* TPermaCodeSymbol::TypeValue()
     return typeLink_->TypeInstance();
 }
 
-void TPermaCodeSymbol::Assign(const TPersistent* Source)
+void TPermaCodeSymbol::Assign(const TPersistent* source)
 {
-    TPermaCodeObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodeSymbol*>(Source))
-        SetTypeName(source->TypeName());
+    TPermaCodeObject::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodeSymbol*>(source))
+        SetTypeName(original->TypeName());
 }
 
-bool TPermaCodeSymbol::SymbolAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeSymbol::SymbolAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    Name = Reader.ReadToken();
-    if (Name.isEmpty() || !TPermaCodeReader::IsIdentChar(Name[0]))
+    name = reader.ReadToken();
+    if (name.isEmpty() || !TPermaCodeReader::IsIdentChar(name[0]))
         return false;
-    Reader.SkipSpace();
-    const QChar ch = Reader.ReadChar();
+    reader.SkipSpace();
+    const QChar ch = reader.ReadChar();
     return ch == u',' || ch == u':';
 }
 
-QStringList TPermaCodeSymbol::ReadNames(TPermaCodeReader& Reader)
+QStringList TPermaCodeSymbol::ReadNames(TPermaCodeReader& reader)
 {
-    QStringList names{Reader.ReadToken()};
+    QStringList names{reader.ReadToken()};
     for (;;) {
-        const TPermaTextPos at = Reader.Here();
-        if (Reader.ReadToken() != u',') {
-            Reader.Restore(at);
+        const TPermaTextPos at = reader.Here();
+        if (reader.ReadToken() != u',') {
+            reader.Restore(at);
             break;
         }
-        const QString name = Reader.ReadToken();
+        const QString name = reader.ReadToken();
         if (name.isEmpty() || !TPermaCodeReader::IsIdentChar(name[0])) {
-            Reader.Restore(at);
+            reader.Restore(at);
             break;
         }
         names.append(name);
@@ -293,13 +293,13 @@ QStringList TPermaCodeSymbol::ReadNames(TPermaCodeReader& Reader)
     return names;
 }
 
-void TPermaCodeSymbol::ReadType(TPermaCodeReader& Reader, QStringView TypeStops)
+void TPermaCodeSymbol::ReadType(TPermaCodeReader& reader, QStringView typeStops)
 {
-    const TPermaTextPos at = Reader.Here();
-    if (Reader.ReadToken() == u':') {
-        SetTypeName(Reader.ReadDeclarationText(TypeStops));
+    const TPermaTextPos at = reader.Here();
+    if (reader.ReadToken() == u':') {
+        SetTypeName(reader.ReadDeclarationText(typeStops));
     } else {
-        Reader.Restore(at);
+        reader.Restore(at);
         SetTypeName({});
     }
 }
@@ -317,56 +317,56 @@ void TPermaCodeSymbol::AddSiblings()
     }
 }
 
-void TPermaCodeSymbol::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeSymbol::InternalRead(TPermaCodeReader& reader)
 {
-    moreNames_ = ReadNames(Reader);
-    ReadType(Reader, u";=");
+    moreNames_ = ReadNames(reader);
+    ReadType(reader, u";=");
     AddSiblings();
 }
 
-void TPermaCodeSymbol::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeSymbol::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.Write(Name() + QStringLiteral(": ") + TypeName());
+    writer.Write(Name() + QStringLiteral(": ") + TypeName());
 }
 
-void TPermaCodeVar::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeVar::InternalRead(TPermaCodeReader& reader)
 {
-    moreNames_ = ReadNames(Reader);
-    ReadType(Reader, u";=");
+    moreNames_ = ReadNames(reader);
+    ReadType(reader, u";=");
     // An initial value or a directive, brackets and blocks whole.
-    Reader.ReadDeclarationText(u";");
-    Reader.ReadEndOfStatement(false);
+    reader.ReadDeclarationText(u";");
+    reader.ReadEndOfStatement(false);
     AddSiblings();
 }
 
-void TPermaCodeConst::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeConst::InternalRead(TPermaCodeReader& reader)
 {
-    moreNames_ = ReadNames(Reader);
-    Reader.SkipSpace();
-    if (Reader.PeekChar() == u':') {
-        Reader.ReadChar();
-        SetTypeName(Reader.ReadDeclarationText(u"="));
+    moreNames_ = ReadNames(reader);
+    reader.SkipSpace();
+    if (reader.PeekChar() == u':') {
+        reader.ReadChar();
+        SetTypeName(reader.ReadDeclarationText(u"="));
     }
-    Reader.ReadTokenMatching(QStringLiteral("="));
-    value_ = Reader.ReadDeclarationText(u";");
-    Reader.ReadEndOfStatement(false);
+    reader.ReadTokenMatching(QStringLiteral("="));
+    value_ = reader.ReadDeclarationText(u";");
+    reader.ReadEndOfStatement(false);
     AddSiblings();
 }
 
-void TPermaCodeParameter::Assign(const TPersistent* Source)
+void TPermaCodeParameter::Assign(const TPersistent* source)
 {
-    TPermaCodeSymbol::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodeParameter*>(Source)) {
-        options_ = source->options_;
-        defaultValue_ = source->defaultValue_;
+    TPermaCodeSymbol::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodeParameter*>(source)) {
+        options_ = original->options_;
+        defaultValue_ = original->defaultValue_;
     }
 }
 
-void TPermaCodeParameter::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeParameter::InternalRead(TPermaCodeReader& reader)
 {
     for (;;) {
-        const TPermaTextPos at = Reader.Here();
-        const QString token = Reader.ReadToken();
+        const TPermaTextPos at = reader.Here();
+        const QString token = reader.ReadToken();
         if (IsWord(token, u"const")) {
             options_ |= poConst;
         } else if (IsWord(token, u"var")) {
@@ -374,63 +374,63 @@ void TPermaCodeParameter::InternalRead(TPermaCodeReader& Reader)
         } else if (IsWord(token, u"out")) {
             options_ |= poOut;
         } else {
-            Reader.Restore(at);
+            reader.Restore(at);
             break;
         }
     }
-    moreNames_ = ReadNames(Reader);
-    ReadType(Reader, u";)=");
-    const TPermaTextPos at = Reader.Here();
-    if (Reader.ReadToken() == u'=')
-        defaultValue_ = Reader.ReadDeclarationText(u";)");
+    moreNames_ = ReadNames(reader);
+    ReadType(reader, u";)=");
+    const TPermaTextPos at = reader.Here();
+    if (reader.ReadToken() == u'=')
+        defaultValue_ = reader.ReadDeclarationText(u";)");
     else
-        Reader.Restore(at);
+        reader.Restore(at);
     AddSiblings();
 }
 
-void TPermaCodeParameter::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeParameter::InternalWrite(TPermaCodeWriter& writer)
 {
     if (options_ & poConst)
-        Writer.Write(QStringLiteral("const "));
+        writer.Write(QStringLiteral("const "));
     else if (options_ & poVar)
-        Writer.Write(QStringLiteral("var "));
+        writer.Write(QStringLiteral("var "));
     else if (options_ & poOut)
-        Writer.Write(QStringLiteral("out "));
-    Writer.Write(Name());
+        writer.Write(QStringLiteral("out "));
+    writer.Write(Name());
     if (!TypeName().isEmpty())
-        Writer.Write(QStringLiteral(": ") + TypeName());
+        writer.Write(QStringLiteral(": ") + TypeName());
     if (!defaultValue_.isEmpty())
-        Writer.Write(QStringLiteral(" = ") + defaultValue_);
+        writer.Write(QStringLiteral(" = ") + defaultValue_);
 }
 
 // --- Members ----------------------------------------------------------------------------
 
-bool TPermaCodeMember::MemberAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeMember::MemberAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    if (!Self.InternalAtIdentifier(Reader))
+    if (!self.InternalAtIdentifier(reader))
         return false;
-    Name = Reader.ReadToken();
+    name = reader.ReadToken();
     return true;
 }
 
-bool TPermaCodeMembers::MembersAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeMembers::MembersAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
     for (const TPermaCodeObjectClass* cls :
          {&TPermaCodeField::CodeClass(), &TPermaCodeMethod::CodeClass(), &TPermaCodeProperty::CodeClass(),
           &TPermaCodeMemberRttiAttribute::CodeClass()})
-        if (cls->AtInstance(Reader, Name))
+        if (cls->AtInstance(reader, name))
             return true;
     return false;
 }
 
-bool TPermaCodeField::FieldAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeField::FieldAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    return TPermaCodeSymbol::CodeClass().InternalAtInstance(TPermaCodeVar::CodeClass(), Reader, Name);
+    return TPermaCodeSymbol::CodeClass().InternalAtInstance(TPermaCodeVar::CodeClass(), reader, name);
 }
 
-bool TPermaCodeMethod::MethodAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool TPermaCodeMethod::MethodAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    return TPermaCodePrototype::PrototypeAtInstance(Self, Reader, Name);
+    return TPermaCodePrototype::PrototypeAtInstance(self, reader, name);
 }
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeMember, "", &TPermaCodeMember::MemberAtInstance)
@@ -451,11 +451,11 @@ TPermaCodeClass* TPermaCodeMember::HostClass() const
     return members ? members->OwnerClass() : nullptr;
 }
 
-void TPermaCodeMember::Assign(const TPersistent* Source)
+void TPermaCodeMember::Assign(const TPersistent* source)
 {
-    TPermaCodeObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodeMember*>(Source))
-        visibility_ = source->visibility_;
+    TPermaCodeObject::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodeMember*>(source))
+        visibility_ = original->visibility_;
 }
 
 TPermaCodeClass* TPermaCodeMembers::OwnerClass() const
@@ -479,25 +479,25 @@ void TPermaCodeMembers::Sort()
     });
 }
 
-void TPermaCodeMembers::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeMembers::InternalRead(TPermaCodeReader& reader)
 {
-    ReadObjects(Reader, {&TPermaCodeField::CodeClass(), &TPermaCodeMethod::CodeClass(),
+    ReadObjects(reader, {&TPermaCodeField::CodeClass(), &TPermaCodeMethod::CodeClass(),
                          &TPermaCodeProperty::CodeClass(), &TPermaCodeMemberRttiAttribute::CodeClass()});
 }
 
-void TPermaCodeMembers::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeMembers::InternalWrite(TPermaCodeWriter& writer)
 {
     for (int i = 0; i < Count(); ++i) {
         if (i > 0 && !Items(i - 1)->IsEmpty())
-            Writer.WriteLn();
-        Items(i)->Write(Writer);
+            writer.WriteLn();
+        Items(i)->Write(writer);
     }
 }
 
 // Field.
 
-TPermaCodeField::TPermaCodeField(TPermaCodeObject* AOwner)
-    : TPermaCodeMember(AOwner), var_(std::make_unique<TPermaCodeVar>())
+TPermaCodeField::TPermaCodeField(TPermaCodeObject* owner)
+    : TPermaCodeMember(owner), var_(std::make_unique<TPermaCodeVar>())
 {}
 
 TPermaCodeField::~TPermaCodeField() = default;
@@ -522,16 +522,16 @@ void TPermaCodeField::SetTypeName(const QString& value)
     var_->SetTypeName(value);
 }
 
-void TPermaCodeField::Assign(const TPersistent* Source)
+void TPermaCodeField::Assign(const TPersistent* source)
 {
-    TPermaCodeMember::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodeField*>(Source))
-        SetTypeName(source->TypeName());
+    TPermaCodeMember::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodeField*>(source))
+        SetTypeName(original->TypeName());
 }
 
-void TPermaCodeField::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeField::InternalRead(TPermaCodeReader& reader)
 {
-    var_->Read(Reader);
+    var_->Read(reader);
     // "A, B: T": the further names become fields after this one, sharing its statement.
     TPermaCodeMembers* members = Members();
     for (const QString& name : var_->TakeMoreNames()) {
@@ -541,20 +541,20 @@ void TPermaCodeField::InternalRead(TPermaCodeReader& Reader)
         field->Assign(this);
         field->SetName(name);
         field->SetStartPos(StartPos());
-        field->SetEndPos(Reader.Here());
+        field->SetEndPos(reader.Here());
         members->AddObject(field);
     }
 }
 
-void TPermaCodeField::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeField::InternalWrite(TPermaCodeWriter& writer)
 {
-    Writer.Write(Name() + QStringLiteral(": ") + TypeName() + u';');
+    writer.Write(Name() + QStringLiteral(": ") + TypeName() + u';');
 }
 
 // Method.
 
-TPermaCodeMethod::TPermaCodeMethod(TPermaCodeObject* AOwner)
-    : TPermaCodeMember(AOwner),
+TPermaCodeMethod::TPermaCodeMethod(TPermaCodeObject* owner)
+    : TPermaCodeMember(owner),
       prototype_(std::make_unique<TPermaCodePrototype>()),
       procLink_(std::make_unique<TPermaCodeProcLink>(this))
 {}
@@ -610,33 +610,33 @@ void TPermaCodeMethod::UpdatePrototype()
     prototype_->Assign(proc->Header());
 }
 
-void TPermaCodeMethod::Assign(const TPersistent* Source)
+void TPermaCodeMethod::Assign(const TPersistent* source)
 {
-    TPermaCodeMember::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodeMethod*>(Source)) {
-        prototype_->Assign(source->prototype_.get());
-        prototype_->SetFlags(source->prototype_->Flags());
-        prototype_->SetName(source->Name());
+    TPermaCodeMember::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodeMethod*>(source)) {
+        prototype_->Assign(original->prototype_.get());
+        prototype_->SetFlags(original->prototype_->Flags());
+        prototype_->SetName(original->Name());
     }
 }
 
-void TPermaCodeMethod::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeMethod::InternalRead(TPermaCodeReader& reader)
 {
-    prototype_->Read(Reader);
+    prototype_->Read(reader);
     procLink_->SetName(QualifiedName());
-    const TPermaTextPos at = Reader.Here();
-    if (IsWord(Reader.ReadToken(), u"message"))
-        Reader.ReadStatement();
+    const TPermaTextPos at = reader.Here();
+    if (IsWord(reader.ReadToken(), u"message"))
+        reader.ReadStatement();
     else
-        Reader.Restore(at);
+        reader.Restore(at);
 }
 
-void TPermaCodeMethod::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeMethod::InternalWrite(TPermaCodeWriter& writer)
 {
     if (auto* proc = static_cast<TPermaCodeProc*>(procLink_->LinkedInstance()))
-        proc->Header()->Write(Writer, this);
+        proc->Header()->Write(writer, this);
     else
-        prototype_->Write(Writer);
+        prototype_->Write(writer);
 }
 
 TPermaCodeObject* TPermaCodeMethodLink::InternalResolve()
@@ -648,8 +648,8 @@ TPermaCodeObject* TPermaCodeMethodLink::InternalResolve()
 
 // Property.
 
-TPermaCodeProperty::TPermaCodeProperty(TPermaCodeObject* AOwner)
-    : TPermaCodeMember(AOwner), typeLink_(std::make_unique<TPermaCodeTypeLink>(this)), getter_(this), setter_(this)
+TPermaCodeProperty::TPermaCodeProperty(TPermaCodeObject* owner)
+    : TPermaCodeMember(owner), typeLink_(std::make_unique<TPermaCodeTypeLink>(this)), getter_(this), setter_(this)
 {}
 
 TPermaCodeProperty::~TPermaCodeProperty() = default;
@@ -715,12 +715,12 @@ void TPermaCodeProperty::SetSetter(TPermaCodeMethod* value)
     setter_.SetInstance(value);
 }
 
-QString ReadDottedName(TPermaCodeReader& Reader)
+QString ReadDottedName(TPermaCodeReader& reader)
 {
-    QString name = Reader.ReadToken();
-    while (Reader.NextChar() == u'.') {
-        Reader.ReadTextChar();
-        name += u'.' + Reader.ReadToken();
+    QString name = reader.ReadToken();
+    while (reader.NextChar() == u'.') {
+        reader.ReadTextChar();
+        name += u'.' + reader.ReadToken();
     }
     return name;
 }
@@ -777,70 +777,70 @@ void TPermaCodeProperty::Delete()
     DestroyAccessor(setter_);
 }
 
-void TPermaCodeProperty::Assign(const TPersistent* Source)
+void TPermaCodeProperty::Assign(const TPersistent* source)
 {
-    TPermaCodeMember::Assign(Source);
-    if (const auto* source = dynamic_cast<const TPermaCodeProperty*>(Source)) {
-        defaultValue_ = source->defaultValue_;
-        SetGetterName(source->GetterName());
-        SetSetterName(source->SetterName());
-        isArray_ = source->isArray_;
-        parameters_ = source->parameters_;
-        index_ = source->index_;
-        isDefault_ = source->isDefault_;
-        noDefault_ = source->noDefault_;
-        stored_ = source->stored_;
-        implements_ = source->implements_;
-        SetTypeName(source->TypeName());
+    TPermaCodeMember::Assign(source);
+    if (const auto* original = dynamic_cast<const TPermaCodeProperty*>(source)) {
+        defaultValue_ = original->defaultValue_;
+        SetGetterName(original->GetterName());
+        SetSetterName(original->SetterName());
+        isArray_ = original->isArray_;
+        parameters_ = original->parameters_;
+        index_ = original->index_;
+        isDefault_ = original->isDefault_;
+        noDefault_ = original->noDefault_;
+        stored_ = original->stored_;
+        implements_ = original->implements_;
+        SetTypeName(original->TypeName());
     }
 }
 
-void TPermaCodeProperty::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeProperty::InternalRead(TPermaCodeReader& reader)
 {
-    Reader.ReadTokenMatching(QStringLiteral("property"));
-    SetName(Reader.ReadToken());
-    TPermaTextPos at = Reader.Here();
-    QString token = Reader.ReadToken();
+    reader.ReadTokenMatching(QStringLiteral("property"));
+    SetName(reader.ReadToken());
+    TPermaTextPos at = reader.Here();
+    QString token = reader.ReadToken();
     if (token == u'[') {
         isArray_ = true;
-        parameters_ = Reader.ReadDeclarationText(u"]");
-        Reader.ReadToken();
-        at = Reader.Here();
-        token = Reader.ReadToken();
+        parameters_ = reader.ReadDeclarationText(u"]");
+        reader.ReadToken();
+        at = reader.Here();
+        token = reader.ReadToken();
     }
     if (token == u':')
-        SetTypeName(ReadDottedName(Reader));
+        SetTypeName(ReadDottedName(reader));
     else
-        Reader.Restore(at);
+        reader.Restore(at);
     for (;;) {
-        token = Reader.ReadToken();
+        token = reader.ReadToken();
         if (token.isEmpty() || token == u';')
             break;
         if (IsWord(token, u"index"))
-            index_ = Reader.ReadToken();
+            index_ = reader.ReadToken();
         else if (IsWord(token, u"read"))
-            getter_.SetName(ReadDottedName(Reader));
+            getter_.SetName(ReadDottedName(reader));
         else if (IsWord(token, u"write"))
-            setter_.SetName(ReadDottedName(Reader));
+            setter_.SetName(ReadDottedName(reader));
         else if (IsWord(token, u"default"))
-            defaultValue_ = Reader.ReadRestOfStatement().trimmed();
+            defaultValue_ = reader.ReadRestOfStatement().trimmed();
         else if (IsWord(token, u"stored"))
-            stored_ = Reader.ReadToken();
+            stored_ = reader.ReadToken();
         else if (IsWord(token, u"nodefault"))
             noDefault_ = true;
         else if (IsWord(token, u"implements"))
-            implements_ = Reader.ReadRestOfStatement().trimmed();
+            implements_ = reader.ReadRestOfStatement().trimmed();
     }
-    at = Reader.Here();
-    if (IsWord(Reader.ReadToken(), u"default")) {
+    at = reader.Here();
+    if (IsWord(reader.ReadToken(), u"default")) {
         isDefault_ = true;
-        Reader.ReadEndOfStatement(false);
+        reader.ReadEndOfStatement(false);
     } else {
-        Reader.Restore(at);
+        reader.Restore(at);
     }
 }
 
-void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& Writer)
+void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& writer)
 {
     QString text = QStringLiteral("property ") + Name();
     if (isArray_)
@@ -864,40 +864,40 @@ void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& Writer)
     text += u';';
     if (isDefault_)
         text += QStringLiteral(" default;");
-    Writer.Write(text);
+    writer.Write(text);
 }
 
 // --- Bracketed attributes ---------------------------------------------------------------
 
-bool RttiAttributeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name)
+bool RttiAttributeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name)
 {
-    Reader.SkipSpace();
-    if (Reader.ReadChar() != u'[')
+    reader.SkipSpace();
+    if (reader.ReadChar() != u'[')
         return false;
-    Name = Reader.ReadToken();
+    name = reader.ReadToken();
     return true;
 }
 
-void SkipRttiAttribute(TPermaCodeReader& Reader)
+void SkipRttiAttribute(TPermaCodeReader& reader)
 {
-    Reader.SkipSpace();
+    reader.SkipSpace();
     int depth = 0;
     do {
-        const QString token = Reader.ReadToken();
+        const QString token = reader.ReadToken();
         if (token.isEmpty())
             break;
         depth += token == u'[' ? 1 : token == u']' ? -1 : 0;
     } while (depth > 0);
 }
 
-void TPermaCodeMemberRttiAttribute::InternalRead(TPermaCodeReader& Reader)
+void TPermaCodeMemberRttiAttribute::InternalRead(TPermaCodeReader& reader)
 {
-    const TPermaTextPos at = Reader.Here();
+    const TPermaTextPos at = reader.Here();
     QString name;
-    RttiAttributeAtInstance(CodeClass(), Reader, name);
-    Reader.Restore(at);
+    RttiAttributeAtInstance(CodeClass(), reader, name);
+    reader.Restore(at);
     SetName(name);
-    SkipRttiAttribute(Reader);
+    SkipRttiAttribute(reader);
 }
 
 }  // namespace corvix

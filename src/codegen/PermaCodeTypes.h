@@ -33,13 +33,13 @@ using enum TPermaCodeEnums::TPermaCodeParameterOption;
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaCodeParameterOptions)
 
 // A name with its qualifiers: "Unit.TType", "FRecord.Field".
-QString ReadDottedName(TPermaCodeReader& Reader);
-// Whether Token is a routine directive: a flag of TPermaCodeProcFlag or another directive
+QString ReadDottedName(TPermaCodeReader& reader);
+// Whether token is a routine directive: a flag of TPermaCodeProcFlag or another directive
 // (inline, cdecl, message, external, ...).
-bool IsRoutineDirective(const QString& Token);
+bool IsRoutineDirective(const QString& token);
 // Reads the directive statements that follow a heading or a procedural type; true for each
 // read, given to Keep with its text ("cdecl;") when it is no flag.
-void ReadRoutineDirectives(TPermaCodeReader& Reader, uint& Flags, QStringList* Kept);
+void ReadRoutineDirectives(TPermaCodeReader& reader, uint& flags, QStringList* kept);
 
 // --- Types ------------------------------------------------------------------------------
 
@@ -64,11 +64,11 @@ public:
 protected:
     void DoSetName(const QString& value) override;
     // "Name" "=" and the class's keyword.
-    static bool TypeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    static bool TypeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
     // Reads what follows "=": by default the declaration to its ";", blocks whole.
-    virtual void ReadDeclaration(TPermaCodeReader& Reader);
+    virtual void ReadDeclaration(TPermaCodeReader& reader);
 
     QString declarationText_;
 
@@ -96,7 +96,7 @@ public:
     void SetTypeDef(const QString& value) { typeDef_ = value; }
 
 protected:
-    void ReadDeclaration(TPermaCodeReader& Reader) override;
+    void ReadDeclaration(TPermaCodeReader& reader) override;
 
 private:
     QString typeDef_;
@@ -112,12 +112,12 @@ public:
 
     TStringList* Items() { return &items_; }
     int Count() const { return items_.Count(); }
-    QString Items(int Index) const { return items_.Strings(Index); }
+    QString Items(int index) const { return items_.Strings(index); }
 
 protected:
     bool GetIsEmpty() const override { return items_.Count() == 0 && declarationText_.isEmpty(); }
-    void ReadDeclaration(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void ReadDeclaration(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     TStringList items_;
@@ -140,7 +140,7 @@ public:
     using TPermaCodeType::TPermaCodeType;
 
 protected:
-    void ReadDeclaration(TPermaCodeReader& Reader) override;
+    void ReadDeclaration(TPermaCodeReader& reader) override;
 };
 
 class TPermaCodeUnknownType : public TPermaCodeType {
@@ -161,7 +161,7 @@ public:
 
 protected:
     bool GetIsEmpty() const override { return true; }
-    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalRead(TPermaCodeReader& reader) override;
 };
 
 // A type by name, resolved in the module.
@@ -185,22 +185,22 @@ class TPermaCodeSymbol : public TPermaCodeObject {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeSymbol(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeSymbol(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeSymbol() override;
 
     QString TypeName() const;
     void SetTypeName(const QString& value);
     TPermaCodeType* TypeValue();
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
     // The further names of the last read, for an owner that makes their symbols.
     QStringList TakeMoreNames() { return std::exchange(moreNames_, {}); }
     // A name followed by "," or ":".
-    static bool SymbolAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
-    // The names, then the type after ":" up to one of TypeStops; the further names.
-    QStringList ReadNames(TPermaCodeReader& Reader);
-    void ReadType(TPermaCodeReader& Reader, QStringView TypeStops);
+    static bool SymbolAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
+    // The names, then the type after ":" up to one of typeStops; the further names.
+    QStringList ReadNames(TPermaCodeReader& reader);
+    void ReadType(TPermaCodeReader& reader, QStringView typeStops);
     // A symbol of the same class after this one in the owner, for each further name.
     void AddSiblings();
 
@@ -220,7 +220,7 @@ public:
     using TPermaCodeSymbol::TPermaCodeSymbol;
 
 protected:
-    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalRead(TPermaCodeReader& reader) override;
 };
 
 class TPermaCodeConst : public TPermaCodeSymbol {
@@ -236,7 +236,7 @@ public:
 protected:
     // The name, the type after ":" up to "=", then the value to its ";", brackets and blocks
     // whole.
-    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalRead(TPermaCodeReader& reader) override;
 
     QString value_;
 };
@@ -261,11 +261,11 @@ public:
     void SetOptions(TPermaCodeParameterOptions value) { options_ = value; }
     const QString& DefaultValue() const { return defaultValue_; }
     void SetDefaultValue(const QString& value) { defaultValue_ = value; }
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
 
 protected:
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     TPermaCodeParameterOptions options_;
@@ -289,11 +289,11 @@ public:
     TPermaCodeMembers* Members() const;
     // The class whose member list holds the member (none until classes are read).
     TPermaCodeClass* HostClass() const;
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
 
 protected:
     // The class's own test, then the next token as the name.
-    static bool MemberAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool MemberAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
 
 private:
     TPermaCodeVisibility visibility_ = viPrivate;
@@ -308,15 +308,15 @@ public:
     using TPermaCodeObject::TPermaCodeObject;
 
     int Count() const { return ObjectCount(); }
-    TPermaCodeMember* Items(int Index) const { return static_cast<TPermaCodeMember*>(Objects(Index)); }
+    TPermaCodeMember* Items(int index) const { return static_cast<TPermaCodeMember*>(Objects(index)); }
     TPermaCodeClass* OwnerClass() const;
     // Fields (and other members), methods, properties; by name inside each kind.
     void Sort() override;
 
 protected:
-    static bool MembersAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    static bool MembersAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 };
 
 class TPermaCodeField : public TPermaCodeMember {
@@ -324,20 +324,20 @@ class TPermaCodeField : public TPermaCodeMember {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeField(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeField(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeField() override;
 
     TPermaCodeVar* Var() const { return var_.get(); }
     QString TypeName() const;
     void SetTypeName(const QString& value);
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
 
 protected:
-    static bool FieldAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool FieldAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
     QString GetName() const override;
     void DoSetName(const QString& value) override;
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     std::unique_ptr<TPermaCodeVar> var_;
@@ -349,7 +349,7 @@ class TPermaCodeMethod : public TPermaCodeMember {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeMethod(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeMethod(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeMethod() override;
 
     TPermaCodePrototype* Prototype() const { return prototype_.get(); }
@@ -362,14 +362,14 @@ public:
     void UpdateProcName();
     // The routine's heading copied into the prototype, the own name kept.
     void UpdatePrototype();
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
 
 protected:
-    static bool MethodAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+    static bool MethodAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
     QString GetName() const override;
     void DoSetName(const QString& value) override;
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     std::unique_ptr<TPermaCodePrototype> prototype_;
@@ -395,7 +395,7 @@ class TPermaCodeProperty : public TPermaCodeMember {
     CORVIX_CLASS
     CORVIX_CODE_CLASS
 public:
-    explicit TPermaCodeProperty(TPermaCodeObject* AOwner = nullptr);
+    explicit TPermaCodeProperty(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeProperty() override;
 
     QString TypeName() const;
@@ -430,11 +430,11 @@ public:
     TPermaAttributeType AttributeType() const;
     // Destroys the getter and setter, unless another property of the class uses them.
     void Delete() override;
-    void Assign(const TPersistent* Source) override;
+    void Assign(const TPersistent* source) override;
 
 protected:
-    void InternalRead(TPermaCodeReader& Reader) override;
-    void InternalWrite(TPermaCodeWriter& Writer) override;
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
     bool UsedByOtherProperty(TPermaCodeMethod* method) const;
@@ -463,12 +463,12 @@ public:
 
 protected:
     bool GetIsEmpty() const override { return true; }
-    void InternalRead(TPermaCodeReader& Reader) override;
+    void InternalRead(TPermaCodeReader& reader) override;
 };
 
 // "[" name: the test of both bracketed attributes.
-bool RttiAttributeAtInstance(const TPermaCodeObjectClass& Self, TPermaCodeReader& Reader, QString& Name);
+bool RttiAttributeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
 // Skips a bracketed attribute, nested brackets counted.
-void SkipRttiAttribute(TPermaCodeReader& Reader);
+void SkipRttiAttribute(TPermaCodeReader& reader);
 
 }  // namespace corvix
