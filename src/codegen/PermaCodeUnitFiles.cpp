@@ -5,9 +5,9 @@
 
 namespace corvix {
 
-TPermaCodeUnitFile ReadUnitFile(const QString& FileName)
+TPermaCodeUnitFile ReadUnitFile(const QString& fileName)
 {
-    const QByteArray bytes = ReadFileBytes(FileName);
+    const QByteArray bytes = ReadFileBytes(fileName);
     TPermaCodeUnitFile unit;
     int bomLength = 0;
     unit.Encoding = DetectEncoding(bytes, TEncoding::ANSI, &bomLength);
@@ -16,21 +16,21 @@ TPermaCodeUnitFile ReadUnitFile(const QString& FileName)
     return unit;
 }
 
-void WriteUnitFile(const QString& FileName, const TPermaCodeUnitFile& Unit)
+void WriteUnitFile(const QString& fileName, const TPermaCodeUnitFile& unit)
 {
-    if (!CanEncodeText(Unit.Text, Unit.Encoding)) {
+    if (!CanEncodeText(unit.Text, unit.Encoding)) {
         TPermaTextPos pos;
         qsizetype i = 0;
-        for (; i < Unit.Text.size() && CanEncodeText(Unit.Text.sliced(i, 1), Unit.Encoding); ++i)
-            AdvanceTextPos(pos, Unit.Text[i]);
+        for (; i < unit.Text.size() && CanEncodeText(unit.Text.sliced(i, 1), unit.Encoding); ++i)
+            AdvanceTextPos(pos, unit.Text[i]);
         throw EPermaCodeError(
             QStringLiteral("The character U+%1 cannot be written in the encoding of %2")
-                .arg(QString::number(Unit.Text[i].unicode(), 16).toUpper().rightJustified(4, u'0'), FileName),
+                .arg(QString::number(unit.Text[i].unicode(), 16).toUpper().rightJustified(4, u'0'), fileName),
             pos, esFatal);
     }
-    QByteArray bytes = Unit.HasBom ? Preamble(Unit.Encoding) : QByteArray();
-    bytes += EncodeText(Unit.Text, Unit.Encoding);
-    WriteFileAtomic(FileName, bytes);
+    QByteArray bytes = unit.HasBom ? Preamble(unit.Encoding) : QByteArray();
+    bytes += EncodeText(unit.Text, unit.Encoding);
+    WriteFileAtomic(fileName, bytes);
 }
 
 }  // namespace corvix

@@ -15,10 +15,10 @@ struct TPermaCodeUnitFile {
 };
 
 // Reads the whole file; raises EFOpenError when it cannot be read.
-TPermaCodeUnitFile ReadUnitFile(const QString& FileName);
-// Writes Unit.Text whole (BOM, line ends and every character as they stand) through a
+TPermaCodeUnitFile ReadUnitFile(const QString& fileName);
+// Writes unit.Text whole (BOM, line ends and every character as they stand) through a
 // temporary file; a character the encoding cannot hold raises EPermaCodeError at its place and
 // writes nothing.
-void WriteUnitFile(const QString& FileName, const TPermaCodeUnitFile& Unit);
+void WriteUnitFile(const QString& fileName, const TPermaCodeUnitFile& unit);
 
 }  // namespace corvix
