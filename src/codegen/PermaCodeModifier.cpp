@@ -11,8 +11,8 @@ bool IsBlankOrTab(QChar ch)
 
 }  // namespace
 
-TPermaCodeModifier::TPermaCodeModifier(QString& Source, TPermaCodeProject* BaseProject)
-    : source_(Source), baseProject_(BaseProject)
+TPermaCodeModifier::TPermaCodeModifier(QString& source, TPermaCodeProject* baseProject)
+    : source_(source), baseProject_(baseProject)
 {
     const qsizetype lineFeed = source_.indexOf(u'\n');
     lineBreak_ = lineFeed > 0 && source_.at(lineFeed - 1) != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
@@ -51,9 +51,9 @@ void TPermaCodeModifier::SetCursorPos(qint64 value)
     cursor_ = qBound<qint64>(0, value, source_.size());
 }
 
-void TPermaCodeModifier::MoveCursor(qint64 Count)
+void TPermaCodeModifier::MoveCursor(qint64 count)
 {
-    SetCursorPos(cursor_ + Count);
+    SetCursorPos(cursor_ + count);
 }
 
 QChar TPermaCodeModifier::NextChar() const
@@ -77,12 +77,12 @@ bool TPermaCodeModifier::SkipSpace()
     return end;
 }
 
-bool TPermaCodeModifier::Skip(const QString& Str)
+bool TPermaCodeModifier::Skip(const QString& str)
 {
-    const qsizetype at = source_.indexOf(Str, cursor_, Qt::CaseInsensitive);
+    const qsizetype at = source_.indexOf(str, cursor_, Qt::CaseInsensitive);
     if (at < 0)
         return false;
-    cursor_ = at + Str.size();
+    cursor_ = at + str.size();
     return true;
 }
 
@@ -97,22 +97,22 @@ void TPermaCodeModifier::SkipText()
         ++cursor_;
 }
 
-bool TPermaCodeModifier::FindText(const QString& Text, bool Back)
+bool TPermaCodeModifier::FindText(const QString& text, bool back)
 {
     qsizetype at = -1;
-    if (!Back)
-        at = source_.indexOf(Text, cursor_, Qt::CaseInsensitive);
-    else if (cursor_ - Text.size() >= 0)
-        at = source_.lastIndexOf(Text, cursor_ - Text.size(), Qt::CaseInsensitive);
-    if (at < 0 || Text.isEmpty())
+    if (!back)
+        at = source_.indexOf(text, cursor_, Qt::CaseInsensitive);
+    else if (cursor_ - text.size() >= 0)
+        at = source_.lastIndexOf(text, cursor_ - text.size(), Qt::CaseInsensitive);
+    if (at < 0 || text.isEmpty())
         return false;
     cursor_ = at;
     return true;
 }
 
-bool TPermaCodeModifier::EnterComment(bool Back)
+bool TPermaCodeModifier::EnterComment(bool back)
 {
-    if (!Back) {
+    if (!back) {
         reader_->Restore({1, 1, cursor_});
         const bool entered = reader_->EnterComment();
         cursor_ = reader_->Here().Offset;
@@ -130,41 +130,41 @@ bool TPermaCodeModifier::EnterComment(bool Back)
     return true;
 }
 
-qint64 TPermaCodeModifier::ColumnOf(qint64 Pos) const
+qint64 TPermaCodeModifier::ColumnOf(qint64 pos) const
 {
-    const qsizetype start = Pos > 0 ? source_.lastIndexOf(u'\n', Pos - 1) + 1 : 0;
-    return Pos - start;
+    const qsizetype start = pos > 0 ? source_.lastIndexOf(u'\n', pos - 1) + 1 : 0;
+    return pos - start;
 }
 
-QString TPermaCodeModifier::IndentationAt(qint64 Pos) const
+QString TPermaCodeModifier::IndentationAt(qint64 pos) const
 {
-    const qint64 start = Pos - ColumnOf(Pos);
+    const qint64 start = pos - ColumnOf(pos);
     qint64 end = start;
-    while (end < Pos && IsBlankOrTab(source_.at(end)))
+    while (end < pos && IsBlankOrTab(source_.at(end)))
         ++end;
     return source_.mid(start, end - start);
 }
 
-void TPermaCodeModifier::Change(qint64 Pos, qint64 Len, const QString& Str)
+void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
 {
-    if (Len == 0 && Str.isEmpty())
+    if (len == 0 && str.isEmpty())
         return;
     ReleaseText();
     const auto attach = Finally([&] { AttachText(); });
-    TEdit edit{Pos, source_.mid(Pos, Len), Str.size()};
-    source_.replace(Pos, Len, Str);
+    TEdit edit{pos, source_.mid(pos, len), str.size()};
+    source_.replace(pos, len, str);
     log_.append(std::move(edit));
     // The model's offsets follow when they are next asked for.
-    if (Len > 0)
-        shiftLog_.Add(Pos, -Len, insertMode_ == imBefore);
-    if (!Str.isEmpty())
-        shiftLog_.Add(Pos, Str.size(), insertMode_ == imBefore);
+    if (len > 0)
+        shiftLog_.Add(pos, -len, insertMode_ == imBefore);
+    if (!str.isEmpty())
+        shiftLog_.Add(pos, str.size(), insertMode_ == imBefore);
 }
 
-QString TPermaCodeModifier::Wrapped(const QString& Str) const
+QString TPermaCodeModifier::Wrapped(const QString& str) const
 {
-    if (Str.contains(u'\n'))
-        return Str;
+    if (str.contains(u'\n'))
+        return str;
     const QString indent = IndentationAt(cursor_);
     qint64 column = ColumnOf(cursor_) + 1;
     // A break needs a separator before it: the first piece stays at the cursor unless one stands
@@ -174,8 +174,8 @@ QString TPermaCodeModifier::Wrapped(const QString& Str) const
     QStringList pieces;
     QString piece;
     QChar closing;
-    for (qsizetype i = 0; i < Str.size(); ++i) {
-        const QChar ch = Str[i];
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        const QChar ch = str[i];
         piece += ch;
         if (!closing.isNull()) {
             if (ch == closing)
@@ -187,7 +187,7 @@ QString TPermaCodeModifier::Wrapped(const QString& Str) const
         else if (ch == u'{')
             closing = u'}';
         else if ((ch == u' ' || ch == u'\t' || ch == u',') &&
-                 (i + 1 == Str.size() || !(Str[i + 1] == u' ' || Str[i + 1] == u'\t' || Str[i + 1] == u','))) {
+                 (i + 1 == str.size() || !(str[i + 1] == u' ' || str[i + 1] == u'\t' || str[i + 1] == u','))) {
             pieces.append(std::exchange(piece, {}));
         }
     }
@@ -213,95 +213,95 @@ QString TPermaCodeModifier::Wrapped(const QString& Str) const
     return out;
 }
 
-void TPermaCodeModifier::InsertText(const QString& Str, bool Wrap)
+void TPermaCodeModifier::InsertText(const QString& str, bool wrap)
 {
-    QString text = Str;
+    QString text = str;
     if (lineBreak_ != QStringLiteral("\r\n"))
         text.replace(QStringLiteral("\r\n"), lineBreak_);
-    if (Wrap)
+    if (wrap)
         text = Wrapped(text);
     Change(cursor_, 0, text);
     cursor_ += text.size();
 }
 
-void TPermaCodeModifier::InsertNewLine(const TPermaTextPos& IndentPos)
+void TPermaCodeModifier::InsertNewLine(const TPermaTextPos& indentPos)
 {
-    InsertText(lineBreak_ + IndentationAt(IndentPos.Offset));
+    InsertText(lineBreak_ + IndentationAt(indentPos.Offset));
 }
 
-void TPermaCodeModifier::InsertNewLine(int Count)
+void TPermaCodeModifier::InsertNewLine(int count)
 {
     QString text;
-    for (int i = 0; i < Count; ++i)
+    for (int i = 0; i < count; ++i)
         text += lineBreak_;
     InsertText(text);
 }
 
-void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* AObject, int IndentLevel)
+void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLevel)
 {
-    if (!AObject)
+    if (!object)
         return;
-    const QString text = ObjectText(AObject, IndentLevel);
+    const QString text = ObjectText(object, indentLevel);
     // Written where it goes: the insertion moves none of its offsets.
     const qsizetype from = shiftLog_.Count();
     Change(cursor_, 0, text);
-    AObject->SkipShifts(from);
+    object->SkipShifts(from);
     cursor_ += text.size();
 }
 
-void TPermaCodeModifier::DeleteText(qint64 Len)
+void TPermaCodeModifier::DeleteText(qint64 len)
 {
-    Len = qMin(Len, source_.size() - cursor_);
-    if (Len > 0)
-        Change(cursor_, Len, {});
+    len = qMin(len, source_.size() - cursor_);
+    if (len > 0)
+        Change(cursor_, len, {});
 }
 
-void TPermaCodeModifier::DeleteTo(qint64 Pos)
+void TPermaCodeModifier::DeleteTo(qint64 pos)
 {
-    DeleteText(Pos - cursor_);
+    DeleteText(pos - cursor_);
 }
 
-void TPermaCodeModifier::DeleteFrom(qint64 Pos)
+void TPermaCodeModifier::DeleteFrom(qint64 pos)
 {
     const qint64 end = cursor_;
-    SetCursorPos(Pos);
+    SetCursorPos(pos);
     DeleteText(end - cursor_);
 }
 
-void TPermaCodeModifier::ReplaceText(qint64 Len, const QString& Str)
+void TPermaCodeModifier::ReplaceText(qint64 len, const QString& str)
 {
-    QString text = Str;
+    QString text = str;
     if (lineBreak_ != QStringLiteral("\r\n"))
         text.replace(QStringLiteral("\r\n"), lineBreak_);
-    Change(cursor_, qBound<qint64>(0, Len, source_.size() - cursor_), text);
+    Change(cursor_, qBound<qint64>(0, len, source_.size() - cursor_), text);
     cursor_ += text.size();
 }
 
-void TPermaCodeModifier::EraseObject(TPermaCodeObject* AObject)
+void TPermaCodeModifier::EraseObject(TPermaCodeObject* object)
 {
-    if (!AObject || !AObject->IsFiled())
+    if (!object || !object->IsFiled())
         return;
-    SetCursorPos(AObject->StartPos().Offset);
-    DeleteText(AObject->EndPos().Offset - AObject->StartPos().Offset);
+    SetCursorPos(object->StartPos().Offset);
+    DeleteText(object->EndPos().Offset - object->StartPos().Offset);
 }
 
-void TPermaCodeModifier::DeleteObject(TPermaCodeObject* AObject)
+void TPermaCodeModifier::DeleteObject(TPermaCodeObject* object)
 {
-    if (!AObject)
+    if (!object)
         return;
-    EraseObject(AObject);
-    if (TPermaCodeObject* owner = AObject->Owner())
-        owner->DestroyObject(AObject);
+    EraseObject(object);
+    if (TPermaCodeObject* owner = object->Owner())
+        owner->DestroyObject(object);
     else
-        delete AObject;
+        delete object;
 }
 
-void TPermaCodeModifier::ReplaceObjectText(TPermaCodeObject* AObject)
+void TPermaCodeModifier::ReplaceObjectText(TPermaCodeObject* object)
 {
-    if (!AObject || !AObject->IsFiled())
+    if (!object || !object->IsFiled())
         return;
-    EraseObject(AObject);
-    InsertObjectText(AObject, 0);
+    EraseObject(object);
+    InsertObjectText(object, 0);
 }
 
 bool TPermaCodeModifier::CloseGap()
@@ -327,14 +327,14 @@ bool TPermaCodeModifier::CloseGap()
     return true;
 }
 
-void TPermaCodeModifier::UndoTo(qsizetype Count)
+void TPermaCodeModifier::UndoTo(qsizetype count)
 {
     ReleaseText();
-    for (qsizetype i = log_.size() - 1; i >= Count; --i) {
+    for (qsizetype i = log_.size() - 1; i >= count; --i) {
         const TEdit& edit = log_[i];
         source_.replace(edit.Pos, edit.InsertedLength, edit.Removed);
     }
-    log_.resize(Count);
+    log_.resize(count);
     Load();
 }
 

@@ -35,9 +35,9 @@ public:
         qint64 InsertedLength = 0;
     };
 
-    // Reads Source (kept by reference) into the private project; a text that cannot be read
+    // Reads source (kept by reference) into the private project; a text that cannot be read
     // raises the reader's EPermaCodeError.
-    TPermaCodeModifier(QString& Source, TPermaCodeProject* BaseProject = nullptr);
+    TPermaCodeModifier(QString& source, TPermaCodeProject* baseProject = nullptr);
     TPermaCodeModifier(const TPermaCodeModifier&) = delete;
     TPermaCodeModifier& operator=(const TPermaCodeModifier&) = delete;
     ~TPermaCodeModifier() override;
@@ -53,40 +53,40 @@ public:
 
     qint64 CursorPos() const { return cursor_; }
     void SetCursorPos(qint64 value);
-    // Forward over Count characters as they stand, or back.
-    void MoveCursor(qint64 Count);
+    // Forward over count characters as they stand, or back.
+    void MoveCursor(qint64 count);
     QChar NextChar() const;
     QString ReadToken();
     bool SkipSpace();
-    // Behind the next occurrence of Str (any case); false, not moving, when there is none.
-    bool Skip(const QString& Str);
+    // Behind the next occurrence of str (any case); false, not moving, when there is none.
+    bool Skip(const QString& str);
     // To the start of the next line (after a line feed, alone or after a carriage return).
     bool SkipLine();
     // Forward up to the next white-space character, comments not skipped.
     void SkipText();
     // Forward: to the start of the next match; backward: of the last match that ends at the
     // cursor or before. Not found: false, the cursor where it was.
-    bool FindText(const QString& Text, bool Back);
+    bool FindText(const QString& text, bool back);
     // Forward: the reader's; backward: just after the "{" of a comment that ends, after white
     // space, right before the cursor.
-    bool EnterComment(bool Back);
+    bool EnterComment(bool back);
 
-    // Carriage return and line feed in Str become the unit's line break. Wrapping breaks the
+    // Carriage return and line feed in str become the unit's line break. Wrapping breaks the
     // text at blanks, tabs and commas outside strings and comments, so that lines stay within
     // column 80, continuing indented like the cursor's line.
-    void InsertText(const QString& Str, bool Wrap = false);
-    // A line break and the indentation of the line on which IndentPos stands, up to it.
-    void InsertNewLine(const TPermaTextPos& IndentPos);
-    void InsertNewLine(int Count);
-    // The object written at the cursor, IndentLevel steps in; its span is where it was put.
-    void InsertObjectText(TPermaCodeObject* AObject, int IndentLevel);
-    void DeleteText(qint64 Len);
-    void DeleteTo(qint64 Pos);
-    void DeleteFrom(qint64 Pos);
-    void ReplaceText(qint64 Len, const QString& Str);
-    void EraseObject(TPermaCodeObject* AObject);
-    void DeleteObject(TPermaCodeObject* AObject);
-    void ReplaceObjectText(TPermaCodeObject* AObject);
+    void InsertText(const QString& str, bool wrap = false);
+    // A line break and the indentation of the line on which indentPos stands, up to it.
+    void InsertNewLine(const TPermaTextPos& indentPos);
+    void InsertNewLine(int count);
+    // The object written at the cursor, indentLevel steps in; its span is where it was put.
+    void InsertObjectText(TPermaCodeObject* object, int indentLevel);
+    void DeleteText(qint64 len);
+    void DeleteTo(qint64 pos);
+    void DeleteFrom(qint64 pos);
+    void ReplaceText(qint64 len, const QString& str);
+    void EraseObject(TPermaCodeObject* object);
+    void DeleteObject(TPermaCodeObject* object);
+    void ReplaceObjectText(TPermaCodeObject* object);
     // Removes the blank line the cursor stands on; false when there is none.
     bool CloseGap();
 
@@ -94,73 +94,72 @@ public:
     // Each fails whole: on an error the text and the model are as before it.
 
     // The unit's class of that name.
-    TPermaCodeClass* FindClass(const QString& Name) const;
-    void AddClass(TPermaCodeClass* AClass);
-    void ChangeClass(TPermaCodeClassChangeInfo& ChangeInfo, TPermaCodeClass* NewClass);
-    void DeleteClass(TPermaCodeClass* AClass);
-    void ChangeClassName(TPermaCodeClass* AClass, const QString& NewName);
-    void ChangeClassBase(TPermaCodeClass* AClass, const QString& NewBase);
-    void ChangeClassMetadata(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass);
-    TPermaCodeAttribute* AddAttribute(TPermaCodeClass* AClass, TPermaCodeAttribute* Template);
-    void ChangeAttribute(TPermaCodeClass* AClass, const QString& Name, TPermaCodeAttribute* Template);
-    void DeleteAttribute(TPermaCodeAttribute* Attribute);
-    TPermaCodeField* AddField(TPermaCodeClass* AClass, TPermaCodeField* Template);
-    TPermaCodeMethod* AddMethod(TPermaCodeClass* AClass, TPermaCodeMethod* Template);
-    TPermaCodeProperty* AddProperty(TPermaCodeClass* AClass, TPermaCodeProperty* Template);
-    TPermaCodeProc* AddProc(TPermaCodeProc* Template);
-    void DeleteField(TPermaCodeMember* Field);
-    void DeleteMember(TPermaCodeMember* Member);
-    void DeleteMethod(TPermaCodeMethod* Method);
-    void DeleteProperty(TPermaCodeProperty* Prop);
-    void DeleteProc(TPermaCodeProc* Proc);
-    void AddUses(const QStringList& UnitNames, TPermaCodeScope Scope);
-    void RemoveUses(const QStringList& UnitNames, TPermaCodeScope Scope);
+    TPermaCodeClass* FindClass(const QString& name) const;
+    void AddClass(TPermaCodeClass* cls);
+    void ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPermaCodeClass* newClass);
+    void DeleteClass(TPermaCodeClass* cls);
+    void ChangeClassName(TPermaCodeClass* cls, const QString& newName);
+    void ChangeClassBase(TPermaCodeClass* cls, const QString& newBase);
+    void ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCodeClass* newClass);
+    TPermaCodeAttribute* AddAttribute(TPermaCodeClass* cls, TPermaCodeAttribute* tmpl);
+    void ChangeAttribute(TPermaCodeClass* cls, const QString& name, TPermaCodeAttribute* tmpl);
+    void DeleteAttribute(TPermaCodeAttribute* attribute);
+    TPermaCodeField* AddField(TPermaCodeClass* cls, TPermaCodeField* tmpl);
+    TPermaCodeMethod* AddMethod(TPermaCodeClass* cls, TPermaCodeMethod* tmpl);
+    TPermaCodeProperty* AddProperty(TPermaCodeClass* cls, TPermaCodeProperty* tmpl);
+    TPermaCodeProc* AddProc(TPermaCodeProc* tmpl);
+    void DeleteField(TPermaCodeMember* field);
+    void DeleteMember(TPermaCodeMember* member);
+    void DeleteMethod(TPermaCodeMethod* method);
+    void DeleteProperty(TPermaCodeProperty* prop);
+    void DeleteProc(TPermaCodeProc* proc);
+    void AddUses(const QStringList& unitNames, TPermaCodeScope scope);
+    void RemoveUses(const QStringList& unitNames, TPermaCodeScope scope);
     // Empties the names the interface uses clause holds.
-    void AdjustForUnitNamesInInterface(QStringList& UnitNames);
-    void UpdateClassForward(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass);
-    void UpdateClassRegistration(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass);
+    void AdjustForUnitNamesInInterface(QStringList& unitNames);
+    void UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass);
+    void UpdateClassRegistration(TPermaCodeClass* oldClass, TPermaCodeClass* newClass);
     void UpdateUnit();
-    // The names of the unit's persistent classes after an edit from OldClass to NewClass, in
+    // The names of the unit's persistent classes after an edit from oldClass to newClass, in
     // name order.
-    QStringList PersistentClassNames(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass);
+    QStringList PersistentClassNames(TPermaCodeClass* oldClass, TPermaCodeClass* newClass);
 
     const QList<TEdit>& EditLog() const { return log_; }
-    // Undoes the logged changes after the first Count, newest first, and reads the model
+    // Undoes the logged changes after the first count, newest first, and reads the model
     // afresh from the text.
-    void UndoTo(qsizetype Count);
+    void UndoTo(qsizetype count);
     // The characters of the text at the offset's line before it.
-    qint64 ColumnOf(qint64 Pos) const;
-    // The tabs and blanks that start the line on which Pos stands, up to Pos.
-    QString IndentationAt(qint64 Pos) const;
+    qint64 ColumnOf(qint64 pos) const;
+    // The tabs and blanks that start the line on which pos stands, up to pos.
+    QString IndentationAt(qint64 pos) const;
 
 private:
     class TTransaction;
     friend class TTransaction;
 
     void Load();
-    // The text of the object written IndentLevel steps in at the cursor's column.
-    QString ObjectText(TPermaCodeObject* AObject, int IndentLevel) const;
-    // Reads an object of Class from the text at Pos into Owner.
-    TPermaCodeObject* ReadObjectAt(const TPermaCodeObjectClass& Class, TPermaCodeObject* Owner, qint64 Pos);
-    void Extend(TPermaCodeObject* AObject, qint64 Start, qint64 End);
-    // A brace comment right before the cursor whose first token is Name: deleted with two gaps.
-    bool DeleteNamedCommentBefore(const QString& Name);
-    void InsertMember(TPermaCodeClass* AClass, TPermaCodeMember* Member, TPermaCodeMember* Prior,
-                      TPermaCodeMember* Next);
-    TPermaCodeProc* AddProcNamed(TPermaCodeProc* Template, const QString& Name);
+    // The text of the object written indentLevel steps in at the cursor's column.
+    QString ObjectText(TPermaCodeObject* object, int indentLevel) const;
+    // Reads an object of cls from the text at pos into owner.
+    TPermaCodeObject* ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner, qint64 pos);
+    void Extend(TPermaCodeObject* object, qint64 start, qint64 end);
+    // A brace comment right before the cursor whose first token is name: deleted with two gaps.
+    bool DeleteNamedCommentBefore(const QString& name);
+    void InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior, TPermaCodeMember* next);
+    TPermaCodeProc* AddProcNamed(TPermaCodeProc* tmpl, const QString& name);
     // The span of the registration call in the initialization section, and the names it holds.
-    bool FindRegistration(qint64& Start, qint64& End, QStringList* Names = nullptr);
-    TPermaCodeSection* UsesSection(TPermaCodeScope Scope);
-    void DeleteUses(TPermaCodeUsesClause* Clause, TPermaCodeUses* Uses);
+    bool FindRegistration(qint64& start, qint64& end, QStringList* names = nullptr);
+    TPermaCodeSection* UsesSection(TPermaCodeScope scope);
+    void DeleteUses(TPermaCodeUsesClause* clause, TPermaCodeUses* uses);
     // A forward declaration of the class in the interface's first type paragraph, or none.
-    TPermaCodeObject* FindForward(const QString& Name) const;
-    TPermaCodeClass* BaseClassOf(TPermaCodeClass* AClass) const;
-    void AddBaseClassUnit(TPermaCodeClass* AClass);
+    TPermaCodeObject* FindForward(const QString& name) const;
+    TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;
+    void AddBaseClassUnit(TPermaCodeClass* cls);
     // Lets go of the text before changing it (so that it is not copied), then reads it again.
     void ReleaseText();
     void AttachText();
-    void Change(qint64 Pos, qint64 Len, const QString& Str);
-    QString Wrapped(const QString& Str) const;
+    void Change(qint64 pos, qint64 len, const QString& str);
+    QString Wrapped(const QString& str) const;
 
     QString& source_;
     TPermaCodeProject* baseProject_;

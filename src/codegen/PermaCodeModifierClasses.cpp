@@ -62,38 +62,38 @@ private:
 
 // --- Helpers ----------------------------------------------------------------------------
 
-QString TPermaCodeModifier::ObjectText(TPermaCodeObject* AObject, int IndentLevel) const
+QString TPermaCodeModifier::ObjectText(TPermaCodeObject* object, int indentLevel) const
 {
     TPermaCodeWriter writer;
     writer.SetLineBreak(lineBreak_);
-    for (int i = 0; i < IndentLevel; ++i)
+    for (int i = 0; i < indentLevel; ++i)
         writer.Indent();
     writer.SetOrigin({int(ColumnOf(cursor_) + 1), 1, cursor_});
-    AObject->Write(writer);
+    object->Write(writer);
     return writer.DataString();
 }
 
-TPermaCodeObject* TPermaCodeModifier::ReadObjectAt(const TPermaCodeObjectClass& Class, TPermaCodeObject* Owner,
-                                                   qint64 Pos)
+TPermaCodeObject* TPermaCodeModifier::ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner,
+                                                   qint64 pos)
 {
-    reader_->Restore({1, 1, Pos});
+    reader_->Restore({1, 1, pos});
     reader_->SkipSpace();
-    std::unique_ptr<TPermaCodeObject> object(Class.Create(Owner));
+    std::unique_ptr<TPermaCodeObject> object(cls.Create(owner));
     object->Read(*reader_);
     return object.release();
 }
 
-void TPermaCodeModifier::Extend(TPermaCodeObject* AObject, qint64 Start, qint64 End)
+void TPermaCodeModifier::Extend(TPermaCodeObject* object, qint64 start, qint64 end)
 {
-    if (!AObject)
+    if (!object)
         return;
-    if (!AObject->IsFiled() || Start < AObject->StartPos().Offset)
-        AObject->SetStartPos({1, 1, Start});
-    if (End > AObject->EndPos().Offset)
-        AObject->SetEndPos({1, 1, End});
+    if (!object->IsFiled() || start < object->StartPos().Offset)
+        object->SetStartPos({1, 1, start});
+    if (end > object->EndPos().Offset)
+        object->SetEndPos({1, 1, end});
 }
 
-bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& Name)
+bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& name)
 {
     const qint64 at = cursor_;
     if (!EnterComment(true)) {
@@ -103,7 +103,7 @@ bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& Name)
     const qint64 open = cursor_ - 1;
     const QString first = ReadToken();
     const QString next = ReadToken();
-    if (!IsWord(first, Name) || next != u'}') {
+    if (!IsWord(first, name) || next != u'}') {
         cursor_ = at;
         return false;
     }
@@ -115,37 +115,36 @@ bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& Name)
     return true;
 }
 
-TPermaCodeClass* TPermaCodeModifier::FindClass(const QString& Name) const
+TPermaCodeClass* TPermaCodeModifier::FindClass(const QString& name) const
 {
     for (int i = 0; i < module_->ClassCount(); ++i)
-        if (SameTextAscii(module_->Classes(i)->Name(), Name))
+        if (SameTextAscii(module_->Classes(i)->Name(), name))
             return module_->Classes(i);
     return nullptr;
 }
 
-TPermaCodeObject* TPermaCodeModifier::FindForward(const QString& Name) const
+TPermaCodeObject* TPermaCodeModifier::FindForward(const QString& name) const
 {
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
     TPermaCodeTypes* types = section ? section->FindTypes() : nullptr;
     if (!types)
         return nullptr;
     for (int i = 0; i < types->Count(); ++i)
-        if (dynamic_cast<TPermaCodeClassForward*>(types->Items(i)) && SameTextAscii(types->Items(i)->Name(), Name))
+        if (dynamic_cast<TPermaCodeClassForward*>(types->Items(i)) && SameTextAscii(types->Items(i)->Name(), name))
             return types->Items(i);
     return nullptr;
 }
 
-TPermaCodeClass* TPermaCodeModifier::BaseClassOf(TPermaCodeClass* AClass) const
+TPermaCodeClass* TPermaCodeModifier::BaseClassOf(TPermaCodeClass* cls) const
 {
-    if (TPermaCodeClass* base = AClass->BaseClass())
+    if (TPermaCodeClass* base = cls->BaseClass())
         return base;
-    return baseProject_ && !AClass->BaseClassName().isEmpty() ? baseProject_->FindClass(AClass->BaseClassName())
-                                                              : nullptr;
+    return baseProject_ && !cls->BaseClassName().isEmpty() ? baseProject_->FindClass(cls->BaseClassName()) : nullptr;
 }
 
-void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* AClass)
+void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* cls)
 {
-    TPermaCodeClass* base = BaseClassOf(AClass);
+    TPermaCodeClass* base = BaseClassOf(cls);
     TPermaCodeModule* module = base ? base->Module() : nullptr;
     if (module && module != module_ && !SameTextAscii(module->PascalUnitName(), module_->PascalUnitName()))
         AddUses({module->PascalUnitName()}, scInterface);
@@ -153,15 +152,15 @@ void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* AClass)
 
 // --- Persistent classes, forwards, registration -----------------------------------------
 
-QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass)
+QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
     QStringList registered;
     qint64 start = 0;
     qint64 end = 0;
     FindRegistration(start, end, &registered);
     QStringList names;
-    if (!OldClass && NewClass)
-        names.append(NewClass->Name());
+    if (!oldClass && newClass)
+        names.append(newClass->Name());
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
         bool persistent = cls->DerivesFrom(QStringLiteral("TPermaObject"));
@@ -180,9 +179,9 @@ QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* OldClass, 
         }
         if (!persistent)
             continue;
-        if (OldClass && SameTextAscii(cls->Name(), OldClass->Name())) {
-            if (NewClass)
-                names.append(NewClass->Name());
+        if (oldClass && SameTextAscii(cls->Name(), oldClass->Name())) {
+            if (newClass)
+                names.append(newClass->Name());
         } else {
             names.append(cls->Name());
         }
@@ -195,7 +194,7 @@ QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* OldClass, 
     return names;
 }
 
-bool TPermaCodeModifier::FindRegistration(qint64& Start, qint64& End, QStringList* Names)
+bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringList* names)
 {
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
     if (!section || !section->IsFiled())
@@ -207,7 +206,7 @@ bool TPermaCodeModifier::FindRegistration(qint64& Start, qint64& End, QStringLis
          token = reader_->ReadToken()) {
         if (!IsWord(token, u"PermaRegisterClasses"))
             continue;
-        Start = reader_->TokenPos().Offset;
+        start = reader_->TokenPos().Offset;
         int depth = 0;
         for (token = reader_->ReadToken(); !token.isEmpty(); token = reader_->ReadToken()) {
             if (token == u'(' || token == u'[')
@@ -216,16 +215,16 @@ bool TPermaCodeModifier::FindRegistration(qint64& Start, qint64& End, QStringLis
                 --depth;
             else if (token == u';' && depth <= 0)
                 break;
-            else if (Names && depth == 2 && TPermaCodeReader::IsIdentChar(token[0]))
-                Names->append(token);
+            else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(token[0]))
+                names->append(token);
         }
-        End = reader_->Here().Offset;
+        end = reader_->Here().Offset;
         return true;
     }
     return false;
 }
 
-void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass)
+void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
     const TTransaction transaction(*this);
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
@@ -248,7 +247,7 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* OldClass, TPer
         DeleteText(end - start);
         CloseGap();
     }
-    const QStringList names = PersistentClassNames(OldClass, NewClass);
+    const QStringList names = PersistentClassNames(oldClass, newClass);
     if (names.isEmpty())
         return;
     insertMode_ = imBefore;
@@ -256,7 +255,7 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* OldClass, TPer
                QStringLiteral("\r\n  ]);\r\n"));
 }
 
-void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass)
+void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
     const TTransaction transaction(*this);
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
@@ -272,7 +271,7 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* OldClass, TPermaCod
             CloseGap();
         }
     }
-    const QStringList names = PersistentClassNames(OldClass, NewClass);
+    const QStringList names = PersistentClassNames(oldClass, newClass);
     if (names.size() < 2)
         return;
     SetCursorPos(types->StartPos().Offset);
@@ -297,29 +296,29 @@ void TPermaCodeModifier::UpdateUnit()
 
 // --- Uses clauses -----------------------------------------------------------------------
 
-TPermaCodeSection* TPermaCodeModifier::UsesSection(TPermaCodeScope Scope)
+TPermaCodeSection* TPermaCodeModifier::UsesSection(TPermaCodeScope scope)
 {
-    return Scope == scInterface ? module_->InterfaceSection() : module_->ImplementationSection();
+    return scope == scInterface ? module_->InterfaceSection() : module_->ImplementationSection();
 }
 
-void TPermaCodeModifier::AdjustForUnitNamesInInterface(QStringList& UnitNames)
+void TPermaCodeModifier::AdjustForUnitNamesInInterface(QStringList& unitNames)
 {
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
     TPermaCodeUsesClause* clause = section ? section->FindUsesClause() : nullptr;
     if (!clause)
         return;
-    for (QString& name : UnitNames)
+    for (QString& name : unitNames)
         if (clause->Find(name))
             name.clear();
 }
 
-void TPermaCodeModifier::AddUses(const QStringList& UnitNames, TPermaCodeScope Scope)
+void TPermaCodeModifier::AddUses(const QStringList& unitNames, TPermaCodeScope scope)
 {
     const TTransaction transaction(*this);
-    TPermaCodeSection* section = UsesSection(Scope);
+    TPermaCodeSection* section = UsesSection(scope);
     TPermaCodeUsesClause* clause = section->FindUsesClause();
     QStringList names;
-    for (const QString& name : UnitNames)
+    for (const QString& name : unitNames)
         if (!name.isEmpty() && !(clause && clause->Find(name)) && !names.contains(name, Qt::CaseInsensitive))
             names.append(name);
     if (names.isEmpty())
@@ -353,19 +352,19 @@ void TPermaCodeModifier::AddUses(const QStringList& UnitNames, TPermaCodeScope S
     }
 }
 
-void TPermaCodeModifier::DeleteUses(TPermaCodeUsesClause* Clause, TPermaCodeUses* Uses)
+void TPermaCodeModifier::DeleteUses(TPermaCodeUsesClause* clause, TPermaCodeUses* uses)
 {
-    const qint64 start = Uses->StartPos().Offset;
+    const qint64 start = uses->StartPos().Offset;
     // The entry runs through its "in 'file'".
-    reader_->Restore({1, 1, Uses->EndPos().Offset});
-    qint64 end = Uses->EndPos().Offset;
+    reader_->Restore({1, 1, uses->EndPos().Offset});
+    qint64 end = uses->EndPos().Offset;
     if (IsWord(reader_->ReadToken(), u"in")) {
         reader_->SkipSpace();
         if (!reader_->ReadString().isEmpty())
             end = reader_->Here().Offset;
     }
-    const qint64 clauseStart = Clause->StartPos().Offset;
-    const qint64 clauseEnd = Clause->EndPos().Offset;
+    const qint64 clauseStart = clause->StartPos().Offset;
+    const qint64 clauseEnd = clause->EndPos().Offset;
     qint64 at = start;
     while (at > clauseStart && !TPermaCodeReader::IsIdentChar(source_.at(at - 1)) && source_.at(at - 1) != u',')
         --at;
@@ -377,24 +376,24 @@ void TPermaCodeModifier::DeleteUses(TPermaCodeUsesClause* Clause, TPermaCodeUses
         while (at < clauseEnd && !TPermaCodeReader::IsIdentChar(source_.at(at)) && source_.at(at) != u',')
             ++at;
         if (at >= clauseEnd || source_.at(at) != u',')
-            throw EPermaCodeError(QStringLiteral("Cannot remove unit %1 from its uses clause").arg(Uses->Name()),
-                                  Uses->StartPos(), esFatal);
+            throw EPermaCodeError(QStringLiteral("Cannot remove unit %1 from its uses clause").arg(uses->Name()),
+                                  uses->StartPos(), esFatal);
         ++at;
         while (at < clauseEnd && TPermaCodeReader::IsBlank(source_.at(at)))
             ++at;
         SetCursorPos(start);
         DeleteText(at - start);
     }
-    delete Uses;
+    delete uses;
 }
 
-void TPermaCodeModifier::RemoveUses(const QStringList& UnitNames, TPermaCodeScope Scope)
+void TPermaCodeModifier::RemoveUses(const QStringList& unitNames, TPermaCodeScope scope)
 {
     const TTransaction transaction(*this);
     TPermaCodeSection* section = module_->FindSection(
-        Scope == scInterface ? TPermaCodeInterfaceSection::CodeClass() : TPermaCodeImplementationSection::CodeClass());
+        scope == scInterface ? TPermaCodeInterfaceSection::CodeClass() : TPermaCodeImplementationSection::CodeClass());
     TPermaCodeUsesClause* clause = section ? section->FindUsesClause() : nullptr;
-    for (const QString& name : UnitNames) {
+    for (const QString& name : unitNames) {
         TPermaCodeUses* uses = clause && !name.isEmpty() ? clause->Find(name) : nullptr;
         if (!uses)
             continue;
@@ -410,62 +409,62 @@ void TPermaCodeModifier::RemoveUses(const QStringList& UnitNames, TPermaCodeScop
 
 // --- Members and routines ---------------------------------------------------------------
 
-void TPermaCodeModifier::InsertMember(TPermaCodeClass* AClass, TPermaCodeMember* Member, TPermaCodeMember* Prior,
-                                      TPermaCodeMember* Next)
+void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior,
+                                      TPermaCodeMember* next)
 {
-    TPermaCodeDivision* division = dynamic_cast<TPermaCodeDivision*>(Member->Owner());
-    if (Next && Next->IsFiled()) {
+    TPermaCodeDivision* division = dynamic_cast<TPermaCodeDivision*>(member->Owner());
+    if (next && next->IsFiled()) {
         insertMode_ = imBefore;
-        const qint64 at = Next->StartPos().Offset;
+        const qint64 at = next->StartPos().Offset;
         SetCursorPos(at);
-        InsertNewLine(Next->StartPos());
+        InsertNewLine(next->StartPos());
         SetCursorPos(at);
-        InsertObjectText(Member, 2);
-    } else if (Prior && Prior->IsFiled()) {
+        InsertObjectText(member, 2);
+    } else if (prior && prior->IsFiled()) {
         insertMode_ = imAfter;
-        SetCursorPos(Prior->EndPos().Offset);
-        InsertNewLine(Prior->StartPos());
-        InsertObjectText(Member, 2);
+        SetCursorPos(prior->EndPos().Offset);
+        InsertNewLine(prior->StartPos());
+        InsertObjectText(member, 2);
     } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
         // A division without members in the text: behind its visibility word.
         insertMode_ = imAfter;
         SetCursorPos(division->StartPos().Offset);
         ReadToken();
         InsertText(lineBreak_ + IndentationAt(division->StartPos().Offset) + QStringLiteral("  "));
-        InsertObjectText(Member, 2);
+        InsertObjectText(member, 2);
     } else if (division) {
         // A new division: among the divisions in the text by visibility, else before "end".
-        TPermaCodeDivision* prior = nullptr;
-        TPermaCodeDivision* next = nullptr;
-        for (int i = 0; i < AClass->DivisionCount(); ++i) {
-            TPermaCodeDivision* other = AClass->Divisions(i);
+        TPermaCodeDivision* priorFound = nullptr;
+        TPermaCodeDivision* nextFound = nullptr;
+        for (int i = 0; i < cls->DivisionCount(); ++i) {
+            TPermaCodeDivision* other = cls->Divisions(i);
             if (other == division || !other->IsFiled())
                 continue;
             if (other->Visibility() > division->Visibility() &&
-                (!next || other->StartPos().Offset < next->StartPos().Offset))
-                next = other;
+                (!nextFound || other->StartPos().Offset < nextFound->StartPos().Offset))
+                nextFound = other;
             if (other->Visibility() <= division->Visibility() &&
-                (!prior || other->EndPos().Offset > prior->EndPos().Offset))
-                prior = other;
+                (!priorFound || other->EndPos().Offset > priorFound->EndPos().Offset))
+                priorFound = other;
         }
-        const QString classIndent = IndentationAt(AClass->StartPos().Offset);
-        if (next) {
+        const QString classIndent = IndentationAt(cls->StartPos().Offset);
+        if (nextFound) {
             insertMode_ = imBefore;
-            const qint64 at = next->StartPos().Offset;
+            const qint64 at = nextFound->StartPos().Offset;
             SetCursorPos(at);
             InsertText(lineBreak_ + classIndent);
             SetCursorPos(at);
             InsertObjectText(division, 1);
-        } else if (prior) {
+        } else if (priorFound) {
             insertMode_ = imAfter;
-            SetCursorPos(prior->EndPos().Offset);
+            SetCursorPos(priorFound->EndPos().Offset);
             InsertText(lineBreak_ + classIndent);
             InsertObjectText(division, 1);
         } else {
             insertMode_ = imBefore;
-            SetCursorPos(AClass->EndPos().Offset);
-            if (!FindText(QStringLiteral("end"), true) || cursor_ < AClass->StartPos().Offset)
-                throw EPermaCodeError(QStringLiteral("Expected 'end'"), AClass->StartPos(), esFatal);
+            SetCursorPos(cls->EndPos().Offset);
+            if (!FindText(QStringLiteral("end"), true) || cursor_ < cls->StartPos().Offset)
+                throw EPermaCodeError(QStringLiteral("Expected 'end'"), cls->StartPos(), esFatal);
             InsertObjectText(division, 1);
             insertMode_ = imAfter;
             InsertText(lineBreak_ + classIndent);
@@ -473,36 +472,36 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* AClass, TPermaCodeMember*
         return;
     }
     if (division)
-        Extend(division, Member->StartPos().Offset, Member->EndPos().Offset);
+        Extend(division, member->StartPos().Offset, member->EndPos().Offset);
 }
 
-TPermaCodeField* TPermaCodeModifier::AddField(TPermaCodeClass* AClass, TPermaCodeField* Template)
+TPermaCodeField* TPermaCodeModifier::AddField(TPermaCodeClass* cls, TPermaCodeField* tmpl)
 {
-    if (!AClass || !Template)
+    if (!cls || !tmpl)
         return nullptr;
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    AClass->FindNearestFields(Template, prior, next);
+    cls->FindNearestFields(tmpl, prior, next);
     if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        AClass->FindNearestMembers({}, Template, next, prior, {Template->Visibility()});
-    TPermaCodeField* field = AClass->AddField(Template->Visibility());
-    field->Assign(Template);
+        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    TPermaCodeField* field = cls->AddField(tmpl->Visibility());
+    field->Assign(tmpl);
     field->SetStartPos({});
     field->SetEndPos({});
-    InsertMember(AClass, field, prior, next);
+    InsertMember(cls, field, prior, next);
     return field;
 }
 
-TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* Template, const QString& Name)
+TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QString& name)
 {
     TPermaCodeSection* section = module_->ImplementationSection();
     TPermaCodeProcs* procs = section->FindProcs();
     if (!procs)
         procs = new TPermaCodeProcs(section);
     auto* proc = static_cast<TPermaCodeProc*>(procs->Add());
-    proc->Assign(Template);
-    proc->SetName(Name);
+    proc->Assign(tmpl);
+    proc->SetName(name);
     proc->SetStartPos({});
     proc->SetEndPos({});
     // The neighbours by name among the routines in the text: the last of the greatest name up to
@@ -516,7 +515,7 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* Template, const
             if (other == proc)
                 continue;
             const QString otherName = other->Name();
-            const int order = CompareTextAscii(otherName, Name);
+            const int order = CompareTextAscii(otherName, name);
             if (order > 0 && (!next || CompareTextAscii(otherName, next->Name()) < 0) &&
                 (!filedOnly || other->IsFiled()))
                 next = other;
@@ -557,66 +556,66 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* Template, const
     return proc;
 }
 
-TPermaCodeProc* TPermaCodeModifier::AddProc(TPermaCodeProc* Template)
+TPermaCodeProc* TPermaCodeModifier::AddProc(TPermaCodeProc* tmpl)
 {
-    if (!Template)
+    if (!tmpl)
         return nullptr;
     const TTransaction transaction(*this);
-    return AddProcNamed(Template, Template->Name());
+    return AddProcNamed(tmpl, tmpl->Name());
 }
 
-TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* AClass, TPermaCodeMethod* Template)
+TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCodeMethod* tmpl)
 {
-    if (!AClass || !Template)
+    if (!cls || !tmpl)
         return nullptr;
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    AClass->FindNearestMethods(Template, prior, next);
+    cls->FindNearestMethods(tmpl, prior, next);
     if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        AClass->FindNearestMembers({}, Template, next, prior, {Template->Visibility()});
-    TPermaCodeMethod* method = AClass->AddMethod(Template->Visibility());
-    method->Assign(Template);
+        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    TPermaCodeMethod* method = cls->AddMethod(tmpl->Visibility());
+    method->Assign(tmpl);
     method->SetStartPos({});
     method->SetEndPos({});
-    InsertMember(AClass, method, prior, next);
-    if (auto* templateProc = static_cast<TPermaCodeProc*>(Template->Proc())) {
+    InsertMember(cls, method, prior, next);
+    if (auto* templateProc = static_cast<TPermaCodeProc*>(tmpl->Proc())) {
         TPermaCodeProc* proc = AddProcNamed(templateProc, method->QualifiedName());
         method->ProcLink()->SetInstance(proc);
-        if (AClass->Methods().size() == 1) {
+        if (cls->Methods().size() == 1) {
             insertMode_ = imBefore;
             const qint64 at = proc->StartPos().Offset;
             SetCursorPos(at);
             InsertNewLine(2);
             SetCursorPos(at);
-            InsertText(AClass->ImplementationComment());
+            InsertText(cls->ImplementationComment());
         }
     }
     return method;
 }
 
-TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* AClass, TPermaCodeProperty* Template)
+TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPermaCodeProperty* tmpl)
 {
-    if (!AClass || !Template)
+    if (!cls || !tmpl)
         return nullptr;
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    AClass->FindNearestProperties(Template, prior, next);
+    cls->FindNearestProperties(tmpl, prior, next);
     if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        AClass->FindNearestMembers({}, Template, next, prior, {Template->Visibility()});
-    TPermaCodeProperty* property = AClass->AddProperty(Template->Visibility());
-    property->Assign(Template);
+        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    TPermaCodeProperty* property = cls->AddProperty(tmpl->Visibility());
+    property->Assign(tmpl);
     property->SetStartPos({});
     property->SetEndPos({});
-    InsertMember(AClass, property, prior, next);
-    for (TPermaCodeMethod* accessor : {Template->Getter(), Template->Setter()}) {
+    InsertMember(cls, property, prior, next);
+    for (TPermaCodeMethod* accessor : {tmpl->Getter(), tmpl->Setter()}) {
         if (!accessor)
             continue;
-        auto* method = static_cast<TPermaCodeMethod*>(AClass->FindMethod(accessor->Name()));
+        auto* method = static_cast<TPermaCodeMethod*>(cls->FindMethod(accessor->Name()));
         if (!method)
-            method = AddMethod(AClass, accessor);
-        if (accessor == Template->Getter())
+            method = AddMethod(cls, accessor);
+        if (accessor == tmpl->Getter())
             property->SetGetter(method);
         else
             property->SetSetter(method);
@@ -624,51 +623,51 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* AClass, TPe
     return property;
 }
 
-void TPermaCodeModifier::DeleteProc(TPermaCodeProc* Proc)
+void TPermaCodeModifier::DeleteProc(TPermaCodeProc* proc)
 {
-    if (!Proc)
+    if (!proc)
         return;
     const TTransaction transaction(*this);
-    DeleteObject(Proc);
+    DeleteObject(proc);
     CloseGap();
     CloseGap();
 }
 
-void TPermaCodeModifier::DeleteMember(TPermaCodeMember* Member)
+void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
 {
-    if (!Member)
+    if (!member)
         return;
     const TTransaction transaction(*this);
     // Routines and accessors go with their text.
-    if (auto* method = dynamic_cast<TPermaCodeMethod*>(Member); method && method->Proc()) {
+    if (auto* method = dynamic_cast<TPermaCodeMethod*>(member); method && method->Proc()) {
         DeleteMethod(method);
         return;
     }
-    if (auto* property = dynamic_cast<TPermaCodeProperty*>(Member);
+    if (auto* property = dynamic_cast<TPermaCodeProperty*>(member);
         property && (property->Getter() || property->Setter())) {
         DeleteProperty(property);
         return;
     }
-    auto* division = dynamic_cast<TPermaCodeDivision*>(Member->Owner());
+    auto* division = dynamic_cast<TPermaCodeDivision*>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement.
     TPermaCodeMember* sharing = nullptr;
     for (int i = 0; division && i < division->Count(); ++i)
-        if (division->Items(i) != Member && division->Items(i)->IsFiled() &&
-            division->Items(i)->StartPos().Offset == Member->StartPos().Offset)
+        if (division->Items(i) != member && division->Items(i)->IsFiled() &&
+            division->Items(i)->StartPos().Offset == member->StartPos().Offset)
             sharing = division->Items(i);
-    if (sharing && Member->IsFiled()) {
-        reader_->Restore({1, 1, Member->StartPos().Offset});
+    if (sharing && member->IsFiled()) {
+        reader_->Restore({1, 1, member->StartPos().Offset});
         qint64 nameStart = -1;
         qint64 nameEnd = -1;
         for (QString token = reader_->ReadToken(); !token.isEmpty() && token != u':'; token = reader_->ReadToken())
-            if (SameTextAscii(token, Member->Name())) {
+            if (SameTextAscii(token, member->Name())) {
                 nameStart = reader_->TokenPos().Offset;
                 nameEnd = reader_->Here().Offset;
                 break;
             }
         if (nameStart < 0)
-            throw EPermaCodeError(QStringLiteral("Cannot find %1 in its declaration").arg(Member->Name()),
-                                  Member->StartPos(), esFatal);
+            throw EPermaCodeError(QStringLiteral("Cannot find %1 in its declaration").arg(member->Name()),
+                                  member->StartPos(), esFatal);
         reader_->Restore({1, 1, nameEnd});
         if (reader_->ReadToken() == u',') {
             reader_->SkipSpace();
@@ -677,18 +676,18 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* Member)
         } else {
             // The last name: the comma before it.
             const qint64 comma = source_.lastIndexOf(u',', nameStart);
-            if (comma < Member->StartPos().Offset)
-                throw EPermaCodeError(QStringLiteral("Cannot find %1 in its declaration").arg(Member->Name()),
-                                      Member->StartPos(), esFatal);
+            if (comma < member->StartPos().Offset)
+                throw EPermaCodeError(QStringLiteral("Cannot find %1 in its declaration").arg(member->Name()),
+                                      member->StartPos(), esFatal);
             SetCursorPos(comma);
             DeleteText(nameEnd - comma);
         }
-        Member->SetStartPos({});
-        Member->SetEndPos({});
-        division->DestroyObject(Member);
+        member->SetStartPos({});
+        member->SetEndPos({});
+        division->DestroyObject(member);
         return;
     }
-    DeleteObject(Member);
+    DeleteObject(member);
     CloseGap();
     if (division && division->Count() == 0) {
         DeleteObject(division);
@@ -696,116 +695,115 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* Member)
     }
 }
 
-void TPermaCodeModifier::DeleteField(TPermaCodeMember* Field)
+void TPermaCodeModifier::DeleteField(TPermaCodeMember* field)
 {
-    DeleteMember(Field);
+    DeleteMember(field);
 }
 
-void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* Method)
+void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
 {
-    if (!Method)
+    if (!method)
         return;
     const TTransaction transaction(*this);
-    TPermaCodeClass* host = Method->HostClass();
-    if (auto* proc = static_cast<TPermaCodeProc*>(Method->Proc())) {
+    TPermaCodeClass* host = method->HostClass();
+    if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
         const bool only = host && host->Methods().size() == 1;
         DeleteProc(proc);
         if (only)
             DeleteNamedCommentBefore(host->Name());
     }
-    DeleteMember(Method);
+    DeleteMember(method);
 }
 
-void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* Prop)
+void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* prop)
 {
-    if (!Prop)
+    if (!prop)
         return;
     const TTransaction transaction(*this);
-    TPermaCodeClass* host = Prop->HostClass();
-    TPermaCodeMethod* getter = Prop->Getter();
-    TPermaCodeMethod* setter = Prop->Setter();
+    TPermaCodeClass* host = prop->HostClass();
+    TPermaCodeMethod* getter = prop->Getter();
+    TPermaCodeMethod* setter = prop->Setter();
     for (TPermaCodeMethod* accessor : {getter, setter == getter ? nullptr : setter}) {
         if (!accessor)
             continue;
         bool shared = false;
         for (TPermaCodeMember* member : host ? host->Properties() : QList<TPermaCodeMember*>()) {
             auto* other = static_cast<TPermaCodeProperty*>(member);
-            shared = shared || (other != Prop && (other->Getter() == accessor || other->Setter() == accessor));
+            shared = shared || (other != prop && (other->Getter() == accessor || other->Setter() == accessor));
         }
         if (!shared)
             DeleteMethod(accessor);
     }
-    Prop->SetGetter(nullptr);
-    Prop->SetSetter(nullptr);
-    DeleteMember(Prop);
+    prop->SetGetter(nullptr);
+    prop->SetSetter(nullptr);
+    DeleteMember(prop);
 }
 
 // --- Attributes -------------------------------------------------------------------------
 
-TPermaCodeAttribute* TPermaCodeModifier::AddAttribute(TPermaCodeClass* AClass, TPermaCodeAttribute* Template)
+TPermaCodeAttribute* TPermaCodeModifier::AddAttribute(TPermaCodeClass* cls, TPermaCodeAttribute* tmpl)
 {
-    if (!AClass || !Template || !Template->HostClass())
+    if (!cls || !tmpl || !tmpl->HostClass())
         return nullptr;
     const TTransaction transaction(*this);
-    AddField(AClass, dynamic_cast<TPermaCodeField*>(Template->FindField()));
-    AddProperty(AClass, dynamic_cast<TPermaCodeProperty*>(Template->FindValueProp()));
-    if (Template->IsContainer()) {
-        AddProperty(AClass, dynamic_cast<TPermaCodeProperty*>(Template->FindCountProp()));
+    AddField(cls, dynamic_cast<TPermaCodeField*>(tmpl->FindField()));
+    AddProperty(cls, dynamic_cast<TPermaCodeProperty*>(tmpl->FindValueProp()));
+    if (tmpl->IsContainer()) {
+        AddProperty(cls, dynamic_cast<TPermaCodeProperty*>(tmpl->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)
-            AddMethod(AClass, dynamic_cast<TPermaCodeMethod*>(Template->FindMethod(type)));
+            AddMethod(cls, dynamic_cast<TPermaCodeMethod*>(tmpl->FindMethod(type)));
     }
-    TPermaCodeAttribute* attribute = AClass->AddAttribute();
-    attribute->Assign(Template);
+    TPermaCodeAttribute* attribute = cls->AddAttribute();
+    attribute->Assign(tmpl);
     attribute->SetStartPos({});
     attribute->SetEndPos({});
     return attribute;
 }
 
-void TPermaCodeModifier::DeleteAttribute(TPermaCodeAttribute* Attribute)
+void TPermaCodeModifier::DeleteAttribute(TPermaCodeAttribute* attribute)
 {
-    if (!Attribute)
+    if (!attribute)
         return;
     const TTransaction transaction(*this);
-    DeleteField(Attribute->FindField());
-    DeleteProperty(dynamic_cast<TPermaCodeProperty*>(Attribute->FindValueProp()));
-    if (Attribute->IsContainer()) {
-        DeleteProperty(dynamic_cast<TPermaCodeProperty*>(Attribute->FindCountProp()));
+    DeleteField(attribute->FindField());
+    DeleteProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindValueProp()));
+    if (attribute->IsContainer()) {
+        DeleteProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)
-            DeleteMethod(dynamic_cast<TPermaCodeMethod*>(Attribute->FindMethod(type)));
+            DeleteMethod(dynamic_cast<TPermaCodeMethod*>(attribute->FindMethod(type)));
     }
 }
 
-void TPermaCodeModifier::ChangeAttribute(TPermaCodeClass* AClass, const QString& Name, TPermaCodeAttribute* Template)
+void TPermaCodeModifier::ChangeAttribute(TPermaCodeClass* cls, const QString& name, TPermaCodeAttribute* tmpl)
 {
-    TPermaCodeAttribute* attribute = AClass && Template ? AClass->FindAttribute(Name) : nullptr;
+    TPermaCodeAttribute* attribute = cls && tmpl ? cls->FindAttribute(name) : nullptr;
     if (!attribute)
         return;
     const TTransaction transaction(*this);
     // A renamed or retyped attribute gets the members of its new name and type.
-    if (!SameTextAscii(attribute->Name(), Template->Name()) ||
-        attribute->AttributeType() != Template->AttributeType() ||
-        attribute->PropTypeName() != Template->PropTypeName()) {
+    if (!SameTextAscii(attribute->Name(), tmpl->Name()) || attribute->AttributeType() != tmpl->AttributeType() ||
+        attribute->PropTypeName() != tmpl->PropTypeName()) {
         DeleteAttribute(attribute);
-        delete AddAttribute(AClass, Template);
+        delete AddAttribute(cls, tmpl);
         const TPermaTextPos start = attribute->StartPos();
         const TPermaTextPos end = attribute->EndPos();
-        attribute->Assign(Template);
+        attribute->Assign(tmpl);
         attribute->SetStartPos(start);
         attribute->SetEndPos(end);
     } else {
-        attribute->SetStorageName(Template->StorageName());
+        attribute->SetStorageName(tmpl->StorageName());
     }
     ReplaceObjectText(attribute);
 }
 
 // --- Classes ----------------------------------------------------------------------------
 
-void TPermaCodeModifier::ChangeClassBase(TPermaCodeClass* AClass, const QString& NewBase)
+void TPermaCodeModifier::ChangeClassBase(TPermaCodeClass* cls, const QString& newBase)
 {
-    if (!AClass || !AClass->IsFiled())
+    if (!cls || !cls->IsFiled())
         return;
     const TTransaction transaction(*this);
-    SetCursorPos(AClass->StartPos().Offset);
+    SetCursorPos(cls->StartPos().Offset);
     for (QString token = ReadToken();; token = ReadToken()) {
         if (token.isEmpty() || token == u';')
             return;
@@ -816,14 +814,14 @@ void TPermaCodeModifier::ChangeClassBase(TPermaCodeClass* AClass, const QString&
     const qint64 afterClass = cursor_;
     if (ReadToken() != u'(') {
         SetCursorPos(afterClass);
-        InsertText(u'(' + NewBase + u')');
+        InsertText(u'(' + newBase + u')');
     } else {
         SkipSpace();
         const qint64 at = cursor_;
         QString token = ReadToken();
         if (token == u')') {
             SetCursorPos(at);
-            InsertText(NewBase);
+            InsertText(newBase);
         } else {
             while (NextChar() == u'.') {
                 MoveCursor(1);
@@ -831,22 +829,22 @@ void TPermaCodeModifier::ChangeClassBase(TPermaCodeClass* AClass, const QString&
             }
             const qint64 end = cursor_;
             SetCursorPos(at);
-            ReplaceText(end - at, NewBase);
+            ReplaceText(end - at, newBase);
         }
     }
-    AClass->SetBaseClassName(NewBase);
-    AClass->Fixup();
+    cls->SetBaseClassName(newBase);
+    cls->Fixup();
 }
 
-void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* AClass, const QString& NewName)
+void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& newName)
 {
-    if (!AClass || !AClass->IsFiled() || AClass->Name() == NewName)
+    if (!cls || !cls->IsFiled() || cls->Name() == newName)
         return;
     const TTransaction transaction(*this);
-    const QString oldName = AClass->Name();
+    const QString oldName = cls->Name();
     QList<TPermaCodeClass*> subClasses;
     for (int i = 0; i < module_->ClassCount(); ++i)
-        if (module_->Classes(i) != AClass && module_->Classes(i)->BaseClass() == AClass)
+        if (module_->Classes(i) != cls && module_->Classes(i)->BaseClass() == cls)
             subClasses.append(module_->Classes(i));
     // The old forward declaration would leave the unit uncompilable.
     bool hadForward = false;
@@ -857,11 +855,11 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* AClass, const QString&
         hadForward = true;
     }
     insertMode_ = imAfter;
-    SetCursorPos(AClass->StartPos().Offset);
-    ReplaceText(oldName.size(), NewName);
+    SetCursorPos(cls->StartPos().Offset);
+    ReplaceText(oldName.size(), newName);
     // The routines of the methods, the first one in the text with the class's comment.
     QList<TPermaCodeProc*> procs;
-    for (TPermaCodeMember* member : AClass->Methods())
+    for (TPermaCodeMember* member : cls->Methods())
         if (auto* proc = static_cast<TPermaCodeProc*>(static_cast<TPermaCodeMethod*>(member)->Proc()))
             if (proc->IsFiled())
                 procs.append(proc);
@@ -877,7 +875,7 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* AClass, const QString&
             const qint64 nameAt = reader_->Here().Offset;
             if (IsWord(reader_->ReadToken(), oldName)) {
                 SetCursorPos(nameAt);
-                ReplaceText(oldName.size(), NewName);
+                ReplaceText(oldName.size(), newName);
             }
         }
     }
@@ -891,46 +889,46 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* AClass, const QString&
             if (at > 0 && TPermaCodeReader::IsIdentChar(source_.at(at - 1)))
                 continue;
             SetCursorPos(at);
-            ReplaceText(oldName.size(), NewName);
+            ReplaceText(oldName.size(), newName);
             break;
         }
     }
-    AClass->SetName(NewName);
+    cls->SetName(newName);
     for (TPermaCodeClass* subClass : subClasses)
-        ChangeClassBase(subClass, NewName);
+        ChangeClassBase(subClass, newName);
     if (hadForward)
         UpdateClassForward(nullptr, nullptr);
 }
 
-void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* OldClass, TPermaCodeClass* NewClass)
+void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
-    if (!OldClass || !NewClass)
+    if (!oldClass || !newClass)
         return;
     const TTransaction transaction(*this);
-    TPermaCodeMetadataInfo* info = OldClass->MetadataInfo();
-    if (info->IsFiled() && OldClass->HasMetadata()) {
+    TPermaCodeMetadataInfo* info = oldClass->MetadataInfo();
+    if (info->IsFiled() && oldClass->HasMetadata()) {
         EraseObject(info);
         CloseGap();
     }
-    info->Assign(NewClass->MetadataInfo());
-    OldClass->SetHasMetadata(NewClass->HasMetadata());
-    if (!OldClass->HasMetadata())
+    info->Assign(newClass->MetadataInfo());
+    oldClass->SetHasMetadata(newClass->HasMetadata());
+    if (!oldClass->HasMetadata())
         return;
-    qsizetype lineEnd = OldClass->StartPos().Offset;
+    qsizetype lineEnd = oldClass->StartPos().Offset;
     while (lineEnd < source_.size() && source_.at(lineEnd) != u'\r' && source_.at(lineEnd) != u'\n')
         ++lineEnd;
     insertMode_ = imAfter;
     SetCursorPos(lineEnd);
-    InsertNewLine(OldClass->StartPos());
+    InsertNewLine(oldClass->StartPos());
     InsertObjectText(info, 1);
 }
 
-void TPermaCodeModifier::AddClass(TPermaCodeClass* AClass)
+void TPermaCodeModifier::AddClass(TPermaCodeClass* cls)
 {
-    if (!AClass)
+    if (!cls)
         return;
     const TTransaction transaction(*this);
-    AClass->Organize();
+    cls->Organize();
     TPermaCodeSection* section = module_->InterfaceSection();
     TPermaCodeTypes* types = section->FindTypes();
     QString opening = QStringLiteral("\r\n");
@@ -956,14 +954,14 @@ void TPermaCodeModifier::AddClass(TPermaCodeClass* AClass)
         types->SetStartPos({1, 1, source_.indexOf(QStringLiteral("type"), from)});
     }
     const qint64 classAt = cursor_;
-    InsertText(ObjectText(AClass, 1));
+    InsertText(ObjectText(cls, 1));
     InsertNewLine(1);
-    auto* cls = static_cast<TPermaCodeClass*>(ReadObjectAt(TPermaCodeClass::CodeClass(), types, classAt));
-    cls->RegisterType();
-    cls->Fixup();
-    Extend(types, cls->StartPos().Offset, cls->EndPos().Offset);
+    auto* codeClass = static_cast<TPermaCodeClass*>(ReadObjectAt(TPermaCodeClass::CodeClass(), types, classAt));
+    codeClass->RegisterType();
+    codeClass->Fixup();
+    Extend(types, codeClass->StartPos().Offset, codeClass->EndPos().Offset);
 
-    const QString implementation = AClass->ImplementationString();
+    const QString implementation = cls->ImplementationString();
     if (!implementation.isEmpty()) {
         TPermaCodeSection* section = module_->ImplementationSection();
         TPermaCodeProcs* procs = nullptr;
@@ -975,7 +973,7 @@ void TPermaCodeModifier::AddClass(TPermaCodeClass* AClass)
                      : uses                    ? uses->EndPos().Offset
                                                : section->StartPos().Offset);
         SkipLine();
-        InsertText(QStringLiteral("\r\n") + AClass->ImplementationComment() + QStringLiteral("\r\n"));
+        InsertText(QStringLiteral("\r\n") + cls->ImplementationComment() + QStringLiteral("\r\n"));
         const qint64 start = cursor_;
         InsertText(implementation);
         const qint64 end = cursor_;
@@ -990,88 +988,89 @@ void TPermaCodeModifier::AddClass(TPermaCodeClass* AClass)
             Extend(procs, proc->StartPos().Offset, proc->EndPos().Offset);
         }
     }
-    UpdateClassRegistration(nullptr, AClass);
-    UpdateClassForward(nullptr, AClass);
-    AddBaseClassUnit(AClass);
+    UpdateClassRegistration(nullptr, cls);
+    UpdateClassForward(nullptr, cls);
+    AddBaseClassUnit(cls);
 }
 
-void TPermaCodeModifier::DeleteClass(TPermaCodeClass* AClass)
+void TPermaCodeModifier::DeleteClass(TPermaCodeClass* cls)
 {
-    TPermaCodeClass* cls = AClass ? FindClass(AClass->Name()) : nullptr;
-    if (!cls)
+    TPermaCodeClass* codeClass = cls ? FindClass(cls->Name()) : nullptr;
+    if (!codeClass)
         return;
     const TTransaction transaction(*this);
-    const QString base = cls->BaseClassName().isEmpty() ? QStringLiteral("TPermaObject") : cls->BaseClassName();
+    const QString base =
+        codeClass->BaseClassName().isEmpty() ? QStringLiteral("TPermaObject") : codeClass->BaseClassName();
     QList<TPermaCodeClass*> subClasses;
     for (int i = 0; i < module_->ClassCount(); ++i)
-        if (module_->Classes(i) != cls && module_->Classes(i)->BaseClass() == cls)
+        if (module_->Classes(i) != codeClass && module_->Classes(i)->BaseClass() == codeClass)
             subClasses.append(module_->Classes(i));
     for (TPermaCodeClass* subClass : subClasses)
         ChangeClassBase(subClass, base);
-    UpdateClassRegistration(cls, nullptr);
-    UpdateClassForward(cls, nullptr);
-    const QString name = cls->Name();
-    for (TPermaCodeMember* member : cls->Methods()) {
+    UpdateClassRegistration(codeClass, nullptr);
+    UpdateClassForward(codeClass, nullptr);
+    const QString name = codeClass->Name();
+    for (TPermaCodeMember* member : codeClass->Methods()) {
         auto* proc = static_cast<TPermaCodeProc*>(static_cast<TPermaCodeMethod*>(member)->Proc());
         if (!proc || !proc->IsFiled())
             continue;
         DeleteProc(proc);
         DeleteNamedCommentBefore(name);
     }
-    auto* types = dynamic_cast<TPermaCodeTypes*>(cls->Owner());
+    auto* types = dynamic_cast<TPermaCodeTypes*>(codeClass->Owner());
     if (types && types->Count() == 1 && types->IsFiled())
         DeleteObject(types);
     else
-        DeleteObject(cls);
+        DeleteObject(codeClass);
     CloseGap();
     CloseGap();
 }
 
-void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& ChangeInfo, TPermaCodeClass* NewClass)
+void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPermaCodeClass* newClass)
 {
-    TPermaCodeClass* cls = NewClass ? FindClass(ChangeInfo.OldName) : nullptr;
+    TPermaCodeClass* cls = newClass ? FindClass(changeInfo.OldName) : nullptr;
     if (!cls)
         return;
     const TTransaction transaction(*this);
-    if (cls->Name() != NewClass->Name())
-        ChangeClassName(cls, NewClass->Name());
-    if (!SameTextAscii(cls->BaseClassName(), NewClass->BaseClassName()))
-        ChangeClassBase(cls, NewClass->BaseClassName());
+    if (cls->Name() != newClass->Name())
+        ChangeClassName(cls, newClass->Name());
+    if (!SameTextAscii(cls->BaseClassName(), newClass->BaseClassName()))
+        ChangeClassBase(cls, newClass->BaseClassName());
     QList<TPermaCodeAttribute*> deleted;
     for (int i = 0; i < cls->AttributeCount(); ++i)
-        if (ChangeInfo.IsDeletedAttribute(cls->Attributes(i), NewClass->FindAttribute(cls->Attributes(i)->Name())))
+        if (changeInfo.IsDeletedAttribute(cls->Attributes(i), newClass->FindAttribute(cls->Attributes(i)->Name())))
             deleted.append(cls->Attributes(i));
     for (TPermaCodeAttribute* attribute : deleted)
         DeleteAttribute(attribute);
-    for (int i = 0; i < NewClass->AttributeCount(); ++i) {
+    for (int i = 0; i < newClass->AttributeCount(); ++i) {
         QString oldName;
-        if (ChangeInfo.IsChangedAttribute(NewClass->Attributes(i), oldName))
-            ChangeAttribute(cls, oldName, NewClass->Attributes(i));
+        if (changeInfo.IsChangedAttribute(newClass->Attributes(i), oldName))
+            ChangeAttribute(cls, oldName, newClass->Attributes(i));
     }
-    for (int i = 0; i < NewClass->AttributeCount(); ++i)
-        if (ChangeInfo.IsNewAttribute(NewClass->Attributes(i)))
-            AddAttribute(cls, NewClass->Attributes(i));
-    ChangeClassMetadata(cls, NewClass);
-    UpdateClassRegistration(cls, NewClass);
-    UpdateClassForward(cls, NewClass);
-    AddBaseClassUnit(NewClass);
+    for (int i = 0; i < newClass->AttributeCount(); ++i)
+        if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
+            AddAttribute(cls, newClass->Attributes(i));
+    ChangeClassMetadata(cls, newClass);
+    UpdateClassRegistration(cls, newClass);
+    UpdateClassForward(cls, newClass);
+    AddBaseClassUnit(newClass);
 }
 
 // --- The class's entry --------------------------------------------------------------------
 
-void TPermaCodeClass::ApplyToSource(QString& Source, TPermaCodeClassChangeInfo& ChangeInfo)
+void TPermaCodeClass::ApplyToSource(QString& source, TPermaCodeClassChangeInfo& changeInfo)
 {
     Organize();
-    auto* modifier = dynamic_cast<TPermaCodeModifier*>(ChangeInfo.Modifier);
+    auto* modifier = dynamic_cast<TPermaCodeModifier*>(changeInfo.Modifier);
     std::unique_ptr<TPermaCodeModifier> own;
     if (!modifier) {
         TPermaCodeModule* module = Module();
-        own = std::make_unique<TPermaCodeModifier>(Source, module ? module->Project() : nullptr);
+        own = std::make_unique<TPermaCodeModifier>(source, module ? module->Project() : nullptr);
         modifier = own.get();
     }
-    switch (ChangeInfo.ChangeType) {
+    switch (changeInfo.ChangeType) {
     case ctNew: modifier->AddClass(this); break;
-    case ctEdit: modifier->ChangeClass(ChangeInfo, this); break;
+    case ctEdit: modifier->ChangeClass(changeInfo, this); break;
     case ctDelete: modifier->DeleteClass(this); break;
     }
     const QStringList persistence{QStringLiteral("PermaPersistence"), QStringLiteral("PermaTypes")};
