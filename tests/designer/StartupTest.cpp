@@ -120,6 +120,23 @@ TEST_F(StartupTest, RunsInOrderAndClosingTheMainFormQuits)
     EXPECT_EQ(dmPermaHelpFunzioni, nullptr);
 }
 
+// A loop ended by Terminate leaves the application terminated, and a later Run starts a new loop
+// (each test that runs the program's loop gets one).
+TEST(ApplicationLoop, AfterALoopEndedByTerminateRunStartsANewOne)
+{
+    TApplication* application = TApplication::Instance();
+    for (int round = 0; round < 2; ++round) {
+        bool ran = false;
+        QTimer::singleShot(0, application, [&] {
+            ran = true;
+            application->Terminate();
+        });
+        EXPECT_EQ(application->Run(), 0);
+        EXPECT_TRUE(ran) << round;
+        EXPECT_TRUE(application->Terminated());
+    }
+}
+
 TEST_F(StartupTest, TheSplashShowsTheVersionTheTitleAndABlankCaption)
 {
     WexgGlobal::SetAppVersion({6, 7, 3, 0, QStringLiteral("6.7.3")});

@@ -5,6 +5,8 @@
 #include <QTextStream>
 #include <QWidget>
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -13,6 +15,11 @@ void WriteToStderr(const Exception& error)
 {
     QTextStream(stderr) << error.Message() << '\n';
 }
+
+// True from the end of a loop until Terminate or the next Run: the termination that ended a loop
+// keeps Terminated true but does not keep a later Run from starting a new loop (a test program
+// runs one per test); a Terminate before any loop, or after one, still does.
+bool loopEnded = false;
 
 }  // namespace
 
@@ -55,14 +62,19 @@ void TApplication::ProcessMessages()
 void TApplication::Terminate()
 {
     terminated_ = true;
+    loopEnded = false;
     QCoreApplication::exit(0);
 }
 
 int TApplication::Run()
 {
+    if (std::exchange(loopEnded, false))
+        terminated_ = false;
     if (terminated_)
         return 0;
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    loopEnded = true;
+    return code;
 }
 
 void TApplication::HandleException(const Exception& error)
