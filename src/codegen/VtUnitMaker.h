@@ -4,6 +4,7 @@
 // their texts and the child units that applications extend by hand.
 
 #include "Component.h"
+#include "Object.h"
 #include "StringList.h"
 #include "VtUnitMakerModel.h"
 
@@ -18,10 +19,10 @@ namespace corvix {
 class TVtUnitMaker : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString OutUnitName READ OutUnitName WRITE SetOutUnitName)
-    Q_PROPERTY(QString PathName READ PathName WRITE SetPathName)
-    Q_PROPERTY(QString ChildPrefix READ ChildPrefix WRITE SetChildPrefix)
-    Q_PROPERTY(QString AppMultiLanguageUnit READ AppMultiLanguageUnit WRITE SetAppMultiLanguageUnit)
+    CORVIX_PUBLISHED(QString, OutUnitName)
+    CORVIX_PUBLISHED(QString, PathName)
+    CORVIX_PUBLISHED(QString, ChildPrefix)
+    CORVIX_PUBLISHED(QString, AppMultiLanguageUnit)
 public:
     explicit TVtUnitMaker(TComponent* owner = nullptr);
     ~TVtUnitMaker() override;

@@ -1,5 +1,7 @@
 #include "VtUnitMakerModel.h"
 
+#include <iterator>
+
 namespace corvix {
 
 using namespace corvix::vtunitmaker_enums;
@@ -16,7 +18,8 @@ QString POAttributeTypeName(TPOAttributeType type)
     static const char* const names[] = {"Unknown", "Integer",   "Float", "Currency",  "Boolean",
                                         "String",  "DateTime",  "Blob",  "Memo",      "Graphic",
                                         "Part",    "Reference", "Parts", "References"};
-    return QString::fromLatin1(names[type]);
+    // The maker has no attribute class of its own for the date, time and enumeration kinds.
+    return QString::fromLatin1(type >= 0 && type < int(std::size(names)) ? names[type] : names[0]);
 }
 
 // --- TVtPOAttribute ------------------------------------------------------------------------

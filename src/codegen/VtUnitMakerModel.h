@@ -6,6 +6,7 @@
 #include "Collections.h"
 #include "Component.h"
 #include "Exceptions.h"
+#include "PermaModel.h"
 #include "StringList.h"
 #include "VtClasses.h"
 #include "VtMultiLanguage.h"
@@ -20,23 +21,9 @@ namespace corvix {
 namespace vtunitmaker_enums {
 Q_NAMESPACE
 
-enum TPOAttributeType {
-    atUnknown,
-    atInteger,
-    atFloat,
-    atCurrency,
-    atBoolean,
-    atString,
-    atDateTime,
-    atBlob,
-    atMemo,
-    atGraphic,
-    atPart,
-    atReference,
-    atParts,
-    atReferences
-};
-Q_ENUM_NS(TPOAttributeType)
+// The attribute types are the framework's.
+using TPOAttributeType = TPermaEnums::TPermaAttributeType;
+using enum TPermaEnums::TPermaAttributeType;
 
 enum TAttributeTranslate { atNone, atMasterField, atTranslateField };
 Q_ENUM_NS(TAttributeTranslate)
@@ -64,7 +51,8 @@ Q_ENUM_NS(TContentOperation)
 
 // The first character of the name, then the prefix, then the rest ("TFunction", "Qx": "TQxFunction").
 QString InsertClassPrefix(const QString& name, const QString& prefix);
-// The name of an attribute type in metadata lines and attribute classes ("Integer").
+// The name of an attribute type in metadata lines and attribute classes ("Integer"); "Unknown"
+// for the kinds the maker writes no attribute of (date, time, enumeration).
 QString POAttributeTypeName(vtunitmaker_enums::TPOAttributeType type);
 
 class TVtPOClass;
@@ -102,7 +90,7 @@ class TVtPOAttribute : public TVtPOItem {
     CORVIX_PUBLISHED(bool, AttributeGetOnly)
     CORVIX_PUBLISHED(bool, AttributeHidden)
     CORVIX_PUBLISHED(int, AttributeSize)
-    CORVIX_PUBLISHED_DEFAULT(corvix::vtunitmaker_enums::TPOAttributeType, AttributeType, "atUnknown")
+    CORVIX_PUBLISHED_DEFAULT(corvix::TPermaEnums::TPermaAttributeType, AttributeType, "atUnknown")
     CORVIX_PUBLISHED(QString, AttributeMasterAttr)
     CORVIX_PUBLISHED(QString, AttributeMasterField)
     CORVIX_PUBLISHED(QString, AttributeContainer)

@@ -1,13 +1,16 @@
 #pragma once
 
 // The common application model: functions with their filter, role and detail pages, menu items,
-// users, profiles, languages, access roles and access privileges. Each class is described once,
-// in its descriptor (TQxClassDesc), which drives its attributes (kinds, edit settings), labels,
-// help numbers, validation and class-model entry; the classes add typed accessors over their
+// users, profiles, languages, access roles and access privileges. Each class's attributes are
+// described once, in its class-model entry (model/CommonModel.xml, compiled into the library),
+// which drives their kinds, sizes, display sizes, required flags, display labels and checks;
+// what the model has no place for (the class-level answers, edit captions, column titles and
+// hidden attributes) is the class's TQxClassAnswers. The classes add typed accessors over their
 // attribute fields.
 
 #include "PermaObject.h"
 #include "Published.h"
+#include "VtPermaDeclare.h"
 #include "VtPermaPersistence.h"
 
 #include <QString>
@@ -33,67 +36,52 @@ inline QString QxClassPrefix()
     return QStringLiteral("Qx");
 }
 
-// --- descriptors -------------------------------------------------------------------------------
+// --- what the class model does not hold ------------------------------------------------------
 
-enum class TQxKind { String, Memo, Boolean, Integer, Reference, References, Parts };
-
-// The three labels of a property; an empty edit caption or column title is the display label.
+// The three labels of a property; an empty edit caption or column title is the label before it.
 struct TQxLabels {
     const char* DisplayLabel = "";
     const char* EditCaption = "";
     const char* ColumnTitle = "";
 };
 
-struct TQxAttributeDesc {
+// An attribute's presentation beyond its model entry: its edit caption and column title (empty:
+// as the model's display label) and whether it is hidden.
+struct TQxAttributeView {
     const char* Name;
-    TQxKind Kind;
-    int Size = 0;
-    // The display size; 0 for none.
-    int Width = 0;
-    bool Required = false;
-    // The storage name; empty for none.
-    const char* Column = "";
-    // The object class of a reference or container.
-    const char* ObjectClass = "";
-    const char* Default = "";
+    const char* EditCaption = "";
+    const char* ColumnTitle = "";
     bool Invisible = false;
-    TQxLabels Labels;
 };
 
-struct TQxClassDesc {
+// The answers of a model class that its class-model entry cannot give.
+struct TQxClassAnswers {
     const char* Name;
-    // Empty for an embedded class.
-    const char* Storage;
     const char* Description;
     int HelpBase;
     int IdSize;
     int DescriptionWidth;
     TQxLabels IdLabels;
     TQxLabels DescriptionLabels;
-    std::vector<TQxAttributeDesc> Attributes;
+    // Only the attributes with a caption, a title or the hidden flag of their own.
+    std::vector<TQxAttributeView> Views;
     // The detail references (the role's privileges).
     int DetailReferences = 0;
 
-    bool IsContainer(const TQxAttributeDesc& attribute) const
-    {
-        return attribute.Kind == TQxKind::References || attribute.Kind == TQxKind::Parts;
-    }
-    // The containers in declaration order.
-    std::vector<const TQxAttributeDesc*> Containers() const;
-    // The own attribute of that name (A-Z folded), or null.
-    const TQxAttributeDesc* FindAttribute(const QString& name) const;
+    // The view of the attribute of that name (A-Z folded), or null.
+    const TQxAttributeView* FindView(const QString& name) const;
 };
 
-// The descriptor of cls or of its nearest ancestor that has one; null when none has.
-const TQxClassDesc* FindQxClassDesc(TClass cls);
-// The ten model classes' descriptors.
-const std::vector<const TQxClassDesc*>& QxClassDescs();
+// The answers of cls or of its nearest ancestor that has them; null when none has.
+const TQxClassAnswers* FindQxClassAnswers(TClass cls);
+// The ten model classes' answers.
+const std::vector<const TQxClassAnswers*>& QxClassAnswers();
 
-// Class operations answered from the descriptor.
+// Class operations answered from the class model and the class's answers.
 class TQxModelInfo : public TVtPermaObjectInfo {
 public:
     explicit TQxModelInfo(TClass cls);
-    const TQxClassDesc& Desc() const { return *desc_; }
+    const TQxClassAnswers& Answers() const { return *answers_; }
 
     QString GetClassDescription() const override;
     int GetPropHelpContext(const QString& propertyName) const override;
@@ -105,19 +93,19 @@ public:
     int DetailReferencesCount() const override;
 
 private:
-    // The labels of a row (Id, Description, UpdateTimeStamp or an own attribute), or null.
-    const TQxLabels* LabelsOf(const QString& propertyName) const;
+    // The display label, edit caption and column title of a row (Id, Description, UpdateTimeStamp
+    // or an own attribute); false for another name.
+    bool LabelsOf(const QString& propertyName, QString labels[3]) const;
 
-    const TQxClassDesc* desc_;
+    const TQxClassAnswers* answers_;
 };
 
-// Steps shared by the model classes, from their descriptor.
+// Steps shared by the model classes, from their class-model entry and answers.
 namespace qxmodel {
 // Makes one attribute per own attribute, owned by the object, in declaration order.
 void CreateAttributes(TVtPermaObject* object);
 // Position, display size, required and visible of every attribute.
 void SetUpAttributes(TVtPermaObject* object);
-void CheckValues(TVtPermaObject* object, TStringList* errorList);
 TPermaAttribute* OwnAttribute(TVtPermaObject* object, const QString& propertyName);
 TPermaContainer* DetailContainer(TVtPermaObject* object, int index);
 }  // namespace qxmodel
@@ -125,46 +113,10 @@ TPermaContainer* DetailContainer(TVtPermaObject* object, int index);
 // The property and member macros below stand on their own lines.
 // clang-format off
 
-// A published simple attribute, read and written through its attribute field Name_.
-#define CORVIX_QX_VALUE(Type, Name) \
-    CORVIX_PUBLISHED_GET(Type, Name) \
-public: \
-    virtual Type Get##Name() const { return Name##_->Value(); } \
-    virtual void Set##Name(const Type& value) { Name##_->SetValue(value); } \
-private:
-
-// A published reference to an object of the model class Class (written out with
-// CORVIX_QX_REFERENCE_IMPL).
-#define CORVIX_QX_REFERENCE(Class, Name) \
-    Q_PROPERTY(corvix::Class* Name READ Get##Name WRITE Set##Name) \
-public: \
-    virtual Class* Get##Name() const; \
-    virtual void Set##Name(Class* value); \
-private:
-
-// A container of objects of the model class Class with its operations (written out with
-// CORVIX_QX_CONTAINER_IMPL).
-#define CORVIX_QX_CONTAINER(Class, Name) \
-public: \
-    virtual Class* Get##Name(int index) const; \
-    virtual void Set##Name(int index, Class* item); \
-    int Name##Count() const { return Name##_->Count(); } \
-    virtual int Add##Name(Class* item); \
-    virtual void Clear##Name() { Name##_->Clear(); } \
-    virtual void Delete##Name(int index) { Name##_->Delete(index); } \
-    int IndexOf##Name(Class* item) const; \
-    virtual void Insert##Name(int index, Class* item); \
-    virtual int Remove##Name(Class* item); \
-private:
-
-// The overrides every model class has, answered from its descriptor.
+// The overrides every model class has, answered from its class model and answers.
 #define CORVIX_QX_MODEL_CLASS(InfoClass) \
+    CORVIX_VT_CLASS_INFO(InfoClass) \
 public: \
-    template <class T> \
-    static std::unique_ptr<TPermaClassInfo> MakeClassInfo() \
-    { \
-        return std::make_unique<TVtPermaObjectInfoOf<T, InfoClass>>(); \
-    } \
     TPermaAttribute* GetAttribute(const QString& propertyName) override \
     { \
         if (TPermaAttribute* own = qxmodel::OwnAttribute(this, propertyName)) \
@@ -175,7 +127,7 @@ public: \
     void CheckValues(TStringList* errorList) override \
     { \
         TVtPermaObject::CheckValues(errorList); \
-        qxmodel::CheckValues(this, errorList); \
+        CheckAttributeValues(this, errorList); \
     } \
 protected: \
     void BeforeCreateAttributes() override \
@@ -196,7 +148,7 @@ class TLanguage : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TLanguage, (TVtPermaInteger, SeqNumber))
-    CORVIX_QX_VALUE(int, SeqNumber)
+    CORVIX_VT_VALUE(int, SeqNumber)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 };
 
@@ -204,7 +156,7 @@ class TAccessRole : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TAccessRole, (TVtPermaReferences, AccessPrivileges))
-    CORVIX_QX_CONTAINER(TAccessPrivilege, AccessPrivileges)
+    CORVIX_VT_CONTAINER(TAccessPrivilege, AccessPrivileges)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 public:
     // The privileges, whose AccessRole points here.
@@ -227,10 +179,10 @@ class TAccessPrivilege : public TVtPermaObject {
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TAccessPrivilege, (TVtPermaString, ResourceURI), (TVtPermaString, GrantModes),
                       (TVtPermaBoolean, AccessDenied), (TVtPermaReference, AccessRole))
-    CORVIX_QX_VALUE(QString, ResourceURI)
-    CORVIX_QX_VALUE(QString, GrantModes)
-    CORVIX_QX_VALUE(bool, AccessDenied)
-    CORVIX_QX_REFERENCE(TAccessRole, AccessRole)
+    CORVIX_VT_VALUE(QString, ResourceURI)
+    CORVIX_VT_VALUE(QString, GrantModes)
+    CORVIX_VT_VALUE(bool, AccessDenied)
+    CORVIX_VT_REFERENCE(TAccessRole, AccessRole)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 public:
     int ReferenceToMasterCount() override { return 1; }
@@ -241,8 +193,8 @@ class TProfile : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TProfile, (TVtPermaMemo, ExtendedDescription), (TVtPermaReferences, AccessRoles))
-    CORVIX_QX_VALUE(QString, ExtendedDescription)
-    CORVIX_QX_CONTAINER(TAccessRole, AccessRoles)
+    CORVIX_VT_VALUE(QString, ExtendedDescription)
+    CORVIX_VT_CONTAINER(TAccessRole, AccessRoles)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 };
 
@@ -251,11 +203,11 @@ class TUser : public TVtPermaObject {
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TUser, (TVtPermaString, Password), (TVtPermaReference, Profile), (TVtPermaReference, Language),
                       (TVtPermaBoolean, Administrator), (TVtPermaBoolean, System))
-    CORVIX_QX_VALUE(QString, Password)
-    CORVIX_QX_REFERENCE(TProfile, Profile)
-    CORVIX_QX_REFERENCE(TLanguage, Language)
-    CORVIX_QX_VALUE(bool, Administrator)
-    CORVIX_QX_VALUE(bool, System)
+    CORVIX_VT_VALUE(QString, Password)
+    CORVIX_VT_REFERENCE(TProfile, Profile)
+    CORVIX_VT_REFERENCE(TLanguage, Language)
+    CORVIX_VT_VALUE(bool, Administrator)
+    CORVIX_VT_VALUE(bool, System)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 };
 
@@ -264,9 +216,9 @@ class TFuncFilter : public TVtPermaObject {
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TFuncFilter, (TVtPermaString, FilterDescription), (TVtPermaString, FilterExpression),
                       (TVtPermaInteger, ImageIndex))
-    CORVIX_QX_VALUE(QString, FilterDescription)
-    CORVIX_QX_VALUE(QString, FilterExpression)
-    CORVIX_QX_VALUE(int, ImageIndex)
+    CORVIX_VT_VALUE(QString, FilterDescription)
+    CORVIX_VT_VALUE(QString, FilterExpression)
+    CORVIX_VT_VALUE(int, ImageIndex)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 };
 
@@ -274,8 +226,8 @@ class TFuncRole : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TFuncRole, (TVtPermaString, FilterExpression), (TVtPermaInteger, ImageIndex))
-    CORVIX_QX_VALUE(QString, FilterExpression)
-    CORVIX_QX_VALUE(int, ImageIndex)
+    CORVIX_VT_VALUE(QString, FilterExpression)
+    CORVIX_VT_VALUE(int, ImageIndex)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 };
 
@@ -283,8 +235,8 @@ class TFuncDetails : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TFuncDetails, (TVtPermaString, Containers), (TVtPermaInteger, ImageIndex))
-    CORVIX_QX_VALUE(QString, Containers)
-    CORVIX_QX_VALUE(int, ImageIndex)
+    CORVIX_VT_VALUE(QString, Containers)
+    CORVIX_VT_VALUE(int, ImageIndex)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 };
 
@@ -303,35 +255,35 @@ class TFunction : public TVtPermaObject {
                       (TVtPermaBoolean, LargeTable), (TVtPermaParts, FilterPages), (TVtPermaParts, Roles),
                       (TVtPermaInteger, HelpContext), (TVtPermaString, RequestedLoadMode),
                       (TVtPermaParts, DetailPages), (TVtPermaInteger, ActiveDetailPage))
-    CORVIX_QX_VALUE(QString, ExtendedDescription)
-    CORVIX_QX_VALUE(QString, FormClass)
-    CORVIX_QX_VALUE(QString, EditFormClass)
-    CORVIX_QX_VALUE(QString, InsertFormClass)
-    CORVIX_QX_VALUE(QString, POClassName)
-    CORVIX_QX_VALUE(QString, FirstAction)
-    CORVIX_QX_VALUE(QString, CustomParameters)
-    CORVIX_QX_VALUE(bool, Flag_Menu)
-    CORVIX_QX_VALUE(int, ImageIndex)
-    CORVIX_QX_VALUE(QString, WhereCond)
-    CORVIX_QX_VALUE(QString, WhereCondDesc)
-    CORVIX_QX_VALUE(QString, OrderBy)
-    CORVIX_QX_VALUE(QString, RefreshFields)
-    CORVIX_QX_VALUE(bool, PermanentWhereCond)
-    CORVIX_QX_VALUE(bool, ConfigMode)
-    CORVIX_QX_VALUE(bool, ModalForm)
-    CORVIX_QX_VALUE(bool, ModalEdit)
-    CORVIX_QX_VALUE(bool, ModalInsert)
-    CORVIX_QX_VALUE(int, ActiveFilterPage)
-    CORVIX_QX_VALUE(int, ActiveRole)
-    CORVIX_QX_VALUE(int, ReferenceStopLevel)
-    CORVIX_QX_VALUE(bool, AllDetailFields)
-    CORVIX_QX_VALUE(bool, LargeTable)
-    CORVIX_QX_CONTAINER(TFuncFilter, FilterPages)
-    CORVIX_QX_CONTAINER(TFuncRole, Roles)
-    CORVIX_QX_VALUE(int, HelpContext)
-    CORVIX_QX_VALUE(QString, RequestedLoadMode)
-    CORVIX_QX_CONTAINER(TFuncDetails, DetailPages)
-    CORVIX_QX_VALUE(int, ActiveDetailPage)
+    CORVIX_VT_VALUE(QString, ExtendedDescription)
+    CORVIX_VT_VALUE(QString, FormClass)
+    CORVIX_VT_VALUE(QString, EditFormClass)
+    CORVIX_VT_VALUE(QString, InsertFormClass)
+    CORVIX_VT_VALUE(QString, POClassName)
+    CORVIX_VT_VALUE(QString, FirstAction)
+    CORVIX_VT_VALUE(QString, CustomParameters)
+    CORVIX_VT_VALUE(bool, Flag_Menu)
+    CORVIX_VT_VALUE(int, ImageIndex)
+    CORVIX_VT_VALUE(QString, WhereCond)
+    CORVIX_VT_VALUE(QString, WhereCondDesc)
+    CORVIX_VT_VALUE(QString, OrderBy)
+    CORVIX_VT_VALUE(QString, RefreshFields)
+    CORVIX_VT_VALUE(bool, PermanentWhereCond)
+    CORVIX_VT_VALUE(bool, ConfigMode)
+    CORVIX_VT_VALUE(bool, ModalForm)
+    CORVIX_VT_VALUE(bool, ModalEdit)
+    CORVIX_VT_VALUE(bool, ModalInsert)
+    CORVIX_VT_VALUE(int, ActiveFilterPage)
+    CORVIX_VT_VALUE(int, ActiveRole)
+    CORVIX_VT_VALUE(int, ReferenceStopLevel)
+    CORVIX_VT_VALUE(bool, AllDetailFields)
+    CORVIX_VT_VALUE(bool, LargeTable)
+    CORVIX_VT_CONTAINER(TFuncFilter, FilterPages)
+    CORVIX_VT_CONTAINER(TFuncRole, Roles)
+    CORVIX_VT_VALUE(int, HelpContext)
+    CORVIX_VT_VALUE(QString, RequestedLoadMode)
+    CORVIX_VT_CONTAINER(TFuncDetails, DetailPages)
+    CORVIX_VT_VALUE(int, ActiveDetailPage)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 };
 
@@ -341,15 +293,15 @@ class TMenuItem : public TVtPermaObject {
     CORVIX_ATTRIBUTES(TMenuItem, (TVtPermaInteger, RootIndex), (TVtPermaString, Hint), (TVtPermaString, ShortCut),
                       (TVtPermaReference, User), (TVtPermaReference, ID_Function), (TVtPermaReferences, SubItems),
                       (TVtPermaBoolean, Favorites), (TVtPermaBoolean, TreeHide), (TVtPermaBoolean, Parameters))
-    CORVIX_QX_VALUE(int, RootIndex)
-    CORVIX_QX_VALUE(QString, Hint)
-    CORVIX_QX_VALUE(QString, ShortCut)
-    CORVIX_QX_REFERENCE(TUser, User)
-    CORVIX_QX_REFERENCE(TFunction, ID_Function)
-    CORVIX_QX_CONTAINER(TMenuItem, SubItems)
-    CORVIX_QX_VALUE(bool, Favorites)
-    CORVIX_QX_VALUE(bool, TreeHide)
-    CORVIX_QX_VALUE(bool, Parameters)
+    CORVIX_VT_VALUE(int, RootIndex)
+    CORVIX_VT_VALUE(QString, Hint)
+    CORVIX_VT_VALUE(QString, ShortCut)
+    CORVIX_VT_REFERENCE(TUser, User)
+    CORVIX_VT_REFERENCE(TFunction, ID_Function)
+    CORVIX_VT_CONTAINER(TMenuItem, SubItems)
+    CORVIX_VT_VALUE(bool, Favorites)
+    CORVIX_VT_VALUE(bool, TreeHide)
+    CORVIX_VT_VALUE(bool, Parameters)
     CORVIX_QX_MODEL_CLASS(TQxModelInfo)
 };
 

@@ -8,6 +8,7 @@
 
 #include "Component.h"
 #include "FormatText.h"
+#include "Object.h"
 #include "StringList.h"
 #include "VtClasses.h"
 #include "VtDbLib.h"
@@ -68,13 +69,13 @@ struct TDbBuildOptions {
 class TdmQxDBManager : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(int Errors READ Errors)
-    Q_PROPERTY(int Warnings READ Warnings)
+    CORVIX_PUBLISHED_READONLY(int, Errors)
+    CORVIX_PUBLISHED_READONLY(int, Warnings)
     Q_PROPERTY(corvix::TStringList* LogResult READ GetLogResult)
     Q_PROPERTY(corvix::TStringList* SQLScript READ GetSQLScript)
-    Q_PROPERTY(QString DictionaryDir READ DictionaryDir)
-    Q_PROPERTY(QString ConnectionIniFileName READ ConnectionIniFileName)
-    Q_PROPERTY(QString SQLScriptSeparator READ SQLScriptSeparator)
+    CORVIX_PUBLISHED_READONLY(QString, DictionaryDir)
+    CORVIX_PUBLISHED_READONLY(QString, ConnectionIniFileName)
+    CORVIX_PUBLISHED_READONLY(QString, SQLScriptSeparator)
 public:
     Q_INVOKABLE explicit TdmQxDBManager(corvix::TComponent* owner = nullptr);
     ~TdmQxDBManager() override;

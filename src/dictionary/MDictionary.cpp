@@ -546,80 +546,78 @@ constexpr int ViewHelpBase = 99980000;
 
 }  // namespace
 
-namespace {
+// --- module members ------------------------------------------------------------------------------
+
+void TDictModuleMember::BeforeCreateAttributes()
+{
+    TVtPermaObject::BeforeCreateAttributes();
+    MakeOwnAttributes();
+}
+
+void TDictModuleMember::BeforeStore()
+{
+    TVtPermaObject::BeforeStore();
+    SetUpdateTimeStamp(0);
+    ModuleMemberBeforeStore(this);
+}
+
+void TDictModuleMember::AfterRetrieve()
+{
+    TVtPermaObject::AfterRetrieve();
+    CheckLoadedNames();
+    NoteLive(this);
+}
+
+void TDictModuleMember::AfterStore()
+{
+    TVtPermaObject::AfterStore();
+    NoteLive(this);
+    ModuleMemberAfterStore(this);
+}
+
+void TDictModuleMember::BeforeDispose()
+{
+    TVtPermaObject::BeforeDispose();
+    ModuleMemberBeforeDispose(this);
+}
+
+void TDictModuleMember::AfterDispose()
+{
+    TVtPermaObject::AfterDispose();
+    NoteDisposed(this);
+    ModuleMemberAfterDispose(this);
+}
+
+void TDictModuleMember::RestoreState()
+{
+    TVtPermaObject::RestoreState();
+    ModuleMemberChangeFailed(this);
+}
+
+void TDictModuleMember::Finalize()
+{
+    NoteGone(this);
+    TVtPermaObject::Finalize();
+}
+
+void TDictModuleMember::SetModuleName(const QString& value)
+{
+    ModuleNameAttribute()->SetValue(value.toUpper());
+}
+
+// --- the names procedures and views are made under ------------------------------------------
 
 // The name a procedure or view is made under in the database passes the setter's checks when read
 // from a file; a script's name is no object of the database.
-void CheckLoadedNames(TDictStoredProc* procedure)
+void TDictStoredProc::CheckLoadedNames()
 {
-    CheckLoadedName(procedure, QStringLiteral("SpLgName"), procedure->GetSpLgName());
+    CheckLoadedName(this, QStringLiteral("SpLgName"), GetSpLgName());
 }
 
-void CheckLoadedNames(TDictView* view)
+void TDictView::CheckLoadedNames()
 {
-    CheckLoadedName(view, QStringLiteral("ViLgName"), view->GetViLgName());
+    CheckLoadedName(this, QStringLiteral("ViLgName"), GetViLgName());
 }
-
-void CheckLoadedNames(TDictScript*) {}
-
-}  // namespace
-
-// The steps procedures, views and scripts share: their attribute objects made, no time-stamp
-// stored, kept among the objects held in memory and in their module's list, the module name
-// upper-cased.
-#define CORVIX_DICT_NAMED_OBJECT_STEPS(Class)       \
-    void Class::BeforeCreateAttributes()            \
-    {                                               \
-        TVtPermaObject::BeforeCreateAttributes();   \
-        MakeAttributeObjects();                     \
-    }                                               \
-    void Class::BeforeStore()                       \
-    {                                               \
-        TVtPermaObject::BeforeStore();              \
-        SetUpdateTimeStamp(0);                      \
-        ModuleMemberBeforeStore(this);              \
-    }                                               \
-    void Class::AfterRetrieve()                     \
-    {                                               \
-        TVtPermaObject::AfterRetrieve();            \
-        CheckLoadedNames(this);                     \
-        NoteLive(this);                             \
-    }                                               \
-    void Class::AfterStore()                        \
-    {                                               \
-        TVtPermaObject::AfterStore();               \
-        NoteLive(this);                             \
-        ModuleMemberAfterStore(this);               \
-    }                                               \
-    void Class::BeforeDispose()                     \
-    {                                               \
-        TVtPermaObject::BeforeDispose();            \
-        ModuleMemberBeforeDispose(this);            \
-    }                                               \
-    void Class::AfterDispose()                      \
-    {                                               \
-        TVtPermaObject::AfterDispose();             \
-        NoteDisposed(this);                         \
-        ModuleMemberAfterDispose(this);             \
-    }                                               \
-    void Class::RestoreState()                      \
-    {                                               \
-        TVtPermaObject::RestoreState();             \
-        ModuleMemberChangeFailed(this);             \
-    }                                               \
-    void Class::Finalize()                          \
-    {                                               \
-        NoteGone(this);                             \
-        TVtPermaObject::Finalize();                 \
-    }                                               \
-    void Class::SetModuleName(const QString& value) \
-    {                                               \
-        ModuleName_->SetValue(value.toUpper());     \
-    }
-
-CORVIX_DICT_NAMED_OBJECT_STEPS(TDictStoredProc)
-CORVIX_DICT_NAMED_OBJECT_STEPS(TDictView)
-CORVIX_DICT_NAMED_OBJECT_STEPS(TDictScript)
 
 void TDictStoredProc::SetSpLgName(const QString& value)
 {
@@ -649,13 +647,7 @@ int TDictStoredProc::GetStoredProcCount(TPermaConnector* connector)
 void TDictStoredProc::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
-    Id_Help_->CheckValid(errorList);
-    SpDb2_->CheckValid(errorList);
-    SpIB_->CheckValid(errorList);
-    ModuleName_->CheckValid(errorList);
-    SpLgName_->CheckValid(errorList);
-    SpMsSql_->CheckValid(errorList);
-    SpOracle_->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictStoredProc::AfterCreateAttributes()
@@ -698,13 +690,7 @@ int TDictView::GetViewsCount(TPermaConnector* connector)
 void TDictView::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
-    Id_Help_->CheckValid(errorList);
-    ViDb2_->CheckValid(errorList);
-    ViIb_->CheckValid(errorList);
-    ViLgName_->CheckValid(errorList);
-    ViMsSql_->CheckValid(errorList);
-    ViOracle_->CheckValid(errorList);
-    ModuleName_->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictView::AfterCreateAttributes()
@@ -741,13 +727,7 @@ int TDictScript::GetScriptsCount(TPermaConnector* connector)
 void TDictScript::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
-    Id_Help_->CheckValid(errorList);
-    ScDb2_->CheckValid(errorList);
-    ScIB_->CheckValid(errorList);
-    ScLgName_->CheckValid(errorList);
-    ScMsSql_->CheckValid(errorList);
-    ScOracle_->CheckValid(errorList);
-    ModuleName_->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictScript::AfterCreate()
@@ -779,16 +759,7 @@ void TDictModule::SetModName(const QString& value)
 void TDictModule::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
-    DictClassList_->CheckValid(errorList);
-    Id_Help_->CheckValid(errorList);
-    ImplemUses_->CheckValid(errorList);
-    InterfConsts_->CheckValid(errorList);
-    InterfUses_->CheckValid(errorList);
-    ModName_->CheckValid(errorList);
-    SourcePath_->CheckValid(errorList);
-    RepositoryPath_->CheckValid(errorList);
-    ResStrings_->CheckValid(errorList);
-    ChildUnitPrefix_->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictModule::AfterCreate()

@@ -7,6 +7,7 @@
 
 #include "Lists.h"
 #include "VtDbLib.h"
+#include "VtPermaDeclare.h"
 #include "VtPermaPersistence.h"
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
@@ -57,116 +58,14 @@ public:
 };
 
 // The class operations of a dictionary class, and its Id kept as typed.
-#define CORVIX_DICT_CLASS                                                  \
-public:                                                                    \
-    template <class T>                                                     \
-    static std::unique_ptr<TPermaClassInfo> MakeClassInfo()                \
-    {                                                                      \
-        return std::make_unique<TPermaObjectInfoOf<T, TDictObjectInfo>>(); \
-    }                                                                      \
-    void SetId(const QString& value) override                              \
-    {                                                                      \
-        TPermaObject::SetId(ReformatID(value));                            \
-    }                                                                      \
-                                                                           \
-private:
-
-// The attribute fields of a dictionary class, as CORVIX_ATTRIBUTES declares them, and
-// MakeAttributeObjects, which makes each one of its declared class in the object's attribute
-// block, owned by the object (the framework adopts them when it gives them their metadata).
-#ifdef Q_MOC_RUN
-#define CORVIX_DICT_ATTRIBUTES(Class, ...)
-#else
-#define CORVIX_DICT_ATTRIBUTES(Class, ...)                                           \
-    CORVIX_ATTRIBUTES(Class, __VA_ARGS__)                                            \
-public:                                                                              \
-    void MakeAttributeObjects()                                                      \
-    {                                                                                \
-        CORVIX_FOR_EACH(CORVIX_DICT_MAKE_ATTRIBUTE_, Class, __VA_ARGS__)             \
-    }                                                                                \
-                                                                                     \
-protected:                                                                           \
-    std::size_t AttributeBlockSize() const override                                  \
-    {                                                                                \
-        return TVtPermaObject::AttributeBlockSize() +                                \
-               (0 CORVIX_FOR_EACH(CORVIX_DICT_ATTRIBUTE_ROOM_, Class, __VA_ARGS__)); \
-    }                                                                                \
-                                                                                     \
-private:
-#endif
-#define CORVIX_DICT_MAKE_ATTRIBUTE_(Class, field) CORVIX_DICT_MAKE_ATTRIBUTE_I_(CORVIX_UNPAREN(field))
-#define CORVIX_DICT_MAKE_ATTRIBUTE_I_(...) CORVIX_DICT_MAKE_ATTRIBUTE_II_(__VA_ARGS__)
-#define CORVIX_DICT_MAKE_ATTRIBUTE_II_(Type, Name) \
-    if (!Name##_) {                                \
-        Name##_ = MakeBlockAttribute<Type>();      \
-        Name##_->SetOwner(this);                   \
-    }
-#define CORVIX_DICT_ATTRIBUTE_ROOM_(Class, field) CORVIX_DICT_ATTRIBUTE_ROOM_I_(CORVIX_UNPAREN(field))
-#define CORVIX_DICT_ATTRIBUTE_ROOM_I_(...) CORVIX_DICT_ATTRIBUTE_ROOM_II_(__VA_ARGS__)
-#define CORVIX_DICT_ATTRIBUTE_ROOM_II_(Type, Name) +AttributeRoom<Type>()
-
-// A published property read and written straight through its attribute Name_.
-#define CORVIX_DICT_VALUE(Type, Name) \
-    CORVIX_PUBLISHED_GET(Type, Name)  \
-public:                               \
-    Type Get##Name() const            \
-    {                                 \
-        return Name##_->Value();      \
-    }                                 \
-    void Set##Name(Type value)        \
-    {                                 \
-        Name##_->SetValue(value);     \
-    }                                 \
-                                      \
-private:
-
-// A published property whose accessors are written out: Get<Name> and Set<Name>.
-#define CORVIX_DICT_PROPERTY(Type, Name) CORVIX_PUBLISHED_GET(Type, Name)
-
-// The operations of one part list of a table.
-#define CORVIX_DICT_PART_LIST(Item, Singular, Plural, CountName, field) \
-public:                                                                 \
-    int Add##Singular(Item* item)                                       \
-    {                                                                   \
-        return field->Add(item);                                        \
-    }                                                                   \
-    void Clear##Plural()                                                \
-    {                                                                   \
-        field->Clear();                                                 \
-    }                                                                   \
-    void Delete##Singular(int index)                                    \
-    {                                                                   \
-        field->Delete(index);                                           \
-    }                                                                   \
-    int IndexOf##Singular(Item* item)                                   \
-    {                                                                   \
-        return field->IndexOf(item);                                    \
-    }                                                                   \
-    void Insert##Singular(int index, Item* item)                        \
-    {                                                                   \
-        field->Insert(index, item);                                     \
-    }                                                                   \
-    int Remove##Singular(Item* item)                                    \
-    {                                                                   \
-        return field->Remove(item);                                     \
-    }                                                                   \
-    Item* Get##Plural(int index)                                        \
-    {                                                                   \
-        return CheckedCast<Item>(field->Items(index));                  \
-    }                                                                   \
-    void Set##Plural(int index, Item* item)                             \
-    {                                                                   \
-        field->SetItems(index, item);                                   \
-    }                                                                   \
-    int Get##CountName() const                                          \
-    {                                                                   \
-        return field->Count();                                          \
-    }                                                                   \
-    int CountName() const                                               \
-    {                                                                   \
-        return field->Count();                                          \
-    }                                                                   \
-                                                                        \
+#define CORVIX_DICT_CLASS                       \
+    CORVIX_VT_CLASS_INFO(TDictObjectInfo)       \
+public:                                         \
+    void SetId(const QString& value) override   \
+    {                                           \
+        TPermaObject::SetId(ReformatID(value)); \
+    }                                           \
+                                                \
 private:
 
 // clang-format off
@@ -237,7 +136,7 @@ class TDictField : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictField, (TVtPermaString, FldLgTab), (TVtPermaString, FldLgName), (TVtPermaInteger, Id_help),
+    CORVIX_VT_ATTRIBUTES(TDictField, (TVtPermaString, FldLgTab), (TVtPermaString, FldLgName), (TVtPermaInteger, Id_help),
                       (TVtPermaInteger, FldNumFld), (TVtPermaReference, FldKind), (TVtPermaReference, FldType),
                       (TVtPermaInteger, FldLen), (TVtPermaInteger, FldDec), (TVtPermaString, FldEdtMask),
                       (TVtPermaString, FldDspFmt), (TVtPermaBoolean, FldRdOnly), (TVtPermaInteger, FldPrcsn),
@@ -249,41 +148,41 @@ class TDictField : public TVtPermaObject {
                       (TVtPermaInteger, FldContentType), (TVtPermaInteger, FldCharCase),
                       (TVtPermaString, FldContainer), (TVtPermaString, DesType), (TVtPermaString, DesKind),
                       (TVtPermaString, FldLkTable), (TVtPermaString, FldLkClass), (TVtPermaBoolean, FldInherited))
-    CORVIX_DICT_PROPERTY(QString, FldLgTab)
-    CORVIX_DICT_PROPERTY(QString, FldLgName)
-    CORVIX_DICT_VALUE(int, Id_help)
-    CORVIX_DICT_PROPERTY(int, FldNumFld)
-    CORVIX_DICT_PROPERTY(corvix::TDictFieldKind*, FldKind)
-    CORVIX_DICT_PROPERTY(corvix::TDictFieldType*, FldType)
-    CORVIX_DICT_PROPERTY(int, FldLen)
-    CORVIX_DICT_PROPERTY(int, FldDec)
-    CORVIX_DICT_VALUE(QString, FldEdtMask)
-    CORVIX_DICT_VALUE(QString, FldDspFmt)
-    CORVIX_DICT_VALUE(bool, FldRdOnly)
-    CORVIX_DICT_PROPERTY(int, FldPrcsn)
-    CORVIX_DICT_VALUE(bool, FldRqd)
-    CORVIX_DICT_VALUE(bool, FldRqdVal)
-    CORVIX_DICT_VALUE(QString, FldDflVal)
-    CORVIX_DICT_VALUE(double, FldMinVal)
-    CORVIX_DICT_VALUE(double, FldMaxVal)
-    CORVIX_DICT_VALUE(QString, Note)
-    CORVIX_DICT_PROPERTY(QString, FldPhName)
-    CORVIX_DICT_VALUE(bool, FldHidden)
-    CORVIX_DICT_VALUE(bool, FldLocalized)
-    CORVIX_DICT_VALUE(QString, FldEditCap)
-    CORVIX_DICT_VALUE(QString, FldColTit)
-    CORVIX_DICT_PROPERTY(QString, Description2)
-    CORVIX_DICT_VALUE(QString, FldEditCap2)
-    CORVIX_DICT_VALUE(QString, FldColTit2)
-    CORVIX_DICT_VALUE(int, FldDispWidth)
-    CORVIX_DICT_PROPERTY(int, FldContentType)
-    CORVIX_DICT_VALUE(int, FldCharCase)
-    CORVIX_DICT_VALUE(QString, FldContainer)
-    CORVIX_DICT_PROPERTY(QString, DesType)
-    CORVIX_DICT_PROPERTY(QString, DesKind)
-    CORVIX_DICT_VALUE(QString, FldLkTable)
-    CORVIX_DICT_PROPERTY(QString, FldLkClass)
-    CORVIX_DICT_VALUE(bool, FldInherited)
+    CORVIX_VT_PROPERTY(QString, FldLgTab)
+    CORVIX_VT_PROPERTY(QString, FldLgName)
+    CORVIX_VT_VALUE(int, Id_help)
+    CORVIX_VT_PROPERTY(int, FldNumFld)
+    CORVIX_VT_PROPERTY(corvix::TDictFieldKind*, FldKind)
+    CORVIX_VT_PROPERTY(corvix::TDictFieldType*, FldType)
+    CORVIX_VT_PROPERTY(int, FldLen)
+    CORVIX_VT_PROPERTY(int, FldDec)
+    CORVIX_VT_VALUE(QString, FldEdtMask)
+    CORVIX_VT_VALUE(QString, FldDspFmt)
+    CORVIX_VT_VALUE(bool, FldRdOnly)
+    CORVIX_VT_PROPERTY(int, FldPrcsn)
+    CORVIX_VT_VALUE(bool, FldRqd)
+    CORVIX_VT_VALUE(bool, FldRqdVal)
+    CORVIX_VT_VALUE(QString, FldDflVal)
+    CORVIX_VT_VALUE(double, FldMinVal)
+    CORVIX_VT_VALUE(double, FldMaxVal)
+    CORVIX_VT_VALUE(QString, Note)
+    CORVIX_VT_PROPERTY(QString, FldPhName)
+    CORVIX_VT_VALUE(bool, FldHidden)
+    CORVIX_VT_VALUE(bool, FldLocalized)
+    CORVIX_VT_VALUE(QString, FldEditCap)
+    CORVIX_VT_VALUE(QString, FldColTit)
+    CORVIX_VT_PROPERTY(QString, Description2)
+    CORVIX_VT_VALUE(QString, FldEditCap2)
+    CORVIX_VT_VALUE(QString, FldColTit2)
+    CORVIX_VT_VALUE(int, FldDispWidth)
+    CORVIX_VT_PROPERTY(int, FldContentType)
+    CORVIX_VT_VALUE(int, FldCharCase)
+    CORVIX_VT_VALUE(QString, FldContainer)
+    CORVIX_VT_PROPERTY(QString, DesType)
+    CORVIX_VT_PROPERTY(QString, DesKind)
+    CORVIX_VT_VALUE(QString, FldLkTable)
+    CORVIX_VT_PROPERTY(QString, FldLkClass)
+    CORVIX_VT_VALUE(bool, FldInherited)
 public:
     // Derived on every read: the owner's class name, the position in the owner's list plus one,
     // the descriptions of the type and kind.
@@ -382,20 +281,20 @@ class TDictIndex : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictIndex, (TVtPermaString, KeyLgTab), (TVtPermaString, KeyLgName), (TVtPermaInteger, Id_Help),
+    CORVIX_VT_ATTRIBUTES(TDictIndex, (TVtPermaString, KeyLgTab), (TVtPermaString, KeyLgName), (TVtPermaInteger, Id_Help),
                       (TVtPermaString, KeyFlds), (TVtPermaBoolean, KeyPrimary), (TVtPermaBoolean, KeyUnique),
                       (TVtPermaBoolean, KeyDscndg), (TVtPermaBoolean, KeyCaseSen), (TVtPermaMemo, Note),
                       (TVtPermaBoolean, isClustered))
-    CORVIX_DICT_PROPERTY(QString, KeyLgTab)
-    CORVIX_DICT_PROPERTY(QString, KeyLgName)
-    CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_PROPERTY(QString, KeyFlds)
-    CORVIX_DICT_PROPERTY(bool, KeyPrimary)
-    CORVIX_DICT_PROPERTY(bool, KeyUnique)
-    CORVIX_DICT_VALUE(bool, KeyDscndg)
-    CORVIX_DICT_VALUE(bool, KeyCaseSen)
-    CORVIX_DICT_VALUE(QString, Note)
-    CORVIX_DICT_VALUE(bool, isClustered)
+    CORVIX_VT_PROPERTY(QString, KeyLgTab)
+    CORVIX_VT_PROPERTY(QString, KeyLgName)
+    CORVIX_VT_VALUE(int, Id_Help)
+    CORVIX_VT_PROPERTY(QString, KeyFlds)
+    CORVIX_VT_PROPERTY(bool, KeyPrimary)
+    CORVIX_VT_PROPERTY(bool, KeyUnique)
+    CORVIX_VT_VALUE(bool, KeyDscndg)
+    CORVIX_VT_VALUE(bool, KeyCaseSen)
+    CORVIX_VT_VALUE(QString, Note)
+    CORVIX_VT_VALUE(bool, isClustered)
 public:
     QString GetKeyLgTab();
     void SetKeyLgTab(const QString& value) { KeyLgTab_->SetValue(value); }
@@ -431,21 +330,21 @@ class TDictRelation : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictRelation, (TVtPermaString, RelLgTab), (TVtPermaString, RelName),
+    CORVIX_VT_ATTRIBUTES(TDictRelation, (TVtPermaString, RelLgTab), (TVtPermaString, RelName),
                       (TVtPermaString, RelLookTab), (TVtPermaInteger, Id_Help), (TVtPermaString, RelLgTFlds),
                       (TVtPermaString, RelLkTFlds), (TVtPermaString, RelUpdMode), (TVtPermaString, RelDelMode),
                       (TVtPermaBoolean, RelActive), (TVtPermaMemo, Note), (TPermaBoolean, RelWithCheck))
-    CORVIX_DICT_PROPERTY(QString, RelLgTab)
-    CORVIX_DICT_PROPERTY(QString, RelName)
-    CORVIX_DICT_PROPERTY(QString, RelLookTab)
-    CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_PROPERTY(QString, RelLgTFlds)
-    CORVIX_DICT_PROPERTY(QString, RelLkTFlds)
-    CORVIX_DICT_PROPERTY(QString, RelUpdMode)
-    CORVIX_DICT_PROPERTY(QString, RelDelMode)
-    CORVIX_DICT_VALUE(bool, RelActive)
-    CORVIX_DICT_VALUE(QString, Note)
-    CORVIX_DICT_VALUE(bool, RelWithCheck)
+    CORVIX_VT_PROPERTY(QString, RelLgTab)
+    CORVIX_VT_PROPERTY(QString, RelName)
+    CORVIX_VT_PROPERTY(QString, RelLookTab)
+    CORVIX_VT_VALUE(int, Id_Help)
+    CORVIX_VT_PROPERTY(QString, RelLgTFlds)
+    CORVIX_VT_PROPERTY(QString, RelLkTFlds)
+    CORVIX_VT_PROPERTY(QString, RelUpdMode)
+    CORVIX_VT_PROPERTY(QString, RelDelMode)
+    CORVIX_VT_VALUE(bool, RelActive)
+    CORVIX_VT_VALUE(QString, Note)
+    CORVIX_VT_VALUE(bool, RelWithCheck)
 public:
     QString GetRelLgTab();
     void SetRelLgTab(const QString& value) { RelLgTab_->SetValue(value); }
@@ -486,22 +385,22 @@ class TDictTrigger : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictTrigger, (TVtPermaString, TrgLgTab), (TVtPermaString, TrgName), (TVtPermaInteger, Id_Help),
+    CORVIX_VT_ATTRIBUTES(TDictTrigger, (TVtPermaString, TrgLgTab), (TVtPermaString, TrgName), (TVtPermaInteger, Id_Help),
                       (TVtPermaReference, TrgAuto), (TVtPermaString, TrgStLgTab), (TVtPermaString, TrgStFld),
                       (TVtPermaMemo, TrgMsSql), (TVtPermaMemo, TrgOracle), (TVtPermaMemo, TrgDb2),
                       (TVtPermaMemo, TrgIb), (TVtPermaString, DesTrgAuto), (TPermaInteger, Position))
-    CORVIX_DICT_PROPERTY(QString, TrgLgTab)
-    CORVIX_DICT_PROPERTY(QString, TrgName)
-    CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_PROPERTY(corvix::TDictTriggerType*, TrgAuto)
-    CORVIX_DICT_PROPERTY(QString, TrgStLgTab)
-    CORVIX_DICT_PROPERTY(QString, TrgStFld)
-    CORVIX_DICT_VALUE(QString, TrgMsSql)
-    CORVIX_DICT_VALUE(QString, TrgOracle)
-    CORVIX_DICT_VALUE(QString, TrgDb2)
-    CORVIX_DICT_VALUE(QString, TrgIb)
-    CORVIX_DICT_VALUE(QString, DesTrgAuto)
-    CORVIX_DICT_VALUE(int, Position)
+    CORVIX_VT_PROPERTY(QString, TrgLgTab)
+    CORVIX_VT_PROPERTY(QString, TrgName)
+    CORVIX_VT_VALUE(int, Id_Help)
+    CORVIX_VT_PROPERTY(corvix::TDictTriggerType*, TrgAuto)
+    CORVIX_VT_PROPERTY(QString, TrgStLgTab)
+    CORVIX_VT_PROPERTY(QString, TrgStFld)
+    CORVIX_VT_VALUE(QString, TrgMsSql)
+    CORVIX_VT_VALUE(QString, TrgOracle)
+    CORVIX_VT_VALUE(QString, TrgDb2)
+    CORVIX_VT_VALUE(QString, TrgIb)
+    CORVIX_VT_VALUE(QString, DesTrgAuto)
+    CORVIX_VT_VALUE(int, Position)
 public:
     QString GetTrgLgTab();
     void SetTrgLgTab(const QString& value) { TrgLgTab_->SetValue(value); }
@@ -538,11 +437,11 @@ class TDictLayout : public TVtPermaObject {
     CORVIX_DICT_CLASS
     CORVIX_ATTRIBUTES(TDictLayout, (TPermaString, LayLgName), (TPermaString, LayLgTab), (TPermaString, LayObject),
                       (TPermaString, LayStdType), (TPermaMemo, LayCustomLayout))
-    CORVIX_DICT_PROPERTY(QString, LayLgName)
-    CORVIX_DICT_PROPERTY(QString, LayLgTab)
-    CORVIX_DICT_PROPERTY(QString, LayObject)
-    CORVIX_DICT_PROPERTY(QString, LayStdType)
-    CORVIX_DICT_VALUE(QString, LayCustomLayout)
+    CORVIX_VT_PROPERTY(QString, LayLgName)
+    CORVIX_VT_PROPERTY(QString, LayLgTab)
+    CORVIX_VT_PROPERTY(QString, LayObject)
+    CORVIX_VT_PROPERTY(QString, LayStdType)
+    CORVIX_VT_VALUE(QString, LayCustomLayout)
 public:
     QString GetLayLgName() const { return LayLgName_->Value(); }
     // A description that was the old name, or empty, follows.
@@ -568,27 +467,27 @@ class TDictTable : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictTable, (TVtPermaString, Description2), (TVtPermaString, TabLgName),
+    CORVIX_VT_ATTRIBUTES(TDictTable, (TVtPermaString, Description2), (TVtPermaString, TabLgName),
                       (TVtPermaString, TabPhName), (TVtPermaString, ParentClassName), (TVtPermaInteger, Id_help),
                       (TVtPermaString, ModuleName), (TVtPermaBoolean, TabCache), (TVtPermaBoolean, TabInMem),
                       (TVtPermaMemo, TimRecords), (TVtPermaMemo, Note), (TVtPermaParts, DictFields),
                       (TVtPermaParts, DictIndexes), (TVtPermaParts, DictRelations), (TVtPermaParts, DictTriggers),
                       (TVtPermaParts, DictLayouts))
-    CORVIX_DICT_VALUE(QString, Description2)
-    CORVIX_DICT_PROPERTY(QString, TabLgName)
-    CORVIX_DICT_PROPERTY(QString, TabPhName)
-    CORVIX_DICT_PROPERTY(QString, ParentClassName)
-    CORVIX_DICT_VALUE(int, Id_help)
-    CORVIX_DICT_PROPERTY(QString, ModuleName)
-    CORVIX_DICT_PROPERTY(bool, TabCache)
-    CORVIX_DICT_PROPERTY(bool, TabInMem)
-    CORVIX_DICT_VALUE(QString, TimRecords)
-    CORVIX_DICT_VALUE(QString, Note)
-    CORVIX_DICT_PART_LIST(TDictField, DictField, DictFields, DictFieldCount, DictFields_)
-    CORVIX_DICT_PART_LIST(TDictIndex, DictIndex, DictIndexes, DictIndexeCount, DictIndexes_)
-    CORVIX_DICT_PART_LIST(TDictLayout, DictLayout, DictLayouts, DictLayoutCount, DictLayouts_)
-    CORVIX_DICT_PART_LIST(TDictRelation, DictRelation, DictRelations, DictRelationCount, DictRelations_)
-    CORVIX_DICT_PART_LIST(TDictTrigger, DictTrigger, DictTriggers, DictTriggerCount, DictTriggers_)
+    CORVIX_VT_VALUE(QString, Description2)
+    CORVIX_VT_PROPERTY(QString, TabLgName)
+    CORVIX_VT_PROPERTY(QString, TabPhName)
+    CORVIX_VT_PROPERTY(QString, ParentClassName)
+    CORVIX_VT_VALUE(int, Id_help)
+    CORVIX_VT_PROPERTY(QString, ModuleName)
+    CORVIX_VT_PROPERTY(bool, TabCache)
+    CORVIX_VT_PROPERTY(bool, TabInMem)
+    CORVIX_VT_VALUE(QString, TimRecords)
+    CORVIX_VT_VALUE(QString, Note)
+    CORVIX_VT_PART_LIST(TDictField, DictField, DictFields, DictFieldCount, DictFields)
+    CORVIX_VT_PART_LIST(TDictIndex, DictIndex, DictIndexes, DictIndexeCount, DictIndexes)
+    CORVIX_VT_PART_LIST(TDictLayout, DictLayout, DictLayouts, DictLayoutCount, DictLayouts)
+    CORVIX_VT_PART_LIST(TDictRelation, DictRelation, DictRelations, DictRelationCount, DictRelations)
+    CORVIX_VT_PART_LIST(TDictTrigger, DictTrigger, DictTriggers, DictTriggerCount, DictTriggers)
 public:
     QString GetTabLgName() const { return TabLgName_->Value(); }
     // Checks the class name, its uniqueness and, when it would get one, the default parent's
@@ -693,25 +592,52 @@ private:
     QString indexedId_;
 };
 
-class TDictStoredProc : public TVtPermaObject {
+// A stored procedure, view or script: a named object of a module. Its attribute objects are made
+// by its class, its time-stamp is not stored, it is kept among the objects held in memory and in
+// its module's list, and its module name is stored upper-cased.
+class TDictModuleMember : public TVtPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    QString GetModuleName() const { return ModuleNameAttribute()->Value(); }
+    void SetModuleName(const QString& value);
+
+protected:
+    // The class's ModuleName attribute.
+    virtual TVtPermaString* ModuleNameAttribute() const = 0;
+    // Makes the class's attribute objects (its MakeAttributeObjects).
+    virtual void MakeOwnAttributes() = 0;
+    // The names the build writes into statements, as read from a file, pass the setters' checks;
+    // none by default.
+    virtual void CheckLoadedNames() {}
+
+    void BeforeCreateAttributes() override;
+    void AfterRetrieve() override;
+    void AfterStore() override;
+    void AfterDispose() override;
+    void BeforeDispose() override;
+    void BeforeStore() override;
+    void Finalize() override;
+    void RestoreState() override;
+};
+
+class TDictStoredProc : public TDictModuleMember {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictStoredProc, (TVtPermaString, SpLgName), (TVtPermaInteger, Id_Help),
+    CORVIX_VT_ATTRIBUTES(TDictStoredProc, (TVtPermaString, SpLgName), (TVtPermaInteger, Id_Help),
                       (TVtPermaString, ModuleName), (TVtPermaMemo, SpMsSql), (TVtPermaMemo, SpOracle),
                       (TVtPermaMemo, SpDb2), (TVtPermaMemo, SpIB))
-    CORVIX_DICT_PROPERTY(QString, SpLgName)
-    CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_PROPERTY(QString, ModuleName)
-    CORVIX_DICT_VALUE(QString, SpMsSql)
-    CORVIX_DICT_VALUE(QString, SpOracle)
-    CORVIX_DICT_VALUE(QString, SpDb2)
-    CORVIX_DICT_VALUE(QString, SpIB)
+    CORVIX_VT_PROPERTY(QString, SpLgName)
+    CORVIX_VT_VALUE(int, Id_Help)
+    CORVIX_VT_PROPERTY(QString, ModuleName)
+    CORVIX_VT_VALUE(QString, SpMsSql)
+    CORVIX_VT_VALUE(QString, SpOracle)
+    CORVIX_VT_VALUE(QString, SpDb2)
+    CORVIX_VT_VALUE(QString, SpIB)
 public:
     QString GetSpLgName() const { return SpLgName_->Value(); }
     void SetSpLgName(const QString& value);
-    QString GetModuleName() const { return ModuleName_->Value(); }
-    void SetModuleName(const QString& value);
     void CalcIdHelp();
     static int GetLastIDHelp(TPermaConnector* connector);
     static void CalcTuttiIdHelp(TPermaConnector* connector, bool azzera);
@@ -719,37 +645,30 @@ public:
     void CheckValues(TStringList* errorList) override;
 
 protected:
+    void CheckLoadedNames() override;
     void AfterCreateAttributes() override;
-    void BeforeCreateAttributes() override;
-    void AfterRetrieve() override;
-    void AfterStore() override;
-    void AfterDispose() override;
-    void BeforeDispose() override;
-    void BeforeStore() override;
-    void Finalize() override;
-    void RestoreState() override;
     QString GetCaption() const override;
+    TVtPermaString* ModuleNameAttribute() const override { return ModuleName_; }
+    void MakeOwnAttributes() override { MakeAttributeObjects(); }
 };
 
-class TDictView : public TVtPermaObject {
+class TDictView : public TDictModuleMember {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictView, (TVtPermaString, ViLgName), (TVtPermaInteger, Id_Help), (TVtPermaMemo, ViMsSql),
+    CORVIX_VT_ATTRIBUTES(TDictView, (TVtPermaString, ViLgName), (TVtPermaInteger, Id_Help), (TVtPermaMemo, ViMsSql),
                       (TVtPermaMemo, ViOracle), (TVtPermaMemo, ViDb2), (TVtPermaMemo, ViIb),
                       (TVtPermaString, ModuleName))
-    CORVIX_DICT_PROPERTY(QString, ViLgName)
-    CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_VALUE(QString, ViMsSql)
-    CORVIX_DICT_VALUE(QString, ViOracle)
-    CORVIX_DICT_VALUE(QString, ViDb2)
-    CORVIX_DICT_VALUE(QString, ViIb)
-    CORVIX_DICT_PROPERTY(QString, ModuleName)
+    CORVIX_VT_PROPERTY(QString, ViLgName)
+    CORVIX_VT_VALUE(int, Id_Help)
+    CORVIX_VT_VALUE(QString, ViMsSql)
+    CORVIX_VT_VALUE(QString, ViOracle)
+    CORVIX_VT_VALUE(QString, ViDb2)
+    CORVIX_VT_VALUE(QString, ViIb)
+    CORVIX_VT_PROPERTY(QString, ModuleName)
 public:
     QString GetViLgName() const { return ViLgName_->Value(); }
     void SetViLgName(const QString& value);
-    QString GetModuleName() const { return ModuleName_->Value(); }
-    void SetModuleName(const QString& value);
     void CalcIdHelp();
     static int GetLastIDHelp(TPermaConnector* connector);
     static void CalcTuttiIdHelp(TPermaConnector* connector, bool azzera);
@@ -757,34 +676,29 @@ public:
     void CheckValues(TStringList* errorList) override;
 
 protected:
+    void CheckLoadedNames() override;
     void AfterCreateAttributes() override;
-    void BeforeCreateAttributes() override;
-    void AfterRetrieve() override;
-    void AfterStore() override;
-    void AfterDispose() override;
-    void BeforeDispose() override;
-    void BeforeStore() override;
-    void Finalize() override;
-    void RestoreState() override;
     QString GetCaption() const override;
+    TVtPermaString* ModuleNameAttribute() const override { return ModuleName_; }
+    void MakeOwnAttributes() override { MakeAttributeObjects(); }
 };
 
-class TDictScript : public TVtPermaObject {
+class TDictScript : public TDictModuleMember {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_DICT_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictScript, (TVtPermaString, ScLgName), (TVtPermaInteger, Id_Help), (TVtPermaMemo, ScMsSql),
+    CORVIX_VT_ATTRIBUTES(TDictScript, (TVtPermaString, ScLgName), (TVtPermaInteger, Id_Help), (TVtPermaMemo, ScMsSql),
                       (TVtPermaMemo, ScOracle), (TVtPermaMemo, ScDb2), (TVtPermaMemo, ScIB),
                       (TVtPermaReference, ScriptType), (TVtPermaString, ScriptObject), (TVtPermaString, ModuleName))
-    CORVIX_DICT_PROPERTY(QString, ScLgName)
-    CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_VALUE(QString, ScMsSql)
-    CORVIX_DICT_VALUE(QString, ScOracle)
-    CORVIX_DICT_VALUE(QString, ScDb2)
-    CORVIX_DICT_VALUE(QString, ScIB)
-    CORVIX_DICT_PROPERTY(corvix::TDictScriptType*, ScriptType)
-    CORVIX_DICT_PROPERTY(QString, ScriptObject)
-    CORVIX_DICT_PROPERTY(QString, ModuleName)
+    CORVIX_VT_PROPERTY(QString, ScLgName)
+    CORVIX_VT_VALUE(int, Id_Help)
+    CORVIX_VT_VALUE(QString, ScMsSql)
+    CORVIX_VT_VALUE(QString, ScOracle)
+    CORVIX_VT_VALUE(QString, ScDb2)
+    CORVIX_VT_VALUE(QString, ScIB)
+    CORVIX_VT_PROPERTY(corvix::TDictScriptType*, ScriptType)
+    CORVIX_VT_PROPERTY(QString, ScriptObject)
+    CORVIX_VT_PROPERTY(QString, ModuleName)
 public:
     QString GetScLgName() const { return ScLgName_->Value(); }
     void SetScLgName(const QString& value);
@@ -794,8 +708,6 @@ public:
     QString GetScriptObject() const { return ScriptObject_->Value(); }
     // The physical name of a stored table; a default name follows.
     void SetScriptObject(const QString& value);
-    QString GetModuleName() const { return ModuleName_->Value(); }
-    void SetModuleName(const QString& value);
     static int GetLastId_Help(TPermaConnector* connector);
     static int GetScriptsCount(TPermaConnector* connector);
     void CheckValues(TStringList* errorList) override;
@@ -803,40 +715,30 @@ public:
 protected:
     void AfterCreate() override;
     void AfterCreateAttributes() override;
-    void BeforeCreateAttributes() override;
-    void AfterRetrieve() override;
-    void AfterStore() override;
-    void AfterDispose() override;
-    void BeforeDispose() override;
-    void BeforeStore() override;
-    void Finalize() override;
-    void RestoreState() override;
     QString GetCaption() const override;
+    TVtPermaString* ModuleNameAttribute() const override { return ModuleName_; }
+    void MakeOwnAttributes() override { MakeAttributeObjects(); }
 };
 
 class TDictModule : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_DICT_ATTRIBUTES(TDictModule, (TVtPermaString, ModName), (TVtPermaString, SourcePath),
+    CORVIX_VT_ATTRIBUTES(TDictModule, (TVtPermaString, ModName), (TVtPermaString, SourcePath),
                       (TVtPermaString, ChildUnitPrefix), (TVtPermaInteger, Id_Help), (TVtPermaMemo, InterfUses),
                       (TVtPermaMemo, InterfConsts), (TVtPermaMemo, ImplemUses), (TVtPermaMemo, ResStrings),
                       (TVtPermaParts, DictClassList), (TVtPermaString, RepositoryPath))
-    CORVIX_DICT_PROPERTY(QString, ModName)
-    CORVIX_DICT_VALUE(QString, SourcePath)
-    CORVIX_DICT_VALUE(QString, ChildUnitPrefix)
-    CORVIX_DICT_VALUE(int, Id_Help)
-    CORVIX_DICT_VALUE(QString, InterfUses)
-    CORVIX_DICT_VALUE(QString, InterfConsts)
-    CORVIX_DICT_VALUE(QString, ImplemUses)
-    CORVIX_DICT_VALUE(QString, ResStrings)
-    CORVIX_DICT_VALUE(QString, RepositoryPath)
+    CORVIX_VT_PROPERTY(QString, ModName)
+    CORVIX_VT_VALUE(QString, SourcePath)
+    CORVIX_VT_VALUE(QString, ChildUnitPrefix)
+    CORVIX_VT_VALUE(int, Id_Help)
+    CORVIX_VT_VALUE(QString, InterfUses)
+    CORVIX_VT_VALUE(QString, InterfConsts)
+    CORVIX_VT_VALUE(QString, ImplemUses)
+    CORVIX_VT_VALUE(QString, ResStrings)
+    CORVIX_VT_VALUE(QString, RepositoryPath)
 public:
-    template <class T>
-    static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
-    {
-        return std::make_unique<TPermaObjectInfoOf<T, TDictObjectInfo>>();
-    }
-    CORVIX_DICT_PART_LIST(TDictObjectIdentifier, DictClassList, DictClassList, DictClassListCount, DictClassList_)
+    CORVIX_VT_CLASS_INFO(TDictObjectInfo)
+    CORVIX_VT_PART_LIST(TDictObjectIdentifier, DictClassList, DictClassList, DictClassListCount, DictClassList)
 public:
     QString GetModName() const { return ModName_->Value(); }
     // The module's Id becomes the name upper-cased.

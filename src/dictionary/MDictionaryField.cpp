@@ -460,34 +460,7 @@ void TDictField::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
     UpdateRequiredInputs();
-    for (auto* attribute : {Description2_, FldColTit_, FldColTit2_, FldContainer_})
-        attribute->CheckValid(errorList);
-    FldDec_->CheckValid(errorList);
-    DesKind_->CheckValid(errorList);
-    DesType_->CheckValid(errorList);
-    FldDflVal_->CheckValid(errorList);
-    FldDispWidth_->CheckValid(errorList);
-    for (auto* attribute : {FldDspFmt_, FldEditCap_, FldEditCap2_, FldEdtMask_})
-        attribute->CheckValid(errorList);
-    FldHidden_->CheckValid(errorList);
-    FldKind_->CheckValid(errorList);
-    FldLen_->CheckValid(errorList);
-    FldLgName_->CheckValid(errorList);
-    FldLgTab_->CheckValid(errorList);
-    FldLkTable_->CheckValid(errorList);
-    FldLocalized_->CheckValid(errorList);
-    FldInherited_->CheckValid(errorList);
-    FldMaxVal_->CheckValid(errorList);
-    FldMinVal_->CheckValid(errorList);
-    FldNumFld_->CheckValid(errorList);
-    FldPhName_->CheckValid(errorList);
-    FldPrcsn_->CheckValid(errorList);
-    FldRdOnly_->CheckValid(errorList);
-    FldRqd_->CheckValid(errorList);
-    FldRqdVal_->CheckValid(errorList);
-    FldType_->CheckValid(errorList);
-    Id_help_->CheckValid(errorList);
-    Note_->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictField::AfterCreate()
@@ -555,16 +528,7 @@ void TDictIndex::CalcName()
 void TDictIndex::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
-    isClustered_->CheckValid(errorList);
-    Id_Help_->CheckValid(errorList);
-    KeyCaseSen_->CheckValid(errorList);
-    KeyDscndg_->CheckValid(errorList);
-    KeyFlds_->CheckValid(errorList);
-    KeyLgName_->CheckValid(errorList);
-    KeyLgTab_->CheckValid(errorList);
-    KeyPrimary_->CheckValid(errorList);
-    KeyUnique_->CheckValid(errorList);
-    Note_->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictIndex::AfterCreateAttributes()
@@ -617,11 +581,7 @@ void TDictRelation::CalcName()
 void TDictRelation::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
-    Id_Help_->CheckValid(errorList);
-    Note_->CheckValid(errorList);
-    RelActive_->CheckValid(errorList);
-    for (auto* attribute : {RelDelMode_, RelLgTab_, RelLgTFlds_, RelLkTFlds_, RelLookTab_, RelName_, RelUpdMode_})
-        attribute->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictRelation::AfterCreateAttributes()
@@ -672,17 +632,7 @@ void TDictTrigger::CalcIdHelp(int triggerCount)
 void TDictTrigger::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
-    DesTrgAuto_->CheckValid(errorList);
-    Id_Help_->CheckValid(errorList);
-    TrgAuto_->CheckValid(errorList);
-    for (auto* attribute : {TrgDb2_, TrgIb_})
-        attribute->CheckValid(errorList);
-    TrgLgTab_->CheckValid(errorList);
-    TrgMsSql_->CheckValid(errorList);
-    TrgName_->CheckValid(errorList);
-    TrgOracle_->CheckValid(errorList);
-    TrgStFld_->CheckValid(errorList);
-    TrgStLgTab_->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictTrigger::AfterCreateAttributes()

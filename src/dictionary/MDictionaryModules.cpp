@@ -396,6 +396,8 @@ bool TDictObjectIdentifier::ObjectExists()
 
 // --- TDictModule ---------------------------------------------------------------------------------
 
+CORVIX_VT_PART_LIST_IMPL(TDictModule, TDictObjectIdentifier, DictClassList, DictClassList, DictClassList)
+
 void TDictModule::AddDictClassToList(const QString& dictClassName, const QString& dictObjectId)
 {
     if (GetDictClassIdentifierFromList(dictClassName, dictObjectId))

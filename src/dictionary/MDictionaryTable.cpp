@@ -525,25 +525,20 @@ QString TDictTable::GetCampiChiaveAsString(TPermaConnector* connector, const QSt
     return terms.join(operatoreConcatenazione);
 }
 
+// --- part lists ----------------------------------------------------------------------------------
+
+CORVIX_VT_PART_LIST_IMPL(TDictTable, TDictField, DictField, DictFields, DictFields)
+CORVIX_VT_PART_LIST_IMPL(TDictTable, TDictIndex, DictIndex, DictIndexes, DictIndexes)
+CORVIX_VT_PART_LIST_IMPL(TDictTable, TDictLayout, DictLayout, DictLayouts, DictLayouts)
+CORVIX_VT_PART_LIST_IMPL(TDictTable, TDictRelation, DictRelation, DictRelations, DictRelations)
+CORVIX_VT_PART_LIST_IMPL(TDictTable, TDictTrigger, DictTrigger, DictTriggers, DictTriggers)
+
 // --- hooks ---------------------------------------------------------------------------------------
 
 void TDictTable::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
-    ModuleName_->CheckValid(errorList);
-    TabLgName_->CheckValid(errorList);
-    Id_help_->CheckValid(errorList);
-    Note_->CheckValid(errorList);
-    TabCache_->CheckValid(errorList);
-    TabInMem_->CheckValid(errorList);
-    TabPhName_->CheckValid(errorList);
-    TimRecords_->CheckValid(errorList);
-    DictFields_->CheckValid(errorList);
-    DictIndexes_->CheckValid(errorList);
-    DictLayouts_->CheckValid(errorList);
-    DictRelations_->CheckValid(errorList);
-    DictTriggers_->CheckValid(errorList);
-    ParentClassName_->CheckValid(errorList);
+    CheckAttributeValues(this, errorList);
 }
 
 void TDictTable::AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,

@@ -9,6 +9,9 @@
 #include "VtDbLib.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -226,6 +229,87 @@ TEST_F(DictClassTest, DerivedAttributesFollowTheOwner)
     EXPECT_EQ(loose->OwnerTable(), nullptr);
     EXPECT_EQ(second->Caption(), "Customer|Customer");
     EXPECT_EQ(table->Caption(), "TSale|Sale");
+}
+
+// The names the object's checks refuse as required, sorted: the checks of each class's attributes
+// come from the attributes themselves, and refuse exactly what the class requires.
+QStringList RequiredRefusals(TVtPermaObject* object)
+{
+    TStringList errors;
+    object->CheckValues(&errors);
+    QStringList names;
+    const QRegularExpression required(QStringLiteral("^Field \"(.*)\" is required!$"));
+    for (int i = 0; i < errors.Count(); ++i) {
+        const QRegularExpressionMatch match = required.match(errors.Strings(i));
+        names << (match.hasMatch() ? match.captured(1) : errors.Strings(i));
+    }
+    names.sort();
+    return names;
+}
+
+TEST_F(DictClassTest, ChecksRefuseWhatEachClassRequires)
+{
+    TDictRepository repository;
+    TPermaHolder<TDictTable> owner = repository.NewTable(QStringLiteral("TOwner"));
+    struct Case {
+        const char* name;
+        std::function<TPermaHolder<TVtPermaObject>()> make;
+        QStringList refused;
+    };
+    auto fresh = [&](auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        return [&repository] { return TPermaHolder<TVtPermaObject>(repository.New<T>().Release()); };
+    };
+    const std::vector<Case> cases{
+        {"table", fresh((TDictTable*)nullptr), {"Description", "Id", "TabLgName", "TabPhName"}},
+        {"named table",
+         [&] {
+             TPermaHolder<TDictTable> table = repository.NewTable(QStringLiteral("TNamed"), false);
+             table->SetDescription(QStringLiteral("Named"));
+             return TPermaHolder<TVtPermaObject>(table.Release());
+         },
+         {}},
+        {"field", fresh((TDictField*)nullptr), {"Description", "FldLen", "FldLgName", "FldPhName", "Id"}},
+        {"field of a table, no length",
+         [&] {
+             TDictField* field = repository.AddField(owner.Get(), QStringLiteral("Amount"), int(ftInteger));
+             field->SetDescription(QStringLiteral("Amount"));
+             field->AddRef();
+             return TPermaHolder<TVtPermaObject>(field);
+         },
+         {}},
+        {"index", fresh((TDictIndex*)nullptr), {"Description", "Id", "KeyFlds", "KeyLgName", "KeyLgTab"}},
+        {"relation",
+         fresh((TDictRelation*)nullptr),
+         {"Description", "Id", "RelLgTFlds", "RelLgTab", "RelLkTFlds", "RelLookTab", "RelName"}},
+        {"trigger", fresh((TDictTrigger*)nullptr), {"Description", "Id", "TrgLgTab", "TrgName"}},
+        {"procedure", fresh((TDictStoredProc*)nullptr), {"Description", "Id", "ModuleName", "SpLgName"}},
+        {"view", fresh((TDictView*)nullptr), {"Description", "Id", "ViLgName"}},
+        {"named view",
+         [&] {
+             TPermaHolder<TDictView> view = repository.New<TDictView>();
+             view->SetViLgName(QStringLiteral("VSALES"));
+             view->SetDescription(QStringLiteral("Sales"));
+             return TPermaHolder<TVtPermaObject>(view.Release());
+         },
+         {}},
+        {"script", fresh((TDictScript*)nullptr), {"Description", "Id", "ScLgName"}},
+        {"module", fresh((TDictModule*)nullptr), {"Description", "Id", "ModName"}},
+        {"module without paths",
+         [&] {
+             TPermaHolder<TDictModule> module = repository.New<TDictModule>();
+             module->SetModName(QStringLiteral("Sales"));
+             module->SetDescription(QStringLiteral("Sales"));
+             module->SetSourcePath({});
+             module->SetChildUnitPrefix({});
+             return TPermaHolder<TVtPermaObject>(module.Release());
+         },
+         {"ChildUnitPrefix", "SourcePath"}},
+    };
+    for (const Case& c : cases) {
+        TPermaHolder<TVtPermaObject> object = c.make();
+        EXPECT_EQ(RequiredRefusals(object.Get()), c.refused) << c.name;
+    }
 }
 
 TEST_F(DictClassTest, TableTypeFromTheTwoFlags)

@@ -5,6 +5,7 @@
 // a criteria class.
 
 #include "PermaXMLBroker.h"
+#include "VtPermaDeclare.h"
 #include "VtPermaFilter.h"
 #include "VtPermaPersistence.h"
 #include "VtPermaStartup.h"
@@ -84,19 +85,11 @@ public:
 class TBizMaster : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PUBLISHED_GET(corvix::TPermaObject*, Ref)
+    CORVIX_VT_VALUE(corvix::TPermaObject*, Ref)
     CORVIX_ATTRIBUTES(TBizMaster, (TVtPermaString, Name), (TVtPermaInteger, Count), (TVtPermaReference, Ref),
                       (TVtPermaReferences, Details))
+    CORVIX_VT_CLASS_INFO(TBizMasterInfo)
 public:
-    template <class T>
-    static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
-    {
-        return std::make_unique<TVtPermaObjectInfoOf<T, TBizMasterInfo>>();
-    }
-
-    TPermaObject* GetRef() const { return Ref_->Value(); }
-    void SetRef(TPermaObject* value) { Ref_->SetValue(value); }
-
     void GetDetailReference(int index, TVtPermaReferences*& references, QString& masterAttribName) override
     {
         references = Details_;
@@ -192,12 +185,7 @@ class TBizLang : public TVtPermaObject {
     Q_GADGET
     CORVIX_CLASS
     CORVIX_ATTRIBUTES(TBizLang, (TVtPermaString, Title), (TVtPermaString, ITA_Title), (TVtPermaString, ENG_Title))
-public:
-    template <class T>
-    static std::unique_ptr<TPermaClassInfo> MakeClassInfo()
-    {
-        return std::make_unique<TVtPermaObjectInfoOf<T, TBizLangInfo>>();
-    }
+    CORVIX_VT_CLASS_INFO(TBizLangInfo)
 
 protected:
     void BeforeCreateAttributes() override
