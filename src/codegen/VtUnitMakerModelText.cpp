@@ -204,7 +204,7 @@ void AppendMasterInterfaceUnits(TStrings& list)
     AppendUnits(list, MasterInterfaceUnits);
 }
 
-QString ModelUnitText(TVtUnitMaker& maker)
+QByteArray ModelUnitText(TVtUnitMaker& maker)
 {
     const bool master = maker.isMasterClass();
     const TVtPOClasses& classes = *maker.Classes();
@@ -255,7 +255,7 @@ QString ModelUnitText(TVtUnitMaker& maker)
         writer.Line("  VtPermaPersistence.POClassPrefix := " + PascalString(maker.ChildPrefix()) + u';');
     Registration(writer, registered);
     writer.Line(QStringLiteral("end."));
-    return writer.Text();
+    return writer.Take();
 }
 
 }  // namespace corvix::unitmaker

@@ -110,7 +110,7 @@ QString AttributeCaptionText(const TVtPOAttribute& attribute, TDescPropertyType 
     return PascalString(Caption(attribute, type, false));
 }
 
-QString ResourceUnitText(const TVtUnitMaker& maker)
+QByteArray ResourceUnitText(const TVtUnitMaker& maker)
 {
     const QList<TEntry> entries = Entries(maker);
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
@@ -164,7 +164,7 @@ QString ResourceUnitText(const TVtUnitMaker& maker)
         writer.Line(QStringLiteral("  end;"));
     }
     writer.Line(QStringLiteral("end."));
-    return writer.Text();
+    return writer.Take();
 }
 
 }  // namespace corvix::unitmaker
