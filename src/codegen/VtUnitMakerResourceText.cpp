@@ -117,6 +117,7 @@ QByteArray ResourceUnitText(const TVtUnitMaker& maker)
     const TStringList& resourceStrings = *maker.ResourceStrings();
     const bool ownStrings = !IsBlank(resourceStrings.Text());
     TLineWriter writer;
+    writer.Reserve(EstimatedSize(*maker.Classes(), 600));
     writer.Line("unit " + maker.OutUnitName() + "Consts;");
     Banner(writer, false);
     writer.Empty();

@@ -129,6 +129,8 @@ enum class TClassMember {
 QString ClassMemberText(const TVtPOClass& poClass, TClassMember member, bool isBody);
 
 // The texts of the units.
+// A size the unit's text is likely to stay within, from its classes and attributes.
+qsizetype EstimatedSize(const TVtPOClasses& classes, qsizetype perAttribute);
 QByteArray ModelUnitText(TVtUnitMaker& maker);
 QByteArray ResourceUnitText(const TVtUnitMaker& maker);
 // The uses clause entries: split at commas, trimmed, blanks and repeats dropped (letter case
