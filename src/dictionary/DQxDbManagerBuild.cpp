@@ -33,32 +33,47 @@ bool IsZeroDateType(TFieldType type)
     return type == ftDate || type == ftDateTime || type == ftTimeStamp;
 }
 
-// The catalogue query that finds one object of the kind by its stored name.
-QString CatalogueLookup(TDbObjectKind kind)
+// Where the catalogue keeps the objects of a kind: its table, the name's column and, for views,
+// the condition that tells them from tables.
+struct TCatalogue {
+    QLatin1StringView table;
+    QLatin1StringView column;
+    QLatin1StringView condition;
+};
+
+TCatalogue CatalogueOf(TDbObjectKind kind)
 {
     switch (kind) {
     case TDbObjectKind::View:
-        return QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NOT NULL");
-    case TDbObjectKind::StoredProc: return QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?");
+        return {QLatin1StringView("RDB$RELATIONS"), QLatin1StringView("RDB$RELATION_NAME"),
+                QLatin1StringView("RDB$VIEW_BLR IS NOT NULL")};
+    case TDbObjectKind::StoredProc:
+        return {QLatin1StringView("RDB$PROCEDURES"), QLatin1StringView("RDB$PROCEDURE_NAME")};
     case TDbObjectKind::Constraint:
-        return QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = ?");
-    case TDbObjectKind::Trigger: return QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
+        return {QLatin1StringView("RDB$RELATION_CONSTRAINTS"), QLatin1StringView("RDB$CONSTRAINT_NAME")};
+    case TDbObjectKind::Trigger: return {QLatin1StringView("RDB$TRIGGERS"), QLatin1StringView("RDB$TRIGGER_NAME")};
     }
     return {};
+}
+
+// The catalogue query that finds one object of the kind by its stored name.
+QString CatalogueLookup(TDbObjectKind kind)
+{
+    const TCatalogue c = CatalogueOf(kind);
+    QString text = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(c.table, c.column);
+    if (!c.condition.isEmpty())
+        text += QStringLiteral(" AND ") + c.condition;
+    return text;
 }
 
 // The catalogue query that lists every object of the kind by its stored name.
 QString CatalogueList(TDbObjectKind kind)
 {
-    switch (kind) {
-    case TDbObjectKind::View:
-        return QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL");
-    case TDbObjectKind::StoredProc: return QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES");
-    case TDbObjectKind::Constraint:
-        return QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS");
-    case TDbObjectKind::Trigger: return QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS");
-    }
-    return {};
+    const TCatalogue c = CatalogueOf(kind);
+    QString text = QStringLiteral("SELECT TRIM(%1) FROM %2").arg(c.column, c.table);
+    if (!c.condition.isEmpty())
+        text += QStringLiteral(" WHERE ") + c.condition;
+    return text;
 }
 
 }  // namespace
