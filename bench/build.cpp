@@ -7,7 +7,9 @@
 // - a second build of the tables alone with nothing to change, against reading every table's
 //   definition through the metadata reader.
 //
-//     build [classes [fields]]
+//     build [classes [fields [script]]]
+//
+// With "script", only the opening plus the script-only build is measured.
 
 #include "BaseLibrary.h"
 #include "BenchRatio.h"
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int classes = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     const int fields = argc > 2 ? std::max(8, QString::fromLocal8Bit(argv[2]).toInt()) : 30;
+    const bool scriptOnlyRun = argc > 3 && QByteArray(argv[3]) == "script";
     StartDictionary();
     test::PrepareFirebirdEnvironment();
 
@@ -95,6 +98,14 @@ int main(int argc, char** argv)
                                  scripted = std::make_unique<TdmDBStructure>();
                              }},
                             {[&] { walked += WalkFiles(root.path()); }});
+
+    if (scriptOnlyRun) {
+        std::fprintf(stderr, "walked %lld; script-only %d\n", static_cast<long long>(walked), scriptBuilt);
+        std::printf("%d classes of %d fields, %d files, %.1f MB, script of %d lines\n", classes, fields,
+                    generated.Files, generated.Bytes / 1048576.0, scripted->GetSQLScript()->Count());
+        benchratio::Report("open + script-only build / XML walk", scriptOnly, "2.5x");
+        return scriptBuilt ? 0 : 1;
+    }
 
     // The executed build, beside isql-fb running the script it wrote on another new database:
     // measured once each, as each needs a new database.

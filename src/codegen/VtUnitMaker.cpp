@@ -8,6 +8,13 @@
 #include "TextCodecs.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
 
 #include <vector>
 
@@ -41,29 +48,75 @@ QString ExistingName(const QString& folder, const QString& name, bool* exists)
     return folder + name;
 }
 
+// The old bytes of a file about to be replaced, kept until the run ends: a second name for the
+// file (a hard link, so nothing is read) or, where no link can be made (a symbolic link, a
+// file system without them), a copy of its bytes.
+class TKeptFile {
+public:
+    explicit TKeptFile(const QString& fileName) : fileName_(fileName)
+    {
+        existed_ = FileExists(fileName);
+        if (!existed_)
+            return;
+        const QByteArray path = QFile::encodeName(ToNativePath(fileName));
+        struct stat status {};
+        if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode))
+            for (int attempt = 0; attempt < 100 && backup_.isEmpty(); ++attempt) {
+                const QByteArray name = path + ".old" + QByteArray::number(attempt) + '~';
+                if (::link(path.constData(), name.constData()) == 0)
+                    backup_ = name;
+                else if (errno != EEXIST)
+                    break;
+            }
+        if (backup_.isEmpty())
+            oldBytes_ = ReadFileBytes(fileName);
+    }
+    TKeptFile(TKeptFile&& other) noexcept
+        : fileName_(std::move(other.fileName_)),
+          existed_(other.existed_),
+          backup_(std::exchange(other.backup_, {})),
+          oldBytes_(std::move(other.oldBytes_))
+    {}
+    TKeptFile(const TKeptFile&) = delete;
+    TKeptFile& operator=(const TKeptFile&) = delete;
+    ~TKeptFile()
+    {
+        if (!backup_.isEmpty())
+            ::unlink(backup_.constData());
+    }
+
+    // Puts the old bytes back, or deletes the file when the run created it.
+    void Restore()
+    {
+        if (!existed_)
+            DeleteFile(fileName_);
+        else if (backup_.isEmpty())
+            WriteFileAtomic(fileName_, oldBytes_);
+        else if (::rename(backup_.constData(), QFile::encodeName(ToNativePath(fileName_)).constData()) == 0)
+            backup_.clear();
+    }
+
+private:
+    QString fileName_;
+    bool existed_ = false;
+    QByteArray backup_;
+    QByteArray oldBytes_;
+};
+
 // Writes every file whole; when one fails, the files written before it get their old bytes
 // back, or are deleted when the run created them.
 void WriteUnitFiles(const std::vector<TUnitFile>& files)
 {
-    struct TWritten {
-        QString fileName;
-        bool existed;
-        QByteArray oldBytes;
-    };
-    std::vector<TWritten> written;
+    std::vector<TKeptFile> written;
+    written.reserve(files.size());
     auto undo = Finally([&] {
-        for (auto it = written.rbegin(); it != written.rend(); ++it) {
-            if (it->existed)
-                WriteFileAtomic(it->fileName, it->oldBytes);
-            else
-                DeleteFile(it->fileName);
-        }
+        for (auto it = written.rbegin(); it != written.rend(); ++it)
+            it->Restore();
     });
     for (const TUnitFile& file : files) {
-        const bool existed = FileExists(file.fileName);
-        TWritten entry{file.fileName, existed, existed ? ReadFileBytes(file.fileName) : QByteArray()};
+        TKeptFile kept(file.fileName);
         WriteFileAtomic(file.fileName, file.bytes);
-        written.push_back(std::move(entry));
+        written.push_back(std::move(kept));
     }
     undo.Dismiss();
 }
@@ -152,11 +205,6 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
     return children;
 }
 
-QByteArray UnitBytes(const QString& text)
-{
-    return EncodeText(text, TEncoding::ANSI);
-}
-
 }  // namespace
 
 namespace {
@@ -187,10 +235,10 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
         AppendMasterInterfaceUnits(*maker.InterfaceUses());
         children = PrepareChildMakers(maker);
     }
-    files.push_back({modelFile, UnitBytes(ModelUnitText(maker))});
+    files.push_back({modelFile, ModelUnitText(maker)});
     if (master)
-        files.push_back({ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists),
-                         UnitBytes(ResourceUnitText(maker))});
+        files.push_back(
+            {ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists), ResourceUnitText(maker)});
     for (const auto& child : children)
         PlanUnit(*child, false, files);
 }

@@ -110,6 +110,16 @@ bool TakesReferenceClass(TPOAttributeType type)
     return type == atPart || type == atReference || type == atParts || type == atReferences;
 }
 
+// Where a problem lies, as the problem's line names it: a unit, a class or a class's attribute.
+// The text is made only when a problem is found.
+struct TPlace {
+    QString (*message)();
+    QString first;
+    QString second = {};
+
+    QString Text() const { return second.isNull() ? Format(message(), {first}) : Format(message(), {first, second}); }
+};
+
 class TChecker {
 public:
     explicit TChecker(const TVtUnitMaker& maker) : maker_(maker), master_(maker.isMasterClass()) {}
@@ -124,10 +134,10 @@ public:
     }
 
 private:
-    void Add(const QString& place, const QString& problem) { problems_ << "  " + place + ": " + problem; }
+    void Add(const TPlace& place, const QString& problem) { problems_ << "  " + place.Text() + ": " + problem; }
 
     // A name written as an identifier; with `reserved`, no reserved word or template name either.
-    bool Name(const QString& place, const char* property, const QString& value, bool reserved = true,
+    bool Name(const TPlace& place, const char* property, const QString& value, bool reserved = true,
               bool dotted = false)
     {
         if (!(dotted ? IsDottedIdentifier(value) : IsIdentifier(value))) {
@@ -142,21 +152,21 @@ private:
     }
 
     // A text written inside quotes of a comment: none of `forbidden`, no control character.
-    void Quoted(const QString& place, const char* property, const QString& value, const QString& forbidden)
+    void Quoted(const TPlace& place, const char* property, const QString& value, const QString& forbidden)
     {
         if (HasControl(value) ||
             std::any_of(forbidden.begin(), forbidden.end(), [&](QChar c) { return value.contains(c); }))
             Add(place, Format(ERR_CHARACTERS(), {QString::fromLatin1(property), value}));
     }
 
-    void Encoding(const QString& place, const char* property, const QString& value)
+    void Encoding(const TPlace& place, const char* property, const QString& value)
     {
         if (!CanEncodeText(value, TEncoding::ANSI))
             Add(place, Format(ERR_ENCODING(), {QString::fromLatin1(property)}));
     }
 
     // Records a name in a set of names that must differ without regard to letter case.
-    void Unique(QHash<QString, QString>& seen, const QString& place, const char* property, const QString& value)
+    void Unique(QHash<QString, QString>& seen, const TPlace& place, const char* property, const QString& value)
     {
         const QString key = value.toUpper();
         if (const auto it = seen.constFind(key); it != seen.constEnd())
@@ -167,7 +177,7 @@ private:
 
     void CheckUnit()
     {
-        const QString place = Format(STR_UNIT(), {maker_.OutUnitName()});
+        const TPlace place{STR_UNIT, maker_.OutUnitName()};
         Name(place, "OutUnitName", maker_.OutUnitName(), true, true);
         for (QChar c : maker_.ChildPrefix())
             if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9')) {
@@ -195,7 +205,7 @@ private:
     void CheckClass(const TVtPOClass& poClass)
     {
         const QString& c = poClass.POClassName();
-        const QString place = Format(STR_CLASS(), {c});
+        const TPlace place{STR_CLASS, c};
         if (Name(place, "POClassName", c))
             Unique(classNames_, place, "POClassName", c);
         Name(place, "BaseClass", poClass.BaseClass());
@@ -213,14 +223,18 @@ private:
                 CheckChildUnitName(place, poClass.ChildUnitName());
             }
         }
-        QHash<QString, QString> members;
-        for (const char* member : ClassMembers)
-            members.insert(QString::fromLatin1(member).toUpper(), QString::fromLatin1(member));
+        static const QHash<QString, QString> classMembers = [] {
+            QHash<QString, QString> names;
+            for (const char* member : ClassMembers)
+                names.insert(QString::fromLatin1(member).toUpper(), QString::fromLatin1(member));
+            return names;
+        }();
+        QHash<QString, QString> members = classMembers;
         for (const TVtPOAttribute* attribute : WrittenAttributes(poClass))
             CheckAttribute(poClass, *attribute, members);
     }
 
-    void CheckChildUnitName(const QString& place, const QString& name)
+    void CheckChildUnitName(const TPlace& place, const QString& name)
     {
         const QString unit = UnitNameOf(name);
         if (!Name(place, "ChildUnitName", unit, true, true))
@@ -233,7 +247,7 @@ private:
     void CheckAttribute(const TVtPOClass& poClass, const TVtPOAttribute& attribute, QHash<QString, QString>& members)
     {
         const QString& n = attribute.AttributeName();
-        const QString place = Format(STR_ATTRIBUTE(), {poClass.POClassName(), n});
+        const TPlace place{STR_ATTRIBUTE, poClass.POClassName(), n.isNull() ? QStringLiteral("") : n};
         const TPOAttributeType type = attribute.AttributeType();
         const QString typeName = POAttributeTypeName(type);
         if (Name(place, "AttributeName", n))
@@ -275,7 +289,7 @@ private:
     }
 
     // The names the attribute's members take in the class.
-    void CheckMembers(const QString& place, const TVtPOAttribute& attribute, QHash<QString, QString>& members)
+    void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute, QHash<QString, QString>& members)
     {
         const QString& n = attribute.AttributeName();
         QStringList names{n, AttributeFieldPrefix + n, "Get" + n, "Set" + n};
@@ -293,7 +307,7 @@ private:
             members.insert(name.toUpper(), name);
     }
 
-    void CheckKind(const QString& place, const TVtPOAttribute& attribute, const QString& typeName)
+    void CheckKind(const TPlace& place, const TVtPOAttribute& attribute, const QString& typeName)
     {
         const TPOAttributeType type = attribute.AttributeType();
         const auto allowed = [&](const char* property, const QString& value, bool takes) {
@@ -319,7 +333,7 @@ private:
             Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeTranslate"), typeName}));
     }
 
-    void CheckLimits(const QString& place, const TVtPOAttribute& attribute, const QString& typeName)
+    void CheckLimits(const TPlace& place, const TVtPOAttribute& attribute, const QString& typeName)
     {
         const TPOAttributeType type = attribute.AttributeType();
         const double min = attribute.AttributeMinValue();
@@ -341,7 +355,7 @@ private:
         }
     }
 
-    void CheckTranslation(const QString& place, const TVtPOClass& poClass, const TVtPOAttribute& attribute)
+    void CheckTranslation(const TPlace& place, const TVtPOClass& poClass, const TVtPOAttribute& attribute)
     {
         const QString m = TranslatedName(attribute);
         for (const TVtPOAttribute* other : WrittenAttributes(poClass))

@@ -174,6 +174,15 @@ void Registration(TLineWriter& writer, const QStringList& classNames)
 
 }  // namespace
 
+qsizetype EstimatedSize(const TVtPOClasses& classes, qsizetype perAttribute)
+{
+    // Room reserved and never written costs no memory; a text that outgrows it grows as usual.
+    qsizetype bytes = 4096;
+    for (int i = 0; i < classes.Count(); ++i)
+        bytes += 2048 + perAttribute * classes.Items(i)->AttributeList()->Count();
+    return bytes;
+}
+
 QStringList UsesEntries(const TStrings& list, const QStringList& skip)
 {
     QSet<QString> seen;
@@ -204,11 +213,12 @@ void AppendMasterInterfaceUnits(TStrings& list)
     AppendUnits(list, MasterInterfaceUnits);
 }
 
-QString ModelUnitText(TVtUnitMaker& maker)
+QByteArray ModelUnitText(TVtUnitMaker& maker)
 {
     const bool master = maker.isMasterClass();
     const TVtPOClasses& classes = *maker.Classes();
     TLineWriter writer;
+    writer.Reserve(EstimatedSize(classes, 1600));
     writer.Line("unit " + maker.OutUnitName() + u';');
     writer.Empty();
     if (master) {
@@ -255,7 +265,7 @@ QString ModelUnitText(TVtUnitMaker& maker)
         writer.Line("  VtPermaPersistence.POClassPrefix := " + PascalString(maker.ChildPrefix()) + u';');
     Registration(writer, registered);
     writer.Line(QStringLiteral("end."));
-    return writer.Text();
+    return writer.Take();
 }
 
 }  // namespace corvix::unitmaker

@@ -110,13 +110,14 @@ QString AttributeCaptionText(const TVtPOAttribute& attribute, TDescPropertyType 
     return PascalString(Caption(attribute, type, false));
 }
 
-QString ResourceUnitText(const TVtUnitMaker& maker)
+QByteArray ResourceUnitText(const TVtUnitMaker& maker)
 {
     const QList<TEntry> entries = Entries(maker);
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
     const TStringList& resourceStrings = *maker.ResourceStrings();
     const bool ownStrings = !IsBlank(resourceStrings.Text());
     TLineWriter writer;
+    writer.Reserve(EstimatedSize(*maker.Classes(), 600));
     writer.Line("unit " + maker.OutUnitName() + "Consts;");
     Banner(writer, false);
     writer.Empty();
@@ -164,7 +165,7 @@ QString ResourceUnitText(const TVtUnitMaker& maker)
         writer.Line(QStringLiteral("  end;"));
     }
     writer.Line(QStringLiteral("end."));
-    return writer.Text();
+    return writer.Take();
 }
 
 }  // namespace corvix::unitmaker

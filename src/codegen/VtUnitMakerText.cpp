@@ -10,17 +10,9 @@ namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
 
-bool IsBlank(const QString& text)
+bool IsBlank(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c <= u' '; });
-}
-
-void TLineWriter::Line(const QString& text)
-{
-    if (IsBlank(text))
-        return;
-    text_ += text;
-    text_ += CRLF;
 }
 
 QString PascalString(const QString& text)

@@ -3,10 +3,13 @@
 // The pieces the unit maker builds its texts from, shared by its source files.
 
 #include "StringList.h"
+#include "TextBytes.h"
 #include "VtUnitMakerModel.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace corvix {
 class TVtUnitMaker;
@@ -17,18 +20,42 @@ namespace corvix::unitmaker {
 inline const QString CRLF = QStringLiteral("\r\n");
 
 // Nothing but blanks and control characters: what trimming leaves empty.
-bool IsBlank(const QString& text);
+bool IsBlank(QStringView text);
+inline bool IsBlank(QLatin1StringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+inline bool IsBlank(const QString& text)
+{
+    return IsBlank(QStringView(text));
+}
+inline bool IsBlank(const char* text)
+{
+    return IsBlank(QLatin1StringView(text));
+}
+inline bool IsBlank(char16_t c)
+{
+    return c <= u' ';
+}
 
-// Collects the lines of one file: Line skips a text that is blank after trimming (the text
-// itself, which may hold several lines, is kept as given); Empty always writes.
+// Collects the bytes of one file, in Windows-1252: Line writes the pieces given (texts, ASCII
+// literals, characters) as one line, and skips it when they are all blank after trimming (the
+// text itself, which may hold several lines, is kept as given); Empty always writes.
 class TLineWriter {
 public:
-    void Line(const QString& text);
-    void Empty() { text_ += CRLF; }
-    const QString& Text() const { return text_; }
+    template <class... Pieces>
+    void Line(const Pieces&... pieces)
+    {
+        if ((IsBlank(pieces) && ...))
+            return;
+        (text_ << ... << pieces) << "\r\n";
+    }
+    void Empty() { text_ << "\r\n"; }
+    void Reserve(qsizetype bytes) { text_.Reserve(bytes); }
+    QByteArray Take() { return text_.Take(); }
 
 private:
-    QString text_;
+    TTextBytes text_{TEncoding::ANSI};
 };
 
 // The banner of a generated model or resource unit, in Italian when the interface is.
@@ -102,8 +129,10 @@ enum class TClassMember {
 QString ClassMemberText(const TVtPOClass& poClass, TClassMember member, bool isBody);
 
 // The texts of the units.
-QString ModelUnitText(TVtUnitMaker& maker);
-QString ResourceUnitText(const TVtUnitMaker& maker);
+// A size the unit's text is likely to stay within, from its classes and attributes.
+qsizetype EstimatedSize(const TVtPOClasses& classes, qsizetype perAttribute);
+QByteArray ModelUnitText(TVtUnitMaker& maker);
+QByteArray ResourceUnitText(const TVtUnitMaker& maker);
 // The uses clause entries: split at commas, trimmed, blanks and repeats dropped (letter case
 // ignored), and those in `skip` left out.
 QStringList UsesEntries(const TStrings& list, const QStringList& skip = {});

@@ -565,6 +565,7 @@ void TdmQxDBManager::ClearResults()
     sqlScript_->Clear();
     errors_ = 0;
     warnings_ = 0;
+    catalogueNames_.clear();
 }
 
 void TdmQxDBManager::ClearSQLScript()

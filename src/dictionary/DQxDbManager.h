@@ -14,9 +14,11 @@
 #include "VtDbLib.h"
 #include "dbx/SqlConnection.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace corvix {
@@ -282,8 +284,10 @@ protected:
 
     // --- Steps of a build on one object --------------------------------------------------------
     // Whether the drop of the object is to be made, executed or scripted: on a Firebird database
-    // only if its catalogue holds the object; on the other systems always.
-    bool DropNeeded(TDbObjectKind kind, const QString& name);
+    // only if its catalogue holds the object; on the other systems always. A script-only step
+    // (`executeImmediate` false) asks a list of the kind's names read once while nothing is
+    // executed; an executed step asks the catalogue itself and lets the list go.
+    bool DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate = true);
 
     // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
     // a framework base storage or a dictionary view. Failures are logged.
@@ -397,6 +401,8 @@ private:
     int warnings_ = 0;
     QString dictionaryDir_;
     QString sqlScriptSeparator_;
+    // The catalogue's names by kind, read for script-only steps (see DropNeeded).
+    std::map<TDbObjectKind, QSet<QString>> catalogueNames_;
 };
 
 // The manager class the designer creates (null until set).

@@ -33,23 +33,52 @@ bool IsZeroDateType(TFieldType type)
     return type == ftDate || type == ftDateTime || type == ftTimeStamp;
 }
 
-// The catalogue query that finds one object of the kind by its stored name.
-QString CatalogueLookup(TDbObjectKind kind)
+// Where the catalogue keeps the objects of a kind: its table, the name's column and, for views,
+// the condition that tells them from tables.
+struct TCatalogue {
+    QLatin1StringView table;
+    QLatin1StringView column;
+    QLatin1StringView condition;
+};
+
+TCatalogue CatalogueOf(TDbObjectKind kind)
 {
     switch (kind) {
     case TDbObjectKind::View:
-        return QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NOT NULL");
-    case TDbObjectKind::StoredProc: return QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?");
+        return {QLatin1StringView("RDB$RELATIONS"), QLatin1StringView("RDB$RELATION_NAME"),
+                QLatin1StringView("RDB$VIEW_BLR IS NOT NULL")};
+    case TDbObjectKind::StoredProc:
+        return {QLatin1StringView("RDB$PROCEDURES"), QLatin1StringView("RDB$PROCEDURE_NAME")};
     case TDbObjectKind::Constraint:
-        return QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = ?");
-    case TDbObjectKind::Trigger: return QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
+        return {QLatin1StringView("RDB$RELATION_CONSTRAINTS"), QLatin1StringView("RDB$CONSTRAINT_NAME")};
+    case TDbObjectKind::Trigger: return {QLatin1StringView("RDB$TRIGGERS"), QLatin1StringView("RDB$TRIGGER_NAME")};
     }
     return {};
 }
 
+// The catalogue query that finds one object of the kind by its stored name.
+QString CatalogueLookup(TDbObjectKind kind)
+{
+    const TCatalogue c = CatalogueOf(kind);
+    QString text = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(c.table, c.column);
+    if (!c.condition.isEmpty())
+        text += QStringLiteral(" AND ") + c.condition;
+    return text;
+}
+
+// The catalogue query that lists every object of the kind by its stored name.
+QString CatalogueList(TDbObjectKind kind)
+{
+    const TCatalogue c = CatalogueOf(kind);
+    QString text = QStringLiteral("SELECT TRIM(%1) FROM %2").arg(c.column, c.table);
+    if (!c.condition.isEmpty())
+        text += QStringLiteral(" WHERE ") + c.condition;
+    return text;
+}
+
 }  // namespace
 
-bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name)
+bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate)
 {
     // A script is written for the connected database: it drops only what that database holds,
     // as an executed build does.
@@ -57,8 +86,24 @@ bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name)
     if (sqlType != TSQLFirebird)
         return true;
     // The statements name objects unquoted, which the catalogue keeps in upper case.
+    const QString stored = TruncateIdentifier(name, sqlType).toUpper();
+    if (!executeImmediate) {
+        // Nothing is executed while a script is written, so the catalogue stays as it was read.
+        auto names = catalogueNames_.find(kind);
+        if (names == catalogueNames_.end()) {
+            QSet<QString> read;
+            const std::unique_ptr<TSQLCommand> command = SQLMetaData_->Prepare(CatalogueList(kind));
+            command->Execute(nullptr);
+            const auto close = Finally([&command] { command->Close(); });
+            while (command->Next())
+                read.insert(command->Value(0).toString());
+            names = catalogueNames_.emplace(kind, std::move(read)).first;
+        }
+        return names->second.contains(stored);
+    }
+    catalogueNames_.clear();
     TParams params;
-    params.CreateParam(ftString, {}, ptInput)->SetValue(TruncateIdentifier(name, sqlType).toUpper());
+    params.CreateParam(ftString, {}, ptInput)->SetValue(stored);
     const std::unique_ptr<TSQLCommand> command = SQLMetaData_->Prepare(CatalogueLookup(kind));
     command->Execute(&params);
     const auto close = Finally([&command] { command->Close(); });
@@ -70,6 +115,8 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
                                      const QString& detailFields, const QString& updateRule, const QString& deleteRule,
                                      bool withCheck, bool executeImmediate)
 {
+    if (executeImmediate)
+        catalogueNames_.clear();
     for (const char* framework : {"VTPO", "VTSELECT"})
         if (masterTable.compare(QLatin1String(framework), Qt::CaseInsensitive) == 0)
             return;
@@ -82,7 +129,7 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
     if (drop) {
         try {
             checkNames();
-            if (DropNeeded(TDbObjectKind::Constraint, constraintName))
+            if (DropNeeded(TDbObjectKind::Constraint, constraintName, executeImmediate))
                 AddScript(SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate));
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgEliminazioneRelazioneFallita()(constraintName));
@@ -106,10 +153,12 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
 void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& tableName, const QString& triggerName,
                                     const QString& text, bool executeImmediate)
 {
+    if (executeImmediate)
+        catalogueNames_.clear();
     if (drop) {
         try {
             CheckPlainTableName(triggerName);
-            if (DropNeeded(TDbObjectKind::Trigger, triggerName))
+            if (DropNeeded(TDbObjectKind::Trigger, triggerName, executeImmediate))
                 AddScript(SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate));
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgEliminazioneTriggerFallita()(triggerName));

@@ -1,4 +1,5 @@
 #include "TextCodecs.h"
+#include "TextBytes.h"
 
 #include "Exceptions.h"
 
@@ -6,6 +7,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <charconv>
 
 namespace corvix {
 
@@ -45,13 +47,17 @@ char EncodeCp1252Char(char16_t u)
     return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
-QByteArray EncodeCp1252(const QString& text)
+// Appends one byte per character: the character itself below `limit`, else `encode`'s byte.
+template <class Encode>
+void AppendBytes(QByteArray& out, QStringView text, char16_t limit, Encode encode)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* p = out.data();
-    for (QChar c : text)
-        *p++ = EncodeCp1252Char(c.unicode());
-    return out;
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        *p++ = u < limit ? static_cast<char>(u) : encode(u);
+    }
 }
 
 }  // namespace
@@ -79,16 +85,49 @@ QByteArray EncodeText(const QString& text, TEncoding encoding)
     switch (encoding) {
     case TEncoding::UTF8: return text.toUtf8();
     case TEncoding::Unicode: return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
-    case TEncoding::ASCII: {
-        QByteArray out(text.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            out[i] = text[i].unicode() < 0x80 ? static_cast<char>(text[i].unicode()) : '?';
+    case TEncoding::ASCII:
+    case TEncoding::Default:
+    case TEncoding::ANSI: {
+        QByteArray out;
+        AppendEncoded(out, text, encoding);
         return out;
     }
-    case TEncoding::Default:
-    case TEncoding::ANSI: return EncodeCp1252(text);
     }
     return {};
+}
+
+void AppendEncoded(QByteArray& out, QStringView text, TEncoding encoding)
+{
+    switch (encoding) {
+    case TEncoding::UTF8: {
+        // ASCII runs are copied; the rest goes through the UTF-8 encoder.
+        qsizetype ascii = 0;
+        while (ascii < text.size() && text[ascii].unicode() < 0x80)
+            ++ascii;
+        AppendBytes(out, text.first(ascii), 0x80, [](char16_t) { return '?'; });
+        if (ascii < text.size())
+            out += text.sliced(ascii).toUtf8();
+        return;
+    }
+    case TEncoding::Unicode: out += QStringEncoder(QStringEncoder::Utf16LE).encode(text); return;
+    case TEncoding::ASCII: AppendBytes(out, text, 0x80, [](char16_t) { return '?'; }); return;
+    case TEncoding::Default:
+    case TEncoding::ANSI: AppendBytes(out, text, 0x80, EncodeCp1252Char); return;
+    }
+}
+
+TTextBytes::TTextBytes(TEncoding encoding) : encoding_(encoding)
+{
+    // Pieces of another encoding would be copied as they stand.
+    Q_ASSERT(encoding != TEncoding::Unicode);
+}
+
+TTextBytes& TTextBytes::operator<<(qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    bytes_.append(digits, end - digits);
+    return *this;
 }
 
 bool CanEncodeText(const QString& text, TEncoding encoding)

@@ -280,6 +280,29 @@ TEST_F(BuildTest, UpgradeOfANewDatabaseSucceedsAndItsScriptDropsNothing)
     EXPECT_EQ(Triggers(), "ORDERS_BI");
 }
 
+// A script-only build drops what the database holds when the build starts: none of the shop's
+// relation and trigger on a new database, both after an executed build made them.
+TEST_F(BuildTest, ScriptOnlyBuildDropsWhatTheDatabaseHoldsWhenItStarts)
+{
+    OpenDictionary(Shop());
+    const auto drops = [&] {
+        QStringList found;
+        for (const QString& statement : Script())
+            for (const char* name : {"ORDERS_CUST", "ORDERS_BI"})
+                if ((statement.startsWith("DROP ") || statement.contains("DROP CONSTRAINT")) &&
+                    statement.contains(QLatin1String(name)))
+                    found << QLatin1String(name);
+        return found.join(u';');
+    };
+    EXPECT_TRUE(Build({.execute = false}));
+    EXPECT_EQ(drops(), "");
+    EXPECT_TRUE(Build());
+    EXPECT_TRUE(Build({.execute = false}));
+    EXPECT_EQ(drops(), "ORDERS_CUST;ORDERS_BI");
+    EXPECT_EQ(ForeignKeys(), "ORDERS_CUST:ORDERS(CUSTID,CUSTCODE)");
+    EXPECT_EQ(Triggers(), "ORDERS_BI");
+}
+
 // A false answer of the progress ends the build at once, what ran before staying; with every
 // option off but execution only the tables are built.
 TEST_F(BuildTest, ACancelEndsTheBuildAndTablesAloneBuildQuietly)

@@ -1,6 +1,7 @@
 #include "Graphics.h"
 #include "Streams.h"
 #include "TestUtils.h"
+#include "TextBytes.h"
 #include "TextCodecs.h"
 
 #include <gtest/gtest.h>
@@ -129,4 +130,29 @@ TEST(TextCodecsTest, CanEncodeTextTellsWhetherAnEightBitEncodingHoldsEveryCharac
     EXPECT_FALSE(CanEncodeText(QStringLiteral("è"), TEncoding::ASCII));
     EXPECT_TRUE(CanEncodeText(QStringLiteral("Ω"), TEncoding::UTF8));
     EXPECT_TRUE(CanEncodeText(QStringLiteral("Ω"), TEncoding::Unicode));
+}
+
+TEST(TextCodecsTest, TextBytesWritesWhatEncodeTextWritesPieceByPiece)
+{
+    struct Case {
+        TEncoding encoding;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {TEncoding::ANSI, "caff\xE8 \x80\x89 ? 'x'=-42\r\n"},
+        {TEncoding::Default, "caff\xE8 \x80\x89 ? 'x'=-42\r\n"},
+        {TEncoding::ASCII, "caff? ?? ? 'x'=-42\r\n"},
+        {TEncoding::UTF8, "caff\xC3\xA8 \xE2\x82\xAC\xE2\x80\xB0 \xCE\xA9 'x'=-42\r\n"},
+    };
+    const QString text = QStringLiteral("caffè €‰ Ω");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.encoding));
+        TTextBytes bytes(c.encoding);
+        bytes << text << ' ' << u'\'' << QChar(u'x') << "'=" << -42 << QLatin1StringView("\r\n");
+        EXPECT_EQ(bytes.Bytes(), c.expected);
+        EXPECT_EQ(EncodeText(text, c.encoding), c.expected.left(c.expected.indexOf(" '")));
+        QByteArray appended("head:");
+        AppendEncoded(appended, text, c.encoding);
+        EXPECT_EQ(appended, "head:" + EncodeText(text, c.encoding));
+    }
 }
