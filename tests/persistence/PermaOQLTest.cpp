@@ -8,6 +8,8 @@
 
 #include <QScopeGuard>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace corvix;
@@ -329,6 +331,46 @@ TEST(PermaOQLTest, FailedParseKeepsTheCommandAsItWas)
     EXPECT_NE(ErrorOf([&] { empty.SetText("SELECT * FROM TB WHERE Name ="); }), "no error");
     EXPECT_EQ(empty.GetText(), "");
     EXPECT_EQ(empty.ClassRef(), nullptr);
+}
+
+// The nodes of a read live in memory of the node that read them; the address sanitizer run
+// reports a node used after that memory was taken back.
+TEST(PermaOQLTest, ParsedNodesOutliveTheirTextAndGoWithTheNextRead)
+{
+    TPermaOQLCommand command;
+    {
+        auto text = std::make_unique<QString>("select Owner.Name from any T where Name like 'A%' and Age >= 18");
+        command.SetText(*text);
+    }
+    EXPECT_EQ(command.GetText(), "SELECT Owner.Name FROM ANY T WHERE Name LIKE 'A%' AND Age >= 18");
+    auto* path = dynamic_cast<TPermaOQLPath*>(command.Specifier()->Operand());
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->SubPath(1), "Owner.Name");
+
+    // A node made by hand under a parsed one, and a parsed one freed by hand, go their own ways.
+    new TPermaOQLPath(command.Clause()->Expression());
+    delete command.Objects(2);  // the clause
+    EXPECT_EQ(command.ObjectCount(), 2);
+
+    // Reads that outgrow the first block of memory, and shorter ones after them.
+    QString conditions = "A0 = 0";
+    for (int i = 1; i < 200; ++i)
+        conditions += QString(" AND (A%1 = %1 OR NOT B.C%1)").arg(i);
+    for (const QString& where : {conditions, QString("X = 1"), conditions.left(conditions.indexOf(" AND (A50"))}) {
+        command.SetText("SELECT * FROM T WHERE " + where);
+        EXPECT_EQ(command.Clause()->GetText(), where);
+    }
+
+    // A node read on its own keeps its tree in its own memory, also as a child of another.
+    TPermaOQLClause clause;
+    TPermaOQLReader reader("A = 1 AND B = :b");
+    clause.Read(&reader);
+    EXPECT_EQ(clause.GetText(), "A = 1 AND B = :b");
+    TPermaOQLReader again("(C <> 2)");
+    command.Clause()->Read(&again);
+    EXPECT_EQ(command.GetText(), "SELECT * FROM T WHERE (C <> 2)");
+    command.SetText("SELECT * FROM T");
+    EXPECT_EQ(command.GetText(), "SELECT * FROM T");
 }
 
 TEST(PermaOQLTest, FailedParseOrTranslationKeepsThePreviousResults)

@@ -8,9 +8,13 @@
 
 #include <QScopeGuard>
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace corvix {
 
@@ -49,14 +53,14 @@ const QStringList SubqueryFunctionNames = {QStringLiteral("EXISTS")};
 // Two tokens inside brackets that together are part of this text stay joined.
 const QString JoinedSigns = QStringLiteral("><>>=<=!==");
 
-[[noreturn]] void UnexpectedToken(const QString& found, const QString& expected)
+[[noreturn]] void UnexpectedToken(QStringView found, const QString& expected)
 {
-    throw EPermaError(PermaMessage(permamsg::SUnexpectedToken, found, expected));
+    throw EPermaError(PermaMessage(permamsg::SUnexpectedToken, found.toString(), expected));
 }
 
-[[noreturn]] void InvalidToken(const QString& token)
+[[noreturn]] void InvalidToken(QStringView token)
 {
-    throw EPermaError(PermaMessage(permamsg::SInvalidToken, token));
+    throw EPermaError(PermaMessage(permamsg::SInvalidToken, token.toString()));
 }
 
 // An operator, NOT or a parenthesis with nothing after it to work on.
@@ -66,7 +70,7 @@ const QString JoinedSigns = QStringLiteral("><>>=<=!==");
 }
 
 // A quoted text closed by its own quote; quotes inside it are doubled.
-bool IsTerminatedQuote(const QString& text)
+bool IsTerminatedQuote(QStringView text)
 {
     const QChar quote = text[0];
     for (qsizetype i = 1; i < text.size(); ++i) {
@@ -81,12 +85,18 @@ bool IsTerminatedQuote(const QString& text)
     return false;
 }
 
-bool IsWord(const QString& token, const QString& word)
+bool IsWord(QStringView token, const QString& word)
 {
     return SameTextAscii(token, word);
 }
 
-bool IsOneOf(const QString& token, const QStringList& words)
+// The token is that one character.
+bool IsChar(QStringView token, char16_t ch)
+{
+    return token.size() == 1 && token[0] == ch;
+}
+
+bool IsOneOf(QStringView token, const QStringList& words)
 {
     for (const QString& word : words)
         if (SameTextAscii(token, word))
@@ -96,7 +106,7 @@ bool IsOneOf(const QString& token, const QStringList& words)
 
 void ExpectToken(TPermaOQLReader* reader, const QString& expected)
 {
-    const QString& token = reader->ReadToken();
+    const QStringView token = reader->ReadToken();
     if (!IsWord(token, expected))
         UnexpectedToken(token, expected);
 }
@@ -127,7 +137,7 @@ template <class T, class... Rest, class F>
 bool ReadChild(TPermaOQLObject* owner, TPermaOQLReader* reader, F*& field)
 {
     if (AtInstance<T>(reader)) {
-        T* child = new T(owner);  // owned by owner
+        T* child = new (reader->Arena()) T(owner);  // owned by owner
         field = child;
         reader->ReadObject(child);
         return true;
@@ -155,7 +165,7 @@ void WriteAfterBlank(TPermaOQLWriter* writer, TPermaOQLObject* object)
     writer->WriteObject(object);
 }
 
-std::optional<TPermaOQLOperatorType> FindOperator(const QString& word, const TPermaOQLOperatorTypes& types)
+std::optional<TPermaOQLOperatorType> FindOperator(QStringView word, const TPermaOQLOperatorTypes& types)
 {
     for (TPermaOQLOperatorType type : types)
         if (SameTextAscii(word, OperatorWords[type]))
@@ -163,10 +173,19 @@ std::optional<TPermaOQLOperatorType> FindOperator(const QString& word, const TPe
     return std::nullopt;
 }
 
-// "NOT" followed by "IN", consumed; the position is kept otherwise.
-bool ReadNotIn(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
+// One bit per type.
+quint32 OperatorMask(const TPermaOQLOperatorTypes& types)
 {
-    if (!IsWord(reader->PeekToken(), NotWord) || !types.contains(otNotIn))
+    quint32 mask = 0;
+    for (TPermaOQLOperatorType type : types)
+        mask |= 1u << type;
+    return mask;
+}
+
+// "NOT" followed by "IN", consumed; the position is kept otherwise.
+bool ReadNotIn(TPermaOQLReader* reader, quint32 types)
+{
+    if (!(types & (1u << otNotIn)) || !IsWord(reader->PeekToken(), NotWord))
         return false;
     const qsizetype start = reader->TokenIndex();
     if (IsWord(reader->ReadToken(), NotWord) && IsWord(reader->ReadToken(), InWord))
@@ -176,6 +195,117 @@ bool ReadNotIn(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
 }
 
 }  // namespace
+
+// TPermaOQLArena
+
+// Memory for the nodes of one node's reads, handed out in order from blocks; a reset takes it all
+// back at once and keeps the first block for the next read. Memory not handed out is poisoned
+// for the address sanitizer, so that a node used after its read was undone is reported.
+class TPermaOQLArena {
+public:
+    static constexpr std::size_t Alignment = alignof(std::max_align_t);
+
+    TPermaOQLArena() { ASAN_POISON_MEMORY_REGION(first_, sizeof first_); }
+    TPermaOQLArena(const TPermaOQLArena&) = delete;
+    TPermaOQLArena& operator=(const TPermaOQLArena&) = delete;
+    ~TPermaOQLArena()
+    {
+        ASAN_UNPOISON_MEMORY_REGION(first_, sizeof first_);
+        FreeBlocks();
+    }
+
+    void* Allocate(std::size_t size)
+    {
+        size = (size + Alignment - 1) & ~(Alignment - 1);
+        if (size > static_cast<std::size_t>(end_ - next_))
+            NewBlock(size);
+        void* memory = next_;
+        next_ += size;
+        ASAN_UNPOISON_MEMORY_REGION(memory, size);
+        return memory;
+    }
+
+    // Every node of the arena is gone.
+    void Reset()
+    {
+        FreeBlocks();
+        next_ = first_;
+        end_ = first_ + sizeof first_;
+        ASAN_POISON_MEMORY_REGION(first_, sizeof first_);
+    }
+
+private:
+    // Enough for the nodes of a command of a few conditions.
+    static constexpr std::size_t FirstBlockSize = 4096;
+
+    void NewBlock(std::size_t size)
+    {
+        const std::size_t blockSize = std::max<std::size_t>(size, 2 * FirstBlockSize);
+        blocks_.push_back(static_cast<char*>(::operator new(blockSize)));
+        next_ = blocks_.back();
+        end_ = next_ + blockSize;
+        ASAN_POISON_MEMORY_REGION(next_, blockSize);
+    }
+
+    void FreeBlocks()
+    {
+        for (char* block : blocks_) {
+            ASAN_UNPOISON_MEMORY_REGION(block, 2 * FirstBlockSize);
+            ::operator delete(block);
+        }
+        blocks_.clear();
+    }
+
+    alignas(Alignment) char first_[FirstBlockSize];
+    char* next_ = first_;
+    char* end_ = first_ + FirstBlockSize;
+    std::vector<char*> blocks_;
+};
+
+namespace {
+
+// What lies in front of every node's memory: where it came from and, in an arena, its size.
+struct alignas(TPermaOQLArena::Alignment) TNodeHeader {
+    bool InArena = false;
+    std::size_t Size = 0;
+};
+
+void* NewNode(std::size_t size, TPermaOQLArena* arena)
+{
+    const std::size_t total = sizeof(TNodeHeader) + size;
+    void* memory = arena ? arena->Allocate(total) : ::operator new(total);
+    auto* header = new (memory) TNodeHeader{arena != nullptr, total};
+    return header + 1;
+}
+
+}  // namespace
+
+void* TPermaOQLObject::operator new(std::size_t size)
+{
+    return NewNode(size, nullptr);
+}
+
+void* TPermaOQLObject::operator new(std::size_t size, TPermaOQLArena* arena)
+{
+    return NewNode(size, arena);
+}
+
+void TPermaOQLObject::operator delete(void* memory)
+{
+    if (!memory)
+        return;
+    TNodeHeader* header = static_cast<TNodeHeader*>(memory) - 1;
+    // An arena takes its memory back when it is reset; until then it stays poisoned.
+    if (header->InArena)
+        ASAN_POISON_MEMORY_REGION(header, header->Size);
+    else
+        ::operator delete(header);
+}
+
+void TPermaOQLObject::operator delete(void* memory, TPermaOQLArena*)
+{
+    operator delete(memory);
+}
 
 // TPermaOQLObject
 
@@ -195,11 +325,12 @@ TPermaOQLObject::~TPermaOQLObject()
 void TPermaOQLObject::FreeObjects()
 {
     // A child left without owner does not touch this list while it goes.
-    for (TPermaOQLObject* object : objects_) {
+    while (!objects_.isEmpty()) {
+        TPermaOQLObject* object = objects_.back();
+        objects_.removeLast();
         object->owner_ = nullptr;
         delete object;
     }
-    objects_.clear();
 }
 
 TPermaOQLObject* TPermaOQLObject::Root()
@@ -237,8 +368,14 @@ void TPermaOQLObject::SetText(const QString& value)
 void TPermaOQLObject::Read(TPermaOQLReader* reader)
 {
     Clear();
-    if (reader && !reader->SkipSpace())
-        reader->ReadObject(this);
+    if (!reader || reader->SkipSpace())
+        return;
+    if (!arena_)
+        arena_ = std::make_unique<TPermaOQLArena>();
+    TPermaOQLArena* const outer = reader->Arena();
+    reader->SetArena(arena_.get());
+    const auto restore = qScopeGuard([&] { reader->SetArena(outer); });
+    reader->ReadObject(this);
 }
 
 void TPermaOQLObject::Write(TPermaOQLWriter* writer)
@@ -252,6 +389,8 @@ void TPermaOQLObject::Clear()
     readText_.clear();
     FreeObjects();
     ClearContent();
+    if (arena_)
+        arena_->Reset();
 }
 
 // Operators
@@ -259,18 +398,36 @@ void TPermaOQLObject::Clear()
 void TPermaOQLOperator::ReadContent(TPermaOQLReader* reader)
 {
     const TPermaOQLOperatorTypes& types = AcceptedOperatorTypes();
-    if (ReadNotIn(reader, types)) {
+    const quint32 mask = OperatorMask(types);
+    if (ReadNotIn(reader, mask)) {
         operatorType_ = otNotIn;
         return;
     }
+    // The operator words in a row, joined: "<" and ">" make "<>". No word is the word of two
+    // types, so a single one names its type.
+    quint32 single = 0;
+    int count = 0;
+    QStringView first;
     QString text;
-    for (;;) {
-        const QString& token = reader->ReadToken();
-        if (token.isEmpty() || !FindOperator(token, types)) {
+    for (;; ++count) {
+        const QStringView token = reader->ReadToken();
+        const quint32 operators = reader->TokenMarks() & mask;
+        if (!operators) {
             reader->UnreadToken();
             break;
         }
+        if (count == 0) {
+            first = token;
+            single = operators;
+            continue;
+        }
+        if (count == 1)
+            text = first.toString();
         text += token;
+    }
+    if (count == 1) {
+        operatorType_ = static_cast<TPermaOQLOperatorType>(std::countr_zero(single));
+        return;
     }
     const std::optional<TPermaOQLOperatorType> type = FindOperator(text, types);
     if (!type)
@@ -280,7 +437,12 @@ void TPermaOQLOperator::ReadContent(TPermaOQLReader* reader)
 
 bool TPermaOQLOperator::OperatorAt(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
 {
-    return ReadNotIn(reader, types) || FindOperator(reader->ReadToken(), types).has_value();
+    reader->ReadToken();
+    const quint32 marks = reader->TokenMarks();
+    // NOT is no operator word; NOT IN is one.
+    if (marks & TPermaOQLReader::NotMark)
+        return types.contains(otNotIn) && IsWord(reader->ReadToken(), InWord);
+    return (marks & OperatorMask(types)) != 0;
 }
 
 void TPermaOQLOperator::WriteContent(TPermaOQLWriter* writer)
@@ -346,7 +508,7 @@ void TPermaOQLParameters::ClearContent()
 
 bool TPermaOQLClauseFactor::TestAt(TPermaOQLReader* reader)
 {
-    return reader->ReadToken() == u'(';
+    return IsChar(reader->ReadToken(), u'(');
 }
 
 void TPermaOQLClauseFactor::ReadContent(TPermaOQLReader* reader)
@@ -371,12 +533,13 @@ void TPermaOQLClauseFactor::ClearContent()
 
 bool TPermaOQLNotFactor::TestAt(TPermaOQLReader* reader)
 {
-    return IsWord(reader->ReadToken(), NotWord);
+    reader->ReadToken();
+    return (reader->TokenMarks() & TPermaOQLReader::NotMark) != 0;
 }
 
 void TPermaOQLNotFactor::ReadContent(TPermaOQLReader* reader)
 {
-    const QString& token = reader->ReadToken();
+    const QStringView token = reader->ReadToken();
     if (!IsWord(token, NotWord))
         InvalidToken(token);
     if (!ReadChild<TPermaOQLNotFactor, TPermaOQLConstant, TPermaOQLPath, TPermaOQLClauseFactor>(this, reader, factor_))
@@ -398,7 +561,13 @@ void TPermaOQLNotFactor::ClearContent()
 
 QString TPermaOQLPath::SubPath(int index) const
 {
-    return attributes_.mid(0, index + 1).join(QLatin1Char('.'));
+    QString path;
+    for (qsizetype i = 0; i <= index && i < attributes_.size(); ++i) {
+        if (i > 0)
+            path += u'.';
+        path += attributes_[i];
+    }
+    return path;
 }
 
 bool TPermaOQLPath::TestAt(TPermaOQLReader* reader)
@@ -409,10 +578,10 @@ bool TPermaOQLPath::TestAt(TPermaOQLReader* reader)
 void TPermaOQLPath::ReadContent(TPermaOQLReader* reader)
 {
     for (;;) {
-        const QString& token = reader->ReadToken();
-        if (!IsValidIdentifier(token))
+        const QStringView token = reader->ReadToken();
+        if (!reader->TokenIsIdentifier())
             InvalidToken(token);
-        attributes_.append(token);
+        attributes_.append(token.toString());
         if (reader->Eof() || !ReadWord(reader, QStringLiteral(".")))
             return;
     }
@@ -420,7 +589,7 @@ void TPermaOQLPath::ReadContent(TPermaOQLReader* reader)
 
 void TPermaOQLPath::WriteContent(TPermaOQLWriter* writer)
 {
-    writer->WriteString(attributes_.join(QLatin1Char('.')));
+    writer->WriteString(SubPath(AttributeCount() - 1));
 }
 
 // TPermaOQLConstant
@@ -432,33 +601,39 @@ bool TPermaOQLConstant::IsSelf() const
 
 bool TPermaOQLConstant::TestAt(TPermaOQLReader* reader)
 {
-    const QString& token = reader->ReadToken();
+    const QStringView token = reader->ReadToken();
     if (token.isEmpty())
         return false;
     const QChar first = token[0];
-    return IsOneOf(token, ConstantWords) || reader->TokenIsNumeric() || first == u'"' || first == u'\'' ||
-           first == u'[';
+    return (reader->TokenMarks() & TPermaOQLReader::ConstantWordMark) || reader->TokenIsNumeric() || first == u'"' ||
+           first == u'\'' || first == u'[';
 }
 
 void TPermaOQLConstant::ReadContent(TPermaOQLReader* reader)
 {
-    const QString& token = reader->ReadToken();
+    const QStringView token = reader->ReadToken();
     if (!token.isEmpty() && (token[0] == u'"' || token[0] == u'\'') && !IsTerminatedQuote(token))
         UnexpectedToken(QString(), QString(token[0]));
-    if (token != u'[') {
-        value_ = token;
+    if (!IsChar(token, u'[')) {
+        // A constant word as it is spelled in the list shares the list's text.
+        const auto word = (reader->TokenMarks() & TPermaOQLReader::ConstantWordMark)
+                              ? std::find(ConstantWords.begin(), ConstantWords.end(), token)
+                              : ConstantWords.end();
+        value_ = word != ConstantWords.end() ? *word : token.toString();
         return;
     }
-    QString value = token;
-    QString previous = token;
+    QString value = token.toString();
+    QStringView previous = token;
     for (;;) {
-        const QString next = reader->ReadToken();
+        const QStringView next = reader->ReadToken();
         if (next.isEmpty())
             UnexpectedToken(next, QStringLiteral("]"));
-        if (!JoinedSigns.contains(previous + next))
+        QString pair = previous.toString();
+        pair += next;
+        if (!JoinedSigns.contains(pair))
             value += u' ';
         value += next;
-        if (next == u']')
+        if (IsChar(next, u']'))
             break;
         previous = next;
     }
@@ -474,15 +649,15 @@ void TPermaOQLConstant::WriteContent(TPermaOQLWriter* writer)
 
 bool TPermaOQLBaseFunction::TestAt(TPermaOQLReader* reader)
 {
-    return reader->ReadIdentifierToken() && reader->ReadToken() == u'(';
+    return reader->ReadIdentifierToken() && IsChar(reader->ReadToken(), u'(');
 }
 
 void TPermaOQLFunction::ReadContent(TPermaOQLReader* reader)
 {
-    const QString& token = reader->ReadToken();
-    if (!IsValidIdentifier(token))
+    const QStringView token = reader->ReadToken();
+    if (!reader->TokenIsIdentifier())
         InvalidToken(token);
-    SetFunctionName(token);
+    SetFunctionName(token.toString());
     ExpectToken(reader, QStringLiteral("("));
     ReadChild<TPermaOQLParameters>(this, reader, parameters_);
     ExpectToken(reader, QStringLiteral(")"));
@@ -502,15 +677,16 @@ void TPermaOQLFunction::ClearContent()
 
 bool TPermaOQLSubqueryFunction::TestAt(TPermaOQLReader* reader)
 {
-    return IsOneOf(reader->ReadToken(), SubqueryFunctionNames) && reader->ReadToken() == u'(';
+    reader->ReadToken();
+    return (reader->TokenMarks() & TPermaOQLReader::SubqueryFunctionMark) && IsChar(reader->ReadToken(), u'(');
 }
 
 void TPermaOQLSubqueryFunction::ReadContent(TPermaOQLReader* reader)
 {
-    const QString& token = reader->ReadToken();
+    const QStringView token = reader->ReadToken();
     if (!IsOneOf(token, SubqueryFunctionNames))
         UnexpectedToken(token, SubqueryFunctionNames.join(QLatin1Char('|')));
-    SetFunctionName(token);
+    SetFunctionName(token.toString());
     ExpectToken(reader, QStringLiteral("("));
     if (!ReadChild<TPermaOQLSubquery>(this, reader, subquery_))
         throw EPermaOQLError(PermaMessage(permamsg::SMissingSubquery));
@@ -533,16 +709,16 @@ void TPermaOQLSubqueryFunction::ClearContent()
 
 bool TPermaOQLParam::TestAt(TPermaOQLReader* reader)
 {
-    return reader->ReadToken() == u':';
+    return IsChar(reader->ReadToken(), u':');
 }
 
 void TPermaOQLParam::ReadContent(TPermaOQLReader* reader)
 {
     reader->ReadToken();  // the ':'
-    const QString name = reader->ReadToken();
-    if (!IsValidIdentifier(name))
+    const QStringView name = reader->ReadToken();
+    if (!reader->TokenIsIdentifier())
         InvalidToken(name);
-    paramName_ = name;
+    paramName_ = name.toString();
 }
 
 void TPermaOQLParam::WriteContent(TPermaOQLWriter* writer)
@@ -588,7 +764,8 @@ void TPermaOQLTerm::ClearContent()
 
 bool TPermaOQLExpression::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLSignOp>(reader) || AtInstance<TPermaOQLTerm>(reader) || reader->ReadToken() == u'(';
+    return AtInstance<TPermaOQLSignOp>(reader) || AtInstance<TPermaOQLTerm>(reader) ||
+           IsChar(reader->ReadToken(), u'(');
 }
 
 void TPermaOQLExpression::ReadContent(TPermaOQLReader* reader)
@@ -659,8 +836,8 @@ bool TPermaOQLOrderSpec::TestAt(TPermaOQLReader* reader)
 void TPermaOQLOrderSpec::ReadContent(TPermaOQLReader* reader)
 {
     ReadChild<TPermaOQLExpression>(this, reader, expression_);
-    const QString& token = reader->ReadToken();
-    if (token == u',')
+    const QStringView token = reader->ReadToken();
+    if (IsChar(token, u','))
         reader->UnreadToken();
     else if (IsWord(token, DescWord))
         orderDirection_ = odDesc;
@@ -741,15 +918,22 @@ bool TPermaOQLClassRef::TestAt(TPermaOQLReader* reader)
 
 void TPermaOQLClassRef::ReadContent(TPermaOQLReader* reader)
 {
-    QString token = reader->ReadToken();
+    QStringView token = reader->ReadToken();
     if (IsWord(token, AnyWord)) {
         any_ = true;
         token = reader->ReadToken();
     }
-    if (!token.isEmpty() && !IsValidIdentifier(token))
+    if (!token.isEmpty() && !reader->TokenIsIdentifier())
         InvalidToken(token);
-    const TClass cls = token.isEmpty() ? nullptr : GetClass(token);
-    objectClassName_ = cls ? ClassNameOf(cls) : token;
+    objectClassName_ = token.toString();
+    const TClass cls = token.isEmpty() ? nullptr : GetClass(objectClassName_);
+    if (!cls)
+        return;
+    // The class's own spelling, when it differs.
+    const QLatin1StringView name(cls->className());
+    const QLatin1StringView spelled = name.sliced(name.lastIndexOf(u':') + 1);
+    if (spelled != token)
+        objectClassName_ = spelled;
 }
 
 void TPermaOQLClassRef::WriteContent(TPermaOQLWriter* writer)
@@ -773,7 +957,7 @@ namespace {
 void ReadSelectFrom(TPermaOQLObject* statement, TPermaOQLReader* reader, bool& distinct, TPermaOQLSpecifier*& specifier,
                     TPermaOQLClassRef*& classRef)
 {
-    const QString& token = reader->ReadToken();
+    const QStringView token = reader->ReadToken();
     if (!IsWord(token, SelectWord))
         UnexpectedToken(token, SelectWord);
     distinct = ReadWord(reader, DistinctWord);
@@ -815,13 +999,13 @@ bool TPermaOQLCommand::TestAt(TPermaOQLReader* reader)
 void TPermaOQLCommand::ReadContent(TPermaOQLReader* reader)
 {
     ReadSelectFrom(this, reader, distinct_, specifier_, classRef_);
-    QString token = reader->ReadToken();
+    QStringView token = reader->ReadToken();
     if (IsWord(token, WhereWord)) {
         ReadChild<TPermaOQLClause>(this, reader, clause_);
         token = reader->ReadToken();
     }
     if (IsWord(token, OrderWord)) {
-        const QString by = reader->ReadToken();
+        const QStringView by = reader->ReadToken();
         if (!IsWord(by, ByWord))
             InvalidToken(by);
         ReadChild<TPermaOQLOrder>(this, reader, order_);
@@ -916,8 +1100,8 @@ void TPermaOQLSubquery::ReadContent(TPermaOQLReader* reader)
     ExpectToken(reader, UsingWord);
     if (!ReadChild<TPermaOQLConstant, TPermaOQLPath>(this, reader, usingAttribute_))
         throw EPermaOQLError(PermaMessage(permamsg::SMissingUsingAttribute));
-    const QString& token = reader->ReadToken();
-    if (token != u')')
+    const QStringView token = reader->ReadToken();
+    if (!IsChar(token, u')'))
         InvalidToken(token);
     reader->UnreadToken();
 }
@@ -958,23 +1142,44 @@ bool IsBlank(QChar ch)
     return ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u' ';
 }
 
-bool IsWordChar(QChar ch)
+bool IsDigitChar(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
+bool IsLetterChar(QChar ch)
 {
     const char16_t c = ch.unicode();
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#' || c == u'_';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool IsWordChar(QChar ch)
+{
+    return IsLetterChar(ch) || IsDigitChar(ch) || ch == u'#' || ch == u'_';
 }
 
 }  // namespace
 
-TPermaOQLReader::TPermaOQLReader(const QString& AText) : TPermaTextReader(QString())
+namespace {
+
+// The reader reads no characters: every reader shares an empty stream of its thread.
+TStream* NoCharacters()
 {
-    Split(AText);
+    thread_local TPermaStringStream empty;
+    return &empty;
 }
 
-void TPermaOQLReader::Split(QStringView text)
+}  // namespace
+
+TPermaOQLReader::TPermaOQLReader(const QString& AText) : TPermaTextReader(NoCharacters(), false), text_(AText)
 {
+    Split();
+}
+
+void TPermaOQLReader::Split()
+{
+    const QStringView text = text_;
     const qsizetype n = text.size();
-    tokens_.reserve(n / 4 + 1);
     for (qsizetype i = 0;;) {
         while (i < n && IsBlank(text[i]))
             ++i;
@@ -991,36 +1196,67 @@ void TPermaOQLReader::Split(QStringView text)
                     break;
                 ++end;
             }
-        } else if ((ch >= u'0' && ch <= u'9') || ch == u'.') {
+            tokens_.append({text.sliced(i, end - i), TToken::NotNumeric, false});
+            i = end;
+            continue;
+        }
+        if (IsDigitChar(ch) || ch == u'.') {
             // As long as it stays a number; blanks end it although the numeric test would take
-            // trailing ones.
-            QString number(ch);
+            // trailing ones. Digits after digits alone stay a number up to 300 of them.
+            bool digits = ch != u'.';
             bool numeric = false;  // known from the test that took the last character
-            while (end < n && !IsBlank(text[end]) && IsNumericText(number + text[end])) {
-                number += text[end++];
+            while (end < n && !IsBlank(text[end])) {
+                const bool digit = IsDigitChar(text[end]);
+                if (!(digits && digit && end + 1 - i <= 300) && !IsNumericText(text.sliced(i, end + 1 - i).toString()))
+                    break;
+                digits = digits && digit;
                 numeric = true;
+                ++end;
             }
+            const QStringView number = text.sliced(i, end - i);
             tokens_.append({number, numeric ? TToken::Numeric : TToken::Unknown, false});
             i = end;
             continue;
-        } else if (IsWordChar(ch)) {
-            while (end < n && IsWordChar(text[end]))
-                ++end;
         }
         // Only a digit or a full stop begins a number: no token begins with a blank or a sign.
-        QString word = text.sliced(i, end - i).toString();
-        const bool identifier = IsValidIdentifier(word);
-        tokens_.append({std::move(word), TToken::NotNumeric, identifier});
+        bool identifier = IsLetterChar(ch) || ch == u'_';
+        if (IsWordChar(ch)) {
+            for (; end < n && IsWordChar(text[end]); ++end)
+                identifier = identifier && text[end] != u'#';
+        }
+        tokens_.append({text.sliced(i, end - i), TToken::NotNumeric, identifier});
         i = end;
     }
 }
 
-const QString TPermaOQLReader::NoToken;
-
-bool TPermaOQLReader::ReadIdentifierToken()
+quint32 TPermaOQLReader::MarksOf(QStringView text)
 {
-    ReadToken();
-    return tokenStart_ < tokens_.size() && tokens_[tokenStart_].Identifier;
+    struct TMarkedWord {
+        QString Word;
+        quint32 Mark;
+    };
+    // The words with a mark by their first character, folded (all begin with an ASCII one).
+    static const auto words = [] {
+        std::array<std::vector<TMarkedWord>, 128> byFirst;
+        const auto add = [&](const QString& word, quint32 mark) {
+            byFirst[FoldAscii(word[0]).unicode()].push_back({word, mark});
+        };
+        for (int type = 0; type < PermaOQLOperatorTypeCount; ++type)
+            add(OperatorWords[type], 1u << type);
+        for (const QString& word : ConstantWords)
+            add(word, ConstantWordMark);
+        add(NotWord, NotMark);
+        for (const QString& word : SubqueryFunctionNames)
+            add(word, SubqueryFunctionMark);
+        return byFirst;
+    }();
+    const char16_t first = text.isEmpty() ? 0 : FoldAscii(text[0]).unicode();
+    quint32 marks = 0;
+    if (first < words.size())
+        for (const TMarkedWord& word : words[first])
+            if (SameTextAscii(text, word.Word))
+                marks |= word.Mark;
+    return marks;
 }
 
 bool TPermaOQLReader::TokenIsNumeric()
@@ -1029,13 +1265,13 @@ bool TPermaOQLReader::TokenIsNumeric()
         return false;
     TToken& token = tokens_[tokenStart_];
     if (token.Kind == TToken::Unknown)
-        token.Kind = IsNumericText(token.Text) ? TToken::Numeric : TToken::NotNumeric;
+        token.Kind = IsNumericText(token.Text.toString()) ? TToken::Numeric : TToken::NotNumeric;
     return token.Kind == TToken::Numeric;
 }
 
 QString TPermaOQLReader::NextToken()
 {
-    const QString token = ReadToken();
+    const QString token = ReadToken().toString();
     UnreadToken();
     return token;
 }

@@ -12,11 +12,13 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
 namespace corvix {
 
+class TPermaOQLArena;
 class TPermaOQLReader;
 class TPermaOQLWriter;
 class TPermaOQLClause;
@@ -69,6 +71,10 @@ extern const std::array<QLatin1String, PermaOQLOperatorTypeCount> OperatorTexts;
 // A node of the parse tree. A node made with an owner joins the owner's children, which the
 // owner frees; freeing a node takes it out of its owner's children.
 //
+// The nodes made by a read live in the arena of the node whose Read began it, which hands their
+// memory out in order and takes it back at once when that node is cleared, read again or freed;
+// a node made any other way is on the heap. `delete` frees a node of either kind.
+//
 // Every node class answers the class operation `static bool TestAt(TPermaOQLReader*)`: does the
 // text at the reader (blanks skipped) begin a node of the class. Reading a child tries the
 // candidate classes in order and reads the first one that is at.
@@ -81,6 +87,15 @@ public:
     TPermaOQLObject(const TPermaOQLObject&) = delete;
     TPermaOQLObject& operator=(const TPermaOQLObject&) = delete;
     ~TPermaOQLObject() override;
+
+    static void* operator new(std::size_t size);
+    // In the arena; on the heap when there is none.
+    static void* operator new(std::size_t size, TPermaOQLArena* arena);
+    static void operator delete(void* memory);
+    static void operator delete(void* memory, TPermaOQLArena* arena);
+    // Made in place, as the meta-type system does.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     TPermaOQLObject* Owner() const { return owner_; }
     TPermaOQLObject* Objects(int index) const { return objects_.at(index); }
@@ -113,6 +128,8 @@ private:
     QVarLengthArray<TPermaOQLObject*, 4> objects_;  // a node has at most four children
     // The text of the last SetText, read again when a later one fails.
     QString readText_;
+    // Holds the nodes of this node's reads; made by the first.
+    std::unique_ptr<TPermaOQLArena> arena_;
 };
 
 class TPermaOQLOperator : public TPermaOQLObject {
@@ -272,7 +289,7 @@ protected:
     void ClearContent() override { attributes_.clear(); }
 
 private:
-    QStringList attributes_;
+    QVarLengthArray<QString, 3> attributes_;
 };
 
 // SELF, *, NIL, NULL, TRUE, FALSE, a number, a quoted string or "[" ... "]", as written.
@@ -615,8 +632,9 @@ private:
 // Reads a command token by token. The text is split once, when the reader is made, into the
 // tokens the text reader reads (blanks skipped; a quoted string with its quotes, a number, a run
 // of letters, digits, '#' and '_', or any other single character), and the nodes move over
-// those: a position is the index of a token. The character reading of the text reader is not
-// used (its stream is left empty).
+// those: a position is the index of a token. A token is a view of the reader's text, valid while
+// the reader lives; a node keeps its own copy of what it holds. The character reading of the
+// text reader is not used (its stream is left empty).
 class TPermaOQLReader : public TPermaTextReader {
     Q_GADGET
     CORVIX_CLASS
@@ -629,26 +647,50 @@ public:
     void ReadObject(TPermaOQLObject* object);
 
     // The next token; the empty text at the end.
-    const QString& ReadToken()
+    QStringView ReadToken()
     {
         tokenStart_ = next_;
-        return next_ < tokens_.size() ? tokens_[next_++].Text : NoToken;
+        return next_ < tokens_.size() ? tokens_[next_++].Text : QStringView();
     }
     // Whether the token read last is wholly a number (IsNumericText), worked out once a token.
     bool TokenIsNumeric();
-    // Reads the next token; whether it is a valid identifier (IsValidIdentifier), worked out
-    // once a token.
-    bool ReadIdentifierToken();
+    // Whether the token read last is a valid identifier (IsValidIdentifier).
+    bool TokenIsIdentifier() const { return tokenStart_ < tokens_.size() && tokens_[tokenStart_].Identifier; }
+    // What the token read last is to the grammar, worked out once a token: a bit per operator
+    // type whose word it is (the bit of the type's number) and the marks below.
+    enum : quint32 { ConstantWordMark = 1u << 24, NotMark = 1u << 25, SubqueryFunctionMark = 1u << 26 };
+    quint32 TokenMarks()
+    {
+        if (tokenStart_ >= tokens_.size())
+            return 0;
+        TToken& token = tokens_[tokenStart_];
+        if (!token.Marked) {
+            token.Marks = MarksOf(token.Text);
+            token.Marked = true;
+        }
+        return token.Marks;
+    }
+    // Reads the next token; whether it is a valid identifier.
+    bool ReadIdentifierToken()
+    {
+        ReadToken();
+        return TokenIsIdentifier();
+    }
     // Goes back to where the last token read began.
     void UnreadToken() { next_ = tokenStart_; }
     QString NextToken();
     // The next token, read no further.
-    const QString& PeekToken() const { return next_ < tokens_.size() ? tokens_[next_].Text : NoToken; }
+    QStringView PeekToken() const { return next_ < tokens_.size() ? tokens_[next_].Text : QStringView(); }
     // True when no token is left (the blanks before the next token are nothing to skip).
     bool SkipSpace() { return next_ >= tokens_.size(); }
     bool Eof() override { return next_ >= tokens_.size(); }
     qsizetype TokenIndex() const { return next_; }
     void SetTokenIndex(qsizetype value) { next_ = value; }
+
+    // Where the nodes read are made: the arena of the node whose Read is running; none (the
+    // heap) outside a Read.
+    TPermaOQLArena* Arena() const { return arena_; }
+    void SetArena(TPermaOQLArena* value) { arena_ = value; }
 
 protected:
     virtual void BeforeReadObject(TPermaOQLObject* object) {}
@@ -656,17 +698,21 @@ protected:
 
 private:
     struct TToken {
-        QString Text;
-        enum { Unknown, Numeric, NotNumeric } Kind = Unknown;
+        QStringView Text;
+        enum : quint8 { Unknown, Numeric, NotNumeric } Kind = Unknown;
         bool Identifier = false;
+        bool Marked = false;
+        quint32 Marks = 0;
     };
-    static const QString NoToken;
 
-    void Split(QStringView text);
+    static quint32 MarksOf(QStringView text);
+    void Split();
 
-    QList<TToken> tokens_;
+    QString text_;
+    QVarLengthArray<TToken, 32> tokens_;
     qsizetype next_ = 0;
     qsizetype tokenStart_ = 0;
+    TPermaOQLArena* arena_ = nullptr;
 };
 
 class TPermaOQLWriter : public TPermaTextWriter {
