@@ -9,6 +9,7 @@
 #include "StringList.h"
 #include "VtClasses.h"
 #include "VtDB.h"
+#include "VtRuleFiles.h"
 
 #include <QPointer>
 
@@ -144,16 +145,16 @@ public:
 
     bool AsClientDataSet() const { return asClientDataSet_; }
     void SetAsClientDataSet(bool value) { asClientDataSet_ = value; }
-    QString RootNodeName() const { return rootNodeName_; }
-    void SetRootNodeName(const QString& value);
-    QString RecordNodeName() const { return recordNodeName_; }
-    void SetRecordNodeName(const QString& value);
-    QString HeaderRootNodeName() const { return headerRootNodeName_; }
-    void SetHeaderRootNodeName(const QString& value);
-    QString HeaderFieldNodeName() const { return headerFieldNodeName_; }
-    void SetHeaderFieldNodeName(const QString& value);
-    QString HeaderChildDataSetNodeName() const { return headerChildDataSetNodeName_; }
-    void SetHeaderChildDataSetNodeName(const QString& value) { headerChildDataSetNodeName_ = value; }
+    QString RootNodeName() const { return nodeNames_.Root(); }
+    void SetRootNodeName(const QString& value) { nodeNames_.SetRoot(value); }
+    QString RecordNodeName() const { return nodeNames_.Record(); }
+    void SetRecordNodeName(const QString& value) { nodeNames_.SetRecord(value); }
+    QString HeaderRootNodeName() const { return nodeNames_.HeaderRoot(); }
+    void SetHeaderRootNodeName(const QString& value) { nodeNames_.SetHeaderRoot(value); }
+    QString HeaderFieldNodeName() const { return nodeNames_.HeaderField(); }
+    void SetHeaderFieldNodeName(const QString& value) { nodeNames_.SetHeaderField(value); }
+    QString HeaderChildDataSetNodeName() const { return nodeNames_.HeaderChildDataSet(); }
+    void SetHeaderChildDataSetNodeName(const QString& value) { nodeNames_.SetHeaderChildDataSet(value); }
 
     void ImportFile(const QString& fileName, const TVtProgressEvent& progressEvent) override;
 
@@ -163,11 +164,7 @@ protected:
 
 private:
     bool asClientDataSet_ = true;
-    QString rootNodeName_ = QStringLiteral("DataSet");
-    QString recordNodeName_ = QStringLiteral("Record");
-    QString headerRootNodeName_ = QStringLiteral("Header");
-    QString headerFieldNodeName_ = QStringLiteral("Field");
-    QString headerChildDataSetNodeName_ = QStringLiteral("ChildDataSet");
+    TVtXmlNodeNames nodeNames_{false};
 };
 
 // Registers the importers by name (once).

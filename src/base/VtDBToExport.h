@@ -9,6 +9,7 @@
 #include "StringList.h"
 #include "VtClasses.h"
 #include "VtDB.h"
+#include "VtRuleFiles.h"
 
 #include <QPointer>
 
@@ -193,20 +194,20 @@ class TVtDatasetToXML : public TVtDataSetToCustomExport {
 public:
     Q_INVOKABLE explicit TVtDatasetToXML(corvix::TComponent* owner = nullptr);
 
-    QString RootNodeName() const { return rootNodeName_; }
-    void SetRootNodeName(const QString& value);
-    QString RecordNodeName() const { return recordNodeName_; }
-    void SetRecordNodeName(const QString& value);
+    QString RootNodeName() const { return nodeNames_.Root(); }
+    void SetRootNodeName(const QString& value) { nodeNames_.SetRoot(value); }
+    QString RecordNodeName() const { return nodeNames_.Record(); }
+    void SetRecordNodeName(const QString& value) { nodeNames_.SetRecord(value); }
     bool UTFEncoding() const { return utfEncoding_; }
     void SetUTFEncoding(bool value) { utfEncoding_ = value; }
     bool IncludeHeader() const { return includeHeader_; }
     void SetIncludeHeader(bool value) { includeHeader_ = value; }
-    QString HeaderRootNodeName() const { return headerRootNodeName_; }
-    void SetHeaderRootNodeName(const QString& value);
-    QString HeaderFieldNodeName() const { return headerFieldNodeName_; }
-    void SetHeaderFieldNodeName(const QString& value);
-    QString HeaderChildDataSetNodeName() const { return headerChildDataSetNodeName_; }
-    void SetHeaderChildDataSetNodeName(const QString& value) { headerChildDataSetNodeName_ = value; }
+    QString HeaderRootNodeName() const { return nodeNames_.HeaderRoot(); }
+    void SetHeaderRootNodeName(const QString& value) { nodeNames_.SetHeaderRoot(value); }
+    QString HeaderFieldNodeName() const { return nodeNames_.HeaderField(); }
+    void SetHeaderFieldNodeName(const QString& value) { nodeNames_.SetHeaderField(value); }
+    QString HeaderChildDataSetNodeName() const { return nodeNames_.HeaderChildDataSet(); }
+    void SetHeaderChildDataSetNodeName(const QString& value) { nodeNames_.SetHeaderChildDataSet(value); }
     bool AsClientDataSet() const { return asClientDataSet_; }
     void SetAsClientDataSet(bool value) { asClientDataSet_ = value; }
 
@@ -220,13 +221,9 @@ private:
     void ExportAsClientDataSet(const TVtProgressEvent& progressEvent);
     void ExportAsDocument(const TVtProgressEvent& progressEvent);
 
-    QString rootNodeName_ = QStringLiteral("DataSet");
-    QString recordNodeName_ = QStringLiteral("Record");
+    TVtXmlNodeNames nodeNames_{true};
     bool utfEncoding_ = true;
     bool includeHeader_ = false;
-    QString headerRootNodeName_ = QStringLiteral("Header");
-    QString headerFieldNodeName_ = QStringLiteral("Field");
-    QString headerChildDataSetNodeName_ = QStringLiteral("ChildDataSet");
     bool asClientDataSet_ = false;
 };
 

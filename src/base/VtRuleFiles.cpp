@@ -11,6 +11,7 @@ namespace corvix {
 namespace {
 const QString Component = QStringLiteral("Component");
 const QString ClassNameKey = QStringLiteral("ClassName");
+const QString XmlSection = QStringLiteral("XML");
 }  // namespace
 
 void RaiseRulesNotCompatible(const QString& fileName)
@@ -84,6 +85,49 @@ QString RequiredText(const QString& value, const char* property)
     if (value.isEmpty())
         RaisePropertyRequired(property);
     return value;
+}
+
+// ---- TVtXmlNodeNames -------------------------------------------------------------------------
+
+QString TVtXmlNodeNames::Checked(const QString& value, const char* property) const
+{
+    const QString text = RequiredText(value, property);
+    return fileNameSafe_ ? ReplaceInvalidFileNameChars(text, u'_', false) : text;
+}
+
+void TVtXmlNodeNames::ResetHeader()
+{
+    const TVtXmlNodeNames defaults(fileNameSafe_);
+    headerRoot_ = defaults.headerRoot_;
+    headerField_ = defaults.headerField_;
+    headerChildDataSet_ = defaults.headerChildDataSet_;
+}
+
+void TVtXmlNodeNames::WriteRecordNames(TCustomIniFile& ini) const
+{
+    ini.WriteString(XmlSection, QStringLiteral("RootNodeName"), root_);
+    ini.WriteString(XmlSection, QStringLiteral("RecordNodeName"), record_);
+}
+
+void TVtXmlNodeNames::ReadRecordNames(const TCustomIniFile& ini)
+{
+    SetRoot(ini.ReadString(XmlSection, QStringLiteral("RootNodeName"), QStringLiteral("DataSet")));
+    SetRecord(ini.ReadString(XmlSection, QStringLiteral("RecordNodeName"), QStringLiteral("Record")));
+}
+
+void TVtXmlNodeNames::WriteHeaderNames(TCustomIniFile& ini) const
+{
+    ini.WriteString(XmlSection, QStringLiteral("HeaderRootNodeName"), headerRoot_);
+    ini.WriteString(XmlSection, QStringLiteral("HeaderFieldNodeName"), headerField_);
+    ini.WriteString(XmlSection, QStringLiteral("HeaderChildDataSetNodeName"), headerChildDataSet_);
+}
+
+void TVtXmlNodeNames::ReadHeaderNames(const TCustomIniFile& ini)
+{
+    SetHeaderRoot(ini.ReadString(XmlSection, QStringLiteral("HeaderRootNodeName"), QStringLiteral("Header")));
+    SetHeaderField(ini.ReadString(XmlSection, QStringLiteral("HeaderFieldNodeName"), QStringLiteral("Field")));
+    headerChildDataSet_ =
+        ini.ReadString(XmlSection, QStringLiteral("HeaderChildDataSetNodeName"), QStringLiteral("ChildDataSet"));
 }
 
 }  // namespace corvix

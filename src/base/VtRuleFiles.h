@@ -35,4 +35,42 @@ QStringList SplitRuleList(const QString& text);
 // The value, which may not be empty (PROPERTY_REQUIRED).
 QString RequiredText(const QString& value, const char* property);
 
+// The element names of the XML exporter and importer and their keys in the rule file's "XML"
+// section. Every name but the child dataset's may not be empty; with fileNameSafe the root,
+// record and header root names lose the characters a file name cannot hold, blanks included.
+class TVtXmlNodeNames {
+public:
+    explicit TVtXmlNodeNames(bool fileNameSafe) : fileNameSafe_(fileNameSafe) {}
+
+    const QString& Root() const { return root_; }
+    void SetRoot(const QString& value) { root_ = Checked(value, "RootNodeName"); }
+    const QString& Record() const { return record_; }
+    void SetRecord(const QString& value) { record_ = Checked(value, "RecordNodeName"); }
+    const QString& HeaderRoot() const { return headerRoot_; }
+    void SetHeaderRoot(const QString& value) { headerRoot_ = Checked(value, "HeaderRootNodeName"); }
+    const QString& HeaderField() const { return headerField_; }
+    void SetHeaderField(const QString& value) { headerField_ = RequiredText(value, "HeaderFieldNodeName"); }
+    const QString& HeaderChildDataSet() const { return headerChildDataSet_; }
+    void SetHeaderChildDataSet(const QString& value) { headerChildDataSet_ = value; }
+    // The header names back at their defaults.
+    void ResetHeader();
+
+    // RootNodeName and RecordNodeName.
+    void WriteRecordNames(TCustomIniFile& ini) const;
+    void ReadRecordNames(const TCustomIniFile& ini);
+    // HeaderRootNodeName, HeaderFieldNodeName and HeaderChildDataSetNodeName.
+    void WriteHeaderNames(TCustomIniFile& ini) const;
+    void ReadHeaderNames(const TCustomIniFile& ini);
+
+private:
+    QString Checked(const QString& value, const char* property) const;
+
+    bool fileNameSafe_;
+    QString root_ = QStringLiteral("DataSet");
+    QString record_ = QStringLiteral("Record");
+    QString headerRoot_ = QStringLiteral("Header");
+    QString headerField_ = QStringLiteral("Field");
+    QString headerChildDataSet_ = QStringLiteral("ChildDataSet");
+};
+
 }  // namespace corvix
