@@ -287,7 +287,7 @@ void TVtDatasetFromText::ImportFile(const QString&, const TVtProgressEvent&)
 
 // ---- TVtDatasetFromXML ------------------------------------------------------------------------
 
-TVtDatasetFromXML::TVtDatasetFromXML(TComponent* owner) : TVtDataSetFromCustomImport(owner)
+TVtDatasetFromXML::TVtDatasetFromXML(TComponent* owner) : TVtDataSetFromCustomImport(owner), TVtXmlNodeNames(false)
 {
     SetDefaultExt(QStringLiteral("*.xml"));
 }
@@ -309,8 +309,8 @@ void TVtDatasetFromXML::WriteRules(TCustomIniFile& ini)
     ini.WriteBool(xml, QStringLiteral("AsClientDataSet"), asClientDataSet_);
     if (asClientDataSet_)
         return;
-    nodeNames_.WriteRecordNames(ini);
-    nodeNames_.WriteHeaderNames(ini);
+    WriteRecordNodeNames(ini);
+    WriteHeaderNodeNames(ini);
 }
 
 void TVtDatasetFromXML::ReadRules(TCustomIniFile& ini)
@@ -320,8 +320,8 @@ void TVtDatasetFromXML::ReadRules(TCustomIniFile& ini)
     asClientDataSet_ = ini.ReadBool(xml, QStringLiteral("AsClientDataSet"), true);
     if (asClientDataSet_)
         return;
-    nodeNames_.ReadRecordNames(ini);
-    nodeNames_.ReadHeaderNames(ini);
+    ReadRecordNodeNames(ini);
+    ReadHeaderNodeNames(ini);
 }
 
 // ---- registration -----------------------------------------------------------------------------

@@ -131,7 +131,7 @@ public:
 };
 
 // Client-dataset XML files; the node names are kept for the rule file only.
-class TVtDatasetFromXML : public TVtDataSetFromCustomImport {
+class TVtDatasetFromXML : public TVtDataSetFromCustomImport, public TVtXmlNodeNames {
     Q_OBJECT
     CORVIX_QCLASS
     CORVIX_PUBLISHED_DEFAULT(bool, AsClientDataSet, "True")
@@ -145,16 +145,6 @@ public:
 
     bool AsClientDataSet() const { return asClientDataSet_; }
     void SetAsClientDataSet(bool value) { asClientDataSet_ = value; }
-    QString RootNodeName() const { return nodeNames_.Root(); }
-    void SetRootNodeName(const QString& value) { nodeNames_.SetRoot(value); }
-    QString RecordNodeName() const { return nodeNames_.Record(); }
-    void SetRecordNodeName(const QString& value) { nodeNames_.SetRecord(value); }
-    QString HeaderRootNodeName() const { return nodeNames_.HeaderRoot(); }
-    void SetHeaderRootNodeName(const QString& value) { nodeNames_.SetHeaderRoot(value); }
-    QString HeaderFieldNodeName() const { return nodeNames_.HeaderField(); }
-    void SetHeaderFieldNodeName(const QString& value) { nodeNames_.SetHeaderField(value); }
-    QString HeaderChildDataSetNodeName() const { return nodeNames_.HeaderChildDataSet(); }
-    void SetHeaderChildDataSetNodeName(const QString& value) { nodeNames_.SetHeaderChildDataSet(value); }
 
     void ImportFile(const QString& fileName, const TVtProgressEvent& progressEvent) override;
 
@@ -164,7 +154,6 @@ protected:
 
 private:
     bool asClientDataSet_ = true;
-    TVtXmlNodeNames nodeNames_{false};
 };
 
 // Registers the importers by name (once).

@@ -596,7 +596,7 @@ QByteArray AnsiWithReferences(const QString& text)
 
 }  // namespace
 
-TVtDatasetToXML::TVtDatasetToXML(TComponent* owner) : TVtDataSetToCustomExport(owner)
+TVtDatasetToXML::TVtDatasetToXML(TComponent* owner) : TVtDataSetToCustomExport(owner), TVtXmlNodeNames(true)
 {
     SetDefaultExt(QStringLiteral("*.xml"));
 }
@@ -633,13 +633,13 @@ void TVtDatasetToXML::ExportAsDocument(const TVtProgressEvent& progressEvent)
     ForceDirectories(ExtractFileDir(ExpandFileName(target)));  // a failure shows when the file is written
     QString text;
     TXmlDocumentWriter writer(&text, !utfEncoding_);
-    writer.StartElement(nodeNames_.Root());
+    writer.StartElement(RootNodeName());
     if (includeHeader_)
-        writer.Header(nodeNames_.HeaderRoot(), nodeNames_.HeaderField(), nodeNames_.HeaderChildDataSet(),
-                      data->Fields(), OnAcceptField);
+        writer.Header(HeaderRootNodeName(), HeaderFieldNodeName(), HeaderChildDataSetNodeName(), data->Fields(),
+                      OnAcceptField);
     for (; !data->Eof(); data->Next())
         if (AcceptRecord(progressEvent))
-            writer.Record(nodeNames_.Record(), data, OnAcceptField, OnGetFieldValue);
+            writer.Record(RecordNodeName(), data, OnAcceptField, OnGetFieldValue);
     writer.EndElement();
     writer.Finish();
     if (text.endsWith(u'\n'))
@@ -654,29 +654,29 @@ void TVtDatasetToXML::WriteRules(TCustomIniFile& ini)
 {
     TVtDataSetToCustomExport::WriteRules(ini);
     const QString xml = QStringLiteral("XML");
-    nodeNames_.WriteRecordNames(ini);
+    WriteRecordNodeNames(ini);
     ini.WriteBool(xml, QStringLiteral("UTFEncoding"), utfEncoding_);
     ini.WriteBool(xml, QStringLiteral("AsClientDataSet"), asClientDataSet_);
     if (asClientDataSet_)
         return;
     ini.WriteBool(xml, QStringLiteral("IncludeHeader"), includeHeader_);
-    nodeNames_.WriteHeaderNames(ini);
+    WriteHeaderNodeNames(ini);
 }
 
 void TVtDatasetToXML::ReadRules(TCustomIniFile& ini)
 {
     TVtDataSetToCustomExport::ReadRules(ini);
     const QString xml = QStringLiteral("XML");
-    nodeNames_.ReadRecordNames(ini);
+    ReadRecordNodeNames(ini);
     utfEncoding_ = ini.ReadBool(xml, QStringLiteral("UTFEncoding"), true);
     asClientDataSet_ = ini.ReadBool(xml, QStringLiteral("AsClientDataSet"), false);
     if (asClientDataSet_) {
         includeHeader_ = false;
-        nodeNames_.ResetHeader();
+        ResetHeaderNodeNames();
         return;
     }
     includeHeader_ = ini.ReadBool(xml, QStringLiteral("IncludeHeader"), false);
-    nodeNames_.ReadHeaderNames(ini);
+    ReadHeaderNodeNames(ini);
 }
 
 // ---- registration -----------------------------------------------------------------------------

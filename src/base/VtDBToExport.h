@@ -180,7 +180,7 @@ private:
 
 // XML: the dataset's own element layout (always well-formed: element names made XML names,
 // characters outside the file's encoding as character references), or a client-dataset packet.
-class TVtDatasetToXML : public TVtDataSetToCustomExport {
+class TVtDatasetToXML : public TVtDataSetToCustomExport, public TVtXmlNodeNames {
     Q_OBJECT
     CORVIX_QCLASS
     CORVIX_PUBLISHED(QString, RootNodeName)
@@ -194,20 +194,10 @@ class TVtDatasetToXML : public TVtDataSetToCustomExport {
 public:
     Q_INVOKABLE explicit TVtDatasetToXML(corvix::TComponent* owner = nullptr);
 
-    QString RootNodeName() const { return nodeNames_.Root(); }
-    void SetRootNodeName(const QString& value) { nodeNames_.SetRoot(value); }
-    QString RecordNodeName() const { return nodeNames_.Record(); }
-    void SetRecordNodeName(const QString& value) { nodeNames_.SetRecord(value); }
     bool UTFEncoding() const { return utfEncoding_; }
     void SetUTFEncoding(bool value) { utfEncoding_ = value; }
     bool IncludeHeader() const { return includeHeader_; }
     void SetIncludeHeader(bool value) { includeHeader_ = value; }
-    QString HeaderRootNodeName() const { return nodeNames_.HeaderRoot(); }
-    void SetHeaderRootNodeName(const QString& value) { nodeNames_.SetHeaderRoot(value); }
-    QString HeaderFieldNodeName() const { return nodeNames_.HeaderField(); }
-    void SetHeaderFieldNodeName(const QString& value) { nodeNames_.SetHeaderField(value); }
-    QString HeaderChildDataSetNodeName() const { return nodeNames_.HeaderChildDataSet(); }
-    void SetHeaderChildDataSetNodeName(const QString& value) { nodeNames_.SetHeaderChildDataSet(value); }
     bool AsClientDataSet() const { return asClientDataSet_; }
     void SetAsClientDataSet(bool value) { asClientDataSet_ = value; }
 
@@ -221,7 +211,6 @@ private:
     void ExportAsClientDataSet(const TVtProgressEvent& progressEvent);
     void ExportAsDocument(const TVtProgressEvent& progressEvent);
 
-    TVtXmlNodeNames nodeNames_{true};
     bool utfEncoding_ = true;
     bool includeHeader_ = false;
     bool asClientDataSet_ = false;

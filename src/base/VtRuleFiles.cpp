@@ -95,7 +95,7 @@ QString TVtXmlNodeNames::Checked(const QString& value, const char* property) con
     return fileNameSafe_ ? ReplaceInvalidFileNameChars(text, u'_', false) : text;
 }
 
-void TVtXmlNodeNames::ResetHeader()
+void TVtXmlNodeNames::ResetHeaderNodeNames()
 {
     const TVtXmlNodeNames defaults(fileNameSafe_);
     headerRoot_ = defaults.headerRoot_;
@@ -103,29 +103,29 @@ void TVtXmlNodeNames::ResetHeader()
     headerChildDataSet_ = defaults.headerChildDataSet_;
 }
 
-void TVtXmlNodeNames::WriteRecordNames(TCustomIniFile& ini) const
+void TVtXmlNodeNames::WriteRecordNodeNames(TCustomIniFile& ini) const
 {
     ini.WriteString(XmlSection, QStringLiteral("RootNodeName"), root_);
     ini.WriteString(XmlSection, QStringLiteral("RecordNodeName"), record_);
 }
 
-void TVtXmlNodeNames::ReadRecordNames(const TCustomIniFile& ini)
+void TVtXmlNodeNames::ReadRecordNodeNames(const TCustomIniFile& ini)
 {
-    SetRoot(ini.ReadString(XmlSection, QStringLiteral("RootNodeName"), QStringLiteral("DataSet")));
-    SetRecord(ini.ReadString(XmlSection, QStringLiteral("RecordNodeName"), QStringLiteral("Record")));
+    SetRootNodeName(ini.ReadString(XmlSection, QStringLiteral("RootNodeName"), QStringLiteral("DataSet")));
+    SetRecordNodeName(ini.ReadString(XmlSection, QStringLiteral("RecordNodeName"), QStringLiteral("Record")));
 }
 
-void TVtXmlNodeNames::WriteHeaderNames(TCustomIniFile& ini) const
+void TVtXmlNodeNames::WriteHeaderNodeNames(TCustomIniFile& ini) const
 {
     ini.WriteString(XmlSection, QStringLiteral("HeaderRootNodeName"), headerRoot_);
     ini.WriteString(XmlSection, QStringLiteral("HeaderFieldNodeName"), headerField_);
     ini.WriteString(XmlSection, QStringLiteral("HeaderChildDataSetNodeName"), headerChildDataSet_);
 }
 
-void TVtXmlNodeNames::ReadHeaderNames(const TCustomIniFile& ini)
+void TVtXmlNodeNames::ReadHeaderNodeNames(const TCustomIniFile& ini)
 {
-    SetHeaderRoot(ini.ReadString(XmlSection, QStringLiteral("HeaderRootNodeName"), QStringLiteral("Header")));
-    SetHeaderField(ini.ReadString(XmlSection, QStringLiteral("HeaderFieldNodeName"), QStringLiteral("Field")));
+    SetHeaderRootNodeName(ini.ReadString(XmlSection, QStringLiteral("HeaderRootNodeName"), QStringLiteral("Header")));
+    SetHeaderFieldNodeName(ini.ReadString(XmlSection, QStringLiteral("HeaderFieldNodeName"), QStringLiteral("Field")));
     headerChildDataSet_ =
         ini.ReadString(XmlSection, QStringLiteral("HeaderChildDataSetNodeName"), QStringLiteral("ChildDataSet"));
 }
