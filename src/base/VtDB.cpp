@@ -164,7 +164,7 @@ QString TVtClientDataSet::VtClassName() const
 
 TFieldClass TVtClientDataSet::GetFieldClass(TFieldType type) const
 {
-    return type >= 0 && type < FieldTypeCount ? VtFieldClasses[type] : nullptr;
+    return type >= 0 && type < FieldTypeCount ? VtFieldClasses()[type] : nullptr;
 }
 
 void TVtClientDataSet::DoSetActive(bool value)

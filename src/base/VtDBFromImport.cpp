@@ -287,29 +287,9 @@ void TVtDatasetFromText::ImportFile(const QString&, const TVtProgressEvent&)
 
 // ---- TVtDatasetFromXML ------------------------------------------------------------------------
 
-TVtDatasetFromXML::TVtDatasetFromXML(TComponent* owner) : TVtDataSetFromCustomImport(owner)
+TVtDatasetFromXML::TVtDatasetFromXML(TComponent* owner) : TVtDataSetFromCustomImport(owner), TVtXmlNodeNames(false)
 {
     SetDefaultExt(QStringLiteral("*.xml"));
-}
-
-void TVtDatasetFromXML::SetRootNodeName(const QString& value)
-{
-    rootNodeName_ = RequiredText(value, "RootNodeName");
-}
-
-void TVtDatasetFromXML::SetRecordNodeName(const QString& value)
-{
-    recordNodeName_ = RequiredText(value, "RecordNodeName");
-}
-
-void TVtDatasetFromXML::SetHeaderRootNodeName(const QString& value)
-{
-    headerRootNodeName_ = RequiredText(value, "HeaderRootNodeName");
-}
-
-void TVtDatasetFromXML::SetHeaderFieldNodeName(const QString& value)
-{
-    headerFieldNodeName_ = RequiredText(value, "HeaderFieldNodeName");
 }
 
 void TVtDatasetFromXML::ImportFile(const QString& fileName, const TVtProgressEvent& progressEvent)
@@ -329,11 +309,8 @@ void TVtDatasetFromXML::WriteRules(TCustomIniFile& ini)
     ini.WriteBool(xml, QStringLiteral("AsClientDataSet"), asClientDataSet_);
     if (asClientDataSet_)
         return;
-    ini.WriteString(xml, QStringLiteral("RootNodeName"), rootNodeName_);
-    ini.WriteString(xml, QStringLiteral("RecordNodeName"), recordNodeName_);
-    ini.WriteString(xml, QStringLiteral("HeaderRootNodeName"), headerRootNodeName_);
-    ini.WriteString(xml, QStringLiteral("HeaderFieldNodeName"), headerFieldNodeName_);
-    ini.WriteString(xml, QStringLiteral("HeaderChildDataSetNodeName"), headerChildDataSetNodeName_);
+    WriteRecordNodeNames(ini);
+    WriteHeaderNodeNames(ini);
 }
 
 void TVtDatasetFromXML::ReadRules(TCustomIniFile& ini)
@@ -343,12 +320,8 @@ void TVtDatasetFromXML::ReadRules(TCustomIniFile& ini)
     asClientDataSet_ = ini.ReadBool(xml, QStringLiteral("AsClientDataSet"), true);
     if (asClientDataSet_)
         return;
-    SetRootNodeName(ini.ReadString(xml, QStringLiteral("RootNodeName"), QStringLiteral("DataSet")));
-    SetRecordNodeName(ini.ReadString(xml, QStringLiteral("RecordNodeName"), QStringLiteral("Record")));
-    SetHeaderRootNodeName(ini.ReadString(xml, QStringLiteral("HeaderRootNodeName"), QStringLiteral("Header")));
-    SetHeaderFieldNodeName(ini.ReadString(xml, QStringLiteral("HeaderFieldNodeName"), QStringLiteral("Field")));
-    headerChildDataSetNodeName_ =
-        ini.ReadString(xml, QStringLiteral("HeaderChildDataSetNodeName"), QStringLiteral("ChildDataSet"));
+    ReadRecordNodeNames(ini);
+    ReadHeaderNodeNames(ini);
 }
 
 // ---- registration -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "StringList.h"
 #include "VtClasses.h"
 #include "VtDB.h"
+#include "VtRuleFiles.h"
 
 #include <QPointer>
 
@@ -130,7 +131,7 @@ public:
 };
 
 // Client-dataset XML files; the node names are kept for the rule file only.
-class TVtDatasetFromXML : public TVtDataSetFromCustomImport {
+class TVtDatasetFromXML : public TVtDataSetFromCustomImport, public TVtXmlNodeNames {
     Q_OBJECT
     CORVIX_QCLASS
     CORVIX_PUBLISHED_DEFAULT(bool, AsClientDataSet, "True")
@@ -144,16 +145,6 @@ public:
 
     bool AsClientDataSet() const { return asClientDataSet_; }
     void SetAsClientDataSet(bool value) { asClientDataSet_ = value; }
-    QString RootNodeName() const { return rootNodeName_; }
-    void SetRootNodeName(const QString& value);
-    QString RecordNodeName() const { return recordNodeName_; }
-    void SetRecordNodeName(const QString& value);
-    QString HeaderRootNodeName() const { return headerRootNodeName_; }
-    void SetHeaderRootNodeName(const QString& value);
-    QString HeaderFieldNodeName() const { return headerFieldNodeName_; }
-    void SetHeaderFieldNodeName(const QString& value);
-    QString HeaderChildDataSetNodeName() const { return headerChildDataSetNodeName_; }
-    void SetHeaderChildDataSetNodeName(const QString& value) { headerChildDataSetNodeName_ = value; }
 
     void ImportFile(const QString& fileName, const TVtProgressEvent& progressEvent) override;
 
@@ -163,11 +154,6 @@ protected:
 
 private:
     bool asClientDataSet_ = true;
-    QString rootNodeName_ = QStringLiteral("DataSet");
-    QString recordNodeName_ = QStringLiteral("Record");
-    QString headerRootNodeName_ = QStringLiteral("Header");
-    QString headerFieldNodeName_ = QStringLiteral("Field");
-    QString headerChildDataSetNodeName_ = QStringLiteral("ChildDataSet");
 };
 
 // Registers the importers by name (once).

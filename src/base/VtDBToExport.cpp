@@ -25,12 +25,6 @@ const QString General = QStringLiteral("General");
 const QString FileSection = QStringLiteral("File");
 const QString ExportRules = QStringLiteral("ExportRules");
 
-// Node names lose the characters a file name cannot hold, blanks included.
-QString NodeName(const QString& value, const char* property)
-{
-    return ReplaceInvalidFileNameChars(RequiredText(value, property), u'_', false);
-}
-
 bool IsXmlChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -602,29 +596,9 @@ QByteArray AnsiWithReferences(const QString& text)
 
 }  // namespace
 
-TVtDatasetToXML::TVtDatasetToXML(TComponent* owner) : TVtDataSetToCustomExport(owner)
+TVtDatasetToXML::TVtDatasetToXML(TComponent* owner) : TVtDataSetToCustomExport(owner), TVtXmlNodeNames(true)
 {
     SetDefaultExt(QStringLiteral("*.xml"));
-}
-
-void TVtDatasetToXML::SetRootNodeName(const QString& value)
-{
-    rootNodeName_ = NodeName(value, "RootNodeName");
-}
-
-void TVtDatasetToXML::SetRecordNodeName(const QString& value)
-{
-    recordNodeName_ = NodeName(value, "RecordNodeName");
-}
-
-void TVtDatasetToXML::SetHeaderRootNodeName(const QString& value)
-{
-    headerRootNodeName_ = NodeName(value, "HeaderRootNodeName");
-}
-
-void TVtDatasetToXML::SetHeaderFieldNodeName(const QString& value)
-{
-    headerFieldNodeName_ = RequiredText(value, "HeaderFieldNodeName");
 }
 
 void TVtDatasetToXML::ExportFile(const QString& fileName, const TVtProgressEvent& progressEvent)
@@ -659,13 +633,13 @@ void TVtDatasetToXML::ExportAsDocument(const TVtProgressEvent& progressEvent)
     ForceDirectories(ExtractFileDir(ExpandFileName(target)));  // a failure shows when the file is written
     QString text;
     TXmlDocumentWriter writer(&text, !utfEncoding_);
-    writer.StartElement(rootNodeName_);
+    writer.StartElement(RootNodeName());
     if (includeHeader_)
-        writer.Header(headerRootNodeName_, headerFieldNodeName_, headerChildDataSetNodeName_, data->Fields(),
+        writer.Header(HeaderRootNodeName(), HeaderFieldNodeName(), HeaderChildDataSetNodeName(), data->Fields(),
                       OnAcceptField);
     for (; !data->Eof(); data->Next())
         if (AcceptRecord(progressEvent))
-            writer.Record(recordNodeName_, data, OnAcceptField, OnGetFieldValue);
+            writer.Record(RecordNodeName(), data, OnAcceptField, OnGetFieldValue);
     writer.EndElement();
     writer.Finish();
     if (text.endsWith(u'\n'))
@@ -680,38 +654,29 @@ void TVtDatasetToXML::WriteRules(TCustomIniFile& ini)
 {
     TVtDataSetToCustomExport::WriteRules(ini);
     const QString xml = QStringLiteral("XML");
-    ini.WriteString(xml, QStringLiteral("RootNodeName"), rootNodeName_);
-    ini.WriteString(xml, QStringLiteral("RecordNodeName"), recordNodeName_);
+    WriteRecordNodeNames(ini);
     ini.WriteBool(xml, QStringLiteral("UTFEncoding"), utfEncoding_);
     ini.WriteBool(xml, QStringLiteral("AsClientDataSet"), asClientDataSet_);
     if (asClientDataSet_)
         return;
     ini.WriteBool(xml, QStringLiteral("IncludeHeader"), includeHeader_);
-    ini.WriteString(xml, QStringLiteral("HeaderRootNodeName"), headerRootNodeName_);
-    ini.WriteString(xml, QStringLiteral("HeaderFieldNodeName"), headerFieldNodeName_);
-    ini.WriteString(xml, QStringLiteral("HeaderChildDataSetNodeName"), headerChildDataSetNodeName_);
+    WriteHeaderNodeNames(ini);
 }
 
 void TVtDatasetToXML::ReadRules(TCustomIniFile& ini)
 {
     TVtDataSetToCustomExport::ReadRules(ini);
     const QString xml = QStringLiteral("XML");
-    SetRootNodeName(ini.ReadString(xml, QStringLiteral("RootNodeName"), QStringLiteral("DataSet")));
-    SetRecordNodeName(ini.ReadString(xml, QStringLiteral("RecordNodeName"), QStringLiteral("Record")));
+    ReadRecordNodeNames(ini);
     utfEncoding_ = ini.ReadBool(xml, QStringLiteral("UTFEncoding"), true);
     asClientDataSet_ = ini.ReadBool(xml, QStringLiteral("AsClientDataSet"), false);
     if (asClientDataSet_) {
         includeHeader_ = false;
-        headerRootNodeName_ = QStringLiteral("Header");
-        headerFieldNodeName_ = QStringLiteral("Field");
-        headerChildDataSetNodeName_ = QStringLiteral("ChildDataSet");
+        ResetHeaderNodeNames();
         return;
     }
     includeHeader_ = ini.ReadBool(xml, QStringLiteral("IncludeHeader"), false);
-    SetHeaderRootNodeName(ini.ReadString(xml, QStringLiteral("HeaderRootNodeName"), QStringLiteral("Header")));
-    SetHeaderFieldNodeName(ini.ReadString(xml, QStringLiteral("HeaderFieldNodeName"), QStringLiteral("Field")));
-    headerChildDataSetNodeName_ =
-        ini.ReadString(xml, QStringLiteral("HeaderChildDataSetNodeName"), QStringLiteral("ChildDataSet"));
+    ReadHeaderNodeNames(ini);
 }
 
 // ---- registration -----------------------------------------------------------------------------

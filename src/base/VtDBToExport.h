@@ -9,6 +9,7 @@
 #include "StringList.h"
 #include "VtClasses.h"
 #include "VtDB.h"
+#include "VtRuleFiles.h"
 
 #include <QPointer>
 
@@ -179,7 +180,7 @@ private:
 
 // XML: the dataset's own element layout (always well-formed: element names made XML names,
 // characters outside the file's encoding as character references), or a client-dataset packet.
-class TVtDatasetToXML : public TVtDataSetToCustomExport {
+class TVtDatasetToXML : public TVtDataSetToCustomExport, public TVtXmlNodeNames {
     Q_OBJECT
     CORVIX_QCLASS
     CORVIX_PUBLISHED(QString, RootNodeName)
@@ -193,20 +194,10 @@ class TVtDatasetToXML : public TVtDataSetToCustomExport {
 public:
     Q_INVOKABLE explicit TVtDatasetToXML(corvix::TComponent* owner = nullptr);
 
-    QString RootNodeName() const { return rootNodeName_; }
-    void SetRootNodeName(const QString& value);
-    QString RecordNodeName() const { return recordNodeName_; }
-    void SetRecordNodeName(const QString& value);
     bool UTFEncoding() const { return utfEncoding_; }
     void SetUTFEncoding(bool value) { utfEncoding_ = value; }
     bool IncludeHeader() const { return includeHeader_; }
     void SetIncludeHeader(bool value) { includeHeader_ = value; }
-    QString HeaderRootNodeName() const { return headerRootNodeName_; }
-    void SetHeaderRootNodeName(const QString& value);
-    QString HeaderFieldNodeName() const { return headerFieldNodeName_; }
-    void SetHeaderFieldNodeName(const QString& value);
-    QString HeaderChildDataSetNodeName() const { return headerChildDataSetNodeName_; }
-    void SetHeaderChildDataSetNodeName(const QString& value) { headerChildDataSetNodeName_ = value; }
     bool AsClientDataSet() const { return asClientDataSet_; }
     void SetAsClientDataSet(bool value) { asClientDataSet_ = value; }
 
@@ -220,13 +211,8 @@ private:
     void ExportAsClientDataSet(const TVtProgressEvent& progressEvent);
     void ExportAsDocument(const TVtProgressEvent& progressEvent);
 
-    QString rootNodeName_ = QStringLiteral("DataSet");
-    QString recordNodeName_ = QStringLiteral("Record");
     bool utfEncoding_ = true;
     bool includeHeader_ = false;
-    QString headerRootNodeName_ = QStringLiteral("Header");
-    QString headerFieldNodeName_ = QStringLiteral("Field");
-    QString headerChildDataSetNodeName_ = QStringLiteral("ChildDataSet");
     bool asClientDataSet_ = false;
 };
 

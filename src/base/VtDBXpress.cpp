@@ -119,7 +119,7 @@ int TCbSimpleDataSet::ApplyUpdates(int maxErrors)
 
 TFieldClass TCbSimpleDataSet::GetFieldClass(TFieldType type) const
 {
-    return VtFieldClasses[type];
+    return VtFieldClasses()[type];
 }
 
 }  // namespace corvix

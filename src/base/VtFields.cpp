@@ -6,6 +6,7 @@
 #include "VtStrUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace corvix {
@@ -392,64 +393,45 @@ CORVIX_VT_MEMO_IMPLEMENTATION(TVtWideMemoField, TWideMemoField)
 
 // ---- the field class table ----------------------------------------------------------------------
 
-const TFieldClass VtFieldClasses[FieldTypeCount] = {
-    nullptr,                                  // ftUnknown
-    &TVtStringField::staticMetaObject,        // ftString
-    &TVtSmallintField::staticMetaObject,      // ftSmallint
-    &TVtIntegerField::staticMetaObject,       // ftInteger
-    &TVtWordField::staticMetaObject,          // ftWord
-    &TVtBooleanField::staticMetaObject,       // ftBoolean
-    &TVtFloatField::staticMetaObject,         // ftFloat
-    &TVtCurrencyField::staticMetaObject,      // ftCurrency
-    &TVtBCDField::staticMetaObject,           // ftBCD
-    &TVtDateField::staticMetaObject,          // ftDate
-    &TVtTimeField::staticMetaObject,          // ftTime
-    &TVtDateTimeField::staticMetaObject,      // ftDateTime
-    &TVtBytesField::staticMetaObject,         // ftBytes
-    &TVtVarBytesField::staticMetaObject,      // ftVarBytes
-    &TVtAutoIncField::staticMetaObject,       // ftAutoInc
-    &TVtBlobField::staticMetaObject,          // ftBlob
-    &TVtMemoField::staticMetaObject,          // ftMemo
-    &TVtGraphicField::staticMetaObject,       // ftGraphic
-    &TVtBlobField::staticMetaObject,          // ftFmtMemo
-    &TVtBlobField::staticMetaObject,          // ftParadoxOle
-    &TVtBlobField::staticMetaObject,          // ftDBaseOle
-    &TVtBlobField::staticMetaObject,          // ftTypedBinary
-    nullptr,                                  // ftCursor
-    &TVtStringField::staticMetaObject,        // ftFixedChar
-    &TVtWideStringField::staticMetaObject,    // ftWideString
-    &TVtLargeIntField::staticMetaObject,      // ftLargeint
-    &TVtADTField::staticMetaObject,           // ftADT
-    &TVtArrayField::staticMetaObject,         // ftArray
-    &TVtReferenceField::staticMetaObject,     // ftReference
-    &TVtDataSetField::staticMetaObject,       // ftDataSet
-    &TVtBlobField::staticMetaObject,          // ftOraBlob
-    &TVtWideMemoField::staticMetaObject,      // ftOraClob
-    &TVtVariantField::staticMetaObject,       // ftVariant
-    &TVtInterfaceField::staticMetaObject,     // ftInterface
-    &TVtIDispatchField::staticMetaObject,     // ftIDispatch
-    &TVtGuidField::staticMetaObject,          // ftGuid
-    &TVtSQLTimeStampField::staticMetaObject,  // ftTimeStamp
-    &TVtFMTBCDField::staticMetaObject,        // ftFMTBcd
-    &TVtWideStringField::staticMetaObject,    // ftFixedWideChar
-    &TVtWideMemoField::staticMetaObject,      // ftWideMemo
-    &TVtSQLTimeStampField::staticMetaObject,  // ftOraTimeStamp
-    &TVtStringField::staticMetaObject,        // ftOraInterval
-    &TLongWordField::staticMetaObject,        // ftLongWord
-    &TShortintField::staticMetaObject,        // ftShortint
-    &TByteField::staticMetaObject,            // ftByte
-    &TExtendedField::staticMetaObject,        // ftExtended
-    nullptr,                                  // ftConnection
-    nullptr,                                  // ftParams
-    nullptr,                                  // ftStream
-    nullptr,                                  // ftTimeStampOffset
-    nullptr,                                  // ftObject
-    nullptr,                                  // ftSingle
-};
+const std::array<TFieldClass, FieldTypeCount>& VtFieldClasses()
+{
+    // Each Vt class stands in for the data-access layer's class it derives from, for every type
+    // that layer makes of it; the types of the classes without a Vt form keep theirs, but for
+    // ftSingle, which the system's datasets leave without a class.
+    static const std::array<TFieldClass, FieldTypeCount> table = [] {
+        static const TFieldClass vtClasses[] = {
+            &TVtStringField::staticMetaObject,    &TVtWideStringField::staticMetaObject,
+            &TVtSmallintField::staticMetaObject,  &TVtWordField::staticMetaObject,
+            &TVtAutoIncField::staticMetaObject,   &TVtIntegerField::staticMetaObject,
+            &TVtLargeIntField::staticMetaObject,  &TVtFloatField::staticMetaObject,
+            &TVtCurrencyField::staticMetaObject,  &TVtBCDField::staticMetaObject,
+            &TVtFMTBCDField::staticMetaObject,    &TVtBooleanField::staticMetaObject,
+            &TVtDateField::staticMetaObject,      &TVtTimeField::staticMetaObject,
+            &TVtDateTimeField::staticMetaObject,  &TVtSQLTimeStampField::staticMetaObject,
+            &TVtBytesField::staticMetaObject,     &TVtVarBytesField::staticMetaObject,
+            &TVtBlobField::staticMetaObject,      &TVtGraphicField::staticMetaObject,
+            &TVtMemoField::staticMetaObject,      &TVtWideMemoField::staticMetaObject,
+            &TVtADTField::staticMetaObject,       &TVtArrayField::staticMetaObject,
+            &TVtReferenceField::staticMetaObject, &TVtDataSetField::staticMetaObject,
+            &TVtVariantField::staticMetaObject,   &TVtInterfaceField::staticMetaObject,
+            &TVtIDispatchField::staticMetaObject, &TVtGuidField::staticMetaObject,
+        };
+        std::array<TFieldClass, FieldTypeCount> result{};
+        for (int type = 0; type < FieldTypeCount; ++type) {
+            const TFieldClass own = DefaultFieldClasses[type];
+            const auto vt = std::find_if(std::begin(vtClasses), std::end(vtClasses),
+                                         [own](TFieldClass cls) { return own && cls->superClass() == own; });
+            result[type] = vt == std::end(vtClasses) ? own : *vt;
+        }
+        result[ftSingle] = nullptr;
+        return result;
+    }();
+    return table;
+}
 
 void RegisterVtFieldClasses()
 {
-    std::copy(std::begin(VtFieldClasses), std::end(VtFieldClasses), std::begin(DefaultFieldClasses));
+    std::copy(VtFieldClasses().begin(), VtFieldClasses().end(), std::begin(DefaultFieldClasses));
 }
 
 // ---- free routines ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "db/DataSet.h"
 #include "db/Fields.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -616,9 +617,9 @@ public:
 // ---- the field class table ----------------------------------------------------------------------
 
 // For each field type, the class every dataset of the system makes (null: no class).
-extern const TFieldClass VtFieldClasses[FieldTypeCount];
+const std::array<TFieldClass, FieldTypeCount>& VtFieldClasses();
 
-// Puts VtFieldClasses into the data-access layer's field-class table, which every dataset's
+// Puts VtFieldClasses() into the data-access layer's field-class table, which every dataset's
 // GetFieldClass answers from. The base library's start-up calls it.
 void RegisterVtFieldClasses();
 

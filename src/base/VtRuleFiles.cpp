@@ -11,6 +11,7 @@ namespace corvix {
 namespace {
 const QString Component = QStringLiteral("Component");
 const QString ClassNameKey = QStringLiteral("ClassName");
+const QString XmlSection = QStringLiteral("XML");
 }  // namespace
 
 void RaiseRulesNotCompatible(const QString& fileName)
@@ -84,6 +85,49 @@ QString RequiredText(const QString& value, const char* property)
     if (value.isEmpty())
         RaisePropertyRequired(property);
     return value;
+}
+
+// ---- TVtXmlNodeNames -------------------------------------------------------------------------
+
+QString TVtXmlNodeNames::Checked(const QString& value, const char* property) const
+{
+    const QString text = RequiredText(value, property);
+    return fileNameSafe_ ? ReplaceInvalidFileNameChars(text, u'_', false) : text;
+}
+
+void TVtXmlNodeNames::ResetHeaderNodeNames()
+{
+    const TVtXmlNodeNames defaults(fileNameSafe_);
+    headerRoot_ = defaults.headerRoot_;
+    headerField_ = defaults.headerField_;
+    headerChildDataSet_ = defaults.headerChildDataSet_;
+}
+
+void TVtXmlNodeNames::WriteRecordNodeNames(TCustomIniFile& ini) const
+{
+    ini.WriteString(XmlSection, QStringLiteral("RootNodeName"), root_);
+    ini.WriteString(XmlSection, QStringLiteral("RecordNodeName"), record_);
+}
+
+void TVtXmlNodeNames::ReadRecordNodeNames(const TCustomIniFile& ini)
+{
+    SetRootNodeName(ini.ReadString(XmlSection, QStringLiteral("RootNodeName"), QStringLiteral("DataSet")));
+    SetRecordNodeName(ini.ReadString(XmlSection, QStringLiteral("RecordNodeName"), QStringLiteral("Record")));
+}
+
+void TVtXmlNodeNames::WriteHeaderNodeNames(TCustomIniFile& ini) const
+{
+    ini.WriteString(XmlSection, QStringLiteral("HeaderRootNodeName"), headerRoot_);
+    ini.WriteString(XmlSection, QStringLiteral("HeaderFieldNodeName"), headerField_);
+    ini.WriteString(XmlSection, QStringLiteral("HeaderChildDataSetNodeName"), headerChildDataSet_);
+}
+
+void TVtXmlNodeNames::ReadHeaderNodeNames(const TCustomIniFile& ini)
+{
+    SetHeaderRootNodeName(ini.ReadString(XmlSection, QStringLiteral("HeaderRootNodeName"), QStringLiteral("Header")));
+    SetHeaderFieldNodeName(ini.ReadString(XmlSection, QStringLiteral("HeaderFieldNodeName"), QStringLiteral("Field")));
+    headerChildDataSet_ =
+        ini.ReadString(XmlSection, QStringLiteral("HeaderChildDataSetNodeName"), QStringLiteral("ChildDataSet"));
 }
 
 }  // namespace corvix

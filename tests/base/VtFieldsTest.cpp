@@ -594,6 +594,6 @@ TEST_F(VtFieldsTest, StartUpWidensTheYearAndRegistersTheFieldClasses)
 
     InitializeBaseLibrary();
     EXPECT_EQ(GetFormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
-    EXPECT_TRUE(std::equal(std::begin(VtFieldClasses), std::end(VtFieldClasses), std::begin(DefaultFieldClasses)));
+    EXPECT_TRUE(std::equal(VtFieldClasses().begin(), VtFieldClasses().end(), std::begin(DefaultFieldClasses)));
     EXPECT_EQ(BuildDateFormat(), QStringLiteral("dd/mm/yyyy"));
 }

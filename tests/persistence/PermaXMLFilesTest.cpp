@@ -285,6 +285,30 @@ TEST_F(PermaXMLFilesTest, AFailedWriteLeavesTheRepositoryAsItWas)
     EXPECT_EQ(folder.Read("Persons/TTestPerson.A.1.xml"), before);
 }
 
+TEST_F(PermaXMLFilesTest, ANewFileMakesItsMissingFolderAgain)
+{
+    TPermaHolder<TTestPerson> first = Person("A");
+    Write(first.Get());
+    // Removed behind the accessor's back after it wrote there: the next new file makes it again,
+    // and a storage below folders that are not there makes them all.
+    ASSERT_TRUE(QDir(folder.File("Persons")).removeRecursively());
+    TPermaHolder<TTestPerson> second = Person("B");
+    Write(second.Get());
+    EXPECT_EQ(Files(), QStringList{"TTestPerson.B.1.xml"});
+    TPermaHolder<TTestPerson> third = Person("C");
+    Write(third.Get(), "Deep/Er/Persons");
+    EXPECT_EQ(Files("Deep/Er/Persons"), QStringList{"TTestPerson.C.1.xml"});
+
+    // A folder that cannot be made is named, and nothing is written.
+    TFrozen frozen(folder.Path());
+    if (!frozen.Active())
+        GTEST_SKIP() << "the file system cannot refuse a folder here";
+    TPermaHolder<TTestPerson> fourth = Person("D");
+    int count = 0;
+    EXPECT_TRUE(ErrorOf([&] { accessor.WritePermaObject(fourth.Get(), "Others", count); }).startsWith("EInOutError"));
+    EXPECT_FALSE(QDir(folder.File("Others")).exists());
+}
+
 TEST_F(PermaXMLFilesTest, BrokenFilesRaiseTheLoadingError)
 {
     folder.Write("Persons/TTestPerson.A.1.xml", "<?xml version=\"1.0\"?>\r\n<TTestPerson><Age>x</Age>");

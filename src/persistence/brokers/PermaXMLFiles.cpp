@@ -9,9 +9,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace corvix {
 
@@ -30,9 +31,15 @@ QString FoldedName(const QString& name)
     return name.toCaseFolded();
 }
 
-QDateTime FolderModified(const QString& folder)
+// The folder's modification time in nanoseconds (one status call, no time zone); -1 when it
+// is not a folder.
+qint64 FolderModified(const QString& folder)
 {
-    return QFileInfo(ToNativePath(folder)).lastModified();
+    struct stat status;
+    if (folder.isEmpty() || ::stat(QFile::encodeName(ToNativePath(folder)).constData(), &status) != 0 ||
+        !S_ISDIR(status.st_mode))
+        return -1;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -107,11 +114,18 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
 
 QString TXMLFilesAccessor::ExistingFileName(const QString& fileName)
 {
-    if (FileExists(fileName))
+    bool exists = false;
+    return ExistingFileName(fileName, exists);
+}
+
+QString TXMLFilesAccessor::ExistingFileName(const QString& fileName, bool& exists)
+{
+    exists = FileExists(fileName);
+    if (exists)
         return fileName;
     const QString folder = ExtractFilePath(fileName);
-    const QDateTime modified = FolderModified(folder);
-    if (!modified.isValid())
+    const qint64 modified = FolderModified(folder);
+    if (modified < 0)
         return fileName;
     TFolderIndex& index = folderIndexes_[folder];
     const QString key = FoldedName(ExtractFileName(fileName));
@@ -127,8 +141,10 @@ QString TXMLFilesAccessor::ExistingFileName(const QString& fileName)
         const auto found = index.Names.constFind(key);
         if (found == index.Names.constEnd())
             return fileName;
-        if (FileExists(folder + found.value()))
+        if (FileExists(folder + found.value())) {
+            exists = true;
             return folder + found.value();
+        }
         if (fresh)
             return fileName;
     }
@@ -251,9 +267,10 @@ bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& st
     // Only a stored object whose Id changed has a file of another name.
     const bool renamed = object->IsPersistent() && object->IsIdChanged();
     const QString oldFile = renamed ? StoredFileName(object, storageName) : QString();
-    // The file name is worked out once for the checks and the write.
-    const QString target = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()));
-    const bool exists = FileExists(target);
+    // The file name is worked out once for the checks and the write; looking for it also tells
+    // whether the file is there.
+    bool exists = false;
+    const QString target = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()), exists);
     if ((!object->IsPersistent() || renamed) && exists && target.compare(oldFile, Qt::CaseInsensitive) != 0)
         throw EPermaError(PermaMessage(permamsg::SObjectExists, object->ClassName(), object->Id(), storageName));
     const bool written = InternalWritePermaObject(object, storageName, target, exists, objectUpdateCount);
@@ -265,9 +282,18 @@ bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& st
 bool TXMLFilesAccessor::InternalWritePermaObject(TPermaObject* object, const QString& storageName,
                                                  const QString& fileName, bool exists, int& objectUpdateCount)
 {
-    if (!exists)
-        EnsureStorageFolder(ExtractFilePath(fileName).mid(RootFolder().size()));
-    const bool written = WriteXMLFile(object, fileName, exists);
+    // A new file's folder is made when writing finds it missing, so that storing into a folder
+    // that is there costs no look for it.
+    bool written = false;
+    try {
+        written = WriteXMLFile(object, fileName, exists);
+    } catch (const EFCreateError&) {
+        const QString folder = ExtractFilePath(fileName);
+        if (exists || DirectoryExists(folder))
+            throw;
+        EnsureStorageFolder(folder.mid(RootFolder().size()));
+        written = WriteXMLFile(object, fileName, exists);
+    }
     objectUpdateCount = ParseObjectFileName(ExtractFileName(fileName)).UpdateCount;
     return written;
 }

@@ -83,6 +83,8 @@ public:
     // while its time stamp holds, so a file another process adds within the time stamp's
     // resolution of this accessor's own change is seen only once the stamp moves again.
     QString ExistingFileName(const QString& fileName);
+    // The same, also telling whether the answer exists as a file.
+    QString ExistingFileName(const QString& fileName, bool& exists);
     // Raises EPermaError for a storage name that is absolute or has a ".." part.
     static void CheckStorageName(const QString& storageName);
 
@@ -139,7 +141,8 @@ private:
 
     // The names of one folder by folded name, valid while the folder's time stamp holds.
     struct TFolderIndex {
-        QDateTime Modified;
+        // The folder's modification time in nanoseconds.
+        qint64 Modified = -1;
         QHash<QString, QString> Names;
     };
 
