@@ -6,9 +6,10 @@
 // storage lookup against a query over the module files, and the name check over every name
 // against a bare loop over the same names in memory.
 //
-//     dictionary [classes [fields [open]]]
+//     dictionary [classes [fields [open [times]]]]
 //
-// With "open" it only generates the folder and opens it once, every field read, for a profiler.
+// With "open" it only generates the folder and opens it (once, or that many times), every field
+// read, for a profiler.
 
 #include "BaseLibrary.h"
 #include "BenchRatio.h"
@@ -126,9 +127,13 @@ int main(int argc, char** argv)
     if (argc > 3 && QByteArray(argv[3]) == "open") {
         // A mark for a system-call trace: what follows it is the opening.
         QFileInfo::exists(QStringLiteral("/the opening starts here"));
-        TDictionaryFolder once;
-        once.Open(root.path());
-        std::printf("%lld\n", static_cast<long long>(ReadEveryField(once)));
+        const int times = argc > 4 ? std::max(1, QString::fromLocal8Bit(argv[4]).toInt()) : 1;
+        for (int time = 0; time < times; ++time) {
+            TDictionaryFolder once;
+            once.Open(root.path());
+            read += ReadEveryField(once);
+        }
+        std::printf("%lld\n", static_cast<long long>(read));
         return 0;
     }
     // The memory of the first opening, before any other.

@@ -380,7 +380,8 @@ QString TDictObjectInfo::StoredIdSpelling(const QString& objectId, TComponent* c
         return objectId;
     TXMLFilesAccessor* accessor = xml->Accessor();
     const QString fileName = accessor->GetObjectFileName(storageName, ClassName(), objectId);
-    const QString existing = accessor->ExistingFileName(fileName);
+    // The folder's listing tells the stored spelling; the file itself is not looked at here.
+    const QString existing = accessor->ListedFileName(fileName);
     if (existing == fileName)
         return objectId;
     const QString stored = ParseObjectFileName(ExtractFileName(existing)).Id;

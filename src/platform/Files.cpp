@@ -162,18 +162,26 @@ bool FileExists(const QString& fileName)
 
 std::optional<QByteArray> ReadFileWhole(const QString& fileName)
 {
+    QByteArray bytes;
+    if (!ReadFileInto(fileName, bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+bool ReadFileInto(const QString& fileName, QByteArray& bytes)
+{
     const int handle = ::open(QFile::encodeName(ToNativePath(fileName)).constData(), O_RDONLY | O_CLOEXEC);
     if (handle < 0)
-        return std::nullopt;
+        return false;
     const auto closing = qScopeGuard([handle] { ::close(handle); });
     struct stat status;
     if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
+        return false;
     // Files are replaced whole (WriteFileAtomic), never rewritten in place, so the size holds
     // and one read usually takes all; a file that ends early is taken as it is, and one that
     // reports no size (a file the system makes up) is read up to its end.
     const bool sized = status.st_size > 0;
-    QByteArray bytes(sized ? qsizetype(status.st_size) : qsizetype(4096), Qt::Uninitialized);
+    bytes.resize(sized ? qsizetype(status.st_size) : qsizetype(4096));
     qsizetype done = 0;
     for (;;) {
         if (done == bytes.size()) {
@@ -185,14 +193,14 @@ std::optional<QByteArray> ReadFileWhole(const QString& fileName)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return false;
         }
         if (got == 0)
             break;
         done += got;
     }
     bytes.truncate(done);
-    return bytes;
+    return true;
 }
 
 bool DirectoryExists(const QString& directory)

@@ -66,6 +66,9 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& bytes);
 // size needs; nothing when it cannot be opened or read, or is a folder (the caller then reports
 // through its own road).
 std::optional<QByteArray> ReadFileWhole(const QString& fileName);
+// The same into `bytes`, whose room is kept for the next file (false, and `bytes` undefined, when
+// the file cannot be read).
+bool ReadFileInto(const QString& fileName, QByteArray& bytes);
 // Raises EFOpenError "Cannot open file \"%s\". %s".
 QByteArray ReadFileBytes(const QString& fileName);
 

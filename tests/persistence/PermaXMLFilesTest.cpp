@@ -247,6 +247,44 @@ TEST_F(PermaXMLFilesTest, FilesAreFoundWithoutRegardToCase)
     EXPECT_FALSE(accessor.DeletePermaObject(person.Get(), "Persons"));
 }
 
+// The stored spelling of a name comes from the folder's listing, read once: names are looked up in
+// it without a look at the files, and only a name it lacks makes the folder be listed again.
+TEST_F(PermaXMLFilesTest, TheListingGivesTheStoredSpelling)
+{
+    folder.Write("Persons/TTestPerson.abc.1.xml", "x");
+    folder.Write("Persons/TTestPerson.ABC.1.xml", "x");
+    folder.Write("Persons/ttestperson.XYZ.1.XML", "x");
+    const QString root = accessor.RootFolder() + "Persons/";
+    EXPECT_EQ(Listed(accessor, {"Persons"}).size(), 3);
+    const struct {
+        const char* asked;
+        const char* listed;
+    } cases[] = {
+        {"TTestPerson.abc.1.xml", "TTestPerson.abc.1.xml"},  // two spellings: the exact one
+        {"TTestPerson.ABC.1.xml", "TTestPerson.ABC.1.xml"},
+        {"TTestPerson.xyz.1.xml", "ttestperson.XYZ.1.XML"},
+        {"TTestPerson.none.1.xml", "TTestPerson.none.1.xml"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(accessor.ListedFileName(root + c.asked), root + c.listed) << c.asked;
+    // A listed file gone behind the accessor's back still answers as listed: reading it tells.
+    QFile::remove(folder.File("Persons/ttestperson.XYZ.1.XML"));
+    EXPECT_EQ(accessor.ListedFileName(root + "TTestPerson.xyz.1.xml"), root + "ttestperson.XYZ.1.XML");
+    // A file the accessor writes is listed at once; one another program adds once the folder's
+    // time stamp has moved.
+    Write(Person("new").Get());
+    EXPECT_EQ(accessor.ListedFileName(root + "TTESTPERSON.NEW.1.xml"), root + "TTestPerson.new.1.xml");
+    QThread::msleep(30);
+    folder.Write("Persons/TTESTPERSON.OTHER.1.xml", "x");
+    EXPECT_EQ(accessor.ListedFileName(root + "TTestPerson.other.1.xml"), root + "TTESTPERSON.OTHER.1.xml");
+    // A folder never listed is listed on first use; a missing one lists nothing.
+    folder.Write("Others/TTestPerson.Q.1.xml", "x");
+    EXPECT_EQ(accessor.ListedFileName(accessor.RootFolder() + "Others/TTestPerson.q.1.xml"),
+              accessor.RootFolder() + "Others/TTestPerson.Q.1.xml");
+    EXPECT_EQ(accessor.ListedFileName(accessor.RootFolder() + "Missing/TTestPerson.q.1.xml"),
+              accessor.RootFolder() + "Missing/TTestPerson.q.1.xml");
+}
+
 // Dispose deletes the stored file, not the one of an Id changed since.
 TEST_F(PermaXMLFilesTest, DeleteRemovesTheStoredFileAndReportsFailures)
 {

@@ -42,6 +42,12 @@ qint64 FolderModified(const QString& folder)
     return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
+// The key of a folder's index: "/" separators and a trailing one, however the folder was named.
+QString FolderKey(const QString& folder)
+{
+    return IncludeTrailingPathDelimiter(ToNativePath(folder));
+}
+
 }  // namespace
 
 TXMLObjectFileName ParseObjectFileName(const QString& fileName)
@@ -83,6 +89,7 @@ void TXMLFilesAccessor::SetRootFolder(const QString& value)
 void TXMLFilesAccessor::DoConnect()
 {
     ensuredStorages_.clear();
+    folderIndexes_.clear();
     connected_ = DirectoryExists(RootFolder());
 }
 
@@ -112,6 +119,31 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
     return RootFolder() + storageName + u'/' + objectClassName + u'.' + objectId + QStringLiteral(".1.xml");
 }
 
+QString TXMLFilesAccessor::TFolderIndex::Find(const QString& name) const
+{
+    QString listed;
+    const auto [first, last] = Names.equal_range(FoldedName(name));
+    for (auto it = first; it != last; ++it) {
+        if (it.value() == name)
+            return name;
+        listed = it.value();
+    }
+    return listed;
+}
+
+QStringList TXMLFilesAccessor::ListFolder(const QString& folder)
+{
+    TFolderIndex& index = folderIndexes_[FolderKey(folder)];
+    // The stamp is taken first: a change made while listing leaves the stamp behind the folder's.
+    index.Modified = FolderModified(folder);
+    const QStringList names = FindFiles(folder, QStringLiteral("*"));
+    index.Names.clear();
+    index.Names.reserve(names.size());
+    for (const QString& name : names)
+        index.Names.insert(FoldedName(name), name);
+    return names;
+}
+
 QString TXMLFilesAccessor::ExistingFileName(const QString& fileName)
 {
     bool exists = false;
@@ -127,40 +159,54 @@ QString TXMLFilesAccessor::ExistingFileName(const QString& fileName, bool& exist
     const qint64 modified = FolderModified(folder);
     if (modified < 0)
         return fileName;
-    TFolderIndex& index = folderIndexes_[folder];
-    const QString key = FoldedName(ExtractFileName(fileName));
+    const QString key = FolderKey(folder);
+    const QString name = ExtractFileName(fileName);
     // The folder's time stamp may not have moved for a change made within its resolution, so a
     // name found that is gone makes the index be read again.
-    for (bool fresh = index.Modified != modified;; fresh = true) {
-        if (fresh) {
-            index.Names.clear();
-            for (const QString& name : FindFiles(folder, QStringLiteral("*")))
-                index.Names.insert(FoldedName(name), name);
-            index.Modified = modified;
-        }
-        const auto found = index.Names.constFind(key);
-        if (found == index.Names.constEnd())
+    for (bool fresh = folderIndexes_.value(key).Modified != modified;; fresh = true) {
+        if (fresh)
+            ListFolder(folder);
+        const QString listed = folderIndexes_.value(key).Find(name);
+        if (listed.isEmpty())
             return fileName;
-        if (FileExists(folder + found.value())) {
+        if (FileExists(folder + listed)) {
             exists = true;
-            return folder + found.value();
+            return folder + listed;
         }
         if (fresh)
             return fileName;
     }
 }
 
+QString TXMLFilesAccessor::ListedFileName(const QString& fileName)
+{
+    const QString folder = ExtractFilePath(fileName);
+    const QString key = FolderKey(folder);
+    const QString name = ExtractFileName(fileName);
+    if (!folderIndexes_.contains(key))
+        ListFolder(folder);
+    QString listed = folderIndexes_.value(key).Find(name);
+    if (listed.isEmpty()) {
+        // Another program may have added it since the listing.
+        const qint64 modified = FolderModified(folder);
+        if (modified >= 0 && modified != folderIndexes_.value(key).Modified) {
+            ListFolder(folder);
+            listed = folderIndexes_.value(key).Find(name);
+        }
+    }
+    return listed.isEmpty() || listed == name ? fileName : folder + listed;
+}
+
 void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
 {
     const QString folder = ExtractFilePath(fileName);
-    const auto index = folderIndexes_.find(folder);
+    const auto index = folderIndexes_.find(FolderKey(folder));
     if (index == folderIndexes_.end())
         return;
     const QString name = ExtractFileName(fileName);
+    index->Names.remove(FoldedName(name), name);
     if (exists)
         index->Names.insert(FoldedName(name), name);
-    else
-        index->Names.remove(FoldedName(name));
     index->Modified = FolderModified(folder);
 }
 
@@ -216,10 +262,8 @@ bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectI
     // One open and one read answer for the common case; the case-insensitive search only
     // follows a miss.
     QString existing = fileName;
-    std::optional<QByteArray> bytes;
-    if (!OnCustomLoadXMLFile)
-        bytes = ReadFileWhole(existing);
-    if (!bytes) {
+    const bool read = !OnCustomLoadXMLFile && ReadFileInto(existing, readBytes_);
+    if (!read) {
         existing = ExistingFileName(fileName);
         if (!FileExists(existing))
             return false;
@@ -227,14 +271,13 @@ bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectI
     try {
         if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, existing))
             return true;
-        if (!bytes) {
+        if (!read) {
             QFile file(ToNativePath(existing));
             if (!file.open(QIODevice::ReadOnly))
                 throw EFOpenError(PermaMessage(permamsg::SCannotOpenFile, existing, file.errorString()));
-            bytes = file.readAll();
+            readBytes_ = file.readAll();
         }
-        TBytesStream stream(std::move(*bytes));
-        ReadObjectInFormat(&stream, sfXML, object);
+        ReadObjectFromXml(readBytes_, readText_, object);
     } catch (const Exception& e) {
         throw EInOutError(PermaMessage(permamsg::SFileLoadError, existing, e.Message()));
     }
@@ -327,8 +370,9 @@ bool TXMLFilesAccessor::InternalDeletePermaObject(TPermaObject* object, const QS
 void TXMLFilesAccessor::AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard)
 {
     const QString mask = filterWildCard.isEmpty() ? QStringLiteral("*.xml") : filterWildCard;
-    for (const QString& name : FindFiles(folder, mask))
-        fileList->Add(name);
+    for (const QString& name : ListFolder(folder))
+        if (MatchesMask(name, mask))
+            fileList->Add(name);
 }
 
 void TXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard)

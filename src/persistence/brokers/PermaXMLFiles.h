@@ -85,6 +85,13 @@ public:
     QString ExistingFileName(const QString& fileName);
     // The same, also telling whether the answer exists as a file.
     QString ExistingFileName(const QString& fileName, bool& exists);
+    // The file of that name as its folder's listing spells it: the name itself when listed so,
+    // else the one listed under the same name without regard to case; the name itself when the
+    // folder lists neither. A folder is listed once while connected (a query's listing serves
+    // too) and kept in step with this accessor's own writes and deletions; only a name the
+    // listing lacks costs a look at the folder's time stamp, and a new listing when it moved.
+    // Nothing else touches the disk, so a file can be listed and yet be gone: reading it tells.
+    QString ListedFileName(const QString& fileName);
     // Raises EPermaError for a storage name that is absolute or has a ".." part.
     static void CheckStorageName(const QString& storageName);
 
@@ -123,7 +130,8 @@ protected:
     // object file asks for it, and a folder found or made is not looked for again (a write
     // still makes a missing folder itself).
     void EnsureStorageFolderOnce(const QString& storageName);
-    // The matching file names of one folder, appended.
+    // The matching file names of one folder, appended; the same listing becomes the folder's
+    // index of names.
     void AppendFolderFiles(TStringList* fileList, const QString& folder, const QString& filterWildCard);
 
 private:
@@ -143,13 +151,22 @@ private:
     struct TFolderIndex {
         // The folder's modification time in nanoseconds.
         qint64 Modified = -1;
-        QHash<QString, QString> Names;
+        QMultiHash<QString, QString> Names;
+        // The name as listed: itself when listed so, else one listed under its folded form;
+        // empty when none is.
+        QString Find(const QString& name) const;
     };
+    // Lists the folder into its index (made when missing); answers every name, sorted as
+    // FindFiles sorts them.
+    QStringList ListFolder(const QString& folder);
 
     bool connected_ = false;
     QString rootFolder_;
     TXMLFileFormat xmlFileFormat_ = xffUtf8;
     QHash<QString, TFolderIndex> folderIndexes_;
+    // The last file read and its decoded text: their room serves the next file.
+    QByteArray readBytes_;
+    QString readText_;
     QSet<QString> ensuredStorages_;
 
     struct TJournal {

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <array>
+#include <atomic>
 #include <typeinfo>
 
 namespace corvix {
@@ -30,6 +32,7 @@ public:
         byName_.insert(ClassNameOf(cls), cls);
         infos_[cls] = std::move(info);
         nearest_.clear();
+        generation_.fetch_add(1, std::memory_order_release);
     }
 
     const TPermaClassInfo* Find(TClass cls)
@@ -51,14 +54,18 @@ public:
 
     const TPermaClassInfo* FindNearest(TClass cls, const std::type_info& kind, bool (*accepts)(const TPermaClassInfo*))
     {
-        QMutexLocker lock(&mutex_);
+        // Asked for every object made and read: each thread keeps its last answers in a small
+        // table of its own, good until the next registration, and takes no lock for them.
+        static thread_local std::array<NearestSlot, 64> remembered;
         const NearestKey key{cls, &kind};
-        if (auto it = nearest_.find(key); it != nearest_.end())
-            return it->second;
-        for (TClass c = cls; c; c = c->superClass())
-            if (auto it = infos_.find(c); it != infos_.end() && accepts(it->second.get()))
-                return nearest_[key] = it->second.get();
-        return nullptr;
+        NearestSlot& slot = remembered[NearestKeyHash()(key) % remembered.size()];
+        const unsigned generation = generation_.load(std::memory_order_acquire);
+        if (slot.Info && slot.Key == key && slot.Generation == generation)
+            return slot.Info;
+        const TPermaClassInfo* found = FindNearestLocked(key, accepts);
+        if (found)
+            slot = {key, found, generation};
+        return found;
     }
 
 private:
@@ -71,7 +78,26 @@ private:
         }
     };
 
+    struct NearestSlot {
+        NearestKey Key{};
+        const TPermaClassInfo* Info = nullptr;
+        unsigned Generation = 0;
+    };
+
+    const TPermaClassInfo* FindNearestLocked(const NearestKey& key, bool (*accepts)(const TPermaClassInfo*))
+    {
+        QMutexLocker lock(&mutex_);
+        if (auto it = nearest_.find(key); it != nearest_.end())
+            return it->second;
+        for (TClass c = key.first; c; c = c->superClass())
+            if (auto it = infos_.find(c); it != infos_.end() && accepts(it->second.get()))
+                return nearest_[key] = it->second.get();
+        return nullptr;
+    }
+
     QMutex mutex_;
+    // Moved by every registration; a thread's remembered answers hold for one value of it.
+    std::atomic<unsigned> generation_{1};
     std::unordered_map<TClass, std::unique_ptr<TPermaClassInfo>> infos_;
     QHash<QString, TClass> byName_;
     // Nearest infos by (class, kind) as FindNearest answered them; emptied by every registration.

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <array>
 #include <cmath>
@@ -802,6 +803,18 @@ TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPer
     }
     }
     return nullptr;
+}
+
+TPersistent* ReadObjectFromXml(QByteArrayView utf8, QString& text, TPersistent* obj, void* arg)
+{
+    // Decoded as QString::fromUtf8 decodes: a byte-order mark is kept as a character.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    text.resize(utf8.size());
+    const QChar* end = decoder.appendToBuffer(text.data(), utf8);
+    text.truncate(end - text.constData());
+    TPermaXMLObjectReader reader(text);
+    reader.Processor()->SkipProcessingInstruction();
+    return reader.ReadObject(obj, arg);
 }
 
 void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj)

@@ -234,6 +234,9 @@ qint64 ConvertXmlToBinary(const QString& input, TStream* output, qint64 position
 TPersistent* ReadObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj = nullptr,
                                 void* arg = nullptr);
 void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj);
+// Reads an object from its XML form in UTF-8, as ReadObjectInFormat does from a stream of it;
+// the text is decoded into `text`, whose room is kept for the next object.
+TPersistent* ReadObjectFromXml(QByteArrayView utf8, QString& text, TPersistent* obj = nullptr, void* arg = nullptr);
 
 // Number texts of the XML form: a full stop as decimal separator; reading also takes a comma.
 QString FloatToXmlText(double value);

@@ -49,11 +49,11 @@ void TPermaObjectState::Assign(const TPersistent* source)
 TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
                                                  TComponent* connector, TPermaAbstractObjectData* objectData) const
 {
-    TPermaObject* object = NewInstanceOn(connector);
-    // Until prepared, the bare instance goes without any hook.
-    auto undo = qScopeGuard([object] { delete object; });
-    TPermaObjectStore* store = object->GetObjectStore();
-    TPermaObject* inMemory = store->Find(object->ReformatID(objectId));
+    // An object in memory is found before any instance is made: a new one would go again at
+    // once, without any hook.
+    TPermaConnector* resolved = ResolveObjectConnector(connector);
+    TPermaObjectStore* store = resolved->EnsureObjectStore(ClassType());
+    TPermaObject* inMemory = store->Find(ReformatID(objectId));
     if (!inMemory && createIfMissing)
         inMemory = store->FindCreated(objectId);
     if (inMemory) {
@@ -62,6 +62,9 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
             inMemory->Refresh();
         return held.Release();
     }
+    TPermaObject* object = NewInstanceOn(resolved);
+    // Until prepared, the bare instance goes without any hook.
+    auto undo = qScopeGuard([object] { delete object; });
     object->PrepareInstance();
     undo.dismiss();
     TPermaHolder<TPermaObject> held(object);
