@@ -8,8 +8,6 @@
 #include "VtPermaSettings.h"
 #include "VtStrUtils.h"
 
-#include <QScopedValueRollback>
-
 namespace corvix {
 
 namespace {
@@ -92,15 +90,15 @@ bool EffectiveVisible(const A* attribute, bool stored)
     return attribute->IsTranslation() && !attribute->ShowTrx() ? false : stored;
 }
 
+// The ShowTrx an attribute keeps for value; a shown translation is visible as its original is.
 template <class A>
-void SetShowTrxOf(A* attribute, bool value, bool& showTrx)
+bool ShowTrxOf(A* attribute, bool value)
 {
-    if (!attribute->IsTranslation() || !attribute->OwnerMultiLangAttr()) {
-        showTrx = false;
-        return;
-    }
-    showTrx = value && IsDataLanguageCode(attribute->Name().left(3));
+    if (!attribute->IsTranslation() || !attribute->OwnerMultiLangAttr())
+        return false;
+    const bool showTrx = value && IsDataLanguageCode(attribute->Name().left(3));
     attribute->SetVisible(showTrx && attribute->OwnerMultiLangAttr()->Visible());
+    return showTrx;
 }
 
 template <class A>
@@ -180,46 +178,46 @@ bool TVtPermaString::isNull() const
 
 bool TVtPermaString::Visible() const
 {
-    return EffectiveVisible(this, visible_);
+    return EffectiveVisible(this, !KindFlag(TVtEditFlags::Hidden));
 }
 
 void TVtPermaString::SetVisible(bool value)
 {
-    visible_ = value;
+    SetKindFlag(TVtEditFlags::Hidden, !value);
     if (IsMultiLanguage())
         ForEachTranslation<TVtPermaString>(this, [value](TAppLanguage, TVtPermaString* t) { t->SetVisible(value); });
 }
 
 void TVtPermaString::SetReadOnly(bool value)
 {
-    readOnly_ = value;
+    SetKindFlag(TVtEditFlags::ReadOnly, value);
     if (IsMultiLanguage())
         ForEachTranslation<TVtPermaString>(this, [value](TAppLanguage, TVtPermaString* t) { t->SetReadOnly(value); });
 }
 
 void TVtPermaString::SetShowTrx(bool value)
 {
-    SetShowTrxOf(this, value, showTrx_);
+    SetKindFlag(TVtEditFlags::ShowTrx, ShowTrxOf(this, value));
 }
 
 void TVtPermaString::SetValue(const QString& value)
 {
     const QString converted = CaseConverted(value, CharCase());
     TPermaAttributeMetadata* metadata = Metadata();
-    if (!reading_ && metadata && metadata->Size() > 0 && converted.size() > metadata->Size())
+    if (!KindFlag(TVtEditFlags::Reading) && metadata && metadata->Size() > 0 && converted.size() > metadata->Size())
         throw EPermaValidationError(VtPermaMessages::ERR_STRING_TOO_LONG(), nullptr, {Name(), metadata->Size()});
     TPermaString::SetValue(converted);
 }
 
 void TVtPermaString::ReadValue(TPermaReader* reader)
 {
-    QScopedValueRollback keep(reading_, true);
+    const auto keep = KindFlagForScope(TVtEditFlags::Reading);
     TPermaString::ReadValue(reader);
 }
 
 void TVtPermaString::ReadXmlValue(TPermaXMLObjectReader* reader)
 {
-    QScopedValueRollback keep(reading_, true);
+    const auto keep = KindFlagForScope(TVtEditFlags::Reading);
     TPermaString::ReadXmlValue(reader);
 }
 
@@ -251,7 +249,7 @@ bool TVtPermaString::AutoTrxAttributes(bool forceTranslation)
 void TVtPermaString::AssignMultiLanguage(TVtPermaString* source, const TAssignTranslationStringAttributes& callback,
                                          const QString& prefix, const QString& postFix, bool append)
 {
-    QScopedValueRollback keep(assigningMultiLanguage_, true);
+    const auto keep = KindFlagForScope(TVtEditFlags::AssigningMultiLanguage);
     SetValue(Appended(Value(), prefix + source->Value() + postFix, append));
     ForEachTranslationPair(this, source, [&](TAppLanguage language, TVtPermaString* other, TVtPermaString* own) {
         if (callback)
@@ -302,26 +300,26 @@ bool TVtPermaMemo::isNull() const
 
 bool TVtPermaMemo::Visible() const
 {
-    return EffectiveVisible(this, visible_);
+    return EffectiveVisible(this, !KindFlag(TVtEditFlags::Hidden));
 }
 
 void TVtPermaMemo::SetVisible(bool value)
 {
-    visible_ = value;
+    SetKindFlag(TVtEditFlags::Hidden, !value);
     if (IsMultiLanguage())
         ForEachTranslation<TVtPermaMemo>(this, [value](TAppLanguage, TVtPermaMemo* t) { t->SetVisible(value); });
 }
 
 void TVtPermaMemo::SetReadOnly(bool value)
 {
-    readOnly_ = value;
+    SetKindFlag(TVtEditFlags::ReadOnly, value);
     if (IsMultiLanguage())
         ForEachTranslation<TVtPermaMemo>(this, [value](TAppLanguage, TVtPermaMemo* t) { t->SetReadOnly(value); });
 }
 
 void TVtPermaMemo::SetShowTrx(bool value)
 {
-    SetShowTrxOf(this, value, showTrx_);
+    SetKindFlag(TVtEditFlags::ShowTrx, ShowTrxOf(this, value));
 }
 
 void TVtPermaMemo::SetValue(const QString& value)
@@ -337,7 +335,7 @@ void TVtPermaMemo::Assign(const TPersistent* source)
         SetCharCase(other->CharCase());
         SetIsMultiLanguage(other->IsMultiLanguage());
         SetIsTranslation(other->IsTranslation());
-        showTrx_ = other->showTrx_;
+        SetKindFlag(TVtEditFlags::ShowTrx, other->ShowTrx());
     }
 }
 
@@ -359,7 +357,7 @@ bool TVtPermaMemo::AutoTrxAttributes(bool forceTranslation)
 void TVtPermaMemo::AssignMultiLanguage(TVtPermaMemo* source, const TAssignTranslationMemoAttributes& callback,
                                        const QString& prefix, const QString& postFix, bool append)
 {
-    QScopedValueRollback keep(assigningMultiLanguage_, true);
+    const auto keep = KindFlagForScope(TVtEditFlags::AssigningMultiLanguage);
     SetValue(AppendedLine(Value(), prefix + source->Value() + postFix, append));
     ForEachTranslationPair(this, source, [&](TAppLanguage language, TVtPermaMemo* other, TVtPermaMemo* own) {
         if (callback)
@@ -373,7 +371,7 @@ void TVtPermaMemo::AssignMultiLanguageString(TVtPermaString* source,
                                              const TAssignTranslationStringToMemoAttributes& callback,
                                              const QString& prefix, const QString& postFix, bool append)
 {
-    QScopedValueRollback keep(assigningMultiLanguage_, true);
+    const auto keep = KindFlagForScope(TVtEditFlags::AssigningMultiLanguage);
     SetValue(prefix + source->Value() + postFix);
     ForEachTranslationPair(this, source, [&](TAppLanguage language, TVtPermaString* other, TVtPermaMemo* own) {
         if (callback)
@@ -486,12 +484,12 @@ TVtPermaReference::~TVtPermaReference()
 
 void TVtPermaReference::SetOldReferencedObject(TPermaObject* value)
 {
-    if (value == oldReferencedObject_)
+    if (value == OldReferencedObject())
         return;
-    TPermaHolder<TPermaObject> previous(oldReferencedObject_);
+    TPermaHolder<TPermaObject> previous(OldReferencedObject());
     if (value)
         value->AddRef();
-    oldReferencedObject_ = value;
+    Seldom().OldReferencedObject = value;
 }
 
 void TVtPermaReference::CheckValid(TStringList* errorList, const QString& attributeDescription)

@@ -11,6 +11,7 @@
 #include "VtMultiLanguage.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -45,26 +46,136 @@ public:                                                                         
                                                                                                    \
 private:
 
-// The edit settings of most business attributes, with CheckValid.
-#define CORVIX_VT_EDIT_PROPERTIES                   \
-    CORVIX_PROPERTY(bool, Required, required_)      \
-    CORVIX_PROPERTY(int, Position, position_)       \
-    CORVIX_PROPERTY(int, DisplaySize, displaySize_) \
-    CORVIX_VT_CHECK_VALID
+// The flags of the business attributes, kept in the attribute's kind bits.
+struct TVtEditFlags {
+    static constexpr std::uint16_t Required = 0x0001;
+    // Visible is on unless this is set.
+    static constexpr std::uint16_t Hidden = 0x0002;
+    static constexpr std::uint16_t ReadOnly = 0x0004;
+    static constexpr std::uint16_t ShowTrx = 0x0008;
+    static constexpr std::uint16_t AssigningMultiLanguage = 0x0010;
+    static constexpr std::uint16_t Reading = 0x0020;
+    static constexpr std::uint16_t IsMultiLanguage = 0x0040;
+    static constexpr std::uint16_t IsTranslation = 0x0080;
+    static constexpr std::uint16_t DefaultValue = 0x0100;
+    static constexpr std::uint16_t CharCaseMask = 0x0600;
+    static constexpr int CharCaseShift = 9;
+};
 
-// Visible and ReadOnly as plain settings.
-#define CORVIX_VT_PLAIN_VISIBILITY                         \
-    CORVIX_PROPERTY_DEFAULT(bool, Visible, visible_, true) \
-    CORVIX_PROPERTY(bool, ReadOnly, readOnly_)
+// The edit settings an attribute seldom holds (most keep the defaults all their life), in a
+// record made when one of them is first set to something else; a kind with more of them
+// derives its own record.
+struct TVtEditRecord {
+    int Position = 0;
+    int DisplaySize = 0;
+};
 
-// What a string or memo attribute seldom holds, made when first set (most attributes never need
-// it, and an attribute costs less without it): its default text and its translation links.
+template <class T>
+struct TVtLimitsRecord : TVtEditRecord {
+    T MinValue{};
+    T MaxValue{};
+    T DefaultValue{};
+};
+
+struct TVtFloatRecord : TVtLimitsRecord<double> {
+    QString DisplayFormat;
+};
+
+struct TVtReferenceRecord : TVtEditRecord {
+    TPermaObject* OldReferencedObject = nullptr;
+};
+
+// What a string or memo attribute seldom holds: its edit settings, its default text and its
+// translation links.
 template <class A>
-struct TVtSeldomTextParts {
+struct TVtSeldomTextParts : TVtEditRecord {
     QString DefaultValue;
     A* OwnerMultiLangAttr = nullptr;
     std::array<A*, AppLanguageCount> MultiLangTrxAttributes{};
 };
+
+// The record of the seldom settings, absent until first needed.
+#define CORVIX_VT_SELDOM(Record)                  \
+private:                                          \
+    Record& Seldom()                              \
+    {                                             \
+        if (!seldom_)                             \
+            seldom_ = std::make_unique<Record>(); \
+        return *seldom_;                          \
+    }                                             \
+    std::unique_ptr<Record> seldom_;
+
+// A published edit setting of the seldom record: reading it while there is no record gives the
+// default, and setting the default while there is none makes no record.
+#define CORVIX_VT_SELDOM_PROPERTY(Type, Name, Default)  \
+    CORVIX_PUBLISHED(Type, Name)                        \
+public:                                                 \
+    Type Name() const                                   \
+    {                                                   \
+        return seldom_ ? seldom_->Name : Type(Default); \
+    }                                                   \
+    void Set##Name(const Type& value)                   \
+    {                                                   \
+        if (seldom_ || value != Type(Default))          \
+            Seldom().Name = value;                      \
+    }                                                   \
+                                                        \
+private:
+
+// A published Boolean edit setting kept as a flag (false by default).
+#define CORVIX_VT_FLAG_PROPERTY(Name)           \
+    CORVIX_PUBLISHED(bool, Name)                \
+public:                                         \
+    bool Name() const                           \
+    {                                           \
+        return KindFlag(TVtEditFlags::Name);    \
+    }                                           \
+    void Set##Name(const bool& value)           \
+    {                                           \
+        SetKindFlag(TVtEditFlags::Name, value); \
+    }                                           \
+                                                \
+private:
+
+// The letter case of a string or memo, in two of its flag bits.
+#define CORVIX_VT_CHAR_CASE                                                                                 \
+    CORVIX_PUBLISHED(corvix::vtclasses_enums::TVtCharCase, CharCase)                                        \
+public:                                                                                                     \
+    vtclasses_enums::TVtCharCase CharCase() const                                                           \
+    {                                                                                                       \
+        return static_cast<vtclasses_enums::TVtCharCase>(                                                   \
+            KindBits(TVtEditFlags::CharCaseMask, TVtEditFlags::CharCaseShift));                             \
+    }                                                                                                       \
+    void SetCharCase(const vtclasses_enums::TVtCharCase& value)                                             \
+    {                                                                                                       \
+        SetKindBits(TVtEditFlags::CharCaseMask, TVtEditFlags::CharCaseShift, static_cast<unsigned>(value)); \
+    }                                                                                                       \
+                                                                                                            \
+private:
+
+// The edit settings of most business attributes, with CheckValid.
+#define CORVIX_VT_EDIT_PROPERTIES                  \
+    CORVIX_VT_FLAG_PROPERTY(Required)              \
+    CORVIX_VT_SELDOM_PROPERTY(int, Position, 0)    \
+    CORVIX_VT_SELDOM_PROPERTY(int, DisplaySize, 0) \
+    CORVIX_VT_CHECK_VALID
+
+// Visible and ReadOnly as plain settings.
+#define CORVIX_VT_PLAIN_VISIBILITY                 \
+    CORVIX_PUBLISHED(bool, Visible)                \
+    CORVIX_DEFAULT(Visible, "true")                \
+public:                                            \
+    bool Visible() const                           \
+    {                                              \
+        return !KindFlag(TVtEditFlags::Hidden);    \
+    }                                              \
+    void SetVisible(const bool& value)             \
+    {                                              \
+        SetKindFlag(TVtEditFlags::Hidden, !value); \
+    }                                              \
+                                                   \
+private:                                           \
+    CORVIX_VT_FLAG_PROPERTY(ReadOnly)
 
 // The translation links of a string or memo attribute A, kept in its seldom parts.
 #define CORVIX_VT_TRANSLATION_LINKS(A)                                        \
@@ -89,15 +200,7 @@ public:                                                                       \
         if (value || seldom_)                                                 \
             Seldom().MultiLangTrxAttributes[language] = value;                \
     }                                                                         \
-                                                                              \
-private:                                                                      \
-    TVtSeldomTextParts<A>& Seldom()                                           \
-    {                                                                         \
-        if (!seldom_)                                                         \
-            seldom_ = std::make_unique<TVtSeldomTextParts<A>>();              \
-        return *seldom_;                                                      \
-    }                                                                         \
-    std::unique_ptr<TVtSeldomTextParts<A>> seldom_;
+    CORVIX_VT_SELDOM(TVtSeldomTextParts<A>)
 
 // The property and member macros below stand on their own lines.
 // clang-format off
@@ -112,9 +215,9 @@ class TVtPermaString : public TPermaString {
     CORVIX_PUBLISHED_DEFAULT(bool, Visible, "True")
     CORVIX_PUBLISHED(bool, ReadOnly)
     CORVIX_PUBLISHED(QString, DefaultValue)
-    CORVIX_PROPERTY(corvix::vtclasses_enums::TVtCharCase, CharCase, charCase_)
-    CORVIX_PROPERTY(bool, IsMultiLanguage, isMultiLanguage_)
-    CORVIX_PROPERTY(bool, IsTranslation, isTranslation_)
+    CORVIX_VT_CHAR_CASE
+    CORVIX_VT_FLAG_PROPERTY(IsMultiLanguage)
+    CORVIX_VT_FLAG_PROPERTY(IsTranslation)
     CORVIX_PUBLISHED(bool, ShowTrx)
 public:
     Q_INVOKABLE bool isNull() const;
@@ -122,11 +225,11 @@ public:
     bool Visible() const;
     // Also written to every translation of a multi-language attribute.
     void SetVisible(bool value);
-    bool ReadOnly() const { return readOnly_; }
+    bool ReadOnly() const { return KindFlag(TVtEditFlags::ReadOnly); }
     void SetReadOnly(bool value);
-    bool ShowTrx() const { return showTrx_; }
+    bool ShowTrx() const { return KindFlag(TVtEditFlags::ShowTrx); }
     void SetShowTrx(bool value);
-    bool AssigningMultiLanguage() const { return assigningMultiLanguage_; }
+    bool AssigningMultiLanguage() const { return KindFlag(TVtEditFlags::AssigningMultiLanguage); }
 
     QString DefaultValue() const { return seldom_ ? seldom_->DefaultValue : QString(); }
     void SetDefaultValue(const QString& value)
@@ -154,11 +257,6 @@ protected:
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
 
 private:
-    bool visible_ = true;
-    bool readOnly_ = false;
-    bool showTrx_ = false;
-    bool assigningMultiLanguage_ = false;
-    bool reading_ = false;
     CORVIX_VT_TRANSLATION_LINKS(TVtPermaString)
 };
 
@@ -168,20 +266,19 @@ class TVtPermaMemo : public TPermaMemo {
     CORVIX_VT_EDIT_PROPERTIES
     CORVIX_PUBLISHED_DEFAULT(bool, Visible, "True")
     CORVIX_PUBLISHED(bool, ReadOnly)
-    CORVIX_PROPERTY(corvix::vtclasses_enums::TVtCharCase, CharCase, charCase_)
-    CORVIX_PROPERTY(bool, IsMultiLanguage, isMultiLanguage_)
-    CORVIX_PROPERTY(bool, IsTranslation, isTranslation_)
+    CORVIX_VT_CHAR_CASE
+    CORVIX_VT_FLAG_PROPERTY(IsMultiLanguage)
+    CORVIX_VT_FLAG_PROPERTY(IsTranslation)
     CORVIX_PUBLISHED(bool, ShowTrx)
 public:
     Q_INVOKABLE bool isNull() const;
     bool Visible() const;
     void SetVisible(bool value);
-    bool ReadOnly() const { return readOnly_; }
+    bool ReadOnly() const { return KindFlag(TVtEditFlags::ReadOnly); }
     void SetReadOnly(bool value);
-    bool ShowTrx() const { return showTrx_; }
+    bool ShowTrx() const { return KindFlag(TVtEditFlags::ShowTrx); }
     void SetShowTrx(bool value);
-    bool AssigningMultiLanguage() const { return assigningMultiLanguage_; }
-
+    bool AssigningMultiLanguage() const { return KindFlag(TVtEditFlags::AssigningMultiLanguage); }
 
     // The letter case applied; never cut.
     void SetValue(const QString& value) override;
@@ -198,10 +295,6 @@ public:
                                   bool append = false);
 
 private:
-    bool visible_ = true;
-    bool readOnly_ = false;
-    bool showTrx_ = false;
-    bool assigningMultiLanguage_ = false;
     CORVIX_VT_TRANSLATION_LINKS(TVtPermaMemo)
 };
 
@@ -210,12 +303,15 @@ class TVtPermaInteger : public TPermaInteger {
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
     CORVIX_VT_PLAIN_VISIBILITY
-    CORVIX_PROPERTY(int, MinValue, minValue_)
-    CORVIX_PROPERTY(int, MaxValue, maxValue_)
-    CORVIX_PROPERTY(int, DefaultValue, defaultValue_)
+    CORVIX_VT_SELDOM_PROPERTY(int, MinValue, 0)
+    CORVIX_VT_SELDOM_PROPERTY(int, MaxValue, 0)
+    CORVIX_VT_SELDOM_PROPERTY(int, DefaultValue, 0)
 public:
     Q_INVOKABLE bool isNull() const { return Value() == 0; }
     void Assign(const TPersistent* source) override;
+
+private:
+    CORVIX_VT_SELDOM(TVtLimitsRecord<int>)
 };
 
 class TVtPermaFloat : public TPermaFloat {
@@ -223,13 +319,16 @@ class TVtPermaFloat : public TPermaFloat {
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
     CORVIX_VT_PLAIN_VISIBILITY
-    CORVIX_PROPERTY(QString, DisplayFormat, displayFormat_)
-    CORVIX_PROPERTY(double, MinValue, minValue_)
-    CORVIX_PROPERTY(double, MaxValue, maxValue_)
-    CORVIX_PROPERTY(double, DefaultValue, defaultValue_)
+    CORVIX_VT_SELDOM_PROPERTY(QString, DisplayFormat, QString())
+    CORVIX_VT_SELDOM_PROPERTY(double, MinValue, 0)
+    CORVIX_VT_SELDOM_PROPERTY(double, MaxValue, 0)
+    CORVIX_VT_SELDOM_PROPERTY(double, DefaultValue, 0)
 public:
     Q_INVOKABLE bool isNull() const { return Value() == 0.0; }
     void Assign(const TPersistent* source) override;
+
+private:
+    CORVIX_VT_SELDOM(TVtFloatRecord)
 };
 
 class TVtPermaBoolean : public TPermaBoolean {
@@ -237,10 +336,13 @@ class TVtPermaBoolean : public TPermaBoolean {
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
     CORVIX_VT_PLAIN_VISIBILITY
-    CORVIX_PROPERTY(bool, DefaultValue, defaultValue_)
+    CORVIX_VT_FLAG_PROPERTY(DefaultValue)
 public:
     Q_INVOKABLE bool isNull() const { return false; }
     void Assign(const TPersistent* source) override;
+
+private:
+    CORVIX_VT_SELDOM(TVtEditRecord)
 };
 
 class TVtPermaDateTime : public TPermaDateTime {
@@ -248,37 +350,40 @@ class TVtPermaDateTime : public TPermaDateTime {
     CORVIX_CLASS
     CORVIX_VT_EDIT_PROPERTIES
     CORVIX_VT_PLAIN_VISIBILITY
-    CORVIX_PROPERTY(double, MinValue, minValue_)
+    CORVIX_VT_SELDOM_PROPERTY(double, MinValue, 0)
     Q_CLASSINFO("type:MinValue", "TDateTime")
-    CORVIX_PROPERTY(double, MaxValue, maxValue_)
+    CORVIX_VT_SELDOM_PROPERTY(double, MaxValue, 0)
     Q_CLASSINFO("type:MaxValue", "TDateTime")
-    CORVIX_PROPERTY(double, DefaultValue, defaultValue_)
+    CORVIX_VT_SELDOM_PROPERTY(double, DefaultValue, 0)
     Q_CLASSINFO("type:DefaultValue", "TDateTime")
 public:
     // A time of day (edit mask "!99:99:99;1; " or "!99:99;1; ") that is required is never null.
     Q_INVOKABLE bool isNull() const;
     void Assign(const TPersistent* source) override;
+
+private:
+    CORVIX_VT_SELDOM(TVtLimitsRecord<double>)
 };
 
 class TVtPermaReference : public TPermaReference {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PROPERTY(bool, Required, required_)
-    CORVIX_PROPERTY(int, DisplaySize, displaySize_)
-    CORVIX_PROPERTY(int, Position, position_)
+    CORVIX_VT_FLAG_PROPERTY(Required)
+    CORVIX_VT_SELDOM_PROPERTY(int, DisplaySize, 0)
+    CORVIX_VT_SELDOM_PROPERTY(int, Position, 0)
     CORVIX_VT_PLAIN_VISIBILITY
     CORVIX_PUBLISHED(corvix::TPermaObject*, OldReferencedObject)
     CORVIX_VT_CHECK_VALID
 public:
     ~TVtPermaReference() override;
     Q_INVOKABLE bool isNull() const { return Value() == nullptr; }
-    TPermaObject* OldReferencedObject() const { return oldReferencedObject_; }
+    TPermaObject* OldReferencedObject() const { return seldom_ ? seldom_->OldReferencedObject : nullptr; }
     // Holds one count on the object.
     void SetOldReferencedObject(TPermaObject* value);
     void Assign(const TPersistent* source) override;
 
 private:
-    TPermaObject* oldReferencedObject_ = nullptr;
+    CORVIX_VT_SELDOM(TVtReferenceRecord)
 };
 
 // What the owner of business containers does for them (the business object implements it): the
@@ -298,14 +403,18 @@ protected:
 class TVtPermaReferences : public TPermaReferences {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PROPERTY(bool, Required, required_)
-    CORVIX_PROPERTY(int, Position, position_)
+    CORVIX_VT_FLAG_PROPERTY(Required)
+    CORVIX_VT_SELDOM_PROPERTY(int, Position, 0)
     CORVIX_VT_PLAIN_VISIBILITY
     CORVIX_VT_CHECK_VALID
 public:
     // Not published.
-    int DisplaySize() const { return displaySize_; }
-    void SetDisplaySize(int value) { displaySize_ = value; }
+    int DisplaySize() const { return seldom_ ? seldom_->DisplaySize : 0; }
+    void SetDisplaySize(int value)
+    {
+        if (value || seldom_)
+            Seldom().DisplaySize = value;
+    }
     Q_INVOKABLE bool isNull() const { return Count() == 0; }
     void Assign(const TPersistent* source) override;
     // The owner is a business object that lists this container among its detail references.
@@ -323,20 +432,24 @@ protected:
     void InternalMove(int curIndex, int newIndex) override;
 
 private:
-    int displaySize_ = 0;
+    CORVIX_VT_SELDOM(TVtEditRecord)
 };
 
 class TVtPermaParts : public TPermaParts {
     Q_GADGET
     CORVIX_CLASS
-    CORVIX_PROPERTY(bool, Required, required_)
-    CORVIX_PROPERTY(int, Position, position_)
+    CORVIX_VT_FLAG_PROPERTY(Required)
+    CORVIX_VT_SELDOM_PROPERTY(int, Position, 0)
     CORVIX_VT_PLAIN_VISIBILITY
     CORVIX_VT_CHECK_VALID
 public:
     // Not published.
-    int DisplaySize() const { return displaySize_; }
-    void SetDisplaySize(int value) { displaySize_ = value; }
+    int DisplaySize() const { return seldom_ ? seldom_->DisplaySize : 0; }
+    void SetDisplaySize(int value)
+    {
+        if (value || seldom_)
+            Seldom().DisplaySize = value;
+    }
     Q_INVOKABLE bool isNull() const { return Count() == 0; }
     void Assign(const TPersistent* source) override;
 
@@ -344,7 +457,7 @@ protected:
     void InternalMove(int curIndex, int newIndex) override;
 
 private:
-    int displaySize_ = 0;
+    CORVIX_VT_SELDOM(TVtEditRecord)
 };
 
 // clang-format on

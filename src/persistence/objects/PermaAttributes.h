@@ -6,6 +6,7 @@
 #include "PermaMessages.h"
 #include "PermaObject.h"
 
+#include <QScopeGuard>
 #include <QVariant>
 
 #include <cstdint>
@@ -199,10 +200,33 @@ protected:
     bool MetadataUseNull() const;
     QString MetadataEditMask() const;
 
+    // Sixteen bits a kind may use for its own flags; they sit in what would otherwise be padding,
+    // so a flag costs an attribute nothing.
+    bool KindFlag(std::uint16_t flag) const { return (kindFlags_ & flag) != 0; }
+    void SetKindFlag(std::uint16_t flag, bool on)
+    {
+        kindFlags_ =
+            on ? static_cast<std::uint16_t>(kindFlags_ | flag) : static_cast<std::uint16_t>(kindFlags_ & ~flag);
+    }
+    // Sets flag for the scope of the answer, which puts back what it was.
+    [[nodiscard]] auto KindFlagForScope(std::uint16_t flag)
+    {
+        const bool was = KindFlag(flag);
+        SetKindFlag(flag, true);
+        return qScopeGuard([this, flag, was] { SetKindFlag(flag, was); });
+    }
+    // The value of the bits under mask, shifted down to the lowest; and set the same way.
+    unsigned KindBits(std::uint16_t mask, int shift) const { return (kindFlags_ & mask) >> shift; }
+    void SetKindBits(std::uint16_t mask, int shift, unsigned value)
+    {
+        kindFlags_ = static_cast<std::uint16_t>((kindFlags_ & ~mask) | ((value << shift) & mask));
+    }
+
 private:
-    // Two bytes together, so that the kinds' own values fill the rest of the word.
+    // Four bytes together, so that the kinds' own values fill the rest of the word.
     bool isChanged_ : 1 = false;
     std::uint16_t blockRoom_ : 15 = 0;
+    std::uint16_t kindFlags_ = 0;
 };
 
 // The simple kinds.

@@ -2,6 +2,7 @@
 
 #include "Formats.h"
 #include "PermaStreams.h"
+#include "Reflection.h"
 #include "Streams.h"
 #include "StringList.h"
 
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QScopedValueRollback>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace corvix;
 using namespace permatest;
@@ -168,6 +173,66 @@ TEST_F(VtPermaAttributesTest, AssignCopiesTheEditSettings)
     EXPECT_EQ(target.DefaultValue(), 2);
 }
 
+// Every edit setting of every business kind reads its default on a new attribute and reads back
+// what its published property was given, while the others keep their defaults (the flags share
+// bits and the other settings one record); given its default again, it reads the default.
+TEST_F(VtPermaAttributesTest, EditSettingsKeepTheirOwnValues)
+{
+    struct Setting {
+        const char* name;
+        QVariant initial;
+        QVariant other;
+    };
+    const std::vector<Setting> common = {{"Required", false, true},
+                                         {"Position", 0, 7},
+                                         {"DisplaySize", 0, 12},
+                                         {"Visible", true, false},
+                                         {"ReadOnly", false, true}};
+    const std::vector<Setting> text = {{"CharCase", QStringLiteral("ccNormal"), QStringLiteral("ccLowerCase")},
+                                       {"IsMultiLanguage", false, true}};
+    const auto limits = [](QVariant zero, QVariant a, QVariant b, QVariant c) {
+        return std::vector<Setting>{{"MinValue", zero, a}, {"MaxValue", zero, b}, {"DefaultValue", zero, c}};
+    };
+    const auto join = [](std::vector<Setting> a, const std::vector<Setting>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Kind {
+        const char* name;
+        std::function<TPermaAttribute*()> make;
+        std::vector<Setting> settings;
+    };
+    const std::vector<Kind> kinds = {
+        {"string", [] { return new TVtPermaString(); },
+         join(join(common, text), {{"DefaultValue", QString(), QStringLiteral("x")}})},
+        {"memo", [] { return new TVtPermaMemo(); }, join(common, text)},
+        {"integer", [] { return new TVtPermaInteger(); }, join(common, limits(0, -3, 9, 4))},
+        {"float", [] { return new TVtPermaFloat(); },
+         join(join(common, limits(0.0, -1.5, 2.5, 0.25)), {{"DisplayFormat", QString(), QStringLiteral("0.00")}})},
+        {"date", [] { return new TVtPermaDateTime(); }, join(common, limits(0.0, 1.0, 40000.0, 2.0))},
+        {"Boolean", [] { return new TVtPermaBoolean(); }, join(common, {{"DefaultValue", false, true}})},
+        {"reference", [] { return new TVtPermaReference(); }, common},
+        {"parts", [] { return new TVtPermaParts(); }, {common[0], common[1], common[3], common[4]}},
+        {"references", [] { return new TVtPermaReferences(); }, {common[0], common[1], common[3], common[4]}},
+    };
+    for (const Kind& kind : kinds) {
+        std::unique_ptr<TPermaAttribute> attribute(kind.make());
+        const auto expectAll = [&](const char* changed, const char* when) {
+            for (const Setting& setting : kind.settings)
+                EXPECT_EQ(GetPropValue(attribute.get(), setting.name),
+                          qstrcmp(setting.name, changed) == 0 ? setting.other : setting.initial)
+                    << kind.name << " " << setting.name << " " << when;
+        };
+        expectAll("", "new");
+        for (const Setting& setting : kind.settings) {
+            SetPropValue(attribute.get(), setting.name, setting.other);
+            expectAll(setting.name, "set");
+            SetPropValue(attribute.get(), setting.name, setting.initial);
+            expectAll("", "set back");
+        }
+    }
+}
+
 class VtMultiLanguageTest : public VtPermaAttributesTest {
 protected:
     void SetUp() override
@@ -267,6 +332,14 @@ TEST_F(VtPermaAttributesTest, DetailListsAndOldReferences)
     detail->Master_->SetOldReferencedObject(ref.Get());
     EXPECT_EQ(ref->RefCount(), 2);
     detail->Master_->SetOldReferencedObject(nullptr);
+    EXPECT_EQ(ref->RefCount(), 1);
+
+    // The count is given back when the attribute goes with the old reference still kept.
+    {
+        TPermaHolder<TBizDetail> other = NewPermaObject<TBizDetail>(&connector);
+        other->Master_->SetOldReferencedObject(ref.Get());
+        EXPECT_EQ(ref->RefCount(), 2);
+    }
     EXPECT_EQ(ref->RefCount(), 1);
 }
 
