@@ -9,6 +9,7 @@
 #include "PermaConnector.h"
 #include "PermaQuery.h"
 #include "PermaXMLBroker.h"
+#include "UTrgUtils.h"
 #include "VtDBXpress.h"
 #include "WexgGlobal.h"
 #include "dbx/FirebirdDatabase.h"
@@ -18,11 +19,11 @@
 namespace corvix {
 
 using dictionary::RetrieveStored;
-using dictionary::SameName;
 
 TdmDBStructure::TdmDBStructure(TComponent* owner) : TdmQxDBManager(owner)
 {
     SetName(QStringLiteral("dmDBStructure"));
+    SetDictionary(this);
 }
 
 void InitializeDBStructure()
@@ -99,7 +100,7 @@ TDictionaryDatabaseBuild BringDatabaseUpToDictionary(const QString& folder, cons
     return result;
 }
 
-// ---- Dictionary lookups -----------------------------------------------------------------------
+// ---- The dictionary as the manager reads it ---------------------------------------------------
 
 void TdmDBStructure::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName,
                                          TObject* customObject)
@@ -108,7 +109,12 @@ void TdmDBStructure::SetDictionaryParams(const QString& dictionaryDir, const QSt
     dictionaryConnector_ = CheckedCast<TPermaConnector>(customObject, true);
 }
 
-TPermaConnector* TdmDBStructure::Dictionary() const
+void TdmDBStructure::ImportaTabella(const QString& tableName, const QString&)
+{
+    throw Exception(DQxDbManager::MsgErrorImportTable()(tableName));
+}
+
+TPermaConnector* TdmDBStructure::DictConnector() const
 {
     Assert(dictionaryConnector_ != nullptr, QStringLiteral("The dictionary connector is not set"));
     return dictionaryConnector_;
@@ -116,192 +122,15 @@ TPermaConnector* TdmDBStructure::Dictionary() const
 
 std::unique_ptr<TPermaQuery> TdmDBStructure::OpenDictQuery(TClass cls) const
 {
-    std::unique_ptr<TPermaQuery> query = Dictionary()->CreateQuery();
+    std::unique_ptr<TPermaQuery> query = DictConnector()->CreateQuery();
     query->SetCommand(QStringLiteral("SELECT * FROM ") + ClassNameOf(cls) + QStringLiteral(" ORDER BY Id_Help"));
     query->Open();
     return query;
 }
 
-bool TdmDBStructure::ForEachTable(const std::function<bool(TDictTable*)>& step) const
-{
-    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
-    for (int i = 0; i < tables->ObjectCount(); ++i)
-        if (!step(CheckedCast<TDictTable>(tables->Objects(i))))
-            return false;
-    return true;
-}
-
-bool TdmDBStructure::Advance(const TVtProgressEvent& progressEvent, const TMessageFormat<QString>& operation,
-                             const QString& name)
-{
-    return !progressEvent || progressEvent(operation(name), 1);
-}
-
-bool TdmDBStructure::PassesFilters(TDictTable* table, const QString& onlyTable, const QString& onlyModule)
-{
-    return (onlyModule.isEmpty() || SameName(table->GetModuleName(), onlyModule)) &&
-           (onlyTable.isEmpty() || SameName(table->GetTabPhName(), onlyTable));
-}
-
-bool TdmDBStructure::IsDictTable(const QString& physicalName, TDictTable* table)
-{
-    TPermaHolder<TDictTable> retrieved;
-    if (!table) {
-        retrieved = TPermaHolder<TDictTable>(TDictTable::RetrieveByPhName(Dictionary(), physicalName));
-        table = retrieved.Get();
-    }
-    return table && !table->GetTabCache() && !table->GetTabInMem() && !IsDictView(table->GetTabPhName()) &&
-           !IsDictStoredProc(table->GetTabPhName());
-}
-
-bool TdmDBStructure::IsDictView(const QString& name)
-{
-    return bool(RetrieveStored<TDictView>(Dictionary(), name));
-}
-
-bool TdmDBStructure::IsDictStoredProc(const QString& name)
-{
-    return bool(RetrieveStored<TDictStoredProc>(Dictionary(), name));
-}
-
-void TdmDBStructure::LoadDictTableDefs(const QString& logicalName, const QString&, TFieldDefs& fieldDefs,
-                                       TIndexDefs& indexDefs, TStringList& defaultValues,
-                                       const TDbBuildOptions& options)
-{
-    GetDictTableDefs(Dictionary(), logicalName, fieldDefs, indexDefs, defaultValues, options.ForPermaObjects,
-                     options.Multilanguage, options.BlobStreamingXML,
-                     [this](const QString& warning) { AppendWarning(warning); });
-}
-
-int TdmDBStructure::GetTablesCount()
-{
-    return TDictTable::GetTablesCount(Dictionary());
-}
-
-int TdmDBStructure::GetViewsCount()
-{
-    return TDictView::GetViewsCount(Dictionary());
-}
-
-int TdmDBStructure::GetStoredProcCount()
-{
-    return TDictStoredProc::GetStoredProcCount(Dictionary());
-}
-
-int TdmDBStructure::GetScriptsCount()
-{
-    return TDictScript::GetScriptsCount(Dictionary());
-}
-
-void TdmDBStructure::ImportaTabella(const QString& tableName, const QString&)
-{
-    throw Exception(DQxDbManager::MsgErrorImportTable()(tableName));
-}
-
-// ---- The build --------------------------------------------------------------------------------
-
-bool TdmDBStructure::CreateDB(const TDbBuildOptions& options)
-{
-    // The log and the script of this build begin with its first step, the drops included.
-    ClearResults();
-    ReopenMetadata();
-    const auto scripts = [&](const char* code, TDictTable* table) {
-        return !options.ExecuteScriptSQL || ExecDictScripts(QString::fromLatin1(code), table, options);
-    };
-    if (!scripts("BCD", nullptr))
-        return false;
-    if (options.UpdateSP && !ComputeStoredProc(true, false, false, options))
-        return false;
-    if (options.UpdateViews && !ComputeViews(true, false, options))
-        return false;
-    if (options.UpdateSP && !ComputeStoredProc(true, false, true, options))
-        return false;
-    if (options.UpdateRelations && !ComputeRelations(true, false, options))
-        return false;
-    if (options.UpdateTriggers && !ComputeTriggers(true, false, options))
-        return false;
-
-    const auto reconnect = Finally([this] { ReopenMetadata(); });
-    const bool tablesDone = ForEachTable([&](TDictTable* table) {
-        const QString phName = table->GetTabPhName();
-        if (!Advance(options.ProgressEvent, DQxDbManager::MsgCreaTabella(), phName))
-            return false;
-        if (!IsDictTable({}, table) || !PassesFilters(table, options.SingleTable, options.SingleModule))
-            return true;
-        if (!scripts("BCT", table))
-            return false;
-        if (IsPlainTableName(phName)) {
-            UpdateTable(table->GetTabLgName(), phName, {}, options);
-        } else {
-            AppendError(DQxDbManager::MsgCreaAggiornaTabellaFallita()(phName));
-            AppendMsg(WexgGlobal::MsgErrNomeNonValido()(phName));
-        }
-        return scripts("ACT", table);
-    });
-    if (!tablesDone)
-        return false;
-
-    // A data folder that cannot be imported is logged by the import; the build goes on. The
-    // imports leave the relations and triggers to the steps below.
-    TDbBuildOptions importOptions = options;
-    importOptions.UpdateRelations = importOptions.UpdateTriggers = false;
-    bool imported = true;
-    const auto import = [&](bool wanted, const QString& folder, TVtAppendMode appendMode) {
-        if (!wanted)
-            return;
-        const int errors = Errors();
-        if (!ImportXMLTablesIntoDB(folder, appendMode, importOptions) || Errors() != errors)
-            imported = false;
-    };
-    import(options.ExecuteTablesToCopy, GetTablesToCopyPathDelim(), amAppendIfEmpty);
-    import(options.ExecuteTablesToReplace, GetTablesToReplacePathDelim(), amReplace);
-    import(options.ExecuteTablesTranslated, GetTablesTranslatedPathDelim(), amTranslations);
-
-    if (options.UpdateSP && !ComputeStoredProc(false, true, true, options))
-        return false;
-    if (options.UpdateViews && !ComputeViews(false, true, options))
-        return false;
-    if (options.UpdateTriggers && !ComputeTriggers(false, true, options))
-        return false;
-    if (options.UpdateRelations && !ComputeRelations(false, true, options))
-        return false;
-    if (options.UpdateSP && !ComputeStoredProc(false, true, false, options))
-        return false;
-    if (!scripts("ACD", nullptr))
-        return false;
-    return imported;
-}
-
-bool TdmDBStructure::VerifyDB(const TDbBuildOptions& options)
-{
-    ReopenMetadata();
-    return ForEachTable([&](TDictTable* table) {
-        if (!Advance(options.ProgressEvent, DQxDbManager::MsgVerificaClasse(), table->GetTabLgName()))
-            return false;
-        if (IsDictTable({}, table) && PassesFilters(table, options.SingleTable, options.SingleModule))
-            VerifyTable(table->GetTabLgName(), table->GetTabPhName(), options);
-        return true;
-    });
-}
-
-bool TdmDBStructure::UpdateZeroDatesToNullDB(const TDbBuildOptions& options)
-{
-    ReopenMetadata();
-    return ForEachTable([&](TDictTable* table) {
-        const QString phName = table->GetTabPhName();
-        if (!Advance(options.ProgressEvent, DQxDbManager::MsgAggiornaCampiDataZero(), phName))
-            return false;
-        if (IsDictTable({}, table))
-            UpdateZeroDatesTable(table->GetTabLgName(), phName, options);
-        return true;
-    });
-}
-
-// ---- Views and stored procedures --------------------------------------------------------------
-
 namespace {
 
-// The text of the connection's system (NexusDB takes Firebird's).
+// The text of the system (NexusDB takes Firebird's).
 QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, const QString& oracle, const QString& db2)
 {
     switch (sqlType) {
@@ -312,108 +141,219 @@ QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, co
     }
 }
 
-// A view's or a procedure's name as the statements use it.
-QString ObjectName(TPermaObject* object)
-{
-    if (auto* view = dynamic_cast<TDictView*>(object))
-        return view->GetViLgName();
-    if (auto* procedure = dynamic_cast<TDictStoredProc*>(object))
-        return procedure->GetSpLgName();
-    return object->Id();
-}
+// A dictionary table handed to the manager; the owner answers whether it has a database table.
+class TDictTableOfBuild : public TQxDbDictTable {
+public:
+    TDictTableOfBuild(TdmDBStructure* owner, TDictTable* table) : owner_(owner), table_(table) {}
 
-bool IsSystemProcedure(const QString& name)
-{
-    return name.contains(QLatin1String("QxF$"), Qt::CaseInsensitive);
-}
+    QString LogicalName() const override { return table_->GetTabLgName(); }
+    QString PhysicalName() const override { return table_->GetTabPhName(); }
+    QString ModuleName() const override { return table_->GetModuleName(); }
+    bool InDatabase() override { return owner_->HasDatabaseTable({}, table_); }
+
+    QList<TQxDbRelation> Relations() override
+    {
+        QList<TQxDbRelation> relations;
+        for (int i = 0; i < table_->DictRelationCount(); ++i) {
+            TDictRelation* relation = table_->GetDictRelations(i);
+            relations << TQxDbRelation{relation->GetRelName(),     relation->GetRelLookTab(), relation->GetRelLkTFlds(),
+                                       relation->GetRelLgTFlds(),  relation->GetRelUpdMode(), relation->GetRelDelMode(),
+                                       relation->GetRelWithCheck()};
+        }
+        return relations;
+    }
+
+    QList<TQxDbReference> References() override
+    {
+        QList<TQxDbReference> references;
+        for (int i = 0; i < table_->DictFieldCount(); ++i) {
+            TDictField* field = table_->GetDictFields(i);
+            // A reference to an embedded class is one column of this table: no key.
+            if (field->GetFldInherited() || !field->IsReferenceField() || field->FieldKind() == fkCalculated)
+                continue;
+            references << TQxDbReference{field->GetFldPhName(), field->GetFldLkTable(),
+                                         !field->GetFldContainer().isEmpty()};
+        }
+        return references;
+    }
+
+    QList<TQxDbTrigger> SystemTriggers(TSQLType sqlType) override
+    {
+        const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
+        QList<TQxDbTrigger> triggers;
+        const auto add = [&](void (TDictTable::*get)(TSQLType, QString&, QString&)) {
+            TQxDbTrigger trigger;
+            (table_->*get)(sqlType, trigger.Name, trigger.Body);
+            triggers << trigger;
+        };
+        if (settings.AutoClassFields && table_->ContainsReferencesNullable())
+            add(&TDictTable::GetTriggerForAutoClassFields);
+        if (settings.AddTriggersForAutoContainers && table_->ContainsMasterReferences())
+            add(&TDictTable::GetTriggerForAutoContainers);
+        if (settings.AddTriggersForAudit && table_->HasAuditingFields())
+            add(&TDictTable::GetTriggerForAudit);
+        return triggers;
+    }
+
+    QList<TQxDbTrigger> Triggers(TSQLType sqlType) override
+    {
+        QList<TQxDbTrigger> triggers;
+        for (int i = 0; i < table_->DictTriggerCount(); ++i) {
+            TDictTrigger* trigger = table_->GetDictTriggers(i);
+            triggers << TQxDbTrigger{trigger->GetTrgName(), trigger->GetTrgBody(sqlType)};
+        }
+        return triggers;
+    }
+
+private:
+    TdmDBStructure* owner_;
+    TDictTable* table_;
+};
+
+// A table looked up by Id, held while the manager uses it.
+class THeldDictTable : public TDictTableOfBuild {
+public:
+    THeldDictTable(TdmDBStructure* owner, TPermaHolder<TDictTable> table)
+        : TDictTableOfBuild(owner, table.Get()), held_(std::move(table))
+    {}
+
+private:
+    TPermaHolder<TDictTable> held_;
+};
 
 }  // namespace
 
-bool TdmDBStructure::ForEachDictObject(TClass cls, bool backwards, const TMessageFormat<QString>& progressText,
-                                       const TMessageFormat<QString>& failureText,
-                                       const TVtProgressEvent& progressEvent,
-                                       const std::function<void(const QString& name)>& step)
+bool TdmDBStructure::HasDatabaseTable(const QString& physicalName, TDictTable* table)
 {
-    ReopenMetadata();
-    {
-        const std::unique_ptr<TPermaQuery> query = OpenDictQuery(cls);
-        const int count = query->ObjectCount();
-        for (int n = 0; n < count; ++n) {
-            const QString name = ObjectName(CheckedCast<TPermaObject>(query->Objects(backwards ? count - 1 - n : n)));
-            if (!Advance(progressEvent, progressText, name))
-                return false;
-            try {
-                step(name);
-            } catch (const EDatabaseError& e) {
-                AppendError(failureText(name));
-                AppendMsg(e.Message());
-            }
-        }
+    TPermaHolder<TDictTable> retrieved;
+    if (!table) {
+        retrieved = TPermaHolder<TDictTable>(TDictTable::RetrieveByPhName(DictConnector(), physicalName));
+        table = retrieved.Get();
     }
-    ReopenMetadata();
+    return table && !table->GetTabCache() && !table->GetTabInMem() && !HasView(table->GetTabPhName()) &&
+           !HasStoredProc(table->GetTabPhName());
+}
+
+bool TdmDBStructure::HasView(const QString& name)
+{
+    return bool(RetrieveStored<TDictView>(DictConnector(), name));
+}
+
+bool TdmDBStructure::HasStoredProc(const QString& name)
+{
+    return bool(RetrieveStored<TDictStoredProc>(DictConnector(), name));
+}
+
+void TdmDBStructure::LoadTableDefs(const QString& logicalName, TFieldDefs& fieldDefs, TIndexDefs& indexDefs,
+                                   TStringList& defaultValues, bool forPermaObjects, bool multilanguage,
+                                   bool blobStreamingXML, const std::function<void(const QString&)>& warn)
+{
+    GetDictTableDefs(DictConnector(), logicalName, fieldDefs, indexDefs, defaultValues, forPermaObjects, multilanguage,
+                     blobStreamingXML, warn);
+}
+
+bool TdmDBStructure::ForEachTable(const std::function<bool(TQxDbDictTable& table)>& step)
+{
+    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
+    for (int i = 0; i < tables->ObjectCount(); ++i) {
+        TDictTableOfBuild table(this, CheckedCast<TDictTable>(tables->Objects(i)));
+        if (!step(table))
+            return false;
+    }
     return true;
 }
 
-bool TdmDBStructure::ComputeViews(bool dropView, bool createView, const TDbBuildOptions& options)
+std::unique_ptr<TQxDbDictTable> TdmDBStructure::FindTable(const QString& id)
 {
-    using namespace DQxDbManager;
-    const bool executeImmediate = options.ExecuteImmediate;
-    const TVtProgressEvent& progressEvent = options.ProgressEvent;
-    const TClass views = &TDictView::staticMetaObject;
-    if (dropView && !ForEachDictObject(views, true, MsgEliminaVista(), MsgEliminazioneVistaFallita(), progressEvent,
-                                       [&](const QString& name) {
-                                           CheckPlainTableName(name);
-                                           if (DropNeeded(TDbObjectKind::View, name))
-                                               AddScript(SqlDropView(SQLMetaData(), name, executeImmediate));
-                                       }))
-        return false;
-    return !createView || ForEachDictObject(views, false, MsgCreaVista(), MsgCreazioneVistaFallita(), progressEvent,
-                                            [&](const QString& name) { CreateSingleView(name, executeImmediate); });
+    TPermaHolder<TDictTable> table = RetrieveStored<TDictTable>(DictConnector(), id);
+    if (!table)
+        return nullptr;
+    return std::make_unique<THeldDictTable>(this, std::move(table));
 }
 
-void TdmDBStructure::CreateSingleView(const QString& viewName, bool executeImmediate)
+QStringList TdmDBStructure::ViewNames()
 {
-    const TPermaHolder<TDictView> view = RetrieveStored<TDictView>(Dictionary(), viewName);
-    if (!view)
-        return;
-    const QString text = SystemText(GetConnectionSQLType(SQLMetaData()), view->GetViIb(), view->GetViMsSql(),
-                                    view->GetViOracle(), view->GetViDb2());
-    AddScript(SqlCreateView(SQLMetaData(), text, executeImmediate));
+    const std::unique_ptr<TPermaQuery> query = OpenDictQuery(&TDictView::staticMetaObject);
+    QStringList names;
+    for (int i = 0; i < query->ObjectCount(); ++i)
+        names << CheckedCast<TDictView>(query->Objects(i))->GetViLgName();
+    return names;
 }
 
-bool TdmDBStructure::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, const TDbBuildOptions& options)
+QStringList TdmDBStructure::StoredProcNames()
 {
-    using namespace DQxDbManager;
-    const bool executeImmediate = options.ExecuteImmediate;
-    const TVtProgressEvent& progressEvent = options.ProgressEvent;
-    // System procedures, named with "QxF$", go only with onlySysSP, the others only without it.
-    const auto chosen = [onlySysSP](const QString& name) { return IsSystemProcedure(name) == onlySysSP; };
-    const TClass procedures = &TDictStoredProc::staticMetaObject;
-    if (dropSP && !ForEachDictObject(procedures, true, MsgEliminaSp(), MsgEliminazioneSpFallita(), progressEvent,
-                                     [&](const QString& name) {
-                                         if (chosen(name)) {
-                                             CheckPlainTableName(name);
-                                             if (DropNeeded(TDbObjectKind::StoredProc, name))
-                                                 AddScript(SqlDropProcedure(SQLMetaData(), name, executeImmediate));
-                                         }
-                                     }))
-        return false;
-    return !createSP || ForEachDictObject(procedures, false, MsgCreaSp(), MsgCreazioneSpFallita(), progressEvent,
-                                          [&](const QString& name) {
-                                              if (chosen(name))
-                                                  CreateSingleSP(name, executeImmediate);
-                                          });
+    const std::unique_ptr<TPermaQuery> query = OpenDictQuery(&TDictStoredProc::staticMetaObject);
+    QStringList names;
+    for (int i = 0; i < query->ObjectCount(); ++i)
+        names << CheckedCast<TDictStoredProc>(query->Objects(i))->GetSpLgName();
+    return names;
 }
 
-void TdmDBStructure::CreateSingleSP(const QString& spName, bool executeImmediate)
+bool TdmDBStructure::ViewText(const QString& name, TSQLType sqlType, QString& text)
 {
-    const TPermaHolder<TDictStoredProc> procedure = RetrieveStored<TDictStoredProc>(Dictionary(), spName);
-    if (!procedure)
-        return;
-    CheckPlainTableName(spName);
-    const QString text = SystemText(GetConnectionSQLType(SQLMetaData()), procedure->GetSpIB(), procedure->GetSpMsSql(),
-                                    procedure->GetSpOracle(), procedure->GetSpDb2());
-    AddScript(SqlCreateProcedure(SQLMetaData(), spName, text, executeImmediate));
+    const TPermaHolder<TDictView> view = RetrieveStored<TDictView>(DictConnector(), name);
+    if (view)
+        text = SystemText(sqlType, view->GetViIb(), view->GetViMsSql(), view->GetViOracle(), view->GetViDb2());
+    return bool(view);
+}
+
+bool TdmDBStructure::StoredProcText(const QString& name, TSQLType sqlType, QString& text)
+{
+    const TPermaHolder<TDictStoredProc> procedure = RetrieveStored<TDictStoredProc>(DictConnector(), name);
+    if (procedure)
+        text = SystemText(sqlType, procedure->GetSpIB(), procedure->GetSpMsSql(), procedure->GetSpOracle(),
+                          procedure->GetSpDb2());
+    return bool(procedure);
+}
+
+QList<TQxDbScript> TdmDBStructure::Scripts(TSQLType sqlType)
+{
+    const std::unique_ptr<TPermaQuery> query = OpenDictQuery(&TDictScript::staticMetaObject);
+    QList<TQxDbScript> scripts;
+    for (int i = 0; i < query->ObjectCount(); ++i) {
+        auto* script = CheckedCast<TDictScript>(query->Objects(i));
+        const TDictScriptType* type = script->GetScriptType();
+        QString text;
+        switch (sqlType) {
+        case TSQLFirebird: text = script->GetScIB(); break;
+        case TSQLMsSQL: text = script->GetScMsSql(); break;
+        case TSQLOracle: text = script->GetScOracle(); break;
+        case TSQLDb2: text = script->GetScDb2(); break;
+        case TSQLNexusDB: break;
+        }
+        scripts << TQxDbScript{script->Id(),
+                               script->GetScLgName(),
+                               type ? type->Id() : QString(),
+                               script->GetScriptObject(),
+                               script->GetModuleName(),
+                               text};
+    }
+    return scripts;
+}
+
+void TdmDBStructure::BeginTriggerPass()
+{
+    ClearTriggerTemplates();
+}
+
+int TdmDBStructure::TablesCount()
+{
+    return TDictTable::GetTablesCount(DictConnector());
+}
+
+int TdmDBStructure::ViewsCount()
+{
+    return TDictView::GetViewsCount(DictConnector());
+}
+
+int TdmDBStructure::StoredProcCount()
+{
+    return TDictStoredProc::GetStoredProcCount(DictConnector());
+}
+
+int TdmDBStructure::ScriptsCount()
+{
+    return TDictScript::GetScriptsCount(DictConnector());
 }
 
 }  // namespace corvix
