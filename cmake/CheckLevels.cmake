@@ -1,7 +1,7 @@
 # Fails when a source includes a header of a higher level, or when the units of one level include
 # each other in a circle.
 #   cmake -DROOT=<folder> "-DLEVELS=<folder>|<folder>|..." ["-DKNOWN_CYCLES=<folder>|..."]
-#         -P CheckLevels.cmake
+#         [-DWIDGETS_FROM=<folder> -DWIDGET_HEADERS=<folder>] -P CheckLevels.cmake
 # LEVELS lists folders under ROOT from the lowest level up, each with its subfolders except those
 # listed as levels of their own (platform/widgets stands apart from platform). A unit may
 # include headers of its own level and of those below; headers are known by file name, and
@@ -9,6 +9,8 @@
 # (X.h with X.cpp); within a level, the arrows from a unit's files to the headers of the level's
 # other units go one way: a circle (A.cpp includes B.h, B.cpp includes A.h) fails. KNOWN_CYCLES
 # names the levels whose circles are not untied yet; only their upward includes are checked.
+# The levels below WIDGETS_FROM link no widget library: a unit of theirs that includes one of the
+# headers of WIDGET_HEADERS (Qt's widget headers) fails too.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" LEVELS "${LEVELS}")
 string(REPLACE "|" ";" KNOWN_CYCLES "${KNOWN_CYCLES}")
@@ -39,6 +41,11 @@ foreach(level ${LEVELS})
   math(EXPR index "${index} + 1")
 endforeach()
 
+set(widgets_index -1)
+if(WIDGETS_FROM)
+  list(FIND LEVELS "${WIDGETS_FROM}" widgets_index)
+endif()
+
 set(failures "")
 set(index 0)
 foreach(level ${LEVELS})
@@ -49,6 +56,17 @@ foreach(level ${LEVELS})
     string(MAKE_C_IDENTIFIER ${unit} unit_key)
     list(APPEND units ${unit_key})
     set(name_of_${unit_key} ${unit})
+    if(index LESS widgets_index)
+      file(STRINGS ${source} system_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+      foreach(line ${system_lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>.*" "\\1" included "${line}")
+        get_filename_component(name ${included} NAME)
+        if(EXISTS ${WIDGET_HEADERS}/${name})
+          file(RELATIVE_PATH relative ${ROOT} ${source})
+          list(APPEND failures "${relative} (${level}) includes the widget header ${name}")
+        endif()
+      endforeach()
+    endif()
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")

@@ -822,4 +822,38 @@ bool ImportDictTableFromXMLFile(const QString& fileName, const QString& moduleNa
 bool IsAllowedFieldKind(int code);
 bool IsAllowedFieldType(int code);
 
+// Upkeep shared by the dictionary's classes, defined beside them (MDictionary*.cpp).
+namespace dictionary {
+
+// The module upkeep of a table, view, stored procedure or script, run from its hooks: the store
+// or delete is refused for a module that does not exist; the lists change only after the file
+// operation succeeded (MDictionaryModules.cpp).
+void ModuleMemberBeforeStore(TPermaObject* member, const QString& moduleName);
+void ModuleMemberAfterStore(TPermaObject* member);
+void ModuleMemberBeforeDispose(TPermaObject* member, const QString& moduleName);
+void ModuleMemberAfterDispose(TPermaObject* member);
+// The store or delete failed: what it began is dropped.
+void ModuleMemberChangeFailed(TPermaObject* member);
+// The connector's index of the module lists is read from the files again at its next use.
+void ForgetModuleIndex(TPermaConnector* connector);
+template <class T>
+void ModuleMemberBeforeStore(T* member)
+{
+    ModuleMemberBeforeStore(member, member->GetModuleName());
+}
+template <class T>
+void ModuleMemberBeforeDispose(T* member)
+{
+    ModuleMemberBeforeDispose(member, member->GetModuleName());
+}
+
+// Raises for a name unfit for SQL (EDictionaryError) or used by a dictionary object other than
+// object (EPermaError).
+void CheckObjectName(TPermaObject* object, const QString& name);
+// A name read from the object's file passes CheckSqlName, or raises EDictionaryError naming the
+// file, the field and the fault.
+void CheckLoadedName(TPermaObject* object, const QString& field, const QString& name);
+
+}  // namespace dictionary
+
 }  // namespace corvix

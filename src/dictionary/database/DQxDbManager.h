@@ -4,9 +4,11 @@
 // connection file, the metadata datasets that show its tables, columns and indexes, the result
 // log and the SQL script of the last operation, and the operations that need no dictionary
 // (deleting or emptying the database, exporting and importing tables). The dictionary's
-// operations are virtual and answered by a descendant.
+// operations read the dictionary through its narrow interface (TQxDbDictionary), which a
+// descendant implements; the manager asks, the dictionary answers.
 
 #include "Component.h"
+#include "DQxDbDictionary.h"
 #include "FormatText.h"
 #include "Object.h"
 #include "StringList.h"
@@ -103,9 +105,11 @@ public:
     TNotifyCallBackEvent OnCallBackEvent;
 
     // --- The dictionary's operations ---------------------------------------------------------
+    // The dictionary they read (not owned; null: they raise EAbstractError).
+    TQxDbDictionary* Dictionary() const { return dictionary_; }
+    void SetDictionary(TQxDbDictionary* dictionary) { dictionary_ = dictionary; }
     // Each takes its options whole (TDbBuildOptions); the form with one argument per option is a
-    // thin call onto it. The options forms are answered by a descendant and raise EAbstractError
-    // here.
+    // thin call onto it. They stay virtual so that a test can answer one from a list.
     // Suspends (true) or resumes the detail datasets while the tables dataset is moved by code.
     virtual void SetTablesScrolling(bool value);
     // The table is a dictionary table of this database.
@@ -139,6 +143,10 @@ public:
     virtual bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, const TDbBuildOptions& options);
     bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
                            const TVtProgressEvent& progressEvent);
+    // Clears the log and the script, then: scripts before the drops, the drops of procedures,
+    // views, system procedures, relations and triggers, each table with its scripts, the data
+    // folders, and the creations in the opposite order. False when the progress stopped it or a
+    // data folder could not be imported (the build then goes on).
     virtual bool CreateDB(const TDbBuildOptions& options);
     bool CreateDB(TUpgradeMode upgradeMode, bool forPermaObjects, bool multilanguage, bool blobStreamingXML,
                   bool updateViews, bool updateSP, bool updateRelations, bool updateTriggers, bool executeScriptSQL,
@@ -152,6 +160,7 @@ public:
     virtual bool ComputeTriggers(bool dropTrigger, bool createTrigger, const TDbBuildOptions& options);
     bool ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate, const QString& onlyTable,
                          const QString& onlyModule, const TVtProgressEvent& progressEvent);
+    // The foreign keys of the references of the table with that Id; an unknown Id is logged.
     virtual bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation,
                                     const TDbBuildOptions& options);
     bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation, bool executeImmediate,
@@ -305,6 +314,27 @@ protected:
                               bool multilanguage, bool forPermaObjects, bool executeImmediate);
 
 private:
+    // --- The passes over the dictionary (DQxDbManagerDictionary.cpp) ----------------------------
+    // The dictionary set (EAbstractError when none is).
+    TQxDbDictionary& Dict() const;
+    // The progress step of the operation on the name; false when the callback stops the work.
+    static bool Advance(const TVtProgressEvent& progressEvent, const TMessageFormat<QString>& operation,
+                        const QString& name);
+    // The table passes the module and the table filters (empty filters pass everything).
+    static bool PassesFilters(const TQxDbDictTable& table, const TDbBuildOptions& options);
+    // For each of the names (backwards: the other way round): the progress step (progressText
+    // with the name), then the step on the name, whose data-access error is logged with
+    // failureText and the error. False when the progress stopped; otherwise reconnects.
+    bool ForEachDictObject(const QStringList& names, bool backwards, const TMessageFormat<QString>& progressText,
+                           const TMessageFormat<QString>& failureText, const TVtProgressEvent& progressEvent,
+                           const std::function<void(const QString& name)>& step);
+    bool ComputeTableRelations(TQxDbDictTable& table, bool drop, bool create, const TDbBuildOptions& options);
+    void ComputeReferenceKeys(TQxDbDictTable& table, bool drop, bool create, bool executeImmediate);
+    bool ComputeTableTriggers(TQxDbDictTable& table, bool drop, bool create, const TDbBuildOptions& options);
+    // The scripts of the code within the options' filters (and of the table, when given).
+    bool ExecDictScripts(const QString& code, const TQxDbDictTable* table, const TDbBuildOptions& options);
+    void ExecScriptText(const QString& text, bool executeImmediate);
+
     void StartAlterTransaction();
     void CommitAlterTransaction();
     void RollbackAlterTransaction();
@@ -403,6 +433,7 @@ private:
     QString sqlScriptSeparator_;
     // The catalogue's names by kind, read for script-only steps (see DropNeeded).
     std::map<TDbObjectKind, QSet<QString>> catalogueNames_;
+    TQxDbDictionary* dictionary_ = nullptr;
 };
 
 // The manager class the designer creates (null until set).

@@ -171,28 +171,11 @@ TDbBuildOptions TDbBuildOptions::Unfiltered() const
     return options;
 }
 
-// clang-format off
-bool TdmQxDBManager::IsDictTable(const QString&, TDictTable*) { Abstract(); }
-void TdmQxDBManager::LoadDictTableDefs(const QString&, const QString&, TFieldDefs&, TIndexDefs&, TStringList&,
-                                       const TDbBuildOptions&) { Abstract(); }
-bool TdmQxDBManager::IsDictView(const QString&) { Abstract(); }
-bool TdmQxDBManager::IsDictStoredProc(const QString&) { Abstract(); }
-void TdmQxDBManager::ImportaTabella(const QString&, const QString&) { Abstract(); }
-bool TdmQxDBManager::VerifyDB(const TDbBuildOptions&) { Abstract(); }
-bool TdmQxDBManager::UpdateZeroDatesToNullDB(const TDbBuildOptions&) { Abstract(); }
-bool TdmQxDBManager::ComputeViews(bool, bool, const TDbBuildOptions&) { Abstract(); }
-bool TdmQxDBManager::ComputeStoredProc(bool, bool, bool, const TDbBuildOptions&) { Abstract(); }
-bool TdmQxDBManager::CreateDB(const TDbBuildOptions&) { Abstract(); }
-bool TdmQxDBManager::ComputeRelations(bool, bool, const TDbBuildOptions&) { Abstract(); }
-bool TdmQxDBManager::ComputeTriggers(bool, bool, const TDbBuildOptions&) { Abstract(); }
-bool TdmQxDBManager::ComputePORelations(const QString&, bool, bool, const TDbBuildOptions&) { Abstract(); }
-void TdmQxDBManager::CreateSingleView(const QString&, bool) { Abstract(); }
-void TdmQxDBManager::CreateSingleSP(const QString&, bool) { Abstract(); }
-int TdmQxDBManager::GetTablesCount() { Abstract(); }
-int TdmQxDBManager::GetViewsCount() { Abstract(); }
-int TdmQxDBManager::GetStoredProcCount() { Abstract(); }
-int TdmQxDBManager::GetScriptsCount() { Abstract(); }
-// clang-format on
+// Answered by a descendant.
+void TdmQxDBManager::ImportaTabella(const QString&, const QString&)
+{
+    Abstract();
+}
 
 // ---- The forms with one argument per option ---------------------------------------------------
 

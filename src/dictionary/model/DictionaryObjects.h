@@ -1,7 +1,9 @@
 #pragma once
 
-// Small helpers of the dictionary units: retrieving, creating and querying dictionary objects
-// with their counts held, and the process settings they read.
+// Small helpers of the dictionary units over the persistence framework: retrieving, creating
+// and querying stored objects with their counts held, the objects held in memory, the file of an
+// object, and the process settings they read. They know no dictionary class; the upkeep that
+// does (module lists, name checks) is declared with the classes (MDictionary.h).
 
 #include "PermaConnector.h"
 #include "PermaQuery.h"
@@ -105,28 +107,6 @@ int StoredCount(TPermaConnector* connector)
     return count;
 }
 
-// The module upkeep of a table, view, stored procedure or script, run from its hooks: the store
-// or delete is refused for a module that does not exist; the lists change only after the file
-// operation succeeded (MDictionaryModules.cpp).
-void ModuleMemberBeforeStore(TPermaObject* member, const QString& moduleName);
-void ModuleMemberAfterStore(TPermaObject* member);
-void ModuleMemberBeforeDispose(TPermaObject* member, const QString& moduleName);
-void ModuleMemberAfterDispose(TPermaObject* member);
-// The store or delete failed: what it began is dropped.
-void ModuleMemberChangeFailed(TPermaObject* member);
-// The connector's index of the module lists is read from the files again at its next use.
-void ForgetModuleIndex(TPermaConnector* connector);
-template <class T>
-void ModuleMemberBeforeStore(T* member)
-{
-    ModuleMemberBeforeStore(member, member->GetModuleName());
-}
-template <class T>
-void ModuleMemberBeforeDispose(T* member)
-{
-    ModuleMemberBeforeDispose(member, member->GetModuleName());
-}
-
 inline const WexgGlobal::TProgramSettings& Settings()
 {
     return WexgGlobal::ProgramSettings();
@@ -138,12 +118,6 @@ inline QString StorageCase(const QString& name)
     return Settings().StorageUpperCase ? name.toUpper() : name;
 }
 
-// Raises for a name unfit for SQL (EDictionaryError) or used by a dictionary object other than
-// object (EPermaError).
-void CheckObjectName(TPermaObject* object, const QString& name);
-// A name read from the object's file passes CheckSqlName, or raises EDictionaryError naming the
-// file, the field and the fault.
-void CheckLoadedName(TPermaObject* object, const QString& field, const QString& name);
 // The file that holds the object, or its class and Id where no folder of files holds it.
 QString ObjectFileName(TPermaObject* object);
 

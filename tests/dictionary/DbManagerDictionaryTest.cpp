@@ -1,0 +1,210 @@
+// The manager's operations over a dictionary it knows only through its interface: a dictionary
+// of lists, handed to a plain manager, drives a whole build into the script of a real embedded
+// database.
+
+#include "DbManagerFixture.h"
+#include "WexgGlobal.h"
+#include "db/Fields.h"
+
+using namespace corvix;
+
+namespace {
+
+struct TListTable : TQxDbDictTable {
+    QString logicalName;
+    QString physicalName;
+    QString moduleName;
+    bool inDatabase = true;
+    QList<TQxDbRelation> relations;
+    QList<TQxDbReference> references;
+    QList<TQxDbTrigger> systemTriggers;
+    QList<TQxDbTrigger> triggers;
+
+    QString LogicalName() const override { return logicalName; }
+    QString PhysicalName() const override { return physicalName; }
+    QString ModuleName() const override { return moduleName; }
+    bool InDatabase() override { return inDatabase; }
+    QList<TQxDbRelation> Relations() override { return relations; }
+    QList<TQxDbReference> References() override { return references; }
+    QList<TQxDbTrigger> SystemTriggers(TSQLType) override { return systemTriggers; }
+    QList<TQxDbTrigger> Triggers(TSQLType) override { return triggers; }
+};
+
+// Tables of one integer key column each; records the definitions it is asked for.
+class TListDictionary : public TQxDbDictionary {
+public:
+    QList<TListTable> tables;
+    QStringList views;
+    QStringList procedures;
+    QList<TQxDbScript> scripts;
+    QStringList definitionsAsked;
+    int triggerPasses = 0;
+
+    bool HasDatabaseTable(const QString& physicalName, TDictTable*) override
+    {
+        const TListTable* table = Find(physicalName);
+        return table && table->inDatabase;
+    }
+    bool HasView(const QString& name) override { return views.contains(name, Qt::CaseInsensitive); }
+    bool HasStoredProc(const QString& name) override { return procedures.contains(name, Qt::CaseInsensitive); }
+    void LoadTableDefs(const QString& logicalName, TFieldDefs& fieldDefs, TIndexDefs& indexDefs, TStringList& defaults,
+                       bool, bool, bool, const std::function<void(const QString&)>&) override
+    {
+        definitionsAsked << logicalName;
+        fieldDefs.Add(QStringLiteral("ID"), ftInteger, 0, true);
+        defaults.Add(QString());
+        indexDefs.Add(QStringLiteral("PK_") + logicalName.mid(1).toUpper(), QStringLiteral("ID"), ixPrimary | ixUnique);
+    }
+    bool ForEachTable(const std::function<bool(TQxDbDictTable& table)>& step) override
+    {
+        for (TListTable& table : tables)
+            if (!step(table))
+                return false;
+        return true;
+    }
+    std::unique_ptr<TQxDbDictTable> FindTable(const QString& id) override
+    {
+        for (const TListTable& table : tables)
+            if (table.logicalName.compare(id, Qt::CaseInsensitive) == 0)
+                return std::make_unique<TListTable>(table);
+        return nullptr;
+    }
+    QStringList ViewNames() override { return views; }
+    QStringList StoredProcNames() override { return procedures; }
+    bool ViewText(const QString& name, TSQLType, QString& text) override
+    {
+        text = QStringLiteral("CREATE VIEW %1 AS SELECT ID FROM MASTER").arg(name);
+        return views.contains(name);
+    }
+    bool StoredProcText(const QString& name, TSQLType, QString& text) override
+    {
+        text = QStringLiteral("AS BEGIN END");
+        return procedures.contains(name);
+    }
+    QList<TQxDbScript> Scripts(TSQLType) override { return scripts; }
+    void BeginTriggerPass() override { ++triggerPasses; }
+    int TablesCount() override { return int(tables.size()); }
+    int ViewsCount() override { return int(views.size()); }
+    int StoredProcCount() override { return int(procedures.size()); }
+    int ScriptsCount() override { return int(scripts.size()); }
+
+private:
+    const TListTable* Find(const QString& physicalName) const
+    {
+        for (const TListTable& table : tables)
+            if (table.physicalName.compare(physicalName, Qt::CaseInsensitive) == 0)
+                return &table;
+        return nullptr;
+    }
+};
+
+TListTable Table(const char* logicalName, const char* physicalName, const char* moduleName)
+{
+    TListTable table;
+    table.logicalName = QString::fromLatin1(logicalName);
+    table.physicalName = QString::fromLatin1(physicalName);
+    table.moduleName = QString::fromLatin1(moduleName);
+    return table;
+}
+
+class DbManagerDictionaryTest : public test::DbManagerTestOf<TdmQxDBManager> {
+protected:
+    DbManagerDictionaryTest()
+    {
+        TListTable master = Table("TMaster", "MASTER", "Sales");
+        TListTable detail = Table("TDetail", "DETAIL", "Sales");
+        detail.relations << TQxDbRelation{QStringLiteral("FK_DETAIL_MASTER"),
+                                          QStringLiteral("MASTER"),
+                                          QStringLiteral("ID"),
+                                          QStringLiteral("ID"),
+                                          QStringLiteral("B"),
+                                          QStringLiteral("C"),
+                                          true};
+        detail.references << TQxDbReference{QStringLiteral("OWNER"), QStringLiteral("MASTER"), false};
+        detail.systemTriggers << TQxDbTrigger{QStringLiteral("TRG_SYSTEM"), QString()};
+        // A table's own trigger of a system trigger's name is made once, by the system.
+        detail.triggers << TQxDbTrigger{QStringLiteral("TRG_SYSTEM"), QStringLiteral("AS BEGIN END")}
+                        << TQxDbTrigger{QStringLiteral("TRG_OWN"), QStringLiteral("AS BEGIN END")};
+        TListTable cached = Table("TCached", "CACHED", "Sales");
+        cached.inDatabase = false;
+        TListTable other = Table("TOther", "OTHER", "Stock");
+        dictionary.tables << master << detail << cached << other;
+        dictionary.views << QStringLiteral("V_SALES");
+        dictionary.procedures << QStringLiteral("P_SALES") << QStringLiteral("QXF$SYS");
+        dictionary.scripts << TQxDbScript{QStringLiteral("S1"),    QStringLiteral("S1"),
+                                          QStringLiteral("BCD"),   QString(),
+                                          QStringLiteral("Sales"), QStringLiteral("DELETE FROM BEFORE_DROPS")}
+                           << TQxDbScript{QStringLiteral("S2"),    QStringLiteral("S2"),
+                                          QStringLiteral("ACT"),   QStringLiteral("DETAIL"),
+                                          QStringLiteral("Sales"), QStringLiteral("DELETE FROM AFTER_DETAIL")}
+                           << TQxDbScript{QStringLiteral("S3"),    QStringLiteral("S3"),
+                                          QStringLiteral("ACD"),   QString(),
+                                          QStringLiteral("Stock"), QStringLiteral("DELETE FROM STOCK_ONLY")};
+        manager.SetDictionary(&dictionary);
+        Open();
+    }
+
+    TListDictionary dictionary;
+};
+
+// The build asks for what it needs and walks in its order: the scripts before the drops, each
+// table of the filter with its own scripts, then the creations (system procedures, views,
+// triggers, relations with the reference keys, procedures) and the closing scripts. A table
+// without a database table and one outside the module filter are left alone.
+TEST_F(DbManagerDictionaryTest, ScriptedBuildFollowsTheDictionaryInOrder)
+{
+    TDbBuildOptions options;
+    options.ExecuteImmediate = false;
+    options.UpdateRelations = true;
+    options.SingleModule = QStringLiteral("Sales");
+    QStringList progress;
+    options.ProgressEvent = [&](const QString& operation, int) {
+        progress << operation;
+        return true;
+    };
+    ASSERT_TRUE(manager.CreateDB(options));
+
+    EXPECT_EQ(dictionary.definitionsAsked, QStringList({QStringLiteral("TMaster"), QStringLiteral("TDetail")}));
+    EXPECT_EQ(dictionary.triggerPasses, 2);
+    const QString script = manager.GetSQLScript()->Text();
+    const QString referenceKey = WexgGlobal::ForeignKeyName(QStringLiteral("DETAIL"), QStringLiteral("OWNER"));
+    const QStringList inOrder = {QStringLiteral("DELETE FROM BEFORE_DROPS"),
+                                 QStringLiteral("MASTER("),
+                                 QStringLiteral("DETAIL("),
+                                 QStringLiteral("DELETE FROM AFTER_DETAIL"),
+                                 QStringLiteral("CREATE PROCEDURE QXF$SYS"),
+                                 QStringLiteral("CREATE VIEW V_SALES"),
+                                 QStringLiteral("TRG_OWN"),
+                                 referenceKey,
+                                 QStringLiteral("FK_DETAIL_MASTER"),
+                                 QStringLiteral("CREATE PROCEDURE P_SALES")};
+    qsizetype at = -1;
+    for (const QString& part : inOrder) {
+        const qsizetype found = script.indexOf(part, at + 1);
+        EXPECT_GT(found, at) << qPrintable(part) << " in\n" << qPrintable(script);
+        at = std::max(at, found);
+    }
+    for (const char* absent : {"CACHED", "OTHER", "STOCK_ONLY"})
+        EXPECT_FALSE(script.contains(QString::fromLatin1(absent))) << absent;
+    EXPECT_EQ(script.count(QStringLiteral("TRIGGER TRG_SYSTEM")), 0);
+    EXPECT_EQ(manager.Warnings(), 2) << qPrintable(Log().join(u'\n'));  // TRG_SYSTEM, when dropped and made
+    EXPECT_TRUE(progress.contains(DQxDbManager::MsgCreaTabella()(QStringLiteral("CACHED"))));
+}
+
+TEST_F(DbManagerDictionaryTest, AnUnknownTableOfReferenceKeysIsLoggedAndAPlainManagerKnowsNoDictionary)
+{
+    TDbBuildOptions options;
+    options.ExecuteImmediate = false;
+    EXPECT_FALSE(manager.ComputePORelations(QStringLiteral("TMissing"), false, true, options));
+    EXPECT_EQ(manager.Errors(), 1);
+    ASSERT_TRUE(manager.ComputePORelations(QStringLiteral("tdetail"), false, true, options));
+    EXPECT_TRUE(manager.GetSQLScript()->Text().contains(
+        WexgGlobal::ForeignKeyName(QStringLiteral("DETAIL"), QStringLiteral("OWNER"))));
+    EXPECT_EQ(manager.GetTablesCount(), 4);
+
+    manager.SetDictionary(nullptr);
+    EXPECT_THROW(manager.VerifyDB(options), EAbstractError);
+    EXPECT_THROW(manager.CreateDB(options), EAbstractError);
+}
+
+}  // namespace
