@@ -10,44 +10,97 @@ namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
 
+void TLineWriter::Grow(qsizetype bytes)
+{
+    const qsizetype capacity = std::max(used_ + bytes, std::max<qsizetype>(capacity_ * 2, 4096));
+    auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+    if (used_ > 0)
+        std::memcpy(data.get(), data_.get(), size_t(used_));
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+TLineWriter& TLineWriter::Encoded(QStringView text, char* p)
+{
+    // `p` stands after the ASCII head of the text; the rest goes through the encoder.
+    const qsizetype head = p - (data_.get() + used_);
+    QByteArray rest;
+    AppendEncoded(rest, text.sliced(head), TEncoding::ANSI);
+    used_ += head;
+    return *this << QLatin1StringView(rest);
+}
+
+TLineWriter& TLineWriter::operator<<(int number)
+{
+    char* p = Room(12);
+    used_ = std::to_chars(p, p + 12, number).ptr - data_.get();
+    return *this;
+}
+
+void TLineWriter::Flush()
+{
+    if (sink_ && used_ > 0) {
+        sink_(data_.get(), used_);
+        spilled_ += used_;
+        used_ = 0;
+    }
+}
+
 bool IsBlank(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c <= u' '; });
 }
 
-QString PascalString(const QString& text)
+template <class Out>
+void WritePascalString(Out& out, QStringView text)
 {
-    QString literal;
+    if (text.isEmpty()) {
+        out << "''";
+        return;
+    }
     bool quoted = false;
-    for (QChar c : text) {
+    qsizetype run = 0;  // start of the characters not yet written
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (c < u' ') {
+            out << text.sliced(run, i - run);
             if (quoted)
-                literal += u'\'';
+                out << '\'';
             quoted = false;
-            literal += u'#' + QString::number(c.unicode());
+            out << '#' << int(c.unicode());
+            run = i + 1;
             continue;
         }
-        if (!quoted)
-            literal += u'\'';
+        if (!quoted) {
+            out << text.sliced(run, i - run) << '\'';
+            run = i;
+        }
         quoted = true;
-        literal += c;
-        if (c == u'\'')
-            literal += c;
+        if (c == u'\'') {
+            out << text.sliced(run, i + 1 - run) << '\'';
+            run = i + 1;
+        }
     }
+    out << text.sliced(run);
     if (quoted)
-        literal += u'\'';
-    return literal.isEmpty() ? QStringLiteral("''") : literal;
+        out << '\'';
+}
+
+template void WritePascalString(TLineWriter&, QStringView);
+template void WritePascalString(TStringOut&, QStringView);
+
+QString PascalString(const QString& text)
+{
+    TStringOut out;
+    WritePascalString(out, text);
+    return out.Take();
 }
 
 QString FormatLimit(double value)
 {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    // Integer literals stop at 64 bits; a larger whole number is written as a real.
-    if (std::isfinite(value) && std::fabs(value) >= 1e18 && !text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
+    TStringOut out;
+    WriteLimit(out, value);
+    return out.Take();
 }
 
 QString UnitNameOf(const QString& name)
