@@ -12,7 +12,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace corvix::unitmaker {
 
@@ -22,28 +28,180 @@ namespace {
 
 using namespace VtUnitMakerMessages;
 
-// Reserved words, and the names the generated code uses beside the attributes' own.
-const QSet<QString>& ReservedNames()
+// Reserved words, and the names the generated code uses beside the attributes' own, in lower case.
+const std::unordered_set<std::string_view>& ReservedNames()
 {
-    static const QSet<QString> names = [] {
-        QSet<QString> set;
-        for (const char* name :
-             {"and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor",
-              "dispinterface", "div", "do", "downto", "else", "end", "except", "exports", "file", "finalization",
-              "finally", "for", "function", "goto", "if", "implementation", "in", "inherited", "initialization",
-              "inline", "interface", "is", "label", "library", "mod", "nil", "not", "object", "of", "operator", "or",
-              "out", "packed", "procedure", "program", "property", "raise", "record", "repeat", "resourcestring", "set",
-              "shl", "shr", "string", "then", "threadvar", "to", "try", "type", "unit", "until", "uses", "var", "while",
-              "with", "xor", "private", "protected", "public", "published", "strict", "automated",
-              // names of the templates
-              "index", "result", "container", "value", "self", "changetype", "aobject", "errorlist", "propertyname",
-              "masterreference", "mastercontainername", "references", "masterattribname", "format", "sametext",
-              "getstrprop", "setstrprop", "poapplanguage", "podblanguage", "aapplanguageid", "disposereferences"})
-            set.insert(QString::fromLatin1(name));
-        return set;
-    }();
+    static const std::unordered_set<std::string_view> names = {
+        "and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor", "dispinterface",
+        "div", "do", "downto", "else", "end", "except", "exports", "file", "finalization", "finally", "for", "function",
+        "goto", "if", "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label",
+        "library", "mod", "nil", "not", "object", "of", "operator", "or", "out", "packed", "procedure", "program",
+        "property", "raise", "record", "repeat", "resourcestring", "set", "shl", "shr", "string", "then", "threadvar",
+        "to", "try", "type", "unit", "until", "uses", "var", "while", "with", "xor", "private", "protected", "public",
+        "published", "strict", "automated",
+        // names of the templates
+        "index", "result", "container", "value", "self", "changetype", "aobject", "errorlist", "propertyname",
+        "masterreference", "mastercontainername", "references", "masterattribname", "format", "sametext", "getstrprop",
+        "setstrprop", "poapplanguage", "podblanguage", "aapplanguageid", "disposereferences"};
     return names;
 }
+
+// An identifier (ASCII only) is reserved in any letter case.
+bool IsReserved(QStringView identifier)
+{
+    char lower[32];
+    if (identifier.size() > qsizetype(sizeof lower))
+        return false;  // longer than any reserved name
+    for (qsizetype i = 0; i < identifier.size(); ++i) {
+        const char c = static_cast<char>(identifier[i].unicode());
+        lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    return ReservedNames().contains(std::string_view(lower, size_t(identifier.size())));
+}
+
+// Names that must differ without regard to letter case, in one flat table: each is kept in upper
+// case and as given, in two character buffers, and found by the hash of its upper case. Adding a
+// name costs no allocation of its own.
+class TNameSet {
+public:
+    // Adds the name; when one that differs only in letter case is there already, adds nothing
+    // and returns that one as it was given.
+    std::optional<QString> Add(QStringView upper, QStringView given)
+    {
+        const size_t hash = Hash(upper);
+        TSlot& slot = Lookup(upper, hash);
+        if (slot.upper >= 0)
+            return Given(slot);
+        Store(slot, upper, given, hash);
+        return std::nullopt;
+    }
+    // The name as given that differs only in letter case, if there is one.
+    std::optional<QString> Find(QStringView upper)
+    {
+        const TSlot& slot = Lookup(upper, Hash(upper));
+        return slot.upper >= 0 ? std::optional<QString>(Given(slot)) : std::nullopt;
+    }
+    // Adds the name, or replaces the one that differs only in letter case.
+    void Put(QStringView upper, QStringView given)
+    {
+        const size_t hash = Hash(upper);
+        Store(Lookup(upper, hash), upper, given, hash);
+    }
+    void Clear()
+    {
+        std::fill(slots_.begin(), slots_.end(), TSlot{});
+        chars_.clear();
+        count_ = 0;
+    }
+
+private:
+    struct TSlot {
+        qsizetype upper = -1;  // where the upper case starts in chars_; -1: a free slot
+        qsizetype given = 0;
+        qsizetype upperSize = 0;
+        qsizetype givenSize = 0;
+        size_t hash = 0;
+    };
+
+    // FNV-1a over the characters: names are short, and a table of them needs no stronger hash.
+    static size_t Hash(QStringView text)
+    {
+        size_t hash = 14695981039346656037ull;
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+
+    TSlot& Lookup(QStringView upper, size_t hash)
+    {
+        if ((count_ + 1) * 2 > qsizetype(slots_.size()))
+            Rehash(std::max<size_t>(64, slots_.size() * 2));
+        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            TSlot& slot = slots_[i];
+            if (slot.upper < 0 ||
+                (slot.hash == hash && slot.upperSize == upper.size() &&
+                 std::equal(upper.utf16(), upper.utf16() + upper.size(), chars_.begin() + slot.upper)))
+                return slot;
+        }
+    }
+    void Store(TSlot& slot, QStringView upper, QStringView given, size_t hash)
+    {
+        count_ += slot.upper < 0;
+        slot = {qsizetype(chars_.size()), qsizetype(chars_.size()) + upper.size(), upper.size(), given.size(), hash};
+        chars_.resize(chars_.size() + size_t(upper.size() + given.size()));
+        char16_t* end = chars_.data() + chars_.size();
+        std::memcpy(end - given.size() - upper.size(), upper.utf16(), size_t(upper.size()) * sizeof(char16_t));
+        std::memcpy(end - given.size(), given.utf16(), size_t(given.size()) * sizeof(char16_t));
+    }
+    QString Given(const TSlot& slot) const
+    {
+        return QStringView(chars_.data() + slot.given, slot.givenSize).toString();
+    }
+    void Rehash(size_t size)
+    {
+        std::vector<TSlot> old(size);
+        old.swap(slots_);
+        for (const TSlot& slot : old)
+            if (slot.upper >= 0)
+                for (size_t i = slot.hash & (size - 1);; i = (i + 1) & (size - 1))
+                    if (slots_[i].upper < 0) {
+                        slots_[i] = slot;
+                        break;
+                    }
+    }
+
+    std::vector<char16_t> chars_;
+    std::vector<TSlot> slots_;
+    qsizetype count_ = 0;
+};
+
+// An ASCII name put together from pieces, as given and in upper case.
+class TNameBuilder {
+public:
+    TNameBuilder& operator<<(QStringView ascii)
+    {
+        QChar* given = Room(ascii.size());
+        QChar* upper = upper_.data() + size_;
+        for (qsizetype i = 0; i < ascii.size(); ++i) {
+            const char16_t c = ascii[i].unicode();
+            Q_ASSERT(c < 0x80);
+            given[i] = QChar(c);
+            upper[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c);
+        }
+        size_ += ascii.size();
+        return *this;
+    }
+    TNameBuilder& operator<<(const char* ascii)
+    {
+        const auto size = qsizetype(std::strlen(ascii));
+        QChar* given = Room(size);
+        QChar* upper = upper_.data() + size_;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char c = ascii[i];
+            given[i] = QChar::fromLatin1(c);
+            upper[i] = QChar::fromLatin1(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+        }
+        size_ += size;
+        return *this;
+    }
+    void Clear() { size_ = 0; }
+    QStringView Given() const { return QStringView(given_.data(), size_); }
+    QStringView Upper() const { return QStringView(upper_.data(), size_); }
+
+private:
+    QChar* Room(qsizetype size)
+    {
+        if (size_ + size > qsizetype(given_.size())) {
+            given_.resize(size_t(std::max<qsizetype>(64, 2 * (size_ + size))));
+            upper_.resize(given_.size());
+        }
+        return given_.data() + size_;
+    }
+
+    std::vector<QChar> given_;
+    std::vector<QChar> upper_;
+    qsizetype size_ = 0;
+};
 
 const char* const ClassMembers[] = {"BeforeCreateAttributes",
                                     "BeforeDispose",
@@ -144,7 +302,7 @@ private:
             Add(place, Format(ERR_NOT_IDENTIFIER(), {QString::fromLatin1(property), value}));
             return false;
         }
-        if (reserved && ReservedNames().contains(value.toLower())) {
+        if (reserved && IsReserved(value)) {
             Add(place, Format(ERR_RESERVED_NAME(), {QString::fromLatin1(property), value}));
             return false;
         }
@@ -166,13 +324,14 @@ private:
     }
 
     // Records a name in a set of names that must differ without regard to letter case.
-    void Unique(QHash<QString, QString>& seen, const TPlace& place, const char* property, const QString& value)
+    void Unique(TNameSet& seen, const TPlace& place, const char* property, const QString& value)
     {
-        const QString key = value.toUpper();
-        if (const auto it = seen.constFind(key); it != seen.constEnd())
-            Add(place, Format(ERR_DUPLICATE_NAME(), {QString::fromLatin1(property), value, it.value()}));
-        else
-            seen.insert(key, value);
+        Unique(seen, place, property, value.toUpper(), value);
+    }
+    void Unique(TNameSet& seen, const TPlace& place, const char* property, QStringView upper, QStringView given)
+    {
+        if (const std::optional<QString> existing = seen.Add(upper, given))
+            Add(place, Format(ERR_DUPLICATE_NAME(), {QString::fromLatin1(property), given.toString(), *existing}));
     }
 
     void CheckUnit()
@@ -199,7 +358,7 @@ private:
                 Unique(resourceIds_, place, "ResourceStrings", line.left(line.indexOf(u'=')).trimmed());
         }
         if (master_ && !maker_.AppMultiLanguageUnit().isEmpty())
-            resourceIds_.insert(QStringLiteral("REGISTERMESSAGES"), QStringLiteral("RegisterMessages"));
+            resourceIds_.Add(u"REGISTERMESSAGES", u"RegisterMessages");
     }
 
     void CheckClass(const TVtPOClass& poClass)
@@ -223,15 +382,16 @@ private:
                 CheckChildUnitName(place, poClass.ChildUnitName());
             }
         }
-        static const QHash<QString, QString> classMembers = [] {
-            QHash<QString, QString> names;
-            for (const char* member : ClassMembers)
-                names.insert(QString::fromLatin1(member).toUpper(), QString::fromLatin1(member));
-            return names;
-        }();
-        QHash<QString, QString> members = classMembers;
+        members_.Clear();
+        for (const char* member : ClassMembers) {
+            name_.Clear();
+            name_ << member;
+            members_.Add(name_.Upper(), name_.Given());
+        }
+        // The stem of the resource identifiers, when ASCII lets them be put together in place.
+        const bool asciiClass = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.unicode() < 0x80; });
         for (const TVtPOAttribute* attribute : WrittenAttributes(poClass))
-            CheckAttribute(poClass, *attribute, members);
+            CheckAttribute(poClass, *attribute, asciiClass);
     }
 
     void CheckChildUnitName(const TPlace& place, const QString& name)
@@ -244,14 +404,14 @@ private:
                 Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("ChildUnitName"), unit, own}));
     }
 
-    void CheckAttribute(const TVtPOClass& poClass, const TVtPOAttribute& attribute, QHash<QString, QString>& members)
+    void CheckAttribute(const TVtPOClass& poClass, const TVtPOAttribute& attribute, bool asciiClass)
     {
         const QString& n = attribute.AttributeName();
         const TPlace place{STR_ATTRIBUTE, poClass.POClassName(), n.isNull() ? QStringLiteral("") : n};
         const TPOAttributeType type = attribute.AttributeType();
         const QString typeName = POAttributeTypeName(type);
         if (Name(place, "AttributeName", n))
-            CheckMembers(place, attribute, members);
+            CheckMembers(place, attribute);
         if (type == atUnknown)
             Add(place, ERR_UNKNOWN_TYPE());
         CheckKind(place, attribute, typeName);
@@ -283,28 +443,48 @@ private:
                 const bool entry = kind == dpDisplayLabel  ? !attribute.AttributeDesc().isEmpty()
                                    : kind == dpEditCaption ? !attribute.AttributeEditCaption().isEmpty()
                                                            : !attribute.AttributeColumnTitle().isEmpty();
-                if (entry)
+                if (!entry)
+                    continue;
+                if (!asciiClass) {
                     Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
+                    continue;
+                }
+                // The identifier is upper case already: as given and as compared, it is the same.
+                static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
+                name_.Clear();
+                name_ << QStringView(poClass.POClassName()).mid(1) << "_" << n << suffixes[kind];
+                Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
             }
     }
 
     // The names the attribute's members take in the class.
-    void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute, QHash<QString, QString>& members)
+    void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute)
     {
+        // Before and after the name; the first four every attribute takes, the rest a container.
+        static const std::pair<const char*, const char*> forms[] = {
+            {"", ""},    {"_", ""},     {"Get", ""},    {"Set", ""},     {"Get", "Count"}, {"", "Count"},
+            {"Add", ""}, {"Clear", ""}, {"Delete", ""}, {"IndexOf", ""}, {"Insert", ""},   {"Remove", ""}};
         const QString& n = attribute.AttributeName();
-        QStringList names{n, AttributeFieldPrefix + n, "Get" + n, "Set" + n};
-        if (attribute.isContainer())
-            names << "Get" + n + "Count" << n + "Count"
-                  << "Add" + n << "Clear" + n << "Delete" + n << "IndexOf" + n << "Insert" + n << "Remove" + n;
-        for (const QString& name : names) {
-            const QString key = name.toUpper();
-            if (const auto it = members.constFind(key); it != members.constEnd()) {
-                Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("AttributeName"), name, it.value()}));
+        const qsizetype count = attribute.isContainer() ? qsizetype(std::size(forms)) : 4;
+        const auto form = [&](qsizetype i) -> const TNameBuilder& {
+            name_.Clear();
+            name_ << forms[i].first << n << forms[i].second;
+            return name_;
+        };
+        // The names are checked against the class's before any is added: a clash among the
+        // attribute's own names ("Count" forms) is not one.
+        for (qsizetype i = 0; i < count; ++i) {
+            const TNameBuilder& name = form(i);
+            if (const std::optional<QString> existing = members_.Find(name.Upper())) {
+                Add(place, Format(ERR_DUPLICATE_NAME(),
+                                  {QStringLiteral("AttributeName"), name.Given().toString(), *existing}));
                 return;
             }
         }
-        for (const QString& name : names)
-            members.insert(name.toUpper(), name);
+        for (qsizetype i = 0; i < count; ++i) {
+            const TNameBuilder& name = form(i);
+            members_.Put(name.Upper(), name.Given());
+        }
     }
 
     void CheckKind(const TPlace& place, const TVtPOAttribute& attribute, const QString& typeName)
@@ -368,8 +548,10 @@ private:
     const TVtUnitMaker& maker_;
     const bool master_;
     QStringList problems_;
-    QHash<QString, QString> classNames_;
-    QHash<QString, QString> resourceIds_;
+    TNameSet classNames_;
+    TNameSet resourceIds_;
+    TNameSet members_;   // of the class being checked
+    TNameBuilder name_;  // the name being put together
 };
 
 }  // namespace

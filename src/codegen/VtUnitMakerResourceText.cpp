@@ -58,14 +58,10 @@ void Entries(const TVtUnitMaker& maker, Each each)
 template <class Out>
 void WriteUpper(Out& out, QStringView text)
 {
-    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
         out << text.toString().toUpper();
-        return;
-    }
-    for (const QChar c : text) {
-        const auto a = static_cast<char>(c.unicode());
-        out << (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a);
-    }
+    else
+        out.AsciiUpper(text);
 }
 
 // K = the class name without its first character, in upper case.

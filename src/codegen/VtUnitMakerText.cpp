@@ -58,6 +58,10 @@ void WritePascalString(Out& out, QStringView text)
         out << "''";
         return;
     }
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == u'\''; })) {
+        out << '\'' << text << '\'';  // the common case: one quoted run
+        return;
+    }
     bool quoted = false;
     qsizetype run = 0;  // start of the characters not yet written
     for (qsizetype i = 0; i < text.size(); ++i) {

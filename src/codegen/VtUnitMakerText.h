@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace corvix {
 class TVtUnitMaker;
@@ -92,6 +93,13 @@ public:
         used_ += N - 1;
         return *this;
     }
+    // An ASCII text through a pointer (a literal picked by a condition); a literal itself takes
+    // the overload above, which knows its length.
+    template <class T>
+    requires std::is_same_v<T, const char*> TLineWriter& operator<<(const T& ascii)
+    {
+        return *this << QLatin1StringView(ascii);
+    }
     TLineWriter& operator<<(char ascii)
     {
         *Room(1) = ascii;
@@ -100,6 +108,16 @@ public:
     }
     TLineWriter& operator<<(QChar c) { return *this << QStringView(&c, 1); }
     TLineWriter& operator<<(char16_t c) { return *this << QChar(c); }
+    // An ASCII text in upper case.
+    void AsciiUpper(QStringView ascii)
+    {
+        char* p = Room(ascii.size());
+        for (const QChar c : ascii) {
+            const auto a = static_cast<char>(c.unicode());
+            *p++ = a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+        }
+        used_ = p - data_.get();
+    }
     TLineWriter& operator<<(int number);
 
     qsizetype Size() const { return spilled_ + used_; }
@@ -167,6 +185,12 @@ public:
         text_ += QLatin1StringView(ascii, N - 1);
         return *this;
     }
+    template <class T>
+    requires std::is_same_v<T, const char*> TStringOut& operator<<(const T& ascii)
+    {
+        text_ += QLatin1StringView(ascii);
+        return *this;
+    }
     TStringOut& operator<<(char ascii)
     {
         text_ += QLatin1Char(ascii);
@@ -178,6 +202,7 @@ public:
         return *this;
     }
     TStringOut& operator<<(char16_t c) { return *this << QChar(c); }
+    void AsciiUpper(QStringView ascii) { text_ += ascii.toString().toUpper(); }
     TStringOut& operator<<(int number)
     {
         text_ += QString::number(number);
