@@ -68,9 +68,9 @@ public:
     // and returns that one as it was given.
     std::optional<QString> Add(QStringView upper, QStringView given)
     {
-        const size_t hash = Hash(upper);
+        const quint32 hash = Hash(upper);
         TSlot& slot = Lookup(upper, hash);
-        if (slot.upper >= 0)
+        if (!Free(slot))
             return Given(slot);
         Store(slot, upper, given, hash);
         return std::nullopt;
@@ -79,72 +79,97 @@ public:
     std::optional<QString> Find(QStringView upper)
     {
         const TSlot& slot = Lookup(upper, Hash(upper));
-        return slot.upper >= 0 ? std::optional<QString>(Given(slot)) : std::nullopt;
+        return !Free(slot) ? std::optional<QString>(Given(slot)) : std::nullopt;
     }
     // Adds the name, or replaces the one that differs only in letter case.
     void Put(QStringView upper, QStringView given)
     {
-        const size_t hash = Hash(upper);
+        const quint32 hash = Hash(upper);
         Store(Lookup(upper, hash), upper, given, hash);
     }
+    // Empties the set, keeping its room: the slots of an older generation count as free.
     void Clear()
     {
-        std::fill(slots_.begin(), slots_.end(), TSlot{});
+        ++generation_;
         chars_.clear();
         count_ = 0;
     }
-
-private:
-    struct TSlot {
-        qsizetype upper = -1;  // where the upper case starts in chars_; -1: a free slot
-        qsizetype given = 0;
-        qsizetype upperSize = 0;
-        qsizetype givenSize = 0;
-        size_t hash = 0;
-    };
-
-    // FNV-1a over the characters: names are short, and a table of them needs no stronger hash.
-    static size_t Hash(QStringView text)
+    // Makes room for `names` more names, and for about `characters` characters of them.
+    void Reserve(qsizetype names, qsizetype characters)
     {
-        size_t hash = 14695981039346656037ull;
-        for (const QChar c : text)
-            hash = (hash ^ c.unicode()) * 1099511628211ull;
-        return hash ^ (hash >> 29);
+        size_t size = std::max<size_t>(64, slots_.size());
+        while (size < size_t(count_ + names) * 2)
+            size *= 2;
+        if (size > slots_.size())
+            Rehash(size);
+        chars_.reserve(chars_.size() + size_t(characters));
     }
 
-    TSlot& Lookup(QStringView upper, size_t hash)
+private:
+    // Offsets into chars_; a slot of another generation is free.
+    struct TSlot {
+        quint32 upper = 0;
+        quint32 given = 0;
+        quint32 upperSize = 0;
+        quint32 givenSize = 0;
+        quint32 hash = 0;
+        quint32 generation = 0;
+    };
+
+    bool Free(const TSlot& slot) const { return slot.generation != generation_; }
+
+    // FNV-1a over the characters, its bits mixed at the end so that the low ones, which pick the
+    // slot, depend on every character.
+    static quint32 Hash(QStringView text)
+    {
+        quint64 hash = 14695981039346656037ull;
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        return quint32(hash ^ (hash >> 33));
+    }
+
+    TSlot& Lookup(QStringView upper, quint32 hash)
     {
         if ((count_ + 1) * 2 > qsizetype(slots_.size()))
             Rehash(std::max<size_t>(64, slots_.size() * 2));
-        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
             TSlot& slot = slots_[i];
-            if (slot.upper < 0 ||
-                (slot.hash == hash && slot.upperSize == upper.size() &&
-                 std::equal(upper.utf16(), upper.utf16() + upper.size(), chars_.begin() + slot.upper)))
+            if (Free(slot) || (slot.hash == hash && slot.upperSize == quint32(upper.size()) &&
+                               std::equal(upper.utf16(), upper.utf16() + upper.size(), chars_.data() + slot.upper)))
                 return slot;
         }
     }
-    void Store(TSlot& slot, QStringView upper, QStringView given, size_t hash)
+    void Store(TSlot& slot, QStringView upper, QStringView given, quint32 hash)
     {
-        count_ += slot.upper < 0;
-        slot = {qsizetype(chars_.size()), qsizetype(chars_.size()) + upper.size(), upper.size(), given.size(), hash};
-        chars_.resize(chars_.size() + size_t(upper.size() + given.size()));
-        char16_t* end = chars_.data() + chars_.size();
-        std::memcpy(end - given.size() - upper.size(), upper.utf16(), size_t(upper.size()) * sizeof(char16_t));
-        std::memcpy(end - given.size(), given.utf16(), size_t(given.size()) * sizeof(char16_t));
+        count_ += Free(slot);
+        const auto start = quint32(chars_.size());
+        // A name given in upper case is kept once.
+        const bool same = given.utf16() == upper.utf16() && given.size() == upper.size();
+        chars_.insert(chars_.end(), upper.utf16(), upper.utf16() + upper.size());
+        if (!same)
+            chars_.insert(chars_.end(), given.utf16(), given.utf16() + given.size());
+        slot = {start,
+                same ? start : start + quint32(upper.size()),
+                quint32(upper.size()),
+                quint32(given.size()),
+                hash,
+                generation_};
     }
     QString Given(const TSlot& slot) const
     {
-        return QStringView(chars_.data() + slot.given, slot.givenSize).toString();
+        return QStringView(chars_.data() + slot.given, qsizetype(slot.givenSize)).toString();
     }
     void Rehash(size_t size)
     {
         std::vector<TSlot> old(size);
         old.swap(slots_);
         for (const TSlot& slot : old)
-            if (slot.upper >= 0)
+            if (!Free(slot))
                 for (size_t i = slot.hash & (size - 1);; i = (i + 1) & (size - 1))
-                    if (slots_[i].upper < 0) {
+                    if (Free(slots_[i])) {
                         slots_[i] = slot;
                         break;
                     }
@@ -153,6 +178,7 @@ private:
     std::vector<char16_t> chars_;
     std::vector<TSlot> slots_;
     qsizetype count_ = 0;
+    quint32 generation_ = 1;
 };
 
 // An ASCII name put together from pieces, as given and in upper case.
@@ -284,8 +310,15 @@ public:
 
     QStringList Run()
     {
-        CheckUnit();
         const TVtPOClasses& classes = *maker_.Classes();
+        // A master names up to three texts per attribute and one per class.
+        qsizetype texts = 0;
+        for (int i = 0; i < classes.Count(); ++i)
+            texts += 1 + 3 * classes.Items(i)->AttributeList()->Count();
+        if (master_)
+            resourceIds_.Reserve(texts, texts * 24);
+        classNames_.Reserve(2 * classes.Count(), 2 * classes.Count() * 24);
+        CheckUnit();
         for (int i = 0; i < classes.Count(); ++i)
             CheckClass(*classes.Items(i));
         return problems_;
