@@ -274,11 +274,6 @@ bool IsDottedIdentifier(const QString& name)
     return std::all_of(parts.begin(), parts.end(), IsIdentifier);
 }
 
-bool HasControl(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == QChar(0x7F); });
-}
-
 bool HasLimits(TPOAttributeType type)
 {
     return type == atInteger || type == atFloat || type == atCurrency || type == atDateTime;
@@ -343,16 +338,21 @@ private:
     }
 
     // A text written inside quotes of a comment: none of `forbidden`, no control character.
-    void Quoted(const TPlace& place, const char* property, const QString& value, const QString& forbidden)
+    void Quoted(const TPlace& place, const char* property, const QString& value, QLatin1StringView forbidden)
     {
-        if (HasControl(value) ||
-            std::any_of(forbidden.begin(), forbidden.end(), [&](QChar c) { return value.contains(c); }))
+        if (std::any_of(value.begin(), value.end(), [&](QChar c) {
+                return c < u' ' || c == QChar(0x7F) ||
+                       std::any_of(forbidden.begin(), forbidden.end(), [&](char f) { return c == QLatin1Char(f); });
+            }))
             Add(place, Format(ERR_CHARACTERS(), {QString::fromLatin1(property), value}));
     }
 
     void Encoding(const TPlace& place, const char* property, const QString& value)
     {
-        if (!CanEncodeText(value, TEncoding::ANSI))
+        char16_t all = 0;  // ASCII, as most texts are, encodes as it stands
+        for (const QChar c : value)
+            all |= c.unicode();
+        if (all >= 0x80 && !CanEncodeText(value, TEncoding::ANSI))
             Add(place, Format(ERR_ENCODING(), {QString::fromLatin1(property)}));
     }
 
@@ -401,7 +401,7 @@ private:
         if (Name(place, "POClassName", c))
             Unique(classNames_, place, "POClassName", c);
         Name(place, "BaseClass", poClass.BaseClass());
-        Quoted(place, "StorageName", poClass.StorageName(), QStringLiteral("'};"));
+        Quoted(place, "StorageName", poClass.StorageName(), QLatin1StringView("'};"));
         Encoding(place, "StorageName", poClass.StorageName());
         Encoding(place, "POClassDesc", poClass.POClassDesc());
         Encoding(place, "POClassDesc2", poClass.POClassDesc2());
@@ -442,7 +442,7 @@ private:
         const QString& n = attribute.AttributeName();
         const TPlace place{STR_ATTRIBUTE, poClass.POClassName(), n.isNull() ? QStringLiteral("") : n};
         const TPOAttributeType type = attribute.AttributeType();
-        const QString typeName = POAttributeTypeName(type);
+        const QLatin1StringView typeName = POAttributeTypeLatin1(type);
         if (Name(place, "AttributeName", n))
             CheckMembers(place, attribute);
         if (type == atUnknown)
@@ -451,26 +451,24 @@ private:
         CheckLimits(place, attribute, typeName);
         if (attribute.isTranslation())
             CheckTranslation(place, poClass, attribute);
-        Quoted(place, "StorageName", attribute.StorageName(), QStringLiteral("'};"));
-        Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QStringLiteral("'}"));
-        Quoted(place, "AttributeValidChars", attribute.AttributeValidChars(), QStringLiteral("'};"));
-        Quoted(place, "AttributeContainer", attribute.AttributeContainer(), QStringLiteral("'};"));
-        Quoted(place, "AttributeMasterField", attribute.AttributeMasterField(), QStringLiteral("'};"));
-        Quoted(place, "AttributeDefValue", attribute.AttributeDefValue(), QStringLiteral("\"}"));
-        const std::pair<const char*, QString> texts[] = {{"StorageName", attribute.StorageName()},
-                                                         {"AttributeDesc", attribute.AttributeDesc()},
-                                                         {"AttributeDesc2", attribute.AttributeDesc2()},
-                                                         {"AttributeEditCaption", attribute.AttributeEditCaption()},
-                                                         {"AttributeEditCaption2", attribute.AttributeEditCaption2()},
-                                                         {"AttributeColumnTitle", attribute.AttributeColumnTitle()},
-                                                         {"AttributeColumnTitle2", attribute.AttributeColumnTitle2()},
-                                                         {"AttributeEditMask", attribute.AttributeEditMask()},
-                                                         {"AttributeValidChars", attribute.AttributeValidChars()},
-                                                         {"AttributeDefValue", attribute.AttributeDefValue()},
-                                                         {"AttributeContainer", attribute.AttributeContainer()},
-                                                         {"AttributeMasterField", attribute.AttributeMasterField()}};
-        for (const auto& [property, text] : texts)
-            Encoding(place, property, text);
+        Quoted(place, "StorageName", attribute.StorageName(), QLatin1StringView("'};"));
+        Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QLatin1StringView("'}"));
+        Quoted(place, "AttributeValidChars", attribute.AttributeValidChars(), QLatin1StringView("'};"));
+        Quoted(place, "AttributeContainer", attribute.AttributeContainer(), QLatin1StringView("'};"));
+        Quoted(place, "AttributeMasterField", attribute.AttributeMasterField(), QLatin1StringView("'};"));
+        Quoted(place, "AttributeDefValue", attribute.AttributeDefValue(), QLatin1StringView("\"}"));
+        Encoding(place, "StorageName", attribute.StorageName());
+        Encoding(place, "AttributeDesc", attribute.AttributeDesc());
+        Encoding(place, "AttributeDesc2", attribute.AttributeDesc2());
+        Encoding(place, "AttributeEditCaption", attribute.AttributeEditCaption());
+        Encoding(place, "AttributeEditCaption2", attribute.AttributeEditCaption2());
+        Encoding(place, "AttributeColumnTitle", attribute.AttributeColumnTitle());
+        Encoding(place, "AttributeColumnTitle2", attribute.AttributeColumnTitle2());
+        Encoding(place, "AttributeEditMask", attribute.AttributeEditMask());
+        Encoding(place, "AttributeValidChars", attribute.AttributeValidChars());
+        Encoding(place, "AttributeDefValue", attribute.AttributeDefValue());
+        Encoding(place, "AttributeContainer", attribute.AttributeContainer());
+        Encoding(place, "AttributeMasterField", attribute.AttributeMasterField());
         if (master_ && IsIdentifier(n))
             for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
                 const bool entry = kind == dpDisplayLabel  ? !attribute.AttributeDesc().isEmpty()
@@ -499,39 +497,39 @@ private:
             {"Add", ""}, {"Clear", ""}, {"Delete", ""}, {"IndexOf", ""}, {"Insert", ""},   {"Remove", ""}};
         const QString& n = attribute.AttributeName();
         const qsizetype count = attribute.isContainer() ? qsizetype(std::size(forms)) : 4;
-        const auto form = [&](qsizetype i) -> const TNameBuilder& {
-            name_.Clear();
+        // The names one after another in the builder; ends[i] is where the i-th stops.
+        qsizetype ends[std::size(forms) + 1] = {0};
+        name_.Clear();
+        for (qsizetype i = 0; i < count; ++i) {
             name_ << forms[i].first << n << forms[i].second;
-            return name_;
-        };
+            ends[i + 1] = name_.Given().size();
+        }
+        const auto upper = [&](qsizetype i) { return name_.Upper().sliced(ends[i], ends[i + 1] - ends[i]); };
+        const auto given = [&](qsizetype i) { return name_.Given().sliced(ends[i], ends[i + 1] - ends[i]); };
         // The names are checked against the class's before any is added: a clash among the
         // attribute's own names ("Count" forms) is not one.
-        for (qsizetype i = 0; i < count; ++i) {
-            const TNameBuilder& name = form(i);
-            if (const std::optional<QString> existing = members_.Find(name.Upper())) {
-                Add(place, Format(ERR_DUPLICATE_NAME(),
-                                  {QStringLiteral("AttributeName"), name.Given().toString(), *existing}));
+        for (qsizetype i = 0; i < count; ++i)
+            if (const std::optional<QString> existing = members_.Find(upper(i))) {
+                Add(place,
+                    Format(ERR_DUPLICATE_NAME(), {QStringLiteral("AttributeName"), given(i).toString(), *existing}));
                 return;
             }
-        }
-        for (qsizetype i = 0; i < count; ++i) {
-            const TNameBuilder& name = form(i);
-            members_.Put(name.Upper(), name.Given());
-        }
+        for (qsizetype i = 0; i < count; ++i)
+            members_.Put(upper(i), given(i));
     }
 
-    void CheckKind(const TPlace& place, const TVtPOAttribute& attribute, const QString& typeName)
+    void CheckKind(const TPlace& place, const TVtPOAttribute& attribute, QLatin1StringView typeName)
     {
         const TPOAttributeType type = attribute.AttributeType();
         const auto allowed = [&](const char* property, const QString& value, bool takes) {
             if (value.isEmpty())
                 return false;
             if (!takes)
-                Add(place, Format(ERR_NOT_ALLOWED(), {QString::fromLatin1(property), typeName}));
+                Add(place, Format(ERR_NOT_ALLOWED(), {QString::fromLatin1(property), QString(typeName)}));
             return takes;
         };
         if (TakesReferenceClass(type) && attribute.ReferenceClass().isEmpty())
-            Add(place, Format(ERR_MISSING(), {QStringLiteral("ReferenceClass"), typeName}));
+            Add(place, Format(ERR_MISSING(), {QStringLiteral("ReferenceClass"), QString(typeName)}));
         if (allowed("ReferenceClass", attribute.ReferenceClass(), TakesReferenceClass(type)))
             Name(place, "ReferenceClass", attribute.ReferenceClass());
         if (allowed("AttributeMasterAttr", attribute.AttributeMasterAttr(), type == atReferences))
@@ -541,12 +539,12 @@ private:
         allowed("AttributeContainer", attribute.AttributeContainer(), attribute.isContainer());
         const bool text = TakesLetterCase(type);
         if (attribute.AttributeCharCase() != ccNormal && !text)
-            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeCharCase"), typeName}));
+            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeCharCase"), QString(typeName)}));
         if (attribute.AttributeTranslate() != atNone && !text)
-            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeTranslate"), typeName}));
+            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeTranslate"), QString(typeName)}));
     }
 
-    void CheckLimits(const TPlace& place, const TVtPOAttribute& attribute, const QString& typeName)
+    void CheckLimits(const TPlace& place, const TVtPOAttribute& attribute, QLatin1StringView typeName)
     {
         const TPOAttributeType type = attribute.AttributeType();
         const double min = attribute.AttributeMinValue();
@@ -554,7 +552,8 @@ private:
         if (min == 0 && max == 0)
             return;
         if (!HasLimits(type)) {
-            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeMinValue, AttributeMaxValue"), typeName}));
+            Add(place,
+                Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeMinValue, AttributeMaxValue"), QString(typeName)}));
             return;
         }
         for (double limit : {min, max}) {
@@ -564,7 +563,7 @@ private:
             if (fits && type == atCurrency)
                 fits = std::fabs(limit) <= 922337203685477.0;
             if (!fits)
-                Add(place, Format(ERR_LIMIT(), {FormatLimit(limit), typeName}));
+                Add(place, Format(ERR_LIMIT(), {FormatLimit(limit), QString(typeName)}));
         }
     }
 

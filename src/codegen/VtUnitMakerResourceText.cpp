@@ -4,6 +4,10 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
@@ -16,6 +20,7 @@ constexpr TDescPropertyType DescTypes[] = {dpDisplayLabel, dpEditCaption, dpColu
 struct TEntry {
     const TVtPOClass& poClass;
     const TVtPOAttribute* attribute;  // null for the class description
+    int index;                        // the attribute's in its list
     TDescPropertyType kind;
     QString first;  // the text in the first text language
 };
@@ -34,7 +39,7 @@ QString Caption(const TVtPOAttribute& attribute, TDescPropertyType type, bool se
 template <class Each>
 void ClassEntries(const TVtPOClass& poClass, Each each)
 {
-    each(TEntry{poClass, nullptr, dpDisplayLabel, poClass.POClassDesc()});
+    each(TEntry{poClass, nullptr, -1, dpDisplayLabel, poClass.POClassDesc()});
     const TVtPOAttributes& list = *poClass.AttributeList();
     for (int i = 0; i < list.Count(); ++i) {
         const TVtPOAttribute& attribute = *list.Items(i);
@@ -42,7 +47,7 @@ void ClassEntries(const TVtPOClass& poClass, Each each)
             continue;
         for (TDescPropertyType type : DescTypes)
             if (QString first = Caption(attribute, type, false); !first.isEmpty())
-                each(TEntry{poClass, &attribute, type, std::move(first)});
+                each(TEntry{poClass, &attribute, i, type, std::move(first)});
     }
 }
 
@@ -82,29 +87,83 @@ void WriteAttributeResourceId(Out& out, const QString& className, const QString&
     out << QLatin1StringView(suffixes[type]);
 }
 
-template <class Out>
-void WriteIdentifier(Out& out, const TEntry& entry)
+// Appends the text's bytes, in upper case when asked.
+void AppendBytes(std::string& out, QStringView text, bool upper)
 {
-    if (entry.attribute)
-        WriteAttributeResourceId(out, entry.poClass.POClassName(), entry.attribute->AttributeName(), entry.kind);
-    else
-        WriteClassResourceId(out, entry.poClass.POClassName());
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        QByteArray bytes;
+        AppendEncoded(bytes, upper ? QStringView(text.toString().toUpper()) : text, TEncoding::ANSI);
+        out.append(bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    for (const QChar c : text) {
+        const auto a = static_cast<char>(c.unicode());
+        out += upper && a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+    }
 }
 
-// The text with its quotes doubled.
-void WriteQuoted(TLineWriter& out, QStringView text)
-{
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == u'\'') {
-            out << text.sliced(run, i + 1 - run) << '\'';
-            run = i + 1;
+// The bytes every entry of a class repeats, made once per class: the stem of its identifiers, its
+// name as a Pascal literal, and each written attribute's name in upper case and with its quotes
+// doubled (by the attribute's index in its list).
+class TClassBytes {
+public:
+    void Fill(const TVtPOClass& poClass)
+    {
+        const QString& name = poClass.POClassName();
+        stem_.clear();
+        AppendBytes(stem_, QStringView(name).mid(1), true);
+        TLineWriter literal;
+        WritePascalString(literal, name);
+        literal_ = literal.Take().toStdString();
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        if (qsizetype(upper_.size()) < list.Count()) {
+            upper_.resize(size_t(list.Count()));
+            quoted_.resize(size_t(list.Count()));
+            plain_.resize(size_t(list.Count()));
         }
-    out << text.sliced(run);
-}
+        for (int i = 0; i < list.Count(); ++i) {
+            const QString& attributeName = list.Items(i)->AttributeName();
+            upper_[size_t(i)].clear();
+            AppendBytes(upper_[size_t(i)], attributeName, true);
+            plain_[size_t(i)] =
+                std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
+            std::string& quoted = quoted_[size_t(i)];
+            quoted.clear();
+            AppendBytes(quoted, attributeName, false);
+            for (size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 2))
+                quoted.insert(at, 1, '\'');
+        }
+    }
+
+    // The identifier of an entry of the class.
+    void Identifier(TLineWriter& out, const TEntry& entry) const
+    {
+        static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
+        out << Latin1(stem_);
+        if (entry.attribute)
+            out << '_' << Latin1(upper_[size_t(entry.index)]) << suffixes[entry.kind];
+        else
+            out << "_CLASS_DESCRIPTION";
+    }
+    QLatin1StringView Literal() const { return Latin1(literal_); }
+    // The attribute's name with its quotes doubled, when it has no control character.
+    std::optional<QLatin1StringView> Quoted(int index) const
+    {
+        return plain_[size_t(index)] ? std::optional(Latin1(quoted_[size_t(index)])) : std::nullopt;
+    }
+
+private:
+    static QLatin1StringView Latin1(const std::string& bytes) { return {bytes.data(), qsizetype(bytes.size())}; }
+
+    std::string stem_;
+    std::string literal_;
+    std::vector<std::string> upper_;
+    std::vector<std::string> quoted_;
+    std::vector<bool> plain_;
+};
 
 // The line of the message function of an entry, with the Italian and English texts.
-void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TEntry& entry)
+void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry)
 {
     const bool italianFirst = maker.AppDefaultLanguage() == mlItalian;
     QString second = entry.attribute ? Caption(*entry.attribute, entry.kind, true) : entry.poClass.POClassDesc2();
@@ -117,21 +176,14 @@ void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TEntry& 
         second += QLatin1StringView(" (") + (italianFirst ? english : italian) + u')';
     }
     out << "  function ";
-    WriteIdentifier(out, entry);
-    out << " : string; begin Result := GetMsgMultiLanguage(";
-    WritePascalString(out, entry.poClass.POClassName());
-    out << ',';
+    bytes.Identifier(out, entry);
+    out << " : string; begin Result := GetMsgMultiLanguage(" << bytes.Literal() << ',';
     if (entry.attribute) {
         static const char* const kinds[] = {"DisplayLabel", "EditCaption", "ColumnTitle"};
-        const QString& name = entry.attribute->AttributeName();
-        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c < u' '; })) {
-            WritePascalString(out, name + u'.' + QLatin1StringView(kinds[entry.kind]));
-        } else {
-            // A name with no control character is one quoted run, the kind inside it.
-            out << '\'';
-            WriteQuoted(out, name);
-            out << '.' << QLatin1StringView(kinds[entry.kind]) << '\'';
-        }
+        if (const std::optional<QLatin1StringView> quoted = bytes.Quoted(entry.index))
+            out << '\'' << *quoted << '.' << kinds[entry.kind] << '\'';  // one quoted run, the kind in it
+        else
+            WritePascalString(out, entry.attribute->AttributeName() + u'.' + QLatin1StringView(kinds[entry.kind]));
     } else {
         out << "'_Class_description'";
     }
@@ -205,8 +257,10 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
     const TStringList& resourceStrings = *maker.ResourceStrings();
     const bool ownStrings = !IsBlank(resourceStrings.Text());
+    TClassBytes bytes;
     const auto spillEach = [&](auto each) {
         for (int i = 0; i < classes.Count(); ++i) {
+            bytes.Fill(*classes.Items(i));
             ClassEntries(*classes.Items(i), each);
             writer.Spill();
         }
@@ -223,7 +277,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
         if (!messages)
             spillEach([&](const TEntry& entry) {
                 writer << "  ";
-                WriteIdentifier(writer, entry);
+                bytes.Identifier(writer, entry);
                 writer << " = ";
                 WritePascalString(writer, entry.first);
                 writer << ";\r\n";
@@ -232,7 +286,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     if (messages)
         spillEach([&](const TEntry& entry) {
             writer << "  function ";
-            WriteIdentifier(writer, entry);
+            bytes.Identifier(writer, entry);
             writer << " : string;\r\n";
         });
     writer.Empty();
@@ -246,23 +300,20 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     if (registers) {
         writer.Line("uses ", maker.AppMultiLanguageUnit(), ';');
         writer.Empty();
-        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, entry); });
+        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, bytes, entry); });
         writer.Empty();
         writer.Line("  procedure RegisterMessages;");
         writer.Line("  begin");
         for (int i = 0; i < classes.Count(); ++i) {
             const TVtPOClass& poClass = *classes.Items(i);
-            writer << "    StartMessagesRegistration(";
-            WritePascalString(writer, poClass.POClassName());
-            writer << ");\r\n    Try\r\n";
+            bytes.Fill(poClass);
+            writer << "    StartMessagesRegistration(" << bytes.Literal() << ");\r\n    Try\r\n";
             ClassEntries(poClass, [&](const TEntry& entry) {
                 writer << "      ";
-                WriteIdentifier(writer, entry);
+                bytes.Identifier(writer, entry);
                 writer << ";\r\n";
             });
-            writer << "    Finally\r\n      EndMessagesRegistration(";
-            WritePascalString(writer, poClass.POClassName());
-            writer << ");\r\n    End;\r\n";
+            writer << "    Finally\r\n      EndMessagesRegistration(" << bytes.Literal() << ");\r\n    End;\r\n";
             writer.Spill();
         }
         writer.Line("  end;");

@@ -20,14 +20,11 @@ void TLineWriter::Grow(qsizetype bytes)
     capacity_ = capacity;
 }
 
-TLineWriter& TLineWriter::Encoded(QStringView text, char* p)
+TLineWriter& TLineWriter::Encoded(QStringView text)
 {
-    // `p` stands after the ASCII head of the text; the rest goes through the encoder.
-    const qsizetype head = p - (data_.get() + used_);
-    QByteArray rest;
-    AppendEncoded(rest, text.sliced(head), TEncoding::ANSI);
-    used_ += head;
-    return *this << QLatin1StringView(rest);
+    QByteArray bytes;
+    AppendEncoded(bytes, text, TEncoding::ANSI);
+    return *this << QLatin1StringView(bytes);
 }
 
 TLineWriter& TLineWriter::operator<<(int number)

@@ -70,13 +70,19 @@ public:
 
     TLineWriter& operator<<(QStringView text)
     {
-        char* p = Room(text.size());
-        for (const QChar c : text) {
-            if (c.unicode() >= 0x80)
-                return Encoded(text, p);
-            *p++ = static_cast<char>(c.unicode());
-        }
-        used_ = p - data_.get();
+        // Two passes the compiler can run over many characters at once: is it all ASCII, then the
+        // copy.
+        const char16_t* chars = text.utf16();
+        const qsizetype size = text.size();
+        char16_t all = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            all |= chars[i];
+        if (all >= 0x80)
+            return Encoded(text);
+        char* p = Room(size);
+        for (qsizetype i = 0; i < size; ++i)
+            p[i] = static_cast<char>(chars[i]);
+        used_ += size;
         return *this;
     }
     TLineWriter& operator<<(const QString& text) { return *this << QStringView(text); }
@@ -151,7 +157,7 @@ private:
         return data_.get() + used_;
     }
     void Grow(qsizetype bytes);
-    TLineWriter& Encoded(QStringView text, char* p);
+    TLineWriter& Encoded(QStringView text);
 
     TSink sink_;
     std::unique_ptr<char[]> data_;
