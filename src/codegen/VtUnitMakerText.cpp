@@ -22,9 +22,39 @@ void TLineWriter::Grow(qsizetype bytes)
 
 TLineWriter& TLineWriter::Encoded(QStringView text)
 {
-    QByteArray bytes;
-    AppendEncoded(bytes, text, TEncoding::ANSI);
-    return *this << QLatin1StringView(bytes);
+    // Latin-1 letters are their own bytes in Windows-1252; the few others go through the encoder.
+    char* p = Room(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
+        scratch_.resize(0);
+        AppendEncoded(scratch_, text.sliced(i, 1), TEncoding::ANSI);
+        *p++ = scratch_.isEmpty() ? '?' : scratch_[0];
+    }
+    used_ = p - data_.get();
+    return *this;
+}
+
+bool TLineWriter::TryQuoted(QStringView text)
+{
+    char* p = Room(2 * text.size() + 2);
+    *p++ = '\'';
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        // A control character goes outside quotes, a letter beyond Latin-1 through the encoder:
+        // both are left to the caller.
+        if (c < u' ' || (c >= 0x80 && (c < 0xA0 || c > 0xFF)))
+            return false;
+        if (c == u'\'')
+            *p++ = '\'';
+        *p++ = static_cast<char>(c);
+    }
+    *p++ = '\'';
+    used_ = p - data_.get();
+    return true;
 }
 
 TLineWriter& TLineWriter::operator<<(int number)
@@ -55,8 +85,18 @@ void WritePascalString(Out& out, QStringView text)
         out << "''";
         return;
     }
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == u'\''; })) {
-        out << '\'' << text << '\'';  // the common case: one quoted run
+    if constexpr (std::is_same_v<Out, TLineWriter>)
+        if (out.TryQuoted(text))
+            return;
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c < u' '; })) {
+        // The common case: one quoted run, its quotes doubled.
+        out << '\'';
+        qsizetype run = 0;
+        for (qsizetype at = text.indexOf(u'\''); at >= 0; at = text.indexOf(u'\'', at + 1)) {
+            out << text.sliced(run, at + 1 - run) << '\'';
+            run = at + 1;
+        }
+        out << text.sliced(run) << '\'';
         return;
     }
     bool quoted = false;

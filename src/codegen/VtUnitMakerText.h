@@ -114,6 +114,9 @@ public:
     }
     TLineWriter& operator<<(QChar c) { return *this << QStringView(&c, 1); }
     TLineWriter& operator<<(char16_t c) { return *this << QChar(c); }
+    // The text as one Pascal literal in quotes, its quotes doubled; false, and nothing written,
+    // when it holds a control character (which a literal writes outside quotes).
+    bool TryQuoted(QStringView text);
     // An ASCII text in upper case.
     void AsciiUpper(QStringView ascii)
     {
@@ -164,6 +167,7 @@ private:
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;
     qsizetype spilled_ = 0;
+    QByteArray scratch_;  // one character's bytes from the encoder
 };
 
 // Appends texts, literals, characters and numbers to a QString, as TLineWriter does to bytes:
