@@ -187,7 +187,7 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
                 return;
             out << (first ? "  " : "\r\n  else ") << "if SameText(PropertyName, '" << attribute.AttributeName()
                 << "') then\r\n    Result := ";
-            WriteAttributeCaptionText(out, attribute, type);
+            WriteAttributeCaptionText(out, attribute, type, facts.masterClass);
             first = false;
         });
         out << ";\r\n";
@@ -233,6 +233,9 @@ TClassFacts::TClassFacts(const TVtPOClass& poClass)
         validated += own && !attribute.isTranslation();
     }
     idSize = IdSize(poClass);
+    const TVtUnitMaker* maker = poClass.Maker();
+    if (maker && maker->isMasterClass())
+        masterClass = &poClass;
 }
 
 bool TClassFacts::Generates(const TVtPOClass& poClass, TClassMember member) const

@@ -221,19 +221,28 @@ void WriteClassDescriptionText(Out& out, const TVtPOClass& poClass)
 }
 
 template <class Out>
+void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, TDescPropertyType type,
+                               const TVtPOClass* masterClass)
+{
+    if (masterClass)
+        WriteAttributeResourceId(out, masterClass->POClassName(), attribute.AttributeName(), type);
+    else
+        WritePascalString(out, Caption(attribute, type, false));
+}
+
+template <class Out>
 void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, TDescPropertyType type)
 {
     const TVtPOClass* poClass = attribute.POClass();
     const TVtUnitMaker* maker = poClass ? poClass->Maker() : nullptr;
-    if (maker && maker->isMasterClass())
-        WriteAttributeResourceId(out, poClass->POClassName(), attribute.AttributeName(), type);
-    else
-        WritePascalString(out, Caption(attribute, type, false));
+    WriteAttributeCaptionText(out, attribute, type, maker && maker->isMasterClass() ? poClass : nullptr);
 }
 
 template void WriteClassDescriptionText(TLineWriter&, const TVtPOClass&);
 template void WriteClassDescriptionText(TStringOut&, const TVtPOClass&);
 template void WriteAttributeCaptionText(TLineWriter&, const TVtPOAttribute&, TDescPropertyType);
+template void WriteAttributeCaptionText(TLineWriter&, const TVtPOAttribute&, TDescPropertyType, const TVtPOClass*);
+template void WriteAttributeCaptionText(TStringOut&, const TVtPOAttribute&, TDescPropertyType, const TVtPOClass*);
 template void WriteAttributeCaptionText(TStringOut&, const TVtPOAttribute&, TDescPropertyType);
 
 QString ClassDescriptionText(const TVtPOClass& poClass)

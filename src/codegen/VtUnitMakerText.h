@@ -356,6 +356,7 @@ struct TClassFacts {
     int ownDetails = 0;
     int validated = 0;
     int idSize = 0;
+    const TVtPOClass* masterClass = nullptr;  // the class itself when its maker is a master
 };
 // Writes the member's declaration or implementation (no line end); false when it is not
 // generated.
@@ -365,6 +366,10 @@ template <class Out>
 void WriteClassDescriptionText(Out& out, const TVtPOClass& poClass);
 template <class Out>
 void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, vtunitmaker_enums::TDescPropertyType type);
+// The same, `masterClass` (the attribute's class, or null when it belongs to no master) given.
+template <class Out>
+void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, vtunitmaker_enums::TDescPropertyType type,
+                               const TVtPOClass* masterClass);
 template <class Out>
 void WritePascalString(Out& out, QStringView text);
 
