@@ -177,6 +177,20 @@ bool ContainerOperation(Out& out, const TVtPOAttribute& attribute, TAttributeMet
     return true;
 }
 
+// What follows an accessor's head: "begin", its body and "end;" in an implementation, else the
+// declaration's directive.
+template <class Out, class Body>
+void AccessorTail(Out& out, bool isBody, Body body, const char* directive)
+{
+    if (isBody) {
+        out << "\r\nbegin\r\n";
+        body();
+        out << "end;";
+    } else {
+        out << directive;
+    }
+}
+
 // The case branches of the attributes that have one, numbered from 0 (inherited ones too).
 template <class Out, class Branch>
 void CaseBranches(Out& out, const TVtPOAttributes& list, Branch branch)
@@ -416,13 +430,9 @@ bool WriteMethod(Out& out, const TVtPOAttribute& attribute, TAttributeMethod met
         out << ": ";
         WriteValueType(out, attribute);
         out << ';';
-        if (isBody) {
-            out << "\r\nbegin\r\n";
-            GetterBody(out, attribute);
-            out << "end;";
-        } else {
-            out << (inherited || IsDetailDescription(attribute) ? " override;" : " virtual;");
-        }
+        AccessorTail(
+            out, isBody, [&] { GetterBody(out, attribute); },
+            inherited || IsDetailDescription(attribute) ? " override;" : " virtual;");
         return true;
     }
     case amReadCountMethod:
@@ -447,13 +457,8 @@ bool WriteMethod(Out& out, const TVtPOAttribute& attribute, TAttributeMethod met
         out << "Value: ";
         WriteValueType(out, attribute);
         out << ");";
-        if (isBody) {
-            out << "\r\nbegin\r\n";
-            SetterBody(out, attribute);
-            out << "end;";
-        } else {
-            out << (inherited ? " override;" : " virtual;");
-        }
+        AccessorTail(
+            out, isBody, [&] { SetterBody(out, attribute); }, inherited ? " override;" : " virtual;");
         return true;
     }
     default:
