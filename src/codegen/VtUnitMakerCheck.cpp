@@ -75,18 +75,14 @@ public:
         Store(slot, upper, given, hash);
         return std::nullopt;
     }
-    // The name as given that differs only in letter case, if there is one.
-    std::optional<QString> Find(QStringView upper)
+    // The name as given that differs only in letter case, if there is one; `hash` is Hash(upper).
+    std::optional<QString> Find(QStringView upper, quint32 hash)
     {
-        const TSlot& slot = Lookup(upper, Hash(upper));
+        const TSlot& slot = Lookup(upper, hash);
         return !Free(slot) ? std::optional<QString>(Given(slot)) : std::nullopt;
     }
     // Adds the name, or replaces the one that differs only in letter case.
-    void Put(QStringView upper, QStringView given)
-    {
-        const quint32 hash = Hash(upper);
-        Store(Lookup(upper, hash), upper, given, hash);
-    }
+    void Put(QStringView upper, QStringView given, quint32 hash) { Store(Lookup(upper, hash), upper, given, hash); }
     // Empties the set, keeping its room: the slots of an older generation count as free.
     void Clear()
     {
@@ -116,19 +112,30 @@ private:
         quint32 generation = 0;
     };
 
-    bool Free(const TSlot& slot) const { return slot.generation != generation_; }
-
-    // FNV-1a over the characters, its bits mixed at the end so that the low ones, which pick the
-    // slot, depend on every character.
+public:
+    // FNV-1a over four characters at a time, its bits mixed at the end so that the low ones,
+    // which pick the slot, depend on every character.
     static quint32 Hash(QStringView text)
     {
-        quint64 hash = 14695981039346656037ull;
-        for (const QChar c : text)
-            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        const char16_t* chars = text.utf16();
+        const qsizetype size = text.size();
+        quint64 hash = 14695981039346656037ull ^ quint64(size);
+        qsizetype i = 0;
+        for (; i + 4 <= size; i += 4) {
+            quint64 word;
+            std::memcpy(&word, chars + i, sizeof word);
+            hash = (hash ^ word) * 1099511628211ull;
+            hash ^= hash >> 29;
+        }
+        for (; i < size; ++i)
+            hash = (hash ^ chars[i]) * 1099511628211ull;
         hash ^= hash >> 33;
         hash *= 0xff51afd7ed558ccdull;
         return quint32(hash ^ (hash >> 33));
     }
+
+private:
+    bool Free(const TSlot& slot) const { return slot.generation != generation_; }
 
     TSlot& Lookup(QStringView upper, quint32 hash)
     {
@@ -197,9 +204,10 @@ public:
         size_ += ascii.size();
         return *this;
     }
-    TNameBuilder& operator<<(const char* ascii)
+    TNameBuilder& operator<<(const char* ascii) { return *this << std::string_view(ascii); }
+    TNameBuilder& operator<<(std::string_view ascii)
     {
-        const auto size = qsizetype(std::strlen(ascii));
+        const auto size = qsizetype(ascii.size());
         QChar* given = Room(size);
         QChar* upper = upper_.data() + size_;
         for (qsizetype i = 0; i < size; ++i) {
@@ -492,7 +500,7 @@ private:
     void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute)
     {
         // Before and after the name; the first four every attribute takes, the rest a container.
-        static const std::pair<const char*, const char*> forms[] = {
+        static constexpr std::pair<std::string_view, std::string_view> forms[] = {
             {"", ""},    {"_", ""},     {"Get", ""},    {"Set", ""},     {"Get", "Count"}, {"", "Count"},
             {"Add", ""}, {"Clear", ""}, {"Delete", ""}, {"IndexOf", ""}, {"Insert", ""},   {"Remove", ""}};
         const QString& n = attribute.AttributeName();
@@ -507,15 +515,18 @@ private:
         const auto upper = [&](qsizetype i) { return name_.Upper().sliced(ends[i], ends[i + 1] - ends[i]); };
         const auto given = [&](qsizetype i) { return name_.Given().sliced(ends[i], ends[i + 1] - ends[i]); };
         // The names are checked against the class's before any is added: a clash among the
-        // attribute's own names ("Count" forms) is not one.
-        for (qsizetype i = 0; i < count; ++i)
-            if (const std::optional<QString> existing = members_.Find(upper(i))) {
+        // attribute's own names ("Count" forms) is not one. Each name is hashed once for both.
+        quint32 hashes[std::size(forms)];
+        for (qsizetype i = 0; i < count; ++i) {
+            hashes[i] = TNameSet::Hash(upper(i));
+            if (const std::optional<QString> existing = members_.Find(upper(i), hashes[i])) {
                 Add(place,
                     Format(ERR_DUPLICATE_NAME(), {QStringLiteral("AttributeName"), given(i).toString(), *existing}));
                 return;
             }
+        }
         for (qsizetype i = 0; i < count; ++i)
-            members_.Put(upper(i), given(i));
+            members_.Put(upper(i), given(i), hashes[i]);
     }
 
     void CheckKind(const TPlace& place, const TVtPOAttribute& attribute, QLatin1StringView typeName)
