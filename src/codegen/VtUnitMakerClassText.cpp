@@ -106,9 +106,9 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
 {
     const TVtPOAttributes& list = *poClass.AttributeList();
     const auto written = [&](auto each) {
-        for (int i = 0; i < list.Count(); ++i)
-            if (IsWritten(*list.Items(i)))
-                each(*list.Items(i), i);
+        for (int i = 0; i < int(facts.attributes.size()); ++i)
+            if (IsWritten(*facts.attributes[size_t(i)]))
+                each(*facts.attributes[size_t(i)], i);
     };
     switch (member) {
     case TClassMember::BeforeCreateAttributes:
@@ -218,8 +218,10 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
 TClassFacts::TClassFacts(const TVtPOClass& poClass)
 {
     const TVtPOAttributes& list = *poClass.AttributeList();
+    attributes.reserve(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         const TVtPOAttribute& attribute = *list.Items(i);
+        attributes.push_back(&attribute);
         if (!IsWritten(attribute))
             continue;
         ++written;

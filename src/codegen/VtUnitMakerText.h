@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace corvix {
 class TVtUnitMaker;
@@ -356,7 +357,8 @@ struct TClassFacts {
     int ownDetails = 0;
     int validated = 0;
     int idSize = 0;
-    const TVtPOClass* masterClass = nullptr;  // the class itself when its maker is a master
+    const TVtPOClass* masterClass = nullptr;        // the class itself when its maker is a master
+    std::vector<const TVtPOAttribute*> attributes;  // all of them, in order, for walks with no checks
 };
 // Writes the member's declaration or implementation (no line end); false when it is not
 // generated.
