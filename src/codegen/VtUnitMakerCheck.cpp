@@ -155,9 +155,10 @@ private:
         const auto start = quint32(chars_.size());
         // A name given in upper case is kept once.
         const bool same = given.utf16() == upper.utf16() && given.size() == upper.size();
-        chars_.insert(chars_.end(), upper.utf16(), upper.utf16() + upper.size());
+        chars_.resize(chars_.size() + size_t(upper.size()) + (same ? 0 : size_t(given.size())));
+        std::memcpy(chars_.data() + start, upper.utf16(), size_t(upper.size()) * sizeof(char16_t));
         if (!same)
-            chars_.insert(chars_.end(), given.utf16(), given.utf16() + given.size());
+            std::memcpy(chars_.data() + start + upper.size(), given.utf16(), size_t(given.size()) * sizeof(char16_t));
         slot = {start,
                 same ? start : start + quint32(upper.size()),
                 quint32(upper.size()),
@@ -357,10 +358,12 @@ private:
 
     void Encoding(const TPlace& place, const char* property, const QString& value)
     {
-        char16_t all = 0;  // ASCII, as most texts are, encodes as it stands
+        // ASCII, as most texts are, and the Latin-1 letters, which the code page keeps at their
+        // own codes, encode as they stand.
+        bool latin1 = true;
         for (const QChar c : value)
-            all |= c.unicode();
-        if (all >= 0x80 && !CanEncodeText(value, TEncoding::ANSI))
+            latin1 &= c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+        if (!latin1 && !CanEncodeText(value, TEncoding::ANSI))
             Add(place, Format(ERR_ENCODING(), {QString::fromLatin1(property)}));
     }
 
