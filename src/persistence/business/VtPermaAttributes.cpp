@@ -193,6 +193,13 @@ void VtKeepSeldomRecord(const TPermaAttribute* attribute, std::unique_ptr<TVtEdi
     table.records[attribute] = std::move(record);
 }
 
+std::size_t VtSeldomRecordCount()
+{
+    TSeldomRecords& table = SeldomRecords();
+    QMutexLocker locker(&table.lock);
+    return table.records.size();
+}
+
 void VtDropSeldomRecord(const TPermaAttribute* attribute)
 {
     std::unique_ptr<TVtEditRecord> record;

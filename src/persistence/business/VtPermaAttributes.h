@@ -103,6 +103,8 @@ struct TVtSeldomTextParts : TVtEditRecord {
 TVtEditRecord* VtSeldomRecordOf(const TPermaAttribute* attribute);
 void VtKeepSeldomRecord(const TPermaAttribute* attribute, std::unique_ptr<TVtEditRecord> record);
 void VtDropSeldomRecord(const TPermaAttribute* attribute);
+// The records held, for the process's whole count.
+std::size_t VtSeldomRecordCount();
 
 // The record of the seldom settings, absent until first needed: SeldomRecord() is null while
 // there is none, Seldom() makes it. The attribute gives its record back when it goes; it is not
