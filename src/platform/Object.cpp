@@ -2,15 +2,23 @@
 
 #include "Exceptions.h"
 
+#include <QHash>
+
 namespace corvix {
 
 QString ClassNameOf(TClass cls)
 {
     if (!cls)
         return {};
+    // One text per class and thread, shared by every name handed out: the references of a large
+    // folder's objects keep their class names all their life.
+    thread_local QHash<TClass, QString> names;
+    const auto known = names.constFind(cls);
+    if (known != names.cend())
+        return *known;
     const QString name = QString::fromLatin1(cls->className());
     const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-    return colon < 0 ? name : name.mid(colon + 1);
+    return names.insert(cls, colon < 0 ? name : name.mid(colon + 1)).value();
 }
 
 bool ClassInheritsFrom(TClass cls, TClass base)

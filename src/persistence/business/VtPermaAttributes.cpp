@@ -8,9 +8,24 @@
 #include "VtPermaSettings.h"
 #include "VtStrUtils.h"
 
+#include <QMutex>
+
+#include <unordered_map>
+
 namespace corvix {
 
 namespace {
+
+struct TSeldomRecords {
+    QMutex lock;
+    std::unordered_map<const TPermaAttribute*, std::unique_ptr<TVtEditRecord>> records;
+};
+
+TSeldomRecords& SeldomRecords()
+{
+    static TSeldomRecords* records = new TSeldomRecords();  // outlives every attribute
+    return *records;
+}
 
 QString CaseConverted(const QString& value, TVtCharCase charCase)
 {
@@ -162,6 +177,42 @@ void ForEachTranslationPair(D* dest, S* source, Visit visit)
 }
 
 }  // namespace
+
+TVtEditRecord* VtSeldomRecordOf(const TPermaAttribute* attribute)
+{
+    TSeldomRecords& table = SeldomRecords();
+    QMutexLocker locker(&table.lock);
+    const auto found = table.records.find(attribute);
+    return found == table.records.end() ? nullptr : found->second.get();
+}
+
+void VtKeepSeldomRecord(const TPermaAttribute* attribute, std::unique_ptr<TVtEditRecord> record)
+{
+    TSeldomRecords& table = SeldomRecords();
+    QMutexLocker locker(&table.lock);
+    table.records[attribute] = std::move(record);
+}
+
+std::size_t VtSeldomRecordCount()
+{
+    TSeldomRecords& table = SeldomRecords();
+    QMutexLocker locker(&table.lock);
+    return table.records.size();
+}
+
+void VtDropSeldomRecord(const TPermaAttribute* attribute)
+{
+    std::unique_ptr<TVtEditRecord> record;
+    {
+        TSeldomRecords& table = SeldomRecords();
+        QMutexLocker locker(&table.lock);
+        const auto found = table.records.find(attribute);
+        if (found == table.records.end())
+            return;
+        record = std::move(found->second);
+        table.records.erase(found);
+    }
+}
 
 TVtTranslateFunction& VtTranslateFunction()
 {
@@ -480,6 +531,7 @@ void TVtPermaDateTime::Assign(const TPersistent* source)
 TVtPermaReference::~TVtPermaReference()
 {
     SetOldReferencedObject(nullptr);
+    DropSeldom();
 }
 
 void TVtPermaReference::SetOldReferencedObject(TPermaObject* value)

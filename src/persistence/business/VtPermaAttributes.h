@@ -60,12 +60,15 @@ struct TVtEditFlags {
     static constexpr std::uint16_t DefaultValue = 0x0100;
     static constexpr std::uint16_t CharCaseMask = 0x0600;
     static constexpr int CharCaseShift = 9;
+    // The attribute has a record of its seldom settings in the process's table.
+    static constexpr std::uint16_t HasSeldomRecord = 0x0800;
 };
 
 // The edit settings an attribute seldom holds (most keep the defaults all their life), in a
 // record made when one of them is first set to something else; a kind with more of them
 // derives its own record.
 struct TVtEditRecord {
+    virtual ~TVtEditRecord() = default;
     int Position = 0;
     int DisplaySize = 0;
 };
@@ -94,32 +97,72 @@ struct TVtSeldomTextParts : TVtEditRecord {
     std::array<A*, AppLanguageCount> MultiLangTrxAttributes{};
 };
 
-// The record of the seldom settings, absent until first needed.
-#define CORVIX_VT_SELDOM(Record)                  \
-private:                                          \
-    Record& Seldom()                              \
-    {                                             \
-        if (!seldom_)                             \
-            seldom_ = std::make_unique<Record>(); \
-        return *seldom_;                          \
-    }                                             \
-    std::unique_ptr<Record> seldom_;
+// The records of the attributes that have one, by attribute: kept out of the attribute, so that
+// the attributes that never hold a seldom setting (nearly all) pay nothing for the room a pointer
+// to it would take. Safe to call from any thread.
+TVtEditRecord* VtSeldomRecordOf(const TPermaAttribute* attribute);
+void VtKeepSeldomRecord(const TPermaAttribute* attribute, std::unique_ptr<TVtEditRecord> record);
+void VtDropSeldomRecord(const TPermaAttribute* attribute);
+// The records held, for the process's whole count.
+std::size_t VtSeldomRecordCount();
+
+// The record of the seldom settings, absent until first needed: SeldomRecord() is null while
+// there is none, Seldom() makes it. The attribute gives its record back when it goes; it is not
+// copied.
+#define CORVIX_VT_SELDOM(Class, Record) \
+public:                                 \
+    ~Class() override                   \
+    {                                   \
+        DropSeldom();                   \
+    }                                   \
+    CORVIX_VT_SELDOM_RECORD(Class, Record)
+
+// The same without the destructor, for a class whose own destructor calls DropSeldom last.
+#define CORVIX_VT_SELDOM_RECORD(Class, Record)                                                                   \
+public:                                                                                                          \
+    Class() = default;                                                                                           \
+    Class(const Class&) = delete;                                                                                \
+    Class& operator=(const Class&) = delete;                                                                     \
+                                                                                                                 \
+private:                                                                                                         \
+    Record* SeldomRecord() const                                                                                 \
+    {                                                                                                            \
+        return KindFlag(TVtEditFlags::HasSeldomRecord) ? static_cast<Record*>(VtSeldomRecordOf(this)) : nullptr; \
+    }                                                                                                            \
+    Record& Seldom()                                                                                             \
+    {                                                                                                            \
+        if (Record* record = SeldomRecord())                                                                     \
+            return *record;                                                                                      \
+        auto made = std::make_unique<Record>();                                                                  \
+        Record& record = *made;                                                                                  \
+        VtKeepSeldomRecord(this, std::move(made));                                                               \
+        SetKindFlag(TVtEditFlags::HasSeldomRecord, true);                                                        \
+        return record;                                                                                           \
+    }                                                                                                            \
+    void DropSeldom()                                                                                            \
+    {                                                                                                            \
+        if (KindFlag(TVtEditFlags::HasSeldomRecord)) {                                                           \
+            VtDropSeldomRecord(this);                                                                            \
+            SetKindFlag(TVtEditFlags::HasSeldomRecord, false);                                                   \
+        }                                                                                                        \
+    }
 
 // A published edit setting of the seldom record: reading it while there is no record gives the
 // default, and setting the default while there is none makes no record.
-#define CORVIX_VT_SELDOM_PROPERTY(Type, Name, Default)  \
-    CORVIX_PUBLISHED(Type, Name)                        \
-public:                                                 \
-    Type Name() const                                   \
-    {                                                   \
-        return seldom_ ? seldom_->Name : Type(Default); \
-    }                                                   \
-    void Set##Name(const Type& value)                   \
-    {                                                   \
-        if (seldom_ || value != Type(Default))          \
-            Seldom().Name = value;                      \
-    }                                                   \
-                                                        \
+#define CORVIX_VT_SELDOM_PROPERTY(Type, Name, Default) \
+    CORVIX_PUBLISHED(Type, Name)                       \
+public:                                                \
+    Type Name() const                                  \
+    {                                                  \
+        const auto* record = SeldomRecord();           \
+        return record ? record->Name : Type(Default);  \
+    }                                                  \
+    void Set##Name(const Type& value)                  \
+    {                                                  \
+        if (SeldomRecord() || value != Type(Default))  \
+            Seldom().Name = value;                     \
+    }                                                  \
+                                                       \
 private:
 
 // A published Boolean edit setting kept as a flag (false by default).
@@ -178,29 +221,31 @@ private:                                           \
     CORVIX_VT_FLAG_PROPERTY(ReadOnly)
 
 // The translation links of a string or memo attribute A, kept in its seldom parts.
-#define CORVIX_VT_TRANSLATION_LINKS(A)                                        \
-public:                                                                       \
-    /* For a translation attribute, the attribute it translates. */           \
-    A* OwnerMultiLangAttr() const                                             \
-    {                                                                         \
-        return seldom_ ? seldom_->OwnerMultiLangAttr : nullptr;               \
-    }                                                                         \
-    void SetOwnerMultiLangAttr(A* value)                                      \
-    {                                                                         \
-        if (value || seldom_)                                                 \
-            Seldom().OwnerMultiLangAttr = value;                              \
-    }                                                                         \
-    /* The translation into language; null where there is none. */            \
-    A* MultiLangTrxAttribute(int language) const                              \
-    {                                                                         \
-        return seldom_ ? seldom_->MultiLangTrxAttributes[language] : nullptr; \
-    }                                                                         \
-    void SetMultiLangTrxAttribute(int language, A* value)                     \
-    {                                                                         \
-        if (value || seldom_)                                                 \
-            Seldom().MultiLangTrxAttributes[language] = value;                \
-    }                                                                         \
-    CORVIX_VT_SELDOM(TVtSeldomTextParts<A>)
+#define CORVIX_VT_TRANSLATION_LINKS(A)                                      \
+public:                                                                     \
+    /* For a translation attribute, the attribute it translates. */         \
+    A* OwnerMultiLangAttr() const                                           \
+    {                                                                       \
+        const auto* record = SeldomRecord();                                \
+        return record ? record->OwnerMultiLangAttr : nullptr;               \
+    }                                                                       \
+    void SetOwnerMultiLangAttr(A* value)                                    \
+    {                                                                       \
+        if (value || SeldomRecord())                                        \
+            Seldom().OwnerMultiLangAttr = value;                            \
+    }                                                                       \
+    /* The translation into language; null where there is none. */          \
+    A* MultiLangTrxAttribute(int language) const                            \
+    {                                                                       \
+        const auto* record = SeldomRecord();                                \
+        return record ? record->MultiLangTrxAttributes[language] : nullptr; \
+    }                                                                       \
+    void SetMultiLangTrxAttribute(int language, A* value)                   \
+    {                                                                       \
+        if (value || SeldomRecord())                                        \
+            Seldom().MultiLangTrxAttributes[language] = value;              \
+    }                                                                       \
+    CORVIX_VT_SELDOM(A, TVtSeldomTextParts<A>)
 
 // The property and member macros below stand on their own lines.
 // clang-format off
@@ -231,10 +276,14 @@ public:
     void SetShowTrx(bool value);
     bool AssigningMultiLanguage() const { return KindFlag(TVtEditFlags::AssigningMultiLanguage); }
 
-    QString DefaultValue() const { return seldom_ ? seldom_->DefaultValue : QString(); }
+    QString DefaultValue() const
+    {
+        const auto* record = SeldomRecord();
+        return record ? record->DefaultValue : QString();
+    }
     void SetDefaultValue(const QString& value)
     {
-        if (!value.isEmpty() || seldom_)
+        if (!value.isEmpty() || SeldomRecord())
             Seldom().DefaultValue = value;
     }
 
@@ -311,7 +360,7 @@ public:
     void Assign(const TPersistent* source) override;
 
 private:
-    CORVIX_VT_SELDOM(TVtLimitsRecord<int>)
+    CORVIX_VT_SELDOM(TVtPermaInteger, TVtLimitsRecord<int>)
 };
 
 class TVtPermaFloat : public TPermaFloat {
@@ -328,7 +377,7 @@ public:
     void Assign(const TPersistent* source) override;
 
 private:
-    CORVIX_VT_SELDOM(TVtFloatRecord)
+    CORVIX_VT_SELDOM(TVtPermaFloat, TVtFloatRecord)
 };
 
 class TVtPermaBoolean : public TPermaBoolean {
@@ -342,7 +391,7 @@ public:
     void Assign(const TPersistent* source) override;
 
 private:
-    CORVIX_VT_SELDOM(TVtEditRecord)
+    CORVIX_VT_SELDOM(TVtPermaBoolean, TVtEditRecord)
 };
 
 class TVtPermaDateTime : public TPermaDateTime {
@@ -362,7 +411,7 @@ public:
     void Assign(const TPersistent* source) override;
 
 private:
-    CORVIX_VT_SELDOM(TVtLimitsRecord<double>)
+    CORVIX_VT_SELDOM(TVtPermaDateTime, TVtLimitsRecord<double>)
 };
 
 class TVtPermaReference : public TPermaReference {
@@ -377,13 +426,17 @@ class TVtPermaReference : public TPermaReference {
 public:
     ~TVtPermaReference() override;
     Q_INVOKABLE bool isNull() const { return Value() == nullptr; }
-    TPermaObject* OldReferencedObject() const { return seldom_ ? seldom_->OldReferencedObject : nullptr; }
+    TPermaObject* OldReferencedObject() const
+    {
+        const auto* record = SeldomRecord();
+        return record ? record->OldReferencedObject : nullptr;
+    }
     // Holds one count on the object.
     void SetOldReferencedObject(TPermaObject* value);
     void Assign(const TPersistent* source) override;
 
 private:
-    CORVIX_VT_SELDOM(TVtReferenceRecord)
+    CORVIX_VT_SELDOM_RECORD(TVtPermaReference, TVtReferenceRecord)
 };
 
 // What the owner of business containers does for them (the business object implements it): the
@@ -409,10 +462,14 @@ class TVtPermaReferences : public TPermaReferences {
     CORVIX_VT_CHECK_VALID
 public:
     // Not published.
-    int DisplaySize() const { return seldom_ ? seldom_->DisplaySize : 0; }
+    int DisplaySize() const
+    {
+        const auto* record = SeldomRecord();
+        return record ? record->DisplaySize : 0;
+    }
     void SetDisplaySize(int value)
     {
-        if (value || seldom_)
+        if (value || SeldomRecord())
             Seldom().DisplaySize = value;
     }
     Q_INVOKABLE bool isNull() const { return Count() == 0; }
@@ -432,7 +489,7 @@ protected:
     void InternalMove(int curIndex, int newIndex) override;
 
 private:
-    CORVIX_VT_SELDOM(TVtEditRecord)
+    CORVIX_VT_SELDOM(TVtPermaReferences, TVtEditRecord)
 };
 
 class TVtPermaParts : public TPermaParts {
@@ -444,10 +501,14 @@ class TVtPermaParts : public TPermaParts {
     CORVIX_VT_CHECK_VALID
 public:
     // Not published.
-    int DisplaySize() const { return seldom_ ? seldom_->DisplaySize : 0; }
+    int DisplaySize() const
+    {
+        const auto* record = SeldomRecord();
+        return record ? record->DisplaySize : 0;
+    }
     void SetDisplaySize(int value)
     {
-        if (value || seldom_)
+        if (value || SeldomRecord())
             Seldom().DisplaySize = value;
     }
     Q_INVOKABLE bool isNull() const { return Count() == 0; }
@@ -457,7 +518,7 @@ protected:
     void InternalMove(int curIndex, int newIndex) override;
 
 private:
-    CORVIX_VT_SELDOM(TVtEditRecord)
+    CORVIX_VT_SELDOM(TVtPermaParts, TVtEditRecord)
 };
 
 // clang-format on

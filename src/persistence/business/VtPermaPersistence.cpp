@@ -742,18 +742,31 @@ void TVtPermaObject::DetailLeaving(TPermaObject* detail)
 void TVtPermaObject::RememberDetailToDispose(TVtPermaObject* instance)
 {
     // Once: clearing a detail list remembers what ClearDetails has already.
-    if (detailsToDispose_.contains(instance))
+    if (DetailsToDispose().contains(instance))
         return;
     instance->AddRef();
-    detailsToDispose_ << instance;
+    Remembered().ToDispose << instance;
 }
 
 void TVtPermaObject::RememberDetailToStore(TVtPermaObject* instance)
 {
-    if (detailsToStore_.contains(instance))
+    if (DetailsToStore().contains(instance))
         return;
     instance->AddRef();
-    detailsToStore_ << instance;
+    Remembered().ToStore << instance;
+}
+
+const QList<TVtPermaObject*>& TVtPermaObject::NoDetails()
+{
+    static const QList<TVtPermaObject*> none;
+    return none;
+}
+
+TVtPermaObject::TRememberedDetails& TVtPermaObject::Remembered()
+{
+    if (!remembered_)
+        remembered_ = std::make_unique<TRememberedDetails>();
+    return *remembered_;
 }
 
 void TVtPermaObject::ProcessRemembered(QList<TVtPermaObject*>& list, void (TPermaObject::*step)(TPermaConflictAction))
@@ -778,12 +791,14 @@ void TVtPermaObject::ProcessRemembered(QList<TVtPermaObject*>& list, void (TPerm
 
 void TVtPermaObject::DisposeRememberedDetails()
 {
-    ProcessRemembered(detailsToDispose_, &TPermaObject::Dispose);
+    if (remembered_)
+        ProcessRemembered(remembered_->ToDispose, &TPermaObject::Dispose);
 }
 
 void TVtPermaObject::StoreRememberedDetails()
 {
-    ProcessRemembered(detailsToStore_, &TPermaObject::Store);
+    if (remembered_)
+        ProcessRemembered(remembered_->ToStore, &TPermaObject::Store);
 }
 
 void TVtPermaObject::ClearRemembered(QList<TVtPermaObject*>& list)
@@ -1217,17 +1232,19 @@ void TVtPermaObject::BeforeStore()
 void TVtPermaObject::AfterStore()
 {
     TPermaObject::AfterStore();
-    if (!detailsToDispose_.isEmpty())
+    if (!DetailsToDispose().isEmpty())
         DisposeRememberedDetails();
-    if (!detailsToStore_.isEmpty())
+    if (!DetailsToStore().isEmpty())
         StoreRememberedDetails();
 }
 
 void TVtPermaObject::AfterRefresh()
 {
     TPermaObject::AfterRefresh();
-    ClearRemembered(detailsToDispose_);
-    ClearRemembered(detailsToStore_);
+    if (remembered_) {
+        ClearRemembered(remembered_->ToDispose);
+        ClearRemembered(remembered_->ToStore);
+    }
 }
 
 void TVtPermaObject::BeforeDispose()
@@ -1239,8 +1256,10 @@ void TVtPermaObject::Finalize()
 {
     if (RefCount() == 0) {
         errorList_.reset();
-        ClearRemembered(detailsToDispose_);
-        ClearRemembered(detailsToStore_);
+        if (remembered_) {
+            ClearRemembered(remembered_->ToDispose);
+            ClearRemembered(remembered_->ToStore);
+        }
     }
     TPermaObject::Finalize();
 }

@@ -197,8 +197,11 @@ public:
     virtual void SetDescription(const QString& value);
 
     TStringList* ErrorList();
-    const QList<TVtPermaObject*>& DetailsToDispose() const { return detailsToDispose_; }
-    const QList<TVtPermaObject*>& DetailsToStore() const { return detailsToStore_; }
+    const QList<TVtPermaObject*>& DetailsToDispose() const
+    {
+        return remembered_ ? remembered_->ToDispose : NoDetails();
+    }
+    const QList<TVtPermaObject*>& DetailsToStore() const { return remembered_ ? remembered_->ToStore : NoDetails(); }
     bool WasPersistent() const { return wasPersistent_; }
 
     void Delete(TPermaConflictAction conflictAction) { Dispose(conflictAction); }
@@ -303,8 +306,6 @@ protected:
     // master references keep this object alive, the details drop those references.
     void FreeInstance() override;
 
-    bool ReleasingDetails = false;
-
 private:
     friend class TVtPermaObjectInfo;
     // Clones into the clone's own containers, the stored objects listed for undoing.
@@ -321,13 +322,23 @@ private:
     void ProcessRemembered(QList<TVtPermaObject*>& list, void (TPermaObject::*step)(TPermaConflictAction));
     void ClearRemembered(QList<TVtPermaObject*>& list);
 
-    bool wasPersistent_ = false;
+    // The details remembered for the next store, in a record made when the first is remembered.
+    struct TRememberedDetails {
+        QList<TVtPermaObject*> ToDispose;
+        QList<TVtPermaObject*> ToStore;
+    };
+    static const QList<TVtPermaObject*>& NoDetails();
+    TRememberedDetails& Remembered();
+
     std::unique_ptr<TStringList> errorList_;
-    QList<TVtPermaObject*> detailsToDispose_;
-    QList<TVtPermaObject*> detailsToStore_;
-    bool showInProgress_ = false;
+    std::unique_ptr<TRememberedDetails> remembered_;
     // Set by the destructor, for a release that may destroy this object midway.
     bool* destroyed_ = nullptr;
+    bool wasPersistent_ = false;
+    bool showInProgress_ = false;
+
+public:
+    bool ReleasingDetails = false;
 };
 
 // Binds a text parameter of a query; EPermaError for a query that takes none.

@@ -169,6 +169,10 @@ void TPermaBlob::Initialize()
     if (!Metadata())
         return;
     const QByteArray bytes = TextBytes(MetadataDefault());
+    // An empty default leaves a blob that has no stream yet as it is: empty all the same, its
+    // stream made when first needed (most memos of a large folder never hold a byte).
+    if (bytes.isEmpty() && !stream_)
+        return;
     Stream()->Clear();
     Stream()->WriteBuffer(bytes);
 }

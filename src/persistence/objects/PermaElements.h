@@ -67,13 +67,14 @@ private:
     void KeepSignature();
     TPermaObject* RetrieveInstance(TPermaConnector* connector);
 
+    // The flags last, so that they share one word: every reference of a large folder has one.
     TPermaObject* instance_ = nullptr;
-    bool broken_ = false;
     QString objectClassName_;
     QString objectId_;
     TPermaComplex* owner_ = nullptr;
-    bool ownsInstance_ = false;
     std::unique_ptr<TPermaAbstractObjectData> objectData_;
+    bool broken_ = false;
+    bool ownsInstance_ = false;
 };
 
 // The base of the object-valued attributes and of the containers.

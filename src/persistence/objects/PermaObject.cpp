@@ -520,10 +520,10 @@ void TPermaObject::ReserveAttributeBlock()
     if (attributeBlock_)
         return;
     const std::size_t size = AttributeBlockSize();
-    if (size == 0)
+    if (size == 0 || size > UINT32_MAX)
         return;
     attributeBlock_.reset(static_cast<std::byte*>(::operator new(size)));
-    attributeBlockSize_ = size;
+    attributeBlockSize_ = static_cast<std::uint32_t>(size);
     attributeBlockUsed_ = 0;
 }
 
@@ -532,7 +532,7 @@ void* TPermaObject::TakeAttributeRoom(std::size_t size)
     if (!attributeBlock_ || attributeBlockSize_ - attributeBlockUsed_ < size)
         return nullptr;
     void* place = attributeBlock_.get() + attributeBlockUsed_;
-    attributeBlockUsed_ += size;
+    attributeBlockUsed_ += static_cast<std::uint32_t>(size);
     return place;
 }
 
@@ -779,7 +779,10 @@ void TPermaObject::DoChange()
 
 void TPermaObject::DoUnchanged()
 {
-    if (state_)
+    // A state left with nothing but the defaults goes; State() makes a new one when asked.
+    if (state_ && state_->PersistentId.isEmpty() && state_->UpdateCount == 0)
+        state_.reset();
+    else if (state_)
         state_->IsChanged = false;
     TPermaAttributeMap* members = Metadata()->MemberMap();
     for (int i = 0; i < members->Count(); ++i)

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -417,7 +418,7 @@ protected:
         try {
             attribute = new (place) T();
         } catch (...) {
-            attributeBlockUsed_ -= AttributeRoom<T>();
+            attributeBlockUsed_ -= static_cast<std::uint32_t>(AttributeRoom<T>());
             throw;
         }
         attribute->MarkInObjectBlock(AttributeRoom<T>());
@@ -476,19 +477,20 @@ private:
     template <class T>
     friend class TPermaHolder;
 
-    TPermaContainer* defaultContainer_ = nullptr;
-    int changeCount_ = 0;
-    int changesDisabledCount_ = 0;
+    // The members go from the widest to the narrowest, so that a large folder's objects pay for no
+    // padding between them.
     QString id_;
-    bool inUpdate_ = false;
+    TPermaContainer* defaultContainer_ = nullptr;
     TPermaObjectStore* objectStore_ = nullptr;
     TPermaObject* owner_ = nullptr;
     TPermaComplex* ownerAttribute_ = nullptr;
     std::unique_ptr<TList> refBy_;
-    int refCount_ = 0;
     std::unique_ptr<TPermaObjectState> savedState_;
-    int saveStateLevel_ = 0;
     std::unique_ptr<TPermaObjectState> state_;
+    int changeCount_ = 0;
+    int changesDisabledCount_ = 0;
+    int refCount_ = 0;
+    int saveStateLevel_ = 0;
     // Frees an attribute made on the heap.
     struct TAttributeDelete {
         void operator()(TPermaAttribute* attribute) const;
@@ -501,11 +503,12 @@ private:
     // One allocation for the attributes made of their declared classes; it outlives them, as
     // it is declared before the list that frees them.
     std::unique_ptr<std::byte, TBlockDelete> attributeBlock_;
-    std::size_t attributeBlockSize_ = 0;
-    std::size_t attributeBlockUsed_ = 0;
+    std::uint32_t attributeBlockSize_ = 0;
+    std::uint32_t attributeBlockUsed_ = 0;
     // The attributes this object took over from the heap; those of the block are its own from
     // the start and are found by walking it. The fields only point to them.
     std::vector<std::unique_ptr<TPermaAttribute, TAttributeDelete>> attributes_;
+    bool inUpdate_ = false;
     bool InAttributeBlock(const TPermaAttribute* attribute) const;
     // Destroys the attributes of the block, in the order they were made, and those of the list.
     void FreeOwnedAttributes();

@@ -353,6 +353,44 @@ TEST_F(VtPermaRepositoryTest, MasterListsFollowTheirDetails)
     }
 }
 
+// The seldom edit settings are kept beside their attributes: a clone's are its own and outlive
+// the object it came from, a stored object read again keeps its own, and every record goes with
+// its attribute (a new object in the freed memory reads the defaults).
+TEST_F(VtPermaRepositoryTest, SeldomSettingsGoWithTheirAttributes)
+{
+    const std::size_t before = VtSeldomRecordCount();
+    {
+        Master source = StoredMaster("SRC");
+        source->Count_->SetPosition(4);
+        source->Count_->SetMaxValue(8);
+        source->Name_->SetDefaultValue("x");
+        source->Ref_->SetDisplaySize(12);
+        EXPECT_EQ(VtSeldomRecordCount(), before + 3);
+        Master clone(static_cast<TBizMaster*>(source->CloneWithDetails()));
+        ASSERT_TRUE(clone);
+        clone->Count_->SetPosition(9);
+        clone->Name_->SetDefaultValue("y");
+        EXPECT_EQ(source->Count_->Position(), 4);
+        EXPECT_EQ(source->Name_->DefaultValue(), "x");
+        source->Refresh();
+        EXPECT_EQ(source->Count_->Position(), 4);
+        EXPECT_EQ(source->Count_->MaxValue(), 8);
+        source = Master();
+        EXPECT_EQ(clone->Count_->Position(), 9);
+        EXPECT_EQ(clone->Name_->DefaultValue(), "y");
+        // Put back to its default, a setting keeps the record until the attribute goes.
+        clone->Count_->SetPosition(0);
+        EXPECT_EQ(clone->Count_->Position(), 0);
+    }
+    EXPECT_EQ(VtSeldomRecordCount(), before);
+    Master fresh = StoredMaster("NEW");
+    EXPECT_EQ(fresh->Count_->Position(), 0);
+    EXPECT_EQ(fresh->Count_->MaxValue(), 0);
+    EXPECT_TRUE(fresh->Name_->DefaultValue().isEmpty());
+    EXPECT_EQ(fresh->Ref_->DisplaySize(), 0);
+    EXPECT_EQ(VtSeldomRecordCount(), before);
+}
+
 // The clone and its details are new stored objects with new Ids; the source keeps its details.
 TEST_F(VtPermaRepositoryTest, CloningCopiesTheDetails)
 {
