@@ -15,16 +15,28 @@
 #include "dbx/FirebirdDatabase.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <optional>
 
 namespace corvix {
 
 using dictionary::RetrieveStored;
+
+struct TdmDBStructure::TBuildReads {
+    // The tables in help-number order, held for every walk of the build.
+    std::unique_ptr<TPermaQuery> Tables;
+    // The Ids of the views and of the stored procedures, case-folded.
+    std::optional<QSet<QString>> Views;
+    std::optional<QSet<QString>> StoredProcs;
+};
 
 TdmDBStructure::TdmDBStructure(TComponent* owner) : TdmQxDBManager(owner)
 {
     SetName(QStringLiteral("dmDBStructure"));
     SetDictionary(this);
 }
+
+TdmDBStructure::~TdmDBStructure() = default;
 
 void InitializeDBStructure()
 {
@@ -234,13 +246,36 @@ bool TdmDBStructure::HasDatabaseTable(const QString& physicalName, TDictTable* t
            !HasStoredProc(table->GetTabPhName());
 }
 
+namespace {
+
+// The Ids of the stored objects of T, case-folded, as a retrieve by Id finds them.
+template <class T>
+const QSet<QString>& StoredIds(TPermaConnector* connector, std::optional<QSet<QString>>& ids)
+{
+    if (!ids) {
+        QSet<QString> read;
+        dictionary::ForEachStoredOrLive<T>(connector, [&read](T* object) {
+            read.insert(object->Id().toCaseFolded());
+            return false;
+        });
+        ids = std::move(read);
+    }
+    return *ids;
+}
+
+}  // namespace
+
 bool TdmDBStructure::HasView(const QString& name)
 {
+    if (buildReads_)
+        return StoredIds<TDictView>(DictConnector(), buildReads_->Views).contains(name.toCaseFolded());
     return bool(RetrieveStored<TDictView>(DictConnector(), name));
 }
 
 bool TdmDBStructure::HasStoredProc(const QString& name)
 {
+    if (buildReads_)
+        return StoredIds<TDictStoredProc>(DictConnector(), buildReads_->StoredProcs).contains(name.toCaseFolded());
     return bool(RetrieveStored<TDictStoredProc>(DictConnector(), name));
 }
 
@@ -254,7 +289,16 @@ void TdmDBStructure::LoadTableDefs(const QString& logicalName, TFieldDefs& field
 
 bool TdmDBStructure::ForEachTable(const std::function<bool(TQxDbDictTable& table)>& step)
 {
-    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
+    std::unique_ptr<TPermaQuery> ownQuery;
+    TPermaQuery* tables = nullptr;
+    if (buildReads_) {
+        if (!buildReads_->Tables)
+            buildReads_->Tables = OpenDictQuery(&TDictTable::staticMetaObject);
+        tables = buildReads_->Tables.get();
+    } else {
+        ownQuery = OpenDictQuery(&TDictTable::staticMetaObject);
+        tables = ownQuery.get();
+    }
     for (int i = 0; i < tables->ObjectCount(); ++i) {
         TDictTableOfBuild table(this, CheckedCast<TDictTable>(tables->Objects(i)));
         if (!step(table))
@@ -334,6 +378,16 @@ QList<TQxDbScript> TdmDBStructure::Scripts(TSQLType sqlType)
 void TdmDBStructure::BeginTriggerPass()
 {
     ClearTriggerTemplates();
+}
+
+void TdmDBStructure::BeginBuild()
+{
+    buildReads_ = std::make_unique<TBuildReads>();
+}
+
+void TdmDBStructure::EndBuild()
+{
+    buildReads_.reset();
 }
 
 int TdmDBStructure::TablesCount()
