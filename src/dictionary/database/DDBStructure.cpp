@@ -17,10 +17,23 @@
 #include <QFileInfo>
 #include <QSet>
 #include <optional>
+#include <unordered_map>
 
 namespace corvix {
 
 using dictionary::RetrieveStored;
+
+namespace {
+
+// What the passes of one build ask of a table, answered once.
+struct TTableReads {
+    std::optional<QList<TQxDbRelation>> Relations;
+    std::optional<QList<TQxDbReference>> References;
+    std::optional<QList<TQxDbTrigger>> SystemTriggers;
+    std::optional<QList<TQxDbTrigger>> Triggers;
+};
+
+}  // namespace
 
 struct TdmDBStructure::TBuildReads {
     // The tables in help-number order, held for every walk of the build.
@@ -28,6 +41,7 @@ struct TdmDBStructure::TBuildReads {
     // The Ids of the views and of the stored procedures, case-folded.
     std::optional<QSet<QString>> Views;
     std::optional<QSet<QString>> StoredProcs;
+    std::unordered_map<const TDictTable*, TTableReads> PerTable;
 };
 
 TdmDBStructure::TdmDBStructure(TComponent* owner) : TdmQxDBManager(owner)
@@ -153,10 +167,24 @@ QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, co
     }
 }
 
+// The list kept in `kept`, made by `make` the first time; with no place to keep it, made each time.
+template <class T, class Make>
+QList<T> KeptOnce(std::optional<QList<T>>* kept, Make make)
+{
+    if (!kept)
+        return make();
+    if (!*kept)
+        *kept = make();
+    return **kept;
+}
+
 // A dictionary table handed to the manager; the owner answers whether it has a database table.
+// Within a build its lists are made once (reads set).
 class TDictTableOfBuild : public TQxDbDictTable {
 public:
-    TDictTableOfBuild(TdmDBStructure* owner, TDictTable* table) : owner_(owner), table_(table) {}
+    TDictTableOfBuild(TdmDBStructure* owner, TDictTable* table, TTableReads* reads = nullptr)
+        : owner_(owner), table_(table), reads_(reads)
+    {}
 
     QString LogicalName() const override { return table_->GetTabLgName(); }
     QString PhysicalName() const override { return table_->GetTabPhName(); }
@@ -164,6 +192,28 @@ public:
     bool InDatabase() override { return owner_->HasDatabaseTable({}, table_); }
 
     QList<TQxDbRelation> Relations() override
+    {
+        return KeptOnce(reads_ ? &reads_->Relations : nullptr, [this] { return MakeRelations(); });
+    }
+
+    QList<TQxDbReference> References() override
+    {
+        return KeptOnce(reads_ ? &reads_->References : nullptr, [this] { return MakeReferences(); });
+    }
+
+    // The build asks them in the connection's one language.
+    QList<TQxDbTrigger> SystemTriggers(TSQLType sqlType) override
+    {
+        return KeptOnce(reads_ ? &reads_->SystemTriggers : nullptr, [&] { return MakeSystemTriggers(sqlType); });
+    }
+
+    QList<TQxDbTrigger> Triggers(TSQLType sqlType) override
+    {
+        return KeptOnce(reads_ ? &reads_->Triggers : nullptr, [&] { return MakeTriggers(sqlType); });
+    }
+
+private:
+    QList<TQxDbRelation> MakeRelations() const
     {
         QList<TQxDbRelation> relations;
         for (int i = 0; i < table_->DictRelationCount(); ++i) {
@@ -175,7 +225,7 @@ public:
         return relations;
     }
 
-    QList<TQxDbReference> References() override
+    QList<TQxDbReference> MakeReferences() const
     {
         QList<TQxDbReference> references;
         for (int i = 0; i < table_->DictFieldCount(); ++i) {
@@ -189,7 +239,7 @@ public:
         return references;
     }
 
-    QList<TQxDbTrigger> SystemTriggers(TSQLType sqlType) override
+    QList<TQxDbTrigger> MakeSystemTriggers(TSQLType sqlType) const
     {
         const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
         QList<TQxDbTrigger> triggers;
@@ -207,7 +257,7 @@ public:
         return triggers;
     }
 
-    QList<TQxDbTrigger> Triggers(TSQLType sqlType) override
+    QList<TQxDbTrigger> MakeTriggers(TSQLType sqlType) const
     {
         QList<TQxDbTrigger> triggers;
         for (int i = 0; i < table_->DictTriggerCount(); ++i) {
@@ -217,9 +267,9 @@ public:
         return triggers;
     }
 
-private:
     TdmDBStructure* owner_;
     TDictTable* table_;
+    TTableReads* reads_;
 };
 
 // A table looked up by Id, held while the manager uses it.
@@ -300,7 +350,8 @@ bool TdmDBStructure::ForEachTable(const std::function<bool(TQxDbDictTable& table
         tables = ownQuery.get();
     }
     for (int i = 0; i < tables->ObjectCount(); ++i) {
-        TDictTableOfBuild table(this, CheckedCast<TDictTable>(tables->Objects(i)));
+        auto* dictTable = CheckedCast<TDictTable>(tables->Objects(i));
+        TDictTableOfBuild table(this, dictTable, buildReads_ ? &buildReads_->PerTable[dictTable] : nullptr);
         if (!step(table))
             return false;
     }

@@ -295,8 +295,8 @@ protected:
     // --- Steps of a build on one object --------------------------------------------------------
     // Whether the drop of the object is to be made, executed or scripted: on a Firebird database
     // only if its catalogue holds the object; on the other systems always. A script-only step
-    // (`executeImmediate` false) asks a list of the kind's names read once while nothing is
-    // executed; an executed step asks the catalogue itself and lets the list go.
+    // (`executeImmediate` false) asks the lists of every kind's names, read at once while nothing
+    // is executed; an executed step asks the catalogue itself and lets the lists go.
     bool DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate = true);
 
     // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
