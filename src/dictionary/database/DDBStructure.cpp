@@ -179,7 +179,7 @@ QList<T> KeptOnce(std::optional<QList<T>>* kept, Make make)
 }
 
 // A dictionary table handed to the manager; the owner answers whether it has a database table.
-// Within a build its lists are made once (reads set).
+// Within a build (reads given) its lists are made once.
 class TDictTableOfBuild : public TQxDbDictTable {
 public:
     TDictTableOfBuild(TdmDBStructure* owner, TDictTable* table, TTableReads* reads = nullptr)
@@ -201,7 +201,7 @@ public:
         return KeptOnce(reads_ ? &reads_->References : nullptr, [this] { return MakeReferences(); });
     }
 
-    // The build asks them in the connection's one language.
+    // Kept whatever the language: a build asks in its connection's one language.
     QList<TQxDbTrigger> SystemTriggers(TSQLType sqlType) override
     {
         return KeptOnce(reads_ ? &reads_->SystemTriggers : nullptr, [&] { return MakeSystemTriggers(sqlType); });
