@@ -7,9 +7,10 @@
 // - a second build of the tables alone with nothing to change, against reading every table's
 //   definition through the metadata reader.
 //
-//     build [classes [fields [script]]]
+//     build [classes [fields [script [file]]]]
 //
-// With "script", only the opening plus the script-only build is measured.
+// With "script", only the opening plus the script-only build is measured (and the script written
+// to the file, when one is named).
 
 #include "BaseLibrary.h"
 #include "BenchRatio.h"
@@ -100,6 +101,11 @@ int main(int argc, char** argv)
                             {[&] { walked += WalkFiles(root.path()); }});
 
     if (scriptOnlyRun) {
+        if (argc > 4) {
+            QFile written(QString::fromLocal8Bit(argv[4]));
+            written.open(QIODevice::WriteOnly);
+            written.write(scripted->GetSQLScript()->Text().toUtf8());
+        }
         std::fprintf(stderr, "walked %lld; script-only %d\n", static_cast<long long>(walked), scriptBuilt);
         std::printf("%d classes of %d fields, %d files, %.1f MB, script of %d lines\n", classes, fields,
                     generated.Files, generated.Bytes / 1048576.0, scripted->GetSQLScript()->Count());

@@ -303,6 +303,39 @@ TEST_F(BuildTest, ScriptOnlyBuildDropsWhatTheDatabaseHoldsWhenItStarts)
     EXPECT_EQ(Triggers(), "ORDERS_BI");
 }
 
+// A script-only build creates only the tables the database lacks when it starts (a held one is
+// compared with the dictionary), and leaves out the tables named as a view or a procedure of the
+// dictionary, whatever the case of the names.
+TEST_F(BuildTest, ScriptOnlyBuildCreatesOnlyWhatTheDatabaseLacks)
+{
+    QList<DictObject> objects;
+    const std::pair<const char*, const char*> tables[] = {
+        {"THeld", "HELD"}, {"TMissing", "MISSING"}, {"TViewed", "v_same"}, {"TCalled", "p_Same"}};
+    for (const auto& [name, phName] : tables) {
+        objects << Table(QString::fromLatin1(name), int(objects.size()) + 1, QString::fromLatin1(phName));
+        Field(objects.last(), QStringLiteral("Code"), 1, 10);
+    }
+    objects << test::DictView(QStringLiteral("V_SAME"), {}, 1, QStringLiteral("CREATE VIEW V_SAME AS SELECT 1"))
+            << test::DictStoredProc(QStringLiteral("P_SAME"), {}, 1, QStringLiteral("AS BEGIN END"));
+    OpenDictionary(objects);
+    BuildOptions tablesOnly{
+        .views = false, .procedures = false, .relations = false, .triggers = false, .scripts = false};
+    tablesOnly.table = QStringLiteral("HELD");
+    ASSERT_TRUE(Build(tablesOnly));
+    Exec({"ALTER TABLE HELD ADD EXTRA VARCHAR(5)"});
+
+    tablesOnly.table.clear();
+    tablesOnly.execute = false;
+    EXPECT_TRUE(Build(tablesOnly));
+    const QString script = Script().join(u' ').simplified();
+    EXPECT_TRUE(script.contains("CREATE TABLE MISSING(")) << script.toStdString();
+    EXPECT_FALSE(script.contains("CREATE TABLE HELD")) << script.toStdString();
+    EXPECT_TRUE(script.contains("ALTER TABLE HELD DROP EXTRA")) << script.toStdString();
+    EXPECT_FALSE(script.contains("_SAME", Qt::CaseInsensitive)) << script.toStdString();
+    EXPECT_EQ(Tables(), "HELD");
+    EXPECT_EQ(Log(), QStringList());
+}
+
 // A false answer of the progress ends the build at once, what ran before staying; with every
 // option off but execution only the tables are built.
 TEST_F(BuildTest, ACancelEndsTheBuildAndTablesAloneBuildQuietly)

@@ -15,16 +15,42 @@
 #include "dbx/FirebirdDatabase.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <optional>
+#include <unordered_map>
 
 namespace corvix {
 
 using dictionary::RetrieveStored;
+
+namespace {
+
+// What the passes of one build ask of a table, answered once.
+struct TTableReads {
+    std::optional<QList<TQxDbRelation>> Relations;
+    std::optional<QList<TQxDbReference>> References;
+    std::optional<QList<TQxDbTrigger>> SystemTriggers;
+    std::optional<QList<TQxDbTrigger>> Triggers;
+};
+
+}  // namespace
+
+struct TdmDBStructure::TBuildReads {
+    // The tables in help-number order, held for every walk of the build.
+    std::unique_ptr<TPermaQuery> Tables;
+    // The Ids of the views and of the stored procedures, case-folded.
+    std::optional<QSet<QString>> Views;
+    std::optional<QSet<QString>> StoredProcs;
+    std::unordered_map<const TDictTable*, TTableReads> PerTable;
+};
 
 TdmDBStructure::TdmDBStructure(TComponent* owner) : TdmQxDBManager(owner)
 {
     SetName(QStringLiteral("dmDBStructure"));
     SetDictionary(this);
 }
+
+TdmDBStructure::~TdmDBStructure() = default;
 
 void InitializeDBStructure()
 {
@@ -141,10 +167,24 @@ QString SystemText(TSQLType sqlType, const QString& ib, const QString& msSql, co
     }
 }
 
+// The list kept in `kept`, made by `make` the first time; with no place to keep it, made each time.
+template <class T, class Make>
+QList<T> KeptOnce(std::optional<QList<T>>* kept, Make make)
+{
+    if (!kept)
+        return make();
+    if (!*kept)
+        *kept = make();
+    return **kept;
+}
+
 // A dictionary table handed to the manager; the owner answers whether it has a database table.
+// Within a build (reads given) its lists are made once.
 class TDictTableOfBuild : public TQxDbDictTable {
 public:
-    TDictTableOfBuild(TdmDBStructure* owner, TDictTable* table) : owner_(owner), table_(table) {}
+    TDictTableOfBuild(TdmDBStructure* owner, TDictTable* table, TTableReads* reads = nullptr)
+        : owner_(owner), table_(table), reads_(reads)
+    {}
 
     QString LogicalName() const override { return table_->GetTabLgName(); }
     QString PhysicalName() const override { return table_->GetTabPhName(); }
@@ -152,6 +192,28 @@ public:
     bool InDatabase() override { return owner_->HasDatabaseTable({}, table_); }
 
     QList<TQxDbRelation> Relations() override
+    {
+        return KeptOnce(reads_ ? &reads_->Relations : nullptr, [this] { return MakeRelations(); });
+    }
+
+    QList<TQxDbReference> References() override
+    {
+        return KeptOnce(reads_ ? &reads_->References : nullptr, [this] { return MakeReferences(); });
+    }
+
+    // Kept whatever the language: a build asks in its connection's one language.
+    QList<TQxDbTrigger> SystemTriggers(TSQLType sqlType) override
+    {
+        return KeptOnce(reads_ ? &reads_->SystemTriggers : nullptr, [&] { return MakeSystemTriggers(sqlType); });
+    }
+
+    QList<TQxDbTrigger> Triggers(TSQLType sqlType) override
+    {
+        return KeptOnce(reads_ ? &reads_->Triggers : nullptr, [&] { return MakeTriggers(sqlType); });
+    }
+
+private:
+    QList<TQxDbRelation> MakeRelations() const
     {
         QList<TQxDbRelation> relations;
         for (int i = 0; i < table_->DictRelationCount(); ++i) {
@@ -163,7 +225,7 @@ public:
         return relations;
     }
 
-    QList<TQxDbReference> References() override
+    QList<TQxDbReference> MakeReferences() const
     {
         QList<TQxDbReference> references;
         for (int i = 0; i < table_->DictFieldCount(); ++i) {
@@ -177,7 +239,7 @@ public:
         return references;
     }
 
-    QList<TQxDbTrigger> SystemTriggers(TSQLType sqlType) override
+    QList<TQxDbTrigger> MakeSystemTriggers(TSQLType sqlType) const
     {
         const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
         QList<TQxDbTrigger> triggers;
@@ -195,7 +257,7 @@ public:
         return triggers;
     }
 
-    QList<TQxDbTrigger> Triggers(TSQLType sqlType) override
+    QList<TQxDbTrigger> MakeTriggers(TSQLType sqlType) const
     {
         QList<TQxDbTrigger> triggers;
         for (int i = 0; i < table_->DictTriggerCount(); ++i) {
@@ -205,9 +267,9 @@ public:
         return triggers;
     }
 
-private:
     TdmDBStructure* owner_;
     TDictTable* table_;
+    TTableReads* reads_;
 };
 
 // A table looked up by Id, held while the manager uses it.
@@ -234,13 +296,36 @@ bool TdmDBStructure::HasDatabaseTable(const QString& physicalName, TDictTable* t
            !HasStoredProc(table->GetTabPhName());
 }
 
+namespace {
+
+// The Ids of the stored objects of T, case-folded, as a retrieve by Id finds them.
+template <class T>
+const QSet<QString>& StoredIds(TPermaConnector* connector, std::optional<QSet<QString>>& ids)
+{
+    if (!ids) {
+        QSet<QString> read;
+        dictionary::ForEachStoredOrLive<T>(connector, [&read](T* object) {
+            read.insert(object->Id().toCaseFolded());
+            return false;
+        });
+        ids = std::move(read);
+    }
+    return *ids;
+}
+
+}  // namespace
+
 bool TdmDBStructure::HasView(const QString& name)
 {
+    if (buildReads_)
+        return StoredIds<TDictView>(DictConnector(), buildReads_->Views).contains(name.toCaseFolded());
     return bool(RetrieveStored<TDictView>(DictConnector(), name));
 }
 
 bool TdmDBStructure::HasStoredProc(const QString& name)
 {
+    if (buildReads_)
+        return StoredIds<TDictStoredProc>(DictConnector(), buildReads_->StoredProcs).contains(name.toCaseFolded());
     return bool(RetrieveStored<TDictStoredProc>(DictConnector(), name));
 }
 
@@ -254,9 +339,19 @@ void TdmDBStructure::LoadTableDefs(const QString& logicalName, TFieldDefs& field
 
 bool TdmDBStructure::ForEachTable(const std::function<bool(TQxDbDictTable& table)>& step)
 {
-    const std::unique_ptr<TPermaQuery> tables = OpenDictQuery(&TDictTable::staticMetaObject);
+    std::unique_ptr<TPermaQuery> ownQuery;
+    TPermaQuery* tables = nullptr;
+    if (buildReads_) {
+        if (!buildReads_->Tables)
+            buildReads_->Tables = OpenDictQuery(&TDictTable::staticMetaObject);
+        tables = buildReads_->Tables.get();
+    } else {
+        ownQuery = OpenDictQuery(&TDictTable::staticMetaObject);
+        tables = ownQuery.get();
+    }
     for (int i = 0; i < tables->ObjectCount(); ++i) {
-        TDictTableOfBuild table(this, CheckedCast<TDictTable>(tables->Objects(i)));
+        auto* dictTable = CheckedCast<TDictTable>(tables->Objects(i));
+        TDictTableOfBuild table(this, dictTable, buildReads_ ? &buildReads_->PerTable[dictTable] : nullptr);
         if (!step(table))
             return false;
     }
@@ -334,6 +429,16 @@ QList<TQxDbScript> TdmDBStructure::Scripts(TSQLType sqlType)
 void TdmDBStructure::BeginTriggerPass()
 {
     ClearTriggerTemplates();
+}
+
+void TdmDBStructure::BeginBuild()
+{
+    buildReads_ = std::make_unique<TBuildReads>();
+}
+
+void TdmDBStructure::EndBuild()
+{
+    buildReads_.reset();
 }
 
 int TdmDBStructure::TablesCount()

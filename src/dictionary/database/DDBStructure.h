@@ -19,6 +19,7 @@ class TdmDBStructure : public TdmQxDBManager, public TQxDbDictionary {
     CORVIX_QCLASS
 public:
     Q_INVOKABLE explicit TdmDBStructure(corvix::TComponent* owner = nullptr);
+    ~TdmDBStructure() override;
 
     TPermaConnector* DictionaryConnector() const { return dictionaryConnector_; }
 
@@ -45,6 +46,10 @@ public:
     // NexusDB has no script text.
     QList<TQxDbScript> Scripts(TSQLType sqlType) override;
     void BeginTriggerPass() override;
+    // Within a build the tables' walk reuses one query, and views and procedures are told by
+    // their names read once.
+    void BeginBuild() override;
+    void EndBuild() override;
     int TablesCount() override;
     int ViewsCount() override;
     int StoredProcCount() override;
@@ -57,6 +62,9 @@ private:
     std::unique_ptr<TPermaQuery> OpenDictQuery(TClass cls) const;
 
     TPermaConnector* dictionaryConnector_ = nullptr;
+    // What a build reads of the dictionary once (see BeginBuild).
+    struct TBuildReads;
+    std::unique_ptr<TBuildReads> buildReads_;
 };
 
 // Makes TdmDBStructure the manager class the designer creates.

@@ -105,6 +105,10 @@ public:
     virtual QList<TQxDbScript> Scripts(TSQLType sqlType) = 0;
     // A pass over the triggers begins: templates are read again from their files.
     virtual void BeginTriggerPass() {}
+    // A build begins, or ends: in between the dictionary does not change, so what it answers
+    // may be read once and kept.
+    virtual void BeginBuild() {}
+    virtual void EndBuild() {}
 
     virtual int TablesCount() = 0;
     virtual int ViewsCount() = 0;

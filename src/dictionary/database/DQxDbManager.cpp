@@ -10,6 +10,8 @@
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -509,6 +511,18 @@ void TdmQxDBManager::GetSQLTableDef(const QString& tableName, bool& isSQLView, b
                                     TStringList* sqlDefaultValues)
 {
     VtSQLTable_->Close();
+    isSQLView = false;
+    isSQLSP = false;
+    const auto notInDatabase = [&] {
+        // Whoever reads the table then asks the database for this name, not for the last one.
+        VtSQLTable_->SetTableName(tableName);
+        VtSQLTable_->FieldDefs().Clear();
+        VtSQLTable_->IndexDefs().Clear();
+    };
+    if (!MayHoldTable(tableName)) {
+        notInDatabase();
+        return;
+    }
     const bool wasOpen = tbTabelle_->Active();
     if (!wasOpen)
         tbTabelle_->Open();
@@ -516,13 +530,8 @@ void TdmQxDBManager::GetSQLTableDef(const QString& tableName, bool& isSQLView, b
         if (!wasOpen)
             tbTabelle_->Close();
     });
-    isSQLView = false;
-    isSQLSP = false;
     if (!tbTabelle_->Locate(tbTabelle_->META_TABLE_NAME(), tableName, loCaseInsensitive)) {
-        // Whoever reads the table then asks the database for this name, not for the last one.
-        VtSQLTable_->SetTableName(tableName);
-        VtSQLTable_->FieldDefs().Clear();
-        VtSQLTable_->IndexDefs().Clear();
+        notInDatabase();
         return;
     }
     const QString type = tbTabelle_->FieldByName(tbTabelle_->META_TABLE_TYPE())->AsString();
@@ -538,6 +547,27 @@ void TdmQxDBManager::GetSQLTableDef(const QString& tableName, bool& isSQLView, b
         SqlGetIndexDefs(SQLMetaData_, tbTabelle_->SchemaName(), name, true, VtSQLTable_->IndexDefs());
     if (sqlDefaultValues)
         tbCampiTabella_->UpdateDefaultValues(GetConnectionSQLType(SQLMetaData_), *sqlDefaultValues);
+}
+
+bool TdmQxDBManager::MayHoldTable(const QString& tableName)
+{
+    // Opening the tables dataset reads the whole catalogue; a script-only build, which changes
+    // nothing, reads it once. An open dataset is left where it stands.
+    if (!buildRun_ || !buildRun_->ScriptOnly || tbTabelle_->Active())
+        return true;
+    if (!buildRun_->Tables) {
+        QSet<QString> names;
+        const bool wasScrolling = std::exchange(tbTabelleScrolling_, true);
+        const auto restore = Finally([&] {
+            tbTabelle_->Close();
+            tbTabelleScrolling_ = wasScrolling;
+        });
+        tbTabelle_->Open();
+        for (tbTabelle_->First(); !tbTabelle_->Eof(); tbTabelle_->Next())
+            names.insert(CurrentTableName().toCaseFolded());
+        buildRun_->Tables = std::move(names);
+    }
+    return buildRun_->Tables->contains(tableName.toCaseFolded());
 }
 
 // ---- Log and script ---------------------------------------------------------------------------

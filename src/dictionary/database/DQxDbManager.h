@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace corvix {
 
@@ -294,8 +295,8 @@ protected:
     // --- Steps of a build on one object --------------------------------------------------------
     // Whether the drop of the object is to be made, executed or scripted: on a Firebird database
     // only if its catalogue holds the object; on the other systems always. A script-only step
-    // (`executeImmediate` false) asks a list of the kind's names read once while nothing is
-    // executed; an executed step asks the catalogue itself and lets the list go.
+    // (`executeImmediate` false) asks the lists of every kind's names, read at once while nothing
+    // is executed; an executed step asks the catalogue itself and lets the lists go.
     bool DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate = true);
 
     // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
@@ -334,6 +335,11 @@ private:
     // The scripts of the code within the options' filters (and of the table, when given).
     bool ExecDictScripts(const QString& code, const TQxDbDictTable* table, const TDbBuildOptions& options);
     void ExecScriptText(const QString& text, bool executeImmediate);
+    // The dictionary's scripts in the connection's language: read once per build.
+    const QList<TQxDbScript>& DictScripts(QList<TQxDbScript>& readNow);
+    // False only when a script-only build knows the database holds no table of that name (the
+    // names read once per build); true whenever the tables dataset must be asked.
+    bool MayHoldTable(const QString& tableName);
 
     void StartAlterTransaction();
     void CommitAlterTransaction();
@@ -433,6 +439,14 @@ private:
     QString sqlScriptSeparator_;
     // The catalogue's names by kind, read for script-only steps (see DropNeeded).
     std::map<TDbObjectKind, QSet<QString>> catalogueNames_;
+    // What one build reads once (set by CreateDB for its run): the dictionary's scripts, which no
+    // step changes; and, while nothing is executed, the database's table names, case-folded.
+    struct TBuildRun {
+        bool ScriptOnly = false;
+        std::optional<QList<TQxDbScript>> Scripts;
+        std::optional<QSet<QString>> Tables;
+    };
+    std::optional<TBuildRun> buildRun_;
     TQxDbDictionary* dictionary_ = nullptr;
 };
 

@@ -11,6 +11,8 @@
 #include "WexgGlobal.h"
 #include "db/Params.h"
 
+#include <iterator>
+
 namespace corvix {
 
 namespace {
@@ -66,14 +68,22 @@ QString CatalogueLookup(TDbObjectKind kind)
     return text;
 }
 
-// The catalogue query that lists every object of the kind by its stored name.
-QString CatalogueList(TDbObjectKind kind)
+constexpr TDbObjectKind kDroppedKinds[] = {TDbObjectKind::View, TDbObjectKind::StoredProc, TDbObjectKind::Constraint,
+                                           TDbObjectKind::Trigger};
+
+// The catalogue query that lists every object of every kind by its stored name, each row led by
+// the kind's place in kDroppedKinds: one statement to prepare instead of one per kind.
+QString CatalogueList()
 {
-    const TCatalogue c = CatalogueOf(kind);
-    QString text = QStringLiteral("SELECT TRIM(%1) FROM %2").arg(c.column, c.table);
-    if (!c.condition.isEmpty())
-        text += QStringLiteral(" WHERE ") + c.condition;
-    return text;
+    QStringList parts;
+    for (int kind = 0; kind < int(std::size(kDroppedKinds)); ++kind) {
+        const TCatalogue c = CatalogueOf(kDroppedKinds[kind]);
+        QString text = QStringLiteral("SELECT %1, TRIM(%2) FROM %3").arg(kind).arg(c.column, c.table);
+        if (!c.condition.isEmpty())
+            text += QStringLiteral(" WHERE ") + c.condition;
+        parts << text;
+    }
+    return parts.join(QStringLiteral(" UNION ALL "));
 }
 
 }  // namespace
@@ -89,17 +99,18 @@ bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name, bool ex
     const QString stored = TruncateIdentifier(name, sqlType).toUpper();
     if (!executeImmediate) {
         // Nothing is executed while a script is written, so the catalogue stays as it was read.
-        auto names = catalogueNames_.find(kind);
-        if (names == catalogueNames_.end()) {
-            QSet<QString> read;
-            const std::unique_ptr<TSQLCommand> command = SQLMetaData_->Prepare(CatalogueList(kind));
+        if (catalogueNames_.empty()) {
+            std::map<TDbObjectKind, QSet<QString>> read;
+            for (TDbObjectKind each : kDroppedKinds)
+                read[each];
+            const std::unique_ptr<TSQLCommand> command = SQLMetaData_->Prepare(CatalogueList());
             command->Execute(nullptr);
             const auto close = Finally([&command] { command->Close(); });
             while (command->Next())
-                read.insert(command->Value(0).toString());
-            names = catalogueNames_.emplace(kind, std::move(read)).first;
+                read[kDroppedKinds[command->Value(0).toInt()]].insert(command->Value(1).toString());
+            catalogueNames_ = std::move(read);
         }
-        return names->second.contains(stored);
+        return catalogueNames_[kind].contains(stored);
     }
     catalogueNames_.clear();
     TParams params;

@@ -96,6 +96,17 @@ bool TdmQxDBManager::CreateDB(const TDbBuildOptions& options)
     // The log and the script of this build begin with its first step, the drops included.
     ClearResults();
     ReopenMetadata();
+    const bool outermost = !buildRun_;
+    if (outermost) {
+        buildRun_.emplace(TBuildRun{.ScriptOnly = !options.ExecuteImmediate});
+        dictionary.BeginBuild();
+    }
+    const auto endRun = Finally([&] {
+        if (outermost) {
+            buildRun_.reset();
+            dictionary.EndBuild();
+        }
+    });
     const auto scripts = [&](const char* code, const TQxDbDictTable* table) {
         return !options.ExecuteScriptSQL || ExecDictScripts(QString::fromLatin1(code), table, options);
     };
@@ -396,7 +407,8 @@ bool TdmQxDBManager::ExecDictScripts(const QString& code, const TQxDbDictTable* 
 {
     const QString& onlyModule = options.SingleModule;
     const QString& onlyTable = options.SingleTable;
-    for (const TQxDbScript& script : Dict().Scripts(GetConnectionSQLType(SQLMetaData()))) {
+    QList<TQxDbScript> readNow;
+    for (const TQxDbScript& script : DictScripts(readNow)) {
         if (script.Code.isEmpty() || script.Code != code)
             continue;
         if (!onlyModule.isEmpty() && !SameName(script.ModuleName, onlyModule))
@@ -416,6 +428,18 @@ bool TdmQxDBManager::ExecDictScripts(const QString& code, const TQxDbDictTable* 
         }
     }
     return true;
+}
+
+const QList<TQxDbScript>& TdmQxDBManager::DictScripts(QList<TQxDbScript>& readNow)
+{
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData());
+    if (!buildRun_) {
+        readNow = Dict().Scripts(sqlType);
+        return readNow;
+    }
+    if (!buildRun_->Scripts)
+        buildRun_->Scripts = Dict().Scripts(sqlType);
+    return *buildRun_->Scripts;
 }
 
 void TdmQxDBManager::ExecScriptText(const QString& text, bool executeImmediate)
