@@ -701,6 +701,22 @@ TEST(ClientDataSetPacketTest, DateTimeTexts)
     EXPECT_FALSE(ParsePacketDateTime(S("25:00:00"), ftTime, value));
 }
 
+// Row dates and times are written as the date texts give them: over the years (before the first
+// and after the last four-digit year too) and at the edges of the day.
+TEST(ClientDataSetPacketTest, RowDatesWrittenAsTheDateTexts)
+{
+    TDataPacket packet;
+    packet.Fields << TPacketField{S("D"), ftDate} << TPacketField{S("T"), ftTime} << TPacketField{S("DT"), ftDateTime};
+    QByteArray expected;
+    for (const double value : {0.0, 36965.604166, -693593.0, -700000.0, 2958465.999, 3000000.5, 45351.999999995, -1.25,
+                               1.0 / 86400000, 45351.0 + 86399999.0 / 86400000}) {
+        packet.Rows.push_back({{value, value, value}, prsUnmodified, -1});
+        expected += "<ROW D=\"" + PacketDateText(value).toUtf8() + "\" T=\"" + PacketTimeText(value).toUtf8() +
+                    "\" DT=\"" + PacketDateTimeText(value).toUtf8() + "\"/>";
+    }
+    EXPECT_TRUE(WriteXmlPacket(packet).endsWith(expected + "</ROWDATA></DATAPACKET>")) << expected.toStdString();
+}
+
 // ---- provider -------------------------------------------------------------------------------
 
 TEST(ClientDataSetProviderTest, PacketFromADataSetAndChangesBack)
