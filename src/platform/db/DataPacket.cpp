@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace corvix {
@@ -373,6 +374,68 @@ QString DeclaredEncoding(const QByteArray& bytes)
     return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
+// Well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF): what the decoder
+// reads without a fault.
+bool IsWellFormedUtf8(const QByteArray& bytes)
+{
+    const auto* at = reinterpret_cast<const uchar*>(bytes.constData());
+    const uchar* const end = at + bytes.size();
+    while (at < end) {
+        // Eight ASCII bytes at a time.
+        if (end - at >= 8) {
+            quint64 word = 0;
+            std::memcpy(&word, at, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const uchar lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (end - at < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((at[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (at[i] & 0x3F);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// A packet in UTF-8 as it stands (no byte order mark, UTF-8 or no encoding declared, well
+// formed): the XML reader takes its bytes as they are.
+bool IsPlainUtf8Packet(const QByteArray& bytes)
+{
+    int bom = 0;
+    DetectEncoding(bytes, TEncoding::Default, &bom);
+    if (bom > 0 || (bytes.size() >= 2 && (bytes[0] == 0 || bytes[1] == 0)))
+        return false;
+    const QString encoding = DeclaredEncoding(bytes);
+    return (encoding.isEmpty() || encoding == QLatin1String("utf-8")) && IsWellFormedUtf8(bytes);
+}
+
 }  // namespace
 
 QString XmlPacketText(const QByteArray& bytes)
@@ -436,6 +499,7 @@ bool HasAttr(const QXmlStreamAttributes& attributes, const char* name)
 class TXmlPacketReader {
 public:
     explicit TXmlPacketReader(const QString& text) : xml_(text) {}
+    explicit TXmlPacketReader(const QByteArray& utf8) : xml_(utf8) {}
 
     TDataPacket Read()
     {
@@ -1095,6 +1159,11 @@ TDataPacket ReadXmlPacket(const QByteArray& bytes)
 {
     if (bytes.trimmed().isEmpty())
         PacketError(QStringLiteral("the packet is empty"));
+    // Decoded text would be encoded again for the reader: UTF-8 goes to it as it stands.
+    if (IsPlainUtf8Packet(bytes)) {
+        TXmlPacketReader reader(bytes);
+        return reader.Read();
+    }
     TXmlPacketReader reader(XmlPacketText(bytes));
     return reader.Read();
 }
