@@ -309,6 +309,18 @@ void TPermaOQLObject::operator delete(void* memory, TPermaOQLArena*)
 
 // TPermaOQLObject
 
+namespace {
+
+// One emptied arena kept per thread: commands made and read one after another take it in turn
+// instead of each allocating its own.
+std::unique_ptr<TPermaOQLArena>& SpareArena()
+{
+    thread_local std::unique_ptr<TPermaOQLArena> spare;
+    return spare;
+}
+
+}  // namespace
+
 TPermaOQLObject::TPermaOQLObject(TPermaOQLObject* owner) : owner_(owner)
 {
     if (owner_)
@@ -318,6 +330,13 @@ TPermaOQLObject::TPermaOQLObject(TPermaOQLObject* owner) : owner_(owner)
 TPermaOQLObject::~TPermaOQLObject()
 {
     FreeObjects();
+    if (arena_) {
+        std::unique_ptr<TPermaOQLArena>& spare = SpareArena();
+        if (!spare) {
+            arena_->Reset();
+            spare = std::move(arena_);
+        }
+    }
     if (owner_)
         owner_->objects_.erase(std::find(owner_->objects_.begin(), owner_->objects_.end(), this));
 }
@@ -371,7 +390,7 @@ void TPermaOQLObject::Read(TPermaOQLReader* reader)
     if (!reader || reader->SkipSpace())
         return;
     if (!arena_)
-        arena_ = std::make_unique<TPermaOQLArena>();
+        arena_ = SpareArena() ? std::move(SpareArena()) : std::make_unique<TPermaOQLArena>();
     TPermaOQLArena* const outer = reader->Arena();
     reader->SetArena(arena_.get());
     const auto restore = qScopeGuard([&] { reader->SetArena(outer); });
