@@ -122,13 +122,22 @@ bool ReadWord(TPermaOQLReader* reader, const QString& word)
 
 // Whether the text at the reader begins a node of class T; the position is kept.
 template <class T>
+constexpr char TestTag = 0;
+
+template <class T>
 bool AtInstance(TPermaOQLReader* reader)
 {
     if (!reader)
         return false;
     const qsizetype start = reader->TokenIndex();
+    if (const TPermaOQLReader::TTestAnswer* known = reader->KnownAnswer(start, &TestTag<T>)) {
+        reader->SetTokenStart(known->TokenStart);
+        return known->Answer;
+    }
     const auto restore = qScopeGuard([&] { reader->SetTokenIndex(start); });
-    return !reader->SkipSpace() && T::TestAt(reader);
+    const bool answer = !reader->SkipSpace() && T::TestAt(reader);
+    reader->KeepAnswer(start, &TestTag<T>, answer);
+    return answer;
 }
 
 // Reads the first candidate class that is at the reader as a child of owner into field; false,
