@@ -4,7 +4,7 @@
 //   1,000 and 10,000 lines, by a modifier made beforehand, against the same text changes made on a
 //   bare QString.
 //
-//     code_model [changes per measure]
+//     code_model [measures of each change, best kept] [lines: one size only]
 
 #include "BareTokens.h"
 #include "BenchRatio.h"
@@ -101,46 +101,44 @@ void ChangeClassBench(int lines, int rounds)
         std::fprintf(stderr, "the bare changes do not give the modifier's text\n");
         std::exit(1);
     }
-    // Each measure makes `rounds` changes, each by a modifier made beforehand over a fresh copy of
-    // the unit, as one change is well under a millisecond at the smaller size.
-    std::vector<QString> copies(rounds);
-    std::vector<std::unique_ptr<TPermaCodeModifier>> modifiers(rounds);
-    const auto copy = [&] {
-        for (int round = 0; round < rounds; ++round)
-            copies[round] = original;
+    // Each measure is one change of a fresh copy of the unit, made just before it (by a modifier
+    // made beforehand for the path): both start from the same text, alone in memory and at hand
+    // in the cache, and make the same splices of it. The best of `rounds` measures of each.
+    QString copy;
+    std::unique_ptr<TPermaCodeModifier> modifier;
+    const auto freshCopy = [&] {
+        modifier.reset();
+        copy = QString(original.constData(), original.size());
     };
     qsizetype changedLength = 0;
     const benchratio::Pair pair =
         benchratio::Compare({[&] {
-                                 for (int round = 0; round < rounds; ++round) {
-                                     modifiers[round]->ChangeClass(info, changed.Class());
-                                     changedLength += copies[round].size();
-                                 }
+                                 modifier->ChangeClass(info, changed.Class());
+                                 changedLength += copy.size();
                              },
                              [&] {
-                                 copy();
-                                 for (int round = 0; round < rounds; ++round)
-                                     modifiers[round] = std::make_unique<TPermaCodeModifier>(copies[round]);
+                                 freshCopy();
+                                 modifier = std::make_unique<TPermaCodeModifier>(copy);
                              }},
                             {[&] {
-                                 for (int round = 0; round < rounds; ++round) {
-                                     for (qsizetype i = 0; i < log.size(); ++i)
-                                         copies[round].replace(log[i].Pos, log[i].Removed.size(), inserted[i]);
-                                     changedLength += copies[round].size();
-                                 }
+                                 for (qsizetype i = 0; i < log.size(); ++i)
+                                     copy.replace(log[i].Pos, log[i].Removed.size(), inserted[i]);
+                                 changedLength += copy.size();
                              },
-                             copy});
+                             freshCopy},
+                            rounds);
     const QByteArray what = QStringLiteral("ChangeClass at %1 lines / splice").arg(original.count(u'\n')).toUtf8();
     std::printf("%d classes, %lld edits (%lld)\n", classes, static_cast<long long>(log.size()),
                 static_cast<long long>(changedLength));
-    benchratio::Report(what.constData(), pair, "3x", 1e3 / rounds, "ms");
+    benchratio::Report(what.constData(), pair, "3x", 1e3, "ms");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 25;
+    const int onlyLines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
     InitializePermaCode();
 
     QStringList texts;
@@ -176,8 +174,9 @@ int main(int argc, char** argv)
     std::printf("%lld units, %d refused (best of %d runs, path and floor in turn)\n",
                 static_cast<long long>(texts.size()), failed, benchratio::kRuns);
     benchratio::Report("LoadModule / bare token loop", load, "-", 1e3, "ms");
-    ChangeClassBench(1000, rounds);
-    ChangeClassBench(10000, rounds);
+    for (const int lines : {1000, 10000})
+        if (onlyLines == 0 || onlyLines == lines)
+            ChangeClassBench(lines, rounds);
     FinalizePermaCode();
     return 0;
 }

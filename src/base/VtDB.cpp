@@ -9,6 +9,7 @@
 #include "VtFields.h"
 #include "VtStrUtils.h"
 #include "VtXslRendering.h"
+#include "db/XmlPacketRows.h"
 
 #include <QMetaEnum>
 #include <QRegularExpression>
@@ -245,13 +246,41 @@ void TVtClientDataSet::SaveDataToFile(TDataPacketFormat format)
     WriteFileAtomic(FileName(), IndentedPacket(XMLData()));
 }
 
-QByteArray TVtClientDataSet::IndentedPacket(QByteArray utf8)
+namespace {
+
+QByteArray IndentedPacketBytes(QByteArray utf8)
 {
     // The declaration loses its encoding as the text route's decoding drops it.
     const qsizetype end = utf8.startsWith("<?xml") ? utf8.indexOf("?>") : -1;
     if (end > 0)
         utf8.replace(0, end + 2, XmlPacketText(utf8.left(end + 2)).toUtf8());
     return FormatXmlBytes(utf8, 2);
+}
+
+// What IndentedPacket makes of the packet's XML, written a row a line.
+QByteArray IndentedPacketBytes(const TDataPacket& packet)
+{
+    if (packet.Rows.empty())
+        return IndentedPacketBytes(WriteXmlPacket(packet));
+    // The frame indented around two empty rows shows the breaks before, between and after the
+    // rows; the rows themselves go in as they are written, which is how indenting leaves them.
+    static const QByteArray emptyRow("<ROW/>");
+    const TXmlPacketFrame frame = WriteXmlPacketFrame(packet);
+    const QByteArray indented = IndentedPacketBytes(frame.Head + emptyRow + emptyRow + frame.Tail);
+    const qsizetype first = indented.indexOf(emptyRow, indented.indexOf("<ROWDATA>"));
+    const qsizetype second = indented.indexOf(emptyRow, first + emptyRow.size());
+    const QByteArrayView separator(indented.constData() + first + emptyRow.size(), second - first - emptyRow.size());
+    QByteArray bytes = indented.left(first);
+    AppendXmlPacketRows(bytes, packet, separator);
+    bytes += QByteArrayView(indented).sliced(second + emptyRow.size());
+    return bytes;
+}
+
+}  // namespace
+
+QByteArray TVtClientDataSet::IndentedPacket(QByteArray utf8)
+{
+    return IndentedPacketBytes(std::move(utf8));
 }
 
 QString TVtClientDataSet::SortStylesheet() const
@@ -344,7 +373,7 @@ void TVtClientDataSet::SaveTableToFile(TVtSQLTable* table, const QString& fileNa
     TDataSetProvider provider;
     provider.SetDataSet(table);
     const TDataPacket packet = provider.GetPacket();
-    WriteFileAtomic(fileName, format == dfBinary ? WriteBinaryPacket(packet) : IndentedPacket(WriteXmlPacket(packet)));
+    WriteFileAtomic(fileName, format == dfBinary ? WriteBinaryPacket(packet) : IndentedPacketBytes(packet));
 }
 
 QVariant TVtClientDataSet::GetIndexFieldValues(TFieldValueType valueType) const

@@ -186,8 +186,14 @@ QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, 
             names.append(cls->Name());
         }
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return FoldAsciiText(a) < FoldAsciiText(b); });
+    // In the order of the names with the letters A to Z folded, compared as they stand.
+    std::stable_sort(names.begin(), names.end(), [](QStringView a, QStringView b) {
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < common; ++i)
+            if (const char16_t x = FoldAscii(a[i]).unicode(), y = FoldAscii(b[i]).unicode(); x != y)
+                return x < y;
+        return a.size() < b.size();
+    });
     names.erase(
         std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
         names.end());

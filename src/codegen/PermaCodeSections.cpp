@@ -86,6 +86,8 @@ TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
                     const QString key = FoldAsciiText(procs->Items(j)->Name());
                     if (!procIndex_.contains(key))
                         procIndex_.insert(key, procs->Items(j));
+                    else
+                        sharedProcNames_.insert(key);
                 }
     }
     return procIndex_.value(FoldAsciiText(name));
@@ -132,22 +134,29 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
     const QString key = FoldAsciiText(proc->Name());
     const auto found = procIndex_.constFind(key);
     if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != proc))
-        procIndex_.clear();
+        ClearProcIndex();
     else
         procIndex_.insert(key, proc);
 }
 
 void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
 {
-    const auto found = procIndex_.constFind(FoldAsciiText(name));
+    const QString key = FoldAsciiText(name);
+    const auto found = procIndex_.constFind(key);
     if (found == procIndex_.cend() || found.value() != proc)
         return;
-    for (TPermaCodeProc* other : procs_)
-        if (other != proc && SameTextAscii(other->Name(), name)) {
-            procIndex_.clear();
-            return;
-        }
+    // Which other routine of the name comes first is found when the index is made again.
+    if (sharedProcNames_.contains(key)) {
+        ClearProcIndex();
+        return;
+    }
     procIndex_.erase(found);
+}
+
+void TPermaCodeSection::ClearProcIndex()
+{
+    procIndex_.clear();
+    sharedProcNames_.clear();
 }
 
 void TPermaCodeSection::Reset()

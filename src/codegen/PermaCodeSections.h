@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 namespace corvix {
 
@@ -63,10 +64,13 @@ private:
     // of the name comes first: then it is made again.
     void IndexProc(TPermaCodeProc* proc);
     void UnindexProc(TPermaCodeProc* proc, const QString& name);
+    void ClearProcIndex();
 
     QList<TPermaCodeProc*> procs_;
     // Folded name -> first routine of that name, made on demand.
     QHash<QString, TPermaCodeProc*> procIndex_;
+    // The folded names of more than one routine in the index's paragraphs, kept with the index.
+    QSet<QString> sharedProcNames_;
 };
 
 class TPermaCodeInterfaceSection : public TPermaCodeSection {

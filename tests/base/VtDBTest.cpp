@@ -512,17 +512,20 @@ TEST_F(VtDBTest, LoadsEveryRowOfATable)
 }
 
 // Saving a table straight to a file writes what loading it and saving the dataset write, in
-// each format; the table is closed again, the dataset left closed.
+// each format (the rows written a line each as they go, dates and times as digits); the table is
+// closed again, the dataset left closed.
 TEST_F(VtDBTest, TableSavedStraightToAFileAsThroughTheDataSet)
 {
     test::TestDatabase db;
     db.Exec({QStringLiteral("CREATE TABLE ITEMS (CLASS VARCHAR(32) NOT NULL, ID VARCHAR(32) NOT NULL, NAME "
                             "VARCHAR(40), QTY INTEGER, PRICE NUMERIC(15,4), BORN DATE, AT_TIME TIMESTAMP, NOTES "
-                            "BLOB SUB_TYPE TEXT, CONSTRAINT PK_ITEMS PRIMARY KEY (CLASS, ID))"),
+                            "BLOB SUB_TYPE TEXT, CLOCK TIME, CONSTRAINT PK_ITEMS PRIMARY KEY (CLASS, ID))"),
              QStringLiteral("INSERT INTO ITEMS VALUES ('TA', '1', 'caf\u00e9 \"&<>', 7, 12345678901.2345, "
                             "'2024-02-29', '2024-02-29 13:45:30.5', 'one' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
-                            "'two \u20ac')"),
-             QStringLiteral("INSERT INTO ITEMS (CLASS, ID) VALUES ('TA', '2')")});
+                            "'two \u20ac', '23:59:59.999')"),
+             QStringLiteral("INSERT INTO ITEMS (CLASS, ID) VALUES ('TA', '2')"),
+             QStringLiteral("INSERT INTO ITEMS VALUES ('TA', '3', 'tab' || ASCII_CHAR(9) || '/>-->]]>', -2147483648, "
+                            "-0.0001, '0099-05-06', '0001-01-01 00:00:00.001', 'plain', '00:00:00')")});
     TVtSQLTable table;
     table.SetSQLConnection(&db.Connection());
     table.SetTableName(QStringLiteral("ITEMS"));

@@ -371,6 +371,18 @@ TEST(PermaOQLTest, ParsedNodesOutliveTheirTextAndGoWithTheNextRead)
     EXPECT_EQ(command.GetText(), "SELECT * FROM T WHERE (C <> 2)");
     command.SetText("SELECT * FROM T");
     EXPECT_EQ(command.GetText(), "SELECT * FROM T");
+
+    // Commands made and gone one after another hand their emptied memory on, a grown one too;
+    // two alive at once read into memory of their own.
+    for (const QString& where : {conditions, QString("X = 1"), conditions}) {
+        auto first = std::make_unique<TPermaOQLCommand>();
+        first->SetText("SELECT * FROM T WHERE " + where);
+        TPermaOQLCommand second;
+        second.SetText("SELECT * FROM U WHERE Y = 2");
+        EXPECT_EQ(first->Clause()->GetText(), where);
+        first.reset();
+        EXPECT_EQ(second.GetText(), "SELECT * FROM U WHERE Y = 2");
+    }
 }
 
 TEST(PermaOQLTest, FailedParseOrTranslationKeepsThePreviousResults)

@@ -34,9 +34,31 @@ std::unique_ptr<TSQLQuery> PrepareStatement(TSQLConnection* connection, const QS
     return query;
 }
 
-int ExecuteRow(TSQLQuery& query, const TFields& fields)
+// A source field and the statement's parameter of its name.
+struct TFieldParam {
+    TField* Field;
+    TParam* Param;
+};
+
+// The statement's parameters the source's fields fill, typed as the fields, looked up once for
+// every row.
+std::vector<TFieldParam> FieldParams(const TFields& fields, TParams& params)
 {
-    FieldsToParams(fields, query.Params());
+    std::vector<TFieldParam> bound;
+    for (TField* field : fields) {
+        if (TParam* param = params.FindParam(field->FieldName())) {
+            param->SetDataType(field->DataType());
+            bound.push_back({field, param});
+        }
+    }
+    return bound;
+}
+
+// The row's values, as FieldsToParams puts them.
+int ExecuteRow(TSQLQuery& query, const std::vector<TFieldParam>& bound)
+{
+    for (const TFieldParam& item : bound)
+        item.Param->SetValue(item.Field->Value());
     return query.ExecSQL();
 }
 
@@ -156,15 +178,18 @@ bool TdmQxDBManager::ImportTable(const QString& tableName, TClientDataSet* sourc
             update = PrepareStatement(connection, lastStatement);
         }
         const TFields& fields = source->Fields();
+        const std::vector<TFieldParam> insertParams = FieldParams(fields, insert->Params());
+        const std::vector<TFieldParam> updateParams =
+            update ? FieldParams(fields, update->Params()) : std::vector<TFieldParam>();
         for (source->First(); !source->Eof(); source->Next()) {
             bool updated = false;
             if (update) {
                 lastStatement = update->SQL();
-                updated = ExecuteRow(*update, fields) > 0;
+                updated = ExecuteRow(*update, updateParams) > 0;
             }
             if (!updated && appendMode != amTranslations) {
                 lastStatement = insert->SQL();
-                ExecuteRow(*insert, fields);
+                ExecuteRow(*insert, insertParams);
             }
         }
     } catch (const EDatabaseError& e) {

@@ -122,13 +122,22 @@ bool ReadWord(TPermaOQLReader* reader, const QString& word)
 
 // Whether the text at the reader begins a node of class T; the position is kept.
 template <class T>
+constexpr char TestTag = 0;
+
+template <class T>
 bool AtInstance(TPermaOQLReader* reader)
 {
     if (!reader)
         return false;
     const qsizetype start = reader->TokenIndex();
+    if (const TPermaOQLReader::TTestAnswer* known = reader->KnownAnswer(start, &TestTag<T>)) {
+        reader->SetTokenStart(known->TokenStart);
+        return known->Answer;
+    }
     const auto restore = qScopeGuard([&] { reader->SetTokenIndex(start); });
-    return !reader->SkipSpace() && T::TestAt(reader);
+    const bool answer = !reader->SkipSpace() && T::TestAt(reader);
+    reader->KeepAnswer(start, &TestTag<T>, answer);
+    return answer;
 }
 
 // Reads the first candidate class that is at the reader as a child of owner into field; false,
@@ -309,6 +318,18 @@ void TPermaOQLObject::operator delete(void* memory, TPermaOQLArena*)
 
 // TPermaOQLObject
 
+namespace {
+
+// One emptied arena kept per thread: commands made and read one after another take it in turn
+// instead of each allocating its own.
+std::unique_ptr<TPermaOQLArena>& SpareArena()
+{
+    thread_local std::unique_ptr<TPermaOQLArena> spare;
+    return spare;
+}
+
+}  // namespace
+
 TPermaOQLObject::TPermaOQLObject(TPermaOQLObject* owner) : owner_(owner)
 {
     if (owner_)
@@ -318,6 +339,13 @@ TPermaOQLObject::TPermaOQLObject(TPermaOQLObject* owner) : owner_(owner)
 TPermaOQLObject::~TPermaOQLObject()
 {
     FreeObjects();
+    if (arena_) {
+        std::unique_ptr<TPermaOQLArena>& spare = SpareArena();
+        if (!spare) {
+            arena_->Reset();
+            spare = std::move(arena_);
+        }
+    }
     if (owner_)
         owner_->objects_.erase(std::find(owner_->objects_.begin(), owner_->objects_.end(), this));
 }
@@ -371,7 +399,7 @@ void TPermaOQLObject::Read(TPermaOQLReader* reader)
     if (!reader || reader->SkipSpace())
         return;
     if (!arena_)
-        arena_ = std::make_unique<TPermaOQLArena>();
+        arena_ = SpareArena() ? std::move(SpareArena()) : std::make_unique<TPermaOQLArena>();
     TPermaOQLArena* const outer = reader->Arena();
     reader->SetArena(arena_.get());
     const auto restore = qScopeGuard([&] { reader->SetArena(outer); });

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -687,6 +688,26 @@ public:
     qsizetype TokenIndex() const { return next_; }
     void SetTokenIndex(qsizetype value) { next_ = value; }
 
+    // What a node class's test (tag: one per class) answered at a token, kept for the next test
+    // of the class there: the tests read ahead and go back, and a node is tested before it is
+    // read. `TokenStart` is where the test left the token read last.
+    struct TTestAnswer {
+        qsizetype Index = -1;
+        const void* Tag = nullptr;
+        qsizetype TokenStart = 0;
+        bool Answer = false;
+    };
+    const TTestAnswer* KnownAnswer(qsizetype index, const void* tag) const
+    {
+        const TTestAnswer& kept = answers_[AnswerSlot(index, tag)];
+        return kept.Index == index && kept.Tag == tag ? &kept : nullptr;
+    }
+    void KeepAnswer(qsizetype index, const void* tag, bool answer)
+    {
+        answers_[AnswerSlot(index, tag)] = {index, tag, tokenStart_, answer};
+    }
+    void SetTokenStart(qsizetype value) { tokenStart_ = value; }
+
     // Where the nodes read are made: the arena of the node whose Read is running; none (the
     // heap) outside a Read.
     TPermaOQLArena* Arena() const { return arena_; }
@@ -707,12 +728,17 @@ private:
 
     static quint32 MarksOf(QStringView text);
     void Split();
+    static std::size_t AnswerSlot(qsizetype index, const void* tag)
+    {
+        return (static_cast<std::size_t>(index) * 7 + (reinterpret_cast<std::uintptr_t>(tag) >> 3)) % 32;
+    }
 
     QString text_;
     QVarLengthArray<TToken, 32> tokens_;
     qsizetype next_ = 0;
     qsizetype tokenStart_ = 0;
     TPermaOQLArena* arena_ = nullptr;
+    std::array<TTestAnswer, 32> answers_{};
 };
 
 class TPermaOQLWriter : public TPermaTextWriter {

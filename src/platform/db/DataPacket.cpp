@@ -1,4 +1,5 @@
 #include "DataPacket.h"
+#include "XmlPacketRows.h"
 
 #include "Bcd.h"
 #include "DateTime.h"
@@ -14,7 +15,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace corvix {
@@ -371,6 +374,68 @@ QString DeclaredEncoding(const QByteArray& bytes)
     return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
+// Well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF): what the decoder
+// reads without a fault.
+bool IsWellFormedUtf8(const QByteArray& bytes)
+{
+    const auto* at = reinterpret_cast<const uchar*>(bytes.constData());
+    const uchar* const end = at + bytes.size();
+    while (at < end) {
+        // Eight ASCII bytes at a time.
+        if (end - at >= 8) {
+            quint64 word = 0;
+            std::memcpy(&word, at, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const uchar lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (end - at < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((at[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (at[i] & 0x3F);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// A packet in UTF-8 as it stands (no byte order mark, UTF-8 or no encoding declared, well
+// formed): the XML reader takes its bytes as they are.
+bool IsPlainUtf8Packet(const QByteArray& bytes)
+{
+    int bom = 0;
+    DetectEncoding(bytes, TEncoding::Default, &bom);
+    if (bom > 0 || (bytes.size() >= 2 && (bytes[0] == 0 || bytes[1] == 0)))
+        return false;
+    const QString encoding = DeclaredEncoding(bytes);
+    return (encoding.isEmpty() || encoding == QLatin1String("utf-8")) && IsWellFormedUtf8(bytes);
+}
+
 }  // namespace
 
 QString XmlPacketText(const QByteArray& bytes)
@@ -434,6 +499,7 @@ bool HasAttr(const QXmlStreamAttributes& attributes, const char* name)
 class TXmlPacketReader {
 public:
     explicit TXmlPacketReader(const QString& text) : xml_(text) {}
+    explicit TXmlPacketReader(const QByteArray& utf8) : xml_(utf8) {}
 
     TDataPacket Read()
     {
@@ -796,7 +862,20 @@ namespace {
 // Appends the attribute value in UTF-8, escaped as the XML stream writer escapes attribute values.
 void AppendAttributeValue(QByteArray& out, QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // Plain ASCII, the usual text, goes in as one byte a character; the rest from the first
+    // character that needs more.
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* bytes = out.data() + start;
+    qsizetype plain = 0;
+    for (; plain < text.size(); ++plain) {
+        const char16_t c = text[plain].unicode();
+        if (c >= 0x80 || c < 0x20 || c == u'<' || c == u'>' || c == u'&' || c == u'"')
+            break;
+        bytes[plain] = static_cast<char>(c);
+    }
+    out.resize(start + plain);
+    for (qsizetype i = plain; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         switch (c) {
         case u'<': out += "&lt;"; continue;
@@ -827,8 +906,55 @@ bool IsAscii(const QByteArray& bytes)
     return true;
 }
 
+void AppendInteger(QByteArray& out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
+}
+
+// Appends `count` decimal digits of value, zeros in front.
+char* PutDigits(char* at, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        at[i] = static_cast<char>('0' + value % 10);
+    return at + count;
+}
+
+// What PacketDateText, PacketTimeText and PacketDateTimeText give, written as bytes; years outside
+// 1 to 9999 through the texts.
+void AppendDateTime(QByteArray& out, double value, TValueKind kind)
+{
+    QDate date;
+    int msecs = 0;
+    SplitDateTime(value, date, msecs);
+    if (kind != TValueKind::Time && (date.year() < 1 || date.year() > 9999)) {
+        out += (kind == TValueKind::Date ? PacketDateText(value) : PacketDateTimeText(value)).toLatin1();
+        return;
+    }
+    char text[24];
+    char* at = text;
+    if (kind != TValueKind::Time) {
+        at = PutDigits(at, date.year(), 4);
+        at = PutDigits(at, date.month(), 2);
+        at = PutDigits(at, date.day(), 2);
+    }
+    if (kind == TValueKind::DateTime)
+        *at++ = 'T';
+    if (kind != TValueKind::Date) {
+        const int seconds = msecs / 1000;
+        at = PutDigits(at, seconds / 3600, 2);
+        *at++ = ':';
+        at = PutDigits(at, seconds / 60 % 60, 2);
+        *at++ = ':';
+        at = PutDigits(at, seconds % 60, 2);
+        at = PutDigits(at, msecs % 1000, 3);
+    }
+    out.append(text, at - text);
+}
+
 // Appends what ValueText gives for the value, escaped: the texts that need no escaping and no
-// check (integers, flags, Base64) straight as bytes.
+// check (integers, flags, dates, Base64) straight as bytes.
 void AppendValue(QByteArray& out, const QVariant& value, const TTypeCode& code, const TPacketField& field)
 {
     if (SlotOf(field) == TSlot::Plain) {
@@ -842,8 +968,11 @@ void AppendValue(QByteArray& out, const QVariant& value, const TTypeCode& code, 
             return;
         }
         case TValueKind::Int:
-        case TValueKind::Int64: out += QByteArray::number(value.toLongLong()); return;
+        case TValueKind::Int64: AppendInteger(out, value.toLongLong()); return;
         case TValueKind::Bool: out += value.toBool() ? "TRUE" : "FALSE"; return;
+        case TValueKind::Date:
+        case TValueKind::Time:
+        case TValueKind::DateTime: AppendDateTime(out, value.toDouble(), code.Kind); return;
         case TValueKind::Bytes:
         case TValueKind::Blob: out += value.toByteArray().toBase64(); return;
         case TValueKind::Memo: {
@@ -870,19 +999,21 @@ void ReserveAhead(QByteArray& out)
         out.reserve(std::max(out.capacity() * 2, out.size() + ahead));
 }
 
-// Appends the ROW elements of the packet, one after the other.
+// Appends the ROW elements of the packet, `separator` between one and the next.
 void AppendXmlRows(QByteArray& out, const TDataPacket& packet, const std::vector<const TTypeCode*>& codes,
-                   const QStringList& attrNames)
+                   const QStringList& attrNames, QByteArrayView separator)
 {
     const qsizetype fieldCount = packet.Fields.size();
     std::vector<QByteArray> openings;
     for (const QString& name : attrNames)
         openings.push_back(' ' + name.toUtf8() + "=\"");
     const qsizetype rowCount = static_cast<qsizetype>(packet.Rows.size());
-    out.reserve(out.size() + rowCount * (16 + 24 * fieldCount));
+    out.reserve(out.size() + rowCount * (16 + separator.size() + 24 * fieldCount));
     for (qsizetype r = 0; r < rowCount; ++r) {
         ReserveAhead(out);
         const TPacketRow& row = packet.Rows[r];
+        if (r > 0)
+            out += separator;
         out += "<ROW";
         if (row.State != prsUnmodified)
             out += " RowState=\"" + QByteArray::number(row.State) + '"';
@@ -900,13 +1031,13 @@ void AppendXmlRows(QByteArray& out, const TDataPacket& packet, const std::vector
 
 }  // namespace
 
-QByteArray WriteXmlPacket(const TDataPacket& packet)
-{
-    std::vector<const TTypeCode*> codes;
-    for (const TPacketField& field : packet.Fields)
-        codes.push_back(&RequireCode(field));
-    const QStringList attrNames = AttributeNames(packet.Fields);
+namespace {
 
+// The packet with its ROWDATA element empty: written `<ROWDATA/>`, or as a start and an end tag
+// when `rows` (the rows go between them).
+QByteArray WriteXmlPacketWithoutRows(const TDataPacket& packet, const std::vector<const TTypeCode*>& codes,
+                                     const QStringList& attrNames, bool rows)
+{
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(false);
@@ -968,7 +1099,7 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     xml.writeEndElement();  // METADATA
 
     xml.writeStartElement(QStringLiteral("ROWDATA"));
-    if (!packet.Rows.empty())
+    if (rows)
         xml.writeCharacters(QString());
     xml.writeEndElement();  // ROWDATA
     xml.writeEndElement();  // DATAPACKET
@@ -979,20 +1110,60 @@ QByteArray WriteXmlPacket(const TDataPacket& packet)
     bytes.replace("?>\n<", "?><");
     if (bytes.endsWith('\n'))
         bytes.chop(1);
+    return bytes;
+}
+
+const QByteArray& PacketTail()
+{
+    static const QByteArray tail("</ROWDATA></DATAPACKET>");
+    return tail;
+}
+
+std::vector<const TTypeCode*> RequireCodes(const TDataPacket& packet)
+{
+    std::vector<const TTypeCode*> codes;
+    for (const TPacketField& field : packet.Fields)
+        codes.push_back(&RequireCode(field));
+    return codes;
+}
+
+}  // namespace
+
+QByteArray WriteXmlPacket(const TDataPacket& packet)
+{
+    const std::vector<const TTypeCode*> codes = RequireCodes(packet);
+    const QStringList attrNames = AttributeNames(packet.Fields);
+    QByteArray bytes = WriteXmlPacketWithoutRows(packet, codes, attrNames, !packet.Rows.empty());
     if (packet.Rows.empty())
         return bytes;
     // The rows go between the ROWDATA tags.
-    static const QByteArray end("</ROWDATA></DATAPACKET>");
-    bytes.chop(end.size());
-    AppendXmlRows(bytes, packet, codes, attrNames);
-    bytes += end;
+    bytes.chop(PacketTail().size());
+    AppendXmlRows(bytes, packet, codes, attrNames, {});
+    bytes += PacketTail();
     return bytes;
+}
+
+TXmlPacketFrame WriteXmlPacketFrame(const TDataPacket& packet)
+{
+    QByteArray head = WriteXmlPacketWithoutRows(packet, RequireCodes(packet), AttributeNames(packet.Fields), true);
+    head.chop(PacketTail().size());
+    return {head, PacketTail()};
+}
+
+void AppendXmlPacketRows(QByteArray& out, const TDataPacket& packet, QByteArrayView separator)
+{
+    AppendXmlRows(out, packet, RequireCodes(packet), AttributeNames(packet.Fields), separator);
 }
 
 TDataPacket ReadXmlPacket(const QByteArray& bytes)
 {
     if (bytes.trimmed().isEmpty())
         PacketError(QStringLiteral("the packet is empty"));
+    // Decoded text would be encoded again for the reader: UTF-8 goes to it as it stands.
+    if (IsPlainUtf8Packet(bytes)) {
+        TXmlPacketReader reader(bytes);
+        return reader.Read();
+    }
     TXmlPacketReader reader(XmlPacketText(bytes));
     return reader.Read();
 }

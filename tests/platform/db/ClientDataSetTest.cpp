@@ -595,6 +595,41 @@ TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)
     EXPECT_TRUE(written.contains("ComponentName=\"Caf\xc3\xa9\""));
 }
 
+// UTF-8 reads as UTF-8 whether declared or not; bytes that are no UTF-8 (overlong, a surrogate,
+// past U+10FFFF, cut short) read as Windows-1252 undeclared and are refused declared.
+TEST(ClientDataSetPacketTest, PacketTextReadAsUtf8OnlyWhenWellFormed)
+{
+    const auto packet = [](const QByteArray& declaration, const QByteArray& value) {
+        return declaration +
+               "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\" "
+               "WIDTH=\"40\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW S=\"" +
+               value + "\"/></ROWDATA></DATAPACKET>";
+    };
+    const QByteArray declared("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    const struct {
+        QByteArray Value;
+        QString Utf8;  // empty: no UTF-8
+        QString Ansi;
+    } cases[] = {
+        {"plain ascii text", S("plain ascii text"), {}},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", S("caf\u00e9 \u20ac \U0001F600"), {}},
+        {"\xc0\xaf", {}, S("\u00c0\u00af")},
+        {"\xe0\x80\xaf", {}, S("\u00e0\u20ac\u00af")},
+        {"\xed\xa0\x80", {}, S("\u00ed\u00a0\u20ac")},
+        {"\xf4\x90\x80\x80", {}, S("\u00f4\u0090\u20ac\u20ac")},
+        {"x\xe2\x82", {}, S("x\u00e2\u201a")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value.toHex().toStdString());
+        const QString undeclared = ReadXmlPacket(packet({}, c.Value)).Rows[0].Values[0].toString();
+        EXPECT_EQ(undeclared, c.Utf8.isEmpty() ? c.Ansi : c.Utf8);
+        if (c.Utf8.isEmpty())
+            EXPECT_TRUE(ErrorOf([&] { ReadXmlPacket(packet(declared, c.Value)); }).contains(S("not valid UTF-8")));
+        else
+            EXPECT_EQ(ReadXmlPacket(packet(declared, c.Value)).Rows[0].Values[0].toString(), c.Utf8);
+    }
+}
+
 TEST(ClientDataSetPacketTest, UndeclaredEightBitTextAndOddFieldNames)
 {
     TClientDataSet cds;
@@ -699,6 +734,22 @@ TEST(ClientDataSetPacketTest, DateTimeTexts)
     EXPECT_EQ(PacketTimeText(value), S("08:05:07000"));
     EXPECT_FALSE(ParsePacketDateTime(S("20011315"), ftDate, value));
     EXPECT_FALSE(ParsePacketDateTime(S("25:00:00"), ftTime, value));
+}
+
+// Row dates and times are written as the date texts give them: over the years (before the first
+// and after the last four-digit year too) and at the edges of the day.
+TEST(ClientDataSetPacketTest, RowDatesWrittenAsTheDateTexts)
+{
+    TDataPacket packet;
+    packet.Fields << TPacketField{S("D"), ftDate} << TPacketField{S("T"), ftTime} << TPacketField{S("DT"), ftDateTime};
+    QByteArray expected;
+    for (const double value : {0.0, 36965.604166, -693593.0, -700000.0, 2958465.999, 3000000.5, 45351.999999995, -1.25,
+                               1.0 / 86400000, 45351.0 + 86399999.0 / 86400000}) {
+        packet.Rows.push_back({{value, value, value}, prsUnmodified, -1});
+        expected += "<ROW D=\"" + PacketDateText(value).toUtf8() + "\" T=\"" + PacketTimeText(value).toUtf8() +
+                    "\" DT=\"" + PacketDateTimeText(value).toUtf8() + "\"/>";
+    }
+    EXPECT_TRUE(WriteXmlPacket(packet).endsWith(expected + "</ROWDATA></DATAPACKET>")) << expected.toStdString();
 }
 
 // ---- provider -------------------------------------------------------------------------------
