@@ -90,6 +90,13 @@ void FillMaster(TVtUnitMaker& maker, const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // "--write FOLDER": writes the units into the folder once, to compare them with another build's.
+    if (argc == 3 && qstrcmp(argv[1], "--write") == 0) {
+        TVtUnitMaker maker;
+        FillMaster(maker, QString::fromLocal8Bit(argv[2]));
+        maker.CreateUnit(true, false);
+        return 0;
+    }
     QTemporaryDir folder;
     TVtUnitMaker maker;
     FillMaster(maker, folder.path());

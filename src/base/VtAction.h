@@ -15,8 +15,8 @@ namespace corvix {
 // Whether the application's access control shows or hides, enables or disables the action.
 class TVtActionAccessControlOptions : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool ManageVisible READ ManageVisible WRITE SetManageVisible)
-    Q_PROPERTY(bool ManageEnabled READ ManageEnabled WRITE SetManageEnabled)
+    CORVIX_PUBLISHED(bool, ManageVisible)
+    CORVIX_PUBLISHED(bool, ManageEnabled)
     Q_CLASSINFO("default:ManageVisible", "False")
     Q_CLASSINFO("default:ManageEnabled", "False")
 public:
@@ -34,10 +34,10 @@ private:
 
 class TVtAction : public TContainedAction {
     Q_OBJECT
-    Q_PROPERTY(QString FunctionName READ FunctionName WRITE SetFunctionName)
-    Q_PROPERTY(QString Parameters READ Parameters WRITE SetParameters)
-    Q_PROPERTY(QString Description READ Description WRITE SetDescription)
-    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    CORVIX_PUBLISHED(QString, FunctionName)
+    CORVIX_PUBLISHED(QString, Parameters)
+    CORVIX_PUBLISHED(QString, Description)
+    CORVIX_PUBLISHED(QString, Hint)
 public:
     explicit TVtAction(TActionContainer* list = nullptr, const QString& name = {});
 

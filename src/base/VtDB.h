@@ -33,7 +33,7 @@ class TVtClientDataSet : public TClientDataSet {
     CORVIX_PUBLISHED(corvix::TStringList*, DefaultRecords)
     CORVIX_PUBLISHED(QString, TableName)
     CORVIX_PUBLISHED_DEFAULT(bool, AsMemTable, "False")
-    Q_PROPERTY(QString VtClassName READ VtClassName)
+    CORVIX_PUBLISHED_READONLY(QString, VtClassName)
 public:
     Q_INVOKABLE explicit TVtClientDataSet(corvix::TComponent* owner = nullptr);
     ~TVtClientDataSet() override;

@@ -29,10 +29,10 @@ CORVIX_EXCEPTION_CLASS(TVtDBFromImportError, EDatabaseError)
 class TVtDataSetFromCustomImport : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(corvix::TDataSet* Dataset READ Dataset WRITE SetDataset)
+    CORVIX_PUBLISHED(corvix::TDataSet*, Dataset)
     CORVIX_PUBLISHED(QString, InputFileName)
     CORVIX_PUBLISHED(QString, DefaultExt)
-    Q_PROPERTY(corvix::TStringList* FieldMappings READ FieldMappings)
+    CORVIX_PUBLISHED_READONLY(corvix::TStringList*, FieldMappings)
     CORVIX_PUBLISHED(QString, DestDataId)
 public:
     explicit TVtDataSetFromCustomImport(TComponent* owner = nullptr);

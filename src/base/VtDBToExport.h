@@ -36,10 +36,10 @@ CORVIX_EXCEPTION_CLASS(TVtDBToExportError, EDatabaseError)
 class TVtDataSetToCustomExport : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(corvix::TDataSet* Dataset READ Dataset WRITE SetDataset)
+    CORVIX_PUBLISHED(corvix::TDataSet*, Dataset)
     CORVIX_PUBLISHED(QString, OutputFileName)
     CORVIX_PUBLISHED(QString, DefaultExt)
-    Q_PROPERTY(corvix::TStringList* AcceptedFields READ AcceptedFields)
+    CORVIX_PUBLISHED_READONLY(corvix::TStringList*, AcceptedFields)
     CORVIX_PUBLISHED_DEFAULT(bool, ExportMemoFields, "False")
     CORVIX_PUBLISHED_DEFAULT(corvix::vtexport_enums::TAcceptFieldType, AcceptFieldType, "afAll")
     CORVIX_PUBLISHED_DEFAULT(bool, ReplaceOutputfile, "True")

@@ -120,7 +120,7 @@ class TVtDictionary : public TComponent {
     CORVIX_PUBLISHED(QString, Version)
     CORVIX_PUBLISHED(bool, Active, STORED false)
     CORVIX_PUBLISHED_DEFAULT(bool, isDefault, "False")
-    Q_PROPERTY(corvix::TVtDictionaryResolver* DictionaryResolver READ DictionaryResolver WRITE SetDictionaryResolver)
+    CORVIX_PUBLISHED(corvix::TVtDictionaryResolver*, DictionaryResolver)
 public:
     Q_INVOKABLE explicit TVtDictionary(TComponent* owner = nullptr);
     ~TVtDictionary() override;

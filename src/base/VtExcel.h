@@ -31,7 +31,7 @@ class TVtDatasetToExcel : public TVtDataSetToCustomExport {
     CORVIX_PUBLISHED_DEFAULT(corvix::vtexcel_enums::TExcelVersion, ExcelVersion, "ex2000")
     CORVIX_PUBLISHED(QString, ExcelSheetName)
     CORVIX_PUBLISHED(QString, TemplateFileName)
-    Q_PROPERTY(corvix::TStringList* TemplateDataSetMapping READ TemplateDataSetMapping)
+    CORVIX_PUBLISHED_READONLY(corvix::TStringList*, TemplateDataSetMapping)
 public:
     Q_INVOKABLE explicit TVtDatasetToExcel(corvix::TComponent* owner = nullptr);
     ~TVtDatasetToExcel() override;

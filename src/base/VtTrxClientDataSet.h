@@ -109,7 +109,7 @@ public:
 class TTrxClientDataSet : public TClientDataSet {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString SessionUserName READ SessionUserName WRITE SetSessionUserName)
+    CORVIX_PUBLISHED(QString, SessionUserName)
 public:
     Q_INVOKABLE explicit TTrxClientDataSet(corvix::TComponent* owner = nullptr);
     ~TTrxClientDataSet() override;

@@ -3,6 +3,7 @@
 #include "VtUnitMakerMessages.h"
 #include "VtUnitMakerText.h"
 
+#include "AtomicFile.h"
 #include "Files.h"
 #include "Formats.h"
 #include "TextCodecs.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include <vector>
@@ -28,10 +30,10 @@ namespace {
 
 const QString UnitNameMissing = QStringLiteral("UnitName mancante");
 
-// One file of a run: where it goes and what it holds.
+// One file of a run: where it goes and what writes its text.
 struct TUnitFile {
     QString fileName;
-    QByteArray bytes;
+    std::function<void(TLineWriter&)> write;
 };
 
 // The file of that name in the folder, matched without regard to letter case: the existing
@@ -103,6 +105,16 @@ private:
     QByteArray oldBytes_;
 };
 
+// Writes one file whole, its text handed to the file a block at a time as it is made.
+void WriteUnitFile(const TUnitFile& unit)
+{
+    TAtomicFile file(unit.fileName);
+    TLineWriter writer([&](const char* data, qsizetype size) { file.Write(data, size); });
+    unit.write(writer);
+    writer.Flush();
+    file.Commit();
+}
+
 // Writes every file whole; when one fails, the files written before it get their old bytes
 // back, or are deleted when the run created them.
 void WriteUnitFiles(const std::vector<TUnitFile>& files)
@@ -115,7 +127,7 @@ void WriteUnitFiles(const std::vector<TUnitFile>& files)
     });
     for (const TUnitFile& file : files) {
         TKeptFile kept(file.fileName);
-        WriteFileAtomic(file.fileName, file.bytes);
+        WriteUnitFile(file);
         written.push_back(std::move(kept));
     }
     undo.Dismiss();
@@ -211,8 +223,10 @@ namespace {
 
 // Adds the files of the maker's run to `files`: none when the model unit exists and may not be
 // overwritten; else the model unit and, for a master, the resource unit and the files of its
-// child makers. Raises before anything is added when the filling is refused.
-void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files)
+// child makers, which `children` keeps until the files are written. Raises before anything is
+// added when the filling is refused.
+void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files,
+              std::vector<std::unique_ptr<TVtUnitMaker>>& children)
 {
     if (maker.OutUnitName().isEmpty())
         throw EComponentError(UnitNameMissing);
@@ -230,17 +244,19 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
     if (const QStringList problems = CheckFilling(maker); !problems.isEmpty())
         throw EComponentError(Format(VtUnitMakerMessages::ERR_FILLING(), {maker.OutUnitName()}) + CRLF +
                               problems.join(CRLF));
-    std::vector<std::unique_ptr<TVtUnitMaker>> children;
+    std::vector<std::unique_ptr<TVtUnitMaker>> ownChildren;
     if (master) {
         AppendMasterInterfaceUnits(*maker.InterfaceUses());
-        children = PrepareChildMakers(maker);
+        ownChildren = PrepareChildMakers(maker);
     }
-    files.push_back({modelFile, ModelUnitText(maker)});
+    files.push_back({modelFile, [&maker](TLineWriter& writer) { WriteModelUnit(writer, maker); }});
     if (master)
-        files.push_back(
-            {ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists), ResourceUnitText(maker)});
-    for (const auto& child : children)
-        PlanUnit(*child, false, files);
+        files.push_back({ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists),
+                         [&maker](TLineWriter& writer) { WriteResourceUnit(writer, maker); }});
+    for (auto& child : ownChildren) {
+        PlanUnit(*child, false, files, children);
+        children.push_back(std::move(child));
+    }
 }
 
 // Refuses a file that would land outside the folder (through a symbolic link).
@@ -258,7 +274,8 @@ void TVtUnitMaker::CreateUnit(bool overWrite, bool storageNameForBaseClasses)
 {
     (void)storageNameForBaseClasses;  // hand on to child makers; changes nothing in the text
     std::vector<TUnitFile> files;
-    PlanUnit(*this, overWrite, files);
+    std::vector<std::unique_ptr<TVtUnitMaker>> children;
+    PlanUnit(*this, overWrite, files, children);
     CheckInsideFolder(pathName_, files);
     WriteUnitFiles(files);
 }

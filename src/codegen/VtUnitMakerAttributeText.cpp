@@ -1,12 +1,11 @@
 // The texts of one attribute: accessors, container operations, field, property and the lines
-// it adds to the class members.
+// it adds to the class members. Each is written straight into its output, bytes of a unit or a
+// QString for the callers that ask for one text.
 
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
 #include "PermaPrefixes.h"
-
-#include <functional>
 
 namespace corvix {
 
@@ -18,19 +17,9 @@ namespace {
 
 const char* const LanguageEnumNames[] = {"mlItalian", "mlEnglish", "mlGerman", "mlSpanish", "mlFrench", "mlPortuguese"};
 
-QString ClassNameOf(const TVtPOAttribute& attribute)
+QLatin1StringView LanguageEnumName(TAppLanguage language)
 {
-    const TVtPOClass* poClass = attribute.POClass();
-    return poClass ? poClass->POClassName() : QString();
-}
-
-// Head, "begin", the body lines and "end;".
-QString Implementation(const QString& head, const QStringList& body)
-{
-    QString text = head + CRLF + "begin" + CRLF;
-    for (const QString& line : body)
-        text += line + CRLF;
-    return text + "end;";
+    return QLatin1StringView(LanguageEnumNames[language]);
 }
 
 bool IsConstParameter(TPOAttributeType type)
@@ -40,7 +29,7 @@ bool IsConstParameter(TPOAttributeType type)
 
 bool IsDetailDescription(const TVtPOAttribute& attribute)
 {
-    return attribute.AttributeName().compare("DetailDescription", Qt::CaseInsensitive) == 0;
+    return attribute.AttributeName().compare(QLatin1StringView("DetailDescription"), Qt::CaseInsensitive) == 0;
 }
 
 bool HasGetter(const TVtPOAttribute& attribute)
@@ -48,98 +37,181 @@ bool HasGetter(const TVtPOAttribute& attribute)
     return !attribute.AttributeInherited() || attribute.isLocalized();
 }
 
-QStringList GetterBody(const TVtPOAttribute& attribute)
+// "Class." before the name of a member in its implementation (`className` set); nothing in a
+// declaration.
+template <class Out>
+void Qualifier(Out& out, const QString* className)
 {
-    const QString& n = attribute.AttributeName();
-    const QString r = attribute.ReferenceClass();
-    if (attribute.isContainer())
-        return {"  Result := _" + n + "[Index] as " + r + u';'};
-    if (attribute.isLookup())
-        return {"  Result := _" + n + ".Value as " + r + u';'};
-    QStringList body;
-    if (attribute.isLocalized()) {
-        const QString x = attribute.AttributeInherited() ? "inherited Get" + n : AttributeFieldPrefix + n + ".Value";
-        body << QStringLiteral("  if POAppLanguage <> PODbLanguage then") << QStringLiteral("  begin")
-             << "    Result := GetStrProp(self, AAppLanguageID[POAppLanguage]+'_" + n + "');";
-        if (attribute.AttributeDefaultTrx())
-            body << "    if Result = '' then Result := Format('[%s]',[" + x + "]);"
-                 << QStringLiteral("    if Result = '[]' then Result := '';");
-        body << QStringLiteral("  end") << QStringLiteral("  else begin") << "    Result := " + x + u';'
-             << QStringLiteral("  end;");
-    } else {
-        body << "  Result := _" + n + ".Value;";
-    }
-    if (IsDetailDescription(attribute))
-        body << QStringLiteral("  if Result = '' then") << QStringLiteral("    Result := Id;");
-    return body;
+    if (className)
+        out << *className << '.';
 }
 
-QStringList SetterBody(const TVtPOAttribute& attribute)
-{
-    const QString& n = attribute.AttributeName();
-    if (attribute.isContainer())
-        return {"  _" + n + "[Index] := Value;"};
-    if (attribute.isLocalized()) {
-        const bool inherited = attribute.AttributeInherited();
-        return {QStringLiteral("  if (POAppLanguage = PODbLanguage) then"),
-                inherited ? QStringLiteral("    inherited") : "    _" + n + ".Value := Value",
-                "  else if _" + n + ".Required and (_" + n + ".Value = '') then",
-                inherited ? "    inherited Set" + n + "(Format('[%s]',[Value]));"
-                          : "    _" + n + ".Value := Format('[%s]',[Value]);",
-                "  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_" + n + "', Value);"};
-    }
-    QStringList body{"  _" + n + ".Value := Value;"};
-    if (attribute.isTranslation()) {
-        const QString m = TranslatedName(attribute);
-        body << "  if (PODbLanguage = " + QString::fromLatin1(LanguageEnumNames[attribute.AttributeTrxLang()]) +
-                    ") and (_" + m + ".Value <> Value) then"
-             << "    _" + m + ".Value := Value;";
-    }
-    return body;
-}
-
-struct TContainerOperation {
-    QString head;
-    QString body;
-    bool virtualDirective;
-};
-
-TContainerOperation ContainerOperation(const TVtPOAttribute& attribute, TAttributeMethod method, const QString& q)
+// The lines between the head of an implementation and its end.
+template <class Out>
+void GetterBody(Out& out, const TVtPOAttribute& attribute)
 {
     const QString& n = attribute.AttributeName();
     const QString& r = attribute.ReferenceClass();
+    if (attribute.isContainer()) {
+        out << "  Result := _" << n << "[Index] as " << r << ";\r\n";
+        return;
+    }
+    if (attribute.isLookup()) {
+        out << "  Result := _" << n << ".Value as " << r << ";\r\n";
+        return;
+    }
+    if (attribute.isLocalized()) {
+        const auto x = [&] {
+            if (attribute.AttributeInherited())
+                out << "inherited Get" << n;
+            else
+                out << AttributeFieldPrefix << n << ".Value";
+        };
+        out << "  if POAppLanguage <> PODbLanguage then\r\n  begin\r\n"
+            << "    Result := GetStrProp(self, AAppLanguageID[POAppLanguage]+'_" << n << "');\r\n";
+        if (attribute.AttributeDefaultTrx()) {
+            out << "    if Result = '' then Result := Format('[%s]',[";
+            x();
+            out << "]);\r\n    if Result = '[]' then Result := '';\r\n";
+        }
+        out << "  end\r\n  else begin\r\n    Result := ";
+        x();
+        out << ";\r\n  end;\r\n";
+    } else {
+        out << "  Result := _" << n << ".Value;\r\n";
+    }
+    if (IsDetailDescription(attribute))
+        out << "  if Result = '' then\r\n    Result := Id;\r\n";
+}
+
+template <class Out>
+void SetterBody(Out& out, const TVtPOAttribute& attribute)
+{
+    const QString& n = attribute.AttributeName();
+    if (attribute.isContainer()) {
+        out << "  _" << n << "[Index] := Value;\r\n";
+        return;
+    }
+    if (attribute.isLocalized()) {
+        const bool inherited = attribute.AttributeInherited();
+        out << "  if (POAppLanguage = PODbLanguage) then\r\n";
+        if (inherited)
+            out << "    inherited\r\n";
+        else
+            out << "    _" << n << ".Value := Value\r\n";
+        out << "  else if _" << n << ".Required and (_" << n << ".Value = '') then\r\n";
+        if (inherited)
+            out << "    inherited Set" << n << "(Format('[%s]',[Value]));\r\n";
+        else
+            out << "    _" << n << ".Value := Format('[%s]',[Value]);\r\n";
+        out << "  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_" << n << "', Value);\r\n";
+        return;
+    }
+    out << "  _" << n << ".Value := Value;\r\n";
+    if (attribute.isTranslation()) {
+        const QStringView m = QStringView(n).mid(4);
+        out << "  if (PODbLanguage = " << LanguageEnumName(attribute.AttributeTrxLang()) << ") and (_" << m
+            << ".Value <> Value) then\r\n"
+            << "    _" << m << ".Value := Value;\r\n";
+    }
+}
+
+// The container operation's head; its body line; whether the declaration is virtual.
+template <class Out>
+bool ContainerOperation(Out& out, const TVtPOAttribute& attribute, TAttributeMethod method, const QString* className)
+{
+    const bool isBody = className != nullptr;
+    const QString& n = attribute.AttributeName();
+    const QString& r = attribute.ReferenceClass();
+    bool virtualDirective = true;
     switch (method) {
     case amAddMethod:
-        return {"function " + q + "Add" + n + u'(' + n + ": " + r + "): Integer;",
-                "  Result := _" + n + ".Add(" + n + ");", true};
-    case amClearMethod: return {"procedure " + q + "Clear" + n + u';', "  _" + n + ".Clear;", true};
+        out << "function ";
+        Qualifier(out, className);
+        out << "Add" << n << '(' << n << ": " << r << "): Integer;";
+        if (isBody)
+            out << "\r\nbegin\r\n  Result := _" << n << ".Add(" << n << ");\r\n";
+        break;
+    case amClearMethod:
+        out << "procedure ";
+        Qualifier(out, className);
+        out << "Clear" << n << ';';
+        if (isBody)
+            out << "\r\nbegin\r\n  _" << n << ".Clear;\r\n";
+        break;
     case amDeleteMethod:
-        return {"procedure " + q + "Delete" + n + "(Index: Integer);", "  _" + n + ".Delete(Index);", true};
+        out << "procedure ";
+        Qualifier(out, className);
+        out << "Delete" << n << "(Index: Integer);";
+        if (isBody)
+            out << "\r\nbegin\r\n  _" << n << ".Delete(Index);\r\n";
+        break;
     case amIndexOfMethod:
-        return {"function " + q + "IndexOf" + n + u'(' + n + ": " + r + "): Integer;",
-                "  Result := _" + n + ".IndexOf(" + n + ");", false};
+        out << "function ";
+        Qualifier(out, className);
+        out << "IndexOf" << n << '(' << n << ": " << r << "): Integer;";
+        if (isBody)
+            out << "\r\nbegin\r\n  Result := _" << n << ".IndexOf(" << n << ");\r\n";
+        virtualDirective = false;
+        break;
     case amInsertMethod:
-        return {"procedure " + q + "Insert" + n + "(Index: Integer; " + n + ": " + r + ");",
-                "  _" + n + ".Insert(Index, " + n + ");", true};
+        out << "procedure ";
+        Qualifier(out, className);
+        out << "Insert" << n << "(Index: Integer; " << n << ": " << r << ");";
+        if (isBody)
+            out << "\r\nbegin\r\n  _" << n << ".Insert(Index, " << n << ");\r\n";
+        break;
     case amRemoveMethod:
-        return {"function " + q + "Remove" + n + "(Value : " + r + "): Integer;",
-                "  Result := _" + n + ".Remove(Value);", true};
-    default: return {};
+        out << "function ";
+        Qualifier(out, className);
+        out << "Remove" << n << "(Value : " << r << "): Integer;";
+        if (isBody)
+            out << "\r\nbegin\r\n  Result := _" << n << ".Remove(Value);\r\n";
+        break;
+    default: return false;
+    }
+    if (isBody)
+        out << "end;";
+    else if (virtualDirective)
+        out << " virtual;";
+    return true;
+}
+
+// What follows an accessor's head: "begin", its body and "end;" in an implementation, else the
+// declaration's directive.
+template <class Out, class Body>
+void AccessorTail(Out& out, bool isBody, Body body, const char* directive)
+{
+    if (isBody) {
+        out << "\r\nbegin\r\n";
+        body();
+        out << "end;";
+    } else {
+        out << directive;
     }
 }
 
 // The case branches of the attributes that have one, numbered from 0 (inherited ones too).
-QString CaseBranches(const TVtPOAttributes& list, const std::function<QString(const TVtPOAttribute&)>& branch)
+template <class Out, class Branch>
+void CaseBranches(Out& out, const TVtPOAttributes& list, Branch branch)
 {
-    QString text;
     int number = 0;
     for (int i = 0; i < list.Count(); ++i) {
-        if (!IsWritten(*list.Items(i)))
+        const TVtPOAttribute& attribute = *list.Items(i);
+        if (!IsWritten(attribute) || !branch(attribute, nullptr))
             continue;
-        if (const QString body = branch(*list.Items(i)); !body.isEmpty())
-            text += "    " + QString::number(number++) + " : " + body + CRLF;
+        out << "    " << number++ << " : ";
+        branch(attribute, &out);
+        out << "\r\n";
     }
-    return text;
+}
+
+template <class Write>
+QString Text(Write write)
+{
+    TStringOut out;
+    write(out);
+    return out.Take();
 }
 
 }  // namespace
@@ -153,7 +225,7 @@ QString TranslatedName(const TVtPOAttribute& attribute)
 
 bool IsIdAttribute(const TVtPOAttribute& attribute)
 {
-    return attribute.AttributeName().compare("ID", Qt::CaseInsensitive) == 0;
+    return attribute.AttributeName().compare(QLatin1StringView("ID"), Qt::CaseInsensitive) == 0;
 }
 
 bool HasDisplaySize(TPOAttributeType type)
@@ -170,138 +242,341 @@ bool HasDisplaySize(TPOAttributeType type)
     }
 }
 
-QString ValueType(const TVtPOAttribute& attribute)
+QLatin1StringView BaseValueType(TPOAttributeType type)
 {
-    if (!attribute.ReferenceClass().isEmpty())
-        return attribute.ReferenceClass();
-    switch (attribute.AttributeType()) {
-    case atInteger: return QStringLiteral("Integer");
-    case atFloat: return QStringLiteral("Double");
-    case atCurrency: return QStringLiteral("Currency");
-    case atBoolean: return QStringLiteral("Boolean");
+    switch (type) {
+    case atInteger: return QLatin1StringView("Integer");
+    case atFloat: return QLatin1StringView("Double");
+    case atCurrency: return QLatin1StringView("Currency");
+    case atBoolean: return QLatin1StringView("Boolean");
     case atString:
     case atBlob:
     case atMemo:
-    case atGraphic: return QStringLiteral("string");
-    case atDateTime: return QStringLiteral("TDateTime");
+    case atGraphic: return QLatin1StringView("string");
+    case atDateTime: return QLatin1StringView("TDateTime");
     default: return {};
     }
 }
 
-QString FieldDeclaration(const TVtPOAttribute& attribute)
+QString ValueType(const TVtPOAttribute& attribute)
+{
+    if (!attribute.ReferenceClass().isEmpty())
+        return attribute.ReferenceClass();
+    return BaseValueType(attribute.AttributeType());
+}
+
+template <class Out>
+void WriteValueType(Out& out, const TVtPOAttribute& attribute)
+{
+    if (!attribute.ReferenceClass().isEmpty())
+        out << attribute.ReferenceClass();
+    else
+        out << BaseValueType(attribute.AttributeType());
+}
+
+template <class Out>
+bool WriteFieldDeclaration(Out& out, const TVtPOAttribute& attribute)
 {
     if (attribute.AttributeInherited())
-        return {};
-    return AttributeFieldPrefix + attribute.AttributeName() + ": TVtPerma" +
-           POAttributeTypeName(attribute.AttributeType()) + u';';
+        return false;
+    out << AttributeFieldPrefix << attribute.AttributeName() << ": TVtPerma"
+        << POAttributeTypeLatin1(attribute.AttributeType()) << ';';
+    return true;
+}
+
+template <class Out>
+bool WritePropertyDeclaration(Out& out, const TVtPOAttribute& attribute)
+{
+    if (attribute.AttributeInherited())
+        return false;
+    const QString& n = attribute.AttributeName();
+    out << "property " << n;
+    if (attribute.isContainer())
+        out << " [Index: Integer]";
+    out << ": ";
+    WriteValueType(out, attribute);
+    out << " read Get" << n;
+    if (!attribute.AttributeGetOnly())
+        out << " write Set" << n;
+    out << ';';
+    return true;
+}
+
+template <class Out>
+bool WriteCountPropertyDeclaration(Out& out, const TVtPOAttribute& attribute)
+{
+    if (attribute.AttributeInherited() || !attribute.isContainer())
+        return false;
+    const QString& n = attribute.AttributeName();
+    out << "property " << n << "Count: Integer read Get" << n << "Count;";
+    return true;
+}
+
+template <class Out>
+bool WriteCreationLine(Out& out, const TVtPOAttribute& attribute)
+{
+    if (attribute.AttributeInherited())
+        return false;
+    out << "  _" << attribute.AttributeName() << " := TVtPerma" << POAttributeTypeLatin1(attribute.AttributeType())
+        << ".Create(self);";
+    return true;
+}
+
+template <class Out>
+void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position)
+{
+    const QString& n = attribute.AttributeName();
+    const bool isId = IsIdAttribute(attribute);
+    if (!isId)
+        out << "  _" << n << ".Position := " << position << ";\r\n";
+    if (!attribute.AttributeInherited() && attribute.AttributeRequired())
+        out << "  _" << n << ".Required := True;\r\n";
+    if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0) {
+        out << "  _" << n << ".MinValue := ";
+        WriteLimit(out, attribute.AttributeMinValue());
+        out << ";\r\n  _" << n << ".MaxValue := ";
+        WriteLimit(out, attribute.AttributeMaxValue());
+        out << ";\r\n";
+    }
+    if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType()))
+        out << "  _" << n << ".DisplaySize := " << attribute.AttributeDisplaySize() << ";\r\n";
+    if (!isId && attribute.AttributeHidden())
+        out << "  _" << n << ".Visible := False;\r\n";
+    if (attribute.AttributeCharCase() == ccUpperCase)
+        out << "  _" << n << ".CharCase := ccUpperCase;\r\n";
+    else if (attribute.AttributeCharCase() == ccLowerCase)
+        out << "  _" << n << ".CharCase := ccLowerCase;\r\n";
+    if (attribute.isLocalized())
+        out << "  _" << n << ".IsMultiLanguage := True;\r\n";
+    if (attribute.isTranslation()) {
+        const QStringView m = QStringView(n).mid(4);
+        out << "  _" << n << ".IsTranslation := True;\r\n"
+            << "  _" << n << ".OwnerMultiLangAttr := _" << m << ";\r\n"
+            << "  _" << m << ".MultiLangTrxAttributes[" << LanguageEnumName(attribute.AttributeTrxLang()) << "] := _"
+            << n << ";\r\n";
+    }
+}
+
+template <class Out>
+bool WriteValidationLine(Out& out, const TVtPOAttribute& attribute)
+{
+    if (attribute.AttributeInherited() || attribute.isTranslation())
+        return false;
+    const QString& n = attribute.AttributeName();
+    out << "  _" << n << ".CheckValid(ErrorList, GetDisplayLabel('" << n << "'));";
+    return true;
+}
+
+template <class Out>
+bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView childPrefix)
+{
+    if (attribute.AttributeInherited() || !IsWritten(attribute))
+        return false;
+    const TPOAttributeType type = attribute.AttributeType();
+    out << attribute.AttributeName() << ": " << POAttributeTypeLatin1(type);
+    const QString& reference = attribute.ReferenceClass();
+    if (!reference.isEmpty()) {
+        const bool frameworkBase = reference.compare(QLatin1StringView("TVtPermaObject"), Qt::CaseInsensitive) == 0 ||
+                                   reference.compare(QLatin1StringView("TVtSelectObject"), Qt::CaseInsensitive) == 0;
+        out << '(';
+        if (!childPrefix.isEmpty() && !frameworkBase)
+            out << QStringView(reference).left(1) << childPrefix << QStringView(reference).mid(1);
+        else
+            out << reference;
+        out << ')';
+    }
+    if (attribute.AttributeSize() != 0 && (type == atString || type == atMemo))
+        out << '(' << attribute.AttributeSize() << ')';
+    if (type == atReferences && attribute.AttributeGetOnly())
+        out << " virtual '" << attribute.AttributeContainer() << ';' << attribute.AttributeMasterField() << "CLASS;"
+            << attribute.AttributeMasterField() << "ID'";
+    else if (!attribute.StorageName().isEmpty())
+        out << " stored '" << attribute.StorageName() << '\'';
+    if (!attribute.AttributeEditMask().isEmpty())
+        out << " mask '" << attribute.AttributeEditMask() << '\'';
+    if (!attribute.AttributeValidChars().isEmpty())
+        out << " valid '" << attribute.AttributeValidChars() << '\'';
+    if (attribute.AttributeDisplaySize() != 0)
+        out << " width " << attribute.AttributeDisplaySize();
+    if (!attribute.AttributeDefValue().isEmpty())
+        out << " default \"" << attribute.AttributeDefValue() << '"';
+    if (attribute.AttributeRequired())
+        out << " required";
+    if (attribute.AttributeUseNull())
+        out << " usenull";
+    if (attribute.isLocalized())
+        out << " localized";
+    out << ';';
+    return true;
+}
+
+template <class Out>
+bool WriteMethod(Out& out, const TVtPOAttribute& attribute, TAttributeMethod method, const QString* className)
+{
+    if (!IsWritten(attribute))
+        return false;
+    const bool isBody = className != nullptr;
+    const QString& n = attribute.AttributeName();
+    const bool inherited = attribute.AttributeInherited();
+    switch (method) {
+    case amReadMethod: {
+        if (!HasGetter(attribute))
+            return false;
+        out << "function ";
+        Qualifier(out, className);
+        out << "Get" << n;
+        if (attribute.isContainer())
+            out << "(Index: Integer)";
+        out << ": ";
+        WriteValueType(out, attribute);
+        out << ';';
+        AccessorTail(
+            out, isBody, [&] { GetterBody(out, attribute); },
+            inherited || IsDetailDescription(attribute) ? " override;" : " virtual;");
+        return true;
+    }
+    case amReadCountMethod:
+        if (inherited || !attribute.isContainer())
+            return false;
+        out << "function ";
+        Qualifier(out, className);
+        out << "Get" << n << "Count: Integer;";
+        if (isBody)
+            out << "\r\nbegin\r\n  Result := _" << n << ".Count;\r\nend;";
+        return true;
+    case amWriteMethod: {
+        if (!HasGetter(attribute) || attribute.AttributeGetOnly())
+            return false;
+        out << "procedure ";
+        Qualifier(out, className);
+        out << "Set" << n << '(';
+        if (IsConstParameter(attribute.AttributeType()))
+            out << "const ";
+        if (attribute.isContainer())
+            out << "Index: Integer; ";
+        out << "Value: ";
+        WriteValueType(out, attribute);
+        out << ");";
+        AccessorTail(
+            out, isBody, [&] { SetterBody(out, attribute); }, inherited ? " override;" : " virtual;");
+        return true;
+    }
+    default:
+        if (inherited || !attribute.isContainer())
+            return false;
+        return ContainerOperation(out, attribute, method, className);
+    }
+}
+
+template <class Out>
+void WriteMasterAttributes(Out& out, const TVtPOAttributes& list, TContentOperation operation)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const TVtPOAttribute& attribute = *list.Items(i);
+        if (!IsWritten(attribute) || attribute.AttributeInherited() || attribute.AttributeMasterAttr().isEmpty())
+            continue;
+        const QString& n = attribute.AttributeName();
+        const QString& p = attribute.AttributeMasterAttr();
+        switch (operation) {
+        case coAdd:
+            out << "    if (Container = _" << n << ") and (" << n << "[Index] <> nil) and (" << n << "[Index]." << p
+                << "=nil) then\r\n    begin\r\n      " << n << "[Index]." << p << " := Self;\r\n    end;\r\n";
+            break;
+        case coRemove:
+            out << "    if (Container = _" << n << ") and (" << n << "[Index] <> nil) and (" << n << "[Index]." << p
+                << "=Self) then\r\n    begin\r\n      " << n << "[Index]." << p << " := nil;\r\n    end;\r\n";
+            break;
+        case coDispose: out << "  DisposeReferences(_" << n << ");\r\n"; break;
+        case coAssign: out << "  _" << n << ".Clear;\r\n"; break;
+        }
+    }
+}
+
+template <class Out>
+void WriteReferencesToMaster(Out& out, const TVtPOAttributes& list)
+{
+    CaseBranches(out, list, [](const TVtPOAttribute& a, Out* to) {
+        if (to)
+            *to << "begin MasterReference := _" << a.AttributeName() << "; MasterContainerName := '"
+                << a.ReferenceContainer() << "' end;";
+        return !a.ReferenceContainer().isEmpty();
+    });
+}
+
+template <class Out>
+void WriteDetailReferences(Out& out, const TVtPOAttributes& list)
+{
+    CaseBranches(out, list, [](const TVtPOAttribute& a, Out* to) {
+        if (to)
+            *to << "begin References := _" << a.AttributeName() << "; MasterAttribName := '" << a.AttributeMasterAttr()
+                << "' end;";
+        return !a.AttributeMasterAttr().isEmpty();
+    });
+}
+
+template <class Out>
+void WriteDetailContainers(Out& out, const TVtPOAttributes& list)
+{
+    CaseBranches(out, list, [](const TVtPOAttribute& a, Out* to) {
+        if (to)
+            *to << "Result := _" << a.AttributeName() << ';';
+        return !a.AttributeContainer().isEmpty();
+    });
+}
+
+#define CORVIX_UNIT_TEXT_WRITERS(Out)                                                         \
+    template void WriteValueType(Out&, const TVtPOAttribute&);                                \
+    template bool WriteFieldDeclaration(Out&, const TVtPOAttribute&);                         \
+    template bool WritePropertyDeclaration(Out&, const TVtPOAttribute&);                      \
+    template bool WriteCountPropertyDeclaration(Out&, const TVtPOAttribute&);                 \
+    template bool WriteCreationLine(Out&, const TVtPOAttribute&);                             \
+    template void WriteSettingsLines(Out&, const TVtPOAttribute&, int);                       \
+    template bool WriteValidationLine(Out&, const TVtPOAttribute&);                           \
+    template bool WriteMetadataLine(Out&, const TVtPOAttribute&, QStringView);                \
+    template bool WriteMethod(Out&, const TVtPOAttribute&, TAttributeMethod, const QString*); \
+    template void WriteMasterAttributes(Out&, const TVtPOAttributes&, TContentOperation);     \
+    template void WriteReferencesToMaster(Out&, const TVtPOAttributes&);                      \
+    template void WriteDetailReferences(Out&, const TVtPOAttributes&);                        \
+    template void WriteDetailContainers(Out&, const TVtPOAttributes&);
+CORVIX_UNIT_TEXT_WRITERS(TLineWriter)
+CORVIX_UNIT_TEXT_WRITERS(TStringOut)
+#undef CORVIX_UNIT_TEXT_WRITERS
+
+QString FieldDeclaration(const TVtPOAttribute& attribute)
+{
+    return Text([&](TStringOut& out) { WriteFieldDeclaration(out, attribute); });
 }
 
 QString PropertyDeclaration(const TVtPOAttribute& attribute)
 {
-    if (attribute.AttributeInherited())
-        return {};
-    const QString& n = attribute.AttributeName();
-    QString text = "property " + n;
-    if (attribute.isContainer())
-        text += " [Index: Integer]";
-    text += ": " + ValueType(attribute) + " read Get" + n;
-    if (!attribute.AttributeGetOnly())
-        text += " write Set" + n;
-    return text + u';';
+    return Text([&](TStringOut& out) { WritePropertyDeclaration(out, attribute); });
 }
 
 QString CountPropertyDeclaration(const TVtPOAttribute& attribute)
 {
-    if (attribute.AttributeInherited() || !attribute.isContainer())
-        return {};
-    const QString& n = attribute.AttributeName();
-    return "property " + n + "Count: Integer read Get" + n + "Count;";
+    return Text([&](TStringOut& out) { WriteCountPropertyDeclaration(out, attribute); });
 }
 
 QString CreationLine(const TVtPOAttribute& attribute)
 {
-    if (attribute.AttributeInherited())
-        return {};
-    return "  _" + attribute.AttributeName() + " := TVtPerma" + POAttributeTypeName(attribute.AttributeType()) +
-           ".Create(self);";
+    return Text([&](TStringOut& out) { WriteCreationLine(out, attribute); });
 }
 
 QStringList SettingsLines(const TVtPOAttribute& attribute, int position)
 {
-    const QString field = "  _" + attribute.AttributeName();
-    const bool isId = IsIdAttribute(attribute);
-    QStringList lines;
-    if (!isId)
-        lines << field + ".Position := " + QString::number(position) + u';';
-    if (!attribute.AttributeInherited() && attribute.AttributeRequired())
-        lines << field + ".Required := True;";
-    if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0)
-        lines << field + ".MinValue := " + FormatLimit(attribute.AttributeMinValue()) + u';'
-              << field + ".MaxValue := " + FormatLimit(attribute.AttributeMaxValue()) + u';';
-    if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType()))
-        lines << field + ".DisplaySize := " + QString::number(attribute.AttributeDisplaySize()) + u';';
-    if (!isId && attribute.AttributeHidden())
-        lines << field + ".Visible := False;";
-    if (attribute.AttributeCharCase() == ccUpperCase)
-        lines << field + ".CharCase := ccUpperCase;";
-    else if (attribute.AttributeCharCase() == ccLowerCase)
-        lines << field + ".CharCase := ccLowerCase;";
-    if (attribute.isLocalized())
-        lines << field + ".IsMultiLanguage := True;";
-    if (attribute.isTranslation()) {
-        const QString m = TranslatedName(attribute);
-        lines << field + ".IsTranslation := True;" << field + ".OwnerMultiLangAttr := _" + m + u';'
-              << "  _" + m + ".MultiLangTrxAttributes[" +
-                     QString::fromLatin1(LanguageEnumNames[attribute.AttributeTrxLang()]) + "] := _" +
-                     attribute.AttributeName() + u';';
-    }
+    QStringList lines = Text([&](TStringOut& out) { WriteSettingsLines(out, attribute, position); }).split(CRLF);
+    lines.removeLast();
     return lines;
 }
 
 QString ValidationLine(const TVtPOAttribute& attribute)
 {
-    if (attribute.AttributeInherited() || attribute.isTranslation())
-        return {};
-    const QString& n = attribute.AttributeName();
-    return "  _" + n + ".CheckValid(ErrorList, GetDisplayLabel('" + n + "'));";
+    return Text([&](TStringOut& out) { WriteValidationLine(out, attribute); });
 }
 
 QString MetadataLine(const TVtPOAttribute& attribute, const QString& childPrefix)
 {
-    if (attribute.AttributeInherited() || !IsWritten(attribute))
-        return {};
-    const TPOAttributeType type = attribute.AttributeType();
-    QString line = attribute.AttributeName() + ": " + POAttributeTypeName(type);
-    const QString& reference = attribute.ReferenceClass();
-    if (!reference.isEmpty()) {
-        const bool frameworkBase = reference.compare("TVtPermaObject", Qt::CaseInsensitive) == 0 ||
-                                   reference.compare("TVtSelectObject", Qt::CaseInsensitive) == 0;
-        line += u'(' +
-                (!childPrefix.isEmpty() && !frameworkBase ? InsertClassPrefix(reference, childPrefix) : reference) +
-                u')';
-    }
-    if (attribute.AttributeSize() != 0 && (type == atString || type == atMemo))
-        line += u'(' + QString::number(attribute.AttributeSize()) + u')';
-    if (type == atReferences && attribute.AttributeGetOnly())
-        line += " virtual '" + attribute.AttributeContainer() + u';' + attribute.AttributeMasterField() + "CLASS;" +
-                attribute.AttributeMasterField() + "ID'";
-    else if (!attribute.StorageName().isEmpty())
-        line += " stored '" + attribute.StorageName() + u'\'';
-    if (!attribute.AttributeEditMask().isEmpty())
-        line += " mask '" + attribute.AttributeEditMask() + u'\'';
-    if (!attribute.AttributeValidChars().isEmpty())
-        line += " valid '" + attribute.AttributeValidChars() + u'\'';
-    if (attribute.AttributeDisplaySize() != 0)
-        line += " width " + QString::number(attribute.AttributeDisplaySize());
-    if (!attribute.AttributeDefValue().isEmpty())
-        line += " default \"" + attribute.AttributeDefValue() + u'"';
-    if (attribute.AttributeRequired())
-        line += " required";
-    if (attribute.AttributeUseNull())
-        line += " usenull";
-    if (attribute.isLocalized())
-        line += " localized";
-    return line + u';';
+    return Text([&](TStringOut& out) { WriteMetadataLine(out, attribute, childPrefix); });
 }
 
 }  // namespace unitmaker
@@ -315,48 +590,9 @@ QString TVtPOAttribute::GetDisplayName() const
 
 QString TVtPOAttribute::GetMethod(TAttributeMethod method, bool isBody) const
 {
-    if (!IsWritten(*this))
-        return {};
-    const QString q = isBody ? ClassNameOf(*this) + u'.' : QString();
-    const QString& n = name_;
-    switch (method) {
-    case amReadMethod: {
-        if (!HasGetter(*this))
-            return {};
-        const QString head = "function " + q + "Get" + n +
-                             (isContainer() ? QStringLiteral("(Index: Integer)") : QString()) + ": " +
-                             ValueType(*this) + u';';
-        if (isBody)
-            return Implementation(head, GetterBody(*this));
-        return head + (inherited_ || IsDetailDescription(*this) ? " override;" : " virtual;");
-    }
-    case amReadCountMethod:
-        if (inherited_ || !isContainer())
-            return {};
-        if (isBody)
-            return Implementation("function " + q + "Get" + n + "Count: Integer;", {"  Result := _" + n + ".Count;"});
-        return "function Get" + n + "Count: Integer;";
-    case amWriteMethod: {
-        if (!HasGetter(*this) || getOnly_)
-            return {};
-        const QString head =
-            "procedure " + q + "Set" + n + u'(' + (IsConstParameter(type_) ? QStringLiteral("const ") : QString()) +
-            (isContainer() ? QStringLiteral("Index: Integer; ") : QString()) + "Value: " + ValueType(*this) + ");";
-        if (isBody)
-            return Implementation(head, SetterBody(*this));
-        return head + (inherited_ ? " override;" : " virtual;");
-    }
-    default: {
-        if (inherited_ || !isContainer())
-            return {};
-        const TContainerOperation operation = ContainerOperation(*this, method, q);
-        if (operation.head.isEmpty())
-            return {};
-        if (isBody)
-            return Implementation(operation.head, {operation.body});
-        return operation.head + (operation.virtualDirective ? " virtual;" : "");
-    }
-    }
+    const TVtPOClass* poClass = isBody ? POClass() : nullptr;
+    const QString className = poClass ? poClass->POClassName() : QString();
+    return Text([&](TStringOut& out) { WriteMethod(out, *this, method, isBody ? &className : nullptr); });
 }
 
 int TVtPOAttributes::AttributeDetailsCount() const
@@ -385,54 +621,22 @@ int TVtPOAttributes::ReferenceContainerCount() const
 
 QString TVtPOAttributes::GetMasterAttributes(TContentOperation operation) const
 {
-    QString text;
-    for (int i = 0; i < Count(); ++i) {
-        const TVtPOAttribute& attribute = *Items(i);
-        if (!IsWritten(attribute) || attribute.AttributeInherited() || attribute.AttributeMasterAttr().isEmpty())
-            continue;
-        const QString& n = attribute.AttributeName();
-        const QString& p = attribute.AttributeMasterAttr();
-        switch (operation) {
-        case coAdd:
-            text += "    if (Container = _" + n + ") and (" + n + "[Index] <> nil) and (" + n + "[Index]." + p +
-                    "=nil) then" + CRLF + "    begin" + CRLF + "      " + n + "[Index]." + p + " := Self;" + CRLF +
-                    "    end;" + CRLF;
-            break;
-        case coRemove:
-            text += "    if (Container = _" + n + ") and (" + n + "[Index] <> nil) and (" + n + "[Index]." + p +
-                    "=Self) then" + CRLF + "    begin" + CRLF + "      " + n + "[Index]." + p + " := nil;" + CRLF +
-                    "    end;" + CRLF;
-            break;
-        case coDispose: text += "  DisposeReferences(_" + n + ");" + CRLF; break;
-        case coAssign: text += "  _" + n + ".Clear;" + CRLF; break;
-        }
-    }
-    return text;
+    return Text([&](TStringOut& out) { WriteMasterAttributes(out, *this, operation); });
 }
 
 QString TVtPOAttributes::GetReferencesToMaster() const
 {
-    return CaseBranches(*this, [](const TVtPOAttribute& a) {
-        return a.ReferenceContainer().isEmpty() ? QString()
-                                                : "begin MasterReference := _" + a.AttributeName() +
-                                                      "; MasterContainerName := '" + a.ReferenceContainer() + "' end;";
-    });
+    return Text([&](TStringOut& out) { WriteReferencesToMaster(out, *this); });
 }
 
 QString TVtPOAttributes::GetDetailReferences() const
 {
-    return CaseBranches(*this, [](const TVtPOAttribute& a) {
-        return a.AttributeMasterAttr().isEmpty() ? QString()
-                                                 : "begin References := _" + a.AttributeName() +
-                                                       "; MasterAttribName := '" + a.AttributeMasterAttr() + "' end;";
-    });
+    return Text([&](TStringOut& out) { WriteDetailReferences(out, *this); });
 }
 
 QString TVtPOAttributes::GetDetailContainers() const
 {
-    return CaseBranches(*this, [](const TVtPOAttribute& a) {
-        return a.AttributeContainer().isEmpty() ? QString() : "Result := _" + a.AttributeName() + u';';
-    });
+    return Text([&](TStringOut& out) { WriteDetailContainers(out, *this); });
 }
 
 }  // namespace corvix

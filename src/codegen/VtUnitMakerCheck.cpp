@@ -12,7 +12,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace corvix::unitmaker {
 
@@ -22,28 +28,215 @@ namespace {
 
 using namespace VtUnitMakerMessages;
 
-// Reserved words, and the names the generated code uses beside the attributes' own.
-const QSet<QString>& ReservedNames()
+// Reserved words, and the names the generated code uses beside the attributes' own, in lower case.
+const std::unordered_set<std::string_view>& ReservedNames()
 {
-    static const QSet<QString> names = [] {
-        QSet<QString> set;
-        for (const char* name :
-             {"and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor",
-              "dispinterface", "div", "do", "downto", "else", "end", "except", "exports", "file", "finalization",
-              "finally", "for", "function", "goto", "if", "implementation", "in", "inherited", "initialization",
-              "inline", "interface", "is", "label", "library", "mod", "nil", "not", "object", "of", "operator", "or",
-              "out", "packed", "procedure", "program", "property", "raise", "record", "repeat", "resourcestring", "set",
-              "shl", "shr", "string", "then", "threadvar", "to", "try", "type", "unit", "until", "uses", "var", "while",
-              "with", "xor", "private", "protected", "public", "published", "strict", "automated",
-              // names of the templates
-              "index", "result", "container", "value", "self", "changetype", "aobject", "errorlist", "propertyname",
-              "masterreference", "mastercontainername", "references", "masterattribname", "format", "sametext",
-              "getstrprop", "setstrprop", "poapplanguage", "podblanguage", "aapplanguageid", "disposereferences"})
-            set.insert(QString::fromLatin1(name));
-        return set;
-    }();
+    static const std::unordered_set<std::string_view> names = {
+        "and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor", "dispinterface",
+        "div", "do", "downto", "else", "end", "except", "exports", "file", "finalization", "finally", "for", "function",
+        "goto", "if", "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label",
+        "library", "mod", "nil", "not", "object", "of", "operator", "or", "out", "packed", "procedure", "program",
+        "property", "raise", "record", "repeat", "resourcestring", "set", "shl", "shr", "string", "then", "threadvar",
+        "to", "try", "type", "unit", "until", "uses", "var", "while", "with", "xor", "private", "protected", "public",
+        "published", "strict", "automated",
+        // names of the templates
+        "index", "result", "container", "value", "self", "changetype", "aobject", "errorlist", "propertyname",
+        "masterreference", "mastercontainername", "references", "masterattribname", "format", "sametext", "getstrprop",
+        "setstrprop", "poapplanguage", "podblanguage", "aapplanguageid", "disposereferences"};
     return names;
 }
+
+// An identifier (ASCII only) is reserved in any letter case.
+bool IsReserved(QStringView identifier)
+{
+    char lower[32];
+    if (identifier.size() > qsizetype(sizeof lower))
+        return false;  // longer than any reserved name
+    for (qsizetype i = 0; i < identifier.size(); ++i) {
+        const char c = static_cast<char>(identifier[i].unicode());
+        lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    return ReservedNames().contains(std::string_view(lower, size_t(identifier.size())));
+}
+
+// Names that must differ without regard to letter case, in one flat table: each is kept in upper
+// case and as given, in two character buffers, and found by the hash of its upper case. Adding a
+// name costs no allocation of its own.
+class TNameSet {
+public:
+    // Adds the name; when one that differs only in letter case is there already, adds nothing
+    // and returns that one as it was given.
+    std::optional<QString> Add(QStringView upper, QStringView given)
+    {
+        const quint32 hash = Hash(upper);
+        TSlot& slot = Lookup(upper, hash);
+        if (!Free(slot))
+            return Given(slot);
+        Store(slot, upper, given, hash);
+        return std::nullopt;
+    }
+    // The name as given that differs only in letter case, if there is one; `hash` is Hash(upper).
+    std::optional<QString> Find(QStringView upper, quint32 hash)
+    {
+        const TSlot& slot = Lookup(upper, hash);
+        return !Free(slot) ? std::optional<QString>(Given(slot)) : std::nullopt;
+    }
+    // Adds the name, or replaces the one that differs only in letter case.
+    void Put(QStringView upper, QStringView given, quint32 hash) { Store(Lookup(upper, hash), upper, given, hash); }
+    // Empties the set, keeping its room: the slots of an older generation count as free.
+    void Clear()
+    {
+        ++generation_;
+        chars_.clear();
+        count_ = 0;
+    }
+    // Makes room for `names` more names, and for about `characters` characters of them.
+    void Reserve(qsizetype names, qsizetype characters)
+    {
+        size_t size = std::max<size_t>(64, slots_.size());
+        while (size < size_t(count_ + names) * 2)
+            size *= 2;
+        if (size > slots_.size())
+            Rehash(size);
+        chars_.reserve(chars_.size() + size_t(characters));
+    }
+
+private:
+    // Offsets into chars_; a slot of another generation is free.
+    struct TSlot {
+        quint32 upper = 0;
+        quint32 given = 0;
+        quint32 upperSize = 0;
+        quint32 givenSize = 0;
+        quint32 hash = 0;
+        quint32 generation = 0;
+    };
+
+public:
+    // FNV-1a over four characters at a time, its bits mixed at the end so that the low ones,
+    // which pick the slot, depend on every character.
+    static quint32 Hash(QStringView text)
+    {
+        const char16_t* chars = text.utf16();
+        const qsizetype size = text.size();
+        quint64 hash = 14695981039346656037ull ^ quint64(size);
+        qsizetype i = 0;
+        for (; i + 4 <= size; i += 4) {
+            quint64 word;
+            std::memcpy(&word, chars + i, sizeof word);
+            hash = (hash ^ word) * 1099511628211ull;
+            hash ^= hash >> 29;
+        }
+        for (; i < size; ++i)
+            hash = (hash ^ chars[i]) * 1099511628211ull;
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        return quint32(hash ^ (hash >> 33));
+    }
+
+private:
+    bool Free(const TSlot& slot) const { return slot.generation != generation_; }
+
+    TSlot& Lookup(QStringView upper, quint32 hash)
+    {
+        if ((count_ + 1) * 2 > qsizetype(slots_.size()))
+            Rehash(std::max<size_t>(64, slots_.size() * 2));
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = slots_[i];
+            if (Free(slot) || (slot.hash == hash && slot.upperSize == quint32(upper.size()) &&
+                               std::equal(upper.utf16(), upper.utf16() + upper.size(), chars_.data() + slot.upper)))
+                return slot;
+        }
+    }
+    void Store(TSlot& slot, QStringView upper, QStringView given, quint32 hash)
+    {
+        count_ += Free(slot);
+        const auto start = quint32(chars_.size());
+        // A name given in upper case is kept once.
+        const bool same = given.utf16() == upper.utf16() && given.size() == upper.size();
+        chars_.resize(chars_.size() + size_t(upper.size()) + (same ? 0 : size_t(given.size())));
+        std::memcpy(chars_.data() + start, upper.utf16(), size_t(upper.size()) * sizeof(char16_t));
+        if (!same)
+            std::memcpy(chars_.data() + start + upper.size(), given.utf16(), size_t(given.size()) * sizeof(char16_t));
+        slot = {start,
+                same ? start : start + quint32(upper.size()),
+                quint32(upper.size()),
+                quint32(given.size()),
+                hash,
+                generation_};
+    }
+    QString Given(const TSlot& slot) const
+    {
+        return QStringView(chars_.data() + slot.given, qsizetype(slot.givenSize)).toString();
+    }
+    void Rehash(size_t size)
+    {
+        std::vector<TSlot> old(size);
+        old.swap(slots_);
+        for (const TSlot& slot : old)
+            if (!Free(slot))
+                for (size_t i = slot.hash & (size - 1);; i = (i + 1) & (size - 1))
+                    if (Free(slots_[i])) {
+                        slots_[i] = slot;
+                        break;
+                    }
+    }
+
+    std::vector<char16_t> chars_;
+    std::vector<TSlot> slots_;
+    qsizetype count_ = 0;
+    quint32 generation_ = 1;
+};
+
+// An ASCII name put together from pieces, as given and in upper case.
+class TNameBuilder {
+public:
+    TNameBuilder& operator<<(QStringView ascii)
+    {
+        QChar* given = Room(ascii.size());
+        QChar* upper = upper_.data() + size_;
+        for (qsizetype i = 0; i < ascii.size(); ++i) {
+            const char16_t c = ascii[i].unicode();
+            Q_ASSERT(c < 0x80);
+            given[i] = QChar(c);
+            upper[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c);
+        }
+        size_ += ascii.size();
+        return *this;
+    }
+    TNameBuilder& operator<<(const char* ascii) { return *this << std::string_view(ascii); }
+    TNameBuilder& operator<<(std::string_view ascii)
+    {
+        const auto size = qsizetype(ascii.size());
+        QChar* given = Room(size);
+        QChar* upper = upper_.data() + size_;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char c = ascii[i];
+            given[i] = QChar::fromLatin1(c);
+            upper[i] = QChar::fromLatin1(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+        }
+        size_ += size;
+        return *this;
+    }
+    void Clear() { size_ = 0; }
+    QStringView Given() const { return QStringView(given_.data(), size_); }
+    QStringView Upper() const { return QStringView(upper_.data(), size_); }
+
+private:
+    QChar* Room(qsizetype size)
+    {
+        if (size_ + size > qsizetype(given_.size())) {
+            given_.resize(size_t(std::max<qsizetype>(64, 2 * (size_ + size))));
+            upper_.resize(given_.size());
+        }
+        return given_.data() + size_;
+    }
+
+    std::vector<QChar> given_;
+    std::vector<QChar> upper_;
+    qsizetype size_ = 0;
+};
 
 const char* const ClassMembers[] = {"BeforeCreateAttributes",
                                     "BeforeDispose",
@@ -90,11 +283,6 @@ bool IsDottedIdentifier(const QString& name)
     return std::all_of(parts.begin(), parts.end(), IsIdentifier);
 }
 
-bool HasControl(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == QChar(0x7F); });
-}
-
 bool HasLimits(TPOAttributeType type)
 {
     return type == atInteger || type == atFloat || type == atCurrency || type == atDateTime;
@@ -126,8 +314,15 @@ public:
 
     QStringList Run()
     {
-        CheckUnit();
         const TVtPOClasses& classes = *maker_.Classes();
+        // A master names up to three texts per attribute and one per class.
+        qsizetype texts = 0;
+        for (int i = 0; i < classes.Count(); ++i)
+            texts += 1 + 3 * classes.Items(i)->AttributeList()->Count();
+        if (master_)
+            resourceIds_.Reserve(texts, texts * 24);
+        classNames_.Reserve(2 * classes.Count(), 2 * classes.Count() * 24);
+        CheckUnit();
         for (int i = 0; i < classes.Count(); ++i)
             CheckClass(*classes.Items(i));
         return problems_;
@@ -144,7 +339,7 @@ private:
             Add(place, Format(ERR_NOT_IDENTIFIER(), {QString::fromLatin1(property), value}));
             return false;
         }
-        if (reserved && ReservedNames().contains(value.toLower())) {
+        if (reserved && IsReserved(value)) {
             Add(place, Format(ERR_RESERVED_NAME(), {QString::fromLatin1(property), value}));
             return false;
         }
@@ -152,27 +347,35 @@ private:
     }
 
     // A text written inside quotes of a comment: none of `forbidden`, no control character.
-    void Quoted(const TPlace& place, const char* property, const QString& value, const QString& forbidden)
+    void Quoted(const TPlace& place, const char* property, const QString& value, QLatin1StringView forbidden)
     {
-        if (HasControl(value) ||
-            std::any_of(forbidden.begin(), forbidden.end(), [&](QChar c) { return value.contains(c); }))
+        if (std::any_of(value.begin(), value.end(), [&](QChar c) {
+                return c < u' ' || c == QChar(0x7F) ||
+                       std::any_of(forbidden.begin(), forbidden.end(), [&](char f) { return c == QLatin1Char(f); });
+            }))
             Add(place, Format(ERR_CHARACTERS(), {QString::fromLatin1(property), value}));
     }
 
     void Encoding(const TPlace& place, const char* property, const QString& value)
     {
-        if (!CanEncodeText(value, TEncoding::ANSI))
+        // ASCII, as most texts are, and the Latin-1 letters, which the code page keeps at their
+        // own codes, encode as they stand.
+        bool latin1 = true;
+        for (const QChar c : value)
+            latin1 &= c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+        if (!latin1 && !CanEncodeText(value, TEncoding::ANSI))
             Add(place, Format(ERR_ENCODING(), {QString::fromLatin1(property)}));
     }
 
     // Records a name in a set of names that must differ without regard to letter case.
-    void Unique(QHash<QString, QString>& seen, const TPlace& place, const char* property, const QString& value)
+    void Unique(TNameSet& seen, const TPlace& place, const char* property, const QString& value)
     {
-        const QString key = value.toUpper();
-        if (const auto it = seen.constFind(key); it != seen.constEnd())
-            Add(place, Format(ERR_DUPLICATE_NAME(), {QString::fromLatin1(property), value, it.value()}));
-        else
-            seen.insert(key, value);
+        Unique(seen, place, property, value.toUpper(), value);
+    }
+    void Unique(TNameSet& seen, const TPlace& place, const char* property, QStringView upper, QStringView given)
+    {
+        if (const std::optional<QString> existing = seen.Add(upper, given))
+            Add(place, Format(ERR_DUPLICATE_NAME(), {QString::fromLatin1(property), given.toString(), *existing}));
     }
 
     void CheckUnit()
@@ -199,7 +402,7 @@ private:
                 Unique(resourceIds_, place, "ResourceStrings", line.left(line.indexOf(u'=')).trimmed());
         }
         if (master_ && !maker_.AppMultiLanguageUnit().isEmpty())
-            resourceIds_.insert(QStringLiteral("REGISTERMESSAGES"), QStringLiteral("RegisterMessages"));
+            resourceIds_.Add(u"REGISTERMESSAGES", u"RegisterMessages");
     }
 
     void CheckClass(const TVtPOClass& poClass)
@@ -209,7 +412,7 @@ private:
         if (Name(place, "POClassName", c))
             Unique(classNames_, place, "POClassName", c);
         Name(place, "BaseClass", poClass.BaseClass());
-        Quoted(place, "StorageName", poClass.StorageName(), QStringLiteral("'};"));
+        Quoted(place, "StorageName", poClass.StorageName(), QLatin1StringView("'};"));
         Encoding(place, "StorageName", poClass.StorageName());
         Encoding(place, "POClassDesc", poClass.POClassDesc());
         Encoding(place, "POClassDesc2", poClass.POClassDesc2());
@@ -223,15 +426,16 @@ private:
                 CheckChildUnitName(place, poClass.ChildUnitName());
             }
         }
-        static const QHash<QString, QString> classMembers = [] {
-            QHash<QString, QString> names;
-            for (const char* member : ClassMembers)
-                names.insert(QString::fromLatin1(member).toUpper(), QString::fromLatin1(member));
-            return names;
-        }();
-        QHash<QString, QString> members = classMembers;
+        members_.Clear();
+        for (const char* member : ClassMembers) {
+            name_.Clear();
+            name_ << member;
+            members_.Add(name_.Upper(), name_.Given());
+        }
+        // The stem of the resource identifiers, when ASCII lets them be put together in place.
+        const bool asciiClass = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.unicode() < 0x80; });
         for (const TVtPOAttribute* attribute : WrittenAttributes(poClass))
-            CheckAttribute(poClass, *attribute, members);
+            CheckAttribute(poClass, *attribute, asciiClass);
     }
 
     void CheckChildUnitName(const TPlace& place, const QString& name)
@@ -244,81 +448,102 @@ private:
                 Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("ChildUnitName"), unit, own}));
     }
 
-    void CheckAttribute(const TVtPOClass& poClass, const TVtPOAttribute& attribute, QHash<QString, QString>& members)
+    void CheckAttribute(const TVtPOClass& poClass, const TVtPOAttribute& attribute, bool asciiClass)
     {
         const QString& n = attribute.AttributeName();
         const TPlace place{STR_ATTRIBUTE, poClass.POClassName(), n.isNull() ? QStringLiteral("") : n};
         const TPOAttributeType type = attribute.AttributeType();
-        const QString typeName = POAttributeTypeName(type);
+        const QLatin1StringView typeName = POAttributeTypeLatin1(type);
         if (Name(place, "AttributeName", n))
-            CheckMembers(place, attribute, members);
+            CheckMembers(place, attribute);
         if (type == atUnknown)
             Add(place, ERR_UNKNOWN_TYPE());
         CheckKind(place, attribute, typeName);
         CheckLimits(place, attribute, typeName);
         if (attribute.isTranslation())
             CheckTranslation(place, poClass, attribute);
-        Quoted(place, "StorageName", attribute.StorageName(), QStringLiteral("'};"));
-        Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QStringLiteral("'}"));
-        Quoted(place, "AttributeValidChars", attribute.AttributeValidChars(), QStringLiteral("'};"));
-        Quoted(place, "AttributeContainer", attribute.AttributeContainer(), QStringLiteral("'};"));
-        Quoted(place, "AttributeMasterField", attribute.AttributeMasterField(), QStringLiteral("'};"));
-        Quoted(place, "AttributeDefValue", attribute.AttributeDefValue(), QStringLiteral("\"}"));
-        const std::pair<const char*, QString> texts[] = {{"StorageName", attribute.StorageName()},
-                                                         {"AttributeDesc", attribute.AttributeDesc()},
-                                                         {"AttributeDesc2", attribute.AttributeDesc2()},
-                                                         {"AttributeEditCaption", attribute.AttributeEditCaption()},
-                                                         {"AttributeEditCaption2", attribute.AttributeEditCaption2()},
-                                                         {"AttributeColumnTitle", attribute.AttributeColumnTitle()},
-                                                         {"AttributeColumnTitle2", attribute.AttributeColumnTitle2()},
-                                                         {"AttributeEditMask", attribute.AttributeEditMask()},
-                                                         {"AttributeValidChars", attribute.AttributeValidChars()},
-                                                         {"AttributeDefValue", attribute.AttributeDefValue()},
-                                                         {"AttributeContainer", attribute.AttributeContainer()},
-                                                         {"AttributeMasterField", attribute.AttributeMasterField()}};
-        for (const auto& [property, text] : texts)
-            Encoding(place, property, text);
+        Quoted(place, "StorageName", attribute.StorageName(), QLatin1StringView("'};"));
+        Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QLatin1StringView("'}"));
+        Quoted(place, "AttributeValidChars", attribute.AttributeValidChars(), QLatin1StringView("'};"));
+        Quoted(place, "AttributeContainer", attribute.AttributeContainer(), QLatin1StringView("'};"));
+        Quoted(place, "AttributeMasterField", attribute.AttributeMasterField(), QLatin1StringView("'};"));
+        Quoted(place, "AttributeDefValue", attribute.AttributeDefValue(), QLatin1StringView("\"}"));
+        Encoding(place, "StorageName", attribute.StorageName());
+        Encoding(place, "AttributeDesc", attribute.AttributeDesc());
+        Encoding(place, "AttributeDesc2", attribute.AttributeDesc2());
+        Encoding(place, "AttributeEditCaption", attribute.AttributeEditCaption());
+        Encoding(place, "AttributeEditCaption2", attribute.AttributeEditCaption2());
+        Encoding(place, "AttributeColumnTitle", attribute.AttributeColumnTitle());
+        Encoding(place, "AttributeColumnTitle2", attribute.AttributeColumnTitle2());
+        Encoding(place, "AttributeEditMask", attribute.AttributeEditMask());
+        Encoding(place, "AttributeValidChars", attribute.AttributeValidChars());
+        Encoding(place, "AttributeDefValue", attribute.AttributeDefValue());
+        Encoding(place, "AttributeContainer", attribute.AttributeContainer());
+        Encoding(place, "AttributeMasterField", attribute.AttributeMasterField());
         if (master_ && IsIdentifier(n))
             for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
                 const bool entry = kind == dpDisplayLabel  ? !attribute.AttributeDesc().isEmpty()
                                    : kind == dpEditCaption ? !attribute.AttributeEditCaption().isEmpty()
                                                            : !attribute.AttributeColumnTitle().isEmpty();
-                if (entry)
+                if (!entry)
+                    continue;
+                if (!asciiClass) {
                     Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
+                    continue;
+                }
+                // The identifier is upper case already: as given and as compared, it is the same.
+                static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
+                name_.Clear();
+                name_ << QStringView(poClass.POClassName()).mid(1) << "_" << n << suffixes[kind];
+                Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
             }
     }
 
     // The names the attribute's members take in the class.
-    void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute, QHash<QString, QString>& members)
+    void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute)
     {
+        // Before and after the name; the first four every attribute takes, the rest a container.
+        static constexpr std::pair<std::string_view, std::string_view> forms[] = {
+            {"", ""},    {"_", ""},     {"Get", ""},    {"Set", ""},     {"Get", "Count"}, {"", "Count"},
+            {"Add", ""}, {"Clear", ""}, {"Delete", ""}, {"IndexOf", ""}, {"Insert", ""},   {"Remove", ""}};
         const QString& n = attribute.AttributeName();
-        QStringList names{n, AttributeFieldPrefix + n, "Get" + n, "Set" + n};
-        if (attribute.isContainer())
-            names << "Get" + n + "Count" << n + "Count"
-                  << "Add" + n << "Clear" + n << "Delete" + n << "IndexOf" + n << "Insert" + n << "Remove" + n;
-        for (const QString& name : names) {
-            const QString key = name.toUpper();
-            if (const auto it = members.constFind(key); it != members.constEnd()) {
-                Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("AttributeName"), name, it.value()}));
+        const qsizetype count = attribute.isContainer() ? qsizetype(std::size(forms)) : 4;
+        // The names one after another in the builder; ends[i] is where the i-th stops.
+        qsizetype ends[std::size(forms) + 1] = {0};
+        name_.Clear();
+        for (qsizetype i = 0; i < count; ++i) {
+            name_ << forms[i].first << n << forms[i].second;
+            ends[i + 1] = name_.Given().size();
+        }
+        const auto upper = [&](qsizetype i) { return name_.Upper().sliced(ends[i], ends[i + 1] - ends[i]); };
+        const auto given = [&](qsizetype i) { return name_.Given().sliced(ends[i], ends[i + 1] - ends[i]); };
+        // The names are checked against the class's before any is added: a clash among the
+        // attribute's own names ("Count" forms) is not one. Each name is hashed once for both.
+        quint32 hashes[std::size(forms)];
+        for (qsizetype i = 0; i < count; ++i) {
+            hashes[i] = TNameSet::Hash(upper(i));
+            if (const std::optional<QString> existing = members_.Find(upper(i), hashes[i])) {
+                Add(place,
+                    Format(ERR_DUPLICATE_NAME(), {QStringLiteral("AttributeName"), given(i).toString(), *existing}));
                 return;
             }
         }
-        for (const QString& name : names)
-            members.insert(name.toUpper(), name);
+        for (qsizetype i = 0; i < count; ++i)
+            members_.Put(upper(i), given(i), hashes[i]);
     }
 
-    void CheckKind(const TPlace& place, const TVtPOAttribute& attribute, const QString& typeName)
+    void CheckKind(const TPlace& place, const TVtPOAttribute& attribute, QLatin1StringView typeName)
     {
         const TPOAttributeType type = attribute.AttributeType();
         const auto allowed = [&](const char* property, const QString& value, bool takes) {
             if (value.isEmpty())
                 return false;
             if (!takes)
-                Add(place, Format(ERR_NOT_ALLOWED(), {QString::fromLatin1(property), typeName}));
+                Add(place, Format(ERR_NOT_ALLOWED(), {QString::fromLatin1(property), QString(typeName)}));
             return takes;
         };
         if (TakesReferenceClass(type) && attribute.ReferenceClass().isEmpty())
-            Add(place, Format(ERR_MISSING(), {QStringLiteral("ReferenceClass"), typeName}));
+            Add(place, Format(ERR_MISSING(), {QStringLiteral("ReferenceClass"), QString(typeName)}));
         if (allowed("ReferenceClass", attribute.ReferenceClass(), TakesReferenceClass(type)))
             Name(place, "ReferenceClass", attribute.ReferenceClass());
         if (allowed("AttributeMasterAttr", attribute.AttributeMasterAttr(), type == atReferences))
@@ -328,12 +553,12 @@ private:
         allowed("AttributeContainer", attribute.AttributeContainer(), attribute.isContainer());
         const bool text = TakesLetterCase(type);
         if (attribute.AttributeCharCase() != ccNormal && !text)
-            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeCharCase"), typeName}));
+            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeCharCase"), QString(typeName)}));
         if (attribute.AttributeTranslate() != atNone && !text)
-            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeTranslate"), typeName}));
+            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeTranslate"), QString(typeName)}));
     }
 
-    void CheckLimits(const TPlace& place, const TVtPOAttribute& attribute, const QString& typeName)
+    void CheckLimits(const TPlace& place, const TVtPOAttribute& attribute, QLatin1StringView typeName)
     {
         const TPOAttributeType type = attribute.AttributeType();
         const double min = attribute.AttributeMinValue();
@@ -341,7 +566,8 @@ private:
         if (min == 0 && max == 0)
             return;
         if (!HasLimits(type)) {
-            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeMinValue, AttributeMaxValue"), typeName}));
+            Add(place,
+                Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeMinValue, AttributeMaxValue"), QString(typeName)}));
             return;
         }
         for (double limit : {min, max}) {
@@ -351,7 +577,7 @@ private:
             if (fits && type == atCurrency)
                 fits = std::fabs(limit) <= 922337203685477.0;
             if (!fits)
-                Add(place, Format(ERR_LIMIT(), {FormatLimit(limit), typeName}));
+                Add(place, Format(ERR_LIMIT(), {FormatLimit(limit), QString(typeName)}));
         }
     }
 
@@ -368,8 +594,10 @@ private:
     const TVtUnitMaker& maker_;
     const bool master_;
     QStringList problems_;
-    QHash<QString, QString> classNames_;
-    QHash<QString, QString> resourceIds_;
+    TNameSet classNames_;
+    TNameSet resourceIds_;
+    TNameSet members_;   // of the class being checked
+    TNameBuilder name_;  // the name being put together
 };
 
 }  // namespace

@@ -9,42 +9,70 @@ using namespace corvix::vtunitmaker_enums;
 
 namespace {
 
-struct TMemberText {
-    QString head;        // first line, with Q
-    QString secondLine;  // of a two-line head, starting with two blanks; empty otherwise
-    QStringList body;    // empty: the member is not generated
+// The head of a member: its kind, then "Class." in an implementation, then the rest; a second
+// line for the heads that take two.
+struct THead {
+    QLatin1StringView kind;
+    QLatin1StringView rest;
+    QLatin1StringView second = {};
 };
 
-QString Count(int value)
+constexpr QLatin1StringView operator""_l1(const char* text, std::size_t size)
 {
-    return QString::number(value);
+    return QLatin1StringView(text, qsizetype(size));
 }
 
-// Joins "if ... then" branches into one text: the first led by "  ", the others by CR LF and
-// `further`, then ";".
-QString Branches(const QStringList& branches, const QString& further)
-{
-    QString text;
-    for (qsizetype i = 0; i < branches.size(); ++i)
-        text += (i == 0 ? QStringLiteral("  ") : CRLF + further) + branches[i];
-    return text + u';';
-}
-
-// Splits CR LF-ended snippet text into body lines.
-QStringList SnippetLines(const QString& snippets)
-{
-    QStringList lines = snippets.split(CRLF);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QString CaptionMemberName(TClassMember member)
+THead Head(TClassMember member)
 {
     switch (member) {
-    case TClassMember::GetEditCaption: return QStringLiteral("GetEditCaption");
-    case TClassMember::GetColumnTitle: return QStringLiteral("GetColumnTitle");
-    default: return QStringLiteral("GetDisplayLabel");
+    case TClassMember::BeforeCreateAttributes: return {"procedure "_l1, "BeforeCreateAttributes;"_l1};
+    case TClassMember::BeforeDispose: return {"procedure "_l1, "BeforeDispose;"_l1};
+    case TClassMember::AfterAssign: return {"procedure "_l1, "AfterAssign;"_l1};
+    case TClassMember::AfterCreateAttributes: return {"procedure "_l1, "AfterCreateAttributes;"_l1};
+    case TClassMember::CheckValues: return {"procedure "_l1, "CheckValues( ErrorList : TStringList );"_l1};
+    case TClassMember::BeforeContentChange:
+        return {"procedure "_l1, "BeforeContentChange( Container: TPermaContainer;"_l1,
+                "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);"_l1};
+    case TClassMember::AfterContentChange:
+        return {"procedure "_l1, "AfterContentChange(Container: TPermaContainer;"_l1,
+                "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);"_l1};
+    case TClassMember::ReferenceToMasterCount: return {"function "_l1, "ReferenceToMasterCount : integer;"_l1};
+    case TClassMember::GetReferenceToMaster:
+        return {"procedure "_l1, "GetReferenceToMaster(Index: integer;"_l1,
+                "  out MasterReference : TVtPermaReference; out MasterContainerName : string);"_l1};
+    case TClassMember::DetailReferencesCount: return {"class function "_l1, "DetailReferencesCount: integer;"_l1};
+    case TClassMember::ContainerCount: return {"class function "_l1, "ContainerCount: integer;"_l1};
+    case TClassMember::GetDetailReference:
+        return {"procedure "_l1, "GetDetailReference(Index: integer;"_l1,
+                "  out References: TVtPermaReferences; out MasterAttribName: string);"_l1};
+    case TClassMember::GetDetailContainer:
+        return {"function "_l1, "GetDetailContainer(Index: integer) : TPermaContainer;"_l1};
+    case TClassMember::GetClassDescription: return {"class function "_l1, "GetClassDescription : string;"_l1};
+    case TClassMember::GetPropHelpContext:
+        return {"class function "_l1, "GetPropHelpContext(const PropertyName : string) : integer;"_l1};
+    case TClassMember::GetDisplayLabel:
+        return {"class function "_l1, "GetDisplayLabel(const PropertyName: string): string;"_l1};
+    case TClassMember::GetEditCaption:
+        return {"class function "_l1, "GetEditCaption(const PropertyName: string): string;"_l1};
+    case TClassMember::GetColumnTitle:
+        return {"class function "_l1, "GetColumnTitle(const PropertyName: string): string;"_l1};
+    case TClassMember::GetIDSize: return {"class function "_l1, "GetIDSize : integer;"_l1};
+    case TClassMember::isDictionarySystemClass: return {"class function "_l1, "isDictionarySystemClass : boolean;"_l1};
+    case TClassMember::GetAttribute:
+        return {"function "_l1, "GetAttribute(const PropertyName : string) : TPermaAttribute;"_l1};
+    case TClassMember::HasMultiLanguageAttributes:
+        return {"class function "_l1, "HasMultiLanguageAttributes : boolean;"_l1};
+    case TClassMember::HasDescriptionLocalized: return {"class function "_l1, "HasDescriptionLocalized : boolean;"_l1};
+    }
+    return {};
+}
+
+QLatin1StringView CaptionMemberName(TClassMember member)
+{
+    switch (member) {
+    case TClassMember::GetEditCaption: return "GetEditCaption"_l1;
+    case TClassMember::GetColumnTitle: return "GetColumnTitle"_l1;
+    default: return "GetDisplayLabel"_l1;
     }
 }
 
@@ -57,202 +85,223 @@ TDescPropertyType CaptionType(TClassMember member)
     }
 }
 
-TMemberText Member(const TVtPOClass& poClass, TClassMember member, const QString& q)
+// The display size GetIDSize returns; 0 when the member is not generated.
+int IdSize(const TVtPOClass& poClass)
 {
     const TVtPOAttributes& list = *poClass.AttributeList();
-    const QList<const TVtPOAttribute*> attributes = WrittenAttributes(poClass);
-    const int details = list.AttributeDetailsCount();
-    const QString contentChangeLine =
-        QStringLiteral("  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);");
+    for (int i = 0; i < list.Count(); ++i) {
+        const TVtPOAttribute& attribute = *list.Items(i);
+        if (IsWritten(attribute) && attribute.StorageName() == u"ID") {
+            const int displaySize = attribute.AttributeDisplaySize();
+            // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
+            return displaySize <= 0 || displaySize == 32 ? 0 : displaySize;
+        }
+    }
+    return 0;
+}
+
+// The body lines of a member, each ended by CR LF.
+template <class Out>
+void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member)
+{
+    const TVtPOAttributes& list = *poClass.AttributeList();
+    const auto written = [&](auto each) {
+        for (int i = 0; i < int(facts.attributes.size()); ++i)
+            if (IsWritten(*facts.attributes[size_t(i)]))
+                each(*facts.attributes[size_t(i)], i);
+    };
     switch (member) {
-    case TClassMember::BeforeCreateAttributes: {
-        QStringList body;
-        for (const TVtPOAttribute* attribute : attributes)
-            if (const QString line = CreationLine(*attribute); !line.isEmpty())
-                body << line;
-        if (!body.isEmpty())
-            body << QStringLiteral("  inherited;");
-        return {"procedure " + q + "BeforeCreateAttributes;", {}, body};
-    }
+    case TClassMember::BeforeCreateAttributes:
+        written([&](const TVtPOAttribute& attribute, int) {
+            if (WriteCreationLine(out, attribute))
+                out << "\r\n";
+        });
+        out << "  inherited;\r\n";
+        return;
     case TClassMember::BeforeDispose:
-    case TClassMember::AfterAssign: {
-        const bool dispose = member == TClassMember::BeforeDispose;
-        const QString snippets = list.GetMasterAttributes(dispose ? coDispose : coAssign);
-        if (details == 0 || snippets.isEmpty())
-            return {};
-        return {"procedure " + q + (dispose ? "BeforeDispose;" : "AfterAssign;"),
-                {},
-                QStringList{QStringLiteral("  inherited;")} + SnippetLines(snippets)};
-    }
-    case TClassMember::AfterCreateAttributes: {
-        QStringList body{QStringLiteral("  inherited;")};
-        for (qsizetype i = 0; i < list.Count(); ++i)
-            if (IsWritten(*list.Items(int(i))))
-                body << SettingsLines(*list.Items(int(i)), int(i));
-        return {"procedure " + q + "AfterCreateAttributes;", {}, body};
-    }
-    case TClassMember::CheckValues: {
-        QStringList body;
-        for (const TVtPOAttribute* attribute : attributes)
-            if (const QString line = ValidationLine(*attribute); !line.isEmpty())
-                body << line;
-        if (body.isEmpty())
-            return {};
-        body.prepend(QStringLiteral("  inherited;"));
-        return {"procedure " + q + "CheckValues( ErrorList : TStringList );", {}, body};
-    }
+    case TClassMember::AfterAssign:
+        out << "  inherited;\r\n";
+        WriteMasterAttributes(out, list, member == TClassMember::BeforeDispose ? coDispose : coAssign);
+        return;
+    case TClassMember::AfterCreateAttributes:
+        out << "  inherited;\r\n";
+        written([&](const TVtPOAttribute& attribute, int i) { WriteSettingsLines(out, attribute, i); });
+        return;
+    case TClassMember::CheckValues:
+        out << "  inherited;\r\n";
+        written([&](const TVtPOAttribute& attribute, int) {
+            if (WriteValidationLine(out, attribute))
+                out << "\r\n";
+        });
+        return;
     case TClassMember::BeforeContentChange:
     case TClassMember::AfterContentChange: {
         const bool before = member == TClassMember::BeforeContentChange;
-        const QString snippets = list.GetMasterAttributes(before ? coRemove : coAdd);
-        if (details == 0 || snippets.isEmpty())
-            return {};
-        QStringList body{
-            QStringLiteral("  inherited;"),
-            before ? QStringLiteral("  if ChangeType = ctRemove then") : QStringLiteral("  if ChangeType = ctAdd then"),
-            QStringLiteral("  begin")};
-        body << SnippetLines(snippets) << QStringLiteral("  end;");
-        return {before ? "procedure " + q + "BeforeContentChange( Container: TPermaContainer;"
-                       : "procedure " + q + "AfterContentChange(Container: TPermaContainer;",
-                contentChangeLine, body};
+        out << "  inherited;\r\n"
+            << (before ? "  if ChangeType = ctRemove then\r\n" : "  if ChangeType = ctAdd then\r\n") << "  begin\r\n";
+        WriteMasterAttributes(out, list, before ? coRemove : coAdd);
+        out << "  end;\r\n";
+        return;
     }
-    case TClassMember::ReferenceToMasterCount:
-        if (list.ReferenceContainerCount() == 0)
-            return {};
-        return {"function " + q + "ReferenceToMasterCount : integer;",
-                {},
-                {"  Result := " + Count(list.ReferenceContainerCount()) + u';'}};
-    case TClassMember::GetReferenceToMaster: {
-        if (list.ReferenceContainerCount() == 0)
-            return {};
-        QStringList body{QStringLiteral("  case Index of")};
-        body << SnippetLines(list.GetReferencesToMaster())
-             << QStringLiteral("  else begin MasterReference := nil; MasterContainerName := ''; end;")
-             << QStringLiteral("  end;");
-        return {"procedure " + q + "GetReferenceToMaster(Index: integer;",
-                QStringLiteral("  out MasterReference : TVtPermaReference; out MasterContainerName : string);"), body};
-    }
-    case TClassMember::DetailReferencesCount:
-        if (details == 0)
-            return {};
-        return {"class function " + q + "DetailReferencesCount: integer;", {}, {"  Result := " + Count(details)}};
-    case TClassMember::ContainerCount:
-        if (list.AttributeContainerCount() == 0)
-            return {};
-        return {"class function " + q + "ContainerCount: integer;",
-                {},
-                {"  Result := " + Count(list.AttributeContainerCount()) + u';'}};
-    case TClassMember::GetDetailReference: {
-        if (details == 0)
-            return {};
-        QStringList body{QStringLiteral("  case Index of")};
-        body << SnippetLines(list.GetDetailReferences()) << QStringLiteral("  else References := nil")
-             << QStringLiteral("  end;");
-        return {"procedure " + q + "GetDetailReference(Index: integer;",
-                QStringLiteral("  out References: TVtPermaReferences; out MasterAttribName: string);"), body};
-    }
-    case TClassMember::GetDetailContainer: {
-        if (list.AttributeContainerCount() == 0)
-            return {};
-        QStringList body{QStringLiteral("  case Index of")};
-        body << SnippetLines(list.GetDetailContainers()) << QStringLiteral("  else Result := nil")
-             << QStringLiteral("  end;");
-        return {"function " + q + "GetDetailContainer(Index: integer) : TPermaContainer;", {}, body};
-    }
+    case TClassMember::ReferenceToMasterCount: out << "  Result := " << facts.referenceContainers << ";\r\n"; return;
+    case TClassMember::GetReferenceToMaster:
+        out << "  case Index of\r\n";
+        WriteReferencesToMaster(out, list);
+        out << "  else begin MasterReference := nil; MasterContainerName := ''; end;\r\n  end;\r\n";
+        return;
+    case TClassMember::DetailReferencesCount: out << "  Result := " << facts.details << "\r\n"; return;
+    case TClassMember::ContainerCount: out << "  Result := " << facts.containers << ";\r\n"; return;
+    case TClassMember::GetDetailReference:
+        out << "  case Index of\r\n";
+        WriteDetailReferences(out, list);
+        out << "  else References := nil\r\n  end;\r\n";
+        return;
+    case TClassMember::GetDetailContainer:
+        out << "  case Index of\r\n";
+        WriteDetailContainers(out, list);
+        out << "  else Result := nil\r\n  end;\r\n";
+        return;
     case TClassMember::GetClassDescription:
-        return {"class function " + q + "GetClassDescription : string;",
-                {},
-                {"  Result := " + ClassDescriptionText(poClass) + u';'}};
-    case TClassMember::GetPropHelpContext: {
-        QString last = "    Result := " + Count(poClass.HelpContext());
-        for (const TVtPOAttribute* attribute : attributes)
-            if (attribute->AttributeHelpContext() != 0)
-                last += CRLF + "  else if SameText(PropertyName, '" + attribute->AttributeName() + "') then" + CRLF +
-                        "    Result := " + Count(attribute->AttributeHelpContext());
-        return {"class function " + q + "GetPropHelpContext(const PropertyName : string) : integer;",
-                {},
-                {QStringLiteral("  Result := inherited GetPropHelpContext(PropertyName);"),
-                 QStringLiteral("  if PropertyName = '' then "), last + u';'}};
-    }
+        out << "  Result := ";
+        WriteClassDescriptionText(out, poClass);
+        out << ";\r\n";
+        return;
+    case TClassMember::GetPropHelpContext:
+        out << "  Result := inherited GetPropHelpContext(PropertyName);\r\n  if PropertyName = '' then \r\n"
+            << "    Result := " << poClass.HelpContext();
+        written([&](const TVtPOAttribute& attribute, int) {
+            if (attribute.AttributeHelpContext() != 0)
+                out << "\r\n  else if SameText(PropertyName, '" << attribute.AttributeName() << "') then\r\n"
+                    << "    Result := " << attribute.AttributeHelpContext();
+        });
+        out << ";\r\n";
+        return;
     case TClassMember::GetDisplayLabel:
     case TClassMember::GetEditCaption:
     case TClassMember::GetColumnTitle: {
-        const QString name = CaptionMemberName(member);
         const TDescPropertyType type = CaptionType(member);
-        QStringList branches;
-        for (const TVtPOAttribute* attribute : attributes)
-            if (attribute->isDescAvailable(type))
-                branches << "if SameText(PropertyName, '" + attribute->AttributeName() + "') then" + CRLF +
-                                "    Result := " + AttributeCaptionText(*attribute, type);
-        return {"class function " + q + name + "(const PropertyName: string): string;",
-                {},
-                {"  Result := inherited " + name + "(PropertyName);",
-                 branches.isEmpty() ? QStringLiteral(";") : Branches(branches, QStringLiteral("  else "))}};
+        out << "  Result := inherited " << CaptionMemberName(member) << "(PropertyName);\r\n";
+        bool first = true;
+        written([&](const TVtPOAttribute& attribute, int) {
+            if (!attribute.isDescAvailable(type))
+                return;
+            out << (first ? "  " : "\r\n  else ") << "if SameText(PropertyName, '" << attribute.AttributeName()
+                << "') then\r\n    Result := ";
+            WriteAttributeCaptionText(out, attribute, type, facts.masterClass);
+            first = false;
+        });
+        out << ";\r\n";
+        return;
     }
-    case TClassMember::GetIDSize: {
-        int displaySize = -1;
-        for (const TVtPOAttribute* attribute : attributes)
-            if (attribute->StorageName() == u"ID") {
-                displaySize = attribute->AttributeDisplaySize();
-                break;
-            }
-        // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
-        if (displaySize <= 0 || displaySize == 32)
-            return {};
-        return {"class function " + q + "GetIDSize : integer;", {}, {"  Result := " + Count(displaySize) + u';'}};
-    }
+    case TClassMember::GetIDSize: out << "  Result := " << IdSize(poClass) << ";\r\n"; return;
     case TClassMember::isDictionarySystemClass:
-        if (!poClass.isSystemClass())
-            return {};
-        return {
-            "class function " + q + "isDictionarySystemClass : boolean;", {}, {QStringLiteral("  Result := True;")}};
-    case TClassMember::GetAttribute: {
-        QStringList branches;
-        for (const TVtPOAttribute* attribute : attributes)
-            if (!attribute->AttributeInherited())
-                branches << "if SameText(PropertyName, '" + attribute->AttributeName() + "') then" + CRLF +
-                                "    Result := _" + attribute->AttributeName();
-        if (branches.isEmpty())
-            return {};
-        return {"function " + q + "GetAttribute(const PropertyName : string) : TPermaAttribute;",
-                {},
-                {QStringLiteral("  Result := inherited GetAttribute(PropertyName);"),
-                 Branches(branches, QStringLiteral(" else "))}};
-    }
     case TClassMember::HasMultiLanguageAttributes:
-        if (!poClass.HasMultiLangAttr())
-            return {};
-        return {
-            "class function " + q + "HasMultiLanguageAttributes : boolean;", {}, {QStringLiteral("  Result := True;")}};
-    case TClassMember::HasDescriptionLocalized:
-        if (!poClass.HasDescriptionLocalized())
-            return {};
-        return {
-            "class function " + q + "HasDescriptionLocalized : boolean;", {}, {QStringLiteral("  Result := True;")}};
+    case TClassMember::HasDescriptionLocalized: out << "  Result := True;\r\n"; return;
+    case TClassMember::GetAttribute: {
+        out << "  Result := inherited GetAttribute(PropertyName);\r\n";
+        bool first = true;
+        written([&](const TVtPOAttribute& attribute, int) {
+            if (attribute.AttributeInherited())
+                return;
+            out << (first ? "  " : "\r\n else ") << "if SameText(PropertyName, '" << attribute.AttributeName()
+                << "') then\r\n    Result := _" << attribute.AttributeName();
+            first = false;
+        });
+        out << ";\r\n";
+        return;
     }
-    return {};
+    }
 }
 
 }  // namespace
 
+TClassFacts::TClassFacts(const TVtPOClass& poClass)
+{
+    const TVtPOAttributes& list = *poClass.AttributeList();
+    attributes.reserve(size_t(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) {
+        const TVtPOAttribute& attribute = *list.Items(i);
+        attributes.push_back(&attribute);
+        if (!IsWritten(attribute))
+            continue;
+        ++written;
+        const bool own = !attribute.AttributeInherited();
+        const bool detail = !attribute.AttributeMasterAttr().isEmpty();
+        details += detail;
+        containers += !attribute.AttributeContainer().isEmpty();
+        referenceContainers += !attribute.ReferenceContainer().isEmpty();
+        ownAttributes += own;
+        ownDetails += own && detail;
+        validated += own && !attribute.isTranslation();
+    }
+    idSize = IdSize(poClass);
+    const TVtUnitMaker* maker = poClass.Maker();
+    if (maker && maker->isMasterClass())
+        masterClass = &poClass;
+}
+
+bool TClassFacts::Generates(const TVtPOClass& poClass, TClassMember member) const
+{
+    switch (member) {
+    case TClassMember::BeforeCreateAttributes:
+    case TClassMember::GetAttribute: return ownAttributes > 0;
+    case TClassMember::BeforeDispose:
+    case TClassMember::AfterAssign:
+    case TClassMember::BeforeContentChange:
+    case TClassMember::AfterContentChange: return details > 0 && ownDetails > 0;
+    case TClassMember::AfterCreateAttributes:
+    case TClassMember::GetClassDescription:
+    case TClassMember::GetPropHelpContext:
+    case TClassMember::GetDisplayLabel:
+    case TClassMember::GetEditCaption:
+    case TClassMember::GetColumnTitle: return true;
+    case TClassMember::CheckValues: return validated > 0;
+    case TClassMember::ReferenceToMasterCount:
+    case TClassMember::GetReferenceToMaster: return referenceContainers > 0;
+    case TClassMember::DetailReferencesCount:
+    case TClassMember::GetDetailReference: return details > 0;
+    case TClassMember::ContainerCount:
+    case TClassMember::GetDetailContainer: return containers > 0;
+    case TClassMember::GetIDSize: return idSize > 0;
+    case TClassMember::isDictionarySystemClass: return poClass.isSystemClass();
+    case TClassMember::HasMultiLanguageAttributes: return poClass.HasMultiLangAttr();
+    case TClassMember::HasDescriptionLocalized: return poClass.HasDescriptionLocalized();
+    }
+    return false;
+}
+
+template <class Out>
+bool WriteClassMember(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member, bool isBody)
+{
+    if (!facts.Generates(poClass, member))
+        return false;
+    const THead head = Head(member);
+    out << head.kind;
+    if (isBody)
+        out << poClass.POClassName() << '.';
+    out << head.rest;
+    if (!isBody) {
+        if (!head.second.isEmpty())
+            out << "\r\n    " << head.second;
+        out << " override;";
+        return true;
+    }
+    if (!head.second.isEmpty())
+        out << "\r\n" << head.second;
+    out << "\r\nbegin\r\n";
+    Body(out, poClass, facts, member);
+    out << "end;";
+    return true;
+}
+
+template bool WriteClassMember(TLineWriter&, const TVtPOClass&, const TClassFacts&, TClassMember, bool);
+template bool WriteClassMember(TStringOut&, const TVtPOClass&, const TClassFacts&, TClassMember, bool);
+
 QString ClassMemberText(const TVtPOClass& poClass, TClassMember member, bool isBody)
 {
-    const TMemberText text = Member(poClass, member, isBody ? poClass.POClassName() + u'.' : QString());
-    if (text.body.isEmpty())
-        return {};
-    if (!isBody) {
-        QString declaration = text.head;
-        if (!text.secondLine.isEmpty())
-            declaration += CRLF + "    " + text.secondLine;
-        return declaration + " override;";
-    }
-    QString implementation = text.head;
-    if (!text.secondLine.isEmpty())
-        implementation += CRLF + text.secondLine;
-    implementation += CRLF + "begin" + CRLF;
-    for (const QString& line : text.body)
-        implementation += line + CRLF;
-    return implementation + "end;";
+    TStringOut out;
+    WriteClassMember(out, poClass, TClassFacts(poClass), member, isBody);
+    return out.Take();
 }
 
 }  // namespace corvix::unitmaker

@@ -15,11 +15,16 @@ QString InsertClassPrefix(const QString& name, const QString& prefix)
 
 QString POAttributeTypeName(TPOAttributeType type)
 {
+    return POAttributeTypeLatin1(type);
+}
+
+QLatin1StringView POAttributeTypeLatin1(TPOAttributeType type)
+{
     static const char* const names[] = {"Unknown", "Integer",   "Float", "Currency",  "Boolean",
                                         "String",  "DateTime",  "Blob",  "Memo",      "Graphic",
                                         "Part",    "Reference", "Parts", "References"};
     // The maker has no attribute class of its own for the date, time and enumeration kinds.
-    return QString::fromLatin1(type >= 0 && type < int(std::size(names)) ? names[type] : names[0]);
+    return QLatin1StringView(type >= 0 && type < int(std::size(names)) ? names[type] : names[0]);
 }
 
 // --- TVtPOAttribute ------------------------------------------------------------------------

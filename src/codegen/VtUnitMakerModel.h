@@ -54,6 +54,7 @@ QString InsertClassPrefix(const QString& name, const QString& prefix);
 // The name of an attribute type in metadata lines and attribute classes ("Integer"); "Unknown"
 // for the kinds the maker writes no attribute of (date, time, enumeration).
 QString POAttributeTypeName(vtunitmaker_enums::TPOAttributeType type);
+QLatin1StringView POAttributeTypeLatin1(vtunitmaker_enums::TPOAttributeType type);
 
 class TVtPOClass;
 class TVtUnitMaker;

@@ -78,66 +78,82 @@ void UsesClause(TLineWriter& writer, const QStringList& units)
     writer.Line("  " + units.join(QStringLiteral(", ")) + u';');
 }
 
-void Declaration(TLineWriter& writer, const QString& text)
+// A member's declaration on a line of its own, when it has one.
+template <class Write>
+void Declaration(TLineWriter& writer, Write write)
 {
-    if (!text.isEmpty())
-        writer.Line("    " + text);
+    const qsizetype before = writer.Size();
+    writer << "    ";
+    if (write())
+        writer << "\r\n";
+    else
+        writer.TakeBack(before);
 }
 
-QString MetadataComment(const TVtPOClass& poClass, const QString& childPrefix)
+void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const QList<const TVtPOAttribute*>& attributes,
+                     const QString& childPrefix)
 {
-    QString text = QStringLiteral("  {POMETADATA");
+    writer << "  {POMETADATA";
     bool appended = false;
     if (!poClass.StorageName().isEmpty()) {
-        text += " stored '" + poClass.StorageName() + "';";
+        writer << " stored '" << poClass.StorageName() << "';";
         appended = true;
     }
-    for (const TVtPOAttribute* attribute : WrittenAttributes(poClass)) {
-        const QString line = MetadataLine(*attribute, childPrefix);
-        if (IsBlank(line))
-            continue;
-        text += (appended ? CRLF + "    " : QStringLiteral(" ")) + line;
-        appended = true;
+    for (const TVtPOAttribute* attribute : attributes) {
+        const qsizetype before = writer.Size();
+        writer << (appended ? "\r\n    " : " ");
+        if (WriteMetadataLine(writer, *attribute, childPrefix))
+            appended = true;
+        else
+            writer.TakeBack(before);
     }
-    return text + " }";
+    writer << " }\r\n";
 }
 
 void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QString& childPrefix)
 {
-    writer.Line("  " + poClass.POClassName() + " = class(" + poClass.BaseClass() + u')');
-    writer.Line(MetadataComment(poClass, childPrefix));
+    writer.Line("  ", poClass.POClassName(), " = class(", poClass.BaseClass(), u')');
     const QList<const TVtPOAttribute*> attributes = WrittenAttributes(poClass);
+    MetadataComment(writer, poClass, attributes, childPrefix);
     if (!attributes.isEmpty()) {
+        const TClassFacts facts(poClass);
         for (const TVtPOAttribute* attribute : attributes)
-            writer.Line("    " + FieldDeclaration(*attribute));
-        writer.Line(QStringLiteral("  private"));
-        writer.Line(QStringLiteral("  protected"));
+            Declaration(writer, [&] { return WriteFieldDeclaration(writer, *attribute); });
+        writer << "  private\r\n  protected\r\n";
         for (const TVtPOAttribute* attribute : attributes) {
-            Declaration(writer, attribute->GetMethod(amReadMethod, false));
-            Declaration(writer, attribute->GetMethod(amReadCountMethod, false));
+            Declaration(writer, [&] { return WriteMethod(writer, *attribute, amReadMethod, nullptr); });
+            Declaration(writer, [&] { return WriteMethod(writer, *attribute, amReadCountMethod, nullptr); });
         }
         for (const TVtPOAttribute* attribute : attributes)
-            Declaration(writer, attribute->GetMethod(amWriteMethod, false));
+            Declaration(writer, [&] { return WriteMethod(writer, *attribute, amWriteMethod, nullptr); });
         for (TClassMember member : ProtectedMembers)
-            Declaration(writer, ClassMemberText(poClass, member, false));
-        writer.Line(QStringLiteral("  public"));
+            Declaration(writer, [&] { return WriteClassMember(writer, poClass, facts, member, false); });
+        writer << "  public\r\n";
         for (TClassMember member : PublicMembers)
-            Declaration(writer, ClassMemberText(poClass, member, false));
+            Declaration(writer, [&] { return WriteClassMember(writer, poClass, facts, member, false); });
         for (TAttributeMethod method : ContainerGroups)
             for (const TVtPOAttribute* attribute : attributes)
-                Declaration(writer, attribute->GetMethod(method, false));
+                Declaration(writer, [&] { return WriteMethod(writer, *attribute, method, nullptr); });
         for (const TVtPOAttribute* attribute : attributes) {
             if (!attribute->isContainer())
                 continue;
-            Declaration(writer, PropertyDeclaration(*attribute));
-            Declaration(writer, CountPropertyDeclaration(*attribute));
+            Declaration(writer, [&] { return WritePropertyDeclaration(writer, *attribute); });
+            Declaration(writer, [&] { return WriteCountPropertyDeclaration(writer, *attribute); });
         }
-        writer.Line(QStringLiteral("  published"));
+        writer << "  published\r\n";
         for (const TVtPOAttribute* attribute : attributes)
             if (!attribute->isContainer())
-                Declaration(writer, PropertyDeclaration(*attribute));
+                Declaration(writer, [&] { return WritePropertyDeclaration(writer, *attribute); });
     }
-    writer.Line(QStringLiteral("  end;"));
+    writer << "  end;\r\n";
+}
+
+// A member's implementation and an empty line after it, when it has one.
+template <class Write>
+void Implementation(TLineWriter& writer, Write write)
+{
+    if (write())
+        writer << "\r\n";
 }
 
 void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass)
@@ -145,16 +161,18 @@ void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass)
     const QList<const TVtPOAttribute*> attributes = WrittenAttributes(poClass);
     if (attributes.isEmpty())
         return;
-    writer.Line("{ " + poClass.POClassName() + " }");
+    const TClassFacts facts(poClass);
+    const QString& className = poClass.POClassName();
+    writer.Line("{ ", className, " }");
     for (TClassMember member : PublicMembers)
-        writer.Line(ClassMemberText(poClass, member, true));
+        Implementation(writer, [&] { return WriteClassMember(writer, poClass, facts, member, true); });
     for (TClassMember member : ProtectedMembers)
-        writer.Line(ClassMemberText(poClass, member, true));
+        Implementation(writer, [&] { return WriteClassMember(writer, poClass, facts, member, true); });
     const auto methods = [&](TAttributeMethod method) {
         for (const TVtPOAttribute* attribute : attributes) {
-            writer.Line(attribute->GetMethod(method, true));
+            Implementation(writer, [&] { return WriteMethod(writer, *attribute, method, &className); });
             if (method == amReadMethod)
-                writer.Line(attribute->GetMethod(amReadCountMethod, true));
+                Implementation(writer, [&] { return WriteMethod(writer, *attribute, amReadCountMethod, &className); });
         }
     };
     for (TAttributeMethod method : {amAddMethod, amClearMethod, amDeleteMethod, amReadMethod, amIndexOfMethod,
@@ -173,15 +191,6 @@ void Registration(TLineWriter& writer, const QStringList& classNames)
 }
 
 }  // namespace
-
-qsizetype EstimatedSize(const TVtPOClasses& classes, qsizetype perAttribute)
-{
-    // Room reserved and never written costs no memory; a text that outgrows it grows as usual.
-    qsizetype bytes = 4096;
-    for (int i = 0; i < classes.Count(); ++i)
-        bytes += 2048 + perAttribute * classes.Items(i)->AttributeList()->Count();
-    return bytes;
-}
 
 QStringList UsesEntries(const TStrings& list, const QStringList& skip)
 {
@@ -213,12 +222,10 @@ void AppendMasterInterfaceUnits(TStrings& list)
     AppendUnits(list, MasterInterfaceUnits);
 }
 
-QByteArray ModelUnitText(TVtUnitMaker& maker)
+void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
 {
     const bool master = maker.isMasterClass();
     const TVtPOClasses& classes = *maker.Classes();
-    TLineWriter writer;
-    writer.Reserve(EstimatedSize(classes, 1600));
     writer.Line("unit " + maker.OutUnitName() + u';');
     writer.Empty();
     if (master) {
@@ -243,8 +250,10 @@ QByteArray ModelUnitText(TVtUnitMaker& maker)
             writer.Line("  " + classes.Items(i)->POClassName() + " = class;");
     }
     writer.Empty();
-    for (int i = 0; i < classes.Count(); ++i)
+    for (int i = 0; i < classes.Count(); ++i) {
         ClassDeclaration(writer, *classes.Items(i), maker.ChildPrefix());
+        writer.Spill();
+    }
     writer.Empty();
     writer.Line(QStringLiteral("implementation"));
     writer.Empty();
@@ -254,8 +263,10 @@ QByteArray ModelUnitText(TVtUnitMaker& maker)
     AppendUnits(*maker.ImplementationUses(), implementationUnits);
     UsesClause(writer, UsesEntries(*maker.ImplementationUses(), interfaceUnits));
     writer.Empty();
-    for (int i = 0; i < classes.Count(); ++i)
+    for (int i = 0; i < classes.Count(); ++i) {
         ClassImplementation(writer, *classes.Items(i));
+        writer.Spill();
+    }
     writer.Line(QStringLiteral("initialization"));
     QStringList registered;
     for (int i = 0; i < classes.Count(); ++i)
@@ -264,8 +275,7 @@ QByteArray ModelUnitText(TVtUnitMaker& maker)
     if (master)
         writer.Line("  VtPermaPersistence.POClassPrefix := " + PascalString(maker.ChildPrefix()) + u';');
     Registration(writer, registered);
-    writer.Line(QStringLiteral("end."));
-    return writer.Take();
+    writer.Line("end.");
 }
 
 }  // namespace corvix::unitmaker

@@ -4,26 +4,26 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
 
 namespace {
 
-// One text of a class or attribute, in both text languages.
-struct TEntry {
-    const TVtPOClass* poClass;
-    const TVtPOAttribute* attribute;  // null for the class description
-    TDescPropertyType kind;
-    QString identifier;
-    QString first;
-    QString second;
-};
+constexpr TDescPropertyType DescTypes[] = {dpDisplayLabel, dpEditCaption, dpColumnTitle};
 
-QString Stem(const QString& className)
-{
-    return className.mid(1).toUpper();
-}
+// One text of a class or attribute.
+struct TEntry {
+    const TVtPOClass& poClass;
+    const TVtPOAttribute* attribute;  // null for the class description
+    int index;                        // the attribute's in its list
+    TDescPropertyType kind;
+    QString first;  // the text in the first text language
+};
 
 QString Caption(const TVtPOAttribute& attribute, TDescPropertyType type, bool second)
 {
@@ -34,138 +34,300 @@ QString Caption(const TVtPOAttribute& attribute, TDescPropertyType type, bool se
     }
 }
 
-QList<TEntry> Entries(const TVtUnitMaker& maker)
+// Calls `each` with the entries of one class: its description, then each written attribute's
+// texts that are not empty.
+template <class Each>
+void ClassEntries(const TVtPOClass& poClass, Each each)
 {
-    QList<TEntry> entries;
-    const TVtPOClasses& classes = *maker.Classes();
-    for (int i = 0; i < classes.Count(); ++i) {
-        const TVtPOClass& poClass = *classes.Items(i);
-        const QString& c = poClass.POClassName();
-        entries.append(
-            {&poClass, nullptr, dpDisplayLabel, ClassResourceId(c), poClass.POClassDesc(), poClass.POClassDesc2()});
-        for (const TVtPOAttribute* attribute : WrittenAttributes(poClass))
-            for (TDescPropertyType type : {dpDisplayLabel, dpEditCaption, dpColumnTitle})
-                if (const QString first = Caption(*attribute, type, false); !first.isEmpty())
-                    entries.append({&poClass, attribute, type, AttributeResourceId(c, attribute->AttributeName(), type),
-                                    first, Caption(*attribute, type, true)});
+    each(TEntry{poClass, nullptr, -1, dpDisplayLabel, poClass.POClassDesc()});
+    const TVtPOAttributes& list = *poClass.AttributeList();
+    for (int i = 0; i < list.Count(); ++i) {
+        const TVtPOAttribute& attribute = *list.Items(i);
+        if (!IsWritten(attribute))
+            continue;
+        for (TDescPropertyType type : DescTypes)
+            if (QString first = Caption(attribute, type, false); !first.isEmpty())
+                each(TEntry{poClass, &attribute, i, type, std::move(first)});
     }
-    return entries;
 }
 
-QString MessageKey(const TEntry& entry)
+template <class Each>
+void Entries(const TVtUnitMaker& maker, Each each)
 {
-    if (!entry.attribute)
-        return QStringLiteral("_Class_description");
-    static const char* const kinds[] = {"DisplayLabel", "EditCaption", "ColumnTitle"};
-    return entry.attribute->AttributeName() + u'.' + QString::fromLatin1(kinds[entry.kind]);
+    const TVtPOClasses& classes = *maker.Classes();
+    for (int i = 0; i < classes.Count(); ++i)
+        ClassEntries(*classes.Items(i), each);
 }
+
+// The text in upper case; letters outside ASCII through QString's own rules.
+template <class Out>
+void WriteUpper(Out& out, QStringView text)
+{
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        out << text.toString().toUpper();
+    else
+        out.AsciiUpper(text);
+}
+
+// K = the class name without its first character, in upper case.
+template <class Out>
+void WriteClassResourceId(Out& out, const QString& className)
+{
+    WriteUpper(out, QStringView(className).mid(1));
+    out << "_CLASS_DESCRIPTION";
+}
+
+template <class Out>
+void WriteAttributeResourceId(Out& out, const QString& className, const QString& attributeName, TDescPropertyType type)
+{
+    static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
+    WriteUpper(out, QStringView(className).mid(1));
+    out << '_';
+    WriteUpper(out, attributeName);
+    out << QLatin1StringView(suffixes[type]);
+}
+
+// Appends the text's bytes, in upper case when asked.
+void AppendBytes(std::string& out, QStringView text, bool upper)
+{
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        QByteArray bytes;
+        AppendEncoded(bytes, upper ? QStringView(text.toString().toUpper()) : text, TEncoding::ANSI);
+        out.append(bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    for (const QChar c : text) {
+        const auto a = static_cast<char>(c.unicode());
+        out += upper && a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+    }
+}
+
+// The bytes every entry of a class repeats, made once per class: the stem of its identifiers, its
+// name as a Pascal literal, and each written attribute's name in upper case and with its quotes
+// doubled (by the attribute's index in its list).
+class TClassBytes {
+public:
+    void Fill(const TVtPOClass& poClass)
+    {
+        const QString& name = poClass.POClassName();
+        stem_.clear();
+        AppendBytes(stem_, QStringView(name).mid(1), true);
+        TLineWriter literal;
+        WritePascalString(literal, name);
+        literal_ = literal.Take().toStdString();
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        if (qsizetype(upper_.size()) < list.Count()) {
+            upper_.resize(size_t(list.Count()));
+            quoted_.resize(size_t(list.Count()));
+            plain_.resize(size_t(list.Count()));
+        }
+        for (int i = 0; i < list.Count(); ++i) {
+            const QString& attributeName = list.Items(i)->AttributeName();
+            upper_[size_t(i)].clear();
+            AppendBytes(upper_[size_t(i)], attributeName, true);
+            plain_[size_t(i)] =
+                std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
+            std::string& quoted = quoted_[size_t(i)];
+            quoted.clear();
+            AppendBytes(quoted, attributeName, false);
+            for (size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 2))
+                quoted.insert(at, 1, '\'');
+        }
+    }
+
+    // The identifier of an entry of the class.
+    void Identifier(TLineWriter& out, const TEntry& entry) const
+    {
+        static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
+        out << Latin1(stem_);
+        if (entry.attribute)
+            out << '_' << Latin1(upper_[size_t(entry.index)]) << suffixes[entry.kind];
+        else
+            out << "_CLASS_DESCRIPTION";
+    }
+    QLatin1StringView Literal() const { return Latin1(literal_); }
+    // The attribute's name with its quotes doubled, when it has no control character.
+    std::optional<QLatin1StringView> Quoted(int index) const
+    {
+        return plain_[size_t(index)] ? std::optional(Latin1(quoted_[size_t(index)])) : std::nullopt;
+    }
+
+private:
+    static QLatin1StringView Latin1(const std::string& bytes) { return {bytes.data(), qsizetype(bytes.size())}; }
+
+    std::string stem_;
+    std::string literal_;
+    std::vector<std::string> upper_;
+    std::vector<std::string> quoted_;
+    std::vector<bool> plain_;
+};
 
 // The line of the message function of an entry, with the Italian and English texts.
-QString MessageFunction(const TVtUnitMaker& maker, const TEntry& entry)
+void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry)
 {
     const bool italianFirst = maker.AppDefaultLanguage() == mlItalian;
+    QString second = entry.attribute ? Caption(*entry.attribute, entry.kind, true) : entry.poClass.POClassDesc2();
     QString first = entry.first;
-    QString second = entry.second;
     if (entry.attribute && entry.attribute->isTranslation()) {
         const int language = entry.attribute->AttributeTrxLang();
-        const QString italian = AppLanguageNames[language];
-        const QString english = AppLanguageNames[language + AppLanguageCount];
-        first += " (" + (italianFirst ? italian : english) + u')';
-        second += " (" + (italianFirst ? english : italian) + u')';
+        const QLatin1StringView italian(AppLanguageNames[language]);
+        const QLatin1StringView english(AppLanguageNames[language + AppLanguageCount]);
+        first += QLatin1StringView(" (") + (italianFirst ? italian : english) + u')';
+        second += QLatin1StringView(" (") + (italianFirst ? english : italian) + u')';
     }
-    const QString& italianText = italianFirst ? first : second;
-    const QString& englishText = italianFirst ? second : first;
-    return "  function " + entry.identifier + " : string; begin Result := GetMsgMultiLanguage(" +
-           PascalString(entry.poClass->POClassName()) + u',' + PascalString(MessageKey(entry)) + u',' +
-           PascalString(italianText) + u',' + PascalString(englishText) + "); end;";
+    out << "  function ";
+    bytes.Identifier(out, entry);
+    out << " : string; begin Result := GetMsgMultiLanguage(" << bytes.Literal() << ',';
+    if (entry.attribute) {
+        static const char* const kinds[] = {"DisplayLabel", "EditCaption", "ColumnTitle"};
+        if (const std::optional<QLatin1StringView> quoted = bytes.Quoted(entry.index))
+            out << '\'' << *quoted << '.' << kinds[entry.kind] << '\'';  // one quoted run, the kind in it
+        else
+            WritePascalString(out, entry.attribute->AttributeName() + u'.' + QLatin1StringView(kinds[entry.kind]));
+    } else {
+        out << "'_Class_description'";
+    }
+    out << ',';
+    WritePascalString(out, italianFirst ? first : second);
+    out << ',';
+    WritePascalString(out, italianFirst ? second : first);
+    out << "); end;\r\n";
 }
 
 }  // namespace
 
 QString ClassResourceId(const QString& className)
 {
-    return Stem(className) + "_CLASS_DESCRIPTION";
+    TStringOut out;
+    WriteClassResourceId(out, className);
+    return out.Take();
 }
 
 QString AttributeResourceId(const QString& className, const QString& attributeName, TDescPropertyType type)
 {
-    static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
-    return (Stem(className) + u'_' + attributeName).toUpper() + QString::fromLatin1(suffixes[type]);
+    TStringOut out;
+    WriteAttributeResourceId(out, className, attributeName, type);
+    return out.Take();
 }
 
-QString ClassDescriptionText(const TVtPOClass& poClass)
+template <class Out>
+void WriteClassDescriptionText(Out& out, const TVtPOClass& poClass)
 {
     const TVtUnitMaker* maker = poClass.Maker();
     if (maker && maker->isMasterClass())
-        return ClassResourceId(poClass.POClassName());
-    return PascalString(poClass.POClassDesc());
+        WriteClassResourceId(out, poClass.POClassName());
+    else
+        WritePascalString(out, poClass.POClassDesc());
+}
+
+template <class Out>
+void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, TDescPropertyType type,
+                               const TVtPOClass* masterClass)
+{
+    if (masterClass)
+        WriteAttributeResourceId(out, masterClass->POClassName(), attribute.AttributeName(), type);
+    else
+        WritePascalString(out, Caption(attribute, type, false));
+}
+
+template <class Out>
+void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, TDescPropertyType type)
+{
+    const TVtPOClass* poClass = attribute.POClass();
+    const TVtUnitMaker* maker = poClass ? poClass->Maker() : nullptr;
+    WriteAttributeCaptionText(out, attribute, type, maker && maker->isMasterClass() ? poClass : nullptr);
+}
+
+template void WriteClassDescriptionText(TLineWriter&, const TVtPOClass&);
+template void WriteClassDescriptionText(TStringOut&, const TVtPOClass&);
+template void WriteAttributeCaptionText(TLineWriter&, const TVtPOAttribute&, TDescPropertyType);
+template void WriteAttributeCaptionText(TLineWriter&, const TVtPOAttribute&, TDescPropertyType, const TVtPOClass*);
+template void WriteAttributeCaptionText(TStringOut&, const TVtPOAttribute&, TDescPropertyType, const TVtPOClass*);
+template void WriteAttributeCaptionText(TStringOut&, const TVtPOAttribute&, TDescPropertyType);
+
+QString ClassDescriptionText(const TVtPOClass& poClass)
+{
+    TStringOut out;
+    WriteClassDescriptionText(out, poClass);
+    return out.Take();
 }
 
 QString AttributeCaptionText(const TVtPOAttribute& attribute, TDescPropertyType type)
 {
-    const TVtPOClass* poClass = attribute.POClass();
-    const TVtUnitMaker* maker = poClass ? poClass->Maker() : nullptr;
-    if (maker && maker->isMasterClass())
-        return AttributeResourceId(poClass->POClassName(), attribute.AttributeName(), type);
-    return PascalString(Caption(attribute, type, false));
+    TStringOut out;
+    WriteAttributeCaptionText(out, attribute, type);
+    return out.Take();
 }
 
-QByteArray ResourceUnitText(const TVtUnitMaker& maker)
+void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
 {
-    const QList<TEntry> entries = Entries(maker);
+    const TVtPOClasses& classes = *maker.Classes();
+    const bool hasEntries = classes.Count() > 0;
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
     const TStringList& resourceStrings = *maker.ResourceStrings();
     const bool ownStrings = !IsBlank(resourceStrings.Text());
-    TLineWriter writer;
-    writer.Reserve(EstimatedSize(*maker.Classes(), 600));
-    writer.Line("unit " + maker.OutUnitName() + "Consts;");
+    TClassBytes bytes;
+    const auto spillEach = [&](auto each) {
+        for (int i = 0; i < classes.Count(); ++i) {
+            bytes.Fill(*classes.Items(i));
+            ClassEntries(*classes.Items(i), each);
+            writer.Spill();
+        }
+    };
+    writer.Line("unit ", maker.OutUnitName(), "Consts;");
     Banner(writer, false);
     writer.Empty();
-    writer.Line(QStringLiteral("interface"));
+    writer.Line("interface");
     writer.Empty();
-    if (ownStrings || (!messages && !entries.isEmpty())) {
-        writer.Line(QStringLiteral("resourcestring"));
+    if (ownStrings || (!messages && hasEntries)) {
+        writer.Line("resourcestring");
         for (int i = 0; i < resourceStrings.Count(); ++i)
-            writer.Line("  " + resourceStrings.Strings(i));
+            writer.Line("  ", resourceStrings.Strings(i));
         if (!messages)
-            for (const TEntry& entry : entries)
-                writer.Line("  " + entry.identifier + " = " + PascalString(entry.first) + u';');
+            spillEach([&](const TEntry& entry) {
+                writer << "  ";
+                bytes.Identifier(writer, entry);
+                writer << " = ";
+                WritePascalString(writer, entry.first);
+                writer << ";\r\n";
+            });
     }
     if (messages)
-        for (const TEntry& entry : entries)
-            writer.Line("  function " + entry.identifier + " : string;");
+        spillEach([&](const TEntry& entry) {
+            writer << "  function ";
+            bytes.Identifier(writer, entry);
+            writer << " : string;\r\n";
+        });
     writer.Empty();
-    const bool registers = messages && !entries.isEmpty();
+    const bool registers = messages && hasEntries;
     if (registers) {
-        writer.Line(QStringLiteral("  procedure RegisterMessages;"));
+        writer.Line("  procedure RegisterMessages;");
         writer.Empty();
     }
-    writer.Line(QStringLiteral("implementation"));
+    writer.Line("implementation");
     writer.Empty();
     if (registers) {
-        writer.Line("uses " + maker.AppMultiLanguageUnit() + u';');
+        writer.Line("uses ", maker.AppMultiLanguageUnit(), ';');
         writer.Empty();
-        for (const TEntry& entry : entries)
-            writer.Line(MessageFunction(maker, entry));
+        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, bytes, entry); });
         writer.Empty();
-        writer.Line(QStringLiteral("  procedure RegisterMessages;"));
-        writer.Line(QStringLiteral("  begin"));
-        const TVtPOClasses& classes = *maker.Classes();
-        qsizetype next = 0;  // entries come class by class, in class order
+        writer.Line("  procedure RegisterMessages;");
+        writer.Line("  begin");
         for (int i = 0; i < classes.Count(); ++i) {
-            const QString literal = PascalString(classes.Items(i)->POClassName());
-            writer.Line("    StartMessagesRegistration(" + literal + ");");
-            writer.Line(QStringLiteral("    Try"));
-            for (; next < entries.size() && entries[next].poClass == classes.Items(i); ++next)
-                writer.Line("      " + entries[next].identifier + u';');
-            writer.Line(QStringLiteral("    Finally"));
-            writer.Line("      EndMessagesRegistration(" + literal + ");");
-            writer.Line(QStringLiteral("    End;"));
+            const TVtPOClass& poClass = *classes.Items(i);
+            bytes.Fill(poClass);
+            writer << "    StartMessagesRegistration(" << bytes.Literal() << ");\r\n    Try\r\n";
+            ClassEntries(poClass, [&](const TEntry& entry) {
+                writer << "      ";
+                bytes.Identifier(writer, entry);
+                writer << ";\r\n";
+            });
+            writer << "    Finally\r\n      EndMessagesRegistration(" << bytes.Literal() << ");\r\n    End;\r\n";
+            writer.Spill();
         }
-        writer.Line(QStringLiteral("  end;"));
+        writer.Line("  end;");
     }
-    writer.Line(QStringLiteral("end."));
-    return writer.Take();
+    writer.Line("end.");
 }
 
 }  // namespace corvix::unitmaker

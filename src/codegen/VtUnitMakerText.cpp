@@ -10,44 +10,138 @@ namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
 
+void TLineWriter::Grow(qsizetype bytes)
+{
+    const qsizetype capacity = std::max(used_ + bytes, std::max<qsizetype>(capacity_ * 2, 4096));
+    auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+    if (used_ > 0)
+        std::memcpy(data.get(), data_.get(), size_t(used_));
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+TLineWriter& TLineWriter::Encoded(QStringView text)
+{
+    // Latin-1 letters are their own bytes in Windows-1252; the few others go through the encoder.
+    char* p = Room(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
+        scratch_.resize(0);
+        AppendEncoded(scratch_, text.sliced(i, 1), TEncoding::ANSI);
+        *p++ = scratch_.isEmpty() ? '?' : scratch_[0];
+    }
+    used_ = p - data_.get();
+    return *this;
+}
+
+bool TLineWriter::TryQuoted(QStringView text)
+{
+    char* p = Room(2 * text.size() + 2);
+    *p++ = '\'';
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        // A control character goes outside quotes, a letter beyond Latin-1 through the encoder:
+        // both are left to the caller.
+        if (c < u' ' || (c >= 0x80 && (c < 0xA0 || c > 0xFF)))
+            return false;
+        if (c == u'\'')
+            *p++ = '\'';
+        *p++ = static_cast<char>(c);
+    }
+    *p++ = '\'';
+    used_ = p - data_.get();
+    return true;
+}
+
+TLineWriter& TLineWriter::operator<<(int number)
+{
+    char* p = Room(12);
+    used_ = std::to_chars(p, p + 12, number).ptr - data_.get();
+    return *this;
+}
+
+void TLineWriter::Flush()
+{
+    if (sink_ && used_ > 0) {
+        sink_(data_.get(), used_);
+        spilled_ += used_;
+        used_ = 0;
+    }
+}
+
 bool IsBlank(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c <= u' '; });
 }
 
-QString PascalString(const QString& text)
+template <class Out>
+void WritePascalString(Out& out, QStringView text)
 {
-    QString literal;
+    if (text.isEmpty()) {
+        out << "''";
+        return;
+    }
+    if constexpr (std::is_same_v<Out, TLineWriter>)
+        if (out.TryQuoted(text))
+            return;
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c < u' '; })) {
+        // The common case: one quoted run, its quotes doubled.
+        out << '\'';
+        qsizetype run = 0;
+        for (qsizetype at = text.indexOf(u'\''); at >= 0; at = text.indexOf(u'\'', at + 1)) {
+            out << text.sliced(run, at + 1 - run) << '\'';
+            run = at + 1;
+        }
+        out << text.sliced(run) << '\'';
+        return;
+    }
     bool quoted = false;
-    for (QChar c : text) {
+    qsizetype run = 0;  // start of the characters not yet written
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (c < u' ') {
+            out << text.sliced(run, i - run);
             if (quoted)
-                literal += u'\'';
+                out << '\'';
             quoted = false;
-            literal += u'#' + QString::number(c.unicode());
+            out << '#' << int(c.unicode());
+            run = i + 1;
             continue;
         }
-        if (!quoted)
-            literal += u'\'';
+        if (!quoted) {
+            out << text.sliced(run, i - run) << '\'';
+            run = i;
+        }
         quoted = true;
-        literal += c;
-        if (c == u'\'')
-            literal += c;
+        if (c == u'\'') {
+            out << text.sliced(run, i + 1 - run) << '\'';
+            run = i + 1;
+        }
     }
+    out << text.sliced(run);
     if (quoted)
-        literal += u'\'';
-    return literal.isEmpty() ? QStringLiteral("''") : literal;
+        out << '\'';
+}
+
+template void WritePascalString(TLineWriter&, QStringView);
+template void WritePascalString(TStringOut&, QStringView);
+
+QString PascalString(const QString& text)
+{
+    TStringOut out;
+    WritePascalString(out, text);
+    return out.Take();
 }
 
 QString FormatLimit(double value)
 {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    // Integer literals stop at 64 bits; a larger whole number is written as a real.
-    if (std::isfinite(value) && std::fabs(value) >= 1e18 && !text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
+    TStringOut out;
+    WriteLimit(out, value);
+    return out.Take();
 }
 
 QString UnitNameOf(const QString& name)

@@ -10,6 +10,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 namespace corvix {
 class TVtUnitMaker;
@@ -38,24 +45,185 @@ inline bool IsBlank(char16_t c)
     return c <= u' ';
 }
 
-// Collects the bytes of one file, in Windows-1252: Line writes the pieces given (texts, ASCII
-// literals, characters) as one line, and skips it when they are all blank after trimming (the
-// text itself, which may hold several lines, is kept as given); Empty always writes.
+// Collects the bytes of one file, in Windows-1252, in one growing buffer: pieces (texts, ASCII
+// literals, characters, numbers) are appended with <<, each encoded as it comes. Line writes the
+// pieces given as one line, and skips it when they are all blank after trimming (the text itself,
+// which may hold several lines, is kept as given); Empty always writes. With a sink, the bytes
+// gathered go to the sink whenever Spill finds more than a block of them, so a large unit never
+// lies whole in memory.
 class TLineWriter {
 public:
+    using TSink = std::function<void(const char* data, qsizetype size)>;
+
+    TLineWriter() = default;
+    explicit TLineWriter(TSink sink) : sink_(std::move(sink)) { Reserve(kBlock + kBlock / 4); }
+    TLineWriter(const TLineWriter&) = delete;
+    TLineWriter& operator=(const TLineWriter&) = delete;
+
     template <class... Pieces>
     void Line(const Pieces&... pieces)
     {
         if ((IsBlank(pieces) && ...))
             return;
-        (text_ << ... << pieces) << "\r\n";
+        ((*this << pieces), ...) << "\r\n";
     }
-    void Empty() { text_ << "\r\n"; }
-    void Reserve(qsizetype bytes) { text_.Reserve(bytes); }
-    QByteArray Take() { return text_.Take(); }
+    void Empty() { *this << "\r\n"; }
+
+    TLineWriter& operator<<(QStringView text)
+    {
+        // Two passes the compiler can run over many characters at once: is it all ASCII, then the
+        // copy.
+        const char16_t* chars = text.utf16();
+        const qsizetype size = text.size();
+        char16_t all = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            all |= chars[i];
+        if (all >= 0x80)
+            return Encoded(text);
+        char* p = Room(size);
+        for (qsizetype i = 0; i < size; ++i)
+            p[i] = static_cast<char>(chars[i]);
+        used_ += size;
+        return *this;
+    }
+    TLineWriter& operator<<(const QString& text) { return *this << QStringView(text); }
+    TLineWriter& operator<<(QLatin1StringView ascii)
+    {
+        std::memcpy(Room(ascii.size()), ascii.data(), size_t(ascii.size()));
+        used_ += ascii.size();
+        return *this;
+    }
+    template <std::size_t N>
+    TLineWriter& operator<<(const char (&ascii)[N])
+    {
+        std::memcpy(Room(N - 1), ascii, N - 1);
+        used_ += N - 1;
+        return *this;
+    }
+    // An ASCII text through a pointer (a literal picked by a condition); a literal itself takes
+    // the overload above, which knows its length.
+    template <class T>
+    requires std::is_same_v<T, const char*> TLineWriter& operator<<(const T& ascii)
+    {
+        return *this << QLatin1StringView(ascii);
+    }
+    TLineWriter& operator<<(char ascii)
+    {
+        *Room(1) = ascii;
+        ++used_;
+        return *this;
+    }
+    TLineWriter& operator<<(QChar c) { return *this << QStringView(&c, 1); }
+    TLineWriter& operator<<(char16_t c) { return *this << QChar(c); }
+    // The text as one Pascal literal in quotes, its quotes doubled; false, and nothing written,
+    // when it holds a control character (which a literal writes outside quotes).
+    bool TryQuoted(QStringView text);
+    // An ASCII text in upper case.
+    void AsciiUpper(QStringView ascii)
+    {
+        char* p = Room(ascii.size());
+        for (const QChar c : ascii) {
+            const auto a = static_cast<char>(c.unicode());
+            *p++ = a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+        }
+        used_ = p - data_.get();
+    }
+    TLineWriter& operator<<(int number);
+
+    qsizetype Size() const { return spilled_ + used_; }
+    // Drops what was written after the text had `size` bytes (never further back than the last
+    // Spill).
+    void TakeBack(qsizetype size) { used_ = size - spilled_; }
+    void Reserve(qsizetype bytes)
+    {
+        if (bytes > capacity_)
+            Grow(bytes - used_);
+    }
+    // Hands what was gathered to the sink once it holds more than a block; call it between
+    // lines, never inside one that may still be taken back.
+    void Spill()
+    {
+        if (sink_ && used_ >= kBlock)
+            Flush();
+    }
+    // Hands the rest to the sink.
+    void Flush();
+    // The bytes gathered (with no sink: the whole text).
+    QByteArray Take() { return QByteArray(data_.get(), used_); }
 
 private:
-    TTextBytes text_{TEncoding::ANSI};
+    static constexpr qsizetype kBlock = 256 * 1024;
+
+    char* Room(qsizetype bytes)
+    {
+        if (capacity_ - used_ < bytes)
+            Grow(bytes);
+        return data_.get() + used_;
+    }
+    void Grow(qsizetype bytes);
+    TLineWriter& Encoded(QStringView text);
+
+    TSink sink_;
+    std::unique_ptr<char[]> data_;
+    qsizetype used_ = 0;
+    qsizetype capacity_ = 0;
+    qsizetype spilled_ = 0;
+    QByteArray scratch_;  // one character's bytes from the encoder
+};
+
+// Appends texts, literals, characters and numbers to a QString, as TLineWriter does to bytes:
+// the same text builders serve both.
+class TStringOut {
+public:
+    TStringOut& operator<<(QStringView text)
+    {
+        text_ += text;
+        return *this;
+    }
+    TStringOut& operator<<(const QString& text)
+    {
+        text_ += text;
+        return *this;
+    }
+    TStringOut& operator<<(QLatin1StringView ascii)
+    {
+        text_ += ascii;
+        return *this;
+    }
+    template <std::size_t N>
+    TStringOut& operator<<(const char (&ascii)[N])
+    {
+        text_ += QLatin1StringView(ascii, N - 1);
+        return *this;
+    }
+    template <class T>
+    requires std::is_same_v<T, const char*> TStringOut& operator<<(const T& ascii)
+    {
+        text_ += QLatin1StringView(ascii);
+        return *this;
+    }
+    TStringOut& operator<<(char ascii)
+    {
+        text_ += QLatin1Char(ascii);
+        return *this;
+    }
+    TStringOut& operator<<(QChar c)
+    {
+        text_ += c;
+        return *this;
+    }
+    TStringOut& operator<<(char16_t c) { return *this << QChar(c); }
+    void AsciiUpper(QStringView ascii) { text_ += ascii.toString().toUpper(); }
+    TStringOut& operator<<(int number)
+    {
+        text_ += QString::number(number);
+        return *this;
+    }
+    qsizetype Size() const { return text_.size(); }
+    QString Take() { return std::move(text_); }
+
+private:
+    QString text_;
 };
 
 // The banner of a generated model or resource unit, in Italian when the interface is.
@@ -90,6 +258,54 @@ QString PropertyDeclaration(const TVtPOAttribute& attribute);
 QString CountPropertyDeclaration(const TVtPOAttribute& attribute);
 // The attribute's metadata line for the given child prefix; empty for an inherited attribute.
 QString MetadataLine(const TVtPOAttribute& attribute, const QString& childPrefix);
+
+// The same texts written into an output (TLineWriter or TStringOut); those that return a bool
+// write nothing and return false when the attribute has no such text. SettingsLines end each
+// line with CR LF; the others write no line end.
+QLatin1StringView BaseValueType(vtunitmaker_enums::TPOAttributeType type);
+template <class Out>
+void WriteValueType(Out& out, const TVtPOAttribute& attribute);
+template <class Out>
+bool WriteFieldDeclaration(Out& out, const TVtPOAttribute& attribute);
+template <class Out>
+bool WritePropertyDeclaration(Out& out, const TVtPOAttribute& attribute);
+template <class Out>
+bool WriteCountPropertyDeclaration(Out& out, const TVtPOAttribute& attribute);
+template <class Out>
+bool WriteCreationLine(Out& out, const TVtPOAttribute& attribute);
+template <class Out>
+void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position);
+template <class Out>
+bool WriteValidationLine(Out& out, const TVtPOAttribute& attribute);
+template <class Out>
+bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView childPrefix);
+// An accessor or container operation: its implementation when `className` is given, else its
+// declaration.
+template <class Out>
+bool WriteMethod(Out& out, const TVtPOAttribute& attribute, vtunitmaker_enums::TAttributeMethod method,
+                 const QString* className);
+// The class members' snippets and case branches, each line ended by CR LF.
+template <class Out>
+void WriteMasterAttributes(Out& out, const TVtPOAttributes& list, vtunitmaker_enums::TContentOperation operation);
+template <class Out>
+void WriteReferencesToMaster(Out& out, const TVtPOAttributes& list);
+template <class Out>
+void WriteDetailReferences(Out& out, const TVtPOAttributes& list);
+template <class Out>
+void WriteDetailContainers(Out& out, const TVtPOAttributes& list);
+
+// A limit as FormatLimit writes it.
+template <class Out>
+void WriteLimit(Out& out, double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const QLatin1StringView text(buffer, result.ptr - buffer);
+    out << text;
+    // Integer literals stop at 64 bits; a larger whole number is written as a real.
+    if (std::isfinite(value) && std::fabs(value) >= 1e18 && !text.contains(u'.'))
+        out << ".0";
+}
 
 // Resource identifiers: K = the class name without its first character, in upper case.
 QString ClassResourceId(const QString& className);
@@ -128,11 +344,41 @@ enum class TClassMember {
 // The member's declaration or implementation; empty when it is not generated.
 QString ClassMemberText(const TVtPOClass& poClass, TClassMember member, bool isBody);
 
-// The texts of the units.
-// A size the unit's text is likely to stay within, from its classes and attributes.
-qsizetype EstimatedSize(const TVtPOClasses& classes, qsizetype perAttribute);
-QByteArray ModelUnitText(TVtUnitMaker& maker);
-QByteArray ResourceUnitText(const TVtUnitMaker& maker);
+// What decides which members a class gets, counted once per class.
+struct TClassFacts {
+    explicit TClassFacts(const TVtPOClass& poClass);
+    bool Generates(const TVtPOClass& poClass, TClassMember member) const;
+
+    int written = 0;
+    int details = 0;
+    int containers = 0;
+    int referenceContainers = 0;
+    int ownAttributes = 0;
+    int ownDetails = 0;
+    int validated = 0;
+    int idSize = 0;
+    const TVtPOClass* masterClass = nullptr;        // the class itself when its maker is a master
+    std::vector<const TVtPOAttribute*> attributes;  // all of them, in order, for walks with no checks
+};
+// Writes the member's declaration or implementation (no line end); false when it is not
+// generated.
+template <class Out>
+bool WriteClassMember(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member, bool isBody);
+template <class Out>
+void WriteClassDescriptionText(Out& out, const TVtPOClass& poClass);
+template <class Out>
+void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, vtunitmaker_enums::TDescPropertyType type);
+// The same, `masterClass` (the attribute's class, or null when it belongs to no master) given.
+template <class Out>
+void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, vtunitmaker_enums::TDescPropertyType type,
+                               const TVtPOClass* masterClass);
+template <class Out>
+void WritePascalString(Out& out, QStringView text);
+
+// The texts of the units, written into a writer, which may hand them on to its sink as they
+// grow. The model unit adds the standard units to the maker's lists.
+void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker);
+void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker);
 // The uses clause entries: split at commas, trimmed, blanks and repeats dropped (letter case
 // ignored), and those in `skip` left out.
 QStringList UsesEntries(const TStrings& list, const QStringList& skip = {});

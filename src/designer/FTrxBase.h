@@ -5,6 +5,7 @@
 // system's general font.
 
 #include "Dialogs.h"
+#include "Object.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -35,8 +36,8 @@ private:
 
 class TfmTrxBase : public TModalDialog {
     Q_OBJECT
-    Q_PROPERTY(int ExplicitWidth READ ExplicitWidth WRITE SetExplicitWidth)
-    Q_PROPERTY(int ExplicitHeight READ ExplicitHeight WRITE SetExplicitHeight)
+    CORVIX_PUBLISHED(int, ExplicitWidth)
+    CORVIX_PUBLISHED(int, ExplicitHeight)
 public:
     // The form named formName; a descendant builds its children and then calls EndCreate.
     TfmTrxBase(QWidget* owner, const QString& formName);
@@ -56,8 +57,8 @@ private:
 
 class TfmTrxMainBase : public QMainWindow {
     Q_OBJECT
-    Q_PROPERTY(int ExplicitWidth READ ExplicitWidth WRITE SetExplicitWidth)
-    Q_PROPERTY(int ExplicitHeight READ ExplicitHeight WRITE SetExplicitHeight)
+    CORVIX_PUBLISHED(int, ExplicitWidth)
+    CORVIX_PUBLISHED(int, ExplicitHeight)
 public:
     TfmTrxMainBase(QWidget* owner, const QString& formName);
 

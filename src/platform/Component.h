@@ -17,8 +17,8 @@ enum class TOperation { opInsert, opRemove };
 class TComponent : public QObject, public TPersistent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    CORVIX_PUBLISHED(QString, Name)
+    CORVIX_PUBLISHED(int, Tag)
 public:
     explicit TComponent(TComponent* owner = nullptr);
     ~TComponent() override;

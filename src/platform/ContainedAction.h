@@ -5,6 +5,8 @@
 // action list, in the widget part) is a TActionContainer: it keeps the action, parents it and
 // owns the shortcuts of its keys.
 
+#include "Object.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QObject>
@@ -41,9 +43,9 @@ protected:
 
 class TContainedAction : public QAction {
     Q_OBJECT
-    Q_PROPERTY(QString Category READ Category WRITE SetCategory)
-    Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    CORVIX_PUBLISHED(QString, Category)
+    CORVIX_PUBLISHED(int, ImageIndex)
+    CORVIX_PUBLISHED(int, Tag)
 public:
     // Joins the list (appended) when one is given; the list becomes its parent.
     explicit TContainedAction(TActionContainer* list = nullptr, const QString& name = {});

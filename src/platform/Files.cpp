@@ -1,4 +1,5 @@
 #include "Files.h"
+#include "AtomicFile.h"
 
 #include "Exceptions.h"
 
@@ -272,14 +273,39 @@ bool IsPathInside(const QString& path, const QString& root)
     return resolved.startsWith(resolvedRoot + QLatin1Char('/'));
 }
 
+TAtomicFile::TAtomicFile(const QString& fileName)
+    : fileName_(fileName), file_(std::make_unique<QSaveFile>(ToNativePath(fileName)))
+{
+    if (!file_->open(QIODevice::WriteOnly))
+        Fail();
+}
+
+TAtomicFile::~TAtomicFile() = default;
+
+void TAtomicFile::Write(const char* data, qsizetype size)
+{
+    if (file_->write(data, size) != size)
+        Fail();
+}
+
+void TAtomicFile::Commit()
+{
+    if (!file_->commit())
+        Fail();
+}
+
+void TAtomicFile::Fail()
+{
+    const QString reason = file_->errorString();
+    file_->cancelWriting();
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName_, reason));
+}
+
 void WriteFileAtomic(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile file(ToNativePath(fileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
-    }
+    TAtomicFile file(fileName);
+    file.Write(bytes.constData(), bytes.size());
+    file.Commit();
 }
 
 QByteArray ReadFileBytes(const QString& fileName)

@@ -3,6 +3,8 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
+#include "TestUtils.h"
+#include "TextCodecs.h"
 #include "UnitMakerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +355,59 @@ TEST(VtUnitMakerTest, ClassMembersPresentWhenTheyApply)
         ClassMemberText(poClass, TClassMember::GetReferenceToMaster, false),
         QStringLiteral("procedure GetReferenceToMaster(Index: integer;\r\n"
                        "      out MasterReference : TVtPermaReference; out MasterContainerName : string); override;"));
+}
+
+TEST(VtUnitMakerTest, LineWriterEncodesPiecesAndHandsBlocksToItsSink)
+{
+    QByteArray spilled;
+    int blocks = 0;
+    TLineWriter writer([&](const char* data, qsizetype size) {
+        spilled.append(data, size);
+        ++blocks;
+    });
+    QString expected;
+    // Pieces of every kind, Windows-1252 letters and one it has no byte for, a line taken back and
+    // blank lines skipped, over a megabyte so that several blocks go to the sink.
+    const QString text = QStringLiteral("Caf\u00E8 \u20AC \u0142");
+    for (int line = 0; expected.size() < 1200 * 1000; ++line) {
+        const qsizetype before = writer.Size();
+        writer << "dropped";
+        writer.TakeBack(before);
+        writer.Line("  ", text, u'=', QStringLiteral("x"), ':');
+        writer << line << ' ' << (line % 2 ? "odd" : "even") << QLatin1StringView(";");
+        writer.Empty();
+        writer.Line("  ", QString());
+        writer.Spill();
+        expected += "  " + text + "=x:\r\n" + QString::number(line) + (line % 2 ? " odd;\r\n" : " even;\r\n");
+    }
+    writer.Flush();
+    EXPECT_GT(blocks, 3);
+    EXPECT_EQ(writer.Size(), spilled.size());
+    EXPECT_EQ(spilled, EncodeText(expected, TEncoding::ANSI));
+}
+
+TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
+{
+    // Three hundred classes make a model unit and a resource unit of several blocks each: the
+    // files hold what one writer that keeps everything gathers.
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    const TVtPOClass& model = *maker.Classes()->Items(0);
+    for (int i = 0; i < 300; ++i) {
+        TVtPOClass& copy = *maker.Classes()->Add();
+        copy.Assign(&model);
+        copy.SetPOClassName(QStringLiteral("TCopy%1").arg(i));
+        copy.SetStorageName(QStringLiteral("COPY%1").arg(i));
+        copy.SetChildUnitPrefix(QString());
+    }
+    maker.CreateUnit(true, false);
+
+    TLineWriter modelUnit;
+    WriteModelUnit(modelUnit, maker);
+    TLineWriter resourceUnit;
+    WriteResourceUnit(resourceUnit, maker);
+    EXPECT_GT(modelUnit.Size(), 1000 * 1000);
+    EXPECT_EQ(FileBytes(folder.File("MModel.pas")), modelUnit.Take());
+    EXPECT_EQ(FileBytes(folder.File("MModelConsts.pas")), resourceUnit.Take());
 }

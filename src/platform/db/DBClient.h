@@ -21,15 +21,15 @@ class TCdsView;
 class TClientDataSet : public TDataSet {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
-    Q_PROPERTY(QString IndexName READ IndexName WRITE SetIndexName)
-    Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
-    Q_PROPERTY(bool LogChanges READ LogChanges WRITE SetLogChanges)
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(QString ProviderName READ ProviderName WRITE SetProviderName)
-    Q_PROPERTY(int PacketRecords READ PacketRecords WRITE SetPacketRecords)
-    Q_PROPERTY(int ChangeCount READ ChangeCount)
-    Q_PROPERTY(QString CommandText READ CommandText WRITE SetCommandText)
+    CORVIX_PUBLISHED(QString, FileName)
+    CORVIX_PUBLISHED(QString, IndexName)
+    CORVIX_PUBLISHED(QString, IndexFieldNames)
+    CORVIX_PUBLISHED(bool, LogChanges)
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PUBLISHED(QString, ProviderName)
+    CORVIX_PUBLISHED(int, PacketRecords)
+    CORVIX_PUBLISHED_READONLY(int, ChangeCount)
+    CORVIX_PUBLISHED(QString, CommandText)
 public:
     Q_INVOKABLE explicit TClientDataSet(corvix::TComponent* owner = nullptr);
     ~TClientDataSet() override;

@@ -52,19 +52,19 @@ using TFilterRecordEvent = std::function<void(TDataSet* dataSet, bool& accept)>;
 class TDataSet : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(bool Active READ Active WRITE SetActive)
-    Q_PROPERTY(bool AutoCalcFields READ AutoCalcFields WRITE SetAutoCalcFields)
-    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
-    Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
-    Q_PROPERTY(corvix::db_enums::TFilterOptions FilterOptions READ FilterOptions WRITE SetFilterOptions)
-    Q_PROPERTY(bool ObjectView READ ObjectView WRITE SetObjectView)
-    Q_PROPERTY(corvix::db_enums::TDataSetState State READ State)
-    Q_PROPERTY(int RecNo READ RecNo WRITE SetRecNo)
-    Q_PROPERTY(int RecordCount READ RecordCount)
-    Q_PROPERTY(bool Bof READ Bof)
-    Q_PROPERTY(bool Eof READ Eof)
-    Q_PROPERTY(bool Modified READ Modified)
-    Q_PROPERTY(bool CanModify READ CanModify)
+    CORVIX_PUBLISHED(bool, Active)
+    CORVIX_PUBLISHED(bool, AutoCalcFields)
+    CORVIX_PUBLISHED(QString, Filter)
+    CORVIX_PUBLISHED(bool, Filtered)
+    CORVIX_PUBLISHED(corvix::db_enums::TFilterOptions, FilterOptions)
+    CORVIX_PUBLISHED(bool, ObjectView)
+    CORVIX_PUBLISHED_READONLY(corvix::db_enums::TDataSetState, State)
+    CORVIX_PUBLISHED(int, RecNo)
+    CORVIX_PUBLISHED_READONLY(int, RecordCount)
+    CORVIX_PUBLISHED_READONLY(bool, Bof)
+    CORVIX_PUBLISHED_READONLY(bool, Eof)
+    CORVIX_PUBLISHED_READONLY(bool, Modified)
+    CORVIX_PUBLISHED_READONLY(bool, CanModify)
 public:
     explicit TDataSet(TComponent* owner = nullptr);
     ~TDataSet() override;

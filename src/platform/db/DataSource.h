@@ -20,9 +20,9 @@ using TDataSourceNotifyEvent = std::function<void(TDataSource* sender)>;
 class TDataSource : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(bool AutoEdit READ AutoEdit WRITE SetAutoEdit)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-    Q_PROPERTY(corvix::db_enums::TDataSetState State READ State)
+    CORVIX_PUBLISHED(bool, AutoEdit)
+    CORVIX_PUBLISHED(bool, Enabled)
+    CORVIX_PUBLISHED_READONLY(corvix::db_enums::TDataSetState, State)
 public:
     explicit TDataSource(TComponent* owner = nullptr);
     ~TDataSource() override;

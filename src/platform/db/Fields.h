@@ -31,38 +31,38 @@ using TFieldChars = std::bitset<256>;
 class TField : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
-    Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
-    Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth)
-    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(bool Required READ Required WRITE SetRequired)
-    Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
-    Q_PROPERTY(corvix::db_enums::TAlignment Alignment READ Alignment WRITE SetAlignment)
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(corvix::db_enums::TFieldType DataType READ DataType)
-    Q_PROPERTY(corvix::db_enums::TFieldKind FieldKind READ FieldKind WRITE SetFieldKind)
-    Q_PROPERTY(int FieldNo READ FieldNo)
-    Q_PROPERTY(int Index READ Index WRITE SetIndex)
-    Q_PROPERTY(bool IsNull READ IsNull)
-    Q_PROPERTY(bool Calculated READ Calculated WRITE SetCalculated)
-    Q_PROPERTY(bool Lookup READ Lookup WRITE SetLookup)
-    Q_PROPERTY(QString KeyFields READ KeyFields WRITE SetKeyFields)
-    Q_PROPERTY(QString LookupKeyFields READ LookupKeyFields WRITE SetLookupKeyFields)
-    Q_PROPERTY(QString LookupResultField READ LookupResultField WRITE SetLookupResultField)
-    Q_PROPERTY(bool LookupCache READ LookupCache WRITE SetLookupCache)
-    Q_PROPERTY(QString Origin READ Origin WRITE SetOrigin)
-    Q_PROPERTY(corvix::db_enums::TProviderFlags ProviderFlags READ ProviderFlags WRITE SetProviderFlags)
-    Q_PROPERTY(QString DefaultExpression READ DefaultExpression WRITE SetDefaultExpression)
-    Q_PROPERTY(QString CustomConstraint READ CustomConstraint WRITE SetCustomConstraint)
-    Q_PROPERTY(QString ConstraintErrorMessage READ ConstraintErrorMessage WRITE SetConstraintErrorMessage)
-    Q_PROPERTY(QString AsString READ AsString WRITE SetAsString)
-    Q_PROPERTY(int AsInteger READ AsInteger WRITE SetAsInteger)
-    Q_PROPERTY(double AsFloat READ AsFloat WRITE SetAsFloat)
-    Q_PROPERTY(bool AsBoolean READ AsBoolean WRITE SetAsBoolean)
-    Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
-    Q_PROPERTY(QString Text READ Text WRITE SetText)
-    Q_PROPERTY(QString DisplayText READ DisplayText)
+    CORVIX_PUBLISHED(QString, FieldName)
+    CORVIX_PUBLISHED(QString, DisplayLabel)
+    CORVIX_PUBLISHED(int, DisplayWidth)
+    CORVIX_PUBLISHED(bool, Visible)
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PUBLISHED(bool, Required)
+    CORVIX_PUBLISHED(QString, EditMask)
+    CORVIX_PUBLISHED(corvix::db_enums::TAlignment, Alignment)
+    CORVIX_PUBLISHED(int, Size)
+    CORVIX_PUBLISHED_READONLY(corvix::db_enums::TFieldType, DataType)
+    CORVIX_PUBLISHED(corvix::db_enums::TFieldKind, FieldKind)
+    CORVIX_PUBLISHED_READONLY(int, FieldNo)
+    CORVIX_PUBLISHED(int, Index)
+    CORVIX_PUBLISHED_READONLY(bool, IsNull)
+    CORVIX_PUBLISHED(bool, Calculated)
+    CORVIX_PUBLISHED(bool, Lookup)
+    CORVIX_PUBLISHED(QString, KeyFields)
+    CORVIX_PUBLISHED(QString, LookupKeyFields)
+    CORVIX_PUBLISHED(QString, LookupResultField)
+    CORVIX_PUBLISHED(bool, LookupCache)
+    CORVIX_PUBLISHED(QString, Origin)
+    CORVIX_PUBLISHED(corvix::db_enums::TProviderFlags, ProviderFlags)
+    CORVIX_PUBLISHED(QString, DefaultExpression)
+    CORVIX_PUBLISHED(QString, CustomConstraint)
+    CORVIX_PUBLISHED(QString, ConstraintErrorMessage)
+    CORVIX_PUBLISHED(QString, AsString)
+    CORVIX_PUBLISHED(int, AsInteger)
+    CORVIX_PUBLISHED(double, AsFloat)
+    CORVIX_PUBLISHED(bool, AsBoolean)
+    CORVIX_PUBLISHED(QVariant, Value)
+    CORVIX_PUBLISHED(QString, Text)
+    CORVIX_PUBLISHED_READONLY(QString, DisplayText)
 public:
     Q_INVOKABLE explicit TField(corvix::TComponent* owner = nullptr);
     ~TField() override;
@@ -251,8 +251,8 @@ private:
 class TStringField : public TField {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(bool FixedChar READ FixedChar WRITE SetFixedChar)
-    Q_PROPERTY(bool Transliterate READ Transliterate WRITE SetTransliterate)
+    CORVIX_PUBLISHED(bool, FixedChar)
+    CORVIX_PUBLISHED(bool, Transliterate)
 public:
     Q_INVOKABLE explicit TStringField(corvix::TComponent* owner = nullptr);
     bool FixedChar() const { return fixedChar_; }
@@ -300,8 +300,8 @@ public:
 class TNumericField : public TField {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
-    Q_PROPERTY(QString EditFormat READ EditFormat WRITE SetEditFormat)
+    CORVIX_PUBLISHED(QString, DisplayFormat)
+    CORVIX_PUBLISHED(QString, EditFormat)
 public:
     Q_INVOKABLE explicit TNumericField(corvix::TComponent* owner = nullptr);
     QString DisplayFormat() const { return displayFormat_; }
@@ -317,8 +317,8 @@ private:
 class TIntegerField : public TNumericField {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(qint64 MinValue READ MinValue WRITE SetMinValue)
-    Q_PROPERTY(qint64 MaxValue READ MaxValue WRITE SetMaxValue)
+    CORVIX_PUBLISHED(qint64, MinValue)
+    CORVIX_PUBLISHED(qint64, MaxValue)
 public:
     Q_INVOKABLE explicit TIntegerField(corvix::TComponent* owner = nullptr);
     qint64 MinValue() const { return minValue_; }
@@ -419,10 +419,10 @@ TBcd SlotBcd(const QVariant& value, int scale);
 class TFloatField : public TNumericField {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(bool Currency READ Currency WRITE SetCurrency)
-    Q_PROPERTY(int Precision READ Precision WRITE SetPrecision)
-    Q_PROPERTY(double MinValue READ MinValue WRITE SetMinValue)
-    Q_PROPERTY(double MaxValue READ MaxValue WRITE SetMaxValue)
+    CORVIX_PUBLISHED(bool, Currency)
+    CORVIX_PUBLISHED(int, Precision)
+    CORVIX_PUBLISHED(double, MinValue)
+    CORVIX_PUBLISHED(double, MaxValue)
 public:
     Q_INVOKABLE explicit TFloatField(corvix::TComponent* owner = nullptr);
     bool Currency() const { return currency_; }
@@ -513,7 +513,7 @@ public:
 class TBooleanField : public TField {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString DisplayValues READ DisplayValues WRITE SetDisplayValues)
+    CORVIX_PUBLISHED(QString, DisplayValues)
 public:
     Q_INVOKABLE explicit TBooleanField(corvix::TComponent* owner = nullptr);
     // "True text;False text".
@@ -542,7 +542,7 @@ private:
 class TDateTimeField : public TField {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
+    CORVIX_PUBLISHED(QString, DisplayFormat)
 public:
     Q_INVOKABLE explicit TDateTimeField(corvix::TComponent* owner = nullptr);
     QString DisplayFormat() const { return displayFormat_; }
@@ -628,7 +628,7 @@ public:
 class TBlobField : public TField {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(corvix::db_enums::TFieldType BlobType READ BlobType WRITE SetBlobType)
+    CORVIX_PUBLISHED(corvix::db_enums::TFieldType, BlobType)
 public:
     Q_INVOKABLE explicit TBlobField(corvix::TComponent* owner = nullptr);
     bool IsBlob() const override { return true; }
@@ -753,7 +753,7 @@ public:
 class TReferenceField : public TObjectField {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(QString ReferenceTableName READ ReferenceTableName WRITE SetReferenceTableName)
+    CORVIX_PUBLISHED(QString, ReferenceTableName)
 public:
     Q_INVOKABLE explicit TReferenceField(corvix::TComponent* owner = nullptr);
     QString ReferenceTableName() const { return referenceTableName_; }

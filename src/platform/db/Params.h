@@ -15,13 +15,13 @@ class TParams;
 class TParam : public TPersistent {
     Q_GADGET
     CORVIX_CLASS
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-    Q_PROPERTY(corvix::db_enums::TFieldType DataType READ DataType WRITE SetDataType)
-    Q_PROPERTY(corvix::db_enums::TParamType ParamType READ ParamType WRITE SetParamType)
-    Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(int Precision READ Precision WRITE SetPrecision)
-    Q_PROPERTY(int NumericScale READ NumericScale WRITE SetNumericScale)
+    CORVIX_PUBLISHED(QString, Name)
+    CORVIX_PUBLISHED(corvix::db_enums::TFieldType, DataType)
+    CORVIX_PUBLISHED(corvix::db_enums::TParamType, ParamType)
+    CORVIX_PUBLISHED(QVariant, Value)
+    CORVIX_PUBLISHED(int, Size)
+    CORVIX_PUBLISHED(int, Precision)
+    CORVIX_PUBLISHED(int, NumericScale)
 public:
     QString Name() const { return name_; }
     void SetName(const QString& name) { name_ = name; }

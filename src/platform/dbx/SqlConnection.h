@@ -79,7 +79,7 @@ class TSQLConnection : public TCustomConnection {
     CORVIX_PUBLISHED_DEFAULT(bool, LoadParamsOnConnect, "False")
     CORVIX_PUBLISHED_DEFAULT(bool, KeepConnection, "True")
     CORVIX_PUBLISHED_DEFAULT(bool, Connected, "False")
-    Q_PROPERTY(bool InTransaction READ InTransaction)
+    CORVIX_PUBLISHED_READONLY(bool, InTransaction)
 public:
     Q_INVOKABLE explicit TSQLConnection(corvix::TComponent* owner = nullptr);
     ~TSQLConnection() override;

@@ -5,6 +5,8 @@
 // an item pressed and moved drags inside the list: OnDragOver answers whether a drop is taken
 // where the mouse is, and OnDragDrop receives it.
 
+#include "Object.h"
+
 #include <QListWidget>
 
 #include <functional>
@@ -20,7 +22,7 @@ using TDragDropEvent = std::function<void(QObject* sender, QObject* source, int 
 
 class TCheckListBox : public QListWidget {
     Q_OBJECT
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    CORVIX_PUBLISHED(bool, ReadOnly)
 public:
     explicit TCheckListBox(QWidget* parent = nullptr);
 

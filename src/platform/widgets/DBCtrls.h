@@ -30,47 +30,47 @@ void GuardedHandler(const std::function<void()>& handler);
 
 // The DataSource, DataField and ReadOnly properties of a data-aware control over its field data
 // link (a read-only link never puts the field into editing).
-#define CORVIX_DATA_AWARE                                                           \
-    Q_PROPERTY(corvix::TDataSource* DataSource READ DataSource WRITE SetDataSource) \
-    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)                 \
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)                       \
-public:                                                                             \
-    bool ReadOnly() const                                                           \
-    {                                                                               \
-        return dataLink_.ReadOnly();                                                \
-    }                                                                               \
-    void SetReadOnly(bool value)                                                    \
-    {                                                                               \
-        dataLink_.SetReadOnly(value);                                               \
-    }                                                                               \
-    corvix::TDataSource* DataSource() const                                         \
-    {                                                                               \
-        return dataLink_.DataSource();                                              \
-    }                                                                               \
-    void SetDataSource(corvix::TDataSource* value)                                  \
-    {                                                                               \
-        dataLink_.SetDataSource(value);                                             \
-    }                                                                               \
-    QString DataField() const                                                       \
-    {                                                                               \
-        return dataLink_.FieldName();                                               \
-    }                                                                               \
-    void SetDataField(const QString& value)                                         \
-    {                                                                               \
-        dataLink_.SetFieldName(value);                                              \
-    }                                                                               \
-    corvix::TField* Field() const                                                   \
-    {                                                                               \
-        return dataLink_.Field();                                                   \
-    }                                                                               \
-    corvix::TFieldDataLink* DataLink()                                              \
-    {                                                                               \
-        return &dataLink_;                                                          \
-    }                                                                               \
-                                                                                    \
-protected:                                                                          \
-    corvix::TFieldDataLink dataLink_;                                               \
-                                                                                    \
+#define CORVIX_DATA_AWARE                              \
+    CORVIX_PUBLISHED(corvix::TDataSource*, DataSource) \
+    CORVIX_PUBLISHED(QString, DataField)               \
+    CORVIX_PUBLISHED(bool, ReadOnly)                   \
+public:                                                \
+    bool ReadOnly() const                              \
+    {                                                  \
+        return dataLink_.ReadOnly();                   \
+    }                                                  \
+    void SetReadOnly(bool value)                       \
+    {                                                  \
+        dataLink_.SetReadOnly(value);                  \
+    }                                                  \
+    corvix::TDataSource* DataSource() const            \
+    {                                                  \
+        return dataLink_.DataSource();                 \
+    }                                                  \
+    void SetDataSource(corvix::TDataSource* value)     \
+    {                                                  \
+        dataLink_.SetDataSource(value);                \
+    }                                                  \
+    QString DataField() const                          \
+    {                                                  \
+        return dataLink_.FieldName();                  \
+    }                                                  \
+    void SetDataField(const QString& value)            \
+    {                                                  \
+        dataLink_.SetFieldName(value);                 \
+    }                                                  \
+    corvix::TField* Field() const                      \
+    {                                                  \
+        return dataLink_.Field();                      \
+    }                                                  \
+    corvix::TFieldDataLink* DataLink()                 \
+    {                                                  \
+        return &dataLink_;                             \
+    }                                                  \
+                                                       \
+protected:                                             \
+    corvix::TFieldDataLink dataLink_;                  \
+                                                       \
 private:
 
 // An edit over a field, laid out by the field's edit mask and limited to its size.
@@ -231,7 +231,7 @@ enum TNavigateBtn {
 // Twelve buttons that move through the data source's dataset and edit it.
 class TDBNavigator : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(corvix::TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    CORVIX_PUBLISHED(corvix::TDataSource*, DataSource)
 public:
     explicit TDBNavigator(QWidget* parent = nullptr);
     ~TDBNavigator() override;

@@ -5,6 +5,8 @@
 // Execute shows a Qt dialog made from them. Filters are written as "Caption|patterns|Caption|
 // patterns" ("Solo testo (*.txt)|*.txt|Tutti i file (*.*)|*"); patterns are separated by ";".
 
+#include "Object.h"
+
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -31,8 +33,8 @@ QStringList FileDialogNameFilters(const QString& filter);
 
 class TOpenDialog : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    CORVIX_PUBLISHED(QString, Title)
+    CORVIX_PUBLISHED(QString, Filter)
 public:
     explicit TOpenDialog(QObject* owner = nullptr, const QString& name = {});
 

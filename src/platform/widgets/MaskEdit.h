@@ -8,6 +8,7 @@
 // Typing fills the slots and passes over the literals. Without a mask it is a plain edit.
 
 #include "Exceptions.h"
+#include "Object.h"
 
 #include <QLineEdit>
 #include <QList>
@@ -46,7 +47,7 @@ private:
 
 class TMaskEdit : public QLineEdit {
     Q_OBJECT
-    Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
+    CORVIX_PUBLISHED(QString, EditMask)
 public:
     explicit TMaskEdit(QWidget* parent = nullptr);
     QString EditMask() const { return mask_.Text(); }

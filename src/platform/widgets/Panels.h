@@ -3,6 +3,8 @@
 // Panels with an inner and an outer bevel and a border, and a group of radio buttons over a list of
 // item texts.
 
+#include "Object.h"
+
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGroupBox>
@@ -15,7 +17,7 @@ enum TBorderStyle { bsNone, bsSingle };
 
 class TPanel : public QFrame {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    CORVIX_PUBLISHED(QString, Caption)
 public:
     explicit TPanel(QWidget* parent = nullptr);
     TBevelCut BevelInner() const { return bevelInner_; }

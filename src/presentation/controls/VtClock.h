@@ -51,12 +51,12 @@ private:
 
 class TVtClock : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(int Hour READ Hour WRITE SetHour)
-    Q_PROPERTY(int Minutes READ Minutes WRITE SetMinutes)
-    Q_PROPERTY(int Seconds READ Seconds WRITE SetSeconds)
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
-    Q_PROPERTY(int TransparentColor READ TransparentColor WRITE SetTransparentColor)
-    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    CORVIX_PUBLISHED(int, Hour)
+    CORVIX_PUBLISHED(int, Minutes)
+    CORVIX_PUBLISHED(int, Seconds)
+    CORVIX_PUBLISHED(bool, Transparent)
+    CORVIX_PUBLISHED(int, TransparentColor)
+    CORVIX_PUBLISHED(int, Color)
 public:
     explicit TVtClock(QWidget* parent = nullptr);
     ~TVtClock() override;

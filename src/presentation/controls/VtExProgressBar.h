@@ -4,6 +4,7 @@
 // every MarqueeDelay milliseconds and the range is set aside, to come back when it stops.
 
 #include "Graphics.h"
+#include "Object.h"
 
 #include <QProgressBar>
 
@@ -13,10 +14,10 @@ namespace corvix {
 
 class TVtExProgressBar : public QProgressBar {
     Q_OBJECT
-    Q_PROPERTY(bool CanMarquee READ CanMarquee WRITE SetCanMarquee)
-    Q_PROPERTY(bool Marquee READ Marquee WRITE SetMarquee)
-    Q_PROPERTY(int MarqueeDelay READ MarqueeDelay WRITE SetMarqueeDelay)
-    Q_PROPERTY(int Step READ Step WRITE SetStep)
+    CORVIX_PUBLISHED(bool, CanMarquee)
+    CORVIX_PUBLISHED(bool, Marquee)
+    CORVIX_PUBLISHED(int, MarqueeDelay)
+    CORVIX_PUBLISHED(int, Step)
 public:
     explicit TVtExProgressBar(QWidget* parent = nullptr);
 

@@ -19,9 +19,9 @@ namespace corvix {
 
 class TVtXBoundLabel : public QLabel {
     Q_OBJECT
-    Q_PROPERTY(corvix::vtclasses_enums::TVtXLabelPosition LabelPosition READ LabelPosition WRITE SetLabelPosition)
-    Q_PROPERTY(int LabelSpacing READ LabelSpacing WRITE SetLabelSpacing)
-    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    CORVIX_PUBLISHED(corvix::vtclasses_enums::TVtXLabelPosition, LabelPosition)
+    CORVIX_PUBLISHED(int, LabelSpacing)
+    CORVIX_PUBLISHED(bool, AutoSize)
 public:
     // A label of the control (its owner), unnamed, not opaque.
     explicit TVtXBoundLabel(QWidget* owner);

@@ -82,7 +82,7 @@ private:
 
 class TVtXButtonEdit : public TButtonEditCore<TVtXMaskEdit> {
     Q_OBJECT
-    Q_PROPERTY(double DateTimeValue READ DateTimeValue WRITE SetDateTimeValue)
+    CORVIX_PUBLISHED(double, DateTimeValue)
 public:
     explicit TVtXButtonEdit(QWidget* parent = nullptr);
 

@@ -11,9 +11,9 @@ namespace corvix {
 
 class TVtXBitBtn : public TBitBtn {
     Q_OBJECT
-    Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
-    Q_PROPERTY(bool DoubleBuffered READ DoubleBuffered WRITE SetDoubleBuffered)
-    Q_PROPERTY(bool ParentDoubleBuffered READ ParentDoubleBuffered WRITE SetParentDoubleBuffered)
+    CORVIX_PUBLISHED(int, ImageIndex)
+    CORVIX_PUBLISHED(bool, DoubleBuffered)
+    CORVIX_PUBLISHED(bool, ParentDoubleBuffered)
     Q_CLASSINFO("default:ImageIndex", "-1")
     Q_CLASSINFO("default:DoubleBuffered", "False")
     Q_CLASSINFO("default:ParentDoubleBuffered", "True")

@@ -29,7 +29,7 @@ namespace corvix {
 
 class TVtXEdit : public TVtXBoundControl<QLineEdit> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
     Q_PROPERTY(int OriginalColor MEMBER OriginalColor)
 public:
     explicit TVtXEdit(QWidget* parent = nullptr);
@@ -39,15 +39,15 @@ public:
 
 class TVtXComboBox : public TVtXBoundControl<QComboBox> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
 public:
     explicit TVtXComboBox(QWidget* parent = nullptr);
 };
 
 class TVtXListBox : public TVtXBoundControl<QListWidget, true> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
-    Q_PROPERTY(QString TextDelimited READ TextDelimited WRITE SetTextDelimited)
+    CORVIX_PUBLISHED(QString, BoundCaption)
+    CORVIX_PUBLISHED(QString, TextDelimited)
 public:
     explicit TVtXListBox(QWidget* parent = nullptr);
     // The items joined by ";" (leading empty items vanish); writing splits at each ";", keeping
@@ -64,7 +64,7 @@ public:
 
 class TVtXMemo : public TVtXBoundControl<QPlainTextEdit, true> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
 public:
     explicit TVtXMemo(QWidget* parent = nullptr);
 };
@@ -72,14 +72,14 @@ public:
 // The base of the button edits.
 class TVtXMaskEdit : public TVtXBoundControl<TMaskEdit> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
 public:
     explicit TVtXMaskEdit(QWidget* parent = nullptr);
 };
 
 class TVtXSpinEdit : public TVtXBoundControl<QSpinBox> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
     Q_PROPERTY(int OriginalColor MEMBER OriginalColor)
 public:
     explicit TVtXSpinEdit(QWidget* parent = nullptr);
@@ -117,9 +117,9 @@ QSize VtXCheckBoxSize(const QCheckBox* box);
 // grayed) with a tick of three lines. Transparent ones do not fill their background.
 class TVtXCheckBox : public QCheckBox {
     Q_OBJECT
-    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
-    Q_PROPERTY(int BoxColor READ BoxColor WRITE SetBoxColor)
+    CORVIX_PUBLISHED(bool, AutoSize)
+    CORVIX_PUBLISHED(bool, Transparent)
+    CORVIX_PUBLISHED(int, BoxColor)
 public:
     explicit TVtXCheckBox(QWidget* parent = nullptr);
     bool AutoSize() const { return autoSize_; }

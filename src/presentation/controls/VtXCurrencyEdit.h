@@ -86,11 +86,11 @@ private:
 
 class TVtXCurrencyEdit : public TCurrencyEditCore<TVtXEdit> {
     Q_OBJECT
-    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
-    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
-    Q_PROPERTY(int Decimals READ Decimals WRITE SetDecimals)
-    Q_PROPERTY(QString Sigla READ Sigla WRITE SetSigla)
-    Q_PROPERTY(double TextAsFloat READ TextAsFloat WRITE SetTextAsFloat)
+    CORVIX_PUBLISHED(bool, AutoSelect)
+    CORVIX_PUBLISHED(int, MaxLength)
+    CORVIX_PUBLISHED(int, Decimals)
+    CORVIX_PUBLISHED(QString, Sigla)
+    CORVIX_PUBLISHED(double, TextAsFloat)
 public:
     explicit TVtXCurrencyEdit(QWidget* parent = nullptr);
 
@@ -120,8 +120,8 @@ private:
 
 class TVtXDBCurrencyEdit : public TCurrencyEditCore<TVtXDBEdit> {
     Q_OBJECT
-    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
-    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    CORVIX_PUBLISHED(bool, AutoSelect)
+    CORVIX_PUBLISHED(int, MaxLength)
 public:
     explicit TVtXDBCurrencyEdit(QWidget* parent = nullptr);
     // The number format in use (taken from the field while editing).

@@ -21,35 +21,35 @@ void SetControlTabStop(QWidget* control, bool value);
 // What is typed, turned to the character case.
 QString CasedText(const QString& text, TEditCharCase charCase);
 
-#define CORVIX_VTX_TABSTOP                                 \
-    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop) \
-public:                                                    \
-    bool TabStop() const                                   \
-    {                                                      \
-        return (focusPolicy() & Qt::TabFocus) != 0;        \
-    }                                                      \
-    void SetTabStop(bool value)                            \
-    {                                                      \
-        corvix::SetControlTabStop(this, value);            \
-    }                                                      \
-                                                           \
-private:
-#define CORVIX_VTX_COLOR                            \
-    Q_PROPERTY(int Color READ Color WRITE SetColor) \
+#define CORVIX_VTX_TABSTOP                          \
+    CORVIX_PUBLISHED(bool, TabStop)                 \
 public:                                             \
-    corvix::TColor Color() const                    \
+    bool TabStop() const                            \
     {                                               \
-        return vtxColor_;                           \
+        return (focusPolicy() & Qt::TabFocus) != 0; \
     }                                               \
-    void SetColor(corvix::TColor value)             \
+    void SetTabStop(bool value)                     \
     {                                               \
-        if (value == vtxColor_)                     \
-            return;                                 \
-        vtxColor_ = value;                          \
-        corvix::SetControlColor(this, value);       \
+        corvix::SetControlTabStop(this, value);     \
     }                                               \
                                                     \
-private:                                            \
+private:
+#define CORVIX_VTX_COLOR                      \
+    CORVIX_PUBLISHED(int, Color)              \
+public:                                       \
+    corvix::TColor Color() const              \
+    {                                         \
+        return vtxColor_;                     \
+    }                                         \
+    void SetColor(corvix::TColor value)       \
+    {                                         \
+        if (value == vtxColor_)               \
+            return;                           \
+        vtxColor_ = value;                    \
+        corvix::SetControlColor(this, value); \
+    }                                         \
+                                              \
+private:                                      \
     corvix::TColor vtxColor_ = corvix::clWindow;
 #define CORVIX_VTX_CHARCASE                                            \
     Q_PROPERTY(int CharCase READ CharCaseValue WRITE SetCharCaseValue) \
@@ -68,7 +68,7 @@ private:
 
 class TVtXDBEdit : public TVtXBoundControl<TDBEdit> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
     CORVIX_VTX_COLOR
     CORVIX_VTX_TABSTOP
     CORVIX_VTX_CHARCASE
@@ -93,7 +93,7 @@ class TVtXDBCheckBox : public TDBCheckBox {
     Q_OBJECT
     CORVIX_VTX_TABSTOP
     Q_PROPERTY(bool ImmediateUpdate MEMBER ImmediateUpdate)
-    Q_PROPERTY(int BoxColor READ BoxColor WRITE SetBoxColor)
+    CORVIX_PUBLISHED(int, BoxColor)
 public:
     explicit TVtXDBCheckBox(QWidget* parent = nullptr);
     bool ImmediateUpdate = true;
@@ -140,8 +140,8 @@ private:
 // index.
 class TVtXDBComboBox : public TVtXBoundControl<TDBComboBox> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
-    Q_PROPERTY(QStringList Values READ Values WRITE SetValues)
+    CORVIX_PUBLISHED(QString, BoundCaption)
+    CORVIX_PUBLISHED(QStringList, Values)
     CORVIX_VTX_COLOR
     CORVIX_VTX_TABSTOP
 public:
@@ -188,7 +188,7 @@ protected:
 // A memo that can turn what is typed to upper or lower case (CharCase).
 class TVtXDBMemo : public TVtXBoundControl<TDBMemo, true> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
     CORVIX_VTX_COLOR
     CORVIX_VTX_TABSTOP
     CORVIX_VTX_CHARCASE
@@ -201,14 +201,14 @@ protected:
 
 class TVtXDBImage : public TVtXBoundControl<TDBImage, true> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
 public:
     explicit TVtXDBImage(QWidget* parent = nullptr);
 };
 
 class TVtXDBLookupComboBox : public TVtXBoundControl<TDBLookupComboBox> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
     CORVIX_VTX_COLOR
     CORVIX_VTX_TABSTOP
 public:

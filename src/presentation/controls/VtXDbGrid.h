@@ -48,16 +48,16 @@ struct TDictionaryLayoutAccess {
 
 class TVtXDbGrid : public TVtXBoundControl<TDBGrid, true>, public TVtColumnTitles {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
-    Q_PROPERTY(bool HighlightCurrRow READ HighlightCurrRow WRITE SetHighlightCurrRow)
-    Q_PROPERTY(bool AlternateRowColor READ AlternateRowColor WRITE SetAlternateRowColor)
-    Q_PROPERTY(bool ShowSortOrder READ ShowSortOrder WRITE SetShowSortOrder)
-    Q_PROPERTY(bool IncrementalSearch READ IncrementalSearch WRITE SetIncrementalSearch)
-    Q_PROPERTY(int IncrementalSearchDelay READ IncrementalSearchDelay WRITE SetIncrementalSearchDelay)
-    Q_PROPERTY(QString LayoutName READ LayoutName WRITE SetLayoutName)
-    Q_PROPERTY(QString CheckBoxedFields READ CheckBoxedFields WRITE SetCheckBoxedFields)
-    Q_PROPERTY(bool DrawCheckBoxImages READ DrawCheckBoxImages WRITE SetDrawCheckBoxImages)
-    Q_PROPERTY(QString UnsortableFields READ UnsortableFields WRITE SetUnsortableFields)
+    CORVIX_PUBLISHED(QString, BoundCaption)
+    CORVIX_PUBLISHED(bool, HighlightCurrRow)
+    CORVIX_PUBLISHED(bool, AlternateRowColor)
+    CORVIX_PUBLISHED(bool, ShowSortOrder)
+    CORVIX_PUBLISHED(bool, IncrementalSearch)
+    CORVIX_PUBLISHED(int, IncrementalSearchDelay)
+    CORVIX_PUBLISHED(QString, LayoutName)
+    CORVIX_PUBLISHED(QString, CheckBoxedFields)
+    CORVIX_PUBLISHED(bool, DrawCheckBoxImages)
+    CORVIX_PUBLISHED(QString, UnsortableFields)
 public:
     explicit TVtXDbGrid(QWidget* parent = nullptr);
     ~TVtXDbGrid() override;

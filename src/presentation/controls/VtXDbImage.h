@@ -38,10 +38,10 @@ private:
 
 class TVtXDbImageLink : public TVtXBoundControl<TPanel> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
-    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(QString ImagesPath READ ImagesPath WRITE SetImagesPath)
+    CORVIX_PUBLISHED(QString, BoundCaption)
+    CORVIX_PUBLISHED(QString, DataField)
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PUBLISHED(QString, ImagesPath)
     Q_PROPERTY(int EmptyCaptionStyle READ EmptyCaptionStyleValue WRITE SetEmptyCaptionStyleValue)
 public:
     explicit TVtXDbImageLink(QWidget* parent = nullptr);

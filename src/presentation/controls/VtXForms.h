@@ -60,13 +60,13 @@ void SetFormPosition(QWidget* form, TPosition position);
 // on now (ScreenService()).
 class TVtXFormResize : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int FormTop READ FormTop WRITE SetFormTop)
-    Q_PROPERTY(int FormLeft READ FormLeft WRITE SetFormLeft)
-    Q_PROPERTY(int FormWidth READ FormWidth WRITE SetFormWidth)
-    Q_PROPERTY(int FormHeight READ FormHeight WRITE SetFormHeight)
-    Q_PROPERTY(int ScreenWidth READ ScreenWidth WRITE SetScreenWidth)
-    Q_PROPERTY(int ScreenHeight READ ScreenHeight WRITE SetScreenHeight)
-    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+    CORVIX_PUBLISHED(int, FormTop)
+    CORVIX_PUBLISHED(int, FormLeft)
+    CORVIX_PUBLISHED(int, FormWidth)
+    CORVIX_PUBLISHED(int, FormHeight)
+    CORVIX_PUBLISHED(int, ScreenWidth)
+    CORVIX_PUBLISHED(int, ScreenHeight)
+    CORVIX_PUBLISHED(int, PixelsPerInch)
     Q_CLASSINFO("default:FormTop", "0")
     Q_CLASSINFO("default:FormLeft", "0")
     Q_CLASSINFO("default:FormWidth", "0")
@@ -135,7 +135,7 @@ void DrawBackgroundBitmap(const QPixmap* bitmap, const QPixmap* overlayImage, co
 // the picture stays in place while the contents scroll. A wheel turn of any size scrolls one line.
 class TVtXScrollBox : public QScrollArea {
     Q_OBJECT
-    Q_PROPERTY(QString BackgroundBitmapfileName READ BackgroundBitmapfileName WRITE SetBackgroundBitmapfileName)
+    CORVIX_PUBLISHED(QString, BackgroundBitmapfileName)
     Q_PROPERTY(int BackgroundDrawStyle READ BackgroundDrawStyleValue WRITE SetBackgroundDrawStyleValue)
     Q_CLASSINFO("default:BackgroundDrawStyle", "0")
 public:

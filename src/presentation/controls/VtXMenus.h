@@ -4,6 +4,7 @@
 // buttons of a tool bar.
 
 #include "Menus.h"
+#include "Object.h"
 
 #include <QMenu>
 
@@ -19,7 +20,7 @@ public:
 
 class TVtXMenuItem : public TActionMenuItem {
     Q_OBJECT
-    Q_PROPERTY(QString ObjectClassName READ ObjectClassName WRITE SetObjectClassName)
+    CORVIX_PUBLISHED(QString, ObjectClassName)
 public:
     using TActionMenuItem::TActionMenuItem;
     // Stored only.

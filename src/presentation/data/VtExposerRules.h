@@ -24,8 +24,8 @@ class TVtExposerRules;
 class TVtIncludeFieldOptions : public TComponent {
     Q_OBJECT
     CORVIX_QCLASS
-    Q_PROPERTY(int ReferenceStopLevel READ ReferenceStopLevel WRITE SetReferenceStopLevel)
-    Q_PROPERTY(bool AllDetailFields READ AllDetailFields WRITE SetAllDetailFields)
+    CORVIX_PUBLISHED(int, ReferenceStopLevel)
+    CORVIX_PUBLISHED(bool, AllDetailFields)
     CORVIX_DEFAULT(ReferenceStopLevel, "1")
     CORVIX_DEFAULT(AllDetailFields, "False")
 public:

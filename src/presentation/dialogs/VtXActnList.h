@@ -24,7 +24,7 @@ using TTargetNotifyEvent = std::function<void(QObject* sender, QObject* target)>
 
 class TVtDataSetSearch : public TDataSetAction, public TVtSearchSettings {
     Q_OBJECT
-    Q_PROPERTY(bool ShowParamDialog READ ShowParamDialog WRITE SetShowParamDialog)
+    CORVIX_PUBLISHED(bool, ShowParamDialog)
     Q_CLASSINFO("default:ShowParamDialog", "True")
 public:
     using TDataSetAction::TDataSetAction;
@@ -70,7 +70,7 @@ public:
 
 class TVtDataSetInsert : public TDataSetInsert {
     Q_OBJECT
-    Q_PROPERTY(bool AppendRecord READ AppendRecord WRITE SetAppendRecord)
+    CORVIX_PUBLISHED(bool, AppendRecord)
     Q_CLASSINFO("default:AppendRecord", "False")
 public:
     using TDataSetInsert::TDataSetInsert;

@@ -175,9 +175,9 @@ using TPermaExplorerNotifyEvent = std::function<void(QObject* sender)>;
 
 class TPermaExplorer : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(bool AutoAdjust READ AutoAdjust WRITE SetAutoAdjust)
-    Q_PROPERTY(corvix::TPermaExplorerLayout Layout READ Layout WRITE SetLayout)
-    Q_PROPERTY(bool ShowRoot READ ShowRoot WRITE SetShowRoot)
+    CORVIX_PUBLISHED(bool, AutoAdjust)
+    CORVIX_PUBLISHED(corvix::TPermaExplorerLayout, Layout)
+    CORVIX_PUBLISHED(bool, ShowRoot)
 public:
     explicit TPermaExplorer(QWidget* parent = nullptr);
     ~TPermaExplorer() override;

@@ -246,12 +246,12 @@ private:
 
 class TVtDbBlob : public TVtXBoundControl<TPanel>, public IVtFieldEditor {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
-    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(bool IsEmpty READ IsEmpty)
-    Q_PROPERTY(QString InitialDir READ InitialDir WRITE SetInitialDir)
-    Q_PROPERTY(bool UseOnlyGenericViewer READ UseOnlyGenericViewer WRITE SetUseOnlyGenericViewer)
+    CORVIX_PUBLISHED(QString, BoundCaption)
+    CORVIX_PUBLISHED(QString, DataField)
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PUBLISHED_READONLY(bool, IsEmpty)
+    CORVIX_PUBLISHED(QString, InitialDir)
+    CORVIX_PUBLISHED(bool, UseOnlyGenericViewer)
     Q_CLASSINFO("default:UseOnlyGenericViewer", "False")
 public:
     explicit TVtDbBlob(QWidget* parent = nullptr);

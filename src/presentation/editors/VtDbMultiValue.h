@@ -51,13 +51,13 @@ public:
 
 class TVtDbMultiValue : public TVtXBoundControl<TPanel>, public IVtFieldEditor {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
-    Q_PROPERTY(corvix::TDataSource* DataSource READ DataSource WRITE SetDataSource)
-    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(QKeySequence ShortCut READ ShortCut WRITE SetShortCut)
-    Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
-    Q_PROPERTY(corvix::vtclasses_enums::TMultiValueContentType ContentType READ ContentType WRITE SetContentType)
+    CORVIX_PUBLISHED(QString, BoundCaption)
+    CORVIX_PUBLISHED(corvix::TDataSource*, DataSource)
+    CORVIX_PUBLISHED(QString, DataField)
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PUBLISHED(QKeySequence, ShortCut)
+    CORVIX_PUBLISHED(bool, Sorted)
+    CORVIX_PUBLISHED(corvix::vtclasses_enums::TMultiValueContentType, ContentType)
     Q_CLASSINFO("default:ContentType", "mcReference")
     Q_CLASSINFO("default:ReadOnly", "False")
     Q_CLASSINFO("default:Sorted", "True")

@@ -51,12 +51,12 @@ private:
 
 class TVtDbReferenceButtons : public TVtXBoundControl<QWidget>, public IVtFieldEditor {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
-    Q_PROPERTY(corvix::TDataSource* DataSource READ DataSource WRITE SetDataSource)
-    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(QKeySequence LookupShortCut READ LookupShortCut WRITE SetLookupShortCut)
-    Q_PROPERTY(QKeySequence ClearShortCut READ ClearShortCut WRITE SetClearShortCut)
+    CORVIX_PUBLISHED(QString, BoundCaption)
+    CORVIX_PUBLISHED(corvix::TDataSource*, DataSource)
+    CORVIX_PUBLISHED(QString, DataField)
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PUBLISHED(QKeySequence, LookupShortCut)
+    CORVIX_PUBLISHED(QKeySequence, ClearShortCut)
     Q_CLASSINFO("default:ReadOnly", "False")
 public:
     using TNotifyEvent = std::function<void(QObject* sender)>;

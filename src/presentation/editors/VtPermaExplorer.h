@@ -55,11 +55,11 @@ using TGetMasterObjectEvent = std::function<TPermaObject*(TPermaQuery* permaQuer
 
 class TVtPermaExplorer : public TPermaExplorer {
     Q_OBJECT
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(bool GetDictionaryAttributes READ GetDictionaryAttributes WRITE SetGetDictionaryAttributes)
-    Q_PROPERTY(QString FormLayoutName READ FormLayoutName WRITE SetFormLayoutName)
-    Q_PROPERTY(QString GridLayoutName READ GridLayoutName WRITE SetGridLayoutName)
-    Q_PROPERTY(bool Limited READ Limited WRITE SetLimited)
+    CORVIX_PUBLISHED(bool, ReadOnly)
+    CORVIX_PUBLISHED(bool, GetDictionaryAttributes)
+    CORVIX_PUBLISHED(QString, FormLayoutName)
+    CORVIX_PUBLISHED(QString, GridLayoutName)
+    CORVIX_PUBLISHED(bool, Limited)
 public:
     explicit TVtPermaExplorer(QWidget* parent = nullptr);
     ~TVtPermaExplorer() override;

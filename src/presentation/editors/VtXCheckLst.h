@@ -10,7 +10,7 @@ namespace corvix {
 
 class TVtXCheckListBox : public TVtXBoundControl<TCheckListBox, true> {
     Q_OBJECT
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
+    CORVIX_PUBLISHED(QString, BoundCaption)
     Q_CLASSINFO("default:ReadOnly", "False")
 public:
     explicit TVtXCheckListBox(QWidget* parent = nullptr);
