@@ -6,7 +6,9 @@
 #include "DictionaryTestRepository.h"
 #include "Files.h"
 #include "MDictionary.h"
+#include "PermaContainers.h"
 #include "PermaObjectClasses.h"
+#include "Reflection.h"
 #include "TestUtils.h"
 
 #include <QDir>
@@ -339,6 +341,56 @@ TEST_F(DictionaryFilesTest, SampleOpensWithEveryRuleHolding)
     for (bool shown : {seen.Embedded, seen.Container, seen.Detail, seen.Unique, seen.Descending, seen.TwoFieldRelation,
                        seen.GenericTrigger, seen.Layouts, seen.InheritedLayouts})
         EXPECT_TRUE(shown);
+}
+
+// Every published property of the object and of its parts, read; the objects that read marked
+// themselves changed, named.
+void ReadEveryProperty(TPermaObject* object, QStringList& changed)
+{
+    for (const TPropInfo* prop : GetPropList(object->ClassType()))
+        if (prop->Readable)
+            GetPropValue(object, prop);
+    std::vector<TPermaParts*> parts;
+    object->ForEachAttribute([&parts](TPermaAttribute* attribute, TPermaContainer* container, int index) {
+        if (container == attribute && index == 0)
+            if (auto* list = dynamic_cast<TPermaParts*>(container))
+                parts.push_back(list);
+    });
+    for (TPermaParts* list : parts)
+        for (int i = 0; i < list->Count(); ++i)
+            ReadEveryProperty(list->Items(i), changed);
+    if (object->IsChanged())
+        changed << ObjectName(object);
+}
+
+// Reading is not editing: the derived values (a part's class name, its position, the type's
+// description) leave a freshly opened dictionary unchanged, and nothing is written.
+TEST_F(DictionaryFilesTest, ReadingEveryPropertyOfAnOpenedDictionaryChangesNothing)
+{
+    TempFolder folder;
+    CopyFolder(QStringLiteral("../../samples"), folder.Path());
+    // Derived values the file holds stale: reading them gives the derived ones, still no change.
+    const QString product = folder.Path() + QStringLiteral("/XMLClasses/TDictTable.TProduct.1.xml");
+    WriteFile(product, ReadFileBytes(product)
+                           .replace("<FldLgTab>TProduct</FldLgTab>", "<FldLgTab>TOld</FldLgTab>")
+                           .replace("<FldNumFld>2</FldNumFld>", "<FldNumFld>7</FldNumFld>")
+                           .replace("<DesType>Character</DesType>", "<DesType>Stale</DesType>"));
+    const QMap<QString, QByteArray> before = FolderFiles(folder.Path());
+    TDictionaryFolder dictionary;
+    dictionary.Open(folder.Path());
+    {
+        TPermaHolder<TDictTable> table = StoredTable(dictionary.Connector(), QStringLiteral("TProduct"));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->GetDictFields(1)->GetFldLgTab(), "TProduct");
+        EXPECT_EQ(table->GetDictFields(1)->GetFldNumFld(), 2);
+        EXPECT_EQ(table->GetDictFields(1)->GetDesType(), "Character");
+    }
+    QStringList changed;
+    for (int i = 0; i < dictionary.Objects()->Count(); ++i)
+        ReadEveryProperty(CheckedCast<TPermaObject>(dictionary.Objects()->Items(i)), changed);
+    EXPECT_EQ(changed.join(u", "), "");
+    dictionary.Close();
+    EXPECT_TRUE(FolderFiles(folder.Path()) == before);
 }
 
 // A generated dictionary of 1,000 classes opens and writes nothing; its tables are found by

@@ -243,9 +243,10 @@ private:
     {
         const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
         QList<TQxDbTrigger> triggers;
-        const auto add = [&](void (TDictTable::*get)(TSQLType, QString&, QString&)) {
+        TDictTable* table = table_;
+        const auto add = [table, sqlType, &triggers](void (TDictTable::*get)(TSQLType, QString&, QString&)) {
             TQxDbTrigger trigger;
-            (table_->*get)(sqlType, trigger.Name, trigger.Body);
+            (table->*get)(sqlType, trigger.Name, trigger.Body);
             triggers << trigger;
         };
         if (settings.AutoClassFields && table_->ContainsReferencesNullable())

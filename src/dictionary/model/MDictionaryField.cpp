@@ -24,10 +24,19 @@ TDictTable* OwningTable(const TPermaObject* part)
     return part->Owner() ? CheckedCast<TDictTable>(part->Owner()) : nullptr;
 }
 
-// A derived value written into its attribute as it is (never refused for its length).
+// A derived value written into its attribute as it is (never refused for its length). Reading is
+// no edit: the attribute keeps the value for the next write, but neither it nor its object (nor
+// the table owning it) counts as changed.
 QString KeepDerived(TPermaString* attribute, const QString& value)
 {
-    attribute->TPermaString::SetValue(value);
+    WithChangesDisabled(attribute->Owner(), [&] { attribute->TPermaString::SetValue(value); });
+    return value;
+}
+
+template <class Attribute>
+int KeepDerived(Attribute* attribute, int value)
+{
+    WithChangesDisabled(attribute->Owner(), [&] { attribute->SetValue(value); });
     return value;
 }
 
@@ -100,9 +109,7 @@ int TDictField::GetFldNumFld()
 {
     TDictTable* table = OwnerTable();
     const int index = table ? table->IndexOfDictField(this) : -1;
-    const int number = index < 0 ? 1 : index + 1;
-    FldNumFld_->SetValue(number);
-    return number;
+    return KeepDerived(FldNumFld_, index < 0 ? 1 : index + 1);
 }
 
 QString TDictField::GetDesType()

@@ -553,7 +553,7 @@ void TPermaParts::ReadValue(TPermaReader* reader)
     reader->CheckValue(vaCollection);
     void* connector = static_cast<TComponent*>(Connector());
     while (!reader->EndOfList())
-        AddMade(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector)));
+        AddMade(ReadPart(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector))));
     reader->ReadListEnd();
 }
 
@@ -562,7 +562,7 @@ void TPermaParts::ReadXmlValue(TPermaXMLObjectReader* reader)
     Clear();
     void* connector = static_cast<TComponent*>(Connector());
     while (!reader->AtEndTag())
-        AddMade(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector)));
+        AddMade(ReadPart(static_cast<TPermaObject*>(reader->ReadObject(nullptr, connector))));
 }
 
 // TPermaReferences

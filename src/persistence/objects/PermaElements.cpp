@@ -481,7 +481,7 @@ void TPermaPart::ReadValue(TPermaReader* reader)
 {
     reader->ReadIdent();
     TPermaHolder<TPermaObject> object(
-        static_cast<TPermaObject*>(reader->ReadObject(nullptr, static_cast<TComponent*>(Connector()))));
+        ReadPart(static_cast<TPermaObject*>(reader->ReadObject(nullptr, static_cast<TComponent*>(Connector())))));
     SetValue(object.Get());
     object.Release();
 }
@@ -489,7 +489,7 @@ void TPermaPart::ReadValue(TPermaReader* reader)
 void TPermaPart::ReadXmlValue(TPermaXMLObjectReader* reader)
 {
     TPermaHolder<TPermaObject> object(
-        static_cast<TPermaObject*>(reader->ReadObject(nullptr, static_cast<TComponent*>(Connector()))));
+        ReadPart(static_cast<TPermaObject*>(reader->ReadObject(nullptr, static_cast<TComponent*>(Connector())))));
     SetValue(object.Get());
     object.Release();
 }
@@ -672,6 +672,13 @@ void TPermaReference::ReadXmlValue(TPermaXMLObjectReader* reader)
     ObjectReference()->Reset();
     ObjectReference()->ReferenceObject(objectClassName, objectId);
     Changed();
+}
+
+TPermaObject* ReadPart(TPermaObject* object)
+{
+    if (object)
+        object->Unchanged();
+    return object;
 }
 
 void RegisterPermaElementClasses()

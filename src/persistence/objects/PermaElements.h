@@ -200,6 +200,10 @@ private:
     mutable std::unique_ptr<TPermaObjectReference> objectReference_;
 };
 
+// A part object just read from a stream, as the stream holds it: the defaults its creation set
+// before the read are no change of its own (nor of its owner's). Answers object.
+TPermaObject* ReadPart(TPermaObject* object);
+
 // Registers the classes above with the class registry and the attribute-type table.
 void RegisterPermaElementClasses();
 

@@ -54,6 +54,11 @@ TDataSet::~TDataSet()
     for (TField* field : fields_)
         field->dataSet_ = nullptr;
     fields_.Clear();
+    // A field this dataset owns but took out of its list still names it: it goes with the owned
+    // components, after this dataset's members, and must not reach back into them.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* field = dynamic_cast<TField*>(Components(i)); field && field->dataSet_ == this)
+            field->dataSet_ = nullptr;
     if (dataSetField_) {
         if (TDataSet* parent = dataSetField_->DataSet())
             parent->nestedDataSets_.removeAll(this);

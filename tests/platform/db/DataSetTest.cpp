@@ -7,9 +7,11 @@
 #include "db/Params.h"
 
 #include <gtest/gtest.h>
+#include <QPointer>
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <memory>
 
 using namespace corvix;
 using namespace corvix::test;
@@ -343,6 +345,20 @@ TEST_F(DataSetTest, FieldsByNameAndProperties)
     name->SetReadOnly(true);
     EXPECT_THROW(name->SetAsString(QStringLiteral("B")), EDatabaseError);
     ds.Cancel();
+}
+
+// A field the dataset owns but took out of its list goes with the dataset without reaching back
+// into it (the address sanitizer sees the fault).
+TEST(DataSetLifeTest, AnOwnedFieldTakenOutOfTheListGoesWithItsDataSet)
+{
+    auto data = std::make_unique<TMemDataSet>();
+    auto* field = new TStringField(data.get());
+    field->SetFieldName(QStringLiteral("Code"));
+    field->SetDataSet(data.get());
+    data->Fields().Remove(field);
+    QPointer<TField> watch(field);
+    data.reset();
+    EXPECT_TRUE(watch.isNull());
 }
 
 TEST(FieldTypesTest, OrdinalsAndDefaultClasses)

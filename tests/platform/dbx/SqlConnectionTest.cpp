@@ -215,9 +215,10 @@ QString AttachmentId(TSQLConnection& connection)
 
 TEST(SqlConnectionTest, ReconnectEndsTheSessionButKeepsTheAttachment)
 {
+    // The handlers' list outlives the database: closing it at the end still reports.
+    QStringList events;
     TestDatabase db;
     TSQLConnection& connection = db.Connection();
-    QStringList events;
     connection.BeforeConnect = [&](TSQLConnection*) { events << QStringLiteral("before connect"); };
     connection.AfterConnect = [&](TSQLConnection*) { events << QStringLiteral("after connect"); };
     connection.BeforeDisconnect = [&](TSQLConnection*) { events << QStringLiteral("before disconnect"); };
