@@ -94,6 +94,12 @@ protected:
         explorer->setGeometry(0, 0, 400, 400);
         window.show();
     }
+    // A holds a counted reference to its own master: the cycle is broken before the master goes.
+    void TearDown() override
+    {
+        if (master && master->Items_->Count() > 0)
+            Item(0)->SetOwner(nullptr);
+    }
     TExpoThing* Item(int index) const { return static_cast<TExpoThing*>(master->Items_->Items(index)); }
     QTreeWidget* Tree() const { return explorer->TreeView(); }
     QTreeWidgetItem* Root() const { return Tree()->topLevelItem(0); }
