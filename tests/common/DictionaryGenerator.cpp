@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <climits>
 #include <stdexcept>
 
 namespace corvix::test {
@@ -504,8 +505,10 @@ DictObject& AddDictField(DictObject& table, const DictFieldShape& shape)
         .Set("DesKind", KindCaption(shape.Kind))
         .Set("FldInherited", shape.Inherited)
         .Set("Description", description);
-    if (TableHelp(table) != 0)
-        field.Set("Id_help", TableHelp(table) * 10000 + number);
+    // A table numbered past what a field's number can hold (the help overflow case) gives its
+    // fields none.
+    if (const qint64 help = qint64(TableHelp(table)) * 10000 + number; TableHelp(table) != 0 && help <= INT_MAX)
+        field.Set("Id_help", int(help));
     if (!shape.LkClass.isEmpty())
         field.Set("FldLkTable", PhysicalName(shape.LkClass)).Set("FldLkClass", shape.LkClass);
     return AddPart(table, QStringLiteral("DictFields"), field);
