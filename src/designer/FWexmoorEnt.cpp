@@ -438,7 +438,10 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     EndCreate();
 }
 
-TfmWexmoorEnt::~TfmWexmoorEnt() = default;
+TfmWexmoorEnt::~TfmWexmoorEnt()
+{
+    UnwireDataModule();
+}
 
 void TfmWexmoorEnt::LoadImageLists()
 {

@@ -259,6 +259,7 @@ private:
     void LoadImageLists();
     void ActionsUpdate();
     void WireDataModule();
+    void UnwireDataModule();
     void WireDataActions();
     void ShowFieldLabels();
     void DataIdleUpdate();

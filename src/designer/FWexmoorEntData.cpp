@@ -157,6 +157,28 @@ void TfmWexmoorEnt::WireDataModule()
     ShowFieldLabels();
 }
 
+// The handlers WireDataModule set capture this form: a data module that outlives it must not call them.
+void TfmWexmoorEnt::UnwireDataModule()
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return;
+    for (TVtDataSource* source : {dm->dsTables(), dm->dsFields(), dm->dsIndex(), dm->dsRelations(), dm->dsLayouts(),
+                                  dm->dsTriggers(), dm->dsStoredProc(), dm->dsViews(), dm->dsScripts(), dm->dsModels()})
+        source->OnStateChange = nullptr;
+    dm->NotifyDataSetScroll = nullptr;
+    dm->NotifyDataSetPost = nullptr;
+    dm->NotifyDataSetDelete = nullptr;
+    for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbIndex()), static_cast<TDataSet*>(dm->tbRelations())})
+        dataSet->AfterCancel = nullptr;
+    for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbTables()), static_cast<TDataSet*>(dm->tbFields()),
+                              static_cast<TDataSet*>(dm->tbIndex()), static_cast<TDataSet*>(dm->tbTriggers()),
+                              static_cast<TDataSet*>(dm->tbRelations()), static_cast<TDataSet*>(dm->tbLayouts()),
+                              static_cast<TDataSet*>(dm->tbViews()), static_cast<TDataSet*>(dm->tbScripts()),
+                              static_cast<TDataSet*>(dm->tbModels()), static_cast<TDataSet*>(dm->tbStoredProc())})
+        dataSet->BeforeDelete = nullptr;
+}
+
 void TfmWexmoorEnt::ShowFieldLabels()
 {
     // The editors' captions read as the data module's fields do.
