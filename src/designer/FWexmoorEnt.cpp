@@ -49,6 +49,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
@@ -609,10 +610,96 @@ void TfmWexmoorEnt::BuildMenus()
     help->removeAction(Action(QStringLiteral("actnHelp")));
 }
 
+namespace {
+
+// The control bar's rows: the tool bars one beside the other, each as wide as its buttons, and
+// those that no longer fit the bar's width on a row below, every row of the same size.
+class TToolBarRows : public QLayout {
+public:
+    explicit TToolBarRows(QWidget* parent) : QLayout(parent) {}
+    ~TToolBarRows() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void SetRowSize(int value)
+    {
+        rowSize_ = value;
+        invalidate();
+        if (QWidget* bar = parentWidget())
+            bar->updateGeometry();
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return Place(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (QLayoutItem* item : items_)
+            width += item->sizeHint().width() + spacing();
+        return Margins(QSize(width, heightForWidth(width)));
+    }
+    QSize minimumSize() const override
+    {
+        int width = 0;
+        for (QLayoutItem* item : items_)
+            width = qMax(width, item->minimumSize().width());
+        return Margins(QSize(width, rowSize_));
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        Place(rect, true);
+    }
+
+private:
+    QSize Margins(QSize size) const
+    {
+        const QMargins margins = contentsMargins();
+        return size.grownBy(QMargins(margins.left(), 0, margins.right(), 0));
+    }
+    // The height the rows take in the rectangle's width; the items are placed when apply is set.
+    int Place(const QRect& rect, bool apply) const
+    {
+        const QMargins margins = contentsMargins();
+        const int left = rect.x() + margins.left();
+        const int right = rect.right() - margins.right();
+        int x = left;
+        int rows = 1;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            const int width = qMax(item->sizeHint().width(), item->minimumSize().width());
+            if (x > left && x + width - 1 > right) {
+                x = left;
+                ++rows;
+            }
+            if (apply)
+                item->setGeometry(QRect(x, rect.y() + (rows - 1) * rowSize_ + margins.top(), width,
+                                        rowSize_ - margins.top() - margins.bottom()));
+            x += width + spacing();
+        }
+        // The row size counts the bar's frame, as a single row's bar is that high.
+        const QWidget* bar = parentWidget();
+        return rows * rowSize_ - (bar ? bar->height() - bar->contentsRect().height() : 0);
+    }
+    QList<QLayoutItem*> items_;
+    int rowSize_ = 31;
+};
+
+}  // namespace
+
 void TfmWexmoorEnt::BuildToolBars()
 {
     cBar = Named(new TVtXControlBar(this), "cBar");
-    auto* layout = new QHBoxLayout(cBar);
+    auto* layout = new TToolBarRows(cBar);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     const auto bar = [&](const char* name, std::initializer_list<const char*> items) {
@@ -644,8 +731,6 @@ void TfmWexmoorEnt::BuildToolBars()
     }
     toNavigazione = bar("toNavigazione", {"acFiltraOggetti", "actnModuloPrec", "actnModuloSucc", "", "VtDataSetFirst",
                                           "VtDataSetPrior", "VtDataSetNext", "VtDataSetLast"});
-    layout->addStretch();
-    cBar->setFixedHeight(31);
 }
 
 void TfmWexmoorEnt::BuildSideBar()
@@ -959,59 +1044,44 @@ void TfmWexmoorEnt::BuildFieldsPage()
         MakePage(pcMain, "tsFields", QStringLiteral("Attributi/Campi"), "dgFields", QIcon(ImagePages->Image(2)));
     tsFields = parts.page;
     dgFields = parts.grid;
+    // Two columns of caption and editor: three would leave the editors too narrow for the type
+    // combos' texts beside the long captions of a maximized window on a small screen. The
+    // captions that run longest share the first column.
     auto* grid = new QGridLayout(parts.detail);
     int row = 0;
-    int column = 0;
-    const auto place = [&](QWidget* label, QWidget* editor, int span = 1) {
-        if (label)
-            grid->addWidget(label, row, column * 2);
-        grid->addWidget(editor, row, column * 2 + 1, 1, span);
-        column += (span + 1) / 2;
-        if (column >= 3) {
-            column = 0;
-            ++row;
+    const auto pair = [&](const char* left, QWidget* leftEditor, const char* right, QWidget* rightEditor) {
+        int column = 0;
+        for (auto [field, editor] : {std::pair{left, leftEditor}, std::pair{right, rightEditor}}) {
+            AddEditor(tsFields, editor, QString::fromLatin1(field));
+            grid->addWidget(FieldLabel(parts.detail, QString::fromLatin1(field)), row, column++);
+            grid->addWidget(editor, row, column++);
         }
-    };
-    const auto edit = [&](const QString& field, QWidget* editor) {
-        AddEditor(tsFields, editor, field);
-        place(FieldLabel(parts.detail, field), editor);
-        return editor;
-    };
-    const auto check = [&](const QString& field, const QString& caption) {
-        auto* box = new TVtXDBCheckBox(parts.detail);
-        box->setText(caption);
-        AddEditor(tsFields, box, field);
-        place(nullptr, box);
-        return box;
-    };
-    edit(QStringLiteral("FLDLGNAME"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDPHNAME"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDNUMFLD"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDTYPE"), new TVtXDBLookupComboBox(parts.detail));
-    edit(QStringLiteral("FLDKIND"), new TVtXDBLookupComboBox(parts.detail));
-    edit(QStringLiteral("FLDLEN"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDDEC"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDPRCSN"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDDSPFMT"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDEDTMASK"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("DESCRIPTION"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDDFLVAL"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDMINVAL"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDMAXVAL"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDLKCLASS"), new TVtXDBButtonEdit(parts.detail));
-    edit(QStringLiteral("FLDCOLTIT"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDEDITCAP"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDDISPWIDTH"), new TVtXDBEdit(parts.detail));
-    edit(QStringLiteral("FLDCONTAINER"), new TVtXDBButtonEdit(parts.detail));
-    edit(QStringLiteral("FLDLKTABLE"), new TVtXDBButtonEdit(parts.detail))->setEnabled(false);
-    check(QStringLiteral("FLDRDONLY"), QStringLiteral("Non editabile"));
-    check(QStringLiteral("FLDRQD"), QStringLiteral("Obbligatorio"));
-    check(QStringLiteral("FLDHIDDEN"), QStringLiteral("Nascosto"));
-    check(QStringLiteral("FLDLOCALIZED"), QStringLiteral("Multilingua"));
-    if (column != 0) {
-        column = 0;
         ++row;
+    };
+    const auto edit = [&] { return new TVtXDBEdit(parts.detail); };
+    pair("FLDLGNAME", edit(), "FLDPHNAME", edit());
+    pair("FLDTYPE", new TVtXDBLookupComboBox(parts.detail), "FLDKIND", new TVtXDBLookupComboBox(parts.detail));
+    pair("FLDNUMFLD", edit(), "FLDLEN", edit());
+    pair("FLDDEC", edit(), "FLDPRCSN", edit());
+    pair("DESCRIPTION", edit(), "FLDDFLVAL", edit());
+    pair("FLDMINVAL", edit(), "FLDMAXVAL", edit());
+    pair("FLDDSPFMT", edit(), "FLDEDTMASK", edit());
+    pair("FLDDISPWIDTH", edit(), "FLDCOLTIT", edit());
+    pair("FLDEDITCAP", edit(), "FLDLKCLASS", new TVtXDBButtonEdit(parts.detail));
+    pair("FLDCONTAINER", new TVtXDBButtonEdit(parts.detail), "FLDLKTABLE", new TVtXDBButtonEdit(parts.detail));
+    Editor(tsFields, QStringLiteral("FLDLKTABLE"))->setEnabled(false);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    auto* checks = new QHBoxLayout;
+    for (auto [field, caption] : {std::pair{"FLDRDONLY", "Non editabile"}, std::pair{"FLDRQD", "Obbligatorio"},
+                                  std::pair{"FLDHIDDEN", "Nascosto"}, std::pair{"FLDLOCALIZED", "Multilingua"}}) {
+        auto* box = new TVtXDBCheckBox(parts.detail);
+        box->setText(QString::fromUtf8(caption));
+        AddEditor(tsFields, box, QString::fromLatin1(field));
+        checks->addWidget(box);
     }
+    checks->addStretch();
+    grid->addLayout(checks, row++, 1, 1, 3);
     auto* contentType = new TVtXDBRadioGroup(parts.detail);
     contentType->setTitle(QStringLiteral("Tipo Multivalore"));
     contentType->SetItems({QStringLiteral("References"), QStringLiteral("Dates"), QStringLiteral("Integers"),
@@ -1020,27 +1090,33 @@ void TfmWexmoorEnt::BuildFieldsPage()
                            QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
     contentType->SetColumns(3);
     AddEditor(tsFields, contentType, QStringLiteral("FldContentType"));
-    grid->addWidget(contentType, row, 0, 1, 3);
+    grid->addWidget(contentType, row, 0, 1, 2);
     auto* charCase = new TVtXDBRadioGroup(parts.detail);
     charCase->setTitle(QStringLiteral("Tipo valore"));
     charCase->SetItems({QStringLiteral("Normal"), QStringLiteral("UpperCase"), QStringLiteral("LowerCase")});
     charCase->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
     charCase->SetColumns(3);
     AddEditor(tsFields, charCase, QStringLiteral("FldCharCase"));
-    grid->addWidget(charCase, row++, 3, 1, 3);
+    grid->addWidget(charCase, row++, 2, 1, 2);
+    // The second language's texts in two rows of their own, the description the widest.
     auto* second = Named(new QWidget(parts.detail), "paSecondLanguage");
-    auto* secondLayout = new QHBoxLayout(second);
+    auto* secondLayout = new QGridLayout(second);
     secondLayout->setContentsMargins(0, 0, 0, 0);
     Im3 = Named(new QLabel(second), "Im3");
-    secondLayout->addWidget(Im3);
-    for (const char* field : {"DESCRIPTION2", "FLDEDITCAP2", "FLDCOLTIT2"}) {
+    secondLayout->addWidget(Im3, 0, 0);
+    const auto secondEdit = [&](const char* field, int secondRow, int column, int span) {
         auto* editor = new TVtXDBEdit(second);
         AddEditor(tsFields, editor, QString::fromLatin1(field));
-        secondLayout->addWidget(FieldLabel(second, QString::fromLatin1(field)));
-        secondLayout->addWidget(editor, 1);
-    }
-    grid->addWidget(second, row++, 0, 1, 6);
-    AddNoteRow(tsFields, parts.detail, grid, row, 5);
+        secondLayout->addWidget(FieldLabel(second, QString::fromLatin1(field)), secondRow, column);
+        secondLayout->addWidget(editor, secondRow, column + 1, 1, span);
+    };
+    secondEdit("DESCRIPTION2", 0, 1, 3);
+    secondEdit("FLDEDITCAP2", 1, 1, 1);
+    secondEdit("FLDCOLTIT2", 1, 3, 1);
+    secondLayout->setColumnStretch(2, 1);
+    secondLayout->setColumnStretch(4, 1);
+    grid->addWidget(second, row++, 0, 1, 4);
+    AddNoteRow(tsFields, parts.detail, grid, row, 3);
 }
 
 void TfmWexmoorEnt::BuildIndexPage()
@@ -1295,7 +1371,9 @@ void TfmWexmoorEnt::SetToolBarImages(bool big)
     }
     for (QToolBar* bar : {toFile, toDati, toJump, toNavigazione})
         bar->setIconSize(QSize(images->Width(), images->Height()));
-    cBar->setFixedHeight(big ? 36 : 31);
+    static_cast<TToolBarRows*>(cBar->layout())->SetRowSize(big ? 36 : 31);
+    if (QLayout* layout = centralWidget() ? centralWidget()->layout() : nullptr)
+        layout->activate();
 }
 
 void TfmWexmoorEnt::FillActionsMenu()

@@ -42,6 +42,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -53,9 +54,12 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +76,15 @@ using corvix::mainroad::MainRoadSampleTest;
 using corvix::mainroad::MainRoadTest;
 
 namespace {
+
+// The rows the control bar's tool bars take.
+int ToolBarRows(const TfmWexmoorEnt& window)
+{
+    QSet<int> tops;
+    for (QToolBar* bar : {window.toFile, window.toDati, window.toJump, window.toNavigazione})
+        tops.insert(bar->y());
+    return int(tops.size());
+}
 
 QStringList ActionTexts(const QList<QAction*>& actions)
 {
@@ -344,13 +357,13 @@ TEST_F(MainRoadTest, LanguageStyleFontAndIcons)
     EXPECT_FALSE(window.Action(QStringLiteral("SetSmallIcons"))->isEnabled());
     window.Action(QStringLiteral("SetBigIcons"))->trigger();
     EXPECT_EQ(window.toDati->iconSize(), QSize(24, 24));
-    EXPECT_EQ(window.cBar->height(), 36);
+    EXPECT_EQ(window.cBar->height(), ToolBarRows(window) * 36);
     window.ActionList->UpdateActions();
     EXPECT_FALSE(window.Action(QStringLiteral("SetBigIcons"))->isEnabled());
     test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_bigIcons"));
     window.Action(QStringLiteral("SetSmallIcons"))->trigger();
     EXPECT_EQ(window.toDati->iconSize(), QSize(16, 16));
-    EXPECT_EQ(window.cBar->height(), 31);
+    EXPECT_EQ(window.cBar->height(), ToolBarRows(window) * 31);
     WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
                          mlEnglish);
 }
@@ -403,6 +416,81 @@ TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
     }
     window->FillActionsMenu();
     EXPECT_FALSE(window->pmActions->actions().isEmpty());
+}
+
+// The field page at the window's first size (maximized on the test screen, 800 pixels wide): the
+// look-up combos show their longest item, every caption, editor and check box gets the width it
+// asks for, nothing overlaps, and the tool bars show every button (a row below when they do not fit).
+TEST_F(MainRoadSampleTest, TheFieldPageShowsEveryTextAtTheFirstSize)
+{
+    Open(Folder());
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    window->pcMain->setCurrentWidget(window->tsFields);
+    QCoreApplication::processEvents();
+    test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_tsFields_firstSize"));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->width(), screen.width());
+    EXPECT_LE(window->minimumSizeHint().width(), window->width());
+    EXPECT_LE(window->tsFields->minimumSizeHint().width(), window->tsFields->width());
+    EXPECT_LE(window->tsFields->minimumSizeHint().height(), window->tsFields->height());
+
+    for (const char* field : {"FLDTYPE", "FLDKIND"}) {
+        auto* combo = qobject_cast<QComboBox*>(window->Editor(window->tsFields, QString::fromLatin1(field)));
+        ASSERT_NE(combo, nullptr) << field;
+        ASSERT_GT(combo->count(), 1) << field;
+        int longest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            longest = qMax(longest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.frame = combo->hasFrame();
+        option.editable = combo->isEditable();
+        const QRect text =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_GE(text.width(), longest) << field;
+    }
+
+    // Each container's visible children: at least their preferred width, none over another. Empty
+    // labels paint nothing and are left out.
+    QWidget* detail = window->tsFields->findChild<QWidget*>(QStringLiteral("tsFieldsDetail"));
+    ASSERT_NE(detail, nullptr);
+    for (QWidget* holder : {detail, detail->findChild<QWidget*>(QStringLiteral("paSecondLanguage"))}) {
+        ASSERT_NE(holder, nullptr);
+        QList<QWidget*> shown;
+        for (QWidget* child : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto* label = qobject_cast<QLabel*>(child);
+            if (child->isVisible() && !(label && label->text().isEmpty() && label->pixmap().isNull()))
+                shown << child;
+        }
+        for (QWidget* child : shown) {
+            const QString name = child->objectName() + QLatin1Char(' ') +
+                                 (qobject_cast<QLabel*>(child) ? qobject_cast<QLabel*>(child)->text() : QString());
+            EXPECT_GE(child->width(), child->sizeHint().width()) << name.toStdString();
+            for (QWidget* other : shown)
+                EXPECT_TRUE(other == child || !child->geometry().intersects(other->geometry()))
+                    << name.toStdString() << " / " << other->objectName().toStdString();
+        }
+    }
+
+    // The tool bars: whole, within the bar, one beside the other, and the big pictures' wider bars on
+    // two rows.
+    const QList<QToolBar*> bars = {window->toFile, window->toDati, window->toJump, window->toNavigazione};
+    const auto checkBars = [&](int rows, int rowSize) {
+        for (QToolBar* bar : bars) {
+            EXPECT_GE(bar->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
+            EXPECT_TRUE(window->cBar->rect().contains(bar->geometry())) << bar->objectName().toStdString();
+            for (QToolBar* other : bars)
+                EXPECT_TRUE(other == bar || !bar->geometry().intersects(other->geometry()));
+        }
+        EXPECT_EQ(ToolBarRows(*window), rows);
+        EXPECT_EQ(window->cBar->height(), rows * rowSize);
+    };
+    checkBars(1, 31);
+    window->Action(QStringLiteral("SetBigIcons"))->trigger();
+    QCoreApplication::processEvents();
+    checkBars(2, 36);
+    test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_tsFields_bigIcons"));
 }
 
 TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)

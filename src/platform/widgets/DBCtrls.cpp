@@ -417,6 +417,9 @@ void TDBImage::DataChange()
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent)
 {
+    // The list is read when its dataset opens, mostly after the first show: the box keeps as wide
+    // as its longest item whenever the list is read again.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     dataLink_.SetControl(this);
     dataLink_.OnDataChange = [this] { DataChange(); };
     dataLink_.OnUpdateData = [this] {
@@ -462,6 +465,11 @@ void TDBLookupComboBox::LoadList()
         addItem(list->FieldByName(listField_)->DisplayText());
     }
     DataChange();
+}
+
+QSize TDBLookupComboBox::minimumSizeHint() const
+{
+    return QComboBox::sizeHint();
 }
 
 void TDBLookupComboBox::DataChange()

@@ -204,6 +204,8 @@ public:
     void SetDropDownRows(int value) { setMaxVisibleItems(value); }
     // Reads the list dataset's records again.
     void LoadList();
+    // Never narrower than the longest item of the list.
+    QSize minimumSizeHint() const override;
 
 private:
     void DataChange();
