@@ -33,6 +33,7 @@ class TDataSet;
 class TDataSource;
 class TfmDBStructureEnt;
 class TfmRichEditor;
+class TVtDataSource;
 class TVtPermaExplorer;
 class TVtXActionList;
 class TVtXDBText;
@@ -258,6 +259,17 @@ private:
     void BuildBodyPages(QWidget* page, const QString& name, const QStringList& fields, const QStringList& captions);
     void LoadImageLists();
     void ActionsUpdate();
+    // A page with its grid, data source and dataset, as the form wires them to the data module.
+    struct TWiredPage {
+        QWidget* page;
+        TVtXDbGrid* grid;
+        TVtDataSource* source;
+        TDataSet* dataSet;
+    };
+    // The pages the data module's sources feed (none without a data module); the datasets whose
+    // cancel refreshes the field list boxes.
+    QList<TWiredPage> WiredPages() const;
+    QList<TDataSet*> ListBoxDataSets() const;
     void WireDataModule();
     void UnwireDataModule();
     void WireDataActions();

@@ -112,18 +112,34 @@ QString FieldText(TDataSet* dataSet, const char* name)
 
 // ---- wiring -----------------------------------------------------------------------------------------
 
+QList<TfmWexmoorEnt::TWiredPage> TfmWexmoorEnt::WiredPages() const
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return {};
+    return {{tsTables, dgTables, dm->dsTables(), dm->tbTables()},
+            {tsFields, dgFields, dm->dsFields(), dm->tbFields()},
+            {tsIndex, dgIndex, dm->dsIndex(), dm->tbIndex()},
+            {tsRelations, dgRelations, dm->dsRelations(), dm->tbRelations()},
+            {tsTriggers, dgTriggers, dm->dsTriggers(), dm->tbTriggers()},
+            {tsStoredProc, dgStoredProc, dm->dsStoredProc(), dm->tbStoredProc()},
+            {tsViews, dgViews, dm->dsViews(), dm->tbViews()},
+            {tsScripts, dgScripts, dm->dsScripts(), dm->tbScripts()},
+            {tsModels, dgModels, dm->dsModels(), dm->tbModels()},
+            {tsLayouts, dgLayouts, dm->dsLayouts(), dm->tbLayouts()}};
+}
+
 void TfmWexmoorEnt::WireDataModule()
 {
     TdmCorvix* dm = dmCorvix;
     if (!dm)
         return;
-    const std::pair<QWidget*, TVtDataSource*> pairs[] = {
-        {tsTables, dm->dsTables()},       {tsFields, dm->dsFields()},     {tsIndex, dm->dsIndex()},
-        {tsRelations, dm->dsRelations()}, {tsTriggers, dm->dsTriggers()}, {tsStoredProc, dm->dsStoredProc()},
-        {tsViews, dm->dsViews()},         {tsScripts, dm->dsScripts()},   {tsModels, dm->dsModels()},
-        {tsLayouts, dm->dsLayouts()}};
-    for (const auto& [page, source] : pairs)
-        SetControlsDataSource(page, source);
+    for (const TWiredPage& wired : WiredPages()) {
+        SetControlsDataSource(wired.page, wired.source);
+        wired.grid->SetDataSource(wired.source);
+        wired.source->OnStateChange = [this](TDataSource* sender) { dsStateChange(sender); };
+        wired.dataSet->BeforeDelete = [this](TDataSet* dataSet) { DataSetBeforeDelete(dataSet); };
+    }
     dtTabella->SetDataSource(dm->dsTables());
     const auto lookup = [this](QWidget* page, const char* field, TDataSource* list) {
         if (auto* combo = qobject_cast<TDBLookupComboBox*>(Editor(page, QString::fromLatin1(field))))
@@ -133,28 +149,18 @@ void TfmWexmoorEnt::WireDataModule()
     lookup(tsFields, "FLDKIND", dm->dsTbKind());
     lookup(tsTriggers, "TrgAuto", dm->dsTpTrigger());
     lookup(tsScripts, "ScriptType", dm->dstpScripts());
-    for (TVtDataSource* source : {dm->dsTables(), dm->dsFields(), dm->dsIndex(), dm->dsRelations(), dm->dsLayouts(),
-                                  dm->dsTriggers(), dm->dsStoredProc(), dm->dsViews(), dm->dsScripts(), dm->dsModels()})
-        source->OnStateChange = [this](TDataSource* sender) { dsStateChange(sender); };
     dm->NotifyDataSetScroll = [this](TDataSet* dataSet) { DataSetAfterScroll(dataSet); };
     dm->NotifyDataSetPost = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
     dm->NotifyDataSetDelete = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
-    for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbIndex()), static_cast<TDataSet*>(dm->tbRelations())})
+    for (TDataSet* dataSet : ListBoxDataSets())
         dataSet->AfterCancel = [this](TDataSet* dataSet) { AggiornaListBoxes(dataSet); };
-    for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbTables()), static_cast<TDataSet*>(dm->tbFields()),
-                              static_cast<TDataSet*>(dm->tbIndex()), static_cast<TDataSet*>(dm->tbTriggers()),
-                              static_cast<TDataSet*>(dm->tbRelations()), static_cast<TDataSet*>(dm->tbLayouts()),
-                              static_cast<TDataSet*>(dm->tbViews()), static_cast<TDataSet*>(dm->tbScripts()),
-                              static_cast<TDataSet*>(dm->tbModels()), static_cast<TDataSet*>(dm->tbStoredProc())})
-        dataSet->BeforeDelete = [this](TDataSet* dataSet) { DataSetBeforeDelete(dataSet); };
-    const std::pair<TVtXDbGrid*, TVtDataSource*> grids[] = {
-        {dgTables, dm->dsTables()},       {dgFields, dm->dsFields()},     {dgIndex, dm->dsIndex()},
-        {dgRelations, dm->dsRelations()}, {dgTriggers, dm->dsTriggers()}, {dgStoredProc, dm->dsStoredProc()},
-        {dgViews, dm->dsViews()},         {dgScripts, dm->dsScripts()},   {dgModels, dm->dsModels()},
-        {dgLayouts, dm->dsLayouts()}};
-    for (const auto& [grid, source] : grids)
-        grid->SetDataSource(source);
     ShowFieldLabels();
+}
+
+QList<TDataSet*> TfmWexmoorEnt::ListBoxDataSets() const
+{
+    TdmCorvix* dm = dmCorvix;
+    return dm ? QList<TDataSet*>{dm->tbIndex(), dm->tbRelations()} : QList<TDataSet*>{};
 }
 
 // The handlers WireDataModule set capture this form: a data module that outlives it must not call them.
@@ -163,20 +169,15 @@ void TfmWexmoorEnt::UnwireDataModule()
     TdmCorvix* dm = dmCorvix;
     if (!dm)
         return;
-    for (TVtDataSource* source : {dm->dsTables(), dm->dsFields(), dm->dsIndex(), dm->dsRelations(), dm->dsLayouts(),
-                                  dm->dsTriggers(), dm->dsStoredProc(), dm->dsViews(), dm->dsScripts(), dm->dsModels()})
-        source->OnStateChange = nullptr;
+    for (const TWiredPage& wired : WiredPages()) {
+        wired.source->OnStateChange = nullptr;
+        wired.dataSet->BeforeDelete = nullptr;
+    }
     dm->NotifyDataSetScroll = nullptr;
     dm->NotifyDataSetPost = nullptr;
     dm->NotifyDataSetDelete = nullptr;
-    for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbIndex()), static_cast<TDataSet*>(dm->tbRelations())})
+    for (TDataSet* dataSet : ListBoxDataSets())
         dataSet->AfterCancel = nullptr;
-    for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbTables()), static_cast<TDataSet*>(dm->tbFields()),
-                              static_cast<TDataSet*>(dm->tbIndex()), static_cast<TDataSet*>(dm->tbTriggers()),
-                              static_cast<TDataSet*>(dm->tbRelations()), static_cast<TDataSet*>(dm->tbLayouts()),
-                              static_cast<TDataSet*>(dm->tbViews()), static_cast<TDataSet*>(dm->tbScripts()),
-                              static_cast<TDataSet*>(dm->tbModels()), static_cast<TDataSet*>(dm->tbStoredProc())})
-        dataSet->BeforeDelete = nullptr;
 }
 
 void TfmWexmoorEnt::ShowFieldLabels()
@@ -207,29 +208,9 @@ void TfmWexmoorEnt::ShowFieldLabels()
 
 TDataSource* TfmWexmoorEnt::PageDataSource(QWidget* page) const
 {
-    TdmCorvix* dm = dmCorvix;
-    if (!dm)
-        return nullptr;
-    if (page == tsModels)
-        return dm->dsModels();
-    if (page == tsTables)
-        return dm->dsTables();
-    if (page == tsFields)
-        return dm->dsFields();
-    if (page == tsIndex)
-        return dm->dsIndex();
-    if (page == tsLayouts)
-        return dm->dsLayouts();
-    if (page == tsRelations)
-        return dm->dsRelations();
-    if (page == tsTriggers)
-        return dm->dsTriggers();
-    if (page == tsStoredProc)
-        return dm->dsStoredProc();
-    if (page == tsViews)
-        return dm->dsViews();
-    if (page == tsScripts)
-        return dm->dsScripts();
+    for (const TWiredPage& wired : WiredPages())
+        if (wired.page == page)
+            return wired.source;
     return nullptr;
 }
 

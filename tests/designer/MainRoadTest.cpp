@@ -27,6 +27,7 @@
 #include "Registry.h"
 #include "TestDatabase.h"
 #include "UnitMakerFixtures.h"
+#include "VtDB.h"
 #include "VtDBXpress.h"
 #include "VtHelpProject.h"
 #include "VtMultiLanguage.h"
@@ -491,6 +492,36 @@ TEST_F(MainRoadSampleTest, TheFieldPageShowsEveryTextAtTheFirstSize)
     QCoreApplication::processEvents();
     checkBars(2, 36);
     test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_tsFields_bigIcons"));
+}
+
+// The handlers the window sets on the data module capture it: each is cleared when the window goes
+// first, and the data module's datasets close after it without reaching the freed window.
+TEST_F(MainRoadSampleTest, TheWindowsHandlersGoWithTheWindow)
+{
+    Open(Folder());
+    const QList<TDataSource*> sources = {dm->dsTables(),   dm->dsFields(),     dm->dsIndex(), dm->dsRelations(),
+                                         dm->dsTriggers(), dm->dsStoredProc(), dm->dsViews(), dm->dsScripts(),
+                                         dm->dsModels(),   dm->dsLayouts()};
+    const QList<TDataSet*> dataSets = {dm->tbTables(),   dm->tbFields(),     dm->tbIndex(), dm->tbRelations(),
+                                       dm->tbTriggers(), dm->tbStoredProc(), dm->tbViews(), dm->tbScripts(),
+                                       dm->tbModels(),   dm->tbLayouts()};
+    // The handlers set, one flag each.
+    const auto handlers = [&] {
+        QList<bool> set;
+        for (TDataSource* source : sources)
+            set << bool(source->OnStateChange);
+        for (TDataSet* dataSet : dataSets)
+            set << bool(dataSet->BeforeDelete);
+        set << bool(dm->tbIndex()->AfterCancel) << bool(dm->tbRelations()->AfterCancel) << bool(dm->NotifyDataSetScroll)
+            << bool(dm->NotifyDataSetPost) << bool(dm->NotifyDataSetDelete);
+        return set;
+    };
+    EXPECT_FALSE(handlers().contains(false));
+    window.reset();
+    EXPECT_FALSE(handlers().contains(true));
+    for (TDataSet* dataSet : dataSets)
+        dataSet->Close();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
