@@ -86,6 +86,9 @@ protected:
         ASSERT_TRUE(window->FirstTime);
     }
     QString Folder() const { return folder.Path() + QStringLiteral("/dict/"); }
+    // Opens the sample on the field page and checks every control there shows its text at the
+    // window's first size; the window is saved as the picture.
+    void CheckFieldPage(const QString& picture);
     QString ClassFile(const QString& className) const
     {
         return Folder() + QStringLiteral("XMLClasses/TDictTable.") + className + QStringLiteral(".1.xml");

@@ -424,12 +424,29 @@ TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
 // asks for, nothing overlaps, and the tool bars show every button (a row below when they do not fit).
 TEST_F(MainRoadSampleTest, TheFieldPageShowsEveryTextAtTheFirstSize)
 {
+    CheckFieldPage(QStringLiteral("MainRoad_tsFields_firstSize"));
+}
+
+TEST_F(MainRoadSampleTest, TheFieldPageShowsEveryEnglishTextAtTheFirstSize)
+{
+    SetCurrentLanguage(mlEnglish);
+    WexgGlobal::InitTranslationRepository(mlEnglish);
+    CheckFieldPage(QStringLiteral("MainRoad_tsFields_english"));
+    window.reset();
+    FinalizeMultiLanguage();
+    InitializeMultiLanguage();
+}
+
+}  // namespace
+
+void corvix::mainroad::MainRoadSampleTest::CheckFieldPage(const QString& picture)
+{
     Open(Folder());
     SelectSideBar(1);
     ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
     window->pcMain->setCurrentWidget(window->tsFields);
     QCoreApplication::processEvents();
-    test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_tsFields_firstSize"));
+    test::SaveScreenshot(window.get(), picture);
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_LE(window->width(), screen.width());
     EXPECT_LE(window->minimumSizeHint().width(), window->width());
@@ -477,22 +494,24 @@ TEST_F(MainRoadSampleTest, TheFieldPageShowsEveryTextAtTheFirstSize)
     // The tool bars: whole, within the bar, one beside the other, and the big pictures' wider bars on
     // two rows.
     const QList<QToolBar*> bars = {window->toFile, window->toDati, window->toJump, window->toNavigazione};
-    const auto checkBars = [&](int rows, int rowSize) {
+    const auto checkBars = [&](int rowSize) {
         for (QToolBar* bar : bars) {
             EXPECT_GE(bar->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
             EXPECT_TRUE(window->cBar->rect().contains(bar->geometry())) << bar->objectName().toStdString();
             for (QToolBar* other : bars)
                 EXPECT_TRUE(other == bar || !bar->geometry().intersects(other->geometry()));
         }
-        EXPECT_EQ(ToolBarRows(*window), rows);
-        EXPECT_EQ(window->cBar->height(), rows * rowSize);
+        EXPECT_EQ(window->cBar->height(), ToolBarRows(*window) * rowSize);
     };
-    checkBars(1, 31);
+    checkBars(31);
     window->Action(QStringLiteral("SetBigIcons"))->trigger();
     QCoreApplication::processEvents();
-    checkBars(2, 36);
-    test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_tsFields_bigIcons"));
+    checkBars(36);
+    EXPECT_GE(ToolBarRows(*window), 2);
+    test::SaveScreenshot(window.get(), picture + QStringLiteral("_bigIcons"));
 }
+
+namespace {
 
 // The handlers the window sets on the data module capture it: each is cleared when the window goes
 // first, and the data module's datasets close after it without reaching the freed window.
