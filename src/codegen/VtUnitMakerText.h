@@ -168,7 +168,6 @@ private:
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;
     qsizetype spilled_ = 0;
-    QByteArray scratch_;  // one character's bytes from the encoder
 };
 
 // Appends texts, literals, characters and numbers to a QString, as TLineWriter does to bytes:
