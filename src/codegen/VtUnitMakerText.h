@@ -71,18 +71,18 @@ public:
 
     TLineWriter& operator<<(QStringView text)
     {
-        // Two passes the compiler can run over many characters at once: is it all ASCII, then the
-        // copy.
+        // One pass the compiler can run over many characters at once: each character copied as
+        // its byte while noting whether any is beyond ASCII, which then takes the encoder.
         const char16_t* chars = text.utf16();
         const qsizetype size = text.size();
+        char* p = Room(size);
         char16_t all = 0;
-        for (qsizetype i = 0; i < size; ++i)
+        for (qsizetype i = 0; i < size; ++i) {
             all |= chars[i];
+            p[i] = static_cast<char>(chars[i]);
+        }
         if (all >= 0x80)
             return Encoded(text);
-        char* p = Room(size);
-        for (qsizetype i = 0; i < size; ++i)
-            p[i] = static_cast<char>(chars[i]);
         used_ += size;
         return *this;
     }
