@@ -131,6 +131,11 @@ public:
     TLineWriter& operator<<(int number);
 
     qsizetype Size() const { return spilled_ + used_; }
+    // The bytes written after the text had `size` bytes (never further back than the last Spill).
+    QLatin1StringView WrittenSince(qsizetype size) const
+    {
+        return {data_.get() + (size - spilled_), spilled_ + used_ - size};
+    }
     // Drops what was written after the text had `size` bytes (never further back than the last
     // Spill).
     void TakeBack(qsizetype size) { used_ = size - spilled_; }
