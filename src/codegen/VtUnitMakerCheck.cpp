@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -366,16 +367,20 @@ bool MayMeetOtherMembers(std::string_view upper)
 template <bool quoted>
 bool IsPlainText(QStringView text)
 {
-    // No branch in the loop, so that the compiler runs it over many characters at once.
+    // By character below 256: 1 when no text takes it as it stands, 2 when a quoted one does not.
+    static constexpr auto kinds = [] {
+        std::array<quint8, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = quint8(c >= 0x7F && c < 0xA0 ? 1 : 0) |
+                               quint8(c < 0x20 || c == '\'' || c == '}' || c == ';' || c == '"' ? 2 : 0);
+        return table;
+    }();
+    constexpr quint8 odd = quoted ? 3 : 1;
     const char16_t* chars = text.utf16();
-    bool odd = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = chars[i];
-        odd |= (char16_t(c - 0x7F) < 0x21) | (c > 0xFF);
-        if constexpr (quoted)
-            odd |= (c < 0x20) | (c == u'\'') | (c == u'}') | (c == u';') | (c == u'"');
-    }
-    return !odd;
+    quint8 found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        found |= chars[i] > 0xFF ? odd : kinds[chars[i]];
+    return (found & odd) == 0;
 }
 
 class TChecker {
