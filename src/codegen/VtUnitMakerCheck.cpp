@@ -220,6 +220,8 @@ public:
         return *this;
     }
     void Clear() { size_ = 0; }
+    // Keeps the first `size` characters.
+    void Truncate(qsizetype size) { size_ = std::min(size_, size); }
     QStringView Given() const { return QStringView(given_.data(), size_); }
     QStringView Upper() const { return QStringView(upper_.data(), size_); }
 
@@ -557,7 +559,15 @@ private:
             CheckTranslation(place, poClass, attribute);
         if (!PlainTexts(attribute))
             CheckTexts(place, attribute);
-        if (master_ && IsIdentifier(n))
+        if (master_ && IsIdentifier(n)) {
+            // The identifiers of an ASCII class share their stem and the name; each kind adds its
+            // suffix.
+            qsizetype stem = 0;
+            if (asciiClass) {
+                name_.Clear();
+                name_ << QStringView(poClass.POClassName()).mid(1) << std::string_view("_") << QStringView(n);
+                stem = name_.Upper().size();
+            }
             for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
                 const bool entry = kind == dpDisplayLabel  ? !attribute.AttributeDesc().isEmpty()
                                    : kind == dpEditCaption ? !attribute.AttributeEditCaption().isEmpty()
@@ -569,11 +579,12 @@ private:
                     continue;
                 }
                 // The identifier is upper case already: as given and as compared, it is the same.
-                static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
-                name_.Clear();
-                name_ << QStringView(poClass.POClassName()).mid(1) << "_" << n << suffixes[kind];
+                static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
+                name_.Truncate(stem);
+                name_ << suffixes[kind];
                 Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
             }
+        }
     }
 
     // No text of the attribute can give a problem: each is plain (the captions fall back on the
