@@ -96,9 +96,12 @@ void AppendBytes(std::string& out, QStringView text, bool upper)
         out.append(bytes.constData(), size_t(bytes.size()));
         return;
     }
+    const size_t start = out.size();
+    out.resize(start + size_t(text.size()));
+    char* p = out.data() + start;
     for (const QChar c : text) {
         const auto a = static_cast<char>(c.unicode());
-        out += upper && a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+        *p++ = upper && a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
     }
 }
 
@@ -113,6 +116,7 @@ public:
         const QString& name = poClass.POClassName();
         const TVtPOAttributes& list = *poClass.AttributeList();
         bytes_.clear();
+        bytes_.reserve(size_t(list.Count()) * 96 + 64);
         std::string stem;
         AppendBytes(stem, QStringView(name).mid(1), true);
         classId_ = Piece([&] { bytes_.append(stem).append("_CLASS_DESCRIPTION"); });

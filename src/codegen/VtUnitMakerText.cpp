@@ -148,8 +148,8 @@ QList<const TVtPOAttribute*> WrittenAttributes(const TVtPOClass& poClass)
     const TVtPOAttributes& list = *poClass.AttributeList();
     attributes.reserve(list.Count());
     for (int i = 0; i < list.Count(); ++i)
-        if (IsWritten(*list.Items(i)))
-            attributes << list.Items(i);
+        if (const TVtPOAttribute* attribute = list.Items(i); IsWritten(*attribute))
+            attributes << attribute;
     return attributes;
 }
 
