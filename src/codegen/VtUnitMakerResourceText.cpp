@@ -190,6 +190,11 @@ class TQuotedTexts {
 public:
     void Write(TLineWriter& out, const QString& text)
     {
+        // Every empty text shares the same place, which an unused slot holds too.
+        if (text.isEmpty()) {
+            out << "''";
+            return;
+        }
         for (const TSlot& slot : slots_)
             if (slot.text.constData() == text.constData() && slot.text.size() == text.size()) {
                 out << QLatin1StringView(slot.bytes.data(), qsizetype(slot.bytes.size()));
