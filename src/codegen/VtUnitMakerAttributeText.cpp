@@ -38,13 +38,15 @@ bool HasGetter(const TVtPOAttribute& attribute)
     return !attribute.AttributeInherited() || attribute.isLocalized();
 }
 
-// "Class." before the name of a member in its implementation (`className` set); nothing in a
-// declaration.
-template <class Out>
-void Qualifier(Out& out, const QString* className)
+// A member's head up to its name: the keyword, "Class." in its implementation (`className`
+// set), the verb and the attribute's name.
+template <class Out, std::size_t K, std::size_t V>
+void Head(Out& out, const char (&keyword)[K], const QString* className, const char (&verb)[V], const QString& name)
 {
     if (className)
-        out << *className << '.';
+        out.Put(keyword, *className, '.', verb, name);
+    else
+        out.Put(keyword, verb, name);
 }
 
 // The lines between the head of an implementation and its end.
@@ -54,11 +56,11 @@ void GetterBody(Out& out, const TVtPOAttribute& attribute)
     const QString& n = attribute.AttributeName();
     const QString& r = attribute.ReferenceClass();
     if (attribute.isContainer()) {
-        out << "  Result := _" << n << "[Index] as " << r << ";\r\n";
+        out.Put("  Result := _", n, "[Index] as ", r, ";\r\n");
         return;
     }
     if (attribute.isLookup()) {
-        out << "  Result := _" << n << ".Value as " << r << ";\r\n";
+        out.Put("  Result := _", n, ".Value as ", r, ";\r\n");
         return;
     }
     if (attribute.isLocalized()) {
@@ -79,7 +81,7 @@ void GetterBody(Out& out, const TVtPOAttribute& attribute)
         x();
         out << ";\r\n  end;\r\n";
     } else {
-        out << "  Result := _" << n << ".Value;\r\n";
+        out.Put("  Result := _", n, ".Value;\r\n");
     }
     if (IsDetailDescription(attribute))
         out << "  if Result = '' then\r\n    Result := Id;\r\n";
@@ -90,7 +92,7 @@ void SetterBody(Out& out, const TVtPOAttribute& attribute)
 {
     const QString& n = attribute.AttributeName();
     if (attribute.isContainer()) {
-        out << "  _" << n << "[Index] := Value;\r\n";
+        out.Put("  _", n, "[Index] := Value;\r\n");
         return;
     }
     if (attribute.isLocalized()) {
@@ -108,7 +110,7 @@ void SetterBody(Out& out, const TVtPOAttribute& attribute)
         out << "  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_" << n << "', Value);\r\n";
         return;
     }
-    out << "  _" << n << ".Value := Value;\r\n";
+    out.Put("  _", n, ".Value := Value;\r\n");
     if (attribute.isTranslation()) {
         const QStringView m = QStringView(n).mid(4);
         out << "  if (PODbLanguage = " << LanguageEnumName(attribute.AttributeTrxLang()) << ") and (_" << m
@@ -127,47 +129,41 @@ bool ContainerOperation(Out& out, const TVtPOAttribute& attribute, TAttributeMet
     bool virtualDirective = true;
     switch (method) {
     case amAddMethod:
-        out << "function ";
-        Qualifier(out, className);
-        out << "Add" << n << '(' << n << ": " << r << "): Integer;";
+        Head(out, "function ", className, "Add", n);
+        out.Put('(', n, ": ", r, "): Integer;");
         if (isBody)
-            out << "\r\nbegin\r\n  Result := _" << n << ".Add(" << n << ");\r\n";
+            out.Put("\r\nbegin\r\n  Result := _", n, ".Add(", n, ");\r\n");
         break;
     case amClearMethod:
-        out << "procedure ";
-        Qualifier(out, className);
-        out << "Clear" << n << ';';
+        Head(out, "procedure ", className, "Clear", n);
+        out << ';';
         if (isBody)
-            out << "\r\nbegin\r\n  _" << n << ".Clear;\r\n";
+            out.Put("\r\nbegin\r\n  _", n, ".Clear;\r\n");
         break;
     case amDeleteMethod:
-        out << "procedure ";
-        Qualifier(out, className);
-        out << "Delete" << n << "(Index: Integer);";
+        Head(out, "procedure ", className, "Delete", n);
+        out << "(Index: Integer);";
         if (isBody)
-            out << "\r\nbegin\r\n  _" << n << ".Delete(Index);\r\n";
+            out.Put("\r\nbegin\r\n  _", n, ".Delete(Index);\r\n");
         break;
     case amIndexOfMethod:
-        out << "function ";
-        Qualifier(out, className);
-        out << "IndexOf" << n << '(' << n << ": " << r << "): Integer;";
+        Head(out, "function ", className, "IndexOf", n);
+        out.Put('(', n, ": ", r, "): Integer;");
         if (isBody)
-            out << "\r\nbegin\r\n  Result := _" << n << ".IndexOf(" << n << ");\r\n";
+            out.Put("\r\nbegin\r\n  Result := _", n, ".IndexOf(", n, ");\r\n");
         virtualDirective = false;
         break;
     case amInsertMethod:
-        out << "procedure ";
-        Qualifier(out, className);
-        out << "Insert" << n << "(Index: Integer; " << n << ": " << r << ");";
+        Head(out, "procedure ", className, "Insert", n);
+        out.Put("(Index: Integer; ", n, ": ", r, ");");
         if (isBody)
-            out << "\r\nbegin\r\n  _" << n << ".Insert(Index, " << n << ");\r\n";
+            out.Put("\r\nbegin\r\n  _", n, ".Insert(Index, ", n, ");\r\n");
         break;
     case amRemoveMethod:
-        out << "function ";
-        Qualifier(out, className);
-        out << "Remove" << n << "(Value : " << r << "): Integer;";
+        Head(out, "function ", className, "Remove", n);
+        out.Put("(Value : ", r, "): Integer;");
         if (isBody)
-            out << "\r\nbegin\r\n  Result := _" << n << ".Remove(Value);\r\n";
+            out.Put("\r\nbegin\r\n  Result := _", n, ".Remove(Value);\r\n");
         break;
     default: return false;
     }
@@ -425,9 +421,7 @@ bool WriteMethod(Out& out, const TVtPOAttribute& attribute, TAttributeMethod met
     case amReadMethod: {
         if (!HasGetter(attribute))
             return false;
-        out << "function ";
-        Qualifier(out, className);
-        out << "Get" << n;
+        Head(out, "function ", className, "Get", n);
         if (attribute.isContainer())
             out << "(Index: Integer)";
         out << ": ";
@@ -441,18 +435,16 @@ bool WriteMethod(Out& out, const TVtPOAttribute& attribute, TAttributeMethod met
     case amReadCountMethod:
         if (inherited || !attribute.isContainer())
             return false;
-        out << "function ";
-        Qualifier(out, className);
-        out << "Get" << n << "Count: Integer;";
+        Head(out, "function ", className, "Get", n);
+        out << "Count: Integer;";
         if (isBody)
-            out << "\r\nbegin\r\n  Result := _" << n << ".Count;\r\nend;";
+            out.Put("\r\nbegin\r\n  Result := _", n, ".Count;\r\nend;");
         return true;
     case amWriteMethod: {
         if (!HasGetter(attribute) || attribute.AttributeGetOnly())
             return false;
-        out << "procedure ";
-        Qualifier(out, className);
-        out << "Set" << n << '(';
+        Head(out, "procedure ", className, "Set", n);
+        out << '(';
         if (IsConstParameter(attribute.AttributeType()))
             out << "const ";
         if (attribute.isContainer())
