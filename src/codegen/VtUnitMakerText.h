@@ -208,10 +208,7 @@ private:
         }
         return p + size;
     }
-    static char* CopyPiece(char* p, char16_t& all, const QString& text)
-    {
-        return CopyPiece(p, all, QStringView(text));
-    }
+    static char* CopyPiece(char* p, char16_t& all, const QString& text) { return CopyPiece(p, all, QStringView(text)); }
     static char* CopyPiece(char* p, char16_t&, QLatin1StringView ascii)
     {
         std::memcpy(p, ascii.data(), size_t(ascii.size()));
