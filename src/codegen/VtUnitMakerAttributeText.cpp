@@ -276,8 +276,8 @@ bool WriteFieldDeclaration(Out& out, const TVtPOAttribute& attribute)
 {
     if (attribute.AttributeInherited())
         return false;
-    out << AttributeFieldPrefix << attribute.AttributeName() << ": TVtPerma"
-        << POAttributeTypeLatin1(attribute.AttributeType()) << ';';
+    out.Put(AttributeFieldPrefix, attribute.AttributeName(), ": TVtPerma",
+            POAttributeTypeLatin1(attribute.AttributeType()), ';');
     return true;
 }
 
@@ -287,14 +287,14 @@ bool WritePropertyDeclaration(Out& out, const TVtPOAttribute& attribute)
     if (attribute.AttributeInherited())
         return false;
     const QString& n = attribute.AttributeName();
-    out << "property " << n;
+    out.Put("property ", n);
     if (attribute.isContainer())
         out << " [Index: Integer]";
     out << ": ";
     WriteValueType(out, attribute);
-    out << " read Get" << n;
+    out.Put(" read Get", n);
     if (!attribute.AttributeGetOnly())
-        out << " write Set" << n;
+        out.Put(" write Set", n);
     out << ';';
     return true;
 }
@@ -305,7 +305,7 @@ bool WriteCountPropertyDeclaration(Out& out, const TVtPOAttribute& attribute)
     if (attribute.AttributeInherited() || !attribute.isContainer())
         return false;
     const QString& n = attribute.AttributeName();
-    out << "property " << n << "Count: Integer read Get" << n << "Count;";
+    out.Put("property ", n, "Count: Integer read Get", n, "Count;");
     return true;
 }
 
@@ -314,8 +314,8 @@ bool WriteCreationLine(Out& out, const TVtPOAttribute& attribute)
 {
     if (attribute.AttributeInherited())
         return false;
-    out << "  _" << attribute.AttributeName() << " := TVtPerma" << POAttributeTypeLatin1(attribute.AttributeType())
-        << ".Create(self);";
+    out.Put("  _", attribute.AttributeName(), " := TVtPerma", POAttributeTypeLatin1(attribute.AttributeType()),
+            ".Create(self);");
     return true;
 }
 
@@ -324,33 +324,35 @@ void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position)
 {
     const QString& n = attribute.AttributeName();
     const bool isId = IsIdAttribute(attribute);
-    if (!isId)
-        out << "  _" << n << ".Position := " << position << ";\r\n";
+    if (!isId) {
+        out.Put("  _", n, ".Position := ");
+        out << position << ";\r\n";
+    }
     if (!attribute.AttributeInherited() && attribute.AttributeRequired())
-        out << "  _" << n << ".Required := True;\r\n";
+        out.Put("  _", n, ".Required := True;\r\n");
     if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0) {
-        out << "  _" << n << ".MinValue := ";
+        out.Put("  _", n, ".MinValue := ");
         WriteLimit(out, attribute.AttributeMinValue());
-        out << ";\r\n  _" << n << ".MaxValue := ";
+        out.Put(";\r\n  _", n, ".MaxValue := ");
         WriteLimit(out, attribute.AttributeMaxValue());
         out << ";\r\n";
     }
-    if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType()))
-        out << "  _" << n << ".DisplaySize := " << attribute.AttributeDisplaySize() << ";\r\n";
+    if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType())) {
+        out.Put("  _", n, ".DisplaySize := ");
+        out << attribute.AttributeDisplaySize() << ";\r\n";
+    }
     if (!isId && attribute.AttributeHidden())
-        out << "  _" << n << ".Visible := False;\r\n";
+        out.Put("  _", n, ".Visible := False;\r\n");
     if (attribute.AttributeCharCase() == ccUpperCase)
-        out << "  _" << n << ".CharCase := ccUpperCase;\r\n";
+        out.Put("  _", n, ".CharCase := ccUpperCase;\r\n");
     else if (attribute.AttributeCharCase() == ccLowerCase)
-        out << "  _" << n << ".CharCase := ccLowerCase;\r\n";
+        out.Put("  _", n, ".CharCase := ccLowerCase;\r\n");
     if (attribute.isLocalized())
-        out << "  _" << n << ".IsMultiLanguage := True;\r\n";
+        out.Put("  _", n, ".IsMultiLanguage := True;\r\n");
     if (attribute.isTranslation()) {
         const QStringView m = QStringView(n).mid(4);
-        out << "  _" << n << ".IsTranslation := True;\r\n"
-            << "  _" << n << ".OwnerMultiLangAttr := _" << m << ";\r\n"
-            << "  _" << m << ".MultiLangTrxAttributes[" << LanguageEnumName(attribute.AttributeTrxLang()) << "] := _"
-            << n << ";\r\n";
+        out.Put("  _", n, ".IsTranslation := True;\r\n  _", n, ".OwnerMultiLangAttr := _", m, ";\r\n  _", m,
+                ".MultiLangTrxAttributes[", LanguageEnumName(attribute.AttributeTrxLang()), "] := _", n, ";\r\n");
     }
 }
 
@@ -360,7 +362,7 @@ bool WriteValidationLine(Out& out, const TVtPOAttribute& attribute)
     if (attribute.AttributeInherited() || attribute.isTranslation())
         return false;
     const QString& n = attribute.AttributeName();
-    out << "  _" << n << ".CheckValid(ErrorList, GetDisplayLabel('" << n << "'));";
+    out.Put("  _", n, ".CheckValid(ErrorList, GetDisplayLabel('", n, "'));");
     return true;
 }
 
