@@ -372,7 +372,7 @@ bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView ch
     if (attribute.AttributeInherited() || !IsWritten(attribute))
         return false;
     const TPOAttributeType type = attribute.AttributeType();
-    out << attribute.AttributeName() << ": " << POAttributeTypeLatin1(type);
+    out.Put(attribute.AttributeName(), ": ", POAttributeTypeLatin1(type));
     const QString& reference = attribute.ReferenceClass();
     if (!reference.isEmpty()) {
         const bool frameworkBase = (reference.size() == 14 &&
@@ -381,7 +381,7 @@ bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView ch
                                     reference.compare(QLatin1StringView("TVtSelectObject"), Qt::CaseInsensitive) == 0);
         out << '(';
         if (!childPrefix.isEmpty() && !frameworkBase)
-            out << QStringView(reference).left(1) << childPrefix << QStringView(reference).mid(1);
+            out.Put(QStringView(reference).left(1), childPrefix, QStringView(reference).mid(1));
         else
             out << reference;
         out << ')';
@@ -392,9 +392,9 @@ bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView ch
         out << " virtual '" << attribute.AttributeContainer() << ';' << attribute.AttributeMasterField() << "CLASS;"
             << attribute.AttributeMasterField() << "ID'";
     else if (!attribute.StorageName().isEmpty())
-        out << " stored '" << attribute.StorageName() << '\'';
+        out.Put(" stored '", attribute.StorageName(), '\'');
     if (!attribute.AttributeEditMask().isEmpty())
-        out << " mask '" << attribute.AttributeEditMask() << '\'';
+        out.Put(" mask '", attribute.AttributeEditMask(), '\'');
     if (!attribute.AttributeValidChars().isEmpty())
         out << " valid '" << attribute.AttributeValidChars() << '\'';
     if (attribute.AttributeDisplaySize() != 0)
