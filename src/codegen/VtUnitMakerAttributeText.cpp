@@ -38,13 +38,15 @@ bool HasGetter(const TVtPOAttribute& attribute)
     return !attribute.AttributeInherited() || attribute.isLocalized();
 }
 
-// "Class." before the name of a member in its implementation (`className` set); nothing in a
-// declaration.
-template <class Out>
-void Qualifier(Out& out, const QString* className)
+// A member's head up to its name: the keyword, "Class." in its implementation (`className`
+// set), the verb and the attribute's name.
+template <class Out, std::size_t K, std::size_t V>
+void Head(Out& out, const char (&keyword)[K], const QString* className, const char (&verb)[V], const QString& name)
 {
     if (className)
-        out << *className << '.';
+        out.Put(keyword, *className, '.', verb, name);
+    else
+        out.Put(keyword, verb, name);
 }
 
 // The lines between the head of an implementation and its end.
@@ -54,11 +56,11 @@ void GetterBody(Out& out, const TVtPOAttribute& attribute)
     const QString& n = attribute.AttributeName();
     const QString& r = attribute.ReferenceClass();
     if (attribute.isContainer()) {
-        out << "  Result := _" << n << "[Index] as " << r << ";\r\n";
+        out.Put("  Result := _", n, "[Index] as ", r, ";\r\n");
         return;
     }
     if (attribute.isLookup()) {
-        out << "  Result := _" << n << ".Value as " << r << ";\r\n";
+        out.Put("  Result := _", n, ".Value as ", r, ";\r\n");
         return;
     }
     if (attribute.isLocalized()) {
@@ -79,7 +81,7 @@ void GetterBody(Out& out, const TVtPOAttribute& attribute)
         x();
         out << ";\r\n  end;\r\n";
     } else {
-        out << "  Result := _" << n << ".Value;\r\n";
+        out.Put("  Result := _", n, ".Value;\r\n");
     }
     if (IsDetailDescription(attribute))
         out << "  if Result = '' then\r\n    Result := Id;\r\n";
@@ -90,7 +92,7 @@ void SetterBody(Out& out, const TVtPOAttribute& attribute)
 {
     const QString& n = attribute.AttributeName();
     if (attribute.isContainer()) {
-        out << "  _" << n << "[Index] := Value;\r\n";
+        out.Put("  _", n, "[Index] := Value;\r\n");
         return;
     }
     if (attribute.isLocalized()) {
@@ -108,7 +110,7 @@ void SetterBody(Out& out, const TVtPOAttribute& attribute)
         out << "  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_" << n << "', Value);\r\n";
         return;
     }
-    out << "  _" << n << ".Value := Value;\r\n";
+    out.Put("  _", n, ".Value := Value;\r\n");
     if (attribute.isTranslation()) {
         const QStringView m = QStringView(n).mid(4);
         out << "  if (PODbLanguage = " << LanguageEnumName(attribute.AttributeTrxLang()) << ") and (_" << m
@@ -127,47 +129,41 @@ bool ContainerOperation(Out& out, const TVtPOAttribute& attribute, TAttributeMet
     bool virtualDirective = true;
     switch (method) {
     case amAddMethod:
-        out << "function ";
-        Qualifier(out, className);
-        out << "Add" << n << '(' << n << ": " << r << "): Integer;";
+        Head(out, "function ", className, "Add", n);
+        out.Put('(', n, ": ", r, "): Integer;");
         if (isBody)
-            out << "\r\nbegin\r\n  Result := _" << n << ".Add(" << n << ");\r\n";
+            out.Put("\r\nbegin\r\n  Result := _", n, ".Add(", n, ");\r\n");
         break;
     case amClearMethod:
-        out << "procedure ";
-        Qualifier(out, className);
-        out << "Clear" << n << ';';
+        Head(out, "procedure ", className, "Clear", n);
+        out << ';';
         if (isBody)
-            out << "\r\nbegin\r\n  _" << n << ".Clear;\r\n";
+            out.Put("\r\nbegin\r\n  _", n, ".Clear;\r\n");
         break;
     case amDeleteMethod:
-        out << "procedure ";
-        Qualifier(out, className);
-        out << "Delete" << n << "(Index: Integer);";
+        Head(out, "procedure ", className, "Delete", n);
+        out << "(Index: Integer);";
         if (isBody)
-            out << "\r\nbegin\r\n  _" << n << ".Delete(Index);\r\n";
+            out.Put("\r\nbegin\r\n  _", n, ".Delete(Index);\r\n");
         break;
     case amIndexOfMethod:
-        out << "function ";
-        Qualifier(out, className);
-        out << "IndexOf" << n << '(' << n << ": " << r << "): Integer;";
+        Head(out, "function ", className, "IndexOf", n);
+        out.Put('(', n, ": ", r, "): Integer;");
         if (isBody)
-            out << "\r\nbegin\r\n  Result := _" << n << ".IndexOf(" << n << ");\r\n";
+            out.Put("\r\nbegin\r\n  Result := _", n, ".IndexOf(", n, ");\r\n");
         virtualDirective = false;
         break;
     case amInsertMethod:
-        out << "procedure ";
-        Qualifier(out, className);
-        out << "Insert" << n << "(Index: Integer; " << n << ": " << r << ");";
+        Head(out, "procedure ", className, "Insert", n);
+        out.Put("(Index: Integer; ", n, ": ", r, ");");
         if (isBody)
-            out << "\r\nbegin\r\n  _" << n << ".Insert(Index, " << n << ");\r\n";
+            out.Put("\r\nbegin\r\n  _", n, ".Insert(Index, ", n, ");\r\n");
         break;
     case amRemoveMethod:
-        out << "function ";
-        Qualifier(out, className);
-        out << "Remove" << n << "(Value : " << r << "): Integer;";
+        Head(out, "function ", className, "Remove", n);
+        out.Put("(Value : ", r, "): Integer;");
         if (isBody)
-            out << "\r\nbegin\r\n  Result := _" << n << ".Remove(Value);\r\n";
+            out.Put("\r\nbegin\r\n  Result := _", n, ".Remove(Value);\r\n");
         break;
     default: return false;
     }
@@ -280,8 +276,8 @@ bool WriteFieldDeclaration(Out& out, const TVtPOAttribute& attribute)
 {
     if (attribute.AttributeInherited())
         return false;
-    out << AttributeFieldPrefix << attribute.AttributeName() << ": TVtPerma"
-        << POAttributeTypeLatin1(attribute.AttributeType()) << ';';
+    out.Put(AttributeFieldPrefix, attribute.AttributeName(), ": TVtPerma",
+            POAttributeTypeLatin1(attribute.AttributeType()), ';');
     return true;
 }
 
@@ -291,14 +287,14 @@ bool WritePropertyDeclaration(Out& out, const TVtPOAttribute& attribute)
     if (attribute.AttributeInherited())
         return false;
     const QString& n = attribute.AttributeName();
-    out << "property " << n;
+    out.Put("property ", n);
     if (attribute.isContainer())
         out << " [Index: Integer]";
     out << ": ";
     WriteValueType(out, attribute);
-    out << " read Get" << n;
+    out.Put(" read Get", n);
     if (!attribute.AttributeGetOnly())
-        out << " write Set" << n;
+        out.Put(" write Set", n);
     out << ';';
     return true;
 }
@@ -309,7 +305,7 @@ bool WriteCountPropertyDeclaration(Out& out, const TVtPOAttribute& attribute)
     if (attribute.AttributeInherited() || !attribute.isContainer())
         return false;
     const QString& n = attribute.AttributeName();
-    out << "property " << n << "Count: Integer read Get" << n << "Count;";
+    out.Put("property ", n, "Count: Integer read Get", n, "Count;");
     return true;
 }
 
@@ -318,8 +314,8 @@ bool WriteCreationLine(Out& out, const TVtPOAttribute& attribute)
 {
     if (attribute.AttributeInherited())
         return false;
-    out << "  _" << attribute.AttributeName() << " := TVtPerma" << POAttributeTypeLatin1(attribute.AttributeType())
-        << ".Create(self);";
+    out.Put("  _", attribute.AttributeName(), " := TVtPerma", POAttributeTypeLatin1(attribute.AttributeType()),
+            ".Create(self);");
     return true;
 }
 
@@ -328,33 +324,35 @@ void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position)
 {
     const QString& n = attribute.AttributeName();
     const bool isId = IsIdAttribute(attribute);
-    if (!isId)
-        out << "  _" << n << ".Position := " << position << ";\r\n";
+    if (!isId) {
+        out.Put("  _", n, ".Position := ");
+        out << position << ";\r\n";
+    }
     if (!attribute.AttributeInherited() && attribute.AttributeRequired())
-        out << "  _" << n << ".Required := True;\r\n";
+        out.Put("  _", n, ".Required := True;\r\n");
     if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0) {
-        out << "  _" << n << ".MinValue := ";
+        out.Put("  _", n, ".MinValue := ");
         WriteLimit(out, attribute.AttributeMinValue());
-        out << ";\r\n  _" << n << ".MaxValue := ";
+        out.Put(";\r\n  _", n, ".MaxValue := ");
         WriteLimit(out, attribute.AttributeMaxValue());
         out << ";\r\n";
     }
-    if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType()))
-        out << "  _" << n << ".DisplaySize := " << attribute.AttributeDisplaySize() << ";\r\n";
+    if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType())) {
+        out.Put("  _", n, ".DisplaySize := ");
+        out << attribute.AttributeDisplaySize() << ";\r\n";
+    }
     if (!isId && attribute.AttributeHidden())
-        out << "  _" << n << ".Visible := False;\r\n";
+        out.Put("  _", n, ".Visible := False;\r\n");
     if (attribute.AttributeCharCase() == ccUpperCase)
-        out << "  _" << n << ".CharCase := ccUpperCase;\r\n";
+        out.Put("  _", n, ".CharCase := ccUpperCase;\r\n");
     else if (attribute.AttributeCharCase() == ccLowerCase)
-        out << "  _" << n << ".CharCase := ccLowerCase;\r\n";
+        out.Put("  _", n, ".CharCase := ccLowerCase;\r\n");
     if (attribute.isLocalized())
-        out << "  _" << n << ".IsMultiLanguage := True;\r\n";
+        out.Put("  _", n, ".IsMultiLanguage := True;\r\n");
     if (attribute.isTranslation()) {
         const QStringView m = QStringView(n).mid(4);
-        out << "  _" << n << ".IsTranslation := True;\r\n"
-            << "  _" << n << ".OwnerMultiLangAttr := _" << m << ";\r\n"
-            << "  _" << m << ".MultiLangTrxAttributes[" << LanguageEnumName(attribute.AttributeTrxLang()) << "] := _"
-            << n << ";\r\n";
+        out.Put("  _", n, ".IsTranslation := True;\r\n  _", n, ".OwnerMultiLangAttr := _", m, ";\r\n  _", m,
+                ".MultiLangTrxAttributes[", LanguageEnumName(attribute.AttributeTrxLang()), "] := _", n, ";\r\n");
     }
 }
 
@@ -364,7 +362,7 @@ bool WriteValidationLine(Out& out, const TVtPOAttribute& attribute)
     if (attribute.AttributeInherited() || attribute.isTranslation())
         return false;
     const QString& n = attribute.AttributeName();
-    out << "  _" << n << ".CheckValid(ErrorList, GetDisplayLabel('" << n << "'));";
+    out.Put("  _", n, ".CheckValid(ErrorList, GetDisplayLabel('", n, "'));");
     return true;
 }
 
@@ -374,7 +372,7 @@ bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView ch
     if (attribute.AttributeInherited() || !IsWritten(attribute))
         return false;
     const TPOAttributeType type = attribute.AttributeType();
-    out << attribute.AttributeName() << ": " << POAttributeTypeLatin1(type);
+    out.Put(attribute.AttributeName(), ": ", POAttributeTypeLatin1(type));
     const QString& reference = attribute.ReferenceClass();
     if (!reference.isEmpty()) {
         const bool frameworkBase = (reference.size() == 14 &&
@@ -383,7 +381,7 @@ bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView ch
                                     reference.compare(QLatin1StringView("TVtSelectObject"), Qt::CaseInsensitive) == 0);
         out << '(';
         if (!childPrefix.isEmpty() && !frameworkBase)
-            out << QStringView(reference).left(1) << childPrefix << QStringView(reference).mid(1);
+            out.Put(QStringView(reference).left(1), childPrefix, QStringView(reference).mid(1));
         else
             out << reference;
         out << ')';
@@ -394,9 +392,9 @@ bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView ch
         out << " virtual '" << attribute.AttributeContainer() << ';' << attribute.AttributeMasterField() << "CLASS;"
             << attribute.AttributeMasterField() << "ID'";
     else if (!attribute.StorageName().isEmpty())
-        out << " stored '" << attribute.StorageName() << '\'';
+        out.Put(" stored '", attribute.StorageName(), '\'');
     if (!attribute.AttributeEditMask().isEmpty())
-        out << " mask '" << attribute.AttributeEditMask() << '\'';
+        out.Put(" mask '", attribute.AttributeEditMask(), '\'');
     if (!attribute.AttributeValidChars().isEmpty())
         out << " valid '" << attribute.AttributeValidChars() << '\'';
     if (attribute.AttributeDisplaySize() != 0)
@@ -425,9 +423,7 @@ bool WriteMethod(Out& out, const TVtPOAttribute& attribute, TAttributeMethod met
     case amReadMethod: {
         if (!HasGetter(attribute))
             return false;
-        out << "function ";
-        Qualifier(out, className);
-        out << "Get" << n;
+        Head(out, "function ", className, "Get", n);
         if (attribute.isContainer())
             out << "(Index: Integer)";
         out << ": ";
@@ -441,18 +437,16 @@ bool WriteMethod(Out& out, const TVtPOAttribute& attribute, TAttributeMethod met
     case amReadCountMethod:
         if (inherited || !attribute.isContainer())
             return false;
-        out << "function ";
-        Qualifier(out, className);
-        out << "Get" << n << "Count: Integer;";
+        Head(out, "function ", className, "Get", n);
+        out << "Count: Integer;";
         if (isBody)
-            out << "\r\nbegin\r\n  Result := _" << n << ".Count;\r\nend;";
+            out.Put("\r\nbegin\r\n  Result := _", n, ".Count;\r\nend;");
         return true;
     case amWriteMethod: {
         if (!HasGetter(attribute) || attribute.AttributeGetOnly())
             return false;
-        out << "procedure ";
-        Qualifier(out, className);
-        out << "Set" << n << '(';
+        Head(out, "procedure ", className, "Set", n);
+        out << '(';
         if (IsConstParameter(attribute.AttributeType()))
             out << "const ";
         if (attribute.isContainer())

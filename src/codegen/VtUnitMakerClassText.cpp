@@ -86,11 +86,10 @@ TDescPropertyType CaptionType(TClassMember member)
 }
 
 // The display size GetIDSize returns; 0 when the member is not generated.
-int IdSize(const TVtPOClass& poClass)
+int IdSize(const std::vector<const TVtPOAttribute*>& attributes)
 {
-    const TVtPOAttributes& list = *poClass.AttributeList();
-    for (int i = 0; i < list.Count(); ++i) {
-        const TVtPOAttribute& attribute = *list.Items(i);
+    for (const TVtPOAttribute* each : attributes) {
+        const TVtPOAttribute& attribute = *each;
         if (IsWritten(attribute) && attribute.StorageName() == u"ID") {
             const int displaySize = attribute.AttributeDisplaySize();
             // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
@@ -193,7 +192,7 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         out << ";\r\n";
         return;
     }
-    case TClassMember::GetIDSize: out << "  Result := " << IdSize(poClass) << ";\r\n"; return;
+    case TClassMember::GetIDSize: out << "  Result := " << facts.idSize << ";\r\n"; return;
     case TClassMember::isDictionarySystemClass:
     case TClassMember::HasMultiLanguageAttributes:
     case TClassMember::HasDescriptionLocalized: out << "  Result := True;\r\n"; return;
@@ -234,7 +233,7 @@ TClassFacts::TClassFacts(const TVtPOClass& poClass)
         ownDetails += own && detail;
         validated += own && !attribute.isTranslation();
     }
-    idSize = IdSize(poClass);
+    idSize = IdSize(attributes);
     const TVtUnitMaker* maker = poClass.Maker();
     if (maker && maker->isMasterClass())
         masterClass = &poClass;

@@ -115,6 +115,21 @@ public:
     }
     TLineWriter& operator<<(QChar c) { return *this << QStringView(&c, 1); }
     TLineWriter& operator<<(char16_t c) { return *this << QChar(c); }
+    // Several pieces (texts, ASCII literals and characters) at once: room made once for all of
+    // them and each copied in turn; when a text holds a letter beyond ASCII, nothing is kept and
+    // the pieces go one by one through <<, which encodes it.
+    template <class... Pieces>
+    TLineWriter& Put(const Pieces&... pieces)
+    {
+        const qsizetype size = (PieceSize(pieces) + ...);
+        char* p = Room(size);
+        char16_t all = 0;
+        ((p = CopyPiece(p, all, pieces)), ...);
+        if (all >= 0x80)
+            return ((*this << pieces), ...);
+        used_ += size;
+        return *this;
+    }
     // The text as one Pascal literal in quotes, its quotes doubled; false, and nothing written,
     // when it holds a control character (which a literal writes outside quotes).
     bool TryQuoted(QStringView text);
@@ -168,6 +183,43 @@ private:
     void Grow(qsizetype bytes);
     TLineWriter& Encoded(QStringView text);
 
+    template <std::size_t N>
+    static constexpr qsizetype PieceSize(const char (&)[N])
+    {
+        return N - 1;
+    }
+    static qsizetype PieceSize(QStringView text) { return text.size(); }
+    static qsizetype PieceSize(const QString& text) { return text.size(); }
+    static qsizetype PieceSize(QLatin1StringView ascii) { return ascii.size(); }
+    static constexpr qsizetype PieceSize(char) { return 1; }
+    template <std::size_t N>
+    static char* CopyPiece(char* p, char16_t&, const char (&ascii)[N])
+    {
+        std::memcpy(p, ascii, N - 1);
+        return p + N - 1;
+    }
+    static char* CopyPiece(char* p, char16_t& all, QStringView text)
+    {
+        const char16_t* chars = text.utf16();
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            all |= chars[i];
+            p[i] = static_cast<char>(chars[i]);
+        }
+        return p + size;
+    }
+    static char* CopyPiece(char* p, char16_t& all, const QString& text) { return CopyPiece(p, all, QStringView(text)); }
+    static char* CopyPiece(char* p, char16_t&, QLatin1StringView ascii)
+    {
+        std::memcpy(p, ascii.data(), size_t(ascii.size()));
+        return p + ascii.size();
+    }
+    static char* CopyPiece(char* p, char16_t&, char ascii)
+    {
+        *p = ascii;
+        return p + 1;
+    }
+
     TSink sink_;
     std::unique_ptr<char[]> data_;
     qsizetype used_ = 0;
@@ -217,6 +269,11 @@ public:
         return *this;
     }
     TStringOut& operator<<(char16_t c) { return *this << QChar(c); }
+    template <class... Pieces>
+    TStringOut& Put(const Pieces&... pieces)
+    {
+        return ((*this << pieces), ...);
+    }
     void AsciiUpper(QStringView ascii) { text_ += ascii.toString().toUpper(); }
     TStringOut& operator<<(int number)
     {
