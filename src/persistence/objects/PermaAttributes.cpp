@@ -9,8 +9,13 @@
 #include "PermaXml.h"
 #include "Variants.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <mutex>
+#include <new>
 
 namespace corvix {
 
@@ -196,9 +201,99 @@ bool TPermaAttribute::IsUnique() const
     return Metadata() && Metadata()->IsUnique();
 }
 
+namespace {
+
+// The attribute the heap allocator has just given memory with an owner's word before it, until
+// its constructor takes note.
+thread_local const void* madeWithOwnerWord = nullptr;
+
+// The owners of the attributes made neither in a block nor through the attribute's allocator
+// (on the stack, inside another object), which have no word of their own for one.
+struct TOwnerTable {
+    std::mutex lock;
+    QHash<const TPermaAttribute*, TPermaAbstractObject*> owners;
+};
+
+TOwnerTable& OwnerTable()
+{
+    static auto* table = new TOwnerTable;
+    return *table;
+}
+
+}  // namespace
+
+void* TPermaAttribute::operator new(std::size_t size)
+{
+    auto* memory = static_cast<std::byte*>(::operator new(size + BlockStep));
+    new (memory) TPermaAbstractObject*(nullptr);
+    madeWithOwnerWord = memory + BlockStep;
+    return memory + BlockStep;
+}
+
+void TPermaAttribute::operator delete(void* memory) noexcept
+{
+    if (memory)
+        ::operator delete(static_cast<std::byte*>(memory) - BlockStep);
+}
+
+TPermaAttribute::TPermaAttribute()
+{
+    if (madeWithOwnerWord == this) {
+        ownerPlace_ = OwnerBeforeIt;
+        madeWithOwnerWord = nullptr;
+    }
+}
+
+TPermaAttribute::~TPermaAttribute()
+{
+    if (!blockRoom_ && ownerPlace_ == OwnerInTable) {
+        TOwnerTable& table = OwnerTable();
+        const std::lock_guard guard(table.lock);
+        table.owners.remove(this);
+    }
+}
+
+void TPermaAttribute::MarkInObjectBlock(std::size_t room, std::size_t place)
+{
+    Assert(room > 0 && room <= MaxBlockRoom && room % BlockStep == 0 && place > 0 && place <= MaxBlockPlace &&
+               place % BlockStep == 0 && !blockRoom_ && ownerPlace_ == NoOwner,
+           QStringLiteral("Attribute out of its block"));
+    blockRoom_ = room / BlockStep;
+    ownerPlace_ = place / BlockStep;
+}
+
+TPermaObject*& TPermaAttribute::BlockOwner() const
+{
+    auto* at = reinterpret_cast<std::byte*>(const_cast<TPermaAttribute*>(this)) - ownerPlace_ * BlockStep;
+    return *std::launder(reinterpret_cast<TPermaObject**>(at));
+}
+
+TPermaAbstractObject*& TPermaAttribute::HeapOwner() const
+{
+    auto* at = reinterpret_cast<std::byte*>(const_cast<TPermaAttribute*>(this)) - BlockStep;
+    return *std::launder(reinterpret_cast<TPermaAbstractObject**>(at));
+}
+
+TPermaAbstractObject* TPermaAttribute::StoredOwner() const
+{
+    if (blockRoom_)
+        return BlockOwner();
+    switch (ownerPlace_) {
+    case OwnerBeforeIt: return HeapOwner();
+    case OwnerInTable: {
+        TOwnerTable& table = OwnerTable();
+        const std::lock_guard guard(table.lock);
+        return table.owners.value(this);
+    }
+    default: return nullptr;
+    }
+}
+
 TPermaObject* TPermaAttribute::Owner() const
 {
-    TPermaAbstractObject* owner = TPermaAbstractAttribute::Owner();
+    if (blockRoom_)
+        return BlockOwner();
+    TPermaAbstractObject* owner = StoredOwner();
     if (!owner)
         return nullptr;
     if (TPermaObject* object = owner->AsPermaObject())
@@ -208,7 +303,30 @@ TPermaObject* TPermaAttribute::Owner() const
 
 void TPermaAttribute::SetOwner(TPermaObject* value)
 {
-    TPermaAbstractAttribute::SetOwner(value);
+    StoreOwner(value);
+}
+
+void TPermaAttribute::StoreOwner(TPermaAbstractObject* value)
+{
+    if (blockRoom_) {
+        Assert(value == BlockOwner(), QStringLiteral("An attribute in an object's block belongs to that object"));
+        return;
+    }
+    if (ownerPlace_ == OwnerBeforeIt) {
+        HeapOwner() = value;
+        return;
+    }
+    if (!value && ownerPlace_ == NoOwner)
+        return;
+    TOwnerTable& table = OwnerTable();
+    const std::lock_guard guard(table.lock);
+    if (value) {
+        table.owners.insert(this, value);
+        ownerPlace_ = OwnerInTable;
+    } else {
+        table.owners.remove(this);
+        ownerPlace_ = NoOwner;
+    }
 }
 
 QString TPermaAttribute::MetadataDefault() const

@@ -421,7 +421,7 @@ protected:
             attributeBlockUsed_ -= static_cast<std::uint32_t>(AttributeRoom<T>());
             throw;
         }
-        attribute->MarkInObjectBlock(AttributeRoom<T>());
+        attribute->MarkInObjectBlock(AttributeRoom<T>(), static_cast<std::byte*>(place) - attributeBlock_.get());
         return attribute;
     }
     // The room one attribute of class T takes in the block: its size rounded to a pointer's
@@ -498,10 +498,12 @@ private:
     struct TBlockDelete {
         void operator()(std::byte* block) const { ::operator delete(block); }
     };
+    static constexpr std::size_t OwnerWord = sizeof(TPermaObject*);
     // Room in the attribute block for size bytes, or null when there is no block or it is full.
     void* TakeAttributeRoom(std::size_t size);
     // One allocation for the attributes made of their declared classes; it outlives them, as
-    // it is declared before the list that frees them.
+    // it is declared before the list that frees them. Its first word is this object, which is
+    // how its attributes find their owner; they follow it.
     std::unique_ptr<std::byte, TBlockDelete> attributeBlock_;
     std::uint32_t attributeBlockSize_ = 0;
     std::uint32_t attributeBlockUsed_ = 0;
