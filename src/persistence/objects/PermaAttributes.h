@@ -9,7 +9,10 @@
 #include <QScopeGuard>
 #include <QVariant>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace corvix {
 
@@ -46,6 +49,21 @@ public:
 
 // The info of an attribute class or of its nearest registered ancestor; EClassNotFound for none.
 const TPermaAttributeInfo& PermaAttributeInfo(TClass cls);
+
+// What an attribute class keeps beside an attribute for the settings it seldom holds, made when
+// one is first needed (see TPermaAttribute::KeepSideRecord).
+class TPermaSideRecord {
+public:
+    TPermaSideRecord() { ++LiveCount(); }
+    TPermaSideRecord(const TPermaSideRecord&) { ++LiveCount(); }
+    TPermaSideRecord& operator=(const TPermaSideRecord&) = default;
+    virtual ~TPermaSideRecord() { --LiveCount(); }
+    // The records alive in the process.
+    static std::size_t Count() { return LiveCount(); }
+
+private:
+    static std::atomic<std::size_t>& LiveCount();
+};
 
 // The base of every attribute: owner, metadata, change flag and the value under every access
 // kind. Kinds convert where they can; the others raise EPermaAccessError.
@@ -116,16 +134,16 @@ public:
     static constexpr std::size_t MaxBlockRoom = 0x7F * BlockStep;
     // The farthest from its block's start an attribute may be made.
     static constexpr std::size_t MaxBlockPlace = 0xFFF * BlockStep;
-    // The attribute was made room bytes wide at place bytes from the start of a block whose
-    // first word is the owner.
+    // The attribute was made room bytes wide at place bytes from the start of a block that starts
+    // with a TPermaAttributeBlockHead.
     void MarkInObjectBlock(std::size_t room, std::size_t place);
 
     TPermaAttribute();
     TPermaAttribute(const TPermaAttribute&) = delete;
     TPermaAttribute& operator=(const TPermaAttribute&) = delete;
     ~TPermaAttribute() override;
-    // An attribute made on the heap carries one word before it for its owner, so that it needs no
-    // member for one. The placement form makes one in an object's block.
+    // An attribute made on the heap carries its owner and its side record just before it, so that
+    // it needs no member for either. The placement form makes one in an object's block.
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void* memory) noexcept;
@@ -213,6 +231,14 @@ protected:
         }
     }
     void StoreOwner(TPermaAbstractObject* value) override;
+    // The record a kind keeps beside the attribute (in its object's block, before it on the heap,
+    // else aside), or null for none. A kind remembers in a flag of its own whether it has one,
+    // so that an attribute without one never looks. The record goes with the attribute; it is
+    // not copied.
+    TPermaSideRecord* SideRecord() const;
+    // Keeps record beside the attribute, in place of the one it had.
+    void KeepSideRecord(std::unique_ptr<TPermaSideRecord> record);
+    void DropSideRecord();
     // The metadata's DefaultValue; empty without metadata.
     QString MetadataDefault() const;
     bool MetadataUseNull() const;
@@ -237,20 +263,27 @@ protected:
     }
 
 private:
-    // Where the owner is, for an attribute outside a block (ownerPlace_).
-    static constexpr unsigned NoOwner = 0;
-    static constexpr unsigned OwnerBeforeIt = 1;
-    static constexpr unsigned OwnerInTable = 2;
+    // What an attribute outside a block keeps (ownerPlace_): nothing, its head on the heap, or an
+    // entry aside.
+    static constexpr unsigned NothingKept = 0;
+    static constexpr unsigned MadeOnHeap = 1;
+    static constexpr unsigned KeptAside = 2;
+    struct THeapHead {
+        std::unique_ptr<TPermaSideRecord> SideRecord;
+        TPermaAbstractObject* Owner = nullptr;
+    };
     TPermaAbstractObject* StoredOwner() const;
-    TPermaObject*& BlockOwner() const;
-    TPermaAbstractObject*& HeapOwner() const;
+    TPermaAttributeBlockHead& BlockHead() const;
+    THeapHead& HeapHead() const;
+    // Forgets what is kept aside once it holds neither owner nor record.
+    void TidyAside();
 
     // Four bytes together, so that the kinds' own values fill the rest of the word. In a block
     // (blockRoom_ not 0) ownerPlace_ is the attribute's distance from the block's start, in
-    // steps; outside one it says where the owner is kept.
+    // steps; outside one it says where its owner and side record are.
     std::uint32_t isChanged_ : 1 = 0;
     std::uint32_t blockRoom_ : 7 = 0;
-    std::uint32_t ownerPlace_ : 12 = NoOwner;
+    std::uint32_t ownerPlace_ : 12 = NothingKept;
     std::uint32_t kindFlags_ : 12 = 0;
 };
 

@@ -525,11 +525,11 @@ void TPermaObject::ReserveAttributeBlock()
     if (attributes == 0)
         return;
     // The attributes past the farthest place one can be made at go to the heap.
-    const std::size_t size = std::min(OwnerWord + attributes, TPermaAttribute::MaxBlockPlace + OwnerWord);
+    const std::size_t size = std::min(HeadRoom + attributes, TPermaAttribute::MaxBlockPlace + HeadRoom);
     attributeBlock_.reset(static_cast<std::byte*>(::operator new(size)));
-    new (attributeBlock_.get()) TPermaObject*(this);
+    new (attributeBlock_.get()) TPermaAttributeBlockHead{this, nullptr};
     attributeBlockSize_ = static_cast<std::uint32_t>(size);
-    attributeBlockUsed_ = OwnerWord;
+    attributeBlockUsed_ = HeadRoom;
 }
 
 void* TPermaObject::TakeAttributeRoom(std::size_t size)
@@ -567,18 +567,20 @@ bool TPermaObject::OwnsAttribute(TPermaAttribute* attribute) const
 void TPermaObject::FreeOwnedAttributes()
 {
     std::byte* block = attributeBlock_.get();
-    for (std::size_t at = OwnerWord; at < attributeBlockUsed_;) {
+    for (std::size_t at = HeadRoom; at < attributeBlockUsed_;) {
         auto* attribute = reinterpret_cast<TPermaAttribute*>(block + at);
         at += attribute->BlockRoom();
         attribute->~TPermaAttribute();
     }
-    attributeBlockUsed_ = block ? OwnerWord : 0;
+    if (block)
+        FreeSideRecords(*std::launder(reinterpret_cast<TPermaAttributeBlockHead*>(block)));
+    attributeBlockUsed_ = block ? HeadRoom : 0;
     attributes_.clear();
 }
 
 void TPermaObject::DestroyAttributes()
 {
-    if (attributes_.empty() && attributeBlockUsed_ <= OwnerWord)
+    if (attributes_.empty() && attributeBlockUsed_ <= HeadRoom)
         return;
     TPermaAttributeMap* members = Metadata()->MemberMap();
     for (int i = 0; i < members->Count(); ++i) {
