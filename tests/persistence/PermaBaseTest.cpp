@@ -34,9 +34,14 @@ class TTestAttribute : public TPermaAbstractAttribute {
     CORVIX_CLASS
 public:
     int initialized = 0;
+    TPermaAbstractObject* Owner() const override { return owner; }
 
 protected:
     void Initialize() override { ++initialized; }
+    void StoreOwner(TPermaAbstractObject* value) override { owner = value; }
+
+private:
+    TPermaAbstractObject* owner = nullptr;
 };
 
 class TTestObject : public TPermaAbstractObject {

@@ -8,24 +8,9 @@
 #include "VtPermaSettings.h"
 #include "VtStrUtils.h"
 
-#include <QMutex>
-
-#include <unordered_map>
-
 namespace corvix {
 
 namespace {
-
-struct TSeldomRecords {
-    QMutex lock;
-    std::unordered_map<const TPermaAttribute*, std::unique_ptr<TVtEditRecord>> records;
-};
-
-TSeldomRecords& SeldomRecords()
-{
-    static TSeldomRecords* records = new TSeldomRecords();  // outlives every attribute
-    return *records;
-}
 
 QString CaseConverted(const QString& value, TVtCharCase charCase)
 {
@@ -178,40 +163,9 @@ void ForEachTranslationPair(D* dest, S* source, Visit visit)
 
 }  // namespace
 
-TVtEditRecord* VtSeldomRecordOf(const TPermaAttribute* attribute)
-{
-    TSeldomRecords& table = SeldomRecords();
-    QMutexLocker locker(&table.lock);
-    const auto found = table.records.find(attribute);
-    return found == table.records.end() ? nullptr : found->second.get();
-}
-
-void VtKeepSeldomRecord(const TPermaAttribute* attribute, std::unique_ptr<TVtEditRecord> record)
-{
-    TSeldomRecords& table = SeldomRecords();
-    QMutexLocker locker(&table.lock);
-    table.records[attribute] = std::move(record);
-}
-
 std::size_t VtSeldomRecordCount()
 {
-    TSeldomRecords& table = SeldomRecords();
-    QMutexLocker locker(&table.lock);
-    return table.records.size();
-}
-
-void VtDropSeldomRecord(const TPermaAttribute* attribute)
-{
-    std::unique_ptr<TVtEditRecord> record;
-    {
-        TSeldomRecords& table = SeldomRecords();
-        QMutexLocker locker(&table.lock);
-        const auto found = table.records.find(attribute);
-        if (found == table.records.end())
-            return;
-        record = std::move(found->second);
-        table.records.erase(found);
-    }
+    return TPermaSideRecord::Count();
 }
 
 TVtTranslateFunction& VtTranslateFunction()

@@ -60,15 +60,14 @@ struct TVtEditFlags {
     static constexpr std::uint16_t DefaultValue = 0x0100;
     static constexpr std::uint16_t CharCaseMask = 0x0600;
     static constexpr int CharCaseShift = 9;
-    // The attribute has a record of its seldom settings in the process's table.
+    // The attribute keeps a record of its seldom settings beside it.
     static constexpr std::uint16_t HasSeldomRecord = 0x0800;
 };
 
 // The edit settings an attribute seldom holds (most keep the defaults all their life), in a
 // record made when one of them is first set to something else; a kind with more of them
 // derives its own record.
-struct TVtEditRecord {
-    virtual ~TVtEditRecord() = default;
+struct TVtEditRecord : TPermaSideRecord {
     int Position = 0;
     int DisplaySize = 0;
 };
@@ -97,13 +96,9 @@ struct TVtSeldomTextParts : TVtEditRecord {
     std::array<A*, AppLanguageCount> MultiLangTrxAttributes{};
 };
 
-// The records of the attributes that have one, by attribute: kept out of the attribute, so that
-// the attributes that never hold a seldom setting (nearly all) pay nothing for the room a pointer
-// to it would take. Safe to call from any thread.
-TVtEditRecord* VtSeldomRecordOf(const TPermaAttribute* attribute);
-void VtKeepSeldomRecord(const TPermaAttribute* attribute, std::unique_ptr<TVtEditRecord> record);
-void VtDropSeldomRecord(const TPermaAttribute* attribute);
-// The records held, for the process's whole count.
+// The records are kept beside their attributes (TPermaAttribute::KeepSideRecord), so that the
+// attributes that never hold a seldom setting (nearly all) pay nothing for the room a pointer to
+// one would take. The records alive, for the process's whole count.
 std::size_t VtSeldomRecordCount();
 
 // The record of the seldom settings, absent until first needed: SeldomRecord() is null while
@@ -118,33 +113,33 @@ public:                                 \
     CORVIX_VT_SELDOM_RECORD(Class, Record)
 
 // The same without the destructor, for a class whose own destructor calls DropSeldom last.
-#define CORVIX_VT_SELDOM_RECORD(Class, Record)                                                                   \
-public:                                                                                                          \
-    Class() = default;                                                                                           \
-    Class(const Class&) = delete;                                                                                \
-    Class& operator=(const Class&) = delete;                                                                     \
-                                                                                                                 \
-private:                                                                                                         \
-    Record* SeldomRecord() const                                                                                 \
-    {                                                                                                            \
-        return KindFlag(TVtEditFlags::HasSeldomRecord) ? static_cast<Record*>(VtSeldomRecordOf(this)) : nullptr; \
-    }                                                                                                            \
-    Record& Seldom()                                                                                             \
-    {                                                                                                            \
-        if (Record* record = SeldomRecord())                                                                     \
-            return *record;                                                                                      \
-        auto made = std::make_unique<Record>();                                                                  \
-        Record& record = *made;                                                                                  \
-        VtKeepSeldomRecord(this, std::move(made));                                                               \
-        SetKindFlag(TVtEditFlags::HasSeldomRecord, true);                                                        \
-        return record;                                                                                           \
-    }                                                                                                            \
-    void DropSeldom()                                                                                            \
-    {                                                                                                            \
-        if (KindFlag(TVtEditFlags::HasSeldomRecord)) {                                                           \
-            VtDropSeldomRecord(this);                                                                            \
-            SetKindFlag(TVtEditFlags::HasSeldomRecord, false);                                                   \
-        }                                                                                                        \
+#define CORVIX_VT_SELDOM_RECORD(Class, Record)                                                         \
+public:                                                                                                \
+    Class() = default;                                                                                 \
+    Class(const Class&) = delete;                                                                      \
+    Class& operator=(const Class&) = delete;                                                           \
+                                                                                                       \
+private:                                                                                               \
+    Record* SeldomRecord() const                                                                       \
+    {                                                                                                  \
+        return KindFlag(TVtEditFlags::HasSeldomRecord) ? static_cast<Record*>(SideRecord()) : nullptr; \
+    }                                                                                                  \
+    Record& Seldom()                                                                                   \
+    {                                                                                                  \
+        if (Record* record = SeldomRecord())                                                           \
+            return *record;                                                                            \
+        auto made = std::make_unique<Record>();                                                        \
+        Record& record = *made;                                                                        \
+        KeepSideRecord(std::move(made));                                                               \
+        SetKindFlag(TVtEditFlags::HasSeldomRecord, true);                                              \
+        return record;                                                                                 \
+    }                                                                                                  \
+    void DropSeldom()                                                                                  \
+    {                                                                                                  \
+        if (KindFlag(TVtEditFlags::HasSeldomRecord)) {                                                 \
+            DropSideRecord();                                                                          \
+            SetKindFlag(TVtEditFlags::HasSeldomRecord, false);                                         \
+        }                                                                                              \
     }
 
 // A published edit setting of the seldom record: reading it while there is no record gives the

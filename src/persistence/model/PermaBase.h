@@ -109,8 +109,10 @@ class TPermaAbstractAttribute : public TPermaStreamable {
     Q_GADGET
     CORVIX_CLASS
 public:
-    virtual TPermaAbstractObject* Owner() const { return owner_; }
-    void SetOwner(TPermaAbstractObject* value) { owner_ = value; }
+    // The object the attribute belongs to. Where it is kept is the attribute class's own matter
+    // (an attribute made in its object's block finds it there); the root keeps none.
+    virtual TPermaAbstractObject* Owner() const { return nullptr; }
+    void SetOwner(TPermaAbstractObject* value) { StoreOwner(value); }
     TPermaCollectionItem* Metadata() const { return metadata_; }
     // Stores the metadata, then runs Initialize.
     void SetMetadata(TPermaCollectionItem* value);
@@ -118,9 +120,9 @@ public:
 protected:
     // Runs every time the metadata is set.
     virtual void Initialize() {}
+    virtual void StoreOwner(TPermaAbstractObject* value) {}
 
 private:
-    TPermaAbstractObject* owner_ = nullptr;
     TPermaCollectionItem* metadata_ = nullptr;
 };
 

@@ -10,7 +10,13 @@
 #include "Variants.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace corvix {
 
@@ -196,9 +202,157 @@ bool TPermaAttribute::IsUnique() const
     return Metadata() && Metadata()->IsUnique();
 }
 
+// The side records of one block's attributes: few, so a list.
+struct TPermaSideRecords {
+    std::vector<std::pair<const TPermaAttribute*, std::unique_ptr<TPermaSideRecord>>> records;
+};
+
+void FreeSideRecords(TPermaAttributeBlockHead& head)
+{
+    delete head.SideRecords;
+    head.SideRecords = nullptr;
+}
+
+std::atomic<std::size_t>& TPermaSideRecord::LiveCount()
+{
+    static std::atomic<std::size_t> count{0};
+    return count;
+}
+
+namespace {
+
+// The attribute the heap allocator has just given memory with a head before it, until its
+// constructor takes note.
+thread_local const void* madeWithHeapHead = nullptr;
+
+// What an attribute made neither in a block nor through the attribute's allocator (on the
+// stack, inside another object) keeps aside, as it has no room of its own for it.
+struct TAside {
+    TPermaAbstractObject* owner = nullptr;
+    std::unique_ptr<TPermaSideRecord> sideRecord;
+};
+
+struct TAsideTable {
+    std::mutex lock;
+    std::unordered_map<const TPermaAttribute*, TAside> entries;
+};
+
+TAsideTable& AsideTable()
+{
+    static auto* table = new TAsideTable;  // outlives every attribute
+    return *table;
+}
+
+// Runs use on the attribute's entry aside (made when missing) under the table's lock.
+template <class F>
+decltype(auto) WithAside(const TPermaAttribute* attribute, F&& use)
+{
+    TAsideTable& table = AsideTable();
+    const std::lock_guard guard(table.lock);
+    return use(table.entries[attribute]);
+}
+
+}  // namespace
+
+void* TPermaAttribute::operator new(std::size_t size)
+{
+    static_assert(sizeof(THeapHead) <= 2 * BlockStep);
+    auto* memory = static_cast<std::byte*>(::operator new(size + 2 * BlockStep));
+    std::byte* attribute = memory + 2 * BlockStep;
+    new (attribute - sizeof(THeapHead)) THeapHead();
+    madeWithHeapHead = attribute;
+    return attribute;
+}
+
+void TPermaAttribute::operator delete(void* memory) noexcept
+{
+    if (!memory)
+        return;
+    auto* attribute = static_cast<std::byte*>(memory);
+    std::launder(reinterpret_cast<THeapHead*>(attribute - sizeof(THeapHead)))->~THeapHead();
+    ::operator delete(attribute - 2 * BlockStep);
+}
+
+TPermaAttribute::TPermaAttribute()
+{
+    if (madeWithHeapHead == this) {
+        ownerPlace_ = MadeOnHeap;
+        madeWithHeapHead = nullptr;
+    }
+}
+
+TPermaAttribute::~TPermaAttribute()
+{
+    // The heap head goes with the memory; what a block keeps goes with the block, unless the
+    // kind gave it back already.
+    if (blockRoom_) {
+        DropSideRecord();
+    } else if (ownerPlace_ == MadeOnHeap) {
+        HeapHead().SideRecord.reset();
+    } else if (ownerPlace_ == KeptAside) {
+        TAsideTable& table = AsideTable();
+        TAside gone;
+        {
+            const std::lock_guard guard(table.lock);
+            if (auto found = table.entries.find(this); found != table.entries.end()) {
+                gone = std::move(found->second);
+                table.entries.erase(found);
+            }
+        }
+    }
+}
+
+void TPermaAttribute::MarkInObjectBlock(std::size_t room, std::size_t place)
+{
+    Assert(room > 0 && room <= MaxBlockRoom && room % BlockStep == 0 && place >= sizeof(TPermaAttributeBlockHead) &&
+               place <= MaxBlockPlace && place % BlockStep == 0 && !blockRoom_ && ownerPlace_ == NothingKept,
+           QStringLiteral("Attribute out of its block"));
+    blockRoom_ = room / BlockStep;
+    ownerPlace_ = place / BlockStep;
+}
+
+TPermaAttributeBlockHead& TPermaAttribute::BlockHead() const
+{
+    auto* at = reinterpret_cast<std::byte*>(const_cast<TPermaAttribute*>(this)) - ownerPlace_ * BlockStep;
+    return *std::launder(reinterpret_cast<TPermaAttributeBlockHead*>(at));
+}
+
+TPermaAttribute::THeapHead& TPermaAttribute::HeapHead() const
+{
+    auto* at = reinterpret_cast<std::byte*>(const_cast<TPermaAttribute*>(this)) - sizeof(THeapHead);
+    return *std::launder(reinterpret_cast<THeapHead*>(at));
+}
+
+void TPermaAttribute::TidyAside()
+{
+    if (ownerPlace_ != KeptAside)
+        return;
+    TAsideTable& table = AsideTable();
+    const std::lock_guard guard(table.lock);
+    const auto found = table.entries.find(this);
+    if (found == table.entries.end() || (!found->second.owner && !found->second.sideRecord)) {
+        if (found != table.entries.end())
+            table.entries.erase(found);
+        ownerPlace_ = NothingKept;
+    }
+}
+
+TPermaAbstractObject* TPermaAttribute::StoredOwner() const
+{
+    if (blockRoom_)
+        return BlockHead().Owner;
+    switch (ownerPlace_) {
+    case MadeOnHeap: return HeapHead().Owner;
+    case KeptAside: return WithAside(this, [](TAside& aside) { return aside.owner; });
+    default: return nullptr;
+    }
+}
+
 TPermaObject* TPermaAttribute::Owner() const
 {
-    TPermaAbstractObject* owner = TPermaAbstractAttribute::Owner();
+    if (blockRoom_)
+        return BlockHead().Owner;
+    TPermaAbstractObject* owner = StoredOwner();
     if (!owner)
         return nullptr;
     if (TPermaObject* object = owner->AsPermaObject())
@@ -208,7 +362,94 @@ TPermaObject* TPermaAttribute::Owner() const
 
 void TPermaAttribute::SetOwner(TPermaObject* value)
 {
-    TPermaAbstractAttribute::SetOwner(value);
+    StoreOwner(value);
+}
+
+void TPermaAttribute::StoreOwner(TPermaAbstractObject* value)
+{
+    if (blockRoom_) {
+        Assert(value == BlockHead().Owner, QStringLiteral("An attribute in an object's block belongs to that object"));
+        return;
+    }
+    if (ownerPlace_ == MadeOnHeap) {
+        HeapHead().Owner = value;
+        return;
+    }
+    if (!value && ownerPlace_ == NothingKept)
+        return;
+    WithAside(this, [value](TAside& aside) { aside.owner = value; });
+    ownerPlace_ = KeptAside;
+    TidyAside();
+}
+
+TPermaSideRecord* TPermaAttribute::SideRecord() const
+{
+    if (blockRoom_) {
+        if (TPermaSideRecords* list = BlockHead().SideRecords)
+            for (const auto& [attribute, record] : list->records)
+                if (attribute == this)
+                    return record.get();
+        return nullptr;
+    }
+    switch (ownerPlace_) {
+    case MadeOnHeap: return HeapHead().SideRecord.get();
+    case KeptAside: return WithAside(this, [](TAside& aside) { return aside.sideRecord.get(); });
+    default: return nullptr;
+    }
+}
+
+void TPermaAttribute::KeepSideRecord(std::unique_ptr<TPermaSideRecord> record)
+{
+    if (!record) {
+        DropSideRecord();
+        return;
+    }
+    if (blockRoom_) {
+        TPermaAttributeBlockHead& head = BlockHead();
+        if (!head.SideRecords)
+            head.SideRecords = new TPermaSideRecords;
+        for (auto& [attribute, kept] : head.SideRecords->records)
+            if (attribute == this) {
+                kept = std::move(record);
+                return;
+            }
+        head.SideRecords->records.emplace_back(this, std::move(record));
+        return;
+    }
+    if (ownerPlace_ == MadeOnHeap) {
+        HeapHead().SideRecord = std::move(record);
+        return;
+    }
+    std::unique_ptr<TPermaSideRecord> old = WithAside(this, [&record](TAside& aside) {
+        std::swap(aside.sideRecord, record);
+        return std::move(record);
+    });
+    ownerPlace_ = KeptAside;
+}
+
+void TPermaAttribute::DropSideRecord()
+{
+    std::unique_ptr<TPermaSideRecord> gone;
+    if (blockRoom_) {
+        if (TPermaSideRecords* list = BlockHead().SideRecords) {
+            auto& records = list->records;
+            for (auto at = records.begin(); at != records.end(); ++at)
+                if (at->first == this) {
+                    gone = std::move(at->second);
+                    records.erase(at);
+                    break;
+                }
+        }
+        return;
+    }
+    if (ownerPlace_ == MadeOnHeap) {
+        gone = std::move(HeapHead().SideRecord);
+        return;
+    }
+    if (ownerPlace_ != KeptAside)
+        return;
+    gone = WithAside(this, [](TAside& aside) { return std::move(aside.sideRecord); });
+    TidyAside();
 }
 
 QString TPermaAttribute::MetadataDefault() const

@@ -9,7 +9,10 @@
 #include <QScopeGuard>
 #include <QVariant>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace corvix {
 
@@ -46,6 +49,21 @@ public:
 
 // The info of an attribute class or of its nearest registered ancestor; EClassNotFound for none.
 const TPermaAttributeInfo& PermaAttributeInfo(TClass cls);
+
+// What an attribute class keeps beside an attribute for the settings it seldom holds, made when
+// one is first needed (see TPermaAttribute::KeepSideRecord).
+class TPermaSideRecord {
+public:
+    TPermaSideRecord() { ++LiveCount(); }
+    TPermaSideRecord(const TPermaSideRecord&) { ++LiveCount(); }
+    TPermaSideRecord& operator=(const TPermaSideRecord&) = default;
+    virtual ~TPermaSideRecord() { --LiveCount(); }
+    // The records alive in the process.
+    static std::size_t Count() { return LiveCount(); }
+
+private:
+    static std::atomic<std::size_t>& LiveCount();
+};
 
 // The base of every attribute: owner, metadata, change flag and the value under every access
 // kind. Kinds convert where they can; the others raise EPermaAccessError.
@@ -108,14 +126,31 @@ public:
 
     void Changed() { SetIsChanged(true); }
     // Made in place in its object's attribute block, which frees the memory (the object only
-    // destroys it); the room it takes there, which leads the object to the next one.
+    // destroys it); the room it takes there, which leads the object to the next one. Rooms and
+    // places in the block go in steps of a pointer's size.
     bool InObjectBlock() const { return blockRoom_ != 0; }
-    std::size_t BlockRoom() const { return blockRoom_; }
-    static constexpr std::size_t MaxBlockRoom = 0x7FFF;
-    void MarkInObjectBlock(std::size_t room) { blockRoom_ = static_cast<std::uint16_t>(room); }
+    std::size_t BlockRoom() const { return std::size_t(blockRoom_) * BlockStep; }
+    static constexpr std::size_t BlockStep = sizeof(void*);
+    static constexpr std::size_t MaxBlockRoom = 0x7F * BlockStep;
+    // The farthest from its block's start an attribute may be made.
+    static constexpr std::size_t MaxBlockPlace = 0xFFF * BlockStep;
+    // The attribute was made room bytes wide at place bytes from the start of a block that starts
+    // with a TPermaAttributeBlockHead.
+    void MarkInObjectBlock(std::size_t room, std::size_t place);
+
+    TPermaAttribute();
+    TPermaAttribute(const TPermaAttribute&) = delete;
+    TPermaAttribute& operator=(const TPermaAttribute&) = delete;
+    ~TPermaAttribute() override;
+    // An attribute made on the heap carries its owner and its side record just before it, so that
+    // it needs no member for either. The placement form makes one in an object's block.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void* memory) noexcept;
     // Hands the attribute to the owner's DoAttributeChanged when set (unless the owner's changes
     // are disabled, which leaves the flag as it is); clearing never notifies.
     virtual void SetIsChanged(bool value);
+    // An attribute in its object's block belongs to that object (EAssertionFailed for another).
     virtual void SetOwner(TPermaObject* value);
     // A string value against the metadata's validators.
     virtual void Validate(const QString& value);
@@ -195,19 +230,24 @@ protected:
             InvalidValueError(value, e);
         }
     }
+    void StoreOwner(TPermaAbstractObject* value) override;
+    // The record a kind keeps beside the attribute (in its object's block, before it on the heap,
+    // else aside), or null for none. A kind remembers in a flag of its own whether it has one,
+    // so that an attribute without one never looks. The record goes with the attribute; it is
+    // not copied.
+    TPermaSideRecord* SideRecord() const;
+    // Keeps record beside the attribute, in place of the one it had.
+    void KeepSideRecord(std::unique_ptr<TPermaSideRecord> record);
+    void DropSideRecord();
     // The metadata's DefaultValue; empty without metadata.
     QString MetadataDefault() const;
     bool MetadataUseNull() const;
     QString MetadataEditMask() const;
 
-    // Sixteen bits a kind may use for its own flags; they sit in what would otherwise be padding,
-    // so a flag costs an attribute nothing.
+    // Twelve bits a kind may use for its own flags; they share one word with the attribute's
+    // own, so a flag costs an attribute nothing.
     bool KindFlag(std::uint16_t flag) const { return (kindFlags_ & flag) != 0; }
-    void SetKindFlag(std::uint16_t flag, bool on)
-    {
-        kindFlags_ =
-            on ? static_cast<std::uint16_t>(kindFlags_ | flag) : static_cast<std::uint16_t>(kindFlags_ & ~flag);
-    }
+    void SetKindFlag(std::uint16_t flag, bool on) { kindFlags_ = on ? (kindFlags_ | flag) : (kindFlags_ & ~flag); }
     // Sets flag for the scope of the answer, which puts back what it was.
     [[nodiscard]] auto KindFlagForScope(std::uint16_t flag)
     {
@@ -219,14 +259,32 @@ protected:
     unsigned KindBits(std::uint16_t mask, int shift) const { return (kindFlags_ & mask) >> shift; }
     void SetKindBits(std::uint16_t mask, int shift, unsigned value)
     {
-        kindFlags_ = static_cast<std::uint16_t>((kindFlags_ & ~mask) | ((value << shift) & mask));
+        kindFlags_ = (kindFlags_ & ~unsigned(mask)) | ((value << shift) & mask);
     }
 
 private:
-    // Four bytes together, so that the kinds' own values fill the rest of the word.
-    bool isChanged_ : 1 = false;
-    std::uint16_t blockRoom_ : 15 = 0;
-    std::uint16_t kindFlags_ = 0;
+    // What an attribute outside a block keeps (ownerPlace_): nothing, its head on the heap, or an
+    // entry aside.
+    static constexpr unsigned NothingKept = 0;
+    static constexpr unsigned MadeOnHeap = 1;
+    static constexpr unsigned KeptAside = 2;
+    struct THeapHead {
+        std::unique_ptr<TPermaSideRecord> SideRecord;
+        TPermaAbstractObject* Owner = nullptr;
+    };
+    TPermaAbstractObject* StoredOwner() const;
+    TPermaAttributeBlockHead& BlockHead() const;
+    THeapHead& HeapHead() const;
+    // Forgets what is kept aside once it holds neither owner nor record.
+    void TidyAside();
+
+    // Four bytes together, so that the kinds' own values fill the rest of the word. In a block
+    // (blockRoom_ not 0) ownerPlace_ is the attribute's distance from the block's start, in
+    // steps; outside one it says where its owner and side record are.
+    std::uint32_t isChanged_ : 1 = 0;
+    std::uint32_t blockRoom_ : 7 = 0;
+    std::uint32_t ownerPlace_ : 12 = NothingKept;
+    std::uint32_t kindFlags_ : 12 = 0;
 };
 
 // The simple kinds.

@@ -520,7 +520,8 @@ void TPermaReference::SetConnector(TPermaConnector* value)
 
 bool TPermaReference::GetIsBroken() const
 {
-    return ObjectReference()->IsBroken();
+    // A reference never set answers as an empty one would, without making one.
+    return objectReference_ && objectReference_->IsBroken();
 }
 
 TPermaObjectClass TPermaReference::ObjectClass() const
@@ -530,17 +531,17 @@ TPermaObjectClass TPermaReference::ObjectClass() const
 
 QString TPermaReference::ObjectClassName() const
 {
-    return ObjectReference()->ObjectClassName();
+    return objectReference_ ? objectReference_->ObjectClassName() : QString();
 }
 
 QString TPermaReference::ObjectId() const
 {
-    return ObjectReference()->ObjectId();
+    return objectReference_ ? objectReference_->ObjectId() : QString();
 }
 
 bool TPermaReference::HasReference() const
 {
-    return ObjectReference()->HasReference();
+    return objectReference_ && objectReference_->HasReference();
 }
 
 TPermaObject* TPermaReference::RetrieveObject()
@@ -605,7 +606,7 @@ void TPermaReference::SetValue(TPermaObject* value)
 
 bool TPermaReference::HasValue() const
 {
-    return ObjectReference()->HasInstance();
+    return objectReference_ && objectReference_->HasInstance();
 }
 
 void TPermaReference::ValidateObject(TPermaObject* object)

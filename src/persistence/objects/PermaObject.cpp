@@ -14,6 +14,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace corvix {
 
 namespace {
@@ -519,17 +521,21 @@ void TPermaObject::ReserveAttributeBlock()
 {
     if (attributeBlock_)
         return;
-    const std::size_t size = AttributeBlockSize();
-    if (size == 0 || size > UINT32_MAX)
+    const std::size_t attributes = AttributeBlockSize();
+    if (attributes == 0)
         return;
+    // The attributes past the farthest place one can be made at go to the heap.
+    const std::size_t size = std::min(HeadRoom + attributes, TPermaAttribute::MaxBlockPlace + HeadRoom);
     attributeBlock_.reset(static_cast<std::byte*>(::operator new(size)));
+    new (attributeBlock_.get()) TPermaAttributeBlockHead{this, nullptr};
     attributeBlockSize_ = static_cast<std::uint32_t>(size);
-    attributeBlockUsed_ = 0;
+    attributeBlockUsed_ = HeadRoom;
 }
 
 void* TPermaObject::TakeAttributeRoom(std::size_t size)
 {
-    if (!attributeBlock_ || attributeBlockSize_ - attributeBlockUsed_ < size)
+    if (!attributeBlock_ || attributeBlockSize_ - attributeBlockUsed_ < size ||
+        attributeBlockUsed_ > TPermaAttribute::MaxBlockPlace)
         return nullptr;
     void* place = attributeBlock_.get() + attributeBlockUsed_;
     attributeBlockUsed_ += static_cast<std::uint32_t>(size);
@@ -561,18 +567,20 @@ bool TPermaObject::OwnsAttribute(TPermaAttribute* attribute) const
 void TPermaObject::FreeOwnedAttributes()
 {
     std::byte* block = attributeBlock_.get();
-    for (std::size_t at = 0; at < attributeBlockUsed_;) {
+    for (std::size_t at = HeadRoom; at < attributeBlockUsed_;) {
         auto* attribute = reinterpret_cast<TPermaAttribute*>(block + at);
         at += attribute->BlockRoom();
         attribute->~TPermaAttribute();
     }
-    attributeBlockUsed_ = 0;
+    if (block)
+        FreeSideRecords(*std::launder(reinterpret_cast<TPermaAttributeBlockHead*>(block)));
+    attributeBlockUsed_ = block ? HeadRoom : 0;
     attributes_.clear();
 }
 
 void TPermaObject::DestroyAttributes()
 {
-    if (attributes_.empty() && attributeBlockUsed_ == 0)
+    if (attributes_.empty() && attributeBlockUsed_ <= HeadRoom)
         return;
     TPermaAttributeMap* members = Metadata()->MemberMap();
     for (int i = 0; i < members->Count(); ++i) {

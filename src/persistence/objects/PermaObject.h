@@ -205,6 +205,19 @@ private:
     const TPermaAttributeField* field_ = nullptr;
 };
 
+struct TPermaSideRecords;
+
+// The block of an object's attributes starts with this head: how its attributes find their
+// owner and their side records.
+struct TPermaAttributeBlockHead {
+    TPermaObject* Owner = nullptr;
+    // Made when an attribute of the block first keeps a side record; freed with the attributes.
+    TPermaSideRecords* SideRecords = nullptr;
+};
+
+// Frees the side records of a block's head (PermaAttributes.cpp).
+void FreeSideRecords(TPermaAttributeBlockHead& head);
+
 // Base class of every persistent class. Objects are reference counted: creation gives the
 // creator one count; AddRef takes another; Release gives one back and never destroys; Free gives
 // one back and destroys the object when none is left. Never delete one directly.
@@ -421,7 +434,7 @@ protected:
             attributeBlockUsed_ -= static_cast<std::uint32_t>(AttributeRoom<T>());
             throw;
         }
-        attribute->MarkInObjectBlock(AttributeRoom<T>());
+        attribute->MarkInObjectBlock(AttributeRoom<T>(), static_cast<std::byte*>(place) - attributeBlock_.get());
         return attribute;
     }
     // The room one attribute of class T takes in the block: its size rounded to a pointer's
@@ -498,10 +511,12 @@ private:
     struct TBlockDelete {
         void operator()(std::byte* block) const { ::operator delete(block); }
     };
+    static constexpr std::size_t HeadRoom = sizeof(TPermaAttributeBlockHead);
     // Room in the attribute block for size bytes, or null when there is no block or it is full.
     void* TakeAttributeRoom(std::size_t size);
     // One allocation for the attributes made of their declared classes; it outlives them, as
-    // it is declared before the list that frees them.
+    // it is declared before the list that frees them. Its head (TPermaAttributeBlockHead) tells
+    // its attributes their owner and keeps their side records; they follow it.
     std::unique_ptr<std::byte, TBlockDelete> attributeBlock_;
     std::uint32_t attributeBlockSize_ = 0;
     std::uint32_t attributeBlockUsed_ = 0;

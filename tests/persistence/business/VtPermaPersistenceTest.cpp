@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 
+#include <tuple>
+
 using namespace corvix;
 using namespace permatest;
 using corvix::test::ErrorOf;
@@ -509,6 +511,89 @@ TEST_F(VtPermaRepositoryTest, AttributesOfTheBlockAndOfTheHeapLiveAsLongAsTheirO
         EXPECT_EQ(again->Description(), longText.arg("EDIT"));
         EXPECT_EQ(again->Name_->Value(), "EDIT-n");
     }
+}
+
+// An attribute keeps no pointer to its owner: one in a block finds it at the block's start, one
+// made on the heap in the word before it, any other aside. Each answers its owner, a change
+// reaches the owner, and a reference never set answers as an empty one without making a handle.
+TEST_F(VtPermaRepositoryTest, AttributesFindTheirOwnerWhereverTheyWereMade)
+{
+    Master master = StoredMaster("OWN");
+    Master other = StoredMaster("OTHER");
+    ASSERT_TRUE(master->Description_->InObjectBlock());
+    ASSERT_TRUE(master->UpdateTimeStamp_->InObjectBlock());
+    ASSERT_FALSE(master->Name_->InObjectBlock());
+    for (TPermaAttribute* attribute :
+         {static_cast<TPermaAttribute*>(master->Description_), static_cast<TPermaAttribute*>(master->UpdateTimeStamp_),
+          static_cast<TPermaAttribute*>(master->Name_), static_cast<TPermaAttribute*>(master->Ref_)}) {
+        EXPECT_EQ(attribute->Owner(), master.Get()) << attribute->Name().toStdString();
+        master->Unchanged();
+        attribute->Changed();
+        EXPECT_TRUE(master->IsChanged()) << attribute->Name().toStdString();
+    }
+    EXPECT_THROW(master->Description_->SetOwner(other.Get()), EAssertionFailed);
+    EXPECT_EQ(master->Description_->Owner(), master.Get());
+    EXPECT_NO_THROW(master->Description_->SetOwner(master.Get()));
+
+    // Made on the heap, on the stack and inside another object; given an owner and taken back.
+    // Each keeps its seldom settings beside it, apart from the others', until it goes.
+    const std::size_t records = VtSeldomRecordCount();
+    {
+        auto onHeap = std::make_unique<TVtPermaString>();
+        TVtPermaString onStack;
+        struct THolder {
+            int before = 1;
+            TVtPermaInteger inside;
+        } holder;
+        for (TPermaAttribute* attribute :
+             {static_cast<TPermaAttribute*>(onHeap.get()), static_cast<TPermaAttribute*>(&onStack),
+              static_cast<TPermaAttribute*>(&holder.inside)}) {
+            EXPECT_EQ(attribute->Owner(), nullptr);
+            attribute->SetOwner(other.Get());
+            EXPECT_EQ(attribute->Owner(), other.Get());
+            attribute->SetOwner(master.Get());
+            EXPECT_EQ(attribute->Owner(), master.Get());
+            attribute->SetOwner(nullptr);
+            EXPECT_EQ(attribute->Owner(), nullptr);
+        }
+        onHeap->SetDisplaySize(5);
+        onStack.SetDisplaySize(6);
+        holder.inside.SetDisplaySize(7);
+        master->Description_->SetDisplaySize(8);
+        master->UpdateTimeStamp_->SetPosition(9);
+        EXPECT_EQ(VtSeldomRecordCount(), records + 5);
+        onStack.SetOwner(other.Get());
+        onStack.SetOwner(nullptr);
+        EXPECT_EQ(std::tuple(onHeap->DisplaySize(), onStack.DisplaySize(), holder.inside.DisplaySize(),
+                             master->Description_->DisplaySize(), master->UpdateTimeStamp_->Position(),
+                             master->UpdateTimeStamp_->DisplaySize()),
+                  std::tuple(5, 6, 7, 8, 9, 0));
+        Master clone(static_cast<TBizMaster*>(master->Clone()));
+        clone->Description_->SetDisplaySize(10);
+        EXPECT_EQ(master->Description_->DisplaySize(), 8);
+        EXPECT_EQ(clone->Description_->DisplaySize(), 10);
+        // Kept past its owner: going later touches nothing of the owner's.
+        onHeap->SetOwner(other.Get());
+        onStack.SetOwner(other.Get());
+        other.Reset();
+        clone.Reset();
+        onHeap.reset();
+    }
+
+    // A reference first touched on a clone: the source's stays empty.
+    Detail detail = NewPermaObject<TBizDetail>(Connector());
+    EXPECT_FALSE(detail->Master_->HasReference());
+    EXPECT_TRUE(detail->Master_->ObjectId().isEmpty());
+    EXPECT_FALSE(detail->Master_->HasValue());
+    EXPECT_FALSE(detail->Master_->IsBroken());
+    Detail clone(static_cast<TBizDetail*>(detail->Clone()));
+    clone->Master_->SetValue(master.Get());
+    EXPECT_EQ(clone->Master_->Owner(), clone.Get());
+    EXPECT_EQ(clone->Master_->ObjectId(), "OWN");
+    EXPECT_FALSE(detail->Master_->HasReference());
+    clone->Master_->SetValue(nullptr);
+    master.Reset();
+    EXPECT_EQ(VtSeldomRecordCount(), records);
 }
 
 // Assign carries the Id into a free-standing object; storing it as a new object is refused by
