@@ -144,8 +144,8 @@ const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& 
     // registration.
     static thread_local std::array<TAttributeFieldSlot, 512> remembered;
     const QChar* text = attributeName.constData();
-    const auto slotIndex = ((reinterpret_cast<quintptr>(this) >> 4) * 31 ^ (reinterpret_cast<quintptr>(text) >> 3)) %
-                           remembered.size();
+    const auto slotIndex =
+        ((reinterpret_cast<quintptr>(this) >> 4) * 31 ^ (reinterpret_cast<quintptr>(text) >> 3)) % remembered.size();
     TAttributeFieldSlot& slot = remembered[slotIndex];
     const unsigned generation = PermaClassRegistryGeneration();
     if (slot.Info == this && slot.Text == text && slot.Generation == generation &&
