@@ -39,6 +39,17 @@ public:
     QList<TQxDbScript> scripts;
     QStringList definitionsAsked;
     int triggerPasses = 0;
+    // Each build's reads: the scripts read with the scope each read saw, and the parts made for
+    // a build that are still alive.
+    int scriptReads = 0;
+    QList<TQxDbBuildScope*> scopesSeen;
+    int buildReadsAlive = 0;
+
+    struct TCountedReads : TQxDbBuildScope::TDictionaryReads {
+        explicit TCountedReads(int& alive) : alive_(alive) { ++alive_; }
+        ~TCountedReads() override { --alive_; }
+        int& alive_;
+    };
 
     bool HasDatabaseTable(const QString& physicalName, TDictTable*) override
     {
@@ -81,8 +92,17 @@ public:
         text = QStringLiteral("AS BEGIN END");
         return procedures.contains(name);
     }
-    QList<TQxDbScript> Scripts(TSQLType) override { return scripts; }
+    QList<TQxDbScript> Scripts(TSQLType) override
+    {
+        ++scriptReads;
+        scopesSeen << BuildScope();
+        return scripts;
+    }
     void BeginTriggerPass() override { ++triggerPasses; }
+    std::unique_ptr<TQxDbBuildScope::TDictionaryReads> MakeBuildReads() override
+    {
+        return std::make_unique<TCountedReads>(buildReadsAlive);
+    }
     int TablesCount() override { return int(tables.size()); }
     int ViewsCount() override { return int(views.size()); }
     int StoredProcCount() override { return int(procedures.size()); }
@@ -189,6 +209,36 @@ TEST_F(DbManagerDictionaryTest, ScriptedBuildFollowsTheDictionaryInOrder)
     EXPECT_EQ(script.count(QStringLiteral("TRIGGER TRG_SYSTEM")), 0);
     EXPECT_EQ(manager.Warnings(), 2) << qPrintable(Log().join(u'\n'));  // TRG_SYSTEM, when dropped and made
     EXPECT_TRUE(progress.contains(DQxDbManager::MsgCreaTabella()(QStringLiteral("CACHED"))));
+}
+
+// A build reads the scripts once for all its passes, within a scope of its own that goes at its
+// end, a failed build's too: the next build reads the dictionary afresh.
+TEST_F(DbManagerDictionaryTest, EachBuildReadsOnceInAScopeThatEndsWithIt)
+{
+    TDbBuildOptions options;
+    options.ExecuteImmediate = false;
+    ASSERT_TRUE(manager.CreateDB(options));
+    EXPECT_EQ(dictionary.scriptReads, 1);
+    ASSERT_EQ(dictionary.scopesSeen.size(), 1);
+    EXPECT_NE(dictionary.scopesSeen[0], nullptr);
+    EXPECT_EQ(dictionary.BuildScope(), nullptr);
+    EXPECT_EQ(dictionary.buildReadsAlive, 0);
+
+    dictionary.scripts[0].Text = QStringLiteral("DELETE FROM CHANGED_SINCE");
+    options.ProgressEvent = [&](const QString&, int) -> bool {
+        EXPECT_EQ(dictionary.buildReadsAlive, 1);
+        throw Exception(QStringLiteral("stopped"));
+    };
+    EXPECT_THROW(manager.CreateDB(options), Exception);
+    EXPECT_EQ(dictionary.BuildScope(), nullptr);
+    EXPECT_EQ(dictionary.buildReadsAlive, 0);
+
+    options.ProgressEvent = {};
+    ASSERT_TRUE(manager.CreateDB(options));
+    EXPECT_EQ(dictionary.scriptReads, 3);
+    EXPECT_TRUE(manager.GetSQLScript()->Text().contains(QStringLiteral("DELETE FROM CHANGED_SINCE")));
+    EXPECT_FALSE(manager.GetSQLScript()->Text().contains(QStringLiteral("DELETE FROM BEFORE_DROPS")));
+    EXPECT_EQ(dictionary.buildReadsAlive, 0);
 }
 
 TEST_F(DbManagerDictionaryTest, AnUnknownTableOfReferenceKeysIsLoggedAndAPlainManagerKnowsNoDictionary)

@@ -495,6 +495,30 @@ TEST_F(PermaObjectTest, ClassInfoFollowsALaterRegistration)
     EXPECT_EQ(PermaObjectInfo(&TTestEmployee::staticMetaObject).FindAttributeField("Mentor"), nullptr);
 }
 
+// Answers are remembered by the name's text: a text changed in place at the same address, or
+// the same text asked of another class, gets its own answer.
+TEST_F(PermaObjectTest, AttributeFieldAnswersFollowTheNameAskedFor)
+{
+    const TPermaObjectInfo& person = PermaObjectInfo(&TTestPerson::staticMetaObject);
+    const TPermaObjectInfo& employee = PermaObjectInfo(&TTestEmployee::staticMetaObject);
+    char16_t buffer[] = u"Badge";
+    const QString borrowed = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 5);
+    EXPECT_EQ(person.FindAttributeField(borrowed), nullptr);
+    const TPermaAttributeField* badge = employee.FindAttributeField(borrowed);
+    ASSERT_NE(badge, nullptr);
+    std::copy_n(u"Age__", 5, buffer);
+    const QString age = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 3);
+    EXPECT_EQ(employee.FindAttributeField(borrowed), nullptr);
+    const TPermaAttributeField* inherited = employee.FindAttributeField(age);
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_NE(inherited, badge);
+    EXPECT_EQ(person.FindAttributeField(age), inherited);
+    const QString owned = QStringLiteral("badge").toUpper();
+    EXPECT_EQ(employee.FindAttributeField(owned), badge);
+    EXPECT_EQ(person.FindAttributeField(owned), nullptr);
+    EXPECT_EQ(employee.FindAttributeField(owned), badge);
+}
+
 #include "PermaObjectTest.moc"
 
 // The metadata a class finds follows the model: a renamed, removed or added class metadata is

@@ -205,6 +205,19 @@ TEST_F(PermaXmlTest, ProcessorReadsTagsDataAndEntities)
         q.ReadTag();
         EXPECT_THROW(q.ReadData(), EPermaError) << bad;
     }
+    // Names read as views, peeked and read once, and end tags known without regard to case.
+    TPermaXMLProcessor v(QStringLiteral("<Outer a=\"1\"><outer/><Inner><Inner>x</Inner></Inner></OUTER >"));
+    EXPECT_FALSE(v.AtEndTagOf(u"Outer"));
+    EXPECT_EQ(v.PeekTagNameView(), u"Outer");
+    EXPECT_EQ(v.PeekTag(), "<Outer>");
+    EXPECT_EQ(v.ReadTagNameView(), u"Outer");
+    EXPECT_EQ(v.ReadTagName(), "outer/");
+    v.Skip();
+    EXPECT_FALSE(v.AtEndTagOf(u"Oute"));
+    EXPECT_TRUE(v.AtEndTagOf(u"outer"));
+    EXPECT_EQ(v.ReadTag(), "</OUTER>");
+    EXPECT_TRUE(v.Eof());
+
     TBytesStream data(EncodeText("text<T>", TEncoding::Unicode));
     TPermaXMLProcessor d(&data);
     try {

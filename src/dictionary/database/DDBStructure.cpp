@@ -35,7 +35,7 @@ struct TTableReads {
 
 }  // namespace
 
-struct TdmDBStructure::TBuildReads {
+struct TdmDBStructure::TBuildReads : TQxDbBuildScope::TDictionaryReads {
     // The tables in help-number order, held for every walk of the build.
     std::unique_ptr<TPermaQuery> Tables;
     // The Ids of the views and of the stored procedures, case-folded.
@@ -318,15 +318,15 @@ const QSet<QString>& StoredIds(TPermaConnector* connector, std::optional<QSet<QS
 
 bool TdmDBStructure::HasView(const QString& name)
 {
-    if (buildReads_)
-        return StoredIds<TDictView>(DictConnector(), buildReads_->Views).contains(name.toCaseFolded());
+    if (TBuildReads* reads = BuildReads())
+        return StoredIds<TDictView>(DictConnector(), reads->Views).contains(name.toCaseFolded());
     return bool(RetrieveStored<TDictView>(DictConnector(), name));
 }
 
 bool TdmDBStructure::HasStoredProc(const QString& name)
 {
-    if (buildReads_)
-        return StoredIds<TDictStoredProc>(DictConnector(), buildReads_->StoredProcs).contains(name.toCaseFolded());
+    if (TBuildReads* reads = BuildReads())
+        return StoredIds<TDictStoredProc>(DictConnector(), reads->StoredProcs).contains(name.toCaseFolded());
     return bool(RetrieveStored<TDictStoredProc>(DictConnector(), name));
 }
 
@@ -342,17 +342,18 @@ bool TdmDBStructure::ForEachTable(const std::function<bool(TQxDbDictTable& table
 {
     std::unique_ptr<TPermaQuery> ownQuery;
     TPermaQuery* tables = nullptr;
-    if (buildReads_) {
-        if (!buildReads_->Tables)
-            buildReads_->Tables = OpenDictQuery(&TDictTable::staticMetaObject);
-        tables = buildReads_->Tables.get();
+    TBuildReads* reads = BuildReads();
+    if (reads) {
+        if (!reads->Tables)
+            reads->Tables = OpenDictQuery(&TDictTable::staticMetaObject);
+        tables = reads->Tables.get();
     } else {
         ownQuery = OpenDictQuery(&TDictTable::staticMetaObject);
         tables = ownQuery.get();
     }
     for (int i = 0; i < tables->ObjectCount(); ++i) {
         auto* dictTable = CheckedCast<TDictTable>(tables->Objects(i));
-        TDictTableOfBuild table(this, dictTable, buildReads_ ? &buildReads_->PerTable[dictTable] : nullptr);
+        TDictTableOfBuild table(this, dictTable, reads ? &reads->PerTable[dictTable] : nullptr);
         if (!step(table))
             return false;
     }
@@ -432,14 +433,14 @@ void TdmDBStructure::BeginTriggerPass()
     ClearTriggerTemplates();
 }
 
-void TdmDBStructure::BeginBuild()
+std::unique_ptr<TQxDbBuildScope::TDictionaryReads> TdmDBStructure::MakeBuildReads()
 {
-    buildReads_ = std::make_unique<TBuildReads>();
+    return std::make_unique<TBuildReads>();
 }
 
-void TdmDBStructure::EndBuild()
+TdmDBStructure::TBuildReads* TdmDBStructure::BuildReads() const
 {
-    buildReads_.reset();
+    return BuildScope() ? BuildScope()->DictionaryReads<TBuildReads>() : nullptr;
 }
 
 int TdmDBStructure::TablesCount()

@@ -46,10 +46,9 @@ public:
     // NexusDB has no script text.
     QList<TQxDbScript> Scripts(TSQLType sqlType) override;
     void BeginTriggerPass() override;
-    // Within a build the tables' walk reuses one query, and views and procedures are told by
-    // their names read once.
-    void BeginBuild() override;
-    void EndBuild() override;
+    // Within a build the tables' walk reuses one query, each table's relations, references and
+    // triggers are worked out once, and views and procedures are told by their Ids read once.
+    std::unique_ptr<TQxDbBuildScope::TDictionaryReads> MakeBuildReads() override;
     int TablesCount() override;
     int ViewsCount() override;
     int StoredProcCount() override;
@@ -61,10 +60,11 @@ private:
     // "SELECT * FROM <class> ORDER BY Id_Help" on the dictionary, open.
     std::unique_ptr<TPermaQuery> OpenDictQuery(TClass cls) const;
 
-    TPermaConnector* dictionaryConnector_ = nullptr;
-    // What a build reads of the dictionary once (see BeginBuild).
+    // What the running build has read of the dictionary (see MakeBuildReads); null outside one.
     struct TBuildReads;
-    std::unique_ptr<TBuildReads> buildReads_;
+    TBuildReads* BuildReads() const;
+
+    TPermaConnector* dictionaryConnector_ = nullptr;
 };
 
 // Makes TdmDBStructure the manager class the designer creates.

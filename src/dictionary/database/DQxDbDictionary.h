@@ -7,10 +7,12 @@
 #include "VtDbLib.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvix {
 
@@ -76,6 +78,38 @@ public:
     virtual QList<TQxDbTrigger> Triggers(TSQLType sqlType) = 0;
 };
 
+// What one build reads once and keeps for its whole run. The manager makes it at the build's
+// start and drops it at its end, an exception included, so nothing read survives into another
+// build: the manager's own reads are here, and the dictionary's in the part it made for the run.
+class TQxDbBuildScope {
+public:
+    // The reads a dictionary keeps for one build (see TQxDbDictionary::MakeBuildReads).
+    class TDictionaryReads {
+    public:
+        virtual ~TDictionaryReads() = default;
+    };
+
+    TQxDbBuildScope(bool scriptOnly, std::unique_ptr<TDictionaryReads> dictionaryReads)
+        : ScriptOnly(scriptOnly), dictionaryReads_(std::move(dictionaryReads))
+    {}
+
+    // Nothing is executed: the database does not change during the run.
+    const bool ScriptOnly;
+    // The dictionary's scripts, which no step changes.
+    std::optional<QList<TQxDbScript>> Scripts;
+    // In a script-only run, the database's table names, case-folded.
+    std::optional<QSet<QString>> Tables;
+    // The dictionary's part, as the dictionary made it (null when it keeps none).
+    template <class T>
+    T* DictionaryReads() const
+    {
+        return static_cast<T*>(dictionaryReads_.get());
+    }
+
+private:
+    std::unique_ptr<TDictionaryReads> dictionaryReads_;
+};
+
 class TQxDbDictionary {
 public:
     virtual ~TQxDbDictionary() = default;
@@ -105,15 +139,20 @@ public:
     virtual QList<TQxDbScript> Scripts(TSQLType sqlType) = 0;
     // A pass over the triggers begins: templates are read again from their files.
     virtual void BeginTriggerPass() {}
-    // A build begins, or ends: in between the dictionary does not change, so what it answers
-    // may be read once and kept.
-    virtual void BeginBuild() {}
-    virtual void EndBuild() {}
+    // What the dictionary keeps for one build: during a build the dictionary does not change, so
+    // what it answers may be read once. Null: it keeps nothing.
+    virtual std::unique_ptr<TQxDbBuildScope::TDictionaryReads> MakeBuildReads() { return nullptr; }
+    // The running build's scope, set by the manager for the run; null outside a build.
+    TQxDbBuildScope* BuildScope() const { return buildScope_; }
+    void SetBuildScope(TQxDbBuildScope* scope) { buildScope_ = scope; }
 
     virtual int TablesCount() = 0;
     virtual int ViewsCount() = 0;
     virtual int StoredProcCount() = 0;
     virtual int ScriptsCount() = 0;
+
+private:
+    TQxDbBuildScope* buildScope_ = nullptr;
 };
 
 }  // namespace corvix

@@ -553,9 +553,9 @@ bool TdmQxDBManager::MayHoldTable(const QString& tableName)
 {
     // Opening the tables dataset reads the whole catalogue; a script-only build, which changes
     // nothing, reads it once. An open dataset is left where it stands.
-    if (!buildRun_ || !buildRun_->ScriptOnly || tbTabelle_->Active())
+    if (!buildScope_ || !buildScope_->ScriptOnly || tbTabelle_->Active())
         return true;
-    if (!buildRun_->Tables) {
+    if (!buildScope_->Tables) {
         QSet<QString> names;
         const bool wasScrolling = std::exchange(tbTabelleScrolling_, true);
         const auto restore = Finally([&] {
@@ -565,9 +565,9 @@ bool TdmQxDBManager::MayHoldTable(const QString& tableName)
         tbTabelle_->Open();
         for (tbTabelle_->First(); !tbTabelle_->Eof(); tbTabelle_->Next())
             names.insert(CurrentTableName().toCaseFolded());
-        buildRun_->Tables = std::move(names);
+        buildScope_->Tables = std::move(names);
     }
-    return buildRun_->Tables->contains(tableName.toCaseFolded());
+    return buildScope_->Tables->contains(tableName.toCaseFolded());
 }
 
 // ---- Log and script ---------------------------------------------------------------------------

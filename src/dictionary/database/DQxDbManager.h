@@ -439,14 +439,9 @@ private:
     QString sqlScriptSeparator_;
     // The catalogue's names by kind, read for script-only steps (see DropNeeded).
     std::map<TDbObjectKind, QSet<QString>> catalogueNames_;
-    // What one build reads once (set by CreateDB for its run): the dictionary's scripts, which no
-    // step changes; and, while nothing is executed, the database's table names, case-folded.
-    struct TBuildRun {
-        bool ScriptOnly = false;
-        std::optional<QList<TQxDbScript>> Scripts;
-        std::optional<QSet<QString>> Tables;
-    };
-    std::optional<TBuildRun> buildRun_;
+    // What the running build reads once, made by CreateDB for its run and shared with the
+    // dictionary (null outside a build).
+    std::unique_ptr<TQxDbBuildScope> buildScope_;
     TQxDbDictionary* dictionary_ = nullptr;
 };
 

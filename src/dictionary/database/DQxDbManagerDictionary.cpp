@@ -96,15 +96,15 @@ bool TdmQxDBManager::CreateDB(const TDbBuildOptions& options)
     // The log and the script of this build begin with its first step, the drops included.
     ClearResults();
     ReopenMetadata();
-    const bool outermost = !buildRun_;
+    const bool outermost = !buildScope_;
     if (outermost) {
-        buildRun_.emplace(TBuildRun{.ScriptOnly = !options.ExecuteImmediate});
-        dictionary.BeginBuild();
+        buildScope_ = std::make_unique<TQxDbBuildScope>(!options.ExecuteImmediate, dictionary.MakeBuildReads());
+        dictionary.SetBuildScope(buildScope_.get());
     }
     const auto endRun = Finally([&] {
         if (outermost) {
-            buildRun_.reset();
-            dictionary.EndBuild();
+            dictionary.SetBuildScope(nullptr);
+            buildScope_.reset();
         }
     });
     const auto scripts = [&](const char* code, const TQxDbDictTable* table) {
@@ -433,13 +433,13 @@ bool TdmQxDBManager::ExecDictScripts(const QString& code, const TQxDbDictTable* 
 const QList<TQxDbScript>& TdmQxDBManager::DictScripts(QList<TQxDbScript>& readNow)
 {
     const TSQLType sqlType = GetConnectionSQLType(SQLMetaData());
-    if (!buildRun_) {
+    if (!buildScope_) {
         readNow = Dict().Scripts(sqlType);
         return readNow;
     }
-    if (!buildRun_->Scripts)
-        buildRun_->Scripts = Dict().Scripts(sqlType);
-    return *buildRun_->Scripts;
+    if (!buildScope_->Scripts)
+        buildScope_->Scripts = Dict().Scripts(sqlType);
+    return *buildScope_->Scripts;
 }
 
 void TdmQxDBManager::ExecScriptText(const QString& text, bool executeImmediate)

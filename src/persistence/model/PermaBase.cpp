@@ -35,6 +35,8 @@ public:
         generation_.fetch_add(1, std::memory_order_release);
     }
 
+    unsigned Generation() const { return generation_.load(std::memory_order_acquire); }
+
     const TPermaClassInfo* Find(TClass cls)
     {
         QMutexLocker lock(&mutex_);
@@ -255,6 +257,11 @@ TPermaAbstractObjectData::~TPermaAbstractObjectData()
 void RegisterPermaClassInfo(std::unique_ptr<TPermaClassInfo> info)
 {
     Registry().Add(std::move(info));
+}
+
+unsigned PermaClassRegistryGeneration()
+{
+    return Registry().Generation();
 }
 
 const TPermaClassInfo* FindPermaClassInfo(TClass cls)

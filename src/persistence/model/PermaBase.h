@@ -231,6 +231,9 @@ private:
 
 // Registers the info of its class, replacing an earlier one.
 void RegisterPermaClassInfo(std::unique_ptr<TPermaClassInfo> info);
+// Moves with every registration and never comes back: what is worked out from the registered
+// infos holds while it stays the same.
+unsigned PermaClassRegistryGeneration();
 // The info of exactly this class, or null.
 const TPermaClassInfo* FindPermaClassInfo(TClass cls);
 // The info of the class with this name (without namespace), or null.

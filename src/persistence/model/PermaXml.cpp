@@ -404,55 +404,79 @@ std::pair<qsizetype, qsizetype> TPermaXMLProcessor::PassTag()
     return {start, length};
 }
 
-QString TPermaXMLProcessor::ReadTag()
+void TPermaXMLProcessor::ScanTag()
 {
     Load();
     const qsizetype from = at_;
-    if (from == lastTagAt_) {
-        at_ = lastTagEnd_;
-        return lastTag_;
-    }
+    if (from == lastTagAt_)
+        return;
     const auto [start, length] = PassTag();
-    const QStringView text(text_);
-    lastTag_ = text[start + length] == u'>' ? text.mid(start, length + 1).toString()
-                                            : text.mid(start, length).toString() + QLatin1Char('>');
     lastTagAt_ = from;
     lastTagEnd_ = at_;
+    lastTagStart_ = start;
+    lastTagLength_ = length;
+    lastTag_.clear();
     lastTagName_.clear();
-    return lastTag_;
+    at_ = from;
+}
+
+QString TPermaXMLProcessor::ReadTag()
+{
+    const QString tag = PeekTag();
+    at_ = lastTagEnd_;
+    return tag;
 }
 
 void TPermaXMLProcessor::SkipTag()
 {
-    Load();
-    if (at_ == lastTagAt_)
-        at_ = lastTagEnd_;
-    else
-        PassTag();
+    ScanTag();
+    at_ = lastTagEnd_;
 }
 
 QString TPermaXMLProcessor::ReadTagName()
 {
-    const QString tag = ReadTag();
-    if (lastTagName_.isNull())
-        lastTagName_ = tag.mid(1, tag.size() - 2);
-    return lastTagName_;
+    const QString name = PeekTagName();
+    at_ = lastTagEnd_;
+    return name;
 }
 
 QString TPermaXMLProcessor::PeekTag()
 {
-    const qint64 position = Position();
-    const QString tag = ReadTag();
-    SetPosition(position);
-    return tag;
+    ScanTag();
+    if (lastTag_.isNull()) {
+        const QStringView text(text_);
+        lastTag_ = text[lastTagStart_ + lastTagLength_] == u'>'
+                       ? text.mid(lastTagStart_, lastTagLength_ + 1).toString()
+                       : text.mid(lastTagStart_, lastTagLength_).toString() + QLatin1Char('>');
+    }
+    return lastTag_;
 }
 
 QString TPermaXMLProcessor::PeekTagName()
 {
-    const qint64 position = Position();
-    const QString name = ReadTagName();
-    SetPosition(position);
-    return name;
+    ScanTag();
+    if (lastTagName_.isNull())
+        lastTagName_ = ScannedTagName().toString();
+    return lastTagName_;
+}
+
+QStringView TPermaXMLProcessor::ReadTagNameView()
+{
+    ScanTag();
+    at_ = lastTagEnd_;
+    return ScannedTagName();
+}
+
+QStringView TPermaXMLProcessor::PeekTagNameView()
+{
+    ScanTag();
+    return ScannedTagName();
+}
+
+bool TPermaXMLProcessor::AtEndTagOf(QStringView name)
+{
+    const QStringView tag = PeekTagNameView();
+    return tag.size() == name.size() + 1 && tag[0] == u'/' && tag.mid(1).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 QString TPermaXMLProcessor::ReadEntity()
@@ -512,26 +536,26 @@ void TPermaXMLProcessor::ReadData(TStream* stream)
 
 void TPermaXMLProcessor::Skip()
 {
-    const QString name = ReadTagName();
-    if (name.startsWith(QLatin1Char('/')))
-        throw EPermaError(PermaMessage(permamsg::SUnexpectedTag, name));
-    if (name.endsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('?')) || name.startsWith(QLatin1Char('!')))
+    // A view of the text read: the text stays as it is while the element is passed over.
+    const QStringView name = ReadTagNameView();
+    if (name.startsWith(u'/'))
+        throw EPermaError(PermaMessage(permamsg::SUnexpectedTag, name.toString()));
+    if (name.endsWith(u'/') || name.startsWith(u'?') || name.startsWith(u'!'))
         return;
-    const QString end = QLatin1Char('/') + name;
     for (int depth = 1; depth > 0;) {
         SkipTo(u"<");
-        const QString tag = ReadTagName();
+        const QStringView tag = ReadTagNameView();
         if (tag == name)
             ++depth;
-        else if (tag == end)
+        else if (tag.size() == name.size() + 1 && tag.startsWith(u'/') && tag.mid(1) == name)
             --depth;
     }
 }
 
 void TPermaXMLProcessor::SkipProcessingInstruction()
 {
-    if (PeekTagName().startsWith(QLatin1Char('?')))
-        ReadTag();
+    if (PeekTagNameView().startsWith(u'?'))
+        SkipTag();
 }
 
 // Converters
@@ -772,17 +796,17 @@ QString TPermaXMLObjectReader::ReadText()
 
 bool TPermaXMLObjectReader::AtEndTag()
 {
-    return processor_.PeekTag().startsWith(u"</");
+    return processor_.PeekTagNameView().startsWith(u'/');
 }
 
 std::pair<QString, QString> TPermaXMLObjectReader::ReadReference()
 {
     const TPermaClassInfo& info = PermaClassInfoNamed(processor_.ReadTagName());
     QString id;
-    if (processor_.PeekTagName().compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
-        processor_.ReadTagName();
+    if (processor_.PeekTagNameView().compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
+        processor_.SkipTag();
         id = processor_.ReadData();
-        processor_.ReadTag();
+        processor_.SkipTag();
     }
     while (!AtEndTag())
         processor_.Skip();

@@ -74,6 +74,13 @@ public:
     QString ReadTagName();
     QString PeekTag();
     QString PeekTagName();
+    // The same names as views of the text read, good until the processor moves to another part
+    // of its stream (SetPosition outside the text read, Flush): they cost no copy.
+    QStringView ReadTagNameView();
+    QStringView PeekTagNameView();
+    // Whether the next tag is the end tag of the element `name`, compared as PeekTag and
+    // EndTagText(name) would be, without regard to case.
+    bool AtEndTagOf(QStringView name);
     // The text up to the next '<', entities decoded, blanks kept.
     QString ReadData();
     // The same, written to the stream as UTF-16LE.
@@ -95,6 +102,10 @@ private:
     QChar PeekChar();
     void SkipBlanks();
     std::pair<qsizetype, qsizetype> PassTag();
+    // Scans the tag that follows once (a second call at the same place finds it remembered),
+    // without moving.
+    void ScanTag();
+    QStringView ScannedTagName() const { return QStringView(text_).mid(lastTagStart_ + 1, lastTagLength_ - 1); }
     // Moves up to the next character that is one of `stops`; reading past the end raises.
     qsizetype SkipTo(const char16_t* stops);
     // The character of the entity whose '&' was read.
@@ -106,12 +117,15 @@ private:
     mutable qint64 base_ = 0;
     mutable qsizetype at_ = 0;
     mutable bool loaded_ = false;
-    // The tag read last, from where its reading started to its end: peeking, then reading it
-    // scans it once.
+    // The tag scanned last, from where its reading started (lastTagAt_) to its end: peeking, then
+    // reading it scans it once. lastTagStart_ is its '<', lastTagLength_ the length of '<' and its
+    // name; its texts are made when first asked for.
     QString lastTag_;
-    QString lastTagName_;  // its name, once asked for
+    QString lastTagName_;
     mutable qsizetype lastTagAt_ = -1;
     qsizetype lastTagEnd_ = 0;
+    qsizetype lastTagStart_ = 0;
+    qsizetype lastTagLength_ = 0;
 };
 
 // Reads objects from their XML form straight into their attributes, with no binary form between:

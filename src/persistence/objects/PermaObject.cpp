@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
 
 namespace corvix {
 
@@ -120,17 +121,49 @@ TPermaClassMetadata* TPermaObjectInfo::Metadata() const
     return metadata;
 }
 
+namespace {
+
+// One answer of FindAttributeField, remembered by the info and the name's text.
+struct TAttributeFieldSlot {
+    const TPermaObjectInfo* Info = nullptr;
+    const QChar* Text = nullptr;
+    // The name asked for: sharing the caller's text when it owns it (so that text stays alive and
+    // unchanged while remembered here), else a copy of it.
+    QString Name;
+    bool Shared = false;
+    const TPermaAttributeField* Field = nullptr;
+    unsigned Generation = 0;
+};
+
+}  // namespace
+
 const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& attributeName) const
 {
-    for (const TPermaObjectInfo* info = this; info;) {
+    // Asked for every member of every object made, read, marked unchanged and freed, nearly always
+    // with the member metadata's own name: each thread keeps its last answers by the name's text,
+    // so a repeated question hashes no name and walks no ancestor. An answer holds until the next
+    // registration.
+    static thread_local std::array<TAttributeFieldSlot, 512> remembered;
+    const QChar* text = attributeName.constData();
+    const auto slotIndex =
+        ((reinterpret_cast<quintptr>(this) >> 4) * 31 ^ (reinterpret_cast<quintptr>(text) >> 3)) % remembered.size();
+    TAttributeFieldSlot& slot = remembered[slotIndex];
+    const unsigned generation = PermaClassRegistryGeneration();
+    if (slot.Info == this && slot.Text == text && slot.Generation == generation &&
+        slot.Name.size() == attributeName.size() && (slot.Shared || slot.Name == attributeName))
+        return slot.Field;
+
+    const TPermaAttributeField* found = nullptr;
+    for (const TPermaObjectInfo* info = this; info && !found;) {
         const TClass cls = info->ClassType();
         if (!ClassInheritsFrom(cls, &TPermaObject::staticMetaObject))
             break;
-        if (const TPermaAttributeField* field = info->fields_.Find(attributeName))
-            return field;
+        found = info->fields_.Find(attributeName);
         info = cls->superClass() ? FindNearestPermaClassInfo<TPermaObjectInfo>(cls->superClass()) : nullptr;
     }
-    return nullptr;
+    const bool shared = attributeName.data_ptr().isMutable();
+    slot = {this, text, shared ? attributeName : QString(text, attributeName.size()), shared, found, generation};
+    return found;
 }
 
 void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const
@@ -1011,10 +1044,10 @@ void TPermaObject::ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObj
     TPermaXMLProcessor* processor = reader->Processor();
     WithChangesDisabled(this, [&] {
         QString id;
-        if (processor->PeekTagName().compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
-            processor->ReadTagName();
+        if (processor->PeekTagNameView().compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
+            processor->SkipTag();
             id = processor->ReadData();
-            processor->ReadTag();
+            processor->SkipTag();
         }
         SetId(id);
         // The elements the class's metadata knows, as the binary form would hold them; the others
@@ -1024,7 +1057,7 @@ void TPermaObject::ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObj
         const int count = members->Count();
         // The elements come in the order of the members, so the search starts after the last found.
         int next = 0;
-        const auto find = [&](const QString& name) -> TPermaAttributeMetadata* {
+        const auto find = [&](QStringView name) -> TPermaAttributeMetadata* {
             for (int i = next; i < count; ++i) {
                 TPermaAttributeMetadata* item = members->Items(i);
                 if (item && SameTextAscii(item->GetName(), name)) {
@@ -1032,12 +1065,12 @@ void TPermaObject::ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObj
                     return item;
                 }
             }
-            return members->Find(name);
+            return members->Find(name.toString());
         };
-        const QString endTag = EndTagText(info.ClassName());
-        while (processor->PeekTag().compare(endTag, Qt::CaseInsensitive) != 0) {
-            const QString name = processor->PeekTagName();
-            TPermaAttributeMetadata* metadata = name.startsWith(QLatin1Char('/')) ? nullptr : find(name);
+        const QString className = info.ClassName();
+        while (!processor->AtEndTagOf(className)) {
+            const QStringView name = processor->PeekTagNameView();
+            TPermaAttributeMetadata* metadata = name.startsWith(u'/') ? nullptr : find(name);
             const TPermaAttributeField* field = metadata && metadata->AttributeType() != atUnknown
                                                     ? own.FindAttributeField(metadata->GetName())
                                                     : nullptr;
@@ -1046,9 +1079,9 @@ void TPermaObject::ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObj
                 processor->Skip();
                 continue;
             }
-            processor->ReadTagName();
+            processor->SkipTag();
             attribute->ReadXmlContent(reader);
-            processor->ReadTag();
+            processor->SkipTag();
         }
     });
 }
