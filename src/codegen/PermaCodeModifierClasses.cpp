@@ -537,18 +537,23 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     const auto neighbours = [&](bool filedOnly, TPermaCodeProc*& prior, TPermaCodeProc*& next) {
         prior = nullptr;
         next = nullptr;
+        QString priorName;
+        QString nextName;
         for (int i = 0; i < section->ProcCount(); ++i) {
             TPermaCodeProc* other = section->Procs(i);
             if (other == proc)
                 continue;
-            const QString otherName = other->Name();
+            QString otherName = other->Name();
             const int order = CompareTextAscii(otherName, name);
-            if (order > 0 && (!next || CompareTextAscii(otherName, next->Name()) < 0) &&
-                (!filedOnly || other->IsFiled()))
+            if (order > 0 && (!next || CompareTextAscii(otherName, nextName) < 0) &&
+                (!filedOnly || other->IsFiled())) {
                 next = other;
-            if (order <= 0 && (!prior || CompareTextAscii(otherName, prior->Name()) >= 0) &&
-                (!filedOnly || other->IsFiled()))
+                nextName = std::move(otherName);
+            } else if (order <= 0 && (!prior || CompareTextAscii(otherName, priorName) >= 0) &&
+                       (!filedOnly || other->IsFiled())) {
                 prior = other;
+                priorName = std::move(otherName);
+            }
         }
     };
     TPermaCodeProc* prior = nullptr;
