@@ -545,8 +545,7 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
                 continue;
             QString otherName = other->Name();
             const int order = CompareTextAscii(otherName, name);
-            if (order > 0 && (!next || CompareTextAscii(otherName, nextName) < 0) &&
-                (!filedOnly || other->IsFiled())) {
+            if (order > 0 && (!next || CompareTextAscii(otherName, nextName) < 0) && (!filedOnly || other->IsFiled())) {
                 next = other;
                 nextName = std::move(otherName);
             } else if (order <= 0 && (!prior || CompareTextAscii(otherName, priorName) >= 0) &&
