@@ -77,6 +77,32 @@ inline Pair Compare(const Work& path, const Work& floor, int runs = kRuns)
     return pair;
 }
 
+// The path and the floor each cut into `slices` parts, measured in turn part by part (path part 0,
+// floor part 0, path part 1...), for work whose cost swings within a run, such as making and
+// syncing files on a shared disk: both meet the same load. A run's cost is the sum of its parts;
+// `prepare`, when set, runs before each run of the two and is not timed.
+inline Pair CompareInSlices(const std::function<void(int)>& pathSlice, const std::function<void(int)>& floorSlice,
+                            int slices, const std::function<void()>& prepare = {}, int runs = kRuns)
+{
+    Pair pair;
+    for (int run = 0; run < runs; ++run) {
+        if (prepare)
+            prepare();
+        Cost path;
+        Cost floor;
+        for (int slice = 0; slice < slices; ++slice) {
+            for (Cost* cost : {&path, &floor}) {
+                const Cost part = Once([&] { (cost == &path ? pathSlice : floorSlice)(slice); });
+                cost->Cpu += part.Cpu;
+                cost->Wall += part.Wall;
+            }
+        }
+        KeepBest(pair.Path, path);
+        KeepBest(pair.Floor, floor);
+    }
+    return pair;
+}
+
 // The best of `runs` measures of one piece of work.
 inline Cost Best(const Work& work, int runs = kRuns)
 {

@@ -1,7 +1,8 @@
 // Storing and then loading 10,000 objects of a class of 20 simple attributes through the XML
 // file broker, beside the bare work on the same files: writing the same bytes (plainly, and whole
-// and flushed as the broker writes them), and reading the files and walking them with
-// QXmlStreamReader. Prints each time and its ratio to the floor.
+// and synced as the broker writes them, a slice of the objects at a time in turn with the path),
+// and reading the files and walking them with QXmlStreamReader. Prints each time and its ratio to
+// the floor.
 
 #include "BenchRatio.h"
 #include "Files.h"
@@ -88,14 +89,14 @@ void Fill(TBenchItem* item, int n)
                                                     : QString::number(n * (i + 1) + (i % 3 == 2 ? 0.25 : 0)));
 }
 
-// A fresh folder for each store, with a connector over it.
+// A store over a fresh folder, with a connector over it.
 struct Store {
-    QTemporaryDir root;
     TXMLFilesAccessor accessor;
     TPermaXMLConnector connector;
-    Store()
+    explicit Store(const QString& root)
     {
-        accessor.SetRootFolder(root.path());
+        QDir().mkpath(root);
+        accessor.SetRootFolder(root);
         connector.SetConnection(&accessor);
         connector.Connect();
     }
@@ -111,17 +112,22 @@ int main(int argc, char** argv)
     RegisterBenchModel();
 
     // The files of one store, to write again as the floor.
-    auto store = std::make_unique<Store>();
-    const auto storeAll = [&] {
-        for (int n = 0; n < kObjects; ++n) {
+    QTemporaryDir first;
+    auto store = std::make_unique<Store>(first.path());
+    const auto storeRange = [&](int from, int to) {
+        for (int n = from; n < to; ++n) {
             TPermaHolder<TBenchItem> item = NewPermaObject<TBenchItem>(&store->connector);
             Fill(item.Get(), n);
             item->Store();
         }
     };
-    storeAll();
-    const QString items = store->root.path() + QStringLiteral("/Items/");
+    storeRange(0, kObjects);
+    const QString items = first.path() + QStringLiteral("/Items/");
     const QStringList names = QDir(items).entryList(QDir::Files, QDir::Name);
+    if (names.size() != kObjects) {
+        std::fprintf(stderr, "%lld files for %d objects\n", static_cast<long long>(names.size()), kObjects);
+        return 1;
+    }
     QList<QByteArray> contents;
     for (const QString& name : names)
         contents << ReadFileBytes(items + name);
@@ -132,28 +138,40 @@ int main(int argc, char** argv)
     }
 
     // Storing into a fresh folder, beside writing the same bytes to the same names: plainly, and
-    // whole and flushed as the broker writes each file.
-    std::unique_ptr<QTemporaryDir> bare;
-    const auto prepareBare = [&] {
-        bare = std::make_unique<QTemporaryDir>();
-        QDir().mkpath(bare->path() + QStringLiteral("/Items"));
+    // whole and synced as the broker writes each file (one data sync and one link per file on both
+    // sides). Making a file's inode and syncing it cost what the shared disk and the state of its
+    // place on it make them cost, so the two folders of a run are made side by side in one fresh
+    // folder, and path and floor go in turn a slice of the objects at a time.
+    constexpr int kSlices = 20;
+    const auto from = [&](int slice) { return int(qint64(kObjects) * slice / kSlices); };
+    std::unique_ptr<QTemporaryDir> run;
+    QString bare;
+    const auto prepare = [&] {
+        store.reset();
+        run = std::make_unique<QTemporaryDir>();
+        store = std::make_unique<Store>(run->path() + QStringLiteral("/store"));
+        bare = run->path() + QStringLiteral("/bare/Items/");
+        QDir().mkpath(bare);
     };
-    const benchratio::Work storing{storeAll, [&] { store = std::make_unique<Store>(); }};
-    const benchratio::Pair plain =
-        benchratio::Compare(storing, {[&] {
-                                          for (int i = 0; i < names.size(); ++i) {
-                                              QFile file(bare->path() + QStringLiteral("/Items/") + names[i]);
-                                              file.open(QIODevice::WriteOnly);
-                                              file.write(contents[i]);
-                                          }
-                                      },
-                                      prepareBare});
-    const benchratio::Pair safe = benchratio::Compare(
-        storing, {[&] {
-                      for (int i = 0; i < names.size(); ++i)
-                          WriteFileAtomic(bare->path() + QStringLiteral("/Items/") + names[i], contents[i]);
-                  },
-                  prepareBare});
+    const auto storeSlice = [&](int slice) { storeRange(from(slice), from(slice + 1)); };
+    const benchratio::Pair plain = benchratio::CompareInSlices(
+        storeSlice,
+        [&](int slice) {
+            for (int i = from(slice); i < from(slice + 1); ++i) {
+                QFile file(bare + names[i]);
+                file.open(QIODevice::WriteOnly);
+                file.write(contents[i]);
+            }
+        },
+        kSlices, prepare);
+    const benchratio::Pair safe = benchratio::CompareInSlices(
+        storeSlice,
+        [&](int slice) {
+            for (int i = from(slice); i < from(slice + 1); ++i)
+                WriteFileAtomic(bare + names[i], contents[i]);
+        },
+        kSlices, prepare);
+    store.reset();
 
     // Loading every object with a fresh connector, so that each is read from its file, beside
     // reading the files and walking them with QXmlStreamReader.

@@ -134,7 +134,17 @@ TPermaCodeClass* TPermaCodeClassLink::ClassInstance()
 TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
 {
     TPermaCodeModule* module = Module();
-    return module ? module->FindClass(Name()) : nullptr;
+    if (!module)
+        return nullptr;
+    const quint64 version = CodeClassNamesVersion();
+    const QString name = Name();
+    if (missedAt_ == version && missedIn_ == module && missedName_ == name)
+        return nullptr;
+    TPermaCodeClass* found = module->FindClass(name);
+    missedAt_ = found ? 0 : version;
+    missedIn_ = found ? nullptr : module;
+    missedName_ = found ? QString() : name;
+    return found;
 }
 
 void TPermaCodeBaseClassLink::Forget()

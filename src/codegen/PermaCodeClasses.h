@@ -55,7 +55,14 @@ public:
     TPermaCodeClass* ClassInstance();
 
 protected:
+    // A name found nowhere (a base class outside the project, most often) is not looked up again
+    // until a class is added, renamed or removed, or the link's name or module changes.
     TPermaCodeObject* InternalResolve() override;
+
+private:
+    quint64 missedAt_ = 0;
+    QString missedName_;
+    TPermaCodeModule* missedIn_ = nullptr;
 };
 
 // The base class of its owner: no cycles; keeps the base's subclasses and the metadata parent.

@@ -151,6 +151,10 @@ private:
     bool FindRegistration(qint64& start, qint64& end, QStringList* names = nullptr);
     TPermaCodeSection* UsesSection(TPermaCodeScope scope);
     void DeleteUses(TPermaCodeUsesClause* clause, TPermaCodeUses* uses);
+    // The unit's persistent classes, in the unit's order.
+    QList<TPermaCodeClass*> PersistentClasses();
+    QStringList PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
+                                     TPermaCodeClass* newClass);
     // A forward declaration of the class in the interface's first type paragraph, or none.
     TPermaCodeObject* FindForward(const QString& name) const;
     TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;

@@ -1,6 +1,8 @@
 #include "AsciiText.h"
 #include "PermaCodeModifier.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace corvix {
@@ -152,15 +154,13 @@ void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* cls)
 
 // --- Persistent classes, forwards, registration -----------------------------------------
 
-QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
+QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses()
 {
     QStringList registered;
     qint64 start = 0;
     qint64 end = 0;
     FindRegistration(start, end, &registered);
-    QStringList names;
-    if (!oldClass && newClass)
-        names.append(newClass->Name());
+    QList<TPermaCodeClass*> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
         bool persistent = cls->DerivesFrom(QStringLiteral("TPermaObject"));
@@ -177,8 +177,19 @@ QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, 
             else if (!root->BaseClassName().isEmpty())
                 persistent = cls->HasMetadata() || registered.contains(cls->Name(), Qt::CaseInsensitive);
         }
-        if (!persistent)
-            continue;
+        if (persistent)
+            classes.append(cls);
+    }
+    return classes;
+}
+
+QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
+                                                     TPermaCodeClass* newClass)
+{
+    QStringList names;
+    if (!oldClass && newClass)
+        names.append(newClass->Name());
+    for (TPermaCodeClass* cls : classes) {
         if (oldClass && SameTextAscii(cls->Name(), oldClass->Name())) {
             if (newClass)
                 names.append(newClass->Name());
@@ -198,6 +209,11 @@ QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, 
         std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
         names.end());
     return names;
+}
+
+QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
+{
+    return PersistentClassNames(PersistentClasses(), oldClass, newClass);
 }
 
 bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringList* names)
@@ -268,16 +284,21 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     TPermaCodeTypes* types = section ? section->FindTypes() : nullptr;
     if (!types)
         return;
-    const QStringList current = PersistentClassNames(nullptr, nullptr);
+    // The persistent classes before and after the edit, from one look at the unit: taking the
+    // forwards out changes neither.
+    const QList<TPermaCodeClass*> classes = PersistentClasses();
+    QSet<QString> current;
+    for (const QString& name : PersistentClassNames(classes, nullptr, nullptr))
+        current.insert(name.toCaseFolded());
+    const QStringList names = PersistentClassNames(classes, oldClass, newClass);
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
-        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name(), Qt::CaseInsensitive)) {
+        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded())) {
             DeleteObject(type);
             CloseGap();
             CloseGap();
         }
     }
-    const QStringList names = PersistentClassNames(oldClass, newClass);
     if (names.size() < 2)
         return;
     SetCursorPos(types->StartPos().Offset);
@@ -516,18 +537,22 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     const auto neighbours = [&](bool filedOnly, TPermaCodeProc*& prior, TPermaCodeProc*& next) {
         prior = nullptr;
         next = nullptr;
+        QString priorName;
+        QString nextName;
         for (int i = 0; i < section->ProcCount(); ++i) {
             TPermaCodeProc* other = section->Procs(i);
             if (other == proc)
                 continue;
-            const QString otherName = other->Name();
+            QString otherName = other->Name();
             const int order = CompareTextAscii(otherName, name);
-            if (order > 0 && (!next || CompareTextAscii(otherName, next->Name()) < 0) &&
-                (!filedOnly || other->IsFiled()))
+            if (order > 0 && (!next || CompareTextAscii(otherName, nextName) < 0) && (!filedOnly || other->IsFiled())) {
                 next = other;
-            if (order <= 0 && (!prior || CompareTextAscii(otherName, prior->Name()) >= 0) &&
-                (!filedOnly || other->IsFiled()))
+                nextName = std::move(otherName);
+            } else if (order <= 0 && (!prior || CompareTextAscii(otherName, priorName) >= 0) &&
+                       (!filedOnly || other->IsFiled())) {
                 prior = other;
+                priorName = std::move(otherName);
+            }
         }
     };
     TPermaCodeProc* prior = nullptr;

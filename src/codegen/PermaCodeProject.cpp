@@ -44,6 +44,7 @@ void TPermaCodeProject::InsertType(TPermaCodeType* type)
 {
     if (types_.contains(type))
         return;
+    CodeClassNamesChanged();
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
@@ -54,6 +55,7 @@ void TPermaCodeProject::InsertType(TPermaCodeType* type)
 
 void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 {
+    CodeClassNamesChanged();
     types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
@@ -65,6 +67,7 @@ void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 
 void TPermaCodeProject::TypesChanged()
 {
+    CodeClassNamesChanged();
     typeIndex_.clear();
     classIndex_.clear();
 }

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+
 namespace corvix {
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeSection, "", &TPermaCodeObjectClass::IdentifierTest)
@@ -332,10 +334,27 @@ TPermaCodeSection* TPermaCodeModule::ProgramSection()
     return Section(TPermaCodeProgramSection::CodeClass());
 }
 
+namespace {
+
+std::atomic<quint64> classNamesVersion{1};
+
+}  // namespace
+
+quint64 CodeClassNamesVersion()
+{
+    return classNamesVersion.load(std::memory_order_acquire);
+}
+
+void CodeClassNamesChanged()
+{
+    classNamesVersion.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void TPermaCodeModule::InsertType(TPermaCodeType* type)
 {
     if (types_.contains(type))
         return;
+    CodeClassNamesChanged();
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
@@ -348,6 +367,7 @@ void TPermaCodeModule::InsertType(TPermaCodeType* type)
 
 void TPermaCodeModule::RemoveType(TPermaCodeType* type)
 {
+    CodeClassNamesChanged();
     types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
@@ -361,6 +381,7 @@ void TPermaCodeModule::RemoveType(TPermaCodeType* type)
 
 void TPermaCodeModule::TypesChanged()
 {
+    CodeClassNamesChanged();
     typeIndex_.clear();
     classIndex_.clear();
     if (TPermaCodeProject* project = Project())

@@ -215,6 +215,11 @@ private:
     QHash<QString, TPermaCodeClass*> classIndex_;
 };
 
+// Counts every change to the classes modules and projects hold (one added, renamed or removed,
+// anywhere): a class name that was looked up in vain stays unknown while the count stands.
+quint64 CodeClassNamesVersion();
+void CodeClassNamesChanged();
+
 // The first object of List with that name (any case), through Index, which is made when empty.
 template <typename T>
 T* FindFirstOfName(const QList<T*>& list, QHash<QString, T*>& index, const QString& name)

@@ -186,6 +186,37 @@ TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
               QStringList({QStringLiteral("TCommented"), QStringLiteral("TKept")}));
 }
 
+// A base class looked for in vain is looked for again once a class takes its name, renamed to it
+// or added: the subclass then derives from it and is registered with it.
+TEST(PermaCodeModifierClassesTest, UnknownBaseClassIsFoundOnceAClassTakesItsName)
+{
+    QString text =
+        Unit(QStringLiteral("type\r\n  TKid = class(TMid)\r\n  end;\r\n"
+                            "  TOther = class(TPermaObject)\r\n  end;\r\n"));
+    TPermaCodeModifier renamer(text);
+    TPermaCodeClass* kid = renamer.FindClass(QStringLiteral("TKid"));
+    EXPECT_EQ(kid->BaseClass(), nullptr);
+    EXPECT_EQ(renamer.PersistentClassNames(nullptr, nullptr), QStringList({QStringLiteral("TOther")}));
+    renamer.ChangeClassName(renamer.FindClass(QStringLiteral("TOther")), QStringLiteral("TMid"));
+    EXPECT_EQ(kid->BaseClass(), renamer.FindClass(QStringLiteral("TMid")));
+    renamer.UpdateUnit();
+    EXPECT_TRUE(text.contains(QStringLiteral("  TKid = class;\r\n  TMid = class;\r\n")) &&
+                text.contains(QStringLiteral("PermaRegisterClasses([\r\n    TKid,\r\n    TMid\r\n  ]);")))
+        << text.toStdString();
+    ExpectFreshSpans(renamer);
+
+    QString again = Unit(QStringLiteral("type\r\n  TKid = class(TMid)\r\n  end;\r\n"));
+    TPermaCodeModifier adder(again);
+    EXPECT_TRUE(adder.PersistentClassNames(nullptr, nullptr).isEmpty());
+    TTemplates templates(Unit(QStringLiteral("type\r\n  TMid = class(TPermaObject)\r\n  end;\r\n")));
+    adder.AddClass(templates.Class("TMid"));
+    EXPECT_EQ(adder.PersistentClassNames(nullptr, nullptr),
+              QStringList({QStringLiteral("TKid"), QStringLiteral("TMid")}));
+    EXPECT_TRUE(again.contains(QStringLiteral("PermaRegisterClasses([\r\n    TKid,\r\n    TMid\r\n  ]);")))
+        << again.toStdString();
+    ExpectFreshSpans(adder);
+}
+
 TEST(PermaCodeModifierClassesTest, MemberDeletionsKeepWhatOthersUse)
 {
     QString text =

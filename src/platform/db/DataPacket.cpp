@@ -288,32 +288,32 @@ QByteArray Base64(const QString& text, bool& ok)
     return result.decoded;
 }
 
-QVariant ParseValue(const QString& text, const TTypeCode& code, const TPacketField& field, bool& ok)
+QVariant ParseValue(QStringView text, const TTypeCode& code, const TPacketField& field, bool& ok)
 {
     ok = true;
     switch (SlotOf(field)) {
     case TSlot::Money: {
         Currency amount;
-        ok = TryStrToCurr(text.trimmed(), amount, InvariantFormatSettings());
+        ok = TryStrToCurr(text.trimmed().toString(), amount, InvariantFormatSettings());
         return QVariant::fromValue(amount);
     }
     case TSlot::Bcd: {
         TBcd exact;
-        ok = TBcd::TryParse(text, exact);
+        ok = TBcd::TryParse(text.toString(), exact);
         return QVariant::fromValue(exact.Rounded(field.Size));
     }
     case TSlot::Plain: break;
     }
     switch (code.Kind) {
     case TValueKind::String:
-    case TValueKind::WideString: return text;
+    case TValueKind::WideString: return text.toString();
     case TValueKind::Int:
     case TValueKind::Int64: {
         const qint64 value = text.trimmed().toLongLong(&ok);
         return ok ? CheckedInteger(value, field) : QVariant();
     }
     case TValueKind::Bool: {
-        const QString t = text.trimmed().toUpper();
+        const QString t = text.trimmed().toString().toUpper();
         ok = t == QLatin1String("TRUE") || t == QLatin1String("FALSE") || t == QLatin1String("1") ||
              t == QLatin1String("0");
         return t == QLatin1String("TRUE") || t == QLatin1String("1");
@@ -323,13 +323,13 @@ QVariant ParseValue(const QString& text, const TTypeCode& code, const TPacketFie
     case TValueKind::Time:
     case TValueKind::DateTime: {
         double value = 0;
-        ok = ParsePacketDateTime(text, code.Type, value);
+        ok = ParsePacketDateTime(text.toString(), code.Type, value);
         return value;
     }
     case TValueKind::Bytes:
-    case TValueKind::Blob: return Base64(text, ok);
-    case TValueKind::Memo: return MemoFromPacketBytes(Base64(text, ok));
-    case TValueKind::WideMemo: return WideMemoFromPacketBytes(Base64(text, ok));
+    case TValueKind::Blob: return Base64(text.toString(), ok);
+    case TValueKind::Memo: return MemoFromPacketBytes(Base64(text.toString(), ok));
+    case TValueKind::WideMemo: return WideMemoFromPacketBytes(Base64(text.toString(), ok));
     }
     ok = false;
     return {};
@@ -641,28 +641,50 @@ private:
         }
     }
 
+    // The field an attribute of a row names: kRowState, kNoField or the field's index. Rows name
+    // their attributes in the same order as a rule, so the names of the last row are tried first
+    // by position, with no text made for the name.
+    static constexpr int kRowState = -2;
+    static constexpr int kNoField = -1;
+    int AttributeField(qsizetype position, QStringView name)
+    {
+        if (position < qsizetype(lastNames_.size()) && lastNames_[position].first == name)
+            return lastNames_[position].second;
+        const QString text = name.toString();
+        int field = kNoField;
+        if (text.compare(QLatin1String("RowState"), Qt::CaseInsensitive) == 0)
+            field = kRowState;
+        else if (const auto found = attrNames_.constFind(text); found != attrNames_.constEnd())
+            field = *found;
+        if (position >= qsizetype(lastNames_.size()))
+            lastNames_.resize(position + 1);
+        lastNames_[position] = {text, field};
+        return field;
+    }
+
     void ReadRow()
     {
         TPacketRow row;
         row.Values.resize(packet_.Fields.size());
-        for (const QXmlStreamAttribute& a : xml_.attributes()) {
-            const QString name = a.name().toString();
-            if (name.compare(QLatin1String("RowState"), Qt::CaseInsensitive) == 0) {
+        const QXmlStreamAttributes attributes = xml_.attributes();
+        for (qsizetype position = 0; position < attributes.size(); ++position) {
+            const QXmlStreamAttribute& a = attributes[position];
+            const int field = AttributeField(position, a.name());
+            if (field == kRowState) {
                 bool ok = false;
                 row.State = a.value().toInt(&ok);
                 if (!ok)
                     Fail(QStringLiteral("RowState \"%1\"").arg(a.value()));
                 continue;
             }
-            const auto found = attrNames_.constFind(name);
-            if (found == attrNames_.constEnd())
+            if (field == kNoField)
                 continue;
             bool ok = false;
-            const QVariant value = ParseValue(a.value().toString(), *codes_[*found], packet_.Fields[*found], ok);
+            const QVariant value = ParseValue(a.value(), *codes_[field], packet_.Fields[field], ok);
             if (!ok)
                 Fail(QStringLiteral("\"%1\" is no value for field \"%2\"")
-                         .arg(a.value().toString().left(40), packet_.Fields[*found].Name));
-            row.Values[*found] = value;
+                         .arg(a.value().left(40).toString(), packet_.Fields[field].Name));
+            row.Values[field] = value;
         }
         packet_.Rows.push_back(std::move(row));
     }
@@ -697,6 +719,7 @@ private:
     QXmlStreamReader xml_;
     TDataPacket packet_;
     QHash<QString, int> attrNames_;
+    std::vector<std::pair<QString, int>> lastNames_;
     std::vector<const TTypeCode*> codes_;
     QStringList changeLog_;
 };

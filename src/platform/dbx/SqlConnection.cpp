@@ -521,11 +521,42 @@ int TSQLConnection::Execute(const QString& sql, const TParams* params)
     return rows;
 }
 
+namespace {
+
+// Whether the statement starts, after white space, with a word that changes rows (any case).
+// Asked once for every row an import writes, so no pattern is matched.
+bool ChangesRows(QStringView sql)
+{
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    qsizetype at = 0;
+    while (at < sql.size() && isSpace(sql[at].unicode()))
+        ++at;
+    for (const QLatin1StringView word : {QLatin1StringView("INSERT"), QLatin1StringView("UPDATE"),
+                                         QLatin1StringView("DELETE"), QLatin1StringView("MERGE")}) {
+        if (sql.size() - at < word.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; same && i < word.size(); ++i) {
+            const char16_t c = sql[at + i].unicode();
+            same = c < 0x80 && (c & ~char16_t(0x20)) == char16_t(word[i].unicode());
+        }
+        if (!same)
+            continue;
+        const qsizetype end = at + word.size();
+        if (end == sql.size())
+            return true;
+        const char16_t next = sql[end].unicode();
+        return !(next == u'_' || (next >= u'0' && next <= u'9') || (next >= u'A' && next <= u'Z') ||
+                 (next >= u'a' && next <= u'z'));
+    }
+    return false;
+}
+
+}  // namespace
+
 int RowsAffected(const TSQLCommand& command, const QString& sql)
 {
-    static const QRegularExpression changesRows(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    return changesRows.match(sql).hasMatch() ? command.RowsAffected() : 0;
+    return ChangesRows(sql) ? command.RowsAffected() : 0;
 }
 
 }  // namespace corvix

@@ -539,6 +539,39 @@ TEST(ClientDataSetPacketTest, ChangeLogNamingARowAsItsOwnOriginalIsRefused)
     EXPECT_EQ(ReadBinaryPacket(WriteBinaryPacket(packet)).Rows[1].OriginalRow, 0);
 }
 
+// Rows may name their attributes in any order, leave some out, add unknown ones and give the
+// row state anywhere: each value reaches its own field whatever the row before it held.
+TEST(ClientDataSetPacketTest, RowsNameTheirAttributesInAnyOrder)
+{
+    const TDataPacket packet = ReadXmlPacket(
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"B\" fieldtype=\"string\" WIDTH=\"10\"/><FIELD attrname=\"a\" fieldtype=\"r8\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW A=\"1\" B=\"one\" a=\"1.5\"/>"
+        "<ROW B=\"two\" A=\"2\" RowState=\"4\"/>"
+        "<ROW rowstate=\"4\" X=\"?\" a=\"3.5\" A=\"3\"/>"
+        "<ROW A=\"4\" B=\"four\" a=\"4.5\"/>"
+        "</ROWDATA></DATAPACKET>");
+    ASSERT_EQ(packet.Rows.size(), 4u);
+    const auto values = [&](int row) {
+        QStringList texts;
+        for (const QVariant& value : packet.Rows[row].Values)
+            texts << (value.isNull() ? S("-") : value.toString());
+        return texts.join(u' ') + u' ' + QString::number(packet.Rows[row].State);
+    };
+    EXPECT_EQ(values(0), S("1 one 1.5 0"));
+    EXPECT_EQ(values(1), S("2 two - 4"));
+    EXPECT_EQ(values(2), S("3 - 3.5 4"));
+    EXPECT_EQ(values(3), S("4 four 4.5 0"));
+    const QString error = ErrorOf([&] {
+        ReadXmlPacket(
+            "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+            "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW A=\"1\"/><ROW A=\" 2 \"/><ROW A=\"x3\"/>"
+            "</ROWDATA></DATAPACKET>");
+    });
+    EXPECT_TRUE(error.contains(S("\"x3\" is no value for field \"A\""))) << error.toStdString();
+}
+
 TEST(ClientDataSetPacketTest, HandWrittenPacketInAnEightBitEncodingLoads)
 {
     const QByteArray packet =

@@ -103,6 +103,44 @@ TEST_F(SqlDataSetTest, ParametersAndValuesRoundTripWithTheirTypes)
     EXPECT_FALSE(query->CanModify());
 }
 
+// Only a statement whose first word inserts, updates, deletes or merges reports the rows it
+// changed; DDL and the rest report none, whatever the driver counted.
+TEST(RowsAffectedTest, CountedOnlyForStatementsThatChangeRows)
+{
+    class TCountingCommand : public TSQLCommand {
+    public:
+        void Execute(const TParams*) override {}
+        QList<TSQLColumn> Columns() const override { return {}; }
+        bool Next() override { return false; }
+        QVariant Value(int) const override { return {}; }
+        int RowsAffected() const override { return 5; }
+        void Close() override {}
+    } command;
+    const struct {
+        const char* Sql;
+        int Rows;
+    } cases[] = {
+        {"INSERT INTO T VALUES (1)", 5},
+        {" \t\r\n\v\fupdate T set A = 1", 5},
+        {"Delete", 5},
+        {"MERGE INTO T USING S ON 1 = 1", 5},
+        {"DELETE(", 5},
+        {"DELETE\u00e9", 5},
+        {"DELETEX FROM T", 0},
+        {"DELETE_T", 0},
+        {"UPDATE1", 0},
+        {"DELET", 0},
+        {"", 0},
+        {"   ", 0},
+        {"CREATE TABLE INSERT_LOG (A INTEGER)", 0},
+        {"/* x */ DELETE FROM T", 0},
+        {"SELECT * FROM T", 0},
+        {"EXECUTE PROCEDURE P", 0},
+    };
+    for (const auto& item : cases)
+        EXPECT_EQ(RowsAffected(command, QString::fromUtf8(item.Sql)), item.Rows) << item.Sql;
+}
+
 TEST_F(SqlDataSetTest, NavigationOverManyRowsAndNulls)
 {
     db_.Exec(
