@@ -29,7 +29,8 @@ bool IsConstParameter(TPOAttributeType type)
 
 bool IsDetailDescription(const TVtPOAttribute& attribute)
 {
-    return attribute.AttributeName().compare(QLatin1StringView("DetailDescription"), Qt::CaseInsensitive) == 0;
+    const QString& name = attribute.AttributeName();
+    return name.size() == 17 && name.compare(QLatin1StringView("DetailDescription"), Qt::CaseInsensitive) == 0;
 }
 
 bool HasGetter(const TVtPOAttribute& attribute)
@@ -376,8 +377,10 @@ bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView ch
     out << attribute.AttributeName() << ": " << POAttributeTypeLatin1(type);
     const QString& reference = attribute.ReferenceClass();
     if (!reference.isEmpty()) {
-        const bool frameworkBase = reference.compare(QLatin1StringView("TVtPermaObject"), Qt::CaseInsensitive) == 0 ||
-                                   reference.compare(QLatin1StringView("TVtSelectObject"), Qt::CaseInsensitive) == 0;
+        const bool frameworkBase = (reference.size() == 14 &&
+                                    reference.compare(QLatin1StringView("TVtPermaObject"), Qt::CaseInsensitive) == 0) ||
+                                   (reference.size() == 15 &&
+                                    reference.compare(QLatin1StringView("TVtSelectObject"), Qt::CaseInsensitive) == 0);
         out << '(';
         if (!childPrefix.isEmpty() && !frameworkBase)
             out << QStringView(reference).left(1) << childPrefix << QStringView(reference).mid(1);

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -155,10 +156,9 @@ private:
         const auto start = quint32(chars_.size());
         // A name given in upper case is kept once.
         const bool same = given.utf16() == upper.utf16() && given.size() == upper.size();
-        chars_.resize(chars_.size() + size_t(upper.size()) + (same ? 0 : size_t(given.size())));
-        std::memcpy(chars_.data() + start, upper.utf16(), size_t(upper.size()) * sizeof(char16_t));
+        chars_.insert(chars_.end(), upper.utf16(), upper.utf16() + upper.size());
         if (!same)
-            std::memcpy(chars_.data() + start + upper.size(), given.utf16(), size_t(given.size()) * sizeof(char16_t));
+            chars_.insert(chars_.end(), given.utf16(), given.utf16() + given.size());
         slot = {start,
                 same ? start : start + quint32(upper.size()),
                 quint32(upper.size()),
@@ -220,6 +220,8 @@ public:
         return *this;
     }
     void Clear() { size_ = 0; }
+    // Keeps the first `size` characters.
+    void Truncate(qsizetype size) { size_ = std::min(size_, size); }
     QStringView Given() const { return QStringView(given_.data(), size_); }
     QStringView Upper() const { return QStringView(upper_.data(), size_); }
 
@@ -302,11 +304,86 @@ bool TakesReferenceClass(TPOAttributeType type)
 // The text is made only when a problem is found.
 struct TPlace {
     QString (*message)();
-    QString first;
-    QString second = {};
+    const QString* first;
+    const QString* second = nullptr;
 
-    QString Text() const { return second.isNull() ? Format(message(), {first}) : Format(message(), {first, second}); }
+    QString Text() const { return second ? Format(message(), {*first, *second}) : Format(message(), {*first}); }
 };
+
+// The forms of an attribute's member names: before and after the name. The first four every
+// attribute takes, the rest a container.
+constexpr std::pair<std::string_view, std::string_view> MemberForms[] = {
+    {"", ""},    {"_", ""},     {"Get", ""},    {"Set", ""},     {"Get", "Count"}, {"", "Count"},
+    {"Add", ""}, {"Clear", ""}, {"Delete", ""}, {"IndexOf", ""}, {"Insert", ""},   {"Remove", ""}};
+
+bool StartsWithUpper(std::string_view upper, std::string_view part)
+{
+    if (upper.size() < part.size())
+        return false;
+    for (size_t i = 0; i < part.size(); ++i)
+        if (upper[i] != (part[i] >= 'a' && part[i] <= 'z' ? char(part[i] - 'a' + 'A') : part[i]))
+            return false;
+    return true;
+}
+
+bool EndsWithUpper(std::string_view upper, std::string_view part)
+{
+    return upper.size() >= part.size() && StartsWithUpper(upper.substr(upper.size() - part.size()), part);
+}
+
+// The attribute names (upper case) one of whose member names is a class member's.
+const std::unordered_set<std::string>& NamesOfClassMembers()
+{
+    static const std::unordered_set<std::string> names = [] {
+        std::unordered_set<std::string> result;
+        for (const char* member : ClassMembers) {
+            std::string upper(member);
+            for (char& c : upper)
+                c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+            for (const auto& [before, after] : MemberForms)
+                if (upper.size() > before.size() + after.size() && StartsWithUpper(upper, before) &&
+                    EndsWithUpper(upper, after))
+                    result.insert(upper.substr(before.size(), upper.size() - before.size() - after.size()));
+        }
+        return result;
+    }();
+    return names;
+}
+
+// The attribute's member names can meet another's only when the name (an identifier, in upper
+// case) starts with a form's prefix, ends with its suffix or gives a class member's name: two
+// prefixes differ within the shorter one, so any other pair of names whose forms meet are the
+// same name.
+bool MayMeetOtherMembers(std::string_view upper)
+{
+    static constexpr std::string_view prefixes[] = {"_",      "GET",     "SET",    "ADD",   "CLEAR",
+                                                    "DELETE", "INDEXOF", "INSERT", "REMOVE"};
+    return std::any_of(std::begin(prefixes), std::end(prefixes),
+                       [&](std::string_view prefix) { return upper.starts_with(prefix); }) ||
+           upper.ends_with("COUNT") || NamesOfClassMembers().contains(std::string(upper));
+}
+
+// A text every one of whose characters is written as it stands: a Latin-1 character the code
+// page keeps at its own code and, when `quoted`, no control character and none of the
+// characters that end a quoted text of a comment.
+template <bool quoted>
+bool IsPlainText(QStringView text)
+{
+    // By character below 256: 1 when no text takes it as it stands, 2 when a quoted one does not.
+    static constexpr auto kinds = [] {
+        std::array<quint8, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = quint8(c >= 0x7F && c < 0xA0 ? 1 : 0) |
+                               quint8(c < 0x20 || c == '\'' || c == '}' || c == ';' || c == '"' ? 2 : 0);
+        return table;
+    }();
+    constexpr quint8 odd = quoted ? 3 : 1;
+    const char16_t* chars = text.utf16();
+    quint8 found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        found |= chars[i] > 0xFF ? odd : kinds[chars[i]];
+    return (found & odd) == 0;
+}
 
 class TChecker {
 public:
@@ -380,7 +457,7 @@ private:
 
     void CheckUnit()
     {
-        const TPlace place{STR_UNIT, maker_.OutUnitName()};
+        const TPlace place{STR_UNIT, &maker_.OutUnitName()};
         Name(place, "OutUnitName", maker_.OutUnitName(), true, true);
         for (QChar c : maker_.ChildPrefix())
             if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9')) {
@@ -408,7 +485,7 @@ private:
     void CheckClass(const TVtPOClass& poClass)
     {
         const QString& c = poClass.POClassName();
-        const TPlace place{STR_CLASS, c};
+        const TPlace place{STR_CLASS, &c};
         if (Name(place, "POClassName", c))
             Unique(classNames_, place, "POClassName", c);
         Name(place, "BaseClass", poClass.BaseClass());
@@ -426,15 +503,32 @@ private:
                 CheckChildUnitName(place, poClass.ChildUnitName());
             }
         }
+        const QList<const TVtPOAttribute*> attributes = WrittenAttributes(poClass);
+        // Most classes' attributes have names no other member name can meet but the same name:
+        // then the names alone are compared.
+        allMembers_ = std::any_of(attributes.begin(), attributes.end(), [&](const TVtPOAttribute* attribute) {
+            const QString& n = attribute->AttributeName();
+            if (!IsIdentifier(n))
+                return false;  // left out of the member names
+            char upper[64];
+            if (n.size() > qsizetype(sizeof upper))
+                return true;
+            for (qsizetype i = 0; i < n.size(); ++i) {
+                const auto a = static_cast<char>(n[i].unicode());
+                upper[i] = a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+            }
+            return MayMeetOtherMembers(std::string_view(upper, size_t(n.size())));
+        });
         members_.Clear();
-        for (const char* member : ClassMembers) {
-            name_.Clear();
-            name_ << member;
-            members_.Add(name_.Upper(), name_.Given());
-        }
+        if (allMembers_)
+            for (const char* member : ClassMembers) {
+                name_.Clear();
+                name_ << member;
+                members_.Add(name_.Upper(), name_.Given());
+            }
         // The stem of the resource identifiers, when ASCII lets them be put together in place.
         const bool asciiClass = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-        for (const TVtPOAttribute* attribute : WrittenAttributes(poClass))
+        for (const TVtPOAttribute* attribute : attributes)
             CheckAttribute(poClass, *attribute, asciiClass);
     }
 
@@ -451,7 +545,8 @@ private:
     void CheckAttribute(const TVtPOClass& poClass, const TVtPOAttribute& attribute, bool asciiClass)
     {
         const QString& n = attribute.AttributeName();
-        const TPlace place{STR_ATTRIBUTE, poClass.POClassName(), n.isNull() ? QStringLiteral("") : n};
+        static const QString noName = QStringLiteral("");
+        const TPlace place{STR_ATTRIBUTE, &poClass.POClassName(), n.isNull() ? &noName : &n};
         const TPOAttributeType type = attribute.AttributeType();
         const QLatin1StringView typeName = POAttributeTypeLatin1(type);
         if (Name(place, "AttributeName", n))
@@ -462,6 +557,54 @@ private:
         CheckLimits(place, attribute, typeName);
         if (attribute.isTranslation())
             CheckTranslation(place, poClass, attribute);
+        if (!PlainTexts(attribute))
+            CheckTexts(place, attribute);
+        if (master_ && IsIdentifier(n)) {
+            // The identifiers of an ASCII class share their stem and the name; each kind adds its
+            // suffix.
+            qsizetype stem = 0;
+            if (asciiClass) {
+                name_.Clear();
+                name_ << QStringView(poClass.POClassName()).mid(1) << std::string_view("_") << QStringView(n);
+                stem = name_.Upper().size();
+            }
+            for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
+                const bool entry = kind == dpDisplayLabel  ? !attribute.AttributeDesc().isEmpty()
+                                   : kind == dpEditCaption ? !attribute.AttributeEditCaption().isEmpty()
+                                                           : !attribute.AttributeColumnTitle().isEmpty();
+                if (!entry)
+                    continue;
+                if (!asciiClass) {
+                    Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
+                    continue;
+                }
+                // The identifier is upper case already: as given and as compared, it is the same.
+                static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
+                name_.Truncate(stem);
+                name_ << suffixes[kind];
+                Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
+            }
+        }
+    }
+
+    // No text of the attribute can give a problem: each is plain (the captions fall back on the
+    // descriptions, so these cover them).
+    static bool PlainTexts(const TVtPOAttribute& attribute)
+    {
+        for (const QString* text :
+             {&attribute.StorageName(), &attribute.AttributeEditMask(), &attribute.AttributeValidChars(),
+              &attribute.AttributeContainer(), &attribute.AttributeMasterField(), &attribute.AttributeDefValue()})
+            if (!IsPlainText<true>(*text))
+                return false;
+        return IsPlainText<false>(attribute.AttributeDesc()) && IsPlainText<false>(attribute.AttributeDesc2()) &&
+               IsPlainText<false>(attribute.AttributeEditCaption()) &&
+               IsPlainText<false>(attribute.AttributeEditCaption2()) &&
+               IsPlainText<false>(attribute.AttributeColumnTitle()) &&
+               IsPlainText<false>(attribute.AttributeColumnTitle2());
+    }
+
+    void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
+    {
         Quoted(place, "StorageName", attribute.StorageName(), QLatin1StringView("'};"));
         Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QLatin1StringView("'}"));
         Quoted(place, "AttributeValidChars", attribute.AttributeValidChars(), QLatin1StringView("'};"));
@@ -480,46 +623,32 @@ private:
         Encoding(place, "AttributeDefValue", attribute.AttributeDefValue());
         Encoding(place, "AttributeContainer", attribute.AttributeContainer());
         Encoding(place, "AttributeMasterField", attribute.AttributeMasterField());
-        if (master_ && IsIdentifier(n))
-            for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
-                const bool entry = kind == dpDisplayLabel  ? !attribute.AttributeDesc().isEmpty()
-                                   : kind == dpEditCaption ? !attribute.AttributeEditCaption().isEmpty()
-                                                           : !attribute.AttributeColumnTitle().isEmpty();
-                if (!entry)
-                    continue;
-                if (!asciiClass) {
-                    Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
-                    continue;
-                }
-                // The identifier is upper case already: as given and as compared, it is the same.
-                static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
-                name_.Clear();
-                name_ << QStringView(poClass.POClassName()).mid(1) << "_" << n << suffixes[kind];
-                Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
-            }
     }
 
     // The names the attribute's members take in the class.
     void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute)
     {
-        // Before and after the name; the first four every attribute takes, the rest a container.
-        static constexpr std::pair<std::string_view, std::string_view> forms[] = {
-            {"", ""},    {"_", ""},     {"Get", ""},    {"Set", ""},     {"Get", "Count"}, {"", "Count"},
-            {"Add", ""}, {"Clear", ""}, {"Delete", ""}, {"IndexOf", ""}, {"Insert", ""},   {"Remove", ""}};
         const QString& n = attribute.AttributeName();
-        const qsizetype count = attribute.isContainer() ? qsizetype(std::size(forms)) : 4;
+        if (!allMembers_) {
+            name_.Clear();
+            name_ << n;
+            if (const std::optional<QString> existing = members_.Add(name_.Upper(), name_.Given()))
+                Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("AttributeName"), n, *existing}));
+            return;
+        }
+        const qsizetype count = attribute.isContainer() ? qsizetype(std::size(MemberForms)) : 4;
         // The names one after another in the builder; ends[i] is where the i-th stops.
-        qsizetype ends[std::size(forms) + 1] = {0};
+        qsizetype ends[std::size(MemberForms) + 1] = {0};
         name_.Clear();
         for (qsizetype i = 0; i < count; ++i) {
-            name_ << forms[i].first << n << forms[i].second;
+            name_ << MemberForms[i].first << n << MemberForms[i].second;
             ends[i + 1] = name_.Given().size();
         }
         const auto upper = [&](qsizetype i) { return name_.Upper().sliced(ends[i], ends[i + 1] - ends[i]); };
         const auto given = [&](qsizetype i) { return name_.Given().sliced(ends[i], ends[i + 1] - ends[i]); };
         // The names are checked against the class's before any is added: a clash among the
         // attribute's own names ("Count" forms) is not one. Each name is hashed once for both.
-        quint32 hashes[std::size(forms)];
+        quint32 hashes[std::size(MemberForms)];
         for (qsizetype i = 0; i < count; ++i) {
             hashes[i] = TNameSet::Hash(upper(i));
             if (const std::optional<QString> existing = members_.Find(upper(i), hashes[i])) {
@@ -596,8 +725,9 @@ private:
     QStringList problems_;
     TNameSet classNames_;
     TNameSet resourceIds_;
-    TNameSet members_;   // of the class being checked
-    TNameBuilder name_;  // the name being put together
+    TNameSet members_;         // of the class being checked
+    bool allMembers_ = false;  // every member name of the class is in members_, else the attributes' names
+    TNameBuilder name_;        // the name being put together
 };
 
 }  // namespace

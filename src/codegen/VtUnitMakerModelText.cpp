@@ -78,6 +78,16 @@ void UsesClause(TLineWriter& writer, const QStringList& units)
     writer.Line("  " + units.join(QStringLiteral(", ")) + u';');
 }
 
+// The containers among the attributes: only they take the container operations.
+std::vector<const TVtPOAttribute*> Containers(const QList<const TVtPOAttribute*>& attributes)
+{
+    std::vector<const TVtPOAttribute*> containers;
+    for (const TVtPOAttribute* attribute : attributes)
+        if (attribute->isContainer())
+            containers.push_back(attribute);
+    return containers;
+}
+
 // A member's declaration on a line of its own, when it has one.
 template <class Write>
 void Declaration(TLineWriter& writer, Write write)
@@ -117,12 +127,14 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QStr
     MetadataComment(writer, poClass, attributes, childPrefix);
     if (!attributes.isEmpty()) {
         const TClassFacts facts(poClass);
+        const std::vector<const TVtPOAttribute*> containers = Containers(attributes);
         for (const TVtPOAttribute* attribute : attributes)
             Declaration(writer, [&] { return WriteFieldDeclaration(writer, *attribute); });
         writer << "  private\r\n  protected\r\n";
         for (const TVtPOAttribute* attribute : attributes) {
             Declaration(writer, [&] { return WriteMethod(writer, *attribute, amReadMethod, nullptr); });
-            Declaration(writer, [&] { return WriteMethod(writer, *attribute, amReadCountMethod, nullptr); });
+            if (attribute->isContainer())
+                Declaration(writer, [&] { return WriteMethod(writer, *attribute, amReadCountMethod, nullptr); });
         }
         for (const TVtPOAttribute* attribute : attributes)
             Declaration(writer, [&] { return WriteMethod(writer, *attribute, amWriteMethod, nullptr); });
@@ -132,11 +144,9 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QStr
         for (TClassMember member : PublicMembers)
             Declaration(writer, [&] { return WriteClassMember(writer, poClass, facts, member, false); });
         for (TAttributeMethod method : ContainerGroups)
-            for (const TVtPOAttribute* attribute : attributes)
+            for (const TVtPOAttribute* attribute : containers)
                 Declaration(writer, [&] { return WriteMethod(writer, *attribute, method, nullptr); });
-        for (const TVtPOAttribute* attribute : attributes) {
-            if (!attribute->isContainer())
-                continue;
+        for (const TVtPOAttribute* attribute : containers) {
             Declaration(writer, [&] { return WritePropertyDeclaration(writer, *attribute); });
             Declaration(writer, [&] { return WriteCountPropertyDeclaration(writer, *attribute); });
         }
@@ -168,10 +178,14 @@ void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass)
         Implementation(writer, [&] { return WriteClassMember(writer, poClass, facts, member, true); });
     for (TClassMember member : ProtectedMembers)
         Implementation(writer, [&] { return WriteClassMember(writer, poClass, facts, member, true); });
+    const std::vector<const TVtPOAttribute*> all(attributes.begin(), attributes.end());
+    const std::vector<const TVtPOAttribute*> containers = Containers(attributes);
     const auto methods = [&](TAttributeMethod method) {
-        for (const TVtPOAttribute* attribute : attributes) {
+        // The container operations are a container's only.
+        const bool accessor = method == amReadMethod || method == amWriteMethod;
+        for (const TVtPOAttribute* attribute : accessor ? all : containers) {
             Implementation(writer, [&] { return WriteMethod(writer, *attribute, method, &className); });
-            if (method == amReadMethod)
+            if (method == amReadMethod && attribute->isContainer())
                 Implementation(writer, [&] { return WriteMethod(writer, *attribute, amReadCountMethod, &className); });
         }
     };

@@ -96,74 +96,131 @@ void AppendBytes(std::string& out, QStringView text, bool upper)
         out.append(bytes.constData(), size_t(bytes.size()));
         return;
     }
+    const size_t start = out.size();
+    out.resize(start + size_t(text.size()));
+    char* p = out.data() + start;
     for (const QChar c : text) {
         const auto a = static_cast<char>(c.unicode());
-        out += upper && a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+        *p++ = upper && a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
     }
 }
 
-// The bytes every entry of a class repeats, made once per class: the stem of its identifiers, its
-// name as a Pascal literal, and each written attribute's name in upper case and with its quotes
-// doubled (by the attribute's index in its list).
+// The bytes every entry of a class repeats, made once per class: the identifiers of its entries,
+// its name as a Pascal literal, and each written attribute's name with its quotes doubled (by the
+// attribute's index in its list). All of them lie in one buffer.
 class TClassBytes {
 public:
     void Fill(const TVtPOClass& poClass)
     {
+        static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
         const QString& name = poClass.POClassName();
-        stem_.clear();
-        AppendBytes(stem_, QStringView(name).mid(1), true);
-        TLineWriter literal;
-        WritePascalString(literal, name);
-        literal_ = literal.Take().toStdString();
         const TVtPOAttributes& list = *poClass.AttributeList();
-        if (qsizetype(upper_.size()) < list.Count()) {
-            upper_.resize(size_t(list.Count()));
-            quoted_.resize(size_t(list.Count()));
-            plain_.resize(size_t(list.Count()));
-        }
+        bytes_.clear();
+        bytes_.reserve(size_t(list.Count()) * 96 + 64);
+        std::string stem;
+        AppendBytes(stem, QStringView(name).mid(1), true);
+        classId_ = Piece([&] { bytes_.append(stem).append("_CLASS_DESCRIPTION"); });
+        literal_ = Piece([&] {
+            TLineWriter literal;
+            WritePascalString(literal, name);
+            bytes_.append(literal.Take().toStdString());
+        });
+        ids_.resize(3 * size_t(list.Count()));
+        quoted_.resize(size_t(list.Count()));
+        plain_.resize(size_t(list.Count()));
+        std::string upper;
         for (int i = 0; i < list.Count(); ++i) {
             const QString& attributeName = list.Items(i)->AttributeName();
-            upper_[size_t(i)].clear();
-            AppendBytes(upper_[size_t(i)], attributeName, true);
+            upper.clear();
+            AppendBytes(upper, attributeName, true);
+            for (size_t kind = 0; kind < std::size(suffixes); ++kind)
+                ids_[3 * size_t(i) + kind] =
+                    Piece([&] { bytes_.append(stem).append(1, '_').append(upper).append(suffixes[kind]); });
             plain_[size_t(i)] =
                 std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
-            std::string& quoted = quoted_[size_t(i)];
-            quoted.clear();
-            AppendBytes(quoted, attributeName, false);
-            for (size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 2))
-                quoted.insert(at, 1, '\'');
+            quoted_[size_t(i)] = Piece([&] {
+                const size_t start = bytes_.size();
+                AppendBytes(bytes_, attributeName, false);
+                for (size_t at = bytes_.find('\'', start); at != std::string::npos; at = bytes_.find('\'', at + 2))
+                    bytes_.insert(at, 1, '\'');
+            });
         }
     }
 
     // The identifier of an entry of the class.
     void Identifier(TLineWriter& out, const TEntry& entry) const
     {
-        static const char* const suffixes[] = {"", "_EDIT", "_TITLE"};
-        out << Latin1(stem_);
-        if (entry.attribute)
-            out << '_' << Latin1(upper_[size_t(entry.index)]) << suffixes[entry.kind];
-        else
-            out << "_CLASS_DESCRIPTION";
+        out << View(entry.attribute ? ids_[3 * size_t(entry.index) + size_t(entry.kind)] : classId_);
     }
-    QLatin1StringView Literal() const { return Latin1(literal_); }
+    QLatin1StringView Literal() const { return View(literal_); }
     // The attribute's name with its quotes doubled, when it has no control character.
     std::optional<QLatin1StringView> Quoted(int index) const
     {
-        return plain_[size_t(index)] ? std::optional(Latin1(quoted_[size_t(index)])) : std::nullopt;
+        return plain_[size_t(index)] ? std::optional(View(quoted_[size_t(index)])) : std::nullopt;
     }
 
 private:
-    static QLatin1StringView Latin1(const std::string& bytes) { return {bytes.data(), qsizetype(bytes.size())}; }
+    // Where a piece lies in bytes_.
+    struct TPiece {
+        size_t start = 0;
+        size_t size = 0;
+    };
+    // The piece `append` adds at the end of bytes_.
+    template <class Append>
+    TPiece Piece(Append append)
+    {
+        const size_t start = bytes_.size();
+        append();
+        return {start, bytes_.size() - start};
+    }
+    QLatin1StringView View(const TPiece& piece) const { return {bytes_.data() + piece.start, qsizetype(piece.size)}; }
 
-    std::string stem_;
-    std::string literal_;
-    std::vector<std::string> upper_;
-    std::vector<std::string> quoted_;
+    std::string bytes_;
+    TPiece classId_;
+    TPiece literal_;
+    std::vector<TPiece> ids_;  // three per attribute, by TDescPropertyType
+    std::vector<TPiece> quoted_;
     std::vector<bool> plain_;
 };
 
+// The last texts written as Pascal literals, with their bytes: an attribute's captions fall back
+// on its descriptions, so most of its texts are one of two. A text kept here keeps its characters
+// alive and unchanged, so the same characters at the same place are the same text.
+class TQuotedTexts {
+public:
+    void Write(TLineWriter& out, const QString& text)
+    {
+        // Every empty text shares the same place, which an unused slot holds too.
+        if (text.isEmpty()) {
+            out << "''";
+            return;
+        }
+        for (const TSlot& slot : slots_)
+            if (slot.text.constData() == text.constData() && slot.text.size() == text.size()) {
+                out << QLatin1StringView(slot.bytes.data(), qsizetype(slot.bytes.size()));
+                return;
+            }
+        const qsizetype before = out.Size();
+        WritePascalString(out, text);
+        TSlot& slot = slots_[next_];
+        next_ = (next_ + 1) % std::size(slots_);
+        slot.text = text;
+        const QLatin1StringView written = out.WrittenSince(before);
+        slot.bytes.assign(written.data(), size_t(written.size()));
+    }
+
+private:
+    struct TSlot {
+        QString text;
+        std::string bytes;
+    };
+    TSlot slots_[4];
+    size_t next_ = 0;
+};
+
 // The line of the message function of an entry, with the Italian and English texts.
-void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry)
+void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry,
+                     TQuotedTexts& quoted)
 {
     const bool italianFirst = maker.AppDefaultLanguage() == mlItalian;
     QString second = entry.attribute ? Caption(*entry.attribute, entry.kind, true) : entry.poClass.POClassDesc2();
@@ -188,9 +245,9 @@ void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBy
         out << "'_Class_description'";
     }
     out << ',';
-    WritePascalString(out, italianFirst ? first : second);
+    quoted.Write(out, italianFirst ? first : second);
     out << ',';
-    WritePascalString(out, italianFirst ? second : first);
+    quoted.Write(out, italianFirst ? second : first);
     out << "); end;\r\n";
 }
 
@@ -266,10 +323,19 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
     const TStringList& resourceStrings = *maker.ResourceStrings();
     const bool ownStrings = !IsBlank(resourceStrings.Text());
-    TClassBytes bytes;
+    // Each class's bytes are made once, for the passes that follow.
+    std::vector<TClassBytes> classBytes(size_t(classes.Count()));
+    std::vector<bool> made(size_t(classes.Count()));
+    const TClassBytes* bytes = nullptr;
+    const auto fill = [&](int i) {
+        if (!made[size_t(i)])
+            classBytes[size_t(i)].Fill(*classes.Items(i));
+        made[size_t(i)] = true;
+        bytes = &classBytes[size_t(i)];
+    };
     const auto spillEach = [&](auto each) {
         for (int i = 0; i < classes.Count(); ++i) {
-            bytes.Fill(*classes.Items(i));
+            fill(i);
             ClassEntries(*classes.Items(i), each);
             writer.Spill();
         }
@@ -286,7 +352,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
         if (!messages)
             spillEach([&](const TEntry& entry) {
                 writer << "  ";
-                bytes.Identifier(writer, entry);
+                bytes->Identifier(writer, entry);
                 writer << " = ";
                 WritePascalString(writer, entry.first);
                 writer << ";\r\n";
@@ -295,7 +361,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     if (messages)
         spillEach([&](const TEntry& entry) {
             writer << "  function ";
-            bytes.Identifier(writer, entry);
+            bytes->Identifier(writer, entry);
             writer << " : string;\r\n";
         });
     writer.Empty();
@@ -309,20 +375,21 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     if (registers) {
         writer.Line("uses ", maker.AppMultiLanguageUnit(), ';');
         writer.Empty();
-        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, bytes, entry); });
+        TQuotedTexts quoted;
+        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, *bytes, entry, quoted); });
         writer.Empty();
         writer.Line("  procedure RegisterMessages;");
         writer.Line("  begin");
         for (int i = 0; i < classes.Count(); ++i) {
             const TVtPOClass& poClass = *classes.Items(i);
-            bytes.Fill(poClass);
-            writer << "    StartMessagesRegistration(" << bytes.Literal() << ");\r\n    Try\r\n";
+            fill(i);
+            writer << "    StartMessagesRegistration(" << bytes->Literal() << ");\r\n    Try\r\n";
             ClassEntries(poClass, [&](const TEntry& entry) {
                 writer << "      ";
-                bytes.Identifier(writer, entry);
+                bytes->Identifier(writer, entry);
                 writer << ";\r\n";
             });
-            writer << "    Finally\r\n      EndMessagesRegistration(" << bytes.Literal() << ");\r\n    End;\r\n";
+            writer << "    Finally\r\n      EndMessagesRegistration(" << bytes->Literal() << ");\r\n    End;\r\n";
             writer.Spill();
         }
         writer.Line("  end;");

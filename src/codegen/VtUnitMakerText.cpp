@@ -22,19 +22,7 @@ void TLineWriter::Grow(qsizetype bytes)
 
 TLineWriter& TLineWriter::Encoded(QStringView text)
 {
-    // Latin-1 letters are their own bytes in Windows-1252; the few others go through the encoder.
-    char* p = Room(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            *p++ = static_cast<char>(c);
-            continue;
-        }
-        scratch_.resize(0);
-        AppendEncoded(scratch_, text.sliced(i, 1), TEncoding::ANSI);
-        *p++ = scratch_.isEmpty() ? '?' : scratch_[0];
-    }
-    used_ = p - data_.get();
+    used_ = WriteAnsiBytes(Room(text.size()), text) - data_.get();
     return *this;
 }
 
@@ -160,8 +148,8 @@ QList<const TVtPOAttribute*> WrittenAttributes(const TVtPOClass& poClass)
     const TVtPOAttributes& list = *poClass.AttributeList();
     attributes.reserve(list.Count());
     for (int i = 0; i < list.Count(); ++i)
-        if (IsWritten(*list.Items(i)))
-            attributes << list.Items(i);
+        if (const TVtPOAttribute* attribute = list.Items(i); IsWritten(*attribute))
+            attributes << attribute;
     return attributes;
 }
 

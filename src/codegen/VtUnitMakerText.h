@@ -71,18 +71,18 @@ public:
 
     TLineWriter& operator<<(QStringView text)
     {
-        // Two passes the compiler can run over many characters at once: is it all ASCII, then the
-        // copy.
+        // One pass the compiler can run over many characters at once: each character copied as
+        // its byte while noting whether any is beyond ASCII, which then takes the encoder.
         const char16_t* chars = text.utf16();
         const qsizetype size = text.size();
+        char* p = Room(size);
         char16_t all = 0;
-        for (qsizetype i = 0; i < size; ++i)
+        for (qsizetype i = 0; i < size; ++i) {
             all |= chars[i];
+            p[i] = static_cast<char>(chars[i]);
+        }
         if (all >= 0x80)
             return Encoded(text);
-        char* p = Room(size);
-        for (qsizetype i = 0; i < size; ++i)
-            p[i] = static_cast<char>(chars[i]);
         used_ += size;
         return *this;
     }
@@ -131,6 +131,11 @@ public:
     TLineWriter& operator<<(int number);
 
     qsizetype Size() const { return spilled_ + used_; }
+    // The bytes written after the text had `size` bytes (never further back than the last Spill).
+    QLatin1StringView WrittenSince(qsizetype size) const
+    {
+        return {data_.get() + (size - spilled_), spilled_ + used_ - size};
+    }
     // Drops what was written after the text had `size` bytes (never further back than the last
     // Spill).
     void TakeBack(qsizetype size) { used_ = size - spilled_; }
@@ -168,7 +173,6 @@ private:
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;
     qsizetype spilled_ = 0;
-    QByteArray scratch_;  // one character's bytes from the encoder
 };
 
 // Appends texts, literals, characters and numbers to a QString, as TLineWriter does to bytes:

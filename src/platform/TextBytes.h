@@ -11,6 +11,9 @@ namespace corvix {
 
 // Appends the text's bytes in the encoding to `out`, as EncodeText writes them.
 void AppendEncoded(QByteArray& out, QStringView text, TEncoding encoding);
+// Writes the text's Windows-1252 bytes at `out`, one per character ("?" for a character the code
+// page has not), as AppendEncoded writes them for ANSI; returns the end of what it wrote.
+char* WriteAnsiBytes(char* out, QStringView text);
 
 // The bytes of a text file built in one growing buffer: each piece is encoded as it is added,
 // so the whole text never exists as a QString. Windows-1252 (ANSI, Default), ASCII and UTF-8;

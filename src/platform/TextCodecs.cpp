@@ -112,8 +112,22 @@ void AppendEncoded(QByteArray& out, QStringView text, TEncoding encoding)
     case TEncoding::Unicode: out += QStringEncoder(QStringEncoder::Utf16LE).encode(text); return;
     case TEncoding::ASCII: AppendBytes(out, text, 0x80, [](char16_t) { return '?'; }); return;
     case TEncoding::Default:
-    case TEncoding::ANSI: AppendBytes(out, text, 0x80, EncodeCp1252Char); return;
+    case TEncoding::ANSI: {
+        const qsizetype start = out.size();
+        out.resize(start + text.size());
+        WriteAnsiBytes(out.data() + start, text);
+        return;
     }
+    }
+}
+
+char* WriteAnsiBytes(char* out, QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        *out++ = u < 0x80 ? static_cast<char>(u) : EncodeCp1252Char(u);
+    }
+    return out;
 }
 
 TTextBytes::TTextBytes(TEncoding encoding) : encoding_(encoding)

@@ -102,6 +102,36 @@ TEST(VtUnitMakerFilesTest, EnglishFirstSwapsTheTextsOfMessageFunctions)
                       "(Inglese)','Descrizione (English)')"));
 }
 
+// Captions are written as Pascal literals, not inside comment quotes: a quote, a semicolon, braces
+// and a Windows-1252 letter beyond Latin-1 are taken, each caption that falls back on a text
+// writes that text's bytes, and an empty text is an empty literal.
+TEST(VtUnitMakerFilesTest, CaptionsHoldQuotesAndWindows1252Letters)
+{
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+    maker.SetAppDefaultLanguage(mlItalian);
+    const TVtPOAttributes& list = *maker.Classes()->Items(0)->AttributeList();
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Items(i)->AttributeName() == u"Id")
+            list.Items(i)->SetAttributeDesc2(QString());
+        if (list.Items(i)->AttributeName() == u"Price") {
+            list.Items(i)->SetAttributeDesc(QStringLiteral("Prezzo \u20AC; {netto}"));
+            list.Items(i)->SetAttributeDesc2(QStringLiteral("Buyer's price"));
+            list.Items(i)->SetAttributeColumnTitle2(QStringLiteral("Price \u20AC"));
+        }
+    }
+    maker.CreateUnit(true, false);
+    const QByteArray text = FileBytes(folder.File("MModelConsts.pas"));
+    for (const char* call : {"('TOrder','Id.DisplayLabel','Codice','')",
+                             "('TOrder','Price.DisplayLabel','Prezzo \x80; {netto}','Buyer''s price')",
+                             "('TOrder','Price.EditCaption','Prezzo \x80; {netto}','Price \x80')",
+                             "('TOrder','Price.ColumnTitle','Prezzo \x80; {netto}','Price \x80')"})
+        EXPECT_TRUE(text.contains(QByteArray("GetMsgMultiLanguage") + call)) << call;
+    EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
+}
+
 TEST(VtUnitMakerFilesTest, UnitThatIsNoMaster)
 {
     TempFolder folder;
@@ -253,6 +283,13 @@ TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
          "\"ORDER_ID_EDIT\" clashes"},
         {"member clash", [](auto&, auto& o, auto&) { AddAttribute(o, "LinesCount", atInteger); },
          "AttributeName \"LinesCount\" clashes with \"LinesCount\""},
+        {"same name in another letter case", [](auto&, auto&, auto& l) { AddAttribute(l, "product", atInteger); },
+         "AttributeName \"product\" clashes with \"Product\""},
+        {"member named like a class member's",
+         [](auto&, auto&, auto& l) { AddAttribute(l, "DisplayLabel", atInteger); },
+         "AttributeName \"GetDisplayLabel\" clashes with \"GetDisplayLabel\""},
+        {"member named like another's", [](auto&, auto&, auto& l) { AddAttribute(l, "SetProduct", atInteger); },
+         "AttributeName \"SetProduct\" clashes with \"SetProduct\""},
         {"child unit named like the master", [](auto&, auto& o, auto&) { o.SetChildUnitName("MModelConsts"); },
          "ChildUnitName \"MModelConsts\" clashes"},
         {"unknown type", [](auto&, auto& o, auto&) { AddAttribute(o, "Odd", atUnknown); }, "unknown attribute type"},
