@@ -811,9 +811,12 @@ private:
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.setChildProcessModifier([] {
-            // A runaway reader meets its memory limit long before the program's.
+#ifndef __SANITIZE_ADDRESS__
+            // A runaway reader meets its memory limit long before the program's. (The address
+            // sanitizer's build maps its shadow memory beyond any such limit: it runs without.)
             const rlimit memory{XlsReaderMemory, XlsReaderMemory};
             setrlimit(RLIMIT_AS, &memory);
+#endif
         });
         process.start();
         if (!process.waitForStarted())

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace corvix {
 
 // ---- TFieldListBox ------------------------------------------------------------------------------
@@ -218,10 +220,13 @@ void TfmDefIndice::FillLists()
 void TfmDefIndice::MoveSelected(TFieldListBox* from, TFieldListBox* to)
 {
     for (int i = 0; i < from->count();) {
-        if (from->item(i)->isSelected())
-            to->addItem(from->takeItem(i)->text());
-        else
+        if (from->item(i)->isSelected()) {
+            // A taken item is ours to free; the other list gets a fresh, unselected one.
+            const std::unique_ptr<QListWidgetItem> taken(from->takeItem(i));
+            to->addItem(taken->text());
+        } else {
             ++i;
+        }
     }
 }
 

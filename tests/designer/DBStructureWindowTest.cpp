@@ -1106,8 +1106,8 @@ TEST_F(GeneratedStructureWindowTest, IsBuiltVerifiedAndUpgradedWithItsRowsKept)
     Isql(GeneratedDatabase(), QStringLiteral("INSERT INTO CLASS0005 (CLASS, ID, DX, FIELD04) VALUES ('TClass0005', "
                                              "'K1', 'kept', 'KEPT');\nCOMMIT;\n"));
     QString className = QStringLiteral("TClass0005");
-    TDictTable* changed = FindOrRetrieveDictTable(dictionary.Connector(), dictionary.Objects(), className);
-    ASSERT_NE(changed, nullptr);
+    TPermaHolder<TDictTable> changed(FindOrRetrieveDictTable(dictionary.Connector(), dictionary.Objects(), className));
+    ASSERT_TRUE(changed);
     TDictField* field = changed->GetFieldByPhName(QStringLiteral("FIELD04"));
     ASSERT_NE(field, nullptr);
     ASSERT_LT(field->GetFldLen(), 47);

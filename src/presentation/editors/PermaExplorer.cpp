@@ -117,8 +117,10 @@ TPermaExplorerNodeData::TPermaExplorerNodeData(TPermaExplorerNodeType nodeType, 
 
 TPermaExplorerNodeData::~TPermaExplorerNodeData()
 {
+    // The node may hold the last count: an object taken out of its container while the tree
+    // still shows it goes with its node.
     if (counted_)
-        AsPermaObject(instance_)->Release();
+        AsPermaObject(instance_)->Free();
 }
 
 QString TPermaExplorerNodeData::GetCaption() const

@@ -33,6 +33,15 @@ public:
     QString password = QStringLiteral("s3cret");
 };
 
+// Counts the instances that went.
+class TExplorerTracked : public corvix::TPermaObject {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    static inline int destroyed = 0;
+    ~TExplorerTracked() override { ++destroyed; }
+};
+
 }  // namespace permatest
 
 namespace corvix {
@@ -216,6 +225,22 @@ TEST_F(PermaExplorerTest, NodesGiveTheirCountsBackOnRebuildAndClear)
     EXPECT_EQ(Tree()->topLevelItemCount(), 0);
     EXPECT_EQ(Counts(), baseline);
     EXPECT_EQ(explorer->CurrentObject(), nullptr);
+}
+
+// An object let go by everyone else while the tree shows it (a part taken out of its container)
+// lives on for its node and goes with it.
+TEST_F(PermaExplorerTest, AnObjectOnlyItsNodeHoldsGoesWithTheNode)
+{
+    PermaRegisterClassOf<TExplorerTracked>();
+    TExplorerTracked::destroyed = 0;
+    auto* object =
+        static_cast<TExplorerTracked*>(TPermaObject::Create(&TExplorerTracked::staticMetaObject, connector.Get()));
+    explorer->SetRootObject(object);
+    object->Free();
+    EXPECT_EQ(TExplorerTracked::destroyed, 0);
+    EXPECT_EQ(object->RefCount(), 1);
+    explorer->Clear();
+    EXPECT_EQ(TExplorerTracked::destroyed, 1);
 }
 
 TEST_F(PermaExplorerTest, LayoutsPlaceTheTreeAndTheDetail)
