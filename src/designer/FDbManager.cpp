@@ -17,6 +17,7 @@
 #include "Panels.h"
 #include "StringList.h"
 #include "TextCodecs.h"
+#include "ToolBarRows.h"
 #include "VtDBXpress.h"
 #include "VtDbLib.h"
 #include "VtDbxMetadata.h"
@@ -287,8 +288,12 @@ void TfmDbManager::CreateWidgets()
     // SQL script.
     tsSQLScript = AddNamedPage(pcDatabase, "tsSQLScript", QStringLiteral("SQL Script"));
     auto* scriptLayout = new QVBoxLayout(tsSQLScript);
-    tbScript = Named(new QToolBar(tsSQLScript), "tbScript");
-    tbScript->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The tool bar's groups of buttons stand in rows: a group that does not fit the page's width goes
+    // on the row below, so every button shows.
+    tbScript = Named(new QWidget(tsSQLScript), "tbScript");
+    auto* scriptRows = new TToolBarRows(tbScript);
+    scriptRows->setContentsMargins(0, 0, 0, 0);
+    scriptRows->setSpacing(2);
     scriptLayout->addWidget(tbScript);
     pnElaborazione = Named(new TPanel(tsSQLScript), "pnElaborazione");
     auto* progressLayout = new QHBoxLayout(pnElaborazione);
@@ -433,8 +438,22 @@ void TfmDbManager::CreateActions()
     mnSQLScript->addActions({actnFileOpen, actnFileSaveAs});
     mnSQLScript->addSeparator();
     mnSQLScript->addActions({actnExecuteQuery, acExecuteScript, actnCloseQuery});
-    tbScript->addActions({actnFileOpen, actnFileSaveAs, acEditCut, acEditCopy, acEditPaste, acEditUndo,
-                          actnExecuteQuery, acExecuteScript, actnCommit, actnRollBack, actnCloseQuery});
+    const auto scriptGroup = [this](const char* name, const QList<QAction*>& actions) {
+        auto* bar = Named(new QToolBar(tbScript), name);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addActions(actions);
+        tbScript->layout()->addWidget(bar);
+        return bar;
+    };
+    const QList<QToolBar*> scriptBars = {scriptGroup("tbScriptFile", {actnFileOpen, actnFileSaveAs}),
+                                         scriptGroup("tbScriptEdit", {acEditCut, acEditCopy, acEditPaste, acEditUndo}),
+                                         scriptGroup("tbScriptRun", {actnExecuteQuery, acExecuteScript}),
+                                         scriptGroup("tbScriptTransaction", {actnCommit, actnRollBack}),
+                                         scriptGroup("tbScriptResults", {actnCloseQuery})};
+    int rowSize = 0;
+    for (QToolBar* bar : scriptBars)
+        rowSize = qMax(rowSize, bar->sizeHint().height());
+    static_cast<TToolBarRows*>(tbScript->layout())->SetRowSize(rowSize);
     alDbManager->UpdateActions();
     UpdatePages();
 }

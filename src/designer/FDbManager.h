@@ -22,7 +22,6 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QTableWidget;
-class QToolBar;
 class QWidget;
 
 namespace corvix {
@@ -121,7 +120,8 @@ public:
     QPushButton* btUndo = nullptr;
     TDBGrid* dgDati = nullptr;
     QWidget* tsSQLScript = nullptr;
-    QToolBar* tbScript = nullptr;
+    // The SQL Script tool bar: its groups of buttons, each a QToolBar, in rows.
+    QWidget* tbScript = nullptr;
     TPanel* pnElaborazione = nullptr;
     TVtExProgressBar* pbElaborazione = nullptr;
     TCodeEditor* QueryEditor = nullptr;

@@ -15,6 +15,7 @@
 #include "FileDialogs.h"
 #include "MDictionary.h"
 #include "PermaXMLBroker.h"
+#include "ToolBarRows.h"
 #include "VtCommonMessages.h"
 #include "VtDialogs.h"
 #include "VtLibMessages.h"
@@ -609,92 +610,6 @@ void TfmWexmoorEnt::BuildMenus()
     help->insertAction(Action(QStringLiteral("actnHelp")), helpItem);
     help->removeAction(Action(QStringLiteral("actnHelp")));
 }
-
-namespace {
-
-// The control bar's rows: the tool bars one beside the other, each as wide as its buttons, and
-// those that no longer fit the bar's width on a row below, every row of the same size.
-class TToolBarRows : public QLayout {
-public:
-    explicit TToolBarRows(QWidget* parent) : QLayout(parent) {}
-    ~TToolBarRows() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void SetRowSize(int value)
-    {
-        rowSize_ = value;
-        invalidate();
-        if (QWidget* bar = parentWidget())
-            bar->updateGeometry();
-    }
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return Place(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override
-    {
-        int width = 0;
-        for (QLayoutItem* item : items_)
-            width += item->sizeHint().width() + spacing();
-        return Margins(QSize(width, heightForWidth(width)));
-    }
-    QSize minimumSize() const override
-    {
-        int width = 0;
-        for (QLayoutItem* item : items_)
-            width = qMax(width, item->minimumSize().width());
-        return Margins(QSize(width, rowSize_));
-    }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        Place(rect, true);
-    }
-
-private:
-    QSize Margins(QSize size) const
-    {
-        const QMargins margins = contentsMargins();
-        return size.grownBy(QMargins(margins.left(), 0, margins.right(), 0));
-    }
-    // The height the rows take in the rectangle's width; the items are placed when apply is set.
-    int Place(const QRect& rect, bool apply) const
-    {
-        const QMargins margins = contentsMargins();
-        const int left = rect.x() + margins.left();
-        const int right = rect.right() - margins.right();
-        int x = left;
-        int rows = 1;
-        for (QLayoutItem* item : items_) {
-            if (item->isEmpty())
-                continue;
-            const int width = qMax(item->sizeHint().width(), item->minimumSize().width());
-            if (x > left && x + width - 1 > right) {
-                x = left;
-                ++rows;
-            }
-            if (apply)
-                item->setGeometry(QRect(x, rect.y() + (rows - 1) * rowSize_ + margins.top(), width,
-                                        rowSize_ - margins.top() - margins.bottom()));
-            x += width + spacing();
-        }
-        // The row size counts the bar's frame, as a single row's bar is that high.
-        const QWidget* bar = parentWidget();
-        return rows * rowSize_ - (bar ? bar->height() - bar->contentsRect().height() : 0);
-    }
-    QList<QLayoutItem*> items_;
-    int rowSize_ = 31;
-};
-
-}  // namespace
 
 void TfmWexmoorEnt::BuildToolBars()
 {

@@ -23,9 +23,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +281,52 @@ TEST_F(DbManagerTest, TheFirstSixCharactersTellAQueryFromACommand)
     Run(form.actnCloseQuery);
     EXPECT_EQ(form.dsQuery->DataSet(), nullptr);
     EXPECT_FALSE(form.tbQuery->Active());
+}
+
+// Every button of the SQL Script tool bar shows at the window's usual size and in a narrower one:
+// the groups that do not fit go on a row below, none is left behind an overflow button.
+TEST_F(DbManagerTest, TheScriptToolBarShowsEveryButton)
+{
+    Connect();
+    form.pcDatabase->setCurrentWidget(form.tsSQLScript);
+    const QStringList texts = {QStringLiteral("Open..."),
+                               QStringLiteral("Salva come..."),
+                               QStringLiteral("Cut"),
+                               QStringLiteral("Copy"),
+                               QStringLiteral("Paste"),
+                               QStringLiteral("Undo"),
+                               QStringLiteral("Esegui la query"),
+                               QStringLiteral("Esegui Script"),
+                               QStringLiteral("Commit operazioni"),
+                               QStringLiteral("Rollback operazioni"),
+                               QStringLiteral("Close results")};
+    for (const int width : {1000, 600}) {
+        SCOPED_TRACE(width);
+        form.resize(width, 700);
+        QCoreApplication::processEvents();
+        const QList<QToolBar*> bars = form.tbScript->findChildren<QToolBar*>();
+        QStringList shown;
+        QSet<int> rows;
+        for (QToolBar* bar : bars) {
+            const std::string name = bar->objectName().toStdString();
+            EXPECT_GE(bar->width(), bar->sizeHint().width()) << name;
+            EXPECT_TRUE(form.tbScript->rect().contains(bar->geometry())) << name;
+            for (QToolBar* other : bars)
+                EXPECT_TRUE(other == bar || !bar->geometry().intersects(other->geometry())) << name;
+            rows.insert(bar->y());
+            for (QAction* action : bar->actions()) {
+                QWidget* button = bar->widgetForAction(action);
+                ASSERT_NE(button, nullptr) << action->text().toStdString();
+                EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+                EXPECT_TRUE(bar->rect().contains(button->geometry())) << action->text().toStdString();
+                shown << action->text();
+            }
+        }
+        EXPECT_EQ(shown, texts);
+        EXPECT_TRUE(form.tsSQLScript->rect().contains(form.tbScript->geometry()));
+        EXPECT_EQ(form.tbScript->height(), int(rows.size()) * bars.first()->height());
+        test::SaveScreenshot(&form, QStringLiteral("fmDbManager_SQLScript_toolBar_%1").arg(width));
+    }
 }
 
 TEST_F(DbManagerTest, AFailingStatementShowsTheDatabaseMessageWithABeep)
