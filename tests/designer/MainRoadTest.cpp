@@ -38,6 +38,7 @@
 #include "VtXActnList.h"
 #include "VtXButtons.h"
 #include "VtXControls.h"
+#include "VtXDbGrid.h"
 #include "WexgGlobal.h"
 #include "WexgGlobalWidgets.h"
 
@@ -414,6 +415,16 @@ TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
         window->pcMain->setTabVisible(window->pcMain->indexOf(page), true);
         window->pcMain->setCurrentWidget(page);
         test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_") + page->objectName());
+    }
+    // Every list's columns hold their titles, and the sort arrow beside them.
+    for (TVtXDbGrid* grid : window->findChildren<TVtXDbGrid*>()) {
+        for (int i = 0; i < grid->Columns().Count(); ++i) {
+            const TColumn* column = grid->Columns()[i];
+            const int title = grid->fontMetrics().horizontalAdvance(column->Title()->Caption()) + 4;
+            if (column->Visible())
+                EXPECT_GE(column->Width(), title + (grid->ShowSortOrder() ? 16 : 0))
+                    << grid->objectName().toStdString() << " " << column->Title()->Caption().toStdString();
+        }
     }
     window->FillActionsMenu();
     EXPECT_FALSE(window->pmActions->actions().isEmpty());

@@ -290,6 +290,14 @@ void TVtXDbGrid::AddColumnForField(TField* field, const TVtLayoutInfo* item, int
         column->SetWidth((defaultSize + 3) * charWidth);
         column->Title()->SetAlignment(column->Alignment());
     }
+    // A width the layout does not give is at least the title's, with the room of the sort arrow
+    // when the grid shows it; a width the layout gives stays as it is.
+    // (Without a layout the title is the one UpdateColumnTitles gives.)
+    if (!item || item->Width <= 0) {
+        const QString title = item ? column->Title()->Caption() : GetFieldCaption(field, std::nullopt, kColumnTitle);
+        const int titleWidth = fontMetrics().horizontalAdvance(title) + 4 + (showSortOrder_ ? 16 : 0);
+        column->SetWidth(std::max(column->Width(), titleWidth));
+    }
     if (AfterCreateColumnByLayout)
         AfterCreateColumnByLayout(column);
 }

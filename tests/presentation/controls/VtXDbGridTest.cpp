@@ -203,6 +203,47 @@ TEST_F(VtXDbGridTest, ColumnsComeFromTheFieldsOrTheLayout)
     EXPECT_EQ(bare.Columns().Count(), 0);
 }
 
+// A width the layout leaves to the field holds the column's title too, with the sort arrow's room
+// when the grid shows it; a width the layout gives stays as given.
+TEST_F(VtXDbGridTest, WidthsLeftToTheFieldHoldTheTitle)
+{
+    const QString heading = S("Quantit\u00e0 ordinata dal cliente");
+    static_cast<TVtIntegerField*>(data.FieldByName(S("Qty")))->SetColumnTitle(heading);
+    const QFontMetrics metrics(grid.font());
+    struct Case {
+        const char* layout;  // empty: the standard layout; "-": no layout
+        bool sortOrder;
+        int qtyWidth;  // in characters; 0: the title's width
+    };
+    const Case cases[] = {
+        {"", false, 0},
+        {"", true, 0},
+        {"-", false, 0},
+        {"-", true, 0},
+        {"Qty|4|+0|0|\"ColumnTitle\"\nName|-1|+1|0|\"ColumnTitle\"", true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + (c.sortOrder ? " sorted" : ""));
+        grid.SetShowSortOrder(c.sortOrder);
+        grid.CustomLayout()->Clear();
+        if (!*c.layout)
+            grid.CreateStandardLayout();
+        else if (*c.layout != '-')
+            grid.CustomLayout()->SetText(S(c.layout));
+        grid.RefreshLayout();
+        const int title = metrics.horizontalAdvance(heading) + 4 + (c.sortOrder ? 16 : 0);
+        EXPECT_EQ(Column("Qty")->Width(), c.qtyWidth ? c.qtyWidth * CharWidth() : title);
+        // The name's content is wider than its title.
+        const int name = (*c.layout == '-' ? 23 : 20) * CharWidth();
+        EXPECT_EQ(Column("Name")->Width(), name);
+        EXPECT_GT(name, metrics.horizontalAdvance(S("Full name")) + 4 + 16);
+        if (!*c.layout && c.sortOrder) {
+            data.SetOrderByClause(S("Qty"));
+            test::SaveScreenshot(&grid, S("vtxdbgrid_title_widths"));
+        }
+    }
+}
+
 TEST_F(VtXDbGridTest, SortStateIsReadFromTheOrder)
 {
     TField* name = data.FieldByName(S("Name"));
