@@ -7,6 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace corvix {
 
@@ -469,7 +471,14 @@ void TDBLookupComboBox::LoadList()
 
 QSize TDBLookupComboBox::minimumSizeHint() const
 {
-    return QComboBox::sizeHint();
+    // The full hint is the style's box around the longest item; the same box around the longest
+    // text allowed is the most asked for.
+    const QSize hint = QComboBox::sizeHint();
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize allowed(MaxMinimumItemChars * fontMetrics().averageCharWidth(), hint.height());
+    const int capped = style()->sizeFromContents(QStyle::CT_ComboBox, &option, allowed, this).width();
+    return QSize(qMin(hint.width(), capped), hint.height());
 }
 
 void TDBLookupComboBox::DataChange()

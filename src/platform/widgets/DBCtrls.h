@@ -204,8 +204,10 @@ public:
     void SetDropDownRows(int value) { setMaxVisibleItems(value); }
     // Reads the list dataset's records again.
     void LoadList();
-    // Never narrower than the longest item of the list.
+    // Never narrower than the longest item of the list, up to MaxMinimumItemChars average
+    // characters: a longer item is cut rather than widen the page that holds the box.
     QSize minimumSizeHint() const override;
+    static constexpr int MaxMinimumItemChars = 40;
 
 private:
     void DataChange();

@@ -1,0 +1,69 @@
+#include "DBCtrls.h"
+#include "MemDataSet.h"
+#include "Screenshots.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+using corvix::test::TMemDataSet;
+
+namespace {
+
+// A look-up box asks, at least, for the room of its longest item, up to a limit in average
+// characters: a longer item is cut at its minimum size rather than widen the page that holds it.
+TEST(DBLookupComboBoxTest, TheMinimumWidthHoldsTheLongestItemUpToALimit)
+{
+    struct Case {
+        QString longest;
+        bool capped;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Uno"), false},
+        {QStringLiteral("Un testo di trenta caratteri.."), false},
+        {QString(300, u'W'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longest.size());
+        TMemDataSet list;
+        list.defs = {{QStringLiteral("Id"), ftInteger}, {QStringLiteral("Name"), ftString, 400}};
+        list.AddRow({1, QStringLiteral("Due")});
+        list.AddRow({2, c.longest});
+        list.Open();
+        TDataSource source;
+        source.SetDataSet(&list);
+        QWidget page;
+        auto* layout = new QHBoxLayout(&page);
+        auto* box = new TDBLookupComboBox(&page);
+        layout->addWidget(box);
+        page.show();
+        box->SetListSource(&source, QStringLiteral("Id"), QStringLiteral("Name"));
+        QApplication::processEvents();
+
+        const QSize minimum = box->minimumSizeHint();
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.rect = QRect(QPoint(), minimum);
+        const QRect text =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int limit = TDBLookupComboBox::MaxMinimumItemChars * box->fontMetrics().averageCharWidth();
+        const int longest = box->fontMetrics().horizontalAdvance(c.longest);
+        EXPECT_GE(text.width(), qMin(longest, limit));
+        EXPECT_EQ(minimum.height(), box->sizeHint().height());
+        if (c.capped) {
+            EXPECT_LT(minimum.width(), box->sizeHint().width());
+            EXPECT_LT(page.minimumSizeHint().width(), longest) << "the page stays narrower than the item";
+            page.resize(page.minimumSizeHint());
+            box->setCurrentIndex(1);
+            test::SaveScreenshot(&page, QStringLiteral("platform_dblookupcombobox_capped"));
+        } else {
+            EXPECT_EQ(minimum.width(), box->sizeHint().width());
+        }
+    }
+}
+
+}  // namespace
