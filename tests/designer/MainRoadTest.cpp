@@ -36,6 +36,7 @@
 #include "VtPermaExposer.h"
 #include "VtPermaSelector.h"
 #include "VtXActnList.h"
+#include "VtXBoundLabel.h"
 #include "VtXButtons.h"
 #include "VtXControls.h"
 #include "VtXDbGrid.h"
@@ -501,6 +502,10 @@ void corvix::mainroad::MainRoadSampleTest::CheckFieldPage(const QString& picture
                     << name.toStdString() << " / " << other->objectName().toStdString();
         }
     }
+
+    // The editors show their captions as labels of the page: no editor makes a bound label of its own.
+    for (const TVtXBoundLabel* label : window->findChildren<TVtXBoundLabel*>())
+        ADD_FAILURE() << "a bound label of " << label->Owner()->objectName().toStdString();
 
     // The tool bars: whole, within the bar, one beside the other, and the big pictures' wider bars on
     // two rows.

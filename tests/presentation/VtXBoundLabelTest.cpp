@@ -2,11 +2,15 @@
 
 #include "Colors.h"
 #include "Screenshots.h"
+#include "VtDbMultiValue.h"
 #include "VtXControls.h"
+#include "VtXDbGrid.h"
+#include "VtXLayoutBase.h"
 
 #include <gtest/gtest.h>
 
 #include <QPalette>
+#include <functional>
 
 using namespace corvix;
 
@@ -84,6 +88,64 @@ TEST(VtXBoundLabelTest, LabelFollowsTheControl)
     QPointer<TVtXBoundLabel> label = edit->BoundLabel();
     delete edit;
     EXPECT_TRUE(label.isNull()) << "the label goes with its control";
+}
+
+// A control has no label until one is used: the first use makes it where and as it would have stood
+// from the start (the control's parent, its visibility, its place and its own offset), the same
+// label answers after, and one that went is not made again.
+TEST(VtXBoundLabelTest, TheLabelIsMadeOnFirstUse)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget*)> make;
+        int topOffset;
+    };
+    const Case cases[] = {
+        {"edit", [](QWidget* parent) { return new TVtXEdit(parent); }, 0},
+        {"memo", [](QWidget* parent) { return new TVtXMemo(parent); }, 0},
+        {"grid", [](QWidget* parent) { return new TVtXDbGrid(parent); }, 0},
+        {"multi-value", [](QWidget* parent) { return new TVtDbMultiValue(parent); }, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        form.resize(400, 300);
+        QWidget* control = c.make(&form);
+        control->setGeometry(100, 60, 150, 40);
+        form.show();
+        SetBoundCaptionProp(control, QString());
+        EXPECT_TRUE(form.findChildren<TVtXBoundLabel*>().isEmpty()) << "no caption, no label";
+
+        control->hide();
+        TVtXBoundLabel* label = GetBoundLabelProp(control);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(form.findChildren<TVtXBoundLabel*>(), QList<TVtXBoundLabel*>{label});
+        EXPECT_EQ(label->parentWidget(), &form);
+        EXPECT_TRUE(label->isHidden()) << "made hidden with its control";
+        control->show();
+        EXPECT_TRUE(label->isVisible());
+        SetBoundCaptionProp(control, QStringLiteral("Caption"));
+        EXPECT_EQ(label->text(), QStringLiteral("Caption"));
+        EXPECT_EQ(label->x(), 100);
+        EXPECT_EQ(label->geometry().bottom(), 60 - 1 - 1 + c.topOffset);
+        EXPECT_EQ(GetBoundLabelProp(control), label);
+
+        delete label;
+        EXPECT_EQ(GetBoundLabelProp(control), nullptr) << "a label that went is not made again";
+        SetBoundCaptionProp(control, QStringLiteral("Other"));
+        EXPECT_TRUE(form.findChildren<TVtXBoundLabel*>().isEmpty());
+    }
+    // A caption set first makes the label; a control that never had one makes none on the way out.
+    QWidget form;
+    auto* edit = new TVtXEdit(&form);
+    edit->SetBoundCaption(QStringLiteral("Nome"));
+    ASSERT_NE(edit->BoundLabel(), nullptr);
+    EXPECT_EQ(edit->BoundLabel()->text(), QStringLiteral("Nome"));
+    auto* plain = new TVtXEdit(&form);
+    plain->move(10, 10);
+    plain->setParent(nullptr);
+    delete plain;
+    EXPECT_EQ(form.findChildren<TVtXBoundLabel*>().size(), 1);
 }
 
 TEST(VtXBoundLabelTest, ClientAlignedControlsMakeRoomForTheLabel)

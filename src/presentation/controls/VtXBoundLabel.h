@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRect>
-#include <QVariant>
 
 class QPalette;
 
@@ -52,25 +51,34 @@ void SetBoundLabelCaption(const QString& caption, TVtXBoundLabel* label, QWidget
 // A client-aligned control with a caption gives the caption room inside the bounds.
 void AdjustBoundsForLabel(int& left, int& top, int& width, int& height, QWidget* control, TVtXBoundLabel* label);
 
-// A control with a bound label (Base: a QWidget class): creates the label, places it as the
-// control moves, is re-parented, shown or hidden, and publishes its text as "BoundCaption".
-// ClientAdjust gives the caption room when the control is aligned to the client area. The label is
-// also found by name: the control's "BoundLabel" property.
-template <class Base, bool ClientAdjust = false>
-class TVtXBoundControl : public TControlHost<Base>, public TAlignBoundsAdjuster {
+// What every control with a bound label answers, whatever its base class: its label, made on the
+// first use.
+class TVtXBoundLabelHost {
 public:
-    explicit TVtXBoundControl(QWidget* parent = nullptr) : TControlHost<Base>(parent)
-    {
-        boundLabel_ = new TVtXBoundLabel(this);
-        this->setProperty("BoundLabel", QVariant::fromValue<QObject*>(boundLabel_.data()));
-    }
+    virtual ~TVtXBoundLabelHost() = default;
+    virtual TVtXBoundLabel* BoundLabel() const = 0;
+};
+
+// A control with a bound label (Base: a QWidget class): places the label as the control moves, is
+// re-parented, shown or hidden, and publishes its text as "BoundCaption". ClientAdjust gives the
+// caption room when the control is aligned to the client area. The label is made when first used
+// (BoundLabel, or a caption that is not empty), so a control that shows no caption has none; once
+// made it is kept until it goes, with the control or by itself.
+template <class Base, bool ClientAdjust = false>
+class TVtXBoundControl : public TControlHost<Base>, public TAlignBoundsAdjuster, public TVtXBoundLabelHost {
+public:
+    explicit TVtXBoundControl(QWidget* parent = nullptr) : TControlHost<Base>(parent) {}
     ~TVtXBoundControl() override { delete boundLabel_.data(); }
 
-    TVtXBoundLabel* BoundLabel() const { return boundLabel_; }
+    TVtXBoundLabel* BoundLabel() const override
+    {
+        return labelMade_ ? boundLabel_.data() : const_cast<TVtXBoundControl*>(this)->MakeBoundLabel();
+    }
     QString BoundCaption() const { return boundCaption_; }
     virtual void SetBoundCaption(const QString& value)
     {
-        SetBoundLabelCaption(value, boundLabel_, this);
+        if (labelMade_ || !value.isEmpty())
+            SetBoundLabelCaption(value, BoundLabel(), this);
         boundCaption_ = value;
     }
 
@@ -81,6 +89,9 @@ public:
     }
 
 protected:
+    // The label just made, before it is placed (a control sets its own offsets here).
+    virtual void BoundLabelMade(TVtXBoundLabel* label) {}
+
     void BoundsChanged() override { AdjustBoundLabel(boundLabel_, this); }
     void ParentChanged() override
     {
@@ -94,8 +105,21 @@ protected:
     }
 
 private:
+    TVtXBoundLabel* MakeBoundLabel()
+    {
+        labelMade_ = true;
+        boundLabel_ = new TVtXBoundLabel(this);
+        BoundLabelMade(boundLabel_);
+        if (this->parentWidget()) {
+            BoundLabelSetParent(boundLabel_, this->parentWidget(), this);
+            AdjustBoundLabel(boundLabel_, this);
+        }
+        return boundLabel_;
+    }
+
     QPointer<TVtXBoundLabel> boundLabel_;
     QString boundCaption_;
+    bool labelMade_ = false;
 };
 
 // The colour as the application's style paints it when a custom style is active, else unchanged.

@@ -137,7 +137,6 @@ TVtDbMultiValue::TVtDbMultiValue(QWidget* parent)
     lookupMenuItem_ = menuItem(VtCommonMessages::OPEN_SELECTION(), "LookupMenuItem", &TVtDbMultiValue::LookupCommand);
     deleteAllMenuItem_ =
         menuItem(VtCommonMessages::DELETE_ALL(), "DeleteAllMenuItem", &TVtDbMultiValue::DeleteAllCommand);
-    BoundLabel()->TopOffSet = ButtonSize;
 
     buttonsPanel_ = new TVtXPanel(this);
     buttonsPanel_->setObjectName(QStringLiteral("ButtonsPanel"));
@@ -644,6 +643,11 @@ void TVtDbMultiValue::mousePressEvent(QMouseEvent* event)
 {
     TVtXBoundControl<TPanel>::mousePressEvent(event);
     GuardedLoad();
+}
+
+void TVtDbMultiValue::BoundLabelMade(TVtXBoundLabel* label)
+{
+    label->TopOffSet = ButtonSize;
 }
 
 bool TVtDbMultiValue::eventFilter(QObject* watched, QEvent* event)

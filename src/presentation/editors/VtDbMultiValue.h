@@ -143,6 +143,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The caption stands above the buttons' row.
+    void BoundLabelMade(TVtXBoundLabel* label) override;
 
 private:
     struct TValue {

@@ -193,7 +193,8 @@ void SetCaptionProp(QObject* control, const QString& text)
 
 TVtXBoundLabel* GetBoundLabelProp(QObject* control)
 {
-    return control ? qobject_cast<TVtXBoundLabel*>(control->property("BoundLabel").value<QObject*>()) : nullptr;
+    const auto* host = dynamic_cast<const TVtXBoundLabelHost*>(control);
+    return host ? host->BoundLabel() : nullptr;
 }
 
 void GetDataFieldProp(QObject* control, QString& name)

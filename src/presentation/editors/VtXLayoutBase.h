@@ -106,6 +106,7 @@ bool IsPropPublished(const QObject* control, const char* name);
 bool SetPropIfPublished(QObject* control, const char* name, const QVariant& value);
 void SetBoundCaptionProp(QObject* control, const QString& text);
 void SetCaptionProp(QObject* control, const QString& text);
+// The control's bound label (made on this first use); nil for a control that has none.
 TVtXBoundLabel* GetBoundLabelProp(QObject* control);
 void GetDataFieldProp(QObject* control, QString& name);
 
