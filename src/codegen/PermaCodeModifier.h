@@ -5,6 +5,7 @@
 #include "PermaCodeRoutines.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -155,6 +156,11 @@ private:
     QList<TPermaCodeClass*> PersistentClasses();
     QStringList PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
                                      TPermaCodeClass* newClass);
+    // Forwards laid out as UpdateClassForward writes them (the paragraph's first items, one line
+    // each in name order after its first line, then an empty line) become those of names by
+    // taking out and putting in only the lines that differ; false, changing nothing, when they
+    // are laid out otherwise or names are too few to be written.
+    bool UpdateForwardLines(TPermaCodeTypes* types, const QSet<QString>& current, const QStringList& names);
     // A forward declaration of the class in the interface's first type paragraph, or none.
     TPermaCodeObject* FindForward(const QString& name) const;
     TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;

@@ -197,14 +197,8 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
             names.append(cls->Name());
         }
     }
-    // In the order of the names with the letters A to Z folded, compared as they stand.
-    std::stable_sort(names.begin(), names.end(), [](QStringView a, QStringView b) {
-        const qsizetype common = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < common; ++i)
-            if (const char16_t x = FoldAscii(a[i]).unicode(), y = FoldAscii(b[i]).unicode(); x != y)
-                return x < y;
-        return a.size() < b.size();
-    });
+    std::stable_sort(names.begin(), names.end(),
+                     [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; });
     names.erase(
         std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
         names.end());
@@ -277,6 +271,91 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
                QStringLiteral("\r\n  ]);\r\n"));
 }
 
+bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const QSet<QString>& current,
+                                            const QStringList& names)
+{
+    const auto isCurrent = [&](TPermaCodeType* type) {
+        return dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded());
+    };
+    int count = 0;
+    while (count < types->Count() && isCurrent(types->Items(count)))
+        ++count;
+    for (int i = count; i < types->Count(); ++i)
+        if (isCurrent(types->Items(i)))
+            return false;
+    const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
+    if (count == 0 || names.size() < 2 || firstLineEnd < 0)
+        return false;
+    const QString tail = QStringLiteral(" = class;") + lineBreak_;
+    const auto lineOf = [&](const QString& name) { return QStringLiteral("  ") + name + tail; };
+    // One line a forward, in name order, from the paragraph's second line on.
+    qint64 at = firstLineEnd + 1;
+    for (int i = 0; i < count; ++i) {
+        TPermaCodeType* forward = types->Items(i);
+        const QString name = forward->Name();
+        if (i > 0 && CompareTextAscii(types->Items(i - 1)->Name(), name) >= 0)
+            return false;
+        const QString line = lineOf(name);
+        if (QStringView(source_).mid(at, line.size()) != line || forward->StartPos().Offset != at + 2 ||
+            forward->EndPos().Offset != at + line.size() - lineBreak_.size())
+            return false;
+        at += line.size();
+    }
+    // Then an empty line and a line that is not blank, which the full rewrite keeps.
+    if (QStringView(source_).mid(at, lineBreak_.size()) != lineBreak_)
+        return false;
+    qint64 next = at + lineBreak_.size();
+    while (next < source_.size() && (source_.at(next) == u' ' || source_.at(next) == u'\t'))
+        ++next;
+    if (next < source_.size() && (source_.at(next) == u'\n' || QStringView(source_).mid(next, 2) == u"\r\n"))
+        return false;
+
+    // The lines of the names that go out or come in, and no others: a run of lines that go out
+    // and the line that comes in after them are one change.
+    insertMode_ = imAfter;
+    at = firstLineEnd + 1;
+    qint64 removed = 0;
+    const auto change = [&](const QString& text, TPermaCodeObject* written) {
+        const qsizetype from = shiftLog_.Count();
+        Change(at, removed, text);
+        if (written)
+            written->SkipShifts(from);
+        at += text.size();
+        removed = 0;
+    };
+    int index = 0;
+    for (int j = 0; index < count || j < names.size();) {
+        TPermaCodeType* forward = index < count ? types->Items(index) : nullptr;
+        const QString name = forward ? forward->Name() : QString();
+        const int order = !forward ? 1 : j == names.size() ? -1 : CompareTextAscii(name, names[j]);
+        if (order == 0 && name == names[j]) {
+            change({}, nullptr);
+            at += 2 + name.size() + tail.size();
+            ++index;
+            ++j;
+            continue;
+        }
+        if (order <= 0) {
+            removed += 2 + name.size() + tail.size();
+            types->DestroyObject(forward);
+            --count;
+        }
+        if (order >= 0) {
+            auto* added = new TPermaCodeClassForward();
+            types->InsertObject(index, added);
+            added->SetName(names[j]);
+            SetCursorPos(at);
+            change(ObjectText(added, 1) + lineBreak_, added);
+            ++index;
+            ++count;
+            ++j;
+        }
+    }
+    change({}, nullptr);
+    SetCursorPos(at + lineBreak_.size());
+    return true;
+}
+
 void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
     const TTransaction transaction(*this);
@@ -291,6 +370,9 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     for (const QString& name : PersistentClassNames(classes, nullptr, nullptr))
         current.insert(name.toCaseFolded());
     const QStringList names = PersistentClassNames(classes, oldClass, newClass);
+    // Forwards laid out as this rewrite leaves them change line by line, to the same text.
+    if (UpdateForwardLines(types, current, names))
+        return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
         if (dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded())) {
