@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace corvix {
 
@@ -156,10 +157,17 @@ void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* cls)
 
 QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses()
 {
-    QStringList registered;
-    qint64 start = 0;
-    qint64 end = 0;
-    FindRegistration(start, end, &registered);
+    // The registered names, read when a class is persistent only if it is registered.
+    std::optional<QStringList> registered;
+    const auto isRegistered = [&](const QString& name) {
+        if (!registered) {
+            registered.emplace();
+            qint64 start = 0;
+            qint64 end = 0;
+            FindRegistration(start, end, &*registered);
+        }
+        return registered->contains(name, Qt::CaseInsensitive);
+    };
     QList<TPermaCodeClass*> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
@@ -175,7 +183,7 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses()
             if (outside)
                 persistent = outside->DerivesFrom(QStringLiteral("TPermaObject"));
             else if (!root->BaseClassName().isEmpty())
-                persistent = cls->HasMetadata() || registered.contains(cls->Name(), Qt::CaseInsensitive);
+                persistent = cls->HasMetadata() || isRegistered(cls->Name());
         }
         if (persistent)
             classes.append(cls);
@@ -287,27 +295,25 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const QSet<Q
     if (count == 0 || names.size() < 2 || firstLineEnd < 0)
         return false;
     const QString tail = QStringLiteral(" = class;") + lineBreak_;
-    const auto lineOf = [&](const QString& name) { return QStringLiteral("  ") + name + tail; };
     // One line a forward, in name order, from the paragraph's second line on.
+    const QStringView text(source_);
     qint64 at = firstLineEnd + 1;
+    QString prior;
     for (int i = 0; i < count; ++i) {
-        TPermaCodeType* forward = types->Items(i);
-        const QString name = forward->Name();
-        if (i > 0 && CompareTextAscii(types->Items(i - 1)->Name(), name) >= 0)
+        QString name = types->Items(i)->Name();
+        if ((i > 0 && CompareTextAscii(prior, name) >= 0) || text.mid(at, 2) != u"  " ||
+            text.mid(at + 2, name.size()) != name || text.mid(at + 2 + name.size(), tail.size()) != tail)
             return false;
-        const QString line = lineOf(name);
-        if (QStringView(source_).mid(at, line.size()) != line || forward->StartPos().Offset != at + 2 ||
-            forward->EndPos().Offset != at + line.size() - lineBreak_.size())
-            return false;
-        at += line.size();
+        at += 2 + name.size() + tail.size();
+        prior = std::move(name);
     }
     // Then an empty line and a line that is not blank, which the full rewrite keeps.
-    if (QStringView(source_).mid(at, lineBreak_.size()) != lineBreak_)
+    if (text.mid(at, lineBreak_.size()) != lineBreak_)
         return false;
     qint64 next = at + lineBreak_.size();
-    while (next < source_.size() && (source_.at(next) == u' ' || source_.at(next) == u'\t'))
+    while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
         ++next;
-    if (next < source_.size() && (source_.at(next) == u'\n' || QStringView(source_).mid(next, 2) == u"\r\n"))
+    if (next < text.size() && (text[next] == u'\n' || text.mid(next, 2) == u"\r\n"))
         return false;
 
     // The lines of the names that go out or come in, and no others: a run of lines that go out
