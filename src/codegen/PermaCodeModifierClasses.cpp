@@ -67,11 +67,16 @@ private:
 
 QString TPermaCodeModifier::ObjectText(TPermaCodeObject* object, int indentLevel) const
 {
+    return ObjectTextAt(object, indentLevel, ColumnOf(cursor_), cursor_);
+}
+
+QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
+{
     TPermaCodeWriter writer;
     writer.SetLineBreak(lineBreak_);
     for (int i = 0; i < indentLevel; ++i)
         writer.Indent();
-    writer.SetOrigin({int(ColumnOf(cursor_) + 1), 1, cursor_});
+    writer.SetOrigin({int(column + 1), 1, offset});
     object->Write(writer);
     return writer.DataString();
 }
@@ -110,11 +115,7 @@ bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& name)
         cursor_ = at;
         return false;
     }
-    const qint64 end = cursor_;
-    cursor_ = open;
-    DeleteText(end - open);
-    CloseGap();
-    CloseGap();
+    DeleteLines(open, cursor_, 2);
     return true;
 }
 
@@ -266,11 +267,8 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     SkipLine();
     qint64 start = 0;
     qint64 end = 0;
-    if (FindRegistration(start, end)) {
-        SetCursorPos(start);
-        DeleteText(end - start);
-        CloseGap();
-    }
+    if (FindRegistration(start, end))
+        DeleteLines(start, end, 1);
     const QStringList names = PersistentClassNames(oldClass, newClass);
     if (names.isEmpty())
         return;
@@ -382,9 +380,7 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
         if (dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded())) {
-            DeleteObject(type);
-            CloseGap();
-            CloseGap();
+            DeleteObjectLines(type, 2);
         }
     }
     if (names.size() < 2)
@@ -396,8 +392,8 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
         auto* forward = new TPermaCodeClassForward();
         types->InsertObject(i, forward);
         forward->SetName(names[i]);
-        InsertObjectText(forward, 1);
-        InsertNewLine(1);
+        InsertObjectText(forward, 1, {}, lineBreak_);
+        cursor_ += lineBreak_.size();
     }
     InsertNewLine(1);
 }
@@ -513,9 +509,7 @@ void TPermaCodeModifier::RemoveUses(const QStringList& unitNames, TPermaCodeScop
         if (!uses)
             continue;
         if (clause->Count() < 2) {
-            DeleteObject(clause);
-            CloseGap();
-            CloseGap();
+            DeleteObjectLines(clause, 2);
             return;
         }
         DeleteUses(clause, uses);
@@ -530,23 +524,18 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
     TPermaCodeDivision* division = dynamic_cast<TPermaCodeDivision*>(member->Owner());
     if (next && next->IsFiled()) {
         insertMode_ = imBefore;
-        const qint64 at = next->StartPos().Offset;
-        SetCursorPos(at);
-        InsertNewLine(next->StartPos());
-        SetCursorPos(at);
-        InsertObjectText(member, 2);
+        SetCursorPos(next->StartPos().Offset);
+        InsertObjectText(member, 2, {}, lineBreak_ + IndentationAt(next->StartPos().Offset));
     } else if (prior && prior->IsFiled()) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
-        InsertNewLine(prior->StartPos());
-        InsertObjectText(member, 2);
+        InsertObjectText(member, 2, lineBreak_ + IndentationAt(prior->StartPos().Offset), {});
     } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
         // A division without members in the text: behind its visibility word.
         insertMode_ = imAfter;
         SetCursorPos(division->StartPos().Offset);
         ReadToken();
-        InsertText(lineBreak_ + IndentationAt(division->StartPos().Offset) + QStringLiteral("  "));
-        InsertObjectText(member, 2);
+        InsertObjectText(member, 2, lineBreak_ + IndentationAt(division->StartPos().Offset) + QStringLiteral("  "), {});
     } else if (division) {
         // A new division: among the divisions in the text by visibility, else before "end".
         TPermaCodeDivision* priorFound = nullptr;
@@ -565,16 +554,12 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
         const QString classIndent = IndentationAt(cls->StartPos().Offset);
         if (nextFound) {
             insertMode_ = imBefore;
-            const qint64 at = nextFound->StartPos().Offset;
-            SetCursorPos(at);
-            InsertText(lineBreak_ + classIndent);
-            SetCursorPos(at);
-            InsertObjectText(division, 1);
+            SetCursorPos(nextFound->StartPos().Offset);
+            InsertObjectText(division, 1, {}, lineBreak_ + classIndent);
         } else if (priorFound) {
             insertMode_ = imAfter;
             SetCursorPos(priorFound->EndPos().Offset);
-            InsertText(lineBreak_ + classIndent);
-            InsertObjectText(division, 1);
+            InsertObjectText(division, 1, lineBreak_ + classIndent, {});
         } else {
             insertMode_ = imBefore;
             SetCursorPos(cls->EndPos().Offset);
@@ -648,30 +633,17 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     neighbours(false, prior, next);
     if ((prior && !prior->IsFiled()) || (next && !next->IsFiled()))
         neighbours(true, prior, next);
-    if (next) {
-        insertMode_ = imBefore;
-        const qint64 at = next->StartPos().Offset;
-        SetCursorPos(at);
-        InsertNewLine(2);
-        SetCursorPos(at);
-        InsertObjectText(proc, 0);
-        return proc;
-    }
-    if (prior) {
+    if (prior && !next) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
         SkipLine();
-        InsertNewLine(1);
-        InsertObjectText(proc, 0);
-        InsertNewLine(1);
+        InsertObjectText(proc, 0, lineBreak_, lineBreak_);
+        cursor_ += lineBreak_.size();
         return proc;
     }
     insertMode_ = imBefore;
-    const qint64 at = section->EndPos().Offset;
-    SetCursorPos(at);
-    InsertNewLine(2);
-    SetCursorPos(at);
-    InsertObjectText(proc, 0);
+    SetCursorPos(next ? next->StartPos().Offset : section->EndPos().Offset);
+    InsertObjectText(proc, 0, {}, lineBreak_ + lineBreak_);
     return proc;
 }
 
@@ -747,9 +719,7 @@ void TPermaCodeModifier::DeleteProc(TPermaCodeProc* proc)
     if (!proc)
         return;
     const TTransaction transaction(*this);
-    DeleteObject(proc);
-    CloseGap();
-    CloseGap();
+    DeleteObjectLines(proc, 2);
 }
 
 void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
@@ -806,12 +776,9 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
         division->DestroyObject(member);
         return;
     }
-    DeleteObject(member);
-    CloseGap();
-    if (division && division->Count() == 0) {
-        DeleteObject(division);
-        CloseGap();
-    }
+    DeleteObjectLines(member, 1);
+    if (division && division->Count() == 0)
+        DeleteObjectLines(division, 1);
 }
 
 void TPermaCodeModifier::DeleteField(TPermaCodeMember* field)
@@ -968,9 +935,7 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     // The old forward declaration would leave the unit uncompilable.
     bool hadForward = false;
     if (TPermaCodeObject* forward = FindForward(oldName)) {
-        DeleteObject(forward);
-        CloseGap();
-        CloseGap();
+        DeleteObjectLines(forward, 2);
         hadForward = true;
     }
     insertMode_ = imAfter;
@@ -1026,8 +991,7 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
     const TTransaction transaction(*this);
     TPermaCodeMetadataInfo* info = oldClass->MetadataInfo();
     if (info->IsFiled() && oldClass->HasMetadata()) {
-        EraseObject(info);
-        CloseGap();
+        EraseObjectLines(info, 1);
     }
     info->Assign(newClass->MetadataInfo());
     oldClass->SetHasMetadata(newClass->HasMetadata());
@@ -1038,8 +1002,7 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
         ++lineEnd;
     insertMode_ = imAfter;
     SetCursorPos(lineEnd);
-    InsertNewLine(oldClass->StartPos());
-    InsertObjectText(info, 1);
+    InsertObjectText(info, 1, lineBreak_ + IndentationAt(oldClass->StartPos().Offset), {});
 }
 
 void TPermaCodeModifier::AddClass(TPermaCodeClass* cls)
@@ -1138,11 +1101,9 @@ void TPermaCodeModifier::DeleteClass(TPermaCodeClass* cls)
     }
     auto* types = dynamic_cast<TPermaCodeTypes*>(codeClass->Owner());
     if (types && types->Count() == 1 && types->IsFiled())
-        DeleteObject(types);
+        DeleteObjectLines(types, 2);
     else
-        DeleteObject(codeClass);
-    CloseGap();
-    CloseGap();
+        DeleteObjectLines(codeClass, 2);
 }
 
 void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPermaCodeClass* newClass)
