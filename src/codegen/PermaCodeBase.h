@@ -68,6 +68,9 @@ private:
     std::vector<TShift> shifts_;
 };
 
+// The order of FoldAsciiText(a) and FoldAsciiText(b), without folded copies: < 0, 0 or > 0.
+int CompareTextAscii(QStringView a, QStringView b);
+
 // Declares the class operations of a node class (after Q_GADGET and CORVIX_CLASS).
 #define CORVIX_CODE_CLASS                                                \
 public:                                                                  \

@@ -15,19 +15,6 @@ bool IsWord(const QString& token, QStringView word)
     return SameTextAscii(token, word);
 }
 
-// The order of FoldAsciiText(a) and FoldAsciiText(b), without folded copies: < 0, 0 or > 0.
-int CompareTextAscii(QStringView a, QStringView b)
-{
-    const qsizetype size = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t x = FoldAscii(a[i]).unicode();
-        const char16_t y = FoldAscii(b[i]).unicode();
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove};
 
 }  // namespace
