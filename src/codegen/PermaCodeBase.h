@@ -191,6 +191,8 @@ protected:
     virtual bool GetIsEmpty() const { return false; }
     virtual TPermaCodeModule* GetModule() const;
     virtual QString GetName() const { return name_; }
+    // The name this object keeps, what GetName answers unless a class answers otherwise.
+    const QString& KeptName() const { return name_; }
     virtual void DoSetName(const QString& value) { name_ = value; }
     virtual void InternalChanged() {}
     virtual void InternalClear() {}

@@ -597,21 +597,21 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     const auto neighbours = [&](bool filedOnly, TPermaCodeProc*& prior, TPermaCodeProc*& next) {
         prior = nullptr;
         next = nullptr;
-        QString priorName;
-        QString nextName;
+        QStringView priorName;
+        QStringView nextName;
         for (int i = 0; i < section->ProcCount(); ++i) {
             TPermaCodeProc* other = section->Procs(i);
             if (other == proc)
                 continue;
-            QString otherName = other->Name();
+            const QStringView otherName = other->NameView();
             const int order = CompareTextAscii(otherName, name);
             if (order > 0 && (!next || CompareTextAscii(otherName, nextName) < 0) && (!filedOnly || other->IsFiled())) {
                 next = other;
-                nextName = std::move(otherName);
+                nextName = otherName;
             } else if (order <= 0 && (!prior || CompareTextAscii(otherName, priorName) >= 0) &&
                        (!filedOnly || other->IsFiled())) {
                 prior = other;
-                priorName = std::move(otherName);
+                priorName = otherName;
             }
         }
     };
