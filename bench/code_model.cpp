@@ -1,8 +1,8 @@
 // The source model over real and generated units, each beside its floor in the same run:
 // - LoadModule of the fpc corpus units against the bare token loop over the same characters;
 // - ChangeClass (a class renamed, one attribute added, one deleted) in generated units of about
-//   1,000 and 10,000 lines, by a modifier made beforehand, against the same text changes made on a
-//   bare QString.
+//   1,000 and 10,000 lines, by a modifier made beforehand, against a bare editor's way to the same
+//   text: the splices of a line diff between the text before and after, made on a bare QString.
 //
 //     code_model [measures of each change, best kept] [lines: one size only]
 
@@ -66,15 +66,98 @@ QString GeneratedUnit(int lines)
     return text;
 }
 
-// The inserted texts of the log, from the text after it.
-QStringList InsertedTexts(const QList<TPermaCodeModifier::TEdit>& log, QString text)
+// One splice of a text: at Pos (in the text as the splices before it left it), Removed
+// characters taken out and Inserted put in.
+struct TSplice {
+    qsizetype Pos = 0;
+    qsizetype Removed = 0;
+    QString Inserted;
+};
+
+// The lines of text, each with its line break.
+std::vector<QStringView> Lines(const QString& text)
 {
-    QStringList inserted;
-    for (qsizetype i = log.size() - 1; i >= 0; --i) {
-        inserted.prepend(text.mid(log[i].Pos, log[i].InsertedLength));
-        text.replace(log[i].Pos, log[i].InsertedLength, log[i].Removed);
+    std::vector<QStringView> lines;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        end = end < 0 ? text.size() : end + 1;
+        lines.push_back(QStringView(text).mid(at, end - at));
+        at = end;
     }
-    return inserted;
+    return lines;
+}
+
+// The pairs of equal lines a shortest edit script between a and b keeps, in order (Myers's
+// greedy walk of the diagonals, traced back).
+std::vector<std::pair<int, int>> KeptLines(const std::vector<QStringView>& a, const std::vector<QStringView>& b)
+{
+    const int n = int(a.size());
+    const int m = int(b.size());
+    const int offset = n + m + 1;
+    std::vector<int> v(size_t(2 * offset + 1), 0);
+    std::vector<std::vector<int>> trace;
+    const auto down = [&](const std::vector<int>& at, int k, int d) {
+        return k == -d || (k != d && at[size_t(offset + k - 1)] < at[size_t(offset + k + 1)]);
+    };
+    for (int d = 0; d <= n + m; ++d) {
+        trace.push_back(v);
+        bool reached = false;
+        for (int k = -d; k <= d && !reached; k += 2) {
+            int x = down(v, k, d) ? v[size_t(offset + k + 1)] : v[size_t(offset + k - 1)] + 1;
+            int y = x - k;
+            while (x < n && y < m && a[size_t(x)] == b[size_t(y)])
+                ++x, ++y;
+            v[size_t(offset + k)] = x;
+            reached = x >= n && y >= m;
+        }
+        if (reached)
+            break;
+    }
+    std::vector<std::pair<int, int>> kept;
+    int x = n;
+    int y = m;
+    for (int d = int(trace.size()) - 1; d >= 0; --d) {
+        const std::vector<int>& at = trace[size_t(d)];
+        const int k = x - y;
+        const int prior = d == 0 ? k : down(at, k, d) ? k + 1 : k - 1;
+        const int priorX = d == 0 ? 0 : at[size_t(offset + prior)];
+        const int priorY = priorX - prior;
+        while (x > priorX && y > priorY)
+            kept.emplace_back(--x, --y);
+        x = priorX;
+        y = priorY;
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
+
+// The splices that turn before into after, in text order: each run of lines the edit script
+// changes is one splice.
+std::vector<TSplice> LineDiff(const QString& before, const QString& after)
+{
+    const std::vector<QStringView> a = Lines(before);
+    const std::vector<QStringView> b = Lines(after);
+    std::vector<qsizetype> offsets{0};
+    for (const QStringView line : a)
+        offsets.push_back(offsets.back() + line.size());
+    std::vector<std::pair<int, int>> kept = KeptLines(a, b);
+    kept.emplace_back(int(a.size()), int(b.size()));
+    std::vector<TSplice> splices;
+    qsizetype shift = 0;
+    int i = 0;
+    int j = 0;
+    for (const auto& [x, y] : kept) {
+        if (x > i || y > j) {
+            TSplice splice{offsets[size_t(i)] + shift, offsets[size_t(x)] - offsets[size_t(i)], {}};
+            for (int line = j; line < y; ++line)
+                splice.Inserted += b[size_t(line)];
+            shift += splice.Inserted.size() - splice.Removed;
+            splices.push_back(std::move(splice));
+        }
+        i = x + 1;
+        j = y + 1;
+    }
+    return splices;
 }
 
 void ChangeClassBench(int lines, int rounds)
@@ -88,22 +171,22 @@ void ChangeClassBench(int lines, int rounds)
     info.OldName = oldName;
     info.NewAttributes.append(changed.Class()->FindAttribute(QStringLiteral("Extra")));
 
-    // The changes of one modifier's run, made again on the bare text as the floor.
+    // The modifier's text after one run, and a bare editor's splices from the text before to it.
     QString text = original;
     TPermaCodeModifier first(text);
     first.ChangeClass(info, changed.Class());
-    const QList<TPermaCodeModifier::TEdit> log = first.EditLog();
-    const QStringList inserted = InsertedTexts(log, text);
+    const qsizetype edits = first.EditLog().size();
+    const std::vector<TSplice> splices = LineDiff(original, text);
     QString bare = original;
-    for (qsizetype i = 0; i < log.size(); ++i)
-        bare.replace(log[i].Pos, log[i].Removed.size(), inserted[i]);
+    for (const TSplice& splice : splices)
+        bare.replace(splice.Pos, splice.Removed, splice.Inserted);
     if (bare != text) {
-        std::fprintf(stderr, "the bare changes do not give the modifier's text\n");
+        std::fprintf(stderr, "the line diff's splices do not give the modifier's text\n");
         std::exit(1);
     }
     // Each measure is one change of a fresh copy of the unit, made just before it (by a modifier
     // made beforehand for the path): both start from the same text, alone in memory and at hand
-    // in the cache, and make the same splices of it. The best of `rounds` measures of each.
+    // in the cache, and end at the same text. The best of `rounds` measures of each.
     QString copy;
     std::unique_ptr<TPermaCodeModifier> modifier;
     const auto freshCopy = [&] {
@@ -121,14 +204,15 @@ void ChangeClassBench(int lines, int rounds)
                                  modifier = std::make_unique<TPermaCodeModifier>(copy);
                              }},
                             {[&] {
-                                 for (qsizetype i = 0; i < log.size(); ++i)
-                                     copy.replace(log[i].Pos, log[i].Removed.size(), inserted[i]);
+                                 for (const TSplice& splice : splices)
+                                     copy.replace(splice.Pos, splice.Removed, splice.Inserted);
                                  changedLength += copy.size();
                              },
                              freshCopy},
                             rounds);
     const QByteArray what = QStringLiteral("ChangeClass at %1 lines / splice").arg(original.count(u'\n')).toUtf8();
-    std::printf("%d classes, %lld edits (%lld)\n", classes, static_cast<long long>(log.size()),
+    std::printf("%d classes, %lld edits by the modifier, %lld splices of the line diff (%lld)\n", classes,
+                static_cast<long long>(edits), static_cast<long long>(splices.size()),
                 static_cast<long long>(changedLength));
     benchratio::Report(what.constData(), pair, "3x", 1e3, "ms");
 }

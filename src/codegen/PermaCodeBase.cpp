@@ -174,22 +174,41 @@ bool TPermaCodeObject::FindNearest(const QList<TPermaCodeObject*>& list, TPermaC
                                    const TCompare& compare, const TFilter& filter, TPermaCodeObject*& prior,
                                    TPermaCodeObject*& next)
 {
-    QList<TPermaCodeObject*> sorted;
-    for (TPermaCodeObject* object : list)
-        if (object == instance || !filter || filter(object))
-            sorted.append(object);
-    if (!sorted.contains(instance))
-        sorted.append(instance);
-    const auto less = [&](TPermaCodeObject* a, TPermaCodeObject* b) {
-        if (compare)
-            return compare(a, b) < 0;
-        return FoldAsciiText(a->Name()) < FoldAsciiText(b->Name());
+    // The neighbours of instance in the stable order of compare (by name when none): the objects
+    // filter accepts, instance where it stands in list or else last. Ties keep the list's order.
+    const auto order = [&](TPermaCodeObject* a, TPermaCodeObject* b) {
+        return compare ? compare(a, b) : CompareTextAscii(a->Name(), b->Name());
     };
-    std::stable_sort(sorted.begin(), sorted.end(), less);
-    const qsizetype at = sorted.indexOf(instance);
-    prior = at > 0 ? sorted[at - 1] : nullptr;
-    next = at + 1 < sorted.size() ? sorted[at + 1] : nullptr;
+    qsizetype self = list.indexOf(instance);
+    if (self < 0)
+        self = list.size();
+    prior = nullptr;
+    next = nullptr;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        TPermaCodeObject* object = list[i];
+        if (i == self || (object != instance && filter && !filter(object)))
+            continue;
+        const int placed = order(object, instance);
+        if (placed < 0 || (placed == 0 && i < self)) {
+            if (!prior || order(object, prior) >= 0)
+                prior = object;
+        } else if (!next || order(object, next) < 0) {
+            next = object;
+        }
+    }
     return prior || next;
+}
+
+int CompareTextAscii(QStringView a, QStringView b)
+{
+    const qsizetype size = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t x = FoldAscii(a[i]).unicode();
+        const char16_t y = FoldAscii(b[i]).unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 void TPermaCodeObject::Assign(const TPersistent* source)

@@ -68,6 +68,9 @@ private:
     std::vector<TShift> shifts_;
 };
 
+// The order of FoldAsciiText(a) and FoldAsciiText(b), without folded copies: < 0, 0 or > 0.
+int CompareTextAscii(QStringView a, QStringView b);
+
 // Declares the class operations of a node class (after Q_GADGET and CORVIX_CLASS).
 #define CORVIX_CODE_CLASS                                                \
 public:                                                                  \
@@ -188,6 +191,8 @@ protected:
     virtual bool GetIsEmpty() const { return false; }
     virtual TPermaCodeModule* GetModule() const;
     virtual QString GetName() const { return name_; }
+    // The name this object keeps, what GetName answers unless a class answers otherwise.
+    const QString& KeptName() const { return name_; }
     virtual void DoSetName(const QString& value) { name_ = value; }
     virtual void InternalChanged() {}
     virtual void InternalClear() {}

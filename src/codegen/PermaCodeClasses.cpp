@@ -432,7 +432,7 @@ bool TPermaCodeClass::FindNearestMembers(const QList<TPermaCodeMember*>& list, T
     const auto byKindAndName = [](TPermaCodeObject* a, TPermaCodeObject* b) {
         if (MemberKind(a) != MemberKind(b))
             return MemberKind(a) - MemberKind(b);
-        return FoldAsciiText(a->Name()).compare(FoldAsciiText(b->Name()));
+        return CompareTextAscii(a->Name(), b->Name());
     };
     const auto visible = [&](TPermaCodeObject* member) {
         return visibilities.contains(static_cast<TPermaCodeMember*>(member)->Visibility());

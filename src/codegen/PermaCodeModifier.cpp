@@ -249,6 +249,19 @@ void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLe
     cursor_ += text.size();
 }
 
+void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLevel, const QString& before,
+                                          const QString& after)
+{
+    const qsizetype lastBreak = before.lastIndexOf(u'\n');
+    const qint64 column = lastBreak >= 0 ? before.size() - lastBreak - 1 : ColumnOf(cursor_) + before.size();
+    const QString text = ObjectTextAt(object, indentLevel, column, cursor_ + before.size());
+    // Written where it goes: the insertion moves none of its offsets.
+    const qsizetype from = shiftLog_.Count();
+    Change(cursor_, 0, before + text + after);
+    object->SkipShifts(from);
+    cursor_ += before.size() + text.size();
+}
+
 void TPermaCodeModifier::DeleteText(qint64 len)
 {
     len = qMin(len, source_.size() - cursor_);
@@ -290,6 +303,57 @@ void TPermaCodeModifier::DeleteObject(TPermaCodeObject* object)
     if (!object)
         return;
     EraseObject(object);
+    if (TPermaCodeObject* owner = object->Owner())
+        owner->DestroyObject(object);
+    else
+        delete object;
+}
+
+void TPermaCodeModifier::DeleteLines(qint64 from, qint64 to, int gaps)
+{
+    // The lines the gaps close run on from the range, each as CloseGap finds it with the text
+    // before taken out.
+    int closed = 0;
+    for (; closed < gaps; ++closed) {
+        qint64 at = from;
+        while (at > 0 && (IsBlankOrTab(source_.at(at - 1)) || source_.at(at - 1) == u'\r'))
+            --at;
+        if (at == 0 || source_.at(at - 1) != u'\n')
+            break;
+        qint64 end = to;
+        while (end < source_.size() && IsBlankOrTab(source_.at(end)))
+            ++end;
+        if (QStringView(source_).mid(end, 2) == u"\r\n")
+            end += 2;
+        else if (end < source_.size() && source_.at(end) == u'\n')
+            end += 1;
+        else
+            break;
+        from = at;
+        to = end;
+    }
+    SetCursorPos(from);
+    DeleteText(to - from);
+    // A gap not found leaves the cursor where CloseGap leaves it, for the next.
+    for (; closed < gaps; ++closed)
+        CloseGap();
+}
+
+void TPermaCodeModifier::EraseObjectLines(TPermaCodeObject* object, int gaps)
+{
+    if (object && object->IsFiled()) {
+        DeleteLines(object->StartPos().Offset, object->EndPos().Offset, gaps);
+        return;
+    }
+    for (int i = 0; i < gaps; ++i)
+        CloseGap();
+}
+
+void TPermaCodeModifier::DeleteObjectLines(TPermaCodeObject* object, int gaps)
+{
+    EraseObjectLines(object, gaps);
+    if (!object)
+        return;
     if (TPermaCodeObject* owner = object->Owner())
         owner->DestroyObject(object);
     else

@@ -5,6 +5,7 @@
 #include "PermaCodeRoutines.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -80,12 +81,20 @@ public:
     void InsertNewLine(int count);
     // The object written at the cursor, indentLevel steps in; its span is where it was put.
     void InsertObjectText(TPermaCodeObject* object, int indentLevel);
+    // The same with before and after it, in one change; the cursor ends behind the object.
+    void InsertObjectText(TPermaCodeObject* object, int indentLevel, const QString& before, const QString& after);
     void DeleteText(qint64 len);
     void DeleteTo(qint64 pos);
     void DeleteFrom(qint64 pos);
     void ReplaceText(qint64 len, const QString& str);
     void EraseObject(TPermaCodeObject* object);
     void DeleteObject(TPermaCodeObject* object);
+    // From the cursor at from, to - from characters deleted and CloseGap called gaps times; the
+    // text they take out is taken out in one change where it is one run.
+    void DeleteLines(qint64 from, qint64 to, int gaps);
+    // EraseObject and DeleteObject followed by CloseGap gaps times, in the same way.
+    void EraseObjectLines(TPermaCodeObject* object, int gaps);
+    void DeleteObjectLines(TPermaCodeObject* object, int gaps);
     void ReplaceObjectText(TPermaCodeObject* object);
     // Removes the blank line the cursor stands on; false when there is none.
     bool CloseGap();
@@ -140,6 +149,8 @@ private:
     void Load();
     // The text of the object written indentLevel steps in at the cursor's column.
     QString ObjectText(TPermaCodeObject* object, int indentLevel) const;
+    // The same written at that column (from 0) and offset.
+    QString ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const;
     // Reads an object of cls from the text at pos into owner.
     TPermaCodeObject* ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner, qint64 pos);
     void Extend(TPermaCodeObject* object, qint64 start, qint64 end);
@@ -155,6 +166,11 @@ private:
     QList<TPermaCodeClass*> PersistentClasses();
     QStringList PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
                                      TPermaCodeClass* newClass);
+    // Forwards laid out as UpdateClassForward writes them (the paragraph's first items, one line
+    // each in name order after its first line, then an empty line) become those of names by
+    // taking out and putting in only the lines that differ; false, changing nothing, when they
+    // are laid out otherwise or names are too few to be written.
+    bool UpdateForwardLines(TPermaCodeTypes* types, const QSet<QString>& current, const QStringList& names);
     // A forward declaration of the class in the interface's first type paragraph, or none.
     TPermaCodeObject* FindForward(const QString& name) const;
     TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace corvix {
 
@@ -12,19 +13,6 @@ namespace {
 bool IsWord(const QString& token, QStringView word)
 {
     return SameTextAscii(token, word);
-}
-
-// The order of FoldAsciiText(a) and FoldAsciiText(b), without folded copies: < 0, 0 or > 0.
-int CompareTextAscii(QStringView a, QStringView b)
-{
-    const qsizetype size = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t x = FoldAscii(a[i]).unicode();
-        const char16_t y = FoldAscii(b[i]).unicode();
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove};
@@ -66,11 +54,16 @@ private:
 
 QString TPermaCodeModifier::ObjectText(TPermaCodeObject* object, int indentLevel) const
 {
+    return ObjectTextAt(object, indentLevel, ColumnOf(cursor_), cursor_);
+}
+
+QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
+{
     TPermaCodeWriter writer;
     writer.SetLineBreak(lineBreak_);
     for (int i = 0; i < indentLevel; ++i)
         writer.Indent();
-    writer.SetOrigin({int(ColumnOf(cursor_) + 1), 1, cursor_});
+    writer.SetOrigin({int(column + 1), 1, offset});
     object->Write(writer);
     return writer.DataString();
 }
@@ -109,11 +102,7 @@ bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& name)
         cursor_ = at;
         return false;
     }
-    const qint64 end = cursor_;
-    cursor_ = open;
-    DeleteText(end - open);
-    CloseGap();
-    CloseGap();
+    DeleteLines(open, cursor_, 2);
     return true;
 }
 
@@ -156,10 +145,17 @@ void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* cls)
 
 QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses()
 {
-    QStringList registered;
-    qint64 start = 0;
-    qint64 end = 0;
-    FindRegistration(start, end, &registered);
+    // The registered names, read when a class is persistent only if it is registered.
+    std::optional<QStringList> registered;
+    const auto isRegistered = [&](const QString& name) {
+        if (!registered) {
+            registered.emplace();
+            qint64 start = 0;
+            qint64 end = 0;
+            FindRegistration(start, end, &*registered);
+        }
+        return registered->contains(name, Qt::CaseInsensitive);
+    };
     QList<TPermaCodeClass*> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
@@ -175,7 +171,7 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses()
             if (outside)
                 persistent = outside->DerivesFrom(QStringLiteral("TPermaObject"));
             else if (!root->BaseClassName().isEmpty())
-                persistent = cls->HasMetadata() || registered.contains(cls->Name(), Qt::CaseInsensitive);
+                persistent = cls->HasMetadata() || isRegistered(cls->Name());
         }
         if (persistent)
             classes.append(cls);
@@ -197,14 +193,8 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
             names.append(cls->Name());
         }
     }
-    // In the order of the names with the letters A to Z folded, compared as they stand.
-    std::stable_sort(names.begin(), names.end(), [](QStringView a, QStringView b) {
-        const qsizetype common = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < common; ++i)
-            if (const char16_t x = FoldAscii(a[i]).unicode(), y = FoldAscii(b[i]).unicode(); x != y)
-                return x < y;
-        return a.size() < b.size();
-    });
+    std::stable_sort(names.begin(), names.end(),
+                     [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; });
     names.erase(
         std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
         names.end());
@@ -264,17 +254,97 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     SkipLine();
     qint64 start = 0;
     qint64 end = 0;
-    if (FindRegistration(start, end)) {
-        SetCursorPos(start);
-        DeleteText(end - start);
-        CloseGap();
-    }
+    if (FindRegistration(start, end))
+        DeleteLines(start, end, 1);
     const QStringList names = PersistentClassNames(oldClass, newClass);
     if (names.isEmpty())
         return;
     insertMode_ = imBefore;
     InsertText(QStringLiteral("  PermaRegisterClasses([\r\n    ") + names.join(QStringLiteral(",\r\n    ")) +
                QStringLiteral("\r\n  ]);\r\n"));
+}
+
+bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const QSet<QString>& current,
+                                            const QStringList& names)
+{
+    const auto isCurrent = [&](TPermaCodeType* type) {
+        return dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded());
+    };
+    int count = 0;
+    while (count < types->Count() && isCurrent(types->Items(count)))
+        ++count;
+    for (int i = count; i < types->Count(); ++i)
+        if (isCurrent(types->Items(i)))
+            return false;
+    const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
+    if (count == 0 || names.size() < 2 || firstLineEnd < 0)
+        return false;
+    const QString tail = QStringLiteral(" = class;") + lineBreak_;
+    // One line a forward, in name order, from the paragraph's second line on.
+    const QStringView text(source_);
+    qint64 at = firstLineEnd + 1;
+    QString prior;
+    for (int i = 0; i < count; ++i) {
+        QString name = types->Items(i)->Name();
+        if ((i > 0 && CompareTextAscii(prior, name) >= 0) || text.mid(at, 2) != u"  " ||
+            text.mid(at + 2, name.size()) != name || text.mid(at + 2 + name.size(), tail.size()) != tail)
+            return false;
+        at += 2 + name.size() + tail.size();
+        prior = std::move(name);
+    }
+    // Then an empty line and a line that is not blank, which the full rewrite keeps.
+    if (text.mid(at, lineBreak_.size()) != lineBreak_)
+        return false;
+    qint64 next = at + lineBreak_.size();
+    while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
+        ++next;
+    if (next < text.size() && (text[next] == u'\n' || text.mid(next, 2) == u"\r\n"))
+        return false;
+
+    // The lines of the names that go out or come in, and no others: a run of lines that go out
+    // and the line that comes in after them are one change.
+    insertMode_ = imAfter;
+    at = firstLineEnd + 1;
+    qint64 removed = 0;
+    const auto change = [&](const QString& text, TPermaCodeObject* written) {
+        const qsizetype from = shiftLog_.Count();
+        Change(at, removed, text);
+        if (written)
+            written->SkipShifts(from);
+        at += text.size();
+        removed = 0;
+    };
+    int index = 0;
+    for (int j = 0; index < count || j < names.size();) {
+        TPermaCodeType* forward = index < count ? types->Items(index) : nullptr;
+        const QString name = forward ? forward->Name() : QString();
+        const int order = !forward ? 1 : j == names.size() ? -1 : CompareTextAscii(name, names[j]);
+        if (order == 0 && name == names[j]) {
+            change({}, nullptr);
+            at += 2 + name.size() + tail.size();
+            ++index;
+            ++j;
+            continue;
+        }
+        if (order <= 0) {
+            removed += 2 + name.size() + tail.size();
+            types->DestroyObject(forward);
+            --count;
+        }
+        if (order >= 0) {
+            auto* added = new TPermaCodeClassForward();
+            types->InsertObject(index, added);
+            added->SetName(names[j]);
+            SetCursorPos(at);
+            change(ObjectText(added, 1) + lineBreak_, added);
+            ++index;
+            ++count;
+            ++j;
+        }
+    }
+    change({}, nullptr);
+    SetCursorPos(at + lineBreak_.size());
+    return true;
 }
 
 void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
@@ -291,12 +361,13 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     for (const QString& name : PersistentClassNames(classes, nullptr, nullptr))
         current.insert(name.toCaseFolded());
     const QStringList names = PersistentClassNames(classes, oldClass, newClass);
+    // Forwards laid out as this rewrite leaves them change line by line, to the same text.
+    if (UpdateForwardLines(types, current, names))
+        return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
         if (dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded())) {
-            DeleteObject(type);
-            CloseGap();
-            CloseGap();
+            DeleteObjectLines(type, 2);
         }
     }
     if (names.size() < 2)
@@ -308,8 +379,8 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
         auto* forward = new TPermaCodeClassForward();
         types->InsertObject(i, forward);
         forward->SetName(names[i]);
-        InsertObjectText(forward, 1);
-        InsertNewLine(1);
+        InsertObjectText(forward, 1, {}, lineBreak_);
+        cursor_ += lineBreak_.size();
     }
     InsertNewLine(1);
 }
@@ -425,9 +496,7 @@ void TPermaCodeModifier::RemoveUses(const QStringList& unitNames, TPermaCodeScop
         if (!uses)
             continue;
         if (clause->Count() < 2) {
-            DeleteObject(clause);
-            CloseGap();
-            CloseGap();
+            DeleteObjectLines(clause, 2);
             return;
         }
         DeleteUses(clause, uses);
@@ -442,23 +511,18 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
     TPermaCodeDivision* division = dynamic_cast<TPermaCodeDivision*>(member->Owner());
     if (next && next->IsFiled()) {
         insertMode_ = imBefore;
-        const qint64 at = next->StartPos().Offset;
-        SetCursorPos(at);
-        InsertNewLine(next->StartPos());
-        SetCursorPos(at);
-        InsertObjectText(member, 2);
+        SetCursorPos(next->StartPos().Offset);
+        InsertObjectText(member, 2, {}, lineBreak_ + IndentationAt(next->StartPos().Offset));
     } else if (prior && prior->IsFiled()) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
-        InsertNewLine(prior->StartPos());
-        InsertObjectText(member, 2);
+        InsertObjectText(member, 2, lineBreak_ + IndentationAt(prior->StartPos().Offset), {});
     } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
         // A division without members in the text: behind its visibility word.
         insertMode_ = imAfter;
         SetCursorPos(division->StartPos().Offset);
         ReadToken();
-        InsertText(lineBreak_ + IndentationAt(division->StartPos().Offset) + QStringLiteral("  "));
-        InsertObjectText(member, 2);
+        InsertObjectText(member, 2, lineBreak_ + IndentationAt(division->StartPos().Offset) + QStringLiteral("  "), {});
     } else if (division) {
         // A new division: among the divisions in the text by visibility, else before "end".
         TPermaCodeDivision* priorFound = nullptr;
@@ -477,16 +541,12 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
         const QString classIndent = IndentationAt(cls->StartPos().Offset);
         if (nextFound) {
             insertMode_ = imBefore;
-            const qint64 at = nextFound->StartPos().Offset;
-            SetCursorPos(at);
-            InsertText(lineBreak_ + classIndent);
-            SetCursorPos(at);
-            InsertObjectText(division, 1);
+            SetCursorPos(nextFound->StartPos().Offset);
+            InsertObjectText(division, 1, {}, lineBreak_ + classIndent);
         } else if (priorFound) {
             insertMode_ = imAfter;
             SetCursorPos(priorFound->EndPos().Offset);
-            InsertText(lineBreak_ + classIndent);
-            InsertObjectText(division, 1);
+            InsertObjectText(division, 1, lineBreak_ + classIndent, {});
         } else {
             insertMode_ = imBefore;
             SetCursorPos(cls->EndPos().Offset);
@@ -537,21 +597,21 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     const auto neighbours = [&](bool filedOnly, TPermaCodeProc*& prior, TPermaCodeProc*& next) {
         prior = nullptr;
         next = nullptr;
-        QString priorName;
-        QString nextName;
+        QStringView priorName;
+        QStringView nextName;
         for (int i = 0; i < section->ProcCount(); ++i) {
             TPermaCodeProc* other = section->Procs(i);
             if (other == proc)
                 continue;
-            QString otherName = other->Name();
+            const QStringView otherName = other->NameView();
             const int order = CompareTextAscii(otherName, name);
             if (order > 0 && (!next || CompareTextAscii(otherName, nextName) < 0) && (!filedOnly || other->IsFiled())) {
                 next = other;
-                nextName = std::move(otherName);
+                nextName = otherName;
             } else if (order <= 0 && (!prior || CompareTextAscii(otherName, priorName) >= 0) &&
                        (!filedOnly || other->IsFiled())) {
                 prior = other;
-                priorName = std::move(otherName);
+                priorName = otherName;
             }
         }
     };
@@ -560,30 +620,17 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     neighbours(false, prior, next);
     if ((prior && !prior->IsFiled()) || (next && !next->IsFiled()))
         neighbours(true, prior, next);
-    if (next) {
-        insertMode_ = imBefore;
-        const qint64 at = next->StartPos().Offset;
-        SetCursorPos(at);
-        InsertNewLine(2);
-        SetCursorPos(at);
-        InsertObjectText(proc, 0);
-        return proc;
-    }
-    if (prior) {
+    if (prior && !next) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
         SkipLine();
-        InsertNewLine(1);
-        InsertObjectText(proc, 0);
-        InsertNewLine(1);
+        InsertObjectText(proc, 0, lineBreak_, lineBreak_);
+        cursor_ += lineBreak_.size();
         return proc;
     }
     insertMode_ = imBefore;
-    const qint64 at = section->EndPos().Offset;
-    SetCursorPos(at);
-    InsertNewLine(2);
-    SetCursorPos(at);
-    InsertObjectText(proc, 0);
+    SetCursorPos(next ? next->StartPos().Offset : section->EndPos().Offset);
+    InsertObjectText(proc, 0, {}, lineBreak_ + lineBreak_);
     return proc;
 }
 
@@ -659,9 +706,7 @@ void TPermaCodeModifier::DeleteProc(TPermaCodeProc* proc)
     if (!proc)
         return;
     const TTransaction transaction(*this);
-    DeleteObject(proc);
-    CloseGap();
-    CloseGap();
+    DeleteObjectLines(proc, 2);
 }
 
 void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
@@ -718,12 +763,9 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
         division->DestroyObject(member);
         return;
     }
-    DeleteObject(member);
-    CloseGap();
-    if (division && division->Count() == 0) {
-        DeleteObject(division);
-        CloseGap();
-    }
+    DeleteObjectLines(member, 1);
+    if (division && division->Count() == 0)
+        DeleteObjectLines(division, 1);
 }
 
 void TPermaCodeModifier::DeleteField(TPermaCodeMember* field)
@@ -880,9 +922,7 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     // The old forward declaration would leave the unit uncompilable.
     bool hadForward = false;
     if (TPermaCodeObject* forward = FindForward(oldName)) {
-        DeleteObject(forward);
-        CloseGap();
-        CloseGap();
+        DeleteObjectLines(forward, 2);
         hadForward = true;
     }
     insertMode_ = imAfter;
@@ -938,8 +978,7 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
     const TTransaction transaction(*this);
     TPermaCodeMetadataInfo* info = oldClass->MetadataInfo();
     if (info->IsFiled() && oldClass->HasMetadata()) {
-        EraseObject(info);
-        CloseGap();
+        EraseObjectLines(info, 1);
     }
     info->Assign(newClass->MetadataInfo());
     oldClass->SetHasMetadata(newClass->HasMetadata());
@@ -950,8 +989,7 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
         ++lineEnd;
     insertMode_ = imAfter;
     SetCursorPos(lineEnd);
-    InsertNewLine(oldClass->StartPos());
-    InsertObjectText(info, 1);
+    InsertObjectText(info, 1, lineBreak_ + IndentationAt(oldClass->StartPos().Offset), {});
 }
 
 void TPermaCodeModifier::AddClass(TPermaCodeClass* cls)
@@ -1050,11 +1088,9 @@ void TPermaCodeModifier::DeleteClass(TPermaCodeClass* cls)
     }
     auto* types = dynamic_cast<TPermaCodeTypes*>(codeClass->Owner());
     if (types && types->Count() == 1 && types->IsFiled())
-        DeleteObject(types);
+        DeleteObjectLines(types, 2);
     else
-        DeleteObject(codeClass);
-    CloseGap();
-    CloseGap();
+        DeleteObjectLines(codeClass, 2);
 }
 
 void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPermaCodeClass* newClass)

@@ -617,8 +617,24 @@ void TPermaCodeWriter::WriteMargin()
 
 void TPermaCodeWriter::Write(const QString& str)
 {
-    for (const QChar ch : str)
-        WriteChar(ch);
+    // A run without line ends goes whole: its margin comes before its first character, and it
+    // moves the column and the offset by its length.
+    const QChar* data = str.constData();
+    const qsizetype size = str.size();
+    for (qsizetype at = 0; at < size;) {
+        qsizetype end = at;
+        while (end < size && data[end] != u'\r' && data[end] != u'\n')
+            ++end;
+        if (end == at || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+            WriteChar(data[at++]);
+            continue;
+        }
+        WriteMargin();
+        Stream()->WriteBuffer(data + at, (end - at) * qint64(sizeof(QChar)));
+        pos_.Column += int(end - at);
+        pos_.Offset += end - at;
+        at = end;
+    }
 }
 
 void TPermaCodeWriter::WriteLn(const QString& str)

@@ -75,6 +75,8 @@ public:
     explicit TPermaCodePrototype(TPermaCodeObject* owner = nullptr);
     ~TPermaCodePrototype() override;
 
+    // The name, without a copy.
+    QStringView NameView() const { return KeptName(); }
     TPermaCodeProcOptions Options() const { return options_; }
     void SetOptions(TPermaCodeProcOptions value) { options_ = value; }
     uint Flags() const { return flags_; }
@@ -124,6 +126,8 @@ public:
     ~TPermaCodeProc() override;
 
     TPermaCodePrototype* Header() const { return header_.get(); }
+    // The name (the heading's), without a copy.
+    QStringView NameView() const { return header_->NameView(); }
     TPermaCodeBody* Body() const { return body_.get(); }
     // Declarations and statements up to the final "end;", as read; empty for a routine made in
     // code.

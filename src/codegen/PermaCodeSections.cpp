@@ -82,14 +82,16 @@ TPermaCodeProc* TPermaCodeSection::AddProc()
 TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
 {
     if (procIndex_.isEmpty() && !procs_.isEmpty()) {
+        procIndex_.reserve(procs_.size());
         for (int i = 0; i < ObjectCount(); ++i)
             if (auto* procs = dynamic_cast<TPermaCodeProcs*>(Objects(i)))
                 for (int j = 0; j < procs->Count(); ++j) {
-                    const QString key = FoldAsciiText(procs->Items(j)->Name());
-                    if (!procIndex_.contains(key))
-                        procIndex_.insert(key, procs->Items(j));
+                    QString key = FoldAsciiText(procs->Items(j)->Name());
+                    TPermaCodeProc*& first = procIndex_[key];
+                    if (!first)
+                        first = procs->Items(j);
                     else
-                        sharedProcNames_.insert(key);
+                        sharedProcNames_.insert(std::move(key));
                 }
     }
     return procIndex_.value(FoldAsciiText(name));

@@ -81,6 +81,16 @@ inline void ExpectFreshSpans(const TPermaCodeModifier& modifier)
         TPermaCodeSection* freshSection = fresh->FindSection(*kind);
         if (!section || !freshSection)
             continue;
+        // The forward declarations of the first type paragraph, in order.
+        const auto forwards = [](TPermaCodeSection* of) {
+            QList<TPermaCodeObject*> list;
+            TPermaCodeTypes* types = of->FindTypes();
+            for (int i = 0; types && i < types->Count(); ++i)
+                if (dynamic_cast<TPermaCodeClassForward*>(types->Items(i)))
+                    list.append(types->Items(i));
+            return list;
+        };
+        sameLists(forwards(section), forwards(freshSection), QStringLiteral("forward"));
         QList<TPermaCodeProc*> procs;
         QList<TPermaCodeProc*> freshProcs;
         for (int i = 0; i < section->ProcCount(); ++i)

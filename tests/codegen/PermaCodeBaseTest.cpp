@@ -70,6 +70,27 @@ TEST(PermaCodeBaseTest, NearestNeighboursByNameOrCompare)
     EXPECT_FALSE(TPermaCodeObject::FindNearest({}, c, {}, {}, prior, next));
     EXPECT_EQ(prior, nullptr);
     EXPECT_EQ(next, nullptr);
+
+    // Equal names keep the list's order, an instance not in the list coming after them; the
+    // list need not be in order.
+    TPermaCodeObject* c1 = Named(&root, QStringLiteral("c"));
+    TPermaCodeObject* c2 = Named(&root, QStringLiteral("C"));
+    struct Case {
+        QList<TPermaCodeObject*> list;
+        TPermaCodeObject* prior;
+        TPermaCodeObject* next;
+    };
+    const Case cases[] = {
+        {{list[2], c1, list[0], c2, list[1]}, c2, list[1]},
+        {{c1, c, c2}, c1, c2},
+        {{c, c1, c2}, nullptr, c1},
+        {{c1, c2, c}, c2, nullptr},
+    };
+    for (const Case& k : cases) {
+        TPermaCodeObject::FindNearest(k.list, c, {}, {}, prior, next);
+        EXPECT_EQ(prior, k.prior);
+        EXPECT_EQ(next, k.next);
+    }
 }
 
 TEST(PermaCodeBaseTest, LinksFollowNamesAndForgetDeadInstances)

@@ -128,6 +128,48 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
     ExpectFreshSpans(renamer);
 }
 
+// Forwards laid out as their upkeep writes them change line by line, to the text the upkeep
+// writes into the unit without forwards; laid out otherwise they are written afresh, to that text
+// too. Units with either line break.
+TEST(PermaCodeModifierClassesTest, ForwardsChangeOnlyTheLinesThatDiffer)
+{
+    struct Case {
+        const char* forwards;
+        int edits;  // -1: written afresh
+    };
+    const Case cases[] = {
+        {"  TA = class;\r\n  TB = class;\r\n  TBB = class;\r\n  TC = class;\r\n\r\n", 0},
+        {"  TA = class;\r\n  TB = class;\r\n  TC = class;\r\n\r\n", 1},
+        {"  TA = class;\r\n  TC = class;\r\n\r\n", 2},
+        {"  TB = class;\r\n\r\n", 3},
+        {"  TA = class;\r\n  Tb = class;\r\n  TBB = class;\r\n  TC = class;\r\n\r\n", 1},
+        {"  TC = class;\r\n  TA = class;\r\n\r\n", -1},
+        {"  TA = class; \r\n  TC = class;\r\n\r\n", -1},
+        {"  TA = class;\r\n  TC = class;\r\n\r\n\r\n", -1},
+        {"  TA  = class;\r\n  TC = class;\r\n\r\n", -1},
+    };
+    const QString classes = QStringLiteral(
+        "  TA = class(TPermaObject)\r\n  end;\r\n  TB = class(TA)\r\n  end;\r\n"
+        "  TBB = class(TB)\r\n  end;\r\n  TC = class(TPermaObject)\r\n  end;\r\n");
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n")}) {
+        const auto unit = [&](const QString& forwards) {
+            return Unit(QStringLiteral("type\r\n") + forwards + classes).replace(QStringLiteral("\r\n"), lineBreak);
+        };
+        QString expected = unit({});
+        TPermaCodeModifier writer(expected);
+        writer.UpdateClassForward(nullptr, nullptr);
+        for (const Case& c : cases) {
+            QString text = unit(QString::fromLatin1(c.forwards));
+            TPermaCodeModifier modifier(text);
+            modifier.UpdateClassForward(nullptr, nullptr);
+            EXPECT_EQ(text, expected) << c.forwards;
+            if (c.edits >= 0)
+                EXPECT_EQ(modifier.EditLog().size(), c.edits) << c.forwards;
+            ExpectFreshSpans(modifier);
+        }
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, DeletingAClassRebasesSubclassesAndKeepsOtherComments)
 {
     QString text = ordersUnit;

@@ -210,6 +210,13 @@ TEST(PermaCodeReaderTest, WriterMarginAndOrigin)
     EXPECT_EQ(writer.DataString(), QStringLiteral("  \r\n  a\r\nb"));
     EXPECT_EQ(writer.Position(), (TPermaTextPos{2, 3, 10}));
 
+    // Line ends inside one text: every line but an empty one after a line feed gets the margin.
+    TPermaCodeWriter lines;
+    lines.Indent();
+    lines.Write(QStringLiteral("ab\r\n\r\ncd\n\nef"));
+    EXPECT_EQ(lines.DataString(), QStringLiteral("  ab\r\n  \r\n  cd\n\n  ef"));
+    EXPECT_EQ(lines.Position(), (TPermaTextPos{5, 5, 20}));
+
     // Written for a place further into a larger text.
     TPermaCodeWriter placed;
     placed.SetOrigin({5, 10, 200});
