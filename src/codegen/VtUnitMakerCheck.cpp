@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -51,8 +52,18 @@ const std::unordered_set<std::string_view>& ReservedNames()
 bool IsReserved(QStringView identifier)
 {
     char lower[32];
-    if (identifier.size() > qsizetype(sizeof lower))
+    if (identifier.isEmpty() || identifier.size() > qsizetype(sizeof lower))
         return false;  // longer than any reserved name
+    // The first letters of the reserved names by length: most identifiers are told apart here.
+    static const std::array<quint32, sizeof lower + 1> firstLetters = [] {
+        std::array<quint32, sizeof lower + 1> letters{};
+        for (std::string_view name : ReservedNames())
+            letters[name.size()] |= 1u << (name[0] - 'a');
+        return letters;
+    }();
+    const char16_t first = identifier[0].unicode() | 0x20;
+    if (first < u'a' || first > u'z' || !(firstLetters[size_t(identifier.size())] >> (first - u'a') & 1))
+        return false;
     for (qsizetype i = 0; i < identifier.size(); ++i) {
         const char c = static_cast<char>(identifier[i].unicode());
         lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -156,9 +167,10 @@ private:
         const auto start = quint32(chars_.size());
         // A name given in upper case is kept once.
         const bool same = given.utf16() == upper.utf16() && given.size() == upper.size();
-        chars_.insert(chars_.end(), upper.utf16(), upper.utf16() + upper.size());
+        chars_.resize(start + size_t(upper.size()) + (same ? 0 : size_t(given.size())));
+        std::memcpy(chars_.data() + start, upper.utf16(), size_t(upper.size()) * sizeof(char16_t));
         if (!same)
-            chars_.insert(chars_.end(), given.utf16(), given.utf16() + given.size());
+            std::memcpy(chars_.data() + start + upper.size(), given.utf16(), size_t(given.size()) * sizeof(char16_t));
         slot = {start,
                 same ? start : start + quint32(upper.size()),
                 quint32(upper.size()),
@@ -332,10 +344,10 @@ bool EndsWithUpper(std::string_view upper, std::string_view part)
 }
 
 // The attribute names (upper case) one of whose member names is a class member's.
-const std::unordered_set<std::string>& NamesOfClassMembers()
+const std::unordered_set<std::string_view>& NamesOfClassMembers()
 {
-    static const std::unordered_set<std::string> names = [] {
-        std::unordered_set<std::string> result;
+    static const std::vector<std::string> storage = [] {
+        std::vector<std::string> result;
         for (const char* member : ClassMembers) {
             std::string upper(member);
             for (char& c : upper)
@@ -343,10 +355,11 @@ const std::unordered_set<std::string>& NamesOfClassMembers()
             for (const auto& [before, after] : MemberForms)
                 if (upper.size() > before.size() + after.size() && StartsWithUpper(upper, before) &&
                     EndsWithUpper(upper, after))
-                    result.insert(upper.substr(before.size(), upper.size() - before.size() - after.size()));
+                    result.push_back(upper.substr(before.size(), upper.size() - before.size() - after.size()));
         }
         return result;
     }();
+    static const std::unordered_set<std::string_view> names(storage.begin(), storage.end());
     return names;
 }
 
@@ -356,11 +369,41 @@ const std::unordered_set<std::string>& NamesOfClassMembers()
 // same name.
 bool MayMeetOtherMembers(std::string_view upper)
 {
-    static constexpr std::string_view prefixes[] = {"_",      "GET",     "SET",    "ADD",   "CLEAR",
-                                                    "DELETE", "INDEXOF", "INSERT", "REMOVE"};
-    return std::any_of(std::begin(prefixes), std::end(prefixes),
-                       [&](std::string_view prefix) { return upper.starts_with(prefix); }) ||
-           upper.ends_with("COUNT") || NamesOfClassMembers().contains(std::string(upper));
+    if (upper.empty())
+        return false;
+    switch (upper[0]) {
+    case '_': return true;
+    case 'G':
+        if (upper.starts_with("GET"))
+            return true;
+        break;
+    case 'S':
+        if (upper.starts_with("SET"))
+            return true;
+        break;
+    case 'A':
+        if (upper.starts_with("ADD"))
+            return true;
+        break;
+    case 'C':
+        if (upper.starts_with("CLEAR"))
+            return true;
+        break;
+    case 'D':
+        if (upper.starts_with("DELETE"))
+            return true;
+        break;
+    case 'I':
+        if (upper.starts_with("INDEXOF") || upper.starts_with("INSERT"))
+            return true;
+        break;
+    case 'R':
+        if (upper.starts_with("REMOVE"))
+            return true;
+        break;
+    default: break;
+    }
+    return upper.ends_with("COUNT") || NamesOfClassMembers().contains(upper);
 }
 
 // A text every one of whose characters is written as it stands: a Latin-1 character the code
@@ -400,8 +443,12 @@ public:
             resourceIds_.Reserve(texts, texts * 24);
         classNames_.Reserve(2 * classes.Count(), 2 * classes.Count() * 24);
         CheckUnit();
-        for (int i = 0; i < classes.Count(); ++i)
+        if (master_)
+            FindApartClasses();
+        for (int i = 0; i < classes.Count(); ++i) {
+            apartClass_ = master_ && apart_[size_t(i)];
             CheckClass(*classes.Items(i));
+        }
         return problems_;
     }
 
@@ -482,6 +529,74 @@ private:
             resourceIds_.Add(u"REGISTERMESSAGES", u"RegisterMessages");
     }
 
+    // Every resource identifier of a class begins with its stem (its name without the first
+    // letter, in upper case), and the part of an identifier before its first "_" is its head. A
+    // class is apart when its stem holds no "_" and is no other class's head nor a resource
+    // string's: then its identifiers can meet only each other. They cannot either when its
+    // attributes' names differ (in any letter case), none is another's with a kind's suffix and
+    // none gives the class text's identifier. The identifiers of a class apart are not gathered.
+    void FindApartClasses()
+    {
+        const TVtPOClasses& classes = *maker_.Classes();
+        const auto head = [](const QString& upper) {
+            const qsizetype at = upper.indexOf(u'_');
+            return at < 0 ? upper : upper.left(at);
+        };
+        QHash<QString, int> heads;
+        heads.reserve(classes.Count());
+        for (int i = 0; i < classes.Count(); ++i)
+            ++heads[head(ClassResourceId(classes.Items(i)->POClassName()))];
+        for (int i = 0; i < maker_.ResourceStrings()->Count(); ++i) {
+            const QString line = maker_.ResourceStrings()->Strings(i);
+            if (line.contains(u'='))
+                ++heads[head(line.left(line.indexOf(u'=')).trimmed().toUpper())];
+        }
+        apart_.assign(size_t(classes.Count()), false);
+        std::vector<quint64> names;
+        std::vector<quint64> stripped;  // of the names that end with a kind's suffix, without it
+        for (int i = 0; i < classes.Count(); ++i) {
+            const TVtPOClass& poClass = *classes.Items(i);
+            const QStringView stem = QStringView(poClass.POClassName()).mid(1);
+            if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }) ||
+                heads.value(stem.toString().toUpper()) != 1)
+                continue;
+            names.clear();
+            stripped.clear();
+            bool apart = true;
+            const TVtPOAttributes& list = *poClass.AttributeList();
+            for (int a = 0; a < list.Count() && apart; ++a) {
+                const QString& n = list.Items(a)->AttributeName();
+                if (!IsIdentifier(n))
+                    continue;  // no identifiers
+                char upper[64];
+                if (n.size() > qsizetype(sizeof upper)) {
+                    apart = false;
+                    break;
+                }
+                // The hash of each beginning of the name: those without "_EDIT" and "_TITLE" too.
+                quint64 hashes[sizeof upper + 1];
+                hashes[0] = 14695981039346656037ull;
+                for (qsizetype c = 0; c < n.size(); ++c) {
+                    const auto ch = static_cast<char>(n[c].unicode());
+                    upper[c] = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+                    hashes[c + 1] = (hashes[c] ^ quint8(upper[c])) * 1099511628211ull;
+                }
+                const std::string_view name(upper, size_t(n.size()));
+                apart = name != "CLASS_DESCRIPTION";
+                for (std::string_view suffix : {std::string_view("_EDIT"), std::string_view("_TITLE")})
+                    if (name.ends_with(suffix))
+                        stripped.push_back(hashes[name.size() - suffix.size()]);
+                names.push_back(hashes[name.size()]);
+            }
+            // Equal names give equal hashes; equal hashes of different names only cost the gathering.
+            std::sort(names.begin(), names.end());
+            apart = apart && std::adjacent_find(names.begin(), names.end()) == names.end();
+            for (const quint64 hash : stripped)
+                apart = apart && !std::binary_search(names.begin(), names.end(), hash);
+            apart_[size_t(i)] = apart;
+        }
+    }
+
     void CheckClass(const TVtPOClass& poClass)
     {
         const QString& c = poClass.POClassName();
@@ -559,7 +674,7 @@ private:
             CheckTranslation(place, poClass, attribute);
         if (!PlainTexts(attribute))
             CheckTexts(place, attribute);
-        if (master_ && IsIdentifier(n)) {
+        if (master_ && !apartClass_ && IsIdentifier(n)) {
             // The identifiers of an ASCII class share their stem and the name; each kind adds its
             // suffix.
             qsizetype stem = 0;
@@ -569,10 +684,7 @@ private:
                 stem = name_.Upper().size();
             }
             for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
-                const bool entry = kind == dpDisplayLabel  ? !attribute.AttributeDesc().isEmpty()
-                                   : kind == dpEditCaption ? !attribute.AttributeEditCaption().isEmpty()
-                                                           : !attribute.AttributeColumnTitle().isEmpty();
-                if (!entry)
+                if (attribute.CaptionText(kind, false).isEmpty())
                     continue;
                 if (!asciiClass) {
                     Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
@@ -596,11 +708,12 @@ private:
               &attribute.AttributeContainer(), &attribute.AttributeMasterField(), &attribute.AttributeDefValue()})
             if (!IsPlainText<true>(*text))
                 return false;
-        return IsPlainText<false>(attribute.AttributeDesc()) && IsPlainText<false>(attribute.AttributeDesc2()) &&
-               IsPlainText<false>(attribute.AttributeEditCaption()) &&
-               IsPlainText<false>(attribute.AttributeEditCaption2()) &&
-               IsPlainText<false>(attribute.AttributeColumnTitle()) &&
-               IsPlainText<false>(attribute.AttributeColumnTitle2());
+        // A caption is one of the stored texts of its language, each looked at once.
+        for (const bool second : {false, true})
+            for (TDescPropertyType type : {dpDisplayLabel, dpEditCaption, dpColumnTitle})
+                if (!IsPlainText<false>(attribute.StoredCaption(type, second)))
+                    return false;
+        return true;
     }
 
     void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
@@ -727,6 +840,8 @@ private:
     TNameSet resourceIds_;
     TNameSet members_;         // of the class being checked
     bool allMembers_ = false;  // every member name of the class is in members_, else the attributes' names
+    std::vector<bool> apart_;  // by class, in a master (FindApartClasses)
+    bool apartClass_ = false;  // of the class being checked
     TNameBuilder name_;        // the name being put together
 };
 

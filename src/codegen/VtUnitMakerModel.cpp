@@ -39,24 +39,36 @@ void TVtPOAttribute::SetAttributeName(const QString& value)
     Changed(false);
 }
 
+const QString& TVtPOAttribute::CaptionText(TDescPropertyType type, bool second) const
+{
+    const QString& desc = second ? desc2_ : desc_;
+    const QString& editCaption = second ? editCaption2_ : editCaption_;
+    const QString& columnTitle = second ? columnTitle2_ : columnTitle_;
+    switch (type) {
+    case dpEditCaption: return !editCaption.isEmpty() ? editCaption : !columnTitle.isEmpty() ? columnTitle : desc;
+    case dpColumnTitle: return !columnTitle.isEmpty() ? columnTitle : !editCaption.isEmpty() ? editCaption : desc;
+    default: return desc;
+    }
+}
+
 QString TVtPOAttribute::AttributeEditCaption() const
 {
-    return !editCaption_.isEmpty() ? editCaption_ : !columnTitle_.isEmpty() ? columnTitle_ : desc_;
+    return CaptionText(dpEditCaption, false);
 }
 
 QString TVtPOAttribute::AttributeEditCaption2() const
 {
-    return !editCaption2_.isEmpty() ? editCaption2_ : !columnTitle2_.isEmpty() ? columnTitle2_ : desc2_;
+    return CaptionText(dpEditCaption, true);
 }
 
 QString TVtPOAttribute::AttributeColumnTitle() const
 {
-    return !columnTitle_.isEmpty() ? columnTitle_ : !editCaption_.isEmpty() ? editCaption_ : desc_;
+    return CaptionText(dpColumnTitle, false);
 }
 
 QString TVtPOAttribute::AttributeColumnTitle2() const
 {
-    return !columnTitle2_.isEmpty() ? columnTitle2_ : !editCaption2_.isEmpty() ? editCaption2_ : desc2_;
+    return CaptionText(dpColumnTitle, true);
 }
 
 bool TVtPOAttribute::isDescAvailable(TDescPropertyType type) const

@@ -22,17 +22,8 @@ struct TEntry {
     const TVtPOAttribute* attribute;  // null for the class description
     int index;                        // the attribute's in its list
     TDescPropertyType kind;
-    QString first;  // the text in the first text language
+    const QString& first;  // the text in the first text language
 };
-
-QString Caption(const TVtPOAttribute& attribute, TDescPropertyType type, bool second)
-{
-    switch (type) {
-    case dpEditCaption: return second ? attribute.AttributeEditCaption2() : attribute.AttributeEditCaption();
-    case dpColumnTitle: return second ? attribute.AttributeColumnTitle2() : attribute.AttributeColumnTitle();
-    default: return second ? attribute.AttributeDesc2() : attribute.AttributeDesc();
-    }
-}
 
 // Calls `each` with the entries of one class: its description, then each written attribute's
 // texts that are not empty.
@@ -46,8 +37,8 @@ void ClassEntries(const TVtPOClass& poClass, Each each)
         if (!IsWritten(attribute))
             continue;
         for (TDescPropertyType type : DescTypes)
-            if (QString first = Caption(attribute, type, false); !first.isEmpty())
-                each(TEntry{poClass, &attribute, i, type, std::move(first)});
+            if (const QString& first = attribute.CaptionText(type, false); !first.isEmpty())
+                each(TEntry{poClass, &attribute, i, type, first});
     }
 }
 
@@ -126,6 +117,7 @@ public:
             bytes_.append(literal.Take().toStdString());
         });
         ids_.resize(3 * size_t(list.Count()));
+        captions_.resize(6 * size_t(list.Count()));
         quoted_.resize(size_t(list.Count()));
         plain_.resize(size_t(list.Count()));
         std::string upper;
@@ -144,15 +136,21 @@ public:
                 for (size_t at = bytes_.find('\'', start); at != std::string::npos; at = bytes_.find('\'', at + 2))
                     bytes_.insert(at, 1, '\'');
             });
+            CaptionLiterals(*list.Items(i), &captions_[6 * size_t(i)]);
         }
     }
 
     // The identifier of an entry of the class.
-    void Identifier(TLineWriter& out, const TEntry& entry) const
+    QLatin1StringView Identifier(const TEntry& entry) const
     {
-        out << View(entry.attribute ? ids_[3 * size_t(entry.index) + size_t(entry.kind)] : classId_);
+        return View(entry.attribute ? ids_[3 * size_t(entry.index) + size_t(entry.kind)] : classId_);
     }
     QLatin1StringView Literal() const { return View(literal_); }
+    // An attribute's caption of the kind (as CaptionText gives it) as a Pascal literal.
+    QLatin1StringView CaptionLiteral(int index, TDescPropertyType kind, bool second) const
+    {
+        return View(captions_[6 * size_t(index) + 3 * size_t(second) + size_t(kind)]);
+    }
     // The attribute's name with its quotes doubled, when it has no control character.
     std::optional<QLatin1StringView> Quoted(int index) const
     {
@@ -174,6 +172,31 @@ private:
         return {start, bytes_.size() - start};
     }
     QLatin1StringView View(const TPiece& piece) const { return {bytes_.data() + piece.start, qsizetype(piece.size)}; }
+    // The literals of the attribute's captions, by language and kind: each caption is one of the
+    // stored texts of its language, whose literal is made once.
+    void CaptionLiterals(const TVtPOAttribute& attribute, TPiece* pieces)
+    {
+        for (const bool second : {false, true}) {
+            TPiece stored[std::size(DescTypes)];
+            bool made[std::size(DescTypes)] = {};
+            for (TDescPropertyType kind : DescTypes) {
+                const QString& text = attribute.CaptionText(kind, second);
+                size_t from = 0;
+                while (&attribute.StoredCaption(DescTypes[from], second) != &text)
+                    ++from;
+                if (!made[from]) {
+                    stored[from] = Piece([&] {
+                        scratch_.TakeBack(0);
+                        WritePascalString(scratch_, text);
+                        const QLatin1StringView written = scratch_.WrittenSince(0);
+                        bytes_.append(written.data(), size_t(written.size()));
+                    });
+                    made[from] = true;
+                }
+                pieces[3 * size_t(second) + size_t(kind)] = stored[from];
+            }
+        }
+    }
 
     std::string bytes_;
     TPiece classId_;
@@ -181,73 +204,48 @@ private:
     std::vector<TPiece> ids_;  // three per attribute, by TDescPropertyType
     std::vector<TPiece> quoted_;
     std::vector<bool> plain_;
-};
-
-// The last texts written as Pascal literals, with their bytes: an attribute's captions fall back
-// on its descriptions, so most of its texts are one of two. A text kept here keeps its characters
-// alive and unchanged, so the same characters at the same place are the same text.
-class TQuotedTexts {
-public:
-    void Write(TLineWriter& out, const QString& text)
-    {
-        // Every empty text shares the same place, which an unused slot holds too.
-        if (text.isEmpty()) {
-            out << "''";
-            return;
-        }
-        for (const TSlot& slot : slots_)
-            if (slot.text.constData() == text.constData() && slot.text.size() == text.size()) {
-                out << QLatin1StringView(slot.bytes.data(), qsizetype(slot.bytes.size()));
-                return;
-            }
-        const qsizetype before = out.Size();
-        WritePascalString(out, text);
-        TSlot& slot = slots_[next_];
-        next_ = (next_ + 1) % std::size(slots_);
-        slot.text = text;
-        const QLatin1StringView written = out.WrittenSince(before);
-        slot.bytes.assign(written.data(), size_t(written.size()));
-    }
-
-private:
-    struct TSlot {
-        QString text;
-        std::string bytes;
-    };
-    TSlot slots_[4];
-    size_t next_ = 0;
+    std::vector<TPiece> captions_;  // six per attribute, by language and TDescPropertyType
+    TLineWriter scratch_;
 };
 
 // The line of the message function of an entry, with the Italian and English texts.
-void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry,
-                     TQuotedTexts& quoted)
+void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry)
 {
+    static const QLatin1StringView kinds[] = {QLatin1StringView("DisplayLabel"), QLatin1StringView("EditCaption"),
+                                              QLatin1StringView("ColumnTitle")};
     const bool italianFirst = maker.AppDefaultLanguage() == mlItalian;
-    QString second = entry.attribute ? Caption(*entry.attribute, entry.kind, true) : entry.poClass.POClassDesc2();
+    const TVtPOAttribute* attribute = entry.attribute;
+    const std::optional<QLatin1StringView> quoted = attribute ? bytes.Quoted(entry.index) : std::nullopt;
+    if (quoted && !attribute->isTranslation()) {
+        // The common entry: every piece made already, written in one run.
+        const QLatin1StringView first = bytes.CaptionLiteral(entry.index, entry.kind, false);
+        const QLatin1StringView second = bytes.CaptionLiteral(entry.index, entry.kind, true);
+        out.Put("  function ", bytes.Identifier(entry), " : string; begin Result := GetMsgMultiLanguage(",
+                bytes.Literal(), ",'", *quoted, '.', kinds[entry.kind], "',", italianFirst ? first : second, ',',
+                italianFirst ? second : first, "); end;\r\n");
+        return;
+    }
+    QString second = attribute ? attribute->CaptionText(entry.kind, true) : entry.poClass.POClassDesc2();
     QString first = entry.first;
-    if (entry.attribute && entry.attribute->isTranslation()) {
-        const int language = entry.attribute->AttributeTrxLang();
+    if (attribute && attribute->isTranslation()) {
+        const int language = attribute->AttributeTrxLang();
         const QLatin1StringView italian(AppLanguageNames[language]);
         const QLatin1StringView english(AppLanguageNames[language + AppLanguageCount]);
         first += QLatin1StringView(" (") + (italianFirst ? italian : english) + u')';
         second += QLatin1StringView(" (") + (italianFirst ? english : italian) + u')';
     }
-    out << "  function ";
-    bytes.Identifier(out, entry);
-    out << " : string; begin Result := GetMsgMultiLanguage(" << bytes.Literal() << ',';
-    if (entry.attribute) {
-        static const char* const kinds[] = {"DisplayLabel", "EditCaption", "ColumnTitle"};
-        if (const std::optional<QLatin1StringView> quoted = bytes.Quoted(entry.index))
-            out << '\'' << *quoted << '.' << kinds[entry.kind] << '\'';  // one quoted run, the kind in it
-        else
-            WritePascalString(out, entry.attribute->AttributeName() + u'.' + QLatin1StringView(kinds[entry.kind]));
-    } else {
+    out << "  function " << bytes.Identifier(entry) << " : string; begin Result := GetMsgMultiLanguage("
+        << bytes.Literal() << ',';
+    if (quoted)
+        out << '\'' << *quoted << '.' << kinds[entry.kind] << '\'';  // one quoted run, the kind in it
+    else if (attribute)
+        WritePascalString(out, attribute->AttributeName() + u'.' + kinds[entry.kind]);
+    else
         out << "'_Class_description'";
-    }
     out << ',';
-    quoted.Write(out, italianFirst ? first : second);
+    WritePascalString(out, italianFirst ? first : second);
     out << ',';
-    quoted.Write(out, italianFirst ? second : first);
+    WritePascalString(out, italianFirst ? second : first);
     out << "); end;\r\n";
 }
 
@@ -284,7 +282,7 @@ void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, TDescP
     if (masterClass)
         WriteAttributeResourceId(out, masterClass->POClassName(), attribute.AttributeName(), type);
     else
-        WritePascalString(out, Caption(attribute, type, false));
+        WritePascalString(out, attribute.CaptionText(type, false));
 }
 
 template <class Out>
@@ -351,19 +349,13 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
             writer.Line("  ", resourceStrings.Strings(i));
         if (!messages)
             spillEach([&](const TEntry& entry) {
-                writer << "  ";
-                bytes->Identifier(writer, entry);
-                writer << " = ";
+                writer.Put("  ", bytes->Identifier(entry), " = ");
                 WritePascalString(writer, entry.first);
                 writer << ";\r\n";
             });
     }
     if (messages)
-        spillEach([&](const TEntry& entry) {
-            writer << "  function ";
-            bytes->Identifier(writer, entry);
-            writer << " : string;\r\n";
-        });
+        spillEach([&](const TEntry& entry) { writer.Put("  function ", bytes->Identifier(entry), " : string;\r\n"); });
     writer.Empty();
     const bool registers = messages && hasEntries;
     if (registers) {
@@ -375,8 +367,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     if (registers) {
         writer.Line("uses ", maker.AppMultiLanguageUnit(), ';');
         writer.Empty();
-        TQuotedTexts quoted;
-        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, *bytes, entry, quoted); });
+        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, *bytes, entry); });
         writer.Empty();
         writer.Line("  procedure RegisterMessages;");
         writer.Line("  begin");
@@ -384,11 +375,8 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
             const TVtPOClass& poClass = *classes.Items(i);
             fill(i);
             writer << "    StartMessagesRegistration(" << bytes->Literal() << ");\r\n    Try\r\n";
-            ClassEntries(poClass, [&](const TEntry& entry) {
-                writer << "      ";
-                bytes->Identifier(writer, entry);
-                writer << ";\r\n";
-            });
+            ClassEntries(poClass,
+                         [&](const TEntry& entry) { writer.Put("      ", bytes->Identifier(entry), ";\r\n"); });
             writer << "    Finally\r\n      EndMessagesRegistration(" << bytes->Literal() << ");\r\n    End;\r\n";
             writer.Spill();
         }

@@ -71,25 +71,17 @@ public:
 
     TLineWriter& operator<<(QStringView text)
     {
-        // One pass the compiler can run over many characters at once: each character copied as
-        // its byte while noting whether any is beyond ASCII, which then takes the encoder.
-        const char16_t* chars = text.utf16();
-        const qsizetype size = text.size();
-        char* p = Room(size);
-        char16_t all = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            all |= chars[i];
-            p[i] = static_cast<char>(chars[i]);
-        }
-        if (all >= 0x80)
+        // Each character copied as its byte, noting whether any is beyond ASCII, which then takes
+        // the encoder.
+        if (!NarrowAscii(Room(text.size()), text))
             return Encoded(text);
-        used_ += size;
+        used_ += text.size();
         return *this;
     }
     TLineWriter& operator<<(const QString& text) { return *this << QStringView(text); }
     TLineWriter& operator<<(QLatin1StringView ascii)
     {
-        std::memcpy(Room(ascii.size()), ascii.data(), size_t(ascii.size()));
+        CopyShortBytes(Room(ascii.size()), ascii.data(), size_t(ascii.size()));
         used_ += ascii.size();
         return *this;
     }
@@ -123,9 +115,9 @@ public:
     {
         const qsizetype size = (PieceSize(pieces) + ...);
         char* p = Room(size);
-        char16_t all = 0;
-        ((p = CopyPiece(p, all, pieces)), ...);
-        if (all >= 0x80)
+        bool ascii = true;
+        ((p = CopyPiece(p, ascii, pieces)), ...);
+        if (!ascii)
             return ((*this << pieces), ...);
         used_ += size;
         return *this;
@@ -193,28 +185,23 @@ private:
     static qsizetype PieceSize(QLatin1StringView ascii) { return ascii.size(); }
     static constexpr qsizetype PieceSize(char) { return 1; }
     template <std::size_t N>
-    static char* CopyPiece(char* p, char16_t&, const char (&ascii)[N])
+    static char* CopyPiece(char* p, bool&, const char (&ascii)[N])
     {
         std::memcpy(p, ascii, N - 1);
         return p + N - 1;
     }
-    static char* CopyPiece(char* p, char16_t& all, QStringView text)
+    static char* CopyPiece(char* p, bool& ascii, QStringView text)
     {
-        const char16_t* chars = text.utf16();
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size; ++i) {
-            all |= chars[i];
-            p[i] = static_cast<char>(chars[i]);
-        }
-        return p + size;
+        ascii &= NarrowAscii(p, text);
+        return p + text.size();
     }
-    static char* CopyPiece(char* p, char16_t& all, const QString& text) { return CopyPiece(p, all, QStringView(text)); }
-    static char* CopyPiece(char* p, char16_t&, QLatin1StringView ascii)
+    static char* CopyPiece(char* p, bool& ascii, const QString& text) { return CopyPiece(p, ascii, QStringView(text)); }
+    static char* CopyPiece(char* p, bool&, QLatin1StringView ascii)
     {
-        std::memcpy(p, ascii.data(), size_t(ascii.size()));
+        CopyShortBytes(p, ascii.data(), size_t(ascii.size()));
         return p + ascii.size();
     }
-    static char* CopyPiece(char* p, char16_t&, char ascii)
+    static char* CopyPiece(char* p, bool&, char ascii)
     {
         *p = ascii;
         return p + 1;
