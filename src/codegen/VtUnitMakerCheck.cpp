@@ -283,10 +283,21 @@ bool IsAsciiLetter(QChar c)
 
 bool IsIdentifier(const QString& name)
 {
-    if (name.isEmpty() || !IsAsciiLetter(name[0]))
+    // By character below 128: 1 for a letter or "_", 2 for a digit.
+    static constexpr auto kinds = [] {
+        std::array<quint8, 128> table{};
+        for (int c = 0; c < 128; ++c)
+            table[size_t(c)] = quint8((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ? 1
+                                      : c >= '0' && c <= '9'                                       ? 2
+                                                                                                   : 0);
+        return table;
+    }();
+    const char16_t* chars = QStringView(name).utf16();
+    const qsizetype size = name.size();
+    if (size == 0 || chars[0] >= 128 || kinds[chars[0]] != 1)
         return false;
-    for (QChar c : name)
-        if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9'))
+    for (qsizetype i = 1; i < size; ++i)
+        if (chars[i] >= 128 || kinds[chars[i]] == 0)
             return false;
     return true;
 }
@@ -826,9 +837,11 @@ private:
     void CheckTranslation(const TPlace& place, const TVtPOClass& poClass, const TVtPOAttribute& attribute)
     {
         const QString m = TranslatedName(attribute);
-        for (const TVtPOAttribute* other : WrittenAttributes(poClass))
-            if (other->AttributeName().compare(m, Qt::CaseInsensitive) == 0 && other->isLocalized() &&
-                other->AttributeType() == attribute.AttributeType() && !m.isEmpty())
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        for (int i = 0; i < list.Count(); ++i)
+            if (const TVtPOAttribute* other = list.Items(i);
+                other->isLocalized() && other->AttributeType() == attribute.AttributeType() && !m.isEmpty() &&
+                IsWritten(*other) && other->AttributeName().compare(m, Qt::CaseInsensitive) == 0)
                 return;
         Add(place, Format(ERR_TRANSLATION(), {m}));
     }

@@ -22,33 +22,8 @@ struct TEntry {
     const TVtPOAttribute* attribute;  // null for the class description
     int index;                        // the attribute's in its list
     TDescPropertyType kind;
-    const QString& first;  // the text in the first text language
+    const QString* first;  // the text in the first text language
 };
-
-// Calls `each` with the entries of one class: its description, then each written attribute's
-// texts that are not empty.
-template <class Each>
-void ClassEntries(const TVtPOClass& poClass, Each each)
-{
-    each(TEntry{poClass, nullptr, -1, dpDisplayLabel, poClass.POClassDesc()});
-    const TVtPOAttributes& list = *poClass.AttributeList();
-    for (int i = 0; i < list.Count(); ++i) {
-        const TVtPOAttribute& attribute = *list.Items(i);
-        if (!IsWritten(attribute))
-            continue;
-        for (TDescPropertyType type : DescTypes)
-            if (const QString& first = attribute.CaptionText(type, false); !first.isEmpty())
-                each(TEntry{poClass, &attribute, i, type, first});
-    }
-}
-
-template <class Each>
-void Entries(const TVtUnitMaker& maker, Each each)
-{
-    const TVtPOClasses& classes = *maker.Classes();
-    for (int i = 0; i < classes.Count(); ++i)
-        ClassEntries(*classes.Items(i), each);
-}
 
 // The text in upper case; letters outside ASCII through QString's own rules.
 template <class Out>
@@ -97,49 +72,61 @@ void AppendBytes(std::string& out, QStringView text, bool upper)
 }
 
 // The bytes every entry of a class repeats, made once per class: the identifiers of its entries,
-// its name as a Pascal literal, and each written attribute's name with its quotes doubled (by the
-// attribute's index in its list). All of them lie in one buffer.
+// its name as a Pascal literal, each written attribute's name with its quotes doubled and its
+// captions as Pascal literals (by the attribute's index in its list). All of them lie in one
+// buffer. Its entries are gathered once too, for the passes over them.
 class TClassBytes {
 public:
     void Fill(const TVtPOClass& poClass)
     {
-        static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
+        static const QLatin1StringView suffixes[] = {QLatin1StringView(""), QLatin1StringView("_EDIT"),
+                                                     QLatin1StringView("_TITLE")};
         const QString& name = poClass.POClassName();
         const TVtPOAttributes& list = *poClass.AttributeList();
-        bytes_.clear();
-        bytes_.reserve(size_t(list.Count()) * 96 + 64);
-        std::string stem;
-        AppendBytes(stem, QStringView(name).mid(1), true);
-        classId_ = Piece([&] { bytes_.append(stem).append("_CLASS_DESCRIPTION"); });
-        literal_ = Piece([&] {
-            TLineWriter literal;
-            WritePascalString(literal, name);
-            bytes_.append(literal.Take().toStdString());
-        });
-        ids_.resize(3 * size_t(list.Count()));
-        captions_.resize(6 * size_t(list.Count()));
-        quoted_.resize(size_t(list.Count()));
-        plain_.resize(size_t(list.Count()));
-        std::string upper;
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString& attributeName = list.Items(i)->AttributeName();
-            upper.clear();
-            AppendBytes(upper, attributeName, true);
+        const auto count = size_t(list.Count());
+        bytes_.TakeBack(0);
+        stem_.clear();
+        AppendBytes(stem_, QStringView(name).mid(1), true);
+        const QLatin1StringView stem(stem_.data(), qsizetype(stem_.size()));
+        classId_ = Piece([&] { bytes_.Put(stem, "_CLASS_DESCRIPTION"); });
+        literal_ = Piece([&] { WritePascalString(bytes_, name); });
+        ids_.resize(3 * count);
+        captions_.resize(6 * count);
+        quoted_.resize(count);
+        plain_.resize(count);
+        entries_.clear();
+        classDesc_ = poClass.POClassDesc();
+        entries_.push_back(TEntry{poClass, nullptr, -1, dpDisplayLabel, &classDesc_});
+        for (size_t i = 0; i < count; ++i) {
+            const TVtPOAttribute& attribute = *list.Items(int(i));
+            const QString& attributeName = attribute.AttributeName();
+            upper_.clear();
+            AppendBytes(upper_, attributeName, true);
+            const QLatin1StringView upper(upper_.data(), qsizetype(upper_.size()));
             for (size_t kind = 0; kind < std::size(suffixes); ++kind)
-                ids_[3 * size_t(i) + kind] =
-                    Piece([&] { bytes_.append(stem).append(1, '_').append(upper).append(suffixes[kind]); });
-            plain_[size_t(i)] =
-                std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
-            quoted_[size_t(i)] = Piece([&] {
-                const size_t start = bytes_.size();
-                AppendBytes(bytes_, attributeName, false);
-                for (size_t at = bytes_.find('\'', start); at != std::string::npos; at = bytes_.find('\'', at + 2))
-                    bytes_.insert(at, 1, '\'');
+                ids_[3 * i + kind] = Piece([&] { bytes_.Put(stem, '_', upper, suffixes[kind]); });
+            plain_[i] = std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
+            quoted_[i] = Piece([&] {
+                if (!attributeName.contains(u'\'')) {
+                    bytes_ << attributeName;
+                    return;
+                }
+                for (const QStringView part : QStringView(attributeName).split(u'\''))
+                    bytes_ << part << "''";
+                bytes_.TakeBack(bytes_.Size() - 2);
             });
-            CaptionLiterals(*list.Items(i), &captions_[6 * size_t(i)]);
+            CaptionLiterals(attribute, &captions_[6 * i]);
+            if (!IsWritten(attribute))
+                continue;
+            for (TDescPropertyType type : DescTypes)
+                if (const QString& first = attribute.CaptionText(type, false); !first.isEmpty())
+                    entries_.push_back(TEntry{poClass, &attribute, int(i), type, &first});
         }
     }
 
+    // The class's entries: its description, then each written attribute's texts that are not
+    // empty.
+    const std::vector<TEntry>& Entries() const { return entries_; }
     // The identifier of an entry of the class.
     QLatin1StringView Identifier(const TEntry& entry) const
     {
@@ -160,18 +147,18 @@ public:
 private:
     // Where a piece lies in bytes_.
     struct TPiece {
-        size_t start = 0;
-        size_t size = 0;
+        qsizetype start = 0;
+        qsizetype size = 0;
     };
     // The piece `append` adds at the end of bytes_.
     template <class Append>
     TPiece Piece(Append append)
     {
-        const size_t start = bytes_.size();
+        const qsizetype start = bytes_.Size();
         append();
-        return {start, bytes_.size() - start};
+        return {start, bytes_.Size() - start};
     }
-    QLatin1StringView View(const TPiece& piece) const { return {bytes_.data() + piece.start, qsizetype(piece.size)}; }
+    QLatin1StringView View(const TPiece& piece) const { return bytes_.WrittenSince(piece.start).first(piece.size); }
     // The literals of the attribute's captions, by language and kind: each caption is one of the
     // stored texts of its language, whose literal is made once.
     void CaptionLiterals(const TVtPOAttribute& attribute, TPiece* pieces)
@@ -185,12 +172,7 @@ private:
                 while (&attribute.StoredCaption(DescTypes[from], second) != &text)
                     ++from;
                 if (!made[from]) {
-                    stored[from] = Piece([&] {
-                        scratch_.TakeBack(0);
-                        WritePascalString(scratch_, text);
-                        const QLatin1StringView written = scratch_.WrittenSince(0);
-                        bytes_.append(written.data(), size_t(written.size()));
-                    });
+                    stored[from] = Piece([&] { WritePascalString(bytes_, text); });
                     made[from] = true;
                 }
                 pieces[3 * size_t(second) + size_t(kind)] = stored[from];
@@ -198,14 +180,17 @@ private:
         }
     }
 
-    std::string bytes_;
+    TLineWriter bytes_;
+    std::string stem_;
+    std::string upper_;
     TPiece classId_;
     TPiece literal_;
     std::vector<TPiece> ids_;  // three per attribute, by TDescPropertyType
     std::vector<TPiece> quoted_;
     std::vector<bool> plain_;
     std::vector<TPiece> captions_;  // six per attribute, by language and TDescPropertyType
-    TLineWriter scratch_;
+    QString classDesc_;
+    std::vector<TEntry> entries_;
 };
 
 // The line of the message function of an entry, with the Italian and English texts.
@@ -226,7 +211,7 @@ void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBy
         return;
     }
     QString second = attribute ? attribute->CaptionText(entry.kind, true) : entry.poClass.POClassDesc2();
-    QString first = entry.first;
+    QString first = *entry.first;
     if (attribute && attribute->isTranslation()) {
         const int language = attribute->AttributeTrxLang();
         const QLatin1StringView italian(AppLanguageNames[language]);
@@ -334,7 +319,8 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     const auto spillEach = [&](auto each) {
         for (int i = 0; i < classes.Count(); ++i) {
             fill(i);
-            ClassEntries(*classes.Items(i), each);
+            for (const TEntry& entry : bytes->Entries())
+                each(entry);
             writer.Spill();
         }
     };
@@ -350,7 +336,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
         if (!messages)
             spillEach([&](const TEntry& entry) {
                 writer.Put("  ", bytes->Identifier(entry), " = ");
-                WritePascalString(writer, entry.first);
+                WritePascalString(writer, *entry.first);
                 writer << ";\r\n";
             });
     }
@@ -372,11 +358,10 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
         writer.Line("  procedure RegisterMessages;");
         writer.Line("  begin");
         for (int i = 0; i < classes.Count(); ++i) {
-            const TVtPOClass& poClass = *classes.Items(i);
             fill(i);
             writer << "    StartMessagesRegistration(" << bytes->Literal() << ");\r\n    Try\r\n";
-            ClassEntries(poClass,
-                         [&](const TEntry& entry) { writer.Put("      ", bytes->Identifier(entry), ";\r\n"); });
+            for (const TEntry& entry : bytes->Entries())
+                writer.Put("      ", bytes->Identifier(entry), ";\r\n");
             writer << "    Finally\r\n      EndMessagesRegistration(" << bytes->Literal() << ");\r\n    End;\r\n";
             writer.Spill();
         }
