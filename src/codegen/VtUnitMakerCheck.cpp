@@ -446,16 +446,17 @@ public:
     QStringList Run()
     {
         const TVtPOClasses& classes = *maker_.Classes();
-        // A master names up to three texts per attribute and one per class.
-        qsizetype texts = 0;
-        for (int i = 0; i < classes.Count(); ++i)
-            texts += 1 + 3 * classes.Items(i)->AttributeList()->Count();
-        if (master_)
-            resourceIds_.Reserve(texts, texts * 24);
         classNames_.Reserve(2 * classes.Count(), 2 * classes.Count() * 24);
         CheckUnit();
-        if (master_)
+        if (master_) {
             FindApartClasses();
+            // A master names one text per class and up to three per attribute; those of a class
+            // apart are not gathered.
+            qsizetype texts = 0;
+            for (int i = 0; i < classes.Count(); ++i)
+                texts += 1 + (apart_[size_t(i)] ? 0 : 3 * classes.Items(i)->AttributeList()->Count());
+            resourceIds_.Reserve(texts, texts * 24);
+        }
         for (int i = 0; i < classes.Count(); ++i) {
             apartClass_ = master_ && apart_[size_t(i)];
             CheckClass(*classes.Items(i));

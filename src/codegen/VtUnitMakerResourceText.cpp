@@ -71,13 +71,15 @@ void AppendBytes(std::string& out, QStringView text, bool upper)
     }
 }
 
-// The bytes every entry of a class repeats, made once per class: the identifiers of its entries,
-// its name as a Pascal literal, each written attribute's name with its quotes doubled and its
-// captions as Pascal literals (by the attribute's index in its list). All of them lie in one
-// buffer. Its entries are gathered once too, for the passes over them.
+// The bytes every entry of a class repeats, made once per class and pass: the identifiers of its
+// entries, its name as a Pascal literal, each written attribute's name with its quotes doubled and
+// its captions as Pascal literals (by the attribute's index in its list). All of them lie in one
+// buffer, which the next class takes over. Its entries are gathered along.
 class TClassBytes {
 public:
-    void Fill(const TVtPOClass& poClass)
+    // Makes the bytes of the class: its identifiers and literal, and with `texts` its attributes'
+    // quoted names and captions too.
+    void Fill(const TVtPOClass& poClass, bool texts)
     {
         static const QLatin1StringView suffixes[] = {QLatin1StringView(""), QLatin1StringView("_EDIT"),
                                                      QLatin1StringView("_TITLE")};
@@ -105,17 +107,8 @@ public:
             const QLatin1StringView upper(upper_.data(), qsizetype(upper_.size()));
             for (size_t kind = 0; kind < std::size(suffixes); ++kind)
                 ids_[3 * i + kind] = Piece([&] { bytes_.Put(stem, '_', upper, suffixes[kind]); });
-            plain_[i] = std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
-            quoted_[i] = Piece([&] {
-                if (!attributeName.contains(u'\'')) {
-                    bytes_ << attributeName;
-                    return;
-                }
-                for (const QStringView part : QStringView(attributeName).split(u'\''))
-                    bytes_ << part << "''";
-                bytes_.TakeBack(bytes_.Size() - 2);
-            });
-            CaptionLiterals(attribute, &captions_[6 * i]);
+            if (texts)
+                FillTexts(attribute, i);
             if (!IsWritten(attribute))
                 continue;
             for (TDescPropertyType type : DescTypes)
@@ -159,6 +152,22 @@ private:
         return {start, bytes_.Size() - start};
     }
     QLatin1StringView View(const TPiece& piece) const { return bytes_.WrittenSince(piece.start).first(piece.size); }
+    // The attribute's quoted name and caption literals.
+    void FillTexts(const TVtPOAttribute& attribute, size_t i)
+    {
+        const QString& attributeName = attribute.AttributeName();
+        plain_[i] = std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
+        quoted_[i] = Piece([&] {
+            if (!attributeName.contains(u'\'')) {
+                bytes_ << attributeName;
+                return;
+            }
+            for (const QStringView part : QStringView(attributeName).split(u'\''))
+                bytes_ << part << "''";
+            bytes_.TakeBack(bytes_.Size() - 2);
+        });
+        CaptionLiterals(attribute, &captions_[6 * i]);
+    }
     // The literals of the attribute's captions, by language and kind: each caption is one of the
     // stored texts of its language, whose literal is made once.
     void CaptionLiterals(const TVtPOAttribute& attribute, TPiece* pieces)
@@ -306,16 +315,12 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
     const TStringList& resourceStrings = *maker.ResourceStrings();
     const bool ownStrings = !IsBlank(resourceStrings.Text());
-    // Each class's bytes are made once, for the passes that follow.
-    std::vector<TClassBytes> classBytes(size_t(classes.Count()));
-    std::vector<bool> made(size_t(classes.Count()));
-    const TClassBytes* bytes = nullptr;
-    const auto fill = [&](int i) {
-        if (!made[size_t(i)])
-            classBytes[size_t(i)].Fill(*classes.Items(i));
-        made[size_t(i)] = true;
-        bytes = &classBytes[size_t(i)];
-    };
+    // One class's bytes at a time, in one room the classes share: what a pass does not write
+    // (the quoted names and captions) is made only for the message functions.
+    TClassBytes classBytes;
+    const TClassBytes* bytes = &classBytes;
+    bool withTexts = false;
+    const auto fill = [&](int i) { classBytes.Fill(*classes.Items(i), withTexts); };
     const auto spillEach = [&](auto each) {
         for (int i = 0; i < classes.Count(); ++i) {
             fill(i);
@@ -353,7 +358,9 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     if (registers) {
         writer.Line("uses ", maker.AppMultiLanguageUnit(), ';');
         writer.Empty();
+        withTexts = true;
         spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, *bytes, entry); });
+        withTexts = false;
         writer.Empty();
         writer.Line("  procedure RegisterMessages;");
         writer.Line("  begin");
