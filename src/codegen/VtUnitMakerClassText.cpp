@@ -224,6 +224,9 @@ TClassFacts::TClassFacts(const TVtPOClass& poClass)
         if (!IsWritten(attribute))
             continue;
         ++written;
+        writtenAttributes.push_back(&attribute);
+        if (attribute.isContainer())
+            containerAttributes.push_back(&attribute);
         const bool own = !attribute.AttributeInherited();
         const bool detail = !attribute.AttributeMasterAttr().isEmpty();
         details += detail;

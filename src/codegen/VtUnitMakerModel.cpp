@@ -39,18 +39,6 @@ void TVtPOAttribute::SetAttributeName(const QString& value)
     Changed(false);
 }
 
-const QString& TVtPOAttribute::CaptionText(TDescPropertyType type, bool second) const
-{
-    const QString& desc = second ? desc2_ : desc_;
-    const QString& editCaption = second ? editCaption2_ : editCaption_;
-    const QString& columnTitle = second ? columnTitle2_ : columnTitle_;
-    switch (type) {
-    case dpEditCaption: return !editCaption.isEmpty() ? editCaption : !columnTitle.isEmpty() ? columnTitle : desc;
-    case dpColumnTitle: return !columnTitle.isEmpty() ? columnTitle : !editCaption.isEmpty() ? editCaption : desc;
-    default: return desc;
-    }
-}
-
 QString TVtPOAttribute::AttributeEditCaption() const
 {
     return CaptionText(dpEditCaption, false);

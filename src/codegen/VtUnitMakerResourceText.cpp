@@ -102,11 +102,16 @@ public:
         for (size_t i = 0; i < count; ++i) {
             const TVtPOAttribute& attribute = *list.Items(int(i));
             const QString& attributeName = attribute.AttributeName();
-            upper_.clear();
-            AppendBytes(upper_, attributeName, true);
-            const QLatin1StringView upper(upper_.data(), qsizetype(upper_.size()));
-            for (size_t kind = 0; kind < std::size(suffixes); ++kind)
-                ids_[3 * i + kind] = Piece([&] { bytes_.Put(stem, '_', upper, suffixes[kind]); });
+            // The other kinds' identifiers repeat the first one's bytes, which stay in place: room
+            // for all three is made first.
+            bytes_.Reserve(bytes_.Size() + 3 * (stem.size() + 2 * attributeName.size() + 8));
+            const TPiece first = Piece([&] {
+                bytes_.Put(stem, '_');
+                WriteUpper(bytes_, attributeName);
+            });
+            ids_[3 * i] = first;
+            for (size_t kind = 1; kind < std::size(suffixes); ++kind)
+                ids_[3 * i + kind] = Piece([&] { bytes_.Put(View(first), suffixes[kind]); });
             if (texts)
                 FillTexts(attribute, i);
             if (!IsWritten(attribute))
@@ -191,7 +196,6 @@ private:
 
     TLineWriter bytes_;
     std::string stem_;
-    std::string upper_;
     TPiece classId_;
     TPiece literal_;
     std::vector<TPiece> ids_;  // three per attribute, by TDescPropertyType

@@ -346,6 +346,13 @@ void WriteDetailContainers(Out& out, const TVtPOAttributes& list);
 template <class Out>
 void WriteLimit(Out& out, double value)
 {
+    // A whole number well within 64 bits has the same digits as its integer.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15 && (value != 0 || !std::signbit(value))) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
+        out << QLatin1StringView(digits, end - digits);
+        return;
+    }
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     const QLatin1StringView text(buffer, result.ptr - buffer);
@@ -405,8 +412,10 @@ struct TClassFacts {
     int ownDetails = 0;
     int validated = 0;
     int idSize = 0;
-    const TVtPOClass* masterClass = nullptr;        // the class itself when its maker is a master
-    std::vector<const TVtPOAttribute*> attributes;  // all of them, in order, for walks with no checks
+    const TVtPOClass* masterClass = nullptr;                 // the class itself when its maker is a master
+    std::vector<const TVtPOAttribute*> attributes;           // all of them, in order, for walks with no checks
+    std::vector<const TVtPOAttribute*> writtenAttributes;    // those written, in order
+    std::vector<const TVtPOAttribute*> containerAttributes;  // the written containers, in order
 };
 // Writes the member's declaration or implementation (no line end); false when it is not
 // generated.
