@@ -22,6 +22,10 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
@@ -414,7 +418,22 @@ bool MayMeetOtherMembers(std::string_view upper)
         break;
     default: break;
     }
-    return upper.ends_with("COUNT") || NamesOfClassMembers().contains(upper);
+    if (upper.ends_with("COUNT"))
+        return true;
+    // The first letters of those names by length: most names are told apart here.
+    static const std::array<quint32, 64> firstLetters = [] {
+        std::array<quint32, 64> letters{};
+        for (std::string_view name : NamesOfClassMembers())
+            if (name.size() < letters.size() && name[0] >= 'A' && name[0] <= 'Z')
+                letters[name.size()] |= 1u << (name[0] - 'A');
+            else
+                letters.fill(~0u);  // a name this table cannot hold: every name is looked up
+        return letters;
+    }();
+    if (upper.size() < firstLetters.size() && upper[0] >= 'A' && upper[0] <= 'Z' &&
+        !(firstLetters[upper.size()] >> (upper[0] - 'A') & 1))
+        return false;
+    return NamesOfClassMembers().contains(upper);
 }
 
 // A text every one of whose characters is written as it stands: a Latin-1 character the code
@@ -433,8 +452,32 @@ bool IsPlainText(QStringView text)
     }();
     constexpr quint8 odd = quoted ? 3 : 1;
     const char16_t* chars = text.utf16();
+    const qsizetype size = text.size();
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (size >= 8) {
+        // Eight characters at a time: beyond Latin-1, in 0x7F-0x9F, and for a quoted text below
+        // 0x20 or one of the characters that end it.
+        __m128i bad = _mm_setzero_si128();
+        const auto block = [&](qsizetype at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+            bad = _mm_or_si128(bad, _mm_subs_epu16(v, _mm_set1_epi16(0xFF)));
+            bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
+            if constexpr (quoted) {
+                bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
+                for (const char16_t c : {u'\'', u'}', u';', u'"'})
+                    bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))));
+            }
+        };
+        qsizetype i = 0;
+        for (; i + 8 <= size; i += 8)
+            block(i);
+        if (i < size)
+            block(size - 8);
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     quint8 found = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = 0; i < size; ++i)
         found |= chars[i] > 0xFF ? odd : kinds[chars[i]];
     return (found & odd) == 0;
 }
@@ -556,8 +599,16 @@ private:
         };
         QHash<QString, int> heads;
         heads.reserve(classes.Count());
-        for (int i = 0; i < classes.Count(); ++i)
-            ++heads[head(ClassResourceId(classes.Items(i)->POClassName()))];
+        std::vector<QString> stems(size_t(classes.Count()));
+        for (int i = 0; i < classes.Count(); ++i) {
+            const QString& name = classes.Items(i)->POClassName();
+            const QStringView stem = QStringView(name).mid(1);
+            // An ASCII stem is its identifier's beginning in upper case.
+            stems[size_t(i)] = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; })
+                                   ? stem.toString().toUpper()
+                                   : ClassResourceId(name);
+            ++heads[head(stems[size_t(i)])];
+        }
         for (int i = 0; i < maker_.ResourceStrings()->Count(); ++i) {
             const QString line = maker_.ResourceStrings()->Strings(i);
             if (line.contains(u'='))
@@ -570,7 +621,7 @@ private:
             const TVtPOClass& poClass = *classes.Items(i);
             const QStringView stem = QStringView(poClass.POClassName()).mid(1);
             if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }) ||
-                heads.value(stem.toString().toUpper()) != 1)
+                heads.value(stems[size_t(i)]) != 1)
                 continue;
             names.clear();
             stripped.clear();
@@ -621,8 +672,8 @@ private:
         Encoding(place, "POClassDesc", poClass.POClassDesc());
         Encoding(place, "POClassDesc2", poClass.POClassDesc2());
         if (master_) {
-            if (Name(place, "POClassName", ClassResourceId(c), false))
-                Unique(resourceIds_, place, "POClassName", ClassResourceId(c));
+            if (const QString id = ClassResourceId(c); Name(place, "POClassName", id, false))
+                Unique(resourceIds_, place, "POClassName", id);
             if (!poClass.ChildUnitPrefix().isEmpty()) {
                 const QString child = InsertClassPrefix(c, maker_.ChildPrefix());
                 if (IsIdentifier(child))
@@ -630,7 +681,12 @@ private:
                 CheckChildUnitName(place, poClass.ChildUnitName());
             }
         }
-        const QList<const TVtPOAttribute*> attributes = WrittenAttributes(poClass);
+        std::vector<const TVtPOAttribute*>& attributes = attributes_;
+        attributes.clear();
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        for (int i = 0; i < list.Count(); ++i)
+            if (const TVtPOAttribute* attribute = list.Items(i); IsWritten(*attribute))
+                attributes.push_back(attribute);
         // Most classes' attributes have names no other member name can meet but the same name:
         // then the names alone are compared.
         allMembers_ = std::any_of(attributes.begin(), attributes.end(), [&](const TVtPOAttribute* attribute) {
@@ -855,8 +911,9 @@ private:
     TNameSet members_;         // of the class being checked
     bool allMembers_ = false;  // every member name of the class is in members_, else the attributes' names
     std::vector<bool> apart_;  // by class, in a master (FindApartClasses)
-    bool apartClass_ = false;  // of the class being checked
-    TNameBuilder name_;        // the name being put together
+    std::vector<const TVtPOAttribute*> attributes_;  // the written ones of the class being checked
+    bool apartClass_ = false;                        // of the class being checked
+    TNameBuilder name_;                              // the name being put together
 };
 
 }  // namespace
