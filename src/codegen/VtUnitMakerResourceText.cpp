@@ -29,6 +29,11 @@ struct TEntry {
 template <class Out>
 void WriteUpper(Out& out, QStringView text)
 {
+    if constexpr (std::is_same_v<Out, TLineWriter>) {
+        if (!out.TryAsciiUpper(text))
+            out << text.toString().toUpper();
+        return;
+    }
     if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
         out << text.toString().toUpper();
     else

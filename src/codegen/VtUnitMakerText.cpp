@@ -33,9 +33,10 @@ TLineWriter& TLineWriter::Encoded(QStringView text)
 namespace {
 
 // Writes the characters of a text of eight or more as bytes at `out` when each stands as it is
-// inside quotes: no control character, no quote, and only Latin-1 letters past ASCII; false
-// otherwise (with some bytes written).
-bool NarrowQuotable(char* out, QStringView text)
+// inside quotes, a quote doubled: no control character and only Latin-1 letters past ASCII;
+// returns the number of bytes written, or -1 (with some bytes written) for any other text. `out`
+// has room for twice the text.
+qsizetype NarrowQuotable(char* out, QStringView text)
 {
 #if defined(__SSE2__) && defined(__x86_64__)
     const char16_t* chars = text.utf16();
@@ -45,11 +46,12 @@ bool NarrowQuotable(char* out, QStringView text)
     const __m128i unassigned = _mm_set1_epi16(short(0x80));
     const __m128i quote = _mm_set1_epi16(u'\'');
     __m128i bad = _mm_setzero_si128();
+    __m128i quotes = _mm_setzero_si128();
     const auto block = [&](qsizetype at) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
         bad = _mm_or_si128(bad, _mm_or_si128(_mm_subs_epu16(v, high), _mm_subs_epu16(control, v)));
-        bad = _mm_or_si128(
-            bad, _mm_or_si128(_mm_subs_epu16(control, _mm_sub_epi16(v, unassigned)), _mm_cmpeq_epi16(v, quote)));
+        bad = _mm_or_si128(bad, _mm_subs_epu16(control, _mm_sub_epi16(v, unassigned)));
+        quotes = _mm_or_si128(quotes, _mm_cmpeq_epi16(v, quote));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(v, v));
     };
     qsizetype i = 0;
@@ -57,11 +59,25 @@ bool NarrowQuotable(char* out, QStringView text)
         block(i);
     if (i < size)
         block(size - 8);
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF)
+        return -1;
+    if (_mm_movemask_epi8(quotes) == 0)
+        return size;
+    // The quotes doubled in place, from the end.
+    const auto count = qsizetype(std::count(out, out + size, '\''));
+    char* from = out + size;
+    char* to = from + count;
+    while (from > out) {
+        const char c = *--from;
+        *--to = c;
+        if (c == '\'')
+            *--to = c;
+    }
+    return size + count;
 #else
     (void)out;
     (void)text;
-    return false;
+    return -1;
 #endif
 }
 
@@ -71,9 +87,9 @@ bool TLineWriter::TryQuoted(QStringView text)
 {
     char* p = Room(2 * text.size() + 2);
     *p++ = '\'';
-    if (text.size() >= 8 && NarrowQuotable(p, text)) {
-        p[text.size()] = '\'';
-        used_ = p + text.size() + 1 - data_.get();
+    if (const qsizetype written = text.size() >= 8 ? NarrowQuotable(p, text) : -1; written >= 0) {
+        p[written] = '\'';
+        used_ = p + written + 1 - data_.get();
         return true;
     }
     for (const QChar ch : text) {
