@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -359,7 +360,7 @@ void WriteLimit(Out& out, double value)
 {
     // A whole number well within 64 bits has the same digits as its integer.
     if (value == std::trunc(value) && std::fabs(value) < 1e15 && (value != 0 || !std::signbit(value))) {
-        char digits[24];
+        char digits[64];
         const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
         out << QLatin1StringView(digits, end - digits);
         return;
@@ -423,7 +424,9 @@ struct TClassFacts {
     int ownDetails = 0;
     int validated = 0;
     int idSize = 0;
-    const TVtPOClass* masterClass = nullptr;                 // the class itself when its maker is a master
+    const TVtPOClass* masterClass = nullptr;  // the class itself when its maker is a master
+    std::string resourceStem;                 // of a master's class: its resource identifiers' beginning, when ASCII
+    bool asciiResourceStem = false;           // resourceStem holds it
     std::vector<const TVtPOAttribute*> attributes;           // all of them, in order, for walks with no checks
     std::vector<const TVtPOAttribute*> writtenAttributes;    // those written, in order
     std::vector<const TVtPOAttribute*> containerAttributes;  // the written containers, in order
