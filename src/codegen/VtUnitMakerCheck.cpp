@@ -811,6 +811,8 @@ private:
     {
         const QString& n = attribute.AttributeName();
         if (!allMembers_) {
+            if (apartClass_)
+                return;  // its names differ, as FindApartClasses found
             name_.Clear();
             name_ << n;
             if (const std::optional<QString> existing = members_.Add(name_.Upper(), name_.Given()))
