@@ -384,43 +384,16 @@ const std::unordered_set<std::string_view>& NamesOfClassMembers()
 // same name.
 bool MayMeetOtherMembers(std::string_view upper)
 {
+    static constexpr std::string_view prefixes[] = {"_",      "GET",     "SET",    "ADD",   "CLEAR",
+                                                    "DELETE", "INDEXOF", "INSERT", "REMOVE"};
     if (upper.empty())
         return false;
-    switch (upper[0]) {
-    case '_': return true;
-    case 'G':
-        if (upper.starts_with("GET"))
+    for (const std::string_view prefix : prefixes)
+        if (upper[0] == prefix[0] && upper.starts_with(prefix))
             return true;
-        break;
-    case 'S':
-        if (upper.starts_with("SET"))
-            return true;
-        break;
-    case 'A':
-        if (upper.starts_with("ADD"))
-            return true;
-        break;
-    case 'C':
-        if (upper.starts_with("CLEAR"))
-            return true;
-        break;
-    case 'D':
-        if (upper.starts_with("DELETE"))
-            return true;
-        break;
-    case 'I':
-        if (upper.starts_with("INDEXOF") || upper.starts_with("INSERT"))
-            return true;
-        break;
-    case 'R':
-        if (upper.starts_with("REMOVE"))
-            return true;
-        break;
-    default: break;
-    }
     if (upper.ends_with("COUNT"))
         return true;
-    // The first letters of those names by length: most names are told apart here.
+    // The first letters of the names of NamesOfClassMembers by length: most names are told apart here.
     static const std::array<quint32, 64> firstLetters = [] {
         std::array<quint32, 64> letters{};
         for (std::string_view name : NamesOfClassMembers())
