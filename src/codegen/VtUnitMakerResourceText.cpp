@@ -107,13 +107,13 @@ public:
         for (size_t i = 0; i < count; ++i) {
             const TVtPOAttribute& attribute = *list.Items(int(i));
             const QString& attributeName = attribute.AttributeName();
-            // The other kinds' identifiers repeat the first one's bytes, which stay in place: room
-            // for all three is made first.
-            bytes_.Reserve(bytes_.Size() + 3 * (stem.size() + 2 * attributeName.size() + 8));
             const TPiece first = Piece([&] {
                 bytes_.Put(stem, '_');
                 WriteUpper(bytes_, attributeName);
             });
+            // The other kinds' identifiers repeat the first one's bytes, which stay in place: room
+            // for both is made first.
+            bytes_.Reserve(bytes_.Size() + 2 * first.size + 16);
             ids_[3 * i] = first;
             for (size_t kind = 1; kind < std::size(suffixes); ++kind)
                 ids_[3 * i + kind] = Piece([&] { bytes_.Put(View(first), suffixes[kind]); });
