@@ -10,10 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <utility>
@@ -185,15 +187,23 @@ namespace {
 std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker& master)
 {
     std::vector<std::unique_ptr<TVtUnitMaker>> children;
+    // The children of ASCII names by their upper case; any other pair of names is compared, since
+    // a letter beyond ASCII can match an ASCII one without regard to case.
+    QHash<QString, TVtUnitMaker*> asciiChildren;
+    const auto isAscii = [](const QString& name) {
+        return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
     const TVtPOClasses& classes = *master.Classes();
     for (int i = 0; i < classes.Count(); ++i) {
         const TVtPOClass& poClass = *classes.Items(i);
         if (poClass.ChildUnitPrefix().isEmpty())
             continue;
         const QString unitName = UnitNameOf(poClass.ChildUnitName());
-        TVtUnitMaker* child = nullptr;
+        const bool ascii = isAscii(unitName);
+        TVtUnitMaker* child = ascii ? asciiChildren.value(unitName.toUpper()) : nullptr;
         for (const auto& prepared : children)
-            if (prepared->OutUnitName().compare(unitName, Qt::CaseInsensitive) == 0)
+            if ((!ascii || !isAscii(prepared->OutUnitName())) &&
+                prepared->OutUnitName().compare(unitName, Qt::CaseInsensitive) == 0)
                 child = prepared.get();
         if (!child) {
             children.push_back(std::make_unique<TVtUnitMaker>());
@@ -208,6 +218,8 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
             child->ImplementationUses()->AddStrings(
                 UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
             child->SetResourceStrings(master.ResourceStrings());
+            if (isAscii(child->OutUnitName()))
+                asciiChildren.insert(child->OutUnitName().toUpper(), child);
         }
         TVtPOClass* childClass = child->Classes()->Add();
         childClass->SetPOClassName(InsertClassPrefix(poClass.POClassName(), master.ChildPrefix()));

@@ -222,7 +222,8 @@ QString TranslatedName(const TVtPOAttribute& attribute)
 
 bool IsIdAttribute(const TVtPOAttribute& attribute)
 {
-    return attribute.AttributeName().compare(QLatin1StringView("ID"), Qt::CaseInsensitive) == 0;
+    const QString& name = attribute.AttributeName();
+    return name.size() == 2 && name.compare(QLatin1StringView("ID"), Qt::CaseInsensitive) == 0;
 }
 
 bool HasDisplaySize(TPOAttributeType type)

@@ -17,9 +17,14 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace corvix::unitmaker {
 
@@ -51,8 +56,18 @@ const std::unordered_set<std::string_view>& ReservedNames()
 bool IsReserved(QStringView identifier)
 {
     char lower[32];
-    if (identifier.size() > qsizetype(sizeof lower))
+    if (identifier.isEmpty() || identifier.size() > qsizetype(sizeof lower))
         return false;  // longer than any reserved name
+    // The first letters of the reserved names by length: most identifiers are told apart here.
+    static const std::array<quint32, sizeof lower + 1> firstLetters = [] {
+        std::array<quint32, sizeof lower + 1> letters{};
+        for (std::string_view name : ReservedNames())
+            letters[name.size()] |= 1u << (name[0] - 'a');
+        return letters;
+    }();
+    const char16_t first = identifier[0].unicode() | 0x20;
+    if (first < u'a' || first > u'z' || !(firstLetters[size_t(identifier.size())] >> (first - u'a') & 1))
+        return false;
     for (qsizetype i = 0; i < identifier.size(); ++i) {
         const char c = static_cast<char>(identifier[i].unicode());
         lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -156,9 +171,10 @@ private:
         const auto start = quint32(chars_.size());
         // A name given in upper case is kept once.
         const bool same = given.utf16() == upper.utf16() && given.size() == upper.size();
-        chars_.insert(chars_.end(), upper.utf16(), upper.utf16() + upper.size());
+        chars_.resize(start + size_t(upper.size()) + (same ? 0 : size_t(given.size())));
+        std::memcpy(chars_.data() + start, upper.utf16(), size_t(upper.size()) * sizeof(char16_t));
         if (!same)
-            chars_.insert(chars_.end(), given.utf16(), given.utf16() + given.size());
+            std::memcpy(chars_.data() + start + upper.size(), given.utf16(), size_t(given.size()) * sizeof(char16_t));
         slot = {start,
                 same ? start : start + quint32(upper.size()),
                 quint32(upper.size()),
@@ -271,10 +287,21 @@ bool IsAsciiLetter(QChar c)
 
 bool IsIdentifier(const QString& name)
 {
-    if (name.isEmpty() || !IsAsciiLetter(name[0]))
+    // By character below 128: 1 for a letter or "_", 2 for a digit.
+    static constexpr auto kinds = [] {
+        std::array<quint8, 128> table{};
+        for (int c = 0; c < 128; ++c)
+            table[size_t(c)] = quint8((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ? 1
+                                      : c >= '0' && c <= '9'                                       ? 2
+                                                                                                   : 0);
+        return table;
+    }();
+    const char16_t* chars = QStringView(name).utf16();
+    const qsizetype size = name.size();
+    if (size == 0 || chars[0] >= 128 || kinds[chars[0]] != 1)
         return false;
-    for (QChar c : name)
-        if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9'))
+    for (qsizetype i = 1; i < size; ++i)
+        if (chars[i] >= 128 || kinds[chars[i]] == 0)
             return false;
     return true;
 }
@@ -332,10 +359,10 @@ bool EndsWithUpper(std::string_view upper, std::string_view part)
 }
 
 // The attribute names (upper case) one of whose member names is a class member's.
-const std::unordered_set<std::string>& NamesOfClassMembers()
+const std::unordered_set<std::string_view>& NamesOfClassMembers()
 {
-    static const std::unordered_set<std::string> names = [] {
-        std::unordered_set<std::string> result;
+    static const std::vector<std::string> storage = [] {
+        std::vector<std::string> result;
         for (const char* member : ClassMembers) {
             std::string upper(member);
             for (char& c : upper)
@@ -343,10 +370,11 @@ const std::unordered_set<std::string>& NamesOfClassMembers()
             for (const auto& [before, after] : MemberForms)
                 if (upper.size() > before.size() + after.size() && StartsWithUpper(upper, before) &&
                     EndsWithUpper(upper, after))
-                    result.insert(upper.substr(before.size(), upper.size() - before.size() - after.size()));
+                    result.push_back(upper.substr(before.size(), upper.size() - before.size() - after.size()));
         }
         return result;
     }();
+    static const std::unordered_set<std::string_view> names(storage.begin(), storage.end());
     return names;
 }
 
@@ -358,9 +386,27 @@ bool MayMeetOtherMembers(std::string_view upper)
 {
     static constexpr std::string_view prefixes[] = {"_",      "GET",     "SET",    "ADD",   "CLEAR",
                                                     "DELETE", "INDEXOF", "INSERT", "REMOVE"};
-    return std::any_of(std::begin(prefixes), std::end(prefixes),
-                       [&](std::string_view prefix) { return upper.starts_with(prefix); }) ||
-           upper.ends_with("COUNT") || NamesOfClassMembers().contains(std::string(upper));
+    if (upper.empty())
+        return false;
+    for (const std::string_view prefix : prefixes)
+        if (upper[0] == prefix[0] && upper.starts_with(prefix))
+            return true;
+    if (upper.ends_with("COUNT"))
+        return true;
+    // The first letters of the names of NamesOfClassMembers by length: most names are told apart here.
+    static const std::array<quint32, 64> firstLetters = [] {
+        std::array<quint32, 64> letters{};
+        for (std::string_view name : NamesOfClassMembers())
+            if (name.size() < letters.size() && name[0] >= 'A' && name[0] <= 'Z')
+                letters[name.size()] |= 1u << (name[0] - 'A');
+            else
+                letters.fill(~0u);  // a name this table cannot hold: every name is looked up
+        return letters;
+    }();
+    if (upper.size() < firstLetters.size() && upper[0] >= 'A' && upper[0] <= 'Z' &&
+        !(firstLetters[upper.size()] >> (upper[0] - 'A') & 1))
+        return false;
+    return NamesOfClassMembers().contains(upper);
 }
 
 // A text every one of whose characters is written as it stands: a Latin-1 character the code
@@ -379,8 +425,32 @@ bool IsPlainText(QStringView text)
     }();
     constexpr quint8 odd = quoted ? 3 : 1;
     const char16_t* chars = text.utf16();
+    const qsizetype size = text.size();
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (size >= 8) {
+        // Eight characters at a time: beyond Latin-1, in 0x7F-0x9F, and for a quoted text below
+        // 0x20 or one of the characters that end it.
+        __m128i bad = _mm_setzero_si128();
+        const auto block = [&](qsizetype at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+            bad = _mm_or_si128(bad, _mm_subs_epu16(v, _mm_set1_epi16(0xFF)));
+            bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
+            if constexpr (quoted) {
+                bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
+                for (const char16_t c : {u'\'', u'}', u';', u'"'})
+                    bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))));
+            }
+        };
+        qsizetype i = 0;
+        for (; i + 8 <= size; i += 8)
+            block(i);
+        if (i < size)
+            block(size - 8);
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     quint8 found = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = 0; i < size; ++i)
         found |= chars[i] > 0xFF ? odd : kinds[chars[i]];
     return (found & odd) == 0;
 }
@@ -392,16 +462,21 @@ public:
     QStringList Run()
     {
         const TVtPOClasses& classes = *maker_.Classes();
-        // A master names up to three texts per attribute and one per class.
-        qsizetype texts = 0;
-        for (int i = 0; i < classes.Count(); ++i)
-            texts += 1 + 3 * classes.Items(i)->AttributeList()->Count();
-        if (master_)
-            resourceIds_.Reserve(texts, texts * 24);
         classNames_.Reserve(2 * classes.Count(), 2 * classes.Count() * 24);
         CheckUnit();
-        for (int i = 0; i < classes.Count(); ++i)
+        if (master_) {
+            FindApartClasses();
+            // A master names one text per class and up to three per attribute; those of a class
+            // apart are not gathered.
+            qsizetype texts = 0;
+            for (int i = 0; i < classes.Count(); ++i)
+                texts += 1 + (apart_[size_t(i)] ? 0 : 3 * classes.Items(i)->AttributeList()->Count());
+            resourceIds_.Reserve(texts, texts * 24);
+        }
+        for (int i = 0; i < classes.Count(); ++i) {
+            apartClass_ = master_ && apart_[size_t(i)];
             CheckClass(*classes.Items(i));
+        }
         return problems_;
     }
 
@@ -482,6 +557,82 @@ private:
             resourceIds_.Add(u"REGISTERMESSAGES", u"RegisterMessages");
     }
 
+    // Every resource identifier of a class begins with its stem (its name without the first
+    // letter, in upper case), and the part of an identifier before its first "_" is its head. A
+    // class is apart when its stem holds no "_" and is no other class's head nor a resource
+    // string's: then its identifiers can meet only each other. They cannot either when its
+    // attributes' names differ (in any letter case), none is another's with a kind's suffix and
+    // none gives the class text's identifier. The identifiers of a class apart are not gathered.
+    void FindApartClasses()
+    {
+        const TVtPOClasses& classes = *maker_.Classes();
+        const auto head = [](const QString& upper) {
+            const qsizetype at = upper.indexOf(u'_');
+            return at < 0 ? upper : upper.left(at);
+        };
+        QHash<QString, int> heads;
+        heads.reserve(classes.Count());
+        std::vector<QString> stems(size_t(classes.Count()));
+        for (int i = 0; i < classes.Count(); ++i) {
+            const QString& name = classes.Items(i)->POClassName();
+            const QStringView stem = QStringView(name).mid(1);
+            // An ASCII stem is its identifier's beginning in upper case.
+            stems[size_t(i)] = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; })
+                                   ? stem.toString().toUpper()
+                                   : ClassResourceId(name);
+            ++heads[head(stems[size_t(i)])];
+        }
+        for (int i = 0; i < maker_.ResourceStrings()->Count(); ++i) {
+            const QString line = maker_.ResourceStrings()->Strings(i);
+            if (line.contains(u'='))
+                ++heads[head(line.left(line.indexOf(u'=')).trimmed().toUpper())];
+        }
+        apart_.assign(size_t(classes.Count()), false);
+        std::vector<quint64> names;
+        std::vector<quint64> stripped;  // of the names that end with a kind's suffix, without it
+        for (int i = 0; i < classes.Count(); ++i) {
+            const TVtPOClass& poClass = *classes.Items(i);
+            const QStringView stem = QStringView(poClass.POClassName()).mid(1);
+            if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }) ||
+                heads.value(stems[size_t(i)]) != 1)
+                continue;
+            names.clear();
+            stripped.clear();
+            bool apart = true;
+            const TVtPOAttributes& list = *poClass.AttributeList();
+            for (int a = 0; a < list.Count() && apart; ++a) {
+                const QString& n = list.Items(a)->AttributeName();
+                if (!IsIdentifier(n))
+                    continue;  // no identifiers
+                char upper[64];
+                if (n.size() > qsizetype(sizeof upper)) {
+                    apart = false;
+                    break;
+                }
+                // The hash of each beginning of the name: those without "_EDIT" and "_TITLE" too.
+                quint64 hashes[sizeof upper + 1];
+                hashes[0] = 14695981039346656037ull;
+                for (qsizetype c = 0; c < n.size(); ++c) {
+                    const auto ch = static_cast<char>(n[c].unicode());
+                    upper[c] = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+                    hashes[c + 1] = (hashes[c] ^ quint8(upper[c])) * 1099511628211ull;
+                }
+                const std::string_view name(upper, size_t(n.size()));
+                apart = name != "CLASS_DESCRIPTION";
+                for (std::string_view suffix : {std::string_view("_EDIT"), std::string_view("_TITLE")})
+                    if (name.ends_with(suffix))
+                        stripped.push_back(hashes[name.size() - suffix.size()]);
+                names.push_back(hashes[name.size()]);
+            }
+            // Equal names give equal hashes; equal hashes of different names only cost the gathering.
+            std::sort(names.begin(), names.end());
+            apart = apart && std::adjacent_find(names.begin(), names.end()) == names.end();
+            for (const quint64 hash : stripped)
+                apart = apart && !std::binary_search(names.begin(), names.end(), hash);
+            apart_[size_t(i)] = apart;
+        }
+    }
+
     void CheckClass(const TVtPOClass& poClass)
     {
         const QString& c = poClass.POClassName();
@@ -494,8 +645,8 @@ private:
         Encoding(place, "POClassDesc", poClass.POClassDesc());
         Encoding(place, "POClassDesc2", poClass.POClassDesc2());
         if (master_) {
-            if (Name(place, "POClassName", ClassResourceId(c), false))
-                Unique(resourceIds_, place, "POClassName", ClassResourceId(c));
+            if (const QString id = ClassResourceId(c); Name(place, "POClassName", id, false))
+                Unique(resourceIds_, place, "POClassName", id);
             if (!poClass.ChildUnitPrefix().isEmpty()) {
                 const QString child = InsertClassPrefix(c, maker_.ChildPrefix());
                 if (IsIdentifier(child))
@@ -503,7 +654,12 @@ private:
                 CheckChildUnitName(place, poClass.ChildUnitName());
             }
         }
-        const QList<const TVtPOAttribute*> attributes = WrittenAttributes(poClass);
+        std::vector<const TVtPOAttribute*>& attributes = attributes_;
+        attributes.clear();
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        for (int i = 0; i < list.Count(); ++i)
+            if (const TVtPOAttribute* attribute = list.Items(i); IsWritten(*attribute))
+                attributes.push_back(attribute);
         // Most classes' attributes have names no other member name can meet but the same name:
         // then the names alone are compared.
         allMembers_ = std::any_of(attributes.begin(), attributes.end(), [&](const TVtPOAttribute* attribute) {
@@ -559,7 +715,7 @@ private:
             CheckTranslation(place, poClass, attribute);
         if (!PlainTexts(attribute))
             CheckTexts(place, attribute);
-        if (master_ && IsIdentifier(n)) {
+        if (master_ && !apartClass_ && IsIdentifier(n)) {
             // The identifiers of an ASCII class share their stem and the name; each kind adds its
             // suffix.
             qsizetype stem = 0;
@@ -569,10 +725,7 @@ private:
                 stem = name_.Upper().size();
             }
             for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
-                const bool entry = kind == dpDisplayLabel  ? !attribute.AttributeDesc().isEmpty()
-                                   : kind == dpEditCaption ? !attribute.AttributeEditCaption().isEmpty()
-                                                           : !attribute.AttributeColumnTitle().isEmpty();
-                if (!entry)
+                if (attribute.CaptionText(kind, false).isEmpty())
                     continue;
                 if (!asciiClass) {
                     Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
@@ -596,11 +749,12 @@ private:
               &attribute.AttributeContainer(), &attribute.AttributeMasterField(), &attribute.AttributeDefValue()})
             if (!IsPlainText<true>(*text))
                 return false;
-        return IsPlainText<false>(attribute.AttributeDesc()) && IsPlainText<false>(attribute.AttributeDesc2()) &&
-               IsPlainText<false>(attribute.AttributeEditCaption()) &&
-               IsPlainText<false>(attribute.AttributeEditCaption2()) &&
-               IsPlainText<false>(attribute.AttributeColumnTitle()) &&
-               IsPlainText<false>(attribute.AttributeColumnTitle2());
+        // A caption is one of the stored texts of its language, each looked at once.
+        for (const bool second : {false, true})
+            for (TDescPropertyType type : {dpDisplayLabel, dpEditCaption, dpColumnTitle})
+                if (!IsPlainText<false>(attribute.StoredCaption(type, second)))
+                    return false;
+        return true;
     }
 
     void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
@@ -630,6 +784,8 @@ private:
     {
         const QString& n = attribute.AttributeName();
         if (!allMembers_) {
+            if (apartClass_)
+                return;  // its names differ, as FindApartClasses found
             name_.Clear();
             name_ << n;
             if (const std::optional<QString> existing = members_.Add(name_.Upper(), name_.Given()))
@@ -713,9 +869,11 @@ private:
     void CheckTranslation(const TPlace& place, const TVtPOClass& poClass, const TVtPOAttribute& attribute)
     {
         const QString m = TranslatedName(attribute);
-        for (const TVtPOAttribute* other : WrittenAttributes(poClass))
-            if (other->AttributeName().compare(m, Qt::CaseInsensitive) == 0 && other->isLocalized() &&
-                other->AttributeType() == attribute.AttributeType() && !m.isEmpty())
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        for (int i = 0; i < list.Count(); ++i)
+            if (const TVtPOAttribute* other = list.Items(i);
+                other->isLocalized() && other->AttributeType() == attribute.AttributeType() && !m.isEmpty() &&
+                IsWritten(*other) && other->AttributeName().compare(m, Qt::CaseInsensitive) == 0)
                 return;
         Add(place, Format(ERR_TRANSLATION(), {m}));
     }
@@ -727,7 +885,10 @@ private:
     TNameSet resourceIds_;
     TNameSet members_;         // of the class being checked
     bool allMembers_ = false;  // every member name of the class is in members_, else the attributes' names
-    TNameBuilder name_;        // the name being put together
+    std::vector<bool> apart_;  // by class, in a master (FindApartClasses)
+    std::vector<const TVtPOAttribute*> attributes_;  // the written ones of the class being checked
+    bool apartClass_ = false;                        // of the class being checked
+    TNameBuilder name_;                              // the name being put together
 };
 
 }  // namespace

@@ -85,6 +85,16 @@ TDescPropertyType CaptionType(TClassMember member)
     }
 }
 
+// The end of an attribute's resource identifier of the kind.
+QLatin1StringView CaptionSuffix(TDescPropertyType type)
+{
+    switch (type) {
+    case dpEditCaption: return "_EDIT"_l1;
+    case dpColumnTitle: return "_TITLE"_l1;
+    default: return ""_l1;
+    }
+}
+
 // The display size GetIDSize returns; 0 when the member is not generated.
 int IdSize(const std::vector<const TVtPOAttribute*>& attributes)
 {
@@ -169,9 +179,11 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         out << "  Result := inherited GetPropHelpContext(PropertyName);\r\n  if PropertyName = '' then \r\n"
             << "    Result := " << poClass.HelpContext();
         written([&](const TVtPOAttribute& attribute, int) {
-            if (attribute.AttributeHelpContext() != 0)
-                out << "\r\n  else if SameText(PropertyName, '" << attribute.AttributeName() << "') then\r\n"
-                    << "    Result := " << attribute.AttributeHelpContext();
+            if (attribute.AttributeHelpContext() != 0) {
+                out.Put("\r\n  else if SameText(PropertyName, '", attribute.AttributeName(),
+                        "') then\r\n    Result := ");
+                out << attribute.AttributeHelpContext();
+            }
         });
         out << ";\r\n";
         return;
@@ -184,8 +196,19 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         written([&](const TVtPOAttribute& attribute, int) {
             if (!attribute.isDescAvailable(type))
                 return;
-            out << (first ? "  " : "\r\n  else ") << "if SameText(PropertyName, '" << attribute.AttributeName()
-                << "') then\r\n    Result := ";
+            out.Put(first ? QLatin1StringView("  ") : QLatin1StringView("\r\n  else "), "if SameText(PropertyName, '",
+                    attribute.AttributeName(), "') then\r\n    Result := ");
+            if constexpr (std::is_same_v<Out, TLineWriter>)
+                if (facts.masterClass && facts.asciiResourceStem) {
+                    // The resource identifier, its class's part made once.
+                    out.Put(QLatin1StringView(facts.resourceStem.data(), qsizetype(facts.resourceStem.size())), '_');
+                    if (out.TryAsciiUpper(attribute.AttributeName())) {
+                        out << CaptionSuffix(type);
+                        first = false;
+                        return;
+                    }
+                    out.TakeBack(out.Size() - qsizetype(facts.resourceStem.size()) - 1);
+                }
             WriteAttributeCaptionText(out, attribute, type, facts.masterClass);
             first = false;
         });
@@ -202,8 +225,8 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         written([&](const TVtPOAttribute& attribute, int) {
             if (attribute.AttributeInherited())
                 return;
-            out << (first ? "  " : "\r\n else ") << "if SameText(PropertyName, '" << attribute.AttributeName()
-                << "') then\r\n    Result := _" << attribute.AttributeName();
+            out.Put(first ? QLatin1StringView("  ") : QLatin1StringView("\r\n else "), "if SameText(PropertyName, '",
+                    attribute.AttributeName(), "') then\r\n    Result := _", attribute.AttributeName());
             first = false;
         });
         out << ";\r\n";
@@ -224,6 +247,9 @@ TClassFacts::TClassFacts(const TVtPOClass& poClass)
         if (!IsWritten(attribute))
             continue;
         ++written;
+        writtenAttributes.push_back(&attribute);
+        if (attribute.isContainer())
+            containerAttributes.push_back(&attribute);
         const bool own = !attribute.AttributeInherited();
         const bool detail = !attribute.AttributeMasterAttr().isEmpty();
         details += detail;
@@ -235,8 +261,16 @@ TClassFacts::TClassFacts(const TVtPOClass& poClass)
     }
     idSize = IdSize(attributes);
     const TVtUnitMaker* maker = poClass.Maker();
-    if (maker && maker->isMasterClass())
+    if (maker && maker->isMasterClass()) {
         masterClass = &poClass;
+        const QStringView stem = QStringView(poClass.POClassName()).mid(1);
+        asciiResourceStem = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (asciiResourceStem)
+            for (const QChar c : stem) {
+                const auto a = static_cast<char>(c.unicode());
+                resourceStem += a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+            }
+    }
 }
 
 bool TClassFacts::Generates(const TVtPOClass& poClass, TClassMember member) const

@@ -41,22 +41,22 @@ void TVtPOAttribute::SetAttributeName(const QString& value)
 
 QString TVtPOAttribute::AttributeEditCaption() const
 {
-    return !editCaption_.isEmpty() ? editCaption_ : !columnTitle_.isEmpty() ? columnTitle_ : desc_;
+    return CaptionText(dpEditCaption, false);
 }
 
 QString TVtPOAttribute::AttributeEditCaption2() const
 {
-    return !editCaption2_.isEmpty() ? editCaption2_ : !columnTitle2_.isEmpty() ? columnTitle2_ : desc2_;
+    return CaptionText(dpEditCaption, true);
 }
 
 QString TVtPOAttribute::AttributeColumnTitle() const
 {
-    return !columnTitle_.isEmpty() ? columnTitle_ : !editCaption_.isEmpty() ? editCaption_ : desc_;
+    return CaptionText(dpColumnTitle, false);
 }
 
 QString TVtPOAttribute::AttributeColumnTitle2() const
 {
-    return !columnTitle2_.isEmpty() ? columnTitle2_ : !editCaption2_.isEmpty() ? editCaption2_ : desc2_;
+    return CaptionText(dpColumnTitle, true);
 }
 
 bool TVtPOAttribute::isDescAvailable(TDescPropertyType type) const

@@ -183,6 +183,31 @@ public:
     bool isTranslation() const { return translate_ == vtunitmaker_enums::atTranslateField; }
     // The stored text of the kind is not empty (no fall-backs).
     bool isDescAvailable(vtunitmaker_enums::TDescPropertyType type) const;
+    // The text of the kind as the caption getters give it (dpDisplayLabel: the description), in
+    // the first or the second language: always one of the stored texts of that language.
+    const QString& CaptionText(vtunitmaker_enums::TDescPropertyType type, bool second) const
+    {
+        const QString& desc = second ? desc2_ : desc_;
+        const QString& editCaption = second ? editCaption2_ : editCaption_;
+        const QString& columnTitle = second ? columnTitle2_ : columnTitle_;
+        switch (type) {
+        case vtunitmaker_enums::dpEditCaption:
+            return !editCaption.isEmpty() ? editCaption : !columnTitle.isEmpty() ? columnTitle : desc;
+        case vtunitmaker_enums::dpColumnTitle:
+            return !columnTitle.isEmpty() ? columnTitle : !editCaption.isEmpty() ? editCaption : desc;
+        default: return desc;
+        }
+    }
+    // The stored text of the kind, with no fall-backs (the description for dpDisplayLabel), in
+    // the first or the second language.
+    const QString& StoredCaption(vtunitmaker_enums::TDescPropertyType type, bool second) const
+    {
+        switch (type) {
+        case vtunitmaker_enums::dpEditCaption: return second ? editCaption2_ : editCaption_;
+        case vtunitmaker_enums::dpColumnTitle: return second ? columnTitle2_ : columnTitle_;
+        default: return second ? desc2_ : desc_;
+        }
+    }
     // The class the attribute belongs to, through its collection; null out of any.
     TVtPOClass* POClass() const;
 

@@ -78,16 +78,6 @@ void UsesClause(TLineWriter& writer, const QStringList& units)
     writer.Line("  " + units.join(QStringLiteral(", ")) + u';');
 }
 
-// The containers among the attributes: only they take the container operations.
-std::vector<const TVtPOAttribute*> Containers(const QList<const TVtPOAttribute*>& attributes)
-{
-    std::vector<const TVtPOAttribute*> containers;
-    for (const TVtPOAttribute* attribute : attributes)
-        if (attribute->isContainer())
-            containers.push_back(attribute);
-    return containers;
-}
-
 // A member's declaration on a line of its own, when it has one.
 template <class Write>
 void Declaration(TLineWriter& writer, Write write)
@@ -100,8 +90,8 @@ void Declaration(TLineWriter& writer, Write write)
         writer.TakeBack(before);
 }
 
-void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const QList<const TVtPOAttribute*>& attributes,
-                     const QString& childPrefix)
+void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass,
+                     const std::vector<const TVtPOAttribute*>& attributes, const QString& childPrefix)
 {
     writer << "  {POMETADATA";
     bool appended = false;
@@ -123,11 +113,11 @@ void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const QList
 void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QString& childPrefix)
 {
     writer.Line("  ", poClass.POClassName(), " = class(", poClass.BaseClass(), u')');
-    const QList<const TVtPOAttribute*> attributes = WrittenAttributes(poClass);
+    const TClassFacts facts(poClass);
+    const std::vector<const TVtPOAttribute*>& attributes = facts.writtenAttributes;
     MetadataComment(writer, poClass, attributes, childPrefix);
-    if (!attributes.isEmpty()) {
-        const TClassFacts facts(poClass);
-        const std::vector<const TVtPOAttribute*> containers = Containers(attributes);
+    if (!attributes.empty()) {
+        const std::vector<const TVtPOAttribute*>& containers = facts.containerAttributes;
         for (const TVtPOAttribute* attribute : attributes)
             Declaration(writer, [&] { return WriteFieldDeclaration(writer, *attribute); });
         writer << "  private\r\n  protected\r\n";
@@ -168,18 +158,17 @@ void Implementation(TLineWriter& writer, Write write)
 
 void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass)
 {
-    const QList<const TVtPOAttribute*> attributes = WrittenAttributes(poClass);
-    if (attributes.isEmpty())
-        return;
     const TClassFacts facts(poClass);
+    if (facts.writtenAttributes.empty())
+        return;
     const QString& className = poClass.POClassName();
     writer.Line("{ ", className, " }");
     for (TClassMember member : PublicMembers)
         Implementation(writer, [&] { return WriteClassMember(writer, poClass, facts, member, true); });
     for (TClassMember member : ProtectedMembers)
         Implementation(writer, [&] { return WriteClassMember(writer, poClass, facts, member, true); });
-    const std::vector<const TVtPOAttribute*> all(attributes.begin(), attributes.end());
-    const std::vector<const TVtPOAttribute*> containers = Containers(attributes);
+    const std::vector<const TVtPOAttribute*>& all = facts.writtenAttributes;
+    const std::vector<const TVtPOAttribute*>& containers = facts.containerAttributes;
     const auto methods = [&](TAttributeMethod method) {
         // The container operations are a container's only.
         const bool accessor = method == amReadMethod || method == amWriteMethod;

@@ -22,47 +22,18 @@ struct TEntry {
     const TVtPOAttribute* attribute;  // null for the class description
     int index;                        // the attribute's in its list
     TDescPropertyType kind;
-    QString first;  // the text in the first text language
+    const QString* first;  // the text in the first text language
 };
-
-QString Caption(const TVtPOAttribute& attribute, TDescPropertyType type, bool second)
-{
-    switch (type) {
-    case dpEditCaption: return second ? attribute.AttributeEditCaption2() : attribute.AttributeEditCaption();
-    case dpColumnTitle: return second ? attribute.AttributeColumnTitle2() : attribute.AttributeColumnTitle();
-    default: return second ? attribute.AttributeDesc2() : attribute.AttributeDesc();
-    }
-}
-
-// Calls `each` with the entries of one class: its description, then each written attribute's
-// texts that are not empty.
-template <class Each>
-void ClassEntries(const TVtPOClass& poClass, Each each)
-{
-    each(TEntry{poClass, nullptr, -1, dpDisplayLabel, poClass.POClassDesc()});
-    const TVtPOAttributes& list = *poClass.AttributeList();
-    for (int i = 0; i < list.Count(); ++i) {
-        const TVtPOAttribute& attribute = *list.Items(i);
-        if (!IsWritten(attribute))
-            continue;
-        for (TDescPropertyType type : DescTypes)
-            if (QString first = Caption(attribute, type, false); !first.isEmpty())
-                each(TEntry{poClass, &attribute, i, type, std::move(first)});
-    }
-}
-
-template <class Each>
-void Entries(const TVtUnitMaker& maker, Each each)
-{
-    const TVtPOClasses& classes = *maker.Classes();
-    for (int i = 0; i < classes.Count(); ++i)
-        ClassEntries(*classes.Items(i), each);
-}
 
 // The text in upper case; letters outside ASCII through QString's own rules.
 template <class Out>
 void WriteUpper(Out& out, QStringView text)
 {
+    if constexpr (std::is_same_v<Out, TLineWriter>) {
+        if (!out.TryAsciiUpper(text))
+            out << text.toString().toUpper();
+        return;
+    }
     if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
         out << text.toString().toUpper();
     else
@@ -105,54 +76,71 @@ void AppendBytes(std::string& out, QStringView text, bool upper)
     }
 }
 
-// The bytes every entry of a class repeats, made once per class: the identifiers of its entries,
-// its name as a Pascal literal, and each written attribute's name with its quotes doubled (by the
-// attribute's index in its list). All of them lie in one buffer.
+// The bytes every entry of a class repeats, made once per class and pass: the identifiers of its
+// entries, its name as a Pascal literal, each written attribute's name with its quotes doubled and
+// its captions as Pascal literals (by the attribute's index in its list). All of them lie in one
+// buffer, which the next class takes over. Its entries are gathered along.
 class TClassBytes {
 public:
-    void Fill(const TVtPOClass& poClass)
+    // Makes the bytes of the class: its identifiers and literal, and with `texts` its attributes'
+    // quoted names and captions too.
+    void Fill(const TVtPOClass& poClass, bool texts)
     {
-        static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
+        static const QLatin1StringView suffixes[] = {QLatin1StringView(""), QLatin1StringView("_EDIT"),
+                                                     QLatin1StringView("_TITLE")};
         const QString& name = poClass.POClassName();
         const TVtPOAttributes& list = *poClass.AttributeList();
-        bytes_.clear();
-        bytes_.reserve(size_t(list.Count()) * 96 + 64);
-        std::string stem;
-        AppendBytes(stem, QStringView(name).mid(1), true);
-        classId_ = Piece([&] { bytes_.append(stem).append("_CLASS_DESCRIPTION"); });
-        literal_ = Piece([&] {
-            TLineWriter literal;
-            WritePascalString(literal, name);
-            bytes_.append(literal.Take().toStdString());
-        });
-        ids_.resize(3 * size_t(list.Count()));
-        quoted_.resize(size_t(list.Count()));
-        plain_.resize(size_t(list.Count()));
-        std::string upper;
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString& attributeName = list.Items(i)->AttributeName();
-            upper.clear();
-            AppendBytes(upper, attributeName, true);
-            for (size_t kind = 0; kind < std::size(suffixes); ++kind)
-                ids_[3 * size_t(i) + kind] =
-                    Piece([&] { bytes_.append(stem).append(1, '_').append(upper).append(suffixes[kind]); });
-            plain_[size_t(i)] =
-                std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
-            quoted_[size_t(i)] = Piece([&] {
-                const size_t start = bytes_.size();
-                AppendBytes(bytes_, attributeName, false);
-                for (size_t at = bytes_.find('\'', start); at != std::string::npos; at = bytes_.find('\'', at + 2))
-                    bytes_.insert(at, 1, '\'');
+        const auto count = size_t(list.Count());
+        bytes_.TakeBack(0);
+        stem_.clear();
+        AppendBytes(stem_, QStringView(name).mid(1), true);
+        const QLatin1StringView stem(stem_.data(), qsizetype(stem_.size()));
+        classId_ = Piece([&] { bytes_.Put(stem, "_CLASS_DESCRIPTION"); });
+        literal_ = Piece([&] { WritePascalString(bytes_, name); });
+        ids_.resize(3 * count);
+        captions_.resize(6 * count);
+        quoted_.resize(count);
+        plain_.resize(count);
+        entries_.clear();
+        classDesc_ = poClass.POClassDesc();
+        entries_.push_back(TEntry{poClass, nullptr, -1, dpDisplayLabel, &classDesc_});
+        for (size_t i = 0; i < count; ++i) {
+            const TVtPOAttribute& attribute = *list.Items(int(i));
+            const QString& attributeName = attribute.AttributeName();
+            const TPiece first = Piece([&] {
+                bytes_.Put(stem, '_');
+                WriteUpper(bytes_, attributeName);
             });
+            // The other kinds' identifiers repeat the first one's bytes, which stay in place: room
+            // for both is made first.
+            bytes_.Reserve(bytes_.Size() + 2 * first.size + 16);
+            ids_[3 * i] = first;
+            for (size_t kind = 1; kind < std::size(suffixes); ++kind)
+                ids_[3 * i + kind] = Piece([&] { bytes_.Put(View(first), suffixes[kind]); });
+            if (texts)
+                FillTexts(attribute, i);
+            if (!IsWritten(attribute))
+                continue;
+            for (TDescPropertyType type : DescTypes)
+                if (const QString& first = attribute.CaptionText(type, false); !first.isEmpty())
+                    entries_.push_back(TEntry{poClass, &attribute, int(i), type, &first});
         }
     }
 
+    // The class's entries: its description, then each written attribute's texts that are not
+    // empty.
+    const std::vector<TEntry>& Entries() const { return entries_; }
     // The identifier of an entry of the class.
-    void Identifier(TLineWriter& out, const TEntry& entry) const
+    QLatin1StringView Identifier(const TEntry& entry) const
     {
-        out << View(entry.attribute ? ids_[3 * size_t(entry.index) + size_t(entry.kind)] : classId_);
+        return View(entry.attribute ? ids_[3 * size_t(entry.index) + size_t(entry.kind)] : classId_);
     }
     QLatin1StringView Literal() const { return View(literal_); }
+    // An attribute's caption of the kind (as CaptionText gives it) as a Pascal literal.
+    QLatin1StringView CaptionLiteral(int index, TDescPropertyType kind, bool second) const
+    {
+        return View(captions_[6 * size_t(index) + 3 * size_t(second) + size_t(kind)]);
+    }
     // The attribute's name with its quotes doubled, when it has no control character.
     std::optional<QLatin1StringView> Quoted(int index) const
     {
@@ -162,92 +150,105 @@ public:
 private:
     // Where a piece lies in bytes_.
     struct TPiece {
-        size_t start = 0;
-        size_t size = 0;
+        qsizetype start = 0;
+        qsizetype size = 0;
     };
     // The piece `append` adds at the end of bytes_.
     template <class Append>
     TPiece Piece(Append append)
     {
-        const size_t start = bytes_.size();
+        const qsizetype start = bytes_.Size();
         append();
-        return {start, bytes_.size() - start};
+        return {start, bytes_.Size() - start};
     }
-    QLatin1StringView View(const TPiece& piece) const { return {bytes_.data() + piece.start, qsizetype(piece.size)}; }
+    QLatin1StringView View(const TPiece& piece) const { return bytes_.WrittenSince(piece.start).first(piece.size); }
+    // The attribute's quoted name and caption literals.
+    void FillTexts(const TVtPOAttribute& attribute, size_t i)
+    {
+        const QString& attributeName = attribute.AttributeName();
+        plain_[i] = std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
+        quoted_[i] = Piece([&] {
+            if (!attributeName.contains(u'\'')) {
+                bytes_ << attributeName;
+                return;
+            }
+            for (const QStringView part : QStringView(attributeName).split(u'\''))
+                bytes_ << part << "''";
+            bytes_.TakeBack(bytes_.Size() - 2);
+        });
+        CaptionLiterals(attribute, &captions_[6 * i]);
+    }
+    // The literals of the attribute's captions, by language and kind: each caption is one of the
+    // stored texts of its language, whose literal is made once.
+    void CaptionLiterals(const TVtPOAttribute& attribute, TPiece* pieces)
+    {
+        for (const bool second : {false, true}) {
+            TPiece stored[std::size(DescTypes)];
+            bool made[std::size(DescTypes)] = {};
+            for (TDescPropertyType kind : DescTypes) {
+                const QString& text = attribute.CaptionText(kind, second);
+                size_t from = 0;
+                while (&attribute.StoredCaption(DescTypes[from], second) != &text)
+                    ++from;
+                if (!made[from]) {
+                    stored[from] = Piece([&] { WritePascalString(bytes_, text); });
+                    made[from] = true;
+                }
+                pieces[3 * size_t(second) + size_t(kind)] = stored[from];
+            }
+        }
+    }
 
-    std::string bytes_;
+    TLineWriter bytes_;
+    std::string stem_;
     TPiece classId_;
     TPiece literal_;
     std::vector<TPiece> ids_;  // three per attribute, by TDescPropertyType
     std::vector<TPiece> quoted_;
     std::vector<bool> plain_;
-};
-
-// The last texts written as Pascal literals, with their bytes: an attribute's captions fall back
-// on its descriptions, so most of its texts are one of two. A text kept here keeps its characters
-// alive and unchanged, so the same characters at the same place are the same text.
-class TQuotedTexts {
-public:
-    void Write(TLineWriter& out, const QString& text)
-    {
-        // Every empty text shares the same place, which an unused slot holds too.
-        if (text.isEmpty()) {
-            out << "''";
-            return;
-        }
-        for (const TSlot& slot : slots_)
-            if (slot.text.constData() == text.constData() && slot.text.size() == text.size()) {
-                out << QLatin1StringView(slot.bytes.data(), qsizetype(slot.bytes.size()));
-                return;
-            }
-        const qsizetype before = out.Size();
-        WritePascalString(out, text);
-        TSlot& slot = slots_[next_];
-        next_ = (next_ + 1) % std::size(slots_);
-        slot.text = text;
-        const QLatin1StringView written = out.WrittenSince(before);
-        slot.bytes.assign(written.data(), size_t(written.size()));
-    }
-
-private:
-    struct TSlot {
-        QString text;
-        std::string bytes;
-    };
-    TSlot slots_[4];
-    size_t next_ = 0;
+    std::vector<TPiece> captions_;  // six per attribute, by language and TDescPropertyType
+    QString classDesc_;
+    std::vector<TEntry> entries_;
 };
 
 // The line of the message function of an entry, with the Italian and English texts.
-void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry,
-                     TQuotedTexts& quoted)
+void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry)
 {
+    static const QLatin1StringView kinds[] = {QLatin1StringView("DisplayLabel"), QLatin1StringView("EditCaption"),
+                                              QLatin1StringView("ColumnTitle")};
     const bool italianFirst = maker.AppDefaultLanguage() == mlItalian;
-    QString second = entry.attribute ? Caption(*entry.attribute, entry.kind, true) : entry.poClass.POClassDesc2();
-    QString first = entry.first;
-    if (entry.attribute && entry.attribute->isTranslation()) {
-        const int language = entry.attribute->AttributeTrxLang();
+    const TVtPOAttribute* attribute = entry.attribute;
+    const std::optional<QLatin1StringView> quoted = attribute ? bytes.Quoted(entry.index) : std::nullopt;
+    if (quoted && !attribute->isTranslation()) {
+        // The common entry: every piece made already, written in one run.
+        const QLatin1StringView first = bytes.CaptionLiteral(entry.index, entry.kind, false);
+        const QLatin1StringView second = bytes.CaptionLiteral(entry.index, entry.kind, true);
+        out.Put("  function ", bytes.Identifier(entry), " : string; begin Result := GetMsgMultiLanguage(",
+                bytes.Literal(), ",'", *quoted, '.', kinds[entry.kind], "',", italianFirst ? first : second, ',',
+                italianFirst ? second : first, "); end;\r\n");
+        return;
+    }
+    QString second = attribute ? attribute->CaptionText(entry.kind, true) : entry.poClass.POClassDesc2();
+    QString first = *entry.first;
+    if (attribute && attribute->isTranslation()) {
+        const int language = attribute->AttributeTrxLang();
         const QLatin1StringView italian(AppLanguageNames[language]);
         const QLatin1StringView english(AppLanguageNames[language + AppLanguageCount]);
         first += QLatin1StringView(" (") + (italianFirst ? italian : english) + u')';
         second += QLatin1StringView(" (") + (italianFirst ? english : italian) + u')';
     }
-    out << "  function ";
-    bytes.Identifier(out, entry);
-    out << " : string; begin Result := GetMsgMultiLanguage(" << bytes.Literal() << ',';
-    if (entry.attribute) {
-        static const char* const kinds[] = {"DisplayLabel", "EditCaption", "ColumnTitle"};
-        if (const std::optional<QLatin1StringView> quoted = bytes.Quoted(entry.index))
-            out << '\'' << *quoted << '.' << kinds[entry.kind] << '\'';  // one quoted run, the kind in it
-        else
-            WritePascalString(out, entry.attribute->AttributeName() + u'.' + QLatin1StringView(kinds[entry.kind]));
-    } else {
+    out << "  function " << bytes.Identifier(entry) << " : string; begin Result := GetMsgMultiLanguage("
+        << bytes.Literal() << ',';
+    if (quoted)
+        out << '\'' << *quoted << '.' << kinds[entry.kind] << '\'';  // one quoted run, the kind in it
+    else if (attribute)
+        WritePascalString(out, attribute->AttributeName() + u'.' + kinds[entry.kind]);
+    else
         out << "'_Class_description'";
-    }
     out << ',';
-    quoted.Write(out, italianFirst ? first : second);
+    WritePascalString(out, italianFirst ? first : second);
     out << ',';
-    quoted.Write(out, italianFirst ? second : first);
+    WritePascalString(out, italianFirst ? second : first);
     out << "); end;\r\n";
 }
 
@@ -284,7 +285,7 @@ void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, TDescP
     if (masterClass)
         WriteAttributeResourceId(out, masterClass->POClassName(), attribute.AttributeName(), type);
     else
-        WritePascalString(out, Caption(attribute, type, false));
+        WritePascalString(out, attribute.CaptionText(type, false));
 }
 
 template <class Out>
@@ -323,20 +324,17 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
     const TStringList& resourceStrings = *maker.ResourceStrings();
     const bool ownStrings = !IsBlank(resourceStrings.Text());
-    // Each class's bytes are made once, for the passes that follow.
-    std::vector<TClassBytes> classBytes(size_t(classes.Count()));
-    std::vector<bool> made(size_t(classes.Count()));
-    const TClassBytes* bytes = nullptr;
-    const auto fill = [&](int i) {
-        if (!made[size_t(i)])
-            classBytes[size_t(i)].Fill(*classes.Items(i));
-        made[size_t(i)] = true;
-        bytes = &classBytes[size_t(i)];
-    };
+    // One class's bytes at a time, in one room the classes share: what a pass does not write
+    // (the quoted names and captions) is made only for the message functions.
+    TClassBytes classBytes;
+    const TClassBytes* bytes = &classBytes;
+    bool withTexts = false;
+    const auto fill = [&](int i) { classBytes.Fill(*classes.Items(i), withTexts); };
     const auto spillEach = [&](auto each) {
         for (int i = 0; i < classes.Count(); ++i) {
             fill(i);
-            ClassEntries(*classes.Items(i), each);
+            for (const TEntry& entry : bytes->Entries())
+                each(entry);
             writer.Spill();
         }
     };
@@ -351,19 +349,13 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
             writer.Line("  ", resourceStrings.Strings(i));
         if (!messages)
             spillEach([&](const TEntry& entry) {
-                writer << "  ";
-                bytes->Identifier(writer, entry);
-                writer << " = ";
-                WritePascalString(writer, entry.first);
+                writer.Put("  ", bytes->Identifier(entry), " = ");
+                WritePascalString(writer, *entry.first);
                 writer << ";\r\n";
             });
     }
     if (messages)
-        spillEach([&](const TEntry& entry) {
-            writer << "  function ";
-            bytes->Identifier(writer, entry);
-            writer << " : string;\r\n";
-        });
+        spillEach([&](const TEntry& entry) { writer.Put("  function ", bytes->Identifier(entry), " : string;\r\n"); });
     writer.Empty();
     const bool registers = messages && hasEntries;
     if (registers) {
@@ -375,20 +367,17 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     if (registers) {
         writer.Line("uses ", maker.AppMultiLanguageUnit(), ';');
         writer.Empty();
-        TQuotedTexts quoted;
-        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, *bytes, entry, quoted); });
+        withTexts = true;
+        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, *bytes, entry); });
+        withTexts = false;
         writer.Empty();
         writer.Line("  procedure RegisterMessages;");
         writer.Line("  begin");
         for (int i = 0; i < classes.Count(); ++i) {
-            const TVtPOClass& poClass = *classes.Items(i);
             fill(i);
             writer << "    StartMessagesRegistration(" << bytes->Literal() << ");\r\n    Try\r\n";
-            ClassEntries(poClass, [&](const TEntry& entry) {
-                writer << "      ";
-                bytes->Identifier(writer, entry);
-                writer << ";\r\n";
-            });
+            for (const TEntry& entry : bytes->Entries())
+                writer.Put("      ", bytes->Identifier(entry), ";\r\n");
             writer << "    Finally\r\n      EndMessagesRegistration(" << bytes->Literal() << ");\r\n    End;\r\n";
             writer.Spill();
         }

@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cmath>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
@@ -26,10 +30,68 @@ TLineWriter& TLineWriter::Encoded(QStringView text)
     return *this;
 }
 
+namespace {
+
+// Writes the characters of a text of eight or more as bytes at `out` when each stands as it is
+// inside quotes, a quote doubled: no control character and only Latin-1 letters past ASCII;
+// returns the number of bytes written, or -1 (with some bytes written) for any other text. `out`
+// has room for twice the text.
+qsizetype NarrowQuotable(char* out, QStringView text)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    const char16_t* chars = text.utf16();
+    const qsizetype size = text.size();
+    const __m128i high = _mm_set1_epi16(0xFF);
+    const __m128i control = _mm_set1_epi16(0x20);
+    const __m128i unassigned = _mm_set1_epi16(short(0x80));
+    const __m128i quote = _mm_set1_epi16(u'\'');
+    __m128i bad = _mm_setzero_si128();
+    __m128i quotes = _mm_setzero_si128();
+    const auto block = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_subs_epu16(v, high), _mm_subs_epu16(control, v)));
+        bad = _mm_or_si128(bad, _mm_subs_epu16(control, _mm_sub_epi16(v, unassigned)));
+        quotes = _mm_or_si128(quotes, _mm_cmpeq_epi16(v, quote));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(v, v));
+    };
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8)
+        block(i);
+    if (i < size)
+        block(size - 8);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF)
+        return -1;
+    if (_mm_movemask_epi8(quotes) == 0)
+        return size;
+    // The quotes doubled in place, from the end.
+    const auto count = qsizetype(std::count(out, out + size, '\''));
+    char* from = out + size;
+    char* to = from + count;
+    while (from > out) {
+        const char c = *--from;
+        *--to = c;
+        if (c == '\'')
+            *--to = c;
+    }
+    return size + count;
+#else
+    (void)out;
+    (void)text;
+    return -1;
+#endif
+}
+
+}  // namespace
+
 bool TLineWriter::TryQuoted(QStringView text)
 {
     char* p = Room(2 * text.size() + 2);
     *p++ = '\'';
+    if (const qsizetype written = text.size() >= 8 ? NarrowQuotable(p, text) : -1; written >= 0) {
+        p[written] = '\'';
+        used_ = p + written + 1 - data_.get();
+        return true;
+    }
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         // A control character goes outside quotes, a letter beyond Latin-1 through the encoder:

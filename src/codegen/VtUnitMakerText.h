@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -71,25 +72,17 @@ public:
 
     TLineWriter& operator<<(QStringView text)
     {
-        // One pass the compiler can run over many characters at once: each character copied as
-        // its byte while noting whether any is beyond ASCII, which then takes the encoder.
-        const char16_t* chars = text.utf16();
-        const qsizetype size = text.size();
-        char* p = Room(size);
-        char16_t all = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            all |= chars[i];
-            p[i] = static_cast<char>(chars[i]);
-        }
-        if (all >= 0x80)
+        // Each character copied as its byte, noting whether any is beyond ASCII, which then takes
+        // the encoder.
+        if (!NarrowAscii(Room(text.size()), text))
             return Encoded(text);
-        used_ += size;
+        used_ += text.size();
         return *this;
     }
     TLineWriter& operator<<(const QString& text) { return *this << QStringView(text); }
     TLineWriter& operator<<(QLatin1StringView ascii)
     {
-        std::memcpy(Room(ascii.size()), ascii.data(), size_t(ascii.size()));
+        CopyShortBytes(Room(ascii.size()), ascii.data(), size_t(ascii.size()));
         used_ += ascii.size();
         return *this;
     }
@@ -123,9 +116,9 @@ public:
     {
         const qsizetype size = (PieceSize(pieces) + ...);
         char* p = Room(size);
-        char16_t all = 0;
-        ((p = CopyPiece(p, all, pieces)), ...);
-        if (all >= 0x80)
+        bool ascii = true;
+        ((p = CopyPiece(p, ascii, pieces)), ...);
+        if (!ascii)
             return ((*this << pieces), ...);
         used_ += size;
         return *this;
@@ -133,6 +126,17 @@ public:
     // The text as one Pascal literal in quotes, its quotes doubled; false, and nothing written,
     // when it holds a control character (which a literal writes outside quotes).
     bool TryQuoted(QStringView text);
+    // The text in upper case when it is ASCII; false, and nothing written, otherwise.
+    bool TryAsciiUpper(QStringView text)
+    {
+        char* p = Room(text.size());
+        if (!NarrowAscii(p, text))
+            return false;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            p[i] = char(p[i] - (static_cast<unsigned char>(p[i] - 'a') < 26 ? 'a' - 'A' : 0));
+        used_ += text.size();
+        return true;
+    }
     // An ASCII text in upper case.
     void AsciiUpper(QStringView ascii)
     {
@@ -193,28 +197,23 @@ private:
     static qsizetype PieceSize(QLatin1StringView ascii) { return ascii.size(); }
     static constexpr qsizetype PieceSize(char) { return 1; }
     template <std::size_t N>
-    static char* CopyPiece(char* p, char16_t&, const char (&ascii)[N])
+    static char* CopyPiece(char* p, bool&, const char (&ascii)[N])
     {
         std::memcpy(p, ascii, N - 1);
         return p + N - 1;
     }
-    static char* CopyPiece(char* p, char16_t& all, QStringView text)
+    static char* CopyPiece(char* p, bool& ascii, QStringView text)
     {
-        const char16_t* chars = text.utf16();
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size; ++i) {
-            all |= chars[i];
-            p[i] = static_cast<char>(chars[i]);
-        }
-        return p + size;
+        ascii &= NarrowAscii(p, text);
+        return p + text.size();
     }
-    static char* CopyPiece(char* p, char16_t& all, const QString& text) { return CopyPiece(p, all, QStringView(text)); }
-    static char* CopyPiece(char* p, char16_t&, QLatin1StringView ascii)
+    static char* CopyPiece(char* p, bool& ascii, const QString& text) { return CopyPiece(p, ascii, QStringView(text)); }
+    static char* CopyPiece(char* p, bool&, QLatin1StringView ascii)
     {
-        std::memcpy(p, ascii.data(), size_t(ascii.size()));
+        CopyShortBytes(p, ascii.data(), size_t(ascii.size()));
         return p + ascii.size();
     }
-    static char* CopyPiece(char* p, char16_t&, char ascii)
+    static char* CopyPiece(char* p, bool&, char ascii)
     {
         *p = ascii;
         return p + 1;
@@ -359,6 +358,13 @@ void WriteDetailContainers(Out& out, const TVtPOAttributes& list);
 template <class Out>
 void WriteLimit(Out& out, double value)
 {
+    // A whole number well within 64 bits has the same digits as its integer.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15 && (value != 0 || !std::signbit(value))) {
+        char digits[64];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
+        out << QLatin1StringView(digits, end - digits);
+        return;
+    }
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     const QLatin1StringView text(buffer, result.ptr - buffer);
@@ -418,8 +424,12 @@ struct TClassFacts {
     int ownDetails = 0;
     int validated = 0;
     int idSize = 0;
-    const TVtPOClass* masterClass = nullptr;        // the class itself when its maker is a master
-    std::vector<const TVtPOAttribute*> attributes;  // all of them, in order, for walks with no checks
+    const TVtPOClass* masterClass = nullptr;  // the class itself when its maker is a master
+    std::string resourceStem;                 // of a master's class: its resource identifiers' beginning, when ASCII
+    bool asciiResourceStem = false;           // resourceStem holds it
+    std::vector<const TVtPOAttribute*> attributes;           // all of them, in order, for walks with no checks
+    std::vector<const TVtPOAttribute*> writtenAttributes;    // those written, in order
+    std::vector<const TVtPOAttribute*> containerAttributes;  // the written containers, in order
 };
 // Writes the member's declaration or implementation (no line end); false when it is not
 // generated.

@@ -7,7 +7,100 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace corvix {
+
+// Copies `size` bytes from `from` to `to` (the two apart) with a few overlapping moves instead of
+// a call, for the short pieces texts are built from; long ones go to memcpy.
+inline void CopyShortBytes(char* to, const char* from, std::size_t size)
+{
+    if (size >= 8) {
+        if (size > 32) {
+            std::memcpy(to, from, size);
+            return;
+        }
+        std::uint64_t a, b;
+        if (size > 16) {
+            std::uint64_t c, d;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + 8, 8);
+            std::memcpy(&c, from + size - 16, 8);
+            std::memcpy(&d, from + size - 8, 8);
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + 8, &b, 8);
+            std::memcpy(to + size - 16, &c, 8);
+            std::memcpy(to + size - 8, &d, 8);
+            return;
+        }
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + size - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + size - 8, &b, 8);
+    } else if (size >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + size - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + size - 4, &b, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
+// Writes each character's low byte at `out`; true when every character is ASCII, and then the
+// bytes are the text's in every encoding this file writes. Eight characters go at a time.
+inline bool NarrowAscii(char* out, QStringView text)
+{
+    const char16_t* chars = text.utf16();
+    const qsizetype size = text.size();
+#if defined(__SSE2__) && defined(__x86_64__)
+    const auto load = [&](qsizetype at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at)); };
+    const auto isAscii = [](__m128i all) {
+        return _mm_movemask_epi8(
+                   _mm_cmpeq_epi16(_mm_and_si128(all, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) == 0xFFFF;
+    };
+    if (size >= 8) {
+        __m128i all = _mm_setzero_si128();
+        qsizetype i = 0;
+        for (; i + 8 <= size; i += 8) {
+            const __m128i v = load(i);
+            all = _mm_or_si128(all, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+        }
+        if (i < size) {  // the last eight, over some written already
+            const __m128i v = load(size - 8);
+            all = _mm_or_si128(all, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size - 8), _mm_packus_epi16(v, v));
+        }
+        return isAscii(all);
+    }
+    if (size >= 4) {  // the first four and the last four
+        const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + size - 4)));
+        const __m128i bytes = _mm_packus_epi16(v, v);
+        const auto low = std::uint64_t(_mm_cvtsi128_si64(bytes));
+        const auto first = std::uint32_t(low);
+        const auto last = std::uint32_t(low >> 32);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + size - 4, &last, 4);
+        return isAscii(v);
+    }
+#endif
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        all |= chars[i];
+        out[i] = static_cast<char>(chars[i]);
+    }
+    return all < 0x80;
+}
 
 // Appends the text's bytes in the encoding to `out`, as EncodeText writes them.
 void AppendEncoded(QByteArray& out, QStringView text, TEncoding encoding);

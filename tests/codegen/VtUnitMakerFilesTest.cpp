@@ -349,6 +349,111 @@ TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
     }
 }
 
+// The resource identifiers of a master (the class name without its first letter, the attribute's
+// name and the kind, in upper case) meet across classes, kinds and the unit's own resource
+// strings; every clash is named, in the order of the classes and attributes.
+TEST(VtUnitMakerFilesTest, ResourceIdentifiersClashWhereverTheyMeet)
+{
+    struct TAttributeFill {
+        const char* name;
+        const char* editCaption;
+    };
+    struct TClassFill {
+        QString name;
+        std::vector<TAttributeFill> attributes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TClassFill> classes;
+        const char* resourceString;
+        const char* problems;
+    };
+    const Case cases[] = {
+        {"a name ending in a kind's suffix",
+         {{"TOrder", {{"Note", "e"}, {"Note_Edit", ""}}}},
+         "",
+         "  Class TOrder, attribute Note_Edit: AttributeName \"ORDER_NOTE_EDIT\" clashes with \"ORDER_NOTE_EDIT\""},
+        {"a stem with an underscore before",
+         {{"TA_B", {{"X", ""}}}, {"TA", {{"B_X", ""}}}},
+         "",
+         "  Class TA, attribute B_X: AttributeName \"A_B_X\" clashes with \"A_B_X\"\r\n"
+         "  Class TA, attribute B_X: AttributeName \"A_B_X_EDIT\" clashes with \"A_B_X_EDIT\"\r\n"
+         "  Class TA, attribute B_X: AttributeName \"A_B_X_TITLE\" clashes with \"A_B_X_TITLE\""},
+        {"a stem with an underscore after",
+         {{"TA", {{"B_X", "e"}}}, {"TA_B", {{"X", "e"}}}},
+         "",
+         "  Class TA_B, attribute X: AttributeName \"A_B_X\" clashes with \"A_B_X\"\r\n"
+         "  Class TA_B, attribute X: AttributeName \"A_B_X_EDIT\" clashes with \"A_B_X_EDIT\"\r\n"
+         "  Class TA_B, attribute X: AttributeName \"A_B_X_TITLE\" clashes with \"A_B_X_TITLE\""},
+        {"a resource string",
+         {{"TA", {{"X", ""}, {"Y", ""}}}},
+         "a_y = 'y';",
+         "  Class TA, attribute Y: AttributeName \"A_Y\" clashes with \"a_y\""},
+        {"the class text",
+         {{"TA", {{"Class_Description", ""}}}},
+         "",
+         "  Class TA, attribute Class_Description: AttributeName \"A_CLASS_DESCRIPTION\" clashes with "
+         "\"A_CLASS_DESCRIPTION\""},
+        {"two stems alike",
+         {{"TOrder", {{"Note", "e"}}}, {"XOrder", {{"Note", ""}}}},
+         "",
+         "  Class XOrder: POClassName \"ORDER_CLASS_DESCRIPTION\" clashes with \"ORDER_CLASS_DESCRIPTION\"\r\n"
+         "  Class XOrder, attribute Note: AttributeName \"ORDER_NOTE\" clashes with \"ORDER_NOTE\"\r\n"
+         "  Class XOrder, attribute Note: AttributeName \"ORDER_NOTE_EDIT\" clashes with \"ORDER_NOTE_EDIT\"\r\n"
+         "  Class XOrder, attribute Note: AttributeName \"ORDER_NOTE_TITLE\" clashes with \"ORDER_NOTE_TITLE\""},
+        {"the same name twice",
+         {{"TOrder", {{"Note", ""}, {"NOTE", "e"}}}},
+         "",
+         "  Class TOrder, attribute NOTE: AttributeName \"NOTE\" clashes with \"Note\"\r\n"
+         "  Class TOrder, attribute NOTE: AttributeName \"ORDER_NOTE\" clashes with \"ORDER_NOTE\"\r\n"
+         "  Class TOrder, attribute NOTE: AttributeName \"ORDER_NOTE_EDIT\" clashes with \"ORDER_NOTE_EDIT\"\r\n"
+         "  Class TOrder, attribute NOTE: AttributeName \"ORDER_NOTE_TITLE\" clashes with \"ORDER_NOTE_TITLE\""},
+        {"stems alike in upper case",
+         {{QStringLiteral("T\u00E4"), {{"X", ""}}}, {QStringLiteral("T\u00C4"), {{"X", ""}}}},
+         "",
+         "  Class T\u00E4: POClassName \"T\u00E4\" is not a valid Pascal identifier\r\n"
+         "  Class T\u00E4: POClassName \"\u00C4_CLASS_DESCRIPTION\" is not a valid Pascal identifier\r\n"
+         "  Class T\u00C4: POClassName \"T\u00C4\" is not a valid Pascal identifier\r\n"
+         "  Class T\u00C4: POClassName \"\u00C4_CLASS_DESCRIPTION\" is not a valid Pascal identifier\r\n"
+         "  Class T\u00C4, attribute X: AttributeName \"\u00C4_X\" clashes with \"\u00C4_X\"\r\n"
+         "  Class T\u00C4, attribute X: AttributeName \"\u00C4_X_EDIT\" clashes with \"\u00C4_X_EDIT\"\r\n"
+         "  Class T\u00C4, attribute X: AttributeName \"\u00C4_X_TITLE\" clashes with \"\u00C4_X_TITLE\""},
+        {"a name ending in a kind's suffix alone",
+         {{"TOrder", {{"Note", "e"}, {"Eng_Title", ""}, {"Eng_Edit", ""}}}},
+         "",
+         ""},
+        {"apart", {{"TA", {{"X", "e"}, {"Y", ""}}}, {"TB", {{"X", "e"}}}}, "", ""},
+    };
+    const auto language = Language(mlEnglish);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TVtUnitMaker maker;
+        maker.SetOutUnitName(QStringLiteral("MModel"));
+        maker.SetPathName(folder.Path() + u'/');
+        maker.SetChildPrefix(QStringLiteral("Qx"));
+        maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+        if (*c.resourceString)
+            maker.ResourceStrings()->Add(QString::fromLatin1(c.resourceString));
+        for (const TClassFill& fill : c.classes) {
+            TVtPOClass& poClass = *maker.Classes()->Add();
+            poClass.SetPOClassName(fill.name);
+            poClass.SetPOClassDesc(QStringLiteral("c"));
+            poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
+            for (const TAttributeFill& attribute : fill.attributes) {
+                TVtPOAttribute* added = AddAttribute(poClass, QString::fromLatin1(attribute.name), atString);
+                added->SetAttributeDesc(QStringLiteral("d"));
+                added->SetAttributeEditCaption(QString::fromLatin1(attribute.editCaption));
+            }
+        }
+        const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+        const QString expected =
+            *c.problems ? "EComponentError: Cannot generate the unit \"MModel\":\r\n" + QString::fromUtf8(c.problems)
+                        : QStringLiteral("no error");
+        EXPECT_EQ(error.toStdString(), expected.toStdString());
+    }
+}
+
 TEST(VtUnitMakerFilesTest, OneErrorListsEveryProblem)
 {
     const auto language = Language(mlEnglish);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace corvix;
@@ -236,6 +237,12 @@ TEST(VtUnitMakerTest, LimitsAndLiterals)
         {1e-7, "0.0000001"},
         {123456.789, "123456.789"},
         {1e20, "100000000000000000000.0"},
+        {-0.0, "-0"},
+        {0, "0"},
+        {-2147483648.0, "-2147483648"},
+        {999999999999999.0, "999999999999999"},
+        {1e15, "1000000000000000"},
+        {-999999999999999.5, "-999999999999999.5"},
     };
     for (const auto& [value, text] : limits)
         EXPECT_EQ(FormatLimit(value), QString::fromLatin1(text)) << text;
@@ -384,6 +391,40 @@ TEST(VtUnitMakerTest, LineWriterEncodesPiecesAndHandsBlocksToItsSink)
     EXPECT_GT(blocks, 3);
     EXPECT_EQ(writer.Size(), spilled.size());
     EXPECT_EQ(spilled, EncodeText(expected, TEncoding::ANSI));
+}
+
+// The writer copies short pieces and narrows texts several characters at a time: every length
+// around those steps, with one odd character at the start, inside or at the end, gives the bytes
+// the encoder writes for the same text, and a literal the bytes of the text road's literal.
+TEST(VtUnitMakerTest, TextsOfEveryLengthGiveTheEncodersBytes)
+{
+    const char16_t odd[] = {u'q', u'\'', u'\t', u'\u00E8', u'\u0085', u'\u007F', u'\u20AC', u'\u0142'};
+    for (int size = 0; size <= 40; ++size)
+        for (const char16_t c : odd)
+            for (const int at : {0, size / 2, size - 1}) {
+                QString text;
+                for (int i = 0; i < size; ++i)
+                    text += QChar(i == at ? c : char16_t(u'a' + i % 26));
+                SCOPED_TRACE(text.toStdString());
+                TLineWriter writer;
+                writer << text;
+                EXPECT_EQ(writer.Take(), EncodeText(text, TEncoding::ANSI));
+
+                TLineWriter pieces;
+                const QByteArray ascii = QString(size, u'b').toLatin1();
+                pieces.Put(text, QLatin1StringView(ascii), '|', text);
+                EXPECT_EQ(pieces.Take(), EncodeText(text + QString::fromLatin1(ascii) + u'|' + text, TEncoding::ANSI));
+
+                TLineWriter literal;
+                WritePascalString(literal, text);
+                EXPECT_EQ(literal.Take(), EncodeText(PascalString(text), TEncoding::ANSI));
+
+                TLineWriter upper;
+                const bool isAscii =
+                    std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+                EXPECT_EQ(upper.TryAsciiUpper(text), isAscii);
+                EXPECT_EQ(upper.Take(), isAscii ? text.toUpper().toLatin1() : QByteArray());
+            }
 }
 
 TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
