@@ -179,6 +179,8 @@ private:
     friend class TPermaCodeDivision;
     friend class TPermaCodeBaseClassLink;
     QList<TPermaCodeMember*> MembersOf(const TPermaCodeObjectClass* kind) const;
+    // The first member MembersOf(kind) holds of that name, found without the list.
+    TPermaCodeMember* FindMemberOf(const TPermaCodeObjectClass& kind, const QString& name) const;
 
     std::unique_ptr<TPermaCodeBaseClassLink> baseLink_;
     TPermaCodeMetadataInfo* metadataInfo_;
