@@ -145,6 +145,7 @@ public:
 private:
     class TTransaction;
     friend class TTransaction;
+    class TNameSet;
 
     void Load();
     // The text of the object written indentLevel steps in at the cursor's column.
@@ -170,7 +171,7 @@ private:
     // each in name order after its first line, then an empty line) become those of names by
     // taking out and putting in only the lines that differ; false, changing nothing, when they
     // are laid out otherwise or names are too few to be written.
-    bool UpdateForwardLines(TPermaCodeTypes* types, const QSet<QString>& current, const QStringList& names);
+    bool UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names);
     // A forward declaration of the class in the interface's first type paragraph, or none.
     TPermaCodeObject* FindForward(const QString& name) const;
     TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;

@@ -17,7 +17,44 @@ bool IsWord(const QString& token, QStringView word)
 
 const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove};
 
+bool IsAsciiText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 }  // namespace
+
+// Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
+// A-Z, asked whether they hold a name as their case-folded copies would tell. While the names
+// are ASCII, where folding is that of A-Z, the answer comes from a search of the list and no
+// copy is made.
+class TPermaCodeModifier::TNameSet {
+public:
+    explicit TNameSet(QStringList names) : names_(std::move(names))
+    {
+        ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
+    }
+    bool Contains(const QString& name) const
+    {
+        if (ascii_ && IsAsciiText(name)) {
+            const auto found = std::lower_bound(names_.cbegin(), names_.cend(), name, [](QStringView a, QStringView b) {
+                return CompareTextAscii(a, b) < 0;
+            });
+            return found != names_.cend() && SameTextAscii(*found, name);
+        }
+        if (!folded_) {
+            folded_.emplace();
+            for (const QString& each : names_)
+                folded_->insert(each.toCaseFolded());
+        }
+        return folded_->contains(name.toCaseFolded());
+    }
+
+private:
+    QStringList names_;
+    bool ascii_ = true;
+    mutable std::optional<QSet<QString>> folded_;
+};
 
 // Undoes the edits of a failed outermost class edit and reads the model afresh.
 class TPermaCodeModifier::TTransaction {
@@ -264,11 +301,10 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
                QStringLiteral("\r\n  ]);\r\n"));
 }
 
-bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const QSet<QString>& current,
-                                            const QStringList& names)
+bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names)
 {
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded());
+        return dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name());
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
@@ -357,16 +393,14 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     // The persistent classes before and after the edit, from one look at the unit: taking the
     // forwards out changes neither.
     const QList<TPermaCodeClass*> classes = PersistentClasses();
-    QSet<QString> current;
-    for (const QString& name : PersistentClassNames(classes, nullptr, nullptr))
-        current.insert(name.toCaseFolded());
+    const TNameSet current(PersistentClassNames(classes, nullptr, nullptr));
     const QStringList names = PersistentClassNames(classes, oldClass, newClass);
     // Forwards laid out as this rewrite leaves them change line by line, to the same text.
     if (UpdateForwardLines(types, current, names))
         return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
-        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded())) {
+        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name())) {
             DeleteObjectLines(type, 2);
         }
     }
