@@ -167,6 +167,10 @@ private:
     QList<TPermaCodeClass*> PersistentClasses();
     QStringList PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
                                      TPermaCodeClass* newClass);
+    // PersistentClassNames(classes, oldClass, newClass) made from names, those of
+    // PersistentClassNames(classes, nullptr, nullptr), without sorting them again.
+    QStringList EditedClassNames(const QStringList& names, const QList<TPermaCodeClass*>& classes,
+                                 TPermaCodeClass* oldClass, TPermaCodeClass* newClass);
     // Forwards laid out as UpdateClassForward writes them (the paragraph's first items, one line
     // each in name order after its first line, then an empty line) become those of names by
     // taking out and putting in only the lines that differ; false, changing nothing, when they

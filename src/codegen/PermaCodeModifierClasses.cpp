@@ -34,6 +34,7 @@ public:
     {
         ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
     }
+    const QStringList& Names() const { return names_; }
     bool Contains(const QString& name) const
     {
         if (ascii_ && IsAsciiText(name)) {
@@ -238,6 +239,32 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
     return names;
 }
 
+QStringList TPermaCodeModifier::EditedClassNames(const QStringList& names, const QList<TPermaCodeClass*>& classes,
+                                                 TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
+{
+    const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
+    QStringList edited = names;
+    if (oldClass) {
+        // The names of oldClass's spelling go, all of one entry.
+        const auto old = std::lower_bound(edited.cbegin(), edited.cend(), oldClass->Name(), before);
+        if (old == edited.cend() || !SameTextAscii(*old, oldClass->Name()))
+            return edited;
+        edited.removeAt(old - edited.cbegin());
+    }
+    if (!newClass)
+        return edited;
+    const auto at = std::lower_bound(edited.cbegin(), edited.cend(), newClass->Name(), before);
+    if (at != edited.cend() && SameTextAscii(*at, newClass->Name())) {
+        // Which spelling is kept depends on the classes' order.
+        if (oldClass)
+            return PersistentClassNames(classes, oldClass, newClass);
+        edited[at - edited.cbegin()] = newClass->Name();
+        return edited;
+    }
+    edited.insert(at - edited.cbegin(), newClass->Name());
+    return edited;
+}
+
 QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
     return PersistentClassNames(PersistentClasses(), oldClass, newClass);
@@ -394,7 +421,7 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     // forwards out changes neither.
     const QList<TPermaCodeClass*> classes = PersistentClasses();
     const TNameSet current(PersistentClassNames(classes, nullptr, nullptr));
-    const QStringList names = PersistentClassNames(classes, oldClass, newClass);
+    const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
     // Forwards laid out as this rewrite leaves them change line by line, to the same text.
     if (UpdateForwardLines(types, current, names))
         return;
