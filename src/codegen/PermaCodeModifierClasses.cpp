@@ -181,12 +181,14 @@ void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* cls)
 
 // --- Persistent classes, forwards, registration -----------------------------------------
 
-QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses()
+QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistration)
 {
     // The registered names, read when a class is persistent only if it is registered.
     std::optional<QStringList> registered;
     const auto isRegistered = [&](const QString& name) {
         if (!registered) {
+            if (readRegistration)
+                *readRegistration = true;
             registered.emplace();
             qint64 start = 0;
             qint64 end = 0;
@@ -302,6 +304,12 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
 
 void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
+    UpdateClassRegistration(oldClass, newClass, nullptr);
+}
+
+void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPermaCodeClass* newClass,
+                                                 TKnownClasses* known)
+{
     const TTransaction transaction(*this);
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
     if (!section || !section->IsFiled()) {
@@ -320,7 +328,19 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     qint64 end = 0;
     if (FindRegistration(start, end))
         DeleteLines(start, end, 1);
-    const QStringList names = PersistentClassNames(oldClass, newClass);
+    QStringList names;
+    if (known) {
+        bool readRegistration = false;
+        QList<TPermaCodeClass*> classes = PersistentClasses(&readRegistration);
+        QStringList current = PersistentClassNames(classes, nullptr, nullptr);
+        names = EditedClassNames(current, classes, oldClass, newClass);
+        // Classes found persistent by the registration just taken out may be found otherwise
+        // once it is written again.
+        if (!readRegistration)
+            *known = {std::move(classes), std::move(current), true};
+    } else {
+        names = PersistentClassNames(oldClass, newClass);
+    }
     if (names.isEmpty())
         return;
     insertMode_ = imBefore;
@@ -412,6 +432,12 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
 
 void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
+    UpdateClassForward(oldClass, newClass, {});
+}
+
+void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass,
+                                            const TKnownClasses& known)
+{
     const TTransaction transaction(*this);
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
     TPermaCodeTypes* types = section ? section->FindTypes() : nullptr;
@@ -419,8 +445,8 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
         return;
     // The persistent classes before and after the edit, from one look at the unit: taking the
     // forwards out changes neither.
-    const QList<TPermaCodeClass*> classes = PersistentClasses();
-    const TNameSet current(PersistentClassNames(classes, nullptr, nullptr));
+    const QList<TPermaCodeClass*> classes = known.Valid ? known.Classes : PersistentClasses();
+    const TNameSet current(known.Valid ? known.Names : PersistentClassNames(classes, nullptr, nullptr));
     const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
     // Forwards laid out as this rewrite leaves them change line by line, to the same text.
     if (UpdateForwardLines(types, current, names))
@@ -1118,8 +1144,9 @@ void TPermaCodeModifier::AddClass(TPermaCodeClass* cls)
             Extend(procs, proc->StartPos().Offset, proc->EndPos().Offset);
         }
     }
-    UpdateClassRegistration(nullptr, cls);
-    UpdateClassForward(nullptr, cls);
+    TKnownClasses known;
+    UpdateClassRegistration(nullptr, cls, &known);
+    UpdateClassForward(nullptr, cls, known);
     AddBaseClassUnit(cls);
 }
 
@@ -1137,8 +1164,9 @@ void TPermaCodeModifier::DeleteClass(TPermaCodeClass* cls)
             subClasses.append(module_->Classes(i));
     for (TPermaCodeClass* subClass : subClasses)
         ChangeClassBase(subClass, base);
-    UpdateClassRegistration(codeClass, nullptr);
-    UpdateClassForward(codeClass, nullptr);
+    TKnownClasses known;
+    UpdateClassRegistration(codeClass, nullptr, &known);
+    UpdateClassForward(codeClass, nullptr, known);
     const QString name = codeClass->Name();
     for (TPermaCodeMember* member : codeClass->Methods()) {
         auto* proc = static_cast<TPermaCodeProc*>(static_cast<TPermaCodeMethod*>(member)->Proc());
@@ -1179,8 +1207,9 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
             AddAttribute(cls, newClass->Attributes(i));
     ChangeClassMetadata(cls, newClass);
-    UpdateClassRegistration(cls, newClass);
-    UpdateClassForward(cls, newClass);
+    TKnownClasses known;
+    UpdateClassRegistration(cls, newClass, &known);
+    UpdateClassForward(cls, newClass, known);
     AddBaseClassUnit(newClass);
 }
 
