@@ -292,6 +292,16 @@ QList<TPermaCodeMember*> TPermaCodeClass::Properties() const
     return MembersOf(&TPermaCodeProperty::CodeClass());
 }
 
+int TPermaCodeClass::MethodCount() const
+{
+    int count = 0;
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count(); ++i)
+            if (IsMemberOf(division->Items(i), &TPermaCodeMethod::CodeClass()))
+                ++count;
+    return count;
+}
+
 void TPermaCodeClass::SetSubClasses(int index, TPermaCodeClass* value)
 {
     subClasses_[index] = value;

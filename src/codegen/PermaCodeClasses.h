@@ -114,6 +114,8 @@ public:
     QList<TPermaCodeMember*> Fields() const;
     QList<TPermaCodeMember*> Methods() const;
     QList<TPermaCodeMember*> Properties() const;
+    // The number of Methods(), counted without the list.
+    int MethodCount() const;
 
     int SubClassCount() const { return int(subClasses_.size()); }
     TPermaCodeClass* SubClasses(int index) const { return subClasses_.at(index); }

@@ -747,7 +747,7 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     if (auto* templateProc = static_cast<TPermaCodeProc*>(tmpl->Proc())) {
         TPermaCodeProc* proc = AddProcNamed(templateProc, method->QualifiedName());
         method->ProcLink()->SetInstance(proc);
-        if (cls->Methods().size() == 1) {
+        if (cls->MethodCount() == 1) {
             insertMode_ = imBefore;
             const qint64 at = proc->StartPos().Offset;
             SetCursorPos(at);
@@ -867,7 +867,7 @@ void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
     const TTransaction transaction(*this);
     TPermaCodeClass* host = method->HostClass();
     if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
-        const bool only = host && host->Methods().size() == 1;
+        const bool only = host && host->MethodCount() == 1;
         DeleteProc(proc);
         if (only)
             DeleteNamedCommentBefore(host->Name());
