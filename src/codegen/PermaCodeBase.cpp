@@ -199,18 +199,6 @@ bool TPermaCodeObject::FindNearest(const QList<TPermaCodeObject*>& list, TPermaC
     return prior || next;
 }
 
-int CompareTextAscii(QStringView a, QStringView b)
-{
-    const qsizetype size = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t x = FoldAscii(a[i]).unicode();
-        const char16_t y = FoldAscii(b[i]).unicode();
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 void TPermaCodeObject::Assign(const TPersistent* source)
 {
     if (const auto* original = dynamic_cast<const TPermaCodeObject*>(source)) {

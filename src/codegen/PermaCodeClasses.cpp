@@ -238,18 +238,38 @@ void TPermaCodeClass::SetBaseClass(TPermaCodeClass* value)
     baseLink_->SetInstance(value);
 }
 
+namespace {
+
+bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
+{
+    return !kind || member->ClassType() == kind->Class ||
+           (kind == &TPermaCodeField::CodeClass() && MemberKind(member) == 0 &&
+            !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member));
+}
+
+}  // namespace
+
 QList<TPermaCodeMember*> TPermaCodeClass::MembersOf(const TPermaCodeObjectClass* kind) const
 {
     QList<TPermaCodeMember*> list;
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
-            if (!kind || member->ClassType() == kind->Class ||
-                (kind == &TPermaCodeField::CodeClass() && MemberKind(member) == 0 &&
-                 !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member)))
+            if (IsMemberOf(member, kind))
                 list.append(member);
         }
     return list;
+}
+
+TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kind, const QString& name) const
+{
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count(); ++i) {
+            TPermaCodeMember* member = division->Items(i);
+            if (SameTextAscii(member->Name(), name) && IsMemberOf(member, &kind))
+                return member;
+        }
+    return nullptr;
 }
 
 QList<TPermaCodeMember*> TPermaCodeClass::Members() const
@@ -270,6 +290,16 @@ QList<TPermaCodeMember*> TPermaCodeClass::Methods() const
 QList<TPermaCodeMember*> TPermaCodeClass::Properties() const
 {
     return MembersOf(&TPermaCodeProperty::CodeClass());
+}
+
+int TPermaCodeClass::MethodCount() const
+{
+    int count = 0;
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count(); ++i)
+            if (IsMemberOf(division->Items(i), &TPermaCodeMethod::CodeClass()))
+                ++count;
+    return count;
 }
 
 void TPermaCodeClass::SetSubClasses(int index, TPermaCodeClass* value)
@@ -371,31 +401,19 @@ TPermaCodeDivision* TPermaCodeClass::FindDivision(TPermaCodeVisibility visibilit
     return nullptr;
 }
 
-namespace {
-
-TPermaCodeMember* FindByName(const QList<TPermaCodeMember*>& list, const QString& name)
-{
-    for (TPermaCodeMember* member : list)
-        if (SameTextAscii(member->Name(), name))
-            return member;
-    return nullptr;
-}
-
-}  // namespace
-
 TPermaCodeMember* TPermaCodeClass::FindField(const QString& name) const
 {
-    return FindByName(Fields(), name);
+    return FindMemberOf(TPermaCodeField::CodeClass(), name);
 }
 
 TPermaCodeMember* TPermaCodeClass::FindMethod(const QString& name) const
 {
-    return FindByName(Methods(), name);
+    return FindMemberOf(TPermaCodeMethod::CodeClass(), name);
 }
 
 TPermaCodeMember* TPermaCodeClass::FindProperty(const QString& name) const
 {
-    return FindByName(Properties(), name);
+    return FindMemberOf(TPermaCodeProperty::CodeClass(), name);
 }
 
 TPermaCodeMember* TPermaCodeClass::FindMember(const TPermaCodeObjectClass& cls, const QString& name) const

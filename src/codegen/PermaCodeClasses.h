@@ -114,6 +114,8 @@ public:
     QList<TPermaCodeMember*> Fields() const;
     QList<TPermaCodeMember*> Methods() const;
     QList<TPermaCodeMember*> Properties() const;
+    // The number of Methods(), counted without the list.
+    int MethodCount() const;
 
     int SubClassCount() const { return int(subClasses_.size()); }
     TPermaCodeClass* SubClasses(int index) const { return subClasses_.at(index); }
@@ -179,6 +181,8 @@ private:
     friend class TPermaCodeDivision;
     friend class TPermaCodeBaseClassLink;
     QList<TPermaCodeMember*> MembersOf(const TPermaCodeObjectClass* kind) const;
+    // The first member MembersOf(kind) holds of that name, found without the list.
+    TPermaCodeMember* FindMemberOf(const TPermaCodeObjectClass& kind, const QString& name) const;
 
     std::unique_ptr<TPermaCodeBaseClassLink> baseLink_;
     TPermaCodeMetadataInfo* metadataInfo_;

@@ -145,6 +145,7 @@ public:
 private:
     class TTransaction;
     friend class TTransaction;
+    class TNameSet;
 
     void Load();
     // The text of the object written indentLevel steps in at the cursor's column.
@@ -163,14 +164,27 @@ private:
     TPermaCodeSection* UsesSection(TPermaCodeScope scope);
     void DeleteUses(TPermaCodeUsesClause* clause, TPermaCodeUses* uses);
     // The unit's persistent classes, in the unit's order.
-    QList<TPermaCodeClass*> PersistentClasses();
+    QList<TPermaCodeClass*> PersistentClasses(bool* readRegistration = nullptr);
     QStringList PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
                                      TPermaCodeClass* newClass);
+    // PersistentClassNames(classes, oldClass, newClass) made from names, those of
+    // PersistentClassNames(classes, nullptr, nullptr), without sorting them again.
+    QStringList EditedClassNames(const QStringList& names, const QList<TPermaCodeClass*>& classes,
+                                 TPermaCodeClass* oldClass, TPermaCodeClass* newClass);
+    // The persistent classes and their sorted names before an edit, as the registration's upkeep
+    // found them without reading the registration, for the forwards' upkeep right after it.
+    struct TKnownClasses {
+        QList<TPermaCodeClass*> Classes;
+        QStringList Names;
+        bool Valid = false;
+    };
+    void UpdateClassRegistration(TPermaCodeClass* oldClass, TPermaCodeClass* newClass, TKnownClasses* known);
+    void UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass, const TKnownClasses& known);
     // Forwards laid out as UpdateClassForward writes them (the paragraph's first items, one line
     // each in name order after its first line, then an empty line) become those of names by
     // taking out and putting in only the lines that differ; false, changing nothing, when they
     // are laid out otherwise or names are too few to be written.
-    bool UpdateForwardLines(TPermaCodeTypes* types, const QSet<QString>& current, const QStringList& names);
+    bool UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names);
     // A forward declaration of the class in the interface's first type paragraph, or none.
     TPermaCodeObject* FindForward(const QString& name) const;
     TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;

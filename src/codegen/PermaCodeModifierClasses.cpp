@@ -17,7 +17,45 @@ bool IsWord(const QString& token, QStringView word)
 
 const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove};
 
+bool IsAsciiText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 }  // namespace
+
+// Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
+// A-Z, asked whether they hold a name as their case-folded copies would tell. While the names
+// are ASCII, where folding is that of A-Z, the answer comes from a search of the list and no
+// copy is made.
+class TPermaCodeModifier::TNameSet {
+public:
+    explicit TNameSet(QStringList names) : names_(std::move(names))
+    {
+        ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
+    }
+    const QStringList& Names() const { return names_; }
+    bool Contains(const QString& name) const
+    {
+        if (ascii_ && IsAsciiText(name)) {
+            const auto found = std::lower_bound(names_.cbegin(), names_.cend(), name, [](QStringView a, QStringView b) {
+                return CompareTextAscii(a, b) < 0;
+            });
+            return found != names_.cend() && SameTextAscii(*found, name);
+        }
+        if (!folded_) {
+            folded_.emplace();
+            for (const QString& each : names_)
+                folded_->insert(each.toCaseFolded());
+        }
+        return folded_->contains(name.toCaseFolded());
+    }
+
+private:
+    QStringList names_;
+    bool ascii_ = true;
+    mutable std::optional<QSet<QString>> folded_;
+};
 
 // Undoes the edits of a failed outermost class edit and reads the model afresh.
 class TPermaCodeModifier::TTransaction {
@@ -143,12 +181,14 @@ void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* cls)
 
 // --- Persistent classes, forwards, registration -----------------------------------------
 
-QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses()
+QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistration)
 {
     // The registered names, read when a class is persistent only if it is registered.
     std::optional<QStringList> registered;
     const auto isRegistered = [&](const QString& name) {
         if (!registered) {
+            if (readRegistration)
+                *readRegistration = true;
             registered.emplace();
             qint64 start = 0;
             qint64 end = 0;
@@ -201,6 +241,32 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
     return names;
 }
 
+QStringList TPermaCodeModifier::EditedClassNames(const QStringList& names, const QList<TPermaCodeClass*>& classes,
+                                                 TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
+{
+    const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
+    QStringList edited = names;
+    if (oldClass) {
+        // The names of oldClass's spelling go, all of one entry.
+        const auto old = std::lower_bound(edited.cbegin(), edited.cend(), oldClass->Name(), before);
+        if (old == edited.cend() || !SameTextAscii(*old, oldClass->Name()))
+            return edited;
+        edited.removeAt(old - edited.cbegin());
+    }
+    if (!newClass)
+        return edited;
+    const auto at = std::lower_bound(edited.cbegin(), edited.cend(), newClass->Name(), before);
+    if (at != edited.cend() && SameTextAscii(*at, newClass->Name())) {
+        // Which spelling is kept depends on the classes' order.
+        if (oldClass)
+            return PersistentClassNames(classes, oldClass, newClass);
+        edited[at - edited.cbegin()] = newClass->Name();
+        return edited;
+    }
+    edited.insert(at - edited.cbegin(), newClass->Name());
+    return edited;
+}
+
 QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
     return PersistentClassNames(PersistentClasses(), oldClass, newClass);
@@ -238,6 +304,12 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
 
 void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
+    UpdateClassRegistration(oldClass, newClass, nullptr);
+}
+
+void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPermaCodeClass* newClass,
+                                                 TKnownClasses* known)
+{
     const TTransaction transaction(*this);
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
     if (!section || !section->IsFiled()) {
@@ -256,7 +328,19 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     qint64 end = 0;
     if (FindRegistration(start, end))
         DeleteLines(start, end, 1);
-    const QStringList names = PersistentClassNames(oldClass, newClass);
+    QStringList names;
+    if (known) {
+        bool readRegistration = false;
+        QList<TPermaCodeClass*> classes = PersistentClasses(&readRegistration);
+        QStringList current = PersistentClassNames(classes, nullptr, nullptr);
+        names = EditedClassNames(current, classes, oldClass, newClass);
+        // Classes found persistent by the registration just taken out may be found otherwise
+        // once it is written again.
+        if (!readRegistration)
+            *known = {std::move(classes), std::move(current), true};
+    } else {
+        names = PersistentClassNames(oldClass, newClass);
+    }
     if (names.isEmpty())
         return;
     insertMode_ = imBefore;
@@ -264,11 +348,10 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
                QStringLiteral("\r\n  ]);\r\n"));
 }
 
-bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const QSet<QString>& current,
-                                            const QStringList& names)
+bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names)
 {
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded());
+        return dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name());
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
@@ -349,6 +432,12 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const QSet<Q
 
 void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
+    UpdateClassForward(oldClass, newClass, {});
+}
+
+void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass,
+                                            const TKnownClasses& known)
+{
     const TTransaction transaction(*this);
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
     TPermaCodeTypes* types = section ? section->FindTypes() : nullptr;
@@ -356,17 +445,15 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
         return;
     // The persistent classes before and after the edit, from one look at the unit: taking the
     // forwards out changes neither.
-    const QList<TPermaCodeClass*> classes = PersistentClasses();
-    QSet<QString> current;
-    for (const QString& name : PersistentClassNames(classes, nullptr, nullptr))
-        current.insert(name.toCaseFolded());
-    const QStringList names = PersistentClassNames(classes, oldClass, newClass);
+    const QList<TPermaCodeClass*> classes = known.Valid ? known.Classes : PersistentClasses();
+    const TNameSet current(known.Valid ? known.Names : PersistentClassNames(classes, nullptr, nullptr));
+    const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
     // Forwards laid out as this rewrite leaves them change line by line, to the same text.
     if (UpdateForwardLines(types, current, names))
         return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
-        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.contains(type->Name().toCaseFolded())) {
+        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name())) {
             DeleteObjectLines(type, 2);
         }
     }
@@ -660,7 +747,7 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     if (auto* templateProc = static_cast<TPermaCodeProc*>(tmpl->Proc())) {
         TPermaCodeProc* proc = AddProcNamed(templateProc, method->QualifiedName());
         method->ProcLink()->SetInstance(proc);
-        if (cls->Methods().size() == 1) {
+        if (cls->MethodCount() == 1) {
             insertMode_ = imBefore;
             const qint64 at = proc->StartPos().Offset;
             SetCursorPos(at);
@@ -780,7 +867,7 @@ void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
     const TTransaction transaction(*this);
     TPermaCodeClass* host = method->HostClass();
     if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
-        const bool only = host && host->Methods().size() == 1;
+        const bool only = host && host->MethodCount() == 1;
         DeleteProc(proc);
         if (only)
             DeleteNamedCommentBefore(host->Name());
@@ -1057,8 +1144,9 @@ void TPermaCodeModifier::AddClass(TPermaCodeClass* cls)
             Extend(procs, proc->StartPos().Offset, proc->EndPos().Offset);
         }
     }
-    UpdateClassRegistration(nullptr, cls);
-    UpdateClassForward(nullptr, cls);
+    TKnownClasses known;
+    UpdateClassRegistration(nullptr, cls, &known);
+    UpdateClassForward(nullptr, cls, known);
     AddBaseClassUnit(cls);
 }
 
@@ -1076,8 +1164,9 @@ void TPermaCodeModifier::DeleteClass(TPermaCodeClass* cls)
             subClasses.append(module_->Classes(i));
     for (TPermaCodeClass* subClass : subClasses)
         ChangeClassBase(subClass, base);
-    UpdateClassRegistration(codeClass, nullptr);
-    UpdateClassForward(codeClass, nullptr);
+    TKnownClasses known;
+    UpdateClassRegistration(codeClass, nullptr, &known);
+    UpdateClassForward(codeClass, nullptr, known);
     const QString name = codeClass->Name();
     for (TPermaCodeMember* member : codeClass->Methods()) {
         auto* proc = static_cast<TPermaCodeProc*>(static_cast<TPermaCodeMethod*>(member)->Proc());
@@ -1118,8 +1207,9 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
             AddAttribute(cls, newClass->Attributes(i));
     ChangeClassMetadata(cls, newClass);
-    UpdateClassRegistration(cls, newClass);
-    UpdateClassForward(cls, newClass);
+    TKnownClasses known;
+    UpdateClassRegistration(cls, newClass, &known);
+    UpdateClassForward(cls, newClass, known);
     AddBaseClassUnit(newClass);
 }
 
