@@ -23,23 +23,38 @@ struct Cost {
     double Wall = 0;
 };
 
-inline double CpuSeconds()
+// Whose CPU time a measure counts: the whole process (all its threads) and the programs it waited
+// for, the process alone, or only the programs it waited for. A side that runs another program
+// counts that program alone, so that what the process's own threads do meanwhile (a database
+// engine's background work left by the other side) is not charged to it.
+enum class Counted { ProcessAndChildren, Process, Children };
+
+inline double CpuSeconds(Counted counted = Counted::ProcessAndChildren)
 {
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    rusage self{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+    const auto seconds = [](const rusage& usage) {
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    double cpu = 0;
+    rusage usage{};
+    if (counted != Counted::Children) {
+        getrusage(RUSAGE_SELF, &usage);
+        cpu += seconds(usage);
+    }
+    if (counted != Counted::Process) {
+        getrusage(RUSAGE_CHILDREN, &usage);
+        cpu += seconds(usage);
+    }
+    return cpu;
 }
 
 // One measure of `work`.
-inline Cost Once(const std::function<void()>& work)
+inline Cost Once(const std::function<void()>& work, Counted counted = Counted::ProcessAndChildren)
 {
-    const double cpu = CpuSeconds();
+    const double cpu = CpuSeconds(counted);
     const auto wall = std::chrono::steady_clock::now();
     work();
-    return {CpuSeconds() - cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count()};
+    return {CpuSeconds(counted) - cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count()};
 }
 
 // A measured piece of work; `Prepare`, when set, runs before each measure and is not timed (a
@@ -47,6 +62,7 @@ inline Cost Once(const std::function<void()>& work)
 struct Work {
     std::function<void()> Run;
     std::function<void()> Prepare = {};
+    Counted Cpu = Counted::ProcessAndChildren;
 };
 
 struct Pair {
@@ -71,7 +87,7 @@ inline Pair Compare(const Work& path, const Work& floor, int runs = kRuns)
         for (const Work* work : {&path, &floor}) {
             if (work->Prepare)
                 work->Prepare();
-            KeepBest(work == &path ? pair.Path : pair.Floor, Once(work->Run));
+            KeepBest(work == &path ? pair.Path : pair.Floor, Once(work->Run, work->Cpu));
         }
     }
     return pair;
@@ -110,7 +126,7 @@ inline Cost Best(const Work& work, int runs = kRuns)
     for (int run = 0; run < runs; ++run) {
         if (work.Prepare)
             work.Prepare();
-        KeepBest(best, Once(work.Run));
+        KeepBest(best, Once(work.Run, work.Cpu));
     }
     return best;
 }

@@ -1,7 +1,7 @@
 // The dictionary-driven database build over a generated dictionary (1,000 classes of 30 fields by
 // default, shaped for a build), beside floors measured in the same run:
 // - CreateDB into a new embedded database, against isql-fb running the script that very build
-//   wrote on another new database;
+//   wrote on another new database (in turn, three runs of each);
 // - opening the folder plus a script-only build, against a bare QXmlStreamReader walk of the
 //   same files;
 // - a second build of the tables alone with nothing to change, against reading every table's
@@ -43,6 +43,9 @@ namespace {
 using dictbench::StartDictionary;
 using dictbench::WalkFiles;
 
+// The executed build and its floor each need a new database for every run.
+constexpr int kBuildRuns = 3;
+
 void OpenManager(TdmDBStructure& manager, const QString& root, TDictionaryFolder& folder, const QString& connection)
 {
     manager.SetDictionaryParams(root, QStringLiteral("dbxconnections.ini"), folder.Connector());
@@ -71,11 +74,13 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     const test::GeneratedDictionary generated = buildbench::GenerateBuildFolder(root.path(), classes, fields);
     QByteArray connections;
-    for (const char* name : {"Build", "Script", "Floor"}) {
-        connections += QByteArray("[") + name + "]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\" + name +
+    QList<QByteArray> names = {"Script"};
+    for (int run = 0; run < kBuildRuns; ++run)
+        names << "Build" + QByteArray::number(run);
+    for (const QByteArray& name : names)
+        connections += "[" + name + "]\r\nDriverName=Interbase\r\nDatabase={DictionaryPath}\\" + name +
                        ".fdb\r\nUser_Name=SYSDBA\r\n";
-        CreateFirebirdDatabase(root.filePath(QString::fromLatin1(name) + QStringLiteral(".fdb")));
-    }
+    CreateFirebirdDatabase(root.filePath(QStringLiteral("Script.fdb")));
     QFile file(root.filePath(QStringLiteral("dbxconnections.ini")));
     file.open(QIODevice::WriteOnly);
     file.write(connections);
@@ -113,47 +118,73 @@ int main(int argc, char** argv)
         return scriptBuilt ? 0 : 1;
     }
 
-    // The executed build, beside isql-fb running the script it wrote on another new database:
-    // measured once each, as each needs a new database.
-    TdmDBStructure built;
-    OpenManager(built, root.path(), *folder, QStringLiteral("Build"));
-    bool executed = false;
-    benchratio::Pair build;
-    build.Path = benchratio::Once([&] { executed = Build(built, true, true); });
-    const int buildErrors = built.Errors();
-    const int scriptLines = built.GetSQLScript()->Count();
+    // The executed build, beside isql-fb running the script it wrote: in turn, each run of either on
+    // a new database, the best of kBuildRuns of each. The build's CPU is its process's (the engine runs
+    // in it), isql-fb's its own as a program waited for.
+    const auto newDatabase = [&](const QString& name) {
+        const QString path = root.filePath(name + QStringLiteral(".fdb"));
+        QFile::remove(path);
+        CreateFirebirdDatabase(path);
+        return path;
+    };
+    std::unique_ptr<TdmDBStructure> built;
+    int buildRuns = 0;
+    bool executed = true;
+    int buildErrors = 0;
     QFile script(root.filePath(QStringLiteral("build.sql")));
-    script.open(QIODevice::WriteOnly);
-    script.write(built.GetSQLScript()->Text().toUtf8());
-    script.close();
-    int isqlExit = -1;
-    build.Floor = benchratio::Once([&] {
-        isqlExit = test::RunIsql(root.filePath(QStringLiteral("Floor.fdb")), script.fileName(), false).ExitCode;
-    });
+    QString floorDatabase;
+    int isqlExit = 0;
+    const benchratio::Pair build =
+        benchratio::Compare({[&] { executed = Build(*built, true, true) && executed; },
+                             [&] {
+                                 built.reset();
+                                 if (buildRuns > 0)
+                                     QFile::remove(root.filePath(QStringLiteral("Build%1.fdb").arg(buildRuns - 1)));
+                                 const QString name = QStringLiteral("Build%1").arg(buildRuns++);
+                                 newDatabase(name);
+                                 built = std::make_unique<TdmDBStructure>();
+                                 OpenManager(*built, root.path(), *folder, name);
+                             },
+                             benchratio::Counted::Process},
+                            {[&] {
+                                 const int exitCode = test::RunIsql(floorDatabase, script.fileName(), false).ExitCode;
+                                 isqlExit = exitCode != 0 ? exitCode : isqlExit;
+                             },
+                             [&] {
+                                 buildErrors = std::max(buildErrors, built->Errors());
+                                 script.open(QIODevice::WriteOnly);
+                                 script.write(built->GetSQLScript()->Text().toUtf8());
+                                 script.close();
+                                 floorDatabase = newDatabase(QStringLiteral("Floor"));
+                             },
+                             benchratio::Counted::Children},
+                            kBuildRuns);
+    const int scriptLines = built->GetSQLScript()->Count();
 
     // A second build of the tables alone, beside reading every table's definition.
     int tables = 0;
     bool rebuilt = false;
     const benchratio::Pair secondBuild =
-        benchratio::Compare({[&] { rebuilt = Build(built, false, true); }}, {[&] {
-                                built.ReopenMetadata();
+        benchratio::Compare({[&] { rebuilt = Build(*built, false, true); }}, {[&] {
+                                built->ReopenMetadata();
                                 for (const QString& name : generated.PhNames) {
                                     bool isView = false;
                                     bool isSP = false;
                                     TStringList defaults;
-                                    built.GetSQLTableDef(name, isView, isSP, &defaults);
-                                    tables += built.VtSQLTable()->FieldDefs().Count() > 0 ? 1 : 0;
+                                    built->GetSQLTableDef(name, isView, isSP, &defaults);
+                                    tables += built->VtSQLTable()->FieldDefs().Count() > 0 ? 1 : 0;
                                 }
                             }},
                             3);
-    if (built.Errors() > 0)
-        std::fprintf(stderr, "%s\n", qPrintable(built.GetLogResult()->Text()));
+    if (built->Errors() > 0)
+        std::fprintf(stderr, "%s\n", qPrintable(built->GetLogResult()->Text()));
 
-    std::fprintf(stderr,
-                 "walked %lld; script-only %d, built %d (%d errors), isql exit %d, %d tables read, rebuilt %d "
-                 "(%d errors)\n",
-                 static_cast<long long>(walked), scriptBuilt, executed, buildErrors, isqlExit, tables, rebuilt,
-                 built.Errors());
+    std::fprintf(
+        stderr,
+        "walked %lld; script-only %d, built %d in %d runs (%d errors), isql exit %d, %d tables read, rebuilt %d "
+        "(%d errors)\n",
+        static_cast<long long>(walked), scriptBuilt, executed, buildRuns, buildErrors, isqlExit, tables, rebuilt,
+        built->Errors());
     std::printf("%d classes of %d fields, %d files, %.1f MB, script of %d lines\n", classes, fields, generated.Files,
                 generated.Bytes / 1048576.0, scriptLines);
     benchratio::Report("CreateDB / isql-fb on its script", build, "1.2x");

@@ -374,17 +374,22 @@ QString TDictTable::GetContainerOfReference(const QString& masterClass, const QS
 
 namespace {
 
-[[noreturn]] void RaiseNameUsed(const TMessageFormat<QString>& message, const QString& name)
+// The message is made only when the name is taken: the check visits every name of the
+// dictionary, and making a message looks its text up.
+using TNameUsedMessage = TMessageFormat<QString> (*)();
+
+[[noreturn]] void RaiseNameUsed(TNameUsedMessage message, const QString& name)
 {
-    throw EPermaError(message(name));
+    throw EPermaError(message()(name));
 }
 
 template <class Item>
-void CheckParts(TDictTable* table, TPermaContainer* parts, const QString& name, TPermaObject* object,
-                QString (Item::*itemName)() const, const TMessageFormat<QString>& message)
+void CheckParts(TPermaContainer* parts, const QString& name, TPermaObject* object, QString (Item::*itemName)() const,
+                TNameUsedMessage message)
 {
     // The container admits items of its class only.
-    for (int i = 0; i < parts->Count(); ++i) {
+    const int count = parts->Count();
+    for (int i = 0; i < count; ++i) {
         auto* item = static_cast<Item*>(parts->Items(i));
         if (item != object && SameName((item->*itemName)(), name))
             RaiseNameUsed(message, name);
@@ -393,7 +398,7 @@ void CheckParts(TDictTable* table, TPermaContainer* parts, const QString& name, 
 
 template <class T>
 void CheckStored(TPermaConnector* connector, const QString& name, TPermaObject* object,
-                 QString (T::*objectName)() const, const TMessageFormat<QString>& message)
+                 QString (T::*objectName)() const, TNameUsedMessage message)
 {
     ForEachStoredOrLive<T>(connector, [&](T* stored) {
         if (stored != object && SameName((stored->*objectName)(), name))
@@ -411,19 +416,17 @@ void TDictTable::VerificaDuplicazioneNome(TPermaConnector* connector, const QStr
     // class is held, the walk goes over them without listing the files.
     ForEachStoredOrLive<TDictTable>(connector, [&](TDictTable* table) {
         if (table != object && SameName(table->GetTabLgName(), name))
-            RaiseNameUsed(MsgErrNomeTabellaEsistente(), name);
-        CheckParts<TDictIndex>(table, table->DictIndexes_, name, object, &TDictIndex::GetKeyLgName,
-                               MsgErrNomeIndiceEsistente());
-        CheckParts<TDictRelation>(table, table->DictRelations_, name, object, &TDictRelation::GetRelName,
-                                  MsgErrNomeRelazioneEsistente());
-        CheckParts<TDictTrigger>(table, table->DictTriggers_, name, object, &TDictTrigger::GetTrgName,
-                                 MsgErrNomeTriggerEsistente());
+            RaiseNameUsed(MsgErrNomeTabellaEsistente, name);
+        CheckParts<TDictIndex>(table->DictIndexes_, name, object, &TDictIndex::GetKeyLgName, MsgErrNomeIndiceEsistente);
+        CheckParts<TDictRelation>(table->DictRelations_, name, object, &TDictRelation::GetRelName,
+                                  MsgErrNomeRelazioneEsistente);
+        CheckParts<TDictTrigger>(table->DictTriggers_, name, object, &TDictTrigger::GetTrgName,
+                                 MsgErrNomeTriggerEsistente);
         return false;
     });
-    CheckStored<TDictStoredProc>(connector, name, object, &TDictStoredProc::GetSpLgName,
-                                 MsgErrNomeStoredProcEsistente());
-    CheckStored<TDictView>(connector, name, object, &TDictView::GetViLgName, MsgErrNomeVistaEsistente());
-    CheckStored<TDictScript>(connector, name, object, &TDictScript::GetScLgName, MsgErrNomeScriptEsistente());
+    CheckStored<TDictStoredProc>(connector, name, object, &TDictStoredProc::GetSpLgName, MsgErrNomeStoredProcEsistente);
+    CheckStored<TDictView>(connector, name, object, &TDictView::GetViLgName, MsgErrNomeVistaEsistente);
+    CheckStored<TDictScript>(connector, name, object, &TDictScript::GetScLgName, MsgErrNomeScriptEsistente);
 }
 
 int TDictTable::GetTablesCount(TPermaConnector* connector)
