@@ -270,7 +270,8 @@ void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent
 TPersistent* ReadObjectFromXml(QByteArrayView utf8, QString& text, TPersistent* obj = nullptr, void* arg = nullptr);
 
 // The XML form of an object (its element, with no declaration), appended to bytes: straight from
-// the object when its class info writes XML (WritesXml), else converted from the binary form.
+// the object when its class info writes XML (WritesXml), else converted from the binary form. An
+// object that cannot be written appends nothing.
 void AppendObjectXml(QByteArray& bytes, TPersistent* obj);
 // A name or a text as the binary form gives it back: the same text, but for a character UTF-8
 // cannot carry (a lone surrogate), which comes back as UTF-8 replaces it. A name beyond 255
