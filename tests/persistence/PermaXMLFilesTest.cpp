@@ -247,6 +247,55 @@ TEST_F(PermaXMLFilesTest, FilesAreFoundWithoutRegardToCase)
     EXPECT_FALSE(accessor.DeletePermaObject(person.Get(), "Persons"));
 }
 
+// A new object's file is looked up in the folder's listing, kept in step with the accessor's own
+// writes: a file another program made since (in any case) is still refused once the folder's time
+// stamp has moved, and one it removed no longer stands in the way.
+TEST_F(PermaXMLFilesTest, NewFilesAreCheckedAgainstTheListingAndFilesMadeBehindIt)
+{
+    const struct {
+        const char* made;     // behind the accessor's back, after it listed the folder
+        const char* removed;  // the same
+        const char* id;       // of the new object
+        bool refused;
+    } cases[] = {
+        {"TTestPerson.B.1.xml", nullptr, "B", true},
+        {"ttestperson.b.1.XML", nullptr, "B", true},
+        {nullptr, nullptr, "a", true},  // the accessor's own file, in another case
+        {nullptr, "TTestPerson.A.1.xml", "a", false},
+        {nullptr, "TTestPerson.A.1.xml", "A", false},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString storage = QStringLiteral("Run%1").arg(++run);
+        TXMLFilesAccessor files;
+        files.SetRootFolder(folder.Path());
+        int count = 0;
+        ASSERT_TRUE(files.WritePermaObject(Person("A", "first").Get(), storage, count));
+        QThread::msleep(30);
+        if (c.made)
+            folder.Write(storage + "/" + c.made, "theirs");
+        if (c.removed) {
+            ASSERT_TRUE(QFile::remove(folder.File(storage + "/" + c.removed)));
+        }
+        const QStringList before = Files(storage);
+        TPermaHolder<TTestPerson> person = Person(c.id, "second");
+        const QString error = ErrorOf([&] { files.WritePermaObject(person.Get(), storage, count); });
+        if (c.refused) {
+            EXPECT_TRUE(error.startsWith("EPermaError: Esiste già")) << error.toStdString();
+            EXPECT_EQ(Files(storage), before);
+            if (c.made) {
+                EXPECT_EQ(folder.Read(storage + "/" + c.made), "theirs");
+            }
+        } else {
+            EXPECT_EQ(error, "no error");
+            const QString stored = "TTestPerson." + person->Id() + ".1.xml";
+            EXPECT_EQ(Files(storage), QStringList{stored});
+            EXPECT_TRUE(folder.Read(storage + "/" + stored).contains("second"));
+        }
+    }
+}
+
 // The stored spelling of a name comes from the folder's listing, read once: names are looked up in
 // it without a look at the files, and only a name it lacks makes the folder be listed again.
 TEST_F(PermaXMLFilesTest, TheListingGivesTheStoredSpelling)

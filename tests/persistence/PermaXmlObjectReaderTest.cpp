@@ -1,14 +1,22 @@
 // The one-pass reading of an object's XML form straight into its attributes, against the reading
 // through the binary form (the XML converted to the object stream, then read): the same objects
-// from the same files, and the same errors from broken ones.
+// from the same files, and the same errors from broken ones. The same for writing: the XML form
+// written straight from the attributes is the object stream's XML, byte for byte.
 
 #include "PermaBlobAttributes.h"
 #include "PermaXml.h"
 
 #include "PermaComplexTestModel.h"
+#include "PermaStreams.h"
 #include "TestUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <QScopedValueRollback>
+
+#include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace corvix;
 using namespace permatest;
@@ -144,6 +152,77 @@ TEST_F(PermaXmlObjectReaderTest, EveryKindReadsAsThroughTheObjectStream)
     edited->Count_->SetValue(5);
     ReadOnePass(xml, edited.Get());
     EXPECT_EQ(BinaryOf(edited.Get()), BinaryOf(onePass.Get()));
+}
+
+// Every kind writes straight from the object what the object stream converts to, also for the
+// values whose text is hardest to get the same, with and without indentation; what cannot be
+// written fails with the same error and appends nothing.
+TEST_F(PermaXmlObjectReaderTest, EveryKindWritesAsThroughTheObjectStream)
+{
+    const auto throughBinary = [](TPermaObject* object) {
+        TMemoryStream binary;
+        WriteObjectToStream(&binary, object);
+        binary.SetPosition(0);
+        TMemoryStream xml;
+        ConvertBinaryToXml(&binary, &xml);
+        return xml.Memory();
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    using Edit = std::function<void(TTestEveryKind*)>;
+    const struct {
+        const char* what;
+        Edit edit;
+    } cases[] = {
+        {"every kind", [](TTestEveryKind*) {}},
+        {"nothing set",
+         [](TTestEveryKind* o) {
+             o->SetId(QString());
+             o->Name_->SetValue(QString());
+             o->Details_->Clear();
+             o->Friends_->Clear();
+             o->Part_->SetValue(nullptr);
+         }},
+        {"Id with entities and letters past ASCII",
+         [](TTestEveryKind* o) { o->SetId(QString::fromUtf8("<\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80'&>")); }},
+        {"Id of 255 bytes", [](TTestEveryKind* o) { o->SetId(QString(85, u'€')); }},
+        {"Id past 255 bytes", [](TTestEveryKind* o) { o->SetId(QString(86, u'€')); }},
+        {"text of blanks, line breaks and a pair of surrogates",
+         [](TTestEveryKind* o) { o->Name_->SetValue(QString::fromUtf8(" \t\r\n\xF0\x9F\x98\x80 a\"b")); }},
+        {"long text",
+         [](TTestEveryKind* o) { o->Name_->SetValue(QString(300, u'x') + QString::fromUtf8("&\xC3\xA9<")); }},
+        {"long 7-bit text", [](TTestEveryKind* o) { o->Name_->SetValue(QString(700, u'y')); }},
+        {"largest integer", [](TTestEveryKind* o) { o->Count_->SetValue(std::numeric_limits<int>::max()); }},
+        {"zero", [](TTestEveryKind* o) { o->Count_->SetValue(0); }},
+        {"not a number", [](TTestEveryKind* o) { o->Ratio_->SetValue(std::nan("")); }},
+        {"minus infinity", [=](TTestEveryKind* o) { o->Ratio_->SetValue(-inf); }},
+        {"minus zero", [](TTestEveryKind* o) { o->Ratio_->SetValue(-0.0); }},
+        {"smallest", [](TTestEveryKind* o) { o->Ratio_->SetValue(std::numeric_limits<double>::denorm_min()); }},
+        {"largest", [](TTestEveryKind* o) { o->Ratio_->SetValue(std::numeric_limits<double>::max()); }},
+        {"15 digits", [](TTestEveryKind* o) { o->Ratio_->SetValue(123456789012345.0); }},
+        {"1e15", [](TTestEveryKind* o) { o->Ratio_->SetValue(1e15); }},
+        {"1e-5", [](TTestEveryKind* o) { o->Ratio_->SetValue(-1.5e-5); }},
+        {"1e-6", [](TTestEveryKind* o) { o->Ratio_->SetValue(1e-6); }},
+        {"greatest amount", [](TTestEveryKind* o) { o->Price_->SetValue(Currency::FromScaled(INT64_MAX)); }},
+        {"false", [](TTestEveryKind* o) { o->Flag_->SetValue(false); }},
+    };
+    for (const quint8 indentation : {quint8(2), quint8(0)}) {
+        QScopedValueRollback<quint8> indent(XmlIndentationSize, indentation);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " indented " + std::to_string(indentation));
+            TPermaHolder<TTestEveryKind> object = Filled();
+            c.edit(object.Get());
+            QByteArray expected;
+            const QString expectedError = ErrorOf([&] { expected = throughBinary(object.Get()); });
+            QByteArray written = "kept";
+            const QString error = ErrorOf([&] { AppendObjectXml(written, object.Get()); });
+            EXPECT_EQ(error, expectedError);
+            EXPECT_EQ(written, error == "no error" ? "kept" + expected : QByteArray("kept"));
+            // Through a stream, too; nothing reaches it on an error.
+            TMemoryStream stream;
+            ErrorOf([&] { WriteObjectInFormat(&stream, sfXML, object.Get()); });
+            EXPECT_EQ(stream.Memory(), error == "no error" ? expected : QByteArray());
+        }
+    }
 }
 
 // Written by hand: unknown elements, case, blanks and an XML declaration are taken as the object

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -180,21 +181,31 @@ QString TXMLFilesAccessor::ExistingFileName(const QString& fileName, bool& exist
 
 QString TXMLFilesAccessor::ListedFileName(const QString& fileName)
 {
+    bool listed = false;
+    return ListedFileName(fileName, listed);
+}
+
+QString TXMLFilesAccessor::ListedFileName(const QString& fileName, bool& listed)
+{
     const QString folder = ExtractFilePath(fileName);
     const QString key = FolderKey(folder);
     const QString name = ExtractFileName(fileName);
-    if (!folderIndexes_.contains(key))
+    auto index = folderIndexes_.find(key);
+    if (index == folderIndexes_.end()) {
         ListFolder(folder);
-    QString listed = folderIndexes_.value(key).Find(name);
-    if (listed.isEmpty()) {
+        index = folderIndexes_.find(key);
+    }
+    QString found = index->Find(name);
+    if (found.isEmpty()) {
         // Another program may have added it since the listing.
         const qint64 modified = FolderModified(folder);
-        if (modified >= 0 && modified != folderIndexes_.value(key).Modified) {
+        if (modified >= 0 && modified != index->Modified) {
             ListFolder(folder);
-            listed = folderIndexes_.value(key).Find(name);
+            found = folderIndexes_.value(key).Find(name);
         }
     }
-    return listed.isEmpty() || listed == name ? fileName : folder + listed;
+    listed = !found.isEmpty();
+    return !listed || found == name ? fileName : folder + found;
 }
 
 void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
@@ -244,12 +255,14 @@ void TXMLFilesAccessor::EnsureStorageFolderOnce(const QString& storageName)
 
 bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileName, bool exists)
 {
-    TMemoryStream text;
-    WriteObjectInFormat(&text, sfXML, object);
-    QByteArray bytes = XmlDeclaration;
+    // The file's bytes are made whole in the room the last file left, then written at once.
+    QByteArray bytes = std::move(writeBytes_);
+    const auto keepRoom = qScopeGuard([&] { writeBytes_ = std::move(bytes); });
+    bytes.truncate(0);
+    bytes += XmlDeclaration;
     if (XmlIndentationSize > 0)
         bytes += "\r\n";
-    bytes += text.Memory();
+    AppendObjectXml(bytes, object);
     JournalFile(fileName);
     WriteFileAtomic(fileName, bytes);
     if (!exists)
@@ -309,13 +322,21 @@ bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& st
 {
     // Only a stored object whose Id changed has a file of another name.
     const bool renamed = object->IsPersistent() && object->IsIdChanged();
+    const bool isNew = !object->IsPersistent() || renamed;
     const QString oldFile = renamed ? StoredFileName(object, storageName) : QString();
-    // The file name is worked out once for the checks and the write; looking for it also tells
-    // whether the file is there.
+    // The file name is worked out once for the checks and the write. For a new file the folder's
+    // index answers whether a file of that name is there in any case (the folder is listed once,
+    // and looked at again only when its time stamp moved); a refusal is checked on the disk, since
+    // the listing may still hold a file another program removed. A stored object's own file is
+    // looked for on the disk.
+    const QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
     bool exists = false;
-    const QString target = ExistingFileName(GetObjectFileName(storageName, object->ClassName(), object->Id()), exists);
-    if ((!object->IsPersistent() || renamed) && exists && target.compare(oldFile, Qt::CaseInsensitive) != 0)
-        throw EPermaError(PermaMessage(permamsg::SObjectExists, object->ClassName(), object->Id(), storageName));
+    QString target = isNew ? ListedFileName(fileName, exists) : ExistingFileName(fileName, exists);
+    if (isNew && exists && target.compare(oldFile, Qt::CaseInsensitive) != 0) {
+        target = ExistingFileName(fileName, exists);
+        if (exists && target.compare(oldFile, Qt::CaseInsensitive) != 0)
+            throw EPermaError(PermaMessage(permamsg::SObjectExists, object->ClassName(), object->Id(), storageName));
+    }
     const bool written = InternalWritePermaObject(object, storageName, target, exists, objectUpdateCount);
     if (written && renamed && oldFile.compare(target, Qt::CaseInsensitive) != 0 && FileExists(oldFile))
         DeleteObjectFile(oldFile);

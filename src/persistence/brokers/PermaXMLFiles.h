@@ -92,6 +92,8 @@ public:
     // listing lacks costs a look at the folder's time stamp, and a new listing when it moved.
     // Nothing else touches the disk, so a file can be listed and yet be gone: reading it tells.
     QString ListedFileName(const QString& fileName);
+    // The same, also telling whether the folder's listing holds it.
+    QString ListedFileName(const QString& fileName, bool& listed);
     // Raises EPermaError for a storage name that is absolute or has a ".." part.
     static void CheckStorageName(const QString& storageName);
 
@@ -167,6 +169,8 @@ private:
     // The last file read and its decoded text: their room serves the next file.
     QByteArray readBytes_;
     QString readText_;
+    // The bytes of the last file written: their room serves the next one.
+    QByteArray writeBytes_;
     QSet<QString> ensuredStorages_;
 
     struct TJournal {

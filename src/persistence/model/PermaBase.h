@@ -19,6 +19,7 @@ class TPermaReader;
 class TPermaWriter;
 class TPermaTextToBinaryConverter;
 class TPermaXMLObjectReader;
+class TPermaXMLProducer;
 class TPermaBinaryToTextConverter;
 class TPermaAbstractObject;
 class TPermaCollectionItem;
@@ -221,6 +222,11 @@ public:
     virtual bool ReadsXml() const { return false; }
     // The content of one object element into obj, whose start tag was read, up to its end tag.
     virtual void ReadXmlContent(TPermaXMLObjectReader* reader, TPersistent* obj) const {}
+    // Whether WriteXmlContent writes the objects of the class straight as XML, the same text the
+    // binary form converts to; the other classes are written through the binary form.
+    virtual bool WritesXml(TPersistent* obj) const { return false; }
+    // The content of obj's element, whose start tag was written, up to its end tag.
+    virtual void WriteXmlContent(TPermaXMLProducer* producer, TPersistent* obj) const {}
     // A new instance for the binary reader; arg passes through from it. The caller owns the
     // result unless arg gave it an owner (an item added to the collection arg).
     virtual TPersistent* MakeInstance(void* arg) const = 0;

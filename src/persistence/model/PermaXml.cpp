@@ -68,25 +68,6 @@ QString SharedText(QStringView text)
     return recent.Shared(text);
 }
 
-QString Escaped(const QString& data)
-{
-    QString out;
-    out.reserve(data.size());
-    for (QChar c : data) {
-        const char* entity = c == u'"'    ? "quot"
-                             : c == u'&'  ? "amp"
-                             : c == u'\'' ? "apos"
-                             : c == u'<'  ? "lt"
-                             : c == u'>'  ? "gt"
-                                          : nullptr;
-        if (entity)
-            out += QStringLiteral("&%1;").arg(QLatin1String(entity));
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 QString StartTagText(const QString& name)
@@ -187,25 +168,81 @@ Currency XmlTextToCurrency(const QString& text)
 
 // TPermaXMLProducer
 
-TPermaXMLProducer::TPermaXMLProducer(TStream* stream)
-    : stream_(stream), writer_(stream), indentationSize_(XmlIndentationSize)
-{}
+namespace {
 
-void TPermaXMLProducer::Write(const QString& text)
+// The entity of a character the XML form writes as one, or null.
+const char* EntityOf(char16_t c)
 {
-    writer_.Write(text.toUtf8());
+    switch (c) {
+    case u'"': return "&quot;";
+    case u'&': return "&amp;";
+    case u'\'': return "&apos;";
+    case u'<': return "&lt;";
+    case u'>': return "&gt;";
+    default: return nullptr;
+    }
+}
+
+// Whether every character of text is 7-bit and none is written as an entity.
+bool IsPlainAscii(QStringView text, bool escaped)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 || (escaped && EntityOf(c.unicode())))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TPermaXMLProducer::TPermaXMLProducer(TStream* stream) : stream_(stream), indentationSize_(XmlIndentationSize)
+{
+    writer_.emplace(stream);
+}
+
+TPermaXMLProducer::TPermaXMLProducer(QByteArray* bytes) : bytes_(bytes), indentationSize_(XmlIndentationSize) {}
+
+void TPermaXMLProducer::Put(const char* data, qsizetype size)
+{
+    if (bytes_)
+        bytes_->append(data, size);
+    else
+        writer_->Write(data, size);
+}
+
+void TPermaXMLProducer::PutUtf8(QStringView text)
+{
+    if (!IsPlainAscii(text, false)) {
+        const QByteArray utf8 = text.toUtf8();
+        Put(utf8.constData(), utf8.size());
+        return;
+    }
+    // 7-bit text is its own UTF-8, a byte a character.
+    char chunk[256];
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype size = std::min<qsizetype>(text.size() - at, sizeof chunk);
+        for (qsizetype i = 0; i < size; ++i)
+            chunk[i] = char(text[at + i].unicode());
+        Put(chunk, size);
+        at += size;
+    }
 }
 
 void TPermaXMLProducer::NewLine()
 {
     if (indentationSize_ > 0)
-        writer_.Write("\r\n", 2);
+        Put("\r\n", 2);
 }
 
 void TPermaXMLProducer::Indent()
 {
-    if (indentationSize_ > 0)
-        writer_.Write(QByteArray(tags_.size() * indentationSize_, ' '));
+    static constexpr char kSpaces[] = "                                                                ";
+    if (indentationSize_ <= 0)
+        return;
+    for (qsizetype left = tags_.size() * indentationSize_; left > 0;) {
+        const qsizetype size = std::min<qsizetype>(left, sizeof kSpaces - 1);
+        Put(kSpaces, size);
+        left -= size;
+    }
 }
 
 void TPermaXMLProducer::WriteStartTag(const QString& tag)
@@ -213,7 +250,9 @@ void TPermaXMLProducer::WriteStartTag(const QString& tag)
     if (last_ == xtStartTag)
         NewLine();
     Indent();
-    Write(StartTagText(tag));
+    Put("<", 1);
+    PutUtf8(tag);
+    Put(">", 1);
     tags_.append(tag);
     last_ = xtStartTag;
 }
@@ -226,14 +265,22 @@ void TPermaXMLProducer::WriteEndTag()
         NewLine();
     if (last_ == xtStartTag || last_ == xtEndTag)
         Indent();
-    Write(EndTagText(tag));
+    Put("</", 2);
+    PutUtf8(tag);
+    Put(">", 1);
     NewLine();
     last_ = xtEndTag;
 }
 
-void TPermaXMLProducer::WriteData(const QString& data)
+void TPermaXMLProducer::WriteData(QStringView data)
 {
-    Write(data);
+    PutUtf8(data);
+    last_ = xtData;
+}
+
+void TPermaXMLProducer::WriteAsciiData(QByteArrayView data)
+{
+    Put(data.data(), data.size());
     last_ = xtData;
 }
 
@@ -244,11 +291,30 @@ void CheckXmlValue(const QString& text, const QString& name)
         throw EPermaError(PermaMessage(permamsg::SCharacterNotInXml, name, NonXmlCharName(text, at)));
 }
 
-void TPermaXMLProducer::WriteEscapedData(const QString& data)
+void TPermaXMLProducer::WriteEscapedData(QStringView data)
 {
-    // Refused before the text is written: the file would no longer be XML.
-    CheckXmlValue(data, CurrentTag());
-    WriteData(Escaped(data));
+    // Refused before the text is written: the file would no longer be XML. Data belongs in an
+    // element.
+    if (tags_.isEmpty())
+        CurrentTag();
+    const qsizetype bad = FindNonXmlChar(data);
+    if (bad >= 0)
+        throw EPermaError(PermaMessage(permamsg::SCharacterNotInXml, CurrentTag(), NonXmlCharName(data, bad)));
+    if (IsPlainAscii(data, true)) {
+        WriteData(data);
+        return;
+    }
+    // Runs between entities go as they are.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (const char* entity = EntityOf(data[i].unicode())) {
+            PutUtf8(data.mid(run, i - run));
+            Put(entity, qsizetype(std::strlen(entity)));
+            run = i + 1;
+        }
+    }
+    PutUtf8(data.mid(run));
+    last_ = xtData;
 }
 
 QString TPermaXMLProducer::CurrentTag() const
@@ -258,10 +324,31 @@ QString TPermaXMLProducer::CurrentTag() const
     return tags_.last();
 }
 
+qint64 TPermaXMLProducer::Position() const
+{
+    return bytes_ ? bytes_->size() : writer_->Position();
+}
+
+void TPermaXMLProducer::SetPosition(qint64 value)
+{
+    if (bytes_)
+        bytes_->resize(value);
+    else
+        writer_->SetPosition(value);
+}
+
+void TPermaXMLProducer::Flush()
+{
+    if (writer_)
+        writer_->FlushBuffer();
+}
+
 bool TPermaXMLProducer::Eof()
 {
-    writer_.FlushBuffer();
-    return writer_.Position() == stream_->Position();
+    if (bytes_)
+        return true;
+    writer_->FlushBuffer();
+    return writer_->Position() == stream_->Position();
 }
 
 // TPermaXMLProcessor
@@ -568,12 +655,16 @@ TPermaConverter::ClassScope::ClassScope(TPermaConverter& converter, TClass cls) 
 }
 
 TPermaBinaryToTextConverter::TPermaBinaryToTextConverter(TStream* input, TStream* output)
-    : reader_(input), producer_(output)
+    : reader_(input), ownProducer_(std::in_place, output), producer_(&*ownProducer_)
+{}
+
+TPermaBinaryToTextConverter::TPermaBinaryToTextConverter(TStream* input, TPermaXMLProducer* producer)
+    : reader_(input), producer_(producer)
 {}
 
 void TPermaBinaryToTextConverter::Flush()
 {
-    producer_.Flush();
+    producer_->Flush();
     reader_.FlushBuffer();
 }
 
@@ -582,38 +673,38 @@ void TPermaBinaryToTextConverter::DoConvert()
     const QString name = reader_.ReadStr();
     const TPermaClassInfo& info = PermaClassInfoNamed(name);
     ClassScope scope(*this, info.ClassType());
-    producer_.WriteStartTag(name);
+    producer_->WriteStartTag(name);
     info.BinaryToXmlContent(this);
     reader_.ReadListEnd();
-    producer_.WriteEndTag();
+    producer_->WriteEndTag();
 }
 
 void TPermaBinaryToTextConverter::DoConvertProperties()
 {
     while (!reader_.EndOfList()) {
-        producer_.WriteStartTag(reader_.ReadStr());
+        producer_->WriteStartTag(reader_.ReadStr());
         switch (const TValueType type = reader_.NextValue()) {
         case vaInt8:
         case vaInt16:
         case vaInt32:
-        case vaInt64: producer_.WriteData(QString::number(reader_.ReadInt64())); break;
-        case vaExtended: producer_.WriteData(FloatToXmlText(reader_.ReadFloat())); break;
+        case vaInt64: producer_->WriteData(QString::number(reader_.ReadInt64())); break;
+        case vaExtended: producer_->WriteData(FloatToXmlText(reader_.ReadFloat())); break;
         case vaString:
         case vaLString:
         case vaWString:
-        case vaUTF8String: producer_.WriteEscapedData(reader_.ReadString()); break;
-        case vaIdent: producer_.WriteEscapedData(reader_.ReadIdent()); break;
+        case vaUTF8String: producer_->WriteEscapedData(reader_.ReadString()); break;
+        case vaIdent: producer_->WriteEscapedData(reader_.ReadIdent()); break;
         case vaFalse:
         case vaTrue:
             reader_.ReadValue();
-            producer_.WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            producer_->WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
-        case vaSet: producer_.WriteEscapedData(reader_.ReadSet().join(QStringLiteral(", "))); break;
-        case vaCurrency: producer_.WriteData(CurrencyToXmlText(reader_.ReadCurrency())); break;
-        case vaDate: producer_.WriteData(DateTimeToCompactText(reader_.ReadDate())); break;
+        case vaSet: producer_->WriteEscapedData(reader_.ReadSet().join(QStringLiteral(", "))); break;
+        case vaCurrency: producer_->WriteData(CurrencyToXmlText(reader_.ReadCurrency())); break;
+        case vaDate: producer_->WriteData(DateTimeToCompactText(reader_.ReadDate())); break;
         default: InvalidValueType(ValueTypeName(type));
         }
-        producer_.WriteEndTag();
+        producer_->WriteEndTag();
     }
     reader_.ReadListEnd();
 }
@@ -841,6 +932,65 @@ TPersistent* ReadObjectFromXml(QByteArrayView utf8, QString& text, TPersistent* 
     return reader.ReadObject(obj, arg);
 }
 
+void AppendObjectXml(QByteArray& bytes, TPersistent* obj)
+{
+    const QString name = obj->ClassName();
+    const TPermaClassInfo* info = FindPermaClassInfo(name);
+    if (info && info->WritesXml(obj) && name.size() * 3 <= 255) {
+        // An object that cannot be written leaves nothing of it.
+        const qsizetype start = bytes.size();
+        auto cut = qScopeGuard([&] { bytes.truncate(start); });
+        TPermaXMLProducer producer(&bytes);
+        producer.WriteStartTag(name);
+        info->WriteXmlContent(&producer, obj);
+        producer.WriteEndTag();
+        cut.dismiss();
+        return;
+    }
+    TMemoryStream binary;
+    WriteObjectToStream(&binary, obj);
+    binary.SetPosition(0);
+    TMemoryStream xml;
+    ConvertBinaryToXml(&binary, &xml);
+    bytes += xml.Memory();
+}
+
+namespace {
+
+// Whether the text may differ once through the binary form: too long for a name, or holding a
+// surrogate, which may be a lone one.
+bool MayChangeInStream(const QString& text, qsizetype longest)
+{
+    if (text.size() > longest)
+        return true;
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+QString StreamedName(const QString& name)
+{
+    if (!MayChangeInStream(name, 255 / 3))
+        return name;
+    TMemoryStream binary;
+    TAbstractWriter(&binary).WriteStr(name);
+    binary.SetPosition(0);
+    return TAbstractReader(&binary).ReadStr();
+}
+
+QString StreamedText(const QString& text)
+{
+    if (!MayChangeInStream(text, std::numeric_limits<qsizetype>::max()))
+        return text;
+    TMemoryStream binary;
+    TAbstractWriter(&binary).WriteString(text);
+    binary.SetPosition(0);
+    return TAbstractReader(&binary).ReadString();
+}
+
 void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent* obj)
 {
     switch (format) {
@@ -848,10 +998,9 @@ void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent
     case sfXML: {
         if (!stream)
             return;
-        TMemoryStream binary;
-        WriteObjectToStream(&binary, obj);
-        binary.SetPosition(0);
-        ConvertBinaryToXml(&binary, stream);
+        QByteArray bytes;
+        AppendObjectXml(bytes, obj);
+        stream->WriteBuffer(bytes.constData(), bytes.size());
         return;
     }
     }

@@ -7,8 +7,10 @@
 #include "Reflection.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvix {
@@ -21,33 +23,43 @@ extern quint8 XmlIndentationSize;
 QString StartTagText(const QString& name);
 QString EndTagText(const QString& name);
 
-// Writes UTF-8 XML to a stream; buffered output reaches it on Eof and on destruction.
+// Writes UTF-8 XML to a stream, or appends it to a byte array; buffered output reaches a stream on
+// Eof, Flush and destruction. Texts are encoded straight into the output.
 class TPermaXMLProducer {
 public:
     explicit TPermaXMLProducer(TStream* stream);
+    // Appends to bytes, which must outlive the producer; there is no stream.
+    explicit TPermaXMLProducer(QByteArray* bytes);
 
     TStream* Stream() const { return stream_; }
     void WriteStartTag(const QString& tag);
     // Closes the innermost open element.
     void WriteEndTag();
-    void WriteData(const QString& data);
-    // Writes data with " & ' < > as entity references.
-    void WriteEscapedData(const QString& data);
+    void WriteData(QStringView data);
+    void WriteData(const QString& data) { WriteData(QStringView(data)); }
+    // Bytes of 7-bit text, written as they are (numbers, words).
+    void WriteAsciiData(QByteArrayView data);
+    // Writes data with " & ' < > as entity references; EPermaError for a character XML cannot hold.
+    void WriteEscapedData(QStringView data);
+    void WriteEscapedData(const QString& data) { WriteEscapedData(QStringView(data)); }
     // The innermost open element; EListError when none is open.
     QString CurrentTag() const;
-    qint64 Position() const { return writer_.Position(); }
-    void SetPosition(qint64 value) { writer_.SetPosition(value); }
+    qint64 Position() const;
+    void SetPosition(qint64 value);
     bool Eof();
-    void Flush() { writer_.FlushBuffer(); }
+    void Flush();
 
 private:
-    void Write(const QString& text);
+    void Put(const char* data, qsizetype size);
+    // The UTF-8 form of text, as QString::toUtf8 gives it.
+    void PutUtf8(QStringView text);
     void NewLine();
     void Indent();
 
-    TStream* stream_;
-    TAbstractWriter writer_;
-    QStringList tags_;
+    TStream* stream_ = nullptr;
+    QByteArray* bytes_ = nullptr;
+    std::optional<TAbstractWriter> writer_;
+    QVarLengthArray<QString, 8> tags_;
     int indentationSize_;
     TPermaXMLToken last_ = xtNone;
 };
@@ -168,19 +180,21 @@ public:
     // The properties of the current object.
     void ConvertProperties() { DoConvertProperties(); }
 
-protected:
-    virtual void DoConvert() = 0;
-    virtual void DoConvertProperties() = 0;
-
     // Pushes a class for its lifetime, also when the conversion fails.
     class ClassScope {
     public:
         ClassScope(TPermaConverter& converter, TClass cls);
         ~ClassScope() { converter_.classes_.pop_back(); }
+        ClassScope(const ClassScope&) = delete;
+        ClassScope& operator=(const ClassScope&) = delete;
 
     private:
         TPermaConverter& converter_;
     };
+
+protected:
+    virtual void DoConvert() = 0;
+    virtual void DoConvertProperties() = 0;
 
 private:
     std::vector<TClass> classes_;
@@ -189,11 +203,13 @@ private:
 class TPermaBinaryToTextConverter : public TPermaConverter {
 public:
     TPermaBinaryToTextConverter(TStream* input, TStream* output);
+    // Writes through producer, which must outlive the converter.
+    TPermaBinaryToTextConverter(TStream* input, TPermaXMLProducer* producer);
 
-    TPermaXMLProducer* Producer() { return &producer_; }
+    TPermaXMLProducer* Producer() { return producer_; }
     TPermaReader* Reader() { return &reader_; }
     TStream* InputStream() const override { return reader_.Stream(); }
-    TStream* OutputStream() const override { return producer_.Stream(); }
+    TStream* OutputStream() const override { return producer_->Stream(); }
     // Hands the produced bytes to the output and the unread ones back to the input.
     void Flush();
 
@@ -205,7 +221,8 @@ private:
     QString ValueText(const QString& propName);
 
     TPermaReader reader_;
-    TPermaXMLProducer producer_;
+    std::optional<TPermaXMLProducer> ownProducer_;
+    TPermaXMLProducer* producer_;
 };
 
 class TPermaTextToBinaryConverter : public TPermaConverter {
@@ -251,6 +268,16 @@ void WriteObjectInFormat(TStream* stream, TPermaStreamFormat format, TPersistent
 // Reads an object from its XML form in UTF-8, as ReadObjectInFormat does from a stream of it;
 // the text is decoded into `text`, whose room is kept for the next object.
 TPersistent* ReadObjectFromXml(QByteArrayView utf8, QString& text, TPersistent* obj = nullptr, void* arg = nullptr);
+
+// The XML form of an object (its element, with no declaration), appended to bytes: straight from
+// the object when its class info writes XML (WritesXml), else converted from the binary form. An
+// object that cannot be written appends nothing.
+void AppendObjectXml(QByteArray& bytes, TPersistent* obj);
+// A name or a text as the binary form gives it back: the same text, but for a character UTF-8
+// cannot carry (a lone surrogate), which comes back as UTF-8 replaces it. A name beyond 255
+// bytes of UTF-8 raises EWriteError as writing it does.
+QString StreamedName(const QString& name);
+QString StreamedText(const QString& text);
 
 // Number texts of the XML form: a full stop as decimal separator; reading also takes a comma.
 QString FloatToXmlText(double value);

@@ -9,11 +9,13 @@
 #include "PermaXml.h"
 #include "Variants.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -108,7 +110,8 @@ bool VarToBoolean(const QVariant& value)
 // The name cut at 255 bytes of UTF-8, never inside a character.
 QString StreamName(const QString& name)
 {
-    if (name.toUtf8().size() <= MaxNameBytes)
+    // A character takes at most three bytes (a pair of surrogates four).
+    if (name.size() * 3 <= MaxNameBytes || name.toUtf8().size() <= MaxNameBytes)
         return name;
     int bytes = 0;
     qsizetype end = 0;
@@ -501,6 +504,32 @@ void TPermaAttribute::WriteContent(TPermaWriter* writer)
     WriteValue(writer);
 }
 
+void TPermaAttribute::WriteXmlContent(TPermaXMLProducer* producer)
+{
+    producer->WriteStartTag(StreamedName(StreamName(Name())));
+    WriteXmlValue(producer);
+    producer->WriteEndTag();
+}
+
+void TPermaAttribute::WriteXmlValue(TPermaXMLProducer* producer)
+{
+    TMemoryStream binary;
+    {
+        TPermaWriter writer(&binary);
+        WriteValue(&writer);
+    }
+    if (binary.Size() == 0)
+        return;
+    binary.SetPosition(0);
+    TPermaBinaryToTextConverter converter(&binary, producer);
+    // Objects within the value count their depth from the owner's, as in the whole object.
+    TPermaObject* owner = Owner();
+    std::optional<TPermaConverter::ClassScope> scope;
+    if (owner)
+        scope.emplace(converter, owner->ClassType());
+    TPermaObjectInfo::BinaryToXmlValue(&converter);
+}
+
 void TPermaAttribute::ReadContent(TPermaReader* reader)
 {
     reader->ReadStr();
@@ -742,6 +771,13 @@ void TPermaInteger::ReadValue(TPermaReader* reader)
     SetValue(static_cast<int>(n));
 }
 
+void TPermaInteger::WriteXmlValue(TPermaXMLProducer* producer)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value_).ptr;
+    producer->WriteAsciiData(QByteArrayView(digits, end - digits));
+}
+
 void TPermaInteger::ReadXmlValue(TPermaXMLObjectReader* reader)
 {
     SetValue(StrToInt(reader->ReadText().trimmed()));
@@ -795,6 +831,11 @@ void TPermaFloat::WriteValue(TPermaWriter* writer)
 void TPermaFloat::ReadValue(TPermaReader* reader)
 {
     SetValue(reader->ReadFloat());
+}
+
+void TPermaFloat::WriteXmlValue(TPermaXMLProducer* producer)
+{
+    producer->WriteData(FloatToXmlText(value_));
 }
 
 void TPermaFloat::ReadXmlValue(TPermaXMLObjectReader* reader)
@@ -900,6 +941,11 @@ void TPermaCurrency::ReadValue(TPermaReader* reader)
     SetValue(reader->ReadCurrency());
 }
 
+void TPermaCurrency::WriteXmlValue(TPermaXMLProducer* producer)
+{
+    producer->WriteData(CurrencyToXmlText(value_));
+}
+
 void TPermaCurrency::ReadXmlValue(TPermaXMLObjectReader* reader)
 {
     SetValue(XmlTextToCurrency(reader->ReadText()));
@@ -966,6 +1012,11 @@ void TPermaBoolean::WriteValue(TPermaWriter* writer)
 void TPermaBoolean::ReadValue(TPermaReader* reader)
 {
     SetValue(reader->ReadBoolean());
+}
+
+void TPermaBoolean::WriteXmlValue(TPermaXMLProducer* producer)
+{
+    producer->WriteAsciiData(value_ ? "TRUE" : "FALSE");
 }
 
 void TPermaBoolean::ReadXmlValue(TPermaXMLObjectReader* reader)
@@ -1051,6 +1102,11 @@ void TPermaString::WriteValue(TPermaWriter* writer)
 void TPermaString::ReadValue(TPermaReader* reader)
 {
     SetValue(reader->ReadString());
+}
+
+void TPermaString::WriteXmlValue(TPermaXMLProducer* producer)
+{
+    producer->WriteEscapedData(StreamedText(value_));
 }
 
 void TPermaString::ReadXmlValue(TPermaXMLObjectReader* reader)

@@ -168,6 +168,8 @@ public:
     // The value of its XML element, whose start tag was read, up to its end tag, through the
     // kind's setter as ReadContent reads it.
     void ReadXmlContent(TPermaXMLObjectReader* reader) { ReadXmlValue(reader); }
+    // The element WriteContent's name and value convert to in the XML form.
+    void WriteXmlContent(TPermaXMLProducer* producer);
 
     // Getters and setters of the access kinds (protected in spirit: use the As... pairs).
     virtual bool GetAsBoolean() const;
@@ -203,6 +205,9 @@ protected:
     virtual void ReadValue(TPermaReader* reader) {}
     // The value from its XML text; a kind that reads its value its own way overrides both.
     virtual void ReadXmlValue(TPermaXMLObjectReader* reader);
+    // The text WriteValue's value converts to in the XML form; a kind that writes its value its
+    // own way overrides both (the default goes through the binary form).
+    virtual void WriteXmlValue(TPermaXMLProducer* producer);
 
     // The errors of the kinds.
     [[noreturn]] void AccessError(const QString& accessWord) const;
@@ -355,6 +360,7 @@ protected:
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
+    void WriteXmlValue(TPermaXMLProducer* producer) override;
 
 private:
     int value_ = 0;
@@ -395,6 +401,7 @@ protected:
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
+    void WriteXmlValue(TPermaXMLProducer* producer) override;
 
 private:
     double value_ = 0;
@@ -434,6 +441,7 @@ protected:
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
+    void WriteXmlValue(TPermaXMLProducer* producer) override;
 
 private:
     Currency value_;
@@ -469,6 +477,7 @@ protected:
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
+    void WriteXmlValue(TPermaXMLProducer* producer) override;
 
 private:
     bool value_ = false;
@@ -505,6 +514,7 @@ protected:
     void WriteValue(TPermaWriter* writer) override;
     void ReadValue(TPermaReader* reader) override;
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
+    void WriteXmlValue(TPermaXMLProducer* producer) override;
 
 private:
     QString value_;

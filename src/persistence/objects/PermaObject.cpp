@@ -166,6 +166,47 @@ const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& 
     return found;
 }
 
+void TPermaObjectInfo::BinaryToXmlValue(TPermaBinaryToTextConverter* converter)
+{
+    TPermaReader* reader = converter->Reader();
+    TPermaXMLProducer* producer = converter->Producer();
+    switch (const TValueType type = reader->NextValue()) {
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64: producer->WriteData(QString::number(reader->ReadInt64())); break;
+    case vaExtended:
+    case vaDouble:
+    case vaSingle: producer->WriteData(FloatToXmlText(reader->ReadFloat())); break;
+    case vaString:
+    case vaLString:
+    case vaWString:
+    case vaUTF8String: producer->WriteEscapedData(reader->ReadString()); break;
+    case vaIdent:
+        reader->ReadIdent();
+        converter->Convert();
+        break;
+    case vaFalse:
+    case vaTrue:
+        reader->ReadValue();
+        producer->WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        break;
+    case vaBinary:
+        reader->ReadBinary(
+            [producer](TStream* data) { producer->WriteData(BytesToHex(data->ReadBytes(data->Size()))); });
+        break;
+    case vaCollection:
+        reader->ReadValue();
+        while (!reader->EndOfList())
+            converter->Convert();
+        reader->ReadListEnd();
+        break;
+    case vaCurrency: producer->WriteData(CurrencyToXmlText(reader->ReadCurrency())); break;
+    case vaDate: producer->WriteData(DateTimeToCompactText(reader->ReadDate())); break;
+    default: InvalidValueType(ValueTypeName(type));
+    }
+}
+
 void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const
 {
     TPermaReader* reader = converter->Reader();
@@ -178,44 +219,20 @@ void TPermaObjectInfo::BinaryToXmlContent(TPermaBinaryToTextConverter* converter
     }
     while (!reader->EndOfList()) {
         producer->WriteStartTag(reader->ReadStr());
-        switch (const TValueType type = reader->NextValue()) {
-        case vaInt8:
-        case vaInt16:
-        case vaInt32:
-        case vaInt64: producer->WriteData(QString::number(reader->ReadInt64())); break;
-        case vaExtended:
-        case vaDouble:
-        case vaSingle: producer->WriteData(FloatToXmlText(reader->ReadFloat())); break;
-        case vaString:
-        case vaLString:
-        case vaWString:
-        case vaUTF8String: producer->WriteEscapedData(reader->ReadString()); break;
-        case vaIdent:
-            reader->ReadIdent();
-            converter->Convert();
-            break;
-        case vaFalse:
-        case vaTrue:
-            reader->ReadValue();
-            producer->WriteData(type == vaTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-            break;
-        case vaBinary:
-            reader->ReadBinary(
-                [producer](TStream* data) { producer->WriteData(BytesToHex(data->ReadBytes(data->Size()))); });
-            break;
-        case vaCollection:
-            reader->ReadValue();
-            while (!reader->EndOfList())
-                converter->Convert();
-            reader->ReadListEnd();
-            break;
-        case vaCurrency: producer->WriteData(CurrencyToXmlText(reader->ReadCurrency())); break;
-        case vaDate: producer->WriteData(DateTimeToCompactText(reader->ReadDate())); break;
-        default: InvalidValueType(ValueTypeName(type));
-        }
+        BinaryToXmlValue(converter);
         producer->WriteEndTag();
     }
     reader->ReadListEnd();
+}
+
+bool TPermaObjectInfo::WritesXml(TPersistent* obj) const
+{
+    return dynamic_cast<TPermaObject*>(obj) != nullptr;
+}
+
+void TPermaObjectInfo::WriteXmlContent(TPermaXMLProducer* producer, TPersistent* obj) const
+{
+    static_cast<TPermaObject*>(obj)->WriteXmlContent(producer);
 }
 
 void TPermaObjectInfo::XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const
@@ -1002,7 +1019,8 @@ void TPermaObject::WriteContent(TPermaWriter* writer)
     WriteAttributes(writer);
 }
 
-void TPermaObject::WriteAttributes(TPermaWriter* writer)
+template <class Write>
+void TPermaObject::ForEachWrittenAttribute(Write&& write)
 {
     TPermaAttributeMap* members = Metadata()->MemberMap();
     // Without its class model a class with attribute fields would be written without them.
@@ -1011,9 +1029,25 @@ void TPermaObject::WriteAttributes(TPermaWriter* writer)
     for (int i = 0; i < members->Count(); ++i) {
         TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName());
         if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))
-            attribute->WriteContent(writer);
+            write(attribute);
     }
+}
+
+void TPermaObject::WriteAttributes(TPermaWriter* writer)
+{
+    ForEachWrittenAttribute([writer](TPermaAttribute* attribute) { attribute->WriteContent(writer); });
     writer->WriteListEnd();
+}
+
+void TPermaObject::WriteXmlContent(TPermaXMLProducer* producer)
+{
+    const QString id = GetId();
+    if (!id.isEmpty()) {
+        producer->WriteStartTag(QStringLiteral("Id"));
+        producer->WriteEscapedData(StreamedName(id));
+        producer->WriteEndTag();
+    }
+    ForEachWrittenAttribute([producer](TPermaAttribute* attribute) { attribute->WriteXmlContent(producer); });
 }
 
 void TPermaObject::ReadContent(TPermaReader* reader)

@@ -335,6 +335,9 @@ public:
     // Reads its XML element, whose start tag was read, straight into the attributes as
     // ReadContent reads the binary form; info is that of the class the element names.
     void ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObjectInfo& info);
+    // Writes what WriteContent writes as the XML element's content: the Id element (none for an
+    // empty Id), then the element of each attribute written, in the same order.
+    void WriteXmlContent(TPermaXMLProducer* producer);
 
     // --- storage (PermaObjectStorage.cpp) -------------------------------------------------
     void Store(TPermaConflictAction conflictAction = caFail);
@@ -474,6 +477,9 @@ protected:
     // Notifies the process-wide notifier list.
     void NotifyObject(TPermaObjectNotification notification);
     void WriteAttributes(TPermaWriter* writer);
+    // Calls write with each attribute WriteAttributes writes, in its order.
+    template <class Write>
+    void ForEachWrittenAttribute(Write&& write);
     void ReadAttributes(TPermaReader* reader);
 
     // Storage steps (PermaObjectStorage.cpp).
@@ -603,6 +609,10 @@ public:
     void BinaryToXmlContent(TPermaBinaryToTextConverter* converter) const override;
     bool ReadsXml() const override { return true; }
     void ReadXmlContent(TPermaXMLObjectReader* reader, TPersistent* obj) const override;
+    bool WritesXml(TPersistent* obj) const override;
+    void WriteXmlContent(TPermaXMLProducer* producer, TPersistent* obj) const override;
+    // One attribute value of the binary form, from the converter's reader to its producer.
+    static void BinaryToXmlValue(TPermaBinaryToTextConverter* converter);
 
     TPermaAttributeFieldTable& AttributeFields() { return fields_; }
     // Whether the class or an ancestor declares attribute fields.
