@@ -128,11 +128,6 @@ TVtPOAttribute* TVtPOAttributes::Add()
     return static_cast<TVtPOAttribute*>(TCollection::Add());
 }
 
-TVtPOAttribute* TVtPOAttributes::Items(int index) const
-{
-    return static_cast<TVtPOAttribute*>(TCollection::Items(index));
-}
-
 bool TVtPOAttributes::GetPOAttributePos(const QString& storageName, int& index) const
 {
     for (int i = 0; i < Count(); ++i)
@@ -238,11 +233,6 @@ TVtPOClasses::TVtPOClasses(TVtUnitMaker* maker)
 TVtPOClass* TVtPOClasses::Add()
 {
     return static_cast<TVtPOClass*>(TCollection::Add());
-}
-
-TVtPOClass* TVtPOClasses::Items(int index) const
-{
-    return static_cast<TVtPOClass*>(TCollection::Items(index));
 }
 
 bool TVtPOClasses::GetPOClassPos(const QString& className, int& index) const

@@ -265,7 +265,7 @@ public:
     TVtPOClass* POClass() const { return poClass_; }
     void SetPOClass(TVtPOClass* poClass) { poClass_ = poClass; }
     TVtPOAttribute* Add();
-    TVtPOAttribute* Items(int index) const;
+    TVtPOAttribute* Items(int index) const { return static_cast<TVtPOAttribute*>(TCollection::Items(index)); }
     TVtPOAttribute* operator[](int index) const { return Items(index); }
 
     // The first attribute whose StorageName is the given one (case-sensitive).
@@ -368,7 +368,7 @@ public:
     TVtUnitMaker* Maker() const { return maker_; }
     void SetMaker(TVtUnitMaker* maker) { maker_ = maker; }
     TVtPOClass* Add();
-    TVtPOClass* Items(int index) const;
+    TVtPOClass* Items(int index) const { return static_cast<TVtPOClass*>(TCollection::Items(index)); }
     TVtPOClass* operator[](int index) const { return Items(index); }
     // The first class whose POClassName is the given one (case-sensitive).
     bool GetPOClassPos(const QString& className, int& index) const;

@@ -119,11 +119,6 @@ TCollection::~TCollection()
     }
 }
 
-TCollectionItem* TCollection::Items(int index) const
-{
-    return static_cast<TCollectionItem*>(items_.Items(index));
-}
-
 void TCollection::SetItems(int index, const TCollectionItem* value)
 {
     Items(index)->Assign(value);

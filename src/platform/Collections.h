@@ -86,7 +86,7 @@ public:
 
     TClass ItemClass() const { return itemClass_; }
     int Count() const { return items_.Count(); }
-    TCollectionItem* Items(int index) const;
+    TCollectionItem* Items(int index) const { return static_cast<TCollectionItem*>(items_.Items(index)); }
     // Assigns value to the item at index.
     void SetItems(int index, const TCollectionItem* value);
     TCollectionItem* operator[](int index) const { return Items(index); }

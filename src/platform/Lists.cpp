@@ -134,12 +134,6 @@ void TList::SetCapacity(int capacity)
         items_.squeeze();
 }
 
-void* TList::Items(int index) const
-{
-    CheckIndex(index);
-    return items_.at(index);
-}
-
 void TList::SetItems(int index, void* item)
 {
     CheckIndex(index);

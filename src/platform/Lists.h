@@ -46,7 +46,13 @@ public:
     int Capacity() const { return static_cast<int>(items_.capacity()); }
     void SetCapacity(int capacity);
 
-    void* Items(int index) const;
+    // Checked; the check is inline so that the loops over a list stay cheap.
+    void* Items(int index) const
+    {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(items_.size()))
+            CheckIndex(index);
+        return items_.at(index);
+    }
     void SetItems(int index, void* item);
     void* operator[](int index) const { return Items(index); }
     void* First() const { return Items(0); }
