@@ -163,8 +163,9 @@ TEST(PermaCodeModifierClassesTest, ForwardsChangeOnlyTheLinesThatDiffer)
             TPermaCodeModifier modifier(text);
             modifier.UpdateClassForward(nullptr, nullptr);
             EXPECT_EQ(text, expected) << c.forwards;
-            if (c.edits >= 0)
+            if (c.edits >= 0) {
                 EXPECT_EQ(modifier.EditLog().size(), c.edits) << c.forwards;
+            }
             ExpectFreshSpans(modifier);
         }
     }
