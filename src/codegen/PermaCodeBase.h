@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AsciiText.h"
 #include "Object.h"
 #include "PermaCodeReader.h"
 #include "StringList.h"
@@ -67,27 +68,6 @@ public:
 private:
     std::vector<TShift> shifts_;
 };
-
-// The order of FoldAsciiText(a) and FoldAsciiText(b), without folded copies: < 0, 0 or > 0.
-inline int CompareTextAscii(QStringView a, QStringView b)
-{
-    const qsizetype size = qMin(a.size(), b.size());
-    const QChar* x = a.data();
-    const QChar* y = b.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        char16_t p = x[i].unicode();
-        char16_t q = y[i].unicode();
-        if (p == q)
-            continue;
-        if (p >= u'A' && p <= u'Z')
-            p += u'a' - u'A';
-        if (q >= u'A' && q <= u'Z')
-            q += u'a' - u'A';
-        if (p != q)
-            return p < q ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
 
 // Declares the class operations of a node class (after Q_GADGET and CORVIX_CLASS).
 #define CORVIX_CODE_CLASS                                                \

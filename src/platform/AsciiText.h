@@ -40,4 +40,19 @@ inline bool SameTextAscii(QStringView a, QLatin1StringView b)
     return true;
 }
 
+// The order of FoldAsciiText(a) and FoldAsciiText(b), without folded copies: < 0, 0 or > 0.
+inline int CompareTextAscii(QStringView a, QStringView b)
+{
+    const qsizetype size = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < size; ++i) {
+        if (a[i] == b[i])
+            continue;
+        const char16_t p = FoldAscii(a[i]).unicode();
+        const char16_t q = FoldAscii(b[i]).unicode();
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 }  // namespace corvix

@@ -3,6 +3,7 @@
 #include "PermaMessages.h"
 #include "PermaUtils.h"
 #include "Reflection.h"
+#include "TextBytes.h"
 #include "TextCodecs.h"
 
 #include <QLocale>
@@ -183,15 +184,6 @@ const char* EntityOf(char16_t c)
     }
 }
 
-// Whether every character of text is 7-bit and none is written as an entity.
-bool IsPlainAscii(QStringView text, bool escaped)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80 || (escaped && EntityOf(c.unicode())))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 TPermaXMLProducer::TPermaXMLProducer(TStream* stream) : stream_(stream), indentationSize_(XmlIndentationSize)
@@ -211,19 +203,18 @@ void TPermaXMLProducer::Put(const char* data, qsizetype size)
 
 void TPermaXMLProducer::PutUtf8(QStringView text)
 {
-    if (!IsPlainAscii(text, false)) {
-        const QByteArray utf8 = text.toUtf8();
-        Put(utf8.constData(), utf8.size());
-        return;
-    }
-    // 7-bit text is its own UTF-8, a byte a character.
+    // 7-bit text is its own UTF-8, a byte a character; from the first other character on the
+    // text goes through the encoder.
     char chunk[256];
     for (qsizetype at = 0; at < text.size();) {
-        const qsizetype size = std::min<qsizetype>(text.size() - at, sizeof chunk);
-        for (qsizetype i = 0; i < size; ++i)
-            chunk[i] = char(text[at + i].unicode());
-        Put(chunk, size);
-        at += size;
+        const QStringView piece = text.mid(at, std::min<qsizetype>(text.size() - at, sizeof chunk));
+        if (!NarrowAscii(chunk, piece)) {
+            const QByteArray utf8 = text.mid(at).toUtf8();
+            Put(utf8.constData(), utf8.size());
+            return;
+        }
+        Put(chunk, piece.size());
+        at += piece.size();
     }
 }
 
@@ -300,10 +291,6 @@ void TPermaXMLProducer::WriteEscapedData(QStringView data)
     const qsizetype bad = FindNonXmlChar(data);
     if (bad >= 0)
         throw EPermaError(PermaMessage(permamsg::SCharacterNotInXml, CurrentTag(), NonXmlCharName(data, bad)));
-    if (IsPlainAscii(data, true)) {
-        WriteData(data);
-        return;
-    }
     // Runs between entities go as they are.
     qsizetype run = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {
