@@ -211,6 +211,49 @@ QString Text(Write write)
     return out.Take();
 }
 
+// The settings lines of an attribute, its name given as the output takes it (the text, or its
+// bytes).
+template <class Out, class Name>
+void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int position)
+{
+    const bool isId = IsIdAttribute(attribute);
+    if (!isId) {
+        out.Put("  _", n, ".Position := ");
+        out << position << ";\r\n";
+    }
+    if (!attribute.AttributeInherited() && attribute.AttributeRequired())
+        out.Put("  _", n, ".Required := True;\r\n");
+    if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0) {
+        out.Put("  _", n, ".MinValue := ");
+        WriteLimit(out, attribute.AttributeMinValue());
+        out.Put(";\r\n  _", n, ".MaxValue := ");
+        WriteLimit(out, attribute.AttributeMaxValue());
+        out << ";\r\n";
+    }
+    if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType())) {
+        out.Put("  _", n, ".DisplaySize := ");
+        out << attribute.AttributeDisplaySize() << ";\r\n";
+    }
+    if (!isId && attribute.AttributeHidden())
+        out.Put("  _", n, ".Visible := False;\r\n");
+    if (attribute.AttributeCharCase() == ccUpperCase)
+        out.Put("  _", n, ".CharCase := ccUpperCase;\r\n");
+    else if (attribute.AttributeCharCase() == ccLowerCase)
+        out.Put("  _", n, ".CharCase := ccLowerCase;\r\n");
+    if (attribute.isLocalized())
+        out.Put("  _", n, ".IsMultiLanguage := True;\r\n");
+    if (attribute.isTranslation()) {
+        const auto m = [&] {
+            if constexpr (std::is_same_v<Name, QLatin1StringView>)
+                return n.mid(4);
+            else
+                return QStringView(n).mid(4);
+        }();
+        out.Put("  _", n, ".IsTranslation := True;\r\n  _", n, ".OwnerMultiLangAttr := _", m, ";\r\n  _", m,
+                ".MultiLangTrxAttributes[", LanguageEnumName(attribute.AttributeTrxLang()), "] := _", n, ";\r\n");
+    }
+}
+
 }  // namespace
 
 namespace unitmaker {
@@ -323,38 +366,7 @@ bool WriteCreationLine(Out& out, const TVtPOAttribute& attribute)
 template <class Out>
 void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position)
 {
-    const QString& n = attribute.AttributeName();
-    const bool isId = IsIdAttribute(attribute);
-    if (!isId) {
-        out.Put("  _", n, ".Position := ");
-        out << position << ";\r\n";
-    }
-    if (!attribute.AttributeInherited() && attribute.AttributeRequired())
-        out.Put("  _", n, ".Required := True;\r\n");
-    if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0) {
-        out.Put("  _", n, ".MinValue := ");
-        WriteLimit(out, attribute.AttributeMinValue());
-        out.Put(";\r\n  _", n, ".MaxValue := ");
-        WriteLimit(out, attribute.AttributeMaxValue());
-        out << ";\r\n";
-    }
-    if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType())) {
-        out.Put("  _", n, ".DisplaySize := ");
-        out << attribute.AttributeDisplaySize() << ";\r\n";
-    }
-    if (!isId && attribute.AttributeHidden())
-        out.Put("  _", n, ".Visible := False;\r\n");
-    if (attribute.AttributeCharCase() == ccUpperCase)
-        out.Put("  _", n, ".CharCase := ccUpperCase;\r\n");
-    else if (attribute.AttributeCharCase() == ccLowerCase)
-        out.Put("  _", n, ".CharCase := ccLowerCase;\r\n");
-    if (attribute.isLocalized())
-        out.Put("  _", n, ".IsMultiLanguage := True;\r\n");
-    if (attribute.isTranslation()) {
-        const QStringView m = QStringView(n).mid(4);
-        out.Put("  _", n, ".IsTranslation := True;\r\n  _", n, ".OwnerMultiLangAttr := _", m, ";\r\n  _", m,
-                ".MultiLangTrxAttributes[", LanguageEnumName(attribute.AttributeTrxLang()), "] := _", n, ";\r\n");
-    }
+    WriteSettings(out, attribute, attribute.AttributeName(), position);
 }
 
 template <class Out>
@@ -539,6 +551,205 @@ void WriteDetailContainers(Out& out, const TVtPOAttributes& list)
 CORVIX_UNIT_TEXT_WRITERS(TLineWriter)
 CORVIX_UNIT_TEXT_WRITERS(TStringOut)
 #undef CORVIX_UNIT_TEXT_WRITERS
+
+namespace {
+
+// A member's head from bytes, in one Put: "    ", the keyword, the verb and the rest in a
+// declaration; the keyword, "Class.", the verb and the rest in an implementation (`className`
+// given).
+template <std::size_t K, std::size_t V, class... Rest>
+void HeadLine(TLineWriter& out, const QLatin1StringView* className, const char (&keyword)[K], const char (&verb)[V],
+              const Rest&... rest)
+{
+    if (className)
+        out.Put(keyword, *className, '.', verb, rest...);
+    else
+        out.Put("    ", keyword, verb, rest...);
+}
+
+// A container operation from bytes: its whole implementation, or its declaration and directive.
+bool ContainerOperationLines(TLineWriter& out, const TWrittenAttribute& attribute, TAttributeMethod method,
+                             const QLatin1StringView* className)
+{
+    const QLatin1StringView n = attribute.name;
+    const QLatin1StringView r = attribute.reference;
+    if (className) {
+        switch (method) {
+        case amAddMethod:
+            HeadLine(out, className, "function ", "Add", n, '(', n, ": ", r, "): Integer;\r\nbegin\r\n  Result := _", n,
+                     ".Add(", n, ");\r\nend;\r\n");
+            return true;
+        case amClearMethod:
+            HeadLine(out, className, "procedure ", "Clear", n, ";\r\nbegin\r\n  _", n, ".Clear;\r\nend;\r\n");
+            return true;
+        case amDeleteMethod:
+            HeadLine(out, className, "procedure ", "Delete", n, "(Index: Integer);\r\nbegin\r\n  _", n,
+                     ".Delete(Index);\r\nend;\r\n");
+            return true;
+        case amIndexOfMethod:
+            HeadLine(out, className, "function ", "IndexOf", n, '(', n, ": ", r,
+                     "): Integer;\r\nbegin\r\n  Result := _", n, ".IndexOf(", n, ");\r\nend;\r\n");
+            return true;
+        case amInsertMethod:
+            HeadLine(out, className, "procedure ", "Insert", n, "(Index: Integer; ", n, ": ", r, ");\r\nbegin\r\n  _",
+                     n, ".Insert(Index, ", n, ");\r\nend;\r\n");
+            return true;
+        case amRemoveMethod:
+            HeadLine(out, className, "function ", "Remove", n, "(Value : ", r, "): Integer;\r\nbegin\r\n  Result := _",
+                     n, ".Remove(Value);\r\nend;\r\n");
+            return true;
+        default: return false;
+        }
+    }
+    switch (method) {
+    case amAddMethod:
+        HeadLine(out, className, "function ", "Add", n, '(', n, ": ", r, "): Integer; virtual;\r\n");
+        return true;
+    case amClearMethod: HeadLine(out, className, "procedure ", "Clear", n, "; virtual;\r\n"); return true;
+    case amDeleteMethod:
+        HeadLine(out, className, "procedure ", "Delete", n, "(Index: Integer); virtual;\r\n");
+        return true;
+    case amIndexOfMethod:
+        HeadLine(out, className, "function ", "IndexOf", n, '(', n, ": ", r, "): Integer;\r\n");
+        return true;
+    case amInsertMethod:
+        HeadLine(out, className, "procedure ", "Insert", n, "(Index: Integer; ", n, ": ", r, "); virtual;\r\n");
+        return true;
+    case amRemoveMethod:
+        HeadLine(out, className, "function ", "Remove", n, "(Value : ", r, "): Integer; virtual;\r\n");
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& written, TAttributeMethod method,
+                      const QString* className, QLatin1StringView classNameBytes)
+{
+    const TVtPOAttribute& attribute = *written.attribute;
+    const QLatin1StringView* head = className ? &classNameBytes : nullptr;
+    const QLatin1StringView n = written.name;
+    const QLatin1StringView v = written.valueType;
+    const bool inherited = attribute.AttributeInherited();
+    // The accessors whose bodies have more than one shape (localized, translation, the detail
+    // description's getter) take the text writer.
+    const auto general = [&] {
+        const qsizetype before = out.Size();
+        if (!className)
+            out << "    ";
+        if (!WriteMethod(out, attribute, method, className)) {
+            out.TakeBack(before);
+            return false;
+        }
+        out << "\r\n";
+        return true;
+    };
+    switch (method) {
+    case amReadMethod:
+        if (!HasGetter(attribute))
+            return false;
+        if (attribute.isLocalized() || IsDetailDescription(attribute))
+            return general();
+        if (!head) {
+            const QLatin1StringView directive(inherited ? " override;\r\n" : " virtual;\r\n");
+            if (attribute.isContainer())
+                out.Put("    function Get", n, "(Index: Integer): ", v, ';', directive);
+            else
+                out.Put("    function Get", n, ": ", v, ';', directive);
+        } else if (attribute.isContainer()) {
+            HeadLine(out, head, "function ", "Get", n, "(Index: Integer): ", v, ";\r\nbegin\r\n  Result := _", n,
+                     "[Index] as ", written.reference, ";\r\nend;\r\n");
+        } else if (attribute.isLookup()) {
+            HeadLine(out, head, "function ", "Get", n, ": ", v, ";\r\nbegin\r\n  Result := _", n, ".Value as ",
+                     written.reference, ";\r\nend;\r\n");
+        } else {
+            HeadLine(out, head, "function ", "Get", n, ": ", v, ";\r\nbegin\r\n  Result := _", n,
+                     ".Value;\r\nend;\r\n");
+        }
+        return true;
+    case amReadCountMethod:
+        if (inherited || !attribute.isContainer())
+            return false;
+        if (head)
+            HeadLine(out, head, "function ", "Get", n, "Count: Integer;\r\nbegin\r\n  Result := _", n,
+                     ".Count;\r\nend;\r\n");
+        else
+            out.Put("    function Get", n, "Count: Integer;\r\n");
+        return true;
+    case amWriteMethod: {
+        if (!HasGetter(attribute) || attribute.AttributeGetOnly())
+            return false;
+        if (attribute.isLocalized() || attribute.isTranslation())
+            return general();
+        const QLatin1StringView parameter(IsConstParameter(attribute.AttributeType()) ? "const " : "");
+        const QLatin1StringView index(attribute.isContainer() ? "Index: Integer; " : "");
+        if (!head)
+            out.Put("    procedure Set", n, '(', parameter, index, "Value: ", v, ");",
+                    QLatin1StringView(inherited ? " override;\r\n" : " virtual;\r\n"));
+        else if (attribute.isContainer())
+            HeadLine(out, head, "procedure ", "Set", n, '(', parameter, index, "Value: ", v, ");\r\nbegin\r\n  _", n,
+                     "[Index] := Value;\r\nend;\r\n");
+        else
+            HeadLine(out, head, "procedure ", "Set", n, '(', parameter, index, "Value: ", v, ");\r\nbegin\r\n  _", n,
+                     ".Value := Value;\r\nend;\r\n");
+        return true;
+    }
+    default:
+        if (inherited || !attribute.isContainer())
+            return false;
+        return ContainerOperationLines(out, written, method, head);
+    }
+}
+
+bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
+{
+    if (attribute.attribute->AttributeInherited())
+        return false;
+    out.Put("    _", attribute.name, ": TVtPerma", attribute.typeName, ";\r\n");
+    return true;
+}
+
+bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
+{
+    const TVtPOAttribute& a = *attribute.attribute;
+    if (a.AttributeInherited())
+        return false;
+    const QLatin1StringView n = attribute.name;
+    const QLatin1StringView index(a.isContainer() ? " [Index: Integer]" : "");
+    if (a.AttributeGetOnly())
+        out.Put("    property ", n, index, ": ", attribute.valueType, " read Get", n, ";\r\n");
+    else
+        out.Put("    property ", n, index, ": ", attribute.valueType, " read Get", n, " write Set", n, ";\r\n");
+    return true;
+}
+
+bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
+{
+    if (attribute.attribute->AttributeInherited() || !attribute.attribute->isContainer())
+        return false;
+    const QLatin1StringView n = attribute.name;
+    out.Put("    property ", n, "Count: Integer read Get", n, "Count;\r\n");
+    return true;
+}
+
+void WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+{
+    if (!attribute.attribute->AttributeInherited())
+        out.Put("  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
+}
+
+void WriteSettingsLines(TLineWriter& out, const TWrittenAttribute& attribute)
+{
+    WriteSettings(out, *attribute.attribute, attribute.name, attribute.position);
+}
+
+void WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+{
+    const TVtPOAttribute& a = *attribute.attribute;
+    if (!a.AttributeInherited() && !a.isTranslation())
+        out.Put("  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
+}
 
 QString FieldDeclaration(const TVtPOAttribute& attribute)
 {

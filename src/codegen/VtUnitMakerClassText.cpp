@@ -96,11 +96,11 @@ QLatin1StringView CaptionSuffix(TDescPropertyType type)
 }
 
 // The display size GetIDSize returns; 0 when the member is not generated.
-int IdSize(const std::vector<const TVtPOAttribute*>& attributes)
+int IdSize(const std::vector<TWrittenAttribute>& attributes)
 {
-    for (const TVtPOAttribute* each : attributes) {
-        const TVtPOAttribute& attribute = *each;
-        if (IsWritten(attribute) && attribute.StorageName() == u"ID") {
+    for (const TWrittenAttribute& each : attributes) {
+        const TVtPOAttribute& attribute = *each.attribute;
+        if (attribute.StorageName() == u"ID") {
             const int displaySize = attribute.AttributeDisplaySize();
             // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
             return displaySize <= 0 || displaySize == 32 ? 0 : displaySize;
@@ -109,20 +109,32 @@ int IdSize(const std::vector<const TVtPOAttribute*>& attributes)
     return 0;
 }
 
+// The attribute's name as the output takes it: its bytes for a unit, else the text.
+template <class Out>
+decltype(auto) NameOf(const TWrittenAttribute& attribute)
+{
+    if constexpr (std::is_same_v<Out, TLineWriter>)
+        return attribute.name;
+    else
+        return attribute.attribute->AttributeName();
+}
+
 // The body lines of a member, each ended by CR LF.
 template <class Out>
 void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member)
 {
     const TVtPOAttributes& list = *poClass.AttributeList();
     const auto written = [&](auto each) {
-        for (int i = 0; i < int(facts.attributes.size()); ++i)
-            if (IsWritten(*facts.attributes[size_t(i)]))
-                each(*facts.attributes[size_t(i)], i);
+        for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+            each(attribute);
     };
+    constexpr bool bytes = std::is_same_v<Out, TLineWriter>;
     switch (member) {
     case TClassMember::BeforeCreateAttributes:
-        written([&](const TVtPOAttribute& attribute, int) {
-            if (WriteCreationLine(out, attribute))
+        written([&](const TWrittenAttribute& attribute) {
+            if constexpr (bytes)
+                WriteCreationLine(out, attribute);
+            else if (WriteCreationLine(out, *attribute.attribute))
                 out << "\r\n";
         });
         out << "  inherited;\r\n";
@@ -134,12 +146,19 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         return;
     case TClassMember::AfterCreateAttributes:
         out << "  inherited;\r\n";
-        written([&](const TVtPOAttribute& attribute, int i) { WriteSettingsLines(out, attribute, i); });
+        written([&](const TWrittenAttribute& attribute) {
+            if constexpr (bytes)
+                WriteSettingsLines(out, attribute);
+            else
+                WriteSettingsLines(out, *attribute.attribute, attribute.position);
+        });
         return;
     case TClassMember::CheckValues:
         out << "  inherited;\r\n";
-        written([&](const TVtPOAttribute& attribute, int) {
-            if (WriteValidationLine(out, attribute))
+        written([&](const TWrittenAttribute& attribute) {
+            if constexpr (bytes)
+                WriteValidationLine(out, attribute);
+            else if (WriteValidationLine(out, *attribute.attribute))
                 out << "\r\n";
         });
         return;
@@ -178,11 +197,10 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
     case TClassMember::GetPropHelpContext:
         out << "  Result := inherited GetPropHelpContext(PropertyName);\r\n  if PropertyName = '' then \r\n"
             << "    Result := " << poClass.HelpContext();
-        written([&](const TVtPOAttribute& attribute, int) {
-            if (attribute.AttributeHelpContext() != 0) {
-                out.Put("\r\n  else if SameText(PropertyName, '", attribute.AttributeName(),
-                        "') then\r\n    Result := ");
-                out << attribute.AttributeHelpContext();
+        written([&](const TWrittenAttribute& each) {
+            if (const int context = each.attribute->AttributeHelpContext(); context != 0) {
+                out.Put("\r\n  else if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := ");
+                out << context;
             }
         });
         out << ";\r\n";
@@ -193,11 +211,12 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         const TDescPropertyType type = CaptionType(member);
         out << "  Result := inherited " << CaptionMemberName(member) << "(PropertyName);\r\n";
         bool first = true;
-        written([&](const TVtPOAttribute& attribute, int) {
+        written([&](const TWrittenAttribute& each) {
+            const TVtPOAttribute& attribute = *each.attribute;
             if (!attribute.isDescAvailable(type))
                 return;
             out.Put(first ? QLatin1StringView("  ") : QLatin1StringView("\r\n  else "), "if SameText(PropertyName, '",
-                    attribute.AttributeName(), "') then\r\n    Result := ");
+                    NameOf<Out>(each), "') then\r\n    Result := ");
             if constexpr (std::is_same_v<Out, TLineWriter>)
                 if (facts.masterClass && facts.asciiResourceStem) {
                     // The resource identifier, its class's part made once.
@@ -222,11 +241,11 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
     case TClassMember::GetAttribute: {
         out << "  Result := inherited GetAttribute(PropertyName);\r\n";
         bool first = true;
-        written([&](const TVtPOAttribute& attribute, int) {
-            if (attribute.AttributeInherited())
+        written([&](const TWrittenAttribute& each) {
+            if (each.attribute->AttributeInherited())
                 return;
             out.Put(first ? QLatin1StringView("  ") : QLatin1StringView("\r\n else "), "if SameText(PropertyName, '",
-                    attribute.AttributeName(), "') then\r\n    Result := _", attribute.AttributeName());
+                    NameOf<Out>(each), "') then\r\n    Result := _", NameOf<Out>(each));
             first = false;
         });
         out << ";\r\n";
@@ -240,16 +259,36 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
 TClassFacts::TClassFacts(const TVtPOClass& poClass)
 {
     const TVtPOAttributes& list = *poClass.AttributeList();
-    attributes.reserve(size_t(list.Count()));
+    const QString& name = poClass.POClassName();
+    qsizetype size = name.size();
+    for (int i = 0; i < list.Count(); ++i)
+        size += list.Items(i)->AttributeName().size() + list.Items(i)->ReferenceClass().size();
+    // One byte per character, as the line writer encodes them.
+    bytes_.resize(size_t(size));
+    char* p = bytes_.data();
+    const auto put = [&p](const QString& text) {
+        if (!NarrowAscii(p, text))
+            WriteAnsiBytes(p, text);
+        const QLatin1StringView written(p, text.size());
+        p += text.size();
+        return written;
+    };
+    className = put(name);
+    writtenAttributes.reserve(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         const TVtPOAttribute& attribute = *list.Items(i);
-        attributes.push_back(&attribute);
         if (!IsWritten(attribute))
             continue;
         ++written;
-        writtenAttributes.push_back(&attribute);
+        TWrittenAttribute& each = writtenAttributes.emplace_back();
+        each.attribute = &attribute;
+        each.position = i;
+        each.name = put(attribute.AttributeName());
+        each.reference = put(attribute.ReferenceClass());
+        each.valueType = each.reference.isEmpty() ? BaseValueType(attribute.AttributeType()) : each.reference;
+        each.typeName = POAttributeTypeLatin1(attribute.AttributeType());
         if (attribute.isContainer())
-            containerAttributes.push_back(&attribute);
+            containerAttributes.push_back(&each);
         const bool own = !attribute.AttributeInherited();
         const bool detail = !attribute.AttributeMasterAttr().isEmpty();
         details += detail;
@@ -259,7 +298,7 @@ TClassFacts::TClassFacts(const TVtPOClass& poClass)
         ownDetails += own && detail;
         validated += own && !attribute.isTranslation();
     }
-    idSize = IdSize(attributes);
+    idSize = IdSize(writtenAttributes);
     const TVtUnitMaker* maker = poClass.Maker();
     if (maker && maker->isMasterClass()) {
         masterClass = &poClass;

@@ -78,20 +78,19 @@ void UsesClause(TLineWriter& writer, const QStringList& units)
     writer.Line("  " + units.join(QStringLiteral(", ")) + u';');
 }
 
-// A member's declaration on a line of its own, when it has one.
-template <class Write>
-void Declaration(TLineWriter& writer, Write write)
+// A class member's declaration on a line of its own, when it has one.
+void MemberDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member)
 {
     const qsizetype before = writer.Size();
     writer << "    ";
-    if (write())
+    if (WriteClassMember(writer, poClass, facts, member, false))
         writer << "\r\n";
     else
         writer.TakeBack(before);
 }
 
-void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass,
-                     const std::vector<const TVtPOAttribute*>& attributes, const QString& childPrefix)
+void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const std::vector<TWrittenAttribute>& attributes,
+                     const QString& childPrefix)
 {
     writer << "  {POMETADATA";
     bool appended = false;
@@ -99,10 +98,10 @@ void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass,
         writer << " stored '" << poClass.StorageName() << "';";
         appended = true;
     }
-    for (const TVtPOAttribute* attribute : attributes) {
+    for (const TWrittenAttribute& attribute : attributes) {
         const qsizetype before = writer.Size();
         writer << (appended ? "\r\n    " : " ");
-        if (WriteMetadataLine(writer, *attribute, childPrefix))
+        if (WriteMetadataLine(writer, *attribute.attribute, childPrefix))
             appended = true;
         else
             writer.TakeBack(before);
@@ -114,46 +113,38 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QStr
 {
     writer.Line("  ", poClass.POClassName(), " = class(", poClass.BaseClass(), u')');
     const TClassFacts facts(poClass);
-    const std::vector<const TVtPOAttribute*>& attributes = facts.writtenAttributes;
+    const std::vector<TWrittenAttribute>& attributes = facts.writtenAttributes;
     MetadataComment(writer, poClass, attributes, childPrefix);
     if (!attributes.empty()) {
-        const std::vector<const TVtPOAttribute*>& containers = facts.containerAttributes;
-        for (const TVtPOAttribute* attribute : attributes)
-            Declaration(writer, [&] { return WriteFieldDeclaration(writer, *attribute); });
+        const std::vector<const TWrittenAttribute*>& containers = facts.containerAttributes;
+        for (const TWrittenAttribute& attribute : attributes)
+            WriteFieldLine(writer, attribute);
         writer << "  private\r\n  protected\r\n";
-        for (const TVtPOAttribute* attribute : attributes) {
-            Declaration(writer, [&] { return WriteMethod(writer, *attribute, amReadMethod, nullptr); });
-            if (attribute->isContainer())
-                Declaration(writer, [&] { return WriteMethod(writer, *attribute, amReadCountMethod, nullptr); });
+        for (const TWrittenAttribute& attribute : attributes) {
+            WriteMethodLines(writer, attribute, amReadMethod, nullptr);
+            if (attribute.attribute->isContainer())
+                WriteMethodLines(writer, attribute, amReadCountMethod, nullptr);
         }
-        for (const TVtPOAttribute* attribute : attributes)
-            Declaration(writer, [&] { return WriteMethod(writer, *attribute, amWriteMethod, nullptr); });
+        for (const TWrittenAttribute& attribute : attributes)
+            WriteMethodLines(writer, attribute, amWriteMethod, nullptr);
         for (TClassMember member : ProtectedMembers)
-            Declaration(writer, [&] { return WriteClassMember(writer, poClass, facts, member, false); });
+            MemberDeclaration(writer, poClass, facts, member);
         writer << "  public\r\n";
         for (TClassMember member : PublicMembers)
-            Declaration(writer, [&] { return WriteClassMember(writer, poClass, facts, member, false); });
+            MemberDeclaration(writer, poClass, facts, member);
         for (TAttributeMethod method : ContainerGroups)
-            for (const TVtPOAttribute* attribute : containers)
-                Declaration(writer, [&] { return WriteMethod(writer, *attribute, method, nullptr); });
-        for (const TVtPOAttribute* attribute : containers) {
-            Declaration(writer, [&] { return WritePropertyDeclaration(writer, *attribute); });
-            Declaration(writer, [&] { return WriteCountPropertyDeclaration(writer, *attribute); });
+            for (const TWrittenAttribute* attribute : containers)
+                WriteMethodLines(writer, *attribute, method, nullptr);
+        for (const TWrittenAttribute* attribute : containers) {
+            WritePropertyLine(writer, *attribute);
+            WriteCountPropertyLine(writer, *attribute);
         }
         writer << "  published\r\n";
-        for (const TVtPOAttribute* attribute : attributes)
-            if (!attribute->isContainer())
-                Declaration(writer, [&] { return WritePropertyDeclaration(writer, *attribute); });
+        for (const TWrittenAttribute& attribute : attributes)
+            if (!attribute.attribute->isContainer())
+                WritePropertyLine(writer, attribute);
     }
     writer << "  end;\r\n";
-}
-
-// A member's implementation and an empty line after it, when it has one.
-template <class Write>
-void Implementation(TLineWriter& writer, Write write)
-{
-    if (write())
-        writer << "\r\n";
 }
 
 void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass)
@@ -163,19 +154,26 @@ void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass)
         return;
     const QString& className = poClass.POClassName();
     writer.Line("{ ", className, " }");
-    for (TClassMember member : PublicMembers)
-        Implementation(writer, [&] { return WriteClassMember(writer, poClass, facts, member, true); });
-    for (TClassMember member : ProtectedMembers)
-        Implementation(writer, [&] { return WriteClassMember(writer, poClass, facts, member, true); });
-    const std::vector<const TVtPOAttribute*>& all = facts.writtenAttributes;
-    const std::vector<const TVtPOAttribute*>& containers = facts.containerAttributes;
+    // A member's implementation and the line end after it, when it has one.
+    const auto member = [&](TClassMember member) {
+        if (WriteClassMember(writer, poClass, facts, member, true))
+            writer << "\r\n";
+    };
+    for (TClassMember each : PublicMembers)
+        member(each);
+    for (TClassMember each : ProtectedMembers)
+        member(each);
     const auto methods = [&](TAttributeMethod method) {
         // The container operations are a container's only.
-        const bool accessor = method == amReadMethod || method == amWriteMethod;
-        for (const TVtPOAttribute* attribute : accessor ? all : containers) {
-            Implementation(writer, [&] { return WriteMethod(writer, *attribute, method, &className); });
-            if (method == amReadMethod && attribute->isContainer())
-                Implementation(writer, [&] { return WriteMethod(writer, *attribute, amReadCountMethod, &className); });
+        if (method != amReadMethod && method != amWriteMethod) {
+            for (const TWrittenAttribute* attribute : facts.containerAttributes)
+                WriteMethodLines(writer, *attribute, method, &className, facts.className);
+            return;
+        }
+        for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
+            WriteMethodLines(writer, attribute, method, &className, facts.className);
+            if (method == amReadMethod && attribute.attribute->isContainer())
+                WriteMethodLines(writer, attribute, amReadCountMethod, &className, facts.className);
         }
     };
     for (TAttributeMethod method : {amAddMethod, amClearMethod, amDeleteMethod, amReadMethod, amIndexOfMethod,

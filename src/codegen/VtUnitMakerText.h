@@ -411,9 +411,22 @@ enum class TClassMember {
 // The member's declaration or implementation; empty when it is not generated.
 QString ClassMemberText(const TVtPOClass& poClass, TClassMember member, bool isBody);
 
-// What decides which members a class gets, counted once per class.
+// A written attribute of a class, with the bytes a unit writes for its names, made once per
+// class.
+struct TWrittenAttribute {
+    const TVtPOAttribute* attribute;
+    int position;                 // in the class's attribute list
+    QLatin1StringView name;       // the name's bytes
+    QLatin1StringView reference;  // the reference class's bytes
+    QLatin1StringView valueType;  // the value type's bytes, as WriteValueType writes it
+    QLatin1StringView typeName;   // the attribute type's name, as POAttributeTypeLatin1 gives it
+};
+
+// What decides which members a class gets, counted once per class, with the bytes of its names.
 struct TClassFacts {
     explicit TClassFacts(const TVtPOClass& poClass);
+    TClassFacts(const TClassFacts&) = delete;
+    TClassFacts& operator=(const TClassFacts&) = delete;
     bool Generates(const TVtPOClass& poClass, TClassMember member) const;
 
     int written = 0;
@@ -427,9 +440,12 @@ struct TClassFacts {
     const TVtPOClass* masterClass = nullptr;  // the class itself when its maker is a master
     std::string resourceStem;                 // of a master's class: its resource identifiers' beginning, when ASCII
     bool asciiResourceStem = false;           // resourceStem holds it
-    std::vector<const TVtPOAttribute*> attributes;           // all of them, in order, for walks with no checks
-    std::vector<const TVtPOAttribute*> writtenAttributes;    // those written, in order
-    std::vector<const TVtPOAttribute*> containerAttributes;  // the written containers, in order
+    QLatin1StringView className;              // the class name's bytes
+    std::vector<TWrittenAttribute> writtenAttributes;           // in order
+    std::vector<const TWrittenAttribute*> containerAttributes;  // the written containers, in order
+
+private:
+    std::string bytes_;  // of the names, made once
 };
 // Writes the member's declaration or implementation (no line end); false when it is not
 // generated.
@@ -445,6 +461,22 @@ void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, vtunit
                                const TVtPOClass* masterClass);
 template <class Out>
 void WritePascalString(Out& out, QStringView text);
+
+// The accessor or container operation as WriteMethod writes it, from the attribute's bytes: with
+// `className` (its bytes given too) its implementation, else its declaration indented, each ended
+// by CR LF; false, and nothing written, when the attribute has none.
+bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& attribute, vtunitmaker_enums::TAttributeMethod method,
+                      const QString* className, QLatin1StringView classNameBytes = {});
+// The class declaration's lines of an attribute, from its bytes: field, property and count
+// property, indented and ended by CR LF; false, and nothing written, when it has none.
+bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute);
+bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute);
+bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute);
+// The class members' lines of an attribute, from its bytes, as the writers above give them, each
+// ended by CR LF.
+void WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute);
+void WriteSettingsLines(TLineWriter& out, const TWrittenAttribute& attribute);
+void WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute);
 
 // The texts of the units, written into a writer, which may hand them on to its sink as they
 // grow. The model unit adds the standard units to the maker's lists.

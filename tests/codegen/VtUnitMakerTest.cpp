@@ -452,3 +452,121 @@ TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
     EXPECT_EQ(FileBytes(folder.File("MModel.pas")), modelUnit.Take());
     EXPECT_EQ(FileBytes(folder.File("MModelConsts.pas")), resourceUnit.Take());
 }
+
+// The model unit writes its members from the bytes of the class's names, made once per class:
+// for every shape of attribute (each kind, inherited, read-only, localized, a translation, the
+// detail description, names past ASCII and past 16 characters) each accessor, container
+// operation, field, property and class member is there as the text writer gives it, encoded,
+// and what that writer leaves out is not there.
+TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
+{
+    struct Shape {
+        const char16_t* name;
+        TPOAttributeType type;
+        const char16_t* reference = u"";
+        bool inherited = false;
+        bool getOnly = false;
+        TAttributeTranslate translate = atNone;
+        bool defaultTrx = false;
+    };
+    const Shape shapes[] = {
+        {u"Count", atInteger},
+        {u"Price", atFloat},
+        {u"Total", atCurrency},
+        {u"Done", atBoolean},
+        {u"Code", atString, u"", false, true},
+        {u"Stamp", atDateTime},
+        {u"Data", atBlob},
+        {u"Memo", atMemo},
+        {u"Photo", atGraphic},
+        {u"Owner", atPart, u"TOwner"},
+        {u"Shelf", atReference, u"TShelf"},
+        {u"Pages", atParts, u"TPage"},
+        {u"Notes", atReferences, u"TNote"},
+        {u"Tags", atReferences, u"TTag", false, true},
+        {u"Born", atDateTime, u"", true},
+        {u"Lines", atParts, u"TLine", true},
+        {u"Title", atString, u"", false, false, atMasterField},
+        {u"Subtitle", atString, u"", false, false, atMasterField, true},
+        {u"Caption", atString, u"", true, false, atMasterField},
+        {u"ENG_Title", atString, u"", false, false, atTranslateField},
+        {u"DetailDescription", atString},
+        {u"Citt\u00E0", atReference, u"TCitt\u00E0"},
+        {u"Regi\u00E3o", atParts, u"TRegi\u00E3o"},
+        {u"Pre\u00E7o\u0142", atCurrency},
+        {u"AVeryLongAttributeNameIndeed", atReferences, u"TAVeryLongReferenceClassName"},
+        {u"AnotherLongAttributeName", atPart, u"TAnotherLongReferenceClass"},
+    };
+    TVtUnitMaker maker;
+    maker.SetOutUnitName(QStringLiteral("Shapes"));
+    TVtPOClass& poClass = *maker.Classes()->Add();
+    poClass.SetPOClassName(QStringLiteral("TCat\u00E1logo"));
+    poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
+    for (const Shape& shape : shapes) {
+        TVtPOAttribute* attribute = AddAttribute(poClass, QString::fromUtf16(shape.name), shape.type);
+        attribute->SetReferenceClass(QString::fromUtf16(shape.reference));
+        attribute->SetAttributeInherited(shape.inherited);
+        attribute->SetAttributeGetOnly(shape.getOnly);
+        attribute->SetAttributeTranslate(shape.translate);
+        attribute->SetAttributeDefaultTrx(shape.defaultTrx);
+        attribute->SetAttributeTrxLang(mlEnglish);
+        attribute->SetAttributeRequired(true);
+        attribute->SetAttributeHelpContext(7);
+        attribute->SetAttributeDesc(QStringLiteral("Desc"));
+        if (shape.type == atParts || shape.type == atReferences)
+            attribute->SetAttributeContainer(QStringLiteral("BOX"));
+    }
+    // A nameless attribute is left out of every text.
+    AddAttribute(poClass, QString(), atInteger);
+    TLineWriter writer;
+    WriteModelUnit(writer, maker);
+    const QByteArray unit = writer.Take();
+    const auto has = [&](const QString& text) { return unit.contains(EncodeText(text, TEncoding::ANSI)); };
+    const auto line = [&](const QString& text, const QString& indent) { return has("\r\n" + indent + text + "\r\n"); };
+
+    const TVtPOAttributes& list = *poClass.AttributeList();
+    for (int i = 0; i + 1 < list.Count(); ++i) {
+        const TVtPOAttribute& attribute = *list.Items(i);
+        const QString& n = attribute.AttributeName();
+        // What marks each member in a declaration and an implementation alike.
+        const std::pair<TAttributeMethod, QStringList> methods[] = {
+            {amReadMethod, {"Get" + n + ':', "Get" + n + '('}},
+            {amReadCountMethod, {"Get" + n + "Count:"}},
+            {amWriteMethod, {"Set" + n + '('}},
+            {amAddMethod, {"Add" + n + '('}},
+            {amClearMethod, {"Clear" + n + ';'}},
+            {amDeleteMethod, {"Delete" + n + '('}},
+            {amIndexOfMethod, {"IndexOf" + n + '('}},
+            {amInsertMethod, {"Insert" + n + '('}},
+            {amRemoveMethod, {"Remove" + n + '('}},
+        };
+        for (const auto& [method, marks] : methods) {
+            const QString declaration = attribute.GetMethod(method, false);
+            const QString body = attribute.GetMethod(method, true);
+            if (declaration.isEmpty())
+                EXPECT_FALSE(std::any_of(marks.begin(), marks.end(), has)) << n.toStdString() << ' ' << method;
+            else
+                EXPECT_TRUE(line(declaration, "    ")) << n.toStdString() << ' ' << method;
+            if (!body.isEmpty())
+                EXPECT_TRUE(line(body, "")) << n.toStdString() << ' ' << method;
+        }
+        const std::pair<QString, QString> lines[] = {
+            {FieldDeclaration(attribute), "    _" + n + ": "},
+            {PropertyDeclaration(attribute), "property " + n + (attribute.isContainer() ? " [" : ":")},
+            {CountPropertyDeclaration(attribute), "property " + n + "Count:"},
+            {CreationLine(attribute), "_" + n + " := TVtPerma"},
+            {ValidationLine(attribute), "_" + n + ".CheckValid("},
+        };
+        for (const auto& [text, mark] : lines) {
+            if (text.isEmpty())
+                EXPECT_FALSE(has(mark)) << n.toStdString() << ' ' << mark.toStdString();
+            else
+                EXPECT_TRUE(line(text, text.startsWith(u' ') ? "" : "    ")) << text.toStdString();
+        }
+        EXPECT_TRUE(line(SettingsLines(attribute, i).join(CRLF), "")) << n.toStdString();
+    }
+    for (int member = 0; member <= int(TClassMember::HasDescriptionLocalized); ++member)
+        for (const bool isBody : {false, true})
+            if (const QString text = ClassMemberText(poClass, TClassMember(member), isBody); !text.isEmpty())
+                EXPECT_TRUE(line(text, isBody ? "" : "    ")) << member << ' ' << isBody;
+}
