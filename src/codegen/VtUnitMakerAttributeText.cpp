@@ -212,45 +212,51 @@ QString Text(Write write)
 }
 
 // The settings lines of an attribute, its name given as the output takes it (the text, or its
-// bytes).
+// bytes for a unit).
 template <class Out, class Name>
 void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int position)
 {
+    const auto put = [&out](const auto&... pieces) {
+        if constexpr (std::is_same_v<Name, TNameBytes>)
+            Emit(out, pieces...);
+        else
+            out.Put(pieces...);
+    };
     const bool isId = IsIdAttribute(attribute);
     if (!isId) {
-        out.Put("  _", n, ".Position := ");
+        put("  _", n, ".Position := ");
         out << position << ";\r\n";
     }
     if (!attribute.AttributeInherited() && attribute.AttributeRequired())
-        out.Put("  _", n, ".Required := True;\r\n");
+        put("  _", n, ".Required := True;\r\n");
     if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0) {
-        out.Put("  _", n, ".MinValue := ");
+        put("  _", n, ".MinValue := ");
         WriteLimit(out, attribute.AttributeMinValue());
-        out.Put(";\r\n  _", n, ".MaxValue := ");
+        put(";\r\n  _", n, ".MaxValue := ");
         WriteLimit(out, attribute.AttributeMaxValue());
         out << ";\r\n";
     }
     if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType())) {
-        out.Put("  _", n, ".DisplaySize := ");
+        put("  _", n, ".DisplaySize := ");
         out << attribute.AttributeDisplaySize() << ";\r\n";
     }
     if (!isId && attribute.AttributeHidden())
-        out.Put("  _", n, ".Visible := False;\r\n");
+        put("  _", n, ".Visible := False;\r\n");
     if (attribute.AttributeCharCase() == ccUpperCase)
-        out.Put("  _", n, ".CharCase := ccUpperCase;\r\n");
+        put("  _", n, ".CharCase := ccUpperCase;\r\n");
     else if (attribute.AttributeCharCase() == ccLowerCase)
-        out.Put("  _", n, ".CharCase := ccLowerCase;\r\n");
+        put("  _", n, ".CharCase := ccLowerCase;\r\n");
     if (attribute.isLocalized())
-        out.Put("  _", n, ".IsMultiLanguage := True;\r\n");
+        put("  _", n, ".IsMultiLanguage := True;\r\n");
     if (attribute.isTranslation()) {
         const auto m = [&] {
-            if constexpr (std::is_same_v<Name, QLatin1StringView>)
-                return n.mid(4);
+            if constexpr (std::is_same_v<Name, TNameBytes>)
+                return n.size > 4 ? TNameBytes{n.data + 4, n.size - 4} : TNameBytes{n.data + n.size, 0};
             else
                 return QStringView(n).mid(4);
         }();
-        out.Put("  _", n, ".IsTranslation := True;\r\n  _", n, ".OwnerMultiLangAttr := _", m, ";\r\n  _", m,
-                ".MultiLangTrxAttributes[", LanguageEnumName(attribute.AttributeTrxLang()), "] := _", n, ";\r\n");
+        put("  _", n, ".IsTranslation := True;\r\n  _", n, ".OwnerMultiLangAttr := _", m, ";\r\n  _", m,
+            ".MultiLangTrxAttributes[", LanguageEnumName(attribute.AttributeTrxLang()), "] := _", n, ";\r\n");
     }
 }
 
@@ -554,25 +560,32 @@ CORVIX_UNIT_TEXT_WRITERS(TStringOut)
 
 namespace {
 
-// A member's head from bytes, in one Put: "    ", the keyword, the verb and the rest in a
+// One of two literals, by the condition.
+template <std::size_t A, std::size_t B>
+QLatin1StringView Pick(bool first, const char (&a)[A], const char (&b)[B])
+{
+    return first ? QLatin1StringView(a, A - 1) : QLatin1StringView(b, B - 1);
+}
+
+// A member's head from bytes, in one go: "    ", the keyword, the verb and the rest in a
 // declaration; the keyword, "Class.", the verb and the rest in an implementation (`className`
 // given).
 template <std::size_t K, std::size_t V, class... Rest>
-void HeadLine(TLineWriter& out, const QLatin1StringView* className, const char (&keyword)[K], const char (&verb)[V],
+void HeadLine(TLineWriter& out, const TNameBytes* className, const char (&keyword)[K], const char (&verb)[V],
               const Rest&... rest)
 {
     if (className)
-        out.Put(keyword, *className, '.', verb, rest...);
+        Emit(out, keyword, *className, '.', verb, rest...);
     else
-        out.Put("    ", keyword, verb, rest...);
+        Emit(out, "    ", keyword, verb, rest...);
 }
 
 // A container operation from bytes: its whole implementation, or its declaration and directive.
 bool ContainerOperationLines(TLineWriter& out, const TWrittenAttribute& attribute, TAttributeMethod method,
-                             const QLatin1StringView* className)
+                             const TNameBytes* className)
 {
-    const QLatin1StringView n = attribute.name;
-    const QLatin1StringView r = attribute.reference;
+    const TNameBytes n = attribute.name;
+    const TNameBytes r = attribute.reference;
     if (className) {
         switch (method) {
         case amAddMethod:
@@ -625,12 +638,12 @@ bool ContainerOperationLines(TLineWriter& out, const TWrittenAttribute& attribut
 }  // namespace
 
 bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& written, TAttributeMethod method,
-                      const QString* className, QLatin1StringView classNameBytes)
+                      const QString* className, TNameBytes classNameBytes)
 {
     const TVtPOAttribute& attribute = *written.attribute;
-    const QLatin1StringView* head = className ? &classNameBytes : nullptr;
-    const QLatin1StringView n = written.name;
-    const QLatin1StringView v = written.valueType;
+    const TNameBytes* head = className ? &classNameBytes : nullptr;
+    const TNameBytes n = written.name;
+    const TNameBytes v = written.valueType;
     const bool inherited = attribute.AttributeInherited();
     // The accessors whose bodies have more than one shape (localized, translation, the detail
     // description's getter) take the text writer.
@@ -652,11 +665,11 @@ bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& written, TAttri
         if (attribute.isLocalized() || IsDetailDescription(attribute))
             return general();
         if (!head) {
-            const QLatin1StringView directive(inherited ? " override;\r\n" : " virtual;\r\n");
+            const QLatin1StringView directive = Pick(inherited, " override;\r\n", " virtual;\r\n");
             if (attribute.isContainer())
-                out.Put("    function Get", n, "(Index: Integer): ", v, ';', directive);
+                Emit(out, "    function Get", n, "(Index: Integer): ", v, ';', directive);
             else
-                out.Put("    function Get", n, ": ", v, ';', directive);
+                Emit(out, "    function Get", n, ": ", v, ';', directive);
         } else if (attribute.isContainer()) {
             HeadLine(out, head, "function ", "Get", n, "(Index: Integer): ", v, ";\r\nbegin\r\n  Result := _", n,
                      "[Index] as ", written.reference, ";\r\nend;\r\n");
@@ -675,18 +688,18 @@ bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& written, TAttri
             HeadLine(out, head, "function ", "Get", n, "Count: Integer;\r\nbegin\r\n  Result := _", n,
                      ".Count;\r\nend;\r\n");
         else
-            out.Put("    function Get", n, "Count: Integer;\r\n");
+            Emit(out, "    function Get", n, "Count: Integer;\r\n");
         return true;
     case amWriteMethod: {
         if (!HasGetter(attribute) || attribute.AttributeGetOnly())
             return false;
         if (attribute.isLocalized() || attribute.isTranslation())
             return general();
-        const QLatin1StringView parameter(IsConstParameter(attribute.AttributeType()) ? "const " : "");
-        const QLatin1StringView index(attribute.isContainer() ? "Index: Integer; " : "");
+        const QLatin1StringView parameter = Pick(IsConstParameter(attribute.AttributeType()), "const ", "");
+        const QLatin1StringView index = Pick(attribute.isContainer(), "Index: Integer; ", "");
         if (!head)
-            out.Put("    procedure Set", n, '(', parameter, index, "Value: ", v, ");",
-                    QLatin1StringView(inherited ? " override;\r\n" : " virtual;\r\n"));
+            Emit(out, "    procedure Set", n, '(', parameter, index, "Value: ", v, ");",
+                 Pick(inherited, " override;\r\n", " virtual;\r\n"));
         else if (attribute.isContainer())
             HeadLine(out, head, "procedure ", "Set", n, '(', parameter, index, "Value: ", v, ");\r\nbegin\r\n  _", n,
                      "[Index] := Value;\r\nend;\r\n");
@@ -706,7 +719,7 @@ bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
 {
     if (attribute.attribute->AttributeInherited())
         return false;
-    out.Put("    _", attribute.name, ": TVtPerma", attribute.typeName, ";\r\n");
+    Emit(out, "    _", attribute.name, ": TVtPerma", attribute.typeName, ";\r\n");
     return true;
 }
 
@@ -715,12 +728,12 @@ bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
     const TVtPOAttribute& a = *attribute.attribute;
     if (a.AttributeInherited())
         return false;
-    const QLatin1StringView n = attribute.name;
-    const QLatin1StringView index(a.isContainer() ? " [Index: Integer]" : "");
+    const TNameBytes n = attribute.name;
+    const QLatin1StringView index = Pick(a.isContainer(), " [Index: Integer]", "");
     if (a.AttributeGetOnly())
-        out.Put("    property ", n, index, ": ", attribute.valueType, " read Get", n, ";\r\n");
+        Emit(out, "    property ", n, index, ": ", attribute.valueType, " read Get", n, ";\r\n");
     else
-        out.Put("    property ", n, index, ": ", attribute.valueType, " read Get", n, " write Set", n, ";\r\n");
+        Emit(out, "    property ", n, index, ": ", attribute.valueType, " read Get", n, " write Set", n, ";\r\n");
     return true;
 }
 
@@ -728,15 +741,15 @@ bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute
 {
     if (attribute.attribute->AttributeInherited() || !attribute.attribute->isContainer())
         return false;
-    const QLatin1StringView n = attribute.name;
-    out.Put("    property ", n, "Count: Integer read Get", n, "Count;\r\n");
+    const TNameBytes n = attribute.name;
+    Emit(out, "    property ", n, "Count: Integer read Get", n, "Count;\r\n");
     return true;
 }
 
 void WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute)
 {
     if (!attribute.attribute->AttributeInherited())
-        out.Put("  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
+        Emit(out, "  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
 }
 
 void WriteSettingsLines(TLineWriter& out, const TWrittenAttribute& attribute)
@@ -748,7 +761,7 @@ void WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute)
 {
     const TVtPOAttribute& a = *attribute.attribute;
     if (!a.AttributeInherited() && !a.isTranslation())
-        out.Put("  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
+        Emit(out, "  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
 }
 
 QString FieldDeclaration(const TVtPOAttribute& attribute)

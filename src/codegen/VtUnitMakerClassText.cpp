@@ -3,6 +3,10 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
@@ -100,7 +104,8 @@ int IdSize(const std::vector<TWrittenAttribute>& attributes)
 {
     for (const TWrittenAttribute& each : attributes) {
         const TVtPOAttribute& attribute = *each.attribute;
-        if (attribute.StorageName() == u"ID") {
+        if (const QString& storage = attribute.StorageName();
+            storage.size() == 2 && storage[0] == u'I' && storage[1] == u'D') {
             const int displaySize = attribute.AttributeDisplaySize();
             // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
             return displaySize <= 0 || displaySize == 32 ? 0 : displaySize;
@@ -109,12 +114,62 @@ int IdSize(const std::vector<TWrittenAttribute>& attributes)
     return 0;
 }
 
+// The kinds of attribute.
+constexpr int kTypes = int(atEnum) + 1;
+
+// The base value type and the type name of each kind, as bytes with room to be read 16 at a time.
+struct TTypeBytes {
+    TTypeBytes()
+    {
+        char* p = bytes;
+        const auto copy = [&p](QLatin1StringView text) {
+            std::memcpy(p, text.data(), size_t(text.size()));
+            const TNameBytes written{p, text.size()};
+            p += text.size();
+            return written;
+        };
+        for (int type = 0; type < kTypes; ++type) {
+            valueTypes[type] = copy(BaseValueType(TPOAttributeType(type)));
+            typeNames[type] = copy(POAttributeTypeLatin1(TPOAttributeType(type)));
+        }
+    }
+
+    char bytes[kTypes * 20 + 16] = {};
+    TNameBytes valueTypes[kTypes];
+    TNameBytes typeNames[kTypes];
+};
+
+const TTypeBytes& TypeBytes()
+{
+    static const TTypeBytes bytes;
+    return bytes;
+}
+
+// Writes the ASCII name in upper case at `out`, 16 bytes at a time (over room that bytes written
+// later cover); returns the end of the name.
+char* WriteUpper(char* out, TNameBytes name)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    for (qsizetype at = 0; at < name.size; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data + at));
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                         _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A'))));
+    }
+#else
+    for (qsizetype at = 0; at < name.size; ++at)
+        out[at] = char(name.data[at] - (static_cast<unsigned char>(name.data[at] - 'a') < 26 ? 'a' - 'A' : 0));
+#endif
+    return out + name.size;
+}
+
 // The attribute's name as the output takes it: its bytes for a unit, else the text.
 template <class Out>
 decltype(auto) NameOf(const TWrittenAttribute& attribute)
 {
     if constexpr (std::is_same_v<Out, TLineWriter>)
-        return attribute.name;
+        return attribute.name.View();
     else
         return attribute.attribute->AttributeName();
 }
@@ -199,7 +254,10 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
             << "    Result := " << poClass.HelpContext();
         written([&](const TWrittenAttribute& each) {
             if (const int context = each.attribute->AttributeHelpContext(); context != 0) {
-                out.Put("\r\n  else if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := ");
+                if constexpr (bytes)
+                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
+                else
+                    out.Put("\r\n  else if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := ");
                 out << context;
             }
         });
@@ -215,19 +273,17 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
             const TVtPOAttribute& attribute = *each.attribute;
             if (!attribute.isDescAvailable(type))
                 return;
-            out.Put(first ? QLatin1StringView("  ") : QLatin1StringView("\r\n  else "), "if SameText(PropertyName, '",
-                    NameOf<Out>(each), "') then\r\n    Result := ");
+            const QLatin1StringView before = first ? QLatin1StringView("  ") : QLatin1StringView("\r\n  else ");
             if constexpr (std::is_same_v<Out, TLineWriter>)
-                if (facts.masterClass && facts.asciiResourceStem) {
-                    // The resource identifier, its class's part made once.
-                    out.Put(QLatin1StringView(facts.resourceStem.data(), qsizetype(facts.resourceStem.size())), '_');
-                    if (out.TryAsciiUpper(attribute.AttributeName())) {
-                        out << CaptionSuffix(type);
-                        first = false;
-                        return;
-                    }
-                    out.TakeBack(out.Size() - qsizetype(facts.resourceStem.size()) - 1);
+                if (facts.masterClass && facts.asciiResourceStem && !each.upperName.isEmpty()) {
+                    // The resource identifier, its parts made once.
+                    Emit(out, before, "if SameText(PropertyName, '", each.name, "') then\r\n    Result := ",
+                         QLatin1StringView(facts.resourceStem.data(), qsizetype(facts.resourceStem.size())), '_',
+                         each.upperName, CaptionSuffix(type));
+                    first = false;
+                    return;
                 }
+            out.Put(before, "if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := ");
             WriteAttributeCaptionText(out, attribute, type, facts.masterClass);
             first = false;
         });
@@ -244,8 +300,12 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         written([&](const TWrittenAttribute& each) {
             if (each.attribute->AttributeInherited())
                 return;
-            out.Put(first ? QLatin1StringView("  ") : QLatin1StringView("\r\n else "), "if SameText(PropertyName, '",
-                    NameOf<Out>(each), "') then\r\n    Result := _", NameOf<Out>(each));
+            const QLatin1StringView before = first ? QLatin1StringView("  ") : QLatin1StringView("\r\n else ");
+            if constexpr (bytes)
+                Emit(out, before, "if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
+            else
+                out.Put(before, "if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := _",
+                        NameOf<Out>(each));
             first = false;
         });
         out << ";\r\n";
@@ -256,23 +316,49 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
 
 }  // namespace
 
-TClassFacts::TClassFacts(const TVtPOClass& poClass)
+void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
 {
+    written = details = containers = referenceContainers = ownAttributes = ownDetails = validated = idSize = 0;
+    masterClass = nullptr;
+    resourceStem.clear();
+    asciiResourceStem = false;
+    writtenAttributes.clear();
+    containerAttributes.clear();
     const TVtPOAttributes& list = *poClass.AttributeList();
     const QString& name = poClass.POClassName();
-    qsizetype size = name.size();
+    // One byte per character, as the line writer encodes them; the value type and the type name
+    // (at most 10 each) too, and room for the names to be read 16 bytes at a time.
+    qsizetype size = name.size() + 16;
     for (int i = 0; i < list.Count(); ++i)
-        size += list.Items(i)->AttributeName().size() + list.Items(i)->ReferenceClass().size();
-    // One byte per character, as the line writer encodes them.
+        size += 2 * list.Items(i)->AttributeName().size() + list.Items(i)->ReferenceClass().size() + 20;
     bytes_.resize(size_t(size));
     char* p = bytes_.data();
-    const auto put = [&p](const QString& text) {
-        if (!NarrowAscii(p, text))
+    bool ascii = true;
+    const auto put = [&p, &ascii](const QString& text) {
+        ascii = NarrowAscii(p, text);
+        if (!ascii)
             WriteAnsiBytes(p, text);
-        const QLatin1StringView written(p, text.size());
+        const TNameBytes written{p, text.size()};
         p += text.size();
         return written;
     };
+    const auto copy = [&p](QLatin1StringView ascii) {
+        std::memcpy(p, ascii.data(), size_t(ascii.size()));
+        const TNameBytes written{p, ascii.size()};
+        p += ascii.size();
+        return written;
+    };
+    const TVtUnitMaker* maker = poClass.Maker();
+    if (maker && maker->isMasterClass()) {
+        masterClass = &poClass;
+        const QStringView stem = QStringView(poClass.POClassName()).mid(1);
+        asciiResourceStem = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (asciiResourceStem)
+            for (const QChar c : stem) {
+                const auto a = static_cast<char>(c.unicode());
+                resourceStem += a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+            }
+    }
     className = put(name);
     writtenAttributes.reserve(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
@@ -284,9 +370,19 @@ TClassFacts::TClassFacts(const TVtPOClass& poClass)
         each.attribute = &attribute;
         each.position = i;
         each.name = put(attribute.AttributeName());
+        if (upperNames && masterClass && ascii) {
+            each.upperName = {p, each.name.size};
+            p = WriteUpper(p, each.name);
+        }
         each.reference = put(attribute.ReferenceClass());
-        each.valueType = each.reference.isEmpty() ? BaseValueType(attribute.AttributeType()) : each.reference;
-        each.typeName = POAttributeTypeLatin1(attribute.AttributeType());
+        const TPOAttributeType type = attribute.AttributeType();
+        if (const TTypeBytes& known = TypeBytes(); type >= 0 && type < kTypes) {
+            each.valueType = each.reference.isEmpty() ? known.valueTypes[type] : each.reference;
+            each.typeName = known.typeNames[type];
+        } else {
+            each.valueType = each.reference.isEmpty() ? copy(BaseValueType(type)) : each.reference;
+            each.typeName = copy(POAttributeTypeLatin1(type));
+        }
         if (attribute.isContainer())
             containerAttributes.push_back(&each);
         const bool own = !attribute.AttributeInherited();
@@ -299,17 +395,6 @@ TClassFacts::TClassFacts(const TVtPOClass& poClass)
         validated += own && !attribute.isTranslation();
     }
     idSize = IdSize(writtenAttributes);
-    const TVtUnitMaker* maker = poClass.Maker();
-    if (maker && maker->isMasterClass()) {
-        masterClass = &poClass;
-        const QStringView stem = QStringView(poClass.POClassName()).mid(1);
-        asciiResourceStem = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; });
-        if (asciiResourceStem)
-            for (const QChar c : stem) {
-                const auto a = static_cast<char>(c.unicode());
-                resourceStem += a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
-            }
-    }
 }
 
 bool TClassFacts::Generates(const TVtPOClass& poClass, TClassMember member) const

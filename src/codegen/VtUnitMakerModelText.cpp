@@ -109,10 +109,10 @@ void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const std::
     writer << " }\r\n";
 }
 
-void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QString& childPrefix)
+void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QString& childPrefix, TClassFacts& facts)
 {
     writer.Line("  ", poClass.POClassName(), " = class(", poClass.BaseClass(), u')');
-    const TClassFacts facts(poClass);
+    facts.Fill(poClass, false);
     const std::vector<TWrittenAttribute>& attributes = facts.writtenAttributes;
     MetadataComment(writer, poClass, attributes, childPrefix);
     if (!attributes.empty()) {
@@ -147,9 +147,9 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QStr
     writer << "  end;\r\n";
 }
 
-void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass)
+void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass, TClassFacts& facts)
 {
-    const TClassFacts facts(poClass);
+    facts.Fill(poClass);
     if (facts.writtenAttributes.empty())
         return;
     const QString& className = poClass.POClassName();
@@ -251,8 +251,10 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
             writer.Line("  " + classes.Items(i)->POClassName() + " = class;");
     }
     writer.Empty();
+    // The facts of one class at a time, their room kept from class to class.
+    TClassFacts facts;
     for (int i = 0; i < classes.Count(); ++i) {
-        ClassDeclaration(writer, *classes.Items(i), maker.ChildPrefix());
+        ClassDeclaration(writer, *classes.Items(i), maker.ChildPrefix(), facts);
         writer.Spill();
     }
     writer.Empty();
@@ -265,7 +267,7 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
     UsesClause(writer, UsesEntries(*maker.ImplementationUses(), interfaceUnits));
     writer.Empty();
     for (int i = 0; i < classes.Count(); ++i) {
-        ClassImplementation(writer, *classes.Items(i));
+        ClassImplementation(writer, *classes.Items(i), facts);
         writer.Spill();
     }
     writer.Line(QStringLiteral("initialization"));

@@ -123,6 +123,10 @@ public:
         used_ += size;
         return *this;
     }
+    // Room for `bytes` more, written straight through the pointer given; Advance keeps what was
+    // written there, up to `end`.
+    char* Space(qsizetype bytes) { return Room(bytes); }
+    void Advance(const char* end) { used_ = end - data_.get(); }
     // The text as one Pascal literal in quotes, its quotes doubled; false, and nothing written,
     // when it holds a control character (which a literal writes outside quotes).
     bool TryQuoted(QStringView text);
@@ -411,22 +415,42 @@ enum class TClassMember {
 // The member's declaration or implementation; empty when it is not generated.
 QString ClassMemberText(const TVtPOClass& poClass, TClassMember member, bool isBody);
 
+// The bytes of a name in a buffer that holds at least 16 more readable bytes after them, so that
+// a short name is copied in one fixed-size move.
+struct TNameBytes {
+    const char* data = nullptr;
+    qsizetype size = 0;
+
+    QLatin1StringView View() const { return {data, size}; }
+    bool isEmpty() const { return size == 0; }
+};
+
+// Writes the pieces (ASCII literals, name bytes, bytes and characters) in one go: room made once,
+// with 16 bytes to spare for the names moved 16 bytes at a time.
+template <class... Pieces>
+void Emit(TLineWriter& out, const Pieces&... pieces);
+
 // A written attribute of a class, with the bytes a unit writes for its names, made once per
 // class.
 struct TWrittenAttribute {
     const TVtPOAttribute* attribute;
-    int position;                 // in the class's attribute list
-    QLatin1StringView name;       // the name's bytes
-    QLatin1StringView reference;  // the reference class's bytes
-    QLatin1StringView valueType;  // the value type's bytes, as WriteValueType writes it
-    QLatin1StringView typeName;   // the attribute type's name, as POAttributeTypeLatin1 gives it
+    int position;          // in the class's attribute list
+    TNameBytes name;       // the name's bytes
+    TNameBytes reference;  // the reference class's bytes
+    TNameBytes valueType;  // the value type's bytes, as WriteValueType writes it
+    TNameBytes typeName;   // the attribute type's name, as POAttributeTypeLatin1 gives it
+    TNameBytes upperName;  // of a master's class: the name in upper case when it is ASCII, else empty
 };
 
 // What decides which members a class gets, counted once per class, with the bytes of its names.
 struct TClassFacts {
-    explicit TClassFacts(const TVtPOClass& poClass);
+    TClassFacts() = default;
+    explicit TClassFacts(const TVtPOClass& poClass) { Fill(poClass); }
     TClassFacts(const TClassFacts&) = delete;
     TClassFacts& operator=(const TClassFacts&) = delete;
+    // The facts of the class, in place of those held (their room kept for the next class); the
+    // upper-case names when asked.
+    void Fill(const TVtPOClass& poClass, bool upperNames = true);
     bool Generates(const TVtPOClass& poClass, TClassMember member) const;
 
     int written = 0;
@@ -440,13 +464,65 @@ struct TClassFacts {
     const TVtPOClass* masterClass = nullptr;  // the class itself when its maker is a master
     std::string resourceStem;                 // of a master's class: its resource identifiers' beginning, when ASCII
     bool asciiResourceStem = false;           // resourceStem holds it
-    QLatin1StringView className;              // the class name's bytes
+    TNameBytes className;                     // the class name's bytes
     std::vector<TWrittenAttribute> writtenAttributes;           // in order
     std::vector<const TWrittenAttribute*> containerAttributes;  // the written containers, in order
 
 private:
     std::string bytes_;  // of the names, made once
 };
+namespace emitted {
+template <std::size_t N>
+constexpr qsizetype Size(const char (&)[N])
+{
+    return N - 1;
+}
+inline qsizetype Size(TNameBytes name)
+{
+    return name.size;
+}
+inline qsizetype Size(QLatin1StringView bytes)
+{
+    return bytes.size();
+}
+constexpr qsizetype Size(char)
+{
+    return 1;
+}
+template <std::size_t N>
+char* Copy(char* p, const char (&ascii)[N])
+{
+    std::memcpy(p, ascii, N - 1);
+    return p + N - 1;
+}
+inline char* Copy(char* p, TNameBytes name)
+{
+    if (name.size <= 16)
+        std::memcpy(p, name.data, 16);
+    else
+        std::memcpy(p, name.data, size_t(name.size));
+    return p + name.size;
+}
+inline char* Copy(char* p, QLatin1StringView bytes)
+{
+    CopyShortBytes(p, bytes.data(), size_t(bytes.size()));
+    return p + bytes.size();
+}
+inline char* Copy(char* p, char c)
+{
+    *p = c;
+    return p + 1;
+}
+}  // namespace emitted
+
+template <class... Pieces>
+void Emit(TLineWriter& out, const Pieces&... pieces)
+{
+    char* p = out.Space((emitted::Size(pieces) + ...) + 16);
+    ((p = emitted::Copy(p, pieces)), ...);
+    out.Advance(p);
+}
+
 // Writes the member's declaration or implementation (no line end); false when it is not
 // generated.
 template <class Out>
@@ -466,7 +542,7 @@ void WritePascalString(Out& out, QStringView text);
 // `className` (its bytes given too) its implementation, else its declaration indented, each ended
 // by CR LF; false, and nothing written, when the attribute has none.
 bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& attribute, vtunitmaker_enums::TAttributeMethod method,
-                      const QString* className, QLatin1StringView classNameBytes = {});
+                      const QString* className, TNameBytes classNameBytes = {});
 // The class declaration's lines of an attribute, from its bytes: field, property and count
 // property, indented and ended by CR LF; false, and nothing written, when it has none.
 bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute);

@@ -497,76 +497,90 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
         {u"AVeryLongAttributeNameIndeed", atReferences, u"TAVeryLongReferenceClassName"},
         {u"AnotherLongAttributeName", atPart, u"TAnotherLongReferenceClass"},
     };
-    TVtUnitMaker maker;
-    maker.SetOutUnitName(QStringLiteral("Shapes"));
-    TVtPOClass& poClass = *maker.Classes()->Add();
-    poClass.SetPOClassName(QStringLiteral("TCat\u00E1logo"));
-    poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
-    for (const Shape& shape : shapes) {
-        TVtPOAttribute* attribute = AddAttribute(poClass, QString::fromUtf16(shape.name), shape.type);
-        attribute->SetReferenceClass(QString::fromUtf16(shape.reference));
-        attribute->SetAttributeInherited(shape.inherited);
-        attribute->SetAttributeGetOnly(shape.getOnly);
-        attribute->SetAttributeTranslate(shape.translate);
-        attribute->SetAttributeDefaultTrx(shape.defaultTrx);
-        attribute->SetAttributeTrxLang(mlEnglish);
-        attribute->SetAttributeRequired(true);
-        attribute->SetAttributeHelpContext(7);
-        attribute->SetAttributeDesc(QStringLiteral("Desc"));
-        if (shape.type == atParts || shape.type == atReferences)
-            attribute->SetAttributeContainer(QStringLiteral("BOX"));
-    }
-    // A nameless attribute is left out of every text.
-    AddAttribute(poClass, QString(), atInteger);
-    TLineWriter writer;
-    WriteModelUnit(writer, maker);
-    const QByteArray unit = writer.Take();
-    const auto has = [&](const QString& text) { return unit.contains(EncodeText(text, TEncoding::ANSI)); };
-    const auto line = [&](const QString& text, const QString& indent) { return has("\r\n" + indent + text + "\r\n"); };
+    // A master writes resource identifiers where another unit writes quoted captions.
+    for (const bool master : {false, true}) {
+        TVtUnitMaker maker;
+        maker.SetOutUnitName(QStringLiteral("Shapes"));
+        if (master)
+            maker.SetChildPrefix(QStringLiteral("Qx"));
+        // A class name past ASCII takes other roads for the identifiers.
+        for (const QString& className : {QStringLiteral("TCat\u00E1logo"), QStringLiteral("TShelf")}) {
+            TVtPOClass& poClass = *maker.Classes()->Add();
+            poClass.SetPOClassName(className);
+            poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
+            for (const Shape& shape : shapes) {
+                TVtPOAttribute* attribute = AddAttribute(poClass, QString::fromUtf16(shape.name), shape.type);
+                attribute->SetReferenceClass(QString::fromUtf16(shape.reference));
+                attribute->SetAttributeInherited(shape.inherited);
+                attribute->SetAttributeGetOnly(shape.getOnly);
+                attribute->SetAttributeTranslate(shape.translate);
+                attribute->SetAttributeDefaultTrx(shape.defaultTrx);
+                attribute->SetAttributeTrxLang(mlEnglish);
+                attribute->SetAttributeRequired(true);
+                attribute->SetAttributeHelpContext(7);
+                attribute->SetAttributeDesc(QStringLiteral("Desc"));
+                if (shape.type == atParts || shape.type == atReferences)
+                    attribute->SetAttributeContainer(QStringLiteral("BOX"));
+            }
+            // A nameless attribute is left out of every text.
+            AddAttribute(poClass, QString(), atInteger);
+        }
+        TLineWriter writer;
+        WriteModelUnit(writer, maker);
+        const QByteArray unit = writer.Take();
+        const auto has = [&](const QString& text) { return unit.contains(EncodeText(text, TEncoding::ANSI)); };
+        const auto line = [&](const QString& text, const QString& indent) {
+            return has("\r\n" + indent + text + "\r\n");
+        };
 
-    const TVtPOAttributes& list = *poClass.AttributeList();
-    for (int i = 0; i + 1 < list.Count(); ++i) {
-        const TVtPOAttribute& attribute = *list.Items(i);
-        const QString& n = attribute.AttributeName();
-        // What marks each member in a declaration and an implementation alike.
-        const std::pair<TAttributeMethod, QStringList> methods[] = {
-            {amReadMethod, {"Get" + n + ':', "Get" + n + '('}},
-            {amReadCountMethod, {"Get" + n + "Count:"}},
-            {amWriteMethod, {"Set" + n + '('}},
-            {amAddMethod, {"Add" + n + '('}},
-            {amClearMethod, {"Clear" + n + ';'}},
-            {amDeleteMethod, {"Delete" + n + '('}},
-            {amIndexOfMethod, {"IndexOf" + n + '('}},
-            {amInsertMethod, {"Insert" + n + '('}},
-            {amRemoveMethod, {"Remove" + n + '('}},
-        };
-        for (const auto& [method, marks] : methods) {
-            const QString declaration = attribute.GetMethod(method, false);
-            const QString body = attribute.GetMethod(method, true);
-            if (declaration.isEmpty())
-                EXPECT_FALSE(std::any_of(marks.begin(), marks.end(), has)) << n.toStdString() << ' ' << method;
-            else
-                EXPECT_TRUE(line(declaration, "    ")) << n.toStdString() << ' ' << method;
-            if (!body.isEmpty())
-                EXPECT_TRUE(line(body, "")) << n.toStdString() << ' ' << method;
+        for (int c = 0; c < maker.Classes()->Count(); ++c) {
+            const TVtPOClass& poClass = *maker.Classes()->Items(c);
+            const TVtPOAttributes& list = *poClass.AttributeList();
+            for (int i = 0; i + 1 < list.Count(); ++i) {
+                const TVtPOAttribute& attribute = *list.Items(i);
+                const QString& n = attribute.AttributeName();
+                // What marks each member in a declaration and an implementation alike.
+                const std::pair<TAttributeMethod, QStringList> methods[] = {
+                    {amReadMethod, {"Get" + n + ':', "Get" + n + '('}},
+                    {amReadCountMethod, {"Get" + n + "Count:"}},
+                    {amWriteMethod, {"Set" + n + '('}},
+                    {amAddMethod, {"Add" + n + '('}},
+                    {amClearMethod, {"Clear" + n + ';'}},
+                    {amDeleteMethod, {"Delete" + n + '('}},
+                    {amIndexOfMethod, {"IndexOf" + n + '('}},
+                    {amInsertMethod, {"Insert" + n + '('}},
+                    {amRemoveMethod, {"Remove" + n + '('}},
+                };
+                for (const auto& [method, marks] : methods) {
+                    const QString declaration = attribute.GetMethod(method, false);
+                    const QString body = attribute.GetMethod(method, true);
+                    if (declaration.isEmpty())
+                        EXPECT_FALSE(std::any_of(marks.begin(), marks.end(), has))
+                            << n.toStdString() << ' ' << method << ' ' << master;
+                    else
+                        EXPECT_TRUE(line(declaration, "    ")) << n.toStdString() << ' ' << method << ' ' << master;
+                    if (!body.isEmpty())
+                        EXPECT_TRUE(line(body, "")) << n.toStdString() << ' ' << method << ' ' << master;
+                }
+                const std::pair<QString, QString> lines[] = {
+                    {FieldDeclaration(attribute), "    _" + n + ": "},
+                    {PropertyDeclaration(attribute), "property " + n + (attribute.isContainer() ? " [" : ":")},
+                    {CountPropertyDeclaration(attribute), "property " + n + "Count:"},
+                    {CreationLine(attribute), "_" + n + " := TVtPerma"},
+                    {ValidationLine(attribute), "_" + n + ".CheckValid("},
+                };
+                for (const auto& [text, mark] : lines) {
+                    if (text.isEmpty())
+                        EXPECT_FALSE(has(mark)) << n.toStdString() << ' ' << mark.toStdString();
+                    else
+                        EXPECT_TRUE(line(text, text.startsWith(u' ') ? "" : "    ")) << text.toStdString();
+                }
+                EXPECT_TRUE(line(SettingsLines(attribute, i).join(CRLF), "")) << n.toStdString();
+            }
+            for (int member = 0; member <= int(TClassMember::HasDescriptionLocalized); ++member)
+                for (const bool isBody : {false, true})
+                    if (const QString text = ClassMemberText(poClass, TClassMember(member), isBody); !text.isEmpty())
+                        EXPECT_TRUE(line(text, isBody ? "" : "    ")) << member << ' ' << isBody << ' ' << master;
         }
-        const std::pair<QString, QString> lines[] = {
-            {FieldDeclaration(attribute), "    _" + n + ": "},
-            {PropertyDeclaration(attribute), "property " + n + (attribute.isContainer() ? " [" : ":")},
-            {CountPropertyDeclaration(attribute), "property " + n + "Count:"},
-            {CreationLine(attribute), "_" + n + " := TVtPerma"},
-            {ValidationLine(attribute), "_" + n + ".CheckValid("},
-        };
-        for (const auto& [text, mark] : lines) {
-            if (text.isEmpty())
-                EXPECT_FALSE(has(mark)) << n.toStdString() << ' ' << mark.toStdString();
-            else
-                EXPECT_TRUE(line(text, text.startsWith(u' ') ? "" : "    ")) << text.toStdString();
-        }
-        EXPECT_TRUE(line(SettingsLines(attribute, i).join(CRLF), "")) << n.toStdString();
     }
-    for (int member = 0; member <= int(TClassMember::HasDescriptionLocalized); ++member)
-        for (const bool isBody : {false, true})
-            if (const QString text = ClassMemberText(poClass, TClassMember(member), isBody); !text.isEmpty())
-                EXPECT_TRUE(line(text, isBody ? "" : "    ")) << member << ' ' << isBody;
 }
