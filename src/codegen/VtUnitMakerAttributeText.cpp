@@ -224,8 +224,12 @@ void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int
     };
     const bool isId = IsIdAttribute(attribute);
     if (!isId) {
-        put("  _", n, ".Position := ");
-        out << position << ";\r\n";
+        if constexpr (std::is_same_v<Name, TNameBytes>) {
+            Emit(out, "  _", n, ".Position := ", TDecimal(position), ";\r\n");
+        } else {
+            put("  _", n, ".Position := ");
+            out << position << ";\r\n";
+        }
     }
     if (!attribute.AttributeInherited() && attribute.AttributeRequired())
         put("  _", n, ".Required := True;\r\n");
@@ -258,6 +262,44 @@ void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int
         put("  _", n, ".IsTranslation := True;\r\n  _", n, ".OwnerMultiLangAttr := _", m, ";\r\n  _", m,
             ".MultiLangTrxAttributes[", LanguageEnumName(attribute.AttributeTrxLang()), "] := _", n, ";\r\n");
     }
+}
+
+// The reference class is one of the framework's bases, which take no child prefix.
+bool IsFrameworkBase(const QString& reference)
+{
+    return (reference.size() == 14 &&
+            reference.compare(QLatin1StringView("TVtPermaObject"), Qt::CaseInsensitive) == 0) ||
+           (reference.size() == 15 &&
+            reference.compare(QLatin1StringView("TVtSelectObject"), Qt::CaseInsensitive) == 0);
+}
+
+// The clauses of a metadata line after the type and the reference class, and its ';'.
+template <class Out>
+void MetadataClauses(Out& out, const TVtPOAttribute& attribute)
+{
+    const TPOAttributeType type = attribute.AttributeType();
+    if (attribute.AttributeSize() != 0 && (type == atString || type == atMemo))
+        out << '(' << attribute.AttributeSize() << ')';
+    if (type == atReferences && attribute.AttributeGetOnly())
+        out << " virtual '" << attribute.AttributeContainer() << ';' << attribute.AttributeMasterField() << "CLASS;"
+            << attribute.AttributeMasterField() << "ID'";
+    else if (!attribute.StorageName().isEmpty())
+        out.Put(" stored '", attribute.StorageName(), '\'');
+    if (!attribute.AttributeEditMask().isEmpty())
+        out.Put(" mask '", attribute.AttributeEditMask(), '\'');
+    if (!attribute.AttributeValidChars().isEmpty())
+        out << " valid '" << attribute.AttributeValidChars() << '\'';
+    if (attribute.AttributeDisplaySize() != 0)
+        out << " width " << attribute.AttributeDisplaySize();
+    if (!attribute.AttributeDefValue().isEmpty())
+        out << " default \"" << attribute.AttributeDefValue() << '"';
+    if (attribute.AttributeRequired())
+        out << " required";
+    if (attribute.AttributeUseNull())
+        out << " usenull";
+    if (attribute.isLocalized())
+        out << " localized";
+    out << ';';
 }
 
 }  // namespace
@@ -394,39 +436,14 @@ bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView ch
     out.Put(attribute.AttributeName(), ": ", POAttributeTypeLatin1(type));
     const QString& reference = attribute.ReferenceClass();
     if (!reference.isEmpty()) {
-        const bool frameworkBase = (reference.size() == 14 &&
-                                    reference.compare(QLatin1StringView("TVtPermaObject"), Qt::CaseInsensitive) == 0) ||
-                                   (reference.size() == 15 &&
-                                    reference.compare(QLatin1StringView("TVtSelectObject"), Qt::CaseInsensitive) == 0);
         out << '(';
-        if (!childPrefix.isEmpty() && !frameworkBase)
+        if (!childPrefix.isEmpty() && !IsFrameworkBase(reference))
             out.Put(QStringView(reference).left(1), childPrefix, QStringView(reference).mid(1));
         else
             out << reference;
         out << ')';
     }
-    if (attribute.AttributeSize() != 0 && (type == atString || type == atMemo))
-        out << '(' << attribute.AttributeSize() << ')';
-    if (type == atReferences && attribute.AttributeGetOnly())
-        out << " virtual '" << attribute.AttributeContainer() << ';' << attribute.AttributeMasterField() << "CLASS;"
-            << attribute.AttributeMasterField() << "ID'";
-    else if (!attribute.StorageName().isEmpty())
-        out.Put(" stored '", attribute.StorageName(), '\'');
-    if (!attribute.AttributeEditMask().isEmpty())
-        out.Put(" mask '", attribute.AttributeEditMask(), '\'');
-    if (!attribute.AttributeValidChars().isEmpty())
-        out << " valid '" << attribute.AttributeValidChars() << '\'';
-    if (attribute.AttributeDisplaySize() != 0)
-        out << " width " << attribute.AttributeDisplaySize();
-    if (!attribute.AttributeDefValue().isEmpty())
-        out << " default \"" << attribute.AttributeDefValue() << '"';
-    if (attribute.AttributeRequired())
-        out << " required";
-    if (attribute.AttributeUseNull())
-        out << " usenull";
-    if (attribute.isLocalized())
-        out << " localized";
-    out << ';';
+    MetadataClauses(out, attribute);
     return true;
 }
 
@@ -637,8 +654,14 @@ bool ContainerOperationLines(TLineWriter& out, const TWrittenAttribute& attribut
 
 }  // namespace
 
-bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& written, TAttributeMethod method,
-                      const QString* className, TNameBytes classNameBytes)
+namespace {
+
+// An accessor or container operation as WriteMethod writes it, from the attribute's bytes: with
+// `className` (its bytes given too) its implementation, else its declaration indented, each ended
+// by CR LF; false, and nothing written, when the attribute has none.
+template <TAttributeMethod method>
+bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QString* className,
+                 TNameBytes classNameBytes)
 {
     const TVtPOAttribute& attribute = *written.attribute;
     const TNameBytes* head = className ? &classNameBytes : nullptr;
@@ -713,6 +736,75 @@ bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& written, TAttri
             return false;
         return ContainerOperationLines(out, written, method, head);
     }
+}
+
+}  // namespace
+
+void WriteAccessorDeclarations(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
+        MethodLines<amReadMethod>(out, attribute, nullptr, {});
+        if (attribute.attribute->isContainer())
+            MethodLines<amReadCountMethod>(out, attribute, nullptr, {});
+    }
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        MethodLines<amWriteMethod>(out, attribute, nullptr, {});
+}
+
+namespace {
+
+template <TAttributeMethod method>
+void ContainerLines(TLineWriter& out, const TClassFacts& facts, const QString* className)
+{
+    for (const TWrittenAttribute* attribute : facts.containerAttributes)
+        MethodLines<method>(out, *attribute, className, facts.className);
+}
+
+}  // namespace
+
+void WriteContainerOperationDeclarations(TLineWriter& out, const TClassFacts& facts)
+{
+    ContainerLines<amAddMethod>(out, facts, nullptr);
+    ContainerLines<amClearMethod>(out, facts, nullptr);
+    ContainerLines<amDeleteMethod>(out, facts, nullptr);
+    ContainerLines<amIndexOfMethod>(out, facts, nullptr);
+    ContainerLines<amInsertMethod>(out, facts, nullptr);
+    ContainerLines<amRemoveMethod>(out, facts, nullptr);
+}
+
+void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className)
+{
+    ContainerLines<amAddMethod>(out, facts, &className);
+    ContainerLines<amClearMethod>(out, facts, &className);
+    ContainerLines<amDeleteMethod>(out, facts, &className);
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
+        MethodLines<amReadMethod>(out, attribute, &className, facts.className);
+        if (attribute.attribute->isContainer())
+            MethodLines<amReadCountMethod>(out, attribute, &className, facts.className);
+    }
+    ContainerLines<amIndexOfMethod>(out, facts, &className);
+    ContainerLines<amInsertMethod>(out, facts, &className);
+    ContainerLines<amRemoveMethod>(out, facts, &className);
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        MethodLines<amWriteMethod>(out, attribute, &className, facts.className);
+}
+
+bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, QLatin1StringView separator,
+                       TNameBytes childPrefix)
+{
+    const TVtPOAttribute& a = *attribute.attribute;
+    if (a.AttributeInherited())
+        return false;
+    const TNameBytes r = attribute.reference;
+    if (r.isEmpty())
+        Emit(out, separator, attribute.name, ": ", attribute.typeName);
+    else if (childPrefix.isEmpty() || IsFrameworkBase(a.ReferenceClass()))
+        Emit(out, separator, attribute.name, ": ", attribute.typeName, '(', r, ')');
+    else
+        Emit(out, separator, attribute.name, ": ", attribute.typeName, '(', r.data[0], childPrefix,
+             TNameBytes{r.data + 1, r.size - 1}, ')');
+    MetadataClauses(out, a);
+    return true;
 }
 
 bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)

@@ -254,11 +254,13 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
             << "    Result := " << poClass.HelpContext();
         written([&](const TWrittenAttribute& each) {
             if (const int context = each.attribute->AttributeHelpContext(); context != 0) {
-                if constexpr (bytes)
-                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
-                else
+                if constexpr (bytes) {
+                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
+                         "') then\r\n    Result := ", TDecimal(context));
+                } else {
                     out.Put("\r\n  else if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := ");
-                out << context;
+                    out << context;
+                }
             }
         });
         out << ";\r\n";

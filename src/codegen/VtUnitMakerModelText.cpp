@@ -18,9 +18,6 @@ const QStringList MasterInterfaceUnits = {
     "VtClasses",        "Classes"};
 const QStringList ImplementationUnits = {"SysUtils", "TypInfo", "VtMultiLanguage"};
 
-constexpr TAttributeMethod ContainerGroups[] = {amAddMethod,     amClearMethod,  amDeleteMethod,
-                                                amIndexOfMethod, amInsertMethod, amRemoveMethod};
-
 constexpr TClassMember ProtectedMembers[] = {TClassMember::BeforeCreateAttributes,
                                              TClassMember::BeforeDispose,
                                              TClassMember::AfterAssign,
@@ -90,7 +87,7 @@ void MemberDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const TCl
 }
 
 void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const std::vector<TWrittenAttribute>& attributes,
-                     const QString& childPrefix)
+                     TNameBytes childPrefix)
 {
     writer << "  {POMETADATA";
     bool appended = false;
@@ -98,44 +95,30 @@ void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const std::
         writer << " stored '" << poClass.StorageName() << "';";
         appended = true;
     }
-    for (const TWrittenAttribute& attribute : attributes) {
-        const qsizetype before = writer.Size();
-        writer << (appended ? "\r\n    " : " ");
-        if (WriteMetadataLine(writer, *attribute.attribute, childPrefix))
-            appended = true;
-        else
-            writer.TakeBack(before);
-    }
+    for (const TWrittenAttribute& attribute : attributes)
+        appended |= WriteMetadataLine(writer, attribute,
+                                      appended ? QLatin1StringView("\r\n    ") : QLatin1StringView(" "), childPrefix);
     writer << " }\r\n";
 }
 
-void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const QString& childPrefix, TClassFacts& facts)
+void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes childPrefix, TClassFacts& facts)
 {
     writer.Line("  ", poClass.POClassName(), " = class(", poClass.BaseClass(), u')');
     facts.Fill(poClass, false);
     const std::vector<TWrittenAttribute>& attributes = facts.writtenAttributes;
     MetadataComment(writer, poClass, attributes, childPrefix);
     if (!attributes.empty()) {
-        const std::vector<const TWrittenAttribute*>& containers = facts.containerAttributes;
         for (const TWrittenAttribute& attribute : attributes)
             WriteFieldLine(writer, attribute);
         writer << "  private\r\n  protected\r\n";
-        for (const TWrittenAttribute& attribute : attributes) {
-            WriteMethodLines(writer, attribute, amReadMethod, nullptr);
-            if (attribute.attribute->isContainer())
-                WriteMethodLines(writer, attribute, amReadCountMethod, nullptr);
-        }
-        for (const TWrittenAttribute& attribute : attributes)
-            WriteMethodLines(writer, attribute, amWriteMethod, nullptr);
+        WriteAccessorDeclarations(writer, facts);
         for (TClassMember member : ProtectedMembers)
             MemberDeclaration(writer, poClass, facts, member);
         writer << "  public\r\n";
         for (TClassMember member : PublicMembers)
             MemberDeclaration(writer, poClass, facts, member);
-        for (TAttributeMethod method : ContainerGroups)
-            for (const TWrittenAttribute* attribute : containers)
-                WriteMethodLines(writer, *attribute, method, nullptr);
-        for (const TWrittenAttribute* attribute : containers) {
+        WriteContainerOperationDeclarations(writer, facts);
+        for (const TWrittenAttribute* attribute : facts.containerAttributes) {
             WritePropertyLine(writer, *attribute);
             WriteCountPropertyLine(writer, *attribute);
         }
@@ -163,22 +146,7 @@ void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass, TClassF
         member(each);
     for (TClassMember each : ProtectedMembers)
         member(each);
-    const auto methods = [&](TAttributeMethod method) {
-        // The container operations are a container's only.
-        if (method != amReadMethod && method != amWriteMethod) {
-            for (const TWrittenAttribute* attribute : facts.containerAttributes)
-                WriteMethodLines(writer, *attribute, method, &className, facts.className);
-            return;
-        }
-        for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
-            WriteMethodLines(writer, attribute, method, &className, facts.className);
-            if (method == amReadMethod && attribute.attribute->isContainer())
-                WriteMethodLines(writer, attribute, amReadCountMethod, &className, facts.className);
-        }
-    };
-    for (TAttributeMethod method : {amAddMethod, amClearMethod, amDeleteMethod, amReadMethod, amIndexOfMethod,
-                                    amInsertMethod, amRemoveMethod, amWriteMethod})
-        methods(method);
+    WriteMethodImplementations(writer, facts, className);
 }
 
 void Registration(TLineWriter& writer, const QStringList& classNames)
@@ -253,8 +221,14 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
     writer.Empty();
     // The facts of one class at a time, their room kept from class to class.
     TClassFacts facts;
+    // The child prefix's bytes, with room to be read 16 at a time.
+    const QString& prefix = maker.ChildPrefix();
+    std::string prefixBytes(size_t(prefix.size()) + 16, '\0');
+    if (!NarrowAscii(prefixBytes.data(), prefix))
+        WriteAnsiBytes(prefixBytes.data(), prefix);
+    const TNameBytes childPrefix{prefixBytes.data(), prefix.size()};
     for (int i = 0; i < classes.Count(); ++i) {
-        ClassDeclaration(writer, *classes.Items(i), maker.ChildPrefix(), facts);
+        ClassDeclaration(writer, *classes.Items(i), childPrefix, facts);
         writer.Spill();
     }
     writer.Empty();

@@ -369,6 +369,31 @@ void WriteLimit(Out& out, double value)
         out << QLatin1StringView(digits, end - digits);
         return;
     }
+    // A value of at most six decimals under 2^30 is its integer value * 10^k with the point put
+    // back: it reads back to the value, and no shorter decimal does, as its units in the last place
+    // are finer than 10^-6.
+    if (value != std::trunc(value) && std::fabs(value) < 1073741824.0) {
+        long long scale = 1;
+        for (int decimals = 1; decimals <= 6; ++decimals) {
+            scale *= 10;
+            const double scaled = value * double(scale);
+            if (scaled != std::trunc(scaled) || scaled / double(scale) != value)
+                continue;
+            const long long whole = static_cast<long long>(std::fabs(scaled));
+            char digits[40];
+            char* end = std::to_chars(digits, digits + 20, whole / scale).ptr;
+            *end++ = '.';
+            long long fraction = whole % scale;
+            for (long long unit = scale / 10; unit > 0 && fraction > 0; unit /= 10) {
+                *end++ = char('0' + fraction / unit);
+                fraction %= unit;
+            }
+            if (value < 0)
+                out << '-';
+            out << QLatin1StringView(digits, end - digits);
+            return;
+        }
+    }
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     const QLatin1StringView text(buffer, result.ptr - buffer);
@@ -425,7 +450,7 @@ struct TNameBytes {
     bool isEmpty() const { return size == 0; }
 };
 
-// Writes the pieces (ASCII literals, name bytes, bytes and characters) in one go: room made once,
+// Writes the pieces (ASCII literals, name bytes, bytes, characters and numbers) in one go: room made once,
 // with 16 bytes to spare for the names moved 16 bytes at a time.
 template <class... Pieces>
 void Emit(TLineWriter& out, const Pieces&... pieces);
@@ -471,6 +496,14 @@ struct TClassFacts {
 private:
     std::string bytes_;  // of the names, made once
 };
+// A whole number's digits, as a piece of Emit.
+struct TDecimal {
+    explicit TDecimal(int value) : size(qsizetype(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)) {}
+
+    char digits[12];
+    qsizetype size;
+};
+
 namespace emitted {
 template <std::size_t N>
 constexpr qsizetype Size(const char (&)[N])
@@ -488,6 +521,10 @@ inline qsizetype Size(QLatin1StringView bytes)
 constexpr qsizetype Size(char)
 {
     return 1;
+}
+inline qsizetype Size(const TDecimal& number)
+{
+    return number.size;
 }
 template <std::size_t N>
 char* Copy(char* p, const char (&ascii)[N])
@@ -512,6 +549,11 @@ inline char* Copy(char* p, char c)
 {
     *p = c;
     return p + 1;
+}
+inline char* Copy(char* p, const TDecimal& number)
+{
+    std::memcpy(p, number.digits, sizeof number.digits);
+    return p + number.size;
 }
 }  // namespace emitted
 
@@ -538,11 +580,16 @@ void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, vtunit
 template <class Out>
 void WritePascalString(Out& out, QStringView text);
 
-// The accessor or container operation as WriteMethod writes it, from the attribute's bytes: with
-// `className` (its bytes given too) its implementation, else its declaration indented, each ended
-// by CR LF; false, and nothing written, when the attribute has none.
-bool WriteMethodLines(TLineWriter& out, const TWrittenAttribute& attribute, vtunitmaker_enums::TAttributeMethod method,
-                      const QString* className, TNameBytes classNameBytes = {});
+// The accessors and container operations of the class's written attributes as WriteMethod writes
+// them, from their bytes, in the order of a class declaration (the accessors, then the container
+// operations) or of an implementation; each declaration indented, each ended by CR LF.
+void WriteAccessorDeclarations(TLineWriter& out, const TClassFacts& facts);
+void WriteContainerOperationDeclarations(TLineWriter& out, const TClassFacts& facts);
+void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className);
+// The attribute's metadata line, from its bytes, after the separator given; the child prefix as
+// name bytes. False, and nothing written, for an inherited attribute.
+bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, QLatin1StringView separator,
+                       TNameBytes childPrefix);
 // The class declaration's lines of an attribute, from its bytes: field, property and count
 // property, indented and ended by CR LF; false, and nothing written, when it has none.
 bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute);

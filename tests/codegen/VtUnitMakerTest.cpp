@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
 
 using namespace corvix;
@@ -246,6 +248,22 @@ TEST(VtUnitMakerTest, LimitsAndLiterals)
     };
     for (const auto& [value, text] : limits)
         EXPECT_EQ(FormatLimit(value), QString::fromLatin1(text)) << text;
+
+    // Decimals of every length around the short road's limits (six decimals, 2^30), their
+    // neighbours one unit in the last place away and their negatives: the shortest digits that
+    // read back, as the general conversion gives them.
+    const double scales[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    const long long numbers[] = {1, 5, 7, 25, 12345, 999999, 1000001, 123456789, 1073741823, 10737418235};
+    for (const double scale : scales)
+        for (const long long number : numbers)
+            for (const double value :
+                 {double(number) / scale, std::nextafter(double(number) / scale, 0.0),
+                  std::nextafter(double(number) / scale, 1e300), 1073741824.0 - 1 / scale, 1073741824.0 + 1 / scale})
+                for (const double signed_ : {value, -value}) {
+                    char digits[400];
+                    const auto end = std::to_chars(digits, digits + sizeof digits, signed_, std::chars_format::fixed);
+                    EXPECT_EQ(FormatLimit(signed_), QString::fromLatin1(digits, end.ptr - digits)) << digits;
+                }
 
     const std::pair<QString, const char*> literals[] = {
         {QString(), "''"},
@@ -554,13 +572,16 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                 for (const auto& [method, marks] : methods) {
                     const QString declaration = attribute.GetMethod(method, false);
                     const QString body = attribute.GetMethod(method, true);
-                    if (declaration.isEmpty())
-                        EXPECT_FALSE(std::any_of(marks.begin(), marks.end(), has))
-                            << n.toStdString() << ' ' << method << ' ' << master;
-                    else
-                        EXPECT_TRUE(line(declaration, "    ")) << n.toStdString() << ' ' << method << ' ' << master;
-                    if (!body.isEmpty())
-                        EXPECT_TRUE(line(body, "")) << n.toStdString() << ' ' << method << ' ' << master;
+                    const std::string where =
+                        n.toStdString() + ' ' + std::to_string(method) + ' ' + (master ? "master" : "");
+                    if (declaration.isEmpty()) {
+                        EXPECT_FALSE(std::any_of(marks.begin(), marks.end(), has)) << where;
+                    } else {
+                        EXPECT_TRUE(line(declaration, "    ")) << where;
+                    }
+                    if (!body.isEmpty()) {
+                        EXPECT_TRUE(line(body, "")) << where;
+                    }
                 }
                 const std::pair<QString, QString> lines[] = {
                     {FieldDeclaration(attribute), "    _" + n + ": "},
@@ -570,17 +591,19 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                     {ValidationLine(attribute), "_" + n + ".CheckValid("},
                 };
                 for (const auto& [text, mark] : lines) {
-                    if (text.isEmpty())
+                    if (text.isEmpty()) {
                         EXPECT_FALSE(has(mark)) << n.toStdString() << ' ' << mark.toStdString();
-                    else
+                    } else {
                         EXPECT_TRUE(line(text, text.startsWith(u' ') ? "" : "    ")) << text.toStdString();
+                    }
                 }
                 EXPECT_TRUE(line(SettingsLines(attribute, i).join(CRLF), "")) << n.toStdString();
             }
             for (int member = 0; member <= int(TClassMember::HasDescriptionLocalized); ++member)
                 for (const bool isBody : {false, true})
-                    if (const QString text = ClassMemberText(poClass, TClassMember(member), isBody); !text.isEmpty())
+                    if (const QString text = ClassMemberText(poClass, TClassMember(member), isBody); !text.isEmpty()) {
                         EXPECT_TRUE(line(text, isBody ? "" : "    ")) << member << ' ' << isBody << ' ' << master;
+                    }
         }
     }
 }
