@@ -155,7 +155,10 @@ void Registration(TLineWriter& writer, const QStringList& classNames)
         return;
     writer.Line(QStringLiteral("  PermaRegisterClasses(["));
     for (qsizetype i = 0; i < classNames.size(); ++i)
-        writer.Line("    " + classNames[i] + (i + 1 < classNames.size() ? QStringLiteral(",") : QString()));
+        if (i + 1 < classNames.size())
+            writer.Line("    ", classNames[i], ',');
+        else
+            writer.Line("    ", classNames[i]);
     writer.Line(QStringLiteral("  ]);"));
 }
 
@@ -216,7 +219,7 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
     if (classes.Count() > 0) {
         writer.Line(QStringLiteral("type"));
         for (int i = 0; i < classes.Count(); ++i)
-            writer.Line("  " + classes.Items(i)->POClassName() + " = class;");
+            writer.Line("  ", classes.Items(i)->POClassName(), " = class;");
     }
     writer.Empty();
     // The facts of one class at a time, their room kept from class to class.
