@@ -577,13 +577,6 @@ CORVIX_UNIT_TEXT_WRITERS(TStringOut)
 
 namespace {
 
-// One of two literals, by the condition.
-template <std::size_t A, std::size_t B>
-QLatin1StringView Pick(bool first, const char (&a)[A], const char (&b)[B])
-{
-    return first ? QLatin1StringView(a, A - 1) : QLatin1StringView(b, B - 1);
-}
-
 // A member's head from bytes, in one go: "    ", the keyword, the verb and the rest in a
 // declaration; the keyword, "Class.", the verb and the rest in an implementation (`className`
 // given).
@@ -685,14 +678,14 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
     case amReadMethod:
         if (!HasGetter(attribute))
             return false;
-        if (attribute.isLocalized() || IsDetailDescription(attribute))
+        // Past here the attribute is its class's own: its accessors are virtual.
+        if (inherited || attribute.isLocalized() || IsDetailDescription(attribute))
             return general();
         if (!head) {
-            const QLatin1StringView directive = Pick(inherited, " override;\r\n", " virtual;\r\n");
             if (attribute.isContainer())
-                Emit(out, "    function Get", n, "(Index: Integer): ", v, ';', directive);
+                Emit(out, "    function Get", n, "(Index: Integer): ", v, "; virtual;\r\n");
             else
-                Emit(out, "    function Get", n, ": ", v, ';', directive);
+                Emit(out, "    function Get", n, ": ", v, "; virtual;\r\n");
         } else if (attribute.isContainer()) {
             HeadLine(out, head, "function ", "Get", n, "(Index: Integer): ", v, ";\r\nbegin\r\n  Result := _", n,
                      "[Index] as ", written.reference, ";\r\nend;\r\n");
@@ -713,24 +706,31 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
         else
             Emit(out, "    function Get", n, "Count: Integer;\r\n");
         return true;
-    case amWriteMethod: {
+    case amWriteMethod:
         if (!HasGetter(attribute) || attribute.AttributeGetOnly())
             return false;
-        if (attribute.isLocalized() || attribute.isTranslation())
+        if (inherited || attribute.isLocalized() || attribute.isTranslation())
             return general();
-        const QLatin1StringView parameter = Pick(IsConstParameter(attribute.AttributeType()), "const ", "");
-        const QLatin1StringView index = Pick(attribute.isContainer(), "Index: Integer; ", "");
-        if (!head)
-            Emit(out, "    procedure Set", n, '(', parameter, index, "Value: ", v, ");",
-                 Pick(inherited, " override;\r\n", " virtual;\r\n"));
-        else if (attribute.isContainer())
-            HeadLine(out, head, "procedure ", "Set", n, '(', parameter, index, "Value: ", v, ");\r\nbegin\r\n  _", n,
-                     "[Index] := Value;\r\nend;\r\n");
-        else
-            HeadLine(out, head, "procedure ", "Set", n, '(', parameter, index, "Value: ", v, ");\r\nbegin\r\n  _", n,
+        // A container's value is no text, so a parameter is either indexed or constant or neither.
+        if (attribute.isContainer()) {
+            if (head)
+                HeadLine(out, head, "procedure ", "Set", n, "(Index: Integer; Value: ", v, ");\r\nbegin\r\n  _", n,
+                         "[Index] := Value;\r\nend;\r\n");
+            else
+                Emit(out, "    procedure Set", n, "(Index: Integer; Value: ", v, "); virtual;\r\n");
+        } else if (IsConstParameter(attribute.AttributeType())) {
+            if (head)
+                HeadLine(out, head, "procedure ", "Set", n, "(const Value: ", v, ");\r\nbegin\r\n  _", n,
+                         ".Value := Value;\r\nend;\r\n");
+            else
+                Emit(out, "    procedure Set", n, "(const Value: ", v, "); virtual;\r\n");
+        } else if (head) {
+            HeadLine(out, head, "procedure ", "Set", n, "(Value: ", v, ");\r\nbegin\r\n  _", n,
                      ".Value := Value;\r\nend;\r\n");
+        } else {
+            Emit(out, "    procedure Set", n, "(Value: ", v, "); virtual;\r\n");
+        }
         return true;
-    }
     default:
         if (inherited || !attribute.isContainer())
             return false;
@@ -789,20 +789,24 @@ void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, cons
         MethodLines<amWriteMethod>(out, attribute, &className, facts.className);
 }
 
-bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, QLatin1StringView separator,
-                       TNameBytes childPrefix)
+bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, bool newLine, TNameBytes childPrefix)
 {
     const TVtPOAttribute& a = *attribute.attribute;
     if (a.AttributeInherited())
         return false;
+    const auto line = [&](const auto&... rest) {
+        if (newLine)
+            Emit(out, "\r\n    ", attribute.name, ": ", attribute.typeName, rest...);
+        else
+            Emit(out, ' ', attribute.name, ": ", attribute.typeName, rest...);
+    };
     const TNameBytes r = attribute.reference;
     if (r.isEmpty())
-        Emit(out, separator, attribute.name, ": ", attribute.typeName);
+        line();
     else if (childPrefix.isEmpty() || IsFrameworkBase(a.ReferenceClass()))
-        Emit(out, separator, attribute.name, ": ", attribute.typeName, '(', r, ')');
+        line('(', r, ')');
     else
-        Emit(out, separator, attribute.name, ": ", attribute.typeName, '(', r.data[0], childPrefix,
-             TNameBytes{r.data + 1, r.size - 1}, ')');
+        line('(', r.data[0], childPrefix, TNameBytes{r.data + 1, r.size - 1}, ')');
     MetadataClauses(out, a);
     return true;
 }
@@ -821,11 +825,17 @@ bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
     if (a.AttributeInherited())
         return false;
     const TNameBytes n = attribute.name;
-    const QLatin1StringView index = Pick(a.isContainer(), " [Index: Integer]", "");
-    if (a.AttributeGetOnly())
-        Emit(out, "    property ", n, index, ": ", attribute.valueType, " read Get", n, ";\r\n");
-    else
-        Emit(out, "    property ", n, index, ": ", attribute.valueType, " read Get", n, " write Set", n, ";\r\n");
+    const TNameBytes v = attribute.valueType;
+    if (a.isContainer()) {
+        if (a.AttributeGetOnly())
+            Emit(out, "    property ", n, " [Index: Integer]: ", v, " read Get", n, ";\r\n");
+        else
+            Emit(out, "    property ", n, " [Index: Integer]: ", v, " read Get", n, " write Set", n, ";\r\n");
+    } else if (a.AttributeGetOnly()) {
+        Emit(out, "    property ", n, ": ", v, " read Get", n, ";\r\n");
+    } else {
+        Emit(out, "    property ", n, ": ", v, " read Get", n, " write Set", n, ";\r\n");
+    }
     return true;
 }
 

@@ -89,13 +89,15 @@ TDescPropertyType CaptionType(TClassMember member)
     }
 }
 
-// The end of an attribute's resource identifier of the kind.
-QLatin1StringView CaptionSuffix(TDescPropertyType type)
+// The end of an attribute's resource identifier of the kind, with room to be read 16 bytes at a
+// time.
+TNameBytes CaptionSuffix(TDescPropertyType type)
 {
+    static constexpr char suffixes[32] = "_EDIT_TITLE";
     switch (type) {
-    case dpEditCaption: return "_EDIT"_l1;
-    case dpColumnTitle: return "_TITLE"_l1;
-    default: return ""_l1;
+    case dpEditCaption: return {suffixes, 5};
+    case dpColumnTitle: return {suffixes + 5, 6};
+    default: return {suffixes, 0};
     }
 }
 
@@ -123,7 +125,8 @@ struct TTypeBytes {
     {
         char* p = bytes;
         const auto copy = [&p](QLatin1StringView text) {
-            std::memcpy(p, text.data(), size_t(text.size()));
+            if (!text.isEmpty())
+                std::memcpy(p, text.data(), size_t(text.size()));
             const TNameBytes written{p, text.size()};
             p += text.size();
             return written;
@@ -279,9 +282,13 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
             if constexpr (std::is_same_v<Out, TLineWriter>)
                 if (facts.masterClass && facts.asciiResourceStem && !each.upperName.isEmpty()) {
                     // The resource identifier, its parts made once.
-                    Emit(out, before, "if SameText(PropertyName, '", each.name, "') then\r\n    Result := ",
-                         QLatin1StringView(facts.resourceStem.data(), qsizetype(facts.resourceStem.size())), '_',
-                         each.upperName, CaptionSuffix(type));
+                    const QLatin1StringView stem(facts.resourceStem.data(), qsizetype(facts.resourceStem.size()));
+                    if (first)
+                        Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", stem, '_',
+                             each.upperName, CaptionSuffix(type));
+                    else
+                        Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
+                             "') then\r\n    Result := ", stem, '_', each.upperName, CaptionSuffix(type));
                     first = false;
                     return;
                 }
@@ -303,9 +310,13 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
             if (each.attribute->AttributeInherited())
                 return;
             const QLatin1StringView before = first ? QLatin1StringView("  ") : QLatin1StringView("\r\n else ");
-            if constexpr (bytes)
-                Emit(out, before, "if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
-            else
+            if constexpr (bytes) {
+                if (first)
+                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
+                else
+                    Emit(out, "\r\n else if SameText(PropertyName, '", each.name, "') then\r\n    Result := _",
+                         each.name);
+            } else
                 out.Put(before, "if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := _",
                         NameOf<Out>(each));
             first = false;
@@ -345,7 +356,8 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         return written;
     };
     const auto copy = [&p](QLatin1StringView ascii) {
-        std::memcpy(p, ascii.data(), size_t(ascii.size()));
+        if (!ascii.isEmpty())
+            std::memcpy(p, ascii.data(), size_t(ascii.size()));
         const TNameBytes written{p, ascii.size()};
         p += ascii.size();
         return written;

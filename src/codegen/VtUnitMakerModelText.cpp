@@ -96,8 +96,7 @@ void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const std::
         appended = true;
     }
     for (const TWrittenAttribute& attribute : attributes)
-        appended |= WriteMetadataLine(writer, attribute,
-                                      appended ? QLatin1StringView("\r\n    ") : QLatin1StringView(" "), childPrefix);
+        appended |= WriteMetadataLine(writer, attribute, appended, childPrefix);
     writer << " }\r\n";
 }
 

@@ -586,10 +586,9 @@ void WritePascalString(Out& out, QStringView text);
 void WriteAccessorDeclarations(TLineWriter& out, const TClassFacts& facts);
 void WriteContainerOperationDeclarations(TLineWriter& out, const TClassFacts& facts);
 void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className);
-// The attribute's metadata line, from its bytes, after the separator given; the child prefix as
-// name bytes. False, and nothing written, for an inherited attribute.
-bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, QLatin1StringView separator,
-                       TNameBytes childPrefix);
+// The attribute's metadata line, from its bytes, after a line end and indent or a blank; the child
+// prefix as name bytes. False, and nothing written, for an inherited attribute.
+bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, bool newLine, TNameBytes childPrefix);
 // The class declaration's lines of an attribute, from its bytes: field, property and count
 // property, indented and ended by CR LF; false, and nothing written, when it has none.
 bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute);
