@@ -119,21 +119,24 @@ int IdSize(const std::vector<TWrittenAttribute>& attributes)
 // The kinds of attribute.
 constexpr int kTypes = int(atEnum) + 1;
 
+// Copies the ASCII text at `p`, which it moves past it; returns the bytes copied.
+TNameBytes CopyBytes(char*& p, QLatin1StringView ascii)
+{
+    if (!ascii.isEmpty())
+        std::memcpy(p, ascii.data(), size_t(ascii.size()));
+    const TNameBytes copied{p, ascii.size()};
+    p += ascii.size();
+    return copied;
+}
+
 // The base value type and the type name of each kind, as bytes with room to be read 16 at a time.
 struct TTypeBytes {
     TTypeBytes()
     {
         char* p = bytes;
-        const auto copy = [&p](QLatin1StringView text) {
-            if (!text.isEmpty())
-                std::memcpy(p, text.data(), size_t(text.size()));
-            const TNameBytes written{p, text.size()};
-            p += text.size();
-            return written;
-        };
         for (int type = 0; type < kTypes; ++type) {
-            valueTypes[type] = copy(BaseValueType(TPOAttributeType(type)));
-            typeNames[type] = copy(POAttributeTypeLatin1(TPOAttributeType(type)));
+            valueTypes[type] = CopyBytes(p, BaseValueType(TPOAttributeType(type)));
+            typeNames[type] = CopyBytes(p, POAttributeTypeLatin1(TPOAttributeType(type)));
         }
     }
 
@@ -355,13 +358,6 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         p += text.size();
         return written;
     };
-    const auto copy = [&p](QLatin1StringView ascii) {
-        if (!ascii.isEmpty())
-            std::memcpy(p, ascii.data(), size_t(ascii.size()));
-        const TNameBytes written{p, ascii.size()};
-        p += ascii.size();
-        return written;
-    };
     const TVtUnitMaker* maker = poClass.Maker();
     if (maker && maker->isMasterClass()) {
         masterClass = &poClass;
@@ -394,8 +390,8 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
             each.valueType = each.reference.isEmpty() ? known.valueTypes[type] : each.reference;
             each.typeName = known.typeNames[type];
         } else {
-            each.valueType = each.reference.isEmpty() ? copy(BaseValueType(type)) : each.reference;
-            each.typeName = copy(POAttributeTypeLatin1(type));
+            each.valueType = each.reference.isEmpty() ? CopyBytes(p, BaseValueType(type)) : each.reference;
+            each.typeName = CopyBytes(p, POAttributeTypeLatin1(type));
         }
         if (attribute.isContainer())
             containerAttributes.push_back(&each);
