@@ -514,13 +514,15 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
         {u"Pre\u00E7o\u0142", atCurrency},
         {u"AVeryLongAttributeNameIndeed", atReferences, u"TAVeryLongReferenceClassName"},
         {u"AnotherLongAttributeName", atPart, u"TAnotherLongReferenceClass"},
+        {u"Base", atReference, u"TVtPermaObject"},
+        {u"Study", atPart, u"\u00C9tude"},
     };
     // A master writes resource identifiers where another unit writes quoted captions.
     for (const bool master : {false, true}) {
         TVtUnitMaker maker;
         maker.SetOutUnitName(QStringLiteral("Shapes"));
         if (master)
-            maker.SetChildPrefix(QStringLiteral("Qx"));
+            maker.SetChildPrefix(QStringLiteral("Q\u00E9"));
         // A class name past ASCII takes other roads for the identifiers.
         for (const QString& className : {QStringLiteral("TCat\u00E1logo"), QStringLiteral("TShelf")}) {
             TVtPOClass& poClass = *maker.Classes()->Add();
@@ -598,6 +600,12 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                     }
                 }
                 EXPECT_TRUE(line(SettingsLines(attribute, i).join(CRLF), "")) << n.toStdString();
+                // Each metadata line follows a blank and ends the line or the comment.
+                if (const QString metadata = MetadataLine(attribute, maker.ChildPrefix()); metadata.isEmpty()) {
+                    EXPECT_FALSE(has("\r\n    " + n + ": ") || has("{POMETADATA " + n + ": ")) << n.toStdString();
+                } else {
+                    EXPECT_TRUE(has(' ' + metadata + "\r\n") || has(' ' + metadata + " }")) << metadata.toStdString();
+                }
             }
             for (int member = 0; member <= int(TClassMember::HasDescriptionLocalized); ++member)
                 for (const bool isBody : {false, true})
