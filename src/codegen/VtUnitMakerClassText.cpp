@@ -338,7 +338,6 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
     masterClass = nullptr;
     resourceStem.clear();
     asciiResourceStem = false;
-    writtenAttributes.clear();
     containerAttributes.clear();
     const TVtPOAttributes& list = *poClass.AttributeList();
     const QString& name = poClass.POClassName();
@@ -370,19 +369,22 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
             }
     }
     className = put(name);
-    writtenAttributes.reserve(size_t(list.Count()));
+    // An entry for every attribute, each overwritten in place (none cleared first), then cut to
+    // those written.
+    writtenAttributes.resize(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         const TVtPOAttribute& attribute = *list.Items(i);
         if (!IsWritten(attribute))
             continue;
-        ++written;
-        TWrittenAttribute& each = writtenAttributes.emplace_back();
+        TWrittenAttribute& each = writtenAttributes[size_t(written++)];
         each.attribute = &attribute;
         each.position = i;
         each.name = put(attribute.AttributeName());
         if (upperNames && masterClass && ascii) {
             each.upperName = {p, each.name.size};
             p = WriteUpper(p, each.name);
+        } else {
+            each.upperName = {};
         }
         each.reference = put(attribute.ReferenceClass());
         const TPOAttributeType type = attribute.AttributeType();
@@ -404,6 +406,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         ownDetails += own && detail;
         validated += own && !attribute.isTranslation();
     }
+    writtenAttributes.resize(size_t(written));
     idSize = IdSize(writtenAttributes);
 }
 
