@@ -649,15 +649,15 @@ bool ContainerOperationLines(TLineWriter& out, const TWrittenAttribute& attribut
 
 namespace {
 
-// An accessor or container operation as WriteMethod writes it, from the attribute's bytes: with
-// `className` (its bytes given too) its implementation, else its declaration indented, each ended
-// by CR LF; false, and nothing written, when the attribute has none.
-template <TAttributeMethod method>
+// An accessor or container operation as WriteMethod writes it, from the attribute's bytes: in a
+// body its implementation (`className` and its bytes given), else its declaration indented, each
+// ended by CR LF; false, and nothing written, when the attribute has none.
+template <TAttributeMethod method, bool body>
 bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QString* className,
                  TNameBytes classNameBytes)
 {
     const TVtPOAttribute& attribute = *written.attribute;
-    const TNameBytes* head = className ? &classNameBytes : nullptr;
+    const TNameBytes* head = body ? &classNameBytes : nullptr;
     const TNameBytes n = written.name;
     const TNameBytes v = written.valueType;
     const bool inherited = attribute.AttributeInherited();
@@ -743,50 +743,50 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
 void WriteAccessorDeclarations(TLineWriter& out, const TClassFacts& facts)
 {
     for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
-        MethodLines<amReadMethod>(out, attribute, nullptr, {});
+        MethodLines<amReadMethod, false>(out, attribute, nullptr, {});
         if (attribute.attribute->isContainer())
-            MethodLines<amReadCountMethod>(out, attribute, nullptr, {});
+            MethodLines<amReadCountMethod, false>(out, attribute, nullptr, {});
     }
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        MethodLines<amWriteMethod>(out, attribute, nullptr, {});
+        MethodLines<amWriteMethod, false>(out, attribute, nullptr, {});
 }
 
 namespace {
 
-template <TAttributeMethod method>
+template <TAttributeMethod method, bool body>
 void ContainerLines(TLineWriter& out, const TClassFacts& facts, const QString* className)
 {
     for (const TWrittenAttribute* attribute : facts.containerAttributes)
-        MethodLines<method>(out, *attribute, className, facts.className);
+        MethodLines<method, body>(out, *attribute, className, facts.className);
 }
 
 }  // namespace
 
 void WriteContainerOperationDeclarations(TLineWriter& out, const TClassFacts& facts)
 {
-    ContainerLines<amAddMethod>(out, facts, nullptr);
-    ContainerLines<amClearMethod>(out, facts, nullptr);
-    ContainerLines<amDeleteMethod>(out, facts, nullptr);
-    ContainerLines<amIndexOfMethod>(out, facts, nullptr);
-    ContainerLines<amInsertMethod>(out, facts, nullptr);
-    ContainerLines<amRemoveMethod>(out, facts, nullptr);
+    ContainerLines<amAddMethod, false>(out, facts, nullptr);
+    ContainerLines<amClearMethod, false>(out, facts, nullptr);
+    ContainerLines<amDeleteMethod, false>(out, facts, nullptr);
+    ContainerLines<amIndexOfMethod, false>(out, facts, nullptr);
+    ContainerLines<amInsertMethod, false>(out, facts, nullptr);
+    ContainerLines<amRemoveMethod, false>(out, facts, nullptr);
 }
 
 void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className)
 {
-    ContainerLines<amAddMethod>(out, facts, &className);
-    ContainerLines<amClearMethod>(out, facts, &className);
-    ContainerLines<amDeleteMethod>(out, facts, &className);
+    ContainerLines<amAddMethod, true>(out, facts, &className);
+    ContainerLines<amClearMethod, true>(out, facts, &className);
+    ContainerLines<amDeleteMethod, true>(out, facts, &className);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
-        MethodLines<amReadMethod>(out, attribute, &className, facts.className);
+        MethodLines<amReadMethod, true>(out, attribute, &className, facts.className);
         if (attribute.attribute->isContainer())
-            MethodLines<amReadCountMethod>(out, attribute, &className, facts.className);
+            MethodLines<amReadCountMethod, true>(out, attribute, &className, facts.className);
     }
-    ContainerLines<amIndexOfMethod>(out, facts, &className);
-    ContainerLines<amInsertMethod>(out, facts, &className);
-    ContainerLines<amRemoveMethod>(out, facts, &className);
+    ContainerLines<amIndexOfMethod, true>(out, facts, &className);
+    ContainerLines<amInsertMethod, true>(out, facts, &className);
+    ContainerLines<amRemoveMethod, true>(out, facts, &className);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        MethodLines<amWriteMethod>(out, attribute, &className, facts.className);
+        MethodLines<amWriteMethod, true>(out, attribute, &className, facts.className);
 }
 
 bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, bool newLine, TNameBytes childPrefix)
