@@ -496,6 +496,7 @@ struct TClassFacts {
 private:
     std::string bytes_;  // of the names, made once
 };
+
 // A whole number's digits, as a piece of Emit.
 struct TDecimal {
     explicit TDecimal(int value) : size(qsizetype(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)) {}
@@ -504,6 +505,7 @@ struct TDecimal {
     qsizetype size;
 };
 
+// The pieces Emit takes: their sizes and their copies.
 namespace emitted {
 template <std::size_t N>
 constexpr qsizetype Size(const char (&)[N])
