@@ -79,22 +79,27 @@ TPermaCodeProc* TPermaCodeSection::AddProc()
     return procs->Add();
 }
 
+void TPermaCodeSection::IndexProcs()
+{
+    if (!procIndex_.isEmpty() || procs_.isEmpty())
+        return;
+    procIndex_.reserve(procs_.size());
+    for (int i = 0; i < ObjectCount(); ++i)
+        if (auto* procs = dynamic_cast<TPermaCodeProcs*>(Objects(i)))
+            for (int j = 0; j < procs->Count(); ++j) {
+                TAnyCaseName key{procs->Items(j)->Name()};
+                TPermaCodeProc*& first = procIndex_[key];
+                if (!first)
+                    first = procs->Items(j);
+                else
+                    sharedProcNames_.insert(std::move(key));
+            }
+}
+
 TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
 {
-    if (procIndex_.isEmpty() && !procs_.isEmpty()) {
-        procIndex_.reserve(procs_.size());
-        for (int i = 0; i < ObjectCount(); ++i)
-            if (auto* procs = dynamic_cast<TPermaCodeProcs*>(Objects(i)))
-                for (int j = 0; j < procs->Count(); ++j) {
-                    QString key = FoldAsciiText(procs->Items(j)->Name());
-                    TPermaCodeProc*& first = procIndex_[key];
-                    if (!first)
-                        first = procs->Items(j);
-                    else
-                        sharedProcNames_.insert(std::move(key));
-                }
-    }
-    return procIndex_.value(FoldAsciiText(name));
+    IndexProcs();
+    return procIndex_.value(TAnyCaseName{name});
 }
 
 bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const
@@ -135,7 +140,7 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
     if (procIndex_.isEmpty())
         return;
     auto* paragraph = dynamic_cast<TPermaCodeProcs*>(proc->Owner());
-    const QString key = FoldAsciiText(proc->Name());
+    const TAnyCaseName key{proc->Name()};
     const auto found = procIndex_.constFind(key);
     if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != proc))
         ClearProcIndex();
@@ -145,7 +150,7 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
 
 void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
 {
-    const QString key = FoldAsciiText(name);
+    const TAnyCaseName key{name};
     const auto found = procIndex_.constFind(key);
     if (found == procIndex_.cend() || found.value() != proc)
         return;
@@ -448,8 +453,11 @@ void TPermaCodeModule::Read(TPermaCodeReader& reader, TPermaCodeScope scope)
         throw EPermaCodeError(e.Message(), reader);
     }
     SetEndPos(reader.Here());
-    // Names within the module are linked; the project links across modules.
+    // Names within the module are linked; the project links across modules. The routines that
+    // methods link to are found by name, through the index made now.
     TPermaCodeObject::Fixup();
+    if (TPermaCodeSection* section = FindSection(TPermaCodeImplementationSection::CodeClass()))
+        section->IndexProcs();
 }
 
 void TPermaCodeModule::ReadSections(TPermaCodeReader& reader, TPermaCodeScope scope)

@@ -15,6 +15,20 @@ class TPermaCodeClass;
 class TPermaCodeProject;
 class TStream;
 
+// A name as a key that matches its spellings in any case of A-Z, hashed and compared without a
+// folded copy (the name's text is shared, not copied).
+struct TAnyCaseName {
+    QString Name;
+    friend bool operator==(const TAnyCaseName& a, const TAnyCaseName& b) { return SameTextAscii(a.Name, b.Name); }
+    friend size_t qHash(const TAnyCaseName& key, size_t seed = 0) noexcept
+    {
+        size_t hash = seed ^ size_t(key.Name.size());
+        for (const QChar c : key.Name)
+            hash = (hash ^ FoldAscii(c).unicode()) * size_t(0x100000001b3ULL);
+        return hash;
+    }
+};
+
 // A section of a module: paragraphs, and the list of every routine of its routine paragraphs,
 // which the routines keep themselves.
 class TPermaCodeSection : public TPermaCodeObject {
@@ -36,6 +50,8 @@ public:
     TPermaCodeUsesClause* FindUsesClause() const;
     // The first routine of that name (any case) in paragraph order.
     TPermaCodeProc* FindProc(const QString& name);
+    // Makes the index FindProc asks, unless it is made: a module does so once it is read.
+    void IndexProcs();
     // The neighbours of proc among the section's routines by name.
     bool FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const;
     void InsertProc(TPermaCodeProc* proc);
@@ -67,10 +83,10 @@ private:
     void ClearProcIndex();
 
     QList<TPermaCodeProc*> procs_;
-    // Folded name -> first routine of that name, made on demand.
-    QHash<QString, TPermaCodeProc*> procIndex_;
-    // The folded names of more than one routine in the index's paragraphs, kept with the index.
-    QSet<QString> sharedProcNames_;
+    // Name (any case) -> first routine of that name, made when the module is read or on demand.
+    QHash<TAnyCaseName, TPermaCodeProc*> procIndex_;
+    // The names of more than one routine in the index's paragraphs, kept with the index.
+    QSet<TAnyCaseName> sharedProcNames_;
 };
 
 class TPermaCodeInterfaceSection : public TPermaCodeSection {
