@@ -395,6 +395,16 @@ void TPermaCodeModule::TypesChanged()
         project->TypesChanged();
 }
 
+void TPermaCodeModule::TypeRenamed(TPermaCodeType* type, const QString& oldName)
+{
+    CodeClassNamesChanged();
+    const QString newName = type->Name();
+    IndexRenamed(types_, typeIndex_, oldName, newName);
+    IndexRenamed(classes_, classIndex_, oldName, newName);
+    if (TPermaCodeProject* project = Project())
+        project->TypeRenamed(type, oldName);
+}
+
 TPermaCodeType* TPermaCodeModule::FindType(const QString& name)
 {
     if (TPermaCodeType* type = FindFirstOfName(types_, typeIndex_, name))

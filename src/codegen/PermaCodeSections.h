@@ -196,8 +196,10 @@ public:
     TPermaCodeClass* Classes(int index) const { return classes_.at(index); }
     void InsertType(TPermaCodeType* type);
     void RemoveType(TPermaCodeType* type);
-    // A type was renamed: names are looked up afresh.
+    // Names are looked up afresh.
     void TypesChanged();
+    // A type of the module was renamed from oldName: the indexes by name follow it.
+    void TypeRenamed(TPermaCodeType* type, const QString& oldName);
     TPermaCodeClass* FindClass(const QString& name);
     TPermaCodeType* FindType(const QString& name);
 
@@ -226,9 +228,9 @@ private:
     bool isRead_ = false;
     QList<TPermaCodeType*> types_;
     QList<TPermaCodeClass*> classes_;
-    // Folded name -> first type / class of that name, made on demand.
-    QHash<QString, TPermaCodeType*> typeIndex_;
-    QHash<QString, TPermaCodeClass*> classIndex_;
+    // Name (any case) -> first type / class of that name, made on demand.
+    QHash<TAnyCaseName, TPermaCodeType*> typeIndex_;
+    QHash<TAnyCaseName, TPermaCodeClass*> classIndex_;
 };
 
 // Counts every change to the classes modules and projects hold (one added, renamed or removed,
@@ -238,38 +240,38 @@ void CodeClassNamesChanged();
 
 // The first object of List with that name (any case), through Index, which is made when empty.
 template <typename T>
-T* FindFirstOfName(const QList<T*>& list, QHash<QString, T*>& index, const QString& name)
+T* FindFirstOfName(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, const QString& name)
 {
     if (index.isEmpty())
         for (T* object : list) {
-            const QString key = FoldAsciiText(object->Name());
-            if (!index.contains(key))
-                index.insert(key, object);
+            T*& first = index[TAnyCaseName{object->Name()}];
+            if (!first)
+                first = object;
         }
-    return index.value(FoldAsciiText(name));
+    return index.value(TAnyCaseName{name});
 }
 
 // The index of FindFirstOfName, when made, after Object was appended to its list: an earlier
 // object of the name stays the first.
 template <class T>
-void IndexAppended(QHash<QString, T*>& index, T* object)
+void IndexAppended(QHash<TAnyCaseName, T*>& index, T* object)
 {
     if (index.isEmpty())
         return;
-    const QString key = FoldAsciiText(object->Name());
-    if (!index.contains(key))
-        index.insert(key, object);
+    T*& first = index[TAnyCaseName{object->Name()}];
+    if (!first)
+        first = object;
 }
 
 // The index of FindFirstOfName after Object (compared by address: it may be leaving from its
 // destructor) left List; made again when it cannot tell.
 template <class T, class TObject>
-void IndexRemoved(const QList<T*>& list, QHash<QString, T*>& index, TObject* object)
+void IndexRemoved(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, TObject* object)
 {
     if (index.isEmpty())
         return;
     const QString name = object->Name();
-    const auto found = index.find(FoldAsciiText(name));
+    const auto found = index.find(TAnyCaseName{name});
     if (found == index.end()) {
         index.clear();
         return;
@@ -282,6 +284,23 @@ void IndexRemoved(const QList<T*>& list, QHash<QString, T*>& index, TObject* obj
             return;
         }
     index.erase(found);
+}
+
+// The index of FindFirstOfName after an object of List was renamed from oldName to newName:
+// each of the two names goes to the first object of List that has it, if any.
+template <class T>
+void IndexRenamed(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, const QString& oldName, const QString& newName)
+{
+    if (index.isEmpty())
+        return;
+    for (const QString* name : {&oldName, &newName}) {
+        const auto first =
+            std::find_if(list.cbegin(), list.cend(), [&](T* object) { return SameTextAscii(object->Name(), *name); });
+        if (first != list.cend())
+            index.insert(TAnyCaseName{*name}, *first);
+        else
+            index.remove(TAnyCaseName{*name});
+    }
 }
 
 }  // namespace corvix
