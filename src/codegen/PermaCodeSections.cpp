@@ -79,8 +79,73 @@ TPermaCodeProc* TPermaCodeSection::AddProc()
     return procs->Add();
 }
 
+namespace {
+
+// The order of the section's routines: by the name each is held under, then by list order.
+bool ProcBefore(QStringView aName, QStringView bName, quint64 aNumber, quint64 bNumber)
+{
+    const int order = CompareTextAscii(aName, bName);
+    return order != 0 ? order < 0 : aNumber < bNumber;
+}
+
+}  // namespace
+
+void TPermaCodeSection::OrderProcs()
+{
+    procOrder_.assign(procs_.cbegin(), procs_.cend());
+    for (TPermaCodeProc* proc : procOrder_)
+        proc->orderName_ = proc->Name();
+    std::sort(procOrder_.begin(), procOrder_.end(), [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+        return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
+    });
+    procsOrdered_ = true;
+}
+
+void TPermaCodeSection::OrderProc(TPermaCodeProc* proc)
+{
+    proc->orderName_ = proc->Name();
+    const auto at = std::upper_bound(
+        procOrder_.begin(), procOrder_.end(), proc, [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+            return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
+        });
+    procOrder_.insert(at, proc);
+}
+
+void TPermaCodeSection::UnorderProc(TPermaCodeProc* proc)
+{
+    auto at = std::lower_bound(procOrder_.begin(), procOrder_.end(), proc,
+                               [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+                                   return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
+                               });
+    if (at == procOrder_.end() || *at != proc)
+        at = std::find(procOrder_.begin(), procOrder_.end(), proc);
+    if (at != procOrder_.end())
+        procOrder_.erase(at);
+}
+
+void TPermaCodeSection::FindProcNeighbours(const TPermaCodeProc* proc, QStringView name, bool filedOnly,
+                                           TPermaCodeProc*& prior, TPermaCodeProc*& next)
+{
+    if (!procsOrdered_)
+        OrderProcs();
+    prior = nullptr;
+    next = nullptr;
+    const auto after =
+        std::upper_bound(procOrder_.cbegin(), procOrder_.cend(), name,
+                         [](QStringView a, const TPermaCodeProc* b) { return CompareTextAscii(a, b->orderName_) < 0; });
+    const auto counts = [&](const TPermaCodeProc* other) { return other != proc && (!filedOnly || other->IsFiled()); };
+    for (auto at = after; at != procOrder_.cbegin() && !prior;)
+        if (counts(*--at))
+            prior = *at;
+    for (auto at = after; at != procOrder_.cend() && !next; ++at)
+        if (counts(*at))
+            next = *at;
+}
+
 void TPermaCodeSection::IndexProcs()
 {
+    if (!procsOrdered_)
+        OrderProcs();
     if (!procIndex_.isEmpty() || procs_.isEmpty())
         return;
     procIndex_.reserve(procs_.size());
@@ -119,13 +184,19 @@ void TPermaCodeSection::InsertProc(TPermaCodeProc* proc)
         return;
     procs_.append(proc);
     proc->section_ = this;
+    proc->listNumber_ = ++procSequence_;
     IndexProc(proc);
+    if (procsOrdered_)
+        OrderProc(proc);
 }
 
 void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)
 {
-    if (procs_.removeOne(proc))
+    if (procs_.removeOne(proc)) {
         proc->section_ = nullptr;
+        if (procsOrdered_)
+            UnorderProc(proc);
+    }
     UnindexProc(proc, proc->Name());
 }
 
@@ -133,6 +204,10 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
 {
     UnindexProc(proc, oldName);
     IndexProc(proc);
+    if (procsOrdered_) {
+        UnorderProc(proc);
+        OrderProc(proc);
+    }
 }
 
 void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSet>
 
+#include <vector>
+
 namespace corvix {
 
 class TPermaCodeProc;
@@ -50,8 +52,14 @@ public:
     TPermaCodeUsesClause* FindUsesClause() const;
     // The first routine of that name (any case) in paragraph order.
     TPermaCodeProc* FindProc(const QString& name);
-    // Makes the index FindProc asks, unless it is made: a module does so once it is read.
+    // Makes the index FindProc asks and the order FindProcNeighbours walks, unless they are
+    // made: a module does so once it is read.
     void IndexProcs();
+    // The neighbours by name of proc, a routine of the section named name, among the others (only
+    // those in the text when filedOnly): the last of the greatest name up to name and the first
+    // of the least name after it, in list order where names are equal (any case).
+    void FindProcNeighbours(const TPermaCodeProc* proc, QStringView name, bool filedOnly, TPermaCodeProc*& prior,
+                            TPermaCodeProc*& next);
     // The neighbours of proc among the section's routines by name.
     bool FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const;
     void InsertProc(TPermaCodeProc* proc);
@@ -81,12 +89,21 @@ private:
     void IndexProc(TPermaCodeProc* proc);
     void UnindexProc(TPermaCodeProc* proc, const QString& name);
     void ClearProcIndex();
+    void OrderProcs();
+    // The order follows a routine that came, left or was renamed.
+    void OrderProc(TPermaCodeProc* proc);
+    void UnorderProc(TPermaCodeProc* proc);
 
     QList<TPermaCodeProc*> procs_;
     // Name (any case) -> first routine of that name, made when the module is read or on demand.
     QHash<TAnyCaseName, TPermaCodeProc*> procIndex_;
     // The names of more than one routine in the index's paragraphs, kept with the index.
     QSet<TAnyCaseName> sharedProcNames_;
+    // The routines by name (any case), those of one name in list order, while procsOrdered_.
+    std::vector<TPermaCodeProc*> procOrder_;
+    bool procsOrdered_ = false;
+    // The list order of the routines: each takes the next number when it joins the list.
+    quint64 procSequence_ = 0;
 };
 
 class TPermaCodeInterfaceSection : public TPermaCodeSection {
