@@ -97,7 +97,11 @@ QString TPermaCodeModifier::ObjectText(TPermaCodeObject* object, int indentLevel
 
 QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
 {
-    TPermaCodeWriter writer;
+    if (writer_)
+        writer_->Restart();
+    else
+        writer_ = std::make_unique<TPermaCodeWriter>();
+    TPermaCodeWriter& writer = *writer_;
     writer.SetLineBreak(lineBreak_);
     for (int i = 0; i < indentLevel; ++i)
         writer.Indent();
