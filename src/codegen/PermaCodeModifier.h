@@ -208,7 +208,7 @@ private:
     QList<TEdit> log_;
     int transactionDepth_ = 0;
     // Writes the objects' texts, one after another.
-    mutable std::unique_ptr<TPermaCodeWriter> writer_;
+    std::unique_ptr<TPermaCodeWriter> writer_;
 };
 
 }  // namespace corvix

@@ -97,11 +97,8 @@ QString TPermaCodeModifier::ObjectText(TPermaCodeObject* object, int indentLevel
 
 QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
 {
-    if (writer_)
-        writer_->Restart();
-    else
-        writer_ = std::make_unique<TPermaCodeWriter>();
     TPermaCodeWriter& writer = *writer_;
+    writer.Restart();
     writer.SetLineBreak(lineBreak_);
     for (int i = 0; i < indentLevel; ++i)
         writer.Indent();

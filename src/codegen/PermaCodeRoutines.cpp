@@ -248,7 +248,8 @@ void TPermaCodeProc::DoSetName(const QString& value)
 {
     const QString old = Name();
     header_->SetName(value);
-    if (section_)
+    // The section's index and order hold the routine under its name already.
+    if (section_ && old != value)
         section_->ProcRenamed(this, old);
 }
 
