@@ -49,12 +49,14 @@ bool IsWritableValue(const QString& value)
     return true;
 }
 
-void CheckValue(const TPermaCodeWriter& writer, const QString& owner, const QString& setting, const QString& value)
+// The owner's name is made only for the error.
+template <typename TOwner>
+void CheckValue(const TPermaCodeWriter& writer, const TOwner& owner, QLatin1StringView setting, const QString& value)
 {
     if (!IsWritableValue(value))
         throw EPermaCodeError(
             QStringLiteral("%1: %2 cannot be written in the metadata comment: it holds '}' or a control character")
-                .arg(owner, setting),
+                .arg(owner(), setting),
             const_cast<TPermaCodeWriter&>(writer).Position(), esFatal);
 }
 
@@ -427,7 +429,7 @@ void TPermaCodeAttribute::ReadKeywords(TPermaCodeReader& reader)
 void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& writer)
 {
     TPermaAttributeMetadata* metadata = Metadata();
-    const QString owner = (MetadataInfo() ? MetadataInfo()->Name() + u'.' : QString()) + Name();
+    const auto owner = [&] { return (MetadataInfo() ? MetadataInfo()->Name() + u'.' : QString()) + Name(); };
     const std::pair<const char*, QString> values[] = {
         {"ObjectClassName", metadata->ObjectClassName()},
         {"EnumName", metadata->EnumName()},
@@ -681,7 +683,8 @@ void TPermaCodeMetadataInfo::InternalRead(TPermaCodeReader& reader)
 void TPermaCodeMetadataInfo::CheckWritable(const TPermaCodeWriter& writer)
 {
     if (Persistence() == peStored)
-        CheckValue(writer, Name(), QStringLiteral("StorageName"), Metadata()->StorageName());
+        CheckValue(
+            writer, [&] { return Name(); }, QLatin1StringView("StorageName"), Metadata()->StorageName());
     for (TPermaCodeAttribute* attribute : attributes_)
         attribute->CheckWritable(writer);
 }

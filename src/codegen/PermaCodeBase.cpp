@@ -352,18 +352,6 @@ void TPermaCodeObject::TakeShifts(qsizetype upto) const
     }
 }
 
-void TPermaCodeShiftLog::Apply(const TShift& shift, TPermaTextPos& pos)
-{
-    if (pos.Offset == 0)
-        return;
-    if (shift.Delta > 0) {
-        if (pos.Offset > shift.At || (pos.Offset == shift.At && shift.AtPos))
-            pos.Offset += shift.Delta;
-    } else if (pos.Offset > shift.At) {
-        pos.Offset = qMax(shift.At, pos.Offset + shift.Delta);
-    }
-}
-
 // --- TPermaCodeObjectLink ---------------------------------------------------------------
 
 TPermaCodeObjectLink::TPermaCodeObjectLink(TPermaCodeObject* owner) : owner_(owner) {}

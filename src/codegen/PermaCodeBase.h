@@ -63,7 +63,17 @@ public:
     qsizetype Count() const { return qsizetype(shifts_.size()); }
     const TShift& Shifts(qsizetype index) const { return shifts_[size_t(index)]; }
     void Clear() { shifts_.clear(); }
-    static void Apply(const TShift& shift, TPermaTextPos& pos);
+    static void Apply(const TShift& shift, TPermaTextPos& pos)
+    {
+        if (pos.Offset == 0)
+            return;
+        if (shift.Delta > 0) {
+            if (pos.Offset > shift.At || (pos.Offset == shift.At && shift.AtPos))
+                pos.Offset += shift.Delta;
+        } else if (pos.Offset > shift.At) {
+            pos.Offset = qMax(shift.At, pos.Offset + shift.Delta);
+        }
+    }
 
 private:
     std::vector<TShift> shifts_;

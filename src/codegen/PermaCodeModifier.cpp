@@ -16,6 +16,7 @@ TPermaCodeModifier::TPermaCodeModifier(QString& source, TPermaCodeProject* baseP
 {
     const qsizetype lineFeed = source_.indexOf(u'\n');
     lineBreak_ = lineFeed > 0 && source_.at(lineFeed - 1) != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    writer_ = std::make_unique<TPermaCodeWriter>();
     Load();
 }
 

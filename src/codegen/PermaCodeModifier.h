@@ -207,6 +207,8 @@ private:
     QString lineBreak_;
     QList<TEdit> log_;
     int transactionDepth_ = 0;
+    // Writes the objects' texts, one after another.
+    std::unique_ptr<TPermaCodeWriter> writer_;
 };
 
 }  // namespace corvix

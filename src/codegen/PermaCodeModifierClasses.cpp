@@ -97,7 +97,8 @@ QString TPermaCodeModifier::ObjectText(TPermaCodeObject* object, int indentLevel
 
 QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
 {
-    TPermaCodeWriter writer;
+    TPermaCodeWriter& writer = *writer_;
+    writer.Restart();
     writer.SetLineBreak(lineBreak_);
     for (int i = 0; i < indentLevel; ++i)
         writer.Indent();
@@ -678,35 +679,13 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     proc->SetName(name);
     proc->SetStartPos({});
     proc->SetEndPos({});
-    // The neighbours by name among the routines in the text: the last of the greatest name up to
-    // Name and the first of the least name after it. The neighbours among all routines are those
-    // in the text when they are in it, which spares asking each routine where it stands.
-    const auto neighbours = [&](bool filedOnly, TPermaCodeProc*& prior, TPermaCodeProc*& next) {
-        prior = nullptr;
-        next = nullptr;
-        QStringView priorName;
-        QStringView nextName;
-        for (int i = 0; i < section->ProcCount(); ++i) {
-            TPermaCodeProc* other = section->Procs(i);
-            if (other == proc)
-                continue;
-            const QStringView otherName = other->NameView();
-            const int order = CompareTextAscii(otherName, name);
-            if (order > 0 && (!next || CompareTextAscii(otherName, nextName) < 0) && (!filedOnly || other->IsFiled())) {
-                next = other;
-                nextName = otherName;
-            } else if (order <= 0 && (!prior || CompareTextAscii(otherName, priorName) >= 0) &&
-                       (!filedOnly || other->IsFiled())) {
-                prior = other;
-                priorName = otherName;
-            }
-        }
-    };
+    // The neighbours by name among the routines in the text. The neighbours among all routines
+    // are those in the text when they are in it, which spares asking each routine where it stands.
     TPermaCodeProc* prior = nullptr;
     TPermaCodeProc* next = nullptr;
-    neighbours(false, prior, next);
+    section->FindProcNeighbours(proc, name, false, prior, next);
     if ((prior && !prior->IsFiled()) || (next && !next->IsFiled()))
-        neighbours(true, prior, next);
+        section->FindProcNeighbours(proc, name, true, prior, next);
     if (prior && !next) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);

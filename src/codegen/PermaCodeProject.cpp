@@ -72,6 +72,14 @@ void TPermaCodeProject::TypesChanged()
     classIndex_.clear();
 }
 
+void TPermaCodeProject::TypeRenamed(TPermaCodeType* type, const QString& oldName)
+{
+    CodeClassNamesChanged();
+    const QString newName = type->Name();
+    IndexRenamed(types_, typeIndex_, oldName, newName);
+    IndexRenamed(classes_, classIndex_, oldName, newName);
+}
+
 void TPermaCodeProject::InternalClear()
 {
     // Each module takes its types out of the lists as it goes.

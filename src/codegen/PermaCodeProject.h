@@ -32,6 +32,8 @@ public:
     void InsertType(TPermaCodeType* type);
     void RemoveType(TPermaCodeType* type);
     void TypesChanged();
+    // A type of the project was renamed from oldName: the indexes by name follow it.
+    void TypeRenamed(TPermaCodeType* type, const QString& oldName);
 
     // Loads a module of the project; a failure frees it and raises EPermaCodeError with the
     // file name.
@@ -55,8 +57,8 @@ private:
     std::unique_ptr<TPermaModel> model_;
     QList<TPermaCodeType*> types_;
     QList<TPermaCodeClass*> classes_;
-    QHash<QString, TPermaCodeType*> typeIndex_;
-    QHash<QString, TPermaCodeClass*> classIndex_;
+    QHash<TAnyCaseName, TPermaCodeType*> typeIndex_;
+    QHash<TAnyCaseName, TPermaCodeClass*> classIndex_;
     QList<TObject*> exposers_;
 };
 

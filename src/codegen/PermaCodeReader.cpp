@@ -577,7 +577,27 @@ TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream()
 
 QString TPermaCodeWriter::DataString() const
 {
-    return CheckedCast<TStringStream>(Stream())->DataString();
+    const auto* stream = CheckedCast<TStringStream>(Stream());
+    const QByteArray& bytes = stream->Bytes();
+    if (stream->Encoding() != TEncoding::Unicode || QSysInfo::ByteOrder != QSysInfo::LittleEndian ||
+        bytes.size() % 2 != 0)
+        return stream->DataString();
+    // The characters as they stand, but for a leading byte order mark, which decoding drops.
+    QStringView text(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
+        text = text.mid(1);
+    return text.toString();
+}
+
+void TPermaCodeWriter::Restart()
+{
+    auto* stream = CheckedCast<TStringStream>(Stream());
+    margin_ = 0;
+    origin_ = {0, 0, 0};
+    lineBreak_ = QStringLiteral("\r\n");
+    stream->SetSize(0);
+    stream->SetPosition(0);
+    pos_ = TPermaTextPos();
 }
 
 void TPermaCodeWriter::SetOrigin(const TPermaTextPos& value)

@@ -192,6 +192,9 @@ public:
 
     // What has been written, for a writer on a string stream of its own.
     QString DataString() const;
+    // A writer on a string stream of its own starts again as made: nothing written, no margin,
+    // no origin, lines ended with carriage return and line feed.
+    void Restart();
 
     int Margin() const { return margin_; }
     void SetMargin(int value) { margin_ = value; }

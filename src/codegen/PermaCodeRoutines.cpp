@@ -248,7 +248,8 @@ void TPermaCodeProc::DoSetName(const QString& value)
 {
     const QString old = Name();
     header_->SetName(value);
-    if (section_)
+    // The section's index and order hold the routine under its name already.
+    if (section_ && old != value)
         section_->ProcRenamed(this, old);
 }
 
@@ -270,7 +271,10 @@ void TPermaCodeProc::Assign(const TPersistent* source)
     if (const auto* original = dynamic_cast<const TPermaCodeProc*>(source)) {
         header_->Assign(original->header_.get());
         header_->SetFlags(original->header_->Flags());
+        const QString old = Name();
         header_->SetName(original->Name());
+        if (section_ && old != header_->NameView())
+            section_->ProcRenamed(this, old);
         body_->Assign(original->body_.get());
         sourceText_ = original->sourceText_;
     }

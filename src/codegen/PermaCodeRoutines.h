@@ -153,6 +153,9 @@ private:
     QString sourceText_;
     // The section whose routine list holds this routine.
     TPermaCodeSection* section_ = nullptr;
+    // The name under which the section's order holds the routine, and its place in the list.
+    QString orderName_;
+    quint64 listNumber_ = 0;
 };
 
 // Skips a routine's declarations and body, through the "end" of its block and the ";" after

@@ -79,22 +79,92 @@ TPermaCodeProc* TPermaCodeSection::AddProc()
     return procs->Add();
 }
 
+namespace {
+
+// The order of the section's routines: by the name each is held under, then by list order.
+bool ProcBefore(QStringView aName, QStringView bName, quint64 aNumber, quint64 bNumber)
+{
+    const int order = CompareTextAscii(aName, bName);
+    return order != 0 ? order < 0 : aNumber < bNumber;
+}
+
+}  // namespace
+
+void TPermaCodeSection::OrderProcs()
+{
+    procOrder_.assign(procs_.cbegin(), procs_.cend());
+    for (TPermaCodeProc* proc : procOrder_)
+        proc->orderName_ = proc->Name();
+    std::sort(procOrder_.begin(), procOrder_.end(), [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+        return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
+    });
+    procsOrdered_ = true;
+}
+
+void TPermaCodeSection::OrderProc(TPermaCodeProc* proc)
+{
+    proc->orderName_ = proc->Name();
+    const auto at = std::upper_bound(
+        procOrder_.begin(), procOrder_.end(), proc, [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+            return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
+        });
+    procOrder_.insert(at, proc);
+}
+
+void TPermaCodeSection::UnorderProc(TPermaCodeProc* proc)
+{
+    auto at = std::lower_bound(procOrder_.begin(), procOrder_.end(), proc,
+                               [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+                                   return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
+                               });
+    if (at == procOrder_.end() || *at != proc)
+        at = std::find(procOrder_.begin(), procOrder_.end(), proc);
+    if (at != procOrder_.end())
+        procOrder_.erase(at);
+}
+
+void TPermaCodeSection::FindProcNeighbours(const TPermaCodeProc* proc, QStringView name, bool filedOnly,
+                                           TPermaCodeProc*& prior, TPermaCodeProc*& next)
+{
+    if (!procsOrdered_)
+        OrderProcs();
+    prior = nullptr;
+    next = nullptr;
+    const auto after =
+        std::upper_bound(procOrder_.cbegin(), procOrder_.cend(), name,
+                         [](QStringView a, const TPermaCodeProc* b) { return CompareTextAscii(a, b->orderName_) < 0; });
+    const auto counts = [&](const TPermaCodeProc* other) { return other != proc && (!filedOnly || other->IsFiled()); };
+    for (auto at = after; at != procOrder_.cbegin() && !prior;)
+        if (counts(*--at))
+            prior = *at;
+    for (auto at = after; at != procOrder_.cend() && !next; ++at)
+        if (counts(*at))
+            next = *at;
+}
+
+void TPermaCodeSection::IndexProcs()
+{
+    if (!procsOrdered_)
+        OrderProcs();
+    if (!procIndex_.isEmpty() || procs_.isEmpty())
+        return;
+    procIndex_.reserve(procs_.size());
+    for (int i = 0; i < ObjectCount(); ++i)
+        if (auto* procs = dynamic_cast<TPermaCodeProcs*>(Objects(i)))
+            for (int j = 0; j < procs->Count(); ++j) {
+                TAnyCaseName key{procs->Items(j)->Name()};
+                TPermaCodeProc*& first = procIndex_[key];
+                if (!first)
+                    first = procs->Items(j);
+                else
+                    sharedProcNames_.insert(std::move(key));
+            }
+}
+
 TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
 {
-    if (procIndex_.isEmpty() && !procs_.isEmpty()) {
-        procIndex_.reserve(procs_.size());
-        for (int i = 0; i < ObjectCount(); ++i)
-            if (auto* procs = dynamic_cast<TPermaCodeProcs*>(Objects(i)))
-                for (int j = 0; j < procs->Count(); ++j) {
-                    QString key = FoldAsciiText(procs->Items(j)->Name());
-                    TPermaCodeProc*& first = procIndex_[key];
-                    if (!first)
-                        first = procs->Items(j);
-                    else
-                        sharedProcNames_.insert(std::move(key));
-                }
-    }
-    return procIndex_.value(FoldAsciiText(name));
+    IndexProcs();
+    return procIndex_.value(TAnyCaseName{name});
 }
 
 bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const
@@ -114,13 +184,19 @@ void TPermaCodeSection::InsertProc(TPermaCodeProc* proc)
         return;
     procs_.append(proc);
     proc->section_ = this;
+    proc->listNumber_ = ++procSequence_;
     IndexProc(proc);
+    if (procsOrdered_)
+        OrderProc(proc);
 }
 
 void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)
 {
-    if (procs_.removeOne(proc))
+    if (procs_.removeOne(proc)) {
         proc->section_ = nullptr;
+        if (procsOrdered_)
+            UnorderProc(proc);
+    }
     UnindexProc(proc, proc->Name());
 }
 
@@ -128,6 +204,10 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
 {
     UnindexProc(proc, oldName);
     IndexProc(proc);
+    if (procsOrdered_) {
+        UnorderProc(proc);
+        OrderProc(proc);
+    }
 }
 
 void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
@@ -135,7 +215,7 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
     if (procIndex_.isEmpty())
         return;
     auto* paragraph = dynamic_cast<TPermaCodeProcs*>(proc->Owner());
-    const QString key = FoldAsciiText(proc->Name());
+    const TAnyCaseName key{proc->Name()};
     const auto found = procIndex_.constFind(key);
     if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != proc))
         ClearProcIndex();
@@ -145,7 +225,7 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
 
 void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
 {
-    const QString key = FoldAsciiText(name);
+    const TAnyCaseName key{name};
     const auto found = procIndex_.constFind(key);
     if (found == procIndex_.cend() || found.value() != proc)
         return;
@@ -390,6 +470,16 @@ void TPermaCodeModule::TypesChanged()
         project->TypesChanged();
 }
 
+void TPermaCodeModule::TypeRenamed(TPermaCodeType* type, const QString& oldName)
+{
+    CodeClassNamesChanged();
+    const QString newName = type->Name();
+    IndexRenamed(types_, typeIndex_, oldName, newName);
+    IndexRenamed(classes_, classIndex_, oldName, newName);
+    if (TPermaCodeProject* project = Project())
+        project->TypeRenamed(type, oldName);
+}
+
 TPermaCodeType* TPermaCodeModule::FindType(const QString& name)
 {
     if (TPermaCodeType* type = FindFirstOfName(types_, typeIndex_, name))
@@ -448,8 +538,11 @@ void TPermaCodeModule::Read(TPermaCodeReader& reader, TPermaCodeScope scope)
         throw EPermaCodeError(e.Message(), reader);
     }
     SetEndPos(reader.Here());
-    // Names within the module are linked; the project links across modules.
+    // Names within the module are linked; the project links across modules. The routines that
+    // methods link to are found by name, through the index made now.
     TPermaCodeObject::Fixup();
+    if (TPermaCodeSection* section = FindSection(TPermaCodeImplementationSection::CodeClass()))
+        section->IndexProcs();
 }
 
 void TPermaCodeModule::ReadSections(TPermaCodeReader& reader, TPermaCodeScope scope)

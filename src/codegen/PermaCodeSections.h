@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSet>
 
+#include <vector>
+
 namespace corvix {
 
 class TPermaCodeProc;
@@ -14,6 +16,20 @@ class TPermaCodeProcs;
 class TPermaCodeClass;
 class TPermaCodeProject;
 class TStream;
+
+// A name as a key that matches its spellings in any case of A-Z, hashed and compared without a
+// folded copy (the name's text is shared, not copied).
+struct TAnyCaseName {
+    QString Name;
+    friend bool operator==(const TAnyCaseName& a, const TAnyCaseName& b) { return SameTextAscii(a.Name, b.Name); }
+    friend size_t qHash(const TAnyCaseName& key, size_t seed = 0) noexcept
+    {
+        size_t hash = seed ^ size_t(key.Name.size());
+        for (const QChar c : key.Name)
+            hash = (hash ^ FoldAscii(c).unicode()) * size_t(0x100000001b3ULL);
+        return hash;
+    }
+};
 
 // A section of a module: paragraphs, and the list of every routine of its routine paragraphs,
 // which the routines keep themselves.
@@ -36,6 +52,14 @@ public:
     TPermaCodeUsesClause* FindUsesClause() const;
     // The first routine of that name (any case) in paragraph order.
     TPermaCodeProc* FindProc(const QString& name);
+    // Makes the index FindProc asks and the order FindProcNeighbours walks, unless they are
+    // made: a module does so once it is read.
+    void IndexProcs();
+    // The neighbours by name of proc, a routine of the section named name, among the others (only
+    // those in the text when filedOnly): the last of the greatest name up to name and the first
+    // of the least name after it, in list order where names are equal (any case).
+    void FindProcNeighbours(const TPermaCodeProc* proc, QStringView name, bool filedOnly, TPermaCodeProc*& prior,
+                            TPermaCodeProc*& next);
     // The neighbours of proc among the section's routines by name.
     bool FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const;
     void InsertProc(TPermaCodeProc* proc);
@@ -65,12 +89,21 @@ private:
     void IndexProc(TPermaCodeProc* proc);
     void UnindexProc(TPermaCodeProc* proc, const QString& name);
     void ClearProcIndex();
+    void OrderProcs();
+    // The order follows a routine that came, left or was renamed.
+    void OrderProc(TPermaCodeProc* proc);
+    void UnorderProc(TPermaCodeProc* proc);
 
     QList<TPermaCodeProc*> procs_;
-    // Folded name -> first routine of that name, made on demand.
-    QHash<QString, TPermaCodeProc*> procIndex_;
-    // The folded names of more than one routine in the index's paragraphs, kept with the index.
-    QSet<QString> sharedProcNames_;
+    // Name (any case) -> first routine of that name, made when the module is read or on demand.
+    QHash<TAnyCaseName, TPermaCodeProc*> procIndex_;
+    // The names of more than one routine in the index's paragraphs, kept with the index.
+    QSet<TAnyCaseName> sharedProcNames_;
+    // The routines by name (any case), those of one name in list order, while procsOrdered_.
+    std::vector<TPermaCodeProc*> procOrder_;
+    bool procsOrdered_ = false;
+    // The list order of the routines: each takes the next number when it joins the list.
+    quint64 procSequence_ = 0;
 };
 
 class TPermaCodeInterfaceSection : public TPermaCodeSection {
@@ -180,8 +213,10 @@ public:
     TPermaCodeClass* Classes(int index) const { return classes_.at(index); }
     void InsertType(TPermaCodeType* type);
     void RemoveType(TPermaCodeType* type);
-    // A type was renamed: names are looked up afresh.
+    // Names are looked up afresh.
     void TypesChanged();
+    // A type of the module was renamed from oldName: the indexes by name follow it.
+    void TypeRenamed(TPermaCodeType* type, const QString& oldName);
     TPermaCodeClass* FindClass(const QString& name);
     TPermaCodeType* FindType(const QString& name);
 
@@ -210,9 +245,9 @@ private:
     bool isRead_ = false;
     QList<TPermaCodeType*> types_;
     QList<TPermaCodeClass*> classes_;
-    // Folded name -> first type / class of that name, made on demand.
-    QHash<QString, TPermaCodeType*> typeIndex_;
-    QHash<QString, TPermaCodeClass*> classIndex_;
+    // Name (any case) -> first type / class of that name, made on demand.
+    QHash<TAnyCaseName, TPermaCodeType*> typeIndex_;
+    QHash<TAnyCaseName, TPermaCodeClass*> classIndex_;
 };
 
 // Counts every change to the classes modules and projects hold (one added, renamed or removed,
@@ -222,38 +257,38 @@ void CodeClassNamesChanged();
 
 // The first object of List with that name (any case), through Index, which is made when empty.
 template <typename T>
-T* FindFirstOfName(const QList<T*>& list, QHash<QString, T*>& index, const QString& name)
+T* FindFirstOfName(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, const QString& name)
 {
     if (index.isEmpty())
         for (T* object : list) {
-            const QString key = FoldAsciiText(object->Name());
-            if (!index.contains(key))
-                index.insert(key, object);
+            T*& first = index[TAnyCaseName{object->Name()}];
+            if (!first)
+                first = object;
         }
-    return index.value(FoldAsciiText(name));
+    return index.value(TAnyCaseName{name});
 }
 
 // The index of FindFirstOfName, when made, after Object was appended to its list: an earlier
 // object of the name stays the first.
 template <class T>
-void IndexAppended(QHash<QString, T*>& index, T* object)
+void IndexAppended(QHash<TAnyCaseName, T*>& index, T* object)
 {
     if (index.isEmpty())
         return;
-    const QString key = FoldAsciiText(object->Name());
-    if (!index.contains(key))
-        index.insert(key, object);
+    T*& first = index[TAnyCaseName{object->Name()}];
+    if (!first)
+        first = object;
 }
 
 // The index of FindFirstOfName after Object (compared by address: it may be leaving from its
 // destructor) left List; made again when it cannot tell.
 template <class T, class TObject>
-void IndexRemoved(const QList<T*>& list, QHash<QString, T*>& index, TObject* object)
+void IndexRemoved(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, TObject* object)
 {
     if (index.isEmpty())
         return;
     const QString name = object->Name();
-    const auto found = index.find(FoldAsciiText(name));
+    const auto found = index.find(TAnyCaseName{name});
     if (found == index.end()) {
         index.clear();
         return;
@@ -266,6 +301,23 @@ void IndexRemoved(const QList<T*>& list, QHash<QString, T*>& index, TObject* obj
             return;
         }
     index.erase(found);
+}
+
+// The index of FindFirstOfName after an object of List was renamed from oldName to newName:
+// each of the two names goes to the first object of List that has it, if any.
+template <class T>
+void IndexRenamed(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, const QString& oldName, const QString& newName)
+{
+    if (index.isEmpty())
+        return;
+    for (const QString* name : {&oldName, &newName}) {
+        const auto first =
+            std::find_if(list.cbegin(), list.cend(), [&](T* object) { return SameTextAscii(object->Name(), *name); });
+        if (first != list.cend())
+            index.insert(TAnyCaseName{*name}, *first);
+        else
+            index.remove(TAnyCaseName{*name});
+    }
 }
 
 }  // namespace corvix

@@ -131,9 +131,10 @@ void TPermaCodeType::UnregisterType()
 
 void TPermaCodeType::DoSetName(const QString& value)
 {
+    const QString oldName = KeptName();
     TPermaCodeObject::DoSetName(value);
     if (registeredIn_)
-        registeredIn_->TypesChanged();
+        registeredIn_->TypeRenamed(this, oldName);
 }
 
 void TPermaCodeType::InternalRead(TPermaCodeReader& reader)

@@ -454,6 +454,61 @@ TEST(PermaCodeProjectTest, TypesAreFoundByNameAfterChanges)
     EXPECT_NE(project.FindClass(QStringLiteral("tb")), nullptr);
 }
 
+// Each look-up by name answers the first type or class of that name (any case) in list order,
+// as a scan of the lists would, while types are renamed one after another.
+TEST(PermaCodeProjectTest, LookupsByNameFollowRenames)
+{
+    TPermaCodeProject project;
+    TPermaCodeModule* module = project.LoadModule(
+        QStringLiteral("unit A; interface type TX = class end; TY = class end; TZ = class end; TE = (eA, eB); "
+                       "implementation end."),
+        QStringLiteral("A.pas"), scImplementation);
+    project.LoadModule(QStringLiteral("unit B; interface type TY = class end; TW = class end; implementation end."),
+                       QStringLiteral("B.pas"), scImplementation);
+    const auto firstOf = [](auto count, auto item, const QString& name) -> TPermaCodeType* {
+        for (int i = 0; i < count; ++i)
+            if (SameTextAscii(item(i)->Name(), name))
+                return item(i);
+        return nullptr;
+    };
+    const auto expectScans = [&](const char* step) {
+        for (const char* each : {"tx", "TY", "tz", "TE", "TQ", "tw", "TEE", "ty2"}) {
+            SCOPED_TRACE(std::string(step) + " / " + each);
+            const QString name = QString::fromLatin1(each);
+            TPermaCodeType* moduleClass = firstOf(
+                module->ClassCount(), [&](int i) { return module->Classes(i); }, name);
+            TPermaCodeType* projectClass = firstOf(
+                project.ClassCount(), [&](int i) { return project.Classes(i); }, name);
+            TPermaCodeType* moduleType = firstOf(
+                module->TypeCount(), [&](int i) { return module->Types(i); }, name);
+            TPermaCodeType* projectType = firstOf(
+                project.TypeCount(), [&](int i) { return project.Types(i); }, name);
+            EXPECT_EQ(module->FindClass(name), moduleClass ? moduleClass : projectClass);
+            EXPECT_EQ(project.FindClass(name), projectClass);
+            EXPECT_EQ(module->FindType(name), moduleType ? moduleType : projectType);
+            EXPECT_EQ(project.FindType(name), projectType);
+        }
+    };
+    expectScans("read");
+    struct TRename {
+        const char* From;
+        const char* To;
+    };
+    // A name given to a later type, to an earlier one, in another case, away and back, and the
+    // names of a type that is no class.
+    const TRename renames[] = {{"TZ", "TX"},  {"TX", "TQ"},  {"TQ", "tq"},  {"tq", "TY"}, {"TY", "TW"},
+                               {"TE", "TEE"}, {"TEE", "TY"}, {"TX", "TY2"}, {"TW", "TZ"}};
+    for (const TRename& rename : renames) {
+        TPermaCodeType* type = nullptr;
+        for (int i = 0; i < module->TypeCount() && !type; ++i)
+            if (module->Types(i)->Name() == QLatin1StringView(rename.From))
+                type = module->Types(i);
+        ASSERT_NE(type, nullptr) << rename.From;
+        type->SetName(QString::fromLatin1(rename.To));
+        expectScans(rename.To);
+    }
+}
+
 TEST(PermaCodeProjectTest, FailedLoadLeavesTheProjectAsItWas)
 {
     TPermaCodeProject project;

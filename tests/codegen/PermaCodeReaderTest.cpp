@@ -1,6 +1,7 @@
 #include "PermaCodeReader.h"
 #include "PermaCodeRoutines.h"
 #include "PermaStringStream.h"
+#include "TextCodecs.h"
 
 #include <gtest/gtest.h>
 
@@ -223,4 +224,34 @@ TEST(PermaCodeReaderTest, WriterMarginAndOrigin)
     placed.Write(QStringLiteral("xy"));
     EXPECT_EQ(placed.Position(), (TPermaTextPos{7, 10, 202}));
     EXPECT_EQ(placed.DataString(), QStringLiteral("xy"));
+}
+
+// A writer that starts again writes what a new one writes, and its text is what decoding its
+// bytes gives: a leading byte order mark dropped, a lone surrogate kept.
+TEST(PermaCodeReaderTest, WriterStartsAgainAsNew)
+{
+    const QString cases[] = {QString(), QString(QChar(0xFEFF)) + QStringLiteral("ab"),
+                             QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xFEFF),
+                             QStringLiteral("x\r\ny\nz")};
+    TPermaCodeWriter used;
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        used.Restart();
+        TPermaCodeWriter fresh;
+        for (TPermaCodeWriter* writer : {&used, &fresh}) {
+            writer->Indent();
+            writer->SetOrigin({3, 4, 50});
+            writer->WriteLn(text);
+            writer->Write(text);
+        }
+        const auto* stream = dynamic_cast<TStringStream*>(fresh.Stream());
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(fresh.DataString(), DecodeText(stream->Bytes(), TEncoding::Unicode));
+        EXPECT_EQ(used.DataString(), fresh.DataString());
+        EXPECT_EQ(used.Position(), fresh.Position());
+        // Left with a margin, an origin and another line break for the next.
+        used.SetLineBreak(QStringLiteral("\n"));
+        used.Indent();
+        used.SetOrigin({9, 9, 90});
+    }
 }

@@ -1,3 +1,4 @@
+#include "AsciiText.h"
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 
@@ -166,6 +167,67 @@ TEST(PermaCodeRoutinesTest, RoutinesAreFoundByNameAfterChanges)
     delete added;
     EXPECT_EQ(section.FindProc(QStringLiteral("D")), nullptr);
     EXPECT_EQ(section.FindProc(QStringLiteral("E")), overload);
+}
+
+// The neighbours by name answer what a walk of every routine in list order finds, while
+// routines are renamed, copied, added and deleted after the section was ordered.
+TEST(PermaCodeRoutinesTest, NeighboursByNameFollowChanges)
+{
+    TPermaCodeImplementationSection section;
+    TPermaCodeReader reader(
+        QStringLiteral("procedure B; begin end; procedure D; begin end; procedure b; begin end; "
+                       "procedure F; begin end; procedure d; begin end;"));
+    auto* procs = new TPermaCodeProcs(&section);
+    procs->Read(reader);
+    ASSERT_EQ(procs->Count(), 5);
+    // The last of the greatest name up to name, the first of the least name after it.
+    const auto walk = [&](const TPermaCodeProc* self, QStringView name, bool filedOnly, TPermaCodeProc*& prior,
+                          TPermaCodeProc*& next) {
+        prior = nullptr;
+        next = nullptr;
+        for (int i = 0; i < section.ProcCount(); ++i) {
+            TPermaCodeProc* other = section.Procs(i);
+            if (other == self || (filedOnly && !other->IsFiled()))
+                continue;
+            const int order = CompareTextAscii(other->Name(), name);
+            if (order > 0 && (!next || CompareTextAscii(other->Name(), next->Name()) < 0))
+                next = other;
+            else if (order <= 0 && (!prior || CompareTextAscii(other->Name(), prior->Name()) >= 0))
+                prior = other;
+        }
+    };
+    const auto expectWalk = [&](const char* step) {
+        for (const char* each : {"A", "b", "BB", "C", "D", "dd", "E", "f", "G"})
+            for (const bool filedOnly : {false, true})
+                for (TPermaCodeProc* self : {static_cast<TPermaCodeProc*>(nullptr), section.Procs(0)}) {
+                    SCOPED_TRACE(std::string(step) + " / " + each + (filedOnly ? " / filed" : ""));
+                    const QString name = QString::fromLatin1(each);
+                    TPermaCodeProc* prior = nullptr;
+                    TPermaCodeProc* next = nullptr;
+                    TPermaCodeProc* walkedPrior = nullptr;
+                    TPermaCodeProc* walkedNext = nullptr;
+                    section.FindProcNeighbours(self, name, filedOnly, prior, next);
+                    walk(self, name, filedOnly, walkedPrior, walkedNext);
+                    EXPECT_EQ(prior, walkedPrior);
+                    EXPECT_EQ(next, walkedNext);
+                }
+    };
+    expectWalk("read");
+    section.Procs(1)->SetName(QStringLiteral("B"));
+    expectWalk("renamed onto an equal name");
+    TPermaCodeProc* added = section.AddProc();
+    added->SetName(QStringLiteral("c"));
+    expectWalk("added, not in the text");
+    added->Assign(section.Procs(3));
+    expectWalk("copied from another");
+    delete section.Procs(0);
+    expectWalk("first deleted");
+    section.Procs(2)->SetName(QStringLiteral("A"));
+    expectWalk("renamed to the front");
+    TPermaCodeProc* another = section.AddProc();
+    another->SetName(QStringLiteral("d"));
+    delete added;
+    expectWalk("added and deleted");
 }
 
 TEST(PermaCodeRoutinesTest, MethodsAndTheirRoutines)
