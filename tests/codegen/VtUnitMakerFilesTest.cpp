@@ -132,6 +132,87 @@ TEST(VtUnitMakerFilesTest, CaptionsHoldQuotesAndWindows1252Letters)
     EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
 }
 
+// Each message function writes its own kind's captions, with either language first, whether
+// the kinds fall back on the same texts or not; a translation's captions name its language,
+// whatever they end with (a quote, a control character, nothing at all).
+TEST(VtUnitMakerFilesTest, MessageFunctionsWriteEachKindsCaptions)
+{
+    struct TCase {
+        const char* attribute;
+        TAppLanguage first;
+        const char16_t* texts[6];  // description, edit caption, column title; then in the second language
+        const char* lines[3];      // by kind
+    };
+    const TCase cases[] = {
+        {"Price",
+         mlItalian,
+         {u"Prezzo", u"Prezzo netto", u"", u"Price", u"", u"Net's"},
+         {"  function ORDER_PRICE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.DisplayLabel','Prezzo','Price'); end;\r\n",
+          "  function ORDER_PRICE_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.EditCaption','Prezzo netto','Net''s'); end;\r\n",
+          "  function ORDER_PRICE_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.ColumnTitle','Prezzo netto','Net''s'); end;\r\n"}},
+        {"Price",
+         mlEnglish,
+         {u"Prezzo", u"", u"Colonna", u"", u"Edit", u""},
+         {"  function ORDER_PRICE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.DisplayLabel','','Prezzo'); end;\r\n",
+          "  function ORDER_PRICE_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.EditCaption','Edit','Colonna'); end;\r\n",
+          "  function ORDER_PRICE_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.ColumnTitle','Edit','Colonna'); end;\r\n"}},
+        {"ENG_Description",
+         mlItalian,
+         {u"Riga\r", u"", u"", u"", u"", u""},
+         {"  function ORDER_ENG_DESCRIPTION : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.DisplayLabel','Riga'#13' (Inglese)',' (English)'); "
+          "end;\r\n",
+          "  function ORDER_ENG_DESCRIPTION_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.EditCaption','Riga'#13' (Inglese)',' (English)'); "
+          "end;\r\n",
+          "  function ORDER_ENG_DESCRIPTION_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.ColumnTitle','Riga'#13' (Inglese)',' (English)'); "
+          "end;\r\n"}},
+        {"ENG_Description",
+         mlEnglish,
+         {u"Nota'", u"Modifica", u"", u"Note \u20AC", u"", u""},
+         {"  function ORDER_ENG_DESCRIPTION : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.DisplayLabel','Note \x80 (Inglese)','Nota'' (English)'); "
+          "end;\r\n",
+          "  function ORDER_ENG_DESCRIPTION_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.EditCaption','Note \x80 (Inglese)','Modifica (English)'); "
+          "end;\r\n",
+          "  function ORDER_ENG_DESCRIPTION_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.ColumnTitle','Note \x80 (Inglese)','Modifica (English)'); "
+          "end;\r\n"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        TempFolder folder;
+        TVtUnitMaker maker;
+        FillOrderMaster(maker, folder.Path());
+        maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+        maker.SetAppDefaultLanguage(c.first);
+        const TVtPOAttributes& list = *maker.Classes()->Items(0)->AttributeList();
+        for (int i = 0; i < list.Count(); ++i) {
+            TVtPOAttribute& attribute = *list.Items(i);
+            if (attribute.AttributeName() != QLatin1StringView(c.attribute))
+                continue;
+            attribute.SetAttributeDesc(QString::fromUtf16(c.texts[0]));
+            attribute.SetAttributeEditCaption(QString::fromUtf16(c.texts[1]));
+            attribute.SetAttributeColumnTitle(QString::fromUtf16(c.texts[2]));
+            attribute.SetAttributeDesc2(QString::fromUtf16(c.texts[3]));
+            attribute.SetAttributeEditCaption2(QString::fromUtf16(c.texts[4]));
+            attribute.SetAttributeColumnTitle2(QString::fromUtf16(c.texts[5]));
+        }
+        maker.CreateUnit(true, false);
+        const QByteArray text = FileBytes(folder.File("MModelConsts.pas"));
+        for (const char* line : c.lines)
+            EXPECT_TRUE(text.contains(line)) << line;
+    }
+}
+
 TEST(VtUnitMakerFilesTest, UnitThatIsNoMaster)
 {
     TempFolder folder;
