@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -388,16 +389,16 @@ bool MayMeetOtherMembers(std::string_view upper)
                                                     "DELETE", "INDEXOF", "INSERT", "REMOVE"};
     if (upper.empty())
         return false;
-    // The prefixes' first letters: most names start with none of them.
-    static constexpr auto firstOfPrefix = [] {
-        std::array<bool, 128> first{};
-        for (const std::string_view prefix : prefixes)
-            first[size_t(prefix[0])] = true;
+    // By first letter, the prefixes that begin with it (a bit each): most names meet one at most.
+    static constexpr auto byFirst = [] {
+        std::array<quint16, 128> first{};
+        for (size_t i = 0; i < std::size(prefixes); ++i)
+            first[size_t(prefixes[i][0])] |= quint16(1u << i);
         return first;
     }();
-    if (static_cast<unsigned char>(upper[0]) < 128 && firstOfPrefix[size_t(upper[0])])
-        for (const std::string_view prefix : prefixes)
-            if (upper[0] == prefix[0] && upper.starts_with(prefix))
+    if (static_cast<unsigned char>(upper[0]) < 128)
+        for (unsigned bits = byFirst[size_t(upper[0])]; bits != 0; bits &= bits - 1)
+            if (upper.starts_with(prefixes[std::countr_zero(bits)]))
                 return true;
     if (upper.ends_with("COUNT"))
         return true;
@@ -769,12 +770,13 @@ private:
         for (const QString* text :
              {&attribute.StorageName(), &attribute.AttributeEditMask(), &attribute.AttributeValidChars(),
               &attribute.AttributeContainer(), &attribute.AttributeMasterField(), &attribute.AttributeDefValue()})
-            if (!IsPlainText<true>(*text))
+            if (!text->isEmpty() && !IsPlainText<true>(*text))
                 return false;
         // A caption is one of the stored texts of its language, each looked at once.
         for (const bool second : {false, true})
             for (TDescPropertyType type : {dpDisplayLabel, dpEditCaption, dpColumnTitle})
-                if (!IsPlainText<false>(attribute.StoredCaption(type, second)))
+                if (const QString& text = attribute.StoredCaption(type, second);
+                    !text.isEmpty() && !IsPlainText<false>(text))
                     return false;
         return true;
     }

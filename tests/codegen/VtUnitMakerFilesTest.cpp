@@ -430,6 +430,41 @@ TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
     }
 }
 
+// A character a text may not hold is found at any place of a text of any length: a quote in a
+// storage name, a letter beyond Windows-1252 in a caption; the same texts without it pass.
+TEST(VtUnitMakerFilesTest, OddCharactersAreFoundInTextsOfEveryLength)
+{
+    struct Case {
+        const char* property;
+        QChar odd;
+        void (TVtPOAttribute::*set)(const QString&);
+    };
+    const Case cases[] = {
+        {"StorageName holds characters", u'\'', &TVtPOAttribute::SetStorageName},
+        {"StorageName holds characters", u'\n', &TVtPOAttribute::SetStorageName},
+        {"AttributeDesc2 holds characters that Windows-1252", QChar(0x3A9), &TVtPOAttribute::SetAttributeDesc2},
+        {"AttributeEditMask holds characters", u'}', &TVtPOAttribute::SetAttributeEditMask}};
+    const auto language = Language(mlEnglish);
+    for (const Case& c : cases)
+        for (qsizetype size = 1; size <= 17; ++size)
+            for (qsizetype at : {qsizetype(0), size / 2, size - 1})
+                for (const bool odd : {true, false}) {
+                    QString text(size, u'X');
+                    if (odd)
+                        text[at] = c.odd;
+                    SCOPED_TRACE(QString("%1, %2 characters, at %3").arg(c.property).arg(size).arg(at).toStdString());
+                    TempFolder folder;
+                    TVtUnitMaker maker;
+                    FillOrderMaster(maker, folder.Path());
+                    const TVtPOAttributes& list = *maker.Classes()->Items(0)->AttributeList();
+                    for (int i = 0; i < list.Count(); ++i)
+                        if (list.Items(i)->AttributeName() == u"Price")
+                            (list.Items(i)->*c.set)(text);
+                    const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+                    EXPECT_EQ(error.contains(QString::fromUtf8(c.property)), odd) << error.toStdString();
+                }
+}
+
 // The resource identifiers of a master (the class name without its first letter, the attribute's
 // name and the kind, in upper case) meet across classes, kinds and the unit's own resource
 // strings; every clash is named, in the order of the classes and attributes.
