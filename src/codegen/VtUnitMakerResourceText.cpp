@@ -242,10 +242,15 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
                                 TEntry{entry.poClass, &attribute, entry.index, entry.name, type});
         return;
     }
-    TPiece middle;               // " : string; ..." to the "." before the kind
-    TPiece literals[2][3] = {};  // by language and stored text, once written
-    TPiece end;                  // the last line's captions and end
-    int endKey = -1;             // which stored texts the last line's captions are
+    // A literal written already, of the text it holds.
+    struct TLiteral {
+        const QString* text = nullptr;
+        TPiece piece;
+    };
+    TPiece middle;                    // " : string; ..." to the "." before the kind
+    TLiteral literals[2][3];          // by language, in the order written
+    TPiece end;                       // the last line's captions and end
+    const QString* endTexts[2] = {};  // the texts of the last line's captions
     for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes) {
         if (!(kinds >> type & 1))
             continue;
@@ -266,27 +271,24 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
             out.Repeat(middle.start, middle.size);
         }
         out.Put(MessageKinds[type], "',");
-        // The stored text each language's caption of the kind is.
-        int from[2];
-        for (const bool second : {false, true}) {
-            const QString& text = attribute.CaptionText(type, second);
-            from[second] = 0;
-            while (&attribute.StoredCaption(DescTypes[from[second]], second) != &text)
-                ++from[second];
-        }
-        const int key = 3 * from[0] + from[1];
-        if (key == endKey) {
+        // Each caption is one of the stored texts of its language: the same object when two
+        // kinds show the same text.
+        const QString* texts[2] = {&attribute.CaptionText(type, false), &attribute.CaptionText(type, true)};
+        if (texts[0] == endTexts[0] && texts[1] == endTexts[1]) {
             out.Repeat(end.start, end.size);
             continue;
         }
-        endKey = key;
+        endTexts[0] = texts[0];
+        endTexts[1] = texts[1];
         end = Piece(out, [&] {
             for (const bool second : {!italianFirst, italianFirst}) {
-                TPiece& literal = literals[second][from[second]];
-                if (literal.size == 0)
-                    literal = Piece(out, [&] { WritePascalString(out, attribute.CaptionText(type, second)); });
+                TLiteral* literal = literals[second];
+                while (literal->text && literal->text != texts[second])
+                    ++literal;
+                if (!literal->text)
+                    *literal = {texts[second], Piece(out, [&] { WritePascalString(out, *texts[second]); })};
                 else
-                    out.Repeat(literal.start, literal.size);
+                    out.Repeat(literal->piece.start, literal->piece.size);
                 out << (second == italianFirst ? "); end;\r\n" : ",");
             }
         });
