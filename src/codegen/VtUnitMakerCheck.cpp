@@ -17,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -307,10 +308,17 @@ bool IsIdentifier(QStringView name)
     return true;
 }
 
-bool IsDottedIdentifier(const QString& name)
+// Identifiers joined by dots; no part may be empty.
+bool IsDottedIdentifier(QStringView name)
 {
-    const QStringList parts = name.split(u'.');
-    return std::all_of(parts.begin(), parts.end(), [](const QString& part) { return IsIdentifier(part); });
+    for (qsizetype start = 0;;) {
+        const qsizetype dot = name.indexOf(u'.', start);
+        if (!IsIdentifier(name.sliced(start, (dot < 0 ? name.size() : dot) - start)))
+            return false;
+        if (dot < 0)
+            return true;
+        start = dot + 1;
+    }
 }
 
 bool HasLimits(TPOAttributeType type)
@@ -466,7 +474,9 @@ bool IsPlainText(QStringView text)
 
 class TChecker {
 public:
-    explicit TChecker(const TVtUnitMaker& maker) : maker_(maker), master_(maker.isMasterClass()) {}
+    explicit TChecker(const TVtUnitMaker& maker)
+        : maker_(maker), master_(maker.isMasterClass()), constsUnit_(maker.OutUnitName() + "Consts")
+    {}
 
     QStringList Run()
     {
@@ -490,8 +500,7 @@ private:
     // A name written as an identifier; with `reserved`, no reserved word or template name either.
     bool Name(const TPlace& place, const char* property, QStringView value, bool reserved = true, bool dotted = false)
     {
-        return KnownName(place, property, value, dotted ? IsDottedIdentifier(value.toString()) : IsIdentifier(value),
-                         reserved);
+        return KnownName(place, property, value, dotted ? IsDottedIdentifier(value) : IsIdentifier(value), reserved);
     }
     // The same, whether the value is an identifier known already.
     bool KnownName(const TPlace& place, const char* property, QStringView value, bool identifier, bool reserved)
@@ -666,15 +675,19 @@ private:
     {
         const QString& c = poClass.POClassName();
         const TPlace place{STR_CLASS, &c};
-        if (Name(place, "POClassName", c))
-            Unique(classNames_, place, "POClassName", c);
+        // The stem of the resource identifiers, when ASCII lets them be put together in place.
+        const bool asciiClass = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+        if (Name(place, "POClassName", c)) {
+            // An identifier is ASCII: its upper case is put together in place.
+            name_.Clear();
+            name_ << c;
+            Unique(classNames_, place, "POClassName", name_.Upper(), name_.Given());
+        }
         Name(place, "BaseClass", poClass.BaseClass());
         Quoted(place, "StorageName", poClass.StorageName(), QLatin1StringView("'};"));
         Encoding(place, "StorageName", poClass.StorageName());
         Encoding(place, "POClassDesc", poClass.POClassDesc());
         Encoding(place, "POClassDesc2", poClass.POClassDesc2());
-        // The stem of the resource identifiers, when ASCII lets them be put together in place.
-        const bool asciiClass = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.unicode() < 0x80; });
         if (master_) {
             if (asciiClass) {
                 // The identifier is upper case already: as given and as compared, it is the same.
@@ -686,9 +699,17 @@ private:
                 Unique(resourceIds_, place, "POClassName", id);
             }
             if (!poClass.ChildUnitPrefix().isEmpty()) {
-                const QString child = InsertClassPrefix(c, maker_.ChildPrefix());
-                if (IsIdentifier(child))
+                // The child class: the prefix after the name's first letter.
+                const QString& prefix = maker_.ChildPrefix();
+                if (asciiClass &&
+                    std::all_of(prefix.begin(), prefix.end(), [](QChar ch) { return ch.unicode() < 0x80; })) {
+                    name_.Clear();
+                    name_ << QStringView(c).left(1) << QStringView(prefix) << QStringView(c).mid(1);
+                    if (IsIdentifier(name_.Given()))
+                        Unique(classNames_, place, "POClassName", name_.Upper(), name_.Given());
+                } else if (const QString child = InsertClassPrefix(c, prefix); IsIdentifier(child)) {
                     Unique(classNames_, place, "POClassName", child);
+                }
                 CheckChildUnitName(place, poClass.ChildUnitName());
             }
         }
@@ -717,7 +738,7 @@ private:
         const QString unit = UnitNameOf(name);
         if (!Name(place, "ChildUnitName", unit, true, true))
             return;
-        for (const QString& own : {maker_.OutUnitName(), maker_.OutUnitName() + "Consts"})
+        for (const QString& own : {std::cref(maker_.OutUnitName()), std::cref(constsUnit_)})
             if (unit.compare(own, Qt::CaseInsensitive) == 0)
                 Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("ChildUnitName"), unit, own}));
     }
@@ -910,6 +931,7 @@ private:
 
     const TVtUnitMaker& maker_;
     const bool master_;
+    const QString constsUnit_;  // the resource unit's name
     QStringList problems_;
     TNameSet classNames_;
     TNameSet resourceIds_;
