@@ -153,6 +153,30 @@ public:
             out.Put(head, View(bytes_, classes_[size_t(c)].id), tail);
     }
 
+    // An attribute's identifier without the kind's suffix.
+    QLatin1StringView Id(size_t a) const { return View(bytes_, names_[a]); }
+    // The class's identifiers, each between `head` and `tail` (its entries' order, as ForEachEntry
+    // gives them).
+    template <std::size_t H, std::size_t T>
+    void PutEach(TLineWriter& out, int c, const char (&head)[H], const char (&tail)[T]) const
+    {
+        const TClassNames& names = classes_[size_t(c)];
+        out.Put(head, View(bytes_, names.id), tail);
+        const size_t end = size_t(c) + 1 < classes_.size() ? classes_[size_t(c) + 1].first : kinds_.size();
+        for (size_t a = names.first; a < end; ++a) {
+            const quint8 kinds = kinds_[a];
+            if (kinds == 0)
+                continue;
+            const QLatin1StringView id = View(bytes_, names_[a]);
+            if (kinds >> dpDisplayLabel & 1)
+                out.Put(head, id, tail);
+            if (kinds >> dpEditCaption & 1)
+                out.Put(head, id, "_EDIT", tail);
+            if (kinds >> dpColumnTitle & 1)
+                out.Put(head, id, "_TITLE", tail);
+        }
+    }
+
 private:
     struct TClassNames {
         TPiece id;
@@ -251,10 +275,9 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
     TLiteral literals[2][3];          // by language, in the order written
     TPiece end;                       // the last line's captions and end
     const QString* endTexts[2] = {};  // the texts of the last line's captions
-    for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes) {
-        if (!(kinds >> type & 1))
-            continue;
-        names.Put(out, "  function ", c, TEntry{entry.poClass, &attribute, entry.index, entry.name, type}, "");
+    const QLatin1StringView id = names.Id(entry.name);
+    const auto line = [&](TDescPropertyType type, const auto& suffix, const auto& kind) {
+        out.Put("  function ", id, suffix);
         if (middle.size == 0) {
             middle = Piece(out, [&] {
                 out.Put(" : string; begin Result := GetMsgMultiLanguage(", names.Literal(c), ",'");
@@ -270,13 +293,13 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
         } else {
             out.Repeat(middle.start, middle.size);
         }
-        out.Put(MessageKinds[type], "',");
+        out << kind;
         // Each caption is one of the stored texts of its language: the same object when two
         // kinds show the same text.
         const QString* texts[2] = {&attribute.CaptionText(type, false), &attribute.CaptionText(type, true)};
         if (texts[0] == endTexts[0] && texts[1] == endTexts[1]) {
             out.Repeat(end.start, end.size);
-            continue;
+            return;
         }
         endTexts[0] = texts[0];
         endTexts[1] = texts[1];
@@ -292,7 +315,14 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
                 out << (second == italianFirst ? "); end;\r\n" : ",");
             }
         });
-    }
+    };
+    const quint8 kinds = names.Kinds(entry.name);
+    if (kinds >> dpDisplayLabel & 1)
+        line(dpDisplayLabel, "", "DisplayLabel',");
+    if (kinds >> dpEditCaption & 1)
+        line(dpEditCaption, "_EDIT", "EditCaption',");
+    if (kinds >> dpColumnTitle & 1)
+        line(dpColumnTitle, "_TITLE", "ColumnTitle',");
 }
 
 }  // namespace
@@ -394,7 +424,10 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
             });
     }
     if (messages)
-        spillEach([&](int c, const TEntry& entry) { names.Put(writer, "  function ", c, entry, " : string;\r\n"); });
+        for (int c = 0; c < classes.Count(); ++c) {
+            names.PutEach(writer, c, "  function ", " : string;\r\n");
+            writer.Spill();
+        }
     writer.Empty();
     const bool registers = messages && hasEntries;
     if (registers) {
@@ -422,8 +455,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
         writer.Line("  begin");
         for (int c = 0; c < classes.Count(); ++c) {
             writer << "    StartMessagesRegistration(" << names.Literal(c) << ");\r\n    Try\r\n";
-            names.ForEachEntry(*classes.Items(c), c,
-                               [&](const TEntry& entry) { names.Put(writer, "      ", c, entry, ";\r\n"); });
+            names.PutEach(writer, c, "      ", ";\r\n");
             writer << "    Finally\r\n      EndMessagesRegistration(" << names.Literal(c) << ");\r\n    End;\r\n";
             writer.Spill();
         }
