@@ -141,7 +141,7 @@ TEST(VtUnitMakerFilesTest, MessageFunctionsWriteEachKindsCaptions)
         const char* attribute;
         TAppLanguage first;
         const char16_t* texts[6];  // description, edit caption, column title; then in the second language
-        const char* lines[3];      // by kind
+        const char* lines[3];      // by kind; "!" and the start of a line the unit must not hold
     };
     const TCase cases[] = {
         {"Price",
@@ -162,6 +162,19 @@ TEST(VtUnitMakerFilesTest, MessageFunctionsWriteEachKindsCaptions)
           "GetMsgMultiLanguage('TOrder','Price.EditCaption','Edit','Colonna'); end;\r\n",
           "  function ORDER_PRICE_TITLE : string; begin Result := "
           "GetMsgMultiLanguage('TOrder','Price.ColumnTitle','Edit','Colonna'); end;\r\n"}},
+        {"Price",
+         mlItalian,
+         {u"", u"Modifica", u"", u"Price", u"", u""},
+         {"!  function ORDER_PRICE : string;",
+          "  function ORDER_PRICE_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.EditCaption','Modifica','Price'); end;\r\n",
+          "  function ORDER_PRICE_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.ColumnTitle','Modifica','Price'); end;\r\n"}},
+        {"Price",
+         mlItalian,
+         {u"", u"", u"", u"Price", u"Edit", u"Title"},
+         {"!  function ORDER_PRICE : string;", "!  function ORDER_PRICE_EDIT : string;",
+          "!  function ORDER_PRICE_TITLE : string;"}},
         {"ENG_Description",
          mlItalian,
          {u"Riga\r", u"", u"", u"", u"", u""},
@@ -209,7 +222,10 @@ TEST(VtUnitMakerFilesTest, MessageFunctionsWriteEachKindsCaptions)
         maker.CreateUnit(true, false);
         const QByteArray text = FileBytes(folder.File("MModelConsts.pas"));
         for (const char* line : c.lines)
-            EXPECT_TRUE(text.contains(line)) << line;
+            if (line[0] == '!')
+                EXPECT_FALSE(text.contains(line + 1)) << line;
+            else
+                EXPECT_TRUE(text.contains(line)) << line;
     }
 }
 
