@@ -788,18 +788,18 @@ private:
     // descriptions, so these cover them).
     static bool PlainTexts(const TVtPOAttribute& attribute)
     {
-        for (const QString* text :
-             {&attribute.StorageName(), &attribute.AttributeEditMask(), &attribute.AttributeValidChars(),
-              &attribute.AttributeContainer(), &attribute.AttributeMasterField(), &attribute.AttributeDefValue()})
-            if (!text->isEmpty() && !IsPlainText<true>(*text))
-                return false;
+        const auto quoted = [](const QString& text) { return text.isEmpty() || IsPlainText<true>(text); };
+        const auto plain = [](const QString& text) { return text.isEmpty() || IsPlainText<false>(text); };
         // A caption is one of the stored texts of its language, each looked at once.
-        for (const bool second : {false, true})
-            for (TDescPropertyType type : {dpDisplayLabel, dpEditCaption, dpColumnTitle})
-                if (const QString& text = attribute.StoredCaption(type, second);
-                    !text.isEmpty() && !IsPlainText<false>(text))
-                    return false;
-        return true;
+        return quoted(attribute.StorageName()) && quoted(attribute.AttributeEditMask()) &&
+               quoted(attribute.AttributeValidChars()) && quoted(attribute.AttributeContainer()) &&
+               quoted(attribute.AttributeMasterField()) && quoted(attribute.AttributeDefValue()) &&
+               plain(attribute.StoredCaption(dpDisplayLabel, false)) &&
+               plain(attribute.StoredCaption(dpEditCaption, false)) &&
+               plain(attribute.StoredCaption(dpColumnTitle, false)) &&
+               plain(attribute.StoredCaption(dpDisplayLabel, true)) &&
+               plain(attribute.StoredCaption(dpEditCaption, true)) &&
+               plain(attribute.StoredCaption(dpColumnTitle, true));
     }
 
     void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
