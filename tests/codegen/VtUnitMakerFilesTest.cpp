@@ -453,22 +453,38 @@ TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
 }
 
 // A character a text may not hold is found at any place of a text of any length: a quote in a
-// storage name, a letter beyond Windows-1252 in a caption; the same texts without it pass.
+// storage name, a letter beyond Windows-1252 in a caption; the same texts without it pass. Every
+// other text is looked at too, in a short and a long text.
 TEST(VtUnitMakerFilesTest, OddCharactersAreFoundInTextsOfEveryLength)
 {
     struct Case {
         const char* property;
         QChar odd;
         void (TVtPOAttribute::*set)(const QString&);
+        bool everyLength;
     };
+    const QChar omega(0x3A9);
     const Case cases[] = {
-        {"StorageName holds characters", u'\'', &TVtPOAttribute::SetStorageName},
-        {"StorageName holds characters", u'\n', &TVtPOAttribute::SetStorageName},
-        {"AttributeDesc2 holds characters that Windows-1252", QChar(0x3A9), &TVtPOAttribute::SetAttributeDesc2},
-        {"AttributeEditMask holds characters", u'}', &TVtPOAttribute::SetAttributeEditMask}};
+        {"StorageName holds characters", u'\'', &TVtPOAttribute::SetStorageName, true},
+        {"StorageName holds characters", u'\n', &TVtPOAttribute::SetStorageName, true},
+        {"AttributeDesc2 holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeDesc2, true},
+        {"AttributeEditMask holds characters", u'}', &TVtPOAttribute::SetAttributeEditMask, true},
+        {"AttributeValidChars holds characters", u';', &TVtPOAttribute::SetAttributeValidChars, false},
+        {"AttributeContainer holds characters", u'\'', &TVtPOAttribute::SetAttributeContainer, false},
+        {"AttributeMasterField holds characters", u'}', &TVtPOAttribute::SetAttributeMasterField, false},
+        {"AttributeDefValue holds characters", u'"', &TVtPOAttribute::SetAttributeDefValue, false},
+        {"AttributeDesc holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeDesc, false},
+        {"AttributeEditCaption holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeEditCaption,
+         false},
+        {"AttributeEditCaption2 holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeEditCaption2,
+         false},
+        {"AttributeColumnTitle holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeColumnTitle,
+         false},
+        {"AttributeColumnTitle2 holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeColumnTitle2,
+         false}};
     const auto language = Language(mlEnglish);
     for (const Case& c : cases)
-        for (qsizetype size = 1; size <= 17; ++size)
+        for (qsizetype size = 1; size <= 17; size += c.everyLength ? 1 : 7)
             for (qsizetype at : {qsizetype(0), size / 2, size - 1})
                 for (const bool odd : {true, false}) {
                     QString text(size, u'X');
