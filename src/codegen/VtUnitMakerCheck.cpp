@@ -60,15 +60,20 @@ bool IsReserved(QStringView identifier)
     char lower[32];
     if (identifier.isEmpty() || identifier.size() > qsizetype(sizeof lower))
         return false;  // longer than any reserved name
-    // The first letters of the reserved names by length: most identifiers are told apart here.
-    static const std::array<quint32, sizeof lower + 1> firstLetters = [] {
-        std::array<quint32, sizeof lower + 1> letters{};
+    // The second letters of the reserved names by length and first letter: most identifiers are
+    // told apart here. (Every reserved name has two letters at least.)
+    static const auto secondLetters = [] {
+        std::array<std::array<quint32, 26>, sizeof lower + 1> letters{};
         for (std::string_view name : ReservedNames())
-            letters[name.size()] |= 1u << (name[0] - 'a');
+            letters[name.size()][size_t(name[0] - 'a')] |= 1u << (name[1] - 'a');
         return letters;
     }();
+    if (identifier.size() < 2)
+        return false;
     const char16_t first = identifier[0].unicode() | 0x20;
-    if (first < u'a' || first > u'z' || !(firstLetters[size_t(identifier.size())] >> (first - u'a') & 1))
+    const char16_t second = identifier[1].unicode() | 0x20;
+    if (first < u'a' || first > u'z' || second < u'a' || second > u'z' ||
+        !(secondLetters[size_t(identifier.size())][first - u'a'] >> (second - u'a') & 1))
         return false;
     for (qsizetype i = 0; i < identifier.size(); ++i) {
         const char c = static_cast<char>(identifier[i].unicode());
