@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,15 +60,20 @@ bool IsReserved(QStringView identifier)
     char lower[32];
     if (identifier.isEmpty() || identifier.size() > qsizetype(sizeof lower))
         return false;  // longer than any reserved name
-    // The first letters of the reserved names by length: most identifiers are told apart here.
-    static const std::array<quint32, sizeof lower + 1> firstLetters = [] {
-        std::array<quint32, sizeof lower + 1> letters{};
+    // The second letters of the reserved names by length and first letter: most identifiers are
+    // told apart here. (Every reserved name has two letters at least.)
+    static const auto secondLetters = [] {
+        std::array<std::array<quint32, 26>, sizeof lower + 1> letters{};
         for (std::string_view name : ReservedNames())
-            letters[name.size()] |= 1u << (name[0] - 'a');
+            letters[name.size()][size_t(name[0] - 'a')] |= 1u << (name[1] - 'a');
         return letters;
     }();
+    if (identifier.size() < 2)
+        return false;
     const char16_t first = identifier[0].unicode() | 0x20;
-    if (first < u'a' || first > u'z' || !(firstLetters[size_t(identifier.size())] >> (first - u'a') & 1))
+    const char16_t second = identifier[1].unicode() | 0x20;
+    if (first < u'a' || first > u'z' || second < u'a' || second > u'z' ||
+        !(secondLetters[size_t(identifier.size())][first - u'a'] >> (second - u'a') & 1))
         return false;
     for (qsizetype i = 0; i < identifier.size(); ++i) {
         const char c = static_cast<char>(identifier[i].unicode());
@@ -285,7 +292,7 @@ bool IsAsciiLetter(QChar c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
 
-bool IsIdentifier(const QString& name)
+bool IsIdentifier(QStringView name)
 {
     // By character below 128: 1 for a letter or "_", 2 for a digit.
     static constexpr auto kinds = [] {
@@ -296,7 +303,7 @@ bool IsIdentifier(const QString& name)
                                                                                                    : 0);
         return table;
     }();
-    const char16_t* chars = QStringView(name).utf16();
+    const char16_t* chars = name.utf16();
     const qsizetype size = name.size();
     if (size == 0 || chars[0] >= 128 || kinds[chars[0]] != 1)
         return false;
@@ -306,10 +313,17 @@ bool IsIdentifier(const QString& name)
     return true;
 }
 
-bool IsDottedIdentifier(const QString& name)
+// Identifiers joined by dots; no part may be empty.
+bool IsDottedIdentifier(QStringView name)
 {
-    const QStringList parts = name.split(u'.');
-    return std::all_of(parts.begin(), parts.end(), IsIdentifier);
+    for (qsizetype start = 0;;) {
+        const qsizetype dot = name.indexOf(u'.', start);
+        if (!IsIdentifier(name.sliced(start, (dot < 0 ? name.size() : dot) - start)))
+            return false;
+        if (dot < 0)
+            return true;
+        start = dot + 1;
+    }
 }
 
 bool HasLimits(TPOAttributeType type)
@@ -388,9 +402,17 @@ bool MayMeetOtherMembers(std::string_view upper)
                                                     "DELETE", "INDEXOF", "INSERT", "REMOVE"};
     if (upper.empty())
         return false;
-    for (const std::string_view prefix : prefixes)
-        if (upper[0] == prefix[0] && upper.starts_with(prefix))
-            return true;
+    // By first letter, the prefixes that begin with it (a bit each): most names meet one at most.
+    static constexpr auto byFirst = [] {
+        std::array<quint16, 128> first{};
+        for (size_t i = 0; i < std::size(prefixes); ++i)
+            first[size_t(prefixes[i][0])] |= quint16(1u << i);
+        return first;
+    }();
+    if (static_cast<unsigned char>(upper[0]) < 128)
+        for (unsigned bits = byFirst[size_t(upper[0])]; bits != 0; bits &= bits - 1)
+            if (upper.starts_with(prefixes[std::countr_zero(bits)]))
+                return true;
     if (upper.ends_with("COUNT"))
         return true;
     // The first letters of the names of NamesOfClassMembers by length: most names are told apart here.
@@ -457,7 +479,9 @@ bool IsPlainText(QStringView text)
 
 class TChecker {
 public:
-    explicit TChecker(const TVtUnitMaker& maker) : maker_(maker), master_(maker.isMasterClass()) {}
+    explicit TChecker(const TVtUnitMaker& maker)
+        : maker_(maker), master_(maker.isMasterClass()), constsUnit_(maker.OutUnitName() + "Consts")
+    {}
 
     QStringList Run()
     {
@@ -465,18 +489,13 @@ public:
         classNames_.Reserve(2 * classes.Count(), 2 * classes.Count() * 24);
         CheckUnit();
         if (master_) {
-            FindApartClasses();
+            FindHeads();
             // A master names one text per class and up to three per attribute; those of a class
-            // apart are not gathered.
-            qsizetype texts = 0;
-            for (int i = 0; i < classes.Count(); ++i)
-                texts += 1 + (apart_[size_t(i)] ? 0 : 3 * classes.Items(i)->AttributeList()->Count());
-            resourceIds_.Reserve(texts, texts * 24);
+            // apart are not gathered, and the others' make room as they come.
+            resourceIds_.Reserve(classes.Count(), classes.Count() * 24);
         }
-        for (int i = 0; i < classes.Count(); ++i) {
-            apartClass_ = master_ && apart_[size_t(i)];
-            CheckClass(*classes.Items(i));
-        }
+        for (int i = 0; i < classes.Count(); ++i)
+            CheckClass(i, *classes.Items(i));
         return problems_;
     }
 
@@ -484,15 +503,19 @@ private:
     void Add(const TPlace& place, const QString& problem) { problems_ << "  " + place.Text() + ": " + problem; }
 
     // A name written as an identifier; with `reserved`, no reserved word or template name either.
-    bool Name(const TPlace& place, const char* property, const QString& value, bool reserved = true,
-              bool dotted = false)
+    bool Name(const TPlace& place, const char* property, QStringView value, bool reserved = true, bool dotted = false)
     {
-        if (!(dotted ? IsDottedIdentifier(value) : IsIdentifier(value))) {
-            Add(place, Format(ERR_NOT_IDENTIFIER(), {QString::fromLatin1(property), value}));
+        return KnownName(place, property, value, dotted ? IsDottedIdentifier(value) : IsIdentifier(value), reserved);
+    }
+    // The same, whether the value is an identifier known already.
+    bool KnownName(const TPlace& place, const char* property, QStringView value, bool identifier, bool reserved)
+    {
+        if (!identifier) {
+            Add(place, Format(ERR_NOT_IDENTIFIER(), {QString::fromLatin1(property), value.toString()}));
             return false;
         }
         if (reserved && IsReserved(value)) {
-            Add(place, Format(ERR_RESERVED_NAME(), {QString::fromLatin1(property), value}));
+            Add(place, Format(ERR_RESERVED_NAME(), {QString::fromLatin1(property), value.toString()}));
             return false;
         }
         return true;
@@ -563,117 +586,145 @@ private:
     // string's: then its identifiers can meet only each other. They cannot either when its
     // attributes' names differ (in any letter case), none is another's with a kind's suffix and
     // none gives the class text's identifier. The identifiers of a class apart are not gathered.
-    void FindApartClasses()
+    // FindHeads counts the heads of every class and resource string; ApartClass tells a class.
+    void FindHeads()
     {
         const TVtPOClasses& classes = *maker_.Classes();
         const auto head = [](const QString& upper) {
             const qsizetype at = upper.indexOf(u'_');
             return at < 0 ? upper : upper.left(at);
         };
-        QHash<QString, int> heads;
-        heads.reserve(classes.Count());
-        std::vector<QString> stems(size_t(classes.Count()));
+        heads_.reserve(classes.Count());
+        stems_.resize(size_t(classes.Count()));
         for (int i = 0; i < classes.Count(); ++i) {
             const QString& name = classes.Items(i)->POClassName();
             const QStringView stem = QStringView(name).mid(1);
             // An ASCII stem is its identifier's beginning in upper case.
-            stems[size_t(i)] = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; })
-                                   ? stem.toString().toUpper()
-                                   : ClassResourceId(name);
-            ++heads[head(stems[size_t(i)])];
+            stems_[size_t(i)] = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; })
+                                    ? stem.toString().toUpper()
+                                    : ClassResourceId(name);
+            ++heads_[head(stems_[size_t(i)])];
         }
         for (int i = 0; i < maker_.ResourceStrings()->Count(); ++i) {
             const QString line = maker_.ResourceStrings()->Strings(i);
             if (line.contains(u'='))
-                ++heads[head(line.left(line.indexOf(u'=')).trimmed().toUpper())];
-        }
-        apart_.assign(size_t(classes.Count()), false);
-        std::vector<quint64> names;
-        std::vector<quint64> stripped;  // of the names that end with a kind's suffix, without it
-        for (int i = 0; i < classes.Count(); ++i) {
-            const TVtPOClass& poClass = *classes.Items(i);
-            const QStringView stem = QStringView(poClass.POClassName()).mid(1);
-            if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }) ||
-                heads.value(stems[size_t(i)]) != 1)
-                continue;
-            names.clear();
-            stripped.clear();
-            bool apart = true;
-            const TVtPOAttributes& list = *poClass.AttributeList();
-            for (int a = 0; a < list.Count() && apart; ++a) {
-                const QString& n = list.Items(a)->AttributeName();
-                if (!IsIdentifier(n))
-                    continue;  // no identifiers
-                char upper[64];
-                if (n.size() > qsizetype(sizeof upper)) {
-                    apart = false;
-                    break;
-                }
-                // The hash of each beginning of the name: those without "_EDIT" and "_TITLE" too.
-                quint64 hashes[sizeof upper + 1];
-                hashes[0] = 14695981039346656037ull;
-                for (qsizetype c = 0; c < n.size(); ++c) {
-                    const auto ch = static_cast<char>(n[c].unicode());
-                    upper[c] = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
-                    hashes[c + 1] = (hashes[c] ^ quint8(upper[c])) * 1099511628211ull;
-                }
-                const std::string_view name(upper, size_t(n.size()));
-                apart = name != "CLASS_DESCRIPTION";
-                for (std::string_view suffix : {std::string_view("_EDIT"), std::string_view("_TITLE")})
-                    if (name.ends_with(suffix))
-                        stripped.push_back(hashes[name.size() - suffix.size()]);
-                names.push_back(hashes[name.size()]);
-            }
-            // Equal names give equal hashes; equal hashes of different names only cost the gathering.
-            std::sort(names.begin(), names.end());
-            apart = apart && std::adjacent_find(names.begin(), names.end()) == names.end();
-            for (const quint64 hash : stripped)
-                apart = apart && !std::binary_search(names.begin(), names.end(), hash);
-            apart_[size_t(i)] = apart;
+                ++heads_[head(line.left(line.indexOf(u'=')).trimmed().toUpper())];
         }
     }
 
-    void CheckClass(const TVtPOClass& poClass)
+    bool ApartClass(int i, const TVtPOClass& poClass)
+    {
+        const QStringView stem = QStringView(poClass.POClassName()).mid(1);
+        if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }) ||
+            heads_.value(stems_[size_t(i)]) != 1)
+            return false;
+        hashes_.clear();
+        stripped_.clear();
+        for (const TNameFacts& facts : names_) {
+            if (!facts.identifier)
+                continue;  // no identifiers
+            const std::string_view name = Upper(facts);
+            if (name == "CLASS_DESCRIPTION")
+                return false;
+            // The hash of the name, and of the name without "_EDIT" or "_TITLE" when it ends so.
+            quint64 hash = 14695981039346656037ull;
+            for (size_t c = 0; c < name.size(); ++c) {
+                if (c + 5 == name.size() && name.ends_with("_EDIT"))
+                    stripped_.push_back(hash);
+                if (c + 6 == name.size() && name.ends_with("_TITLE"))
+                    stripped_.push_back(hash);
+                hash = (hash ^ quint8(name[c])) * 1099511628211ull;
+            }
+            hashes_.push_back(hash);
+        }
+        // Equal names give equal hashes; equal hashes of different names only cost the gathering.
+        std::sort(hashes_.begin(), hashes_.end());
+        if (std::adjacent_find(hashes_.begin(), hashes_.end()) != hashes_.end())
+            return false;
+        return std::none_of(stripped_.begin(), stripped_.end(),
+                            [&](quint64 hash) { return std::binary_search(hashes_.begin(), hashes_.end(), hash); });
+    }
+
+    // The names of the class's attributes, looked at once: whether each is an identifier, and an
+    // identifier's upper case.
+    void FindNames(const TVtPOAttributes& list)
+    {
+        names_.resize(size_t(list.Count()));
+        upper_.clear();
+        for (int i = 0; i < list.Count(); ++i) {
+            const QString& n = list.Items(i)->AttributeName();
+            TNameFacts& facts = names_[size_t(i)];
+            facts.identifier = IsIdentifier(n);
+            facts.upper = upper_.size();
+            if (!facts.identifier)
+                continue;
+            upper_.resize(facts.upper + size_t(n.size()));
+            char* upper = upper_.data() + facts.upper;
+            for (const QChar ch : n) {
+                const auto c = static_cast<char>(ch.unicode());
+                *upper++ = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+            }
+        }
+    }
+    struct TNameFacts {
+        bool identifier = false;
+        size_t upper = 0;  // where an identifier's upper case begins in upper_
+    };
+    std::string_view Upper(const TNameFacts& facts) const
+    {
+        const size_t end = &facts + 1 == names_.data() + names_.size() ? upper_.size() : (&facts + 1)->upper;
+        return std::string_view(upper_).substr(facts.upper, end - facts.upper);
+    }
+
+    void CheckClass(int index, const TVtPOClass& poClass)
     {
         const QString& c = poClass.POClassName();
         const TPlace place{STR_CLASS, &c};
-        if (Name(place, "POClassName", c))
-            Unique(classNames_, place, "POClassName", c);
+        // The stem of the resource identifiers, when ASCII lets them be put together in place.
+        const bool asciiClass = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+        if (Name(place, "POClassName", c)) {
+            // An identifier is ASCII: its upper case is put together in place.
+            name_.Clear();
+            name_ << c;
+            Unique(classNames_, place, "POClassName", name_.Upper(), name_.Given());
+        }
         Name(place, "BaseClass", poClass.BaseClass());
         Quoted(place, "StorageName", poClass.StorageName(), QLatin1StringView("'};"));
         Encoding(place, "StorageName", poClass.StorageName());
         Encoding(place, "POClassDesc", poClass.POClassDesc());
         Encoding(place, "POClassDesc2", poClass.POClassDesc2());
         if (master_) {
-            if (const QString id = ClassResourceId(c); Name(place, "POClassName", id, false))
+            if (asciiClass) {
+                // The identifier is upper case already: as given and as compared, it is the same.
+                name_.Clear();
+                name_ << QStringView(c).mid(1) << std::string_view("_CLASS_DESCRIPTION");
+                if (KnownName(place, "POClassName", name_.Upper(), IsIdentifier(name_.Upper()), false))
+                    Unique(resourceIds_, place, "POClassName", name_.Upper(), name_.Upper());
+            } else if (const QString id = ClassResourceId(c); Name(place, "POClassName", id, false)) {
                 Unique(resourceIds_, place, "POClassName", id);
+            }
             if (!poClass.ChildUnitPrefix().isEmpty()) {
-                const QString child = InsertClassPrefix(c, maker_.ChildPrefix());
-                if (IsIdentifier(child))
+                // The child class: the prefix after the name's first letter.
+                const QString& prefix = maker_.ChildPrefix();
+                if (asciiClass &&
+                    std::all_of(prefix.begin(), prefix.end(), [](QChar ch) { return ch.unicode() < 0x80; })) {
+                    name_.Clear();
+                    name_ << QStringView(c).left(1) << QStringView(prefix) << QStringView(c).mid(1);
+                    if (IsIdentifier(name_.Given()))
+                        Unique(classNames_, place, "POClassName", name_.Upper(), name_.Given());
+                } else if (const QString child = InsertClassPrefix(c, prefix); IsIdentifier(child)) {
                     Unique(classNames_, place, "POClassName", child);
+                }
                 CheckChildUnitName(place, poClass.ChildUnitName());
             }
         }
-        std::vector<const TVtPOAttribute*>& attributes = attributes_;
-        attributes.clear();
         const TVtPOAttributes& list = *poClass.AttributeList();
-        for (int i = 0; i < list.Count(); ++i)
-            if (const TVtPOAttribute* attribute = list.Items(i); IsWritten(*attribute))
-                attributes.push_back(attribute);
+        FindNames(list);
+        apartClass_ = master_ && ApartClass(index, poClass);
         // Most classes' attributes have names no other member name can meet but the same name:
-        // then the names alone are compared.
-        allMembers_ = std::any_of(attributes.begin(), attributes.end(), [&](const TVtPOAttribute* attribute) {
-            const QString& n = attribute->AttributeName();
-            if (!IsIdentifier(n))
-                return false;  // left out of the member names
-            char upper[64];
-            if (n.size() > qsizetype(sizeof upper))
-                return true;
-            for (qsizetype i = 0; i < n.size(); ++i) {
-                const auto a = static_cast<char>(n[i].unicode());
-                upper[i] = a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
-            }
-            return MayMeetOtherMembers(std::string_view(upper, size_t(n.size())));
+        // then the names alone are compared. (A nameless attribute is no identifier.)
+        allMembers_ = std::any_of(names_.begin(), names_.end(), [&](const TNameFacts& facts) {
+            return facts.identifier && MayMeetOtherMembers(Upper(facts));
         });
         members_.Clear();
         if (allMembers_)
@@ -682,10 +733,9 @@ private:
                 name_ << member;
                 members_.Add(name_.Upper(), name_.Given());
             }
-        // The stem of the resource identifiers, when ASCII lets them be put together in place.
-        const bool asciiClass = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-        for (const TVtPOAttribute* attribute : attributes)
-            CheckAttribute(poClass, *attribute, asciiClass);
+        for (int i = 0; i < list.Count(); ++i)
+            if (const TVtPOAttribute& attribute = *list.Items(i); IsWritten(attribute))
+                CheckAttribute(poClass, attribute, names_[size_t(i)].identifier, asciiClass);
     }
 
     void CheckChildUnitName(const TPlace& place, const QString& name)
@@ -693,29 +743,28 @@ private:
         const QString unit = UnitNameOf(name);
         if (!Name(place, "ChildUnitName", unit, true, true))
             return;
-        for (const QString& own : {maker_.OutUnitName(), maker_.OutUnitName() + "Consts"})
+        for (const QString& own : {std::cref(maker_.OutUnitName()), std::cref(constsUnit_)})
             if (unit.compare(own, Qt::CaseInsensitive) == 0)
                 Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("ChildUnitName"), unit, own}));
     }
 
-    void CheckAttribute(const TVtPOClass& poClass, const TVtPOAttribute& attribute, bool asciiClass)
+    void CheckAttribute(const TVtPOClass& poClass, const TVtPOAttribute& attribute, bool identifier, bool asciiClass)
     {
         const QString& n = attribute.AttributeName();
         static const QString noName = QStringLiteral("");
         const TPlace place{STR_ATTRIBUTE, &poClass.POClassName(), n.isNull() ? &noName : &n};
         const TPOAttributeType type = attribute.AttributeType();
-        const QLatin1StringView typeName = POAttributeTypeLatin1(type);
-        if (Name(place, "AttributeName", n))
+        if (KnownName(place, "AttributeName", n, identifier, true))
             CheckMembers(place, attribute);
         if (type == atUnknown)
             Add(place, ERR_UNKNOWN_TYPE());
-        CheckKind(place, attribute, typeName);
-        CheckLimits(place, attribute, typeName);
+        CheckKind(place, attribute);
+        CheckLimits(place, attribute);
         if (attribute.isTranslation())
             CheckTranslation(place, poClass, attribute);
         if (!PlainTexts(attribute))
             CheckTexts(place, attribute);
-        if (master_ && !apartClass_ && IsIdentifier(n)) {
+        if (master_ && !apartClass_ && identifier) {
             // The identifiers of an ASCII class share their stem and the name; each kind adds its
             // suffix.
             qsizetype stem = 0;
@@ -744,17 +793,18 @@ private:
     // descriptions, so these cover them).
     static bool PlainTexts(const TVtPOAttribute& attribute)
     {
-        for (const QString* text :
-             {&attribute.StorageName(), &attribute.AttributeEditMask(), &attribute.AttributeValidChars(),
-              &attribute.AttributeContainer(), &attribute.AttributeMasterField(), &attribute.AttributeDefValue()})
-            if (!IsPlainText<true>(*text))
-                return false;
+        const auto quoted = [](const QString& text) { return text.isEmpty() || IsPlainText<true>(text); };
+        const auto plain = [](const QString& text) { return text.isEmpty() || IsPlainText<false>(text); };
         // A caption is one of the stored texts of its language, each looked at once.
-        for (const bool second : {false, true})
-            for (TDescPropertyType type : {dpDisplayLabel, dpEditCaption, dpColumnTitle})
-                if (!IsPlainText<false>(attribute.StoredCaption(type, second)))
-                    return false;
-        return true;
+        return quoted(attribute.StorageName()) && quoted(attribute.AttributeEditMask()) &&
+               quoted(attribute.AttributeValidChars()) && quoted(attribute.AttributeContainer()) &&
+               quoted(attribute.AttributeMasterField()) && quoted(attribute.AttributeDefValue()) &&
+               plain(attribute.StoredCaption(dpDisplayLabel, false)) &&
+               plain(attribute.StoredCaption(dpEditCaption, false)) &&
+               plain(attribute.StoredCaption(dpColumnTitle, false)) &&
+               plain(attribute.StoredCaption(dpDisplayLabel, true)) &&
+               plain(attribute.StoredCaption(dpEditCaption, true)) &&
+               plain(attribute.StoredCaption(dpColumnTitle, true));
     }
 
     void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
@@ -817,18 +867,24 @@ private:
             members_.Put(upper(i), given(i), hashes[i]);
     }
 
-    void CheckKind(const TPlace& place, const TVtPOAttribute& attribute, QLatin1StringView typeName)
+    // The name of the attribute's type, for a problem's text.
+    static QString TypeName(const TVtPOAttribute& attribute)
+    {
+        return QString(POAttributeTypeLatin1(attribute.AttributeType()));
+    }
+
+    void CheckKind(const TPlace& place, const TVtPOAttribute& attribute)
     {
         const TPOAttributeType type = attribute.AttributeType();
         const auto allowed = [&](const char* property, const QString& value, bool takes) {
             if (value.isEmpty())
                 return false;
             if (!takes)
-                Add(place, Format(ERR_NOT_ALLOWED(), {QString::fromLatin1(property), QString(typeName)}));
+                Add(place, Format(ERR_NOT_ALLOWED(), {QString::fromLatin1(property), TypeName(attribute)}));
             return takes;
         };
         if (TakesReferenceClass(type) && attribute.ReferenceClass().isEmpty())
-            Add(place, Format(ERR_MISSING(), {QStringLiteral("ReferenceClass"), QString(typeName)}));
+            Add(place, Format(ERR_MISSING(), {QStringLiteral("ReferenceClass"), TypeName(attribute)}));
         if (allowed("ReferenceClass", attribute.ReferenceClass(), TakesReferenceClass(type)))
             Name(place, "ReferenceClass", attribute.ReferenceClass());
         if (allowed("AttributeMasterAttr", attribute.AttributeMasterAttr(), type == atReferences))
@@ -838,12 +894,12 @@ private:
         allowed("AttributeContainer", attribute.AttributeContainer(), attribute.isContainer());
         const bool text = TakesLetterCase(type);
         if (attribute.AttributeCharCase() != ccNormal && !text)
-            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeCharCase"), QString(typeName)}));
+            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeCharCase"), TypeName(attribute)}));
         if (attribute.AttributeTranslate() != atNone && !text)
-            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeTranslate"), QString(typeName)}));
+            Add(place, Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeTranslate"), TypeName(attribute)}));
     }
 
-    void CheckLimits(const TPlace& place, const TVtPOAttribute& attribute, QLatin1StringView typeName)
+    void CheckLimits(const TPlace& place, const TVtPOAttribute& attribute)
     {
         const TPOAttributeType type = attribute.AttributeType();
         const double min = attribute.AttributeMinValue();
@@ -851,8 +907,8 @@ private:
         if (min == 0 && max == 0)
             return;
         if (!HasLimits(type)) {
-            Add(place,
-                Format(ERR_NOT_ALLOWED(), {QStringLiteral("AttributeMinValue, AttributeMaxValue"), QString(typeName)}));
+            Add(place, Format(ERR_NOT_ALLOWED(),
+                              {QStringLiteral("AttributeMinValue, AttributeMaxValue"), TypeName(attribute)}));
             return;
         }
         for (double limit : {min, max}) {
@@ -862,7 +918,7 @@ private:
             if (fits && type == atCurrency)
                 fits = std::fabs(limit) <= 922337203685477.0;
             if (!fits)
-                Add(place, Format(ERR_LIMIT(), {FormatLimit(limit), QString(typeName)}));
+                Add(place, Format(ERR_LIMIT(), {FormatLimit(limit), TypeName(attribute)}));
         }
     }
 
@@ -880,15 +936,20 @@ private:
 
     const TVtUnitMaker& maker_;
     const bool master_;
+    const QString constsUnit_;  // the resource unit's name
     QStringList problems_;
     TNameSet classNames_;
     TNameSet resourceIds_;
-    TNameSet members_;         // of the class being checked
-    bool allMembers_ = false;  // every member name of the class is in members_, else the attributes' names
-    std::vector<bool> apart_;  // by class, in a master (FindApartClasses)
-    std::vector<const TVtPOAttribute*> attributes_;  // the written ones of the class being checked
-    bool apartClass_ = false;                        // of the class being checked
-    TNameBuilder name_;                              // the name being put together
+    TNameSet members_;               // of the class being checked
+    bool allMembers_ = false;        // every member name of the class is in members_, else the attributes' names
+    QHash<QString, int> heads_;      // how many classes and resource strings have each head (FindHeads)
+    std::vector<QString> stems_;     // by class, in a master (FindHeads)
+    std::vector<TNameFacts> names_;  // by attribute of the class being checked (FindNames)
+    std::string upper_;              // the upper case of its identifiers, one after another
+    std::vector<quint64> hashes_;    // of its identifiers (ApartClass)
+    std::vector<quint64> stripped_;  // of those that end with a kind's suffix, without it
+    bool apartClass_ = false;        // of the class being checked
+    TNameBuilder name_;              // the name being put together
 };
 
 }  // namespace

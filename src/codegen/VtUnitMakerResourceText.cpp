@@ -21,8 +21,8 @@ struct TEntry {
     const TVtPOClass& poClass;
     const TVtPOAttribute* attribute;  // null for the class description
     int index;                        // the attribute's in its list
+    size_t name;                      // the attribute's among all classes' (TResourceNames)
     TDescPropertyType kind;
-    const QString* first;  // the text in the first text language
 };
 
 // The text in upper case; letters outside ASCII through QString's own rules.
@@ -58,198 +58,271 @@ void WriteAttributeResourceId(Out& out, const QString& className, const QString&
     out << QLatin1StringView(suffixes[type]);
 }
 
-// Appends the text's bytes, in upper case when asked.
-void AppendBytes(std::string& out, QStringView text, bool upper)
+// Where a piece lies in a writer with no sink.
+struct TPiece {
+    qsizetype start = 0;
+    qsizetype size = 0;
+};
+
+// The piece `append` adds at the end of the writer.
+template <class Append>
+TPiece Piece(TLineWriter& bytes, Append append)
 {
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
-        QByteArray bytes;
-        AppendEncoded(bytes, upper ? QStringView(text.toString().toUpper()) : text, TEncoding::ANSI);
-        out.append(bytes.constData(), size_t(bytes.size()));
-        return;
-    }
-    const size_t start = out.size();
-    out.resize(start + size_t(text.size()));
-    char* p = out.data() + start;
-    for (const QChar c : text) {
-        const auto a = static_cast<char>(c.unicode());
-        *p++ = upper && a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
-    }
+    const qsizetype start = bytes.Size();
+    append();
+    return {start, bytes.Size() - start};
 }
 
-// The bytes every entry of a class repeats, made once per class and pass: the identifiers of its
-// entries, its name as a Pascal literal, each written attribute's name with its quotes doubled and
-// its captions as Pascal literals (by the attribute's index in its list). All of them lie in one
-// buffer, which the next class takes over. Its entries are gathered along.
-class TClassBytes {
+QLatin1StringView View(const TLineWriter& bytes, const TPiece& piece)
+{
+    return bytes.WrittenSince(piece.start).first(piece.size);
+}
+
+// The pieces the resource identifiers of every class are put together from, made once for the
+// three passes that write them: each class's name as a Pascal literal and the identifier of its
+// text, each attribute's identifier without the kind's suffix, and which of its texts the unit
+// writes. The identifier is the class's stem (its name without the first letter, in upper case),
+// "_" and the name in upper case; the kind's suffix ends it.
+class TResourceNames {
 public:
-    // Makes the bytes of the class: its identifiers and literal, and with `texts` its attributes'
-    // quoted names and captions too.
-    void Fill(const TVtPOClass& poClass, bool texts)
+    explicit TResourceNames(const TVtPOClasses& classes)
+    {
+        qsizetype attributes = 0;
+        for (int c = 0; c < classes.Count(); ++c)
+            attributes += classes.Items(c)->AttributeList()->Count();
+        classes_.resize(size_t(classes.Count()));
+        names_.resize(size_t(attributes));
+        kinds_.resize(size_t(attributes));
+        size_t a = 0;
+        for (int c = 0; c < classes.Count(); ++c) {
+            const TVtPOClass& poClass = *classes.Items(c);
+            const QString& name = poClass.POClassName();
+            TClassNames& names = classes_[size_t(c)];
+            const TPiece stem = Piece(bytes_, [&] { WriteUpper(bytes_, QStringView(name).mid(1)); });
+            names.id = Piece(bytes_, [&] { bytes_.Put(View(bytes_, stem), "_CLASS_DESCRIPTION"); });
+            names.literal = Piece(bytes_, [&] { WritePascalString(bytes_, name); });
+            names.first = a;
+            const TVtPOAttributes& list = *poClass.AttributeList();
+            for (int i = 0; i < list.Count(); ++i, ++a) {
+                const TVtPOAttribute& attribute = *list.Items(i);
+                quint8 kinds = 0;
+                if (IsWritten(attribute))
+                    for (TDescPropertyType type : DescTypes)
+                        kinds |= quint8(!attribute.CaptionText(type, false).isEmpty()) << type;
+                kinds_[a] = kinds;
+                if (kinds != 0) {
+                    // The stem's bytes stay in place while the name is added: room for both first.
+                    bytes_.Reserve(bytes_.Size() + stem.size + 2 * attribute.AttributeName().size() + 16);
+                    names_[a] = Piece(bytes_, [&] {
+                        bytes_.Put(View(bytes_, stem), '_');
+                        WriteUpper(bytes_, attribute.AttributeName());
+                    });
+                }
+            }
+        }
+    }
+
+    QLatin1StringView Literal(int c) const { return View(bytes_, classes_[size_t(c)].literal); }
+    // Bit k set when the unit writes the attribute's text of kind k; `first` is the index of the
+    // class's first attribute among all classes'.
+    quint8 Kinds(size_t a) const { return kinds_[a]; }
+    size_t First(int c) const { return classes_[size_t(c)].first; }
+    // The class's entries in order: its description (null attribute), then each written
+    // attribute's texts that are not empty.
+    template <class Each>
+    void ForEachEntry(const TVtPOClass& poClass, int c, Each each) const
+    {
+        each(TEntry{poClass, nullptr, -1, 0, dpDisplayLabel});
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        for (int i = 0; i < list.Count(); ++i) {
+            const size_t a = classes_[size_t(c)].first + size_t(i);
+            for (const quint8 kinds = kinds_[a]; TDescPropertyType type : DescTypes)
+                if (kinds >> type & 1)
+                    each(TEntry{poClass, list.Items(i), i, a, type});
+        }
+    }
+    // An entry's identifier between `head` and `tail`, in one run.
+    template <std::size_t H, std::size_t T>
+    void Put(TLineWriter& out, const char (&head)[H], int c, const TEntry& entry, const char (&tail)[T]) const
     {
         static const QLatin1StringView suffixes[] = {QLatin1StringView(""), QLatin1StringView("_EDIT"),
                                                      QLatin1StringView("_TITLE")};
-        const QString& name = poClass.POClassName();
-        const TVtPOAttributes& list = *poClass.AttributeList();
-        const auto count = size_t(list.Count());
-        bytes_.TakeBack(0);
-        stem_.clear();
-        AppendBytes(stem_, QStringView(name).mid(1), true);
-        const QLatin1StringView stem(stem_.data(), qsizetype(stem_.size()));
-        classId_ = Piece([&] { bytes_.Put(stem, "_CLASS_DESCRIPTION"); });
-        literal_ = Piece([&] { WritePascalString(bytes_, name); });
-        ids_.resize(3 * count);
-        captions_.resize(6 * count);
-        quoted_.resize(count);
-        plain_.resize(count);
-        entries_.clear();
-        classDesc_ = poClass.POClassDesc();
-        entries_.push_back(TEntry{poClass, nullptr, -1, dpDisplayLabel, &classDesc_});
-        for (size_t i = 0; i < count; ++i) {
-            const TVtPOAttribute& attribute = *list.Items(int(i));
-            const QString& attributeName = attribute.AttributeName();
-            const TPiece first = Piece([&] {
-                bytes_.Put(stem, '_');
-                WriteUpper(bytes_, attributeName);
-            });
-            // The other kinds' identifiers repeat the first one's bytes, which stay in place: room
-            // for both is made first.
-            bytes_.Reserve(bytes_.Size() + 2 * first.size + 16);
-            ids_[3 * i] = first;
-            for (size_t kind = 1; kind < std::size(suffixes); ++kind)
-                ids_[3 * i + kind] = Piece([&] { bytes_.Put(View(first), suffixes[kind]); });
-            if (texts)
-                FillTexts(attribute, i);
-            if (!IsWritten(attribute))
-                continue;
-            for (TDescPropertyType type : DescTypes)
-                if (const QString& first = attribute.CaptionText(type, false); !first.isEmpty())
-                    entries_.push_back(TEntry{poClass, &attribute, int(i), type, &first});
-        }
+        if (entry.attribute)
+            out.Put(head, View(bytes_, names_[entry.name]), suffixes[entry.kind], tail);
+        else
+            out.Put(head, View(bytes_, classes_[size_t(c)].id), tail);
     }
 
-    // The class's entries: its description, then each written attribute's texts that are not
-    // empty.
-    const std::vector<TEntry>& Entries() const { return entries_; }
-    // The identifier of an entry of the class.
-    QLatin1StringView Identifier(const TEntry& entry) const
+    // An attribute's identifier without the kind's suffix.
+    QLatin1StringView Id(size_t a) const { return View(bytes_, names_[a]); }
+    // The class's identifiers, each between `head` and `tail` (its entries' order, as ForEachEntry
+    // gives them).
+    template <std::size_t H, std::size_t T>
+    void PutEach(TLineWriter& out, int c, const char (&head)[H], const char (&tail)[T]) const
     {
-        return View(entry.attribute ? ids_[3 * size_t(entry.index) + size_t(entry.kind)] : classId_);
-    }
-    QLatin1StringView Literal() const { return View(literal_); }
-    // An attribute's caption of the kind (as CaptionText gives it) as a Pascal literal.
-    QLatin1StringView CaptionLiteral(int index, TDescPropertyType kind, bool second) const
-    {
-        return View(captions_[6 * size_t(index) + 3 * size_t(second) + size_t(kind)]);
-    }
-    // The attribute's name with its quotes doubled, when it has no control character.
-    std::optional<QLatin1StringView> Quoted(int index) const
-    {
-        return plain_[size_t(index)] ? std::optional(View(quoted_[size_t(index)])) : std::nullopt;
+        const TClassNames& names = classes_[size_t(c)];
+        out.Put(head, View(bytes_, names.id), tail);
+        const size_t end = size_t(c) + 1 < classes_.size() ? classes_[size_t(c) + 1].first : kinds_.size();
+        for (size_t a = names.first; a < end; ++a) {
+            const quint8 kinds = kinds_[a];
+            if (kinds == 0)
+                continue;
+            const QLatin1StringView id = View(bytes_, names_[a]);
+            if (kinds >> dpDisplayLabel & 1)
+                out.Put(head, id, tail);
+            if (kinds >> dpEditCaption & 1)
+                out.Put(head, id, "_EDIT", tail);
+            if (kinds >> dpColumnTitle & 1)
+                out.Put(head, id, "_TITLE", tail);
+        }
     }
 
 private:
-    // Where a piece lies in bytes_.
-    struct TPiece {
-        qsizetype start = 0;
-        qsizetype size = 0;
+    struct TClassNames {
+        TPiece id;
+        TPiece literal;
+        size_t first = 0;  // its first attribute's in names_ and kinds_
     };
-    // The piece `append` adds at the end of bytes_.
-    template <class Append>
-    TPiece Piece(Append append)
-    {
-        const qsizetype start = bytes_.Size();
-        append();
-        return {start, bytes_.Size() - start};
-    }
-    QLatin1StringView View(const TPiece& piece) const { return bytes_.WrittenSince(piece.start).first(piece.size); }
-    // The attribute's quoted name and caption literals.
-    void FillTexts(const TVtPOAttribute& attribute, size_t i)
-    {
-        const QString& attributeName = attribute.AttributeName();
-        plain_[i] = std::none_of(attributeName.begin(), attributeName.end(), [](QChar c) { return c < u' '; });
-        quoted_[i] = Piece([&] {
-            if (!attributeName.contains(u'\'')) {
-                bytes_ << attributeName;
-                return;
-            }
-            for (const QStringView part : QStringView(attributeName).split(u'\''))
-                bytes_ << part << "''";
-            bytes_.TakeBack(bytes_.Size() - 2);
-        });
-        CaptionLiterals(attribute, &captions_[6 * i]);
-    }
-    // The literals of the attribute's captions, by language and kind: each caption is one of the
-    // stored texts of its language, whose literal is made once.
-    void CaptionLiterals(const TVtPOAttribute& attribute, TPiece* pieces)
-    {
-        for (const bool second : {false, true}) {
-            TPiece stored[std::size(DescTypes)];
-            bool made[std::size(DescTypes)] = {};
-            for (TDescPropertyType kind : DescTypes) {
-                const QString& text = attribute.CaptionText(kind, second);
-                size_t from = 0;
-                while (&attribute.StoredCaption(DescTypes[from], second) != &text)
-                    ++from;
-                if (!made[from]) {
-                    stored[from] = Piece([&] { WritePascalString(bytes_, text); });
-                    made[from] = true;
-                }
-                pieces[3 * size_t(second) + size_t(kind)] = stored[from];
-            }
-        }
-    }
 
     TLineWriter bytes_;
-    std::string stem_;
-    TPiece classId_;
-    TPiece literal_;
-    std::vector<TPiece> ids_;  // three per attribute, by TDescPropertyType
-    std::vector<TPiece> quoted_;
-    std::vector<bool> plain_;
-    std::vector<TPiece> captions_;  // six per attribute, by language and TDescPropertyType
-    QString classDesc_;
-    std::vector<TEntry> entries_;
+    std::vector<TClassNames> classes_;
+    std::vector<TPiece> names_;  // by attribute, the classes' one after another
+    std::vector<quint8> kinds_;  // by attribute: bit k set when the unit writes its text of kind k
 };
 
-// The line of the message function of an entry, with the Italian and English texts.
-void MessageFunction(TLineWriter& out, const TVtUnitMaker& maker, const TClassBytes& bytes, const TEntry& entry)
+const QLatin1StringView MessageKinds[] = {QLatin1StringView("DisplayLabel"), QLatin1StringView("EditCaption"),
+                                          QLatin1StringView("ColumnTitle")};
+
+// A caption as a Pascal literal; with a language, " (language)" added to it.
+void WriteCaption(TLineWriter& out, const QString& text, const char* language)
 {
-    static const QLatin1StringView kinds[] = {QLatin1StringView("DisplayLabel"), QLatin1StringView("EditCaption"),
-                                              QLatin1StringView("ColumnTitle")};
-    const bool italianFirst = maker.AppDefaultLanguage() == mlItalian;
-    const TVtPOAttribute* attribute = entry.attribute;
-    const std::optional<QLatin1StringView> quoted = attribute ? bytes.Quoted(entry.index) : std::nullopt;
-    if (quoted && !attribute->isTranslation()) {
-        // The common entry: every piece made already, written in one run.
-        const QLatin1StringView first = bytes.CaptionLiteral(entry.index, entry.kind, false);
-        const QLatin1StringView second = bytes.CaptionLiteral(entry.index, entry.kind, true);
-        out.Put("  function ", bytes.Identifier(entry), " : string; begin Result := GetMsgMultiLanguage(",
-                bytes.Literal(), ",'", *quoted, '.', kinds[entry.kind], "',", italianFirst ? first : second, ',',
-                italianFirst ? second : first, "); end;\r\n");
+    WritePascalString(out, text);
+    if (!language)
         return;
+    // A language's name is plain ASCII: it goes on in the literal's last quoted run, or opens one
+    // after a control character.
+    if (out.WrittenSince(out.Size() - 1)[0] == '\'') {
+        out.TakeBack(out.Size() - 1);
+        out.Put(" (", QLatin1StringView(language), ")'");
+    } else {
+        out.Put("' (", QLatin1StringView(language), ")'");
     }
-    QString second = attribute ? attribute->CaptionText(entry.kind, true) : entry.poClass.POClassDesc2();
-    QString first = *entry.first;
+}
+
+// The line of the message function of an entry, with the Italian and English texts; a
+// translation's texts name its language.
+void MessageFunction(TLineWriter& out, bool italianFirst, const TResourceNames& names, int c, const TEntry& entry)
+{
+    const TVtPOAttribute* attribute = entry.attribute;
+    const QString* name = attribute ? &attribute->AttributeName() : nullptr;
+    const bool quoted = name && std::none_of(name->begin(), name->end(), [](QChar ch) { return ch < u' '; });
+    const QString& first = attribute ? attribute->CaptionText(entry.kind, false) : entry.poClass.POClassDesc();
+    const QString& second = attribute ? attribute->CaptionText(entry.kind, true) : entry.poClass.POClassDesc2();
+    // A translation's language, named in the language of each text's own place.
+    const char* firstLanguage = nullptr;
+    const char* secondLanguage = nullptr;
     if (attribute && attribute->isTranslation()) {
         const int language = attribute->AttributeTrxLang();
-        const QLatin1StringView italian(AppLanguageNames[language]);
-        const QLatin1StringView english(AppLanguageNames[language + AppLanguageCount]);
-        first += QLatin1StringView(" (") + (italianFirst ? italian : english) + u')';
-        second += QLatin1StringView(" (") + (italianFirst ? english : italian) + u')';
+        const char* italian = AppLanguageNames[language];
+        const char* english = AppLanguageNames[language + AppLanguageCount];
+        firstLanguage = italianFirst ? italian : english;
+        secondLanguage = italianFirst ? english : italian;
     }
-    out << "  function " << bytes.Identifier(entry) << " : string; begin Result := GetMsgMultiLanguage("
-        << bytes.Literal() << ',';
-    if (quoted)
-        out << '\'' << *quoted << '.' << kinds[entry.kind] << '\'';  // one quoted run, the kind in it
-    else if (attribute)
-        WritePascalString(out, attribute->AttributeName() + u'.' + kinds[entry.kind]);
-    else
+    names.Put(out, "  function ", c, entry, " : string; begin Result := GetMsgMultiLanguage(");
+    out << names.Literal(c) << ',';
+    if (quoted) {
+        // One quoted run, the name's quotes doubled and the kind in it.
+        out << '\'';
+        qsizetype run = 0;
+        for (qsizetype at = name->indexOf(u'\''); at >= 0; at = name->indexOf(u'\'', at + 1)) {
+            out << QStringView(*name).sliced(run, at + 1 - run) << '\'';
+            run = at + 1;
+        }
+        out << QStringView(*name).sliced(run) << '.' << MessageKinds[entry.kind] << '\'';
+    } else if (attribute) {
+        WritePascalString(out, *name + u'.' + MessageKinds[entry.kind]);
+    } else {
         out << "'_Class_description'";
+    }
     out << ',';
-    WritePascalString(out, italianFirst ? first : second);
+    WriteCaption(out, italianFirst ? first : second, italianFirst ? firstLanguage : secondLanguage);
     out << ',';
-    WritePascalString(out, italianFirst ? second : first);
+    WriteCaption(out, italianFirst ? second : first, italianFirst ? secondLanguage : firstLanguage);
     out << "); end;\r\n";
+}
+
+// The message functions of an attribute's entries, as MessageFunction writes them. What the lines
+// share is written once and copied: the part from the identifier's end to the kind, and each
+// caption literal (a caption is one of the stored texts of its language), or the line's whole
+// end when its captions are those of the line before.
+void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames& names, int c, const TEntry& entry)
+{
+    const TVtPOAttribute& attribute = *entry.attribute;
+    const QString& name = attribute.AttributeName();
+    if (attribute.isTranslation() || std::any_of(name.begin(), name.end(), [](QChar ch) { return ch < u' '; })) {
+        for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes)
+            if (kinds >> type & 1)
+                MessageFunction(out, italianFirst, names, c,
+                                TEntry{entry.poClass, &attribute, entry.index, entry.name, type});
+        return;
+    }
+    // A literal written already, of the text it holds.
+    struct TLiteral {
+        const QString* text = nullptr;
+        TPiece piece;
+    };
+    TPiece middle;                    // " : string; ..." to the "." before the kind
+    TLiteral literals[2][3];          // by language, in the order written
+    TPiece end;                       // the last line's captions and end
+    const QString* endTexts[2] = {};  // the texts of the last line's captions
+    const QLatin1StringView id = names.Id(entry.name);
+    const auto line = [&](TDescPropertyType type, const auto& suffix, const auto& kind) {
+        out.Put("  function ", id, suffix);
+        if (middle.size == 0) {
+            middle = Piece(out, [&] {
+                out.Put(" : string; begin Result := GetMsgMultiLanguage(", names.Literal(c), ",'");
+                if (!name.contains(u'\'')) {
+                    out << name;
+                } else {
+                    for (const QStringView part : QStringView(name).split(u'\''))
+                        out << part << "''";
+                    out.TakeBack(out.Size() - 2);
+                }
+                out << '.';
+            });
+        } else {
+            out.Repeat(middle.start, middle.size);
+        }
+        out << kind;
+        // Each caption is one of the stored texts of its language: the same object when two
+        // kinds show the same text.
+        const QString* texts[2] = {&attribute.CaptionText(type, false), &attribute.CaptionText(type, true)};
+        if (texts[0] == endTexts[0] && texts[1] == endTexts[1]) {
+            out.Repeat(end.start, end.size);
+            return;
+        }
+        endTexts[0] = texts[0];
+        endTexts[1] = texts[1];
+        end = Piece(out, [&] {
+            for (const bool second : {!italianFirst, italianFirst}) {
+                TLiteral* literal = literals[second];
+                while (literal->text && literal->text != texts[second])
+                    ++literal;
+                if (!literal->text)
+                    *literal = {texts[second], Piece(out, [&] { WritePascalString(out, *texts[second]); })};
+                else
+                    out.Repeat(literal->piece.start, literal->piece.size);
+                out << (second == italianFirst ? "); end;\r\n" : ",");
+            }
+        });
+    };
+    const quint8 kinds = names.Kinds(entry.name);
+    if (kinds >> dpDisplayLabel & 1)
+        line(dpDisplayLabel, "", "DisplayLabel',");
+    if (kinds >> dpEditCaption & 1)
+        line(dpEditCaption, "_EDIT", "EditCaption',");
+    if (kinds >> dpColumnTitle & 1)
+        line(dpColumnTitle, "_TITLE", "ColumnTitle',");
 }
 
 }  // namespace
@@ -324,17 +397,12 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     const bool messages = !maker.AppMultiLanguageUnit().isEmpty();
     const TStringList& resourceStrings = *maker.ResourceStrings();
     const bool ownStrings = !IsBlank(resourceStrings.Text());
-    // One class's bytes at a time, in one room the classes share: what a pass does not write
-    // (the quoted names and captions) is made only for the message functions.
-    TClassBytes classBytes;
-    const TClassBytes* bytes = &classBytes;
-    bool withTexts = false;
-    const auto fill = [&](int i) { classBytes.Fill(*classes.Items(i), withTexts); };
+    // The identifiers' pieces once for every pass; the message functions' texts one class at a
+    // time, in one room the classes share.
+    const TResourceNames names(classes);
     const auto spillEach = [&](auto each) {
-        for (int i = 0; i < classes.Count(); ++i) {
-            fill(i);
-            for (const TEntry& entry : bytes->Entries())
-                each(entry);
+        for (int c = 0; c < classes.Count(); ++c) {
+            names.ForEachEntry(*classes.Items(c), c, [&](const TEntry& entry) { each(c, entry); });
             writer.Spill();
         }
     };
@@ -348,14 +416,18 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
         for (int i = 0; i < resourceStrings.Count(); ++i)
             writer.Line("  ", resourceStrings.Strings(i));
         if (!messages)
-            spillEach([&](const TEntry& entry) {
-                writer.Put("  ", bytes->Identifier(entry), " = ");
-                WritePascalString(writer, *entry.first);
+            spillEach([&](int c, const TEntry& entry) {
+                names.Put(writer, "  ", c, entry, " = ");
+                WritePascalString(writer, entry.attribute ? entry.attribute->CaptionText(entry.kind, false)
+                                                          : entry.poClass.POClassDesc());
                 writer << ";\r\n";
             });
     }
     if (messages)
-        spillEach([&](const TEntry& entry) { writer.Put("  function ", bytes->Identifier(entry), " : string;\r\n"); });
+        for (int c = 0; c < classes.Count(); ++c) {
+            names.PutEach(writer, c, "  function ", " : string;\r\n");
+            writer.Spill();
+        }
     writer.Empty();
     const bool registers = messages && hasEntries;
     if (registers) {
@@ -367,18 +439,24 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     if (registers) {
         writer.Line("uses ", maker.AppMultiLanguageUnit(), ';');
         writer.Empty();
-        withTexts = true;
-        spillEach([&](const TEntry& entry) { MessageFunction(writer, maker, *bytes, entry); });
-        withTexts = false;
+        const bool italianFirst = maker.AppDefaultLanguage() == mlItalian;
+        for (int c = 0; c < classes.Count(); ++c) {
+            const TVtPOClass& poClass = *classes.Items(c);
+            MessageFunction(writer, italianFirst, names, c, TEntry{poClass, nullptr, -1, 0, dpDisplayLabel});
+            const TVtPOAttributes& list = *poClass.AttributeList();
+            for (int i = 0; i < list.Count(); ++i)
+                if (const size_t a = names.First(c) + size_t(i); names.Kinds(a) != 0)
+                    AttributeMessages(writer, italianFirst, names, c,
+                                      TEntry{poClass, list.Items(i), i, a, dpDisplayLabel});
+            writer.Spill();
+        }
         writer.Empty();
         writer.Line("  procedure RegisterMessages;");
         writer.Line("  begin");
-        for (int i = 0; i < classes.Count(); ++i) {
-            fill(i);
-            writer << "    StartMessagesRegistration(" << bytes->Literal() << ");\r\n    Try\r\n";
-            for (const TEntry& entry : bytes->Entries())
-                writer.Put("      ", bytes->Identifier(entry), ";\r\n");
-            writer << "    Finally\r\n      EndMessagesRegistration(" << bytes->Literal() << ");\r\n    End;\r\n";
+        for (int c = 0; c < classes.Count(); ++c) {
+            writer << "    StartMessagesRegistration(" << names.Literal(c) << ");\r\n    Try\r\n";
+            names.PutEach(writer, c, "      ", ";\r\n");
+            writer << "    Finally\r\n      EndMessagesRegistration(" << names.Literal(c) << ");\r\n    End;\r\n";
             writer.Spill();
         }
         writer.Line("  end;");

@@ -3,6 +3,7 @@
 #include "VtUnitMakerText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -46,28 +47,26 @@ qsizetype NarrowQuotable(char* out, QStringView text)
     const __m128i unassigned = _mm_set1_epi16(short(0x80));
     const __m128i quote = _mm_set1_epi16(u'\'');
     __m128i bad = _mm_setzero_si128();
-    __m128i quotes = _mm_setzero_si128();
-    const auto block = [&](qsizetype at) {
+    qsizetype count = 0;  // of the quotes
+    // The block's first `seen` characters were looked at already.
+    const auto block = [&](qsizetype at, int seen) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
         bad = _mm_or_si128(bad, _mm_or_si128(_mm_subs_epu16(v, high), _mm_subs_epu16(control, v)));
         bad = _mm_or_si128(bad, _mm_subs_epu16(control, _mm_sub_epi16(v, unassigned)));
-        quotes = _mm_or_si128(quotes, _mm_cmpeq_epi16(v, quote));
+        count += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, quote))) >> (2 * seen)) / 2;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(v, v));
     };
     qsizetype i = 0;
     for (; i + 8 <= size; i += 8)
-        block(i);
+        block(i, 0);
     if (i < size)
-        block(size - 8);
+        block(size - 8, int(i - (size - 8)));
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF)
         return -1;
-    if (_mm_movemask_epi8(quotes) == 0)
-        return size;
-    // The quotes doubled in place, from the end.
-    const auto count = qsizetype(std::count(out, out + size, '\''));
+    // The quotes doubled in place, from the end; what lies before the first quote stays.
     char* from = out + size;
     char* to = from + count;
-    while (from > out) {
+    while (to > from) {
         const char c = *--from;
         *--to = c;
         if (c == '\'')

@@ -132,6 +132,103 @@ TEST(VtUnitMakerFilesTest, CaptionsHoldQuotesAndWindows1252Letters)
     EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
 }
 
+// Each message function writes its own kind's captions, with either language first, whether
+// the kinds fall back on the same texts or not; a translation's captions name its language,
+// whatever they end with (a quote, a control character, nothing at all).
+TEST(VtUnitMakerFilesTest, MessageFunctionsWriteEachKindsCaptions)
+{
+    struct TCase {
+        const char* attribute;
+        TAppLanguage first;
+        const char16_t* texts[6];  // description, edit caption, column title; then in the second language
+        const char* lines[3];      // by kind; "!" and the start of a line the unit must not hold
+    };
+    const TCase cases[] = {
+        {"Price",
+         mlItalian,
+         {u"Prezzo", u"Prezzo netto", u"", u"Price", u"", u"Net's"},
+         {"  function ORDER_PRICE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.DisplayLabel','Prezzo','Price'); end;\r\n",
+          "  function ORDER_PRICE_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.EditCaption','Prezzo netto','Net''s'); end;\r\n",
+          "  function ORDER_PRICE_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.ColumnTitle','Prezzo netto','Net''s'); end;\r\n"}},
+        {"Price",
+         mlEnglish,
+         {u"Prezzo", u"", u"Colonna", u"", u"Edit", u""},
+         {"  function ORDER_PRICE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.DisplayLabel','','Prezzo'); end;\r\n",
+          "  function ORDER_PRICE_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.EditCaption','Edit','Colonna'); end;\r\n",
+          "  function ORDER_PRICE_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.ColumnTitle','Edit','Colonna'); end;\r\n"}},
+        {"Price",
+         mlItalian,
+         {u"", u"Modifica", u"", u"Price", u"", u""},
+         {"!  function ORDER_PRICE : string;",
+          "  function ORDER_PRICE_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.EditCaption','Modifica','Price'); end;\r\n",
+          "  function ORDER_PRICE_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','Price.ColumnTitle','Modifica','Price'); end;\r\n"}},
+        {"Price",
+         mlItalian,
+         {u"", u"", u"", u"Price", u"Edit", u"Title"},
+         {"!  function ORDER_PRICE : string;", "!  function ORDER_PRICE_EDIT : string;",
+          "!  function ORDER_PRICE_TITLE : string;"}},
+        {"ENG_Description",
+         mlItalian,
+         {u"Riga\r", u"", u"", u"", u"", u""},
+         {"  function ORDER_ENG_DESCRIPTION : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.DisplayLabel','Riga'#13' (Inglese)',' (English)'); "
+          "end;\r\n",
+          "  function ORDER_ENG_DESCRIPTION_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.EditCaption','Riga'#13' (Inglese)',' (English)'); "
+          "end;\r\n",
+          "  function ORDER_ENG_DESCRIPTION_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.ColumnTitle','Riga'#13' (Inglese)',' (English)'); "
+          "end;\r\n"}},
+        {"ENG_Description",
+         mlEnglish,
+         {u"Nota'", u"Modifica", u"", u"Note \u20AC", u"", u""},
+         {"  function ORDER_ENG_DESCRIPTION : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.DisplayLabel','Note \x80 (Inglese)','Nota'' (English)'); "
+          "end;\r\n",
+          "  function ORDER_ENG_DESCRIPTION_EDIT : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.EditCaption','Note \x80 (Inglese)','Modifica (English)'); "
+          "end;\r\n",
+          "  function ORDER_ENG_DESCRIPTION_TITLE : string; begin Result := "
+          "GetMsgMultiLanguage('TOrder','ENG_Description.ColumnTitle','Note \x80 (Inglese)','Modifica (English)'); "
+          "end;\r\n"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        TempFolder folder;
+        TVtUnitMaker maker;
+        FillOrderMaster(maker, folder.Path());
+        maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+        maker.SetAppDefaultLanguage(c.first);
+        const TVtPOAttributes& list = *maker.Classes()->Items(0)->AttributeList();
+        for (int i = 0; i < list.Count(); ++i) {
+            TVtPOAttribute& attribute = *list.Items(i);
+            if (attribute.AttributeName() != QLatin1StringView(c.attribute))
+                continue;
+            attribute.SetAttributeDesc(QString::fromUtf16(c.texts[0]));
+            attribute.SetAttributeEditCaption(QString::fromUtf16(c.texts[1]));
+            attribute.SetAttributeColumnTitle(QString::fromUtf16(c.texts[2]));
+            attribute.SetAttributeDesc2(QString::fromUtf16(c.texts[3]));
+            attribute.SetAttributeEditCaption2(QString::fromUtf16(c.texts[4]));
+            attribute.SetAttributeColumnTitle2(QString::fromUtf16(c.texts[5]));
+        }
+        maker.CreateUnit(true, false);
+        const QByteArray text = FileBytes(folder.File("MModelConsts.pas"));
+        for (const char* line : c.lines)
+            if (line[0] == '!')
+                EXPECT_FALSE(text.contains(line + 1)) << line;
+            else
+                EXPECT_TRUE(text.contains(line)) << line;
+    }
+}
+
 TEST(VtUnitMakerFilesTest, UnitThatIsNoMaster)
 {
     TempFolder folder;
@@ -267,7 +364,19 @@ TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
          "Class TOrder, attribute Paid-up: AttributeName \"Paid-up\" is not"},
         {"template name", [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetAttributeName("Index"); },
          "AttributeName \"Index\" is a reserved word"},
+        {"two-letter reserved word in capitals",
+         [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetAttributeName("OF"); },
+         "AttributeName \"OF\" is a reserved word"},
+        {"template name in another letter case",
+         [&](auto&, auto& o, auto&) { attribute(o, "Paid")->SetAttributeName("rESULT"); },
+         "AttributeName \"rESULT\" is a reserved word"},
         {"unit path", [](auto& m, auto&, auto&) { m.SetOutUnitName("../MModel"); }, "OutUnitName \"../MModel\" is not"},
+        {"unit name ending in a dot", [](auto& m, auto&, auto&) { m.SetOutUnitName("MModel."); },
+         "OutUnitName \"MModel.\" is not"},
+        {"unit name with an empty part", [](auto& m, auto&, auto&) { m.SetOutUnitName("M..Model"); },
+         "OutUnitName \"M..Model\" is not"},
+        {"child unit name beginning with a dot", [](auto&, auto& o, auto&) { o.SetChildUnitName(".MOrder"); },
+         "ChildUnitName \".MOrder\" is not"},
         {"child unit path", [](auto&, auto& o, auto&) { o.SetChildUnitName("sub/MOrder"); },
          "ChildUnitName \"sub/MOrder\""},
         {"uses entry", [](auto& m, auto&, auto&) { m.InterfaceUses()->Add("Foo;Bar"); }, "InterfaceUses \"Foo;Bar\""},
@@ -347,6 +456,57 @@ TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
         EXPECT_EQ(FolderState(folder.Path()), before);
     }
+}
+
+// A character a text may not hold is found at any place of a text of any length: a quote in a
+// storage name, a letter beyond Windows-1252 in a caption; the same texts without it pass. Every
+// other text is looked at too, in a short and a long text.
+TEST(VtUnitMakerFilesTest, OddCharactersAreFoundInTextsOfEveryLength)
+{
+    struct Case {
+        const char* property;
+        QChar odd;
+        void (TVtPOAttribute::*set)(const QString&);
+        bool everyLength;
+    };
+    const QChar omega(0x3A9);
+    const Case cases[] = {
+        {"StorageName holds characters", u'\'', &TVtPOAttribute::SetStorageName, true},
+        {"StorageName holds characters", u'\n', &TVtPOAttribute::SetStorageName, true},
+        {"AttributeDesc2 holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeDesc2, true},
+        {"AttributeEditMask holds characters", u'}', &TVtPOAttribute::SetAttributeEditMask, true},
+        {"AttributeValidChars holds characters", u';', &TVtPOAttribute::SetAttributeValidChars, false},
+        {"AttributeContainer holds characters", u'\'', &TVtPOAttribute::SetAttributeContainer, false},
+        {"AttributeMasterField holds characters", u'}', &TVtPOAttribute::SetAttributeMasterField, false},
+        {"AttributeDefValue holds characters", u'"', &TVtPOAttribute::SetAttributeDefValue, false},
+        {"AttributeDesc holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeDesc, false},
+        {"AttributeEditCaption holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeEditCaption,
+         false},
+        {"AttributeEditCaption2 holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeEditCaption2,
+         false},
+        {"AttributeColumnTitle holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeColumnTitle,
+         false},
+        {"AttributeColumnTitle2 holds characters that Windows-1252", omega, &TVtPOAttribute::SetAttributeColumnTitle2,
+         false}};
+    const auto language = Language(mlEnglish);
+    for (const Case& c : cases)
+        for (qsizetype size = 1; size <= 17; size += c.everyLength ? 1 : 7)
+            for (qsizetype at : {qsizetype(0), size / 2, size - 1})
+                for (const bool odd : {true, false}) {
+                    QString text(size, u'X');
+                    if (odd)
+                        text[at] = c.odd;
+                    SCOPED_TRACE(QString("%1, %2 characters, at %3").arg(c.property).arg(size).arg(at).toStdString());
+                    TempFolder folder;
+                    TVtUnitMaker maker;
+                    FillOrderMaster(maker, folder.Path());
+                    const TVtPOAttributes& list = *maker.Classes()->Items(0)->AttributeList();
+                    for (int i = 0; i < list.Count(); ++i)
+                        if (list.Items(i)->AttributeName() == u"Price")
+                            (list.Items(i)->*c.set)(text);
+                    const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+                    EXPECT_EQ(error.contains(QString::fromUtf8(c.property)), odd) << error.toStdString();
+                }
 }
 
 // The resource identifiers of a master (the class name without its first letter, the attribute's

@@ -445,6 +445,33 @@ TEST(VtUnitMakerTest, TextsOfEveryLengthGiveTheEncodersBytes)
             }
 }
 
+// A literal doubles every quote of its text, however many there are and wherever they stand.
+TEST(VtUnitMakerTest, LiteralsDoubleEveryQuote)
+{
+    // Which places hold a quote, by the place's index.
+    const std::function<bool(int, int)> patterns[] = {
+        [](int, int) { return true; },
+        [](int i, int) { return i % 2 == 0; },
+        [](int i, int) { return i % 3 == 2; },
+        [](int i, int size) { return i == 0 || i == size - 1; },
+        [](int i, int size) { return i >= size - 3; },
+        [](int i, int) { return i == 7 || i == 8; },
+    };
+    for (int size = 1; size <= 40; ++size)
+        for (const auto& quoted : patterns)
+            for (const char16_t letter : {u'a', u'\u00E8'}) {
+                QString text;
+                for (int i = 0; i < size; ++i)
+                    text += quoted(i, size) ? QChar(u'\'') : QChar(letter);
+                SCOPED_TRACE(text.toStdString());
+                TLineWriter literal;
+                literal << "x";
+                WritePascalString(literal, text);
+                literal << "y";
+                EXPECT_EQ(literal.Take(), "x" + EncodeText(PascalString(text), TEncoding::ANSI) + "y");
+            }
+}
+
 TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
 {
     // Three hundred classes make a model unit and a resource unit of several blocks each: the
