@@ -351,10 +351,11 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
                QStringLiteral("\r\n  ]);\r\n"));
 }
 
-int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current) const
+int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
+                                            TPermaCodeType* renamed) const
 {
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name());
+        return type == renamed || (dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name()));
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
@@ -389,11 +390,12 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
     return count;
 }
 
-bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names)
+bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names,
+                                            TPermaCodeType* renamed)
 {
     if (names.size() < 2)
         return false;
-    int count = ForwardLinesLaidOut(types, current);
+    int count = ForwardLinesLaidOut(types, current, renamed);
     if (count == 0)
         return false;
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
@@ -469,15 +471,29 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     const QList<TPermaCodeClass*> classes = known.Valid ? known.Classes : PersistentClasses();
     const TNameSet current(known.Valid ? known.Names : PersistentClassNames(classes, nullptr, nullptr));
     const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
+    TPermaCodeType* renamed = nullptr;
     if (putOff.Valid) {
         // The update put off by a rename is left out only where it would have changed the lines
         // to those of the same current names, from which this one changes them as it does now.
-        if (putOff.Names != current.Names() || putOff.Names.size() < 2 || names.size() < 2 ||
-            ForwardLinesLaidOut(types, current) == 0)
-            UpdateClassForward(nullptr, nullptr, putOff);
+        const bool sameNames = putOff.Names == current.Names() && putOff.Names.size() >= 2 && names.size() >= 2;
+        // The old forward's line goes with the others where taking it out alone would have left
+        // the lines so laid out: one line with more after it.
+        if (putOff.Forward && sameNames) {
+            const int count = ForwardLinesLaidOut(types, current, putOff.Forward);
+            for (int i = 0; i + 1 < count && !renamed; ++i)
+                if (types->Items(i) == putOff.Forward)
+                    renamed = putOff.Forward;
+        }
+        if (!renamed) {
+            // The old forward would leave the unit uncompilable.
+            if (putOff.Forward)
+                DeleteObjectLines(putOff.Forward, 2);
+            if (!sameNames || ForwardLinesLaidOut(types, current) == 0)
+                UpdateClassForward(nullptr, nullptr, putOff);
+        }
     }
     // Forwards laid out as this rewrite leaves them change line by line, to the same text.
-    if (UpdateForwardLines(types, current, names))
+    if (UpdateForwardLines(types, current, names, renamed))
         return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
@@ -1020,7 +1036,10 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     // The old forward declaration would leave the unit uncompilable.
     bool hadForward = false;
     if (TPermaCodeObject* forward = FindForward(oldName)) {
-        DeleteObjectLines(forward, 2);
+        if (putOff)
+            putOff->Forward = static_cast<TPermaCodeType*>(forward);
+        else
+            DeleteObjectLines(forward, 2);
         hadForward = true;
     }
     insertMode_ = imAfter;
