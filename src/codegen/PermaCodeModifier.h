@@ -177,14 +177,32 @@ private:
         QList<TPermaCodeClass*> Classes;
         QStringList Names;
         bool Valid = false;
+        // Found by a rename, which may have read the registration.
+        bool ReadRegistration = false;
+        // The renamed class's forward, left in the text by the rename for the update at the end.
+        TPermaCodeType* Forward = nullptr;
     };
+    // known, when valid on entry, holds the classes as they would be found once the registration
+    // is taken out.
     void UpdateClassRegistration(TPermaCodeClass* oldClass, TPermaCodeClass* newClass, TKnownClasses* known);
+    // putOff: the classes found by a rename within the same edit that left its update of the
+    // forwards to this one, which makes it first unless leaving it out gives the same text.
     void UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass, const TKnownClasses& known);
-    // Forwards laid out as UpdateClassForward writes them (the paragraph's first items, one line
-    // each in name order after its first line, then an empty line) become those of names by
-    // taking out and putting in only the lines that differ; false, changing nothing, when they
-    // are laid out otherwise or names are too few to be written.
-    bool UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names);
+    void UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass, const TKnownClasses& known,
+                            const TKnownClasses& putOff);
+    // The count of forwards laid out as UpdateClassForward writes them (the paragraph's first
+    // items, one line each in name order after its first line, then an empty line), all of the
+    // current names the paragraph has; 0 when there are none or they are laid out otherwise.
+    // A renamed forward counts with the current ones.
+    int ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current, TPermaCodeType* renamed = nullptr) const;
+    // The rename; with putOff, the forwards' update is left to the caller's, and putOff is given
+    // the classes it would have been made from and the old forward, which stays in the text.
+    void ChangeClassName(TPermaCodeClass* cls, const QString& newName, TKnownClasses* putOff);
+    // Forwards laid out as ForwardLinesLaidOut asks become those of names by taking out and
+    // putting in only the lines that differ; false, changing nothing, when they are laid out
+    // otherwise or names are too few to be written.
+    bool UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names,
+                            TPermaCodeType* renamed = nullptr);
     // A forward declaration of the class in the interface's first type paragraph, or none.
     TPermaCodeObject* FindForward(const QString& name) const;
     TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;

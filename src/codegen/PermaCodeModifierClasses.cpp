@@ -330,7 +330,9 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     if (FindRegistration(start, end))
         DeleteLines(start, end, 1);
     QStringList names;
-    if (known) {
+    if (known && known->Valid) {
+        names = EditedClassNames(known->Names, known->Classes, oldClass, newClass);
+    } else if (known) {
         bool readRegistration = false;
         QList<TPermaCodeClass*> classes = PersistentClasses(&readRegistration);
         QStringList current = PersistentClassNames(classes, nullptr, nullptr);
@@ -349,20 +351,21 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
                QStringLiteral("\r\n  ]);\r\n"));
 }
 
-bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names)
+int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
+                                            TPermaCodeType* renamed) const
 {
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name());
+        return type == renamed || (dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name()));
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
         ++count;
     for (int i = count; i < types->Count(); ++i)
         if (isCurrent(types->Items(i)))
-            return false;
+            return 0;
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
-    if (count == 0 || names.size() < 2 || firstLineEnd < 0)
-        return false;
+    if (count == 0 || firstLineEnd < 0)
+        return 0;
     const QString tail = QStringLiteral(" = class;") + lineBreak_;
     // One line a forward, in name order, from the paragraph's second line on.
     const QStringView text(source_);
@@ -372,23 +375,36 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
         QString name = types->Items(i)->Name();
         if ((i > 0 && CompareTextAscii(prior, name) >= 0) || text.mid(at, 2) != u"  " ||
             text.mid(at + 2, name.size()) != name || text.mid(at + 2 + name.size(), tail.size()) != tail)
-            return false;
+            return 0;
         at += 2 + name.size() + tail.size();
         prior = std::move(name);
     }
     // Then an empty line and a line that is not blank, which the full rewrite keeps.
     if (text.mid(at, lineBreak_.size()) != lineBreak_)
-        return false;
+        return 0;
     qint64 next = at + lineBreak_.size();
     while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
         ++next;
     if (next < text.size() && (text[next] == u'\n' || text.mid(next, 2) == u"\r\n"))
+        return 0;
+    return count;
+}
+
+bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names,
+                                            TPermaCodeType* renamed)
+{
+    if (names.size() < 2)
         return false;
+    int count = ForwardLinesLaidOut(types, current, renamed);
+    if (count == 0)
+        return false;
+    const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
+    const QString tail = QStringLiteral(" = class;") + lineBreak_;
 
     // The lines of the names that go out or come in, and no others: a run of lines that go out
     // and the line that comes in after them are one change.
     insertMode_ = imAfter;
-    at = firstLineEnd + 1;
+    qint64 at = firstLineEnd + 1;
     qint64 removed = 0;
     const auto change = [&](const QString& text, TPermaCodeObject* written) {
         const qsizetype from = shiftLog_.Count();
@@ -439,6 +455,12 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
 void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass,
                                             const TKnownClasses& known)
 {
+    UpdateClassForward(oldClass, newClass, known, {});
+}
+
+void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCodeClass* newClass,
+                                            const TKnownClasses& known, const TKnownClasses& putOff)
+{
     const TTransaction transaction(*this);
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInterfaceSection::CodeClass());
     TPermaCodeTypes* types = section ? section->FindTypes() : nullptr;
@@ -449,8 +471,29 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     const QList<TPermaCodeClass*> classes = known.Valid ? known.Classes : PersistentClasses();
     const TNameSet current(known.Valid ? known.Names : PersistentClassNames(classes, nullptr, nullptr));
     const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
+    TPermaCodeType* renamed = nullptr;
+    if (putOff.Valid) {
+        // The update put off by a rename is left out only where it would have changed the lines
+        // to those of the same current names, from which this one changes them as it does now.
+        const bool sameNames = putOff.Names == current.Names() && putOff.Names.size() >= 2 && names.size() >= 2;
+        // The old forward's line goes with the others where taking it out alone would have left
+        // the lines so laid out: one line with more after it.
+        if (putOff.Forward && sameNames) {
+            const int count = ForwardLinesLaidOut(types, current, putOff.Forward);
+            for (int i = 0; i + 1 < count && !renamed; ++i)
+                if (types->Items(i) == putOff.Forward)
+                    renamed = putOff.Forward;
+        }
+        if (!renamed) {
+            // The old forward would leave the unit uncompilable.
+            if (putOff.Forward)
+                DeleteObjectLines(putOff.Forward, 2);
+            if (!sameNames || ForwardLinesLaidOut(types, current) == 0)
+                UpdateClassForward(nullptr, nullptr, putOff);
+        }
+    }
     // Forwards laid out as this rewrite leaves them change line by line, to the same text.
-    if (UpdateForwardLines(types, current, names))
+    if (UpdateForwardLines(types, current, names, renamed))
         return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
@@ -977,6 +1020,11 @@ void TPermaCodeModifier::ChangeClassBase(TPermaCodeClass* cls, const QString& ne
 
 void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& newName)
 {
+    ChangeClassName(cls, newName, nullptr);
+}
+
+void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& newName, TKnownClasses* putOff)
+{
     if (!cls || !cls->IsFiled() || cls->Name() == newName)
         return;
     const TTransaction transaction(*this);
@@ -988,7 +1036,10 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     // The old forward declaration would leave the unit uncompilable.
     bool hadForward = false;
     if (TPermaCodeObject* forward = FindForward(oldName)) {
-        DeleteObjectLines(forward, 2);
+        if (putOff)
+            putOff->Forward = static_cast<TPermaCodeType*>(forward);
+        else
+            DeleteObjectLines(forward, 2);
         hadForward = true;
     }
     insertMode_ = imAfter;
@@ -1033,8 +1084,16 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     cls->SetName(newName);
     for (TPermaCodeClass* subClass : subClasses)
         ChangeClassBase(subClass, newName);
-    if (hadForward)
+    if (!hadForward)
+        return;
+    if (!putOff) {
         UpdateClassForward(nullptr, nullptr);
+        return;
+    }
+    // The classes found now, for the update put off to the end of the edit.
+    putOff->Classes = PersistentClasses(&putOff->ReadRegistration);
+    putOff->Names = PersistentClassNames(putOff->Classes, nullptr, nullptr);
+    putOff->Valid = true;
 }
 
 void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
@@ -1167,9 +1226,13 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
     if (!cls)
         return;
     const TTransaction transaction(*this);
+    const bool keepsBase = SameTextAscii(cls->BaseClassName(), newClass->BaseClassName());
+    const bool keepsMetadata = cls->HasMetadata() == newClass->HasMetadata();
+    // The forwards' update of a rename comes with the one at the end.
+    TKnownClasses putOff;
     if (cls->Name() != newClass->Name())
-        ChangeClassName(cls, newClass->Name());
-    if (!SameTextAscii(cls->BaseClassName(), newClass->BaseClassName()))
+        ChangeClassName(cls, newClass->Name(), &putOff);
+    if (!keepsBase)
         ChangeClassBase(cls, newClass->BaseClassName());
     QList<TPermaCodeAttribute*> deleted;
     for (int i = 0; i < cls->AttributeCount(); ++i)
@@ -1187,8 +1250,12 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
             AddAttribute(cls, newClass->Attributes(i));
     ChangeClassMetadata(cls, newClass);
     TKnownClasses known;
+    // What decides the classes found by the rename without the registration is as it was: they
+    // are the ones found once the registration is taken out.
+    if (putOff.Valid && !putOff.ReadRegistration && keepsBase && keepsMetadata)
+        known = {putOff.Classes, putOff.Names, true};
     UpdateClassRegistration(cls, newClass, &known);
-    UpdateClassForward(cls, newClass, known);
+    UpdateClassForward(cls, newClass, known, putOff);
     AddBaseClassUnit(newClass);
 }
 

@@ -171,6 +171,76 @@ TEST(PermaCodeModifierClassesTest, ForwardsChangeOnlyTheLinesThatDiffer)
     }
 }
 
+// A change that renames a class writes the same text as the rename on its own followed by the
+// change under the new name, whatever the forwards' layout and whatever else the change does to
+// the class. Units with either line break.
+TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesTheTextOfTheRenameAndTheChange)
+{
+    const char* layouts[] = {
+        "  TAnt = class;\r\n  TBee = class;\r\n  TCow = class;\r\n  TDog = class;\r\n\r\n",
+        "  TAnt = class;\r\n  TBee = class;\r\n  TCow = class;\r\n  TDog = class;\r\n",
+        "  TAnt = class;\r\n  TCow = class;\r\n  TBee = class;\r\n  TDog = class;\r\n\r\n",
+        "  TAnt = class; TBee = class;\r\n  TCow = class;\r\n  TDog = class;\r\n\r\n",
+        "  TAnt = class;\r\n  TCow = class;\r\n  TDog = class;\r\n\r\n",
+        "  TAnt = class;\r\n  TBee = class;\r\n\r\n  TCow = class;\r\n  TDog = class;\r\n\r\n",
+        "  TUser = class;\r\n  TAnt = class;\r\n  TBee = class;\r\n  TCow = class;\r\n  TDog = class;\r\n\r\n",
+        "  TAnt = class;\r\n  TBEE = class;\r\n  TCow = class;\r\n  TDog = class;\r\n\r\n",
+        "  TAnt = class;\r\n  TBee = class;\r\n\r\n",
+    };
+    struct Rename {
+        const char* from;
+        const char* to;
+        const char* base;
+        bool metadata;
+    };
+    const Rename renames[] = {
+        {"TBee", "TBeetle", "TBase", true}, {"TBee", "TAardvark", "TBase", true}, {"TDog", "TAardvark", "TBase", true},
+        {"TAnt", "TZebu", "TBase", true},   {"TBee", "TBEE", "TBase", true},      {"TBee", "TCow", "TBase", true},
+        {"TCow", "TCalf", "TBase", false},  {"TCow", "TCalf", "TOther", true},    {"TDog", "TDingo", "TBee", true},
+    };
+    const auto declaration = [](const QString& name, const QString& base, bool metadata) {
+        return QStringLiteral("  %1 = class(%2)\r\n").arg(name, base) +
+               (metadata ? QStringLiteral("  {POMETADATA stored '%1'; }\r\n").arg(name) : QString()) +
+               QStringLiteral("  end;\r\n\r\n");
+    };
+    QString classes;
+    for (const char* name : {"TAnt", "TBee", "TCow", "TDog"})
+        classes += declaration(QString::fromLatin1(name), QStringLiteral("TBase"), true);
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n")}) {
+        for (const char* layout : layouts) {
+            const QString unit =
+                Unit(QStringLiteral("type\r\n") + QString::fromLatin1(layout) + classes, {},
+                     QStringLiteral(
+                         "  PermaRegisterClasses([\r\n    TAnt,\r\n    TBee,\r\n    TCow,\r\n    TDog\r\n  ]);\r\n"))
+                    .replace(QStringLiteral("\r\n"), lineBreak);
+            for (const Rename& r : renames) {
+                const QString to = QString::fromLatin1(r.to);
+                TTemplates templates(
+                    Unit(QStringLiteral("type\r\n") + declaration(to, QString::fromLatin1(r.base), r.metadata)));
+                QString text = unit;
+                TPermaCodeModifier modifier(text);
+                TPermaCodeClassChangeInfo info;
+                info.OldName = QString::fromLatin1(r.from);
+                modifier.ChangeClass(info, templates.Class(r.to));
+
+                QString expected = unit;
+                TPermaCodeModifier steps(expected);
+                steps.ChangeClassName(steps.FindClass(info.OldName), to);
+                TPermaCodeClassChangeInfo renamed;
+                renamed.OldName = to;
+                steps.ChangeClass(renamed, templates.Class(r.to));
+                EXPECT_EQ(text, expected) << layout << r.from << " -> " << r.to;
+                // A fresh read tells classes apart by name only.
+                int named = 0;
+                for (int i = 0; i < modifier.Module()->ClassCount(); ++i)
+                    named += modifier.Module()->Classes(i)->Name().compare(to, Qt::CaseInsensitive) == 0;
+                if (named == 1)
+                    ExpectFreshSpans(modifier);
+            }
+        }
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, DeletingAClassRebasesSubclassesAndKeepsOtherComments)
 {
     QString text = ordersUnit;
