@@ -3,7 +3,6 @@
 #include "VtUnitMakerText.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -46,23 +45,31 @@ qsizetype NarrowQuotable(char* out, QStringView text)
     const __m128i control = _mm_set1_epi16(0x20);
     const __m128i unassigned = _mm_set1_epi16(short(0x80));
     const __m128i quote = _mm_set1_epi16(u'\'');
-    __m128i bad = _mm_setzero_si128();
-    qsizetype count = 0;  // of the quotes
-    // The block's first `seen` characters were looked at already.
-    const auto block = [&](qsizetype at, int seen) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i bad = zero;
+    // The quotes counted in the vector: each block's quotes as ones, summed into two halves.
+    __m128i quotes = zero;
+    // A block of eight at `at`; only the quotes in the lanes `unseen` marks are counted, the others
+    // were looked at already.
+    const auto block = [&](qsizetype at, const __m128i& unseen) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
         bad = _mm_or_si128(bad, _mm_or_si128(_mm_subs_epu16(v, high), _mm_subs_epu16(control, v)));
         bad = _mm_or_si128(bad, _mm_subs_epu16(control, _mm_sub_epi16(v, unassigned)));
-        count += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, quote))) >> (2 * seen)) / 2;
+        const __m128i ones = _mm_srli_epi16(_mm_and_si128(_mm_cmpeq_epi16(v, quote), unseen), 15);
+        quotes = _mm_add_epi64(quotes, _mm_sad_epu8(ones, zero));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(v, v));
     };
+    const __m128i all = _mm_cmpeq_epi16(zero, zero);
     qsizetype i = 0;
     for (; i + 8 <= size; i += 8)
-        block(i, 0);
-    if (i < size)
-        block(size - 8, int(i - (size - 8)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF)
+        block(i, all);
+    if (i < size) {
+        const auto seen = short(i - (size - 8));
+        block(size - 8, _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(short(seen - 1))));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, zero)) != 0xFFFF)
         return -1;
+    const qsizetype count = _mm_cvtsi128_si64(quotes) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(quotes, quotes));
     // The quotes doubled in place, from the end; what lies before the first quote stays.
     char* from = out + size;
     char* to = from + count;
