@@ -113,6 +113,62 @@ bool TLineWriter::TryQuoted(QStringView text)
     return true;
 }
 
+bool TLineWriter::TryAsciiUpper(QStringView text)
+{
+    const char16_t* chars = text.utf16();
+    const qsizetype size = text.size();
+    char* p = Room(size);
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Each character checked, upper-cased and narrowed in its 16-bit lane, eight or four at a time;
+    // a last group overlaps the one before, which upper-casing again leaves as it is.
+    const auto upper = [](__m128i v) {
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16('a' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16('z' + 1)));
+        return _mm_packus_epi16(_mm_sub_epi16(v, _mm_and_si128(lower, _mm_set1_epi16('a' - 'A'))), v);
+    };
+    const auto ascii = [](__m128i all) {
+        return _mm_movemask_epi8(
+                   _mm_cmpeq_epi16(_mm_and_si128(all, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) == 0xFFFF;
+    };
+    if (size >= 8) {
+        __m128i all = _mm_setzero_si128();
+        const auto block = [&](qsizetype at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+            all = _mm_or_si128(all, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at), upper(v));
+        };
+        for (qsizetype at = 0; at + 8 <= size; at += 8)
+            block(at);
+        if (size % 8 != 0)
+            block(size - 8);
+        if (!ascii(all))
+            return false;
+        used_ += size;
+        return true;
+    }
+    if (size >= 4) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + size - 4));
+        if (!ascii(_mm_or_si128(first, last)))
+            return false;
+        const auto firstBytes = _mm_cvtsi128_si32(upper(first));
+        const auto lastBytes = _mm_cvtsi128_si32(upper(last));
+        std::memcpy(p, &firstBytes, 4);
+        std::memcpy(p + size - 4, &lastBytes, 4);
+        used_ += size;
+        return true;
+    }
+#endif
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c >= 0x80)
+            return false;
+        p[i] = char(c - (static_cast<unsigned>(c - u'a') < 26 ? 'a' - 'A' : 0));
+    }
+    used_ += size;
+    return true;
+}
+
 TLineWriter& TLineWriter::operator<<(int number)
 {
     char* p = Room(12);
