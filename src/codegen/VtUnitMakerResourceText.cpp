@@ -259,7 +259,14 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
 {
     const TVtPOAttribute& attribute = *entry.attribute;
     const QString& name = attribute.AttributeName();
-    if (attribute.isTranslation() || std::any_of(name.begin(), name.end(), [](QChar ch) { return ch < u' '; })) {
+    // Whether the name holds a control character (written outside quotes) or a quote, in one look.
+    bool control = false;
+    bool quote = false;
+    for (const QChar ch : name) {
+        control |= ch < u' ';
+        quote |= ch == u'\'';
+    }
+    if (attribute.isTranslation() || control) {
         for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes)
             if (kinds >> type & 1)
                 MessageFunction(out, italianFirst, names, c,
@@ -281,7 +288,7 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
         if (middle.size == 0) {
             middle = Piece(out, [&] {
                 out.Put(" : string; begin Result := GetMsgMultiLanguage(", names.Literal(c), ",'");
-                if (!name.contains(u'\'')) {
+                if (!quote) {
                     out << name;
                 } else {
                     for (const QStringView part : QStringView(name).split(u'\''))

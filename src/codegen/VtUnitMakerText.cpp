@@ -3,7 +3,6 @@
 #include "VtUnitMakerText.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -46,23 +45,31 @@ qsizetype NarrowQuotable(char* out, QStringView text)
     const __m128i control = _mm_set1_epi16(0x20);
     const __m128i unassigned = _mm_set1_epi16(short(0x80));
     const __m128i quote = _mm_set1_epi16(u'\'');
-    __m128i bad = _mm_setzero_si128();
-    qsizetype count = 0;  // of the quotes
-    // The block's first `seen` characters were looked at already.
-    const auto block = [&](qsizetype at, int seen) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i bad = zero;
+    // The quotes counted in the vector: each block's quotes as ones, summed into two halves.
+    __m128i quotes = zero;
+    // A block of eight at `at`; only the quotes in the lanes `unseen` marks are counted, the others
+    // were looked at already.
+    const auto block = [&](qsizetype at, const __m128i& unseen) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
         bad = _mm_or_si128(bad, _mm_or_si128(_mm_subs_epu16(v, high), _mm_subs_epu16(control, v)));
         bad = _mm_or_si128(bad, _mm_subs_epu16(control, _mm_sub_epi16(v, unassigned)));
-        count += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, quote))) >> (2 * seen)) / 2;
+        const __m128i ones = _mm_srli_epi16(_mm_and_si128(_mm_cmpeq_epi16(v, quote), unseen), 15);
+        quotes = _mm_add_epi64(quotes, _mm_sad_epu8(ones, zero));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(v, v));
     };
+    const __m128i all = _mm_cmpeq_epi16(zero, zero);
     qsizetype i = 0;
     for (; i + 8 <= size; i += 8)
-        block(i, 0);
-    if (i < size)
-        block(size - 8, int(i - (size - 8)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF)
+        block(i, all);
+    if (i < size) {
+        const auto seen = short(i - (size - 8));
+        block(size - 8, _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(short(seen - 1))));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, zero)) != 0xFFFF)
         return -1;
+    const qsizetype count = _mm_cvtsi128_si64(quotes) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(quotes, quotes));
     // The quotes doubled in place, from the end; what lies before the first quote stays.
     char* from = out + size;
     char* to = from + count;
@@ -103,6 +110,62 @@ bool TLineWriter::TryQuoted(QStringView text)
     }
     *p++ = '\'';
     used_ = p - data_.get();
+    return true;
+}
+
+bool TLineWriter::TryAsciiUpper(QStringView text)
+{
+    const char16_t* chars = text.utf16();
+    const qsizetype size = text.size();
+    char* p = Room(size);
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Each character checked, upper-cased and narrowed in its 16-bit lane, eight or four at a time;
+    // a last group overlaps the one before, which upper-casing again leaves as it is.
+    const auto upper = [](__m128i v) {
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16('a' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16('z' + 1)));
+        return _mm_packus_epi16(_mm_sub_epi16(v, _mm_and_si128(lower, _mm_set1_epi16('a' - 'A'))), v);
+    };
+    const auto ascii = [](__m128i all) {
+        return _mm_movemask_epi8(
+                   _mm_cmpeq_epi16(_mm_and_si128(all, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) == 0xFFFF;
+    };
+    if (size >= 8) {
+        __m128i all = _mm_setzero_si128();
+        const auto block = [&](qsizetype at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+            all = _mm_or_si128(all, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at), upper(v));
+        };
+        for (qsizetype at = 0; at + 8 <= size; at += 8)
+            block(at);
+        if (size % 8 != 0)
+            block(size - 8);
+        if (!ascii(all))
+            return false;
+        used_ += size;
+        return true;
+    }
+    if (size >= 4) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + size - 4));
+        if (!ascii(_mm_or_si128(first, last)))
+            return false;
+        const auto firstBytes = _mm_cvtsi128_si32(upper(first));
+        const auto lastBytes = _mm_cvtsi128_si32(upper(last));
+        std::memcpy(p, &firstBytes, 4);
+        std::memcpy(p + size - 4, &lastBytes, 4);
+        used_ += size;
+        return true;
+    }
+#endif
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c >= 0x80)
+            return false;
+        p[i] = char(c - (static_cast<unsigned>(c - u'a') < 26 ? 'a' - 'A' : 0));
+    }
+    used_ += size;
     return true;
 }
 

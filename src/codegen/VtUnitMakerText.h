@@ -131,16 +131,7 @@ public:
     // when it holds a control character (which a literal writes outside quotes).
     bool TryQuoted(QStringView text);
     // The text in upper case when it is ASCII; false, and nothing written, otherwise.
-    bool TryAsciiUpper(QStringView text)
-    {
-        char* p = Room(text.size());
-        if (!NarrowAscii(p, text))
-            return false;
-        for (qsizetype i = 0; i < text.size(); ++i)
-            p[i] = char(p[i] - (static_cast<unsigned char>(p[i] - 'a') < 26 ? 'a' - 'A' : 0));
-        used_ += text.size();
-        return true;
-    }
+    bool TryAsciiUpper(QStringView text);
     // An ASCII text in upper case.
     void AsciiUpper(QStringView ascii)
     {

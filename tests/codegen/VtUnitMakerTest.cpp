@@ -416,7 +416,8 @@ TEST(VtUnitMakerTest, LineWriterEncodesPiecesAndHandsBlocksToItsSink)
 // the encoder writes for the same text, and a literal the bytes of the text road's literal.
 TEST(VtUnitMakerTest, TextsOfEveryLengthGiveTheEncodersBytes)
 {
-    const char16_t odd[] = {u'q', u'\'', u'\t', u'\u00E8', u'\u0085', u'\u007F', u'\u20AC', u'\u0142'};
+    const char16_t odd[] = {u'q',      u'\'',     u'\t', u'\u00E8', u'\u0085', u'\u007F',
+                            u'\u20AC', u'\u0142', u'`',  u'{',      u'Z',      u'@'};
     for (int size = 0; size <= 40; ++size)
         for (const char16_t c : odd)
             for (const int at : {0, size / 2, size - 1}) {
