@@ -207,8 +207,10 @@ TFirebirdAttachment::TFirebirdAttachment(const QString& database, const QString&
 TFirebirdAttachment::~TFirebirdAttachment()
 {
     ISC_STATUS_ARRAY status{};
-    if (data_->Transaction)
+    if (data_->Transaction) {
+        CountStatementRun();
         isc_rollback_transaction(status, &data_->Transaction);
+    }
     isc_detach_database(status, &data_->Handle);
 }
 
@@ -224,6 +226,7 @@ void TFirebirdAttachment::Commit()
 
 void TFirebirdAttachment::Rollback()
 {
+    CountStatementRun();
     Check(isc_rollback_transaction(data_->Status, &data_->Transaction), data_->Status);
 }
 
@@ -339,6 +342,7 @@ void TFirebirdStatement::EndOwnTransaction(bool commit)
     if (commit) {
         Check(isc_commit_transaction(status_, &own_), status_);
     } else {
+        CountStatementRun();
         ISC_STATUS_ARRAY ignored{};
         isc_rollback_transaction(ignored, &own_);
     }
@@ -347,6 +351,7 @@ void TFirebirdStatement::EndOwnTransaction(bool commit)
 void TFirebirdStatement::Execute(const TParams* params)
 {
     Close();
+    CountStatementRun();
     isc_tr_handle* transaction = Transaction();
     try {
         for (int i = 0; i < input_.Count(); ++i)
