@@ -174,6 +174,8 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
                                      const QString& detailFields, const QString& updateRule, const QString& deleteRule,
                                      bool withCheck, bool executeImmediate)
 {
+    if (executeImmediate)
+        catalogueNames_.clear();
     for (const char* framework : {"VTPO", "VTSELECT"})
         if (masterTable.compare(QLatin1String(framework), Qt::CaseInsensitive) == 0)
             return;
@@ -217,6 +219,8 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
 void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& tableName, const QString& triggerName,
                                     const QString& text, bool executeImmediate)
 {
+    if (executeImmediate)
+        catalogueNames_.clear();
     if (drop) {
         try {
             CheckPlainTableName(triggerName);
