@@ -325,6 +325,16 @@ TEST(SqlConnectionTest, AStatementSeesWhatWasCommittedBeforeItRuns)
     closed->Close();
     connection.Prepare(QStringLiteral("SELECT A FROM T")).reset();
     EXPECT_EQ(count(*connection.Prepare(transactions)), 1);
+
+    // A query prepared to be run later holds no transaction until it runs.
+    TSQLQuery query;
+    query.SetSQLConnection(&connection);
+    query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM T"));
+    query.Prepare();
+    EXPECT_EQ(count(*connection.Prepare(transactions)), 1);
+    insert(other);
+    query.Open();
+    EXPECT_EQ(query.Fields()[0]->AsInteger(), count(*connection.Prepare(QStringLiteral("SELECT COUNT(*) FROM T"))));
 }
 
 }  // namespace
