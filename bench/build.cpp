@@ -7,10 +7,11 @@
 // - a second build of the tables alone with nothing to change, against reading every table's
 //   definition through the metadata reader.
 //
-//     build [classes [fields [script [file]]]]
+//     build [classes [fields [script [file] | create]]]
 //
 // With "script", only the opening plus the script-only build is measured (and the script written
-// to the file, when one is named).
+// to the file, when one is named). With "create", only CreateDB and its floor are measured: the
+// folder is opened once, untimed.
 
 #include "BaseLibrary.h"
 #include "BenchRatio.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     const int classes = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     const int fields = argc > 2 ? std::max(8, QString::fromLocal8Bit(argv[2]).toInt()) : 30;
     const bool scriptOnlyRun = argc > 3 && QByteArray(argv[3]) == "script";
+    const bool createOnlyRun = argc > 3 && QByteArray(argv[3]) == "create";
     StartDictionary();
     test::PrepareFirebirdEnvironment();
 
@@ -92,18 +94,23 @@ int main(int argc, char** argv)
     std::unique_ptr<TDictionaryFolder> folder;
     std::unique_ptr<TdmDBStructure> scripted;
     bool scriptBuilt = false;
+    if (createOnlyRun) {
+        folder = std::make_unique<TDictionaryFolder>();
+        folder->Open(root.path());
+    }
     const benchratio::Pair scriptOnly =
-        benchratio::Compare({[&] {
-                                 folder->Open(root.path());
-                                 OpenManager(*scripted, root.path(), *folder, QStringLiteral("Script"));
-                                 scriptBuilt = Build(*scripted, true, false);
-                             },
-                             [&] {
-                                 scripted.reset();
-                                 folder = std::make_unique<TDictionaryFolder>();
-                                 scripted = std::make_unique<TdmDBStructure>();
-                             }},
-                            {[&] { walked += WalkFiles(root.path()); }});
+        createOnlyRun ? benchratio::Pair{}
+                      : benchratio::Compare({[&] {
+                                                 folder->Open(root.path());
+                                                 OpenManager(*scripted, root.path(), *folder, QStringLiteral("Script"));
+                                                 scriptBuilt = Build(*scripted, true, false);
+                                             },
+                                             [&] {
+                                                 scripted.reset();
+                                                 folder = std::make_unique<TDictionaryFolder>();
+                                                 scripted = std::make_unique<TdmDBStructure>();
+                                             }},
+                                            {[&] { walked += WalkFiles(root.path()); }});
 
     if (scriptOnlyRun) {
         if (argc > 4) {
@@ -160,6 +167,30 @@ int main(int argc, char** argv)
                              benchratio::Counted::Children},
                             kBuildRuns);
     const int scriptLines = built->GetSQLScript()->Count();
+    if (createOnlyRun) {
+        if (built->Errors() > 0)
+            std::fprintf(stderr, "%s\n", qPrintable(built->GetLogResult()->Text()));
+        // How many transactions each side's last database went through (each writes the header
+        // page), read once both are closed.
+        built.reset();
+        QFile query(root.filePath(QStringLiteral("transactions.sql")));
+        query.open(QIODevice::WriteOnly);
+        query.write("SELECT 'NEXT=' || MON$NEXT_TRANSACTION FROM MON$DATABASE;\n");
+        query.close();
+        const auto transactions = [&](const QString& database) {
+            const QString output = test::RunIsql(database, query.fileName()).Output;
+            const qsizetype at = output.indexOf(QStringLiteral("NEXT="));
+            return at < 0 ? -1 : output.mid(at + 5).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+        };
+        std::fprintf(stderr, "built %d in %d runs (%d errors), isql exit %d, transactions %d / %d\n", executed,
+                     buildRuns, buildErrors, isqlExit,
+                     transactions(root.filePath(QStringLiteral("Build%1.fdb").arg(buildRuns - 1))),
+                     transactions(floorDatabase));
+        std::printf("%d classes of %d fields, %d files, %.1f MB, script of %d lines\n", classes, fields,
+                    generated.Files, generated.Bytes / 1048576.0, scriptLines);
+        benchratio::Report("CreateDB / isql-fb on its script", build, "1.2x");
+        return executed ? 0 : 1;
+    }
 
     // A second build of the tables alone, beside reading every table's definition.
     int tables = 0;

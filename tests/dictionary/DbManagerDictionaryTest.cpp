@@ -19,6 +19,8 @@ struct TListTable : TQxDbDictTable {
     QList<TQxDbReference> references;
     QList<TQxDbTrigger> systemTriggers;
     QList<TQxDbTrigger> triggers;
+    // Run once, when the triggers are first asked for.
+    std::function<void()> beforeTriggers;
 
     QString LogicalName() const override { return logicalName; }
     QString PhysicalName() const override { return physicalName; }
@@ -27,7 +29,12 @@ struct TListTable : TQxDbDictTable {
     QList<TQxDbRelation> Relations() override { return relations; }
     QList<TQxDbReference> References() override { return references; }
     QList<TQxDbTrigger> SystemTriggers(TSQLType) override { return systemTriggers; }
-    QList<TQxDbTrigger> Triggers(TSQLType) override { return triggers; }
+    QList<TQxDbTrigger> Triggers(TSQLType) override
+    {
+        if (const std::function<void()> run = std::exchange(beforeTriggers, {}))
+            run();
+        return triggers;
+    }
 };
 
 // Tables of one integer key column each; records the definitions it is asked for.
@@ -240,6 +247,89 @@ TEST_F(DbManagerDictionaryTest, EachBuildReadsOnceInAScopeThatEndsWithIt)
     EXPECT_FALSE(manager.GetSQLScript()->Text().contains(QStringLiteral("DELETE FROM BEFORE_DROPS")));
     EXPECT_EQ(dictionary.buildReadsAlive, 0);
 }
+
+// An executed build drops only what the catalogue holds when it gets there: what the build itself
+// dropped is gone (a view takes its triggers with it), and a name in another letter case is the
+// same object unless it was quoted. What else runs on the database in the meantime counts too.
+struct TDropCase {
+    const char* name;
+    // Run after a first build made everything.
+    QStringList before;
+    // Run during the second build, once its drops have begun.
+    QStringList during;
+    // Triggers the detail table has from the second build on.
+    QStringList triggers;
+    // The drops expected in the second build's script, each once, and the only ones.
+    QStringList drops;
+};
+
+void PrintTo(const TDropCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QStringList kAllDrops = {QStringLiteral("DROP PROCEDURE P_SALES"), QStringLiteral("DROP VIEW V_SALES"),
+                               QStringLiteral("DROP PROCEDURE QXF$SYS"),
+                               QStringLiteral("ALTER TABLE DETAIL DROP CONSTRAINT FK_DETAIL_MASTER"),
+                               QStringLiteral("DROP TRIGGER TRG_OWN")};
+
+class ExecutedBuildDropsTest : public DbManagerDictionaryTest, public ::testing::WithParamInterface<TDropCase> {};
+
+TEST_P(ExecutedBuildDropsTest, OnlyWhatTheCatalogueHoldsWhenTheBuildGetsThere)
+{
+    const TDropCase& c = GetParam();
+    dictionary.scripts.clear();
+    TListTable& detail = dictionary.tables[1];
+    detail.references.clear();
+    for (TQxDbTrigger& trigger : detail.triggers)
+        trigger.Body = QStringLiteral("BEFORE INSERT AS BEGIN END");
+    TDbBuildOptions options;
+    options.UpdateRelations = true;
+    ASSERT_TRUE(manager.CreateDB(options)) << qPrintable(Log().join(u'\n'));
+    ASSERT_EQ(manager.Errors(), 0) << qPrintable(Log().join(u'\n'));
+    EXPECT_FALSE(manager.GetSQLScript()->Text().contains(QStringLiteral("DROP ")));
+
+    Exec(c.before);
+    for (const QString& trigger : c.triggers)
+        detail.triggers << TQxDbTrigger{trigger, QStringLiteral("BEFORE INSERT AS BEGIN END")};
+    detail.beforeTriggers = [&] { Exec(c.during); };
+    ASSERT_TRUE(manager.CreateDB(options)) << qPrintable(Log().join(u'\n'));
+    EXPECT_EQ(manager.Errors(), 0) << qPrintable(Log().join(u'\n'));
+    QStringList drops;
+    for (const QString& line : manager.GetSQLScript()->ToStringList())
+        if (line.contains(QStringLiteral("DROP ")))
+            drops << line.simplified().remove(QLatin1Char(';'));
+    EXPECT_EQ(drops, c.drops);
+    // Every trigger of the dictionary stands again.
+    for (const QString& trigger : QStringList{QStringLiteral("TRG_OWN")} + c.triggers)
+        EXPECT_EQ(Rows(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '%1'")
+                           .arg(trigger.toUpper())),
+                  QStringLiteral("DETAIL"))
+            << qPrintable(trigger);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExecutedBuildDropsTest,
+    ::testing::Values(
+        TDropCase{"EverythingTheFirstBuildMade", {}, {}, {}, kAllDrops},
+        TDropCase{"ANameAgainInAnotherCase", {}, {}, {QStringLiteral("trg_own")}, kAllDrops},
+        TDropCase{"AViewsTriggerGoesWithIt",
+                  {QStringLiteral("CREATE TRIGGER TRG_VIEW FOR V_SALES BEFORE INSERT AS BEGIN END")},
+                  {},
+                  {QStringLiteral("TRG_VIEW")},
+                  kAllDrops},
+        TDropCase{"DroppedBehindTheBuild", {}, {QStringLiteral("DROP TRIGGER TRG_OWN")}, {}, kAllDrops.mid(0, 4)},
+        TDropCase{"MadeBehindTheBuild",
+                  {},
+                  {QStringLiteral("CREATE TRIGGER trg_late FOR DETAIL BEFORE INSERT AS BEGIN END")},
+                  {QStringLiteral("Trg_Late")},
+                  kAllDrops + QStringList{QStringLiteral("DROP TRIGGER Trg_Late")}},
+        TDropCase{"MadeBehindTheBuildQuoted",
+                  {},
+                  {QStringLiteral("CREATE TRIGGER \"trg_quoted\" FOR DETAIL BEFORE INSERT AS BEGIN END")},
+                  {QStringLiteral("TRG_QUOTED")},
+                  kAllDrops}),
+    [](const ::testing::TestParamInfo<TDropCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DbManagerDictionaryTest, AnUnknownTableOfReferenceKeysIsLoggedAndAPlainManagerKnowsNoDictionary)
 {

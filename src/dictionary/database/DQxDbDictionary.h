@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,9 @@ class TDictTable;
 class TFieldDefs;
 class TIndexDefs;
 class TStringList;
+
+// The kinds of object a build drops before creating them anew.
+enum class TDbObjectKind { View, StoredProc, Constraint, Trigger };
 
 // A foreign key declared by a table (the detail); field lists are ";"-separated.
 struct TQxDbRelation {
@@ -99,6 +103,10 @@ public:
     std::optional<QList<TQxDbScript>> Scripts;
     // In a script-only run, the database's table names, case-folded.
     std::optional<QSet<QString>> Tables;
+    // In an executed run, the names the catalogue holds of each kind read (as stored), and the
+    // count of statements run (StatementsRun) when they were last in step with the database.
+    std::map<TDbObjectKind, QSet<QString>> Catalogue;
+    quint64 CatalogueInStep = 0;
     // The dictionary's part, as the dictionary made it (null when it keeps none).
     template <class T>
     T* DictionaryReads() const

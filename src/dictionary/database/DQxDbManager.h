@@ -41,9 +41,6 @@ class TVtSQLTable;
 enum TCallBackEvent { cbTabelleAfterOpen, cbCampiTabellaAfterOpen, cbIndiciTabellaAfterOpen };
 using TNotifyCallBackEvent = std::function<void(TCallBackEvent event)>;
 
-// The kinds of object a build drops before creating them anew.
-enum class TDbObjectKind { View, StoredProc, Constraint, Trigger };
-
 // What an operation of the manager does and on what. The defaults are a new structure window's:
 // the [DBUpgrade] settings at their defaults, the statements run, multi-language data and blob
 // streaming in XML on, tables rebuilt through a copy, no data folder imported, no filter.
@@ -296,8 +293,15 @@ protected:
     // Whether the drop of the object is to be made, executed or scripted: on a Firebird database
     // only if its catalogue holds the object; on the other systems always. A script-only step
     // (`executeImmediate` false) asks the lists of every kind's names, read at once while nothing
-    // is executed; an executed step asks the catalogue itself and lets the lists go.
+    // is executed. An executed step of a build asks the build scope's lists, read once and kept
+    // in step with the build's own drops and creations (see CatalogueFollows); whenever any other
+    // statement ran since, the lists are read again. An executed step outside a build asks the
+    // catalogue itself.
     bool DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate = true);
+    // After an executed drop (`made` false) or creation of the object by the build, begun when
+    // StatementsRun() was `before`: the build scope's lists follow when that statement was the
+    // only one run since they were in step; otherwise they are left to be read again.
+    void CatalogueFollows(TDbObjectKind kind, const QString& name, bool made, quint64 before);
 
     // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
     // a framework base storage or a dictionary view. Failures are logged.

@@ -11,6 +11,7 @@
 #include "WexgGlobal.h"
 #include "db/Params.h"
 
+#include <functional>
 #include <iterator>
 
 namespace corvix {
@@ -71,12 +72,14 @@ QString CatalogueLookup(TDbObjectKind kind)
 constexpr TDbObjectKind kDroppedKinds[] = {TDbObjectKind::View, TDbObjectKind::StoredProc, TDbObjectKind::Constraint,
                                            TDbObjectKind::Trigger};
 
-// The catalogue query that lists every object of every kind by its stored name, each row led by
-// the kind's place in kDroppedKinds: one statement to prepare instead of one per kind.
-QString CatalogueList()
+// The catalogue query that lists every object of the kinds wanted by its stored name, each row led
+// by the kind's place in kDroppedKinds: one statement to prepare instead of one per kind.
+QString CatalogueList(const std::function<bool(TDbObjectKind kind)>& wanted)
 {
     QStringList parts;
     for (int kind = 0; kind < int(std::size(kDroppedKinds)); ++kind) {
+        if (!wanted(kDroppedKinds[kind]))
+            continue;
         const TCatalogue c = CatalogueOf(kDroppedKinds[kind]);
         QString text = QStringLiteral("SELECT %1, TRIM(%2) FROM %3").arg(kind).arg(c.column, c.table);
         if (!c.condition.isEmpty())
@@ -84,6 +87,31 @@ QString CatalogueList()
         parts << text;
     }
     return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+// Reads the names of the kinds `names` lacks into it (an empty list for a kind with none).
+void ReadCatalogue(TVtSQLConnection* connection, std::map<TDbObjectKind, QSet<QString>>& names)
+{
+    const auto missing = [&names](TDbObjectKind kind) { return !names.contains(kind); };
+    std::map<TDbObjectKind, QSet<QString>> read;
+    for (TDbObjectKind each : kDroppedKinds)
+        if (missing(each))
+            read[each];
+    if (read.empty())
+        return;
+    const std::unique_ptr<TSQLCommand> command = connection->Prepare(CatalogueList(missing));
+    command->Execute(nullptr);
+    const auto close = Finally([&command] { command->Close(); });
+    while (command->Next())
+        read[kDroppedKinds[command->Value(0).toInt()]].insert(command->Value(1).toString());
+    names.merge(read);
+}
+
+// The name as the catalogue keeps it: the statements name objects unquoted, which it keeps in upper
+// case.
+QString StoredName(const QString& name, TSQLType sqlType)
+{
+    return TruncateIdentifier(name, sqlType).toUpper();
 }
 
 }  // namespace
@@ -95,30 +123,50 @@ bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name, bool ex
     const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
     if (sqlType != TSQLFirebird)
         return true;
-    // The statements name objects unquoted, which the catalogue keeps in upper case.
-    const QString stored = TruncateIdentifier(name, sqlType).toUpper();
+    const QString stored = StoredName(name, sqlType);
     if (!executeImmediate) {
         // Nothing is executed while a script is written, so the catalogue stays as it was read.
-        if (catalogueNames_.empty()) {
-            std::map<TDbObjectKind, QSet<QString>> read;
-            for (TDbObjectKind each : kDroppedKinds)
-                read[each];
-            const std::unique_ptr<TSQLCommand> command = SQLMetaData_->Prepare(CatalogueList());
-            command->Execute(nullptr);
-            const auto close = Finally([&command] { command->Close(); });
-            while (command->Next())
-                read[kDroppedKinds[command->Value(0).toInt()]].insert(command->Value(1).toString());
-            catalogueNames_ = std::move(read);
-        }
+        if (catalogueNames_.empty())
+            ReadCatalogue(SQLMetaData_, catalogueNames_);
         return catalogueNames_[kind].contains(stored);
     }
     catalogueNames_.clear();
+    if (buildScope_) {
+        // Any statement run since the lists were in step may have changed the catalogue.
+        std::map<TDbObjectKind, QSet<QString>>& held = buildScope_->Catalogue;
+        if (buildScope_->CatalogueInStep != StatementsRun())
+            held.clear();
+        if (!held.contains(kind)) {
+            ReadCatalogue(SQLMetaData_, held);
+            buildScope_->CatalogueInStep = StatementsRun();
+        }
+        return held[kind].contains(stored);
+    }
     TParams params;
     params.CreateParam(ftString, {}, ptInput)->SetValue(stored);
     const std::unique_ptr<TSQLCommand> command = SQLMetaData_->Prepare(CatalogueLookup(kind));
     command->Execute(&params);
     const auto close = Finally([&command] { command->Close(); });
     return command->Next();
+}
+
+void TdmQxDBManager::CatalogueFollows(TDbObjectKind kind, const QString& name, bool made, quint64 before)
+{
+    if (!buildScope_ || buildScope_->ScriptOnly || buildScope_->CatalogueInStep != before ||
+        StatementsRun() != before + 1)
+        return;
+    std::map<TDbObjectKind, QSet<QString>>& held = buildScope_->Catalogue;
+    if (const auto names = held.find(kind); names != held.end()) {
+        const QString stored = StoredName(name, GetConnectionSQLType(SQLMetaData_));
+        if (made)
+            names->second.insert(stored);
+        else
+            names->second.remove(stored);
+    }
+    // Dropping a view or a constraint may take triggers with it.
+    if (!made && (kind == TDbObjectKind::View || kind == TDbObjectKind::Constraint))
+        held.erase(TDbObjectKind::Trigger);
+    buildScope_->CatalogueInStep = before + 1;
 }
 
 void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& constraintName, const QString& masterTable,
@@ -140,8 +188,12 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
     if (drop) {
         try {
             checkNames();
-            if (DropNeeded(TDbObjectKind::Constraint, constraintName, executeImmediate))
+            if (DropNeeded(TDbObjectKind::Constraint, constraintName, executeImmediate)) {
+                const quint64 before = StatementsRun();
                 AddScript(SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate));
+                if (executeImmediate)
+                    CatalogueFollows(TDbObjectKind::Constraint, constraintName, false, before);
+            }
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgEliminazioneRelazioneFallita()(constraintName));
             AppendMsg(e.Message());
@@ -152,8 +204,11 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
             checkNames();
             const QString masterList = KeyFieldList(masterFields);
             const QString detailList = KeyFieldList(detailFields);
+            const quint64 before = StatementsRun();
             AddScript(SqlAddForeignKey(SQLMetaData_, masterTable, detailTable, masterList, detailList, constraintName,
                                        updateRule, deleteRule, withCheck, executeImmediate));
+            if (executeImmediate)
+                CatalogueFollows(TDbObjectKind::Constraint, constraintName, true, before);
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgCreazioneRelazioneFallita()(constraintName));
             AppendMsg(e.Message());
@@ -169,8 +224,12 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
     if (drop) {
         try {
             CheckPlainTableName(triggerName);
-            if (DropNeeded(TDbObjectKind::Trigger, triggerName, executeImmediate))
+            if (DropNeeded(TDbObjectKind::Trigger, triggerName, executeImmediate)) {
+                const quint64 before = StatementsRun();
                 AddScript(SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate));
+                if (executeImmediate)
+                    CatalogueFollows(TDbObjectKind::Trigger, triggerName, false, before);
+            }
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgEliminazioneTriggerFallita()(triggerName));
             AppendMsg(e.Message());
@@ -180,7 +239,10 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
         try {
             CheckPlainTableName(triggerName);
             CheckPlainTableName(tableName);
+            const quint64 before = StatementsRun();
             AddScript(SqlCreateTrigger(SQLMetaData_, triggerName, tableName, text, executeImmediate));
+            if (executeImmediate)
+                CatalogueFollows(TDbObjectKind::Trigger, triggerName, true, before);
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgCreazioneTriggerFallita()(triggerName));
             AppendMsg(e.Message());

@@ -235,8 +235,12 @@ bool TdmQxDBManager::ComputeViews(bool dropView, bool createView, const TDbBuild
     if (dropView && !ForEachDictObject(dictionary.ViewNames(), true, MsgEliminaVista(), MsgEliminazioneVistaFallita(),
                                        progressEvent, [&](const QString& name) {
                                            CheckPlainTableName(name);
-                                           if (DropNeeded(TDbObjectKind::View, name))
+                                           if (DropNeeded(TDbObjectKind::View, name)) {
+                                               const quint64 before = StatementsRun();
                                                AddScript(SqlDropView(SQLMetaData(), name, executeImmediate));
+                                               if (executeImmediate)
+                                                   CatalogueFollows(TDbObjectKind::View, name, false, before);
+                                           }
                                        }))
         return false;
     return !createView ||
@@ -263,8 +267,12 @@ bool TdmQxDBManager::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysS
                                      progressEvent, [&](const QString& name) {
                                          if (chosen(name)) {
                                              CheckPlainTableName(name);
-                                             if (DropNeeded(TDbObjectKind::StoredProc, name))
+                                             if (DropNeeded(TDbObjectKind::StoredProc, name)) {
+                                                 const quint64 before = StatementsRun();
                                                  AddScript(SqlDropProcedure(SQLMetaData(), name, executeImmediate));
+                                                 if (executeImmediate)
+                                                     CatalogueFollows(TDbObjectKind::StoredProc, name, false, before);
+                                             }
                                          }
                                      }))
         return false;
@@ -281,7 +289,10 @@ void TdmQxDBManager::CreateSingleSP(const QString& spName, bool executeImmediate
     if (!Dict().StoredProcText(spName, GetConnectionSQLType(SQLMetaData()), text))
         return;
     CheckPlainTableName(spName);
+    const quint64 before = StatementsRun();
     AddScript(SqlCreateProcedure(SQLMetaData(), spName, text, executeImmediate));
+    if (executeImmediate)
+        CatalogueFollows(TDbObjectKind::StoredProc, spName, true, before);
 }
 
 // ---- Relations --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Bcd.h"
 #include "Currency.h"
 #include "Formats.h"
+#include "Object.h"
 #include "db/Params.h"
 #include "dbx/FirebirdDatabase.h"
 
@@ -12,8 +13,10 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace corvix {
@@ -25,6 +28,16 @@ constexpr qint64 kDateBase = 2400001;
 // Time values count ten-thousandths of a second.
 constexpr int kTimeUnitsPerMs = 10;
 constexpr int kSegmentSize = 32 * 1024;
+
+// The transactions this process's attachments and statements have ended, counted: a transaction
+// started before the last end may not see what that one committed.
+std::atomic<quint64> transactionsEnded{0};
+
+ISC_STATUS EndTransaction(ISC_STATUS* status, isc_tr_handle* transaction, bool commit)
+{
+    transactionsEnded.fetch_add(1, std::memory_order_relaxed);
+    return commit ? isc_commit_transaction(status, transaction) : isc_rollback_transaction(status, transaction);
+}
 
 QString StatusText(const ISC_STATUS* status)
 {
@@ -207,8 +220,10 @@ TFirebirdAttachment::TFirebirdAttachment(const QString& database, const QString&
 TFirebirdAttachment::~TFirebirdAttachment()
 {
     ISC_STATUS_ARRAY status{};
-    if (data_->Transaction)
-        isc_rollback_transaction(status, &data_->Transaction);
+    if (data_->Transaction) {
+        CountStatementRun();
+        EndTransaction(status, &data_->Transaction, false);
+    }
     isc_detach_database(status, &data_->Handle);
 }
 
@@ -219,12 +234,13 @@ void TFirebirdAttachment::StartTransaction()
 
 void TFirebirdAttachment::Commit()
 {
-    Check(isc_commit_transaction(data_->Status, &data_->Transaction), data_->Status);
+    Check(EndTransaction(data_->Status, &data_->Transaction, true), data_->Status);
 }
 
 void TFirebirdAttachment::Rollback()
 {
-    Check(isc_rollback_transaction(data_->Status, &data_->Transaction), data_->Status);
+    CountStatementRun();
+    Check(EndTransaction(data_->Status, &data_->Transaction, false), data_->Status);
 }
 
 bool TFirebirdAttachment::InTransaction() const
@@ -247,9 +263,13 @@ public:
     void Close() override;
 
 private:
-    // The connection's transaction, or one of the statement's own for this execution.
+    // The connection's transaction, or one of the statement's own for this execution: the one
+    // the statement was prepared in, when it is the first execution and no transaction of this
+    // process ended in between.
     isc_tr_handle* Transaction();
     void EndOwnTransaction(bool commit);
+    // Closes the cursor and ends the own transaction of the last execution, not the prepare's.
+    void CloseRun();
     void Bind(int index, const QVariant& value);
     void BindBlob(int index, const QByteArray& bytes);
     QVariant ReadBlob(const XSQLVAR& var) const;
@@ -262,6 +282,10 @@ private:
     TFirebirdAttachment::TData& data_;
     isc_stmt_handle statement_ = 0;
     isc_tr_handle own_ = 0;
+    // own_ is the transaction of the prepare, not yet used by an execution; the ended
+    // transactions counted when the prepare was done.
+    bool preparedIn_ = false;
+    quint64 preparedAfter_ = 0;
     TDescriptor input_;
     TDescriptor output_;
     int type_ = 0;  // isc_info_sql_stmt_*
@@ -279,16 +303,25 @@ TFirebirdStatement::TFirebirdStatement(TFirebirdAttachment::TData& db, const QSt
     const QByteArray text = sql.toUtf8();
     const ISC_STATUS failed =
         isc_dsql_prepare(status_, Transaction(), &statement_, 0, text.constData(), SQL_DIALECT_V6, output_.Area());
-    if (own_) {
+    if (own_ && failed) {
         ISC_STATUS_ARRAY ignored{};
-        isc_commit_transaction(ignored, &own_);
+        EndTransaction(ignored, &own_, true);
     }
+    // The prepare's own transaction is kept for the first execution (see Transaction).
+    preparedIn_ = own_ != 0;
+    preparedAfter_ = transactionsEnded.load(std::memory_order_relaxed);
     if (failed) {
         const EDatabaseError error = StatusError(status_);
         ISC_STATUS_ARRAY ignored{};
         isc_dsql_free_statement(ignored, &statement_, DSQL_drop);
         throw error;
     }
+    // A failure to describe the statement leaves no transaction open.
+    auto endPrepared = Finally([this] {
+        ISC_STATUS_ARRAY ignored{};
+        if (std::exchange(preparedIn_, false))
+            EndTransaction(ignored, &own_, true);
+    });
     if (output_.Area()->sqld > output_.Area()->sqln) {
         output_.Resize(output_.Area()->sqld);
         Check(isc_dsql_describe(status_, &statement_, SQL_DIALECT_V6, output_.Area()), status_);
@@ -311,6 +344,7 @@ TFirebirdStatement::TFirebirdStatement(TFirebirdAttachment::TData& db, const QSt
         const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
         type_ = static_cast<int>(isc_vax_integer(buffer + 3, length));
     }
+    endPrepared.Dismiss();
 }
 
 TFirebirdStatement::~TFirebirdStatement()
@@ -319,12 +353,19 @@ TFirebirdStatement::~TFirebirdStatement()
     if (open_)
         isc_dsql_free_statement(ignored, &statement_, DSQL_close);
     if (own_)
-        isc_commit_transaction(ignored, &own_);
+        EndTransaction(ignored, &own_, true);
     isc_dsql_free_statement(ignored, &statement_, DSQL_drop);
 }
 
 isc_tr_handle* TFirebirdStatement::Transaction()
 {
+    if (std::exchange(preparedIn_, false) &&
+        (data_.Transaction || preparedAfter_ != transactionsEnded.load(std::memory_order_relaxed))) {
+        // A transaction ended since the prepare: what it committed must be seen, so the first
+        // execution gets a transaction of its own as any other.
+        ISC_STATUS_ARRAY ignored{};
+        EndTransaction(ignored, &own_, true);
+    }
     if (data_.Transaction)
         return &data_.Transaction;
     if (!own_)
@@ -337,16 +378,18 @@ void TFirebirdStatement::EndOwnTransaction(bool commit)
     if (!own_)
         return;
     if (commit) {
-        Check(isc_commit_transaction(status_, &own_), status_);
+        Check(EndTransaction(status_, &own_, true), status_);
     } else {
+        CountStatementRun();
         ISC_STATUS_ARRAY ignored{};
-        isc_rollback_transaction(ignored, &own_);
+        EndTransaction(ignored, &own_, false);
     }
 }
 
 void TFirebirdStatement::Execute(const TParams* params)
 {
-    Close();
+    CloseRun();
+    CountStatementRun();
     isc_tr_handle* transaction = Transaction();
     try {
         for (int i = 0; i < input_.Count(); ++i)
@@ -411,13 +454,20 @@ bool TFirebirdStatement::Next()
 
 void TFirebirdStatement::Close()
 {
+    preparedIn_ = false;
+    CloseRun();
+}
+
+void TFirebirdStatement::CloseRun()
+{
     singleton_ = false;
     if (open_) {
         open_ = false;
         ISC_STATUS_ARRAY ignored{};
         isc_dsql_free_statement(ignored, &statement_, DSQL_close);
     }
-    EndOwnTransaction(true);
+    if (!preparedIn_)
+        EndOwnTransaction(true);
 }
 
 QList<TSQLColumn> TFirebirdStatement::Columns() const

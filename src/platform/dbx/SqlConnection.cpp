@@ -15,6 +15,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
 
 namespace corvix {
 
@@ -247,6 +248,7 @@ void TSQLConnection::DoDisconnect()
         // What is left of a transaction is rolled back with the connection.
         QSqlDatabase db = QSqlDatabase::database(sqlConnectionName_, false);
         if (transaction_) {
+            CountStatementRun();
             db.rollback();
             delete transaction_;
         }
@@ -270,6 +272,7 @@ void TSQLConnection::RollBackTransaction()
     const auto free = Finally([this] { delete transaction_; });
     if (!firebird_) {
         QSqlDatabase db = QSqlDatabase::database(sqlConnectionName_, false);
+        CountStatementRun();
         if (!db.rollback())
             DatabaseError(db.lastError().text(), this);
     } else if (firebird_->InTransaction()) {
@@ -360,6 +363,7 @@ public:
     }
     void Execute(const TParams* params) override
     {
+        CountStatementRun();
         for (int i = 0; params && i < params->Count(); ++i)
             query_.bindValue(i, ParamValue(*params->Items(i)));
         if (!query_.exec())
@@ -475,6 +479,8 @@ void TSQLConnection::EndTransaction(TDBXTransaction*& transaction, bool commit)
         }
     } else if (transaction == transaction_) {
         QSqlDatabase db = Database();
+        if (!commit)
+            CountStatementRun();
         if (!(commit ? db.commit() : db.rollback()))
             DatabaseError(db.lastError().text(), this);
     }
@@ -557,6 +563,22 @@ bool ChangesRows(QStringView sql)
 int RowsAffected(const TSQLCommand& command, const QString& sql)
 {
     return ChangesRows(sql) ? command.RowsAffected() : 0;
+}
+
+namespace {
+
+std::atomic<quint64> statementsRun{0};
+
+}  // namespace
+
+quint64 StatementsRun()
+{
+    return statementsRun.load(std::memory_order_relaxed);
+}
+
+void CountStatementRun()
+{
+    statementsRun.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace corvix

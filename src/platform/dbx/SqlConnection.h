@@ -174,6 +174,13 @@ private:
     QList<QPointer<TCustomSQLDataSet>> dataSets_;
 };
 
+// The statements run and the transactions rolled back through every connection of this process,
+// counted. What a reader kept of a database after its own read still holds while the count stays
+// where the read left it (changes of other programs aside).
+quint64 StatementsRun();
+// Counts one statement run or one transaction rolled back; the commands and connections call it.
+void CountStatementRun();
+
 // A parameter's value, a date, time or timestamp given as days made the Qt value of its type.
 QVariant ParamQtValue(const TParam& param);
 // The rows an executed statement changed: 0 for statements that change no rows (DDL).

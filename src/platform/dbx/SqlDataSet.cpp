@@ -176,6 +176,9 @@ void TCustomSQLDataSet::SetPrepared(bool value)
         return;
     if (value) {
         preparedQuery_ = PrepareQuery(SelectText());
+        // Kept for runs to come: it holds no transaction of its prepare, so its first run sees
+        // what others commit until then.
+        preparedQuery_->Close();
     } else {
         preparedQuery_.reset();
     }

@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <string_view>
+
 using namespace corvix;
 using test::TestDatabase;
 
@@ -262,6 +265,76 @@ TEST(SqlConnectionTest, ReconnectEndsTheSessionButKeepsTheAttachment)
     query.Open();
     EXPECT_EQ(query.Fields()[0]->AsInteger(), 0);
     EXPECT_EQ(query.Fields()[1]->AsInteger(), 2);
+}
+
+// A statement prepared outside a transaction may run its first execution in the transaction it
+// was prepared in, yet each execution sees what was committed before it: by another attachment,
+// by the connection's own transaction, or uncommitted in the connection's open transaction. A
+// statement closed or freed unrun leaves no transaction behind.
+TEST(SqlConnectionTest, AStatementSeesWhatWasCommittedBeforeItRuns)
+{
+    TestDatabase db;
+    TSQLConnection& connection = db.Connection();
+    db.Exec({"CREATE TABLE T (A INTEGER)", "INSERT INTO T VALUES (1)"});
+    TSQLConnection other;
+    other.SetDriverName(QStringLiteral("Interbase"));
+    other.Params().Assign(&connection.Params());
+    const auto count = [](TSQLCommand& command) {
+        command.Execute(nullptr);
+        const int rows = command.Next() ? command.Value(0).toInt() : -1;
+        command.Close();
+        return rows;
+    };
+    const auto insert = [](TSQLConnection& on) { on.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (9)")); };
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+    };
+    TDBXTransaction* open = nullptr;
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"another attachment commits", [&] { insert(other); }},
+        {"the connection commits",
+         [&] {
+             TDBXTransaction* transaction = connection.BeginTransaction();
+             insert(connection);
+             connection.CommitFreeAndNil(transaction);
+         }},
+        {"the connection's transaction is open",
+         [&] {
+             open = connection.BeginTransaction();
+             insert(connection);
+         }},
+    };
+    for (const Case& c : cases) {
+        const int before = count(*connection.Prepare(QStringLiteral("SELECT COUNT(*) FROM T")));
+        const std::unique_ptr<TSQLCommand> command = connection.Prepare(QStringLiteral("SELECT COUNT(*) FROM T"));
+        c.between();
+        const int expected = c.name == std::string_view("nothing") ? before : before + 1;
+        EXPECT_EQ(count(*command), expected) << c.name;
+        // Run again after another attachment's commit, it sees that too.
+        if (open)
+            connection.RollbackFreeAndNil(open);
+        insert(other);
+        EXPECT_EQ(count(*command), count(*connection.Prepare(QStringLiteral("SELECT COUNT(*) FROM T")))) << c.name;
+    }
+
+    const QString transactions =
+        QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    const std::unique_ptr<TSQLCommand> closed = connection.Prepare(QStringLiteral("SELECT A FROM T"));
+    closed->Close();
+    connection.Prepare(QStringLiteral("SELECT A FROM T")).reset();
+    EXPECT_EQ(count(*connection.Prepare(transactions)), 1);
+
+    // A query prepared to be run later holds no transaction until it runs.
+    TSQLQuery query;
+    query.SetSQLConnection(&connection);
+    query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM T"));
+    query.Prepare();
+    EXPECT_EQ(count(*connection.Prepare(transactions)), 1);
+    insert(other);
+    query.Open();
+    EXPECT_EQ(query.Fields()[0]->AsInteger(), count(*connection.Prepare(QStringLiteral("SELECT COUNT(*) FROM T"))));
 }
 
 }  // namespace
