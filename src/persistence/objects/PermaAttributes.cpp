@@ -835,7 +835,8 @@ void TPermaFloat::ReadValue(TPermaReader* reader)
 
 void TPermaFloat::WriteXmlValue(TPermaXMLProducer* producer)
 {
-    producer->WriteData(FloatToXmlText(value_));
+    char text[kFloatXmlChars];
+    producer->WriteAsciiData(QByteArrayView(text, FloatToXmlChars(value_, text)));
 }
 
 void TPermaFloat::ReadXmlValue(TPermaXMLObjectReader* reader)
