@@ -203,6 +203,10 @@ TEST_F(PermaXmlTest, FloatTextsAreTheShortestDigitsInEitherForm)
         EXPECT_EQ(FloatToXmlText(value).toStdString(), text);
         EXPECT_EQ(FloatToXmlText(value), viaQt(value));
     }
+    // The doubles beside the bounds of the plain form.
+    for (const double bound : {1e-5, 1e15, -1e-5, -1e15})
+        for (const double v : {std::nextafter(bound, 0.0), bound, std::nextafter(bound, 2 * bound)})
+            EXPECT_EQ(FloatToXmlText(v), viaQt(v)) << v;
     // Every power of ten's neighbourhood, and digits of every length.
     quint64 bits = 0x9E3779B97F4A7C15;
     for (int exponent = -320; exponent <= 308; ++exponent) {

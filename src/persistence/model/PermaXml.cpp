@@ -99,19 +99,19 @@ qsizetype FloatToXmlChars(double value, char (&text)[kFloatXmlChars])
     if (value == 0)  // negative zero too
         return copy("0");
     // The shortest digits that read back as the value, plainly from 1E-5 to below 1E15, else as
-    // digits and a power of ten without padding ("1.5E-7", "2E15").
+    // digits and a power of ten without padding ("1.5E-7", "2E15"). The shortest digits of a
+    // double at or past the double nearest a bound are at or past the bound, so the double tells
+    // the form.
     char* const end = text + kFloatXmlChars;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-5 && magnitude < 1e15)
+        return std::to_chars(text, end, value, std::chars_format::fixed).ptr - text;
     char* at = std::to_chars(text, end, value, std::chars_format::scientific).ptr;
     char* const e = std::find(text, at, 'e');
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), at, exponent);
-    if (exponent >= -5 && exponent < 15)
-        at = std::to_chars(text, end, value, std::chars_format::fixed).ptr;
-    else {
-        *e = 'E';
-        at = std::to_chars(e + 1, end, exponent).ptr;
-    }
-    return at - text;
+    *e = 'E';
+    return std::to_chars(e + 1, end, exponent).ptr - text;
 }
 
 QString FloatToXmlText(double value)
