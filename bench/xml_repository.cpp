@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace corvix;
 
@@ -81,12 +82,37 @@ void RegisterBenchModel()
     }
 }
 
-void Fill(TBenchItem* item, int n)
+// The values of one object, made before anything is timed as the floor's bytes are: the store is
+// timed from making the object on, not the bench's formatting of its values.
+struct TItemValues {
+    QString Id;
+    QString Texts[kAttributes];
+    double Numbers[kAttributes] = {};
+};
+
+TItemValues ItemValues(int n)
 {
-    item->SetId(QStringLiteral("ITEM%1").arg(n, 6, 10, QLatin1Char('0')));
-    for (int i = 0; i < kAttributes; ++i)
-        item->attributes[i]->SetAsString(i % 3 == 0 ? QStringLiteral("Text %1 of %2").arg(i).arg(n)
-                                                    : QString::number(n * (i + 1) + (i % 3 == 2 ? 0.25 : 0)));
+    TItemValues values;
+    values.Id = QStringLiteral("ITEM%1").arg(n, 6, 10, QLatin1Char('0'));
+    for (int i = 0; i < kAttributes; ++i) {
+        if (i % 3 == 0)
+            values.Texts[i] = QStringLiteral("Text %1 of %2").arg(i).arg(n);
+        else  // the number as its shortest text gives it back
+            values.Numbers[i] = QString::number(n * (i + 1) + (i % 3 == 2 ? 0.25 : 0)).toDouble();
+    }
+    return values;
+}
+
+void Fill(TBenchItem* item, const TItemValues& values)
+{
+    item->SetId(values.Id);
+    for (int i = 0; i < kAttributes; ++i) {
+        switch (i % 3) {
+        case 0: item->attributes[i]->SetAsString(values.Texts[i]); break;
+        case 1: item->attributes[i]->SetAsInteger(static_cast<int>(values.Numbers[i])); break;
+        default: item->attributes[i]->SetAsFloat(values.Numbers[i]); break;
+        }
+    }
 }
 
 // A store over a fresh folder, with a connector over it.
@@ -111,13 +137,18 @@ int main(int argc, char** argv)
     const int kObjects = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
     RegisterBenchModel();
 
+    std::vector<TItemValues> values;
+    values.reserve(kObjects);
+    for (int n = 0; n < kObjects; ++n)
+        values.push_back(ItemValues(n));
+
     // The files of one store, to write again as the floor.
     QTemporaryDir first;
     auto store = std::make_unique<Store>(first.path());
     const auto storeRange = [&](int from, int to) {
         for (int n = from; n < to; ++n) {
             TPermaHolder<TBenchItem> item = NewPermaObject<TBenchItem>(&store->connector);
-            Fill(item.Get(), n);
+            Fill(item.Get(), values[n]);
             item->Store();
         }
     };
@@ -141,17 +172,24 @@ int main(int argc, char** argv)
     // whole and synced as the broker writes each file (one data sync and one link per file on both
     // sides). Making a file's inode and syncing it cost what the shared disk and the state of its
     // place on it make them cost, so the two folders of a run are made side by side in one fresh
-    // folder, and path and floor go in turn a slice of the objects at a time.
+    // folder, the same way and first one then the other in turn, and path and floor go in turn a
+    // slice of the objects at a time. Without a journal the file system passes over the inodes it
+    // freed in the last half minute each time it makes one, so no run's files are removed before
+    // every run is over: each run would pay for the last one's, by how many of those its folders'
+    // place holds.
     constexpr int kSlices = 20;
     const auto from = [&](int slice) { return int(qint64(kObjects) * slice / kSlices); };
-    std::unique_ptr<QTemporaryDir> run;
+    std::vector<std::unique_ptr<QTemporaryDir>> runs;
     QString bare;
     const auto prepare = [&] {
         store.reset();
-        run = std::make_unique<QTemporaryDir>();
-        store = std::make_unique<Store>(run->path() + QStringLiteral("/store"));
-        bare = run->path() + QStringLiteral("/bare/Items/");
-        QDir().mkpath(bare);
+        runs.push_back(std::make_unique<QTemporaryDir>());
+        const QString root = runs.back()->path() + QStringLiteral("/store");
+        bare = runs.back()->path() + QStringLiteral("/bare/Items/");
+        for (const QString& folder : runs.size() % 2 ? QStringList{root + QStringLiteral("/Items"), bare}
+                                                     : QStringList{bare, root + QStringLiteral("/Items")})
+            QDir().mkpath(folder);
+        store = std::make_unique<Store>(root);
     };
     const auto storeSlice = [&](int slice) { storeRange(from(slice), from(slice + 1)); };
     const benchratio::Pair plain = benchratio::CompareInSlices(
@@ -172,6 +210,7 @@ int main(int argc, char** argv)
         },
         kSlices, prepare);
     store.reset();
+    runs.clear();
 
     // Loading every object with a fresh connector, so that each is read from its file, beside
     // reading the files and walking them with QXmlStreamReader.

@@ -5,6 +5,7 @@
 #include "TextCodecs.h"
 
 #include <gtest/gtest.h>
+#include <QLocale>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -164,6 +165,64 @@ TEST_F(PermaXmlTest, ExtremeValuesRoundTripThroughTheXmlForm)
     EXPECT_EQ(XmlTextToCurrency("-922337203685477.5808").Value, std::numeric_limits<qint64>::min());
     EXPECT_THROW(XmlTextToCurrency("-922337203685477.5809"), EConvertError);
     EXPECT_THROW(XmlTextToCurrency("922337203685477.5808"), EConvertError);
+}
+
+// A float's text is its shortest round-trip digits, plain from 1E-5 to below 1E15 and with a
+// power of ten outside it, as Qt's shortest number forms give them; the bytes form is the same.
+TEST_F(PermaXmlTest, FloatTextsAreTheShortestDigitsInEitherForm)
+{
+    const auto viaQt = [](double value) {
+        if (std::isnan(value))
+            return QStringLiteral("NAN");
+        if (std::isinf(value))
+            return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+        const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
+        const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+        const int exponent = scientific.mid(e + 1).toInt();
+        if (exponent >= -5 && exponent < 15)
+            return QString::number(value, 'f', QLocale::FloatingPointShortest);
+        return scientific.left(e) + QLatin1Char('E') + QString::number(exponent);
+    };
+    const std::pair<double, const char*> edges[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1e-5, "0.00001"},
+        {-1.2345e-5, "-0.000012345"},
+        {9.99999e-6, "9.99999E-6"},
+        {999999999999999.9, "999999999999999.9"},
+        {1e15, "1E15"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157E308"},
+        {std::numeric_limits<double>::denorm_min(), "5E-324"},
+        {-std::numeric_limits<double>::min(), "-2.2250738585072014E-308"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const auto& [value, text] : edges) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FloatToXmlText(value).toStdString(), text);
+        EXPECT_EQ(FloatToXmlText(value), viaQt(value));
+    }
+    // The doubles beside the bounds of the plain form.
+    for (const double bound : {1e-5, 1e15, -1e-5, -1e15})
+        for (const double v : {std::nextafter(bound, 0.0), bound, std::nextafter(bound, 2 * bound)})
+            EXPECT_EQ(FloatToXmlText(v), viaQt(v)) << v;
+    // Every power of ten's neighbourhood, and digits of every length.
+    quint64 bits = 0x9E3779B97F4A7C15;
+    for (int exponent = -320; exponent <= 308; ++exponent) {
+        for (int k = 0; k < 8; ++k) {
+            bits = bits * 6364136223846793005 + 1442695040888963407;
+            const double mantissa = 1 + double(bits >> 11) / double(1ull << 53) * 9;
+            const double value = std::ldexp(mantissa, 0) * std::pow(10.0, exponent) * (k % 2 ? -1 : 1);
+            const double rounded = std::round(value * 1e4) / 1e4;
+            for (const double v : {value, rounded}) {
+                char text[kFloatXmlChars];
+                const qsizetype size = FloatToXmlChars(v, text);
+                ASSERT_EQ(QString::fromLatin1(text, size), viaQt(v)) << v;
+                ASSERT_EQ(FloatToXmlText(v), viaQt(v)) << v;
+            }
+        }
+    }
 }
 
 TEST_F(PermaXmlTest, NumbersAreWrittenWithAFullStopAndReadWithEither)

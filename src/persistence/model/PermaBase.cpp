@@ -298,10 +298,9 @@ std::unique_ptr<TPermaAbstractAttribute> TPermaAbstractAttributeInfo::Create(TPe
                                                                              TPermaCollectionItem* metadata) const
 {
     std::unique_ptr<TPersistent> made(MakeInstance(nullptr));
-    auto* attribute = dynamic_cast<TPermaAbstractAttribute*>(made.get());
+    // The class check stands for the cast's: an attribute class's description follows its bases.
     CheckObjectClass(made->ClassType(), &TPermaAbstractAttribute::staticMetaObject);
-    made.release();
-    std::unique_ptr<TPermaAbstractAttribute> result(attribute);
+    std::unique_ptr<TPermaAbstractAttribute> result(static_cast<TPermaAbstractAttribute*>(made.release()));
     result->SetOwner(owner);
     result->SetMetadata(metadata);
     return result;

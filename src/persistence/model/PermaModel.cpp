@@ -570,10 +570,17 @@ std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeMetadata::CreateAttribut
     const TClass cls = GetAttributeClass();
     if (!cls)
         throw EPermaError(PermaMessage(permamsg::SUnsupportedType, GetAttributeTypeName()));
-    auto* info = dynamic_cast<const TPermaAbstractAttributeInfo*>(&PermaClassInfo(cls));
-    if (!info)
+    // Every object of the class asks for the same information: looked up again only when the
+    // class or the registry changed.
+    const unsigned generation = PermaClassRegistryGeneration();
+    if (!attributeInfo_ || attributeInfoClass_ != cls || attributeInfoGeneration_ != generation) {
+        attributeInfo_ = dynamic_cast<const TPermaAbstractAttributeInfo*>(&PermaClassInfo(cls));
+        attributeInfoClass_ = cls;
+        attributeInfoGeneration_ = generation;
+    }
+    if (!attributeInfo_)
         throw EPermaError(PermaMessage(permamsg::SUnsupportedType, GetAttributeTypeName()));
-    return info->Create(object, this);
+    return attributeInfo_->Create(object, this);
 }
 
 bool TPermaAttributeMetadata::IsAttributeClass(TClass cls) const

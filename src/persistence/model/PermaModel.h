@@ -346,6 +346,10 @@ public:
 private:
     QString validCharsString_;
     std::unique_ptr<TPermaValidator> validator_;
+    // The class information CreateAttribute last found, for the class and registry it was found in.
+    const TPermaAbstractAttributeInfo* attributeInfo_ = nullptr;
+    TClass attributeInfoClass_ = nullptr;
+    unsigned attributeInfoGeneration_ = 0;
 };
 
 // The attribute metadatas of one class metadata. Every change drops the cached maps of the

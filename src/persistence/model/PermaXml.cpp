@@ -10,10 +10,13 @@
 #include <QScopeGuard>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace corvix {
 
@@ -83,18 +86,38 @@ QString EndTagText(const QString& name)
 
 // Numbers
 
+qsizetype FloatToXmlChars(double value, char (&text)[kFloatXmlChars])
+{
+    const auto copy = [&](std::string_view word) {
+        std::memcpy(text, word.data(), word.size());
+        return qsizetype(word.size());
+    };
+    if (std::isnan(value))
+        return copy("NAN");
+    if (std::isinf(value))
+        return copy(value < 0 ? "-INF" : "INF");
+    if (value == 0)  // negative zero too
+        return copy("0");
+    // The shortest digits that read back as the value, plainly from 1E-5 to below 1E15, else as
+    // digits and a power of ten without padding ("1.5E-7", "2E15"). The shortest digits of a
+    // double at or past the double nearest a bound are at or past the bound, so the double tells
+    // the form.
+    char* const end = text + kFloatXmlChars;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-5 && magnitude < 1e15)
+        return std::to_chars(text, end, value, std::chars_format::fixed).ptr - text;
+    char* at = std::to_chars(text, end, value, std::chars_format::scientific).ptr;
+    char* const e = std::find(text, at, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), at, exponent);
+    *e = 'E';
+    return std::to_chars(e + 1, end, exponent).ptr - text;
+}
+
 QString FloatToXmlText(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
-    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-    const int exponent = scientific.mid(e + 1).toInt();
-    if (exponent >= -5 && exponent < 15)
-        return QString::number(value, 'f', QLocale::FloatingPointShortest);
-    return scientific.left(e) + QLatin1Char('E') + QString::number(exponent);
+    char text[kFloatXmlChars];
+    return QString::fromLatin1(text, FloatToXmlChars(value, text));
 }
 
 double XmlTextToFloat(const QString& text)
@@ -195,10 +218,14 @@ TPermaXMLProducer::TPermaXMLProducer(QByteArray* bytes) : bytes_(bytes), indenta
 
 void TPermaXMLProducer::Put(const char* data, qsizetype size)
 {
-    if (bytes_)
-        bytes_->append(data, size);
-    else
+    if (!bytes_) {
         writer_->Write(data, size);
+        return;
+    }
+    // Most pieces are a few bytes into room the buffer already has: grown in place and copied.
+    const qsizetype at = bytes_->size();
+    bytes_->resize(at + size);
+    std::memcpy(bytes_->data() + at, data, size_t(size));
 }
 
 void TPermaXMLProducer::PutUtf8(QStringView text)
@@ -275,7 +302,7 @@ void TPermaXMLProducer::WriteAsciiData(QByteArrayView data)
     last_ = xtData;
 }
 
-void CheckXmlValue(const QString& text, const QString& name)
+void CheckXmlValue(QStringView text, const QString& name)
 {
     const qsizetype at = FindNonXmlChar(text);
     if (at >= 0)
@@ -285,12 +312,8 @@ void CheckXmlValue(const QString& text, const QString& name)
 void TPermaXMLProducer::WriteEscapedData(QStringView data)
 {
     // Refused before the text is written: the file would no longer be XML. Data belongs in an
-    // element.
-    if (tags_.isEmpty())
-        CurrentTag();
-    const qsizetype bad = FindNonXmlChar(data);
-    if (bad >= 0)
-        throw EPermaError(PermaMessage(permamsg::SCharacterNotInXml, CurrentTag(), NonXmlCharName(data, bad)));
+    // element (CurrentTag raises when none is open).
+    CheckXmlValue(data, CurrentTag());
     // Runs between entities go as they are.
     qsizetype run = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {

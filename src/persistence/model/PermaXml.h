@@ -281,11 +281,14 @@ QString StreamedText(const QString& text);
 
 // Number texts of the XML form: a full stop as decimal separator; reading also takes a comma.
 QString FloatToXmlText(double value);
+// The same text as bytes into `text`; answers its length.
+constexpr qsizetype kFloatXmlChars = 48;
+qsizetype FloatToXmlChars(double value, char (&text)[kFloatXmlChars]);
 double XmlTextToFloat(const QString& text);
 QString CurrencyToXmlText(Currency value);
 // EPermaError "Il valore di '<name>' contiene il carattere U+0001, che XML non può contenere" for a
 // text holding a character XML 1.0 cannot hold, not even as a reference.
-void CheckXmlValue(const QString& text, const QString& name);
+void CheckXmlValue(QStringView text, const QString& name);
 Currency XmlTextToCurrency(const QString& text);
 
 }  // namespace corvix

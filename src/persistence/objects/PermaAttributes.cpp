@@ -149,8 +149,10 @@ QString PermaFalseText()
 std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeInfo::Create(TPermaAbstractObject* owner,
                                                                      TPermaCollectionItem* metadata) const
 {
-    Assert(!owner || dynamic_cast<TPermaObject*>(owner), QStringLiteral("Owner is not a TPermaObject"));
-    Assert(!metadata || dynamic_cast<TPermaAttributeMetadata*>(metadata),
+    // Checked by the classes' descriptions, which costs no walk of the type information.
+    Assert(!owner || ClassInheritsFrom(owner->ClassType(), &TPermaObject::staticMetaObject),
+           QStringLiteral("Owner is not a TPermaObject"));
+    Assert(!metadata || ClassInheritsFrom(metadata->ClassType(), &TPermaAttributeMetadata::staticMetaObject),
            QStringLiteral("Metadata is not a TPermaAttributeMetadata"));
     return TPermaAbstractAttributeInfo::Create(owner, metadata);
 }
@@ -835,7 +837,8 @@ void TPermaFloat::ReadValue(TPermaReader* reader)
 
 void TPermaFloat::WriteXmlValue(TPermaXMLProducer* producer)
 {
-    producer->WriteData(FloatToXmlText(value_));
+    char text[kFloatXmlChars];
+    producer->WriteAsciiData(QByteArrayView(text, FloatToXmlChars(value_, text)));
 }
 
 void TPermaFloat::ReadXmlValue(TPermaXMLObjectReader* reader)

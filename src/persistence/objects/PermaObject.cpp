@@ -855,8 +855,9 @@ void TPermaObject::DoAttributeChanged(TPermaAttribute* attribute)
     AttributeChanged(attribute);
     if (OnAttributeChanged)
         OnAttributeChanged(this, attribute);
-    auto* container = dynamic_cast<TPermaContainer*>(attribute);
-    if (!container || !container->isVirtual())
+    // Most attributes are no container: told by the class description, without a failed cast.
+    const bool container = ClassInheritsFrom(attribute->ClassType(), &TPermaContainer::staticMetaObject);
+    if (!container || !static_cast<TPermaContainer*>(attribute)->isVirtual())
         Changed();
 }
 
