@@ -294,14 +294,16 @@ protected:
     // only if its catalogue holds the object; on the other systems always. A script-only step
     // (`executeImmediate` false) asks the lists of every kind's names, read at once while nothing
     // is executed. An executed step of a build asks the build scope's lists, read once and kept
-    // in step with the build's own drops and creations (see CatalogueFollows); whenever any other
+    // in step with the build's own drops and creations (see AddCatalogueScript); whenever any other
     // statement ran since, the lists are read again. An executed step outside a build asks the
     // catalogue itself.
     bool DropNeeded(TDbObjectKind kind, const QString& name, bool executeImmediate = true);
-    // After an executed drop (`made` false) or creation of the object by the build, begun when
-    // StatementsRun() was `before`: the build scope's lists follow when that statement was the
-    // only one run since they were in step; otherwise they are left to be read again.
-    void CatalogueFollows(TDbObjectKind kind, const QString& name, bool made, quint64 before);
+    // Adds the drop (`made` false) or creation of the object that `statement` makes (and runs when
+    // `executeImmediate`); after an executed one the build scope's lists follow when that
+    // statement was the only one run since they were in step; otherwise they are left to be read
+    // again.
+    void AddCatalogueScript(TDbObjectKind kind, const QString& name, bool made, bool executeImmediate,
+                            const std::function<QString()>& statement);
 
     // Drops and creates one foreign key (field lists ";"-separated); nothing for a master that is
     // a framework base storage or a dictionary view. Failures are logged.

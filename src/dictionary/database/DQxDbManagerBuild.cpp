@@ -150,9 +150,12 @@ bool TdmQxDBManager::DropNeeded(TDbObjectKind kind, const QString& name, bool ex
     return command->Next();
 }
 
-void TdmQxDBManager::CatalogueFollows(TDbObjectKind kind, const QString& name, bool made, quint64 before)
+void TdmQxDBManager::AddCatalogueScript(TDbObjectKind kind, const QString& name, bool made, bool executeImmediate,
+                                        const std::function<QString()>& statement)
 {
-    if (!buildScope_ || buildScope_->ScriptOnly || buildScope_->CatalogueInStep != before ||
+    const quint64 before = StatementsRun();
+    AddScript(statement());
+    if (!executeImmediate || !buildScope_ || buildScope_->ScriptOnly || buildScope_->CatalogueInStep != before ||
         StatementsRun() != before + 1)
         return;
     std::map<TDbObjectKind, QSet<QString>>& held = buildScope_->Catalogue;
@@ -189,10 +192,9 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
         try {
             checkNames();
             if (DropNeeded(TDbObjectKind::Constraint, constraintName, executeImmediate)) {
-                const quint64 before = StatementsRun();
-                AddScript(SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate));
-                if (executeImmediate)
-                    CatalogueFollows(TDbObjectKind::Constraint, constraintName, false, before);
+                AddCatalogueScript(TDbObjectKind::Constraint, constraintName, false, executeImmediate, [&] {
+                    return SqlDropForeignKey(SQLMetaData_, masterTable, detailTable, constraintName, executeImmediate);
+                });
             }
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgEliminazioneRelazioneFallita()(constraintName));
@@ -204,11 +206,10 @@ void TdmQxDBManager::ComputeRelation(bool drop, bool create, const QString& cons
             checkNames();
             const QString masterList = KeyFieldList(masterFields);
             const QString detailList = KeyFieldList(detailFields);
-            const quint64 before = StatementsRun();
-            AddScript(SqlAddForeignKey(SQLMetaData_, masterTable, detailTable, masterList, detailList, constraintName,
-                                       updateRule, deleteRule, withCheck, executeImmediate));
-            if (executeImmediate)
-                CatalogueFollows(TDbObjectKind::Constraint, constraintName, true, before);
+            AddCatalogueScript(TDbObjectKind::Constraint, constraintName, true, executeImmediate, [&] {
+                return SqlAddForeignKey(SQLMetaData_, masterTable, detailTable, masterList, detailList, constraintName,
+                                        updateRule, deleteRule, withCheck, executeImmediate);
+            });
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgCreazioneRelazioneFallita()(constraintName));
             AppendMsg(e.Message());
@@ -225,10 +226,8 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
         try {
             CheckPlainTableName(triggerName);
             if (DropNeeded(TDbObjectKind::Trigger, triggerName, executeImmediate)) {
-                const quint64 before = StatementsRun();
-                AddScript(SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate));
-                if (executeImmediate)
-                    CatalogueFollows(TDbObjectKind::Trigger, triggerName, false, before);
+                AddCatalogueScript(TDbObjectKind::Trigger, triggerName, false, executeImmediate,
+                                   [&] { return SqlDropTrigger(SQLMetaData_, triggerName, executeImmediate); });
             }
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgEliminazioneTriggerFallita()(triggerName));
@@ -239,10 +238,9 @@ void TdmQxDBManager::ComputeTrigger(bool drop, bool create, const QString& table
         try {
             CheckPlainTableName(triggerName);
             CheckPlainTableName(tableName);
-            const quint64 before = StatementsRun();
-            AddScript(SqlCreateTrigger(SQLMetaData_, triggerName, tableName, text, executeImmediate));
-            if (executeImmediate)
-                CatalogueFollows(TDbObjectKind::Trigger, triggerName, true, before);
+            AddCatalogueScript(TDbObjectKind::Trigger, triggerName, true, executeImmediate, [&] {
+                return SqlCreateTrigger(SQLMetaData_, triggerName, tableName, text, executeImmediate);
+            });
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgCreazioneTriggerFallita()(triggerName));
             AppendMsg(e.Message());

@@ -236,10 +236,9 @@ bool TdmQxDBManager::ComputeViews(bool dropView, bool createView, const TDbBuild
                                        progressEvent, [&](const QString& name) {
                                            CheckPlainTableName(name);
                                            if (DropNeeded(TDbObjectKind::View, name)) {
-                                               const quint64 before = StatementsRun();
-                                               AddScript(SqlDropView(SQLMetaData(), name, executeImmediate));
-                                               if (executeImmediate)
-                                                   CatalogueFollows(TDbObjectKind::View, name, false, before);
+                                               AddCatalogueScript(
+                                                   TDbObjectKind::View, name, false, executeImmediate,
+                                                   [&] { return SqlDropView(SQLMetaData(), name, executeImmediate); });
                                            }
                                        }))
         return false;
@@ -268,10 +267,10 @@ bool TdmQxDBManager::ComputeStoredProc(bool dropSP, bool createSP, bool onlySysS
                                          if (chosen(name)) {
                                              CheckPlainTableName(name);
                                              if (DropNeeded(TDbObjectKind::StoredProc, name)) {
-                                                 const quint64 before = StatementsRun();
-                                                 AddScript(SqlDropProcedure(SQLMetaData(), name, executeImmediate));
-                                                 if (executeImmediate)
-                                                     CatalogueFollows(TDbObjectKind::StoredProc, name, false, before);
+                                                 AddCatalogueScript(
+                                                     TDbObjectKind::StoredProc, name, false, executeImmediate, [&] {
+                                                         return SqlDropProcedure(SQLMetaData(), name, executeImmediate);
+                                                     });
                                              }
                                          }
                                      }))
@@ -289,10 +288,8 @@ void TdmQxDBManager::CreateSingleSP(const QString& spName, bool executeImmediate
     if (!Dict().StoredProcText(spName, GetConnectionSQLType(SQLMetaData()), text))
         return;
     CheckPlainTableName(spName);
-    const quint64 before = StatementsRun();
-    AddScript(SqlCreateProcedure(SQLMetaData(), spName, text, executeImmediate));
-    if (executeImmediate)
-        CatalogueFollows(TDbObjectKind::StoredProc, spName, true, before);
+    AddCatalogueScript(TDbObjectKind::StoredProc, spName, true, executeImmediate,
+                       [&] { return SqlCreateProcedure(SQLMetaData(), spName, text, executeImmediate); });
 }
 
 // ---- Relations --------------------------------------------------------------------------------
