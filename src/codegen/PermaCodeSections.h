@@ -17,20 +17,6 @@ class TPermaCodeClass;
 class TPermaCodeProject;
 class TStream;
 
-// A name as a key that matches its spellings in any case of A-Z, hashed and compared without a
-// folded copy (the name's text is shared, not copied).
-struct TAnyCaseName {
-    QString Name;
-    friend bool operator==(const TAnyCaseName& a, const TAnyCaseName& b) { return SameTextAscii(a.Name, b.Name); }
-    friend size_t qHash(const TAnyCaseName& key, size_t seed = 0) noexcept
-    {
-        size_t hash = seed ^ size_t(key.Name.size());
-        for (const QChar c : key.Name)
-            hash = (hash ^ FoldAscii(c).unicode()) * size_t(0x100000001b3ULL);
-        return hash;
-    }
-};
-
 // A section of a module: paragraphs, and the list of every routine of its routine paragraphs,
 // which the routines keep themselves.
 class TPermaCodeSection : public TPermaCodeObject {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -54,5 +55,19 @@ inline int CompareTextAscii(QStringView a, QStringView b)
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
+
+// A name as a hash key that matches its spellings in any case of A-Z, hashed and compared without a
+// folded copy (the name's text is shared, not copied).
+struct TAnyCaseName {
+    QString Name;
+    friend bool operator==(const TAnyCaseName& a, const TAnyCaseName& b) { return SameTextAscii(a.Name, b.Name); }
+    friend size_t qHash(const TAnyCaseName& key, size_t seed = 0) noexcept
+    {
+        size_t hash = seed ^ size_t(key.Name.size());
+        for (const QChar c : key.Name)
+            hash = (hash ^ FoldAscii(c).unicode()) * size_t(0x100000001b3ULL);
+        return hash;
+    }
+};
 
 }  // namespace corvix

@@ -37,12 +37,12 @@ QString BytesToHex(const QByteArray& bytes)
 
 void TPermaAttributeFieldTable::Add(const QString& attributeName, TPermaAttributeField field)
 {
-    fields_.insert(FoldedName{attributeName}, std::move(field));
+    fields_.insert(TAnyCaseName{attributeName}, std::move(field));
 }
 
 const TPermaAttributeField* TPermaAttributeFieldTable::Find(const QString& attributeName) const
 {
-    auto it = fields_.constFind(FoldedName{attributeName});
+    auto it = fields_.constFind(TAnyCaseName{attributeName});
     return it == fields_.constEnd() ? nullptr : &it.value();
 }
 

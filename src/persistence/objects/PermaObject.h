@@ -148,19 +148,7 @@ public:
     bool IsEmpty() const { return fields_.isEmpty(); }
 
 private:
-    // A name hashed and compared with A-Z folded, so a lookup makes no folded copy of it.
-    struct FoldedName {
-        QString text;
-        bool operator==(const FoldedName& other) const { return SameTextAscii(text, other.text); }
-        friend size_t qHash(const FoldedName& key, size_t seed = 0) noexcept
-        {
-            size_t hash = seed;
-            for (const QChar c : key.text)
-                hash = hash * 31 + FoldAscii(c).unicode();
-            return hash;
-        }
-    };
-    QHash<FoldedName, TPermaAttributeField> fields_;
+    QHash<TAnyCaseName, TPermaAttributeField> fields_;
 };
 
 // The attribute fields of a persistent class, each spelled once as (attribute class, name):
