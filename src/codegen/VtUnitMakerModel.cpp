@@ -1,5 +1,6 @@
 #include "VtUnitMakerModel.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace corvix {
@@ -10,7 +11,13 @@ QString InsertClassPrefix(const QString& name, const QString& prefix)
 {
     if (name.isEmpty())
         return prefix;
-    return name.left(1) + prefix + name.mid(1);
+    // Made in one allocation: the first character, the prefix, the rest.
+    QString result(name.size() + prefix.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    out[0] = name[0];
+    std::copy(prefix.begin(), prefix.end(), out + 1);
+    std::copy(name.begin() + 1, name.end(), out + 1 + prefix.size());
+    return result;
 }
 
 QString POAttributeTypeName(TPOAttributeType type)

@@ -498,8 +498,38 @@ private:
 
 // A whole number's digits, as a piece of Emit.
 struct TDecimal {
-    explicit TDecimal(int value) : size(qsizetype(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)) {}
+    explicit TDecimal(int value)
+    {
+        // Below 10^8, the digits two at a time from a table, their count found first; others
+        // (negative or larger) through the library.
+        if (value < 0 || value >= 100000000) {
+            size = qsizetype(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+            return;
+        }
+        auto rest = unsigned(value);
+        size = rest < 10         ? 1
+               : rest < 100      ? 2
+               : rest < 1000     ? 3
+               : rest < 10000    ? 4
+               : rest < 100000   ? 5
+               : rest < 1000000  ? 6
+               : rest < 10000000 ? 7
+                                 : 8;
+        char* end = digits + size;
+        for (; rest >= 100; rest /= 100) {
+            end -= 2;
+            std::memcpy(end, kPairs + 2 * (rest % 100), 2);
+        }
+        if (rest >= 10)
+            std::memcpy(end - 2, kPairs + 2 * rest, 2);
+        else
+            end[-1] = char('0' + rest);
+    }
 
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[12];
     qsizetype size;
 };
@@ -533,7 +563,7 @@ char* Copy(char* p, const char (&ascii)[N])
     std::memcpy(p, ascii, N - 1);
     return p + N - 1;
 }
-inline char* Copy(char* p, TNameBytes name)
+[[gnu::always_inline]] inline char* Copy(char* p, TNameBytes name)
 {
     if (name.size <= 16)
         std::memcpy(p, name.data, 16);

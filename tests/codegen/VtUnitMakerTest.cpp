@@ -13,6 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 using namespace corvix;
 using namespace corvix::vtunitmaker_enums;
@@ -264,6 +266,21 @@ TEST(VtUnitMakerTest, LimitsAndLiterals)
                     const auto end = std::to_chars(digits, digits + sizeof digits, signed_, std::chars_format::fixed);
                     EXPECT_EQ(FormatLimit(signed_), QString::fromLatin1(digits, end.ptr - digits)) << digits;
                 }
+
+    // Whole numbers as pieces of a line: at every count of digits and either side of it, and
+    // past the table's reach.
+    std::vector<int> wholes = {0, -1, -100, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    for (long long power = 1; power <= 1000000000; power *= 10)
+        for (const long long near : {power - 1, power, power + 1, 5 * power + 7})
+            if (near <= std::numeric_limits<int>::max())
+                wholes.push_back(int(near));
+    for (const int whole : wholes) {
+        TLineWriter writer;
+        Emit(writer, '[', TDecimal(whole), ']');
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, whole);
+        EXPECT_EQ(writer.Take(), '[' + QByteArray(digits, end.ptr - digits) + ']') << whole;
+    }
 
     const std::pair<QString, const char*> literals[] = {
         {QString(), "''"},
