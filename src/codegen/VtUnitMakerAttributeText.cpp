@@ -302,6 +302,51 @@ void MetadataClauses(Out& out, const TVtPOAttribute& attribute)
     out << ';';
 }
 
+// A text's bytes at `p`, encoded as the line writer encodes it (one byte per character at most);
+// returns their end.
+char* PutText(char* p, QStringView text)
+{
+    if (NarrowAscii(p, text))
+        return p + text.size();
+    return WriteAnsiBytes(p, text);
+}
+
+// The clauses as MetadataClauses writes them, in one go for every attribute but a get-only
+// references container.
+void MetadataClauseBytes(TLineWriter& out, const TVtPOAttribute& attribute)
+{
+    const TPOAttributeType type = attribute.AttributeType();
+    if (type == atReferences && attribute.AttributeGetOnly()) {
+        MetadataClauses(out, attribute);
+        return;
+    }
+    const QString& storage = attribute.StorageName();
+    const QString& mask = attribute.AttributeEditMask();
+    const QString& valid = attribute.AttributeValidChars();
+    const QString& defValue = attribute.AttributeDefValue();
+    using emitted::Copy;
+    char* p = out.Space(storage.size() + mask.size() + valid.size() + defValue.size() + 128);
+    if (attribute.AttributeSize() != 0 && (type == atString || type == atMemo))
+        p = Copy(Copy(Copy(p, '('), TDecimal(attribute.AttributeSize())), ')');
+    if (!storage.isEmpty())
+        p = Copy(PutText(Copy(p, " stored '"), storage), '\'');
+    if (!mask.isEmpty())
+        p = Copy(PutText(Copy(p, " mask '"), mask), '\'');
+    if (!valid.isEmpty())
+        p = Copy(PutText(Copy(p, " valid '"), valid), '\'');
+    if (attribute.AttributeDisplaySize() != 0)
+        p = Copy(Copy(p, " width "), TDecimal(attribute.AttributeDisplaySize()));
+    if (!defValue.isEmpty())
+        p = Copy(PutText(Copy(p, " default \""), defValue), '"');
+    if (attribute.AttributeRequired())
+        p = Copy(p, " required");
+    if (attribute.AttributeUseNull())
+        p = Copy(p, " usenull");
+    if (attribute.isLocalized())
+        p = Copy(p, " localized");
+    out.Advance(Copy(p, ';'));
+}
+
 }  // namespace
 
 namespace unitmaker {
@@ -807,7 +852,7 @@ bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, boo
         line('(', r, ')');
     else
         line('(', r.data[0], childPrefix, TNameBytes{r.data + 1, r.size - 1}, ')');
-    MetadataClauses(out, a);
+    MetadataClauseBytes(out, a);
     return true;
 }
 

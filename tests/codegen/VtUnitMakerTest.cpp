@@ -584,6 +584,20 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                 attribute->SetAttributeRequired(true);
                 attribute->SetAttributeHelpContext(7);
                 attribute->SetAttributeDesc(QStringLiteral("Desc"));
+                // The metadata clauses after the type, a different set in each shape, their
+                // texts short, long, with quotes or past ASCII (one the code page lacks).
+                const int k = int(&shape - shapes);
+                const QString texts[] = {QStringLiteral("S"), QStringLiteral("St\u00F6r'e\u0142"), QString(),
+                                         QStringLiteral("AStorageNameOfMoreThanSixteenCharacters"),
+                                         QStringLiteral("\u20AC\"x")};
+                attribute->SetStorageName(texts[k % 5]);
+                attribute->SetAttributeEditMask(texts[(k + 1) % 5]);
+                attribute->SetAttributeValidChars(texts[(k + 2) % 5]);
+                attribute->SetAttributeDefValue(texts[(k + 3) % 5]);
+                attribute->SetAttributeSize(k % 3 == 0 ? 0 : k * 37);
+                attribute->SetAttributeDisplaySize(k % 4 == 0 ? 0 : k * 1000 + 1);
+                attribute->SetAttributeUseNull(k % 2 == 1);
+                attribute->SetAttributeRequired(k % 7 != 3);
                 if (shape.type == atParts || shape.type == atReferences)
                     attribute->SetAttributeContainer(QStringLiteral("BOX"));
             }
