@@ -349,7 +349,8 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
     bytes_.resize(size_t(size));
     char* p = bytes_.data();
     bool ascii = true;
-    const auto put = [&p, &ascii](const QString& text) {
+    const auto put = [&p, &ascii ](const QString& text) __attribute__((always_inline))
+    {
         ascii = NarrowAscii(p, text);
         if (!ascii)
             WriteAnsiBytes(p, text);
@@ -446,6 +447,23 @@ bool WriteClassMember(Out& out, const TVtPOClass& poClass, const TClassFacts& fa
     if (!facts.Generates(poClass, member))
         return false;
     const THead head = Head(member);
+    if constexpr (std::is_same_v<Out, TLineWriter>) {
+        // The head in one go, the class name from its bytes.
+        if (!isBody) {
+            if (head.second.isEmpty())
+                Emit(out, head.kind, head.rest, " override;");
+            else
+                Emit(out, head.kind, head.rest, "\r\n    ", head.second, " override;");
+            return true;
+        }
+        if (head.second.isEmpty())
+            Emit(out, head.kind, facts.className, '.', head.rest, "\r\nbegin\r\n");
+        else
+            Emit(out, head.kind, facts.className, '.', head.rest, "\r\n", head.second, "\r\nbegin\r\n");
+        Body(out, poClass, facts, member);
+        out << "end;";
+        return true;
+    }
     out << head.kind;
     if (isBody)
         out << poClass.POClassName() << '.';

@@ -66,15 +66,6 @@ QString TVtPOAttribute::AttributeColumnTitle2() const
     return CaptionText(dpColumnTitle, true);
 }
 
-bool TVtPOAttribute::isDescAvailable(TDescPropertyType type) const
-{
-    switch (type) {
-    case dpEditCaption: return !editCaption_.isEmpty();
-    case dpColumnTitle: return !columnTitle_.isEmpty();
-    default: return !desc_.isEmpty();
-    }
-}
-
 TVtPOClass* TVtPOAttribute::POClass() const
 {
     const auto* attributes = dynamic_cast<const TVtPOAttributes*>(Collection());
