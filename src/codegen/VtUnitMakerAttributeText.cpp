@@ -233,12 +233,26 @@ void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int
     }
     if (!attribute.AttributeInherited() && attribute.AttributeRequired())
         put("  _", n, ".Required := True;\r\n");
-    if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0) {
-        put("  _", n, ".MinValue := ");
-        WriteLimit(out, attribute.AttributeMinValue());
-        put(";\r\n  _", n, ".MaxValue := ");
-        WriteLimit(out, attribute.AttributeMaxValue());
-        out << ";\r\n";
+    if (const double min = attribute.AttributeMinValue(), max = attribute.AttributeMaxValue(); min != 0 || max != 0) {
+        // Two whole numbers within an int (no -0) in one go, with the digits WriteLimit gives them.
+        const auto whole = [](double value) {
+            return std::fabs(value) < 2147483648.0 && double(int(value)) == value &&
+                   (value != 0 || !std::signbit(value));
+        };
+        bool together = false;
+        if constexpr (std::is_same_v<Name, TNameBytes>)
+            if (whole(min) && whole(max)) {
+                Emit(out, "  _", n, ".MinValue := ", TDecimal(int(min)), ";\r\n  _", n,
+                     ".MaxValue := ", TDecimal(int(max)), ";\r\n");
+                together = true;
+            }
+        if (!together) {
+            put("  _", n, ".MinValue := ");
+            WriteLimit(out, min);
+            put(";\r\n  _", n, ".MaxValue := ");
+            WriteLimit(out, max);
+            out << ";\r\n";
+        }
     }
     if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType())) {
         put("  _", n, ".DisplaySize := ");

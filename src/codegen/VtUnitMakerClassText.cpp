@@ -247,7 +247,16 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         return;
     case TClassMember::GetDetailContainer:
         out << "  case Index of\r\n";
-        WriteDetailContainers(out, list);
+        if constexpr (bytes) {
+            // The written attributes that name a container, numbered from 0.
+            int number = 0;
+            written([&](const TWrittenAttribute& each) {
+                if (!each.attribute->AttributeContainer().isEmpty())
+                    Emit(out, "    ", TDecimal(number++), " : Result := _", each.name, ";\r\n");
+            });
+        } else {
+            WriteDetailContainers(out, list);
+        }
         out << "  else Result := nil\r\n  end;\r\n";
         return;
     case TClassMember::GetClassDescription:

@@ -598,7 +598,12 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                 attribute->SetAttributeDisplaySize(k % 4 == 0 ? 0 : k * 1000 + 1);
                 attribute->SetAttributeUseNull(k % 2 == 1);
                 attribute->SetAttributeRequired(k % 7 != 3);
-                if (shape.type == atParts || shape.type == atReferences)
+                // Limits whole or not, within an int or past it, and -0.
+                const std::pair<double, double> limits[] = {
+                    {0, 0}, {1, 1000}, {-5, 0}, {0.5, 2}, {-0.0, 3}, {3e9, 1}, {2147483647, -2147483648.0}, {7, -0.0}};
+                attribute->SetAttributeMinValue(limits[k % std::size(limits)].first);
+                attribute->SetAttributeMaxValue(limits[k % std::size(limits)].second);
+                if (shape.type == atParts || shape.type == atReferences || k % 6 == 5)
                     attribute->SetAttributeContainer(QStringLiteral("BOX"));
             }
             // A nameless attribute is left out of every text.
