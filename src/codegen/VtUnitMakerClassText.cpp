@@ -379,6 +379,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
             }
     }
     className = put(name);
+    const TTypeBytes& known = TypeBytes();
     // An entry for every attribute, each overwritten in place (none cleared first), then cut to
     // those written.
     writtenAttributes.resize(size_t(list.Count()));
@@ -398,7 +399,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         }
         each.reference = put(attribute.ReferenceClass());
         const TPOAttributeType type = attribute.AttributeType();
-        if (const TTypeBytes& known = TypeBytes(); type >= 0 && type < kTypes) {
+        if (type >= 0 && type < kTypes) {
             each.valueType = each.reference.isEmpty() ? known.valueTypes[type] : each.reference;
             each.typeName = known.typeNames[type];
         } else {

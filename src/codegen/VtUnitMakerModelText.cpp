@@ -78,12 +78,11 @@ void UsesClause(TLineWriter& writer, const QStringList& units)
 // A class member's declaration on a line of its own, when it has one.
 void MemberDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member)
 {
-    const qsizetype before = writer.Size();
+    if (!facts.Generates(poClass, member))
+        return;
     writer << "    ";
-    if (WriteClassMember(writer, poClass, facts, member, false))
-        writer << "\r\n";
-    else
-        writer.TakeBack(before);
+    WriteClassMember(writer, poClass, facts, member, false);
+    writer << "\r\n";
 }
 
 void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const std::vector<TWrittenAttribute>& attributes,
