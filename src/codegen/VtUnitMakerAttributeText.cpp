@@ -848,6 +848,9 @@ void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, cons
         MethodLines<amWriteMethod, true>(out, attribute, &className, facts.className);
 }
 
+namespace {
+
+// The lines of one attribute, from its bytes.
 bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, bool newLine, TNameBytes childPrefix)
 {
     const TVtPOAttribute& a = *attribute.attribute;
@@ -907,22 +910,54 @@ bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute
     return true;
 }
 
-void WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+}  // namespace
+
+bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appended, TNameBytes childPrefix)
 {
-    if (!attribute.attribute->AttributeInherited())
-        Emit(out, "  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        appended |= WriteMetadataLine(out, attribute, appended, childPrefix);
+    return appended;
 }
 
-void WriteSettingsLines(TLineWriter& out, const TWrittenAttribute& attribute)
+void WriteFieldLines(TLineWriter& out, const TClassFacts& facts)
 {
-    WriteSettings(out, *attribute.attribute, attribute.name, attribute.position);
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        WriteFieldLine(out, attribute);
 }
 
-void WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+void WriteContainerPropertyLines(TLineWriter& out, const TClassFacts& facts)
 {
-    const TVtPOAttribute& a = *attribute.attribute;
-    if (!a.AttributeInherited() && !a.isTranslation())
-        Emit(out, "  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
+    for (const TWrittenAttribute* attribute : facts.containerAttributes) {
+        WritePropertyLine(out, *attribute);
+        WriteCountPropertyLine(out, *attribute);
+    }
+}
+
+void WritePublishedPropertyLines(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        if (!attribute.attribute->isContainer())
+            WritePropertyLine(out, attribute);
+}
+
+void WriteCreationLines(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        if (!attribute.attribute->AttributeInherited())
+            Emit(out, "  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
+}
+
+void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        WriteSettings(out, *attribute.attribute, attribute.name, attribute.position);
+}
+
+void WriteValidationLines(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        if (const TVtPOAttribute& a = *attribute.attribute; !a.AttributeInherited() && !a.isTranslation())
+            Emit(out, "  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
 }
 
 QString FieldDeclaration(const TVtPOAttribute& attribute)

@@ -192,12 +192,13 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
     constexpr bool bytes = std::is_same_v<Out, TLineWriter>;
     switch (member) {
     case TClassMember::BeforeCreateAttributes:
-        written([&](const TWrittenAttribute& attribute) {
-            if constexpr (bytes)
-                WriteCreationLine(out, attribute);
-            else if (WriteCreationLine(out, *attribute.attribute))
-                out << "\r\n";
-        });
+        if constexpr (bytes)
+            WriteCreationLines(out, facts);
+        else
+            written([&](const TWrittenAttribute& attribute) {
+                if (WriteCreationLine(out, *attribute.attribute))
+                    out << "\r\n";
+            });
         out << "  inherited;\r\n";
         return;
     case TClassMember::BeforeDispose:
@@ -207,21 +208,22 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         return;
     case TClassMember::AfterCreateAttributes:
         out << "  inherited;\r\n";
-        written([&](const TWrittenAttribute& attribute) {
-            if constexpr (bytes)
-                WriteSettingsLines(out, attribute);
-            else
+        if constexpr (bytes)
+            WriteSettingsLines(out, facts);
+        else
+            written([&](const TWrittenAttribute& attribute) {
                 WriteSettingsLines(out, *attribute.attribute, attribute.position);
-        });
+            });
         return;
     case TClassMember::CheckValues:
         out << "  inherited;\r\n";
-        written([&](const TWrittenAttribute& attribute) {
-            if constexpr (bytes)
-                WriteValidationLine(out, attribute);
-            else if (WriteValidationLine(out, *attribute.attribute))
-                out << "\r\n";
-        });
+        if constexpr (bytes)
+            WriteValidationLines(out, facts);
+        else
+            written([&](const TWrittenAttribute& attribute) {
+                if (WriteValidationLine(out, *attribute.attribute))
+                    out << "\r\n";
+            });
         return;
     case TClassMember::BeforeContentChange:
     case TClassMember::AfterContentChange: {

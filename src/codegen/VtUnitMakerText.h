@@ -617,19 +617,21 @@ void WritePascalString(Out& out, QStringView text);
 void WriteAccessorDeclarations(TLineWriter& out, const TClassFacts& facts);
 void WriteContainerOperationDeclarations(TLineWriter& out, const TClassFacts& facts);
 void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className);
-// The attribute's metadata line, from its bytes, after a line end and indent or a blank; the child
-// prefix as name bytes. False, and nothing written, for an inherited attribute.
-bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, bool newLine, TNameBytes childPrefix);
-// The class declaration's lines of an attribute, from its bytes: field, property and count
-// property, indented and ended by CR LF; false, and nothing written, when it has none.
-bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute);
-bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute);
-bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute);
-// The class members' lines of an attribute, from its bytes, as the writers above give them, each
-// ended by CR LF.
-void WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute);
-void WriteSettingsLines(TLineWriter& out, const TWrittenAttribute& attribute);
-void WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute);
+// The written attributes' metadata lines, from their bytes, each after a line end and indent, or
+// after a blank while none came before it (`appended` false); the child prefix as name bytes. An
+// inherited attribute has none. True when anything was written before or now.
+bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appended, TNameBytes childPrefix);
+// The class declaration's lines of the written attributes, from their bytes, indented and ended by
+// CR LF (none for an inherited attribute): the fields; each container's property and count
+// property; the properties of the others.
+void WriteFieldLines(TLineWriter& out, const TClassFacts& facts);
+void WriteContainerPropertyLines(TLineWriter& out, const TClassFacts& facts);
+void WritePublishedPropertyLines(TLineWriter& out, const TClassFacts& facts);
+// The class members' lines of the class's written attributes in turn, from their bytes, as the
+// writers above give them, each ended by CR LF.
+void WriteCreationLines(TLineWriter& out, const TClassFacts& facts);
+void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts);
+void WriteValidationLines(TLineWriter& out, const TClassFacts& facts);
 
 // The texts of the units, written into a writer, which may hand them on to its sink as they
 // grow. The model unit adds the standard units to the maker's lists.
