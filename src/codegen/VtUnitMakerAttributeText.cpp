@@ -720,8 +720,8 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
     const TNameBytes n = written.name;
     const TNameBytes v = written.valueType;
     const bool inherited = attribute.AttributeInherited();
-    // The accessors whose bodies have more than one shape (localized, translation, the detail
-    // description's getter) take the text writer.
+    // The bodies of an inherited attribute's accessors and of the detail description's getter take
+    // the text writer.
     const auto general = [&] {
         const qsizetype before = out.Size();
         if (!className)
@@ -734,28 +734,52 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
         return true;
     };
     switch (method) {
-    case amReadMethod:
+    case amReadMethod: {
         if (!HasGetter(attribute))
             return false;
-        // Past here the attribute is its class's own: its accessors are virtual.
-        if (inherited || attribute.isLocalized() || IsDetailDescription(attribute))
-            return general();
+        const bool detailDescription = IsDetailDescription(attribute);
         if (!head) {
-            if (attribute.isContainer())
-                Emit(out, "    function Get", n, "(Index: Integer): ", v, "; virtual;\r\n");
+            // Only an inherited attribute's getter and the detail description's override.
+            const auto declaration = [&](const auto& directive) {
+                if (attribute.isContainer())
+                    Emit(out, "    function Get", n, "(Index: Integer): ", v, directive);
+                else
+                    Emit(out, "    function Get", n, ": ", v, directive);
+            };
+            if (inherited || detailDescription)
+                declaration("; override;\r\n");
             else
-                Emit(out, "    function Get", n, ": ", v, "; virtual;\r\n");
-        } else if (attribute.isContainer()) {
+                declaration("; virtual;\r\n");
+            return true;
+        }
+        // The bodies of an inherited attribute's getter and the detail description's take the text
+        // writer.
+        if (inherited || detailDescription)
+            return general();
+        if (attribute.isContainer()) {
             HeadLine(out, head, "function ", "Get", n, "(Index: Integer): ", v, ";\r\nbegin\r\n  Result := _", n,
                      "[Index] as ", written.reference, ";\r\nend;\r\n");
         } else if (attribute.isLookup()) {
             HeadLine(out, head, "function ", "Get", n, ": ", v, ";\r\nbegin\r\n  Result := _", n, ".Value as ",
                      written.reference, ";\r\nend;\r\n");
-        } else {
+        } else if (!attribute.isLocalized()) {
             HeadLine(out, head, "function ", "Get", n, ": ", v, ";\r\nbegin\r\n  Result := _", n,
                      ".Value;\r\nend;\r\n");
+        } else if (attribute.AttributeDefaultTrx()) {
+            HeadLine(out, head, "function ", "Get", n, ": ", v,
+                     ";\r\nbegin\r\n  if POAppLanguage <> PODbLanguage then\r\n  begin\r\n    Result := "
+                     "GetStrProp(self, AAppLanguageID[POAppLanguage]+'_",
+                     n, "');\r\n    if Result = '' then Result := Format('[%s]',[_", n,
+                     ".Value]);\r\n    if Result = '[]' then Result := '';\r\n  end\r\n  else begin\r\n    Result := _",
+                     n, ".Value;\r\n  end;\r\nend;\r\n");
+        } else {
+            HeadLine(out, head, "function ", "Get", n, ": ", v,
+                     ";\r\nbegin\r\n  if POAppLanguage <> PODbLanguage then\r\n  begin\r\n    Result := "
+                     "GetStrProp(self, AAppLanguageID[POAppLanguage]+'_",
+                     n, "');\r\n  end\r\n  else begin\r\n    Result := _", n, ".Value;\r\n  end;\r\nend;\r\n");
         }
         return true;
+    }
     case amReadCountMethod:
         if (inherited || !attribute.isContainer())
             return false;
@@ -765,31 +789,60 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
         else
             Emit(out, "    function Get", n, "Count: Integer;\r\n");
         return true;
-    case amWriteMethod:
+    case amWriteMethod: {
         if (!HasGetter(attribute) || attribute.AttributeGetOnly())
             return false;
-        if (inherited || attribute.isLocalized() || attribute.isTranslation())
-            return general();
         // A container's value is no text, so a parameter is either indexed or constant or neither.
-        if (attribute.isContainer()) {
-            if (head)
-                HeadLine(out, head, "procedure ", "Set", n, "(Index: Integer; Value: ", v, ");\r\nbegin\r\n  _", n,
-                         "[Index] := Value;\r\nend;\r\n");
+        const bool indexed = attribute.isContainer();
+        const bool constant = !indexed && IsConstParameter(attribute.AttributeType());
+        if (!head) {
+            // Only an inherited attribute's setter overrides.
+            const auto declaration = [&](const auto& directive) {
+                if (indexed)
+                    Emit(out, "    procedure Set", n, "(Index: Integer; Value: ", v, directive);
+                else if (constant)
+                    Emit(out, "    procedure Set", n, "(const Value: ", v, directive);
+                else
+                    Emit(out, "    procedure Set", n, "(Value: ", v, directive);
+            };
+            if (inherited)
+                declaration("); override;\r\n");
             else
-                Emit(out, "    procedure Set", n, "(Index: Integer; Value: ", v, "); virtual;\r\n");
-        } else if (IsConstParameter(attribute.AttributeType())) {
-            if (head)
-                HeadLine(out, head, "procedure ", "Set", n, "(const Value: ", v, ");\r\nbegin\r\n  _", n,
-                         ".Value := Value;\r\nend;\r\n");
+                declaration("); virtual;\r\n");
+            return true;
+        }
+        // An inherited attribute's setter body takes the text writer.
+        if (inherited)
+            return general();
+        // The head up to "begin" and its line end, then the body's lines.
+        const auto implementation = [&](const auto&... lines) {
+            if (indexed)
+                HeadLine(out, head, "procedure ", "Set", n, "(Index: Integer; Value: ", v, ");\r\nbegin\r\n", lines...,
+                         "end;\r\n");
+            else if (constant)
+                HeadLine(out, head, "procedure ", "Set", n, "(const Value: ", v, ");\r\nbegin\r\n", lines...,
+                         "end;\r\n");
             else
-                Emit(out, "    procedure Set", n, "(const Value: ", v, "); virtual;\r\n");
-        } else if (head) {
-            HeadLine(out, head, "procedure ", "Set", n, "(Value: ", v, ");\r\nbegin\r\n  _", n,
-                     ".Value := Value;\r\nend;\r\n");
+                HeadLine(out, head, "procedure ", "Set", n, "(Value: ", v, ");\r\nbegin\r\n", lines..., "end;\r\n");
+        };
+        if (indexed) {
+            implementation("  _", n, "[Index] := Value;\r\n");
+        } else if (attribute.isLocalized()) {
+            implementation("  if (POAppLanguage = PODbLanguage) then\r\n    _", n, ".Value := Value\r\n  else if _", n,
+                           ".Required and (_", n, ".Value = '') then\r\n    _", n,
+                           ".Value := Format('[%s]',[Value]);\r\n  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_",
+                           n, "', Value);\r\n");
+        } else if (attribute.isTranslation()) {
+            // The master attribute: the name without its four-character prefix.
+            const TNameBytes m = n.size > 4 ? TNameBytes{n.data + 4, n.size - 4} : TNameBytes{n.data + n.size, 0};
+            implementation("  _", n,
+                           ".Value := Value;\r\n  if (PODbLanguage = ", LanguageEnumName(attribute.AttributeTrxLang()),
+                           ") and (_", m, ".Value <> Value) then\r\n    _", m, ".Value := Value;\r\n");
         } else {
-            Emit(out, "    procedure Set", n, "(Value: ", v, "); virtual;\r\n");
+            implementation("  _", n, ".Value := Value;\r\n");
         }
         return true;
+    }
     default:
         if (inherited || !attribute.isContainer())
             return false;

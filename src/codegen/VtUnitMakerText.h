@@ -589,7 +589,7 @@ inline char* Copy(char* p, const TDecimal& number)
 }  // namespace emitted
 
 template <class... Pieces>
-void Emit(TLineWriter& out, const Pieces&... pieces)
+[[gnu::always_inline]] inline void Emit(TLineWriter& out, const Pieces&... pieces)
 {
     char* p = out.Space((emitted::Size(pieces) + ...) + 16);
     ((p = emitted::Copy(p, pieces)), ...);
