@@ -498,7 +498,7 @@ private:
 
 // A whole number's digits, as a piece of Emit.
 struct TDecimal {
-    explicit TDecimal(int value)
+    [[gnu::always_inline]] explicit TDecimal(int value)
     {
         // Below 10^8, the digits two at a time from a table, their count found first; others
         // (negative or larger) through the library.
