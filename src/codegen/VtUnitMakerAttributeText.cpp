@@ -926,7 +926,7 @@ bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, boo
     return true;
 }
 
-bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
+[[gnu::always_inline]] inline bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
 {
     if (attribute.attribute->AttributeInherited())
         return false;
@@ -934,7 +934,7 @@ bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
     return true;
 }
 
-bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
+[[gnu::always_inline]] inline bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
 {
     const TVtPOAttribute& a = *attribute.attribute;
     if (a.AttributeInherited())
