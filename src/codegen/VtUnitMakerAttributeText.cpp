@@ -233,12 +233,26 @@ void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int
     }
     if (!attribute.AttributeInherited() && attribute.AttributeRequired())
         put("  _", n, ".Required := True;\r\n");
-    if (attribute.AttributeMinValue() != 0 || attribute.AttributeMaxValue() != 0) {
-        put("  _", n, ".MinValue := ");
-        WriteLimit(out, attribute.AttributeMinValue());
-        put(";\r\n  _", n, ".MaxValue := ");
-        WriteLimit(out, attribute.AttributeMaxValue());
-        out << ";\r\n";
+    if (const double min = attribute.AttributeMinValue(), max = attribute.AttributeMaxValue(); min != 0 || max != 0) {
+        // Two whole numbers within an int (no -0) in one go, with the digits WriteLimit gives them.
+        const auto whole = [](double value) {
+            return std::fabs(value) < 2147483648.0 && double(int(value)) == value &&
+                   (value != 0 || !std::signbit(value));
+        };
+        bool together = false;
+        if constexpr (std::is_same_v<Name, TNameBytes>)
+            if (whole(min) && whole(max)) {
+                Emit(out, "  _", n, ".MinValue := ", TDecimal(int(min)), ";\r\n  _", n,
+                     ".MaxValue := ", TDecimal(int(max)), ";\r\n");
+                together = true;
+            }
+        if (!together) {
+            put("  _", n, ".MinValue := ");
+            WriteLimit(out, min);
+            put(";\r\n  _", n, ".MaxValue := ");
+            WriteLimit(out, max);
+            out << ";\r\n";
+        }
     }
     if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType())) {
         put("  _", n, ".DisplaySize := ");
@@ -300,6 +314,51 @@ void MetadataClauses(Out& out, const TVtPOAttribute& attribute)
     if (attribute.isLocalized())
         out << " localized";
     out << ';';
+}
+
+// A text's bytes at `p`, encoded as the line writer encodes it (one byte per character at most);
+// returns their end.
+char* PutText(char* p, QStringView text)
+{
+    if (NarrowAscii(p, text))
+        return p + text.size();
+    return WriteAnsiBytes(p, text);
+}
+
+// The clauses as MetadataClauses writes them, in one go for every attribute but a get-only
+// references container.
+void MetadataClauseBytes(TLineWriter& out, const TVtPOAttribute& attribute)
+{
+    const TPOAttributeType type = attribute.AttributeType();
+    if (type == atReferences && attribute.AttributeGetOnly()) {
+        MetadataClauses(out, attribute);
+        return;
+    }
+    const QString& storage = attribute.StorageName();
+    const QString& mask = attribute.AttributeEditMask();
+    const QString& valid = attribute.AttributeValidChars();
+    const QString& defValue = attribute.AttributeDefValue();
+    using emitted::Copy;
+    char* p = out.Space(storage.size() + mask.size() + valid.size() + defValue.size() + 128);
+    if (attribute.AttributeSize() != 0 && (type == atString || type == atMemo))
+        p = Copy(Copy(Copy(p, '('), TDecimal(attribute.AttributeSize())), ')');
+    if (!storage.isEmpty())
+        p = Copy(PutText(Copy(p, " stored '"), storage), '\'');
+    if (!mask.isEmpty())
+        p = Copy(PutText(Copy(p, " mask '"), mask), '\'');
+    if (!valid.isEmpty())
+        p = Copy(PutText(Copy(p, " valid '"), valid), '\'');
+    if (attribute.AttributeDisplaySize() != 0)
+        p = Copy(Copy(p, " width "), TDecimal(attribute.AttributeDisplaySize()));
+    if (!defValue.isEmpty())
+        p = Copy(PutText(Copy(p, " default \""), defValue), '"');
+    if (attribute.AttributeRequired())
+        p = Copy(p, " required");
+    if (attribute.AttributeUseNull())
+        p = Copy(p, " usenull");
+    if (attribute.isLocalized())
+        p = Copy(p, " localized");
+    out.Advance(Copy(p, ';'));
 }
 
 }  // namespace
@@ -661,8 +720,8 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
     const TNameBytes n = written.name;
     const TNameBytes v = written.valueType;
     const bool inherited = attribute.AttributeInherited();
-    // The accessors whose bodies have more than one shape (localized, translation, the detail
-    // description's getter) take the text writer.
+    // The bodies of an inherited attribute's accessors and of the detail description's getter take
+    // the text writer.
     const auto general = [&] {
         const qsizetype before = out.Size();
         if (!className)
@@ -675,28 +734,52 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
         return true;
     };
     switch (method) {
-    case amReadMethod:
+    case amReadMethod: {
         if (!HasGetter(attribute))
             return false;
-        // Past here the attribute is its class's own: its accessors are virtual.
-        if (inherited || attribute.isLocalized() || IsDetailDescription(attribute))
-            return general();
+        const bool detailDescription = IsDetailDescription(attribute);
         if (!head) {
-            if (attribute.isContainer())
-                Emit(out, "    function Get", n, "(Index: Integer): ", v, "; virtual;\r\n");
+            // Only an inherited attribute's getter and the detail description's override.
+            const auto declaration = [&](const auto& directive) {
+                if (attribute.isContainer())
+                    Emit(out, "    function Get", n, "(Index: Integer): ", v, directive);
+                else
+                    Emit(out, "    function Get", n, ": ", v, directive);
+            };
+            if (inherited || detailDescription)
+                declaration("; override;\r\n");
             else
-                Emit(out, "    function Get", n, ": ", v, "; virtual;\r\n");
-        } else if (attribute.isContainer()) {
+                declaration("; virtual;\r\n");
+            return true;
+        }
+        // The bodies of an inherited attribute's getter and the detail description's take the text
+        // writer.
+        if (inherited || detailDescription)
+            return general();
+        if (attribute.isContainer()) {
             HeadLine(out, head, "function ", "Get", n, "(Index: Integer): ", v, ";\r\nbegin\r\n  Result := _", n,
                      "[Index] as ", written.reference, ";\r\nend;\r\n");
         } else if (attribute.isLookup()) {
             HeadLine(out, head, "function ", "Get", n, ": ", v, ";\r\nbegin\r\n  Result := _", n, ".Value as ",
                      written.reference, ";\r\nend;\r\n");
-        } else {
+        } else if (!attribute.isLocalized()) {
             HeadLine(out, head, "function ", "Get", n, ": ", v, ";\r\nbegin\r\n  Result := _", n,
                      ".Value;\r\nend;\r\n");
+        } else if (attribute.AttributeDefaultTrx()) {
+            HeadLine(out, head, "function ", "Get", n, ": ", v,
+                     ";\r\nbegin\r\n  if POAppLanguage <> PODbLanguage then\r\n  begin\r\n    Result := "
+                     "GetStrProp(self, AAppLanguageID[POAppLanguage]+'_",
+                     n, "');\r\n    if Result = '' then Result := Format('[%s]',[_", n,
+                     ".Value]);\r\n    if Result = '[]' then Result := '';\r\n  end\r\n  else begin\r\n    Result := _",
+                     n, ".Value;\r\n  end;\r\nend;\r\n");
+        } else {
+            HeadLine(out, head, "function ", "Get", n, ": ", v,
+                     ";\r\nbegin\r\n  if POAppLanguage <> PODbLanguage then\r\n  begin\r\n    Result := "
+                     "GetStrProp(self, AAppLanguageID[POAppLanguage]+'_",
+                     n, "');\r\n  end\r\n  else begin\r\n    Result := _", n, ".Value;\r\n  end;\r\nend;\r\n");
         }
         return true;
+    }
     case amReadCountMethod:
         if (inherited || !attribute.isContainer())
             return false;
@@ -706,31 +789,60 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
         else
             Emit(out, "    function Get", n, "Count: Integer;\r\n");
         return true;
-    case amWriteMethod:
+    case amWriteMethod: {
         if (!HasGetter(attribute) || attribute.AttributeGetOnly())
             return false;
-        if (inherited || attribute.isLocalized() || attribute.isTranslation())
-            return general();
         // A container's value is no text, so a parameter is either indexed or constant or neither.
-        if (attribute.isContainer()) {
-            if (head)
-                HeadLine(out, head, "procedure ", "Set", n, "(Index: Integer; Value: ", v, ");\r\nbegin\r\n  _", n,
-                         "[Index] := Value;\r\nend;\r\n");
+        const bool indexed = attribute.isContainer();
+        const bool constant = !indexed && IsConstParameter(attribute.AttributeType());
+        if (!head) {
+            // Only an inherited attribute's setter overrides.
+            const auto declaration = [&](const auto& directive) {
+                if (indexed)
+                    Emit(out, "    procedure Set", n, "(Index: Integer; Value: ", v, directive);
+                else if (constant)
+                    Emit(out, "    procedure Set", n, "(const Value: ", v, directive);
+                else
+                    Emit(out, "    procedure Set", n, "(Value: ", v, directive);
+            };
+            if (inherited)
+                declaration("); override;\r\n");
             else
-                Emit(out, "    procedure Set", n, "(Index: Integer; Value: ", v, "); virtual;\r\n");
-        } else if (IsConstParameter(attribute.AttributeType())) {
-            if (head)
-                HeadLine(out, head, "procedure ", "Set", n, "(const Value: ", v, ");\r\nbegin\r\n  _", n,
-                         ".Value := Value;\r\nend;\r\n");
+                declaration("); virtual;\r\n");
+            return true;
+        }
+        // An inherited attribute's setter body takes the text writer.
+        if (inherited)
+            return general();
+        // The head up to "begin" and its line end, then the body's lines.
+        const auto implementation = [&](const auto&... lines) {
+            if (indexed)
+                HeadLine(out, head, "procedure ", "Set", n, "(Index: Integer; Value: ", v, ");\r\nbegin\r\n", lines...,
+                         "end;\r\n");
+            else if (constant)
+                HeadLine(out, head, "procedure ", "Set", n, "(const Value: ", v, ");\r\nbegin\r\n", lines...,
+                         "end;\r\n");
             else
-                Emit(out, "    procedure Set", n, "(const Value: ", v, "); virtual;\r\n");
-        } else if (head) {
-            HeadLine(out, head, "procedure ", "Set", n, "(Value: ", v, ");\r\nbegin\r\n  _", n,
-                     ".Value := Value;\r\nend;\r\n");
+                HeadLine(out, head, "procedure ", "Set", n, "(Value: ", v, ");\r\nbegin\r\n", lines..., "end;\r\n");
+        };
+        if (indexed) {
+            implementation("  _", n, "[Index] := Value;\r\n");
+        } else if (attribute.isLocalized()) {
+            implementation("  if (POAppLanguage = PODbLanguage) then\r\n    _", n, ".Value := Value\r\n  else if _", n,
+                           ".Required and (_", n, ".Value = '') then\r\n    _", n,
+                           ".Value := Format('[%s]',[Value]);\r\n  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_",
+                           n, "', Value);\r\n");
+        } else if (attribute.isTranslation()) {
+            // The master attribute: the name without its four-character prefix.
+            const TNameBytes m = n.size > 4 ? TNameBytes{n.data + 4, n.size - 4} : TNameBytes{n.data + n.size, 0};
+            implementation("  _", n,
+                           ".Value := Value;\r\n  if (PODbLanguage = ", LanguageEnumName(attribute.AttributeTrxLang()),
+                           ") and (_", m, ".Value <> Value) then\r\n    _", m, ".Value := Value;\r\n");
         } else {
-            Emit(out, "    procedure Set", n, "(Value: ", v, "); virtual;\r\n");
+            implementation("  _", n, ".Value := Value;\r\n");
         }
         return true;
+    }
     default:
         if (inherited || !attribute.isContainer())
             return false;
@@ -789,6 +901,9 @@ void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, cons
         MethodLines<amWriteMethod, true>(out, attribute, &className, facts.className);
 }
 
+namespace {
+
+// The lines of one attribute, from its bytes.
 bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, bool newLine, TNameBytes childPrefix)
 {
     const TVtPOAttribute& a = *attribute.attribute;
@@ -807,11 +922,11 @@ bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, boo
         line('(', r, ')');
     else
         line('(', r.data[0], childPrefix, TNameBytes{r.data + 1, r.size - 1}, ')');
-    MetadataClauses(out, a);
+    MetadataClauseBytes(out, a);
     return true;
 }
 
-bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
+[[gnu::always_inline]] inline bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
 {
     if (attribute.attribute->AttributeInherited())
         return false;
@@ -819,7 +934,7 @@ bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
     return true;
 }
 
-bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
+[[gnu::always_inline]] inline bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
 {
     const TVtPOAttribute& a = *attribute.attribute;
     if (a.AttributeInherited())
@@ -848,22 +963,54 @@ bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute
     return true;
 }
 
-void WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+}  // namespace
+
+bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appended, TNameBytes childPrefix)
 {
-    if (!attribute.attribute->AttributeInherited())
-        Emit(out, "  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        appended |= WriteMetadataLine(out, attribute, appended, childPrefix);
+    return appended;
 }
 
-void WriteSettingsLines(TLineWriter& out, const TWrittenAttribute& attribute)
+void WriteFieldLines(TLineWriter& out, const TClassFacts& facts)
 {
-    WriteSettings(out, *attribute.attribute, attribute.name, attribute.position);
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        WriteFieldLine(out, attribute);
 }
 
-void WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+void WriteContainerPropertyLines(TLineWriter& out, const TClassFacts& facts)
 {
-    const TVtPOAttribute& a = *attribute.attribute;
-    if (!a.AttributeInherited() && !a.isTranslation())
-        Emit(out, "  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
+    for (const TWrittenAttribute* attribute : facts.containerAttributes) {
+        WritePropertyLine(out, *attribute);
+        WriteCountPropertyLine(out, *attribute);
+    }
+}
+
+void WritePublishedPropertyLines(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        if (!attribute.attribute->isContainer())
+            WritePropertyLine(out, attribute);
+}
+
+void WriteCreationLines(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        if (!attribute.attribute->AttributeInherited())
+            Emit(out, "  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
+}
+
+void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        WriteSettings(out, *attribute.attribute, attribute.name, attribute.position);
+}
+
+void WriteValidationLines(TLineWriter& out, const TClassFacts& facts)
+{
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        if (const TVtPOAttribute& a = *attribute.attribute; !a.AttributeInherited() && !a.isTranslation())
+            Emit(out, "  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
 }
 
 QString FieldDeclaration(const TVtPOAttribute& attribute)

@@ -192,12 +192,13 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
     constexpr bool bytes = std::is_same_v<Out, TLineWriter>;
     switch (member) {
     case TClassMember::BeforeCreateAttributes:
-        written([&](const TWrittenAttribute& attribute) {
-            if constexpr (bytes)
-                WriteCreationLine(out, attribute);
-            else if (WriteCreationLine(out, *attribute.attribute))
-                out << "\r\n";
-        });
+        if constexpr (bytes)
+            WriteCreationLines(out, facts);
+        else
+            written([&](const TWrittenAttribute& attribute) {
+                if (WriteCreationLine(out, *attribute.attribute))
+                    out << "\r\n";
+            });
         out << "  inherited;\r\n";
         return;
     case TClassMember::BeforeDispose:
@@ -207,21 +208,22 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         return;
     case TClassMember::AfterCreateAttributes:
         out << "  inherited;\r\n";
-        written([&](const TWrittenAttribute& attribute) {
-            if constexpr (bytes)
-                WriteSettingsLines(out, attribute);
-            else
+        if constexpr (bytes)
+            WriteSettingsLines(out, facts);
+        else
+            written([&](const TWrittenAttribute& attribute) {
                 WriteSettingsLines(out, *attribute.attribute, attribute.position);
-        });
+            });
         return;
     case TClassMember::CheckValues:
         out << "  inherited;\r\n";
-        written([&](const TWrittenAttribute& attribute) {
-            if constexpr (bytes)
-                WriteValidationLine(out, attribute);
-            else if (WriteValidationLine(out, *attribute.attribute))
-                out << "\r\n";
-        });
+        if constexpr (bytes)
+            WriteValidationLines(out, facts);
+        else
+            written([&](const TWrittenAttribute& attribute) {
+                if (WriteValidationLine(out, *attribute.attribute))
+                    out << "\r\n";
+            });
         return;
     case TClassMember::BeforeContentChange:
     case TClassMember::AfterContentChange: {
@@ -247,7 +249,16 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         return;
     case TClassMember::GetDetailContainer:
         out << "  case Index of\r\n";
-        WriteDetailContainers(out, list);
+        if constexpr (bytes) {
+            // The written attributes that name a container, numbered from 0.
+            int number = 0;
+            written([&](const TWrittenAttribute& each) {
+                if (!each.attribute->AttributeContainer().isEmpty())
+                    Emit(out, "    ", TDecimal(number++), " : Result := _", each.name, ";\r\n");
+            });
+        } else {
+            WriteDetailContainers(out, list);
+        }
         out << "  else Result := nil\r\n  end;\r\n";
         return;
     case TClassMember::GetClassDescription:
@@ -349,7 +360,8 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
     bytes_.resize(size_t(size));
     char* p = bytes_.data();
     bool ascii = true;
-    const auto put = [&p, &ascii](const QString& text) {
+    const auto put = [&p, &ascii ](const QString& text) __attribute__((always_inline))
+    {
         ascii = NarrowAscii(p, text);
         if (!ascii)
             WriteAnsiBytes(p, text);
@@ -369,6 +381,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
             }
     }
     className = put(name);
+    const TTypeBytes& known = TypeBytes();
     // An entry for every attribute, each overwritten in place (none cleared first), then cut to
     // those written.
     writtenAttributes.resize(size_t(list.Count()));
@@ -388,7 +401,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         }
         each.reference = put(attribute.ReferenceClass());
         const TPOAttributeType type = attribute.AttributeType();
-        if (const TTypeBytes& known = TypeBytes(); type >= 0 && type < kTypes) {
+        if (type >= 0 && type < kTypes) {
             each.valueType = each.reference.isEmpty() ? known.valueTypes[type] : each.reference;
             each.typeName = known.typeNames[type];
         } else {
@@ -446,6 +459,23 @@ bool WriteClassMember(Out& out, const TVtPOClass& poClass, const TClassFacts& fa
     if (!facts.Generates(poClass, member))
         return false;
     const THead head = Head(member);
+    if constexpr (std::is_same_v<Out, TLineWriter>) {
+        // The head in one go, the class name from its bytes.
+        if (!isBody) {
+            if (head.second.isEmpty())
+                Emit(out, head.kind, head.rest, " override;");
+            else
+                Emit(out, head.kind, head.rest, "\r\n    ", head.second, " override;");
+            return true;
+        }
+        if (head.second.isEmpty())
+            Emit(out, head.kind, facts.className, '.', head.rest, "\r\nbegin\r\n");
+        else
+            Emit(out, head.kind, facts.className, '.', head.rest, "\r\n", head.second, "\r\nbegin\r\n");
+        Body(out, poClass, facts, member);
+        out << "end;";
+        return true;
+    }
     out << head.kind;
     if (isBody)
         out << poClass.POClassName() << '.';

@@ -1,5 +1,6 @@
 #include "VtUnitMakerModel.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace corvix {
@@ -10,7 +11,13 @@ QString InsertClassPrefix(const QString& name, const QString& prefix)
 {
     if (name.isEmpty())
         return prefix;
-    return name.left(1) + prefix + name.mid(1);
+    // Made in one allocation: the first character, the prefix, the rest.
+    QString result(name.size() + prefix.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    out[0] = name[0];
+    std::copy(prefix.begin(), prefix.end(), out + 1);
+    std::copy(name.begin() + 1, name.end(), out + 1 + prefix.size());
+    return result;
 }
 
 QString POAttributeTypeName(TPOAttributeType type)
@@ -57,15 +64,6 @@ QString TVtPOAttribute::AttributeColumnTitle() const
 QString TVtPOAttribute::AttributeColumnTitle2() const
 {
     return CaptionText(dpColumnTitle, true);
-}
-
-bool TVtPOAttribute::isDescAvailable(TDescPropertyType type) const
-{
-    switch (type) {
-    case dpEditCaption: return !editCaption_.isEmpty();
-    case dpColumnTitle: return !columnTitle_.isEmpty();
-    default: return !desc_.isEmpty();
-    }
 }
 
 TVtPOClass* TVtPOAttribute::POClass() const

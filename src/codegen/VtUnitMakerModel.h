@@ -182,7 +182,14 @@ public:
     bool isLocalized() const { return translate_ == vtunitmaker_enums::atMasterField; }
     bool isTranslation() const { return translate_ == vtunitmaker_enums::atTranslateField; }
     // The stored text of the kind is not empty (no fall-backs).
-    bool isDescAvailable(vtunitmaker_enums::TDescPropertyType type) const;
+    bool isDescAvailable(vtunitmaker_enums::TDescPropertyType type) const
+    {
+        switch (type) {
+        case vtunitmaker_enums::dpEditCaption: return !editCaption_.isEmpty();
+        case vtunitmaker_enums::dpColumnTitle: return !columnTitle_.isEmpty();
+        default: return !desc_.isEmpty();
+        }
+    }
     // The text of the kind as the caption getters give it (dpDisplayLabel: the description), in
     // the first or the second language: always one of the stored texts of that language.
     const QString& CaptionText(vtunitmaker_enums::TDescPropertyType type, bool second) const

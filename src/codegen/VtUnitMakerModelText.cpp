@@ -78,16 +78,14 @@ void UsesClause(TLineWriter& writer, const QStringList& units)
 // A class member's declaration on a line of its own, when it has one.
 void MemberDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member)
 {
-    const qsizetype before = writer.Size();
+    if (!facts.Generates(poClass, member))
+        return;
     writer << "    ";
-    if (WriteClassMember(writer, poClass, facts, member, false))
-        writer << "\r\n";
-    else
-        writer.TakeBack(before);
+    WriteClassMember(writer, poClass, facts, member, false);
+    writer << "\r\n";
 }
 
-void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const std::vector<TWrittenAttribute>& attributes,
-                     TNameBytes childPrefix)
+void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const TClassFacts& facts, TNameBytes childPrefix)
 {
     writer << "  {POMETADATA";
     bool appended = false;
@@ -95,8 +93,7 @@ void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const std::
         writer << " stored '" << poClass.StorageName() << "';";
         appended = true;
     }
-    for (const TWrittenAttribute& attribute : attributes)
-        appended |= WriteMetadataLine(writer, attribute, appended, childPrefix);
+    WriteMetadataLines(writer, facts, appended, childPrefix);
     writer << " }\r\n";
 }
 
@@ -104,11 +101,9 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes
 {
     writer.Line("  ", poClass.POClassName(), " = class(", poClass.BaseClass(), u')');
     facts.Fill(poClass, false);
-    const std::vector<TWrittenAttribute>& attributes = facts.writtenAttributes;
-    MetadataComment(writer, poClass, attributes, childPrefix);
-    if (!attributes.empty()) {
-        for (const TWrittenAttribute& attribute : attributes)
-            WriteFieldLine(writer, attribute);
+    MetadataComment(writer, poClass, facts, childPrefix);
+    if (!facts.writtenAttributes.empty()) {
+        WriteFieldLines(writer, facts);
         writer << "  private\r\n  protected\r\n";
         WriteAccessorDeclarations(writer, facts);
         for (TClassMember member : ProtectedMembers)
@@ -117,14 +112,9 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes
         for (TClassMember member : PublicMembers)
             MemberDeclaration(writer, poClass, facts, member);
         WriteContainerOperationDeclarations(writer, facts);
-        for (const TWrittenAttribute* attribute : facts.containerAttributes) {
-            WritePropertyLine(writer, *attribute);
-            WriteCountPropertyLine(writer, *attribute);
-        }
+        WriteContainerPropertyLines(writer, facts);
         writer << "  published\r\n";
-        for (const TWrittenAttribute& attribute : attributes)
-            if (!attribute.attribute->isContainer())
-                WritePropertyLine(writer, attribute);
+        WritePublishedPropertyLines(writer, facts);
     }
     writer << "  end;\r\n";
 }

@@ -498,8 +498,38 @@ private:
 
 // A whole number's digits, as a piece of Emit.
 struct TDecimal {
-    explicit TDecimal(int value) : size(qsizetype(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)) {}
+    [[gnu::always_inline]] explicit TDecimal(int value)
+    {
+        // Below 10^8, the digits two at a time from a table, their count found first; others
+        // (negative or larger) through the library.
+        if (value < 0 || value >= 100000000) {
+            size = qsizetype(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+            return;
+        }
+        auto rest = unsigned(value);
+        size = rest < 10         ? 1
+               : rest < 100      ? 2
+               : rest < 1000     ? 3
+               : rest < 10000    ? 4
+               : rest < 100000   ? 5
+               : rest < 1000000  ? 6
+               : rest < 10000000 ? 7
+                                 : 8;
+        char* end = digits + size;
+        for (; rest >= 100; rest /= 100) {
+            end -= 2;
+            std::memcpy(end, kPairs + 2 * (rest % 100), 2);
+        }
+        if (rest >= 10)
+            std::memcpy(end - 2, kPairs + 2 * rest, 2);
+        else
+            end[-1] = char('0' + rest);
+    }
 
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[12];
     qsizetype size;
 };
@@ -533,7 +563,7 @@ char* Copy(char* p, const char (&ascii)[N])
     std::memcpy(p, ascii, N - 1);
     return p + N - 1;
 }
-inline char* Copy(char* p, TNameBytes name)
+[[gnu::always_inline]] inline char* Copy(char* p, TNameBytes name)
 {
     if (name.size <= 16)
         std::memcpy(p, name.data, 16);
@@ -559,7 +589,7 @@ inline char* Copy(char* p, const TDecimal& number)
 }  // namespace emitted
 
 template <class... Pieces>
-void Emit(TLineWriter& out, const Pieces&... pieces)
+[[gnu::always_inline]] inline void Emit(TLineWriter& out, const Pieces&... pieces)
 {
     char* p = out.Space((emitted::Size(pieces) + ...) + 16);
     ((p = emitted::Copy(p, pieces)), ...);
@@ -587,19 +617,21 @@ void WritePascalString(Out& out, QStringView text);
 void WriteAccessorDeclarations(TLineWriter& out, const TClassFacts& facts);
 void WriteContainerOperationDeclarations(TLineWriter& out, const TClassFacts& facts);
 void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className);
-// The attribute's metadata line, from its bytes, after a line end and indent or a blank; the child
-// prefix as name bytes. False, and nothing written, for an inherited attribute.
-bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, bool newLine, TNameBytes childPrefix);
-// The class declaration's lines of an attribute, from its bytes: field, property and count
-// property, indented and ended by CR LF; false, and nothing written, when it has none.
-bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute);
-bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute);
-bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute);
-// The class members' lines of an attribute, from its bytes, as the writers above give them, each
-// ended by CR LF.
-void WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute);
-void WriteSettingsLines(TLineWriter& out, const TWrittenAttribute& attribute);
-void WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute);
+// The written attributes' metadata lines, from their bytes, each after a line end and indent, or
+// after a blank while none came before it (`appended` false); the child prefix as name bytes. An
+// inherited attribute has none. True when anything was written before or now.
+bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appended, TNameBytes childPrefix);
+// The class declaration's lines of the written attributes, from their bytes, indented and ended by
+// CR LF (none for an inherited attribute): the fields; each container's property and count
+// property; the properties of the others.
+void WriteFieldLines(TLineWriter& out, const TClassFacts& facts);
+void WriteContainerPropertyLines(TLineWriter& out, const TClassFacts& facts);
+void WritePublishedPropertyLines(TLineWriter& out, const TClassFacts& facts);
+// The class members' lines of the class's written attributes in turn, from their bytes, as the
+// writers above give them, each ended by CR LF.
+void WriteCreationLines(TLineWriter& out, const TClassFacts& facts);
+void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts);
+void WriteValidationLines(TLineWriter& out, const TClassFacts& facts);
 
 // The texts of the units, written into a writer, which may hand them on to its sink as they
 // grow. The model unit adds the standard units to the maker's lists.

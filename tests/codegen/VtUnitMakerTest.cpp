@@ -13,6 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 using namespace corvix;
 using namespace corvix::vtunitmaker_enums;
@@ -264,6 +266,21 @@ TEST(VtUnitMakerTest, LimitsAndLiterals)
                     const auto end = std::to_chars(digits, digits + sizeof digits, signed_, std::chars_format::fixed);
                     EXPECT_EQ(FormatLimit(signed_), QString::fromLatin1(digits, end.ptr - digits)) << digits;
                 }
+
+    // Whole numbers as pieces of a line: at every count of digits and either side of it, and
+    // past the table's reach.
+    std::vector<int> wholes = {0, -1, -100, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    for (long long power = 1; power <= 1000000000; power *= 10)
+        for (const long long near : {power - 1, power, power + 1, 5 * power + 7})
+            if (near <= std::numeric_limits<int>::max())
+                wholes.push_back(int(near));
+    for (const int whole : wholes) {
+        TLineWriter writer;
+        Emit(writer, '[', TDecimal(whole), ']');
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, whole);
+        EXPECT_EQ(writer.Take(), '[' + QByteArray(digits, end.ptr - digits) + ']') << whole;
+    }
 
     const std::pair<QString, const char*> literals[] = {
         {QString(), "''"},
@@ -567,7 +584,26 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                 attribute->SetAttributeRequired(true);
                 attribute->SetAttributeHelpContext(7);
                 attribute->SetAttributeDesc(QStringLiteral("Desc"));
-                if (shape.type == atParts || shape.type == atReferences)
+                // The metadata clauses after the type, a different set in each shape, their
+                // texts short, long, with quotes or past ASCII (one the code page lacks).
+                const int k = int(&shape - shapes);
+                const QString texts[] = {QStringLiteral("S"), QStringLiteral("St\u00F6r'e\u0142"), QString(),
+                                         QStringLiteral("AStorageNameOfMoreThanSixteenCharacters"),
+                                         QStringLiteral("\u20AC\"x")};
+                attribute->SetStorageName(texts[k % 5]);
+                attribute->SetAttributeEditMask(texts[(k + 1) % 5]);
+                attribute->SetAttributeValidChars(texts[(k + 2) % 5]);
+                attribute->SetAttributeDefValue(texts[(k + 3) % 5]);
+                attribute->SetAttributeSize(k % 3 == 0 ? 0 : k * 37);
+                attribute->SetAttributeDisplaySize(k % 4 == 0 ? 0 : k * 1000 + 1);
+                attribute->SetAttributeUseNull(k % 2 == 1);
+                attribute->SetAttributeRequired(k % 7 != 3);
+                // Limits whole or not, within an int or past it, and -0.
+                const std::pair<double, double> limits[] = {
+                    {0, 0}, {1, 1000}, {-5, 0}, {0.5, 2}, {-0.0, 3}, {3e9, 1}, {2147483647, -2147483648.0}, {7, -0.0}};
+                attribute->SetAttributeMinValue(limits[k % std::size(limits)].first);
+                attribute->SetAttributeMaxValue(limits[k % std::size(limits)].second);
+                if (shape.type == atParts || shape.type == atReferences || k % 6 == 5)
                     attribute->SetAttributeContainer(QStringLiteral("BOX"));
             }
             // A nameless attribute is left out of every text.
