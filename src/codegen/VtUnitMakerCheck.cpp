@@ -3,6 +3,7 @@
 
 #include "VtUnitMaker.h"
 #include "VtUnitMakerMessages.h"
+#include "VtUnitMakerResourceNames.h"
 #include "VtUnitMakerText.h"
 
 #include "Formats.h"
@@ -479,8 +480,8 @@ bool IsPlainText(QStringView text)
 
 class TChecker {
 public:
-    explicit TChecker(const TVtUnitMaker& maker)
-        : maker_(maker), master_(maker.isMasterClass()), constsUnit_(maker.OutUnitName() + "Consts")
+    TChecker(const TVtUnitMaker& maker, TResourceNames& names)
+        : maker_(maker), master_(maker.isMasterClass()), constsUnit_(maker.OutUnitName() + "Consts"), names_(names)
     {}
 
     QStringList Run()
@@ -488,7 +489,12 @@ public:
         const TVtPOClasses& classes = *maker_.Classes();
         classNames_.Reserve(2 * classes.Count(), 2 * classes.Count() * 24);
         CheckUnit();
+        names_.Clear();
         if (master_) {
+            qsizetype attributes = 0;
+            for (int i = 0; i < classes.Count(); ++i)
+                attributes += classes.Items(i)->AttributeList()->Count();
+            names_.Reserve(classes.Count(), attributes);
             FindHeads();
             // A master names one text per class and up to three per attribute; those of a class
             // apart are not gathered, and the others' make room as they come.
@@ -620,7 +626,7 @@ private:
             return false;
         hashes_.clear();
         stripped_.clear();
-        for (const TNameFacts& facts : names_) {
+        for (const TNameFacts& facts : facts_) {
             if (!facts.identifier)
                 continue;  // no identifiers
             const std::string_view name = Upper(facts);
@@ -646,35 +652,29 @@ private:
     }
 
     // The names of the class's attributes, looked at once: whether each is an identifier, and an
-    // identifier's upper case.
-    void FindNames(const TVtPOAttributes& list)
+    // identifier's upper case. They go with the class's names for the resource unit, which a
+    // master keeps for every class and any other maker for the class being checked.
+    void FindNames(const TVtPOClass& poClass)
     {
-        names_.resize(size_t(list.Count()));
-        upper_.clear();
+        if (!master_)
+            names_.Clear();
+        names_.AddClass(poClass);
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        facts_.resize(size_t(list.Count()));
         for (int i = 0; i < list.Count(); ++i) {
-            const QString& n = list.Items(i)->AttributeName();
-            TNameFacts& facts = names_[size_t(i)];
-            facts.identifier = IsIdentifier(n);
-            facts.upper = upper_.size();
-            if (!facts.identifier)
-                continue;
-            upper_.resize(facts.upper + size_t(n.size()));
-            char* upper = upper_.data() + facts.upper;
-            for (const QChar ch : n) {
-                const auto c = static_cast<char>(ch.unicode());
-                *upper++ = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-            }
+            const TVtPOAttribute& attribute = *list.Items(i);
+            TNameFacts& facts = facts_[size_t(i)];
+            facts.identifier = IsIdentifier(attribute.AttributeName());
+            facts.upper = names_.AddAttribute(attribute, facts.identifier);
+            facts.size = attribute.AttributeName().size();
         }
     }
     struct TNameFacts {
         bool identifier = false;
-        size_t upper = 0;  // where an identifier's upper case begins in upper_
+        qsizetype upper = 0;  // where an identifier's upper case lies among names_'s bytes
+        qsizetype size = 0;
     };
-    std::string_view Upper(const TNameFacts& facts) const
-    {
-        const size_t end = &facts + 1 == names_.data() + names_.size() ? upper_.size() : (&facts + 1)->upper;
-        return std::string_view(upper_).substr(facts.upper, end - facts.upper);
-    }
+    std::string_view Upper(const TNameFacts& facts) const { return names_.Bytes(facts.upper, facts.size); }
 
     void CheckClass(int index, const TVtPOClass& poClass)
     {
@@ -719,11 +719,11 @@ private:
             }
         }
         const TVtPOAttributes& list = *poClass.AttributeList();
-        FindNames(list);
+        FindNames(poClass);
         apartClass_ = master_ && ApartClass(index, poClass);
         // Most classes' attributes have names no other member name can meet but the same name:
         // then the names alone are compared. (A nameless attribute is no identifier.)
-        allMembers_ = std::any_of(names_.begin(), names_.end(), [&](const TNameFacts& facts) {
+        allMembers_ = std::any_of(facts_.begin(), facts_.end(), [&](const TNameFacts& facts) {
             return facts.identifier && MayMeetOtherMembers(Upper(facts));
         });
         members_.Clear();
@@ -735,7 +735,7 @@ private:
             }
         for (int i = 0; i < list.Count(); ++i)
             if (const TVtPOAttribute& attribute = *list.Items(i); IsWritten(attribute))
-                CheckAttribute(poClass, attribute, names_[size_t(i)].identifier, asciiClass);
+                CheckAttribute(poClass, attribute, facts_[size_t(i)].identifier, asciiClass);
     }
 
     void CheckChildUnitName(const TPlace& place, const QString& name)
@@ -944,8 +944,8 @@ private:
     bool allMembers_ = false;        // every member name of the class is in members_, else the attributes' names
     QHash<QString, int> heads_;      // how many classes and resource strings have each head (FindHeads)
     std::vector<QString> stems_;     // by class, in a master (FindHeads)
-    std::vector<TNameFacts> names_;  // by attribute of the class being checked (FindNames)
-    std::string upper_;              // the upper case of its identifiers, one after another
+    TResourceNames& names_;          // the names of the classes checked (FindNames)
+    std::vector<TNameFacts> facts_;  // by attribute of the class being checked (FindNames)
     std::vector<quint64> hashes_;    // of its identifiers (ApartClass)
     std::vector<quint64> stripped_;  // of those that end with a kind's suffix, without it
     bool apartClass_ = false;        // of the class being checked
@@ -954,9 +954,10 @@ private:
 
 }  // namespace
 
-QStringList CheckFilling(const TVtUnitMaker& maker)
+QStringList CheckFilling(const TVtUnitMaker& maker, TResourceNames* names)
 {
-    return TChecker(maker).Run();
+    TResourceNames own;
+    return TChecker(maker, names ? *names : own).Run();
 }
 
 }  // namespace corvix::unitmaker

@@ -2,11 +2,16 @@
 // as message functions.
 
 #include "VtUnitMaker.h"
+#include "VtUnitMakerResourceNames.h"
 #include "VtUnitMakerText.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace corvix::unitmaker {
 
@@ -40,6 +45,47 @@ void WriteUpper(Out& out, QStringView text)
         out.AsciiUpper(text);
 }
 
+// Writes an ASCII text in upper case at `out`: each character upper-cased and narrowed in its
+// 16-bit lane, eight or four at a time, a last group overlapping the one before (upper-casing again
+// leaves it as it is).
+void AsciiUpper(char* out, QStringView ascii)
+{
+    const char16_t* chars = ascii.utf16();
+    const qsizetype size = ascii.size();
+#if defined(__SSE2__) && defined(__x86_64__)
+    const auto upper = [](__m128i v) {
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16('a' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16('z' + 1)));
+        return _mm_packus_epi16(_mm_sub_epi16(v, _mm_and_si128(lower, _mm_set1_epi16('a' - 'A'))), v);
+    };
+    if (size >= 8) {
+        const auto block = [&](qsizetype at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), upper(v));
+        };
+        for (qsizetype at = 0; at + 8 <= size; at += 8)
+            block(at);
+        if (size % 8 != 0)
+            block(size - 8);
+        return;
+    }
+    if (size >= 4) {
+        const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + size - 4)));
+        const auto bytes = std::uint64_t(_mm_cvtsi128_si64(upper(v)));
+        const auto first = std::uint32_t(bytes);
+        const auto last = std::uint32_t(bytes >> 32);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + size - 4, &last, 4);
+        return;
+    }
+#endif
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        out[i] = char(c - (static_cast<unsigned>(c - u'a') < 26 ? 'a' - 'A' : 0));
+    }
+}
+
 // K = the class name without its first character, in upper case.
 template <class Out>
 void WriteClassResourceId(Out& out, const QString& className)
@@ -58,6 +104,54 @@ void WriteAttributeResourceId(Out& out, const QString& className, const QString&
     out << QLatin1StringView(suffixes[type]);
 }
 
+// The class's entries in order: its description (null attribute), then each written attribute's
+// texts that are not empty.
+template <class Each>
+void ForEachEntry(const TResourceNames& names, const TVtPOClass& poClass, int c, Each each)
+{
+    each(TEntry{poClass, nullptr, -1, 0, dpDisplayLabel});
+    const TVtPOAttributes& list = *poClass.AttributeList();
+    for (int i = 0; i < list.Count(); ++i) {
+        const size_t a = names.First(c) + size_t(i);
+        for (const quint8 kinds = names.Kinds(a); TDescPropertyType type : DescTypes)
+            if (kinds >> type & 1)
+                each(TEntry{poClass, list.Items(i), i, a, type});
+    }
+}
+
+// An entry's identifier between `head` and `tail`, in one run.
+template <std::size_t H, std::size_t T>
+void PutEntry(TLineWriter& out, const TResourceNames& names, const char (&head)[H], int c, const TEntry& entry,
+              const char (&tail)[T])
+{
+    static const QLatin1StringView suffixes[] = {QLatin1StringView(""), QLatin1StringView("_EDIT"),
+                                                 QLatin1StringView("_TITLE")};
+    if (entry.attribute)
+        out.Put(head, names.Id(entry.name), suffixes[entry.kind], tail);
+    else
+        out.Put(head, names.ClassId(c), tail);
+}
+
+// The class's identifiers, each between `head` and `tail` (its entries' order, as ForEachEntry
+// gives them).
+template <std::size_t H, std::size_t T>
+void PutEach(TLineWriter& out, const TResourceNames& names, int c, const char (&head)[H], const char (&tail)[T])
+{
+    out.Put(head, names.ClassId(c), tail);
+    for (size_t a = names.First(c), end = names.End(c); a < end; ++a) {
+        const quint8 kinds = names.Kinds(a);
+        if (kinds == 0)
+            continue;
+        const QLatin1StringView id = names.Id(a);
+        if (kinds >> dpDisplayLabel & 1)
+            out.Put(head, id, tail);
+        if (kinds >> dpEditCaption & 1)
+            out.Put(head, id, "_EDIT", tail);
+        if (kinds >> dpColumnTitle & 1)
+            out.Put(head, id, "_TITLE", tail);
+    }
+}
+
 // Where a piece lies in a writer with no sink.
 struct TPiece {
     qsizetype start = 0;
@@ -72,123 +166,6 @@ TPiece Piece(TLineWriter& bytes, Append append)
     append();
     return {start, bytes.Size() - start};
 }
-
-QLatin1StringView View(const TLineWriter& bytes, const TPiece& piece)
-{
-    return bytes.WrittenSince(piece.start).first(piece.size);
-}
-
-// The pieces the resource identifiers of every class are put together from, made once for the
-// three passes that write them: each class's name as a Pascal literal and the identifier of its
-// text, each attribute's identifier without the kind's suffix, and which of its texts the unit
-// writes. The identifier is the class's stem (its name without the first letter, in upper case),
-// "_" and the name in upper case; the kind's suffix ends it.
-class TResourceNames {
-public:
-    explicit TResourceNames(const TVtPOClasses& classes)
-    {
-        qsizetype attributes = 0;
-        for (int c = 0; c < classes.Count(); ++c)
-            attributes += classes.Items(c)->AttributeList()->Count();
-        classes_.resize(size_t(classes.Count()));
-        names_.resize(size_t(attributes));
-        kinds_.resize(size_t(attributes));
-        size_t a = 0;
-        for (int c = 0; c < classes.Count(); ++c) {
-            const TVtPOClass& poClass = *classes.Items(c);
-            const QString& name = poClass.POClassName();
-            TClassNames& names = classes_[size_t(c)];
-            const TPiece stem = Piece(bytes_, [&] { WriteUpper(bytes_, QStringView(name).mid(1)); });
-            names.id = Piece(bytes_, [&] { bytes_.Put(View(bytes_, stem), "_CLASS_DESCRIPTION"); });
-            names.literal = Piece(bytes_, [&] { WritePascalString(bytes_, name); });
-            names.first = a;
-            const TVtPOAttributes& list = *poClass.AttributeList();
-            for (int i = 0; i < list.Count(); ++i, ++a) {
-                const TVtPOAttribute& attribute = *list.Items(i);
-                quint8 kinds = 0;
-                if (IsWritten(attribute))
-                    for (TDescPropertyType type : DescTypes)
-                        kinds |= quint8(!attribute.CaptionText(type, false).isEmpty()) << type;
-                kinds_[a] = kinds;
-                if (kinds != 0) {
-                    // The stem's bytes stay in place while the name is added: room for both first.
-                    bytes_.Reserve(bytes_.Size() + stem.size + 2 * attribute.AttributeName().size() + 16);
-                    names_[a] = Piece(bytes_, [&] {
-                        bytes_.Put(View(bytes_, stem), '_');
-                        WriteUpper(bytes_, attribute.AttributeName());
-                    });
-                }
-            }
-        }
-    }
-
-    QLatin1StringView Literal(int c) const { return View(bytes_, classes_[size_t(c)].literal); }
-    // Bit k set when the unit writes the attribute's text of kind k; `first` is the index of the
-    // class's first attribute among all classes'.
-    quint8 Kinds(size_t a) const { return kinds_[a]; }
-    size_t First(int c) const { return classes_[size_t(c)].first; }
-    // The class's entries in order: its description (null attribute), then each written
-    // attribute's texts that are not empty.
-    template <class Each>
-    void ForEachEntry(const TVtPOClass& poClass, int c, Each each) const
-    {
-        each(TEntry{poClass, nullptr, -1, 0, dpDisplayLabel});
-        const TVtPOAttributes& list = *poClass.AttributeList();
-        for (int i = 0; i < list.Count(); ++i) {
-            const size_t a = classes_[size_t(c)].first + size_t(i);
-            for (const quint8 kinds = kinds_[a]; TDescPropertyType type : DescTypes)
-                if (kinds >> type & 1)
-                    each(TEntry{poClass, list.Items(i), i, a, type});
-        }
-    }
-    // An entry's identifier between `head` and `tail`, in one run.
-    template <std::size_t H, std::size_t T>
-    void Put(TLineWriter& out, const char (&head)[H], int c, const TEntry& entry, const char (&tail)[T]) const
-    {
-        static const QLatin1StringView suffixes[] = {QLatin1StringView(""), QLatin1StringView("_EDIT"),
-                                                     QLatin1StringView("_TITLE")};
-        if (entry.attribute)
-            out.Put(head, View(bytes_, names_[entry.name]), suffixes[entry.kind], tail);
-        else
-            out.Put(head, View(bytes_, classes_[size_t(c)].id), tail);
-    }
-
-    // An attribute's identifier without the kind's suffix.
-    QLatin1StringView Id(size_t a) const { return View(bytes_, names_[a]); }
-    // The class's identifiers, each between `head` and `tail` (its entries' order, as ForEachEntry
-    // gives them).
-    template <std::size_t H, std::size_t T>
-    void PutEach(TLineWriter& out, int c, const char (&head)[H], const char (&tail)[T]) const
-    {
-        const TClassNames& names = classes_[size_t(c)];
-        out.Put(head, View(bytes_, names.id), tail);
-        const size_t end = size_t(c) + 1 < classes_.size() ? classes_[size_t(c) + 1].first : kinds_.size();
-        for (size_t a = names.first; a < end; ++a) {
-            const quint8 kinds = kinds_[a];
-            if (kinds == 0)
-                continue;
-            const QLatin1StringView id = View(bytes_, names_[a]);
-            if (kinds >> dpDisplayLabel & 1)
-                out.Put(head, id, tail);
-            if (kinds >> dpEditCaption & 1)
-                out.Put(head, id, "_EDIT", tail);
-            if (kinds >> dpColumnTitle & 1)
-                out.Put(head, id, "_TITLE", tail);
-        }
-    }
-
-private:
-    struct TClassNames {
-        TPiece id;
-        TPiece literal;
-        size_t first = 0;  // its first attribute's in names_ and kinds_
-    };
-
-    TLineWriter bytes_;
-    std::vector<TClassNames> classes_;
-    std::vector<TPiece> names_;  // by attribute, the classes' one after another
-    std::vector<quint8> kinds_;  // by attribute: bit k set when the unit writes its text of kind k
-};
 
 const QLatin1StringView MessageKinds[] = {QLatin1StringView("DisplayLabel"), QLatin1StringView("EditCaption"),
                                           QLatin1StringView("ColumnTitle")};
@@ -228,7 +205,7 @@ void MessageFunction(TLineWriter& out, bool italianFirst, const TResourceNames& 
         firstLanguage = italianFirst ? italian : english;
         secondLanguage = italianFirst ? english : italian;
     }
-    names.Put(out, "  function ", c, entry, " : string; begin Result := GetMsgMultiLanguage(");
+    PutEntry(out, names, "  function ", c, entry, " : string; begin Result := GetMsgMultiLanguage(");
     out << names.Literal(c) << ',';
     if (quoted) {
         // One quoted run, the name's quotes doubled and the kind in it.
@@ -251,22 +228,41 @@ void MessageFunction(TLineWriter& out, bool italianFirst, const TResourceNames& 
     out << "); end;\r\n";
 }
 
+// Copies `size` bytes from `from` to `to` (the two apart): up to 64 in a few overlapping 16-byte
+// moves, for the pieces of a message line; longer ones through memcpy.
+inline void CopyLineBytes(char* to, const char* from, qsizetype size)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (size > 16 && size <= 64) {
+        const auto load = [&](qsizetype at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)); };
+        const auto store = [&](qsizetype at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v); };
+        const __m128i first = load(0);
+        const __m128i last = load(size - 16);
+        if (size > 32) {
+            const __m128i second = load(16);
+            const __m128i third = load(size - 32);
+            store(16, second);
+            store(size - 32, third);
+        }
+        store(0, first);
+        store(size - 16, last);
+        return;
+    }
+#endif
+    CopyShortBytes(to, from, size_t(size));
+}
+
 // The message functions of an attribute's entries, as MessageFunction writes them. What the lines
 // share is written once and copied: the part from the identifier's end to the kind, and each
 // caption literal (a caption is one of the stored texts of its language), or the line's whole
-// end when its captions are those of the line before.
+// end when its captions are those of the line before. A line whose end is copied is made in one
+// go.
 void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames& names, int c, const TEntry& entry)
 {
     const TVtPOAttribute& attribute = *entry.attribute;
     const QString& name = attribute.AttributeName();
-    // Whether the name holds a control character (written outside quotes) or a quote, in one look.
-    bool control = false;
-    bool quote = false;
-    for (const QChar ch : name) {
-        control |= ch < u' ';
-        quote |= ch == u'\'';
-    }
-    if (attribute.isTranslation() || control) {
+    // A plain name stands in the line as it is; any other takes the general line.
+    if (attribute.isTranslation() || !names.Plain(entry.name)) {
         for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes)
             if (kinds >> type & 1)
                 MessageFunction(out, italianFirst, names, c,
@@ -283,31 +279,42 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
     TPiece end;                       // the last line's captions and end
     const QString* endTexts[2] = {};  // the texts of the last line's captions
     const QLatin1StringView id = names.Id(entry.name);
-    const auto line = [&](TDescPropertyType type, const auto& suffix, const auto& kind) {
-        out.Put("  function ", id, suffix);
-        if (middle.size == 0) {
-            middle = Piece(out, [&] {
-                out.Put(" : string; begin Result := GetMsgMultiLanguage(", names.Literal(c), ",'");
-                if (!quote) {
-                    out << name;
-                } else {
-                    for (const QStringView part : QStringView(name).split(u'\''))
-                        out << part << "''";
-                    out.TakeBack(out.Size() - 2);
-                }
-                out << '.';
-            });
-        } else {
-            out.Repeat(middle.start, middle.size);
-        }
-        out << kind;
+    const QLatin1StringView head = names.MessageHead(c);
+    const auto line = [&]<std::size_t S, std::size_t K>(TDescPropertyType type, const char(&suffix)[S],
+                                                        const char(&kind)[K]) {
         // Each caption is one of the stored texts of its language: the same object when two
         // kinds show the same text.
         const QString* texts[2] = {&attribute.CaptionText(type, false), &attribute.CaptionText(type, true)};
-        if (texts[0] == endTexts[0] && texts[1] == endTexts[1]) {
-            out.Repeat(end.start, end.size);
+        const bool sameEnd = texts[0] == endTexts[0] && texts[1] == endTexts[1];
+        const qsizetype start = out.Size();
+        const qsizetype middleSize = middle.size != 0 ? middle.size : head.size() + name.size() + 1;
+        char* const begin = out.Space(11 + id.size() + S - 1 + middleSize + K - 1 + (sameEnd ? end.size : 0));
+        // The bytes written from `at` on, where they lie now: making room may have moved them.
+        const auto written = [&](qsizetype at) { return begin - (start - at); };
+        char* p = begin;
+        std::memcpy(p, "  function ", 11);
+        p += 11;
+        CopyLineBytes(p, id.data(), id.size());
+        p += id.size();
+        std::memcpy(p, suffix, S - 1);
+        p += S - 1;
+        if (middle.size != 0) {
+            CopyLineBytes(p, written(middle.start), middle.size);
+        } else {
+            middle = {start + (p - begin), middleSize};
+            CopyLineBytes(p, head.data(), head.size());
+            NarrowAscii(p + head.size(), name);
+            p[middleSize - 1] = '.';
+        }
+        p += middleSize;
+        std::memcpy(p, kind, K - 1);
+        p += K - 1;
+        if (sameEnd) {
+            CopyLineBytes(p, written(end.start), end.size);
+            out.Advance(p + end.size);
             return;
         }
+        out.Advance(p);
         endTexts[0] = texts[0];
         endTexts[1] = texts[1];
         end = Piece(out, [&] {
@@ -333,6 +340,87 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
 }
 
 }  // namespace
+
+TResourceNames::TResourceNames(const TVtPOClasses& classes)
+{
+    qsizetype attributes = 0;
+    for (int c = 0; c < classes.Count(); ++c)
+        attributes += classes.Items(c)->AttributeList()->Count();
+    Reserve(classes.Count(), attributes);
+    for (int c = 0; c < classes.Count(); ++c) {
+        const TVtPOClass& poClass = *classes.Items(c);
+        AddClass(poClass);
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        for (int i = 0; i < list.Count(); ++i) {
+            const QString& name = list.Items(i)->AttributeName();
+            AddAttribute(*list.Items(i), std::all_of(name.begin(), name.end(), [](QChar ch) {
+                return ch.unicode() >= u' ' && ch.unicode() < 0x7F && ch != u'\'';
+            }));
+        }
+    }
+}
+
+void TResourceNames::Reserve(int classes, qsizetype attributes)
+{
+    classes_.reserve(size_t(classes));
+    attributes_.reserve(size_t(attributes));
+    bytes_.Reserve(classes * 100 + attributes * 20);
+}
+
+void TResourceNames::Clear()
+{
+    bytes_.TakeBack(0);
+    classes_.clear();
+    attributes_.clear();
+}
+
+void TResourceNames::AddClass(const TVtPOClass& poClass)
+{
+    const QString& name = poClass.POClassName();
+    TClassNames& names = classes_.emplace_back();
+    names.first = attributes_.size();
+    const auto piece = [&](auto append) {
+        const qsizetype start = bytes_.Size();
+        append();
+        return TPiece{start, bytes_.Size() - start};
+    };
+    names.stem = piece([&] { WriteUpper(bytes_, QStringView(name).mid(1)); });
+    // The pieces below copy pieces of the same room: room for them first.
+    bytes_.Reserve(bytes_.Size() + names.stem.size + 18 + 2 * (6 * name.size() + 2) + 52);
+    names.id = piece([&] { bytes_.Put(View(names.stem), "_CLASS_DESCRIPTION"); });
+    names.literal = piece([&] { WritePascalString(bytes_, name); });
+    names.messageHead =
+        piece([&] { bytes_.Put(" : string; begin Result := GetMsgMultiLanguage(", View(names.literal), ",'"); });
+}
+
+qsizetype TResourceNames::AddAttribute(const TVtPOAttribute& attribute, bool plain)
+{
+    TAttributeNames& names = attributes_.emplace_back();
+    names.plain = plain;
+    const QString& name = attribute.AttributeName();
+    if (name.isEmpty())  // not written
+        return bytes_.Size();
+    quint8 kinds = 0;
+    for (TDescPropertyType type : DescTypes)
+        kinds |= quint8(!attribute.CaptionText(type, false).isEmpty()) << type;
+    names.kinds = kinds;
+    const TPiece stem = classes_.back().stem;
+    const qsizetype start = bytes_.Size();
+    const qsizetype upper = start + stem.size + 1;
+    // The stem's bytes stay in place while the name is added: room for both first.
+    char* p = bytes_.Space(stem.size + 1 + (plain ? name.size() : 0));
+    CopyShortBytes(p, bytes_.WrittenSince(stem.start).data(), size_t(stem.size));
+    p[stem.size] = '_';
+    if (plain) {
+        AsciiUpper(p + stem.size + 1, name);
+        bytes_.Advance(p + stem.size + 1 + name.size());
+    } else {
+        bytes_.Advance(p + stem.size + 1);
+        WriteUpper(bytes_, name);
+    }
+    names.id = {start, bytes_.Size() - start};
+    return upper;
+}
 
 QString ClassResourceId(const QString& className)
 {
@@ -397,7 +485,7 @@ QString AttributeCaptionText(const TVtPOAttribute& attribute, TDescPropertyType 
     return out.Take();
 }
 
-void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
+void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker, const TResourceNames* gathered)
 {
     const TVtPOClasses& classes = *maker.Classes();
     const bool hasEntries = classes.Count() > 0;
@@ -406,10 +494,13 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     const bool ownStrings = !IsBlank(resourceStrings.Text());
     // The identifiers' pieces once for every pass; the message functions' texts one class at a
     // time, in one room the classes share.
-    const TResourceNames names(classes);
+    std::optional<TResourceNames> own;
+    if (!gathered || gathered->Classes() != classes.Count())
+        own.emplace(classes);
+    const TResourceNames& names = own ? *own : *gathered;
     const auto spillEach = [&](auto each) {
         for (int c = 0; c < classes.Count(); ++c) {
-            names.ForEachEntry(*classes.Items(c), c, [&](const TEntry& entry) { each(c, entry); });
+            ForEachEntry(names, *classes.Items(c), c, [&](const TEntry& entry) { each(c, entry); });
             writer.Spill();
         }
     };
@@ -424,7 +515,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
             writer.Line("  ", resourceStrings.Strings(i));
         if (!messages)
             spillEach([&](int c, const TEntry& entry) {
-                names.Put(writer, "  ", c, entry, " = ");
+                PutEntry(writer, names, "  ", c, entry, " = ");
                 WritePascalString(writer, entry.attribute ? entry.attribute->CaptionText(entry.kind, false)
                                                           : entry.poClass.POClassDesc());
                 writer << ";\r\n";
@@ -432,7 +523,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
     }
     if (messages)
         for (int c = 0; c < classes.Count(); ++c) {
-            names.PutEach(writer, c, "  function ", " : string;\r\n");
+            PutEach(writer, names, c, "  function ", " : string;\r\n");
             writer.Spill();
         }
     writer.Empty();
@@ -462,7 +553,7 @@ void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker)
         writer.Line("  begin");
         for (int c = 0; c < classes.Count(); ++c) {
             writer << "    StartMessagesRegistration(" << names.Literal(c) << ");\r\n    Try\r\n";
-            names.PutEach(writer, c, "      ", ";\r\n");
+            PutEach(writer, names, c, "      ", ";\r\n");
             writer << "    Finally\r\n      EndMessagesRegistration(" << names.Literal(c) << ");\r\n    End;\r\n";
             writer.Spill();
         }
