@@ -624,8 +624,20 @@ private:
         if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }) ||
             heads_.value(stems_[size_t(i)]) != 1)
             return false;
-        hashes_.clear();
+        // The hashes of the names in a table twice their number at least: equal names give equal
+        // hashes, and equal hashes of different names only cost the gathering.
+        size_t tableSize = 16;
+        while (tableSize < 2 * facts_.size())
+            tableSize *= 2;
+        hashes_.assign(tableSize, 0);
         stripped_.clear();
+        // The hash's slot, or the free one where it goes.
+        const auto slot = [&](quint64 hash) -> quint64& {
+            size_t i = hash & (tableSize - 1);
+            while (hashes_[i] != 0 && hashes_[i] != hash)
+                i = (i + 1) & (tableSize - 1);
+            return hashes_[i];
+        };
         for (const TNameFacts& facts : facts_) {
             if (!facts.identifier)
                 continue;  // no identifiers
@@ -633,22 +645,34 @@ private:
             if (name == "CLASS_DESCRIPTION")
                 return false;
             // The hash of the name, and of the name without "_EDIT" or "_TITLE" when it ends so.
-            quint64 hash = 14695981039346656037ull;
-            for (size_t c = 0; c < name.size(); ++c) {
-                if (c + 5 == name.size() && name.ends_with("_EDIT"))
-                    stripped_.push_back(hash);
-                if (c + 6 == name.size() && name.ends_with("_TITLE"))
-                    stripped_.push_back(hash);
-                hash = (hash ^ quint8(name[c])) * 1099511628211ull;
-            }
-            hashes_.push_back(hash);
+            if (name.ends_with("_EDIT"))
+                stripped_.push_back(NameHash(name.substr(0, name.size() - 5)));
+            else if (name.ends_with("_TITLE"))
+                stripped_.push_back(NameHash(name.substr(0, name.size() - 6)));
+            const quint64 hash = NameHash(name);
+            quint64& at = slot(hash);
+            if (at == hash)
+                return false;
+            at = hash;
         }
-        // Equal names give equal hashes; equal hashes of different names only cost the gathering.
-        std::sort(hashes_.begin(), hashes_.end());
-        if (std::adjacent_find(hashes_.begin(), hashes_.end()) != hashes_.end())
-            return false;
-        return std::none_of(stripped_.begin(), stripped_.end(),
-                            [&](quint64 hash) { return std::binary_search(hashes_.begin(), hashes_.end(), hash); });
+        return std::none_of(stripped_.begin(), stripped_.end(), [&](quint64 hash) { return slot(hash) == hash; });
+    }
+
+    // A hash of an identifier's upper case, eight bytes at a time; never 0.
+    static quint64 NameHash(std::string_view name)
+    {
+        quint64 hash = 14695981039346656037ull ^ name.size();
+        size_t i = 0;
+        for (; i + 8 <= name.size(); i += 8) {
+            quint64 word;
+            std::memcpy(&word, name.data() + i, sizeof word);
+            hash = (hash ^ word) * 1099511628211ull;
+            hash ^= hash >> 29;
+        }
+        for (; i < name.size(); ++i)
+            hash = (hash ^ quint8(name[i])) * 1099511628211ull;
+        hash ^= hash >> 32;
+        return hash | (hash == 0);
     }
 
     // The names of the class's attributes, looked at once: whether each is an identifier, and an
@@ -664,8 +688,9 @@ private:
         for (int i = 0; i < list.Count(); ++i) {
             const TVtPOAttribute& attribute = *list.Items(i);
             TNameFacts& facts = facts_[size_t(i)];
-            facts.identifier = IsIdentifier(attribute.AttributeName());
-            facts.upper = names_.AddAttribute(attribute, facts.identifier);
+            const TResourceNames::TAdded added = names_.AddAttribute(attribute);
+            facts.identifier = added.identifier;
+            facts.upper = added.upper;
             facts.size = attribute.AttributeName().size();
         }
     }
@@ -946,7 +971,7 @@ private:
     std::vector<QString> stems_;     // by class, in a master (FindHeads)
     TResourceNames& names_;          // the names of the classes checked (FindNames)
     std::vector<TNameFacts> facts_;  // by attribute of the class being checked (FindNames)
-    std::vector<quint64> hashes_;    // of its identifiers (ApartClass)
+    std::vector<quint64> hashes_;    // of its identifiers, a table with 0 for free (ApartClass)
     std::vector<quint64> stripped_;  // of those that end with a kind's suffix, without it
     bool apartClass_ = false;        // of the class being checked
     TNameBuilder name_;              // the name being put together

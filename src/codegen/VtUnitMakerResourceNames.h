@@ -19,13 +19,13 @@ namespace corvix::unitmaker {
 // The pieces the resource identifiers of every class are put together from, made once for the
 // three passes that write them: each class's name as a Pascal literal, the identifier of its text
 // and the head of its message functions' lines, each attribute's identifier without the kind's
-// suffix, which of its texts the unit writes and whether its name is plain (printable ASCII with
-// no quote, as an identifier is). The identifier is the class's stem (its name without the first
-// letter, in upper case), "_" and the name in upper case; the kind's suffix ends it.
+// suffix, which of its texts the unit writes and whether its name is an identifier. The
+// identifier is the class's stem (its name without the first letter, in upper case), "_" and the
+// name in upper case; the kind's suffix ends it.
 class TResourceNames {
 public:
     TResourceNames() = default;
-    // The names of every class, each attribute's plainness looked at here.
+    // The names of every class, gathered here.
     explicit TResourceNames(const TVtPOClasses& classes);
     TResourceNames(const TResourceNames&) = delete;
     TResourceNames& operator=(const TResourceNames&) = delete;
@@ -36,10 +36,15 @@ public:
     void Clear();
     // Adds the next class, before its attributes.
     void AddClass(const TVtPOClass& poClass);
-    // Adds the next attribute of the class added last, `plain` told by the caller; returns where
-    // the name's upper case lies among the bytes (at its identifier's end). A written attribute's
-    // name is put in upper case even when the unit writes none of its texts.
-    qsizetype AddAttribute(const TVtPOAttribute& attribute, bool plain);
+    // Adds the next attribute of the class added last; tells where the name's upper case lies
+    // among the bytes (at its identifier's end) and whether the name is an identifier (ASCII
+    // letters, digits and "_", not beginning with a digit). A written attribute's name is put in
+    // upper case even when the unit writes none of its texts.
+    struct TAdded {
+        qsizetype upper = 0;
+        bool identifier = false;
+    };
+    TAdded AddAttribute(const TVtPOAttribute& attribute);
     // Bytes held, from `start` on.
     std::string_view Bytes(qsizetype start, qsizetype size) const
     {
@@ -56,7 +61,8 @@ public:
     // Bit k set when the unit writes the attribute's text of kind k; `a` counts the attributes of
     // every class, one class after another (First gives a class's first).
     quint8 Kinds(size_t a) const { return attributes_[a].kinds; }
-    bool Plain(size_t a) const { return attributes_[a].plain; }
+    // The attribute's name is an identifier, which the message lines hold as it stands.
+    bool Identifier(size_t a) const { return attributes_[a].identifier; }
     size_t First(int c) const { return classes_[size_t(c)].first; }
     size_t End(int c) const
     {
@@ -81,7 +87,7 @@ private:
     struct TAttributeNames {
         TPiece id;
         quint8 kinds = 0;
-        bool plain = false;
+        bool identifier = false;
     };
 
     QLatin1StringView View(const TPiece& piece) const { return bytes_.WrittenSince(piece.start).first(piece.size); }

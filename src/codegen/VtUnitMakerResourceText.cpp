@@ -45,45 +45,64 @@ void WriteUpper(Out& out, QStringView text)
         out.AsciiUpper(text);
 }
 
-// Writes an ASCII text in upper case at `out`: each character upper-cased and narrowed in its
-// 16-bit lane, eight or four at a time, a last group overlapping the one before (upper-casing again
-// leaves it as it is).
-void AsciiUpper(char* out, QStringView ascii)
+// Writes the name in upper case at `out` when it is an identifier (ASCII letters, digits and "_",
+// not beginning with a digit), and tells whether it is; any other name leaves some bytes written.
+// Each character is checked, upper-cased and narrowed in its 16-bit lane, eight or four at a time,
+// a last group overlapping the one before (upper-casing again leaves it as it is).
+bool UpperIdentifier(char* out, QStringView name)
 {
-    const char16_t* chars = ascii.utf16();
-    const qsizetype size = ascii.size();
+    const char16_t* chars = name.utf16();
+    const qsizetype size = name.size();
+    if (size == 0 || (chars[0] >= u'0' && chars[0] <= u'9'))
+        return false;
 #if defined(__SSE2__) && defined(__x86_64__)
     const auto upper = [](__m128i v) {
         const __m128i lower =
             _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16('a' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16('z' + 1)));
-        return _mm_packus_epi16(_mm_sub_epi16(v, _mm_and_si128(lower, _mm_set1_epi16('a' - 'A'))), v);
+        return _mm_sub_epi16(v, _mm_and_si128(lower, _mm_set1_epi16('a' - 'A')));
+    };
+    // Lanes set where the upper-case character is a digit, a letter or "_" (a character past
+    // 0x7FFF compares below all of them).
+    const auto valid = [](__m128i u) {
+        const __m128i digit =
+            _mm_and_si128(_mm_cmpgt_epi16(u, _mm_set1_epi16('0' - 1)), _mm_cmplt_epi16(u, _mm_set1_epi16('9' + 1)));
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi16(u, _mm_set1_epi16('A' - 1)), _mm_cmplt_epi16(u, _mm_set1_epi16('Z' + 1)));
+        return _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi16(u, _mm_set1_epi16('_')));
     };
     if (size >= 8) {
+        __m128i ok = _mm_cmpeq_epi16(_mm_setzero_si128(), _mm_setzero_si128());
         const auto block = [&](qsizetype at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), upper(v));
+            const __m128i u = upper(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at)));
+            ok = _mm_and_si128(ok, valid(u));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(u, u));
         };
         for (qsizetype at = 0; at + 8 <= size; at += 8)
             block(at);
         if (size % 8 != 0)
             block(size - 8);
-        return;
+        return _mm_movemask_epi8(ok) == 0xFFFF;
     }
     if (size >= 4) {
-        const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + size - 4)));
-        const auto bytes = std::uint64_t(_mm_cvtsi128_si64(upper(v)));
+        const __m128i u =
+            upper(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars)),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + size - 4))));
+        const auto bytes = std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(u, u)));
         const auto first = std::uint32_t(bytes);
         const auto last = std::uint32_t(bytes >> 32);
         std::memcpy(out, &first, 4);
         std::memcpy(out + size - 4, &last, 4);
-        return;
+        return _mm_movemask_epi8(valid(u)) == 0xFFFF;
     }
 #endif
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = chars[i];
-        out[i] = char(c - (static_cast<unsigned>(c - u'a') < 26 ? 'a' - 'A' : 0));
+        const char16_t u = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || u == u'_'))
+            return false;
+        out[i] = char(u);
     }
+    return true;
 }
 
 // K = the class name without its first character, in upper case.
@@ -261,8 +280,8 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
 {
     const TVtPOAttribute& attribute = *entry.attribute;
     const QString& name = attribute.AttributeName();
-    // A plain name stands in the line as it is; any other takes the general line.
-    if (attribute.isTranslation() || !names.Plain(entry.name)) {
+    // An identifier stands in the line as it is; any other name takes the general line.
+    if (attribute.isTranslation() || !names.Identifier(entry.name)) {
         for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes)
             if (kinds >> type & 1)
                 MessageFunction(out, italianFirst, names, c,
@@ -351,12 +370,8 @@ TResourceNames::TResourceNames(const TVtPOClasses& classes)
         const TVtPOClass& poClass = *classes.Items(c);
         AddClass(poClass);
         const TVtPOAttributes& list = *poClass.AttributeList();
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString& name = list.Items(i)->AttributeName();
-            AddAttribute(*list.Items(i), std::all_of(name.begin(), name.end(), [](QChar ch) {
-                return ch.unicode() >= u' ' && ch.unicode() < 0x7F && ch != u'\'';
-            }));
-        }
+        for (int i = 0; i < list.Count(); ++i)
+            AddAttribute(*list.Items(i));
     }
 }
 
@@ -393,13 +408,12 @@ void TResourceNames::AddClass(const TVtPOClass& poClass)
         piece([&] { bytes_.Put(" : string; begin Result := GetMsgMultiLanguage(", View(names.literal), ",'"); });
 }
 
-qsizetype TResourceNames::AddAttribute(const TVtPOAttribute& attribute, bool plain)
+TResourceNames::TAdded TResourceNames::AddAttribute(const TVtPOAttribute& attribute)
 {
     TAttributeNames& names = attributes_.emplace_back();
-    names.plain = plain;
     const QString& name = attribute.AttributeName();
     if (name.isEmpty())  // not written
-        return bytes_.Size();
+        return {bytes_.Size(), false};
     quint8 kinds = 0;
     for (TDescPropertyType type : DescTypes)
         kinds |= quint8(!attribute.CaptionText(type, false).isEmpty()) << type;
@@ -408,18 +422,18 @@ qsizetype TResourceNames::AddAttribute(const TVtPOAttribute& attribute, bool pla
     const qsizetype start = bytes_.Size();
     const qsizetype upper = start + stem.size + 1;
     // The stem's bytes stay in place while the name is added: room for both first.
-    char* p = bytes_.Space(stem.size + 1 + (plain ? name.size() : 0));
+    char* p = bytes_.Space(stem.size + 1 + name.size());
     CopyShortBytes(p, bytes_.WrittenSince(stem.start).data(), size_t(stem.size));
     p[stem.size] = '_';
-    if (plain) {
-        AsciiUpper(p + stem.size + 1, name);
+    names.identifier = UpperIdentifier(p + stem.size + 1, name);
+    if (names.identifier) {
         bytes_.Advance(p + stem.size + 1 + name.size());
     } else {
         bytes_.Advance(p + stem.size + 1);
         WriteUpper(bytes_, name);
     }
     names.id = {start, bytes_.Size() - start};
-    return upper;
+    return {upper, names.identifier};
 }
 
 QString ClassResourceId(const QString& className)
