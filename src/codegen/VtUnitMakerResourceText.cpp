@@ -271,6 +271,55 @@ inline void CopyLineBytes(char* to, const char* from, qsizetype size)
     CopyShortBytes(to, from, size_t(size));
 }
 
+// A caption as WritePascalString writes it. A text of 8 to 16 characters that stand as they are
+// inside quotes (no control character, only Latin-1 letters past ASCII) is looked at in two
+// overlapping blocks of eight, and its quotes are found among their bytes; any other goes through
+// WritePascalString.
+void WriteCaptionLiteral(TLineWriter& out, const QString& text)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    const qsizetype size = text.size();
+    if (size >= 8 && size <= 16) {
+        const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + size - 8));
+        const auto bad = [](__m128i v) {
+            const __m128i control = _mm_set1_epi16(0x20);
+            return _mm_or_si128(_mm_or_si128(_mm_subs_epu16(v, _mm_set1_epi16(0xFF)), _mm_subs_epu16(control, v)),
+                                _mm_subs_epu16(control, _mm_sub_epi16(v, _mm_set1_epi16(short(0x80)))));
+        };
+        const __m128i zero = _mm_setzero_si128();
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(bad(first), bad(last)), zero)) == 0xFFFF) {
+            // The first eight characters' bytes, then the last eight's; the quotes of the last
+            // eight that the first hold already are not counted again.
+            const __m128i bytes = _mm_packus_epi16(first, last);
+            unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\''))));
+            quotes &= ~(((1u << (16 - size)) - 1) << 8);
+            qsizetype count = 0;
+            for (unsigned q = quotes; q != 0; q &= q - 1)
+                ++count;
+            char* p = out.Space(size + count + 2);
+            *p++ = '\'';
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + size - 8), _mm_unpackhi_epi64(bytes, bytes));
+            // The quotes doubled in place, from the end; what lies before the first quote stays.
+            char* from = p + size;
+            char* to = from + count;
+            while (to > from) {
+                const char c = *--from;
+                *--to = c;
+                if (c == '\'')
+                    *--to = c;
+            }
+            p[size + count] = '\'';
+            out.Advance(p + size + count + 1);
+            return;
+        }
+    }
+#endif
+    WritePascalString(out, text);
+}
+
 // The message functions of an attribute's entries, as MessageFunction writes them. What the lines
 // share is written once and copied: the part from the identifier's end to the kind, and each
 // caption literal (a caption is one of the stored texts of its language), or the line's whole
@@ -342,7 +391,7 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
                 while (literal->text && literal->text != texts[second])
                     ++literal;
                 if (!literal->text)
-                    *literal = {texts[second], Piece(out, [&] { WritePascalString(out, *texts[second]); })};
+                    *literal = {texts[second], Piece(out, [&] { WriteCaptionLiteral(out, *texts[second]); })};
                 else
                     out.Repeat(literal->piece.start, literal->piece.size);
                 out << (second == italianFirst ? "); end;\r\n" : ",");
@@ -414,10 +463,10 @@ TResourceNames::TAdded TResourceNames::AddAttribute(const TVtPOAttribute& attrib
     const QString& name = attribute.AttributeName();
     if (name.isEmpty())  // not written
         return {bytes_.Size(), false};
-    quint8 kinds = 0;
-    for (TDescPropertyType type : DescTypes)
-        kinds |= quint8(!attribute.CaptionText(type, false).isEmpty()) << type;
-    names.kinds = kinds;
+    const auto kind = [&](TDescPropertyType type) {
+        return quint8(quint8(!attribute.CaptionText(type, false).isEmpty()) << type);
+    };
+    names.kinds = kind(dpDisplayLabel) | kind(dpEditCaption) | kind(dpColumnTitle);
     const TPiece stem = classes_.back().stem;
     const qsizetype start = bytes_.Size();
     const qsizetype upper = start + stem.size + 1;
