@@ -157,17 +157,31 @@ template <std::size_t H, std::size_t T>
 void PutEach(TLineWriter& out, const TResourceNames& names, int c, const char (&head)[H], const char (&tail)[T])
 {
     out.Put(head, names.ClassId(c), tail);
+    // An attribute's lines in one go.
+    constexpr qsizetype lines = 3 * (H - 1 + T - 1) + 5 + 6;
     for (size_t a = names.First(c), end = names.End(c); a < end; ++a) {
         const quint8 kinds = names.Kinds(a);
         if (kinds == 0)
             continue;
         const QLatin1StringView id = names.Id(a);
+        char* p = out.Space(lines + 3 * id.size());
+        const auto line = [&]<std::size_t S>(const char(&suffix)[S]) {
+            std::memcpy(p, head, H - 1);
+            p += H - 1;
+            CopyShortBytes(p, id.data(), size_t(id.size()));
+            p += id.size();
+            std::memcpy(p, suffix, S - 1);
+            p += S - 1;
+            std::memcpy(p, tail, T - 1);
+            p += T - 1;
+        };
         if (kinds >> dpDisplayLabel & 1)
-            out.Put(head, id, tail);
+            line("");
         if (kinds >> dpEditCaption & 1)
-            out.Put(head, id, "_EDIT", tail);
+            line("_EDIT");
         if (kinds >> dpColumnTitle & 1)
-            out.Put(head, id, "_TITLE", tail);
+            line("_TITLE");
+        out.Advance(p);
     }
 }
 
@@ -280,7 +294,7 @@ void WriteCaptionLiteral(TLineWriter& out, const QString& text)
 #if defined(__SSE2__) && defined(__x86_64__)
     const qsizetype size = text.size();
     if (size >= 8 && size <= 16) {
-        const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+        const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
         const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + size - 8));
         const auto bad = [](__m128i v) {
