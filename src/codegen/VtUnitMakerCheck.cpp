@@ -478,6 +478,13 @@ bool IsPlainText(QStringView text)
     return (found & odd) == 0;
 }
 
+// An empty text is told without a call.
+template <bool quoted>
+Q_ALWAYS_INLINE bool IsEmptyOrPlain(const QString& text)
+{
+    return text.isEmpty() || IsPlainText<quoted>(text);
+}
+
 class TChecker {
 public:
     TChecker(const TVtUnitMaker& maker, TResourceNames& names)
@@ -818,18 +825,18 @@ private:
     // descriptions, so these cover them).
     static bool PlainTexts(const TVtPOAttribute& attribute)
     {
-        const auto quoted = [](const QString& text) { return text.isEmpty() || IsPlainText<true>(text); };
-        const auto plain = [](const QString& text) { return text.isEmpty() || IsPlainText<false>(text); };
         // A caption is one of the stored texts of its language, each looked at once.
-        return quoted(attribute.StorageName()) && quoted(attribute.AttributeEditMask()) &&
-               quoted(attribute.AttributeValidChars()) && quoted(attribute.AttributeContainer()) &&
-               quoted(attribute.AttributeMasterField()) && quoted(attribute.AttributeDefValue()) &&
-               plain(attribute.StoredCaption(dpDisplayLabel, false)) &&
-               plain(attribute.StoredCaption(dpEditCaption, false)) &&
-               plain(attribute.StoredCaption(dpColumnTitle, false)) &&
-               plain(attribute.StoredCaption(dpDisplayLabel, true)) &&
-               plain(attribute.StoredCaption(dpEditCaption, true)) &&
-               plain(attribute.StoredCaption(dpColumnTitle, true));
+        return IsEmptyOrPlain<true>(attribute.StorageName()) && IsEmptyOrPlain<true>(attribute.AttributeEditMask()) &&
+               IsEmptyOrPlain<true>(attribute.AttributeValidChars()) &&
+               IsEmptyOrPlain<true>(attribute.AttributeContainer()) &&
+               IsEmptyOrPlain<true>(attribute.AttributeMasterField()) &&
+               IsEmptyOrPlain<true>(attribute.AttributeDefValue()) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpDisplayLabel, false)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpEditCaption, false)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpColumnTitle, false)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpDisplayLabel, true)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpEditCaption, true)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpColumnTitle, true));
     }
 
     void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
