@@ -219,6 +219,19 @@ void WriteCaption(TLineWriter& out, const QString& text, const char* language)
     }
 }
 
+// A translation's language, named in the language of each text's own place: for the first
+// language's text and the second's; none for any other attribute.
+void TranslationLanguages(const TVtPOAttribute& attribute, bool italianFirst, const char* (&languages)[2])
+{
+    if (!attribute.isTranslation())
+        return;
+    const int language = attribute.AttributeTrxLang();
+    const char* italian = AppLanguageNames[language];
+    const char* english = AppLanguageNames[language + AppLanguageCount];
+    languages[0] = italianFirst ? italian : english;
+    languages[1] = italianFirst ? english : italian;
+}
+
 // The line of the message function of an entry, with the Italian and English texts; a
 // translation's texts name its language.
 void MessageFunction(TLineWriter& out, bool italianFirst, const TResourceNames& names, int c, const TEntry& entry)
@@ -228,16 +241,11 @@ void MessageFunction(TLineWriter& out, bool italianFirst, const TResourceNames& 
     const bool quoted = name && std::none_of(name->begin(), name->end(), [](QChar ch) { return ch < u' '; });
     const QString& first = attribute ? attribute->CaptionText(entry.kind, false) : entry.poClass.POClassDesc();
     const QString& second = attribute ? attribute->CaptionText(entry.kind, true) : entry.poClass.POClassDesc2();
-    // A translation's language, named in the language of each text's own place.
-    const char* firstLanguage = nullptr;
-    const char* secondLanguage = nullptr;
-    if (attribute && attribute->isTranslation()) {
-        const int language = attribute->AttributeTrxLang();
-        const char* italian = AppLanguageNames[language];
-        const char* english = AppLanguageNames[language + AppLanguageCount];
-        firstLanguage = italianFirst ? italian : english;
-        secondLanguage = italianFirst ? english : italian;
-    }
+    const char* languages[2] = {};
+    if (attribute)
+        TranslationLanguages(*attribute, italianFirst, languages);
+    const char* firstLanguage = languages[0];
+    const char* secondLanguage = languages[1];
     PutEntry(out, names, "  function ", c, entry, " : string; begin Result := GetMsgMultiLanguage(");
     out << names.Literal(c) << ',';
     if (quoted) {
@@ -344,20 +352,24 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
     const TVtPOAttribute& attribute = *entry.attribute;
     const QString& name = attribute.AttributeName();
     // An identifier stands in the line as it is; any other name takes the general line.
-    if (attribute.isTranslation() || !names.Identifier(entry.name)) {
+    if (!names.Identifier(entry.name)) {
         for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes)
             if (kinds >> type & 1)
                 MessageFunction(out, italianFirst, names, c,
                                 TEntry{entry.poClass, &attribute, entry.index, entry.name, type});
         return;
     }
-    // A literal written already, of the text it holds.
+    const char* languages[2] = {};
+    TranslationLanguages(attribute, italianFirst, languages);
+    // A caption literal written already, of the text it holds.
     struct TLiteral {
-        const QString* text = nullptr;
-        TPiece piece;
+        const QString* text;
+        qsizetype start;
+        qsizetype size;
     };
     TPiece middle;                    // " : string; ..." to the "." before the kind
     TLiteral literals[2][3];          // by language, in the order written
+    int literalCount[2] = {};         // how many of each
     TPiece end;                       // the last line's captions and end
     const QString* endTexts[2] = {};  // the texts of the last line's captions
     const QLatin1StringView id = names.Id(entry.name);
@@ -402,12 +414,21 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
         end = Piece(out, [&] {
             for (const bool second : {!italianFirst, italianFirst}) {
                 TLiteral* literal = literals[second];
-                while (literal->text && literal->text != texts[second])
+                TLiteral* const last = literal + literalCount[second];
+                while (literal != last && literal->text != texts[second])
                     ++literal;
-                if (!literal->text)
-                    *literal = {texts[second], Piece(out, [&] { WriteCaptionLiteral(out, *texts[second]); })};
-                else
-                    out.Repeat(literal->piece.start, literal->piece.size);
+                if (literal != last) {
+                    out.Repeat(literal->start, literal->size);
+                } else {
+                    const TPiece piece = Piece(out, [&] {
+                        if (languages[second])
+                            WriteCaption(out, *texts[second], languages[second]);
+                        else
+                            WriteCaptionLiteral(out, *texts[second]);
+                    });
+                    *literal = {texts[second], piece.start, piece.size};
+                    ++literalCount[second];
+                }
                 out << (second == italianFirst ? "); end;\r\n" : ",");
             }
         });
