@@ -665,19 +665,38 @@ private:
         return std::none_of(stripped_.begin(), stripped_.end(), [&](quint64 hash) { return slot(hash) == hash; });
     }
 
-    // A hash of an identifier's upper case, eight bytes at a time; never 0.
+    // A hash of an identifier's upper case, eight bytes at a time (the last eight, or a shorter
+    // name's first four and last four, over bytes taken already); never 0.
     static quint64 NameHash(std::string_view name)
     {
-        quint64 hash = 14695981039346656037ull ^ name.size();
-        size_t i = 0;
-        for (; i + 8 <= name.size(); i += 8) {
-            quint64 word;
-            std::memcpy(&word, name.data() + i, sizeof word);
+        const char* bytes = name.data();
+        const size_t size = name.size();
+        quint64 hash = 14695981039346656037ull ^ size;
+        const auto mix = [&](quint64 word) {
             hash = (hash ^ word) * 1099511628211ull;
             hash ^= hash >> 29;
+        };
+        if (size >= 8) {
+            quint64 word;
+            size_t i = 0;
+            for (; i + 8 <= size; i += 8) {
+                std::memcpy(&word, bytes + i, sizeof word);
+                mix(word);
+            }
+            if (i < size) {
+                std::memcpy(&word, bytes + size - 8, sizeof word);
+                mix(word);
+            }
+        } else if (size >= 4) {
+            quint32 first;
+            quint32 last;
+            std::memcpy(&first, bytes, sizeof first);
+            std::memcpy(&last, bytes + size - 4, sizeof last);
+            mix(quint64(first) | quint64(last) << 32);
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                mix(quint8(bytes[i]));
         }
-        for (; i < name.size(); ++i)
-            hash = (hash ^ quint8(name[i])) * 1099511628211ull;
         hash ^= hash >> 32;
         return hash | (hash == 0);
     }
