@@ -410,9 +410,18 @@ bool MayMeetOtherMembers(std::string_view upper)
             first[size_t(prefixes[i][0])] |= quint16(1u << i);
         return first;
     }();
+    // A prefix's letters compared one by one: most names differ at the second.
+    const auto startsWith = [&](std::string_view prefix) {
+        if (upper.size() < prefix.size())
+            return false;
+        for (size_t i = 1; i < prefix.size(); ++i)
+            if (upper[i] != prefix[i])
+                return false;
+        return true;
+    };
     if (static_cast<unsigned char>(upper[0]) < 128)
         for (unsigned bits = byFirst[size_t(upper[0])]; bits != 0; bits &= bits - 1)
-            if (upper.starts_with(prefixes[std::countr_zero(bits)]))
+            if (startsWith(prefixes[std::countr_zero(bits)]))
                 return true;
     if (upper.ends_with("COUNT"))
         return true;

@@ -412,7 +412,9 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
         endTexts[0] = texts[0];
         endTexts[1] = texts[1];
         end = Piece(out, [&] {
-            for (const bool second : {!italianFirst, italianFirst}) {
+            // The first language's caption and the second's, in the order the unit's language
+            // puts them.
+            const auto caption = [&](bool second) {
                 TLiteral* literal = literals[second];
                 TLiteral* const last = literal + literalCount[second];
                 while (literal != last && literal->text != texts[second])
@@ -429,8 +431,11 @@ void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames
                     *literal = {texts[second], piece.start, piece.size};
                     ++literalCount[second];
                 }
-                out << (second == italianFirst ? "); end;\r\n" : ",");
-            }
+            };
+            caption(!italianFirst);
+            out << ',';
+            caption(italianFirst);
+            out << "); end;\r\n";
         });
     };
     const quint8 kinds = names.Kinds(entry.name);
