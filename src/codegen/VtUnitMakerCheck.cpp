@@ -814,7 +814,8 @@ private:
         static const QString noName = QStringLiteral("");
         const TPlace place{STR_ATTRIBUTE, &poClass.POClassName(), n.isNull() ? &noName : &n};
         const TPOAttributeType type = attribute.AttributeType();
-        if (KnownName(place, "AttributeName", n, identifier, true))
+        // The member names of a class apart differ (as ApartClass found): only the others are looked at.
+        if (KnownName(place, "AttributeName", n, identifier, true) && (allMembers_ || !apartClass_))
             CheckMembers(place, attribute);
         if (type == atUnknown)
             Add(place, ERR_UNKNOWN_TYPE());
@@ -895,7 +896,7 @@ private:
         const QString& n = attribute.AttributeName();
         if (!allMembers_) {
             if (apartClass_)
-                return;  // its names differ, as FindApartClasses found
+                return;  // its names differ, as ApartClass found
             name_.Clear();
             name_ << n;
             if (const std::optional<QString> existing = members_.Add(name_.Upper(), name_.Given()))
