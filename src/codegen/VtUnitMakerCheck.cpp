@@ -532,15 +532,18 @@ private:
     // The same, whether the value is an identifier known already.
     bool KnownName(const TPlace& place, const char* property, QStringView value, bool identifier, bool reserved)
     {
-        if (!identifier) {
-            Add(place, Format(ERR_NOT_IDENTIFIER(), {QString::fromLatin1(property), value.toString()}));
-            return false;
-        }
-        if (reserved && IsReserved(value)) {
-            Add(place, Format(ERR_RESERVED_NAME(), {QString::fromLatin1(property), value.toString()}));
-            return false;
-        }
+        if (!identifier)
+            return Refuse(place, ERR_NOT_IDENTIFIER, property, value);
+        if (reserved && IsReserved(value))
+            return Refuse(place, ERR_RESERVED_NAME, property, value);
         return true;
+    }
+    // Adds the problem of a name (kept apart from the look at the name, which most names pass);
+    // false.
+    Q_NEVER_INLINE bool Refuse(const TPlace& place, QString (*message)(), const char* property, QStringView value)
+    {
+        Add(place, Format(message(), {QString::fromLatin1(property), value.toString()}));
+        return false;
     }
 
     // A text written inside quotes of a comment: none of `forbidden`, no control character.
