@@ -709,7 +709,10 @@ private:
             for (size_t i = 0; i < size; ++i)
                 mix(quint8(bytes[i]));
         }
-        hash ^= hash >> 32;
+        // Its bits mixed at the end, so that the low ones, which pick the slot, depend on every byte.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
         return hash | (hash == 0);
     }
 
