@@ -1,6 +1,7 @@
 #include "VtUnitMaker.h"
 
 #include "VtUnitMakerMessages.h"
+#include "VtUnitMakerResourceNames.h"
 #include "VtUnitMakerText.h"
 
 #include "AtomicFile.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <vector>
@@ -253,7 +255,9 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
             if (!poClass.ChildUnitPrefix().isEmpty() && poClass.ChildUnitName().isEmpty())
                 throw EComponentError(UnitNameMissing);
         }
-    if (const QStringList problems = CheckFilling(maker); !problems.isEmpty())
+    // A master's resource names are gathered by the check and kept for its resource unit.
+    const auto resourceNames = master ? std::make_shared<TResourceNames>() : nullptr;
+    if (const QStringList problems = CheckFilling(maker, resourceNames.get()); !problems.isEmpty())
         throw EComponentError(Format(VtUnitMakerMessages::ERR_FILLING(), {maker.OutUnitName()}) + CRLF +
                               problems.join(CRLF));
     std::vector<std::unique_ptr<TVtUnitMaker>> ownChildren;
@@ -263,8 +267,9 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
     }
     files.push_back({modelFile, [&maker](TLineWriter& writer) { WriteModelUnit(writer, maker); }});
     if (master)
-        files.push_back({ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists),
-                         [&maker](TLineWriter& writer) { WriteResourceUnit(writer, maker); }});
+        files.push_back(
+            {ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists),
+             [&maker, resourceNames](TLineWriter& writer) { WriteResourceUnit(writer, maker, resourceNames.get()); }});
     for (auto& child : ownChildren) {
         PlanUnit(*child, false, files, children);
         children.push_back(std::move(child));

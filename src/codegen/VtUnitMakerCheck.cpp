@@ -3,6 +3,7 @@
 
 #include "VtUnitMaker.h"
 #include "VtUnitMakerMessages.h"
+#include "VtUnitMakerResourceNames.h"
 #include "VtUnitMakerText.h"
 
 #include "Formats.h"
@@ -409,9 +410,18 @@ bool MayMeetOtherMembers(std::string_view upper)
             first[size_t(prefixes[i][0])] |= quint16(1u << i);
         return first;
     }();
+    // A prefix's letters compared one by one: most names differ at the second.
+    const auto startsWith = [&](std::string_view prefix) {
+        if (upper.size() < prefix.size())
+            return false;
+        for (size_t i = 1; i < prefix.size(); ++i)
+            if (upper[i] != prefix[i])
+                return false;
+        return true;
+    };
     if (static_cast<unsigned char>(upper[0]) < 128)
         for (unsigned bits = byFirst[size_t(upper[0])]; bits != 0; bits &= bits - 1)
-            if (upper.starts_with(prefixes[std::countr_zero(bits)]))
+            if (startsWith(prefixes[std::countr_zero(bits)]))
                 return true;
     if (upper.ends_with("COUNT"))
         return true;
@@ -477,10 +487,17 @@ bool IsPlainText(QStringView text)
     return (found & odd) == 0;
 }
 
+// An empty text is told without a call.
+template <bool quoted>
+Q_ALWAYS_INLINE bool IsEmptyOrPlain(const QString& text)
+{
+    return text.isEmpty() || IsPlainText<quoted>(text);
+}
+
 class TChecker {
 public:
-    explicit TChecker(const TVtUnitMaker& maker)
-        : maker_(maker), master_(maker.isMasterClass()), constsUnit_(maker.OutUnitName() + "Consts")
+    TChecker(const TVtUnitMaker& maker, TResourceNames& names)
+        : maker_(maker), master_(maker.isMasterClass()), constsUnit_(maker.OutUnitName() + "Consts"), names_(names)
     {}
 
     QStringList Run()
@@ -488,7 +505,12 @@ public:
         const TVtPOClasses& classes = *maker_.Classes();
         classNames_.Reserve(2 * classes.Count(), 2 * classes.Count() * 24);
         CheckUnit();
+        names_.Clear();
         if (master_) {
+            qsizetype attributes = 0;
+            for (int i = 0; i < classes.Count(); ++i)
+                attributes += classes.Items(i)->AttributeList()->Count();
+            names_.Reserve(classes.Count(), attributes);
             FindHeads();
             // A master names one text per class and up to three per attribute; those of a class
             // apart are not gathered, and the others' make room as they come.
@@ -510,15 +532,18 @@ private:
     // The same, whether the value is an identifier known already.
     bool KnownName(const TPlace& place, const char* property, QStringView value, bool identifier, bool reserved)
     {
-        if (!identifier) {
-            Add(place, Format(ERR_NOT_IDENTIFIER(), {QString::fromLatin1(property), value.toString()}));
-            return false;
-        }
-        if (reserved && IsReserved(value)) {
-            Add(place, Format(ERR_RESERVED_NAME(), {QString::fromLatin1(property), value.toString()}));
-            return false;
-        }
+        if (!identifier)
+            return Refuse(place, ERR_NOT_IDENTIFIER, property, value);
+        if (reserved && IsReserved(value))
+            return Refuse(place, ERR_RESERVED_NAME, property, value);
         return true;
+    }
+    // Adds the problem of a name (kept apart from the look at the name, which most names pass);
+    // false.
+    Q_NEVER_INLINE bool Refuse(const TPlace& place, QString (*message)(), const char* property, QStringView value)
+    {
+        Add(place, Format(message(), {QString::fromLatin1(property), value.toString()}));
+        return false;
     }
 
     // A text written inside quotes of a comment: none of `forbidden`, no control character.
@@ -618,63 +643,104 @@ private:
         if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }) ||
             heads_.value(stems_[size_t(i)]) != 1)
             return false;
-        hashes_.clear();
+        // The hashes of the names in a table twice their number at least: equal names give equal
+        // hashes, and equal hashes of different names only cost the gathering.
+        size_t tableSize = 16;
+        while (tableSize < 2 * facts_.size())
+            tableSize *= 2;
+        hashes_.assign(tableSize, 0);
         stripped_.clear();
-        for (const TNameFacts& facts : names_) {
+        // The hash's slot, or the free one where it goes.
+        const auto slot = [&](quint64 hash) -> quint64& {
+            size_t i = hash & (tableSize - 1);
+            while (hashes_[i] != 0 && hashes_[i] != hash)
+                i = (i + 1) & (tableSize - 1);
+            return hashes_[i];
+        };
+        for (const TNameFacts& facts : facts_) {
             if (!facts.identifier)
                 continue;  // no identifiers
             const std::string_view name = Upper(facts);
             if (name == "CLASS_DESCRIPTION")
                 return false;
             // The hash of the name, and of the name without "_EDIT" or "_TITLE" when it ends so.
-            quint64 hash = 14695981039346656037ull;
-            for (size_t c = 0; c < name.size(); ++c) {
-                if (c + 5 == name.size() && name.ends_with("_EDIT"))
-                    stripped_.push_back(hash);
-                if (c + 6 == name.size() && name.ends_with("_TITLE"))
-                    stripped_.push_back(hash);
-                hash = (hash ^ quint8(name[c])) * 1099511628211ull;
-            }
-            hashes_.push_back(hash);
+            if (name.ends_with("_EDIT"))
+                stripped_.push_back(NameHash(name.substr(0, name.size() - 5)));
+            else if (name.ends_with("_TITLE"))
+                stripped_.push_back(NameHash(name.substr(0, name.size() - 6)));
+            const quint64 hash = NameHash(name);
+            quint64& at = slot(hash);
+            if (at == hash)
+                return false;
+            at = hash;
         }
-        // Equal names give equal hashes; equal hashes of different names only cost the gathering.
-        std::sort(hashes_.begin(), hashes_.end());
-        if (std::adjacent_find(hashes_.begin(), hashes_.end()) != hashes_.end())
-            return false;
-        return std::none_of(stripped_.begin(), stripped_.end(),
-                            [&](quint64 hash) { return std::binary_search(hashes_.begin(), hashes_.end(), hash); });
+        return std::none_of(stripped_.begin(), stripped_.end(), [&](quint64 hash) { return slot(hash) == hash; });
+    }
+
+    // A hash of an identifier's upper case, eight bytes at a time (the last eight, or a shorter
+    // name's first four and last four, over bytes taken already); never 0.
+    static quint64 NameHash(std::string_view name)
+    {
+        const char* bytes = name.data();
+        const size_t size = name.size();
+        quint64 hash = 14695981039346656037ull ^ size;
+        const auto mix = [&](quint64 word) {
+            hash = (hash ^ word) * 1099511628211ull;
+            hash ^= hash >> 29;
+        };
+        if (size >= 8) {
+            quint64 word;
+            size_t i = 0;
+            for (; i + 8 <= size; i += 8) {
+                std::memcpy(&word, bytes + i, sizeof word);
+                mix(word);
+            }
+            if (i < size) {
+                std::memcpy(&word, bytes + size - 8, sizeof word);
+                mix(word);
+            }
+        } else if (size >= 4) {
+            quint32 first;
+            quint32 last;
+            std::memcpy(&first, bytes, sizeof first);
+            std::memcpy(&last, bytes + size - 4, sizeof last);
+            mix(quint64(first) | quint64(last) << 32);
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                mix(quint8(bytes[i]));
+        }
+        // Its bits mixed at the end, so that the low ones, which pick the slot, depend on every byte.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        return hash | (hash == 0);
     }
 
     // The names of the class's attributes, looked at once: whether each is an identifier, and an
-    // identifier's upper case.
-    void FindNames(const TVtPOAttributes& list)
+    // identifier's upper case. They go with the class's names for the resource unit, which a
+    // master keeps for every class and any other maker for the class being checked.
+    void FindNames(const TVtPOClass& poClass)
     {
-        names_.resize(size_t(list.Count()));
-        upper_.clear();
+        if (!master_)
+            names_.Clear();
+        names_.AddClass(poClass);
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        facts_.resize(size_t(list.Count()));
         for (int i = 0; i < list.Count(); ++i) {
-            const QString& n = list.Items(i)->AttributeName();
-            TNameFacts& facts = names_[size_t(i)];
-            facts.identifier = IsIdentifier(n);
-            facts.upper = upper_.size();
-            if (!facts.identifier)
-                continue;
-            upper_.resize(facts.upper + size_t(n.size()));
-            char* upper = upper_.data() + facts.upper;
-            for (const QChar ch : n) {
-                const auto c = static_cast<char>(ch.unicode());
-                *upper++ = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-            }
+            const TVtPOAttribute& attribute = *list.Items(i);
+            TNameFacts& facts = facts_[size_t(i)];
+            const TResourceNames::TAdded added = names_.AddAttribute(attribute);
+            facts.identifier = added.identifier;
+            facts.upper = added.upper;
+            facts.size = attribute.AttributeName().size();
         }
     }
     struct TNameFacts {
         bool identifier = false;
-        size_t upper = 0;  // where an identifier's upper case begins in upper_
+        qsizetype upper = 0;  // where an identifier's upper case lies among names_'s bytes
+        qsizetype size = 0;
     };
-    std::string_view Upper(const TNameFacts& facts) const
-    {
-        const size_t end = &facts + 1 == names_.data() + names_.size() ? upper_.size() : (&facts + 1)->upper;
-        return std::string_view(upper_).substr(facts.upper, end - facts.upper);
-    }
+    std::string_view Upper(const TNameFacts& facts) const { return names_.Bytes(facts.upper, facts.size); }
 
     void CheckClass(int index, const TVtPOClass& poClass)
     {
@@ -719,11 +785,11 @@ private:
             }
         }
         const TVtPOAttributes& list = *poClass.AttributeList();
-        FindNames(list);
+        FindNames(poClass);
         apartClass_ = master_ && ApartClass(index, poClass);
         // Most classes' attributes have names no other member name can meet but the same name:
         // then the names alone are compared. (A nameless attribute is no identifier.)
-        allMembers_ = std::any_of(names_.begin(), names_.end(), [&](const TNameFacts& facts) {
+        allMembers_ = std::any_of(facts_.begin(), facts_.end(), [&](const TNameFacts& facts) {
             return facts.identifier && MayMeetOtherMembers(Upper(facts));
         });
         members_.Clear();
@@ -735,7 +801,7 @@ private:
             }
         for (int i = 0; i < list.Count(); ++i)
             if (const TVtPOAttribute& attribute = *list.Items(i); IsWritten(attribute))
-                CheckAttribute(poClass, attribute, names_[size_t(i)].identifier, asciiClass);
+                CheckAttribute(poClass, attribute, facts_[size_t(i)].identifier, asciiClass);
     }
 
     void CheckChildUnitName(const TPlace& place, const QString& name)
@@ -754,7 +820,8 @@ private:
         static const QString noName = QStringLiteral("");
         const TPlace place{STR_ATTRIBUTE, &poClass.POClassName(), n.isNull() ? &noName : &n};
         const TPOAttributeType type = attribute.AttributeType();
-        if (KnownName(place, "AttributeName", n, identifier, true))
+        // The member names of a class apart differ (as ApartClass found): only the others are looked at.
+        if (KnownName(place, "AttributeName", n, identifier, true) && (allMembers_ || !apartClass_))
             CheckMembers(place, attribute);
         if (type == atUnknown)
             Add(place, ERR_UNKNOWN_TYPE());
@@ -793,18 +860,18 @@ private:
     // descriptions, so these cover them).
     static bool PlainTexts(const TVtPOAttribute& attribute)
     {
-        const auto quoted = [](const QString& text) { return text.isEmpty() || IsPlainText<true>(text); };
-        const auto plain = [](const QString& text) { return text.isEmpty() || IsPlainText<false>(text); };
         // A caption is one of the stored texts of its language, each looked at once.
-        return quoted(attribute.StorageName()) && quoted(attribute.AttributeEditMask()) &&
-               quoted(attribute.AttributeValidChars()) && quoted(attribute.AttributeContainer()) &&
-               quoted(attribute.AttributeMasterField()) && quoted(attribute.AttributeDefValue()) &&
-               plain(attribute.StoredCaption(dpDisplayLabel, false)) &&
-               plain(attribute.StoredCaption(dpEditCaption, false)) &&
-               plain(attribute.StoredCaption(dpColumnTitle, false)) &&
-               plain(attribute.StoredCaption(dpDisplayLabel, true)) &&
-               plain(attribute.StoredCaption(dpEditCaption, true)) &&
-               plain(attribute.StoredCaption(dpColumnTitle, true));
+        return IsEmptyOrPlain<true>(attribute.StorageName()) && IsEmptyOrPlain<true>(attribute.AttributeEditMask()) &&
+               IsEmptyOrPlain<true>(attribute.AttributeValidChars()) &&
+               IsEmptyOrPlain<true>(attribute.AttributeContainer()) &&
+               IsEmptyOrPlain<true>(attribute.AttributeMasterField()) &&
+               IsEmptyOrPlain<true>(attribute.AttributeDefValue()) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpDisplayLabel, false)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpEditCaption, false)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpColumnTitle, false)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpDisplayLabel, true)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpEditCaption, true)) &&
+               IsEmptyOrPlain<false>(attribute.StoredCaption(dpColumnTitle, true));
     }
 
     void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
@@ -835,7 +902,7 @@ private:
         const QString& n = attribute.AttributeName();
         if (!allMembers_) {
             if (apartClass_)
-                return;  // its names differ, as FindApartClasses found
+                return;  // its names differ, as ApartClass found
             name_.Clear();
             name_ << n;
             if (const std::optional<QString> existing = members_.Add(name_.Upper(), name_.Given()))
@@ -944,9 +1011,9 @@ private:
     bool allMembers_ = false;        // every member name of the class is in members_, else the attributes' names
     QHash<QString, int> heads_;      // how many classes and resource strings have each head (FindHeads)
     std::vector<QString> stems_;     // by class, in a master (FindHeads)
-    std::vector<TNameFacts> names_;  // by attribute of the class being checked (FindNames)
-    std::string upper_;              // the upper case of its identifiers, one after another
-    std::vector<quint64> hashes_;    // of its identifiers (ApartClass)
+    TResourceNames& names_;          // the names of the classes checked (FindNames)
+    std::vector<TNameFacts> facts_;  // by attribute of the class being checked (FindNames)
+    std::vector<quint64> hashes_;    // of its identifiers, a table with 0 for free (ApartClass)
     std::vector<quint64> stripped_;  // of those that end with a kind's suffix, without it
     bool apartClass_ = false;        // of the class being checked
     TNameBuilder name_;              // the name being put together
@@ -954,9 +1021,10 @@ private:
 
 }  // namespace
 
-QStringList CheckFilling(const TVtUnitMaker& maker)
+QStringList CheckFilling(const TVtUnitMaker& maker, TResourceNames* names)
 {
-    return TChecker(maker).Run();
+    TResourceNames own;
+    return TChecker(maker, names ? *names : own).Run();
 }
 
 }  // namespace corvix::unitmaker

@@ -25,6 +25,8 @@ class TVtUnitMaker;
 
 namespace corvix::unitmaker {
 
+class TResourceNames;
+
 inline const QString CRLF = QStringLiteral("\r\n");
 
 // Nothing but blanks and control characters: what trimming leaves empty.
@@ -636,7 +638,8 @@ void WriteValidationLines(TLineWriter& out, const TClassFacts& facts);
 // The texts of the units, written into a writer, which may hand them on to its sink as they
 // grow. The model unit adds the standard units to the maker's lists.
 void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker);
-void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker);
+// The resource unit takes the names the check gathered when given.
+void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker, const TResourceNames* gathered = nullptr);
 // The uses clause entries: split at commas, trimmed, blanks and repeats dropped (letter case
 // ignored), and those in `skip` left out.
 QStringList UsesEntries(const TStrings& list, const QStringList& skip = {});
@@ -647,6 +650,7 @@ void AppendMasterInterfaceUnits(TStrings& list);
 
 // Every problem of the filling that would make a unit the compiler or the framework refuses,
 // one line each, naming class and attribute; empty when there is none.
-QStringList CheckFilling(const TVtUnitMaker& maker);
+// When `names` is given, the names of a master's resource unit are gathered into it on the way.
+QStringList CheckFilling(const TVtUnitMaker& maker, TResourceNames* names = nullptr);
 
 }  // namespace corvix::unitmaker

@@ -509,6 +509,60 @@ TEST(VtUnitMakerFilesTest, OddCharactersAreFoundInTextsOfEveryLength)
                 }
 }
 
+// An attribute name is taken only when it is an identifier, told eight, four or one character at a
+// time: a name of any length with a character of the table at its start, middle or end is refused
+// exactly when that makes it none, and an accepted name's message function holds it as it stands
+// and, in upper case, in its identifier.
+TEST(VtUnitMakerFilesTest, AttributeNamesOfEveryLengthAreTakenOnlyAsIdentifiers)
+{
+    const auto language = Language(mlEnglish);
+    const char16_t characters[] = {u'a',    u'z',    u'A',    u'Z',      u'_',      u'0',      u'9',
+                                   u'`',    u'{',    u'@',    u'[',      u'/',      u':',      u' ',
+                                   u'\x7F', u'\xC0', u'\xE9', u'\u0130', u'\uFF21', u'\u8041', u'\uFFFF'};
+    const auto isIdentifier = [](const QString& name) {
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+            if (!letter && (i == 0 || c < u'0' || c > u'9'))
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype size = 1; size <= 17; ++size)
+        for (const qsizetype at : {qsizetype(0), size / 2, size - 1})
+            for (const char16_t character : characters) {
+                QString name;
+                for (qsizetype i = 0; i < size; ++i)
+                    name += QChar(u"bQx_7Wm"[i % 7]);
+                name[at] = QChar(character);
+                SCOPED_TRACE(QString("%1 characters, U+%2 at %3")
+                                 .arg(size)
+                                 .arg(int(character), 4, 16, QChar(u'0'))
+                                 .arg(at)
+                                 .toStdString());
+                TempFolder folder;
+                TVtUnitMaker maker;
+                FillOrderMaster(maker, folder.Path());
+                maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+                TVtPOAttribute* attribute =
+                    AddAttribute(*maker.Classes()->Items(0), name, atInteger, QStringLiteral("ODD"));
+                attribute->SetAttributeDesc(QStringLiteral("Odd"));
+                attribute->SetAttributeDesc2(QStringLiteral("Odd"));
+                const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+                if (!isIdentifier(name)) {
+                    EXPECT_TRUE(error.contains(QStringLiteral("AttributeName \"") + name +
+                                               QStringLiteral("\" is not a valid Pascal identifier")))
+                        << error.toStdString();
+                    continue;
+                }
+                ASSERT_EQ(error, QStringLiteral("no error"));
+                const QByteArray expected = "  function ORDER_" + name.toUpper().toLatin1() +
+                                            " : string; begin Result := GetMsgMultiLanguage('TOrder','" +
+                                            name.toLatin1() + ".DisplayLabel','Odd','Odd'); end;\r\n";
+                EXPECT_TRUE(FileBytes(folder.File("MModelConsts.pas")).contains(expected)) << expected.toStdString();
+            }
+}
+
 // The resource identifiers of a master (the class name without its first letter, the attribute's
 // name and the kind, in upper case) meet across classes, kinds and the unit's own resource
 // strings; every clash is named, in the order of the classes and attributes.

@@ -490,6 +490,45 @@ TEST(VtUnitMakerTest, LiteralsDoubleEveryQuote)
             }
 }
 
+// An attribute's captions go into its message functions as PascalString writes them, encoded:
+// texts of lengths around the blocks of eight they are looked at in, with quotes in several
+// places, and letters that stand as they are inside quotes or not.
+TEST(VtUnitMakerTest, MessageFunctionCaptionsOfEveryLength)
+{
+    const std::function<bool(int, int)> patterns[] = {
+        [](int, int) { return false; },
+        [](int i, int) { return i % 3 == 2; },
+        [](int i, int size) { return i == 0 || i == size - 1; },
+        [](int i, int size) { return i >= size - 3; },
+        [](int i, int) { return i == 7 || i == 8; },
+    };
+    for (const int size : {1, 7, 8, 9, 12, 15, 16, 17, 24})
+        for (const auto& quoted : patterns)
+            for (const char16_t letter : {u'a', u'\u00E8', u'\u007F', u'\u00A0', u'\u00FF', u'\u20AC', u'\r'}) {
+                QString text;
+                for (int i = 0; i < size; ++i)
+                    text += quoted(i, size) ? QChar(u'\'') : QChar(i == size / 2 ? letter : u'b');
+                SCOPED_TRACE(text.toStdString());
+                TempFolder folder;
+                TVtUnitMaker maker;
+                FillOrderMaster(maker, folder.Path());
+                maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+                const TVtPOAttributes& list = *maker.Classes()->Items(0)->AttributeList();
+                for (int i = 0; i < list.Count(); ++i)
+                    if (list.Items(i)->AttributeName() == u"Price") {
+                        list.Items(i)->SetAttributeDesc(text);
+                        list.Items(i)->SetAttributeDesc2(QStringLiteral("Prezzo ") + text);
+                    }
+                maker.CreateUnit(true, false);
+                const QByteArray captions =
+                    EncodeText(PascalString(QStringLiteral("Prezzo ") + text), TEncoding::ANSI) + ',' +
+                    EncodeText(PascalString(text), TEncoding::ANSI) + "); end;\r\n";
+                const QByteArray units = FileBytes(folder.File("MModelConsts.pas"));
+                for (const char* kind : {"DisplayLabel", "EditCaption", "ColumnTitle"})
+                    EXPECT_TRUE(units.contains("'Price." + QByteArray(kind) + "'," + captions)) << kind;
+            }
+}
+
 TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
 {
     // Three hundred classes make a model unit and a resource unit of several blocks each: the
