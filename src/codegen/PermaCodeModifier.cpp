@@ -1,5 +1,7 @@
 #include "PermaCodeModifier.h"
 
+#include <cstring>
+
 namespace corvix {
 
 namespace {
@@ -289,6 +291,73 @@ void TPermaCodeModifier::ReplaceText(qint64 len, const QString& str)
         text.replace(QStringLiteral("\r\n"), lineBreak_);
     Change(cursor_, qBound<qint64>(0, len, source_.size() - cursor_), text);
     cursor_ += text.size();
+}
+
+void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str)
+{
+    QString text = str;
+    if (lineBreak_ != QStringLiteral("\r\n"))
+        text.replace(QStringLiteral("\r\n"), lineBreak_);
+    const qint64 delta = text.size() - len;
+    // Where each goes once those before it in the list are made, as ReplaceText finds it.
+    QList<qint64> at(positions.size());
+    bool inOrder = true;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const qint64 pos = positions[i];
+        if (pos < 0 || len < 0 || pos + len > source_.size())
+            throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2").arg(len).arg(pos), {1, 1, pos},
+                                  esFatal);
+        at[i] = pos;
+        for (qsizetype j = 0; j < i; ++j) {
+            if (pos < positions[j] + len && positions[j] < pos + len)
+                throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2 twice").arg(len).arg(pos),
+                                      {1, 1, pos}, esFatal);
+            if (positions[j] < pos)
+                at[i] += delta;
+        }
+        inOrder = inOrder && (i == 0 || pos >= positions[i - 1] + len);
+    }
+    if (!inOrder || delta == 0 || len == 0) {
+        for (const qint64 pos : at) {
+            SetCursorPos(pos);
+            ReplaceText(len, text);
+        }
+        return;
+    }
+    if (positions.isEmpty())
+        return;
+    ReleaseText();
+    const auto attach = Finally([&] { AttachText(); });
+    // Logged, and the model's offsets shifted, as if each had been made on its own.
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        log_.append({at[i], source_.mid(positions[i], len), text.size()});
+        shiftLog_.Add(at[i], -len, insertMode_ == imBefore);
+        if (!text.isEmpty())
+            shiftLog_.Add(at[i], text.size(), insertMode_ == imBefore);
+    }
+    // Each run of text between them moves once, the whole from the back when it grows.
+    const qsizetype oldSize = source_.size();
+    const qsizetype count = positions.size();
+    const auto put = [&](QChar* data, qsizetype i, qsizetype runEnd) {
+        const qsizetype runStart = positions[i] + len;
+        std::memmove(data + at[i] + text.size(), data + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+    };
+    if (delta > 0) {
+        source_.resize(oldSize + count * delta);
+        QChar* data = source_.data();
+        for (qsizetype i = count - 1; i >= 0; --i) {
+            put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
+            std::memcpy(data + at[i], text.constData(), size_t(text.size()) * sizeof(QChar));
+        }
+    } else {
+        QChar* data = source_.data();
+        for (qsizetype i = 0; i < count; ++i) {
+            std::memcpy(data + at[i], text.constData(), size_t(text.size()) * sizeof(QChar));
+            put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
+        }
+        source_.resize(oldSize + count * delta);
+    }
+    cursor_ = at.last() + text.size();
 }
 
 void TPermaCodeModifier::EraseObject(TPermaCodeObject* object)

@@ -87,6 +87,10 @@ public:
     void DeleteTo(qint64 pos);
     void DeleteFrom(qint64 pos);
     void ReplaceText(qint64 len, const QString& str);
+    // ReplaceText at each of the offsets, all in the text as it stands and none within len of
+    // another, in list order; in one pass over the text when they ascend. The cursor ends behind
+    // the last.
+    void ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str);
     void EraseObject(TPermaCodeObject* object);
     void DeleteObject(TPermaCodeObject* object);
     // From the cursor at from, to - from characters deleted and CloseGap called gaps times; the

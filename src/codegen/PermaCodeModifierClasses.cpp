@@ -1043,8 +1043,9 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
         hadForward = true;
     }
     insertMode_ = imAfter;
-    SetCursorPos(cls->StartPos().Offset);
-    ReplaceText(oldName.size(), newName);
+    // The name in the heading, the comment and the routines' headings, all found in the text as
+    // it is and changed in one pass.
+    QList<qint64> names{cls->StartPos().Offset};
     // The routines of the methods, the first one in the text with the class's comment.
     QList<TPermaCodeProc*> procs;
     for (TPermaCodeMember* member : cls->Methods())
@@ -1061,26 +1062,25 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
             reader_->Restore({1, 1, at});
             reader_->SkipBlanks();
             const qint64 nameAt = reader_->Here().Offset;
-            if (IsWord(reader_->ReadToken(), oldName)) {
-                SetCursorPos(nameAt);
-                ReplaceText(oldName.size(), newName);
-            }
+            if (IsWord(reader_->ReadToken(), oldName))
+                names.append(nameAt);
         }
     }
     for (TPermaCodeProc* proc : procs) {
-        const qint64 start = proc->StartPos().Offset;
-        const qsizetype lineEnd = source_.indexOf(u'\n', start);
+        const qsizetype lineEnd = source_.indexOf(u'\n', proc->StartPos().Offset);
+        // A name changed already is not found again.
+        const qint64 start = qMax(proc->StartPos().Offset, names.last() + oldName.size());
         // "TOld." as a whole word on the heading's line.
         for (qsizetype at = source_.indexOf(oldName + u'.', start, Qt::CaseInsensitive);
              at >= 0 && (lineEnd < 0 || at < lineEnd);
              at = source_.indexOf(oldName + u'.', at + 1, Qt::CaseInsensitive)) {
             if (at > 0 && TPermaCodeReader::IsIdentChar(source_.at(at - 1)))
                 continue;
-            SetCursorPos(at);
-            ReplaceText(oldName.size(), newName);
+            names.append(at);
             break;
         }
     }
+    ReplaceEach(names, oldName.size(), newName);
     cls->SetName(newName);
     for (TPermaCodeClass* subClass : subClasses)
         ChangeClassBase(subClass, newName);
