@@ -1,5 +1,6 @@
 #include "PermaCodeModifier.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvix {
@@ -150,6 +151,11 @@ QString TPermaCodeModifier::IndentationAt(qint64 pos) const
 
 void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
 {
+    if (!putOff_.empty()) {
+        qint64 end = pos + len;
+        MakePutOff(&pos, &end);
+        len = end - pos;
+    }
     if (len == 0 && str.isEmpty())
         return;
     ReleaseText();
@@ -381,6 +387,31 @@ void TPermaCodeModifier::DeleteObject(TPermaCodeObject* object)
 
 void TPermaCodeModifier::DeleteLines(qint64 from, qint64 to, int gaps)
 {
+    if (!putOff_.empty() || putOffDepth_ > 0) {
+        qint64 start = from;
+        qint64 end = to;
+        // Read where no deletion put off stands, it is what it would be with them made.
+        if (LinesRange(start, end, gaps) == gaps && end > start && end <= source_.size() &&
+            std::none_of(putOff_.begin(), putOff_.end(),
+                         [&](const TPutOff& cut) { return cut.From <= end + 1 && start - 1 <= cut.To; })) {
+            if (putOffDepth_ > 0) {
+                putOff_.push_back({start, end, insertMode_ == imBefore});
+                cursor_ = start;
+                return;
+            }
+        }
+        MakePutOff(&from, &to);
+    }
+    int closed = LinesRange(from, to, gaps);
+    SetCursorPos(from);
+    DeleteText(to - from);
+    // A gap not found leaves the cursor where CloseGap leaves it, for the next.
+    for (; closed < gaps; ++closed)
+        CloseGap();
+}
+
+int TPermaCodeModifier::LinesRange(qint64& from, qint64& to, int gaps) const
+{
     // The lines the gaps close run on from the range, each as CloseGap finds it with the text
     // before taken out.
     int closed = 0;
@@ -402,11 +433,61 @@ void TPermaCodeModifier::DeleteLines(qint64 from, qint64 to, int gaps)
         from = at;
         to = end;
     }
-    SetCursorPos(from);
-    DeleteText(to - from);
-    // A gap not found leaves the cursor where CloseGap leaves it, for the next.
-    for (; closed < gaps; ++closed)
-        CloseGap();
+    return closed;
+}
+
+void TPermaCodeModifier::PutOffDeletions(bool on)
+{
+    putOffDepth_ += on ? 1 : -1;
+    if (putOffDepth_ == 0)
+        MakePutOff();
+}
+
+void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
+{
+    if (putOff_.empty())
+        return;
+    std::vector<TPutOff> cuts;
+    cuts.swap(putOff_);
+    // Where each starts once those before it in the list are made.
+    std::vector<qint64> at(cuts.size());
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        at[i] = cuts[i].From;
+        for (size_t j = 0; j < i; ++j)
+            if (cuts[j].From < cuts[i].From)
+                at[i] -= cuts[j].To - cuts[j].From;
+    }
+    ReleaseText();
+    const auto attach = Finally([&] { AttachText(); });
+    // Logged, and the model's offsets shifted, as if each had been made on its own; the offsets
+    // the caller holds and the cursor follow.
+    const qsizetype from0 = shiftLog_.Count();
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        log_.append({at[i], source_.mid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
+        shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
+    }
+    const auto follow = [&](qint64& pos) {
+        TPermaTextPos moved{1, 1, pos};
+        for (qsizetype i = from0; i < shiftLog_.Count(); ++i)
+            TPermaCodeShiftLog::Apply(shiftLog_.Shifts(i), moved);
+        pos = moved.Offset;
+    };
+    if (from)
+        follow(*from);
+    if (to)
+        follow(*to);
+    follow(cursor_);
+    // The text between them moves once.
+    std::sort(cuts.begin(), cuts.end(), [](const TPutOff& a, const TPutOff& b) { return a.From < b.From; });
+    QChar* data = source_.data();
+    const qsizetype size = source_.size();
+    qsizetype kept = cuts.front().From;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const qsizetype runEnd = i + 1 < cuts.size() ? cuts[i + 1].From : size;
+        std::memmove(data + kept, data + cuts[i].To, size_t(runEnd - cuts[i].To) * sizeof(QChar));
+        kept += runEnd - cuts[i].To;
+    }
+    source_.resize(kept);
 }
 
 void TPermaCodeModifier::EraseObjectLines(TPermaCodeObject* object, int gaps)
@@ -469,6 +550,7 @@ void TPermaCodeModifier::UndoTo(qsizetype count)
         source_.replace(edit.Pos, edit.InsertedLength, edit.Removed);
     }
     log_.resize(count);
+    putOff_.clear();
     Load();
 }
 

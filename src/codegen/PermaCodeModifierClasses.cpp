@@ -1238,8 +1238,20 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
     for (int i = 0; i < cls->AttributeCount(); ++i)
         if (changeInfo.IsDeletedAttribute(cls->Attributes(i), newClass->FindAttribute(cls->Attributes(i)->Name())))
             deleted.append(cls->Attributes(i));
-    for (TPermaCodeAttribute* attribute : deleted)
-        DeleteAttribute(attribute);
+    {
+        // The deleted members' lines go out of the text together; a failure forgets them, as
+        // the edit is undone.
+        PutOffDeletions(true);
+        const auto forget = Finally([&] {
+            if (putOffDepth_ > 0) {
+                putOffDepth_ = 0;
+                putOff_.clear();
+            }
+        });
+        for (TPermaCodeAttribute* attribute : deleted)
+            DeleteAttribute(attribute);
+        PutOffDeletions(false);
+    }
     for (int i = 0; i < newClass->AttributeCount(); ++i) {
         QString oldName;
         if (changeInfo.IsChangedAttribute(newClass->Attributes(i), oldName))
