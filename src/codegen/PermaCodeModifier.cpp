@@ -521,6 +521,8 @@ void TPermaCodeModifier::ReplaceObjectText(TPermaCodeObject* object)
 
 bool TPermaCodeModifier::CloseGap()
 {
+    // It reads at the cursor.
+    MakePutOff();
     qint64 at = cursor_;
     while (at > 0 && (IsBlankOrTab(source_.at(at - 1)) || source_.at(at - 1) == u'\r'))
         --at;

@@ -129,6 +129,8 @@ void TPermaCodeModifier::Extend(TPermaCodeObject* object, qint64 start, qint64 e
 
 bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& name)
 {
+    // It reads before the cursor, where a deletion may have been put off.
+    MakePutOff();
     const qint64 at = cursor_;
     if (!EnterComment(true)) {
         cursor_ = at;
