@@ -305,23 +305,27 @@ void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len,
     if (lineBreak_ != QStringLiteral("\r\n"))
         text.replace(QStringLiteral("\r\n"), lineBreak_);
     const qint64 delta = text.size() - len;
-    // Where each goes once those before it in the list are made, as ReplaceText finds it.
-    QList<qint64> at(positions.size());
     bool inOrder = true;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         const qint64 pos = positions[i];
         if (pos < 0 || len < 0 || pos + len > source_.size())
             throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2").arg(len).arg(pos), {1, 1, pos},
                                   esFatal);
-        at[i] = pos;
-        for (qsizetype j = 0; j < i; ++j) {
+        inOrder = inOrder && (i == 0 || pos >= positions[i - 1] + len);
+    }
+    // Where each goes once those before it in the list are made, as ReplaceText finds it; out of
+    // order (never so in the class edits), each is compared with those before it.
+    QList<qint64> at(positions.size());
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const qint64 pos = positions[i];
+        at[i] = pos + (inOrder ? i * delta : 0);
+        for (qsizetype j = 0; !inOrder && j < i; ++j) {
             if (pos < positions[j] + len && positions[j] < pos + len)
                 throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2 twice").arg(len).arg(pos),
                                       {1, 1, pos}, esFatal);
             if (positions[j] < pos)
                 at[i] += delta;
         }
-        inOrder = inOrder && (i == 0 || pos >= positions[i - 1] + len);
     }
     if (!inOrder || delta == 0 || len == 0) {
         for (const qint64 pos : at) {
