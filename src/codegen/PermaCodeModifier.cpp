@@ -1,5 +1,8 @@
 #include "PermaCodeModifier.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace corvix {
 
 namespace {
@@ -148,6 +151,11 @@ QString TPermaCodeModifier::IndentationAt(qint64 pos) const
 
 void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
 {
+    if (!putOff_.empty()) {
+        qint64 end = pos + len;
+        MakePutOff(&pos, &end);
+        len = end - pos;
+    }
     if (len == 0 && str.isEmpty())
         return;
     ReleaseText();
@@ -291,6 +299,77 @@ void TPermaCodeModifier::ReplaceText(qint64 len, const QString& str)
     cursor_ += text.size();
 }
 
+void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str)
+{
+    QString text = str;
+    if (lineBreak_ != QStringLiteral("\r\n"))
+        text.replace(QStringLiteral("\r\n"), lineBreak_);
+    const qint64 delta = text.size() - len;
+    bool inOrder = true;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const qint64 pos = positions[i];
+        if (pos < 0 || len < 0 || pos + len > source_.size())
+            throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2").arg(len).arg(pos), {1, 1, pos},
+                                  esFatal);
+        inOrder = inOrder && (i == 0 || pos >= positions[i - 1] + len);
+    }
+    // Where each goes once those before it in the list are made, as ReplaceText finds it; out of
+    // order (never so in the class edits), each is compared with those before it.
+    QList<qint64> at(positions.size());
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const qint64 pos = positions[i];
+        at[i] = pos + (inOrder ? i * delta : 0);
+        for (qsizetype j = 0; !inOrder && j < i; ++j) {
+            if (pos < positions[j] + len && positions[j] < pos + len)
+                throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2 twice").arg(len).arg(pos),
+                                      {1, 1, pos}, esFatal);
+            if (positions[j] < pos)
+                at[i] += delta;
+        }
+    }
+    if (!inOrder || delta == 0 || len == 0) {
+        for (const qint64 pos : at) {
+            SetCursorPos(pos);
+            ReplaceText(len, text);
+        }
+        return;
+    }
+    if (positions.isEmpty())
+        return;
+    ReleaseText();
+    const auto attach = Finally([&] { AttachText(); });
+    // Logged, and the model's offsets shifted, as if each had been made on its own.
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        log_.append({at[i], source_.mid(positions[i], len), text.size()});
+        shiftLog_.Add(at[i], -len, insertMode_ == imBefore);
+        if (!text.isEmpty())
+            shiftLog_.Add(at[i], text.size(), insertMode_ == imBefore);
+    }
+    // Each run of text between them moves once, the whole from the back when it grows.
+    const qsizetype oldSize = source_.size();
+    const qsizetype count = positions.size();
+    const auto put = [&](QChar* data, qsizetype i, qsizetype runEnd) {
+        const qsizetype runStart = positions[i] + len;
+        std::memmove(data + at[i] + text.size(), data + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+    };
+    if (delta > 0) {
+        source_.resize(oldSize + count * delta);
+        QChar* data = source_.data();
+        for (qsizetype i = count - 1; i >= 0; --i) {
+            put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
+            std::memcpy(data + at[i], text.constData(), size_t(text.size()) * sizeof(QChar));
+        }
+    } else {
+        QChar* data = source_.data();
+        for (qsizetype i = 0; i < count; ++i) {
+            std::memcpy(data + at[i], text.constData(), size_t(text.size()) * sizeof(QChar));
+            put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
+        }
+        source_.resize(oldSize + count * delta);
+    }
+    cursor_ = at.last() + text.size();
+}
+
 void TPermaCodeModifier::EraseObject(TPermaCodeObject* object)
 {
     if (!object || !object->IsFiled())
@@ -311,6 +390,31 @@ void TPermaCodeModifier::DeleteObject(TPermaCodeObject* object)
 }
 
 void TPermaCodeModifier::DeleteLines(qint64 from, qint64 to, int gaps)
+{
+    if (!putOff_.empty() || putOffDepth_ > 0) {
+        qint64 start = from;
+        qint64 end = to;
+        // Read where no deletion put off stands, it is what it would be with them made.
+        if (LinesRange(start, end, gaps) == gaps && end > start && end <= source_.size() &&
+            std::none_of(putOff_.begin(), putOff_.end(),
+                         [&](const TPutOff& cut) { return cut.From <= end + 1 && start - 1 <= cut.To; })) {
+            if (putOffDepth_ > 0) {
+                putOff_.push_back({start, end, insertMode_ == imBefore});
+                cursor_ = start;
+                return;
+            }
+        }
+        MakePutOff(&from, &to);
+    }
+    int closed = LinesRange(from, to, gaps);
+    SetCursorPos(from);
+    DeleteText(to - from);
+    // A gap not found leaves the cursor where CloseGap leaves it, for the next.
+    for (; closed < gaps; ++closed)
+        CloseGap();
+}
+
+int TPermaCodeModifier::LinesRange(qint64& from, qint64& to, int gaps) const
 {
     // The lines the gaps close run on from the range, each as CloseGap finds it with the text
     // before taken out.
@@ -333,11 +437,61 @@ void TPermaCodeModifier::DeleteLines(qint64 from, qint64 to, int gaps)
         from = at;
         to = end;
     }
-    SetCursorPos(from);
-    DeleteText(to - from);
-    // A gap not found leaves the cursor where CloseGap leaves it, for the next.
-    for (; closed < gaps; ++closed)
-        CloseGap();
+    return closed;
+}
+
+void TPermaCodeModifier::PutOffDeletions(bool on)
+{
+    putOffDepth_ += on ? 1 : -1;
+    if (putOffDepth_ == 0)
+        MakePutOff();
+}
+
+void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
+{
+    if (putOff_.empty())
+        return;
+    std::vector<TPutOff> cuts;
+    cuts.swap(putOff_);
+    // Where each starts once those before it in the list are made.
+    std::vector<qint64> at(cuts.size());
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        at[i] = cuts[i].From;
+        for (size_t j = 0; j < i; ++j)
+            if (cuts[j].From < cuts[i].From)
+                at[i] -= cuts[j].To - cuts[j].From;
+    }
+    ReleaseText();
+    const auto attach = Finally([&] { AttachText(); });
+    // Logged, and the model's offsets shifted, as if each had been made on its own; the offsets
+    // the caller holds and the cursor follow.
+    const qsizetype from0 = shiftLog_.Count();
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        log_.append({at[i], source_.mid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
+        shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
+    }
+    const auto follow = [&](qint64& pos) {
+        TPermaTextPos moved{1, 1, pos};
+        for (qsizetype i = from0; i < shiftLog_.Count(); ++i)
+            TPermaCodeShiftLog::Apply(shiftLog_.Shifts(i), moved);
+        pos = moved.Offset;
+    };
+    if (from)
+        follow(*from);
+    if (to)
+        follow(*to);
+    follow(cursor_);
+    // The text between them moves once.
+    std::sort(cuts.begin(), cuts.end(), [](const TPutOff& a, const TPutOff& b) { return a.From < b.From; });
+    QChar* data = source_.data();
+    const qsizetype size = source_.size();
+    qsizetype kept = cuts.front().From;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const qsizetype runEnd = i + 1 < cuts.size() ? cuts[i + 1].From : size;
+        std::memmove(data + kept, data + cuts[i].To, size_t(runEnd - cuts[i].To) * sizeof(QChar));
+        kept += runEnd - cuts[i].To;
+    }
+    source_.resize(kept);
 }
 
 void TPermaCodeModifier::EraseObjectLines(TPermaCodeObject* object, int gaps)
@@ -371,6 +525,8 @@ void TPermaCodeModifier::ReplaceObjectText(TPermaCodeObject* object)
 
 bool TPermaCodeModifier::CloseGap()
 {
+    // It reads at the cursor.
+    MakePutOff();
     qint64 at = cursor_;
     while (at > 0 && (IsBlankOrTab(source_.at(at - 1)) || source_.at(at - 1) == u'\r'))
         --at;
@@ -400,6 +556,7 @@ void TPermaCodeModifier::UndoTo(qsizetype count)
         source_.replace(edit.Pos, edit.InsertedLength, edit.Removed);
     }
     log_.resize(count);
+    putOff_.clear();
     Load();
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace corvix {
 
@@ -87,6 +88,10 @@ public:
     void DeleteTo(qint64 pos);
     void DeleteFrom(qint64 pos);
     void ReplaceText(qint64 len, const QString& str);
+    // ReplaceText at each of the offsets, all in the text as it stands and none within len of
+    // another, in list order; in one pass over the text when they ascend. The cursor ends behind
+    // the last.
+    void ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str);
     void EraseObject(TPermaCodeObject* object);
     void DeleteObject(TPermaCodeObject* object);
     // From the cursor at from, to - from characters deleted and CloseGap called gaps times; the
@@ -211,6 +216,14 @@ private:
     void ReleaseText();
     void AttachText();
     void Change(qint64 pos, qint64 len, const QString& str);
+    // Widens from and to by the lines gaps closes, as DeleteLines does; the count found.
+    int LinesRange(qint64& from, qint64& to, int gaps) const;
+    // While on (counted), DeleteLines leaves the text, the log and the model's offsets as they
+    // are and keeps the range, unless it reads where one kept stands; the kept ones are made in
+    // one pass over the text when it is turned off, or before any other change, with the offsets
+    // given and the cursor following them.
+    void PutOffDeletions(bool on);
+    void MakePutOff(qint64* from = nullptr, qint64* to = nullptr);
     QString Wrapped(const QString& str) const;
 
     QString& source_;
@@ -225,6 +238,14 @@ private:
     QString lineBreak_;
     QList<TEdit> log_;
     int transactionDepth_ = 0;
+    // Deletions put off: their ranges in the text as it stands, in the order made.
+    struct TPutOff {
+        qint64 From = 0;
+        qint64 To = 0;
+        bool AtPos = false;
+    };
+    std::vector<TPutOff> putOff_;
+    int putOffDepth_ = 0;
     // Writes the objects' texts, one after another.
     std::unique_ptr<TPermaCodeWriter> writer_;
 };

@@ -129,6 +129,8 @@ void TPermaCodeModifier::Extend(TPermaCodeObject* object, qint64 start, qint64 e
 
 bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& name)
 {
+    // It reads before the cursor, where a deletion may have been put off.
+    MakePutOff();
     const qint64 at = cursor_;
     if (!EnterComment(true)) {
         cursor_ = at;
@@ -1043,8 +1045,9 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
         hadForward = true;
     }
     insertMode_ = imAfter;
-    SetCursorPos(cls->StartPos().Offset);
-    ReplaceText(oldName.size(), newName);
+    // The name in the heading, the comment and the routines' headings, all found in the text as
+    // it is and changed in one pass.
+    QList<qint64> names{cls->StartPos().Offset};
     // The routines of the methods, the first one in the text with the class's comment.
     QList<TPermaCodeProc*> procs;
     for (TPermaCodeMember* member : cls->Methods())
@@ -1061,26 +1064,25 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
             reader_->Restore({1, 1, at});
             reader_->SkipBlanks();
             const qint64 nameAt = reader_->Here().Offset;
-            if (IsWord(reader_->ReadToken(), oldName)) {
-                SetCursorPos(nameAt);
-                ReplaceText(oldName.size(), newName);
-            }
+            if (IsWord(reader_->ReadToken(), oldName))
+                names.append(nameAt);
         }
     }
     for (TPermaCodeProc* proc : procs) {
-        const qint64 start = proc->StartPos().Offset;
-        const qsizetype lineEnd = source_.indexOf(u'\n', start);
+        const qsizetype lineEnd = source_.indexOf(u'\n', proc->StartPos().Offset);
+        // A name changed already is not found again.
+        const qint64 start = qMax(proc->StartPos().Offset, names.last() + oldName.size());
         // "TOld." as a whole word on the heading's line.
         for (qsizetype at = source_.indexOf(oldName + u'.', start, Qt::CaseInsensitive);
              at >= 0 && (lineEnd < 0 || at < lineEnd);
              at = source_.indexOf(oldName + u'.', at + 1, Qt::CaseInsensitive)) {
             if (at > 0 && TPermaCodeReader::IsIdentChar(source_.at(at - 1)))
                 continue;
-            SetCursorPos(at);
-            ReplaceText(oldName.size(), newName);
+            names.append(at);
             break;
         }
     }
+    ReplaceEach(names, oldName.size(), newName);
     cls->SetName(newName);
     for (TPermaCodeClass* subClass : subClasses)
         ChangeClassBase(subClass, newName);
@@ -1238,8 +1240,20 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
     for (int i = 0; i < cls->AttributeCount(); ++i)
         if (changeInfo.IsDeletedAttribute(cls->Attributes(i), newClass->FindAttribute(cls->Attributes(i)->Name())))
             deleted.append(cls->Attributes(i));
-    for (TPermaCodeAttribute* attribute : deleted)
-        DeleteAttribute(attribute);
+    {
+        // The deleted members' lines go out of the text together; a failure forgets them, as
+        // the edit is undone.
+        PutOffDeletions(true);
+        const auto forget = Finally([&] {
+            if (putOffDepth_ > 0) {
+                putOffDepth_ = 0;
+                putOff_.clear();
+            }
+        });
+        for (TPermaCodeAttribute* attribute : deleted)
+            DeleteAttribute(attribute);
+        PutOffDeletions(false);
+    }
     for (int i = 0; i < newClass->AttributeCount(); ++i) {
         QString oldName;
         if (changeInfo.IsChangedAttribute(newClass->Attributes(i), oldName))

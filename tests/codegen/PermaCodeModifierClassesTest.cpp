@@ -449,3 +449,73 @@ TEST(PermaCodeModifierClassesTest, AddClassKeepsTheStoredClauseOfAClassWithoutAt
     EXPECT_TRUE(reread.Class("TS")->IsStored());
     EXPECT_EQ(reread.Class("TS")->StorageName(), QStringLiteral("SHIP"));
 }
+
+// A change that deletes attributes writes the text of deleting each of them on its own, followed
+// by the change: members on adjacent lines, a declaration of several names, divisions emptied.
+TEST(PermaCodeModifierClassesTest, DeletedAttributesWithinAChangeWriteTheTextOfEachDeletion)
+{
+    const QStringList all{QStringLiteral("Amount: Integer;"), QStringLiteral("Code: String(20);"),
+                          QStringLiteral("Lines: Parts(TLine);")};
+    const auto declaration = [](const QString& name, const QStringList& attributes) {
+        return QStringLiteral("  %1 = class(TVtPermaObject)\r\n  {POMETADATA stored 'T';\r\n    %2 }\r\n  end;\r\n")
+            .arg(name, attributes.join(QStringLiteral("\r\n    ")));
+    };
+    QString generated = Unit(QStringLiteral("uses\r\n  Classes;\r\n"));
+    {
+        TTemplates templates(Unit(QStringLiteral("type\r\n") + declaration(QStringLiteral("TA"), all) +
+                                  declaration(QStringLiteral("TB"), all)));
+        TPermaCodeModifier maker(generated);
+        for (const char* name : {"TA", "TB"}) {
+            TPermaCodeClass* cls = templates.Class(name);
+            for (int i = 0; i < cls->AttributeCount(); ++i)
+                cls->Attributes(i)->Realize();
+            maker.AddClass(cls);
+        }
+    }
+    // The fields of TA share a declaration with one of the user's, the last name and the first.
+    QString shared = generated;
+    shared.replace(shared.indexOf(QStringLiteral("_Amount: TPermaInteger;")), 23,
+                   QStringLiteral("_Other, _Amount: TPermaInteger;"));
+    shared.replace(shared.indexOf(QStringLiteral("_Code: TPermaString;")), 20,
+                   QStringLiteral("_Code, _Name: TPermaString;"));
+    ASSERT_TRUE(shared.contains(QStringLiteral("_Other, _Amount")) && shared.contains(QStringLiteral("_Code, _Name")));
+    struct Case {
+        const char* name;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"TA", {all[1], all[2]}}, {"TA", {all[2]}}, {"TA", {all[0]}}, {"TA", {}}, {"TB", {all[1]}},
+    };
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n")})
+        for (QString unit : {generated, shared}) {
+            unit.replace(QStringLiteral("\r\n"), lineBreak);
+            for (const Case& c : cases) {
+                const QString name = QString::fromLatin1(c.name);
+                SCOPED_TRACE((name + u' ' + c.kept.join(u' ')).toStdString());
+                TTemplates templates(Unit(QStringLiteral("type\r\n") + declaration(name, c.kept)));
+                TPermaCodeClass* to = templates.Class(c.name);
+                for (int i = 0; i < to->AttributeCount(); ++i)
+                    to->Attributes(i)->Realize();
+                TPermaCodeClassChangeInfo info;
+                info.OldName = name;
+                QString text = unit;
+                TPermaCodeModifier modifier(text);
+                modifier.ChangeClass(info, to);
+
+                QString expected = unit;
+                TPermaCodeModifier steps(expected);
+                TPermaCodeClass* cls = steps.FindClass(name);
+                QList<TPermaCodeAttribute*> deleted;
+                for (int i = 0; i < cls->AttributeCount(); ++i)
+                    if (!to->FindAttribute(cls->Attributes(i)->Name()))
+                        deleted.append(cls->Attributes(i));
+                for (TPermaCodeAttribute* attribute : deleted)
+                    steps.DeleteAttribute(attribute);
+                steps.ChangeClass(info, to);
+                EXPECT_EQ(text, expected);
+                ExpectFreshSpans(modifier);
+                modifier.UndoTo(0);
+                EXPECT_EQ(text, unit);
+            }
+        }
+}

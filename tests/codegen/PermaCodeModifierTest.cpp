@@ -158,3 +158,93 @@ TEST(PermaCodeModifierTest, LineFeedUnitsGetLineFeedsAndUndoRestoresText)
     EXPECT_EQ(text, original);
     ExpectFreshSpans(modifier);
 }
+
+TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
+{
+    const QString crlf = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n    X: TA;\r\n"
+                                             "    function F: TA;\r\n  end;\r\n"),
+                              QStringLiteral("{ TA }\r\n\r\nfunction TA.F: TA;\r\nbegin\r\nend;\r\n"));
+    QString lf = crlf;
+    lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Every "TA" as a word, in text order.
+    const auto words = [](const QString& text) {
+        QList<qint64> found;
+        for (qsizetype at = text.indexOf(QStringLiteral("TA")); at >= 0;
+             at = text.indexOf(QStringLiteral("TA"), at + 1))
+            if (!text.at(at - 1).isLetterOrNumber() && !text.at(at + 2).isLetterOrNumber())
+                found.append(at);
+        return found;
+    };
+    const auto spans = [](const TPermaCodeModifier& modifier) {
+        QList<qint64> list;
+        for (int i = 0; i < modifier.Module()->ClassCount(); ++i) {
+            TPermaCodeClass* cls = modifier.Module()->Classes(i);
+            list << cls->StartPos().Offset << cls->EndPos().Offset;
+            for (TPermaCodeMember* member : cls->Members())
+                list << member->StartPos().Offset << member->EndPos().Offset;
+        }
+        TPermaCodeSection* section = modifier.Module()->ImplementationSection();
+        for (int i = 0; i < section->ProcCount(); ++i)
+            list << section->Procs(i)->StartPos().Offset << section->Procs(i)->EndPos().Offset;
+        return list;
+    };
+    struct Case {
+        const char* name;
+        bool reversed;
+        const char* str;
+        TPermaCodeInsertMode mode;
+        // Undone where a name is left: the model is read again.
+        bool undone;
+    };
+    const Case cases[] = {
+        {"longer", false, "TLonger", imAfter, true},      {"longer, inserted before", false, "TLonger", imBefore, true},
+        {"shorter", false, "Q", imAfter, true},           {"emptied", false, "", imBefore, false},
+        {"same length", false, "TB", imAfter, true},      {"not in order", true, "TLonger", imAfter, true},
+        {"line breaks", false, "T\r\nA", imAfter, false},
+    };
+    for (const QString& original : {crlf, lf})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (original == lf ? " LF" : " CR LF"));
+            QList<qint64> positions = words(original);
+            ASSERT_EQ(positions.size(), 6);
+            if (c.reversed)
+                std::reverse(positions.begin(), positions.end());
+            QString text = original;
+            TPermaCodeModifier modifier(text);
+            modifier.SetInsertMode(c.mode);
+            modifier.ReplaceEach(positions, 2, QString::fromLatin1(c.str));
+            // The same made from the back, where each offset holds as found.
+            QString expected = original;
+            TPermaCodeModifier oneByOne(expected);
+            oneByOne.SetInsertMode(c.mode);
+            QList<qint64> fromTheBack = positions;
+            std::sort(fromTheBack.rbegin(), fromTheBack.rend());
+            for (const qint64 pos : fromTheBack) {
+                oneByOne.SetCursorPos(pos);
+                oneByOne.ReplaceText(2, QString::fromLatin1(c.str));
+            }
+            EXPECT_EQ(text, expected);
+            EXPECT_EQ(spans(modifier), spans(oneByOne));
+            // The log holds each change in list order: undoing all but the first leaves it alone.
+            ASSERT_EQ(modifier.EditLog().size(), positions.size());
+            QString first = original;
+            TPermaCodeModifier firstOnly(first);
+            firstOnly.SetCursorPos(positions[0]);
+            firstOnly.ReplaceText(2, QString::fromLatin1(c.str));
+            EXPECT_EQ(modifier.CursorPos(), modifier.EditLog().last().Pos + modifier.EditLog().last().InsertedLength);
+            if (!c.undone)
+                continue;
+            modifier.UndoTo(1);
+            EXPECT_EQ(text, first);
+            modifier.UndoTo(0);
+            EXPECT_EQ(text, original);
+        }
+    // Offsets that overlap or leave the text change nothing.
+    for (const QList<qint64>& wrong : {QList<qint64>{10, 11}, QList<qint64>{10, qint64(crlf.size()) - 1}}) {
+        QString text = crlf;
+        TPermaCodeModifier modifier(text);
+        EXPECT_THROW(modifier.ReplaceEach(wrong, 2, QStringLiteral("abc")), EPermaCodeError);
+        EXPECT_EQ(text, crlf);
+        EXPECT_TRUE(modifier.EditLog().isEmpty());
+    }
+}
