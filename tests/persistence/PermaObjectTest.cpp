@@ -420,6 +420,22 @@ TEST_F(PermaObjectTest, StoringAClassWithoutModelRaises)
               "EPermaError: Metadata non trovati nel modello per la classe TUnmodelled");
 }
 
+TEST_F(PermaObjectTest, AConnectorThatIsNoneIsRefusedWhenAskedFor)
+{
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    EXPECT_EQ(person->Connector(), &connector);
+    // Set past the object's own setter, which would leave its store first.
+    TComponent plain;
+    TPermaAbstractObject* base = person.Get();
+    base->SetConnector(&plain);
+    EXPECT_EQ(ErrorOf([&] { person->Connector(); }), "EInvalidCast: Invalid class typecast");
+    base->SetConnector(nullptr);
+    EXPECT_EQ(person->Connector(), nullptr);
+    EXPECT_TRUE(person->IsAbandoned());
+    base->SetConnector(&connector);
+    EXPECT_EQ(person->Connector(), &connector);
+}
+
 TEST_F(PermaObjectTest, LookupErrorsAndInvoke)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);

@@ -424,7 +424,13 @@ bool TPermaObject::IsDefault() const
 
 TPermaConnector* TPermaObject::GetConnector() const
 {
-    return CheckedCast<TPermaConnector>(TPermaAbstractObject::Connector(), true);
+    // Asked many times for each object stored: told by the class description, which every
+    // connector class carries, at a fraction of a cast's cost.
+    TComponent* connector = TPermaAbstractObject::Connector();
+    auto* typed = qobject_cast<TPermaConnector*>(connector);
+    if (!typed && connector)
+        throw EInvalidCast(PermaMessage(permamsg::SInvalidCast));
+    return typed;
 }
 
 void TPermaObject::SetConnector(TComponent* connector)
@@ -542,10 +548,11 @@ void TPermaObject::PrepareInstance()
 
 void TPermaObject::CreateAttributes()
 {
-    TPermaAttributeMap* members = Metadata()->MemberMap();
+    const TPermaObjectInfo& info = ClassInfo();
+    TPermaAttributeMap* members = info.Metadata()->MemberMap();
     for (int i = 0; i < members->Count(); ++i) {
         TPermaAttributeMetadata* metadata = members->Items(i);
-        const TPermaAttributeFieldRef field = AttributeFieldAddress(metadata->GetName());
+        const TPermaAttributeFieldRef field(this, info.FindAttributeField(metadata->GetName()));
         if (!field)
             continue;
         if (TPermaAttribute* attribute = field.Get()) {
@@ -558,7 +565,10 @@ void TPermaObject::CreateAttributes()
             continue;
         }
         std::unique_ptr<TPermaAbstractAttribute> made = metadata->CreateAttribute(this);
-        auto* attribute = CheckedCast<TPermaAttribute>(made.get());
+        // Told by the class description, as a cast would: an attribute class's follows its bases.
+        if (!ClassInheritsFrom(made->ClassType(), &TPermaAttribute::staticMetaObject))
+            throw EInvalidCast(PermaMessage(permamsg::SInvalidCast));
+        auto* attribute = static_cast<TPermaAttribute*>(made.get());
         if (attributes_.capacity() == attributes_.size())
             attributes_.reserve(attributes_.size() + members->Count() - i);
         field.Set(attribute);
@@ -632,9 +642,10 @@ void TPermaObject::DestroyAttributes()
 {
     if (attributes_.empty() && attributeBlockUsed_ <= HeadRoom)
         return;
-    TPermaAttributeMap* members = Metadata()->MemberMap();
+    const TPermaObjectInfo& info = ClassInfo();
+    TPermaAttributeMap* members = info.Metadata()->MemberMap();
     for (int i = 0; i < members->Count(); ++i) {
-        const TPermaAttributeFieldRef field = AttributeFieldAddress(members->Items(i)->GetName());
+        const TPermaAttributeFieldRef field(this, info.FindAttributeField(members->Items(i)->GetName()));
         if (field && OwnsAttribute(field.Get()))
             field.Set(nullptr);
     }
@@ -648,8 +659,13 @@ TPermaAttributeFieldRef TPermaObject::AttributeFieldAddress(const QString& attri
 
 TPermaAttribute* TPermaObject::FindAttribute(const QString& attributeName)
 {
-    const TPermaAttributeFieldRef field = AttributeFieldAddress(attributeName);
-    return field ? field.Get() : nullptr;
+    return AttributeOf(ClassInfo(), attributeName);
+}
+
+TPermaAttribute* TPermaObject::AttributeOf(const TPermaObjectInfo& info, const QString& attributeName)
+{
+    const TPermaAttributeField* field = info.FindAttributeField(attributeName);
+    return field ? field->Get(this) : nullptr;
 }
 
 TPermaAttribute* TPermaObject::AttributeByName(const QString& attributeName)
@@ -842,9 +858,10 @@ void TPermaObject::DoUnchanged()
         state_.reset();
     else if (state_)
         state_->IsChanged = false;
-    TPermaAttributeMap* members = Metadata()->MemberMap();
+    const TPermaObjectInfo& info = ClassInfo();
+    TPermaAttributeMap* members = info.Metadata()->MemberMap();
     for (int i = 0; i < members->Count(); ++i)
-        if (TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName()))
+        if (TPermaAttribute* attribute = AttributeOf(info, members->Items(i)->GetName()))
             attribute->Unchanged();
 }
 
@@ -1023,12 +1040,13 @@ void TPermaObject::WriteContent(TPermaWriter* writer)
 template <class Write>
 void TPermaObject::ForEachWrittenAttribute(Write&& write)
 {
-    TPermaAttributeMap* members = Metadata()->MemberMap();
+    const TPermaObjectInfo& info = ClassInfo();
+    TPermaAttributeMap* members = info.Metadata()->MemberMap();
     // Without its class model a class with attribute fields would be written without them.
-    if (members->Count() == 0 && ClassInfo().HasAttributeFields())
+    if (members->Count() == 0 && info.HasAttributeFields())
         throw EPermaError(PermaMessage(permamsg::SModelMetadataNotFound, ClassName()));
     for (int i = 0; i < members->Count(); ++i) {
-        TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName());
+        TPermaAttribute* attribute = AttributeOf(info, members->Items(i)->GetName());
         if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))
             write(attribute);
     }

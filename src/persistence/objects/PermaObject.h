@@ -453,7 +453,9 @@ protected:
     virtual QString GenerateId();
     virtual QString GetCaption() const { return GetId(); }
     virtual TPermaObjectClass GetObjectClass();
-    virtual TPermaAttributeFieldRef AttributeFieldAddress(const QString& attributeName);
+    TPermaAttributeFieldRef AttributeFieldAddress(const QString& attributeName);
+    // FindAttribute with the class's info found already (once for a walk over every member).
+    TPermaAttribute* AttributeOf(const TPermaObjectInfo& info, const QString& attributeName);
     virtual void GetDetailsStatementValues(QString& fromClause, QString& sequenceNoFieldName, QString& orderByClause);
 
     // Steps of creation, change and destruction.
