@@ -355,6 +355,9 @@ TEST_F(PermaXmlTest, ProducerClosesEachTagAsItWasOpened)
     // bytes, and the innermost tag is given back as it was given, also in an error.
     const QString wide = QStringLiteral("Nüme");
     const QString lone = QStringLiteral("X") + QChar(0xD800);
+    // Longer than the room a tag is first narrowed in.
+    const QString longAscii = QString(100, u'a');
+    const QString longWide = QString(100, u'a') + QStringLiteral("ü");
     const struct {
         QStringList Tags;
         std::string Xml;
@@ -363,8 +366,11 @@ TEST_F(PermaXmlTest, ProducerClosesEachTagAsItWasOpened)
         {{wide, "B", wide}, "<Nüme>\r\n  <B>\r\n    <Nüme>?</Nüme>\r\n  </B>\r\n</Nüme>\r\n"},
         {{wide, lone},
          "<Nüme>\r\n  <" + lone.toUtf8().toStdString() + ">?</" + lone.toUtf8().toStdString() + ">\r\n</Nüme>\r\n"},
-        {{"Averyveryverylongtagnamethatgoesonandon", "C"},
-         "<Averyveryverylongtagnamethatgoesonandon>\r\n  <C>?</C>\r\n</Averyveryverylongtagnamethatgoesonandon>\r\n"},
+        {{longAscii, "C"}, "<" + longAscii.toStdString() + ">\r\n  <C>?</C>\r\n</" + longAscii.toStdString() + ">\r\n"},
+        {{"C", longWide}, "<C>\r\n  <" + longWide.toStdString() + ">?</" + longWide.toStdString() + ">\r\n</C>\r\n"},
+        {{longWide, longAscii},
+         "<" + longWide.toStdString() + ">\r\n  <" + longAscii.toStdString() + ">?</" + longAscii.toStdString() +
+             ">\r\n</" + longWide.toStdString() + ">\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Tags.join(u'/').toStdString());

@@ -274,17 +274,19 @@ void TPermaXMLProducer::WriteStartTag(const QString& tag)
         NewLine();
     Indent();
     // The tag is made into bytes once, for its start and end tag.
-    const qsizetype start = tagBytes_.size();
-    tagBytes_.resize(start + tag.size());
-    if (!NarrowAscii(tagBytes_.data() + start, tag)) {
+    const auto start = qsizetype(tagBytes_.size());
+    char narrow[64];
+    if (tag.size() <= qsizetype(sizeof narrow) && NarrowAscii(narrow, tag)) {
+        tagBytes_.append(narrow, size_t(tag.size()));
+    } else {
         const QByteArray utf8 = tag.toUtf8();
-        tagBytes_.resize(start);
-        tagBytes_.append(utf8.constData(), utf8.size());
-        wideTags_.emplace_back(tagEnds_.size(), tag);
+        tagBytes_.append(utf8.constData(), size_t(utf8.size()));
+        if (std::any_of(tag.begin(), tag.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+            wideTags_.emplace_back(tagEnds_.size(), tag);
     }
-    tagEnds_.append(tagBytes_.size());
+    tagEnds_.append(qsizetype(tagBytes_.size()));
     Put("<", 1);
-    Put(tagBytes_.constData() + start, tagBytes_.size() - start);
+    Put(tagBytes_.data() + start, qsizetype(tagBytes_.size()) - start);
     Put(">", 1);
     last_ = xtStartTag;
 }
@@ -302,10 +304,10 @@ void TPermaXMLProducer::WriteEndTag()
     if (last_ == xtStartTag || last_ == xtEndTag)
         Indent();
     Put("</", 2);
-    Put(tagBytes_.constData() + start, end - start);
+    Put(tagBytes_.data() + start, end - start);
     Put(">", 1);
     NewLine();
-    tagBytes_.resize(start);
+    tagBytes_.resize(size_t(start));
     last_ = xtEndTag;
 }
 
@@ -355,7 +357,7 @@ QString TPermaXMLProducer::CurrentTag() const
     if (!wideTags_.empty() && wideTags_.back().first == depth)
         return wideTags_.back().second;
     const qsizetype start = depth == 0 ? 0 : tagEnds_[depth - 1];
-    return QString::fromLatin1(tagBytes_.constData() + start, tagEnds_[depth] - start);
+    return QString::fromLatin1(tagBytes_.data() + start, tagEnds_[depth] - start);
 }
 
 qint64 TPermaXMLProducer::Position() const

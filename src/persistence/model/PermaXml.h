@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,7 @@ private:
     std::optional<TAbstractWriter> writer_;
     // The open elements' tags as written, one after another; tagEnds_ holds where each ends. A
     // tag that is not 7-bit is kept as given too (wideTags_, by its depth), for CurrentTag.
-    QVarLengthArray<char, 256> tagBytes_;
+    std::string tagBytes_;
     QVarLengthArray<qsizetype, 8> tagEnds_;
     std::vector<std::pair<qsizetype, QString>> wideTags_;
     int indentationSize_;
