@@ -546,15 +546,68 @@ void TPermaObject::PrepareInstance()
     });
 }
 
+namespace {
+
+// The attribute fields of one class's members, by their place in the member map, with the name
+// each was found by: sharing the name's text when it owns it (so that text stays alive and
+// unchanged while remembered here), else a copy of it.
+struct TMemberFields {
+    struct TEntry {
+        QString Name;
+        bool Shared = false;
+        bool Set = false;
+        const TPermaAttributeField* Field = nullptr;
+    };
+    const TPermaObjectInfo* Info = nullptr;
+    unsigned Generation = 0;
+    std::vector<TEntry> Entries;
+};
+
+}  // namespace
+
+template <class Visit>
+void TPermaObject::ForEachMemberField(const TPermaObjectInfo& info, TPermaAttributeMap* members, Visit&& visit)
+{
+    // Every object made, written, marked unchanged and freed walks its members: each thread
+    // keeps the fields of its last classes by the members' places, checked against each
+    // member's name. An answer holds until the next registration.
+    // The memo is checked at each member: visiting one may walk another object's members.
+    static thread_local std::array<TMemberFields, 16> remembered;
+    TMemberFields& memo = remembered[(reinterpret_cast<quintptr>(&info) >> 4) % remembered.size()];
+    for (int i = 0; i < members->Count(); ++i) {
+        const unsigned generation = PermaClassRegistryGeneration();
+        if (memo.Info != &info || memo.Generation != generation) {
+            memo.Info = &info;
+            memo.Generation = generation;
+            memo.Entries.clear();
+        }
+        if (memo.Entries.size() <= size_t(i))
+            memo.Entries.resize(size_t(members->Count()));
+        TPermaAttributeMetadata* metadata = members->Items(i);
+        const QString name = metadata->GetName();
+        TMemberFields::TEntry& entry = memo.Entries[size_t(i)];
+        const bool known = entry.Set && entry.Name.size() == name.size() &&
+                           (entry.Shared ? entry.Name.constData() == name.constData() : entry.Name == name);
+        if (!known) {
+            entry.Field = info.FindAttributeField(name);
+            entry.Shared = name.data_ptr().isMutable();
+            entry.Name = entry.Shared ? name : QString(name.constData(), name.size());
+            entry.Set = true;
+        }
+        visit(metadata, entry.Field);
+    }
+}
+
 void TPermaObject::CreateAttributes()
 {
     const TPermaObjectInfo& info = ClassInfo();
     TPermaAttributeMap* members = info.Metadata()->MemberMap();
-    for (int i = 0; i < members->Count(); ++i) {
-        TPermaAttributeMetadata* metadata = members->Items(i);
-        const TPermaAttributeFieldRef field(this, info.FindAttributeField(metadata->GetName()));
+    int i = -1;
+    ForEachMemberField(info, members, [&](TPermaAttributeMetadata* metadata, const TPermaAttributeField* found) {
+        ++i;
+        const TPermaAttributeFieldRef field(this, found);
         if (!field)
-            continue;
+            return;
         if (TPermaAttribute* attribute = field.Get()) {
             if (!attribute->Metadata())
                 attribute->SetMetadata(metadata);
@@ -562,7 +615,7 @@ void TPermaObject::CreateAttributes()
                 attribute->SetOwner(this);
             if (attribute->Owner() == this && !OwnsAttribute(attribute))
                 attributes_.emplace_back(attribute);
-            continue;
+            return;
         }
         std::unique_ptr<TPermaAbstractAttribute> made = metadata->CreateAttribute(this);
         // Told by the class description, as a cast would: an attribute class's follows its bases.
@@ -574,7 +627,7 @@ void TPermaObject::CreateAttributes()
         field.Set(attribute);
         made.release();
         attributes_.emplace_back(attribute);
-    }
+    });
 }
 
 void TPermaObject::ReserveAttributeBlock()
@@ -643,12 +696,12 @@ void TPermaObject::DestroyAttributes()
     if (attributes_.empty() && attributeBlockUsed_ <= HeadRoom)
         return;
     const TPermaObjectInfo& info = ClassInfo();
-    TPermaAttributeMap* members = info.Metadata()->MemberMap();
-    for (int i = 0; i < members->Count(); ++i) {
-        const TPermaAttributeFieldRef field(this, info.FindAttributeField(members->Items(i)->GetName()));
-        if (field && OwnsAttribute(field.Get()))
-            field.Set(nullptr);
-    }
+    ForEachMemberField(info, info.Metadata()->MemberMap(),
+                       [this](TPermaAttributeMetadata*, const TPermaAttributeField* found) {
+                           const TPermaAttributeFieldRef field(this, found);
+                           if (field && OwnsAttribute(field.Get()))
+                               field.Set(nullptr);
+                       });
     FreeOwnedAttributes();
 }
 
@@ -859,10 +912,11 @@ void TPermaObject::DoUnchanged()
     else if (state_)
         state_->IsChanged = false;
     const TPermaObjectInfo& info = ClassInfo();
-    TPermaAttributeMap* members = info.Metadata()->MemberMap();
-    for (int i = 0; i < members->Count(); ++i)
-        if (TPermaAttribute* attribute = AttributeOf(info, members->Items(i)->GetName()))
-            attribute->Unchanged();
+    ForEachMemberField(info, info.Metadata()->MemberMap(),
+                       [this](TPermaAttributeMetadata*, const TPermaAttributeField* field) {
+                           if (TPermaAttribute* attribute = field ? field->Get(this) : nullptr)
+                               attribute->Unchanged();
+                       });
 }
 
 void TPermaObject::DoAttributeChanged(TPermaAttribute* attribute)
@@ -1045,11 +1099,11 @@ void TPermaObject::ForEachWrittenAttribute(Write&& write)
     // Without its class model a class with attribute fields would be written without them.
     if (members->Count() == 0 && info.HasAttributeFields())
         throw EPermaError(PermaMessage(permamsg::SModelMetadataNotFound, ClassName()));
-    for (int i = 0; i < members->Count(); ++i) {
-        TPermaAttribute* attribute = AttributeOf(info, members->Items(i)->GetName());
+    ForEachMemberField(info, members, [this, &write](TPermaAttributeMetadata*, const TPermaAttributeField* field) {
+        TPermaAttribute* attribute = field ? field->Get(this) : nullptr;
         if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))
             write(attribute);
-    }
+    });
 }
 
 void TPermaObject::WriteAttributes(TPermaWriter* writer)

@@ -482,6 +482,11 @@ protected:
     // Calls write with each attribute WriteAttributes writes, in its order.
     template <class Write>
     void ForEachWrittenAttribute(Write&& write);
+    // Calls visit(metadata, field) for each member of the class model in its order, with the
+    // member's attribute field in the class (null when none): what FindAttributeField answers,
+    // looked up once for the objects of a class while the member's name and the registry stay.
+    template <class Visit>
+    void ForEachMemberField(const TPermaObjectInfo& info, TPermaAttributeMap* members, Visit&& visit);
     void ReadAttributes(TPermaReader* reader);
 
     // Storage steps (PermaObjectStorage.cpp).
