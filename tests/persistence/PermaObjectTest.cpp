@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 using namespace corvix;
 using namespace permatest;
@@ -418,6 +420,61 @@ TEST_F(PermaObjectTest, StoringAClassWithoutModelRaises)
     EXPECT_EQ(object->Name_, nullptr);
     EXPECT_EQ(ErrorOf([&] { Written(object.Get()); }),
               "EPermaError: Metadata non trovati nel modello per la classe TUnmodelled");
+}
+
+TEST_F(PermaObjectTest, AMemberRenamedInTheModelIsLookedUpByItsNewName)
+{
+    // Each object of a class finds its members' fields again once a member's name changed: made,
+    // written, marked unchanged and freed. The names are given as texts of their own each time.
+    TPermaAttributeMetadata* name = GetModelClassMetadata("TTestPerson")->AttributeMetadatas()->Find("Name");
+    const auto restore = qScopeGuard([name] { name->SetName(QStringLiteral("Name")); });
+    const auto xmlOf = [this](const QString& id) {
+        TPermaHolder<TTestEmployee> employee = NewPermaObject<TTestEmployee>(&connector);
+        employee->SetId(id);
+        if (employee->Name_)
+            employee->Name_->SetValue("n");
+        employee->Badge_->SetValue("b");
+        QByteArray xml;
+        AppendObjectXml(xml, employee.Get());
+        employee->Unchanged();
+        EXPECT_FALSE(employee->IsChanged());
+        return xml.toStdString();
+    };
+    const struct {
+        QString Name;
+        std::string Xml;
+    } cases[] = {
+        {QStringLiteral("Na") + QStringLiteral("me"),
+         "<TTestEmployee><Id>a</Id><Badge>b</Badge><Name>n</Name></TTestEmployee>"},
+        {QStringLiteral("Nick") + QStringLiteral("name"), "<TTestEmployee><Id>a</Id><Badge>b</Badge></TTestEmployee>"},
+        {QStringLiteral("NA") + QStringLiteral("ME"),
+         "<TTestEmployee><Id>a</Id><Badge>b</Badge><NAME>n</NAME></TTestEmployee>"},
+        {QString(), "<TTestEmployee><Id>a</Id><Badge>b</Badge></TTestEmployee>"},
+        {QStringLiteral("Name"), "<TTestEmployee><Id>a</Id><Badge>b</Badge><Name>n</Name></TTestEmployee>"},
+    };
+    QScopedValueRollback<quint8> oneLine(XmlIndentationSize, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        name->SetName(c.Name);
+        EXPECT_EQ(xmlOf("a"), c.Xml);
+        EXPECT_EQ(xmlOf("a"), c.Xml);
+    }
+}
+
+TEST_F(PermaObjectTest, AConnectorThatIsNoneIsRefusedWhenAskedFor)
+{
+    TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);
+    EXPECT_EQ(person->Connector(), &connector);
+    // Set past the object's own setter, which would leave its store first.
+    TComponent plain;
+    TPermaAbstractObject* base = person.Get();
+    base->SetConnector(&plain);
+    EXPECT_EQ(ErrorOf([&] { person->Connector(); }), "EInvalidCast: Invalid class typecast");
+    base->SetConnector(nullptr);
+    EXPECT_EQ(person->Connector(), nullptr);
+    EXPECT_TRUE(person->IsAbandoned());
+    base->SetConnector(&connector);
+    EXPECT_EQ(person->Connector(), &connector);
 }
 
 TEST_F(PermaObjectTest, LookupErrorsAndInvoke)

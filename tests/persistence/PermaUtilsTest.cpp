@@ -44,6 +44,23 @@ TEST(PermaTextTest, CaseFoldingIsAsciiOnly)
     EXPECT_FALSE(TextsEqual(QString::fromUtf8("Perché"), QString::fromUtf8("PERCHÉ"), true));
 }
 
+TEST(PermaTextTest, CaseFoldedTextIsTheFullFolding)
+{
+    // 7-bit texts with and without capitals, and texts past 7 bits whose folding differs from A-Z
+    // lowering (or whose length changes), each against the full folding.
+    const QString texts[] = {"",
+                             "TBenchItem.ITEM000123.1.xml",
+                             "already folded @[`{",
+                             "AZ@[`{az",
+                             QString::fromUtf8("Straße.XML"),
+                             QString::fromUtf8("ÉCOLE.xml"),
+                             QString::fromUtf8("KELVIN \u212A and İ"),
+                             QString::fromUtf8("ΣΊΣΥΦΟΣ"),
+                             QStringLiteral("A") + QChar(0xD801) + QChar(0xDC00)};
+    for (const QString& text : texts)
+        EXPECT_EQ(CaseFoldedText(text), text.toCaseFolded()) << text.toStdString();
+}
+
 TEST(PermaTextTest, RightPos)
 {
     EXPECT_EQ(RightPos(".", "a.b.c", false), 4);

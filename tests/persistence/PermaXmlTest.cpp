@@ -349,4 +349,53 @@ TEST_F(PermaXmlTest, ProducerTracksOpenElements)
     EXPECT_EQ(out.Memory().toStdString(), "<A>\r\n  <B>&quot;&amp;&apos;&lt;&gt;</B>\r\n</A>\r\n");
 }
 
+TEST_F(PermaXmlTest, ProducerClosesEachTagAsItWasOpened)
+{
+    // Tags past 7 bits among 7-bit ones, nested either way: each end tag repeats its start tag's
+    // bytes, and the innermost tag is given back as it was given, also in an error.
+    const QString wide = QStringLiteral("Nüme");
+    const QString lone = QStringLiteral("X") + QChar(0xD800);
+    // Longer than the room a tag is first narrowed in.
+    const QString longAscii = QString(100, u'a');
+    const QString longWide = QString(100, u'a') + QStringLiteral("ü");
+    const struct {
+        QStringList Tags;
+        std::string Xml;
+    } cases[] = {
+        {{"A", wide, "B"}, "<A>\r\n  <Nüme>\r\n    <B>?</B>\r\n  </Nüme>\r\n</A>\r\n"},
+        {{wide, "B", wide}, "<Nüme>\r\n  <B>\r\n    <Nüme>?</Nüme>\r\n  </B>\r\n</Nüme>\r\n"},
+        {{wide, lone},
+         "<Nüme>\r\n  <" + lone.toUtf8().toStdString() + ">?</" + lone.toUtf8().toStdString() + ">\r\n</Nüme>\r\n"},
+        {{longAscii, "C"}, "<" + longAscii.toStdString() + ">\r\n  <C>?</C>\r\n</" + longAscii.toStdString() + ">\r\n"},
+        {{"C", longWide}, "<C>\r\n  <" + longWide.toStdString() + ">?</" + longWide.toStdString() + ">\r\n</C>\r\n"},
+        {{longWide, longAscii},
+         "<" + longWide.toStdString() + ">\r\n  <" + longAscii.toStdString() + ">?</" + longAscii.toStdString() +
+             ">\r\n</" + longWide.toStdString() + ">\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tags.join(u'/').toStdString());
+        QByteArray bytes;
+        TPermaXMLProducer producer(&bytes);
+        for (const QString& tag : c.Tags) {
+            producer.WriteStartTag(tag);
+            EXPECT_EQ(producer.CurrentTag(), tag);
+        }
+        try {
+            producer.WriteEscapedData(QString(QChar(1)));
+            ADD_FAILURE() << "a control character was written";
+        } catch (const EPermaError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1Char('\'') + c.Tags.last() + QLatin1Char('\'')))
+                << e.Message().toStdString();
+        }
+        producer.WriteData(QStringLiteral("?"));
+        for (qsizetype i = c.Tags.size() - 1; i >= 0; --i) {
+            EXPECT_EQ(producer.CurrentTag(), c.Tags[i]);
+            producer.WriteEndTag();
+        }
+        EXPECT_THROW(producer.CurrentTag(), EListError);
+        EXPECT_THROW(producer.WriteEndTag(), EListError);
+        EXPECT_EQ(bytes.toStdString(), c.Xml);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "PermaOQLEvaluator.h"
 #include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
+#include "PermaUtils.h"
 #include "db/Params.h"
 
 #include <QDir>
@@ -214,7 +215,7 @@ TClass TPermaXMLBroker::CatalogClass() const
 TPermaCustomResolver* TPermaXMLBroker::GetResolver(TPermaAttributeMap* map)
 {
     const QString name = map->GetName();
-    std::unique_ptr<TPermaXMLResolver>& resolver = resolvers_[name.toCaseFolded()];
+    std::unique_ptr<TPermaXMLResolver>& resolver = resolvers_[CaseFoldedText(name)];
     if (!resolver)
         resolver = std::make_unique<TPermaXMLResolver>(this, name);
     return resolver.get();

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "PermaMessages.h"
 #include "PermaStreams.h"
+#include "PermaUtils.h"
 #include "PermaXml.h"
 #include "Streams.h"
 #include "StringList.h"
@@ -29,7 +30,7 @@ bool IsSeparator(QChar c)
 // The folded form under which a folder's case index keeps a name.
 QString FoldedName(const QString& name)
 {
-    return name.toCaseFolded();
+    return CaseFoldedText(name);
 }
 
 // The folder's modification time in nanoseconds (one status call, no time zone); -1 when it
@@ -75,7 +76,9 @@ TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner) : TCustomConnection(owne
 QString TXMLFilesAccessor::RootFolder() const
 {
     // A folder read from a definition made on Windows is shown and used with "/".
-    return IncludeTrailingPathDelimiter(ToNativePath(rootFolder_));
+    if (rootPath_.isNull())
+        rootPath_ = IncludeTrailingPathDelimiter(ToNativePath(rootFolder_));
+    return rootPath_;
 }
 
 void TXMLFilesAccessor::SetRootFolder(const QString& value)
@@ -83,6 +86,7 @@ void TXMLFilesAccessor::SetRootFolder(const QString& value)
     if (value == rootFolder_)
         return;
     rootFolder_ = value;
+    rootPath_ = QString();
     folderIndexes_.clear();
     ensuredStorages_.clear();
 }
@@ -117,7 +121,13 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
     if (std::any_of(objectId.begin(), objectId.end(), [](QChar c) { return IsSeparator(c) || c.isNull(); }) ||
         std::any_of(objectClassName.begin(), objectClassName.end(), IsSeparator))
         throw EPermaError(PermaMessage(permamsg::SIdOutsideFolder, objectClassName, objectId, storageName));
-    return RootFolder() + storageName + u'/' + objectClassName + u'.' + objectId + QStringLiteral(".1.xml");
+    // Made in one piece of room: asked for every object stored and read.
+    const QString root = RootFolder();
+    static constexpr QLatin1StringView kEnd(".1.xml");
+    QString fileName;
+    fileName.reserve(root.size() + storageName.size() + objectClassName.size() + objectId.size() + 2 + kEnd.size());
+    fileName.append(root).append(storageName).append(u'/').append(objectClassName).append(u'.').append(objectId);
+    return fileName.append(kEnd);
 }
 
 QString TXMLFilesAccessor::TFolderIndex::Find(const QString& name) const
@@ -215,9 +225,10 @@ void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
     if (index == folderIndexes_.end())
         return;
     const QString name = ExtractFileName(fileName);
-    index->Names.remove(FoldedName(name), name);
+    const QString folded = FoldedName(name);
+    index->Names.remove(folded, name);
     if (exists)
-        index->Names.insert(FoldedName(name), name);
+        index->Names.insert(folded, name);
     index->Modified = FolderModified(folder);
 }
 

@@ -164,6 +164,8 @@ private:
 
     bool connected_ = false;
     QString rootFolder_;
+    // RootFolder's answer, made when first asked after each SetRootFolder.
+    mutable QString rootPath_;
     TXMLFileFormat xmlFileFormat_ = xffUtf8;
     QHash<QString, TFolderIndex> folderIndexes_;
     // The last file read and its decoded text: their room serves the next file.

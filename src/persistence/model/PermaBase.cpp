@@ -15,6 +15,9 @@ namespace corvix {
 
 namespace {
 
+// Moved by every registration; answers remembered from the registry hold for one value of it.
+std::atomic<unsigned> registryGeneration{1};
+
 class ClassInfoRegistry {
 public:
     ClassInfoRegistry()
@@ -32,10 +35,8 @@ public:
         byName_.insert(ClassNameOf(cls), cls);
         infos_[cls] = std::move(info);
         nearest_.clear();
-        generation_.fetch_add(1, std::memory_order_release);
+        registryGeneration.fetch_add(1, std::memory_order_release);
     }
-
-    unsigned Generation() const { return generation_.load(std::memory_order_acquire); }
 
     const TPermaClassInfo* Find(TClass cls)
     {
@@ -61,7 +62,7 @@ public:
         static thread_local std::array<NearestSlot, 64> remembered;
         const NearestKey key{cls, &kind};
         NearestSlot& slot = remembered[NearestKeyHash()(key) % remembered.size()];
-        const unsigned generation = generation_.load(std::memory_order_acquire);
+        const unsigned generation = registryGeneration.load(std::memory_order_acquire);
         if (slot.Info && slot.Key == key && slot.Generation == generation)
             return slot.Info;
         const TPermaClassInfo* found = FindNearestLocked(key, accepts);
@@ -98,8 +99,6 @@ private:
     }
 
     QMutex mutex_;
-    // Moved by every registration; a thread's remembered answers hold for one value of it.
-    std::atomic<unsigned> generation_{1};
     std::unordered_map<TClass, std::unique_ptr<TPermaClassInfo>> infos_;
     QHash<QString, TClass> byName_;
     // Nearest infos by (class, kind) as FindNearest answered them; emptied by every registration.
@@ -261,7 +260,8 @@ void RegisterPermaClassInfo(std::unique_ptr<TPermaClassInfo> info)
 
 unsigned PermaClassRegistryGeneration()
 {
-    return Registry().Generation();
+    // The registry's first use registers the framework's classes and so moves it too.
+    return registryGeneration.load(std::memory_order_acquire);
 }
 
 const TPermaClassInfo* FindPermaClassInfo(TClass cls)

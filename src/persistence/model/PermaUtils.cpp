@@ -107,6 +107,17 @@ bool TextsEqual(const QString& a, const QString& b, bool ignoreCase)
     return ignoreCase ? SameTextAscii(a, b) : a == b;
 }
 
+QString CaseFoldedText(const QString& text)
+{
+    bool upper = false;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text.toCaseFolded();
+        upper = upper || (c.unicode() >= 'A' && c.unicode() <= 'Z');
+    }
+    return upper ? FoldAsciiText(text) : text;
+}
+
 int RightPos(const QString& subText, const QString& text, bool ignoreCase)
 {
     const qsizetype n = subText.size();

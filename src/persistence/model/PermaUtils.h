@@ -109,6 +109,9 @@ QString QuoteText(const QString& text, QChar quote);
 QString UnquoteText(const QString& text, QChar quote);
 bool SameChar(QChar a, QChar b, bool ignoreCase);
 bool TextsEqual(const QString& a, const QString& b, bool ignoreCase);
+// The text's full case folding (QString::toCaseFolded); 7-bit text, whose folding is that of A
+// to Z alone, is folded without the Unicode tables.
+QString CaseFoldedText(const QString& text);
 // The 1-based position of the last occurrence of subText in text, 0 when none.
 int RightPos(const QString& subText, const QString& text, bool ignoreCase);
 // The n-th field (from 1) of text split at delimiter; empty when there are fewer fields.

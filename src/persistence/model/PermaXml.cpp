@@ -216,13 +216,12 @@ TPermaXMLProducer::TPermaXMLProducer(TStream* stream) : stream_(stream), indenta
 
 TPermaXMLProducer::TPermaXMLProducer(QByteArray* bytes) : bytes_(bytes), indentationSize_(XmlIndentationSize) {}
 
-void TPermaXMLProducer::Put(const char* data, qsizetype size)
+void TPermaXMLProducer::PutGrowing(const char* data, qsizetype size)
 {
     if (!bytes_) {
         writer_->Write(data, size);
         return;
     }
-    // Most pieces are a few bytes into room the buffer already has: grown in place and copied.
     const qsizetype at = bytes_->size();
     bytes_->resize(at + size);
     std::memcpy(bytes_->data() + at, data, size_t(size));
@@ -256,11 +255,17 @@ void TPermaXMLProducer::Indent()
     static constexpr char kSpaces[] = "                                                                ";
     if (indentationSize_ <= 0)
         return;
-    for (qsizetype left = tags_.size() * indentationSize_; left > 0;) {
+    for (qsizetype left = tagEnds_.size() * indentationSize_; left > 0;) {
         const qsizetype size = std::min<qsizetype>(left, sizeof kSpaces - 1);
         Put(kSpaces, size);
         left -= size;
     }
+}
+
+void TPermaXMLProducer::RequireOpenElement() const
+{
+    if (tagEnds_.isEmpty())
+        throw EListError(PermaMessage(permamsg::SListIndexError, -1));
 }
 
 void TPermaXMLProducer::WriteStartTag(const QString& tag)
@@ -268,25 +273,41 @@ void TPermaXMLProducer::WriteStartTag(const QString& tag)
     if (last_ == xtStartTag)
         NewLine();
     Indent();
+    // The tag is made into bytes once, for its start and end tag.
+    const auto start = qsizetype(tagBytes_.size());
+    char narrow[64];
+    if (tag.size() <= qsizetype(sizeof narrow) && NarrowAscii(narrow, tag)) {
+        tagBytes_.append(narrow, size_t(tag.size()));
+    } else {
+        const QByteArray utf8 = tag.toUtf8();
+        tagBytes_.append(utf8.constData(), size_t(utf8.size()));
+        if (std::any_of(tag.begin(), tag.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+            wideTags_.emplace_back(tagEnds_.size(), tag);
+    }
+    tagEnds_.append(qsizetype(tagBytes_.size()));
     Put("<", 1);
-    PutUtf8(tag);
+    Put(tagBytes_.data() + start, qsizetype(tagBytes_.size()) - start);
     Put(">", 1);
-    tags_.append(tag);
     last_ = xtStartTag;
 }
 
 void TPermaXMLProducer::WriteEndTag()
 {
-    const QString tag = CurrentTag();
-    tags_.removeLast();
+    RequireOpenElement();
+    const qsizetype end = tagEnds_.last();
+    tagEnds_.removeLast();
+    const qsizetype start = tagEnds_.isEmpty() ? 0 : tagEnds_.last();
+    if (!wideTags_.empty() && wideTags_.back().first == tagEnds_.size())
+        wideTags_.pop_back();
     if (last_ == xtStartTag)
         NewLine();
     if (last_ == xtStartTag || last_ == xtEndTag)
         Indent();
     Put("</", 2);
-    PutUtf8(tag);
+    Put(tagBytes_.data() + start, end - start);
     Put(">", 1);
     NewLine();
+    tagBytes_.resize(size_t(start));
     last_ = xtEndTag;
 }
 
@@ -312,8 +333,10 @@ void CheckXmlValue(QStringView text, const QString& name)
 void TPermaXMLProducer::WriteEscapedData(QStringView data)
 {
     // Refused before the text is written: the file would no longer be XML. Data belongs in an
-    // element (CurrentTag raises when none is open).
-    CheckXmlValue(data, CurrentTag());
+    // element.
+    RequireOpenElement();
+    if (const qsizetype at = FindNonXmlChar(data); at >= 0)
+        throw EPermaError(PermaMessage(permamsg::SCharacterNotInXml, CurrentTag(), NonXmlCharName(data, at)));
     // Runs between entities go as they are.
     qsizetype run = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {
@@ -329,9 +352,12 @@ void TPermaXMLProducer::WriteEscapedData(QStringView data)
 
 QString TPermaXMLProducer::CurrentTag() const
 {
-    if (tags_.isEmpty())
-        throw EListError(PermaMessage(permamsg::SListIndexError, -1));
-    return tags_.last();
+    RequireOpenElement();
+    const qsizetype depth = tagEnds_.size() - 1;
+    if (!wideTags_.empty() && wideTags_.back().first == depth)
+        return wideTags_.back().second;
+    const qsizetype start = depth == 0 ? 0 : tagEnds_[depth - 1];
+    return QString::fromLatin1(tagBytes_.data() + start, tagEnds_[depth] - start);
 }
 
 qint64 TPermaXMLProducer::Position() const

@@ -9,8 +9,11 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace corvix {
@@ -50,16 +53,38 @@ public:
     void Flush();
 
 private:
-    void Put(const char* data, qsizetype size);
+    // Most pieces are a few bytes into room the buffer already has: copied in place, inline.
+    void Put(const char* data, qsizetype size)
+    {
+        if (bytes_) {
+            QByteArray::DataPointer& d = bytes_->data_ptr();
+            // One byte more than the piece, for the closing null.
+            if (!d.needsDetach() && d.freeSpaceAtEnd() > size) {
+                char* at = d.data() + d.size;
+                std::memcpy(at, data, size_t(size));
+                d.size += size;
+                at[size] = '\0';
+                return;
+            }
+        }
+        PutGrowing(data, size);
+    }
+    void PutGrowing(const char* data, qsizetype size);
     // The UTF-8 form of text, as QString::toUtf8 gives it.
     void PutUtf8(QStringView text);
     void NewLine();
     void Indent();
+    // EListError when no element is open.
+    void RequireOpenElement() const;
 
     TStream* stream_ = nullptr;
     QByteArray* bytes_ = nullptr;
     std::optional<TAbstractWriter> writer_;
-    QVarLengthArray<QString, 8> tags_;
+    // The open elements' tags as written, one after another; tagEnds_ holds where each ends. A
+    // tag that is not 7-bit is kept as given too (wideTags_, by its depth), for CurrentTag.
+    std::string tagBytes_;
+    QVarLengthArray<qsizetype, 8> tagEnds_;
+    std::vector<std::pair<qsizetype, QString>> wideTags_;
     int indentationSize_;
     TPermaXMLToken last_ = xtNone;
 };

@@ -424,7 +424,13 @@ bool TPermaObject::IsDefault() const
 
 TPermaConnector* TPermaObject::GetConnector() const
 {
-    return CheckedCast<TPermaConnector>(TPermaAbstractObject::Connector(), true);
+    // Asked many times for each object stored: told by the class description, which every
+    // connector class carries, at a fraction of a cast's cost.
+    TComponent* connector = TPermaAbstractObject::Connector();
+    auto* typed = qobject_cast<TPermaConnector*>(connector);
+    if (!typed && connector)
+        throw EInvalidCast(PermaMessage(permamsg::SInvalidCast));
+    return typed;
 }
 
 void TPermaObject::SetConnector(TComponent* connector)
@@ -540,14 +546,68 @@ void TPermaObject::PrepareInstance()
     });
 }
 
+namespace {
+
+// The attribute fields of one class's members, by their place in the member map, with the name
+// each was found by: sharing the name's text when it owns it (so that text stays alive and
+// unchanged while remembered here), else a copy of it.
+struct TMemberFields {
+    struct TEntry {
+        QString Name;
+        bool Shared = false;
+        bool Set = false;
+        const TPermaAttributeField* Field = nullptr;
+    };
+    const TPermaObjectInfo* Info = nullptr;
+    unsigned Generation = 0;
+    std::vector<TEntry> Entries;
+};
+
+}  // namespace
+
+template <class Visit>
+void TPermaObject::ForEachMemberField(const TPermaObjectInfo& info, TPermaAttributeMap* members, Visit&& visit)
+{
+    // Every object made, written, marked unchanged and freed walks its members: each thread
+    // keeps the fields of its last classes by the members' places, checked against each
+    // member's name. An answer holds until the next registration.
+    // The memo is checked at each member: visiting one may walk another object's members.
+    static thread_local std::array<TMemberFields, 16> remembered;
+    TMemberFields& memo = remembered[(reinterpret_cast<quintptr>(&info) >> 4) % remembered.size()];
+    for (int i = 0; i < members->Count(); ++i) {
+        const unsigned generation = PermaClassRegistryGeneration();
+        if (memo.Info != &info || memo.Generation != generation) {
+            memo.Info = &info;
+            memo.Generation = generation;
+            memo.Entries.clear();
+        }
+        if (memo.Entries.size() <= size_t(i))
+            memo.Entries.resize(size_t(members->Count()));
+        TPermaAttributeMetadata* metadata = members->Items(i);
+        const QString name = metadata->GetName();
+        TMemberFields::TEntry& entry = memo.Entries[size_t(i)];
+        const bool known = entry.Set && entry.Name.size() == name.size() &&
+                           (entry.Shared ? entry.Name.constData() == name.constData() : entry.Name == name);
+        if (!known) {
+            entry.Field = info.FindAttributeField(name);
+            entry.Shared = name.data_ptr().isMutable();
+            entry.Name = entry.Shared ? name : QString(name.constData(), name.size());
+            entry.Set = true;
+        }
+        visit(metadata, entry.Field);
+    }
+}
+
 void TPermaObject::CreateAttributes()
 {
-    TPermaAttributeMap* members = Metadata()->MemberMap();
-    for (int i = 0; i < members->Count(); ++i) {
-        TPermaAttributeMetadata* metadata = members->Items(i);
-        const TPermaAttributeFieldRef field = AttributeFieldAddress(metadata->GetName());
+    const TPermaObjectInfo& info = ClassInfo();
+    TPermaAttributeMap* members = info.Metadata()->MemberMap();
+    int i = -1;
+    ForEachMemberField(info, members, [&](TPermaAttributeMetadata* metadata, const TPermaAttributeField* found) {
+        ++i;
+        const TPermaAttributeFieldRef field(this, found);
         if (!field)
-            continue;
+            return;
         if (TPermaAttribute* attribute = field.Get()) {
             if (!attribute->Metadata())
                 attribute->SetMetadata(metadata);
@@ -555,16 +615,19 @@ void TPermaObject::CreateAttributes()
                 attribute->SetOwner(this);
             if (attribute->Owner() == this && !OwnsAttribute(attribute))
                 attributes_.emplace_back(attribute);
-            continue;
+            return;
         }
         std::unique_ptr<TPermaAbstractAttribute> made = metadata->CreateAttribute(this);
-        auto* attribute = CheckedCast<TPermaAttribute>(made.get());
+        // Told by the class description, as a cast would: an attribute class's follows its bases.
+        if (!ClassInheritsFrom(made->ClassType(), &TPermaAttribute::staticMetaObject))
+            throw EInvalidCast(PermaMessage(permamsg::SInvalidCast));
+        auto* attribute = static_cast<TPermaAttribute*>(made.get());
         if (attributes_.capacity() == attributes_.size())
             attributes_.reserve(attributes_.size() + members->Count() - i);
         field.Set(attribute);
         made.release();
         attributes_.emplace_back(attribute);
-    }
+    });
 }
 
 void TPermaObject::ReserveAttributeBlock()
@@ -632,12 +695,13 @@ void TPermaObject::DestroyAttributes()
 {
     if (attributes_.empty() && attributeBlockUsed_ <= HeadRoom)
         return;
-    TPermaAttributeMap* members = Metadata()->MemberMap();
-    for (int i = 0; i < members->Count(); ++i) {
-        const TPermaAttributeFieldRef field = AttributeFieldAddress(members->Items(i)->GetName());
-        if (field && OwnsAttribute(field.Get()))
-            field.Set(nullptr);
-    }
+    const TPermaObjectInfo& info = ClassInfo();
+    ForEachMemberField(info, info.Metadata()->MemberMap(),
+                       [this](TPermaAttributeMetadata*, const TPermaAttributeField* found) {
+                           const TPermaAttributeFieldRef field(this, found);
+                           if (field && OwnsAttribute(field.Get()))
+                               field.Set(nullptr);
+                       });
     FreeOwnedAttributes();
 }
 
@@ -648,8 +712,13 @@ TPermaAttributeFieldRef TPermaObject::AttributeFieldAddress(const QString& attri
 
 TPermaAttribute* TPermaObject::FindAttribute(const QString& attributeName)
 {
-    const TPermaAttributeFieldRef field = AttributeFieldAddress(attributeName);
-    return field ? field.Get() : nullptr;
+    return AttributeOf(ClassInfo(), attributeName);
+}
+
+TPermaAttribute* TPermaObject::AttributeOf(const TPermaObjectInfo& info, const QString& attributeName)
+{
+    const TPermaAttributeField* field = info.FindAttributeField(attributeName);
+    return field ? field->Get(this) : nullptr;
 }
 
 TPermaAttribute* TPermaObject::AttributeByName(const QString& attributeName)
@@ -842,10 +911,12 @@ void TPermaObject::DoUnchanged()
         state_.reset();
     else if (state_)
         state_->IsChanged = false;
-    TPermaAttributeMap* members = Metadata()->MemberMap();
-    for (int i = 0; i < members->Count(); ++i)
-        if (TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName()))
-            attribute->Unchanged();
+    const TPermaObjectInfo& info = ClassInfo();
+    ForEachMemberField(info, info.Metadata()->MemberMap(),
+                       [this](TPermaAttributeMetadata*, const TPermaAttributeField* field) {
+                           if (TPermaAttribute* attribute = field ? field->Get(this) : nullptr)
+                               attribute->Unchanged();
+                       });
 }
 
 void TPermaObject::DoAttributeChanged(TPermaAttribute* attribute)
@@ -1023,15 +1094,16 @@ void TPermaObject::WriteContent(TPermaWriter* writer)
 template <class Write>
 void TPermaObject::ForEachWrittenAttribute(Write&& write)
 {
-    TPermaAttributeMap* members = Metadata()->MemberMap();
+    const TPermaObjectInfo& info = ClassInfo();
+    TPermaAttributeMap* members = info.Metadata()->MemberMap();
     // Without its class model a class with attribute fields would be written without them.
-    if (members->Count() == 0 && ClassInfo().HasAttributeFields())
+    if (members->Count() == 0 && info.HasAttributeFields())
         throw EPermaError(PermaMessage(permamsg::SModelMetadataNotFound, ClassName()));
-    for (int i = 0; i < members->Count(); ++i) {
-        TPermaAttribute* attribute = FindAttribute(members->Items(i)->GetName());
+    ForEachMemberField(info, members, [this, &write](TPermaAttributeMetadata*, const TPermaAttributeField* field) {
+        TPermaAttribute* attribute = field ? field->Get(this) : nullptr;
         if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))
             write(attribute);
-    }
+    });
 }
 
 void TPermaObject::WriteAttributes(TPermaWriter* writer)

@@ -441,7 +441,9 @@ protected:
     virtual QString GenerateId();
     virtual QString GetCaption() const { return GetId(); }
     virtual TPermaObjectClass GetObjectClass();
-    virtual TPermaAttributeFieldRef AttributeFieldAddress(const QString& attributeName);
+    TPermaAttributeFieldRef AttributeFieldAddress(const QString& attributeName);
+    // FindAttribute with the class's info found already (once for a walk over every member).
+    TPermaAttribute* AttributeOf(const TPermaObjectInfo& info, const QString& attributeName);
     virtual void GetDetailsStatementValues(QString& fromClause, QString& sequenceNoFieldName, QString& orderByClause);
 
     // Steps of creation, change and destruction.
@@ -468,6 +470,11 @@ protected:
     // Calls write with each attribute WriteAttributes writes, in its order.
     template <class Write>
     void ForEachWrittenAttribute(Write&& write);
+    // Calls visit(metadata, field) for each member of the class model in its order, with the
+    // member's attribute field in the class (null when none): what FindAttributeField answers,
+    // looked up once for the objects of a class while the member's name and the registry stay.
+    template <class Visit>
+    void ForEachMemberField(const TPermaObjectInfo& info, TPermaAttributeMap* members, Visit&& visit);
     void ReadAttributes(TPermaReader* reader);
 
     // Storage steps (PermaObjectStorage.cpp).
