@@ -524,12 +524,18 @@ void TdmQxDBManager::GetSQLTableDef(const QString& tableName, bool& isSQLView, b
         return;
     }
     const bool wasOpen = tbTabelle_->Active();
-    if (!wasOpen)
-        tbTabelle_->Open();
+    // Opened for this lookup alone, the list need not bring each row it stops on its columns,
+    // indexes and data: nobody browses it, and the table found is read below.
+    const bool wasScrolling = tbTabelleScrolling_;
     const auto closeAgain = Finally([&] {
         if (!wasOpen)
             tbTabelle_->Close();
+        tbTabelleScrolling_ = wasScrolling;
     });
+    if (!wasOpen) {
+        tbTabelleScrolling_ = wasScrolling || !tbDati_->Active();
+        tbTabelle_->Open();
+    }
     if (!tbTabelle_->Locate(tbTabelle_->META_TABLE_NAME(), tableName, loCaseInsensitive)) {
         notInDatabase();
         return;
