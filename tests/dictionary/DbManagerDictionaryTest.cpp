@@ -6,6 +6,8 @@
 #include "WexgGlobal.h"
 #include "db/Fields.h"
 
+#include <QRegularExpression>
+
 using namespace corvix;
 
 namespace {
@@ -330,6 +332,126 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("TRG_QUOTED")},
                   kAllDrops}),
     [](const ::testing::TestParamInfo<TDropCase>& info) { return std::string(info.param.name); });
+
+// An executed build creates a table only when the database lacks it when the build gets there:
+// whatever made or dropped a table before (a script, the build itself) counts, and an upgrade
+// that makes a table again through a copy keeps its rows.
+struct TTableTurnCase {
+    const char* name;
+    // A first build made everything.
+    bool builtBefore;
+    // Run before the build.
+    QStringList before;
+    // The scripts before each table's turn, of its own table.
+    QList<QPair<QString, QString>> beforeTable;
+    // Another dictionary table of an earlier table's physical name.
+    const char* sharedName;
+    // The tables the build's script creates, in order.
+    QStringList creations;
+};
+
+void PrintTo(const TTableTurnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TableTurnTest : public DbManagerDictionaryTest, public ::testing::WithParamInterface<TTableTurnCase> {};
+
+TEST_P(TableTurnTest, ATableIsCreatedOnlyWhenTheDatabaseLacksIt)
+{
+    const TTableTurnCase& c = GetParam();
+    dictionary.scripts.clear();
+    dictionary.tables[1].references.clear();
+    dictionary.tables[1].triggers.clear();
+    TDbBuildOptions options;
+    if (c.builtBefore) {
+        ASSERT_TRUE(manager.CreateDB(options)) << qPrintable(Log().join(u'\n'));
+        ASSERT_EQ(manager.Errors(), 0) << qPrintable(Log().join(u'\n'));
+    }
+    Exec(c.before);
+    for (const auto& [table, text] : c.beforeTable)
+        dictionary.scripts << TQxDbScript{table, table, QStringLiteral("BCT"), table, QStringLiteral("Sales"), text};
+    if (c.sharedName)
+        dictionary.tables.insert(2, Table("TMaster", c.sharedName, "Sales"));
+    ASSERT_TRUE(manager.CreateDB(options)) << qPrintable(Log().join(u'\n'));
+    EXPECT_EQ(manager.Errors(), 0) << qPrintable(Log().join(u'\n'));
+    QStringList creations;
+    static const QRegularExpression created(QStringLiteral("CREATE TABLE (\\w+)\\("));
+    for (const QRegularExpressionMatch& match : created.globalMatch(manager.GetSQLScript()->Text().simplified()))
+        creations << match.captured(1);
+    EXPECT_EQ(creations, c.creations) << qPrintable(manager.GetSQLScript()->Text());
+    // Every table of the dictionary stands as the dictionary has it, its rows kept.
+    for (const char* table : {"MASTER", "DETAIL", "OTHER"})
+        EXPECT_EQ(Rows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                      "'%1'")
+                           .arg(QLatin1String(table))),
+                  QStringLiteral("ID"))
+            << table;
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID FROM OTHER")), c.before.isEmpty() ? QString() : QStringLiteral("7"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'APP_'")),
+              QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableTurnTest,
+    ::testing::Values(TTableTurnCase{"EachOnce", false, {}, {}, nullptr, {"MASTER", "DETAIL", "OTHER"}},
+                      TTableTurnCase{
+                          "MadeByAScriptBeforeItsTurn",
+                          false,
+                          {},
+                          {{QStringLiteral("OTHER"), QStringLiteral("CREATE TABLE OTHER (ID INTEGER NOT NULL)")}},
+                          nullptr,
+                          {"MASTER", "DETAIL"}},
+                      TTableTurnCase{"DroppedByAScriptBeforeItsTurn",
+                                     true,
+                                     {},
+                                     {{QStringLiteral("OTHER"), QStringLiteral("DROP TABLE OTHER")}},
+                                     nullptr,
+                                     {"OTHER"}},
+                      TTableTurnCase{"MadeByTheBuildEarlier", false, {}, {}, "MASTER", {"MASTER", "DETAIL", "OTHER"}},
+                      TTableTurnCase{"MadeAgainThroughACopy",
+                                     false,
+                                     {QStringLiteral("CREATE TABLE OTHER (ID INTEGER NOT NULL, NAME VARCHAR(10))"),
+                                      QStringLiteral("INSERT INTO OTHER VALUES (7, 'seven')")},
+                                     {},
+                                     nullptr,
+                                     {"MASTER", "DETAIL", "APP_OTHER", "OTHER"}}),
+    [](const ::testing::TestParamInfo<TTableTurnCase>& info) { return std::string(info.param.name); });
+
+// The scripts that only read or change rows may share a transaction: a failed one is reported
+// by its name and undone alone, what ran before it stands, and a statement of another kind is
+// committed before the next runs. No transaction is left open.
+TEST_F(DbManagerDictionaryTest, EachScriptStandsOrFailsAlone)
+{
+    Exec({QStringLiteral("CREATE TABLE BEFORE_DROPS (ID INTEGER NOT NULL PRIMARY KEY)")});
+    dictionary.tables[1].triggers.clear();
+    const auto script = [](const char* name, const char* code, const char* text) {
+        return TQxDbScript{QString::fromLatin1(name), QString::fromLatin1(name), QString::fromLatin1(code), QString(),
+                           QStringLiteral("Sales"),   QString::fromLatin1(text)};
+    };
+    dictionary.scripts = {
+        script("Ins1", "BCD", "INSERT INTO BEFORE_DROPS VALUES (1)"),
+        script("Dup1", "BCD", "INSERT INTO BEFORE_DROPS VALUES (1)"),
+        script("Ins2", "BCD", "insert into BEFORE_DROPS values (2)"),
+        script("Made", "BCD", "CREATE TABLE MADE_BY_SCRIPT (ID INTEGER)"),
+        script("IntoMade", "BCD", "INSERT INTO MADE_BY_SCRIPT VALUES (3)"),
+        script("Missing", "BCD", "UPDATE NO_SUCH_TABLE SET ID = 1"),
+        script("Count", "BCD", "SELECT COUNT(*) FROM BEFORE_DROPS"),
+        script("Ins4", "ACD", "INSERT INTO BEFORE_DROPS VALUES (4)"),
+    };
+    TDbBuildOptions options;
+    ASSERT_TRUE(manager.CreateDB(options)) << qPrintable(Log().join(u'\n'));
+    EXPECT_EQ(manager.Errors(), 2) << qPrintable(Log().join(u'\n'));
+    const QString log = Log().join(u'\n');
+    for (const char* failed : {"Dup1", "Missing"})
+        EXPECT_TRUE(log.contains(DQxDbManager::MsgExecScriptFallitaConMotivo()(QString::fromLatin1(failed), QString())
+                                     .section(QLatin1Char(':'), 0, 0)))
+            << failed << "\n"
+            << qPrintable(log);
+    EXPECT_FALSE(manager.SQLMetaData()->InTransaction());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID FROM BEFORE_DROPS ORDER BY ID")), QStringLiteral("1;2;4"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID FROM MADE_BY_SCRIPT")), QStringLiteral("3"));
+}
 
 TEST_F(DbManagerDictionaryTest, AnUnknownTableOfReferenceKeysIsLoggedAndAPlainManagerKnowsNoDictionary)
 {

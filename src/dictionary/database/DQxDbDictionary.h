@@ -101,8 +101,11 @@ public:
     const bool ScriptOnly;
     // The dictionary's scripts, which no step changes.
     std::optional<QList<TQxDbScript>> Scripts;
-    // In a script-only run, the database's table names, case-folded.
+    // The database's table and view names, case-folded: in a script-only run as first read, in an
+    // executed one as last read and kept in step with the build's own table creations, and the
+    // count of statements run (StatementsRun) when they were last in step.
     std::optional<QSet<QString>> Tables;
+    quint64 TablesInStep = 0;
     // In an executed run, the names the catalogue holds of each kind read (as stored), and the
     // count of statements run (StatementsRun) when they were last in step with the database.
     std::map<TDbObjectKind, QSet<QString>> Catalogue;

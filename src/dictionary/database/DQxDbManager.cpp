@@ -524,12 +524,19 @@ void TdmQxDBManager::GetSQLTableDef(const QString& tableName, bool& isSQLView, b
         return;
     }
     const bool wasOpen = tbTabelle_->Active();
-    if (!wasOpen)
-        tbTabelle_->Open();
+    // Opened for this lookup alone, the list need not bring each row it stops on its columns,
+    // indexes and data: nobody browses it, and the table found is read below.
+    const bool wasScrolling = tbTabelleScrolling_;
     const auto closeAgain = Finally([&] {
         if (!wasOpen)
             tbTabelle_->Close();
+        tbTabelleScrolling_ = wasScrolling;
     });
+    if (!wasOpen) {
+        tbTabelleScrolling_ = wasScrolling || !tbDati_->Active();
+        tbTabelle_->Open();
+        HoldTables();
+    }
     if (!tbTabelle_->Locate(tbTabelle_->META_TABLE_NAME(), tableName, loCaseInsensitive)) {
         notInDatabase();
         return;
@@ -552,22 +559,51 @@ void TdmQxDBManager::GetSQLTableDef(const QString& tableName, bool& isSQLView, b
 bool TdmQxDBManager::MayHoldTable(const QString& tableName)
 {
     // Opening the tables dataset reads the whole catalogue; a script-only build, which changes
-    // nothing, reads it once. An open dataset is left where it stands.
-    if (!buildScope_ || !buildScope_->ScriptOnly || tbTabelle_->Active())
+    // nothing, reads it once. An executed build answers from the names of its last read while no
+    // statement but its own table creations and index steps ran since (see TablesFollow). An open
+    // dataset is left where it stands.
+    if (!buildScope_ || tbTabelle_->Active())
         return true;
+    if (!buildScope_->ScriptOnly) {
+        return !buildScope_->Tables || buildScope_->TablesInStep != StatementsRun() ||
+               buildScope_->Tables->contains(tableName.toCaseFolded());
+    }
     if (!buildScope_->Tables) {
-        QSet<QString> names;
         const bool wasScrolling = std::exchange(tbTabelleScrolling_, true);
         const auto restore = Finally([&] {
             tbTabelle_->Close();
             tbTabelleScrolling_ = wasScrolling;
         });
         tbTabelle_->Open();
-        for (tbTabelle_->First(); !tbTabelle_->Eof(); tbTabelle_->Next())
-            names.insert(CurrentTableName().toCaseFolded());
-        buildScope_->Tables = std::move(names);
+        HoldTables();
     }
     return buildScope_->Tables->contains(tableName.toCaseFolded());
+}
+
+void TdmQxDBManager::HoldTables()
+{
+    if (!buildScope_ || (buildScope_->ScriptOnly && buildScope_->Tables))
+        return;
+    QSet<QString> names;
+    const bool wasScrolling = std::exchange(tbTabelleScrolling_, true);
+    const auto restore = Finally([&] { tbTabelleScrolling_ = wasScrolling; });
+    for (tbTabelle_->First(); !tbTabelle_->Eof(); tbTabelle_->Next())
+        names.insert(CurrentTableName().toCaseFolded());
+    buildScope_->Tables = std::move(names);
+    buildScope_->TablesInStep = StatementsRun();
+}
+
+void TdmQxDBManager::TablesFollow(const QString& made, const std::function<void()>& step)
+{
+    const quint64 before = StatementsRun();
+    const bool inStep =
+        buildScope_ && !buildScope_->ScriptOnly && buildScope_->Tables && buildScope_->TablesInStep == before;
+    step();
+    if (!inStep || buildScope_->TablesInStep != before)
+        return;
+    if (!made.isEmpty() && StatementsRun() != before)
+        buildScope_->Tables->insert(made.toCaseFolded());
+    buildScope_->TablesInStep = StatementsRun();
 }
 
 // ---- Log and script ---------------------------------------------------------------------------

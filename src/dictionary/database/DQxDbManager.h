@@ -340,12 +340,21 @@ private:
     bool ComputeTableTriggers(TQxDbDictTable& table, bool drop, bool create, const TDbBuildOptions& options);
     // The scripts of the code within the options' filters (and of the table, when given).
     bool ExecDictScripts(const QString& code, const TQxDbDictTable* table, const TDbBuildOptions& options);
-    void ExecScriptText(const QString& text, bool executeImmediate);
+    // Adds each statement of the text (and runs it when executeImmediate, after beforeStatement).
+    void ExecScriptText(const QString& text, bool executeImmediate,
+                        const std::function<void(const QString& statement)>& beforeStatement);
     // The dictionary's scripts in the connection's language: read once per build.
     const QList<TQxDbScript>& DictScripts(QList<TQxDbScript>& readNow);
-    // False only when a script-only build knows the database holds no table of that name (the
-    // names read once per build); true whenever the tables dataset must be asked.
+    // False only when a build knows the database holds no table of that name (the names read once
+    // per script-only build, or held by an executed one); true whenever the tables dataset must be
+    // asked.
     bool MayHoldTable(const QString& tableName);
+    // The build scope takes the names of the open tables dataset (moved to its last row), in step
+    // with the statements run so far; a script-only build keeps its first read.
+    void HoldTables();
+    // Runs `step`, whose statements make no table but `made` (none when empty) and drop none: the
+    // names held stay in step when they were before it, with `made` added once any ran.
+    void TablesFollow(const QString& made, const std::function<void()>& step);
 
     void StartAlterTransaction();
     void CommitAlterTransaction();

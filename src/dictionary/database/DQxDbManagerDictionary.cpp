@@ -415,6 +415,34 @@ bool TdmQxDBManager::ExecDictScripts(const QString& code, const TQxDbDictTable* 
 {
     const QString& onlyModule = options.SingleModule;
     const QString& onlyTable = options.SingleTable;
+    // On Firebird, the statements that only read or change rows share one transaction, begun at
+    // the first of them and committed ahead of any other statement and at the end: each other
+    // statement still runs and is committed on its own, as its successors may need. A failed
+    // statement is undone alone and the transaction goes on, so what ran before it stands as
+    // when each statement was committed on its own. The other systems run each on its own.
+    TVtSQLConnection* connection = SQLMetaData();
+    const bool mayShare =
+        options.ExecuteImmediate && GetConnectionSQLType(connection) == TSQLFirebird && !connection->InTransaction();
+    bool shared = false;
+    QString sharedBy;
+    const auto commitShared = [&] {
+        if (std::exchange(shared, false))
+            connection->Commit();
+    };
+    const auto beforeStatement = [&](const QString& statement, const QString& scriptName) {
+        if (!mayShare)
+            return;
+        if (!StartsWithWord(statement,
+                            {QLatin1StringView("SELECT"), QLatin1StringView("INSERT"), QLatin1StringView("UPDATE"),
+                             QLatin1StringView("DELETE"), QLatin1StringView("MERGE")})) {
+            commitShared();
+        } else if (!shared) {
+            connection->StartTransaction();
+            shared = true;
+        }
+        sharedBy = scriptName;
+    };
+    auto commitLeft = Finally(commitShared);
     QList<TQxDbScript> readNow;
     for (const TQxDbScript& script : DictScripts(readNow)) {
         if (script.Code.isEmpty() || script.Code != code)
@@ -430,10 +458,17 @@ bool TdmQxDBManager::ExecDictScripts(const QString& code, const TQxDbDictTable* 
         if (script.Text.isEmpty())
             continue;
         try {
-            ExecScriptText(script.Text, options.ExecuteImmediate);
+            ExecScriptText(script.Text, options.ExecuteImmediate,
+                           [&](const QString& statement) { beforeStatement(statement, script.Name); });
         } catch (const EDatabaseError& e) {
             AppendError(DQxDbManager::MsgExecScriptFallitaConMotivo()(script.Name, e.Message()));
         }
+    }
+    commitLeft.Dismiss();
+    try {
+        commitShared();
+    } catch (const EDatabaseError& e) {
+        AppendError(DQxDbManager::MsgExecScriptFallitaConMotivo()(sharedBy, e.Message()));
     }
     return true;
 }
@@ -450,12 +485,17 @@ const QList<TQxDbScript>& TdmQxDBManager::DictScripts(QList<TQxDbScript>& readNo
     return *buildScope_->Scripts;
 }
 
-void TdmQxDBManager::ExecScriptText(const QString& text, bool executeImmediate)
+void TdmQxDBManager::ExecScriptText(const QString& text, bool executeImmediate,
+                                    const std::function<void(const QString& statement)>& beforeStatement)
 {
     TStringList statements;
     SplitSQLScript(text, SQLScriptSeparator(), statements);
-    for (int i = 0; i < statements.Count(); ++i)
-        AddScript(SqlExecScript(SQLMetaData(), statements.Strings(i), executeImmediate));
+    for (int i = 0; i < statements.Count(); ++i) {
+        const QString statement = statements.Strings(i);
+        if (executeImmediate)
+            beforeStatement(statement);
+        AddScript(SqlExecScript(SQLMetaData(), statement, executeImmediate));
+    }
 }
 
 }  // namespace corvix

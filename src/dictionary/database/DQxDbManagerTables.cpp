@@ -124,8 +124,10 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
                 ReopenMetadata();
                 if (options.ProgressEvent)
                     options.ProgressEvent(DQxDbManager::MsgCreaStrutturaTabella()(physicalName), 0);
-                AddScript(SqlCreateTable(SQLMetaData_, physicalName, tableSpace, dictDefs, false, &dictDefaults,
-                                         executeImmediate));
+                TablesFollow(physicalName, [&] {
+                    AddScript(SqlCreateTable(SQLMetaData_, physicalName, tableSpace, dictDefs, false, &dictDefaults,
+                                             executeImmediate));
+                });
             } else if (options.UpgradeMode == umAlterTable) {
                 AlterTable(physicalName, &dbDefs, &dictDefs, dictDefaults, dbDefaults, executeImmediate, &dbIndexes);
             } else {
@@ -139,7 +141,7 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
                 }
             }
         }
-        UpdateIndexes(physicalName, dbIndexes, isSQLView, isSQLSP, executeImmediate);
+        TablesFollow({}, [&] { UpdateIndexes(physicalName, dbIndexes, isSQLView, isSQLSP, executeImmediate); });
     } catch (const EDatabaseError& e) {
         AppendError(DQxDbManager::MsgCreaAggiornaTabellaFallita()(physicalName));
         AppendMsg(e.Message());

@@ -527,18 +527,14 @@ int TSQLConnection::Execute(const QString& sql, const TParams* params)
     return rows;
 }
 
-namespace {
-
-// Whether the statement starts, after white space, with a word that changes rows (any case).
-// Asked once for every row an import writes, so no pattern is matched.
-bool ChangesRows(QStringView sql)
+bool StartsWithWord(QStringView sql, std::initializer_list<QLatin1StringView> words)
 {
+    // Asked once for every row an import writes, so no pattern is matched.
     const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
     qsizetype at = 0;
     while (at < sql.size() && isSpace(sql[at].unicode()))
         ++at;
-    for (const QLatin1StringView word : {QLatin1StringView("INSERT"), QLatin1StringView("UPDATE"),
-                                         QLatin1StringView("DELETE"), QLatin1StringView("MERGE")}) {
+    for (const QLatin1StringView word : words) {
         if (sql.size() - at < word.size())
             continue;
         bool same = true;
@@ -558,11 +554,12 @@ bool ChangesRows(QStringView sql)
     return false;
 }
 
-}  // namespace
-
 int RowsAffected(const TSQLCommand& command, const QString& sql)
 {
-    return ChangesRows(sql) ? command.RowsAffected() : 0;
+    return StartsWithWord(sql, {QLatin1StringView("INSERT"), QLatin1StringView("UPDATE"), QLatin1StringView("DELETE"),
+                                QLatin1StringView("MERGE")})
+               ? command.RowsAffected()
+               : 0;
 }
 
 namespace {

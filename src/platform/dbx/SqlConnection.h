@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace corvix {
@@ -183,6 +184,9 @@ void CountStatementRun();
 
 // A parameter's value, a date, time or timestamp given as days made the Qt value of its type.
 QVariant ParamQtValue(const TParam& param);
+// Whether the statement's first word, after white space, is one of the words (upper case; any case
+// matches).
+bool StartsWithWord(QStringView sql, std::initializer_list<QLatin1StringView> words);
 // The rows an executed statement changed: 0 for statements that change no rows (DDL).
 int RowsAffected(const TSQLCommand& command, const QString& sql);
 
