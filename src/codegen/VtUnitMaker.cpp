@@ -238,9 +238,10 @@ namespace {
 // Adds the files of the maker's run to `files`: none when the model unit exists and may not be
 // overwritten; else the model unit and, for a master, the resource unit and the files of its
 // child makers, which `children` keeps until the files are written. Raises before anything is
-// added when the filling is refused.
+// added when the filling is refused. A master's resource names are gathered into `names` when
+// given (the room a maker keeps from run to run).
 void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files,
-              std::vector<std::unique_ptr<TVtUnitMaker>>& children)
+              std::vector<std::unique_ptr<TVtUnitMaker>>& children, TResourceNames* names = nullptr)
 {
     if (maker.OutUnitName().isEmpty())
         throw EComponentError(UnitNameMissing);
@@ -256,8 +257,9 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
                 throw EComponentError(UnitNameMissing);
         }
     // A master's resource names are gathered by the check and kept for its resource unit.
-    const auto resourceNames = master ? std::make_shared<TResourceNames>() : nullptr;
-    if (const QStringList problems = CheckFilling(maker, resourceNames.get()); !problems.isEmpty())
+    // Without a room given, each of them makes its own.
+    TResourceNames* const resourceNames = master ? names : nullptr;
+    if (const QStringList problems = CheckFilling(maker, resourceNames); !problems.isEmpty())
         throw EComponentError(Format(VtUnitMakerMessages::ERR_FILLING(), {maker.OutUnitName()}) + CRLF +
                               problems.join(CRLF));
     std::vector<std::unique_ptr<TVtUnitMaker>> ownChildren;
@@ -269,7 +271,7 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
     if (master)
         files.push_back(
             {ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists),
-             [&maker, resourceNames](TLineWriter& writer) { WriteResourceUnit(writer, maker, resourceNames.get()); }});
+             [&maker, resourceNames](TLineWriter& writer) { WriteResourceUnit(writer, maker, resourceNames); }});
     for (auto& child : ownChildren) {
         PlanUnit(*child, false, files, children);
         children.push_back(std::move(child));
@@ -292,7 +294,9 @@ void TVtUnitMaker::CreateUnit(bool overWrite, bool storageNameForBaseClasses)
     (void)storageNameForBaseClasses;  // hand on to child makers; changes nothing in the text
     std::vector<TUnitFile> files;
     std::vector<std::unique_ptr<TVtUnitMaker>> children;
-    PlanUnit(*this, overWrite, files, children);
+    if (isMasterClass() && !resourceNames_)
+        resourceNames_ = std::make_unique<unitmaker::TResourceNames>();
+    PlanUnit(*this, overWrite, files, children, resourceNames_.get());
     CheckInsideFolder(pathName_, files);
     WriteUnitFiles(files);
 }

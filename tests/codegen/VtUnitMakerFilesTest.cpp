@@ -229,6 +229,55 @@ TEST(VtUnitMakerFilesTest, MessageFunctionsWriteEachKindsCaptions)
     }
 }
 
+// A maker run again after its classes changed (a refused run among them) writes what a new
+// maker given the same filling writes.
+TEST(VtUnitMakerFilesTest, EachRunWritesTheNamesItsClassesHoldThen)
+{
+    const auto language = Language(mlItalian);
+    const auto attribute = [](TVtUnitMaker& maker, int c, int i) -> TVtPOAttribute& {
+        return *maker.Classes()->Items(c)->AttributeList()->Items(i);
+    };
+    const std::function<void(TVtUnitMaker&)> steps[] = {
+        [](TVtUnitMaker&) {},
+        [&](TVtUnitMaker& maker) {
+            attribute(maker, 0, 4).SetAttributeName(QStringLiteral("Amount"));
+            attribute(maker, 0, 4).SetAttributeEditCaption(QStringLiteral("Importo"));
+            attribute(maker, 1, 0).SetAttributeDesc(QString());
+        },
+        [](TVtUnitMaker& maker) {
+            TVtPOClass& invoice = *maker.Classes()->Add();
+            invoice.SetPOClassName(QStringLiteral("TInvoice"));
+            invoice.SetBaseClass(QStringLiteral("TVtPermaObject"));
+            invoice.SetStorageName(QStringLiteral("INVOICES"));
+            AddAttribute(invoice, QStringLiteral("1st"), atInteger, QStringLiteral("FIRST"))
+                ->SetAttributeDesc(QStringLiteral("Primo"));
+        },
+        [&](TVtUnitMaker& maker) { attribute(maker, 2, 0).SetAttributeName(QStringLiteral("First")); },
+        [](TVtUnitMaker& maker) { maker.Classes()->Delete(0); },
+        [](TVtUnitMaker& maker) { maker.SetAppMultiLanguageUnit(QString()); },
+    };
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE(step);
+        steps[step](maker);
+        const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+        TempFolder freshFolder;
+        TVtUnitMaker fresh;
+        FillOrderMaster(fresh, freshFolder.Path());
+        fresh.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+        for (size_t done = 0; done <= step; ++done)
+            steps[done](fresh);
+        EXPECT_EQ(error, ErrorOf([&] { fresh.CreateUnit(true, false); }).replace(freshFolder.Path(), folder.Path()));
+        EXPECT_EQ(error == "no error", step != 2) << error.toStdString();
+        if (step != 2)
+            ExpectSameBytes(FileBytes(folder.File("MModelConsts.pas")), FileBytes(freshFolder.File("MModelConsts.pas")),
+                            "MModelConsts.pas");
+    }
+}
+
 TEST(VtUnitMakerFilesTest, UnitThatIsNoMaster)
 {
     TempFolder folder;
