@@ -184,6 +184,15 @@ void TVtUnitMaker::ClearAll()
 
 namespace {
 
+// Adds to a child maker the child class of a master class.
+void AddChildClass(TVtUnitMaker& child, const TVtPOClass& poClass, const TVtUnitMaker& master)
+{
+    TVtPOClass* childClass = child.Classes()->Add();
+    childClass->SetPOClassName(InsertClassPrefix(poClass.POClassName(), master.ChildPrefix()));
+    childClass->SetBaseClass(poClass.POClassName());
+    childClass->SetStorageName(poClass.StorageName());
+}
+
 // The child makers of a master, one per child unit name (letter case ignored), each with the
 // child classes of the master classes that name it.
 std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker& master)
@@ -192,6 +201,8 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
     // The children of ASCII names by their upper case; any other pair of names is compared, since
     // a letter beyond ASCII can match an ASCII one without regard to case.
     QHash<QString, TVtUnitMaker*> asciiChildren;
+    // The child of each name as a class gives it: the classes of one child mostly name it alike.
+    QHash<QString, TVtUnitMaker*> childOfName;
     const auto isAscii = [](const QString& name) {
         return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
     };
@@ -200,6 +211,11 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
         const TVtPOClass& poClass = *classes.Items(i);
         if (poClass.ChildUnitPrefix().isEmpty())
             continue;
+        TVtUnitMaker*& named = childOfName[poClass.ChildUnitName()];
+        if (named) {
+            AddChildClass(*named, poClass, master);
+            continue;
+        }
         const QString unitName = UnitNameOf(poClass.ChildUnitName());
         const bool ascii = isAscii(unitName);
         TVtUnitMaker* child = ascii ? asciiChildren.value(unitName.toUpper()) : nullptr;
@@ -223,10 +239,8 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
             if (isAscii(child->OutUnitName()))
                 asciiChildren.insert(child->OutUnitName().toUpper(), child);
         }
-        TVtPOClass* childClass = child->Classes()->Add();
-        childClass->SetPOClassName(InsertClassPrefix(poClass.POClassName(), master.ChildPrefix()));
-        childClass->SetBaseClass(poClass.POClassName());
-        childClass->SetStorageName(poClass.StorageName());
+        named = child;
+        AddChildClass(*child, poClass, master);
     }
     return children;
 }

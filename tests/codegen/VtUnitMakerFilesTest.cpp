@@ -347,6 +347,38 @@ TEST(VtUnitMakerFilesTest, ClassesOfOneChildUnitNameShareTheUnit)
     EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
 }
 
+// Classes that name their child units in turn, alike or in another letter case, land in the
+// unit their name gives, in the order of the classes.
+TEST(VtUnitMakerFilesTest, ClassesNamingChildUnitsInTurnLandInTheirUnits)
+{
+    const QString names[] = {"MA", "MB", "ma.pas", "MA", "MC", "mb", "Mc.PAS", "MA"};
+    const std::pair<const char*, const char*> units[] = {
+        {"MA.pas", "    TQxC0,\r\n    TQxC2,\r\n    TQxC3,\r\n    TQxC7\r\n"},
+        {"MB.pas", "    TQxC1,\r\n    TQxC5\r\n"},
+        {"MC.pas", "    TQxC4,\r\n    TQxC6\r\n"},
+    };
+    TempFolder folder;
+    TVtUnitMaker maker;
+    maker.SetOutUnitName(QStringLiteral("MModel"));
+    maker.SetPathName(folder.Path() + u'/');
+    maker.SetChildPrefix(QStringLiteral("Qx"));
+    for (size_t c = 0; c < std::size(names); ++c) {
+        TVtPOClass& poClass = *maker.Classes()->Add();
+        poClass.SetPOClassName(QStringLiteral("TC%1").arg(c));
+        poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
+        poClass.SetStorageName(QStringLiteral("C%1").arg(c));
+        poClass.SetChildUnitPrefix(QStringLiteral("M"));
+        poClass.SetChildUnitName(names[c]);
+    }
+    maker.CreateUnit(true, false);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 2 + std::size(units));
+    for (const auto& [unit, classes] : units) {
+        SCOPED_TRACE(unit);
+        EXPECT_TRUE(folder.Read(QString::fromUtf8(unit))
+                        .contains("  PermaRegisterClasses([\r\n" + QByteArray(classes) + "  ]);\r\n"));
+    }
+}
+
 // The date masks the dictionary gives ("!99/99/9999;1; " and with a time) go into units the
 // compiler takes; an Id of display size 0 gives no size override (0 would mean generated ids).
 TEST(VtUnitMakerFilesTest, DateMasksAndAnIdWithoutSize)
