@@ -184,6 +184,15 @@ void TVtUnitMaker::ClearAll()
 
 namespace {
 
+// Adds to a child maker the child class of a master class.
+void AddChildClass(TVtUnitMaker& child, const TVtPOClass& poClass, const TVtUnitMaker& master)
+{
+    TVtPOClass* childClass = child.Classes()->Add();
+    childClass->SetPOClassName(InsertClassPrefix(poClass.POClassName(), master.ChildPrefix()));
+    childClass->SetBaseClass(poClass.POClassName());
+    childClass->SetStorageName(poClass.StorageName());
+}
+
 // The child makers of a master, one per child unit name (letter case ignored), each with the
 // child classes of the master classes that name it.
 std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker& master)
@@ -192,6 +201,8 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
     // The children of ASCII names by their upper case; any other pair of names is compared, since
     // a letter beyond ASCII can match an ASCII one without regard to case.
     QHash<QString, TVtUnitMaker*> asciiChildren;
+    // The child of each name as a class gives it: the classes of one child mostly name it alike.
+    QHash<QString, TVtUnitMaker*> childOfName;
     const auto isAscii = [](const QString& name) {
         return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
     };
@@ -200,6 +211,11 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
         const TVtPOClass& poClass = *classes.Items(i);
         if (poClass.ChildUnitPrefix().isEmpty())
             continue;
+        TVtUnitMaker*& named = childOfName[poClass.ChildUnitName()];
+        if (named) {
+            AddChildClass(*named, poClass, master);
+            continue;
+        }
         const QString unitName = UnitNameOf(poClass.ChildUnitName());
         const bool ascii = isAscii(unitName);
         TVtUnitMaker* child = ascii ? asciiChildren.value(unitName.toUpper()) : nullptr;
@@ -223,10 +239,8 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
             if (isAscii(child->OutUnitName()))
                 asciiChildren.insert(child->OutUnitName().toUpper(), child);
         }
-        TVtPOClass* childClass = child->Classes()->Add();
-        childClass->SetPOClassName(InsertClassPrefix(poClass.POClassName(), master.ChildPrefix()));
-        childClass->SetBaseClass(poClass.POClassName());
-        childClass->SetStorageName(poClass.StorageName());
+        named = child;
+        AddChildClass(*child, poClass, master);
     }
     return children;
 }
@@ -238,9 +252,10 @@ namespace {
 // Adds the files of the maker's run to `files`: none when the model unit exists and may not be
 // overwritten; else the model unit and, for a master, the resource unit and the files of its
 // child makers, which `children` keeps until the files are written. Raises before anything is
-// added when the filling is refused.
+// added when the filling is refused. A master's resource names are gathered into `names` when
+// given (the room a maker keeps from run to run).
 void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files,
-              std::vector<std::unique_ptr<TVtUnitMaker>>& children)
+              std::vector<std::unique_ptr<TVtUnitMaker>>& children, TResourceNames* names = nullptr)
 {
     if (maker.OutUnitName().isEmpty())
         throw EComponentError(UnitNameMissing);
@@ -256,8 +271,9 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
                 throw EComponentError(UnitNameMissing);
         }
     // A master's resource names are gathered by the check and kept for its resource unit.
-    const auto resourceNames = master ? std::make_shared<TResourceNames>() : nullptr;
-    if (const QStringList problems = CheckFilling(maker, resourceNames.get()); !problems.isEmpty())
+    // Without a room given, each of them makes its own.
+    TResourceNames* const resourceNames = master ? names : nullptr;
+    if (const QStringList problems = CheckFilling(maker, resourceNames); !problems.isEmpty())
         throw EComponentError(Format(VtUnitMakerMessages::ERR_FILLING(), {maker.OutUnitName()}) + CRLF +
                               problems.join(CRLF));
     std::vector<std::unique_ptr<TVtUnitMaker>> ownChildren;
@@ -269,7 +285,7 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
     if (master)
         files.push_back(
             {ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists),
-             [&maker, resourceNames](TLineWriter& writer) { WriteResourceUnit(writer, maker, resourceNames.get()); }});
+             [&maker, resourceNames](TLineWriter& writer) { WriteResourceUnit(writer, maker, resourceNames); }});
     for (auto& child : ownChildren) {
         PlanUnit(*child, false, files, children);
         children.push_back(std::move(child));
@@ -292,7 +308,9 @@ void TVtUnitMaker::CreateUnit(bool overWrite, bool storageNameForBaseClasses)
     (void)storageNameForBaseClasses;  // hand on to child makers; changes nothing in the text
     std::vector<TUnitFile> files;
     std::vector<std::unique_ptr<TVtUnitMaker>> children;
-    PlanUnit(*this, overWrite, files, children);
+    if (isMasterClass() && !resourceNames_)
+        resourceNames_ = std::make_unique<unitmaker::TResourceNames>();
+    PlanUnit(*this, overWrite, files, children, resourceNames_.get());
     CheckInsideFolder(pathName_, files);
     WriteUnitFiles(files);
 }

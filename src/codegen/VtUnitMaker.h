@@ -15,6 +15,10 @@
 
 namespace corvix {
 
+namespace unitmaker {
+class TResourceNames;
+}
+
 // Writes a model unit, and for a master its resource unit and child units.
 class TVtUnitMaker : public TComponent {
     Q_OBJECT
@@ -69,6 +73,9 @@ private:
     QString childPrefix_;
     QString appMultiLanguageUnit_;
     TAppLanguage appDefaultLanguage_ = mlEnglish;
+    // A master's resource names, gathered anew by each run into the room the runs before left:
+    // a large dictionary's names do not take fresh pages each time.
+    std::unique_ptr<unitmaker::TResourceNames> resourceNames_;
 };
 
 }  // namespace corvix

@@ -615,33 +615,50 @@ private:
     void FindHeads()
     {
         const TVtPOClasses& classes = *maker_.Classes();
-        const auto head = [](const QString& upper) {
-            const qsizetype at = upper.indexOf(u'_');
-            return at < 0 ? upper : upper.left(at);
-        };
-        heads_.reserve(classes.Count());
-        stems_.resize(size_t(classes.Count()));
+        heads_.clear();
+        heads_.reserve(size_t(classes.Count() + maker_.ResourceStrings()->Count()));
+        stemHeads_.resize(size_t(classes.Count()));
         for (int i = 0; i < classes.Count(); ++i) {
             const QString& name = classes.Items(i)->POClassName();
             const QStringView stem = QStringView(name).mid(1);
             // An ASCII stem is its identifier's beginning in upper case.
-            stems_[size_t(i)] = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; })
-                                    ? stem.toString().toUpper()
-                                    : ClassResourceId(name);
-            ++heads_[head(stems_[size_t(i)])];
+            stemHeads_[size_t(i)] = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; })
+                                        ? HeadHash(stem)
+                                        : HeadHash(ClassResourceId(name));
+            heads_.push_back(stemHeads_[size_t(i)]);
         }
         for (int i = 0; i < maker_.ResourceStrings()->Count(); ++i) {
             const QString line = maker_.ResourceStrings()->Strings(i);
             if (line.contains(u'='))
-                ++heads_[head(line.left(line.indexOf(u'=')).trimmed().toUpper())];
+                heads_.push_back(HeadHash(line.left(line.indexOf(u'=')).trimmed().toUpper()));
         }
+        std::sort(heads_.begin(), heads_.end());
+    }
+
+    // The hash of a head: of the text's characters before its first "_", ASCII letters in upper
+    // case. Equal heads give equal hashes; different heads of equal hashes only make a class
+    // look less apart than it is.
+    static quint64 HeadHash(QStringView text)
+    {
+        quint64 hash = 14695981039346656037ull;
+        for (const QChar c : text) {
+            char16_t u = c.unicode();
+            if (u == u'_')
+                break;
+            if (u >= u'a' && u <= u'z')
+                u = char16_t(u - (u'a' - u'A'));
+            hash = (hash ^ u) * 1099511628211ull;
+        }
+        return hash;
     }
 
     bool ApartClass(int i, const TVtPOClass& poClass)
     {
         const QStringView stem = QStringView(poClass.POClassName()).mid(1);
-        if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }) ||
-            heads_.value(stems_[size_t(i)]) != 1)
+        if (!std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'_'; }))
+            return false;
+        if (const auto [first, last] = std::equal_range(heads_.begin(), heads_.end(), stemHeads_[size_t(i)]);
+            last - first != 1)
             return false;
         // The hashes of the names in a table twice their number at least: equal names give equal
         // hashes, and equal hashes of different names only cost the gathering.
@@ -1007,16 +1024,16 @@ private:
     QStringList problems_;
     TNameSet classNames_;
     TNameSet resourceIds_;
-    TNameSet members_;               // of the class being checked
-    bool allMembers_ = false;        // every member name of the class is in members_, else the attributes' names
-    QHash<QString, int> heads_;      // how many classes and resource strings have each head (FindHeads)
-    std::vector<QString> stems_;     // by class, in a master (FindHeads)
-    TResourceNames& names_;          // the names of the classes checked (FindNames)
-    std::vector<TNameFacts> facts_;  // by attribute of the class being checked (FindNames)
-    std::vector<quint64> hashes_;    // of its identifiers, a table with 0 for free (ApartClass)
-    std::vector<quint64> stripped_;  // of those that end with a kind's suffix, without it
-    bool apartClass_ = false;        // of the class being checked
-    TNameBuilder name_;              // the name being put together
+    TNameSet members_;                // of the class being checked
+    bool allMembers_ = false;         // every member name of the class is in members_, else the attributes' names
+    std::vector<quint64> heads_;      // the heads' hashes of every class and resource string, sorted (FindHeads)
+    std::vector<quint64> stemHeads_;  // by class, in a master: its stem's head's hash (FindHeads)
+    TResourceNames& names_;           // the names of the classes checked (FindNames)
+    std::vector<TNameFacts> facts_;   // by attribute of the class being checked (FindNames)
+    std::vector<quint64> hashes_;     // of its identifiers, a table with 0 for free (ApartClass)
+    std::vector<quint64> stripped_;   // of those that end with a kind's suffix, without it
+    bool apartClass_ = false;         // of the class being checked
+    TNameBuilder name_;               // the name being put together
 };
 
 }  // namespace

@@ -229,6 +229,55 @@ TEST(VtUnitMakerFilesTest, MessageFunctionsWriteEachKindsCaptions)
     }
 }
 
+// A maker run again after its classes changed (a refused run among them) writes what a new
+// maker given the same filling writes.
+TEST(VtUnitMakerFilesTest, EachRunWritesTheNamesItsClassesHoldThen)
+{
+    const auto language = Language(mlItalian);
+    const auto attribute = [](TVtUnitMaker& maker, int c, int i) -> TVtPOAttribute& {
+        return *maker.Classes()->Items(c)->AttributeList()->Items(i);
+    };
+    const std::function<void(TVtUnitMaker&)> steps[] = {
+        [](TVtUnitMaker&) {},
+        [&](TVtUnitMaker& maker) {
+            attribute(maker, 0, 4).SetAttributeName(QStringLiteral("Amount"));
+            attribute(maker, 0, 4).SetAttributeEditCaption(QStringLiteral("Importo"));
+            attribute(maker, 1, 0).SetAttributeDesc(QString());
+        },
+        [](TVtUnitMaker& maker) {
+            TVtPOClass& invoice = *maker.Classes()->Add();
+            invoice.SetPOClassName(QStringLiteral("TInvoice"));
+            invoice.SetBaseClass(QStringLiteral("TVtPermaObject"));
+            invoice.SetStorageName(QStringLiteral("INVOICES"));
+            AddAttribute(invoice, QStringLiteral("1st"), atInteger, QStringLiteral("FIRST"))
+                ->SetAttributeDesc(QStringLiteral("Primo"));
+        },
+        [&](TVtUnitMaker& maker) { attribute(maker, 2, 0).SetAttributeName(QStringLiteral("First")); },
+        [](TVtUnitMaker& maker) { maker.Classes()->Delete(0); },
+        [](TVtUnitMaker& maker) { maker.SetAppMultiLanguageUnit(QString()); },
+    };
+    TempFolder folder;
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE(step);
+        steps[step](maker);
+        const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+        TempFolder freshFolder;
+        TVtUnitMaker fresh;
+        FillOrderMaster(fresh, freshFolder.Path());
+        fresh.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+        for (size_t done = 0; done <= step; ++done)
+            steps[done](fresh);
+        EXPECT_EQ(error, ErrorOf([&] { fresh.CreateUnit(true, false); }).replace(freshFolder.Path(), folder.Path()));
+        EXPECT_EQ(error == "no error", step != 2) << error.toStdString();
+        if (step != 2)
+            ExpectSameBytes(FileBytes(folder.File("MModelConsts.pas")), FileBytes(freshFolder.File("MModelConsts.pas")),
+                            "MModelConsts.pas");
+    }
+}
+
 TEST(VtUnitMakerFilesTest, UnitThatIsNoMaster)
 {
     TempFolder folder;
@@ -296,6 +345,38 @@ TEST(VtUnitMakerFilesTest, ClassesOfOneChildUnitNameShareTheUnit)
     // No class without a child unit prefix is left: the master registers none.
     EXPECT_FALSE(folder.Read("MModel.pas").contains("PermaRegisterClasses"));
     EXPECT_EQ(CompileUnits(folder.Path(), {"MModelConsts", "MModel", "MOrder"}), QString());
+}
+
+// Classes that name their child units in turn, alike or in another letter case, land in the
+// unit their name gives, in the order of the classes.
+TEST(VtUnitMakerFilesTest, ClassesNamingChildUnitsInTurnLandInTheirUnits)
+{
+    const QString names[] = {"MA", "MB", "ma.pas", "MA", "MC", "mb", "Mc.PAS", "MA"};
+    const std::pair<const char*, const char*> units[] = {
+        {"MA.pas", "    TQxC0,\r\n    TQxC2,\r\n    TQxC3,\r\n    TQxC7\r\n"},
+        {"MB.pas", "    TQxC1,\r\n    TQxC5\r\n"},
+        {"MC.pas", "    TQxC4,\r\n    TQxC6\r\n"},
+    };
+    TempFolder folder;
+    TVtUnitMaker maker;
+    maker.SetOutUnitName(QStringLiteral("MModel"));
+    maker.SetPathName(folder.Path() + u'/');
+    maker.SetChildPrefix(QStringLiteral("Qx"));
+    for (size_t c = 0; c < std::size(names); ++c) {
+        TVtPOClass& poClass = *maker.Classes()->Add();
+        poClass.SetPOClassName(QStringLiteral("TC%1").arg(c));
+        poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
+        poClass.SetStorageName(QStringLiteral("C%1").arg(c));
+        poClass.SetChildUnitPrefix(QStringLiteral("M"));
+        poClass.SetChildUnitName(names[c]);
+    }
+    maker.CreateUnit(true, false);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 2 + std::size(units));
+    for (const auto& [unit, classes] : units) {
+        SCOPED_TRACE(unit);
+        EXPECT_TRUE(folder.Read(QString::fromUtf8(unit))
+                        .contains("  PermaRegisterClasses([\r\n" + QByteArray(classes) + "  ]);\r\n"));
+    }
 }
 
 // The date masks the dictionary gives ("!99/99/9999;1; " and with a time) go into units the
