@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Formats.h"
 #include "IniFiles.h"
+#include "PermaUtils.h"
 #include "VtDB.h"
 #include "VtDBXpress.h"
 #include "VtDbxMetadata.h"
@@ -566,7 +567,7 @@ bool TdmQxDBManager::MayHoldTable(const QString& tableName)
         return true;
     if (!buildScope_->ScriptOnly) {
         return !buildScope_->Tables || buildScope_->TablesInStep != StatementsRun() ||
-               buildScope_->Tables->contains(tableName.toCaseFolded());
+               buildScope_->Tables->contains(CaseFoldedText(tableName));
     }
     if (!buildScope_->Tables) {
         const bool wasScrolling = std::exchange(tbTabelleScrolling_, true);
@@ -577,7 +578,7 @@ bool TdmQxDBManager::MayHoldTable(const QString& tableName)
         tbTabelle_->Open();
         HoldTables();
     }
-    return buildScope_->Tables->contains(tableName.toCaseFolded());
+    return buildScope_->Tables->contains(CaseFoldedText(tableName));
 }
 
 void TdmQxDBManager::HoldTables()
@@ -588,7 +589,7 @@ void TdmQxDBManager::HoldTables()
     const bool wasScrolling = std::exchange(tbTabelleScrolling_, true);
     const auto restore = Finally([&] { tbTabelleScrolling_ = wasScrolling; });
     for (tbTabelle_->First(); !tbTabelle_->Eof(); tbTabelle_->Next())
-        names.insert(CurrentTableName().toCaseFolded());
+        names.insert(CaseFoldedText(CurrentTableName()));
     buildScope_->Tables = std::move(names);
     buildScope_->TablesInStep = StatementsRun();
 }
@@ -602,7 +603,7 @@ void TdmQxDBManager::TablesFollow(const QString& made, const std::function<void(
     if (!inStep || buildScope_->TablesInStep != before)
         return;
     if (!made.isEmpty() && StatementsRun() != before)
-        buildScope_->Tables->insert(made.toCaseFolded());
+        buildScope_->Tables->insert(CaseFoldedText(made));
     buildScope_->TablesInStep = StatementsRun();
 }
 

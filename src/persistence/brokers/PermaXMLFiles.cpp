@@ -27,12 +27,6 @@ bool IsSeparator(QChar c)
     return c == u'/' || c == u'\\';
 }
 
-// The folded form under which a folder's case index keeps a name.
-QString FoldedName(const QString& name)
-{
-    return CaseFoldedText(name);
-}
-
 // The folder's modification time in nanoseconds (one status call, no time zone); -1 when it
 // is not a folder.
 qint64 FolderModified(const QString& folder)
@@ -133,7 +127,7 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
 QString TXMLFilesAccessor::TFolderIndex::Find(const QString& name) const
 {
     QString listed;
-    const auto [first, last] = Names.equal_range(FoldedName(name));
+    const auto [first, last] = Names.equal_range(CaseFoldedText(name));
     for (auto it = first; it != last; ++it) {
         if (it.value() == name)
             return name;
@@ -151,7 +145,7 @@ QStringList TXMLFilesAccessor::ListFolder(const QString& folder)
     index.Names.clear();
     index.Names.reserve(names.size());
     for (const QString& name : names)
-        index.Names.insert(FoldedName(name), name);
+        index.Names.insert(CaseFoldedText(name), name);
     return names;
 }
 
@@ -225,7 +219,7 @@ void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
     if (index == folderIndexes_.end())
         return;
     const QString name = ExtractFileName(fileName);
-    const QString folded = FoldedName(name);
+    const QString folded = CaseFoldedText(name);
     index->Names.remove(folded, name);
     if (exists)
         index->Names.insert(folded, name);
