@@ -1,6 +1,7 @@
 #include "PermaCodeSections.h"
 
 #include "AsciiText.h"
+#include "EventCount.h"
 #include "PermaCodeClasses.h"
 #include "PermaCodeProject.h"
 #include "PermaCodeRoutines.h"
@@ -8,8 +9,6 @@
 #include "PermaStringStream.h"
 
 #include <QFileInfo>
-
-#include <atomic>
 
 namespace corvix {
 
@@ -418,18 +417,18 @@ TPermaCodeSection* TPermaCodeModule::ProgramSection()
 
 namespace {
 
-std::atomic<quint64> classNamesVersion{1};
+TEventCount classNamesVersion(1);
 
 }  // namespace
 
 quint64 CodeClassNamesVersion()
 {
-    return classNamesVersion.load(std::memory_order_acquire);
+    return classNamesVersion.Value();
 }
 
 void CodeClassNamesChanged()
 {
-    classNamesVersion.fetch_add(1, std::memory_order_acq_rel);
+    classNamesVersion.Count();
 }
 
 void TPermaCodeModule::InsertType(TPermaCodeType* type)

@@ -2,6 +2,7 @@
 
 #include "Bcd.h"
 #include "Currency.h"
+#include "EventCount.h"
 #include "Formats.h"
 #include "Object.h"
 #include "db/Params.h"
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -31,11 +31,11 @@ constexpr int kSegmentSize = 32 * 1024;
 
 // The transactions this process's attachments and statements have ended, counted: a transaction
 // started before the last end may not see what that one committed.
-std::atomic<quint64> transactionsEnded{0};
+TEventCount transactionsEnded;
 
 ISC_STATUS EndTransaction(ISC_STATUS* status, isc_tr_handle* transaction, bool commit)
 {
-    transactionsEnded.fetch_add(1, std::memory_order_relaxed);
+    transactionsEnded.Count();
     return commit ? isc_commit_transaction(status, transaction) : isc_rollback_transaction(status, transaction);
 }
 
@@ -309,7 +309,7 @@ TFirebirdStatement::TFirebirdStatement(TFirebirdAttachment::TData& db, const QSt
     }
     // The prepare's own transaction is kept for the first execution (see Transaction).
     preparedIn_ = own_ != 0;
-    preparedAfter_ = transactionsEnded.load(std::memory_order_relaxed);
+    preparedAfter_ = transactionsEnded.Value();
     if (failed) {
         const EDatabaseError error = StatusError(status_);
         ISC_STATUS_ARRAY ignored{};
@@ -359,8 +359,7 @@ TFirebirdStatement::~TFirebirdStatement()
 
 isc_tr_handle* TFirebirdStatement::Transaction()
 {
-    if (std::exchange(preparedIn_, false) &&
-        (data_.Transaction || preparedAfter_ != transactionsEnded.load(std::memory_order_relaxed))) {
+    if (std::exchange(preparedIn_, false) && (data_.Transaction || preparedAfter_ != transactionsEnded.Value())) {
         // A transaction ended since the prepare: what it committed must be seen, so the first
         // execution gets a transaction of its own as any other.
         ISC_STATUS_ARRAY ignored{};

@@ -3,6 +3,7 @@
 #include "Bcd.h"
 #include "Currency.h"
 #include "DateTime.h"
+#include "EventCount.h"
 #include "FirebirdClient.h"
 #include "IniFiles.h"
 #include "SqlDataSet.h"
@@ -15,7 +16,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <atomic>
 
 namespace corvix {
 
@@ -564,18 +564,18 @@ int RowsAffected(const TSQLCommand& command, const QString& sql)
 
 namespace {
 
-std::atomic<quint64> statementsRun{0};
+TEventCount statementsRun;
 
 }  // namespace
 
 quint64 StatementsRun()
 {
-    return statementsRun.load(std::memory_order_relaxed);
+    return statementsRun.Value();
 }
 
 void CountStatementRun()
 {
-    statementsRun.fetch_add(1, std::memory_order_relaxed);
+    statementsRun.Count();
 }
 
 }  // namespace corvix
