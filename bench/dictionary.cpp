@@ -6,10 +6,11 @@
 // storage lookup against a query over the module files, and the name check over every name
 // against a bare loop over the same names in memory.
 //
-//     dictionary [classes [fields [open [times]]]]
+//     dictionary [classes [fields [open|lookups [times]]]]
 //
 // With "open" it only generates the folder and opens it (once, or that many times), every field
-// read, for a profiler.
+// read, for a profiler; with "lookups" it measures only the lookups' growth (once, or that many
+// rounds).
 
 #include "BaseLibrary.h"
 #include "BenchRatio.h"
@@ -142,34 +143,37 @@ int main(int argc, char** argv)
     folder->Open(root.path());
     read += ReadEveryField(*folder);
     const qint64 resident = ResidentBytes() - before;
-    const benchratio::Pair open = benchratio::Compare({[&] {
-                                                           folder->Open(root.path());
-                                                           read += ReadEveryField(*folder);
-                                                       },
-                                                       [&] {
-                                                           folder.reset();
-                                                           folder = std::make_unique<TDictionaryFolder>();
-                                                       }},
-                                                      {[&] { walked += WalkFiles(root.path()); }});
-    std::fprintf(stderr, "%lld %lld\n", static_cast<long long>(walked), static_cast<long long>(read));
+    const bool lookupsOnly = argc > 3 && QByteArray(argv[3]) == "lookups";
+    if (!lookupsOnly) {
+        const benchratio::Pair open = benchratio::Compare({[&] {
+                                                               folder->Open(root.path());
+                                                               read += ReadEveryField(*folder);
+                                                           },
+                                                           [&] {
+                                                               folder.reset();
+                                                               folder = std::make_unique<TDictionaryFolder>();
+                                                           }},
+                                                          {[&] { walked += WalkFiles(root.path()); }});
+        std::fprintf(stderr, "%lld %lld\n", static_cast<long long>(walked), static_cast<long long>(read));
 
-    std::printf("%d classes of %d fields, %d files, %.1f MB (best of %d runs, path and floor in turn)\n", classes,
-                fields, generated.Files, generated.Bytes / 1048576.0, benchratio::kRuns);
-    benchratio::Report("open, every field read / XML walk", open, "1.5x");
-    std::printf("%-36s %9.1f MB for %.1f MB of files: ratio %5.2f   (aim 3x)\n", "resident memory after opening",
-                resident / 1048576.0, generated.Bytes / 1048576.0, static_cast<double>(resident) / generated.Bytes);
-    {
-        // The same folder with every file in the common folders: what the module folders cost.
-        DictionaryShape common = shape;
-        common.RedirectingModules = 0;
-        QTemporaryDir commonRoot;
-        GenerateDictionary(commonRoot.path(), common);
-        WalkFiles(commonRoot.path());
-        std::unique_ptr<TDictionaryFolder> plain;
-        const benchratio::Pair modules = benchratio::Compare(
-            {[&] { folder->Open(root.path()); }, [&] { folder = std::make_unique<TDictionaryFolder>(); }},
-            {[&] { plain->Open(commonRoot.path()); }, [&] { plain = std::make_unique<TDictionaryFolder>(); }}, 3);
-        benchratio::Report("opening / without module folders", modules, "1.1x");
+        std::printf("%d classes of %d fields, %d files, %.1f MB (best of %d runs, path and floor in turn)\n", classes,
+                    fields, generated.Files, generated.Bytes / 1048576.0, benchratio::kRuns);
+        benchratio::Report("open, every field read / XML walk", open, "1.5x");
+        std::printf("%-36s %9.1f MB for %.1f MB of files: ratio %5.2f   (aim 3x)\n", "resident memory after opening",
+                    resident / 1048576.0, generated.Bytes / 1048576.0, static_cast<double>(resident) / generated.Bytes);
+        {
+            // The same folder with every file in the common folders: what the module folders cost.
+            DictionaryShape common = shape;
+            common.RedirectingModules = 0;
+            QTemporaryDir commonRoot;
+            GenerateDictionary(commonRoot.path(), common);
+            WalkFiles(commonRoot.path());
+            std::unique_ptr<TDictionaryFolder> plain;
+            const benchratio::Pair modules = benchratio::Compare(
+                {[&] { folder->Open(root.path()); }, [&] { folder = std::make_unique<TDictionaryFolder>(); }},
+                {[&] { plain->Open(commonRoot.path()); }, [&] { plain = std::make_unique<TDictionaryFolder>(); }}, 3);
+            benchratio::Report("opening / without module folders", modules, "1.1x");
+        }
     }
 
     // Lookups at a tenth of the classes and at all of them: the whole size beside the tenth, in
@@ -198,18 +202,35 @@ int main(int argc, char** argv)
             return !storage.isEmpty();
         };
     };
-    constexpr int kLookups = 100000;
+    // At both sizes the same number of names is looked up, spread evenly over the dictionary, in
+    // the same random order: the growth is then the lookup's own, not that of the memory it
+    // touches. Every name of the whole size (ten times as many objects, hash entries and texts
+    // touched, which the other programs on the machine push out of the shared cache by turns)
+    // follows on its own line.
+    constexpr int kLookups = 200000;
     const auto growth = [&](const char* what, const QStringList& fewNames, const QStringList& manyNames,
                             const auto& find) {
-        const benchratio::Pair pair = benchratio::Compare({[&] { Lookups(manyNames, kLookups, find(large)); }},
-                                                          {[&] { Lookups(fewNames, kLookups, find(small)); }});
-        std::printf("%-36s %6.0f ns at %d classes, %6.0f ns at %d: growth cpu %5.2f wall %5.2f   (aim 2)\n", what,
-                    pair.Floor.Wall * 1e9 / kLookups, classes / 10, pair.Path.Wall * 1e9 / kLookups, classes,
-                    pair.CpuRatio(), pair.WallRatio());
+        QStringList spread;
+        for (qsizetype i = 0; i < fewNames.size(); ++i)
+            spread.append(manyNames[i * manyNames.size() / fewNames.size()]);
+        const auto line = [&](const QString& label, const QStringList& names, const char* aim) {
+            const benchratio::Pair pair = benchratio::Compare({[&] { Lookups(names, kLookups, find(large)); }},
+                                                              {[&] { Lookups(fewNames, kLookups, find(small)); }});
+            std::printf("%-36s cpu %6.0f ns at %d classes, %6.0f ns at %d: growth cpu %5.2f wall %5.2f   (aim %s)\n",
+                        qPrintable(label), pair.Floor.Cpu * 1e9 / kLookups, classes / 10,
+                        pair.Path.Cpu * 1e9 / kLookups, classes, pair.CpuRatio(), pair.WallRatio(), aim);
+        };
+        line(QStringLiteral("%1, %2 names").arg(QLatin1StringView(what)).arg(fewNames.size()), spread, "2");
+        line(QStringLiteral("%1, every name").arg(QLatin1StringView(what)), manyNames, "-");
     };
-    growth("RetrieveByPhName", tenth->generated.PhNames, generated.PhNames, byPhName);
-    growth("retrieval by Id", tenth->generated.TableIds, generated.TableIds, byId);
-    growth("GetModuleStorageName", tenth->generated.TableIds, generated.TableIds, storageOf);
+    const int rounds = lookupsOnly && argc > 4 ? std::max(1, QString::fromLocal8Bit(argv[4]).toInt()) : 1;
+    for (int round = 0; round < rounds; ++round) {
+        growth("RetrieveByPhName", tenth->generated.PhNames, generated.PhNames, byPhName);
+        growth("retrieval by Id", tenth->generated.TableIds, generated.TableIds, byId);
+        growth("GetModuleStorageName", tenth->generated.TableIds, generated.TableIds, storageOf);
+    }
+    if (lookupsOnly)
+        return 0;
 
     // The storage lookup beside the walk over the module files that the modules' lists would
     // otherwise need.
