@@ -3,6 +3,8 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
+#include "TextCodecs.h"
+
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -170,35 +172,13 @@ char* WriteUpper(char* out, TNameBytes name)
     return out + name.size;
 }
 
-// The attribute's name as the output takes it: its bytes for a unit, else the text.
-template <class Out>
-decltype(auto) NameOf(const TWrittenAttribute& attribute)
-{
-    if constexpr (std::is_same_v<Out, TLineWriter>)
-        return attribute.name.View();
-    else
-        return attribute.attribute->AttributeName();
-}
-
 // The body lines of a member, each ended by CR LF.
-template <class Out>
-void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member)
+void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member)
 {
     const TVtPOAttributes& list = *poClass.AttributeList();
-    const auto written = [&](auto each) {
-        for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-            each(attribute);
-    };
-    constexpr bool bytes = std::is_same_v<Out, TLineWriter>;
     switch (member) {
     case TClassMember::BeforeCreateAttributes:
-        if constexpr (bytes)
-            WriteCreationLines(out, facts);
-        else
-            written([&](const TWrittenAttribute& attribute) {
-                if (WriteCreationLine(out, *attribute.attribute))
-                    out << "\r\n";
-            });
+        WriteCreationLines(out, facts);
         out << "  inherited;\r\n";
         return;
     case TClassMember::BeforeDispose:
@@ -208,22 +188,11 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         return;
     case TClassMember::AfterCreateAttributes:
         out << "  inherited;\r\n";
-        if constexpr (bytes)
-            WriteSettingsLines(out, facts);
-        else
-            written([&](const TWrittenAttribute& attribute) {
-                WriteSettingsLines(out, *attribute.attribute, attribute.position);
-            });
+        WriteSettingsLines(out, facts);
         return;
     case TClassMember::CheckValues:
         out << "  inherited;\r\n";
-        if constexpr (bytes)
-            WriteValidationLines(out, facts);
-        else
-            written([&](const TWrittenAttribute& attribute) {
-                if (WriteValidationLine(out, *attribute.attribute))
-                    out << "\r\n";
-            });
+        WriteValidationLines(out, facts);
         return;
     case TClassMember::BeforeContentChange:
     case TClassMember::AfterContentChange: {
@@ -247,20 +216,16 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         WriteDetailReferences(out, list);
         out << "  else References := nil\r\n  end;\r\n";
         return;
-    case TClassMember::GetDetailContainer:
+    case TClassMember::GetDetailContainer: {
         out << "  case Index of\r\n";
-        if constexpr (bytes) {
-            // The written attributes that name a container, numbered from 0.
-            int number = 0;
-            written([&](const TWrittenAttribute& each) {
-                if (!each.attribute->AttributeContainer().isEmpty())
-                    Emit(out, "    ", TDecimal(number++), " : Result := _", each.name, ";\r\n");
-            });
-        } else {
-            WriteDetailContainers(out, list);
-        }
+        // The written attributes that name a container, numbered from 0.
+        int number = 0;
+        for (const TWrittenAttribute& each : facts.writtenAttributes)
+            if (!each.attribute->AttributeContainer().isEmpty())
+                Emit(out, "    ", TDecimal(number++), " : Result := _", each.name, ";\r\n");
         out << "  else Result := nil\r\n  end;\r\n";
         return;
+    }
     case TClassMember::GetClassDescription:
         out << "  Result := ";
         WriteClassDescriptionText(out, poClass);
@@ -269,17 +234,10 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
     case TClassMember::GetPropHelpContext:
         out << "  Result := inherited GetPropHelpContext(PropertyName);\r\n  if PropertyName = '' then \r\n"
             << "    Result := " << poClass.HelpContext();
-        written([&](const TWrittenAttribute& each) {
-            if (const int context = each.attribute->AttributeHelpContext(); context != 0) {
-                if constexpr (bytes) {
-                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
-                         "') then\r\n    Result := ", TDecimal(context));
-                } else {
-                    out.Put("\r\n  else if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := ");
-                    out << context;
-                }
-            }
-        });
+        for (const TWrittenAttribute& each : facts.writtenAttributes)
+            if (const int context = each.attribute->AttributeHelpContext(); context != 0)
+                Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
+                     "') then\r\n    Result := ", TDecimal(context));
         out << ";\r\n";
         return;
     case TClassMember::GetDisplayLabel:
@@ -288,28 +246,28 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
         const TDescPropertyType type = CaptionType(member);
         out << "  Result := inherited " << CaptionMemberName(member) << "(PropertyName);\r\n";
         bool first = true;
-        written([&](const TWrittenAttribute& each) {
+        for (const TWrittenAttribute& each : facts.writtenAttributes) {
             const TVtPOAttribute& attribute = *each.attribute;
             if (!attribute.isDescAvailable(type))
-                return;
-            const QLatin1StringView before = first ? QLatin1StringView("  ") : QLatin1StringView("\r\n  else ");
-            if constexpr (std::is_same_v<Out, TLineWriter>)
-                if (facts.masterClass && facts.asciiResourceStem && !each.upperName.isEmpty()) {
-                    // The resource identifier, its parts made once.
-                    const QLatin1StringView stem(facts.resourceStem.data(), qsizetype(facts.resourceStem.size()));
-                    if (first)
-                        Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", stem, '_',
-                             each.upperName, CaptionSuffix(type));
-                    else
-                        Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
-                             "') then\r\n    Result := ", stem, '_', each.upperName, CaptionSuffix(type));
-                    first = false;
-                    return;
-                }
-            out.Put(before, "if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := ");
-            WriteAttributeCaptionText(out, attribute, type, facts.masterClass);
+                continue;
+            if (facts.masterClass && facts.asciiResourceStem && !each.upperName.isEmpty()) {
+                // The resource identifier, its parts made once.
+                const QLatin1StringView stem(facts.resourceStem.data(), qsizetype(facts.resourceStem.size()));
+                if (first)
+                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", stem, '_',
+                         each.upperName, CaptionSuffix(type));
+                else
+                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", stem,
+                         '_', each.upperName, CaptionSuffix(type));
+            } else {
+                if (first)
+                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
+                else
+                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
+                WriteAttributeCaptionText(out, attribute, type, facts.masterClass);
+            }
             first = false;
-        });
+        }
         out << ";\r\n";
         return;
     }
@@ -320,21 +278,15 @@ void Body(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassM
     case TClassMember::GetAttribute: {
         out << "  Result := inherited GetAttribute(PropertyName);\r\n";
         bool first = true;
-        written([&](const TWrittenAttribute& each) {
+        for (const TWrittenAttribute& each : facts.writtenAttributes) {
             if (each.attribute->AttributeInherited())
-                return;
-            const QLatin1StringView before = first ? QLatin1StringView("  ") : QLatin1StringView("\r\n else ");
-            if constexpr (bytes) {
-                if (first)
-                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
-                else
-                    Emit(out, "\r\n else if SameText(PropertyName, '", each.name, "') then\r\n    Result := _",
-                         each.name);
-            } else
-                out.Put(before, "if SameText(PropertyName, '", NameOf<Out>(each), "') then\r\n    Result := _",
-                        NameOf<Out>(each));
+                continue;
+            if (first)
+                Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
+            else
+                Emit(out, "\r\n else if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
             first = false;
-        });
+        }
         out << ";\r\n";
         return;
     }
@@ -453,55 +405,34 @@ bool TClassFacts::Generates(const TVtPOClass& poClass, TClassMember member) cons
     return false;
 }
 
-template <class Out>
-bool WriteClassMember(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member, bool isBody)
+bool WriteClassMember(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member,
+                      bool isBody)
 {
     if (!facts.Generates(poClass, member))
         return false;
+    // The head in one go, the class name from its bytes.
     const THead head = Head(member);
-    if constexpr (std::is_same_v<Out, TLineWriter>) {
-        // The head in one go, the class name from its bytes.
-        if (!isBody) {
-            if (head.second.isEmpty())
-                Emit(out, head.kind, head.rest, " override;");
-            else
-                Emit(out, head.kind, head.rest, "\r\n    ", head.second, " override;");
-            return true;
-        }
-        if (head.second.isEmpty())
-            Emit(out, head.kind, facts.className, '.', head.rest, "\r\nbegin\r\n");
-        else
-            Emit(out, head.kind, facts.className, '.', head.rest, "\r\n", head.second, "\r\nbegin\r\n");
-        Body(out, poClass, facts, member);
-        out << "end;";
-        return true;
-    }
-    out << head.kind;
-    if (isBody)
-        out << poClass.POClassName() << '.';
-    out << head.rest;
     if (!isBody) {
-        if (!head.second.isEmpty())
-            out << "\r\n    " << head.second;
-        out << " override;";
+        if (head.second.isEmpty())
+            Emit(out, head.kind, head.rest, " override;");
+        else
+            Emit(out, head.kind, head.rest, "\r\n    ", head.second, " override;");
         return true;
     }
-    if (!head.second.isEmpty())
-        out << "\r\n" << head.second;
-    out << "\r\nbegin\r\n";
+    if (head.second.isEmpty())
+        Emit(out, head.kind, facts.className, '.', head.rest, "\r\nbegin\r\n");
+    else
+        Emit(out, head.kind, facts.className, '.', head.rest, "\r\n", head.second, "\r\nbegin\r\n");
     Body(out, poClass, facts, member);
     out << "end;";
     return true;
 }
 
-template bool WriteClassMember(TLineWriter&, const TVtPOClass&, const TClassFacts&, TClassMember, bool);
-template bool WriteClassMember(TStringOut&, const TVtPOClass&, const TClassFacts&, TClassMember, bool);
-
 QString ClassMemberText(const TVtPOClass& poClass, TClassMember member, bool isBody)
 {
-    TStringOut out;
+    TLineWriter out;
     WriteClassMember(out, poClass, TClassFacts(poClass), member, isBody);
-    return out.Take();
+    return DecodeText(out.Take(), TEncoding::ANSI);
 }
 
 }  // namespace corvix::unitmaker

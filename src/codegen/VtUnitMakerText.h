@@ -438,7 +438,8 @@ enum class TClassMember {
     HasMultiLanguageAttributes,
     HasDescriptionLocalized
 };
-// The member's declaration or implementation; empty when it is not generated.
+// The member's declaration or implementation as a unit writes it (its bytes read back as text);
+// empty when it is not generated.
 QString ClassMemberText(const TVtPOClass& poClass, TClassMember member, bool isBody);
 
 // The bytes of a name in a buffer that holds at least 16 more readable bytes after them, so that
@@ -600,8 +601,8 @@ template <class... Pieces>
 
 // Writes the member's declaration or implementation (no line end); false when it is not
 // generated.
-template <class Out>
-bool WriteClassMember(Out& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member, bool isBody);
+bool WriteClassMember(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member,
+                      bool isBody);
 template <class Out>
 void WriteClassDescriptionText(Out& out, const TVtPOClass& poClass);
 template <class Out>

@@ -558,8 +558,9 @@ TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
 // The model unit writes its members from the bytes of the class's names, made once per class:
 // for every shape of attribute (each kind, inherited, read-only, localized, a translation, the
 // detail description, names past ASCII and past 16 characters) each accessor, container
-// operation, field, property and class member is there as the text writer gives it, encoded,
-// and what that writer leaves out is not there.
+// operation, field and property is there as the text writer gives it, encoded, and what that
+// writer leaves out is not there; each class member is there as golden/ShapesMembers.txt holds
+// it, and no other.
 TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
 {
     struct Shape {
@@ -601,6 +602,20 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
         {u"Base", atReference, u"TVtPermaObject"},
         {u"Study", atPart, u"\u00C9tude"},
     };
+    // The class members' texts, under "master|plain <class> <member> declaration|body", each
+    // after its key in a line of its own that starts with "## ".
+    QHash<QString, QString> members;
+    QString* member = nullptr;
+    for (const QString& text : QString::fromUtf8(FileBytes("golden/ShapesMembers.txt")).split(u'\n')) {
+        if (text.startsWith(u"## ")) {
+            member = &members[text.mid(3)];
+        } else if (member && !text.isEmpty()) {
+            if (!member->isEmpty())
+                *member += CRLF;
+            *member += text;
+        }
+    }
+    ASSERT_FALSE(members.isEmpty());
     // A master writes resource identifiers where another unit writes quoted captions.
     for (const bool master : {false, true}) {
         TVtUnitMaker maker;
@@ -711,10 +726,21 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                 }
             }
             for (int member = 0; member <= int(TClassMember::HasDescriptionLocalized); ++member)
-                for (const bool isBody : {false, true})
-                    if (const QString text = ClassMemberText(poClass, TClassMember(member), isBody); !text.isEmpty()) {
-                        EXPECT_TRUE(line(text, isBody ? "" : "    ")) << member << ' ' << isBody << ' ' << master;
+                for (const bool isBody : {false, true}) {
+                    const QString key = QStringLiteral("%1 %2 %3 %4")
+                                            .arg(master ? "master" : "plain", poClass.POClassName())
+                                            .arg(member)
+                                            .arg(isBody ? "body" : "declaration");
+                    const QByteArray text =
+                        EncodeText(ClassMemberText(poClass, TClassMember(member), isBody), TEncoding::ANSI);
+                    const auto expected = members.constFind(key);
+                    if (expected == members.constEnd()) {
+                        EXPECT_TRUE(text.isEmpty()) << key.toStdString();
+                        continue;
                     }
+                    EXPECT_EQ(text, EncodeText(*expected, TEncoding::ANSI)) << key.toStdString();
+                    EXPECT_TRUE(line(*expected, isBody ? "" : "    ")) << key.toStdString();
+                }
         }
     }
 }
