@@ -6,6 +6,7 @@
 #include "VtUnitMakerText.h"
 
 #include "PermaPrefixes.h"
+#include "TextCodecs.h"
 
 namespace corvix {
 
@@ -423,67 +424,9 @@ void WriteValueType(Out& out, const TVtPOAttribute& attribute)
 }
 
 template <class Out>
-bool WriteFieldDeclaration(Out& out, const TVtPOAttribute& attribute)
-{
-    if (attribute.AttributeInherited())
-        return false;
-    out.Put(AttributeFieldPrefix, attribute.AttributeName(), ": TVtPerma",
-            POAttributeTypeLatin1(attribute.AttributeType()), ';');
-    return true;
-}
-
-template <class Out>
-bool WritePropertyDeclaration(Out& out, const TVtPOAttribute& attribute)
-{
-    if (attribute.AttributeInherited())
-        return false;
-    const QString& n = attribute.AttributeName();
-    out.Put("property ", n);
-    if (attribute.isContainer())
-        out << " [Index: Integer]";
-    out << ": ";
-    WriteValueType(out, attribute);
-    out.Put(" read Get", n);
-    if (!attribute.AttributeGetOnly())
-        out.Put(" write Set", n);
-    out << ';';
-    return true;
-}
-
-template <class Out>
-bool WriteCountPropertyDeclaration(Out& out, const TVtPOAttribute& attribute)
-{
-    if (attribute.AttributeInherited() || !attribute.isContainer())
-        return false;
-    const QString& n = attribute.AttributeName();
-    out.Put("property ", n, "Count: Integer read Get", n, "Count;");
-    return true;
-}
-
-template <class Out>
-bool WriteCreationLine(Out& out, const TVtPOAttribute& attribute)
-{
-    if (attribute.AttributeInherited())
-        return false;
-    out.Put("  _", attribute.AttributeName(), " := TVtPerma", POAttributeTypeLatin1(attribute.AttributeType()),
-            ".Create(self);");
-    return true;
-}
-
-template <class Out>
 void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position)
 {
     WriteSettings(out, attribute, attribute.AttributeName(), position);
-}
-
-template <class Out>
-bool WriteValidationLine(Out& out, const TVtPOAttribute& attribute)
-{
-    if (attribute.AttributeInherited() || attribute.isTranslation())
-        return false;
-    const QString& n = attribute.AttributeName();
-    out.Put("  _", n, ".CheckValid(ErrorList, GetDisplayLabel('", n, "'));");
-    return true;
 }
 
 template <class Out>
@@ -618,12 +561,7 @@ void WriteDetailContainers(Out& out, const TVtPOAttributes& list)
 
 #define CORVIX_UNIT_TEXT_WRITERS(Out)                                                         \
     template void WriteValueType(Out&, const TVtPOAttribute&);                                \
-    template bool WriteFieldDeclaration(Out&, const TVtPOAttribute&);                         \
-    template bool WritePropertyDeclaration(Out&, const TVtPOAttribute&);                      \
-    template bool WriteCountPropertyDeclaration(Out&, const TVtPOAttribute&);                 \
-    template bool WriteCreationLine(Out&, const TVtPOAttribute&);                             \
     template void WriteSettingsLines(Out&, const TVtPOAttribute&, int);                       \
-    template bool WriteValidationLine(Out&, const TVtPOAttribute&);                           \
     template bool WriteMetadataLine(Out&, const TVtPOAttribute&, QStringView);                \
     template bool WriteMethod(Out&, const TVtPOAttribute&, TAttributeMethod, const QString*); \
     template void WriteMasterAttributes(Out&, const TVtPOAttributes&, TContentOperation);     \
@@ -963,6 +901,44 @@ bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute
     return true;
 }
 
+[[gnu::always_inline]] inline bool WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+{
+    if (attribute.attribute->AttributeInherited())
+        return false;
+    Emit(out, "  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
+    return true;
+}
+
+[[gnu::always_inline]] inline bool WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+{
+    if (const TVtPOAttribute& a = *attribute.attribute; a.AttributeInherited() || a.isTranslation())
+        return false;
+    Emit(out, "  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
+    return true;
+}
+
+// The line the unit writes for the attribute through `write`, read back as text without its line
+// end, and without the four blanks of a declaration when `declaration`; empty when it writes none.
+template <class Write>
+QString UnitLine(const TVtPOAttribute& attribute, bool declaration, Write write)
+{
+    const TVtPOClass* poClass = attribute.POClass();
+    if (!poClass)
+        return {};
+    const TClassFacts facts(*poClass);
+    for (const TWrittenAttribute& each : facts.writtenAttributes) {
+        if (each.attribute != &attribute)
+            continue;
+        TLineWriter out;
+        if (!write(out, each))
+            return {};
+        QString line = DecodeText(out.Take(), TEncoding::ANSI);
+        line.chop(2);
+        return declaration ? line.mid(4) : line;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appended, TNameBytes childPrefix)
@@ -996,8 +972,7 @@ void WritePublishedPropertyLines(TLineWriter& out, const TClassFacts& facts)
 void WriteCreationLines(TLineWriter& out, const TClassFacts& facts)
 {
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        if (!attribute.attribute->AttributeInherited())
-            Emit(out, "  _", attribute.name, " := TVtPerma", attribute.typeName, ".Create(self);\r\n");
+        WriteCreationLine(out, attribute);
 }
 
 void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts)
@@ -1009,28 +984,31 @@ void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts)
 void WriteValidationLines(TLineWriter& out, const TClassFacts& facts)
 {
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        if (const TVtPOAttribute& a = *attribute.attribute; !a.AttributeInherited() && !a.isTranslation())
-            Emit(out, "  _", attribute.name, ".CheckValid(ErrorList, GetDisplayLabel('", attribute.name, "'));\r\n");
+        WriteValidationLine(out, attribute);
 }
 
 QString FieldDeclaration(const TVtPOAttribute& attribute)
 {
-    return Text([&](TStringOut& out) { WriteFieldDeclaration(out, attribute); });
+    return UnitLine(attribute, true,
+                    [](TLineWriter& out, const TWrittenAttribute& each) { return WriteFieldLine(out, each); });
 }
 
 QString PropertyDeclaration(const TVtPOAttribute& attribute)
 {
-    return Text([&](TStringOut& out) { WritePropertyDeclaration(out, attribute); });
+    return UnitLine(attribute, true,
+                    [](TLineWriter& out, const TWrittenAttribute& each) { return WritePropertyLine(out, each); });
 }
 
 QString CountPropertyDeclaration(const TVtPOAttribute& attribute)
 {
-    return Text([&](TStringOut& out) { WriteCountPropertyDeclaration(out, attribute); });
+    return UnitLine(attribute, true,
+                    [](TLineWriter& out, const TWrittenAttribute& each) { return WriteCountPropertyLine(out, each); });
 }
 
 QString CreationLine(const TVtPOAttribute& attribute)
 {
-    return Text([&](TStringOut& out) { WriteCreationLine(out, attribute); });
+    return UnitLine(attribute, false,
+                    [](TLineWriter& out, const TWrittenAttribute& each) { return WriteCreationLine(out, each); });
 }
 
 QStringList SettingsLines(const TVtPOAttribute& attribute, int position)
@@ -1042,7 +1020,8 @@ QStringList SettingsLines(const TVtPOAttribute& attribute, int position)
 
 QString ValidationLine(const TVtPOAttribute& attribute)
 {
-    return Text([&](TStringOut& out) { WriteValidationLine(out, attribute); });
+    return UnitLine(attribute, false,
+                    [](TLineWriter& out, const TWrittenAttribute& each) { return WriteValidationLine(out, each); });
 }
 
 QString MetadataLine(const TVtPOAttribute& attribute, const QString& childPrefix)

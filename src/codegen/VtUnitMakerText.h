@@ -314,7 +314,9 @@ QString TranslatedName(const TVtPOAttribute& attribute);
 // The attribute class of the kind has a DisplaySize.
 bool HasDisplaySize(vtunitmaker_enums::TPOAttributeType type);
 
-// Texts of one attribute for the class members.
+// Texts of one attribute for the class members. The creation and validation lines, the field and
+// the property declarations are the lines its class's unit writes for it (read back as text, a
+// declaration without its four blanks), so the attribute needs its class.
 QString CreationLine(const TVtPOAttribute& attribute);
 QStringList SettingsLines(const TVtPOAttribute& attribute, int position);
 QString ValidationLine(const TVtPOAttribute& attribute);
@@ -331,17 +333,7 @@ QLatin1StringView BaseValueType(vtunitmaker_enums::TPOAttributeType type);
 template <class Out>
 void WriteValueType(Out& out, const TVtPOAttribute& attribute);
 template <class Out>
-bool WriteFieldDeclaration(Out& out, const TVtPOAttribute& attribute);
-template <class Out>
-bool WritePropertyDeclaration(Out& out, const TVtPOAttribute& attribute);
-template <class Out>
-bool WriteCountPropertyDeclaration(Out& out, const TVtPOAttribute& attribute);
-template <class Out>
-bool WriteCreationLine(Out& out, const TVtPOAttribute& attribute);
-template <class Out>
 void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position);
-template <class Out>
-bool WriteValidationLine(Out& out, const TVtPOAttribute& attribute);
 template <class Out>
 bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView childPrefix);
 // An accessor or container operation: its implementation when `className` is given, else its

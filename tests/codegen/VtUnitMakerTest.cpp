@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 using namespace corvix;
@@ -557,10 +558,10 @@ TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
 
 // The model unit writes its members from the bytes of the class's names, made once per class:
 // for every shape of attribute (each kind, inherited, read-only, localized, a translation, the
-// detail description, names past ASCII and past 16 characters) each accessor, container
-// operation, field and property is there as the text writer gives it, encoded, and what that
-// writer leaves out is not there; each class member is there as golden/ShapesMembers.txt holds
-// it, and no other.
+// detail description, names past ASCII and past 16 characters) each accessor and container
+// operation is there as the text writer gives it, encoded, and what that writer leaves out is
+// not there; each field, property, creation and validation line and each class member is there
+// as golden/ShapesMembers.txt holds it, and no other.
 TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
 {
     struct Shape {
@@ -602,8 +603,9 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
         {u"Base", atReference, u"TVtPermaObject"},
         {u"Study", atPart, u"\u00C9tude"},
     };
-    // The class members' texts, under "master|plain <class> <member> declaration|body", each
-    // after its key in a line of its own that starts with "## ".
+    // The class members' texts, under "master|plain <class> <member> declaration|body", and the
+    // attributes' lines, under "<kind> <i>", each after its key in a line of its own that starts
+    // with "## ".
     QHash<QString, QString> members;
     QString* member = nullptr;
     for (const QString& text : QString::fromUtf8(FileBytes("golden/ShapesMembers.txt")).split(u'\n')) {
@@ -703,18 +705,26 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                         EXPECT_TRUE(line(body, "")) << where;
                     }
                 }
-                const std::pair<QString, QString> lines[] = {
-                    {FieldDeclaration(attribute), "    _" + n + ": "},
-                    {PropertyDeclaration(attribute), "property " + n + (attribute.isContainer() ? " [" : ":")},
-                    {CountPropertyDeclaration(attribute), "property " + n + "Count:"},
-                    {CreationLine(attribute), "_" + n + " := TVtPerma"},
-                    {ValidationLine(attribute), "_" + n + ".CheckValid("},
+                // The attribute's own lines, the same in every class and unit, under "<kind> <i>".
+                const std::tuple<const char*, QString, QString> lines[] = {
+                    {"field", FieldDeclaration(attribute), "    _" + n + ": "},
+                    {"property", PropertyDeclaration(attribute),
+                     "property " + n + (attribute.isContainer() ? " [" : ":")},
+                    {"count", CountPropertyDeclaration(attribute), "property " + n + "Count:"},
+                    {"creation", CreationLine(attribute), "_" + n + " := TVtPerma"},
+                    {"validation", ValidationLine(attribute), "_" + n + ".CheckValid("},
                 };
-                for (const auto& [text, mark] : lines) {
-                    if (text.isEmpty()) {
+                for (const auto& [kind, text, mark] : lines) {
+                    const QString key = QStringLiteral("%1 %2").arg(QLatin1StringView(kind)).arg(i);
+                    const auto expected = members.constFind(key);
+                    if (expected == members.constEnd()) {
+                        EXPECT_TRUE(text.isEmpty()) << key.toStdString();
                         EXPECT_FALSE(has(mark)) << n.toStdString() << ' ' << mark.toStdString();
                     } else {
-                        EXPECT_TRUE(line(text, text.startsWith(u' ') ? "" : "    ")) << text.toStdString();
+                        EXPECT_EQ(EncodeText(text, TEncoding::ANSI).toStdString(),
+                                  EncodeText(*expected, TEncoding::ANSI).toStdString())
+                            << key.toStdString();
+                        EXPECT_TRUE(line(*expected, expected->startsWith(u' ') ? "" : "    ")) << key.toStdString();
                     }
                 }
                 EXPECT_TRUE(line(SettingsLines(attribute, i).join(CRLF), "")) << n.toStdString();
@@ -738,7 +748,8 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
                         EXPECT_TRUE(text.isEmpty()) << key.toStdString();
                         continue;
                     }
-                    EXPECT_EQ(text, EncodeText(*expected, TEncoding::ANSI)) << key.toStdString();
+                    EXPECT_EQ(text.toStdString(), EncodeText(*expected, TEncoding::ANSI).toStdString())
+                        << key.toStdString();
                     EXPECT_TRUE(line(*expected, isBody ? "" : "    ")) << key.toStdString();
                 }
         }
