@@ -25,6 +25,14 @@ bool AtClassKeyword(TPermaCodeReader& reader)
 // Fields, then methods, then properties (other members with fields).
 int MemberKind(const TPermaCodeObject* member)
 {
+    // The members' own classes answer at once; a class derived from one is asked what it is.
+    const TClass cls = member->ClassType();
+    if (cls == &TPermaCodeField::staticMetaObject)
+        return 0;
+    if (cls == &TPermaCodeMethod::staticMetaObject)
+        return 1;
+    if (cls == &TPermaCodeProperty::staticMetaObject)
+        return 2;
     if (dynamic_cast<const TPermaCodeMethod*>(member))
         return 1;
     if (dynamic_cast<const TPermaCodeProperty*>(member))
@@ -242,9 +250,12 @@ namespace {
 
 bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
 {
-    return !kind || member->ClassType() == kind->Class ||
-           (kind == &TPermaCodeField::CodeClass() && MemberKind(member) == 0 &&
-            !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member));
+    if (!kind)
+        return true;
+    const TClass cls = member->ClassType();
+    return cls == kind->Class || (kind == &TPermaCodeField::CodeClass() && cls != &TPermaCodeMethod::staticMetaObject &&
+                                  cls != &TPermaCodeProperty::staticMetaObject && MemberKind(member) == 0 &&
+                                  !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member));
 }
 
 }  // namespace
