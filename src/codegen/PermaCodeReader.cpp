@@ -573,11 +573,14 @@ void TPermaCodeReader::ErrorAt(const QString& msg, const TPermaTextPos& pos) con
 
 TPermaCodeWriter::TPermaCodeWriter(TStream* stream, bool freeStream) : TPermaTextWriter(stream, freeStream) {}
 
-TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream(), true) {}
+TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream(), true)
+{
+    ownStream_ = static_cast<TPermaStringStream*>(Stream());
+}
 
 QString TPermaCodeWriter::DataString() const
 {
-    const auto* stream = CheckedCast<TStringStream>(Stream());
+    const auto* stream = ownStream_ ? ownStream_ : CheckedCast<TStringStream>(Stream());
     const QByteArray& bytes = stream->Bytes();
     if (stream->Encoding() != TEncoding::Unicode || QSysInfo::ByteOrder != QSysInfo::LittleEndian ||
         bytes.size() % 2 != 0)
@@ -591,7 +594,7 @@ QString TPermaCodeWriter::DataString() const
 
 void TPermaCodeWriter::Restart()
 {
-    auto* stream = CheckedCast<TStringStream>(Stream());
+    auto* stream = ownStream_ ? ownStream_ : CheckedCast<TStringStream>(Stream());
     margin_ = 0;
     origin_ = {0, 0, 0};
     lineBreak_ = QStringLiteral("\r\n");
