@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace corvix {
@@ -719,9 +720,13 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     TPermaCodeProcs* procs = section->FindProcs();
     if (!procs)
         procs = new TPermaCodeProcs(section);
-    auto* proc = static_cast<TPermaCodeProc*>(procs->Add());
-    proc->Assign(tmpl);
-    proc->SetName(name);
+    // Made whole before it joins the section, which then files it once, under its name.
+    auto made = std::make_unique<TPermaCodeProc>(nullptr);
+    made->Assign(tmpl);
+    made->SetName(name);
+    procs->AddObject(made.get());
+    TPermaCodeProc* proc = made.release();
+    section->InsertProc(proc);
     proc->SetStartPos({});
     proc->SetEndPos({});
     // The neighbours by name among the routines in the text. The neighbours among all routines
