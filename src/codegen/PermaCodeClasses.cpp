@@ -253,9 +253,10 @@ bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
     if (!kind)
         return true;
     const TClass cls = member->ClassType();
-    return cls == kind->Class || (kind == &TPermaCodeField::CodeClass() && cls != &TPermaCodeMethod::staticMetaObject &&
-                                  cls != &TPermaCodeProperty::staticMetaObject && MemberKind(member) == 0 &&
-                                  !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member));
+    return cls == kind->Class ||
+           (kind->Class == &TPermaCodeField::staticMetaObject && cls != &TPermaCodeMethod::staticMetaObject &&
+            cls != &TPermaCodeProperty::staticMetaObject && MemberKind(member) == 0 &&
+            !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member));
 }
 
 }  // namespace
