@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace corvix {
 
@@ -201,7 +202,10 @@ bool TPermaCodeObject::FindNearest(const QList<TPermaCodeObject*>& list, TPermaC
 
 void TPermaCodeObject::Assign(const TPersistent* source)
 {
-    if (const auto* original = dynamic_cast<const TPermaCodeObject*>(source)) {
+    // An object of the same class is one without asking what it derives from.
+    const auto* original = source && typeid(*source) == typeid(*this) ? static_cast<const TPermaCodeObject*>(source)
+                                                                      : dynamic_cast<const TPermaCodeObject*>(source);
+    if (original) {
         SetName(original->Name());
         SetStartPos(original->StartPos());
         SetEndPos(original->EndPos());

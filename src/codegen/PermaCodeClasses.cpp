@@ -25,6 +25,14 @@ bool AtClassKeyword(TPermaCodeReader& reader)
 // Fields, then methods, then properties (other members with fields).
 int MemberKind(const TPermaCodeObject* member)
 {
+    // The members' own classes answer at once; a class derived from one is asked what it is.
+    const TClass cls = member->ClassType();
+    if (cls == &TPermaCodeField::staticMetaObject)
+        return 0;
+    if (cls == &TPermaCodeMethod::staticMetaObject)
+        return 1;
+    if (cls == &TPermaCodeProperty::staticMetaObject)
+        return 2;
     if (dynamic_cast<const TPermaCodeMethod*>(member))
         return 1;
     if (dynamic_cast<const TPermaCodeProperty*>(member))
@@ -242,8 +250,12 @@ namespace {
 
 bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
 {
-    return !kind || member->ClassType() == kind->Class ||
-           (kind == &TPermaCodeField::CodeClass() && MemberKind(member) == 0 &&
+    if (!kind)
+        return true;
+    const TClass cls = member->ClassType();
+    return cls == kind->Class ||
+           (kind->Class == &TPermaCodeField::staticMetaObject && cls != &TPermaCodeMethod::staticMetaObject &&
+            cls != &TPermaCodeProperty::staticMetaObject && MemberKind(member) == 0 &&
             !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member));
 }
 
@@ -266,7 +278,7 @@ TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kin
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
-            if (SameTextAscii(member->Name(), name) && IsMemberOf(member, &kind))
+            if (IsMemberOf(member, &kind) && SameTextAscii(member->Name(), name))
                 return member;
         }
     return nullptr;
@@ -440,44 +452,115 @@ bool TPermaCodeClass::FindNearestDivisions(TPermaCodeDivision* division, TPermaC
     return result;
 }
 
+namespace {
+
+// The neighbours FindNearest gives by kind and then name, found in one pass over the members as
+// they come, each asked its kind and name once: the members before instance's first place (all,
+// when it has none) come before it on a tie.
+class TNearestMembers {
+public:
+    TNearestMembers(TPermaCodeMember* instance, const QList<TPermaCodeVisibility>& visibilities)
+        : instance_(instance), visibilities_(visibilities), self_{MemberKind(instance), instance->Name()}
+    {}
+
+    void Take(TPermaCodeMember* member)
+    {
+        if (member == instance_ && !passedSelf_) {
+            passedSelf_ = true;
+            return;
+        }
+        if (member != instance_ && !visibilities_.contains(member->Visibility()))
+            return;
+        const TKey key{MemberKind(member), member->Name()};
+        const int placed = Order(key, self_);
+        if (placed < 0 || (placed == 0 && !passedSelf_)) {
+            if (!prior_ || Order(key, priorKey_) >= 0) {
+                prior_ = member;
+                priorKey_ = key;
+            }
+        } else if (!next_ || Order(key, nextKey_) < 0) {
+            next_ = member;
+            nextKey_ = key;
+        }
+    }
+
+    bool Result(TPermaCodeMember*& prior, TPermaCodeMember*& next) const
+    {
+        prior = prior_;
+        next = next_;
+        return prior_ || next_;
+    }
+
+private:
+    struct TKey {
+        int Kind = 0;
+        QString Name;
+    };
+    static int Order(const TKey& a, const TKey& b)
+    {
+        return a.Kind != b.Kind ? a.Kind - b.Kind : CompareTextAscii(a.Name, b.Name);
+    }
+
+    TPermaCodeMember* instance_;
+    const QList<TPermaCodeVisibility>& visibilities_;
+    TKey self_;
+    bool passedSelf_ = false;
+    TPermaCodeMember* prior_ = nullptr;
+    TPermaCodeMember* next_ = nullptr;
+    TKey priorKey_;
+    TKey nextKey_;
+};
+
+}  // namespace
+
 bool TPermaCodeClass::FindNearestMembers(const QList<TPermaCodeMember*>& list, TPermaCodeMember* instance,
                                          TPermaCodeMember*& next, TPermaCodeMember*& prior,
                                          const QList<TPermaCodeVisibility>& visibilities) const
 {
-    const QList<TPermaCodeMember*> members = list.isEmpty() ? Members() : list;
-    TPermaCodeObject* priorFound = nullptr;
-    TPermaCodeObject* nextFound = nullptr;
-    const auto byKindAndName = [](TPermaCodeObject* a, TPermaCodeObject* b) {
-        if (MemberKind(a) != MemberKind(b))
-            return MemberKind(a) - MemberKind(b);
-        return CompareTextAscii(a->Name(), b->Name());
-    };
-    const auto visible = [&](TPermaCodeObject* member) {
-        return visibilities.contains(static_cast<TPermaCodeMember*>(member)->Visibility());
-    };
-    const bool result = FindNearest(QList<TPermaCodeObject*>(members.begin(), members.end()), instance, byKindAndName,
-                                    visible, priorFound, nextFound);
-    prior = static_cast<TPermaCodeMember*>(priorFound);
-    next = static_cast<TPermaCodeMember*>(nextFound);
-    return result;
+    if (list.isEmpty())
+        return FindNearestOf(nullptr, instance, next, prior, visibilities);
+    TNearestMembers nearest(instance, visibilities);
+    for (TPermaCodeMember* member : list)
+        nearest.Take(member);
+    return nearest.Result(prior, next);
+}
+
+bool TPermaCodeClass::FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCodeMember* instance,
+                                    TPermaCodeMember*& next, TPermaCodeMember*& prior,
+                                    const QList<TPermaCodeVisibility>& visibilities) const
+{
+    TNearestMembers nearest(instance, visibilities);
+    bool any = false;
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count(); ++i) {
+            TPermaCodeMember* member = division->Items(i);
+            if (IsMemberOf(member, kind)) {
+                any = true;
+                nearest.Take(member);
+            }
+        }
+    // Without members of the kind, the neighbours are looked for among all.
+    if (!any && kind)
+        return FindNearestOf(nullptr, instance, next, prior, visibilities);
+    return nearest.Result(prior, next);
 }
 
 bool TPermaCodeClass::FindNearestFields(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                         TPermaCodeMember*& next) const
 {
-    return FindNearestMembers(Fields(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeField::CodeClass(), member, next, prior, {member->Visibility()});
 }
 
 bool TPermaCodeClass::FindNearestMethods(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                          TPermaCodeMember*& next) const
 {
-    return FindNearestMembers(Methods(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeMethod::CodeClass(), member, next, prior, {member->Visibility()});
 }
 
 bool TPermaCodeClass::FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                             TPermaCodeMember*& next) const
 {
-    return FindNearestMembers(Properties(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeProperty::CodeClass(), member, next, prior, {member->Visibility()});
 }
 
 bool TPermaCodeClass::DerivesFrom(TPermaCodeClass* cls)

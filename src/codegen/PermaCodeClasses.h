@@ -178,6 +178,9 @@ protected:
     void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
+    // FindNearestMembers among the members of kind (all when null), or all when there are none.
+    bool FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCodeMember* instance, TPermaCodeMember*& next,
+                       TPermaCodeMember*& prior, const QList<TPermaCodeVisibility>& visibilities) const;
     friend class TPermaCodeDivision;
     friend class TPermaCodeBaseClassLink;
     QList<TPermaCodeMember*> MembersOf(const TPermaCodeObjectClass* kind) const;

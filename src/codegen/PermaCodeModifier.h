@@ -164,6 +164,8 @@ private:
     bool DeleteNamedCommentBefore(const QString& name);
     void InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior, TPermaCodeMember* next);
     TPermaCodeProc* AddProcNamed(TPermaCodeProc* tmpl, const QString& name);
+    // The members AddAttribute adds, for a caller that makes the class's attributes itself.
+    void AddAttributeMembers(TPermaCodeClass* cls, TPermaCodeAttribute* tmpl);
     // The span of the registration call in the initialization section, and the names it holds.
     bool FindRegistration(qint64& start, qint64& end, QStringList* names = nullptr);
     TPermaCodeSection* UsesSection(TPermaCodeScope scope);

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace corvix {
@@ -719,9 +720,13 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     TPermaCodeProcs* procs = section->FindProcs();
     if (!procs)
         procs = new TPermaCodeProcs(section);
-    auto* proc = static_cast<TPermaCodeProc*>(procs->Add());
-    proc->Assign(tmpl);
-    proc->SetName(name);
+    // Made whole before it joins the section, which then files it once, under its name.
+    auto made = std::make_unique<TPermaCodeProc>(nullptr);
+    made->Assign(tmpl);
+    made->SetName(name);
+    procs->AddObject(made.get());
+    TPermaCodeProc* proc = made.release();
+    section->InsertProc(proc);
     proc->SetStartPos({});
     proc->SetEndPos({});
     // The neighbours by name among the routines in the text. The neighbours among all routines
@@ -925,10 +930,10 @@ void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* prop)
 
 // --- Attributes -------------------------------------------------------------------------
 
-TPermaCodeAttribute* TPermaCodeModifier::AddAttribute(TPermaCodeClass* cls, TPermaCodeAttribute* tmpl)
+void TPermaCodeModifier::AddAttributeMembers(TPermaCodeClass* cls, TPermaCodeAttribute* tmpl)
 {
     if (!cls || !tmpl || !tmpl->HostClass())
-        return nullptr;
+        return;
     const TTransaction transaction(*this);
     AddField(cls, dynamic_cast<TPermaCodeField*>(tmpl->FindField()));
     AddProperty(cls, dynamic_cast<TPermaCodeProperty*>(tmpl->FindValueProp()));
@@ -937,6 +942,14 @@ TPermaCodeAttribute* TPermaCodeModifier::AddAttribute(TPermaCodeClass* cls, TPer
         for (const TPermaCodeContainerMethodType type : containerMethods)
             AddMethod(cls, dynamic_cast<TPermaCodeMethod*>(tmpl->FindMethod(type)));
     }
+}
+
+TPermaCodeAttribute* TPermaCodeModifier::AddAttribute(TPermaCodeClass* cls, TPermaCodeAttribute* tmpl)
+{
+    if (!cls || !tmpl || !tmpl->HostClass())
+        return nullptr;
+    const TTransaction transaction(*this);
+    AddAttributeMembers(cls, tmpl);
     TPermaCodeAttribute* attribute = cls->AddAttribute();
     attribute->Assign(tmpl);
     attribute->SetStartPos({});
@@ -968,7 +981,7 @@ void TPermaCodeModifier::ChangeAttribute(TPermaCodeClass* cls, const QString& na
     if (!SameTextAscii(attribute->Name(), tmpl->Name()) || attribute->AttributeType() != tmpl->AttributeType() ||
         attribute->PropTypeName() != tmpl->PropTypeName()) {
         DeleteAttribute(attribute);
-        delete AddAttribute(cls, tmpl);
+        AddAttributeMembers(cls, tmpl);
         const TPermaTextPos start = attribute->StartPos();
         const TPermaTextPos end = attribute->EndPos();
         attribute->Assign(tmpl);
@@ -1259,9 +1272,10 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         if (changeInfo.IsChangedAttribute(newClass->Attributes(i), oldName))
             ChangeAttribute(cls, oldName, newClass->Attributes(i));
     }
+    // The class's attributes are made afresh from newClass's by the metadata's change.
     for (int i = 0; i < newClass->AttributeCount(); ++i)
         if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
-            AddAttribute(cls, newClass->Attributes(i));
+            AddAttributeMembers(cls, newClass->Attributes(i));
     ChangeClassMetadata(cls, newClass);
     TKnownClasses known;
     // What decides the classes found by the rename without the registration is as it was: they

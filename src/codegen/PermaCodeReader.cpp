@@ -7,6 +7,8 @@
 #include <QScopeGuard>
 #include <QtEndian>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace corvix {
@@ -573,11 +575,14 @@ void TPermaCodeReader::ErrorAt(const QString& msg, const TPermaTextPos& pos) con
 
 TPermaCodeWriter::TPermaCodeWriter(TStream* stream, bool freeStream) : TPermaTextWriter(stream, freeStream) {}
 
-TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream(), true) {}
+TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream(), true)
+{
+    ownStream_ = static_cast<TPermaStringStream*>(Stream());
+}
 
 QString TPermaCodeWriter::DataString() const
 {
-    const auto* stream = CheckedCast<TStringStream>(Stream());
+    const auto* stream = ownStream_ ? ownStream_ : CheckedCast<TStringStream>(Stream());
     const QByteArray& bytes = stream->Bytes();
     if (stream->Encoding() != TEncoding::Unicode || QSysInfo::ByteOrder != QSysInfo::LittleEndian ||
         bytes.size() % 2 != 0)
@@ -591,7 +596,7 @@ QString TPermaCodeWriter::DataString() const
 
 void TPermaCodeWriter::Restart()
 {
-    auto* stream = CheckedCast<TStringStream>(Stream());
+    auto* stream = ownStream_ ? ownStream_ : CheckedCast<TStringStream>(Stream());
     margin_ = 0;
     origin_ = {0, 0, 0};
     lineBreak_ = QStringLiteral("\r\n");
@@ -631,8 +636,22 @@ void TPermaCodeWriter::WriteChar(QChar ch)
 
 void TPermaCodeWriter::WriteMargin()
 {
-    while (pos_.Column <= margin_)
-        TPermaTextWriter::WriteChar(u' ');
+    if (pos_.Column > margin_)
+        return;
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        while (pos_.Column <= margin_)
+            TPermaTextWriter::WriteChar(u' ');
+        return;
+    }
+    // The blanks go in runs, each moving the column and the offset by its length.
+    static constexpr int runLength = 32;
+    static const QString blanks(runLength, u' ');
+    while (pos_.Column <= margin_) {
+        const int count = std::min(margin_ - pos_.Column + 1, runLength);
+        Stream()->WriteBuffer(blanks.constData(), count * qint64(sizeof(QChar)));
+        pos_.Column += count;
+        pos_.Offset += count;
+    }
 }
 
 void TPermaCodeWriter::Write(const QString& str)
@@ -660,6 +679,18 @@ void TPermaCodeWriter::Write(const QString& str)
 void TPermaCodeWriter::WriteLn(const QString& str)
 {
     Write(str);
+    // Either of the usual line breaks goes whole, as its characters one by one would: the margin
+    // before a carriage return, then the start of the next line.
+    const bool crLf = lineBreak_ == u"\r\n";
+    if ((crLf || lineBreak_ == u"\n") && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        if (crLf)
+            WriteMargin();
+        Stream()->WriteBuffer(lineBreak_.constData(), lineBreak_.size() * qint64(sizeof(QChar)));
+        pos_.Column = 1;
+        ++pos_.Line;
+        pos_.Offset += lineBreak_.size();
+        return;
+    }
     for (const QChar ch : lineBreak_)
         WriteChar(ch);
 }

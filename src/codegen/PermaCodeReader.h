@@ -221,6 +221,8 @@ public:
     void WriteFlags(uint flags, const QMetaEnum& typeInfo, const QString& prefix);
 
 private:
+    // The string stream of its own, when made with one.
+    TStringStream* ownStream_ = nullptr;
     int margin_ = 0;
     TPermaTextPos origin_{0, 0, 0};
     QString lineBreak_ = QStringLiteral("\r\n");

@@ -204,7 +204,8 @@ void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
     if (IsFunction())
         writer.Write(QStringLiteral(": ") + ResultTypeName());
     writer.Write(QStringLiteral(";"));
-    writer.WriteFlags(flags_, QMetaEnum::fromType<TPermaCodeProcFlag>(), QStringLiteral("pf"));
+    if (flags_ != 0)
+        writer.WriteFlags(flags_, QMetaEnum::fromType<TPermaCodeProcFlag>(), QStringLiteral("pf"));
     for (const QString& directive : directives_)
         writer.Write(u' ' + directive);
 }

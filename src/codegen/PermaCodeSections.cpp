@@ -179,7 +179,8 @@ bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& 
 
 void TPermaCodeSection::InsertProc(TPermaCodeProc* proc)
 {
-    if (procs_.contains(proc))
+    // A routine of the list is of this section, and only one of the list.
+    if (proc->section_ == this)
         return;
     procs_.append(proc);
     proc->section_ = this;

@@ -519,3 +519,76 @@ TEST(PermaCodeModifierClassesTest, DeletedAttributesWithinAChangeWriteTheTextOfE
             }
         }
 }
+
+// A member's neighbours in a class, by kind and then name among those of its visibility, are
+// those the generic nearest search gives over the members of its kind (all members when the class
+// has none of it): ties of any case keep the class's order, after them an instance not in the
+// class and before them one that is.
+TEST(PermaCodeModifierClassesTest, MemberNeighboursAreTheNearestByKindAndName)
+{
+    TTemplates classes(Unit(QStringLiteral(
+        "type\r\n  TA = class\r\n    b: Integer;\r\n    D: Integer;\r\n    d: string;\r\n    procedure M1;\r\n"
+        "  private\r\n    F: Integer;\r\n    function GetX: Integer;\r\n    procedure SetX(Value: Integer);\r\n"
+        "  public\r\n    procedure m1;\r\n    property X: Integer read GetX write SetX;\r\n"
+        "    property x: Integer read GetX;\r\n  published\r\n    property Z: Integer read GetX;\r\n  end;\r\n"
+        "  TFew = class\r\n    A: Integer;\r\n  public\r\n    property P: Integer read A;\r\n  end;\r\n")));
+    TTemplates templates(Unit(QStringLiteral(
+        "type\r\n  TT = class\r\n    a: Integer;\r\n    C: Integer;\r\n    d: Integer;\r\n    Z: Integer;\r\n"
+        "    procedure A0;\r\n    procedure m1;\r\n    procedure N;\r\n  private\r\n    G: Integer;\r\n"
+        "    function GetX: Integer;\r\n  public\r\n    procedure M1;\r\n    property X: Integer read GetX;\r\n"
+        "    property Q: Integer read GetX;\r\n  published\r\n    property A: Integer read GetX;\r\n  end;\r\n")));
+    const auto kindOf = [](const TPermaCodeObject* member) {
+        return dynamic_cast<const TPermaCodeMethod*>(member)     ? 1
+               : dynamic_cast<const TPermaCodeProperty*>(member) ? 2
+                                                                 : 0;
+    };
+    const auto byKindAndName = [&](TPermaCodeObject* a, TPermaCodeObject* b) {
+        return kindOf(a) != kindOf(b) ? kindOf(a) - kindOf(b) : CompareTextAscii(a->Name(), b->Name());
+    };
+    QList<TPermaCodeMember*> instances = templates.Class("TT")->Members();
+    for (const char* cls : {"TA", "TFew"})
+        instances += classes.Class(cls)->Members();
+    for (const char* name : {"TA", "TFew"}) {
+        TPermaCodeClass* cls = classes.Class(name);
+        for (TPermaCodeMember* instance : instances) {
+            const int kind = kindOf(instance);
+            QList<TPermaCodeMember*> ofKind = kind == 0   ? cls->Fields()
+                                              : kind == 1 ? cls->Methods()
+                                                          : cls->Properties();
+            const QList<TPermaCodeMember*> all = cls->Members();
+            const auto visible = [&](TPermaCodeObject* member) {
+                return static_cast<TPermaCodeMember*>(member)->Visibility() == instance->Visibility();
+            };
+            for (const bool allKinds : {false, true}) {
+                const QList<TPermaCodeMember*>& among = allKinds || ofKind.isEmpty() ? all : ofKind;
+                TPermaCodeObject* priorFound = nullptr;
+                TPermaCodeObject* nextFound = nullptr;
+                const bool found =
+                    TPermaCodeObject::FindNearest(QList<TPermaCodeObject*>(among.begin(), among.end()), instance,
+                                                  byKindAndName, visible, priorFound, nextFound);
+                TPermaCodeMember* prior = nullptr;
+                TPermaCodeMember* next = nullptr;
+                const bool result = allKinds
+                                        ? cls->FindNearestMembers({}, instance, next, prior, {instance->Visibility()})
+                                    : kind == 0 ? cls->FindNearestFields(instance, prior, next)
+                                    : kind == 1 ? cls->FindNearestMethods(instance, prior, next)
+                                                : cls->FindNearestProperties(instance, prior, next);
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                                 .arg(QString::fromLatin1(name), instance->Name())
+                                 .arg(allKinds)
+                                 .toStdString());
+                EXPECT_EQ(result, found);
+                EXPECT_EQ(prior, priorFound);
+                EXPECT_EQ(next, nextFound);
+            }
+        }
+    }
+    // A field between two: after "b" and before the first of "D" and "d".
+    TPermaCodeClass* cls = classes.Class("TA");
+    TPermaCodeMember* prior = nullptr;
+    TPermaCodeMember* next = nullptr;
+    EXPECT_TRUE(cls->FindNearestFields(templates.Class("TT")->FindField(QStringLiteral("C")), prior, next));
+    EXPECT_EQ(prior, cls->FindField(QStringLiteral("b")));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Name(), QStringLiteral("D"));
+}
