@@ -528,7 +528,7 @@ TPermaClassMetadata* TPermaCodeMetadataInfo::Metadata()
 
 TPermaCodeClass* TPermaCodeMetadataInfo::HostClass() const
 {
-    return dynamic_cast<TPermaCodeClass*>(Owner());
+    return CodeCast<TPermaCodeClass>(Owner());
 }
 
 QString TPermaCodeMetadataInfo::StorageName()

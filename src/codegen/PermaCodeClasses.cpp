@@ -25,9 +25,9 @@ bool AtClassKeyword(TPermaCodeReader& reader)
 // Fields, then methods, then properties (other members with fields).
 int MemberKind(const TPermaCodeObject* member)
 {
-    if (dynamic_cast<const TPermaCodeMethod*>(member))
+    if (CodeCast<TPermaCodeMethod>(member))
         return 1;
-    if (dynamic_cast<const TPermaCodeProperty*>(member))
+    if (CodeCast<TPermaCodeProperty>(member))
         return 2;
     return 0;
 }
@@ -244,7 +244,7 @@ bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
 {
     return !kind || member->ClassType() == kind->Class ||
            (kind == &TPermaCodeField::CodeClass() && MemberKind(member) == 0 &&
-            !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member));
+            !CodeCast<TPermaCodeMemberRttiAttribute>(member));
 }
 
 }  // namespace

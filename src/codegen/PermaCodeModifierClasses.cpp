@@ -162,7 +162,7 @@ TPermaCodeObject* TPermaCodeModifier::FindForward(const QString& name) const
     if (!types)
         return nullptr;
     for (int i = 0; i < types->Count(); ++i)
-        if (dynamic_cast<TPermaCodeClassForward*>(types->Items(i)) && SameTextAscii(types->Items(i)->Name(), name))
+        if (CodeCast<TPermaCodeClassForward>(types->Items(i)) && SameTextAscii(types->Items(i)->Name(), name))
             return types->Items(i);
     return nullptr;
 }
@@ -357,7 +357,7 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
                                             TPermaCodeType* renamed) const
 {
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return type == renamed || (dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name()));
+        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->Name()));
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
@@ -499,7 +499,7 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
         return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
-        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name())) {
+        if (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->Name())) {
             DeleteObjectLines(type, 2);
         }
     }
@@ -826,16 +826,15 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
         return;
     const TTransaction transaction(*this);
     // Routines and accessors go with their text.
-    if (auto* method = dynamic_cast<TPermaCodeMethod*>(member); method && method->Proc()) {
+    if (auto* method = CodeCast<TPermaCodeMethod>(member); method && method->Proc()) {
         DeleteMethod(method);
         return;
     }
-    if (auto* property = dynamic_cast<TPermaCodeProperty*>(member);
-        property && (property->Getter() || property->Setter())) {
+    if (auto* property = CodeCast<TPermaCodeProperty>(member); property && (property->Getter() || property->Setter())) {
         DeleteProperty(property);
         return;
     }
-    auto* division = dynamic_cast<TPermaCodeDivision*>(member->Owner());
+    auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement.
     TPermaCodeMember* sharing = nullptr;
     for (int i = 0; division && i < division->Count(); ++i)

@@ -43,7 +43,7 @@ template <typename T>
 T* TPermaCodeSection::FindParagraph() const
 {
     for (int i = 0; i < ObjectCount(); ++i)
-        if (auto* paragraph = dynamic_cast<T*>(Objects(i)))
+        if (auto* paragraph = CodeCast<T>(Objects(i)))
             return paragraph;
     return nullptr;
 }
@@ -150,7 +150,7 @@ void TPermaCodeSection::IndexProcs()
         return;
     procIndex_.reserve(procs_.size());
     for (int i = 0; i < ObjectCount(); ++i)
-        if (auto* procs = dynamic_cast<TPermaCodeProcs*>(Objects(i)))
+        if (auto* procs = CodeCast<TPermaCodeProcs>(Objects(i)))
             for (int j = 0; j < procs->Count(); ++j) {
                 TAnyCaseName key{procs->Items(j)->Name()};
                 TPermaCodeProc*& first = procIndex_[key];
@@ -214,7 +214,7 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
 {
     if (procIndex_.isEmpty())
         return;
-    auto* paragraph = dynamic_cast<TPermaCodeProcs*>(proc->Owner());
+    auto* paragraph = CodeCast<TPermaCodeProcs>(proc->Owner());
     const TAnyCaseName key{proc->Name()};
     const auto found = procIndex_.constFind(key);
     if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != proc))
@@ -350,7 +350,7 @@ TPermaCodeModule::~TPermaCodeModule()
 
 TPermaCodeProject* TPermaCodeModule::Project() const
 {
-    return dynamic_cast<TPermaCodeProject*>(Owner());
+    return CodeCast<TPermaCodeProject>(Owner());
 }
 
 QString TPermaCodeModule::ModuleTypeName() const

@@ -443,7 +443,7 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeMemberRttiAttribute, "[", &RttiAttributeAtIns
 
 TPermaCodeMembers* TPermaCodeMember::Members() const
 {
-    return dynamic_cast<TPermaCodeMembers*>(Owner());
+    return CodeCast<TPermaCodeMembers>(Owner());
 }
 
 TPermaCodeClass* TPermaCodeMember::HostClass() const
@@ -461,15 +461,15 @@ void TPermaCodeMember::Assign(const TPersistent* source)
 
 TPermaCodeClass* TPermaCodeMembers::OwnerClass() const
 {
-    return dynamic_cast<TPermaCodeClass*>(Owner());
+    return CodeCast<TPermaCodeClass>(Owner());
 }
 
 void TPermaCodeMembers::Sort()
 {
     const auto kind = [](TPermaCodeObject* member) {
-        if (dynamic_cast<TPermaCodeMethod*>(member))
+        if (CodeCast<TPermaCodeMethod>(member))
             return 1;
-        if (dynamic_cast<TPermaCodeProperty*>(member))
+        if (CodeCast<TPermaCodeProperty>(member))
             return 2;
         return 0;
     };
@@ -747,7 +747,7 @@ bool TPermaCodeProperty::UsedByOtherProperty(TPermaCodeMethod* method) const
     if (!members)
         return false;
     for (int i = 0; i < members->Count(); ++i) {
-        const auto* property = dynamic_cast<const TPermaCodeProperty*>(members->Items(i));
+        const auto* property = CodeCast<TPermaCodeProperty>(members->Items(i));
         if (property && property != this &&
             (property->getter_.LinkedInstance() == method || property->setter_.LinkedInstance() == method))
             return true;
