@@ -505,8 +505,9 @@ void TPermaCodeClass::DoSetName(const QString& value)
 {
     TPermaCodeType::DoSetName(value);
     metadataInfo_->SetName(value);
+    const QString prefix = value + u'.';
     for (TPermaCodeMember* method : Methods())
-        static_cast<TPermaCodeMethod*>(method)->UpdateProcName();
+        static_cast<TPermaCodeMethod*>(method)->UpdateProcName(prefix);
 }
 
 void TPermaCodeClass::Fixup()

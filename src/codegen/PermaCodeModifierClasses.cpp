@@ -1067,17 +1067,22 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
                 names.append(nameAt);
         }
     }
+    const QString qualifier = oldName + u'.';
     for (TPermaCodeProc* proc : procs) {
-        const qsizetype lineEnd = source_.indexOf(u'\n', proc->StartPos().Offset);
+        qsizetype lineEnd = source_.indexOf(u'\n', proc->StartPos().Offset);
+        if (lineEnd < 0)
+            lineEnd = source_.size();
         // A name changed already is not found again.
         const qint64 start = qMax(proc->StartPos().Offset, names.last() + oldName.size());
+        if (start >= lineEnd)
+            continue;
         // "TOld." as a whole word on the heading's line.
-        for (qsizetype at = source_.indexOf(oldName + u'.', start, Qt::CaseInsensitive);
-             at >= 0 && (lineEnd < 0 || at < lineEnd);
-             at = source_.indexOf(oldName + u'.', at + 1, Qt::CaseInsensitive)) {
-            if (at > 0 && TPermaCodeReader::IsIdentChar(source_.at(at - 1)))
+        const QStringView line = QStringView(source_).sliced(start, lineEnd - start);
+        for (qsizetype at = line.indexOf(qualifier, 0, Qt::CaseInsensitive); at >= 0;
+             at = line.indexOf(qualifier, at + 1, Qt::CaseInsensitive)) {
+            if (start + at > 0 && TPermaCodeReader::IsIdentChar(source_.at(start + at - 1)))
                 continue;
-            names.append(at);
+            names.append(start + at);
             break;
         }
     }

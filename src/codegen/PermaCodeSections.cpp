@@ -215,12 +215,16 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
     if (procIndex_.isEmpty())
         return;
     auto* paragraph = CodeCast<TPermaCodeProcs>(proc->Owner());
-    const TAnyCaseName key{proc->Name()};
-    const auto found = procIndex_.constFind(key);
-    if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != proc))
+    if (!paragraph || paragraph->Owner() != this) {
+        ClearProcIndex();
+        return;
+    }
+    // One look-up: the entry is made when the name is new.
+    TPermaCodeProc*& first = procIndex_[TAnyCaseName{proc->Name()}];
+    if (first && first != proc)
         ClearProcIndex();
     else
-        procIndex_.insert(key, proc);
+        first = proc;
 }
 
 void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
