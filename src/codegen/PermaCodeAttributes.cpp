@@ -449,7 +449,7 @@ void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
     CheckWritable(writer);
     TPermaAttributeMetadata* metadata = Metadata();
-    QString text = QStringLiteral("%1: %2").arg(Name(), AttributeTypeText());
+    QString text = Name() + QStringLiteral(": ") + AttributeTypeText();
     switch (metadata->StorageKind()) {
     case skExternal:
         if (metadata->AttributeType() == atPart && !metadata->StorageName().isEmpty())
