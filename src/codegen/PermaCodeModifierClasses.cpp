@@ -393,11 +393,11 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
 }
 
 bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names,
-                                            TPermaCodeType* renamed)
+                                            TPermaCodeType* renamed, int laidOut)
 {
     if (names.size() < 2)
         return false;
-    int count = ForwardLinesLaidOut(types, current, renamed);
+    int count = laidOut >= 0 ? laidOut : ForwardLinesLaidOut(types, current, renamed);
     if (count == 0)
         return false;
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
@@ -474,6 +474,7 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     const TNameSet current(known.Valid ? known.Names : PersistentClassNames(classes, nullptr, nullptr));
     const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
     TPermaCodeType* renamed = nullptr;
+    int renamedLaidOut = -1;
     if (putOff.Valid) {
         // The update put off by a rename is left out only where it would have changed the lines
         // to those of the same current names, from which this one changes them as it does now.
@@ -481,8 +482,8 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
         // The old forward's line goes with the others where taking it out alone would have left
         // the lines so laid out: one line with more after it.
         if (putOff.Forward && sameNames) {
-            const int count = ForwardLinesLaidOut(types, current, putOff.Forward);
-            for (int i = 0; i + 1 < count && !renamed; ++i)
+            renamedLaidOut = ForwardLinesLaidOut(types, current, putOff.Forward);
+            for (int i = 0; i + 1 < renamedLaidOut && !renamed; ++i)
                 if (types->Items(i) == putOff.Forward)
                     renamed = putOff.Forward;
         }
@@ -494,8 +495,9 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
                 UpdateClassForward(nullptr, nullptr, putOff);
         }
     }
-    // Forwards laid out as this rewrite leaves them change line by line, to the same text.
-    if (UpdateForwardLines(types, current, names, renamed))
+    // Forwards laid out as this rewrite leaves them change line by line, to the same text; the
+    // layout is the one just found with the old forward among them, as nothing has changed since.
+    if (UpdateForwardLines(types, current, names, renamed, renamed ? renamedLaidOut : -1))
         return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
