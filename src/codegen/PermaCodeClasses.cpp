@@ -266,7 +266,7 @@ TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kin
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
-            if (SameTextAscii(member->Name(), name) && IsMemberOf(member, &kind))
+            if (IsMemberOf(member, &kind) && SameTextAscii(member->NameView(), name))
                 return member;
         }
     return nullptr;

@@ -508,6 +508,11 @@ QString TPermaCodeField::GetName() const
     return var_->Name();
 }
 
+QStringView TPermaCodeField::GetNameView() const
+{
+    return var_->NameView();
+}
+
 void TPermaCodeField::DoSetName(const QString& value)
 {
     var_->SetName(value);
@@ -570,6 +575,11 @@ TPermaCodeObject* TPermaCodeMethod::Proc()
 QString TPermaCodeMethod::GetName() const
 {
     return prototype_->Name();
+}
+
+QStringView TPermaCodeMethod::GetNameView() const
+{
+    return prototype_->NameView();
 }
 
 QString TPermaCodeMethod::QualifiedName() const

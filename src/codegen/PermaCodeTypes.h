@@ -188,6 +188,7 @@ public:
     explicit TPermaCodeSymbol(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeSymbol() override;
 
+    QStringView NameView() const { return KeptName(); }
     QString TypeName() const;
     void SetTypeName(const QString& value);
     TPermaCodeType* TypeValue();
@@ -289,11 +290,15 @@ public:
     TPermaCodeMembers* Members() const;
     // The class whose member list holds the member (none until classes are read).
     TPermaCodeClass* HostClass() const;
+    // Name without a copy.
+    QStringView NameView() const { return GetNameView(); }
     void Assign(const TPersistent* source) override;
 
 protected:
     // The class's own test, then the next token as the name.
     static bool MemberAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    // Where GetName answers from: a class that answers otherwise answers here too.
+    virtual QStringView GetNameView() const { return KeptName(); }
 
 private:
     TPermaCodeVisibility visibility_ = viPrivate;
@@ -335,6 +340,7 @@ public:
 protected:
     static bool FieldAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
     QString GetName() const override;
+    QStringView GetNameView() const override;
     void DoSetName(const QString& value) override;
     void InternalRead(TPermaCodeReader& reader) override;
     void InternalWrite(TPermaCodeWriter& writer) override;
@@ -369,6 +375,7 @@ public:
 protected:
     static bool MethodAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
     QString GetName() const override;
+    QStringView GetNameView() const override;
     void DoSetName(const QString& value) override;
     void InternalRead(TPermaCodeReader& reader) override;
     void InternalWrite(TPermaCodeWriter& writer) override;
