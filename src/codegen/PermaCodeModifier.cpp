@@ -1,5 +1,7 @@
 #include "PermaCodeModifier.h"
 
+#include <QtMath>
+
 #include <algorithm>
 #include <cstring>
 
@@ -371,8 +373,26 @@ void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len,
         const qsizetype runStart = positions[i] + len;
         std::memmove(data + at[size_t(i)] + text.size(), data + runStart, size_t(runEnd - runStart) * sizeof(QChar));
     };
-    if (delta > 0) {
-        source_.resize(oldSize + count * delta);
+    const qsizetype newSize = oldSize + count * delta;
+    if (delta > 0 &&
+        (source_.data_ptr().needsDetach() || source_.capacity() - source_.data_ptr().freeSpaceAtBegin() < newSize)) {
+        // A text that outgrows its block goes to a new one run by run, in one pass where growing
+        // the block would copy it whole first; the block keeps the room a grown one would have.
+        QString grown;
+        grown.reserve(qsizetype(qNextPowerOfTwo(quint64(newSize))));
+        grown.resize(newSize);
+        const QChar* from = source_.constData();
+        QChar* data = grown.data();
+        std::memcpy(data, from, size_t(positions.front()) * sizeof(QChar));
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype runStart = positions[i] + len;
+            const qsizetype runEnd = i + 1 < count ? positions[i + 1] : oldSize;
+            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
+            std::memcpy(data + at[size_t(i)] + text.size(), from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+        }
+        source_.swap(grown);
+    } else if (delta > 0) {
+        source_.resize(newSize);
         QChar* data = source_.data();
         for (qsizetype i = count - 1; i >= 0; --i) {
             put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
