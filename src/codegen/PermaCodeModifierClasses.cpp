@@ -150,7 +150,7 @@ bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& name)
 TPermaCodeClass* TPermaCodeModifier::FindClass(const QString& name) const
 {
     for (int i = 0; i < module_->ClassCount(); ++i)
-        if (SameTextAscii(module_->Classes(i)->Name(), name))
+        if (SameTextAscii(module_->Classes(i)->NameView(), name))
             return module_->Classes(i);
     return nullptr;
 }
@@ -162,7 +162,7 @@ TPermaCodeObject* TPermaCodeModifier::FindForward(const QString& name) const
     if (!types)
         return nullptr;
     for (int i = 0; i < types->Count(); ++i)
-        if (CodeCast<TPermaCodeClassForward>(types->Items(i)) && SameTextAscii(types->Items(i)->Name(), name))
+        if (CodeCast<TPermaCodeClassForward>(types->Items(i)) && SameTextAscii(types->Items(i)->NameView(), name))
             return types->Items(i);
     return nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 
 namespace corvix {
@@ -180,7 +181,8 @@ bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& 
 
 void TPermaCodeSection::InsertProc(TPermaCodeProc* proc)
 {
-    if (procs_.contains(proc))
+    // A routine of no section is in no list.
+    if (proc->section_ && procs_.contains(proc))
         return;
     procs_.append(proc);
     proc->section_ = this;
@@ -192,7 +194,13 @@ void TPermaCodeSection::InsertProc(TPermaCodeProc* proc)
 
 void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)
 {
-    if (procs_.removeOne(proc)) {
+    // The list is in the order the routines joined it, which their numbers follow.
+    const auto at = std::lower_bound(procs_.cbegin(), procs_.cend(), proc->listNumber_,
+                                     [](const TPermaCodeProc* a, quint64 number) { return a->listNumber_ < number; });
+    const bool found = at != procs_.cend() && *at == proc;
+    if (found)
+        procs_.erase(at);
+    if (found || procs_.removeOne(proc)) {
         proc->section_ = nullptr;
         if (procsOrdered_)
             UnorderProc(proc);

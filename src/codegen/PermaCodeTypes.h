@@ -54,6 +54,9 @@ public:
     // Leaves the module's lists.
     ~TPermaCodeType() override;
 
+    // Name without a copy.
+    QStringView NameView() const { return KeptName(); }
+
     virtual bool IsLinkable() const { return Owner() != nullptr; }
     // The declaration after "=", without the final ";", as read.
     const QString& DeclarationText() const { return declarationText_; }
