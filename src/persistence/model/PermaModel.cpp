@@ -287,6 +287,8 @@ void TPermaClassMetadata::DropCaches()
     memberMap_.reset();
     storageMap_.reset();
     storageMaps_.reset();
+    if (children_.isEmpty())
+        return;
     QSet<TPermaClassMetadata*> pending = children_;
     QSet<TPermaClassMetadata*> done{this};
     while (!pending.isEmpty()) {
