@@ -22,6 +22,19 @@ bool IsAsciiText(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Where what stands in text from from on, letter case aside, as QStringView::indexOf finds it;
+// where both are ASCII, whose folding is that of A-Z, without folding each character anew.
+qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
+{
+    if (what.isEmpty() || !IsAsciiText(text) || !IsAsciiText(what))
+        return text.indexOf(what, from, Qt::CaseInsensitive);
+    const QChar first = FoldAscii(what.front());
+    for (qsizetype at = from; at + what.size() <= text.size(); ++at)
+        if (FoldAscii(text[at]) == first && SameTextAscii(text.mid(at, what.size()), what))
+            return at;
+    return -1;
+}
+
 }  // namespace
 
 // Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
@@ -1080,8 +1093,7 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
             continue;
         // "TOld." as a whole word on the heading's line.
         const QStringView line = QStringView(source_).sliced(start, lineEnd - start);
-        for (qsizetype at = line.indexOf(qualifier, 0, Qt::CaseInsensitive); at >= 0;
-             at = line.indexOf(qualifier, at + 1, Qt::CaseInsensitive)) {
+        for (qsizetype at = IndexOfAnyCase(line, qualifier, 0); at >= 0; at = IndexOfAnyCase(line, qualifier, at + 1)) {
             if (start + at > 0 && TPermaCodeReader::IsIdentChar(source_.at(start + at - 1)))
                 continue;
             names.append(start + at);
