@@ -48,7 +48,7 @@ public:
         ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
     }
     const QStringList& Names() const { return names_; }
-    bool Contains(const QString& name) const
+    bool Contains(QStringView name) const
     {
         if (ascii_ && IsAsciiText(name)) {
             const auto found = std::lower_bound(names_.cbegin(), names_.cend(), name, [](QStringView a, QStringView b) {
@@ -61,7 +61,7 @@ public:
             for (const QString& each : names_)
                 folded_->insert(each.toCaseFolded());
         }
-        return folded_->contains(name.toCaseFolded());
+        return folded_->contains(name.toString().toCaseFolded());
     }
 
 private:
@@ -370,7 +370,7 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
                                             TPermaCodeType* renamed) const
 {
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->Name()));
+        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView()));
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
@@ -385,14 +385,14 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
     // One line a forward, in name order, from the paragraph's second line on.
     const QStringView text(source_);
     qint64 at = firstLineEnd + 1;
-    QString prior;
+    QStringView prior;
     for (int i = 0; i < count; ++i) {
-        QString name = types->Items(i)->Name();
+        const QStringView name = types->Items(i)->NameView();
         if ((i > 0 && CompareTextAscii(prior, name) >= 0) || text.mid(at, 2) != u"  " ||
             text.mid(at + 2, name.size()) != name || text.mid(at + 2 + name.size(), tail.size()) != tail)
             return 0;
         at += 2 + name.size() + tail.size();
-        prior = std::move(name);
+        prior = name;
     }
     // Then an empty line and a line that is not blank, which the full rewrite keeps.
     if (text.mid(at, lineBreak_.size()) != lineBreak_)
@@ -514,7 +514,7 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
         return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
-        if (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->Name())) {
+        if (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView())) {
             DeleteObjectLines(type, 2);
         }
     }
