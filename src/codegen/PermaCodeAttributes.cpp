@@ -449,7 +449,7 @@ void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
     CheckWritable(writer);
     TPermaAttributeMetadata* metadata = Metadata();
-    QString text = QStringLiteral("%1: %2").arg(Name(), AttributeTypeText());
+    QString text = Name() + QStringLiteral(": ") + AttributeTypeText();
     switch (metadata->StorageKind()) {
     case skExternal:
         if (metadata->AttributeType() == atPart && !metadata->StorageName().isEmpty())
@@ -528,7 +528,7 @@ TPermaClassMetadata* TPermaCodeMetadataInfo::Metadata()
 
 TPermaCodeClass* TPermaCodeMetadataInfo::HostClass() const
 {
-    return dynamic_cast<TPermaCodeClass*>(Owner());
+    return CodeCast<TPermaCodeClass>(Owner());
 }
 
 QString TPermaCodeMetadataInfo::StorageName()

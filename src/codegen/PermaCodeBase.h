@@ -233,6 +233,20 @@ private:
     QList<TPermaCodeObjectLink*> linkedBy_;
 };
 
+// The object as a T, or null when it is none: told by the meta-objects of the node classes (each
+// declares CORVIX_CLASS), a walk up the superclasses where dynamic_cast compares type names.
+template <typename T>
+T* CodeCast(TPermaCodeObject* object)
+{
+    return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<T*>(object) : nullptr;
+}
+
+template <typename T>
+const T* CodeCast(const TPermaCodeObject* object)
+{
+    return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<const T*>(object) : nullptr;
+}
+
 // A reference by name from an owning object to another object, resolved on demand. The link is
 // cleared when its instance is destroyed; the name stays.
 class TPermaCodeObjectLink : public TObject {

@@ -33,9 +33,9 @@ int MemberKind(const TPermaCodeObject* member)
         return 1;
     if (cls == &TPermaCodeProperty::staticMetaObject)
         return 2;
-    if (dynamic_cast<const TPermaCodeMethod*>(member))
+    if (CodeCast<TPermaCodeMethod>(member))
         return 1;
-    if (dynamic_cast<const TPermaCodeProperty*>(member))
+    if (CodeCast<TPermaCodeProperty>(member))
         return 2;
     return 0;
 }
@@ -256,7 +256,7 @@ bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
     return cls == kind->Class ||
            (kind->Class == &TPermaCodeField::staticMetaObject && cls != &TPermaCodeMethod::staticMetaObject &&
             cls != &TPermaCodeProperty::staticMetaObject && MemberKind(member) == 0 &&
-            !dynamic_cast<TPermaCodeMemberRttiAttribute*>(member));
+            !CodeCast<TPermaCodeMemberRttiAttribute>(member));
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kin
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
-            if (IsMemberOf(member, &kind) && SameTextAscii(member->Name(), name))
+            if (IsMemberOf(member, &kind) && SameTextAscii(member->NameView(), name))
                 return member;
         }
     return nullptr;
@@ -588,8 +588,9 @@ void TPermaCodeClass::DoSetName(const QString& value)
 {
     TPermaCodeType::DoSetName(value);
     metadataInfo_->SetName(value);
+    const QString prefix = value + u'.';
     for (TPermaCodeMember* method : Methods())
-        static_cast<TPermaCodeMethod*>(method)->UpdateProcName();
+        static_cast<TPermaCodeMethod*>(method)->UpdateProcName(prefix);
 }
 
 void TPermaCodeClass::Fixup()

@@ -1,5 +1,7 @@
 #include "PermaCodeModifier.h"
 
+#include <QtMath>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,22 @@ namespace {
 bool IsBlankOrTab(QChar ch)
 {
     return ch == u' ' || ch == u'\t';
+}
+
+// Where each of count edits lands once those before it in the list are made: edit j stands at
+// start(j) in the text before them all and changes its length by delta(j), which moves what
+// stands behind it. Each is compared with those before it: count is the edits of one change.
+template <typename Start, typename Delta>
+std::vector<qint64> PlacedAfterEarlier(qsizetype count, Start start, Delta delta)
+{
+    std::vector<qint64> at(static_cast<size_t>(count), 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        at[size_t(i)] = start(i);
+        for (qsizetype j = 0; j < i; ++j)
+            if (start(j) < start(i))
+                at[size_t(i)] += delta(j);
+    }
+    return at;
 }
 
 }  // namespace
@@ -315,17 +333,20 @@ void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len,
     }
     // Where each goes once those before it in the list are made, as ReplaceText finds it; out of
     // order (never so in the class edits), each is compared with those before it.
-    QList<qint64> at(positions.size());
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        const qint64 pos = positions[i];
-        at[i] = pos + (inOrder ? i * delta : 0);
-        for (qsizetype j = 0; !inOrder && j < i; ++j) {
-            if (pos < positions[j] + len && positions[j] < pos + len)
-                throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2 twice").arg(len).arg(pos),
-                                      {1, 1, pos}, esFatal);
-            if (positions[j] < pos)
-                at[i] += delta;
-        }
+    for (qsizetype i = 0; !inOrder && i < positions.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (positions[i] < positions[j] + len && positions[j] < positions[i] + len)
+                throw EPermaCodeError(
+                    QStringLiteral("Cannot replace %1 characters at %2 twice").arg(len).arg(positions[i]),
+                    {1, 1, positions[i]}, esFatal);
+    std::vector<qint64> at;
+    if (inOrder) {
+        at.resize(size_t(positions.size()));
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            at[size_t(i)] = positions[i] + i * delta;
+    } else {
+        at = PlacedAfterEarlier(
+            positions.size(), [&](qsizetype i) { return positions[i]; }, [&](qsizetype) { return delta; });
     }
     if (!inOrder || delta == 0 || len == 0) {
         for (const qint64 pos : at) {
@@ -339,35 +360,53 @@ void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len,
     ReleaseText();
     const auto attach = Finally([&] { AttachText(); });
     // Logged, and the model's offsets shifted, as if each had been made on its own.
-    for (qsizetype i = 0; i < at.size(); ++i) {
-        log_.append({at[i], source_.mid(positions[i], len), text.size()});
-        shiftLog_.Add(at[i], -len, insertMode_ == imBefore);
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        log_.append({at[size_t(i)], source_.mid(positions[i], len), text.size()});
+        shiftLog_.Add(at[size_t(i)], -len, insertMode_ == imBefore);
         if (!text.isEmpty())
-            shiftLog_.Add(at[i], text.size(), insertMode_ == imBefore);
+            shiftLog_.Add(at[size_t(i)], text.size(), insertMode_ == imBefore);
     }
     // Each run of text between them moves once, the whole from the back when it grows.
     const qsizetype oldSize = source_.size();
     const qsizetype count = positions.size();
     const auto put = [&](QChar* data, qsizetype i, qsizetype runEnd) {
         const qsizetype runStart = positions[i] + len;
-        std::memmove(data + at[i] + text.size(), data + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+        std::memmove(data + at[size_t(i)] + text.size(), data + runStart, size_t(runEnd - runStart) * sizeof(QChar));
     };
-    if (delta > 0) {
-        source_.resize(oldSize + count * delta);
+    const qsizetype newSize = oldSize + count * delta;
+    if (delta > 0 &&
+        (source_.data_ptr().needsDetach() || source_.capacity() - source_.data_ptr().freeSpaceAtBegin() < newSize)) {
+        // A text that outgrows its block goes to a new one run by run, in one pass where growing
+        // the block would copy it whole first; the block keeps the room a grown one would have.
+        QString grown;
+        grown.reserve(qsizetype(qNextPowerOfTwo(quint64(newSize))));
+        grown.resize(newSize);
+        const QChar* from = source_.constData();
+        QChar* data = grown.data();
+        std::memcpy(data, from, size_t(positions.front()) * sizeof(QChar));
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype runStart = positions[i] + len;
+            const qsizetype runEnd = i + 1 < count ? positions[i + 1] : oldSize;
+            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
+            std::memcpy(data + at[size_t(i)] + text.size(), from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+        }
+        source_.swap(grown);
+    } else if (delta > 0) {
+        source_.resize(newSize);
         QChar* data = source_.data();
         for (qsizetype i = count - 1; i >= 0; --i) {
             put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
-            std::memcpy(data + at[i], text.constData(), size_t(text.size()) * sizeof(QChar));
+            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
         }
     } else {
         QChar* data = source_.data();
         for (qsizetype i = 0; i < count; ++i) {
-            std::memcpy(data + at[i], text.constData(), size_t(text.size()) * sizeof(QChar));
+            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
             put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
         }
         source_.resize(oldSize + count * delta);
     }
-    cursor_ = at.last() + text.size();
+    cursor_ = at.back() + text.size();
 }
 
 void TPermaCodeModifier::EraseObject(TPermaCodeObject* object)
@@ -454,13 +493,9 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     std::vector<TPutOff> cuts;
     cuts.swap(putOff_);
     // Where each starts once those before it in the list are made.
-    std::vector<qint64> at(cuts.size());
-    for (size_t i = 0; i < cuts.size(); ++i) {
-        at[i] = cuts[i].From;
-        for (size_t j = 0; j < i; ++j)
-            if (cuts[j].From < cuts[i].From)
-                at[i] -= cuts[j].To - cuts[j].From;
-    }
+    const std::vector<qint64> at = PlacedAfterEarlier(
+        qsizetype(cuts.size()), [&](qsizetype i) { return cuts[size_t(i)].From; },
+        [&](qsizetype j) { return -(cuts[size_t(j)].To - cuts[size_t(j)].From); });
     ReleaseText();
     const auto attach = Finally([&] { AttachText(); });
     // Logged, and the model's offsets shifted, as if each had been made on its own; the offsets

@@ -207,9 +207,10 @@ private:
     void ChangeClassName(TPermaCodeClass* cls, const QString& newName, TKnownClasses* putOff);
     // Forwards laid out as ForwardLinesLaidOut asks become those of names by taking out and
     // putting in only the lines that differ; false, changing nothing, when they are laid out
-    // otherwise or names are too few to be written.
+    // otherwise or names are too few to be written. laidOut, unless negative, is what
+    // ForwardLinesLaidOut has just answered for them.
     bool UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names,
-                            TPermaCodeType* renamed = nullptr);
+                            TPermaCodeType* renamed = nullptr, int laidOut = -1);
     // A forward declaration of the class in the interface's first type paragraph, or none.
     TPermaCodeObject* FindForward(const QString& name) const;
     TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;

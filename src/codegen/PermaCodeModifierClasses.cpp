@@ -23,6 +23,19 @@ bool IsAsciiText(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Where what stands in text from from on, letter case aside, as QStringView::indexOf finds it;
+// where both are ASCII, whose folding is that of A-Z, without folding each character anew.
+qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
+{
+    if (what.isEmpty() || !IsAsciiText(text) || !IsAsciiText(what))
+        return text.indexOf(what, from, Qt::CaseInsensitive);
+    const QChar first = FoldAscii(what.front());
+    for (qsizetype at = from; at + what.size() <= text.size(); ++at)
+        if (FoldAscii(text[at]) == first && SameTextAscii(text.mid(at, what.size()), what))
+            return at;
+    return -1;
+}
+
 }  // namespace
 
 // Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
@@ -36,7 +49,7 @@ public:
         ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
     }
     const QStringList& Names() const { return names_; }
-    bool Contains(const QString& name) const
+    bool Contains(QStringView name) const
     {
         if (ascii_ && IsAsciiText(name)) {
             const auto found = std::lower_bound(names_.cbegin(), names_.cend(), name, [](QStringView a, QStringView b) {
@@ -49,7 +62,7 @@ public:
             for (const QString& each : names_)
                 folded_->insert(each.toCaseFolded());
         }
-        return folded_->contains(name.toCaseFolded());
+        return folded_->contains(name.toString().toCaseFolded());
     }
 
 private:
@@ -151,7 +164,7 @@ bool TPermaCodeModifier::DeleteNamedCommentBefore(const QString& name)
 TPermaCodeClass* TPermaCodeModifier::FindClass(const QString& name) const
 {
     for (int i = 0; i < module_->ClassCount(); ++i)
-        if (SameTextAscii(module_->Classes(i)->Name(), name))
+        if (SameTextAscii(module_->Classes(i)->NameView(), name))
             return module_->Classes(i);
     return nullptr;
 }
@@ -163,7 +176,7 @@ TPermaCodeObject* TPermaCodeModifier::FindForward(const QString& name) const
     if (!types)
         return nullptr;
     for (int i = 0; i < types->Count(); ++i)
-        if (dynamic_cast<TPermaCodeClassForward*>(types->Items(i)) && SameTextAscii(types->Items(i)->Name(), name))
+        if (CodeCast<TPermaCodeClassForward>(types->Items(i)) && SameTextAscii(types->Items(i)->NameView(), name))
             return types->Items(i);
     return nullptr;
 }
@@ -358,7 +371,7 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
                                             TPermaCodeType* renamed) const
 {
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return type == renamed || (dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name()));
+        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView()));
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
@@ -373,14 +386,14 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
     // One line a forward, in name order, from the paragraph's second line on.
     const QStringView text(source_);
     qint64 at = firstLineEnd + 1;
-    QString prior;
+    QStringView prior;
     for (int i = 0; i < count; ++i) {
-        QString name = types->Items(i)->Name();
+        const QStringView name = types->Items(i)->NameView();
         if ((i > 0 && CompareTextAscii(prior, name) >= 0) || text.mid(at, 2) != u"  " ||
             text.mid(at + 2, name.size()) != name || text.mid(at + 2 + name.size(), tail.size()) != tail)
             return 0;
         at += 2 + name.size() + tail.size();
-        prior = std::move(name);
+        prior = name;
     }
     // Then an empty line and a line that is not blank, which the full rewrite keeps.
     if (text.mid(at, lineBreak_.size()) != lineBreak_)
@@ -394,11 +407,11 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
 }
 
 bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names,
-                                            TPermaCodeType* renamed)
+                                            TPermaCodeType* renamed, int laidOut)
 {
     if (names.size() < 2)
         return false;
-    int count = ForwardLinesLaidOut(types, current, renamed);
+    int count = laidOut >= 0 ? laidOut : ForwardLinesLaidOut(types, current, renamed);
     if (count == 0)
         return false;
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
@@ -475,6 +488,7 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     const TNameSet current(known.Valid ? known.Names : PersistentClassNames(classes, nullptr, nullptr));
     const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
     TPermaCodeType* renamed = nullptr;
+    int renamedLaidOut = -1;
     if (putOff.Valid) {
         // The update put off by a rename is left out only where it would have changed the lines
         // to those of the same current names, from which this one changes them as it does now.
@@ -482,8 +496,8 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
         // The old forward's line goes with the others where taking it out alone would have left
         // the lines so laid out: one line with more after it.
         if (putOff.Forward && sameNames) {
-            const int count = ForwardLinesLaidOut(types, current, putOff.Forward);
-            for (int i = 0; i + 1 < count && !renamed; ++i)
+            renamedLaidOut = ForwardLinesLaidOut(types, current, putOff.Forward);
+            for (int i = 0; i + 1 < renamedLaidOut && !renamed; ++i)
                 if (types->Items(i) == putOff.Forward)
                     renamed = putOff.Forward;
         }
@@ -495,12 +509,13 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
                 UpdateClassForward(nullptr, nullptr, putOff);
         }
     }
-    // Forwards laid out as this rewrite leaves them change line by line, to the same text.
-    if (UpdateForwardLines(types, current, names, renamed))
+    // Forwards laid out as this rewrite leaves them change line by line, to the same text; the
+    // layout is the one just found with the old forward among them, as nothing has changed since.
+    if (UpdateForwardLines(types, current, names, renamed, renamed ? renamedLaidOut : -1))
         return;
     for (int i = types->Count() - 1; i >= 0; --i) {
         TPermaCodeType* type = types->Items(i);
-        if (dynamic_cast<TPermaCodeClassForward*>(type) && current.Contains(type->Name())) {
+        if (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView())) {
             DeleteObjectLines(type, 2);
         }
     }
@@ -831,16 +846,15 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
         return;
     const TTransaction transaction(*this);
     // Routines and accessors go with their text.
-    if (auto* method = dynamic_cast<TPermaCodeMethod*>(member); method && method->Proc()) {
+    if (auto* method = CodeCast<TPermaCodeMethod>(member); method && method->Proc()) {
         DeleteMethod(method);
         return;
     }
-    if (auto* property = dynamic_cast<TPermaCodeProperty*>(member);
-        property && (property->Getter() || property->Setter())) {
+    if (auto* property = CodeCast<TPermaCodeProperty>(member); property && (property->Getter() || property->Setter())) {
         DeleteProperty(property);
         return;
     }
-    auto* division = dynamic_cast<TPermaCodeDivision*>(member->Owner());
+    auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement.
     TPermaCodeMember* sharing = nullptr;
     for (int i = 0; division && i < division->Count(); ++i)
@@ -1081,17 +1095,21 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
                 names.append(nameAt);
         }
     }
+    const QString qualifier = oldName + u'.';
     for (TPermaCodeProc* proc : procs) {
-        const qsizetype lineEnd = source_.indexOf(u'\n', proc->StartPos().Offset);
+        qsizetype lineEnd = source_.indexOf(u'\n', proc->StartPos().Offset);
+        if (lineEnd < 0)
+            lineEnd = source_.size();
         // A name changed already is not found again.
         const qint64 start = qMax(proc->StartPos().Offset, names.last() + oldName.size());
+        if (start >= lineEnd)
+            continue;
         // "TOld." as a whole word on the heading's line.
-        for (qsizetype at = source_.indexOf(oldName + u'.', start, Qt::CaseInsensitive);
-             at >= 0 && (lineEnd < 0 || at < lineEnd);
-             at = source_.indexOf(oldName + u'.', at + 1, Qt::CaseInsensitive)) {
-            if (at > 0 && TPermaCodeReader::IsIdentChar(source_.at(at - 1)))
+        const QStringView line = QStringView(source_).sliced(start, lineEnd - start);
+        for (qsizetype at = IndexOfAnyCase(line, qualifier, 0); at >= 0; at = IndexOfAnyCase(line, qualifier, at + 1)) {
+            if (start + at > 0 && TPermaCodeReader::IsIdentChar(source_.at(start + at - 1)))
                 continue;
-            names.append(at);
+            names.append(start + at);
             break;
         }
     }

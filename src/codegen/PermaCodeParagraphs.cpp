@@ -44,7 +44,7 @@ bool IsSectionWord(const QString& token)
 
 TPermaCodeSection* TPermaCodeParagraph::Section() const
 {
-    return dynamic_cast<TPermaCodeSection*>(Owner());
+    return CodeCast<TPermaCodeSection>(Owner());
 }
 
 void TPermaCodeParagraph::Reset()

@@ -256,13 +256,13 @@ void TPermaCodeProc::DoSetName(const QString& value)
 
 TPermaCodeSection* TPermaCodeProc::Section() const
 {
-    auto* paragraph = dynamic_cast<TPermaCodeParagraph*>(Owner());
+    auto* paragraph = CodeCast<TPermaCodeParagraph>(Owner());
     return paragraph ? paragraph->Section() : nullptr;
 }
 
 bool TPermaCodeProc::HasBody() const
 {
-    return dynamic_cast<TPermaCodeImplementationSection*>(Section()) && !header_->HasFlag(pfForward) &&
+    return CodeCast<TPermaCodeImplementationSection>(Section()) && !header_->HasFlag(pfForward) &&
            !header_->IsExternal();
 }
 

@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace corvix {
 
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeSection, "", &TPermaCodeObjectClass::IdentifierTest)
@@ -42,7 +44,7 @@ template <typename T>
 T* TPermaCodeSection::FindParagraph() const
 {
     for (int i = 0; i < ObjectCount(); ++i)
-        if (auto* paragraph = dynamic_cast<T*>(Objects(i)))
+        if (auto* paragraph = CodeCast<T>(Objects(i)))
             return paragraph;
     return nullptr;
 }
@@ -149,7 +151,7 @@ void TPermaCodeSection::IndexProcs()
         return;
     procIndex_.reserve(procs_.size());
     for (int i = 0; i < ObjectCount(); ++i)
-        if (auto* procs = dynamic_cast<TPermaCodeProcs*>(Objects(i)))
+        if (auto* procs = CodeCast<TPermaCodeProcs>(Objects(i)))
             for (int j = 0; j < procs->Count(); ++j) {
                 TAnyCaseName key{procs->Items(j)->Name()};
                 TPermaCodeProc*& first = procIndex_[key];
@@ -192,7 +194,13 @@ void TPermaCodeSection::InsertProc(TPermaCodeProc* proc)
 
 void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)
 {
-    if (procs_.removeOne(proc)) {
+    // The list is in the order the routines joined it, which their numbers follow.
+    const auto at = std::lower_bound(procs_.cbegin(), procs_.cend(), proc->listNumber_,
+                                     [](const TPermaCodeProc* a, quint64 number) { return a->listNumber_ < number; });
+    const bool found = at != procs_.cend() && *at == proc;
+    if (found)
+        procs_.erase(at);
+    if (found || procs_.removeOne(proc)) {
         proc->section_ = nullptr;
         if (procsOrdered_)
             UnorderProc(proc);
@@ -214,13 +222,17 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
 {
     if (procIndex_.isEmpty())
         return;
-    auto* paragraph = dynamic_cast<TPermaCodeProcs*>(proc->Owner());
-    const TAnyCaseName key{proc->Name()};
-    const auto found = procIndex_.constFind(key);
-    if (!paragraph || paragraph->Owner() != this || (found != procIndex_.cend() && found.value() != proc))
+    auto* paragraph = CodeCast<TPermaCodeProcs>(proc->Owner());
+    if (!paragraph || paragraph->Owner() != this) {
+        ClearProcIndex();
+        return;
+    }
+    // One look-up: the entry is made when the name is new.
+    TPermaCodeProc*& first = procIndex_[TAnyCaseName{proc->Name()}];
+    if (first && first != proc)
         ClearProcIndex();
     else
-        procIndex_.insert(key, proc);
+        first = proc;
 }
 
 void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
@@ -350,7 +362,7 @@ TPermaCodeModule::~TPermaCodeModule()
 
 TPermaCodeProject* TPermaCodeModule::Project() const
 {
-    return dynamic_cast<TPermaCodeProject*>(Owner());
+    return CodeCast<TPermaCodeProject>(Owner());
 }
 
 QString TPermaCodeModule::ModuleTypeName() const

@@ -297,8 +297,8 @@ void IndexRenamed(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, const Q
     if (index.isEmpty())
         return;
     for (const QString* name : {&oldName, &newName}) {
-        const auto first =
-            std::find_if(list.cbegin(), list.cend(), [&](T* object) { return SameTextAscii(object->Name(), *name); });
+        const auto first = std::find_if(list.cbegin(), list.cend(),
+                                        [&](T* object) { return SameTextAscii(object->NameView(), *name); });
         if (first != list.cend())
             index.insert(TAnyCaseName{*name}, *first);
         else

@@ -443,7 +443,7 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeMemberRttiAttribute, "[", &RttiAttributeAtIns
 
 TPermaCodeMembers* TPermaCodeMember::Members() const
 {
-    return dynamic_cast<TPermaCodeMembers*>(Owner());
+    return CodeCast<TPermaCodeMembers>(Owner());
 }
 
 TPermaCodeClass* TPermaCodeMember::HostClass() const
@@ -461,15 +461,15 @@ void TPermaCodeMember::Assign(const TPersistent* source)
 
 TPermaCodeClass* TPermaCodeMembers::OwnerClass() const
 {
-    return dynamic_cast<TPermaCodeClass*>(Owner());
+    return CodeCast<TPermaCodeClass>(Owner());
 }
 
 void TPermaCodeMembers::Sort()
 {
     const auto kind = [](TPermaCodeObject* member) {
-        if (dynamic_cast<TPermaCodeMethod*>(member))
+        if (CodeCast<TPermaCodeMethod>(member))
             return 1;
-        if (dynamic_cast<TPermaCodeProperty*>(member))
+        if (CodeCast<TPermaCodeProperty>(member))
             return 2;
         return 0;
     };
@@ -506,6 +506,11 @@ TPermaCodeField::~TPermaCodeField() = default;
 QString TPermaCodeField::GetName() const
 {
     return var_->Name();
+}
+
+QStringView TPermaCodeField::GetNameView() const
+{
+    return var_->NameView();
 }
 
 void TPermaCodeField::DoSetName(const QString& value)
@@ -572,6 +577,11 @@ QString TPermaCodeMethod::GetName() const
     return prototype_->Name();
 }
 
+QStringView TPermaCodeMethod::GetNameView() const
+{
+    return prototype_->NameView();
+}
+
 QString TPermaCodeMethod::QualifiedName() const
 {
     const TPermaCodeClass* host = HostClass();
@@ -599,6 +609,17 @@ void TPermaCodeMethod::UpdateProcName()
 {
     if (TPermaCodeObject* proc = procLink_->LinkedInstance())
         proc->SetName(QualifiedName());
+}
+
+void TPermaCodeMethod::UpdateProcName(const QString& prefix)
+{
+    if (TPermaCodeObject* proc = procLink_->LinkedInstance()) {
+        const QStringView name = prototype_->NameView();
+        QString qualified;
+        qualified.reserve(prefix.size() + name.size());
+        qualified.append(prefix).append(name);
+        proc->SetName(qualified);
+    }
 }
 
 void TPermaCodeMethod::UpdatePrototype()
@@ -747,7 +768,7 @@ bool TPermaCodeProperty::UsedByOtherProperty(TPermaCodeMethod* method) const
     if (!members)
         return false;
     for (int i = 0; i < members->Count(); ++i) {
-        const auto* property = dynamic_cast<const TPermaCodeProperty*>(members->Items(i));
+        const auto* property = CodeCast<TPermaCodeProperty>(members->Items(i));
         if (property && property != this &&
             (property->getter_.LinkedInstance() == method || property->setter_.LinkedInstance() == method))
             return true;

@@ -54,6 +54,9 @@ public:
     // Leaves the module's lists.
     ~TPermaCodeType() override;
 
+    // Name without a copy.
+    QStringView NameView() const { return KeptName(); }
+
     virtual bool IsLinkable() const { return Owner() != nullptr; }
     // The declaration after "=", without the final ";", as read.
     const QString& DeclarationText() const { return declarationText_; }
@@ -188,6 +191,7 @@ public:
     explicit TPermaCodeSymbol(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeSymbol() override;
 
+    QStringView NameView() const { return KeptName(); }
     QString TypeName() const;
     void SetTypeName(const QString& value);
     TPermaCodeType* TypeValue();
@@ -289,11 +293,15 @@ public:
     TPermaCodeMembers* Members() const;
     // The class whose member list holds the member (none until classes are read).
     TPermaCodeClass* HostClass() const;
+    // Name without a copy.
+    QStringView NameView() const { return GetNameView(); }
     void Assign(const TPersistent* source) override;
 
 protected:
     // The class's own test, then the next token as the name.
     static bool MemberAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+    // Where GetName answers from: a class that answers otherwise answers here too.
+    virtual QStringView GetNameView() const { return KeptName(); }
 
 private:
     TPermaCodeVisibility visibility_ = viPrivate;
@@ -335,6 +343,7 @@ public:
 protected:
     static bool FieldAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
     QString GetName() const override;
+    QStringView GetNameView() const override;
     void DoSetName(const QString& value) override;
     void InternalRead(TPermaCodeReader& reader) override;
     void InternalWrite(TPermaCodeWriter& writer) override;
@@ -360,6 +369,8 @@ public:
     // Destroys the implementing routine.
     void Delete() override;
     void UpdateProcName();
+    // The same, with the host class's name and a point given as prefix.
+    void UpdateProcName(const QString& prefix);
     // The routine's heading copied into the prototype, the own name kept.
     void UpdatePrototype();
     void Assign(const TPersistent* source) override;
@@ -367,6 +378,7 @@ public:
 protected:
     static bool MethodAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
     QString GetName() const override;
+    QStringView GetNameView() const override;
     void DoSetName(const QString& value) override;
     void InternalRead(TPermaCodeReader& reader) override;
     void InternalWrite(TPermaCodeWriter& writer) override;

@@ -119,13 +119,26 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
         EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
     ExpectFreshSpans(modifier);
 
-    // "TI." is matched as a word, never inside "function".
-    QString small = Unit(QStringLiteral("type\r\n  TI = class\r\n    function X: Integer;\r\n  end;\r\n"),
-                         QStringLiteral("function TI.X: Integer;\r\nbegin\r\nend;\r\n"));
-    TPermaCodeModifier renamer(small);
-    renamer.ChangeClassName(renamer.FindClass(QStringLiteral("TI")), QStringLiteral("TJ"));
-    EXPECT_TRUE(small.contains(QStringLiteral("function TJ.X: Integer;\r\nbegin"))) << small.toStdString();
-    ExpectFreshSpans(renamer);
+    // "TI." is matched as a word in any letter case, never inside "function", on a heading's
+    // line of ASCII text or not.
+    const struct {
+        QString heading;
+        QString renamed;
+    } headings[] = {
+        {QStringLiteral("function TI.X: Integer;"), QStringLiteral("function TJ.X: Integer;")},
+        {QStringLiteral("function ti.X: Integer;"), QStringLiteral("function TJ.X: Integer;")},
+        {QStringLiteral("function TI.X: Integer; // Größe"), QStringLiteral("function TJ.X: Integer; // Größe")},
+        {QStringLiteral("function tI.X: Integer; // Größe"), QStringLiteral("function TJ.X: Integer; // Größe")},
+    };
+    for (const auto& [heading, renamed] : headings) {
+        SCOPED_TRACE(heading.toStdString());
+        QString small = Unit(QStringLiteral("type\r\n  TI = class\r\n    function X: Integer;\r\n  end;\r\n"),
+                             heading + QStringLiteral("\r\nbegin\r\nend;\r\n"));
+        TPermaCodeModifier renamer(small);
+        renamer.ChangeClassName(renamer.FindClass(QStringLiteral("TI")), QStringLiteral("TJ"));
+        EXPECT_TRUE(small.contains(renamed + QStringLiteral("\r\nbegin"))) << small.toStdString();
+        ExpectFreshSpans(renamer);
+    }
 }
 
 // Forwards laid out as their upkeep writes them change line by line, to the text the upkeep

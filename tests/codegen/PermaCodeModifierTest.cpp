@@ -195,12 +195,19 @@ TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
         TPermaCodeInsertMode mode;
         // Undone where a name is left: the model is read again.
         bool undone;
+        // The text alone in a block with room to grow, not shared with the original.
+        bool room = false;
     };
     const Case cases[] = {
-        {"longer", false, "TLonger", imAfter, true},      {"longer, inserted before", false, "TLonger", imBefore, true},
-        {"shorter", false, "Q", imAfter, true},           {"emptied", false, "", imBefore, false},
-        {"same length", false, "TB", imAfter, true},      {"not in order", true, "TLonger", imAfter, true},
+        {"longer", false, "TLonger", imAfter, true},
+        {"longer, inserted before", false, "TLonger", imBefore, true},
+        {"longer, in a block with room", false, "TLonger", imAfter, true, true},
+        {"shorter", false, "Q", imAfter, true},
+        {"emptied", false, "", imBefore, false},
+        {"same length", false, "TB", imAfter, true},
+        {"not in order", true, "TLonger", imAfter, true},
         {"line breaks", false, "T\r\nA", imAfter, false},
+        {"line breaks, in a block with room", false, "T\r\nA", imAfter, false, true},
     };
     for (const QString& original : {crlf, lf})
         for (const Case& c : cases) {
@@ -210,6 +217,8 @@ TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
             if (c.reversed)
                 std::reverse(positions.begin(), positions.end());
             QString text = original;
+            if (c.room)
+                text.reserve(2 * original.size());
             TPermaCodeModifier modifier(text);
             modifier.SetInsertMode(c.mode);
             modifier.ReplaceEach(positions, 2, QString::fromLatin1(c.str));

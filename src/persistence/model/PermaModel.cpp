@@ -287,6 +287,8 @@ void TPermaClassMetadata::DropCaches()
     memberMap_.reset();
     storageMap_.reset();
     storageMaps_.reset();
+    if (children_.isEmpty())
+        return;
     QSet<TPermaClassMetadata*> pending = children_;
     QSet<TPermaClassMetadata*> done{this};
     while (!pending.isEmpty()) {
@@ -486,6 +488,15 @@ void TPermaAttributeMetadata::SetAttributeClassName(const QString& value)
 
 QString TPermaAttributeMetadata::GetAttributeTypeName() const
 {
+    // The names without their "at", made once: each attribute written asks for its own.
+    static const std::array<QString, PermaAttributeTypeCount> names = [] {
+        std::array<QString, PermaAttributeTypeCount> made;
+        for (int type = 0; type < PermaAttributeTypeCount; ++type)
+            made[size_t(type)] = EnumText(QMetaEnum::fromType<TPermaAttributeType>(), type).mid(2);
+        return made;
+    }();
+    if (attributeType_ >= 0 && attributeType_ < PermaAttributeTypeCount)
+        return names[size_t(attributeType_)];
     return EnumText(QMetaEnum::fromType<TPermaAttributeType>(), attributeType_).mid(2);
 }
 
