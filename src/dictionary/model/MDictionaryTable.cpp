@@ -73,7 +73,12 @@ public:
     }
     // The Ids of that current name (none for an unknown name): a copy that shares the index's
     // texts, so that retrieving them may change the index.
-    TIds Ids(const QString& name) const { return byName_.value(Key(name)); }
+    TIds Ids(const QString& name) const
+    {
+        // An ASCII name is looked up through its own characters, with no count taken on them.
+        const TAnyCaseName key = Key(QString::fromRawData(name.constData(), name.size()));
+        return byName_.value(key);
+    }
 
     bool Complete = false;
     QString RootFolder;
@@ -146,7 +151,12 @@ TPhNameIndex* PhNameIndex(TPermaConnector* connector)
 QString RepositoryRoot(TPermaConnector* connector)
 {
     auto* xml = qobject_cast<TPermaXMLConnector*>(connector);
-    return xml && xml->HasConnection() ? xml->Accessor()->RootFolder() : QString();
+    if (!xml || !xml->HasConnection())
+        return {};
+    // What Accessor() answers, without its dynamic cast on every lookup.
+    TCustomConnection* connection = xml->Connection();
+    auto* files = qobject_cast<TXMLFilesAccessor*>(connection);
+    return (files ? files : CheckedCast<TXMLFilesAccessor>(connection))->RootFolder();
 }
 
 }  // namespace
