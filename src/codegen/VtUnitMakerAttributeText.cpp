@@ -407,13 +407,6 @@ QLatin1StringView BaseValueType(TPOAttributeType type)
     }
 }
 
-QString ValueType(const TVtPOAttribute& attribute)
-{
-    if (!attribute.ReferenceClass().isEmpty())
-        return attribute.ReferenceClass();
-    return BaseValueType(attribute.AttributeType());
-}
-
 template <class Out>
 void WriteValueType(Out& out, const TVtPOAttribute& attribute)
 {
@@ -421,12 +414,6 @@ void WriteValueType(Out& out, const TVtPOAttribute& attribute)
         out << attribute.ReferenceClass();
     else
         out << BaseValueType(attribute.AttributeType());
-}
-
-template <class Out>
-void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position)
-{
-    WriteSettings(out, attribute, attribute.AttributeName(), position);
 }
 
 template <class Out>
@@ -549,28 +536,9 @@ void WriteDetailReferences(Out& out, const TVtPOAttributes& list)
     });
 }
 
-template <class Out>
-void WriteDetailContainers(Out& out, const TVtPOAttributes& list)
-{
-    CaseBranches(out, list, [](const TVtPOAttribute& a, Out* to) {
-        if (to)
-            *to << "Result := _" << a.AttributeName() << ';';
-        return !a.AttributeContainer().isEmpty();
-    });
-}
-
-#define CORVIX_UNIT_TEXT_WRITERS(Out)                                                         \
-    template void WriteValueType(Out&, const TVtPOAttribute&);                                \
-    template void WriteSettingsLines(Out&, const TVtPOAttribute&, int);                       \
-    template bool WriteMetadataLine(Out&, const TVtPOAttribute&, QStringView);                \
-    template bool WriteMethod(Out&, const TVtPOAttribute&, TAttributeMethod, const QString*); \
-    template void WriteMasterAttributes(Out&, const TVtPOAttributes&, TContentOperation);     \
-    template void WriteReferencesToMaster(Out&, const TVtPOAttributes&);                      \
-    template void WriteDetailReferences(Out&, const TVtPOAttributes&);                        \
-    template void WriteDetailContainers(Out&, const TVtPOAttributes&);
-CORVIX_UNIT_TEXT_WRITERS(TLineWriter)
-CORVIX_UNIT_TEXT_WRITERS(TStringOut)
-#undef CORVIX_UNIT_TEXT_WRITERS
+template void WriteMasterAttributes(TLineWriter&, const TVtPOAttributes&, TContentOperation);
+template void WriteReferencesToMaster(TLineWriter&, const TVtPOAttributes&);
+template void WriteDetailReferences(TLineWriter&, const TVtPOAttributes&);
 
 namespace {
 
@@ -1013,7 +981,8 @@ QString CreationLine(const TVtPOAttribute& attribute)
 
 QStringList SettingsLines(const TVtPOAttribute& attribute, int position)
 {
-    QStringList lines = Text([&](TStringOut& out) { WriteSettingsLines(out, attribute, position); }).split(CRLF);
+    QStringList lines =
+        Text([&](TStringOut& out) { WriteSettings(out, attribute, attribute.AttributeName(), position); }).split(CRLF);
     lines.removeLast();
     return lines;
 }
@@ -1086,7 +1055,13 @@ QString TVtPOAttributes::GetDetailReferences() const
 
 QString TVtPOAttributes::GetDetailContainers() const
 {
-    return Text([&](TStringOut& out) { WriteDetailContainers(out, *this); });
+    return Text([&](TStringOut& out) {
+        CaseBranches(out, *this, [](const TVtPOAttribute& a, TStringOut* to) {
+            if (to)
+                *to << "Result := _" << a.AttributeName() << ';';
+            return !a.AttributeContainer().isEmpty();
+        });
+    });
 }
 
 }  // namespace corvix

@@ -539,8 +539,7 @@ QString AttributeResourceId(const QString& className, const QString& attributeNa
     return out.Take();
 }
 
-template <class Out>
-void WriteClassDescriptionText(Out& out, const TVtPOClass& poClass)
+void WriteClassDescriptionText(TLineWriter& out, const TVtPOClass& poClass)
 {
     const TVtUnitMaker* maker = poClass.Maker();
     if (maker && maker->isMasterClass())
@@ -549,43 +548,13 @@ void WriteClassDescriptionText(Out& out, const TVtPOClass& poClass)
         WritePascalString(out, poClass.POClassDesc());
 }
 
-template <class Out>
-void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, TDescPropertyType type,
+void WriteAttributeCaptionText(TLineWriter& out, const TVtPOAttribute& attribute, TDescPropertyType type,
                                const TVtPOClass* masterClass)
 {
     if (masterClass)
         WriteAttributeResourceId(out, masterClass->POClassName(), attribute.AttributeName(), type);
     else
         WritePascalString(out, attribute.CaptionText(type, false));
-}
-
-template <class Out>
-void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, TDescPropertyType type)
-{
-    const TVtPOClass* poClass = attribute.POClass();
-    const TVtUnitMaker* maker = poClass ? poClass->Maker() : nullptr;
-    WriteAttributeCaptionText(out, attribute, type, maker && maker->isMasterClass() ? poClass : nullptr);
-}
-
-template void WriteClassDescriptionText(TLineWriter&, const TVtPOClass&);
-template void WriteClassDescriptionText(TStringOut&, const TVtPOClass&);
-template void WriteAttributeCaptionText(TLineWriter&, const TVtPOAttribute&, TDescPropertyType);
-template void WriteAttributeCaptionText(TLineWriter&, const TVtPOAttribute&, TDescPropertyType, const TVtPOClass*);
-template void WriteAttributeCaptionText(TStringOut&, const TVtPOAttribute&, TDescPropertyType, const TVtPOClass*);
-template void WriteAttributeCaptionText(TStringOut&, const TVtPOAttribute&, TDescPropertyType);
-
-QString ClassDescriptionText(const TVtPOClass& poClass)
-{
-    TStringOut out;
-    WriteClassDescriptionText(out, poClass);
-    return out.Take();
-}
-
-QString AttributeCaptionText(const TVtPOAttribute& attribute, TDescPropertyType type)
-{
-    TStringOut out;
-    WriteAttributeCaptionText(out, attribute, type);
-    return out.Take();
 }
 
 void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker, const TResourceNames* gathered)

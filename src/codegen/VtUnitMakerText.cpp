@@ -266,15 +266,4 @@ bool IsWritten(const TVtPOAttribute& attribute)
     return !attribute.AttributeName().isEmpty();
 }
 
-QList<const TVtPOAttribute*> WrittenAttributes(const TVtPOClass& poClass)
-{
-    QList<const TVtPOAttribute*> attributes;
-    const TVtPOAttributes& list = *poClass.AttributeList();
-    attributes.reserve(list.Count());
-    for (int i = 0; i < list.Count(); ++i)
-        if (const TVtPOAttribute* attribute = list.Items(i); IsWritten(*attribute))
-            attributes << attribute;
-    return attributes;
-}
-
 }  // namespace corvix::unitmaker

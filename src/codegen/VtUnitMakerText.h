@@ -303,12 +303,8 @@ QString FormatLimit(double value);
 QString UnitNameOf(const QString& name);
 // The attribute is written: a nameless one is left out of every text.
 bool IsWritten(const TVtPOAttribute& attribute);
-// The written attributes of a class, in order.
-QList<const TVtPOAttribute*> WrittenAttributes(const TVtPOClass& poClass);
 // The attribute's name is "ID" in any letter case.
 bool IsIdAttribute(const TVtPOAttribute& attribute);
-// The value type of accessors and properties.
-QString ValueType(const TVtPOAttribute& attribute);
 // The master attribute of a translation: the name without its four-character prefix.
 QString TranslatedName(const TVtPOAttribute& attribute);
 // The attribute class of the kind has a DisplaySize.
@@ -326,30 +322,15 @@ QString CountPropertyDeclaration(const TVtPOAttribute& attribute);
 // The attribute's metadata line for the given child prefix; empty for an inherited attribute.
 QString MetadataLine(const TVtPOAttribute& attribute, const QString& childPrefix);
 
-// The same texts written into an output (TLineWriter or TStringOut); those that return a bool
-// write nothing and return false when the attribute has no such text. SettingsLines end each
-// line with CR LF; the others write no line end.
+// The value type of a kind that names no class.
 QLatin1StringView BaseValueType(vtunitmaker_enums::TPOAttributeType type);
-template <class Out>
-void WriteValueType(Out& out, const TVtPOAttribute& attribute);
-template <class Out>
-void WriteSettingsLines(Out& out, const TVtPOAttribute& attribute, int position);
-template <class Out>
-bool WriteMetadataLine(Out& out, const TVtPOAttribute& attribute, QStringView childPrefix);
-// An accessor or container operation: its implementation when `className` is given, else its
-// declaration.
-template <class Out>
-bool WriteMethod(Out& out, const TVtPOAttribute& attribute, vtunitmaker_enums::TAttributeMethod method,
-                 const QString* className);
-// The class members' snippets and case branches, each line ended by CR LF.
+// The class members' snippets and case branches written into a unit, each line ended by CR LF.
 template <class Out>
 void WriteMasterAttributes(Out& out, const TVtPOAttributes& list, vtunitmaker_enums::TContentOperation operation);
 template <class Out>
 void WriteReferencesToMaster(Out& out, const TVtPOAttributes& list);
 template <class Out>
 void WriteDetailReferences(Out& out, const TVtPOAttributes& list);
-template <class Out>
-void WriteDetailContainers(Out& out, const TVtPOAttributes& list);
 
 // A limit as FormatLimit writes it.
 template <class Out>
@@ -400,9 +381,6 @@ void WriteLimit(Out& out, double value)
 QString ClassResourceId(const QString& className);
 QString AttributeResourceId(const QString& className, const QString& attributeName,
                             vtunitmaker_enums::TDescPropertyType type);
-// Where a class member names a text: its resource identifier in a master, else the quoted text.
-QString ClassDescriptionText(const TVtPOClass& poClass);
-QString AttributeCaptionText(const TVtPOAttribute& attribute, vtunitmaker_enums::TDescPropertyType type);
 
 // The members of a class (Part of the class declaration and the implementation).
 enum class TClassMember {
@@ -595,14 +573,11 @@ template <class... Pieces>
 // generated.
 bool WriteClassMember(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member,
                       bool isBody);
-template <class Out>
-void WriteClassDescriptionText(Out& out, const TVtPOClass& poClass);
-template <class Out>
-void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, vtunitmaker_enums::TDescPropertyType type);
-// The same, `masterClass` (the attribute's class, or null when it belongs to no master) given.
-template <class Out>
-void WriteAttributeCaptionText(Out& out, const TVtPOAttribute& attribute, vtunitmaker_enums::TDescPropertyType type,
-                               const TVtPOClass* masterClass);
+// Where a class member names a text: its resource identifier in a master, else the quoted text;
+// `masterClass` is the attribute's class, or null when it belongs to no master.
+void WriteClassDescriptionText(TLineWriter& out, const TVtPOClass& poClass);
+void WriteAttributeCaptionText(TLineWriter& out, const TVtPOAttribute& attribute,
+                               vtunitmaker_enums::TDescPropertyType type, const TVtPOClass* masterClass);
 template <class Out>
 void WritePascalString(Out& out, QStringView text);
 

@@ -494,6 +494,58 @@ TEST_F(FieldTest, RetrieveByPhNameAnswersAsTheQuery)
     check("disposed");
 }
 
+// Tables that share a physical name are found in the order of their files, the first whose
+// current name still matches; a name in another case, or with a letter whose upper case is A-Z,
+// finds the same.
+TEST_F(FieldTest, RetrieveByPhNameTakesTheFirstFileOfASharedName)
+{
+    TDictRepository repository;
+    // Made out of the order of their files.
+    for (const char* name : {"TC", "TA", "TB"}) {
+        TPermaHolder<TDictTable> table = repository.NewTable(name, false);
+        table->SetTabPhName("SHARED");
+        table->Store(caFail);
+    }
+    repository.NewTable("TSale");
+    struct Lookup {
+        const char* name;
+        const char* id;  // "" for none
+    };
+    const auto check = [&](const char* step, std::initializer_list<Lookup> lookups) {
+        for (const Lookup& lookup : lookups) {
+            TPermaHolder<TDictTable> found(TDictTable::RetrieveByPhName(&repository.connector, lookup.name));
+            EXPECT_EQ(found ? found->Id() : QString(), QString::fromUtf8(lookup.id)) << step << ": " << lookup.name;
+        }
+    };
+    check("stored", {{"SHARED", "TA"}, {"shared", "TA"}, {"Sale", "TSale"}, {"\u017Fale", "TSale"}, {"SHARE", ""}});
+    {
+        TPermaHolder<TDictTable> first = repository.Retrieve<TDictTable>("TA");
+        first->SetTabPhName("OTHER");
+        check("first renamed in memory", {{"shared", "TB"}, {"other", "TA"}});
+        first->SetTabPhName("shared");
+        check("named back", {{"shared", "TA"}, {"other", ""}});
+        first->SetTabPhName("OTHER");
+    }
+    check("rename dropped", {{"shared", "TA"}, {"other", ""}});
+    for (const char* id : {"TB", "TA"}) {
+        TPermaHolder<TDictTable> table = repository.Retrieve<TDictTable>(id);
+        table->Dispose(caFail);
+    }
+    check("two disposed", {{"shared", "TC"}});
+    {
+        TPermaHolder<TDictTable> last = repository.Retrieve<TDictTable>("TC");
+        last->SetTabPhName("LAST");
+        last->Store(caFail);
+    }
+    check("last renamed", {{"shared", ""}, {"last", "TC"}});
+    for (const char* name : {"TD", "TB"}) {
+        TPermaHolder<TDictTable> table = repository.NewTable(name, false);
+        table->SetTabPhName("last");
+        table->Store(caFail);
+    }
+    check("new ones", {{"LAST", "TB"}, {"shared", ""}});
+}
+
 // A dictionary object makes its attributes in one block of its own: a clone has its own block
 // with the same values, which outlive the source.
 TEST_F(FieldTest, AttributesLiveInTheirObjectsBlock)

@@ -351,6 +351,13 @@ void dictionary::CheckLoadedName(TPermaObject* object, const QString& field, con
 TPermaAbstractObject* TDictObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
                                                 TComponent* connector, TPermaAbstractObjectData* objectData) const
 {
+    // An object in memory under the Id as given is answered as the general retrieval answers it,
+    // from one look into the store.
+    if (!refresh && !objectId.isEmpty() && ReformatID(objectId) == objectId) {
+        TPermaObjectStore* store = ResolveObjectConnector(connector)->EnsureObjectStore(ClassType());
+        if (TPermaObject* inMemory = store->Find(objectId))
+            return TPermaHolder<TPermaObject>::Share(inMemory).Release();
+    }
     return TVtPermaObjectInfo::Retrieve(StoredIdSpelling(objectId, connector), createIfMissing, refresh, connector,
                                         objectData);
 }

@@ -2,13 +2,13 @@
 // the field structure helpers.
 #include "MDictionary.h"
 
+#include "AsciiText.h"
 #include "DictionaryObjects.h"
 #include "Formats.h"
 #include "PermaXMLBroker.h"
 
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 
@@ -20,11 +20,23 @@ using namespace dictionary;
 
 namespace {
 
-// The stored tables of one connector by physical name (folded): the name each one's file holds,
-// and the current name of each one held in memory with a change not stored yet. Complete once
-// every table file has been read through the connector.
+// The stored tables of one connector by physical name: the name each one's file holds, and the
+// current name of each one held in memory with a change not stored yet. Complete once every table
+// file has been read through the connector.
+//
+// Two names are one key when their upper-case forms are equal. A name of ASCII characters only
+// (every physical name SQL takes) is its own key, its text shared, hashed and compared folded in
+// place; any other is keyed by its upper-case copy, which then has no letter a-z, so that the
+// folding compares it as the upper-case forms would.
 class TPhNameIndex {
 public:
+    // The Ids under one current name in the order of their file names: the first in place,
+    // the others (rarely any) after it.
+    struct TIds {
+        QString First;
+        QStringList Others;
+    };
+
     void SetStored(const QString& id, const QString& name)
     {
         stored_.insert(id, Key(name));
@@ -32,23 +44,23 @@ public:
     }
     void SetCurrent(const QString& id, const QString& name)
     {
-        const QString key = Key(name);
+        TAnyCaseName key = Key(name);
         auto it = current_.find(id);
         if (it != current_.end()) {
             if (*it == key)
                 return;
-            byName_[*it].remove(id);
+            Unlist(*it, id);
             *it = key;
         } else
             current_.insert(id, key);
-        byName_[key].insert(id);
+        List(key, id);
     }
     // The instance in memory is gone: its file's name holds again.
     void Revert(const QString& id)
     {
         const auto it = stored_.constFind(id);
         if (it != stored_.constEnd())
-            SetCurrent(id, *it);
+            SetCurrent(id, it->Name);
     }
     void Remove(const QString& id)
     {
@@ -56,32 +68,64 @@ public:
         const auto it = current_.constFind(id);
         if (it == current_.constEnd())
             return;
-        byName_[*it].remove(id);
+        Unlist(*it, id);
         current_.erase(it);
     }
-    // The Ids of that current name, in the order of their file names.
-    QStringList Ids(const QString& name) const
+    // The Ids of that current name (none for an unknown name): a copy that shares the index's
+    // texts, so that retrieving them may change the index.
+    TIds Ids(const QString& name) const
     {
-        const auto it = byName_.constFind(Key(name));
-        if (it == byName_.constEnd())
-            return {};
-        QStringList ids(it->begin(), it->end());
-        std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) {
-            const int folded = a.compare(b, Qt::CaseInsensitive);
-            return folded != 0 ? folded < 0 : a < b;
-        });
-        return ids;
+        // An ASCII name is looked up through its own characters, with no count taken on them.
+        const TAnyCaseName key = Key(QString::fromRawData(name.constData(), name.size()));
+        return byName_.value(key);
     }
 
     bool Complete = false;
     QString RootFolder;
 
 private:
-    static QString Key(const QString& name) { return name.toUpper(); }
+    static TAnyCaseName Key(const QString& name)
+    {
+        for (const QChar c : name)
+            if (c.unicode() >= 0x80)
+                return {name.toUpper()};
+        return {name};
+    }
+    // File names in order: folded first, then as spelled.
+    static bool Before(const QString& a, const QString& b)
+    {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    }
+    void List(const TAnyCaseName& key, const QString& id)
+    {
+        const auto it = byName_.find(key);
+        if (it == byName_.end()) {
+            byName_.insert(key, TIds{id, {}});
+            return;
+        }
+        TIds& ids = *it;
+        QString next = id;
+        if (Before(next, ids.First))
+            std::swap(next, ids.First);
+        ids.Others.insert(std::lower_bound(ids.Others.cbegin(), ids.Others.cend(), next, Before), next);
+    }
+    void Unlist(const TAnyCaseName& key, const QString& id)
+    {
+        const auto it = byName_.find(key);
+        if (it == byName_.end())
+            return;
+        if (it->First != id)
+            it->Others.removeOne(id);
+        else if (it->Others.isEmpty())
+            byName_.erase(it);
+        else
+            it->First = it->Others.takeFirst();
+    }
 
-    QHash<QString, QString> stored_;
-    QHash<QString, QString> current_;
-    QHash<QString, QSet<QString>> byName_;
+    QHash<QString, TAnyCaseName> stored_;
+    QHash<QString, TAnyCaseName> current_;
+    QHash<TAnyCaseName, TIds> byName_;
 };
 
 QHash<const TPermaConnector*, std::shared_ptr<TPhNameIndex>>& PhNameIndexes()
@@ -107,7 +151,12 @@ TPhNameIndex* PhNameIndex(TPermaConnector* connector)
 QString RepositoryRoot(TPermaConnector* connector)
 {
     auto* xml = qobject_cast<TPermaXMLConnector*>(connector);
-    return xml && xml->HasConnection() ? xml->Accessor()->RootFolder() : QString();
+    if (!xml || !xml->HasConnection())
+        return {};
+    // What Accessor() answers, without its dynamic cast on every lookup.
+    TCustomConnection* connection = xml->Connection();
+    auto* files = qobject_cast<TXMLFilesAccessor*>(connection);
+    return (files ? files : CheckedCast<TXMLFilesAccessor>(connection))->RootFolder();
 }
 
 }  // namespace
@@ -137,11 +186,18 @@ TDictTable* TDictTable::RetrieveByPhName(TPermaConnector* connector, const QStri
         index->Complete = true;
         index->RootFolder = root;
     }
-    for (const QString& id : index->Ids(name)) {
+    const TPhNameIndex::TIds ids = index->Ids(name);
+    if (ids.First.isEmpty())
+        return nullptr;
+    const auto named = [connector, &name](const QString& id) {
         TPermaHolder<TDictTable> table = RetrieveStored<TDictTable>(connector, id);
-        if (table && SameName(table->GetTabPhName(), name))
-            return table.Release();
-    }
+        return table && SameName(table->GetTabPhName(), name) ? table.Release() : nullptr;
+    };
+    if (TDictTable* table = named(ids.First))
+        return table;
+    for (const QString& id : ids.Others)
+        if (TDictTable* table = named(id))
+            return table;
     return nullptr;
 }
 
