@@ -696,10 +696,20 @@ void TPermaObject::DestroyAttributes()
     if (attributes_.empty() && attributeBlockUsed_ <= HeadRoom)
         return;
     const TPermaObjectInfo& info = ClassInfo();
+    // The attributes taken over were listed in the members' order as a rule: each is looked for
+    // first where the last one was found.
+    std::size_t next = 0;
+    const auto owns = [&](TPermaAttribute* attribute) {
+        if (next < attributes_.size() && attributes_[next].get() == attribute) {
+            ++next;
+            return true;
+        }
+        return OwnsAttribute(attribute);
+    };
     ForEachMemberField(info, info.Metadata()->MemberMap(),
-                       [this](TPermaAttributeMetadata*, const TPermaAttributeField* found) {
+                       [&](TPermaAttributeMetadata*, const TPermaAttributeField* found) {
                            const TPermaAttributeFieldRef field(this, found);
-                           if (field && OwnsAttribute(field.Get()))
+                           if (field && owns(field.Get()))
                                field.Set(nullptr);
                        });
     FreeOwnedAttributes();
