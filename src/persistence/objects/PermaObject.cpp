@@ -602,6 +602,16 @@ void TPermaObject::CreateAttributes()
 {
     const TPermaObjectInfo& info = ClassInfo();
     TPermaAttributeMap* members = info.Metadata()->MemberMap();
+    // The attributes made here of a class that can be made in place go in one block of room, when
+    // the object has none yet: as many allocations fewer for each object.
+    if (!attributeBlock_) {
+        std::size_t room = 0;
+        ForEachMemberField(info, members, [&](TPermaAttributeMetadata* metadata, const TPermaAttributeField* found) {
+            if (found && !found->Get(this))
+                room += PlacedRoomOf(metadata);
+        });
+        ReserveAttributeBlock(room);
+    }
     int i = -1;
     ForEachMemberField(info, members, [&](TPermaAttributeMetadata* metadata, const TPermaAttributeField* found) {
         ++i;
@@ -617,6 +627,8 @@ void TPermaObject::CreateAttributes()
                 attributes_.emplace_back(attribute);
             return;
         }
+        if (MakePlacedAttribute(metadata, field))
+            return;
         std::unique_ptr<TPermaAbstractAttribute> made = metadata->CreateAttribute(this);
         // Told by the class description, as a cast would: an attribute class's follows its bases.
         if (!ClassInheritsFrom(made->ClassType(), &TPermaAttribute::staticMetaObject))
@@ -630,11 +642,52 @@ void TPermaObject::CreateAttributes()
     });
 }
 
+std::size_t TPermaObject::PlacedRoomOf(TPermaAttributeMetadata* metadata)
+{
+    // A type that cannot be made raises its error when the attribute is made, in the members' order.
+    try {
+        return metadata->AttributeInfo().PlacedRoom();
+    } catch (const EPermaError&) {
+        return 0;
+    }
+}
+
+bool TPermaObject::MakePlacedAttribute(TPermaAttributeMetadata* metadata, const TPermaAttributeFieldRef& field)
+{
+    if (!attributeBlock_)
+        return false;
+    const TPermaAbstractAttributeInfo& info = metadata->AttributeInfo();
+    const std::size_t room = info.PlacedRoom();
+    void* place = room ? TakeAttributeRoom(room) : nullptr;
+    if (!place)
+        return false;
+    // Made as the class information's Create makes one, and given back whole on an error: it is
+    // the last of the block.
+    TPermaAttribute* attribute = nullptr;
+    try {
+        attribute = static_cast<TPermaAttribute*>(info.MakePlaced(place));
+        attribute->MarkInObjectBlock(room, static_cast<std::byte*>(place) - attributeBlock_.get());
+        attribute->SetOwner(this);
+        static_cast<TPermaAbstractAttribute*>(attribute)->SetMetadata(metadata);  // as Create gives it
+        field.Set(attribute);
+    } catch (...) {
+        if (attribute)
+            attribute->~TPermaAttribute();
+        attributeBlockUsed_ -= static_cast<std::uint32_t>(room);
+        throw;
+    }
+    return true;
+}
+
 void TPermaObject::ReserveAttributeBlock()
+{
+    ReserveAttributeBlock(AttributeBlockSize());
+}
+
+void TPermaObject::ReserveAttributeBlock(std::size_t attributes)
 {
     if (attributeBlock_)
         return;
-    const std::size_t attributes = AttributeBlockSize();
     if (attributes == 0)
         return;
     // The attributes past the farthest place one can be made at go to the heap.

@@ -516,6 +516,13 @@ private:
     static constexpr std::size_t HeadRoom = sizeof(TPermaAttributeBlockHead);
     // Room in the attribute block for size bytes, or null when there is no block or it is full.
     void* TakeAttributeRoom(std::size_t size);
+    // Takes room for that many bytes of attributes at once, when no block is taken yet.
+    void ReserveAttributeBlock(std::size_t attributes);
+    // The room the attribute of that member takes in the block (0 when made on the heap).
+    static std::size_t PlacedRoomOf(TPermaAttributeMetadata* metadata);
+    // Makes the member's attribute in the block, given its owner and metadata, and sets the
+    // field to it; false, with nothing made, when the block has no room for it.
+    bool MakePlacedAttribute(TPermaAttributeMetadata* metadata, const TPermaAttributeFieldRef& field);
     // One allocation for the attributes made of their declared classes; it outlives them, as
     // it is declared before the list that frees them. Its head (TPermaAttributeBlockHead) tells
     // its attributes their owner and keeps their side records; they follow it.
