@@ -17,10 +17,13 @@ namespace benchratio {
 
 constexpr int kRuns = 5;
 
-// Seconds of one measure: CPU time and wall-clock time.
+// Seconds of one measure: CPU time and wall-clock time, and the user-space part of the CPU time
+// (the rest is the kernel's).
 struct Cost {
     double Cpu = 0;
     double Wall = 0;
+    double User = 0;
+    double System() const { return Cpu - User; }
 };
 
 // Whose CPU time a measure counts: the whole process (all its threads) and the programs it waited
@@ -29,32 +32,46 @@ struct Cost {
 // engine's background work left by the other side) is not charged to it.
 enum class Counted { ProcessAndChildren, Process, Children };
 
-inline double CpuSeconds(Counted counted = Counted::ProcessAndChildren)
+// CPU seconds so far: all of them (user + system) and the user-space part.
+struct CpuTime {
+    double All = 0;
+    double User = 0;
+};
+
+inline CpuTime CpuSecondsApart(Counted counted = Counted::ProcessAndChildren)
 {
-    const auto seconds = [](const rusage& usage) {
-        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    };
-    double cpu = 0;
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    CpuTime cpu;
     rusage usage{};
+    const auto add = [&] {
+        cpu.User += seconds(usage.ru_utime);
+        cpu.All += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    };
     if (counted != Counted::Children) {
         getrusage(RUSAGE_SELF, &usage);
-        cpu += seconds(usage);
+        add();
     }
     if (counted != Counted::Process) {
         getrusage(RUSAGE_CHILDREN, &usage);
-        cpu += seconds(usage);
+        add();
     }
     return cpu;
+}
+
+inline double CpuSeconds(Counted counted = Counted::ProcessAndChildren)
+{
+    return CpuSecondsApart(counted).All;
 }
 
 // One measure of `work`.
 inline Cost Once(const std::function<void()>& work, Counted counted = Counted::ProcessAndChildren)
 {
-    const double cpu = CpuSeconds(counted);
+    const CpuTime cpu = CpuSecondsApart(counted);
     const auto wall = std::chrono::steady_clock::now();
     work();
-    return {CpuSeconds(counted) - cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count()};
+    const CpuTime after = CpuSecondsApart(counted);
+    return {after.All - cpu.All, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(),
+            after.User - cpu.User};
 }
 
 // A measured piece of work; `Prepare`, when set, runs before each measure and is not timed (a
@@ -72,9 +89,13 @@ struct Pair {
     double WallRatio() const { return Path.Wall / std::max(Floor.Wall, 1e-9); }
 };
 
+// The best CPU time and the best wall time; the user part is the one of the run of the best CPU time.
 inline void KeepBest(Cost& best, const Cost& measured)
 {
-    best.Cpu = std::min(best.Cpu, measured.Cpu);
+    if (measured.Cpu < best.Cpu) {
+        best.Cpu = measured.Cpu;
+        best.User = measured.User;
+    }
     best.Wall = std::min(best.Wall, measured.Wall);
 }
 
@@ -111,6 +132,7 @@ inline Pair CompareInSlices(const std::function<void(int)>& pathSlice, const std
                 const Cost part = Once([&] { (cost == &path ? pathSlice : floorSlice)(slice); });
                 cost->Cpu += part.Cpu;
                 cost->Wall += part.Wall;
+                cost->User += part.User;
             }
         }
         KeepBest(pair.Path, path);
@@ -138,6 +160,15 @@ inline void Report(const char* what, const Pair& pair, const char* aim = "-", do
     std::printf("%-36s cpu %9.3f / %9.3f %-2s ratio %6.2f   wall %9.3f / %9.3f ratio %6.2f   (aim %s)\n", what,
                 pair.Path.Cpu * scale, pair.Floor.Cpu * scale, unit, pair.CpuRatio(), pair.Path.Wall * scale,
                 pair.Floor.Wall * scale, pair.WallRatio(), aim);
+}
+
+// The CPU time of `Report`'s line split into its user and system parts, each with its ratio.
+inline void ReportApart(const char* what, const Pair& pair)
+{
+    const auto ratio = [](double path, double floor) { return path / std::max(floor, 1e-9); };
+    std::printf("%-36s user %8.3f / %8.3f s ratio %6.2f   system %8.3f / %8.3f s ratio %6.2f\n", what, pair.Path.User,
+                pair.Floor.User, ratio(pair.Path.User, pair.Floor.User), pair.Path.System(), pair.Floor.System(),
+                ratio(pair.Path.System(), pair.Floor.System()));
 }
 
 }  // namespace benchratio

@@ -2,7 +2,7 @@
 // file broker, beside the bare work on the same files: writing the same bytes (plainly, and whole
 // and synced as the broker writes them, a slice of the objects at a time in turn with the path),
 // and reading the files and walking them with QXmlStreamReader. Prints each time and its ratio to
-// the floor.
+// the floor, and then the CPU times split into their user and system parts.
 
 #include "BenchRatio.h"
 #include "Files.h"
@@ -252,6 +252,9 @@ int main(int argc, char** argv)
     benchratio::Report("store / plain writes", plain);
     benchratio::Report("store / whole, flushed writes", safe, "1.2x");
     benchratio::Report("load / bare parse", load, "1.5x");
+    benchratio::ReportApart("store / plain writes", plain);
+    benchratio::ReportApart("store / whole, flushed writes", safe);
+    benchratio::ReportApart("load / bare parse", load);
     return 0;
 }
 

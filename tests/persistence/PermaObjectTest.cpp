@@ -461,6 +461,56 @@ TEST_F(PermaObjectTest, AMemberRenamedInTheModelIsLookedUpByItsNewName)
     }
 }
 
+// The attributes an object makes from the model sit in one block of its own, follow it and go
+// with it. A member that cannot be made (a default its kind cannot read, a field of another
+// class, a type without a class) refuses the object with its own error, and what was made of it
+// goes too.
+TEST_F(PermaObjectTest, ModelledAttributesAreMadeInTheObjectsBlock)
+{
+    {
+        TPermaHolder<TTestEmployee> employee = NewPermaObject<TTestEmployee>(&connector);
+        TPermaHolder<TTestEmployee> other = NewPermaObject<TTestEmployee>(&connector);
+        const TPermaAttribute* attributes[] = {employee->Name_,   employee->Age_,  employee->Weight_, employee->Salary_,
+                                               employee->Active_, employee->Kind_, employee->Badge_};
+        for (const TPermaAttribute* attribute : attributes) {
+            ASSERT_NE(attribute, nullptr);
+            EXPECT_TRUE(attribute->InObjectBlock()) << attribute->Name().toStdString();
+            EXPECT_EQ(attribute->Owner(), employee.Get());
+        }
+        EXPECT_EQ(other->Badge_->Owner(), other.Get());
+        employee->Weight_->SetValue(2.5);
+        EXPECT_TRUE(employee->IsChanged());
+        EXPECT_FALSE(other->IsChanged());
+        EXPECT_TRUE(employee->Active_->Value());  // its metadata default
+    }
+    TPermaClassMetadata* person = GetModelClassMetadata("TTestPerson");
+    TPermaAttributeMetadata* age = person->AttributeMetadatas()->Find("Age");
+    TPermaAttributeMetadata* weight = person->AttributeMetadatas()->Find("Weight");
+    const auto mend = [&] {
+        age->SetDefaultValue(QString());
+        weight->SetAttributeType(atFloat);
+    };
+    const auto mended = qScopeGuard(mend);
+    const struct {
+        const char* What;
+        std::function<void()> Break;
+        std::string Error;
+    } cases[] = {
+        {"default", [&] { age->SetDefaultValue("many"); },
+         "EPermaConversionError: Errore nel convertire il valore per l'attributo TPermaInteger('Age'): \"'many' is "
+         "not a valid integer value\""},
+        {"class", [&] { weight->SetAttributeType(atString); }, "EInvalidCast: Invalid class typecast"},
+        {"type", [&] { weight->SetAttributeType(atUnknown); }, "EPermaError: Tipo non supportato: Unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Break();
+        EXPECT_EQ(ErrorOf([&] { NewPermaObject<TTestEmployee>(&connector); }).toStdString(), c.Error);
+        mend();
+    }
+    EXPECT_EQ(NewPermaObject<TTestEmployee>(&connector)->Weight_->Value(), 0);
+}
+
 TEST_F(PermaObjectTest, AConnectorThatIsNoneIsRefusedWhenAskedFor)
 {
     TPermaHolder<TTestPerson> person = NewPermaObject<TTestPerson>(&connector);

@@ -167,22 +167,27 @@ TEST_F(PermaXmlTest, ExtremeValuesRoundTripThroughTheXmlForm)
     EXPECT_THROW(XmlTextToCurrency("922337203685477.5808"), EConvertError);
 }
 
+// A float's shortest round-trip digits as Qt's shortest number forms give them: plain from 1E-5
+// to below 1E15, with a power of ten outside it.
+QString FloatTextViaQt(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    if (exponent >= -5 && exponent < 15)
+        return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return scientific.left(e) + QLatin1Char('E') + QString::number(exponent);
+}
+
 // A float's text is its shortest round-trip digits, plain from 1E-5 to below 1E15 and with a
 // power of ten outside it, as Qt's shortest number forms give them; the bytes form is the same.
 TEST_F(PermaXmlTest, FloatTextsAreTheShortestDigitsInEitherForm)
 {
-    const auto viaQt = [](double value) {
-        if (std::isnan(value))
-            return QStringLiteral("NAN");
-        if (std::isinf(value))
-            return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-        const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
-        const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-        const int exponent = scientific.mid(e + 1).toInt();
-        if (exponent >= -5 && exponent < 15)
-            return QString::number(value, 'f', QLocale::FloatingPointShortest);
-        return scientific.left(e) + QLatin1Char('E') + QString::number(exponent);
-    };
+    const auto viaQt = FloatTextViaQt;
     const std::pair<double, const char*> edges[] = {
         {0.0, "0"},
         {-0.0, "0"},
@@ -220,6 +225,49 @@ TEST_F(PermaXmlTest, FloatTextsAreTheShortestDigitsInEitherForm)
                 const qsizetype size = FloatToXmlChars(v, text);
                 ASSERT_EQ(QString::fromLatin1(text, size), viaQt(v)) << v;
                 ASSERT_EQ(FloatToXmlText(v), viaQt(v)) << v;
+            }
+        }
+    }
+}
+
+// Whole numbers and amounts of a few decimals, the most common floats, are their decimals: at
+// every length of digits, up to and past where the digits no longer sit well inside a double's,
+// with a decimal more or less than four, and with the digits of the doubles beside them.
+TEST_F(PermaXmlTest, FloatsOfFewDecimalsAreTheirShortestDigits)
+{
+    const std::pair<double, const char*> edges[] = {
+        {0.25, "0.25"},
+        {-7.5, "-7.5"},
+        {1e-4, "0.0001"},
+        {-1.0001, "-1.0001"},
+        {0.00015, "0.00015"},
+        {1200, "1200"},
+        {12345.678, "12345.678"},
+        {999999999999999.0, "999999999999999"},
+        {112589990684262.3, "112589990684262.3"},  // a tenth below 2^50
+        {112589990684262.4, "112589990684262.4"},  // 2^50 tenths
+        {0.1 + 0.7, "0.7999999999999999"},
+    };
+    for (const auto& [value, text] : edges) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FloatToXmlText(value), FloatTextViaQt(value));
+        EXPECT_EQ(FloatToXmlText(value).toStdString(), text);
+    }
+    quint64 bits = 0x2545F4914F6CDD1D;
+    for (int digits = 1; digits <= 17; ++digits) {
+        quint64 top = 1;
+        for (int i = 0; i < digits; ++i)
+            top *= 10;
+        for (int k = 0; k < 64; ++k) {
+            bits = bits * 6364136223846793005 + 1442695040888963407;
+            const quint64 whole = (bits >> 7) % top;
+            for (int decimals = 0; decimals <= 6; ++decimals) {
+                const double value = double(whole) / std::pow(10.0, decimals) * (k % 2 ? -1 : 1);
+                for (const double v : {value, std::nextafter(value, 0.0), std::nextafter(value, 2 * value)}) {
+                    char text[kFloatXmlChars];
+                    const qsizetype size = FloatToXmlChars(v, text);
+                    ASSERT_EQ(QString::fromLatin1(text, size), FloatTextViaQt(v)) << v;
+                }
             }
         }
     }
@@ -395,6 +443,53 @@ TEST_F(PermaXmlTest, ProducerClosesEachTagAsItWasOpened)
         EXPECT_THROW(producer.CurrentTag(), EListError);
         EXPECT_THROW(producer.WriteEndTag(), EListError);
         EXPECT_EQ(bytes.toStdString(), c.Xml);
+    }
+}
+
+// Data goes as its UTF-8 with the five entities, in one piece or in runs between the characters
+// that need more than a byte: short and long, 7-bit or not; a character XML cannot hold is
+// refused wherever it stands, and nothing of the text is written.
+TEST_F(PermaXmlTest, EscapedDataIsItsUtf8WithEntities)
+{
+    const QString sixtyFour(64, u'x');
+    const struct {
+        QString Data;
+        std::string Xml;  // empty when refused
+    } cases[] = {
+        {QStringLiteral("Text 3 of 12"), "Text 3 of 12"},
+        {QStringLiteral("a\tb\nc\rd"), "a\tb\nc\rd"},
+        {QStringLiteral("x<y & 'z' > \"w\""), "x&lt;y &amp; &apos;z&apos; &gt; &quot;w&quot;"},
+        {QStringLiteral("a&b"), "a&amp;b"},
+        {QStringLiteral("'q'"), "&apos;q&apos;"},
+        {QStringLiteral("\"q\""), "&quot;q&quot;"},
+        {QStringLiteral("1>0"), "1&gt;0"},
+        {QString(QChar(0x7F)) + QStringLiteral("~ "), "\x7F~ "},
+        {QStringLiteral("caf\u00E9"), "caf\xC3\xA9"},
+        {QStringLiteral("\u00E9&"), "\xC3\xA9&amp;"},
+        {sixtyFour, sixtyFour.toStdString()},
+        {sixtyFour + u'<', sixtyFour.toStdString() + "&lt;"},
+        {sixtyFour + QChar(0xE9), sixtyFour.toStdString() + "\xC3\xA9"},
+        {QStringLiteral("\U0001F600"), "\xF0\x9F\x98\x80"},
+        {QString(), ""},
+        {QStringLiteral("ab") + QChar(0x1F), {}},
+        {QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd"), {}},
+        {QStringLiteral("ab") + QChar(0xFFFE), {}},
+        {sixtyFour + QChar(0x00), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Data.toStdString());
+        QByteArray bytes;
+        TPermaXMLProducer producer(&bytes);
+        producer.WriteStartTag(QStringLiteral("V"));
+        const std::string before = bytes.toStdString();
+        if (c.Xml.empty() && !c.Data.isEmpty()) {
+            EXPECT_THROW(producer.WriteEscapedData(c.Data), EPermaError);
+            EXPECT_EQ(bytes.toStdString(), before);
+            continue;
+        }
+        producer.WriteEscapedData(c.Data);
+        producer.WriteEndTag();
+        EXPECT_EQ(bytes.toStdString(), "<V>" + c.Xml + "</V>\r\n");
     }
 }
 

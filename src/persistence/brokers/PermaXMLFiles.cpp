@@ -27,17 +27,6 @@ bool IsSeparator(QChar c)
     return c == u'/' || c == u'\\';
 }
 
-// The folder's modification time in nanoseconds (one status call, no time zone); -1 when it
-// is not a folder.
-qint64 FolderModified(const QString& folder)
-{
-    struct stat status;
-    if (folder.isEmpty() || ::stat(QFile::encodeName(ToNativePath(folder)).constData(), &status) != 0 ||
-        !S_ISDIR(status.st_mode))
-        return -1;
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-}
-
 // The key of a folder's index: "/" separators and a trailing one, however the folder was named.
 QString FolderKey(const QString& folder)
 {
@@ -134,6 +123,20 @@ QString TXMLFilesAccessor::TFolderIndex::Find(const QString& name) const
         listed = it.value();
     }
     return listed;
+}
+
+qint64 TXMLFilesAccessor::FolderModified(const QString& folder)
+{
+    if (folder.isEmpty())
+        return -1;
+    if (folder != stampFolder_) {
+        stampPath_ = QFile::encodeName(ToNativePath(folder));
+        stampFolder_ = folder;
+    }
+    struct stat status;
+    if (::stat(stampPath_.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return -1;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
 QStringList TXMLFilesAccessor::ListFolder(const QString& folder)

@@ -161,6 +161,9 @@ private:
     // Lists the folder into its index (made when missing); answers every name, sorted as
     // FindFiles sorts them.
     QStringList ListFolder(const QString& folder);
+    // The folder's modification time in nanoseconds (one status call, no time zone); -1 when it
+    // is not a folder.
+    qint64 FolderModified(const QString& folder);
 
     bool connected_ = false;
     QString rootFolder_;
@@ -168,6 +171,10 @@ private:
     mutable QString rootPath_;
     TXMLFileFormat xmlFileFormat_ = xffUtf8;
     QHash<QString, TFolderIndex> folderIndexes_;
+    // The last folder whose time stamp was asked for, and its path as the system takes it: a
+    // store asks for the same folder's twice a file.
+    QString stampFolder_;
+    QByteArray stampPath_;
     // The last file read and its decoded text: their room serves the next file.
     QByteArray readBytes_;
     QString readText_;

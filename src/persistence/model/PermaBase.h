@@ -275,6 +275,12 @@ public:
     // A new attribute of the class with its owner, then its metadata (which runs Initialize).
     virtual std::unique_ptr<TPermaAbstractAttribute> Create(TPermaAbstractObject* owner,
                                                             TPermaCollectionItem* metadata) const;
+    // The room an attribute of the class takes when its owner makes it in room of its own; 0
+    // when the class's attributes are made on the heap alone.
+    virtual std::size_t PlacedRoom() const { return 0; }
+    // A new attribute of the class made at place, which has PlacedRoom bytes; nothing more is
+    // given it (the owner gives it its owner and metadata). Only asked when PlacedRoom is not 0.
+    virtual TPermaAbstractAttribute* MakePlaced(void* place) const { return nullptr; }
 };
 
 // Collection items: published properties as content; made inside the collection arg.

@@ -578,6 +578,11 @@ TPermaValidator* TPermaAttributeMetadata::GetValidator()
 
 std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeMetadata::CreateAttribute(TPermaAbstractObject* object)
 {
+    return AttributeInfo().Create(object, this);
+}
+
+const TPermaAbstractAttributeInfo& TPermaAttributeMetadata::AttributeInfo()
+{
     const TClass cls = GetAttributeClass();
     if (!cls)
         throw EPermaError(PermaMessage(permamsg::SUnsupportedType, GetAttributeTypeName()));
@@ -591,7 +596,7 @@ std::unique_ptr<TPermaAbstractAttribute> TPermaAttributeMetadata::CreateAttribut
     }
     if (!attributeInfo_)
         throw EPermaError(PermaMessage(permamsg::SUnsupportedType, GetAttributeTypeName()));
-    return attributeInfo_->Create(object, this);
+    return *attributeInfo_;
 }
 
 bool TPermaAttributeMetadata::IsAttributeClass(TClass cls) const

@@ -336,6 +336,9 @@ public:
     // The validator made from this metadata on first use (a TPermaValidator), or null.
     TPermaValidator* GetValidator();
     std::unique_ptr<TPermaAbstractAttribute> CreateAttribute(TPermaAbstractObject* object);
+    // The class information CreateAttribute makes the attribute by; EPermaError for a type it
+    // cannot make.
+    const TPermaAbstractAttributeInfo& AttributeInfo();
     bool IsAttributeClass(TClass cls) const;
     void CheckAttributeClass(TClass cls) const;
     void CheckCategory(TPermaAttributeCategory category) const;

@@ -86,6 +86,43 @@ QString EndTagText(const QString& name)
 
 // Numbers
 
+namespace {
+
+// Writes a magnitude of at most four decimals whose digits stay well inside a double's (a whole
+// number, an amount) as those decimals, and gives the end; null for any other. They are its
+// shortest digits: below 2^50 the doubles near it lie closer together than a quarter of its last
+// decimal's step, so of the decimals of each length only the nearest can read back as it, and the
+// whole digits divided by the power of ten are rounded as reading them is. The fewest decimals
+// that read back as it are the shortest.
+char* FewDecimalsToChars(double magnitude, char* text, char* end)
+{
+    static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+    static constexpr quint64 kPowers[] = {1, 10, 100, 1000, 10000};
+    if (!(magnitude >= 1e-4 && magnitude < 1e15))
+        return nullptr;
+    for (int decimals = 0; decimals < 5; ++decimals) {
+        const double scaled = magnitude * kScales[decimals];
+        if (scaled >= 0x1p50)
+            return nullptr;
+        const double whole = std::floor(scaled + 0.5);  // exact: the step of the doubles here is 1/8 at most
+        if (whole / kScales[decimals] != magnitude)
+            continue;
+        const auto digits = static_cast<quint64>(whole);
+        char* at = std::to_chars(text, end, digits / kPowers[decimals]).ptr;
+        if (decimals > 0) {
+            *at++ = '.';
+            quint64 fraction = digits % kPowers[decimals];
+            for (int i = decimals; i > 0; --i, fraction /= 10)
+                at[i - 1] = char('0' + fraction % 10);
+            at += decimals;
+        }
+        return at;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 qsizetype FloatToXmlChars(double value, char (&text)[kFloatXmlChars])
 {
     const auto copy = [&](std::string_view word) {
@@ -104,8 +141,15 @@ qsizetype FloatToXmlChars(double value, char (&text)[kFloatXmlChars])
     // the form.
     char* const end = text + kFloatXmlChars;
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-5 && magnitude < 1e15)
+    if (magnitude >= 1e-5 && magnitude < 1e15) {
+        char* const digits = text + (value < 0 ? 1 : 0);
+        if (char* at = FewDecimalsToChars(magnitude, digits, end)) {
+            if (value < 0)
+                text[0] = '-';
+            return at - text;
+        }
         return std::to_chars(text, end, value, std::chars_format::fixed).ptr - text;
+    }
     char* at = std::to_chars(text, end, value, std::chars_format::scientific).ptr;
     char* const e = std::find(text, at, 'e');
     int exponent = 0;
@@ -195,7 +239,7 @@ Currency XmlTextToCurrency(const QString& text)
 namespace {
 
 // The entity of a character the XML form writes as one, or null.
-const char* EntityOf(char16_t c)
+constexpr const char* EntityOf(char16_t c)
 {
     switch (c) {
     case u'"': return "&quot;";
@@ -205,6 +249,26 @@ const char* EntityOf(char16_t c)
     case u'>': return "&gt;";
     default: return nullptr;
     }
+}
+
+// Whether each character of text is 7-bit, one XML holds and none it writes as an entity; if
+// so, out holds it a byte a character.
+bool NarrowPlainXml(char* out, QStringView text)
+{
+    static constexpr auto kPlain = [] {
+        std::array<bool, 128> plain{};
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            plain[c] = !EntityOf(c);
+        plain[0x09] = plain[0x0A] = plain[0x0D] = true;
+        return plain;
+    }();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80 || !kPlain[c])
+            return false;
+        out[i] = char(c);
+    }
+    return true;
 }
 
 }  // namespace
@@ -335,6 +399,12 @@ void TPermaXMLProducer::WriteEscapedData(QStringView data)
     // Refused before the text is written: the file would no longer be XML. Data belongs in an
     // element.
     RequireOpenElement();
+    // Short 7-bit text that has nothing to escape, the most common, goes in one pass.
+    if (char plain[64]; data.size() <= qsizetype(sizeof plain) && NarrowPlainXml(plain, data)) {
+        Put(plain, data.size());
+        last_ = xtData;
+        return;
+    }
     if (const qsizetype at = FindNonXmlChar(data); at >= 0)
         throw EPermaError(PermaMessage(permamsg::SCharacterNotInXml, CurrentTag(), NonXmlCharName(data, at)));
     // Runs between entities go as they are.

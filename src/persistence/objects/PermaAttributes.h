@@ -45,6 +45,22 @@ public:
         else
             return new T();
     }
+    // Its size rounded to a pointer's alignment, as an object's attribute block takes it.
+    std::size_t PlacedRoom() const override
+    {
+        constexpr std::size_t room = (sizeof(T) + T::BlockStep - 1) / T::BlockStep * T::BlockStep;
+        if constexpr (std::is_abstract_v<T> || alignof(T) > T::BlockStep || room > T::MaxBlockRoom)
+            return 0;
+        else
+            return room;
+    }
+    TPermaAbstractAttribute* MakePlaced(void* place) const override
+    {
+        if constexpr (std::is_abstract_v<T>)
+            throw EAbstractError(PermaMessage(permamsg::SAbstractError));
+        else
+            return new (place) T();
+    }
 };
 
 // The info of an attribute class or of its nearest registered ancestor; EClassNotFound for none.

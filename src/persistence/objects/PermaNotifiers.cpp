@@ -148,7 +148,8 @@ void TPermaObjectNotifiers::Enable()
 
 void TPermaObjectNotifiers::Notify(TPermaObject* object, TPermaObjectNotification notification)
 {
-    if (Disabled() || !object || !object->InheritsFrom(ObjectClass()))
+    // Every change of every attribute comes here: with no one listening, nothing is asked.
+    if (items_.empty() || Disabled() || !object || !object->InheritsFrom(ObjectClass()))
         return;
     ++notifyingCount_;
     const auto done = qScopeGuard([this] {

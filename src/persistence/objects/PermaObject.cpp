@@ -137,6 +137,41 @@ struct TAttributeFieldSlot {
 
 }  // namespace
 
+const TPermaAttributeField* TPermaObjectInfo::LookUpAttributeField(const QString& attributeName) const
+{
+    const TPermaAttributeField* found = nullptr;
+    for (const TPermaObjectInfo* info = this; info && !found;) {
+        const TClass cls = info->ClassType();
+        if (!ClassInheritsFrom(cls, &TPermaObject::staticMetaObject))
+            break;
+        found = info->fields_.Find(attributeName);
+        info = cls->superClass() ? FindNearestPermaClassInfo<TPermaObjectInfo>(cls->superClass()) : nullptr;
+    }
+    return found;
+}
+
+std::shared_ptr<const TPermaObjectInfo::TMemberFields> TPermaObjectInfo::MemberFields(TPermaAttributeMap* members,
+                                                                                      bool remake) const
+{
+    const unsigned generation = PermaClassRegistryGeneration();
+    if (!remake) {
+        std::shared_ptr<const TMemberFields> fields = memberFields_.load(std::memory_order_acquire);
+        if (fields && fields->Generation == generation && fields->Entries.size() == size_t(members->Count()))
+            return fields;
+    }
+    auto made = std::make_shared<TMemberFields>();
+    made->Generation = generation;
+    made->Entries.reserve(size_t(members->Count()));
+    for (int i = 0; i < members->Count(); ++i) {
+        const QString name = members->Items(i)->GetName();
+        made->Entries.push_back(
+            {name.data_ptr().isMutable() ? name : QString(name.constData(), name.size()), LookUpAttributeField(name)});
+    }
+    std::shared_ptr<const TMemberFields> fields = std::move(made);
+    memberFields_.store(fields, std::memory_order_release);
+    return fields;
+}
+
 const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& attributeName) const
 {
     // Asked for every member of every object made, read, marked unchanged and freed, nearly always
@@ -153,14 +188,7 @@ const TPermaAttributeField* TPermaObjectInfo::FindAttributeField(const QString& 
         slot.Name.size() == attributeName.size() && (slot.Shared || slot.Name == attributeName))
         return slot.Field;
 
-    const TPermaAttributeField* found = nullptr;
-    for (const TPermaObjectInfo* info = this; info && !found;) {
-        const TClass cls = info->ClassType();
-        if (!ClassInheritsFrom(cls, &TPermaObject::staticMetaObject))
-            break;
-        found = info->fields_.Find(attributeName);
-        info = cls->superClass() ? FindNearestPermaClassInfo<TPermaObjectInfo>(cls->superClass()) : nullptr;
-    }
+    const TPermaAttributeField* found = LookUpAttributeField(attributeName);
     const bool shared = attributeName.data_ptr().isMutable();
     slot = {this, text, shared ? attributeName : QString(text, attributeName.size()), shared, found, generation};
     return found;
@@ -546,55 +574,27 @@ void TPermaObject::PrepareInstance()
     });
 }
 
-namespace {
-
-// The attribute fields of one class's members, by their place in the member map, with the name
-// each was found by: sharing the name's text when it owns it (so that text stays alive and
-// unchanged while remembered here), else a copy of it.
-struct TMemberFields {
-    struct TEntry {
-        QString Name;
-        bool Shared = false;
-        bool Set = false;
-        const TPermaAttributeField* Field = nullptr;
-    };
-    const TPermaObjectInfo* Info = nullptr;
-    unsigned Generation = 0;
-    std::vector<TEntry> Entries;
-};
-
-}  // namespace
-
 template <class Visit>
 void TPermaObject::ForEachMemberField(const TPermaObjectInfo& info, TPermaAttributeMap* members, Visit&& visit)
 {
-    // Every object made, written, marked unchanged and freed walks its members: each thread
-    // keeps the fields of its last classes by the members' places, checked against each
-    // member's name. An answer holds until the next registration.
-    // The memo is checked at each member: visiting one may walk another object's members.
-    static thread_local std::array<TMemberFields, 16> remembered;
-    TMemberFields& memo = remembered[(reinterpret_cast<quintptr>(&info) >> 4) % remembered.size()];
+    // Every object made, written, marked unchanged and freed walks its members: their fields are
+    // the class info's, checked against each member's name. A visit may walk another object's
+    // members and make the table again; this walk keeps the one it holds.
+    // A member renamed since the table was made makes it again, once a walk: one renamed while
+    // it goes on is looked up by its name.
+    std::shared_ptr<const TPermaObjectInfo::TMemberFields> fields = info.MemberFields(members, false);
+    bool remade = false;
+    const auto holds = [&](size_t i, const QString& name) {
+        return i < fields->Entries.size() && fields->Entries[i].IsFor(name);
+    };
     for (int i = 0; i < members->Count(); ++i) {
-        const unsigned generation = PermaClassRegistryGeneration();
-        if (memo.Info != &info || memo.Generation != generation) {
-            memo.Info = &info;
-            memo.Generation = generation;
-            memo.Entries.clear();
-        }
-        if (memo.Entries.size() <= size_t(i))
-            memo.Entries.resize(size_t(members->Count()));
         TPermaAttributeMetadata* metadata = members->Items(i);
         const QString name = metadata->GetName();
-        TMemberFields::TEntry& entry = memo.Entries[size_t(i)];
-        const bool known = entry.Set && entry.Name.size() == name.size() &&
-                           (entry.Shared ? entry.Name.constData() == name.constData() : entry.Name == name);
-        if (!known) {
-            entry.Field = info.FindAttributeField(name);
-            entry.Shared = name.data_ptr().isMutable();
-            entry.Name = entry.Shared ? name : QString(name.constData(), name.size());
-            entry.Set = true;
+        if (!holds(size_t(i), name) && !remade) {
+            fields = info.MemberFields(members, true);
+            remade = true;
         }
-        visit(metadata, entry.Field);
+        visit(metadata, holds(size_t(i), name) ? fields->Entries[size_t(i)].Field : info.FindAttributeField(name));
     }
 }
 
@@ -602,6 +602,16 @@ void TPermaObject::CreateAttributes()
 {
     const TPermaObjectInfo& info = ClassInfo();
     TPermaAttributeMap* members = info.Metadata()->MemberMap();
+    // The attributes made here of a class that can be made in place go in one block of room, when
+    // the object has none yet: as many allocations fewer for each object.
+    if (!attributeBlock_) {
+        std::size_t room = 0;
+        ForEachMemberField(info, members, [&](TPermaAttributeMetadata* metadata, const TPermaAttributeField* found) {
+            if (found && !found->Get(this))
+                room += PlacedRoomOf(metadata);
+        });
+        ReserveAttributeBlock(room);
+    }
     int i = -1;
     ForEachMemberField(info, members, [&](TPermaAttributeMetadata* metadata, const TPermaAttributeField* found) {
         ++i;
@@ -617,6 +627,8 @@ void TPermaObject::CreateAttributes()
                 attributes_.emplace_back(attribute);
             return;
         }
+        if (MakePlacedAttribute(metadata, field))
+            return;
         std::unique_ptr<TPermaAbstractAttribute> made = metadata->CreateAttribute(this);
         // Told by the class description, as a cast would: an attribute class's follows its bases.
         if (!ClassInheritsFrom(made->ClassType(), &TPermaAttribute::staticMetaObject))
@@ -630,11 +642,52 @@ void TPermaObject::CreateAttributes()
     });
 }
 
+std::size_t TPermaObject::PlacedRoomOf(TPermaAttributeMetadata* metadata)
+{
+    // A type that cannot be made raises its error when the attribute is made, in the members' order.
+    try {
+        return metadata->AttributeInfo().PlacedRoom();
+    } catch (const EPermaError&) {
+        return 0;
+    }
+}
+
+bool TPermaObject::MakePlacedAttribute(TPermaAttributeMetadata* metadata, const TPermaAttributeFieldRef& field)
+{
+    if (!attributeBlock_)
+        return false;
+    const TPermaAbstractAttributeInfo& info = metadata->AttributeInfo();
+    const std::size_t room = info.PlacedRoom();
+    void* place = room ? TakeAttributeRoom(room) : nullptr;
+    if (!place)
+        return false;
+    // Made as the class information's Create makes one, and given back whole on an error: it is
+    // the last of the block.
+    TPermaAttribute* attribute = nullptr;
+    try {
+        attribute = static_cast<TPermaAttribute*>(info.MakePlaced(place));
+        attribute->MarkInObjectBlock(room, static_cast<std::byte*>(place) - attributeBlock_.get());
+        attribute->SetOwner(this);
+        static_cast<TPermaAbstractAttribute*>(attribute)->SetMetadata(metadata);  // as Create gives it
+        field.Set(attribute);
+    } catch (...) {
+        if (attribute)
+            attribute->~TPermaAttribute();
+        attributeBlockUsed_ -= static_cast<std::uint32_t>(room);
+        throw;
+    }
+    return true;
+}
+
 void TPermaObject::ReserveAttributeBlock()
+{
+    ReserveAttributeBlock(AttributeBlockSize());
+}
+
+void TPermaObject::ReserveAttributeBlock(std::size_t attributes)
 {
     if (attributeBlock_)
         return;
-    const std::size_t attributes = AttributeBlockSize();
     if (attributes == 0)
         return;
     // The attributes past the farthest place one can be made at go to the heap.
@@ -696,10 +749,20 @@ void TPermaObject::DestroyAttributes()
     if (attributes_.empty() && attributeBlockUsed_ <= HeadRoom)
         return;
     const TPermaObjectInfo& info = ClassInfo();
+    // The attributes taken over were listed in the members' order as a rule: each is looked for
+    // first where the last one was found.
+    std::size_t next = 0;
+    const auto owns = [&](TPermaAttribute* attribute) {
+        if (next < attributes_.size() && attributes_[next].get() == attribute) {
+            ++next;
+            return true;
+        }
+        return OwnsAttribute(attribute);
+    };
     ForEachMemberField(info, info.Metadata()->MemberMap(),
-                       [this](TPermaAttributeMetadata*, const TPermaAttributeField* found) {
+                       [&](TPermaAttributeMetadata*, const TPermaAttributeField* found) {
                            const TPermaAttributeFieldRef field(this, found);
-                           if (field && OwnsAttribute(field.Get()))
+                           if (field && owns(field.Get()))
                                field.Set(nullptr);
                        });
     FreeOwnedAttributes();

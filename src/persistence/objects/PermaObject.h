@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -515,6 +516,13 @@ private:
     static constexpr std::size_t HeadRoom = sizeof(TPermaAttributeBlockHead);
     // Room in the attribute block for size bytes, or null when there is no block or it is full.
     void* TakeAttributeRoom(std::size_t size);
+    // Takes room for that many bytes of attributes at once, when no block is taken yet.
+    void ReserveAttributeBlock(std::size_t attributes);
+    // The room the attribute of that member takes in the block (0 when made on the heap).
+    static std::size_t PlacedRoomOf(TPermaAttributeMetadata* metadata);
+    // Makes the member's attribute in the block, given its owner and metadata, and sets the
+    // field to it; false, with nothing made, when the block has no room for it.
+    bool MakePlacedAttribute(TPermaAttributeMetadata* metadata, const TPermaAttributeFieldRef& field);
     // One allocation for the attributes made of their declared classes; it outlives them, as
     // it is declared before the list that frees them. Its head (TPermaAttributeBlockHead) tells
     // its attributes their owner and keeps their side records; they follow it.
@@ -615,6 +623,29 @@ public:
     // The field of that name in this class or the nearest registered ancestor that has one.
     const TPermaAttributeField* FindAttributeField(const QString& attributeName) const;
 
+    // The attribute field of one member of the class model (null when the class has none), with
+    // the name it was found by.
+    struct TMemberField {
+        // The name's own text when it owns it (so that text stays alive and unchanged while kept
+        // here, and the same text is told at once), else a copy of it.
+        QString Name;
+        const TPermaAttributeField* Field = nullptr;
+        // Whether this is the field of a member of that name.
+        bool IsFor(const QString& name) const
+        {
+            return Name.size() == name.size() && (Name.constData() == name.constData() || Name == name);
+        }
+    };
+    // The fields of the members, by their places, found at one registration generation.
+    struct TMemberFields {
+        unsigned Generation = 0;
+        std::vector<TMemberField> Entries;
+    };
+    // The fields of the members, as found once for the class since the last registration; made
+    // again when remake is set or when they were found for another count of members. A member
+    // renamed since is told by its entry's name (TMemberField::IsFor).
+    std::shared_ptr<const TMemberFields> MemberFields(TPermaAttributeMap* members, bool remake) const;
+
 protected:
     // The connector resolved as Create takes it (the default; "Connettore non assegnato").
     static TPermaConnector* ResolveObjectConnector(TComponent* connector);
@@ -627,6 +658,11 @@ private:
     // The metadata last found, while the model's class list is at the version it was found at.
     mutable TPermaClassMetadata* metadata_ = nullptr;
     mutable quint64 metadataVersion_ = 0;
+    // What MemberFields answers: replaced whole, so a walk keeps the table it took while a
+    // visit of one member makes it again.
+    mutable std::atomic<std::shared_ptr<const TMemberFields>> memberFields_;
+    // The field of that name in this class or an ancestor, looked up.
+    const TPermaAttributeField* LookUpAttributeField(const QString& attributeName) const;
 };
 
 // The info of the class T (T's attribute fields declared through T::DeclareAttributeFields).
