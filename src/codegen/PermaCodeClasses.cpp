@@ -250,12 +250,8 @@ namespace {
 
 bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
 {
-    if (!kind)
-        return true;
-    const TClass cls = member->ClassType();
-    return cls == kind->Class ||
-           (kind->Class == &TPermaCodeField::staticMetaObject && cls != &TPermaCodeMethod::staticMetaObject &&
-            cls != &TPermaCodeProperty::staticMetaObject && MemberKind(member) == 0 &&
+    return !kind || member->ClassType() == kind->Class ||
+           (kind->Class == &TPermaCodeField::staticMetaObject && MemberKind(member) == 0 &&
             !CodeCast<TPermaCodeMemberRttiAttribute>(member));
 }
 

@@ -151,12 +151,7 @@ TPhNameIndex* PhNameIndex(TPermaConnector* connector)
 QString RepositoryRoot(TPermaConnector* connector)
 {
     auto* xml = qobject_cast<TPermaXMLConnector*>(connector);
-    if (!xml || !xml->HasConnection())
-        return {};
-    // What Accessor() answers, without its dynamic cast on every lookup.
-    TCustomConnection* connection = xml->Connection();
-    auto* files = qobject_cast<TXMLFilesAccessor*>(connection);
-    return (files ? files : CheckedCast<TXMLFilesAccessor>(connection))->RootFolder();
+    return xml && xml->HasConnection() ? xml->Accessor()->RootFolder() : QString();
 }
 
 }  // namespace

@@ -73,7 +73,12 @@ void TPermaXMLConnector::InternalRollbackTransaction()
 
 TXMLFilesAccessor* TPermaXMLConnector::Accessor()
 {
-    return CheckedCast<TXMLFilesAccessor>(Connection());
+    // Asked on every look-up by name: told by the accessor's meta-object, where a dynamic cast
+    // compares type names; anything else raises as the checked cast does.
+    TCustomConnection* connection = Connection();
+    if (auto* files = qobject_cast<TXMLFilesAccessor*>(connection))
+        return files;
+    return CheckedCast<TXMLFilesAccessor>(connection);
 }
 
 TClass TPermaXMLConnector::ConnectionDefClass()
