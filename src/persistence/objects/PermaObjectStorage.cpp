@@ -53,9 +53,15 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     // once, without any hook.
     TPermaConnector* resolved = ResolveObjectConnector(connector);
     TPermaObjectStore* store = resolved->EnsureObjectStore(ClassType());
-    TPermaObject* inMemory = store->Find(ReformatID(objectId));
+    QString id = objectId;
+    TPermaObject* inMemory = store->Find(ReformatID(id));
+    if (!inMemory && !id.isEmpty()) {
+        id = StoredIdSpelling(objectId, resolved);
+        if (id != objectId)
+            inMemory = store->Find(ReformatID(id));
+    }
     if (!inMemory && createIfMissing)
-        inMemory = store->FindCreated(objectId);
+        inMemory = store->FindCreated(id);
     if (inMemory) {
         auto held = TPermaHolder<TPermaObject>::Share(inMemory);
         if (refresh)
@@ -68,8 +74,8 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     object->PrepareInstance();
     undo.dismiss();
     TPermaHolder<TPermaObject> held(object);
-    const bool found = store->RetrieveObject(objectId, object, objectData);
-    if (!GoOn(object->VerifyOperation(otRetrieve), permamsg::SRetrieveRefused, ClassName(), objectId))
+    const bool found = store->RetrieveObject(id, object, objectData);
+    if (!GoOn(object->VerifyOperation(otRetrieve), permamsg::SRetrieveRefused, ClassName(), id))
         return nullptr;
     if (found) {
         object->DoAfterRetrieve();
@@ -77,7 +83,7 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     }
     if (!createIfMissing)
         return nullptr;
-    object->SetId(objectId);
+    object->SetId(id);
     store->AddCreated(object);
     object->DoAfterCreate();
     return held.Release();
