@@ -926,14 +926,15 @@ void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* prop)
     TPermaCodeClass* host = prop->HostClass();
     TPermaCodeMethod* getter = prop->Getter();
     TPermaCodeMethod* setter = prop->Setter();
+    // Deleting an accessor takes no property out of the class.
+    const QList<TPermaCodeMember*> properties =
+        host && (getter || setter) ? host->Properties() : QList<TPermaCodeMember*>();
     for (TPermaCodeMethod* accessor : {getter, setter == getter ? nullptr : setter}) {
         if (!accessor)
             continue;
-        bool shared = false;
-        for (TPermaCodeMember* member : host ? host->Properties() : QList<TPermaCodeMember*>()) {
-            auto* other = static_cast<TPermaCodeProperty*>(member);
-            shared = shared || (other != prop && (other->Getter() == accessor || other->Setter() == accessor));
-        }
+        const bool shared = std::any_of(properties.cbegin(), properties.cend(), [&](TPermaCodeMember* member) {
+            return member != prop && static_cast<TPermaCodeProperty*>(member)->UsesAccessor(accessor);
+        });
         if (!shared)
             DeleteMethod(accessor);
     }
