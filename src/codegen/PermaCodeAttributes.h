@@ -109,6 +109,8 @@ public:
     void SetPropTypeName(const QString& value);
     // Keyword and argument as the comment writes them.
     QString AttributeTypeText();
+    // The same appended to text.
+    void AppendAttributeTypeText(QString& text);
     QString StorageName() { return Metadata()->GetFieldName(); }
     // Kept only when it differs from the attribute's name.
     void SetStorageName(const QString& value);

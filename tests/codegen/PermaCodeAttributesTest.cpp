@@ -114,6 +114,8 @@ TEST(PermaCodeAttributesTest, LinesReadAndWrittenBack)
          "Count: Integer width -1 required localized usenull;"},
         {"Price: Currency valid '0..9' mask '#,##0.00';", "Price: Currency mask '#,##0.00' valid '0..9';"},
         {"Picture: Graphic; ", "Picture: Graphic;"},
+        {"Title: String label '''' mask '''a''b''';", "Title: String mask '''a''b''' label '''';"},
+        {"Sub: Part(TSub) stored 'O''S' external 'E''X';", "Sub: Part(TSub) stored 'O''S' external 'E''X';"},
     };
     for (const auto& [line, written] : cases) {
         TReadInfo read(QStringLiteral("{POMETADATA ") + QString::fromUtf8(line) + QStringLiteral(" }"));
