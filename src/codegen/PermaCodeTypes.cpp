@@ -663,7 +663,7 @@ void TPermaCodeMethod::InternalWrite(TPermaCodeWriter& writer)
 
 TPermaCodeObject* TPermaCodeMethodLink::InternalResolve()
 {
-    auto* member = dynamic_cast<TPermaCodeMember*>(Owner());
+    auto* member = CodeCast<TPermaCodeMember>(Owner());
     TPermaCodeClass* host = member ? member->HostClass() : nullptr;
     return host ? host->FindMethod(Name()) : nullptr;
 }
