@@ -863,9 +863,14 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
         DeleteMethod(method);
         return;
     }
-    if (auto* property = CodeCast<TPermaCodeProperty>(member); property && (property->Getter() || property->Setter())) {
-        DeleteProperty(property);
-        return;
+    if (auto* property = CodeCast<TPermaCodeProperty>(member)) {
+        if (property->Getter() || property->Setter()) {
+            DeleteProperty(property);
+            return;
+        }
+        // Its names find no method: the property goes below without looking them up again.
+        property->SetGetterName({});
+        property->SetSetterName({});
     }
     auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement.
