@@ -9,6 +9,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -485,7 +487,8 @@ void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& writer)
 
 void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
-    CheckWritable(writer);
+    if (!std::exchange(checked_, false))
+        CheckWritable(writer);
     TPermaAttributeMetadata* metadata = Metadata();
     // The line is made in one string, written once.
     QString text;
@@ -744,6 +747,13 @@ void TPermaCodeMetadataInfo::CheckWritable(const TPermaCodeWriter& writer)
 void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
 {
     CheckWritable(writer);
+    // The attributes, all checked now, are written without checking each again.
+    for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
+        attribute->checked_ = true;
+    const auto unchecked = Finally([&] {
+        for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
+            attribute->checked_ = false;
+    });
     writer.Write(QStringLiteral("{POMETADATA "));
     const auto close = Finally([&] { writer.Write(QStringLiteral(" }")); });
     bool clause = true;

@@ -168,6 +168,8 @@ private:
     QString valueGetterCode_;
     QString valueSetterCode_;
     std::unique_ptr<TPermaCodeAttributeTailor> tailor_;
+    // Checked by its metadata info for the write that follows.
+    bool checked_ = false;
 };
 
 // The "{POMETADATA" comment of a class, backed by a class metadata that it owns.

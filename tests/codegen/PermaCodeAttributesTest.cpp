@@ -272,6 +272,11 @@ TEST(PermaCodeAttributesTest, ValuesThatCannotBeWrittenAreRefused)
     EXPECT_EQ(writer.DataString(), QString());
     read.info.Attributes(1)->Metadata()->SetDisplayLabel(QStringLiteral("two\nlines"));
     EXPECT_THROW(read.info.AsString(), EPermaCodeError);
+    // An attribute written on its own after the comment was written whole is checked again.
+    read.info.Attributes(1)->Metadata()->SetDisplayLabel(QStringLiteral("fine"));
+    EXPECT_TRUE(read.info.AsString().contains(QStringLiteral("B: Integer label 'fine';")));
+    read.info.Attributes(1)->Metadata()->SetDisplayLabel(QStringLiteral("a } b"));
+    EXPECT_THROW(read.info.Attributes(1)->AsString(), EPermaCodeError);
 }
 
 TEST(PermaCodeAttributesTest, ChangeInfo)
