@@ -9,6 +9,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -29,16 +31,38 @@ QString ReadValue(TPermaCodeReader& reader)
     return text.mid(1, text.size() - 2).replace(quote + quote, quote);
 }
 
+// 'value', quotes doubled, appended to text.
+void AppendQuoted(QString& text, QStringView value)
+{
+    text += u'\'';
+    for (qsizetype at = 0;;) {
+        const qsizetype quote = value.indexOf(u'\'', at);
+        if (quote < 0) {
+            text += value.mid(at);
+            break;
+        }
+        text += value.mid(at, quote + 1 - at);
+        text += u'\'';
+        at = quote + 1;
+    }
+    text += u'\'';
+}
+
 // 'value', quotes doubled.
 QString Quoted(const QString& value)
 {
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+    QString text;
+    AppendQuoted(text, value);
+    return text;
 }
 
-// " keyword 'value'".
-QString KeywordValue(const QString& keyword, const QString& value)
+// " keyword 'value'", appended to text.
+void AppendKeywordValue(QString& text, QLatin1StringView keyword, QStringView value)
 {
-    return u' ' + keyword + u' ' + Quoted(value);
+    text += u' ';
+    text += keyword;
+    text += u' ';
+    AppendQuoted(text, value);
 }
 
 bool IsWritableValue(const QString& value)
@@ -230,17 +254,33 @@ void TPermaCodeAttribute::SetPropTypeName(const QString& value)
 
 QString TPermaCodeAttribute::AttributeTypeText()
 {
-    const TPermaAttributeType type = AttributeType();
-    if (type == atUnknown)
-        return {};
-    QString text = AttributeTypeName();
-    if (IsComplex())
-        text += u'(' + ObjectClassName() + u')';
-    else if ((type == atString || type == atMemo) && Metadata()->Size() >= 1)
-        text += u'(' + QString::number(Metadata()->Size()) + u')';
-    else if (type == atEnum && !Metadata()->EnumName().isEmpty())
-        text += u'(' + Metadata()->EnumName() + u')';
+    QString text;
+    AppendAttributeTypeText(text);
     return text;
+}
+
+void TPermaCodeAttribute::AppendAttributeTypeText(QString& text)
+{
+    TPermaAttributeMetadata* metadata = Metadata();
+    const TPermaAttributeType type = metadata->AttributeType();
+    if (type == atUnknown)
+        return;
+    text += metadata->GetAttributeTypeName();
+    const auto argument = [&](QStringView value) {
+        text += u'(';
+        text += value;
+        text += u')';
+    };
+    if (IsComplex()) {
+        argument(metadata->ObjectClassName());
+    } else if ((type == atString || type == atMemo) && metadata->Size() >= 1) {
+        text += u'(';
+        text += QString::number(metadata->Size());
+        text += u')';
+    } else if (type == atEnum) {
+        if (const QString name = metadata->EnumName(); !name.isEmpty())
+            argument(name);
+    }
 }
 
 void TPermaCodeAttribute::SetStorageName(const QString& value)
@@ -447,51 +487,66 @@ void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& writer)
 
 void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
-    CheckWritable(writer);
+    if (!std::exchange(checked_, false))
+        CheckWritable(writer);
     TPermaAttributeMetadata* metadata = Metadata();
-    QString text = Name() + QStringLiteral(": ") + AttributeTypeText();
+    // The line is made in one string, written once.
+    QString text;
+    text.reserve(64);
+    text += Name();
+    text += u": ";
+    AppendAttributeTypeText(text);
+    const auto keywordValue = [&](QLatin1StringView keyword, const QString& value) {
+        if (!value.isEmpty())
+            AppendKeywordValue(text, keyword, value);
+    };
+    const auto externalName = [&] {
+        if (const QString name = metadata->ExternalStorageName(); !name.isEmpty()) {
+            text += u' ';
+            AppendQuoted(text, name);
+        }
+    };
     switch (metadata->StorageKind()) {
     case skExternal:
-        if (metadata->AttributeType() == atPart && !metadata->StorageName().isEmpty())
-            text += KeywordValue(QStringLiteral("stored"), metadata->StorageName());
-        text += QStringLiteral(" external");
-        if (!metadata->ExternalStorageName().isEmpty())
-            text += u' ' + Quoted(metadata->ExternalStorageName());
+        if (metadata->AttributeType() == atPart)
+            keywordValue(QLatin1StringView("stored"), metadata->StorageName());
+        text += QLatin1StringView(" external");
+        externalName();
         break;
     case skVirtual:
-        text += QStringLiteral(" virtual");
-        if (!metadata->ExternalStorageName().isEmpty())
-            text += u' ' + Quoted(metadata->ExternalStorageName());
+        text += QLatin1StringView(" virtual");
+        externalName();
         break;
-    case skEmbedded:
-        if (!metadata->StorageName().isEmpty())
-            text += KeywordValue(QStringLiteral("stored"), metadata->StorageName());
-        break;
+    case skEmbedded: keywordValue(QLatin1StringView("stored"), metadata->StorageName()); break;
     }
-    if (!metadata->DefaultValue().isEmpty())
-        text += KeywordValue(QStringLiteral("default"), metadata->DefaultValue());
-    if (!metadata->EditMask().isEmpty())
-        text += KeywordValue(QStringLiteral("mask"), metadata->EditMask());
+    keywordValue(QLatin1StringView("default"), metadata->DefaultValue());
+    keywordValue(QLatin1StringView("mask"), metadata->EditMask());
     if (metadata->GetHasValidChars())
-        text += KeywordValue(QStringLiteral("valid"), metadata->GetValidCharsString());
-    if (metadata->DisplayWidth() != 0)
-        text += QStringLiteral(" width ") + QString::number(metadata->DisplayWidth());
+        AppendKeywordValue(text, QLatin1StringView("valid"), metadata->GetValidCharsString());
+    if (metadata->DisplayWidth() != 0) {
+        text += QLatin1StringView(" width ");
+        text += QString::number(metadata->DisplayWidth());
+    }
     if (metadata->GetHasDisplayLabel())
-        text += KeywordValue(QStringLiteral("label"), metadata->DisplayLabel());
-    if (metadata->IsIndexed())
-        text += metadata->GetHasIndexName() ? KeywordValue(QStringLiteral("index"), metadata->IndexName())
-                                            : QStringLiteral(" index");
+        AppendKeywordValue(text, QLatin1StringView("label"), metadata->DisplayLabel());
+    if (metadata->IsIndexed()) {
+        if (metadata->GetHasIndexName())
+            AppendKeywordValue(text, QLatin1StringView("index"), metadata->IndexName());
+        else
+            text += QLatin1StringView(" index");
+    }
     if (metadata->IsUnique())
-        text += QStringLiteral(" unique");
+        text += QLatin1StringView(" unique");
     if (metadata->IsRequired())
-        text += QStringLiteral(" required");
+        text += QLatin1StringView(" required");
     if (metadata->IsLocalized())
-        text += QStringLiteral(" localized");
+        text += QLatin1StringView(" localized");
     if (metadata->UseNull())
-        text += QStringLiteral(" usenull");
+        text += QLatin1StringView(" usenull");
     if (IsDefault())
-        text += QStringLiteral(" default");
-    writer.Write(text + u';');
+        text += QLatin1StringView(" default");
+    text += u';';
+    writer.Write(text);
 }
 
 // --- TPermaCodeMetadataInfo -------------------------------------------------------------
@@ -692,6 +747,13 @@ void TPermaCodeMetadataInfo::CheckWritable(const TPermaCodeWriter& writer)
 void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
 {
     CheckWritable(writer);
+    // The attributes, all checked now, are written without checking each again.
+    for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
+        attribute->checked_ = true;
+    const auto unchecked = Finally([&] {
+        for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
+            attribute->checked_ = false;
+    });
     writer.Write(QStringLiteral("{POMETADATA "));
     const auto close = Finally([&] { writer.Write(QStringLiteral(" }")); });
     bool clause = true;

@@ -109,6 +109,8 @@ public:
     void SetPropTypeName(const QString& value);
     // Keyword and argument as the comment writes them.
     QString AttributeTypeText();
+    // The same appended to text.
+    void AppendAttributeTypeText(QString& text);
     QString StorageName() { return Metadata()->GetFieldName(); }
     // Kept only when it differs from the attribute's name.
     void SetStorageName(const QString& value);
@@ -166,6 +168,8 @@ private:
     QString valueGetterCode_;
     QString valueSetterCode_;
     std::unique_ptr<TPermaCodeAttributeTailor> tailor_;
+    // Checked by its metadata info for the write that follows.
+    bool checked_ = false;
 };
 
 // The "{POMETADATA" comment of a class, backed by a class metadata that it owns.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace corvix {
 
@@ -62,15 +63,23 @@ TPermaCodeObject::TPermaCodeObject(TPermaCodeObject* owner)
 TPermaCodeObject::~TPermaCodeObject()
 {
     FreeObjects();
-    for (TPermaCodeObjectLink* link : std::exchange(linkedBy_, {}))
+    for (TPermaCodeObjectLink* link = std::exchange(linkedBy_, nullptr); link;) {
+        TPermaCodeObjectLink* next = link->nextLinked_;
         link->instance_ = nullptr;
+        link->priorLinked_ = nullptr;
+        link->nextLinked_ = nullptr;
+        link = next;
+    }
+    // Going, it takes no more shifts: leaving its owner settles none.
+    shiftLog_ = nullptr;
     if (owner_)
         owner_->ExtractObject(this);
 }
 
 void TPermaCodeObject::FreeObjects()
 {
-    for (TPermaCodeObject* child : std::exchange(objects_, {})) {
+    const QList<TPermaCodeObject*> children = std::exchange(objects_, {});
+    for (TPermaCodeObject* child : children) {
         child->owner_ = nullptr;
         delete child;
     }
@@ -362,8 +371,7 @@ TPermaCodeObjectLink::TPermaCodeObjectLink(TPermaCodeObject* owner) : owner_(own
 
 TPermaCodeObjectLink::~TPermaCodeObjectLink()
 {
-    if (instance_)
-        instance_->linkedBy_.removeOne(this);
+    Unchain();
 }
 
 TPermaCodeObject* TPermaCodeObjectLink::Instance()
@@ -373,13 +381,26 @@ TPermaCodeObject* TPermaCodeObjectLink::Instance()
     return instance_;
 }
 
+void TPermaCodeObjectLink::Unchain()
+{
+    if (!instance_)
+        return;
+    (priorLinked_ ? priorLinked_->nextLinked_ : instance_->linkedBy_) = nextLinked_;
+    if (nextLinked_)
+        nextLinked_->priorLinked_ = priorLinked_;
+    priorLinked_ = nullptr;
+    nextLinked_ = nullptr;
+}
+
 void TPermaCodeObjectLink::Link(TPermaCodeObject* value)
 {
-    if (instance_)
-        instance_->linkedBy_.removeOne(this);
+    Unchain();
     instance_ = value;
-    if (instance_)
-        instance_->linkedBy_.append(this);
+    if (instance_) {
+        nextLinked_ = std::exchange(instance_->linkedBy_, this);
+        if (nextLinked_)
+            nextLinked_->priorLinked_ = this;
+    }
 }
 
 void TPermaCodeObjectLink::SetInstance(TPermaCodeObject* value)

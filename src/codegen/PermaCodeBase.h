@@ -229,8 +229,8 @@ private:
     TPermaCodeShiftLog* shiftLog_ = nullptr;
     mutable qsizetype shiftCount_ = 0;
     int lockCount_ = 0;
-    // The links whose instance this object is: told when it goes.
-    QList<TPermaCodeObjectLink*> linkedBy_;
+    // The links whose instance this object is, chained through them: told when it goes.
+    TPermaCodeObjectLink* linkedBy_ = nullptr;
 };
 
 // The object as a T, or null when it is none: told by the meta-objects of the node classes (each
@@ -277,9 +277,14 @@ protected:
 private:
     friend class TPermaCodeObject;
     void Link(TPermaCodeObject* value);
+    // Out of the instance's chain of links.
+    void Unchain();
 
     TPermaCodeObject* owner_;
     TPermaCodeObject* instance_ = nullptr;
+    // The instance's other links: each link is in one chain, with no allocation of its own.
+    TPermaCodeObjectLink* priorLinked_ = nullptr;
+    TPermaCodeObjectLink* nextLinked_ = nullptr;
     QString name_;
 };
 

@@ -36,6 +36,19 @@ qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
     return -1;
 }
 
+// Whether the class has exactly one method, as MethodCount() == 1 tells, counting up to a second.
+bool HasOneMethod(const TPermaCodeClass* cls)
+{
+    const TClass method = TPermaCodeMethod::CodeClass().Class;
+    int count = 0;
+    for (int d = 0; d < cls->DivisionCount() && count < 2; ++d) {
+        const TPermaCodeDivision* division = cls->Divisions(d);
+        for (int i = 0; i < division->Count() && count < 2; ++i)
+            count += division->Items(i)->ClassType() == method ? 1 : 0;
+    }
+    return count == 1;
+}
+
 }  // namespace
 
 // Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
@@ -850,9 +863,14 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
         DeleteMethod(method);
         return;
     }
-    if (auto* property = CodeCast<TPermaCodeProperty>(member); property && (property->Getter() || property->Setter())) {
-        DeleteProperty(property);
-        return;
+    if (auto* property = CodeCast<TPermaCodeProperty>(member)) {
+        if (property->Getter() || property->Setter()) {
+            DeleteProperty(property);
+            return;
+        }
+        // Its names find no method: the property goes below without looking them up again.
+        property->SetGetterName({});
+        property->SetSetterName({});
     }
     auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement.
@@ -910,7 +928,7 @@ void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
     const TTransaction transaction(*this);
     TPermaCodeClass* host = method->HostClass();
     if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
-        const bool only = host && host->MethodCount() == 1;
+        const bool only = host && HasOneMethod(host);
         DeleteProc(proc);
         if (only)
             DeleteNamedCommentBefore(host->Name());
@@ -926,14 +944,15 @@ void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* prop)
     TPermaCodeClass* host = prop->HostClass();
     TPermaCodeMethod* getter = prop->Getter();
     TPermaCodeMethod* setter = prop->Setter();
+    // Deleting an accessor takes no property out of the class.
+    const QList<TPermaCodeMember*> properties =
+        host && (getter || setter) ? host->Properties() : QList<TPermaCodeMember*>();
     for (TPermaCodeMethod* accessor : {getter, setter == getter ? nullptr : setter}) {
         if (!accessor)
             continue;
-        bool shared = false;
-        for (TPermaCodeMember* member : host ? host->Properties() : QList<TPermaCodeMember*>()) {
-            auto* other = static_cast<TPermaCodeProperty*>(member);
-            shared = shared || (other != prop && (other->Getter() == accessor || other->Setter() == accessor));
-        }
+        const bool shared = std::any_of(properties.cbegin(), properties.cend(), [&](TPermaCodeMember* member) {
+            return member != prop && static_cast<TPermaCodeProperty*>(member)->UsesAccessor(accessor);
+        });
         if (!shared)
             DeleteMethod(accessor);
     }

@@ -663,7 +663,7 @@ void TPermaCodeMethod::InternalWrite(TPermaCodeWriter& writer)
 
 TPermaCodeObject* TPermaCodeMethodLink::InternalResolve()
 {
-    auto* member = dynamic_cast<TPermaCodeMember*>(Owner());
+    auto* member = CodeCast<TPermaCodeMember>(Owner());
     TPermaCodeClass* host = member ? member->HostClass() : nullptr;
     return host ? host->FindMethod(Name()) : nullptr;
 }
@@ -774,6 +774,25 @@ bool TPermaCodeProperty::UsedByOtherProperty(TPermaCodeMethod* method) const
             return true;
     }
     return false;
+}
+
+bool TPermaCodeProperty::UsesAccessor(TPermaCodeMethod* method)
+{
+    // A link resolves to a method of the host class whose name is its own in any case.
+    const auto mayName = [&](const TPermaCodeMethodLink& link) {
+        const QString name = link.Name();
+        return !name.isEmpty() && SameTextAscii(name, method->NameView());
+    };
+    if (TPermaCodeObject* linked = getter_.LinkedInstance()) {
+        if (linked == method)
+            return true;
+    } else if (mayName(getter_) && getter_.Method() == method) {
+        return true;
+    }
+    // Setter() answers none while the setter's name is empty.
+    if (TPermaCodeObject* linked = setter_.LinkedInstance())
+        return linked == method && !method->NameView().isEmpty();
+    return mayName(setter_) && setter_.Method() == method;
 }
 
 void TPermaCodeProperty::DestroyAccessor(TPermaCodeMethodLink& link)

@@ -440,6 +440,9 @@ public:
     // The host class's metadata attribute of the same name (none without host class).
     TPermaCodeAttribute* FindAttribute() const;
     TPermaAttributeType AttributeType() const;
+    // Whether Getter() or Setter() is method (not null), as they answer; a link that is not
+    // resolved yet is resolved only when its name can be the method's.
+    bool UsesAccessor(TPermaCodeMethod* method);
     // Destroys the getter and setter, unless another property of the class uses them.
     void Delete() override;
     void Assign(const TPersistent* source) override;

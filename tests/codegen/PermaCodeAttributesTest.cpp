@@ -114,6 +114,8 @@ TEST(PermaCodeAttributesTest, LinesReadAndWrittenBack)
          "Count: Integer width -1 required localized usenull;"},
         {"Price: Currency valid '0..9' mask '#,##0.00';", "Price: Currency mask '#,##0.00' valid '0..9';"},
         {"Picture: Graphic; ", "Picture: Graphic;"},
+        {"Title: String label '''' mask '''a''b''';", "Title: String mask '''a''b''' label '''';"},
+        {"Sub: Part(TSub) stored 'O''S' external 'E''X';", "Sub: Part(TSub) stored 'O''S' external 'E''X';"},
     };
     for (const auto& [line, written] : cases) {
         TReadInfo read(QStringLiteral("{POMETADATA ") + QString::fromUtf8(line) + QStringLiteral(" }"));
@@ -270,6 +272,11 @@ TEST(PermaCodeAttributesTest, ValuesThatCannotBeWrittenAreRefused)
     EXPECT_EQ(writer.DataString(), QString());
     read.info.Attributes(1)->Metadata()->SetDisplayLabel(QStringLiteral("two\nlines"));
     EXPECT_THROW(read.info.AsString(), EPermaCodeError);
+    // An attribute written on its own after the comment was written whole is checked again.
+    read.info.Attributes(1)->Metadata()->SetDisplayLabel(QStringLiteral("fine"));
+    EXPECT_TRUE(read.info.AsString().contains(QStringLiteral("B: Integer label 'fine';")));
+    read.info.Attributes(1)->Metadata()->SetDisplayLabel(QStringLiteral("a } b"));
+    EXPECT_THROW(read.info.Attributes(1)->AsString(), EPermaCodeError);
 }
 
 TEST(PermaCodeAttributesTest, ChangeInfo)

@@ -1,6 +1,8 @@
 #include "PermaCodeBase.h"
 #include "PermaCodeTypes.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace corvix;
@@ -115,6 +117,37 @@ TEST(PermaCodeBaseTest, LinksFollowNamesAndForgetDeadInstances)
     link.SetInstance(Named(&root, QStringLiteral("Next")));
     link.SetInstance(nullptr);
     EXPECT_EQ(link.Name(), QString());
+}
+
+TEST(PermaCodeBaseTest, ManyLinksToOneInstanceLeaveItInAnyOrder)
+{
+    // One of three links to the target leaves, first, middle or last made, by going or by
+    // linking elsewhere; the target's end then reaches the others and only them.
+    for (int leaver = 0; leaver < 3; ++leaver)
+        for (const bool relinked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "leaver " << leaver << (relinked ? " relinked" : " destroyed"));
+            TPermaCodeObject root;
+            TPermaCodeObject* target = Named(&root, QStringLiteral("Target"));
+            TPermaCodeObject* other = Named(&root, QStringLiteral("Other"));
+            std::unique_ptr<TChildLink> links[3];
+            for (auto& link : links) {
+                link = std::make_unique<TChildLink>(&root);
+                link->SetInstance(target);
+            }
+            if (relinked)
+                links[leaver]->SetInstance(other);
+            else
+                links[leaver].reset();
+            root.DestroyObject(target);
+            for (int i = 0; i < 3; ++i)
+                if (i != leaver)
+                    EXPECT_EQ(links[i]->LinkedInstance(), nullptr) << i;
+            if (relinked) {
+                EXPECT_EQ(links[leaver]->LinkedInstance(), other);
+                root.DestroyObject(other);
+                EXPECT_EQ(links[leaver]->LinkedInstance(), nullptr);
+            }
+        }
 }
 
 TEST(PermaCodeBaseTest, LockAndMovePositions)

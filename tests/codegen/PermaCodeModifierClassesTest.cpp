@@ -373,6 +373,38 @@ TEST(PermaCodeModifierClassesTest, MemberDeletionsKeepWhatOthersUse)
     ExpectFreshSpans(modifier);
 }
 
+TEST(PermaCodeModifierClassesTest, DeletedPropertyTakesTheMethodsItsAccessorNamesFind)
+{
+    // Z's accessors find no method: Z goes alone. X's getter name finds both overloads in turn:
+    // both go with X.
+    const struct {
+        const char* property;
+        const char* gone;
+        const char* kept;
+    } cases[] = {
+        {"Z", "property Z", "function GetX: Integer; overload;\r\n    function GetX(I: Integer)"},
+        {"X", "GetX", "property Z: Integer read _Z write SetMissing;"},
+    };
+    for (const auto& each : cases) {
+        QString text = Unit(QStringLiteral("type\r\n  TA = class\r\n    _Z: Integer;\r\n"
+                                           "  private\r\n    function GetX: Integer; overload;\r\n"
+                                           "    function GetX(I: Integer): Integer; overload;\r\n"
+                                           "  public\r\n    property X: Integer read GetX;\r\n"
+                                           "    property Z: Integer read _Z write SetMissing;\r\n  end;\r\n"),
+                            QStringLiteral("function TA.GetX: Integer;\r\nbegin\r\nend;\r\n\r\n"
+                                           "function TA.GetX(I: Integer): Integer;\r\nbegin\r\nend;\r\n"));
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+        modifier.DeleteProperty(
+            static_cast<TPermaCodeProperty*>(cls->FindProperty(QString::fromLatin1(each.property))));
+        EXPECT_FALSE(text.contains(QString::fromLatin1(each.gone))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(each.kept))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("_Z: Integer;"))) << text.toStdString();
+        EXPECT_EQ(cls->Properties().size(), 1) << each.property;
+        ExpectFreshSpans(modifier);
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, AddClassCreatesTypeAfterTheUsesClauseAndForwards)
 {
     TTemplates templates(ordersUnit);

@@ -305,6 +305,54 @@ TEST(PermaCodeClassesTest, BaseClassLinksRefuseCyclesAndSurviveTeardown)
     EXPECT_EQ(module.ClassCount(), 2);
 }
 
+TEST(PermaCodeClassesTest, PropertyUsesAnAccessorAsItsGetterAndSetterAnswer)
+{
+    // Accessors named in another case, overloads of one name, a field read, a read-only property.
+    const QString text =
+        Unit(QStringLiteral("type\r\n"
+                            "  TA = class\r\n"
+                            "    _Z: Integer;\r\n"
+                            "  private\r\n"
+                            "    function GetX: Integer; overload;\r\n"
+                            "    function GetX(I: Integer): Integer; overload;\r\n"
+                            "    function GetY: Integer;\r\n"
+                            "    procedure SetY(V: Integer);\r\n"
+                            "  public\r\n"
+                            "    property X: Integer read getx;\r\n"
+                            "    property Y: Integer read GetY write sety;\r\n"
+                            "    property Z: Integer read _Z write SetY;\r\n"
+                            "    property W: Integer read GetY;\r\n"
+                            "  end;\r\n"));
+    TPermaCodeModule expected;
+    expected.LoadFromString(text, scImplementation);
+    const QList<TPermaCodeMember*> properties = ClassOf(expected, "TA")->Properties();
+    const QList<TPermaCodeMember*> methods = ClassOf(expected, "TA")->Methods();
+    ASSERT_EQ(properties.size(), 4);
+    ASSERT_EQ(methods.size(), 4);
+    int uses = 0;
+    for (qsizetype p = 0; p < properties.size(); ++p)
+        for (qsizetype m = 0; m < methods.size(); ++m) {
+            auto* property = static_cast<TPermaCodeProperty*>(properties[p]);
+            const bool answer = property->Getter() == methods[m] || property->Setter() == methods[m];
+            uses += answer ? 1 : 0;
+            // Asked first, with the links not resolved yet, and after they are.
+            for (const bool resolved : {false, true}) {
+                TPermaCodeModule module;
+                module.LoadFromString(text, scImplementation);
+                auto* own = static_cast<TPermaCodeProperty*>(ClassOf(module, "TA")->Properties()[p]);
+                auto* method = static_cast<TPermaCodeMethod*>(ClassOf(module, "TA")->Methods()[m]);
+                if (resolved) {
+                    own->Getter();
+                    own->Setter();
+                }
+                EXPECT_EQ(own->UsesAccessor(method), answer)
+                    << properties[p]->Name().toStdString() << " " << m << (resolved ? " resolved" : "");
+            }
+        }
+    // X reads the first GetX; Y and W read GetY, Y and Z write SetY.
+    EXPECT_EQ(uses, 5);
+}
+
 // --- Sections and module ----------------------------------------------------------------
 
 TEST(PermaCodeModuleTest, SectionsEndOnlyWhereTheyEnd)
