@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -573,11 +574,39 @@ void TPermaCodeReader::ErrorAt(const QString& msg, const TPermaTextPos& pos) con
 
 // --- TPermaCodeWriter -------------------------------------------------------------------
 
+// The writer's own stream, where what is written mostly goes on at the end: appended there in
+// one step, without the general write's checks and the zeros a resize puts in first.
+class TPermaCodeWriter::TOwnStream : public TPermaStringStream {
+public:
+    qint64 At() const { return position_; }
+    void Put(const void* bytes, qint64 count)
+    {
+        QByteArray::DataPointer& data = data_.data_ptr();
+        if (position_ != data.size || count <= 0 || data.needsDetach() || data.freeSpaceAtEnd() <= count) {
+            WriteBuffer(bytes, count);
+            return;
+        }
+        // Room is there: the bytes, then the terminating zero the array keeps behind its end.
+        std::memcpy(data.data() + data.size, bytes, size_t(count));
+        data.size += count;
+        data.data()[data.size] = '\0';
+        position_ = data.size;
+    }
+};
+
 TPermaCodeWriter::TPermaCodeWriter(TStream* stream, bool freeStream) : TPermaTextWriter(stream, freeStream) {}
 
-TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream(), true)
+TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TOwnStream(), true)
 {
-    ownStream_ = static_cast<TPermaStringStream*>(Stream());
+    ownStream_ = static_cast<TOwnStream*>(Stream());
+}
+
+void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)
+{
+    if (ownStream_)
+        ownStream_->Put(chars, count * qint64(sizeof(QChar)));
+    else
+        Stream()->WriteBuffer(chars, count * qint64(sizeof(QChar)));
 }
 
 QString TPermaCodeWriter::DataString() const
@@ -616,7 +645,7 @@ void TPermaCodeWriter::SetOrigin(const TPermaTextPos& value)
 
 qint64 TPermaCodeWriter::GetStreamPos()
 {
-    return Stream()->Position() + origin_.Offset * 2;
+    return (ownStream_ ? ownStream_->At() : Stream()->Position()) + origin_.Offset * 2;
 }
 
 void TPermaCodeWriter::SetStreamPos(qint64 pos)
@@ -648,13 +677,13 @@ void TPermaCodeWriter::WriteMargin()
     static const QString blanks(runLength, u' ');
     while (pos_.Column <= margin_) {
         const int count = std::min(margin_ - pos_.Column + 1, runLength);
-        Stream()->WriteBuffer(blanks.constData(), count * qint64(sizeof(QChar)));
+        Put(blanks.constData(), count);
         pos_.Column += count;
         pos_.Offset += count;
     }
 }
 
-void TPermaCodeWriter::Write(const QString& str)
+void TPermaCodeWriter::Write(QStringView str)
 {
     // A run without line ends goes whole: its margin comes before its first character, and it
     // moves the column and the offset by its length.
@@ -669,14 +698,14 @@ void TPermaCodeWriter::Write(const QString& str)
             continue;
         }
         WriteMargin();
-        Stream()->WriteBuffer(data + at, (end - at) * qint64(sizeof(QChar)));
+        Put(data + at, end - at);
         pos_.Column += int(end - at);
         pos_.Offset += end - at;
         at = end;
     }
 }
 
-void TPermaCodeWriter::WriteLn(const QString& str)
+void TPermaCodeWriter::WriteLn(QStringView str)
 {
     Write(str);
     // Either of the usual line breaks goes whole, as its characters one by one would: the margin
@@ -685,7 +714,7 @@ void TPermaCodeWriter::WriteLn(const QString& str)
     if ((crLf || lineBreak_ == u"\n") && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         if (crLf)
             WriteMargin();
-        Stream()->WriteBuffer(lineBreak_.constData(), lineBreak_.size() * qint64(sizeof(QChar)));
+        Put(lineBreak_.constData(), lineBreak_.size());
         pos_.Column = 1;
         ++pos_.Line;
         pos_.Offset += lineBreak_.size();

@@ -76,13 +76,13 @@ void TPermaCodeParameters::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeParameters::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(QStringLiteral("("));
+    writer.Write(u"(");
     for (int i = 0; i < Count(); ++i) {
         if (i > 0)
-            writer.Write(QStringLiteral("; "));
+            writer.Write(u"; ");
         Items(i)->Write(writer);
     }
-    writer.Write(QStringLiteral(")"));
+    writer.Write(u")");
 }
 
 // --- TPermaCodePrototype ----------------------------------------------------------------
@@ -189,25 +189,30 @@ void TPermaCodePrototype::InternalRead(TPermaCodeReader& reader)
 void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
 {
     if (options_ & poClass)
-        writer.Write(QStringLiteral("class "));
+        writer.Write(u"class ");
+    const QString resultType = ResultTypeName();
     if (options_ & poConstructor)
-        writer.Write(QStringLiteral("constructor "));
+        writer.Write(u"constructor ");
     else if (options_ & poDestructor)
-        writer.Write(QStringLiteral("destructor "));
-    else if (IsFunction())
-        writer.Write(QStringLiteral("function "));
+        writer.Write(u"destructor ");
+    else if (!resultType.isEmpty())
+        writer.Write(u"function ");
     else
-        writer.Write(QStringLiteral("procedure "));
-    writer.Write(Name());
+        writer.Write(u"procedure ");
+    writer.Write(NameView());
     if (parameters_ && parameters_->Count() > 0)
         parameters_->Write(writer);
-    if (IsFunction())
-        writer.Write(QStringLiteral(": ") + ResultTypeName());
-    writer.Write(QStringLiteral(";"));
+    if (!resultType.isEmpty()) {
+        writer.Write(u": ");
+        writer.Write(resultType);
+    }
+    writer.Write(u";");
     if (flags_ != 0)
         writer.WriteFlags(flags_, QMetaEnum::fromType<TPermaCodeProcFlag>(), QStringLiteral("pf"));
-    for (const QString& directive : directives_)
-        writer.Write(u' ' + directive);
+    for (const QString& directive : directives_) {
+        writer.Write(u" ");
+        writer.Write(directive);
+    }
 }
 
 void TPermaCodePrototype::Write(TPermaCodeWriter& writer, TPermaCodeMethod* method)

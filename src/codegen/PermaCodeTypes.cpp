@@ -327,7 +327,9 @@ void TPermaCodeSymbol::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeSymbol::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(Name() + QStringLiteral(": ") + TypeName());
+    writer.Write(Name());
+    writer.Write(u": ");
+    writer.Write(TypeName());
 }
 
 void TPermaCodeVar::InternalRead(TPermaCodeReader& reader)
@@ -398,10 +400,14 @@ void TPermaCodeParameter::InternalWrite(TPermaCodeWriter& writer)
     else if (options_ & poOut)
         writer.Write(QStringLiteral("out "));
     writer.Write(Name());
-    if (!TypeName().isEmpty())
-        writer.Write(QStringLiteral(": ") + TypeName());
-    if (!defaultValue_.isEmpty())
-        writer.Write(QStringLiteral(" = ") + defaultValue_);
+    if (const QString type = TypeName(); !type.isEmpty()) {
+        writer.Write(u": ");
+        writer.Write(type);
+    }
+    if (!defaultValue_.isEmpty()) {
+        writer.Write(u" = ");
+        writer.Write(defaultValue_);
+    }
 }
 
 // --- Members ----------------------------------------------------------------------------
@@ -554,7 +560,10 @@ void TPermaCodeField::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeField::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(Name() + QStringLiteral(": ") + TypeName() + u';');
+    writer.Write(Name());
+    writer.Write(u": ");
+    writer.Write(TypeName());
+    writer.Write(u";");
 }
 
 // Method.
@@ -864,29 +873,32 @@ void TPermaCodeProperty::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& writer)
 {
-    QString text = QStringLiteral("property ") + Name();
-    if (isArray_)
-        text += u'[' + (parameters_.isEmpty() ? QStringLiteral("Index: Integer") : parameters_) + u']';
-    if (!TypeName().isEmpty())
-        text += QStringLiteral(": ") + TypeName();
-    if (!index_.isEmpty())
-        text += QStringLiteral(" index ") + index_;
-    if (!GetterName().isEmpty())
-        text += QStringLiteral(" read ") + GetterName();
-    if (!SetterName().isEmpty())
-        text += QStringLiteral(" write ") + SetterName();
-    if (!stored_.isEmpty())
-        text += QStringLiteral(" stored ") + stored_;
-    if (!defaultValue_.isEmpty())
-        text += QStringLiteral(" default ") + defaultValue_;
+    // Each part goes to the writer as it stands; a part left empty writes nothing.
+    const auto part = [&writer](QStringView word, const QString& value) {
+        if (value.isEmpty())
+            return;
+        writer.Write(word);
+        writer.Write(value);
+    };
+    writer.Write(u"property ");
+    writer.Write(Name());
+    if (isArray_) {
+        writer.Write(u"[");
+        writer.Write(parameters_.isEmpty() ? QStringView(u"Index: Integer") : QStringView(parameters_));
+        writer.Write(u"]");
+    }
+    part(u": ", TypeName());
+    part(u" index ", index_);
+    part(u" read ", GetterName());
+    part(u" write ", SetterName());
+    part(u" stored ", stored_);
+    part(u" default ", defaultValue_);
     if (noDefault_)
-        text += QStringLiteral(" nodefault");
-    if (!implements_.isEmpty())
-        text += QStringLiteral(" implements ") + implements_;
-    text += u';';
+        writer.Write(u" nodefault");
+    part(u" implements ", implements_);
+    writer.Write(u";");
     if (isDefault_)
-        text += QStringLiteral(" default;");
-    writer.Write(text);
+        writer.Write(u" default;");
 }
 
 // --- Bracketed attributes ---------------------------------------------------------------
