@@ -310,6 +310,16 @@ int TPermaCodeClass::MethodCount() const
     return count;
 }
 
+bool TPermaCodeClass::HasOneMethod() const
+{
+    int count = 0;
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count() && count < 2; ++i)
+            if (IsMemberOf(division->Items(i), &TPermaCodeMethod::CodeClass()))
+                ++count;
+    return count == 1;
+}
+
 void TPermaCodeClass::SetSubClasses(int index, TPermaCodeClass* value)
 {
     subClasses_[index] = value;

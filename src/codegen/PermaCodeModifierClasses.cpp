@@ -791,7 +791,7 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     if (auto* templateProc = static_cast<TPermaCodeProc*>(tmpl->Proc())) {
         TPermaCodeProc* proc = AddProcNamed(templateProc, method->QualifiedName());
         method->ProcLink()->SetInstance(proc);
-        if (cls->MethodCount() == 1) {
+        if (cls->HasOneMethod()) {
             insertMode_ = imBefore;
             const qint64 at = proc->StartPos().Offset;
             SetCursorPos(at);
