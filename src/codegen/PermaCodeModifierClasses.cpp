@@ -657,7 +657,7 @@ void TPermaCodeModifier::RemoveUses(const QStringList& unitNames, TPermaCodeScop
 void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior,
                                       TPermaCodeMember* next)
 {
-    TPermaCodeDivision* division = dynamic_cast<TPermaCodeDivision*>(member->Owner());
+    TPermaCodeDivision* division = CodeCast<TPermaCodeDivision>(member->Owner());
     if (next && next->IsFiled()) {
         insertMode_ = imBefore;
         SetCursorPos(next->StartPos().Offset);
@@ -949,12 +949,12 @@ void TPermaCodeModifier::AddAttributeMembers(TPermaCodeClass* cls, TPermaCodeAtt
     if (!cls || !tmpl || !tmpl->HostClass())
         return;
     const TTransaction transaction(*this);
-    AddField(cls, dynamic_cast<TPermaCodeField*>(tmpl->FindField()));
-    AddProperty(cls, dynamic_cast<TPermaCodeProperty*>(tmpl->FindValueProp()));
+    AddField(cls, CodeCast<TPermaCodeField>(tmpl->FindField()));
+    AddProperty(cls, CodeCast<TPermaCodeProperty>(tmpl->FindValueProp()));
     if (tmpl->IsContainer()) {
-        AddProperty(cls, dynamic_cast<TPermaCodeProperty*>(tmpl->FindCountProp()));
+        AddProperty(cls, CodeCast<TPermaCodeProperty>(tmpl->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)
-            AddMethod(cls, dynamic_cast<TPermaCodeMethod*>(tmpl->FindMethod(type)));
+            AddMethod(cls, CodeCast<TPermaCodeMethod>(tmpl->FindMethod(type)));
     }
 }
 

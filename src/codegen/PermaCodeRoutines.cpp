@@ -46,7 +46,7 @@ TPermaCodeParameter* TPermaCodeParameters::AddParameter(const QString& name, con
 
 void TPermaCodeParameters::Assign(const TPersistent* source)
 {
-    const auto* original = dynamic_cast<const TPermaCodeParameters*>(source);
+    const auto* original = AssignedFrom<TPermaCodeParameters>(source);
     if (!original) {
         TPermaCodeObject::Assign(source);
         return;
@@ -144,7 +144,7 @@ TPermaCodeType* TPermaCodePrototype::ResultType()
 void TPermaCodePrototype::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodePrototype*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodePrototype>(source)) {
         options_ = original->options_;
         directives_ = original->directives_;
         if (original->parameters_)
@@ -234,7 +234,7 @@ TPermaCodeProc::TPermaCodeProc(TPermaCodeObject* owner)
       header_(std::make_unique<TPermaCodePrototype>()),
       body_(std::make_unique<TPermaCodeBody>())
 {
-    if (auto* paragraph = dynamic_cast<TPermaCodeParagraph*>(owner))
+    if (auto* paragraph = CodeCast<TPermaCodeParagraph>(owner))
         if (TPermaCodeSection* section = paragraph->Section())
             section->InsertProc(this);
 }
@@ -274,7 +274,7 @@ bool TPermaCodeProc::HasBody() const
 void TPermaCodeProc::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeProc*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodeProc>(source)) {
         header_->Assign(original->header_.get());
         header_->SetFlags(original->header_->Flags());
         const QString old = Name();

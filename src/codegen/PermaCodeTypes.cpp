@@ -260,7 +260,7 @@ TPermaCodeType* TPermaCodeSymbol::TypeValue()
 void TPermaCodeSymbol::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeSymbol*>(source))
+    if (const auto* original = AssignedFrom<TPermaCodeSymbol>(source))
         SetTypeName(original->TypeName());
 }
 
@@ -359,7 +359,7 @@ void TPermaCodeConst::InternalRead(TPermaCodeReader& reader)
 void TPermaCodeParameter::Assign(const TPersistent* source)
 {
     TPermaCodeSymbol::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeParameter*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodeParameter>(source)) {
         options_ = original->options_;
         defaultValue_ = original->defaultValue_;
     }
@@ -461,7 +461,7 @@ TPermaCodeClass* TPermaCodeMember::HostClass() const
 void TPermaCodeMember::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeMember*>(source))
+    if (const auto* original = AssignedFrom<TPermaCodeMember>(source))
         visibility_ = original->visibility_;
 }
 
@@ -537,7 +537,7 @@ void TPermaCodeField::SetTypeName(const QString& value)
 void TPermaCodeField::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeField*>(source))
+    if (const auto* original = AssignedFrom<TPermaCodeField>(source))
         SetTypeName(original->TypeName());
 }
 
@@ -644,7 +644,7 @@ void TPermaCodeMethod::UpdatePrototype()
 void TPermaCodeMethod::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeMethod*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodeMethod>(source)) {
         prototype_->Assign(original->prototype_.get());
         prototype_->SetFlags(original->prototype_->Flags());
         prototype_->SetName(original->Name());
@@ -811,7 +811,7 @@ void TPermaCodeProperty::Delete()
 void TPermaCodeProperty::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeProperty*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodeProperty>(source)) {
         defaultValue_ = original->defaultValue_;
         SetGetterName(original->GetterName());
         SetSetterName(original->SetterName());
