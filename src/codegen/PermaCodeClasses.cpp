@@ -466,7 +466,7 @@ namespace {
 class TNearestMembers {
 public:
     TNearestMembers(TPermaCodeMember* instance, const QList<TPermaCodeVisibility>& visibilities)
-        : instance_(instance), visibilities_(visibilities), self_{MemberKind(instance), instance->Name()}
+        : instance_(instance), visibilities_(visibilities), self_{MemberKind(instance), instance->NameView()}
     {}
 
     void Take(TPermaCodeMember* member)
@@ -477,7 +477,7 @@ public:
         }
         if (member != instance_ && !visibilities_.contains(member->Visibility()))
             return;
-        const TKey key{MemberKind(member), member->Name()};
+        const TKey key{MemberKind(member), member->NameView()};
         const int placed = Order(key, self_);
         if (placed < 0 || (placed == 0 && !passedSelf_)) {
             if (!prior_ || Order(key, priorKey_) >= 0) {
@@ -498,9 +498,10 @@ public:
     }
 
 private:
+    // The name is a view on the member's own, which the search leaves as it is.
     struct TKey {
         int Kind = 0;
-        QString Name;
+        QStringView Name;
     };
     static int Order(const TKey& a, const TKey& b)
     {
