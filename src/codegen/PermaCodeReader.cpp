@@ -582,12 +582,46 @@ public:
     void Put(const void* bytes, qint64 count)
     {
         QByteArray::DataPointer& data = data_.data_ptr();
-        if (position_ != data.size || count <= 0 || data.needsDetach() || data.freeSpaceAtEnd() <= count) {
+        if (!HasRoomAtEnd(data, count)) {
             WriteBuffer(bytes, count);
             return;
         }
-        // Room is there: the bytes, then the terminating zero the array keeps behind its end.
         std::memcpy(data.data() + data.size, bytes, size_t(count));
+        Grown(data, count);
+    }
+    // The characters up to the first line end, or all count of them; how many those are.
+    qsizetype PutRun(const QChar* chars, qsizetype count)
+    {
+        QByteArray::DataPointer& data = data_.data_ptr();
+        qsizetype run = 0;
+        if (!HasRoomAtEnd(data, count * qint64(sizeof(QChar)))) {
+            while (run < count && !IsLineEnd(chars[run]))
+                ++run;
+            WriteBuffer(chars, run * qint64(sizeof(QChar)));
+            return run;
+        }
+        // Copied as they are read, which spares a second pass over them.
+        auto* to = reinterpret_cast<QChar*>(data.data() + data.size);
+        for (; run < count && !IsLineEnd(chars[run]); ++run)
+            to[run] = chars[run];
+        Grown(data, run * qint64(sizeof(QChar)));
+        return run;
+    }
+
+private:
+    static bool IsLineEnd(QChar ch) { return ch == u'\r' || ch == u'\n'; }
+    // Writing at the end, into room the array has behind it (and its terminating zero after).
+    // Room made ahead for a first object, and at least as much again whenever it runs out.
+    bool HasRoomAtEnd(const QByteArray::DataPointer& data, qint64 count)
+    {
+        if (position_ != data.size || count <= 0)
+            return false;
+        if (data.needsDetach() || data.freeSpaceAtEnd() <= count)
+            data_.reserve(std::max<qsizetype>({2 * data_.capacity(), data.size + count + 1, 1024}));
+        return true;
+    }
+    void Grown(QByteArray::DataPointer& data, qint64 count)
+    {
         data.size += count;
         data.data()[data.size] = '\0';
         position_ = data.size;
@@ -607,6 +641,17 @@ void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)
         ownStream_->Put(chars, count * qint64(sizeof(QChar)));
     else
         Stream()->WriteBuffer(chars, count * qint64(sizeof(QChar)));
+}
+
+qsizetype TPermaCodeWriter::PutRun(const QChar* chars, qsizetype count)
+{
+    if (ownStream_)
+        return ownStream_->PutRun(chars, count);
+    qsizetype run = 0;
+    while (run < count && chars[run] != u'\r' && chars[run] != u'\n')
+        ++run;
+    Stream()->WriteBuffer(chars, run * qint64(sizeof(QChar)));
+    return run;
 }
 
 QString TPermaCodeWriter::DataString() const
@@ -690,18 +735,15 @@ void TPermaCodeWriter::Write(QStringView str)
     const QChar* data = str.constData();
     const qsizetype size = str.size();
     for (qsizetype at = 0; at < size;) {
-        qsizetype end = at;
-        while (end < size && data[end] != u'\r' && data[end] != u'\n')
-            ++end;
-        if (end == at || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        if (data[at] == u'\r' || data[at] == u'\n' || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
             WriteChar(data[at++]);
             continue;
         }
         WriteMargin();
-        Put(data + at, end - at);
-        pos_.Column += int(end - at);
-        pos_.Offset += end - at;
-        at = end;
+        const qsizetype run = PutRun(data + at, size - at);
+        pos_.Column += int(run);
+        pos_.Offset += run;
+        at += run;
     }
 }
 
