@@ -601,9 +601,14 @@ public:
             return run;
         }
         // Copied as they are read, which spares a second pass over them.
+        // A character above carriage return is no line end, which one comparison tells.
         auto* to = reinterpret_cast<QChar*>(data.data() + data.size);
-        for (; run < count && !IsLineEnd(chars[run]); ++run)
-            to[run] = chars[run];
+        for (; run < count; ++run) {
+            const QChar ch = chars[run];
+            if (ch.unicode() <= u'\r' && IsLineEnd(ch))
+                break;
+            to[run] = ch;
+        }
         Grown(data, run * qint64(sizeof(QChar)));
         return run;
     }
