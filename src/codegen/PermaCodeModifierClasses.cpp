@@ -783,13 +783,22 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     cls->FindNearestMethods(tmpl, prior, next);
     if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
         cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
-    TPermaCodeMethod* method = cls->AddMethod(tmpl->Visibility());
-    method->Assign(tmpl);
+    // Made whole before it joins its division, so that its routine's name, which takes the class's
+    // name in front, is made once, when it has joined.
+    auto made = std::make_unique<TPermaCodeMethod>(nullptr);
+    made->Assign(tmpl);
+    TPermaCodeDivision* division = cls->FindDivision(tmpl->Visibility());
+    if (!division)
+        division = cls->AddDivision(tmpl->Visibility());
+    division->AddObject(made.get());
+    TPermaCodeMethod* method = made.release();
+    const QString qualifiedName = method->QualifiedName();
+    method->ProcLink()->SetName(qualifiedName);
     method->SetStartPos({});
     method->SetEndPos({});
     InsertMember(cls, method, prior, next);
     if (auto* templateProc = static_cast<TPermaCodeProc*>(tmpl->Proc())) {
-        TPermaCodeProc* proc = AddProcNamed(templateProc, method->QualifiedName());
+        TPermaCodeProc* proc = AddProcNamed(templateProc, qualifiedName);
         method->ProcLink()->SetInstance(proc);
         if (cls->HasOneMethod()) {
             insertMode_ = imBefore;

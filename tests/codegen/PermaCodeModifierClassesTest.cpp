@@ -411,6 +411,44 @@ TEST(PermaCodeModifierClassesTest, MembersGoToTheirSortedPlaces)
     ExpectFreshSpans(modifier);
 }
 
+// An added method is of its class's division of its visibility, and its routine link carries the
+// class's name: to the routine made with it, or, for a method without one, by name.
+TEST(PermaCodeModifierClassesTest, AddedMethodIsOfItsClassAndNamesItsClassRoutine)
+{
+    TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n  private\r\n    procedure M;\r\n"
+                                             "  public\r\n    procedure N; virtual; abstract;\r\n  end;\r\n"),
+                              QStringLiteral("procedure TT.M;\r\nbegin\r\n  X;\r\nend;\r\n")));
+    TPermaCodeClass* tt = templates.Class("TT");
+    QString text = Unit(QStringLiteral("type\r\n  TA = class\r\n  public\r\n    A: Integer;\r\n  end;\r\n"));
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+    struct Case {
+        const char* name;
+        TPermaCodeVisibility visibility;
+        const char* routine;
+    };
+    const Case cases[] = {{"M", viPrivate, "TA.M"}, {"N", viPublic, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPermaCodeMethod* method =
+            modifier.AddMethod(cls, static_cast<TPermaCodeMethod*>(tt->FindMethod(QString::fromLatin1(c.name))));
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(method->HostClass(), cls);
+        EXPECT_EQ(method->Visibility(), c.visibility);
+        EXPECT_EQ(static_cast<TPermaCodeDivision*>(method->Owner())->Visibility(), c.visibility);
+        EXPECT_EQ(cls->FindMethod(QString::fromLatin1(c.name)), method);
+        EXPECT_EQ(method->ProcLink()->Name(), QStringLiteral("TA.") + QString::fromLatin1(c.name));
+        if (c.routine) {
+            ASSERT_NE(method->Proc(), nullptr);
+            EXPECT_EQ(method->Proc()->Name(), QString::fromLatin1(c.routine));
+        } else {
+            EXPECT_EQ(method->Proc(), nullptr);
+        }
+    }
+    EXPECT_EQ(cls->DivisionCount(), 2);
+    ExpectFreshSpans(modifier);
+}
+
 TEST(PermaCodeModifierClassesTest, RenamedAttributeGetsTheMembersOfItsNewName)
 {
     const auto unit = [](const char* name) {
