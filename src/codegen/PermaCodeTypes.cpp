@@ -594,7 +594,15 @@ QStringView TPermaCodeMethod::GetNameView() const
 QString TPermaCodeMethod::QualifiedName() const
 {
     const TPermaCodeClass* host = HostClass();
-    return host ? host->Name() + u'.' + Name() : Name();
+    if (!host)
+        return Name();
+    // Made in one block of its length.
+    const QStringView hostName = host->NameView();
+    const QStringView name = NameView();
+    QString qualified;
+    qualified.reserve(hostName.size() + 1 + name.size());
+    qualified.append(hostName).append(u'.').append(name);
+    return qualified;
 }
 
 void TPermaCodeMethod::DoSetName(const QString& value)
