@@ -5,6 +5,8 @@
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 
+#include <iterator>
+
 namespace corvix {
 
 namespace {
@@ -552,22 +554,34 @@ bool TPermaCodeClass::FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCod
     return nearest.Result(prior, next);
 }
 
+namespace {
+
+// The list of the member's visibility alone, one made for each visibility for all searches.
+const QList<TPermaCodeVisibility>& VisibilityOf(const TPermaCodeMember* member)
+{
+    static const QList<TPermaCodeVisibility> lists[] = {
+        {viDefault}, {viPrivate}, {viProtected}, {viPublic}, {viPublished}};
+    return lists[qBound(0, int(member->Visibility()), int(std::size(lists)) - 1)];
+}
+
+}  // namespace
+
 bool TPermaCodeClass::FindNearestFields(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                         TPermaCodeMember*& next) const
 {
-    return FindNearestOf(&TPermaCodeField::CodeClass(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeField::CodeClass(), member, next, prior, VisibilityOf(member));
 }
 
 bool TPermaCodeClass::FindNearestMethods(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                          TPermaCodeMember*& next) const
 {
-    return FindNearestOf(&TPermaCodeMethod::CodeClass(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeMethod::CodeClass(), member, next, prior, VisibilityOf(member));
 }
 
 bool TPermaCodeClass::FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                             TPermaCodeMember*& next) const
 {
-    return FindNearestOf(&TPermaCodeProperty::CodeClass(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeProperty::CodeClass(), member, next, prior, VisibilityOf(member));
 }
 
 bool TPermaCodeClass::DerivesFrom(TPermaCodeClass* cls)
