@@ -229,10 +229,7 @@ void TPermaCodePrototype::Write(TPermaCodeWriter& writer, TPermaCodeMethod* meth
 
 // --- TPermaCodeProc ---------------------------------------------------------------------
 
-TPermaCodeProc::TPermaCodeProc(TPermaCodeObject* owner)
-    : TPermaCodeObject(owner),
-      header_(std::make_unique<TPermaCodePrototype>()),
-      body_(std::make_unique<TPermaCodeBody>())
+TPermaCodeProc::TPermaCodeProc(TPermaCodeObject* owner) : TPermaCodeObject(owner)
 {
     if (auto* paragraph = CodeCast<TPermaCodeParagraph>(owner))
         if (TPermaCodeSection* section = paragraph->Section())
@@ -247,13 +244,13 @@ TPermaCodeProc::~TPermaCodeProc()
 
 QString TPermaCodeProc::GetName() const
 {
-    return header_->Name();
+    return header_.Name();
 }
 
 void TPermaCodeProc::DoSetName(const QString& value)
 {
     const QString old = Name();
-    header_->SetName(value);
+    header_.SetName(value);
     // The section's index and order hold the routine under its name already.
     if (section_ && old != value)
         section_->ProcRenamed(this, old);
@@ -267,21 +264,20 @@ TPermaCodeSection* TPermaCodeProc::Section() const
 
 bool TPermaCodeProc::HasBody() const
 {
-    return CodeCast<TPermaCodeImplementationSection>(Section()) && !header_->HasFlag(pfForward) &&
-           !header_->IsExternal();
+    return CodeCast<TPermaCodeImplementationSection>(Section()) && !header_.HasFlag(pfForward) && !header_.IsExternal();
 }
 
 void TPermaCodeProc::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
     if (const auto* original = AssignedFrom<TPermaCodeProc>(source)) {
-        header_->Assign(original->header_.get());
-        header_->SetFlags(original->header_->Flags());
+        header_.Assign(&original->header_);
+        header_.SetFlags(original->header_.Flags());
         const QString old = Name();
-        header_->SetName(original->Name());
-        if (section_ && old != header_->NameView())
+        header_.SetName(original->Name());
+        if (section_ && old != header_.NameView())
             section_->ProcRenamed(this, old);
-        body_->Assign(original->body_.get());
+        body_.Assign(&original->body_);
         sourceText_ = original->sourceText_;
     }
 }
@@ -290,7 +286,7 @@ void TPermaCodeProc::InternalRead(TPermaCodeReader& reader)
 {
     const TPermaTextPos heading = reader.Here();
     const QString old = Name();
-    header_->Read(reader);
+    header_.Read(reader);
     if (section_)
         section_->ProcRenamed(this, old);
     sourceText_.clear();
@@ -304,7 +300,7 @@ void TPermaCodeProc::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeProc::InternalWrite(TPermaCodeWriter& writer)
 {
-    header_->Write(writer);
+    header_.Write(writer);
     if (!HasBody())
         return;
     writer.WriteLn();
@@ -316,8 +312,8 @@ void TPermaCodeProc::InternalWrite(TPermaCodeWriter& writer)
     {
         writer.Indent();
         const auto unindent = qScopeGuard([&] { writer.Unindent(); });
-        for (int i = 0; i < body_->Lines()->Count(); ++i)
-            writer.WriteLn(body_->Lines()->Strings(i));
+        for (int i = 0; i < body_.Lines()->Count(); ++i)
+            writer.WriteLn(body_.Lines()->Strings(i));
     }
     writer.Write(QStringLiteral("end;"));
 }
