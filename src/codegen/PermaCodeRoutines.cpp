@@ -87,9 +87,7 @@ void TPermaCodeParameters::InternalWrite(TPermaCodeWriter& writer)
 
 // --- TPermaCodePrototype ----------------------------------------------------------------
 
-TPermaCodePrototype::TPermaCodePrototype(TPermaCodeObject* owner)
-    : TPermaCodeObject(owner), resultType_(std::make_unique<TPermaCodeTypeLink>(this))
-{}
+TPermaCodePrototype::TPermaCodePrototype(TPermaCodeObject* owner) : TPermaCodeObject(owner) {}
 
 TPermaCodePrototype::~TPermaCodePrototype() = default;
 
@@ -128,17 +126,17 @@ TPermaCodeParameter* TPermaCodePrototype::AddParameter(const QString& name, cons
 
 QString TPermaCodePrototype::ResultTypeName() const
 {
-    return resultType_->Name();
+    return resultType_.Name();
 }
 
 void TPermaCodePrototype::SetResultTypeName(const QString& value)
 {
-    resultType_->SetName(value);
+    resultType_.SetName(value);
 }
 
 TPermaCodeType* TPermaCodePrototype::ResultType()
 {
-    return resultType_->TypeInstance();
+    return resultType_.TypeInstance();
 }
 
 void TPermaCodePrototype::Assign(const TPersistent* source)

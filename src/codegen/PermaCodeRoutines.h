@@ -111,7 +111,7 @@ private:
     uint flags_ = 0;
     QStringList directives_;
     std::unique_ptr<TPermaCodeParameters> parameters_;
-    std::unique_ptr<TPermaCodeTypeLink> resultType_;
+    TPermaCodeTypeLink resultType_{this};
 };
 
 // A routine: its heading and, in an implementation section, its body. A routine read from text

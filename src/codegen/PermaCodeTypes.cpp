@@ -236,25 +236,23 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeConst, "", &TPermaCodeSymbol::SymbolAtInstanc
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeResString, "", &TPermaCodeSymbol::SymbolAtInstance)
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeParameter, "", &TPermaCodeSymbol::SymbolAtInstance)
 
-TPermaCodeSymbol::TPermaCodeSymbol(TPermaCodeObject* owner)
-    : TPermaCodeObject(owner), typeLink_(std::make_unique<TPermaCodeTypeLink>(this))
-{}
+TPermaCodeSymbol::TPermaCodeSymbol(TPermaCodeObject* owner) : TPermaCodeObject(owner) {}
 
 TPermaCodeSymbol::~TPermaCodeSymbol() = default;
 
 QString TPermaCodeSymbol::TypeName() const
 {
-    return typeLink_->Name();
+    return typeLink_.Name();
 }
 
 void TPermaCodeSymbol::SetTypeName(const QString& value)
 {
-    typeLink_->SetName(value);
+    typeLink_.SetName(value);
 }
 
 TPermaCodeType* TPermaCodeSymbol::TypeValue()
 {
-    return typeLink_->TypeInstance();
+    return typeLink_.TypeInstance();
 }
 
 void TPermaCodeSymbol::Assign(const TPersistent* source)
@@ -687,25 +685,24 @@ TPermaCodeObject* TPermaCodeMethodLink::InternalResolve()
 
 // Property.
 
-TPermaCodeProperty::TPermaCodeProperty(TPermaCodeObject* owner)
-    : TPermaCodeMember(owner), typeLink_(std::make_unique<TPermaCodeTypeLink>(this)), getter_(this), setter_(this)
+TPermaCodeProperty::TPermaCodeProperty(TPermaCodeObject* owner) : TPermaCodeMember(owner), getter_(this), setter_(this)
 {}
 
 TPermaCodeProperty::~TPermaCodeProperty() = default;
 
 QString TPermaCodeProperty::TypeName() const
 {
-    return typeLink_->Name();
+    return typeLink_.Name();
 }
 
 void TPermaCodeProperty::SetTypeName(const QString& value)
 {
-    typeLink_->SetName(value);
+    typeLink_.SetName(value);
 }
 
 TPermaCodeType* TPermaCodeProperty::TypeValue()
 {
-    return typeLink_->TypeInstance();
+    return typeLink_.TypeInstance();
 }
 
 QString TPermaCodeProperty::GetterName() const
@@ -776,7 +773,7 @@ TPermaAttributeType TPermaCodeProperty::AttributeType() const
     if (type != atUnknown)
         return type;
     // A class of the module or project is referred to.
-    return dynamic_cast<TPermaCodeClass*>(typeLink_->TypeInstance()) ? atReference : atString;
+    return dynamic_cast<TPermaCodeClass*>(typeLink_.TypeInstance()) ? atReference : atString;
 }
 
 bool TPermaCodeProperty::UsedByOtherProperty(TPermaCodeMethod* method) const

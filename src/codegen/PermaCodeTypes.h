@@ -212,7 +212,7 @@ public:
     QStringList moreNames_;
 
 private:
-    std::unique_ptr<TPermaCodeTypeLink> typeLink_;
+    TPermaCodeTypeLink typeLink_{this};
 };
 
 // A variable: the rest of its statement is read and dropped.
@@ -452,7 +452,8 @@ private:
     bool UsedByOtherProperty(TPermaCodeMethod* method) const;
     void DestroyAccessor(TPermaCodeMethodLink& link);
 
-    std::unique_ptr<TPermaCodeTypeLink> typeLink_;
+    // Resolved when first asked for, from const members too.
+    mutable TPermaCodeTypeLink typeLink_{this};
     TPermaCodeMethodLink getter_;
     TPermaCodeMethodLink setter_;
     bool isArray_ = false;
