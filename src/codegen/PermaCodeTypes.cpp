@@ -501,35 +501,33 @@ void TPermaCodeMembers::InternalWrite(TPermaCodeWriter& writer)
 
 // Field.
 
-TPermaCodeField::TPermaCodeField(TPermaCodeObject* owner)
-    : TPermaCodeMember(owner), var_(std::make_unique<TPermaCodeVar>())
-{}
+TPermaCodeField::TPermaCodeField(TPermaCodeObject* owner) : TPermaCodeMember(owner) {}
 
 TPermaCodeField::~TPermaCodeField() = default;
 
 QString TPermaCodeField::GetName() const
 {
-    return var_->Name();
+    return var_.Name();
 }
 
 QStringView TPermaCodeField::GetNameView() const
 {
-    return var_->NameView();
+    return var_.NameView();
 }
 
 void TPermaCodeField::DoSetName(const QString& value)
 {
-    var_->SetName(value);
+    var_.SetName(value);
 }
 
 QString TPermaCodeField::TypeName() const
 {
-    return var_->TypeName();
+    return var_.TypeName();
 }
 
 void TPermaCodeField::SetTypeName(const QString& value)
 {
-    var_->SetTypeName(value);
+    var_.SetTypeName(value);
 }
 
 void TPermaCodeField::Assign(const TPersistent* source)
@@ -541,10 +539,10 @@ void TPermaCodeField::Assign(const TPersistent* source)
 
 void TPermaCodeField::InternalRead(TPermaCodeReader& reader)
 {
-    var_->Read(reader);
+    var_.Read(reader);
     // "A, B: T": the further names become fields after this one, sharing its statement.
     TPermaCodeMembers* members = Members();
-    for (const QString& name : var_->TakeMoreNames()) {
+    for (const QString& name : var_.TakeMoreNames()) {
         if (!members)
             break;
         auto* field = new TPermaCodeField();
