@@ -247,6 +247,13 @@ const T* CodeCast(const TPermaCodeObject* object)
     return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<const T*>(object) : nullptr;
 }
 
+// The source of an Assign as a T, or null when it is none: told as CodeCast tells a node.
+template <typename T>
+const T* AssignedFrom(const TPersistent* source)
+{
+    return source && source->InheritsFrom(&T::staticMetaObject) ? static_cast<const T*>(source) : nullptr;
+}
+
 // A reference by name from an owning object to another object, resolved on demand. The link is
 // cleared when its instance is destroyed; the name stays.
 class TPermaCodeObjectLink : public TObject {

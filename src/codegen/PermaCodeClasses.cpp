@@ -5,6 +5,8 @@
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 
+#include <iterator>
+
 namespace corvix {
 
 namespace {
@@ -310,6 +312,16 @@ int TPermaCodeClass::MethodCount() const
     return count;
 }
 
+bool TPermaCodeClass::HasOneMethod() const
+{
+    int count = 0;
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count() && count < 2; ++i)
+            if (IsMemberOf(division->Items(i), &TPermaCodeMethod::CodeClass()))
+                ++count;
+    return count == 1;
+}
+
 void TPermaCodeClass::SetSubClasses(int index, TPermaCodeClass* value)
 {
     subClasses_[index] = value;
@@ -456,7 +468,7 @@ namespace {
 class TNearestMembers {
 public:
     TNearestMembers(TPermaCodeMember* instance, const QList<TPermaCodeVisibility>& visibilities)
-        : instance_(instance), visibilities_(visibilities), self_{MemberKind(instance), instance->Name()}
+        : instance_(instance), visibilities_(visibilities), self_{MemberKind(instance), instance->NameView()}
     {}
 
     void Take(TPermaCodeMember* member)
@@ -467,7 +479,7 @@ public:
         }
         if (member != instance_ && !visibilities_.contains(member->Visibility()))
             return;
-        const TKey key{MemberKind(member), member->Name()};
+        const TKey key{MemberKind(member), member->NameView()};
         const int placed = Order(key, self_);
         if (placed < 0 || (placed == 0 && !passedSelf_)) {
             if (!prior_ || Order(key, priorKey_) >= 0) {
@@ -488,9 +500,10 @@ public:
     }
 
 private:
+    // The name is a view on the member's own, which the search leaves as it is.
     struct TKey {
         int Kind = 0;
-        QString Name;
+        QStringView Name;
     };
     static int Order(const TKey& a, const TKey& b)
     {
@@ -541,22 +554,34 @@ bool TPermaCodeClass::FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCod
     return nearest.Result(prior, next);
 }
 
+namespace {
+
+// The list of the member's visibility alone, one made for each visibility for all searches.
+const QList<TPermaCodeVisibility>& VisibilityOf(const TPermaCodeMember* member)
+{
+    static const QList<TPermaCodeVisibility> lists[] = {
+        {viDefault}, {viPrivate}, {viProtected}, {viPublic}, {viPublished}};
+    return lists[qBound(0, int(member->Visibility()), int(std::size(lists)) - 1)];
+}
+
+}  // namespace
+
 bool TPermaCodeClass::FindNearestFields(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                         TPermaCodeMember*& next) const
 {
-    return FindNearestOf(&TPermaCodeField::CodeClass(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeField::CodeClass(), member, next, prior, VisibilityOf(member));
 }
 
 bool TPermaCodeClass::FindNearestMethods(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                          TPermaCodeMember*& next) const
 {
-    return FindNearestOf(&TPermaCodeMethod::CodeClass(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeMethod::CodeClass(), member, next, prior, VisibilityOf(member));
 }
 
 bool TPermaCodeClass::FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior,
                                             TPermaCodeMember*& next) const
 {
-    return FindNearestOf(&TPermaCodeProperty::CodeClass(), member, next, prior, {member->Visibility()});
+    return FindNearestOf(&TPermaCodeProperty::CodeClass(), member, next, prior, VisibilityOf(member));
 }
 
 bool TPermaCodeClass::DerivesFrom(TPermaCodeClass* cls)

@@ -116,6 +116,8 @@ public:
     QList<TPermaCodeMember*> Properties() const;
     // The number of Methods(), counted without the list.
     int MethodCount() const;
+    // MethodCount() == 1, told by the members up to the second method.
+    bool HasOneMethod() const;
 
     int SubClassCount() const { return int(subClasses_.size()); }
     TPermaCodeClass* SubClasses(int index) const { return subClasses_.at(index); }

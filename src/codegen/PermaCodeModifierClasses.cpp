@@ -670,7 +670,7 @@ void TPermaCodeModifier::RemoveUses(const QStringList& unitNames, TPermaCodeScop
 void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior,
                                       TPermaCodeMember* next)
 {
-    TPermaCodeDivision* division = dynamic_cast<TPermaCodeDivision*>(member->Owner());
+    TPermaCodeDivision* division = CodeCast<TPermaCodeDivision>(member->Owner());
     if (next && next->IsFiled()) {
         insertMode_ = imBefore;
         SetCursorPos(next->StartPos().Offset);
@@ -796,15 +796,24 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     cls->FindNearestMethods(tmpl, prior, next);
     if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
         cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
-    TPermaCodeMethod* method = cls->AddMethod(tmpl->Visibility());
-    method->Assign(tmpl);
+    // Made whole before it joins its division, so that its routine's name, which takes the class's
+    // name in front, is made once, when it has joined.
+    auto made = std::make_unique<TPermaCodeMethod>(nullptr);
+    made->Assign(tmpl);
+    TPermaCodeDivision* division = cls->FindDivision(tmpl->Visibility());
+    if (!division)
+        division = cls->AddDivision(tmpl->Visibility());
+    division->AddObject(made.get());
+    TPermaCodeMethod* method = made.release();
+    const QString qualifiedName = method->QualifiedName();
+    method->ProcLink()->SetName(qualifiedName);
     method->SetStartPos({});
     method->SetEndPos({});
     InsertMember(cls, method, prior, next);
     if (auto* templateProc = static_cast<TPermaCodeProc*>(tmpl->Proc())) {
-        TPermaCodeProc* proc = AddProcNamed(templateProc, method->QualifiedName());
+        TPermaCodeProc* proc = AddProcNamed(templateProc, qualifiedName);
         method->ProcLink()->SetInstance(proc);
-        if (cls->MethodCount() == 1) {
+        if (cls->HasOneMethod()) {
             insertMode_ = imBefore;
             const qint64 at = proc->StartPos().Offset;
             SetCursorPos(at);
@@ -968,12 +977,12 @@ void TPermaCodeModifier::AddAttributeMembers(TPermaCodeClass* cls, TPermaCodeAtt
     if (!cls || !tmpl || !tmpl->HostClass())
         return;
     const TTransaction transaction(*this);
-    AddField(cls, dynamic_cast<TPermaCodeField*>(tmpl->FindField()));
-    AddProperty(cls, dynamic_cast<TPermaCodeProperty*>(tmpl->FindValueProp()));
+    AddField(cls, CodeCast<TPermaCodeField>(tmpl->FindField()));
+    AddProperty(cls, CodeCast<TPermaCodeProperty>(tmpl->FindValueProp()));
     if (tmpl->IsContainer()) {
-        AddProperty(cls, dynamic_cast<TPermaCodeProperty*>(tmpl->FindCountProp()));
+        AddProperty(cls, CodeCast<TPermaCodeProperty>(tmpl->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)
-            AddMethod(cls, dynamic_cast<TPermaCodeMethod*>(tmpl->FindMethod(type)));
+            AddMethod(cls, CodeCast<TPermaCodeMethod>(tmpl->FindMethod(type)));
     }
 }
 

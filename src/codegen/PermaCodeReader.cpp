@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -573,11 +574,89 @@ void TPermaCodeReader::ErrorAt(const QString& msg, const TPermaTextPos& pos) con
 
 // --- TPermaCodeWriter -------------------------------------------------------------------
 
+// The writer's own stream, where what is written mostly goes on at the end: appended there in
+// one step, without the general write's checks and the zeros a resize puts in first.
+class TPermaCodeWriter::TOwnStream : public TPermaStringStream {
+public:
+    qint64 At() const { return position_; }
+    void Put(const void* bytes, qint64 count)
+    {
+        QByteArray::DataPointer& data = data_.data_ptr();
+        if (!HasRoomAtEnd(data, count)) {
+            WriteBuffer(bytes, count);
+            return;
+        }
+        std::memcpy(data.data() + data.size, bytes, size_t(count));
+        Grown(data, count);
+    }
+    // The characters up to the first line end, or all count of them; how many those are.
+    qsizetype PutRun(const QChar* chars, qsizetype count)
+    {
+        QByteArray::DataPointer& data = data_.data_ptr();
+        qsizetype run = 0;
+        if (!HasRoomAtEnd(data, count * qint64(sizeof(QChar)))) {
+            while (run < count && !IsLineEnd(chars[run]))
+                ++run;
+            WriteBuffer(chars, run * qint64(sizeof(QChar)));
+            return run;
+        }
+        // Copied as they are read, which spares a second pass over them.
+        // A character above carriage return is no line end, which one comparison tells.
+        auto* to = reinterpret_cast<QChar*>(data.data() + data.size);
+        for (; run < count; ++run) {
+            const QChar ch = chars[run];
+            if (ch.unicode() <= u'\r' && IsLineEnd(ch))
+                break;
+            to[run] = ch;
+        }
+        Grown(data, run * qint64(sizeof(QChar)));
+        return run;
+    }
+
+private:
+    static bool IsLineEnd(QChar ch) { return ch == u'\r' || ch == u'\n'; }
+    // Writing at the end, into room the array has behind it (and its terminating zero after).
+    // Room made ahead for a first object, and at least as much again whenever it runs out.
+    bool HasRoomAtEnd(const QByteArray::DataPointer& data, qint64 count)
+    {
+        if (position_ != data.size || count <= 0)
+            return false;
+        if (data.needsDetach() || data.freeSpaceAtEnd() <= count)
+            data_.reserve(std::max<qsizetype>({2 * data_.capacity(), data.size + count + 1, 1024}));
+        return true;
+    }
+    void Grown(QByteArray::DataPointer& data, qint64 count)
+    {
+        data.size += count;
+        data.data()[data.size] = '\0';
+        position_ = data.size;
+    }
+};
+
 TPermaCodeWriter::TPermaCodeWriter(TStream* stream, bool freeStream) : TPermaTextWriter(stream, freeStream) {}
 
-TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TPermaStringStream(), true)
+TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TOwnStream(), true)
 {
-    ownStream_ = static_cast<TPermaStringStream*>(Stream());
+    ownStream_ = static_cast<TOwnStream*>(Stream());
+}
+
+void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)
+{
+    if (ownStream_)
+        ownStream_->Put(chars, count * qint64(sizeof(QChar)));
+    else
+        Stream()->WriteBuffer(chars, count * qint64(sizeof(QChar)));
+}
+
+qsizetype TPermaCodeWriter::PutRun(const QChar* chars, qsizetype count)
+{
+    if (ownStream_)
+        return ownStream_->PutRun(chars, count);
+    qsizetype run = 0;
+    while (run < count && chars[run] != u'\r' && chars[run] != u'\n')
+        ++run;
+    Stream()->WriteBuffer(chars, run * qint64(sizeof(QChar)));
+    return run;
 }
 
 QString TPermaCodeWriter::DataString() const
@@ -616,7 +695,7 @@ void TPermaCodeWriter::SetOrigin(const TPermaTextPos& value)
 
 qint64 TPermaCodeWriter::GetStreamPos()
 {
-    return Stream()->Position() + origin_.Offset * 2;
+    return (ownStream_ ? ownStream_->At() : Stream()->Position()) + origin_.Offset * 2;
 }
 
 void TPermaCodeWriter::SetStreamPos(qint64 pos)
@@ -648,35 +727,32 @@ void TPermaCodeWriter::WriteMargin()
     static const QString blanks(runLength, u' ');
     while (pos_.Column <= margin_) {
         const int count = std::min(margin_ - pos_.Column + 1, runLength);
-        Stream()->WriteBuffer(blanks.constData(), count * qint64(sizeof(QChar)));
+        Put(blanks.constData(), count);
         pos_.Column += count;
         pos_.Offset += count;
     }
 }
 
-void TPermaCodeWriter::Write(const QString& str)
+void TPermaCodeWriter::Write(QStringView str)
 {
     // A run without line ends goes whole: its margin comes before its first character, and it
     // moves the column and the offset by its length.
     const QChar* data = str.constData();
     const qsizetype size = str.size();
     for (qsizetype at = 0; at < size;) {
-        qsizetype end = at;
-        while (end < size && data[end] != u'\r' && data[end] != u'\n')
-            ++end;
-        if (end == at || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        if (data[at] == u'\r' || data[at] == u'\n' || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
             WriteChar(data[at++]);
             continue;
         }
         WriteMargin();
-        Stream()->WriteBuffer(data + at, (end - at) * qint64(sizeof(QChar)));
-        pos_.Column += int(end - at);
-        pos_.Offset += end - at;
-        at = end;
+        const qsizetype run = PutRun(data + at, size - at);
+        pos_.Column += int(run);
+        pos_.Offset += run;
+        at += run;
     }
 }
 
-void TPermaCodeWriter::WriteLn(const QString& str)
+void TPermaCodeWriter::WriteLn(QStringView str)
 {
     Write(str);
     // Either of the usual line breaks goes whole, as its characters one by one would: the margin
@@ -685,7 +761,7 @@ void TPermaCodeWriter::WriteLn(const QString& str)
     if ((crLf || lineBreak_ == u"\n") && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         if (crLf)
             WriteMargin();
-        Stream()->WriteBuffer(lineBreak_.constData(), lineBreak_.size() * qint64(sizeof(QChar)));
+        Put(lineBreak_.constData(), lineBreak_.size());
         pos_.Column = 1;
         ++pos_.Line;
         pos_.Offset += lineBreak_.size();

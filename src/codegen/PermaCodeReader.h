@@ -213,16 +213,24 @@ public:
     // Writes the margin first, unless ch is a line feed.
     void WriteChar(QChar ch) override;
     void WriteMargin();
-    void Write(const QString& str);
-    void WriteLn(const QString& str = {});
+    void Write(QStringView str);
+    void Write(const QString& str) { Write(QStringView(str)); }
+    void WriteLn(QStringView str);
+    void WriteLn(const QString& str = {}) { WriteLn(QStringView(str)); }
     void WriteFmt(const QString& fmt, const QVariantList& args);
     void WriteLnFmt(const QString& fmt, const QVariantList& args);
     // " Name;" for every flag set, prefix dropped from the enumeration's names.
     void WriteFlags(uint flags, const QMetaEnum& typeInfo, const QString& prefix);
 
 private:
+    class TOwnStream;
+    // count characters, as they stand, at the stream's position.
+    void Put(const QChar* chars, qsizetype count);
+    // The characters up to the first line end (or all count of them), as Put puts them; how many.
+    qsizetype PutRun(const QChar* chars, qsizetype count);
+
     // The string stream of its own, when made with one.
-    TStringStream* ownStream_ = nullptr;
+    TOwnStream* ownStream_ = nullptr;
     int margin_ = 0;
     TPermaTextPos origin_{0, 0, 0};
     QString lineBreak_ = QStringLiteral("\r\n");

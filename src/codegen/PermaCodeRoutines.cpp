@@ -46,7 +46,7 @@ TPermaCodeParameter* TPermaCodeParameters::AddParameter(const QString& name, con
 
 void TPermaCodeParameters::Assign(const TPersistent* source)
 {
-    const auto* original = dynamic_cast<const TPermaCodeParameters*>(source);
+    const auto* original = AssignedFrom<TPermaCodeParameters>(source);
     if (!original) {
         TPermaCodeObject::Assign(source);
         return;
@@ -76,20 +76,18 @@ void TPermaCodeParameters::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeParameters::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(QStringLiteral("("));
+    writer.Write(u"(");
     for (int i = 0; i < Count(); ++i) {
         if (i > 0)
-            writer.Write(QStringLiteral("; "));
+            writer.Write(u"; ");
         Items(i)->Write(writer);
     }
-    writer.Write(QStringLiteral(")"));
+    writer.Write(u")");
 }
 
 // --- TPermaCodePrototype ----------------------------------------------------------------
 
-TPermaCodePrototype::TPermaCodePrototype(TPermaCodeObject* owner)
-    : TPermaCodeObject(owner), resultType_(std::make_unique<TPermaCodeTypeLink>(this))
-{}
+TPermaCodePrototype::TPermaCodePrototype(TPermaCodeObject* owner) : TPermaCodeObject(owner) {}
 
 TPermaCodePrototype::~TPermaCodePrototype() = default;
 
@@ -128,23 +126,23 @@ TPermaCodeParameter* TPermaCodePrototype::AddParameter(const QString& name, cons
 
 QString TPermaCodePrototype::ResultTypeName() const
 {
-    return resultType_->Name();
+    return resultType_.Name();
 }
 
 void TPermaCodePrototype::SetResultTypeName(const QString& value)
 {
-    resultType_->SetName(value);
+    resultType_.SetName(value);
 }
 
 TPermaCodeType* TPermaCodePrototype::ResultType()
 {
-    return resultType_->TypeInstance();
+    return resultType_.TypeInstance();
 }
 
 void TPermaCodePrototype::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodePrototype*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodePrototype>(source)) {
         options_ = original->options_;
         directives_ = original->directives_;
         if (original->parameters_)
@@ -189,25 +187,30 @@ void TPermaCodePrototype::InternalRead(TPermaCodeReader& reader)
 void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
 {
     if (options_ & poClass)
-        writer.Write(QStringLiteral("class "));
+        writer.Write(u"class ");
+    const QString resultType = ResultTypeName();
     if (options_ & poConstructor)
-        writer.Write(QStringLiteral("constructor "));
+        writer.Write(u"constructor ");
     else if (options_ & poDestructor)
-        writer.Write(QStringLiteral("destructor "));
-    else if (IsFunction())
-        writer.Write(QStringLiteral("function "));
+        writer.Write(u"destructor ");
+    else if (!resultType.isEmpty())
+        writer.Write(u"function ");
     else
-        writer.Write(QStringLiteral("procedure "));
-    writer.Write(Name());
+        writer.Write(u"procedure ");
+    writer.Write(NameView());
     if (parameters_ && parameters_->Count() > 0)
         parameters_->Write(writer);
-    if (IsFunction())
-        writer.Write(QStringLiteral(": ") + ResultTypeName());
-    writer.Write(QStringLiteral(";"));
+    if (!resultType.isEmpty()) {
+        writer.Write(u": ");
+        writer.Write(resultType);
+    }
+    writer.Write(u";");
     if (flags_ != 0)
         writer.WriteFlags(flags_, QMetaEnum::fromType<TPermaCodeProcFlag>(), QStringLiteral("pf"));
-    for (const QString& directive : directives_)
-        writer.Write(u' ' + directive);
+    for (const QString& directive : directives_) {
+        writer.Write(u" ");
+        writer.Write(directive);
+    }
 }
 
 void TPermaCodePrototype::Write(TPermaCodeWriter& writer, TPermaCodeMethod* method)
@@ -224,12 +227,9 @@ void TPermaCodePrototype::Write(TPermaCodeWriter& writer, TPermaCodeMethod* meth
 
 // --- TPermaCodeProc ---------------------------------------------------------------------
 
-TPermaCodeProc::TPermaCodeProc(TPermaCodeObject* owner)
-    : TPermaCodeObject(owner),
-      header_(std::make_unique<TPermaCodePrototype>()),
-      body_(std::make_unique<TPermaCodeBody>())
+TPermaCodeProc::TPermaCodeProc(TPermaCodeObject* owner) : TPermaCodeObject(owner)
 {
-    if (auto* paragraph = dynamic_cast<TPermaCodeParagraph*>(owner))
+    if (auto* paragraph = CodeCast<TPermaCodeParagraph>(owner))
         if (TPermaCodeSection* section = paragraph->Section())
             section->InsertProc(this);
 }
@@ -242,13 +242,13 @@ TPermaCodeProc::~TPermaCodeProc()
 
 QString TPermaCodeProc::GetName() const
 {
-    return header_->Name();
+    return header_.Name();
 }
 
 void TPermaCodeProc::DoSetName(const QString& value)
 {
     const QString old = Name();
-    header_->SetName(value);
+    header_.SetName(value);
     // The section's index and order hold the routine under its name already.
     if (section_ && old != value)
         section_->ProcRenamed(this, old);
@@ -262,21 +262,20 @@ TPermaCodeSection* TPermaCodeProc::Section() const
 
 bool TPermaCodeProc::HasBody() const
 {
-    return CodeCast<TPermaCodeImplementationSection>(Section()) && !header_->HasFlag(pfForward) &&
-           !header_->IsExternal();
+    return CodeCast<TPermaCodeImplementationSection>(Section()) && !header_.HasFlag(pfForward) && !header_.IsExternal();
 }
 
 void TPermaCodeProc::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeProc*>(source)) {
-        header_->Assign(original->header_.get());
-        header_->SetFlags(original->header_->Flags());
+    if (const auto* original = AssignedFrom<TPermaCodeProc>(source)) {
+        header_.Assign(&original->header_);
+        header_.SetFlags(original->header_.Flags());
         const QString old = Name();
-        header_->SetName(original->Name());
-        if (section_ && old != header_->NameView())
+        header_.SetName(original->Name());
+        if (section_ && old != header_.NameView())
             section_->ProcRenamed(this, old);
-        body_->Assign(original->body_.get());
+        body_.Assign(&original->body_);
         sourceText_ = original->sourceText_;
     }
 }
@@ -285,7 +284,7 @@ void TPermaCodeProc::InternalRead(TPermaCodeReader& reader)
 {
     const TPermaTextPos heading = reader.Here();
     const QString old = Name();
-    header_->Read(reader);
+    header_.Read(reader);
     if (section_)
         section_->ProcRenamed(this, old);
     sourceText_.clear();
@@ -299,7 +298,7 @@ void TPermaCodeProc::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeProc::InternalWrite(TPermaCodeWriter& writer)
 {
-    header_->Write(writer);
+    header_.Write(writer);
     if (!HasBody())
         return;
     writer.WriteLn();
@@ -311,8 +310,8 @@ void TPermaCodeProc::InternalWrite(TPermaCodeWriter& writer)
     {
         writer.Indent();
         const auto unindent = qScopeGuard([&] { writer.Unindent(); });
-        for (int i = 0; i < body_->Lines()->Count(); ++i)
-            writer.WriteLn(body_->Lines()->Strings(i));
+        for (int i = 0; i < body_.Lines()->Count(); ++i)
+            writer.WriteLn(body_.Lines()->Strings(i));
     }
     writer.Write(QStringLiteral("end;"));
 }

@@ -111,7 +111,7 @@ private:
     uint flags_ = 0;
     QStringList directives_;
     std::unique_ptr<TPermaCodeParameters> parameters_;
-    std::unique_ptr<TPermaCodeTypeLink> resultType_;
+    TPermaCodeTypeLink resultType_{this};
 };
 
 // A routine: its heading and, in an implementation section, its body. A routine read from text
@@ -125,16 +125,16 @@ public:
     explicit TPermaCodeProc(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeProc() override;
 
-    TPermaCodePrototype* Header() const { return header_.get(); }
+    TPermaCodePrototype* Header() const { return &header_; }
     // The name (the heading's), without a copy.
-    QStringView NameView() const { return header_->NameView(); }
-    TPermaCodeBody* Body() const { return body_.get(); }
+    QStringView NameView() const { return header_.NameView(); }
+    TPermaCodeBody* Body() const { return &body_; }
     // Declarations and statements up to the final "end;", as read; empty for a routine made in
     // code.
     const QString& SourceText() const { return sourceText_; }
     void SetSourceText(const QString& value) { sourceText_ = value; }
-    TPermaCodeParameters* Parameters() const { return header_->Parameters(); }
-    QString ResultTypeName() const { return header_->ResultTypeName(); }
+    TPermaCodeParameters* Parameters() const { return header_.Parameters(); }
+    QString ResultTypeName() const { return header_.ResultTypeName(); }
     TPermaCodeSection* Section() const;
     // In an implementation section, neither forward nor external.
     bool HasBody() const;
@@ -148,8 +148,10 @@ protected:
 
 private:
     friend class TPermaCodeSection;
-    std::unique_ptr<TPermaCodePrototype> header_;
-    std::unique_ptr<TPermaCodeBody> body_;
+    // Parts of the routine, made with it in its own block; a routine given as const still hands
+    // them out to be changed, as it did when it held them apart.
+    mutable TPermaCodePrototype header_;
+    mutable TPermaCodeBody body_;
     QString sourceText_;
     // The section whose routine list holds this routine.
     TPermaCodeSection* section_ = nullptr;

@@ -236,31 +236,29 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeConst, "", &TPermaCodeSymbol::SymbolAtInstanc
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeResString, "", &TPermaCodeSymbol::SymbolAtInstance)
 CORVIX_DEFINE_CODE_CLASS(TPermaCodeParameter, "", &TPermaCodeSymbol::SymbolAtInstance)
 
-TPermaCodeSymbol::TPermaCodeSymbol(TPermaCodeObject* owner)
-    : TPermaCodeObject(owner), typeLink_(std::make_unique<TPermaCodeTypeLink>(this))
-{}
+TPermaCodeSymbol::TPermaCodeSymbol(TPermaCodeObject* owner) : TPermaCodeObject(owner) {}
 
 TPermaCodeSymbol::~TPermaCodeSymbol() = default;
 
 QString TPermaCodeSymbol::TypeName() const
 {
-    return typeLink_->Name();
+    return typeLink_.Name();
 }
 
 void TPermaCodeSymbol::SetTypeName(const QString& value)
 {
-    typeLink_->SetName(value);
+    typeLink_.SetName(value);
 }
 
 TPermaCodeType* TPermaCodeSymbol::TypeValue()
 {
-    return typeLink_->TypeInstance();
+    return typeLink_.TypeInstance();
 }
 
 void TPermaCodeSymbol::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeSymbol*>(source))
+    if (const auto* original = AssignedFrom<TPermaCodeSymbol>(source))
         SetTypeName(original->TypeName());
 }
 
@@ -327,7 +325,9 @@ void TPermaCodeSymbol::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeSymbol::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(Name() + QStringLiteral(": ") + TypeName());
+    writer.Write(Name());
+    writer.Write(u": ");
+    writer.Write(TypeName());
 }
 
 void TPermaCodeVar::InternalRead(TPermaCodeReader& reader)
@@ -357,7 +357,7 @@ void TPermaCodeConst::InternalRead(TPermaCodeReader& reader)
 void TPermaCodeParameter::Assign(const TPersistent* source)
 {
     TPermaCodeSymbol::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeParameter*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodeParameter>(source)) {
         options_ = original->options_;
         defaultValue_ = original->defaultValue_;
     }
@@ -398,10 +398,14 @@ void TPermaCodeParameter::InternalWrite(TPermaCodeWriter& writer)
     else if (options_ & poOut)
         writer.Write(QStringLiteral("out "));
     writer.Write(Name());
-    if (!TypeName().isEmpty())
-        writer.Write(QStringLiteral(": ") + TypeName());
-    if (!defaultValue_.isEmpty())
-        writer.Write(QStringLiteral(" = ") + defaultValue_);
+    if (const QString type = TypeName(); !type.isEmpty()) {
+        writer.Write(u": ");
+        writer.Write(type);
+    }
+    if (!defaultValue_.isEmpty()) {
+        writer.Write(u" = ");
+        writer.Write(defaultValue_);
+    }
 }
 
 // --- Members ----------------------------------------------------------------------------
@@ -455,7 +459,7 @@ TPermaCodeClass* TPermaCodeMember::HostClass() const
 void TPermaCodeMember::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeMember*>(source))
+    if (const auto* original = AssignedFrom<TPermaCodeMember>(source))
         visibility_ = original->visibility_;
 }
 
@@ -497,50 +501,48 @@ void TPermaCodeMembers::InternalWrite(TPermaCodeWriter& writer)
 
 // Field.
 
-TPermaCodeField::TPermaCodeField(TPermaCodeObject* owner)
-    : TPermaCodeMember(owner), var_(std::make_unique<TPermaCodeVar>())
-{}
+TPermaCodeField::TPermaCodeField(TPermaCodeObject* owner) : TPermaCodeMember(owner) {}
 
 TPermaCodeField::~TPermaCodeField() = default;
 
 QString TPermaCodeField::GetName() const
 {
-    return var_->Name();
+    return var_.Name();
 }
 
 QStringView TPermaCodeField::GetNameView() const
 {
-    return var_->NameView();
+    return var_.NameView();
 }
 
 void TPermaCodeField::DoSetName(const QString& value)
 {
-    var_->SetName(value);
+    var_.SetName(value);
 }
 
 QString TPermaCodeField::TypeName() const
 {
-    return var_->TypeName();
+    return var_.TypeName();
 }
 
 void TPermaCodeField::SetTypeName(const QString& value)
 {
-    var_->SetTypeName(value);
+    var_.SetTypeName(value);
 }
 
 void TPermaCodeField::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeField*>(source))
+    if (const auto* original = AssignedFrom<TPermaCodeField>(source))
         SetTypeName(original->TypeName());
 }
 
 void TPermaCodeField::InternalRead(TPermaCodeReader& reader)
 {
-    var_->Read(reader);
+    var_.Read(reader);
     // "A, B: T": the further names become fields after this one, sharing its statement.
     TPermaCodeMembers* members = Members();
-    for (const QString& name : var_->TakeMoreNames()) {
+    for (const QString& name : var_.TakeMoreNames()) {
         if (!members)
             break;
         auto* field = new TPermaCodeField();
@@ -554,7 +556,10 @@ void TPermaCodeField::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeField::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(Name() + QStringLiteral(": ") + TypeName() + u';');
+    writer.Write(Name());
+    writer.Write(u": ");
+    writer.Write(TypeName());
+    writer.Write(u";");
 }
 
 // Method.
@@ -585,7 +590,15 @@ QStringView TPermaCodeMethod::GetNameView() const
 QString TPermaCodeMethod::QualifiedName() const
 {
     const TPermaCodeClass* host = HostClass();
-    return host ? host->Name() + u'.' + Name() : Name();
+    if (!host)
+        return Name();
+    // Made in one block of its length.
+    const QStringView hostName = host->NameView();
+    const QStringView name = NameView();
+    QString qualified;
+    qualified.reserve(hostName.size() + 1 + name.size());
+    qualified.append(hostName).append(u'.').append(name);
+    return qualified;
 }
 
 void TPermaCodeMethod::DoSetName(const QString& value)
@@ -635,7 +648,7 @@ void TPermaCodeMethod::UpdatePrototype()
 void TPermaCodeMethod::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeMethod*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodeMethod>(source)) {
         prototype_->Assign(original->prototype_.get());
         prototype_->SetFlags(original->prototype_->Flags());
         prototype_->SetName(original->Name());
@@ -670,25 +683,24 @@ TPermaCodeObject* TPermaCodeMethodLink::InternalResolve()
 
 // Property.
 
-TPermaCodeProperty::TPermaCodeProperty(TPermaCodeObject* owner)
-    : TPermaCodeMember(owner), typeLink_(std::make_unique<TPermaCodeTypeLink>(this)), getter_(this), setter_(this)
+TPermaCodeProperty::TPermaCodeProperty(TPermaCodeObject* owner) : TPermaCodeMember(owner), getter_(this), setter_(this)
 {}
 
 TPermaCodeProperty::~TPermaCodeProperty() = default;
 
 QString TPermaCodeProperty::TypeName() const
 {
-    return typeLink_->Name();
+    return typeLink_.Name();
 }
 
 void TPermaCodeProperty::SetTypeName(const QString& value)
 {
-    typeLink_->SetName(value);
+    typeLink_.SetName(value);
 }
 
 TPermaCodeType* TPermaCodeProperty::TypeValue()
 {
-    return typeLink_->TypeInstance();
+    return typeLink_.TypeInstance();
 }
 
 QString TPermaCodeProperty::GetterName() const
@@ -759,7 +771,7 @@ TPermaAttributeType TPermaCodeProperty::AttributeType() const
     if (type != atUnknown)
         return type;
     // A class of the module or project is referred to.
-    return dynamic_cast<TPermaCodeClass*>(typeLink_->TypeInstance()) ? atReference : atString;
+    return dynamic_cast<TPermaCodeClass*>(typeLink_.TypeInstance()) ? atReference : atString;
 }
 
 bool TPermaCodeProperty::UsedByOtherProperty(TPermaCodeMethod* method) const
@@ -821,7 +833,7 @@ void TPermaCodeProperty::Delete()
 void TPermaCodeProperty::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = dynamic_cast<const TPermaCodeProperty*>(source)) {
+    if (const auto* original = AssignedFrom<TPermaCodeProperty>(source)) {
         defaultValue_ = original->defaultValue_;
         SetGetterName(original->GetterName());
         SetSetterName(original->SetterName());
@@ -883,29 +895,32 @@ void TPermaCodeProperty::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& writer)
 {
-    QString text = QStringLiteral("property ") + Name();
-    if (isArray_)
-        text += u'[' + (parameters_.isEmpty() ? QStringLiteral("Index: Integer") : parameters_) + u']';
-    if (!TypeName().isEmpty())
-        text += QStringLiteral(": ") + TypeName();
-    if (!index_.isEmpty())
-        text += QStringLiteral(" index ") + index_;
-    if (!GetterName().isEmpty())
-        text += QStringLiteral(" read ") + GetterName();
-    if (!SetterName().isEmpty())
-        text += QStringLiteral(" write ") + SetterName();
-    if (!stored_.isEmpty())
-        text += QStringLiteral(" stored ") + stored_;
-    if (!defaultValue_.isEmpty())
-        text += QStringLiteral(" default ") + defaultValue_;
+    // Each part goes to the writer as it stands; a part left empty writes nothing.
+    const auto part = [&writer](QStringView word, const QString& value) {
+        if (value.isEmpty())
+            return;
+        writer.Write(word);
+        writer.Write(value);
+    };
+    writer.Write(u"property ");
+    writer.Write(Name());
+    if (isArray_) {
+        writer.Write(u"[");
+        writer.Write(parameters_.isEmpty() ? QStringView(u"Index: Integer") : QStringView(parameters_));
+        writer.Write(u"]");
+    }
+    part(u": ", TypeName());
+    part(u" index ", index_);
+    part(u" read ", GetterName());
+    part(u" write ", SetterName());
+    part(u" stored ", stored_);
+    part(u" default ", defaultValue_);
     if (noDefault_)
-        text += QStringLiteral(" nodefault");
-    if (!implements_.isEmpty())
-        text += QStringLiteral(" implements ") + implements_;
-    text += u';';
+        writer.Write(u" nodefault");
+    part(u" implements ", implements_);
+    writer.Write(u";");
     if (isDefault_)
-        text += QStringLiteral(" default;");
-    writer.Write(text);
+        writer.Write(u" default;");
 }
 
 // --- Bracketed attributes ---------------------------------------------------------------

@@ -212,7 +212,7 @@ public:
     QStringList moreNames_;
 
 private:
-    std::unique_ptr<TPermaCodeTypeLink> typeLink_;
+    TPermaCodeTypeLink typeLink_{this};
 };
 
 // A variable: the rest of its statement is read and dropped.
@@ -335,7 +335,7 @@ public:
     explicit TPermaCodeField(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeField() override;
 
-    TPermaCodeVar* Var() const { return var_.get(); }
+    TPermaCodeVar* Var() const { return &var_; }
     QString TypeName() const;
     void SetTypeName(const QString& value);
     void Assign(const TPersistent* source) override;
@@ -349,7 +349,8 @@ protected:
     void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
-    std::unique_ptr<TPermaCodeVar> var_;
+    // Held in the field's own block; a field given as const still hands it out to be changed.
+    mutable TPermaCodeVar var_;
 };
 
 // A method: its prototype, and the routine of the implementation section that implements it.
@@ -455,7 +456,8 @@ private:
     bool UsedByOtherProperty(TPermaCodeMethod* method) const;
     void DestroyAccessor(TPermaCodeMethodLink& link);
 
-    std::unique_ptr<TPermaCodeTypeLink> typeLink_;
+    // Resolved when first asked for, from const members too.
+    mutable TPermaCodeTypeLink typeLink_{this};
     TPermaCodeMethodLink getter_;
     TPermaCodeMethodLink setter_;
     bool isArray_ = false;

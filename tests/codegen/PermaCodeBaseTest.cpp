@@ -1,4 +1,5 @@
 #include "PermaCodeBase.h"
+#include "PermaCodeRoutines.h"
 #include "PermaCodeTypes.h"
 
 #include <memory>
@@ -206,4 +207,28 @@ TEST(PermaCodeBaseTest, TextAndInstanceTests)
     EXPECT_EQ(reader.Here().Offset, 0);
     EXPECT_TRUE(TPermaCodeProperty::CodeClass().AtIdentifier(reader));
     EXPECT_TRUE(TPermaCodeProperty::CodeClass().IsIdentifier(QStringLiteral("PROPERTY")));
+}
+
+// The source an Assign takes is of the class asked for exactly when dynamic_cast says so: nodes of
+// that class, of its subclasses, of other branches, and a persistent object that is no node.
+TEST(PermaCodeBaseTest, AssignedFromTellsTheSourceAsDynamicCastDoes)
+{
+    TPermaCodeMethod method;
+    TPermaCodeProperty property;
+    TPermaCodeField field;
+    TPermaCodeParameter parameter;
+    TPermaCodeProc proc;
+    TPermaCodeBody body;
+    TPermaCodeObject plain;
+    TStringList lines;
+    const TPersistent* sources[] = {&method, &property, &field, &parameter, &proc, &body, &plain, &lines, nullptr};
+    for (const TPersistent* source : sources) {
+        SCOPED_TRACE(source ? source->ClassName().toStdString() : "null");
+        EXPECT_EQ(AssignedFrom<TPermaCodeMember>(source), dynamic_cast<const TPermaCodeMember*>(source));
+        EXPECT_EQ(AssignedFrom<TPermaCodeMethod>(source), dynamic_cast<const TPermaCodeMethod*>(source));
+        EXPECT_EQ(AssignedFrom<TPermaCodeSymbol>(source), dynamic_cast<const TPermaCodeSymbol*>(source));
+        EXPECT_EQ(AssignedFrom<TPermaCodeProc>(source), dynamic_cast<const TPermaCodeProc*>(source));
+        EXPECT_EQ(AssignedFrom<TPermaCodeText>(source), dynamic_cast<const TPermaCodeText*>(source));
+        EXPECT_EQ(AssignedFrom<TPermaCodeObject>(source), dynamic_cast<const TPermaCodeObject*>(source));
+    }
 }

@@ -428,7 +428,8 @@ TEST(PermaCodeModifierClassesTest, AddClassCreatesTypeAfterTheUsesClauseAndForwa
 TEST(PermaCodeModifierClassesTest, MembersGoToTheirSortedPlaces)
 {
     TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n    B: Integer;\r\n  private\r\n"
-                                             "    procedure M;\r\n  end;\r\n"),
+                                             "    procedure M;\r\n  public\r\n    procedure N; virtual; abstract;\r\n"
+                                             "  end;\r\n"),
                               QStringLiteral("procedure TT.M;\r\nbegin\r\n  X;\r\nend;\r\n")));
     TPermaCodeClass* tt = templates.Class("TT");
     QString text = Unit(QStringLiteral("type\r\n  TA = class\r\n    A: Integer;\r\n    C: Integer;\r\n  end;\r\n"));
@@ -440,6 +441,33 @@ TEST(PermaCodeModifierClassesTest, MembersGoToTheirSortedPlaces)
                                         "    C: Integer;\r\n  private\r\n    procedure M;\r\n  end;\r\n"),
                          QStringLiteral("\r\n{ TA }\r\n\r\nprocedure TA.M;\r\nbegin\r\n  X;\r\nend;\r\n")))
         << text.toStdString();
+    // An added method is of its class's division of its visibility, and its routine link carries
+    // the class's name: to the routine made with it, or, for a method without one, by name.
+    struct Case {
+        const char* name;
+        TPermaCodeVisibility visibility;
+        const char* routine;
+    };
+    const Case cases[] = {{"M", viPrivate, "TA.M"}, {"N", viPublic, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* method = static_cast<TPermaCodeMethod*>(cls->FindMethod(QString::fromLatin1(c.name)));
+        if (!method)
+            method =
+                modifier.AddMethod(cls, static_cast<TPermaCodeMethod*>(tt->FindMethod(QString::fromLatin1(c.name))));
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(method->HostClass(), cls);
+        EXPECT_EQ(method->Visibility(), c.visibility);
+        EXPECT_EQ(static_cast<TPermaCodeDivision*>(method->Owner())->Visibility(), c.visibility);
+        EXPECT_EQ(method->ProcLink()->Name(), QStringLiteral("TA.") + QString::fromLatin1(c.name));
+        if (c.routine) {
+            ASSERT_NE(method->Proc(), nullptr);
+            EXPECT_EQ(method->Proc()->Name(), QString::fromLatin1(c.routine));
+        } else {
+            EXPECT_EQ(method->Proc(), nullptr);
+        }
+    }
+    EXPECT_EQ(cls->DivisionCount(), 3);
     ExpectFreshSpans(modifier);
 }
 

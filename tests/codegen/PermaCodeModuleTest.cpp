@@ -277,6 +277,29 @@ TEST(PermaCodeClassesTest, DivisionsAndMetadataAreReadAndWritten)
     EXPECT_EQ(order->ImplementationComment(), QStringLiteral("{ TOrder }"));
 }
 
+// A class has one method when exactly one member of any division is a method: the answer of
+// counting them all, whichever division holds the methods.
+TEST(PermaCodeClassesTest, OneMethodIsToldAsCountingTellsIt)
+{
+    const char* classes[] = {
+        "TA = class FX: Integer; property X: Integer read FX; end;",
+        "TA = class FX: Integer; procedure Y; end;",
+        "TA = class private FX, FZ: Integer; public property X: Integer read FX; function Y: Integer; end;",
+        "TA = class procedure Y; private procedure Z; end;",
+        "TA = class private FX: Integer; protected procedure Y; public procedure Z; procedure W; end;",
+        "TA = class end;",
+    };
+    for (const char* cls : classes) {
+        SCOPED_TRACE(cls);
+        TPermaCodeModule module;
+        module.LoadFromString(Unit(QStringLiteral("type\r\n  ") + QString::fromLatin1(cls) + QStringLiteral("\r\n")),
+                              scImplementation);
+        const TPermaCodeClass* found = ClassOf(module, "TA");
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->HasOneMethod(), found->MethodCount() == 1);
+    }
+}
+
 TEST(PermaCodeClassesTest, BaseClassLinksRefuseCyclesAndSurviveTeardown)
 {
     TPermaCodeModule module;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvix;
 
 namespace {
@@ -253,5 +255,45 @@ TEST(PermaCodeReaderTest, WriterStartsAgainAsNew)
         used.SetLineBreak(QStringLiteral("\n"));
         used.Indent();
         used.SetOrigin({9, 9, 90});
+    }
+}
+
+// The writer on its own stream puts what it writes where a writer on a stream it was given puts
+// it: at the end, over bytes behind a position moved back, and across the growth of the stream.
+TEST(PermaCodeReaderTest, WriterOnItsOwnStreamWritesAsOnAGivenOne)
+{
+    const QString longLine(3000, u'x');
+    const std::function<void(TPermaCodeWriter&)> steps[] = {
+        [](TPermaCodeWriter& w) {
+            w.Indent();
+            w.WriteLn(u"ab");
+            w.Write(u"cd\r\nef");
+        },
+        [](TPermaCodeWriter& w) {
+            w.Write(u"abcdef");
+            w.SetPosition({3, 1, 2});
+            w.Write(u"XY");
+        },
+        [](TPermaCodeWriter& w) {
+            w.Write(u"abcdef");
+            w.SetPosition({5, 1, 4});
+            w.WriteLn(u"XYZ");
+        },
+        [&longLine](TPermaCodeWriter& w) {
+            for (int i = 0; i < 5; ++i)
+                w.WriteLn(longLine);
+            w.SetPosition({1, 2, 3002});
+            w.Write(u"y");
+        },
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        TPermaCodeWriter own;
+        TPermaStringStream stream;
+        TPermaCodeWriter given(&stream, false);
+        steps[i](own);
+        steps[i](given);
+        EXPECT_EQ(own.DataString(), stream.DataString());
+        EXPECT_EQ(own.Position(), given.Position());
     }
 }

@@ -145,6 +145,7 @@ TEST(PermaCodeTypesTest, PropertiesWriteWhatTheyRead)
         "property Color: TColor read FColor write SetColor nodefault;",
         "property Name;",
         "property X: Integer read FRec.X;",
+        "property Service: IService read FService implements IService;",
     };
     for (const char* text : texts) {
         TPermaCodeReader reader(QString::fromUtf8(text) + QStringLiteral(" next"));
