@@ -36,19 +36,6 @@ qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
     return -1;
 }
 
-// Whether the class has exactly one method, as MethodCount() == 1 tells, counting up to a second.
-bool HasOneMethod(const TPermaCodeClass* cls)
-{
-    const TClass method = TPermaCodeMethod::CodeClass().Class;
-    int count = 0;
-    for (int d = 0; d < cls->DivisionCount() && count < 2; ++d) {
-        const TPermaCodeDivision* division = cls->Divisions(d);
-        for (int i = 0; i < division->Count() && count < 2; ++i)
-            count += division->Items(i)->ClassType() == method ? 1 : 0;
-    }
-    return count == 1;
-}
-
 }  // namespace
 
 // Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
@@ -937,7 +924,7 @@ void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
     const TTransaction transaction(*this);
     TPermaCodeClass* host = method->HostClass();
     if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
-        const bool only = host && HasOneMethod(host);
+        const bool only = host && host->HasOneMethod();
         DeleteProc(proc);
         if (only)
             DeleteNamedCommentBefore(host->Name());
