@@ -56,11 +56,12 @@ void TPermaCodeProject::InsertType(TPermaCodeType* type)
 void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 {
     CodeClassNamesChanged();
-    types_.removeOne(type);
+    const bool wasType = types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
         classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == type; }) > 0;
-    IndexRemoved(types_, typeIndex_, type);
+    if (wasType)
+        IndexRemoved(types_, typeIndex_, type);
     if (wasClass)
         IndexRemoved(classes_, classIndex_, type);
 }
@@ -76,8 +77,9 @@ void TPermaCodeProject::TypeRenamed(TPermaCodeType* type, const QString& oldName
 {
     CodeClassNamesChanged();
     const QString newName = type->Name();
-    IndexRenamed(types_, typeIndex_, oldName, newName);
-    IndexRenamed(classes_, classIndex_, oldName, newName);
+    IndexRenamed(typeIndex_, type, oldName, newName);
+    if (auto* cls = CodeCast<TPermaCodeClass>(type))
+        IndexRenamed(classIndex_, cls, oldName, newName);
 }
 
 void TPermaCodeProject::InternalClear()

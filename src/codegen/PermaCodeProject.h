@@ -57,8 +57,8 @@ private:
     std::unique_ptr<TPermaModel> model_;
     QList<TPermaCodeType*> types_;
     QList<TPermaCodeClass*> classes_;
-    QHash<TAnyCaseName, TPermaCodeType*> typeIndex_;
-    QHash<TAnyCaseName, TPermaCodeClass*> classIndex_;
+    TNameIndex<TPermaCodeType> typeIndex_;
+    TNameIndex<TPermaCodeClass> classIndex_;
     QList<TObject*> exposers_;
 };
 

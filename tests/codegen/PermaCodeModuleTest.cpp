@@ -455,7 +455,7 @@ TEST(PermaCodeProjectTest, TypesAreFoundByNameAfterChanges)
 }
 
 // Each look-up by name answers the first type or class of that name (any case) in list order,
-// as a scan of the lists would, while types are renamed one after another.
+// as a scan of the lists would, while types are renamed or removed one after another.
 TEST(PermaCodeProjectTest, LookupsByNameFollowRenames)
 {
     TPermaCodeProject project;
@@ -472,7 +472,7 @@ TEST(PermaCodeProjectTest, LookupsByNameFollowRenames)
         return nullptr;
     };
     const auto expectScans = [&](const char* step) {
-        for (const char* each : {"tx", "TY", "tz", "TE", "TQ", "tw", "TEE", "ty2"}) {
+        for (const char* each : {"tx", "TY", "tz", "TE", "TQ", "tw", "TEE", "ty2", "tv", "tu"}) {
             SCOPED_TRACE(std::string(step) + " / " + each);
             const QString name = QString::fromLatin1(each);
             TPermaCodeType* moduleClass = firstOf(
@@ -495,17 +495,30 @@ TEST(PermaCodeProjectTest, LookupsByNameFollowRenames)
         const char* To;
     };
     // A name given to a later type, to an earlier one, in another case, away and back, and the
-    // names of a type that is no class.
-    const TRename renames[] = {{"TZ", "TX"},  {"TX", "TQ"},  {"TQ", "tq"},  {"tq", "TY"}, {"TY", "TW"},
-                               {"TE", "TEE"}, {"TEE", "TY"}, {"TX", "TY2"}, {"TW", "TZ"}};
+    // names of a type that is no class; then (no To) types go: one of a name another unit's class
+    // and a type that is no class share, one of a name of its own, and the first of a shared name.
+    // A unit joins with a name of its own and one it shares, and the names are handed on.
+    const TRename renames[] = {{"TZ", "TX"}, {"TX", "TQ"},    {"TQ", "tq"},  {"tq", "TY"},
+                               {"TY", "TW"}, {"TE", "TEE"},   {"TEE", "TY"}, {"TX", "TY2"},
+                               {"TW", "TZ"}, {"TY", nullptr}, {"TY2", "TV"}, {"TV", nullptr},
+                               {"TZ", "TY"}, {"TY", nullptr}, {"TY", "TV"},  {"TV", "TE"}};
     for (const TRename& rename : renames) {
         TPermaCodeType* type = nullptr;
         for (int i = 0; i < module->TypeCount() && !type; ++i)
             if (module->Types(i)->Name() == QLatin1StringView(rename.From))
                 type = module->Types(i);
         ASSERT_NE(type, nullptr) << rename.From;
-        type->SetName(QString::fromLatin1(rename.To));
-        expectScans(rename.To);
+        if (rename.To)
+            type->SetName(QString::fromLatin1(rename.To));
+        else
+            delete type;
+        expectScans(rename.To ? rename.To : rename.From);
+        if (QLatin1StringView(rename.From) == QLatin1StringView("TY2")) {
+            project.LoadModule(
+                QStringLiteral("unit C; interface type TV = class end; TU = class end; implementation end."),
+                QStringLiteral("C.pas"), scImplementation);
+            expectScans("C");
+        }
     }
 }
 
