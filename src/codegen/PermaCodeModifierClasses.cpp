@@ -302,16 +302,19 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
         if (!IsWord(token, u"PermaRegisterClasses"))
             continue;
         start = reader_->TokenPos().Offset;
+        // The brackets and the end are told by their one character; only names are made.
         int depth = 0;
-        for (token = reader_->ReadToken(); !token.isEmpty(); token = reader_->ReadToken()) {
-            if (token == u'(' || token == u'[')
+        for (QChar first; reader_->SkipToken(first);) {
+            if (first == u'(' || first == u'[') {
                 ++depth;
-            else if (token == u')' || token == u']')
+            } else if (first == u')' || first == u']') {
                 --depth;
-            else if (token == u';' && depth <= 0)
+            } else if (first == u';' && depth <= 0) {
                 break;
-            else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(token[0]))
-                names->append(token);
+            } else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(first)) {
+                reader_->UnreadToken();
+                names->append(reader_->ReadToken());
+            }
         }
         end = reader_->Here().Offset;
         return true;
