@@ -569,12 +569,14 @@ bool TPermaCodeClass::DerivesFrom(TPermaCodeClass* cls)
     return false;
 }
 
-bool TPermaCodeClass::DerivesFrom(const QString& className)
+bool TPermaCodeClass::DerivesFrom(QStringView className, TPermaCodeClass** root)
 {
     TPermaCodeClass* cls = this;
     for (int depth = 0; cls && depth < 10000; ++depth) {
-        if (SameTextAscii(cls->Name(), className) || SameTextAscii(cls->BaseClassName(), className))
+        if (SameTextAscii(cls->NameView(), className) || SameTextAscii(cls->BaseClassName(), className))
             return true;
+        if (root)
+            *root = cls;
         cls = cls->BaseClass();
     }
     return false;

@@ -160,7 +160,9 @@ public:
     bool FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
 
     bool DerivesFrom(TPermaCodeClass* cls);
-    bool DerivesFrom(const QString& className);
+    // A class of the chain up from this one is className or is based on it; when not, root (if
+    // given) gets the chain's last class.
+    bool DerivesFrom(QStringView className, TPermaCodeClass** root = nullptr);
 
     // Brings a unit's text in line with the class (added, changed or deleted), through
     // ChangeInfo's modifier or one of its own.

@@ -216,17 +216,16 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
     QList<TPermaCodeClass*> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
-        bool persistent = cls->DerivesFrom(QStringLiteral("TPermaObject"));
+        // The root of the chain within the unit, from the same walk; its base is asked in the base
+        // project.
+        TPermaCodeClass* root = cls;
+        bool persistent = cls->DerivesFrom(u"TPermaObject", &root);
         if (!persistent) {
-            // The root of the chain within the unit; its base is asked in the base project.
-            TPermaCodeClass* root = cls;
-            for (int depth = 0; root->BaseClass() && depth < 10000; ++depth)
-                root = root->BaseClass();
             TPermaCodeClass* outside = baseProject_ && !root->BaseClassName().isEmpty()
                                            ? baseProject_->FindClass(root->BaseClassName())
                                            : nullptr;
             if (outside)
-                persistent = outside->DerivesFrom(QStringLiteral("TPermaObject"));
+                persistent = outside->DerivesFrom(u"TPermaObject");
             else if (!root->BaseClassName().isEmpty())
                 persistent = cls->HasMetadata() || isRegistered(cls->Name());
         }

@@ -297,19 +297,20 @@ TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
     const QString interfaceText = QStringLiteral(
         "type\r\n  TKept = class(TVtPermaObject)\r\n  end;\r\n"
         "  TCommented = class(TVtPermaObject)\r\n  {POMETADATA embedded; }\r\n  end;\r\n"
-        "  TPlain = class(TObjectList)\r\n  end;\r\n");
+        "  TPlain = class(TObjectList)\r\n  end;\r\n"
+        "  TDeep = class(TKept)\r\n  end;\r\n");
     QString text = Unit(interfaceText, {}, QStringLiteral("  PermaRegisterClasses([TKept]);\r\n"));
     TPermaCodeModifier modifier(text);
     EXPECT_EQ(modifier.PersistentClassNames(nullptr, nullptr),
               QStringList({QStringLiteral("TCommented"), QStringLiteral("TKept")}));
-    // With a base project the chain is followed there.
+    // With a base project the chain is followed there, from its root within the unit.
     TTemplates base(
         Unit(QStringLiteral("type\r\n  TVtPermaObject = class(TPermaObject)\r\n  end;\r\n"
                             "  TObjectList = class\r\n  end;\r\n")));
     QString again = Unit(interfaceText);
     TPermaCodeModifier based(again, base.Project());
     EXPECT_EQ(based.PersistentClassNames(nullptr, nullptr),
-              QStringList({QStringLiteral("TCommented"), QStringLiteral("TKept")}));
+              QStringList({QStringLiteral("TCommented"), QStringLiteral("TDeep"), QStringLiteral("TKept")}));
 }
 
 // A base class looked for in vain is looked for again once a class takes its name, renamed to it
