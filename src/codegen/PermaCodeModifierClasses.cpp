@@ -49,13 +49,30 @@ public:
         ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
     }
     const QStringList& Names() const { return names_; }
-    bool Contains(QStringView name) const
+    // hint, when given, is where the search starts, and gets where the name stands or would: names
+    // asked in order are each found a step or two on from the one before.
+    bool Contains(QStringView name, qsizetype* hint = nullptr) const
     {
         if (ascii_ && IsAsciiText(name)) {
-            const auto found = std::lower_bound(names_.cbegin(), names_.cend(), name, [](QStringView a, QStringView b) {
-                return CompareTextAscii(a, b) < 0;
-            });
-            return found != names_.cend() && SameTextAscii(*found, name);
+            const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
+            const qsizetype size = names_.size();
+            const qsizetype from = hint ? qBound(qsizetype(0), *hint, size) : 0;
+            qsizetype at = from;
+            // The first name not before this one, where it is at most a few steps on.
+            bool placed = false;
+            for (int step = 0; hint && step < 2 && !placed; ++step) {
+                if (at == size || !before(names_[at], name))
+                    placed = at > from || at == 0 || before(names_[at - 1], name);
+                else
+                    ++at;
+                if (!placed && at == from)
+                    break;
+            }
+            if (!placed)
+                at = std::lower_bound(names_.cbegin(), names_.cend(), name, before) - names_.cbegin();
+            if (hint)
+                *hint = at;
+            return at < names_.size() && SameTextAscii(names_[at], name);
         }
         if (!folded_) {
             folded_.emplace();
@@ -372,8 +389,9 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
 int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
                                             TPermaCodeType* renamed) const
 {
+    qsizetype hint = 0;
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView()));
+        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView(), &hint));
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
