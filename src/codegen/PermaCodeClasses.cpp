@@ -146,8 +146,11 @@ TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
         return nullptr;
     const quint64 version = CodeClassNamesVersion();
     const QString name = Name();
-    if (missedAt_ == version && missedIn_ == module && missedName_ == name)
+    if (missedIn_ == module && missedName_ == name &&
+        (missedAt_ == version || !module->MayFindClassSince(name, missedAt_))) {
+        missedAt_ = version;
         return nullptr;
+    }
     TPermaCodeClass* found = module->FindClass(name);
     missedAt_ = found ? 0 : version;
     missedIn_ = found ? nullptr : module;

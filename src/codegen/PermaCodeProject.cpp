@@ -45,6 +45,7 @@ void TPermaCodeProject::InsertType(TPermaCodeType* type)
     if (types_.contains(type))
         return;
     CodeClassNamesChanged();
+    nameGains_.Gained(type->Name());
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
@@ -69,6 +70,7 @@ void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 void TPermaCodeProject::TypesChanged()
 {
     CodeClassNamesChanged();
+    nameGains_.Reset();
     typeIndex_.clear();
     classIndex_.clear();
 }
@@ -77,6 +79,7 @@ void TPermaCodeProject::TypeRenamed(TPermaCodeType* type, const QString& oldName
 {
     CodeClassNamesChanged();
     const QString newName = type->Name();
+    nameGains_.Gained(newName);
     IndexRenamed(typeIndex_, type, oldName, newName);
     if (auto* cls = CodeCast<TPermaCodeClass>(type))
         IndexRenamed(classIndex_, cls, oldName, newName);

@@ -34,6 +34,7 @@ public:
     void TypesChanged();
     // A type of the project was renamed from oldName: the indexes by name follow it.
     void TypeRenamed(TPermaCodeType* type, const QString& oldName);
+    const TClassNameGains& NameGains() const { return nameGains_; }
 
     // Loads a module of the project; a failure frees it and raises EPermaCodeError with the
     // file name.
@@ -59,6 +60,7 @@ private:
     QList<TPermaCodeClass*> classes_;
     TNameIndex<TPermaCodeType> typeIndex_;
     TNameIndex<TPermaCodeClass> classIndex_;
+    TClassNameGains nameGains_;
     QList<TObject*> exposers_;
 };
 
