@@ -318,6 +318,29 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
         if (!IsWord(token, u"PermaRegisterClasses"))
             continue;
         start = reader_->TokenPos().Offset;
+        if (!names) {
+            // A call of names, brackets, commas and blanks only, as the upkeep writes it, is all
+            // tokens of one character or of identifier characters: its end is its first ';'
+            // outside brackets. Any other character (comments, strings) is left to the tokens.
+            const QStringView text(reader_->Text());
+            int depth = 0;
+            for (qsizetype at = reader_->Here().Offset; at < text.size(); ++at) {
+                const QChar c = text[at];
+                if (c == u'(' || c == u'[') {
+                    ++depth;
+                } else if (c == u')' || c == u']') {
+                    --depth;
+                } else if (c == u';') {
+                    if (depth <= 0) {
+                        end = at + 1;
+                        return true;
+                    }
+                } else if (c != u',' && c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' &&
+                           !TPermaCodeReader::IsIdentChar(c)) {
+                    break;
+                }
+            }
+        }
         // The brackets and the end are told by their one character; only names are made.
         int depth = 0;
         for (QChar first; reader_->SkipToken(first);) {

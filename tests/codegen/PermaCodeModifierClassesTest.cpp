@@ -275,21 +275,28 @@ TEST(PermaCodeModifierClassesTest, DeletingAClassRebasesSubclassesAndKeepsOtherC
     ExpectFreshSpans(modifier);
 }
 
+// The call is whole up to its first ';' outside brackets, as read in tokens: one in a comment or
+// a string within it is no end.
 TEST(PermaCodeModifierClassesTest, RegistrationIsFoundOnlyAsACallInInitialization)
 {
     const QString body = QStringLiteral("procedure P;\r\nbegin\r\n  PermaRegisterClasses([TX]);\r\nend;\r\n\r\n");
-    QString text = Unit(QStringLiteral("procedure P;\r\ntype\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), body,
-                        QStringLiteral("  { PermaRegisterClasses([TOld]); }\r\n  S := 'PermaRegisterClasses';\r\n"
-                                       "  permaregisterclasses([TOld, TOther]) ;\r\n  Done;\r\n"));
-    TPermaCodeModifier modifier(text);
-    modifier.UpdateUnit();
-    EXPECT_TRUE(text.contains(body));
-    EXPECT_TRUE(
-        text.endsWith(QStringLiteral("initialization\r\n  { PermaRegisterClasses([TOld]); }\r\n"
-                                     "  S := 'PermaRegisterClasses';\r\n"
-                                     "  PermaRegisterClasses([\r\n    TA\r\n  ]);\r\n  Done;\r\n\r\nend.\r\n")))
-        << text.toStdString();
-    ExpectFreshSpans(modifier);
+    for (const char* call : {"permaregisterclasses([TOld, TOther]) ;", "permaregisterclasses([TOld, { ]); } TOther]) ;",
+                             "PermaRegisterClasses([TOld, 'x]);', TOther]);"}) {
+        QString text =
+            Unit(QStringLiteral("procedure P;\r\ntype\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), body,
+                 QStringLiteral("  { PermaRegisterClasses([TOld]); }\r\n  S := 'PermaRegisterClasses';\r\n  ") +
+                     QString::fromLatin1(call) + QStringLiteral("\r\n  Done;\r\n"));
+        TPermaCodeModifier modifier(text);
+        modifier.UpdateUnit();
+        EXPECT_TRUE(text.contains(body));
+        EXPECT_TRUE(
+            text.endsWith(QStringLiteral("initialization\r\n  { PermaRegisterClasses([TOld]); }\r\n"
+                                         "  S := 'PermaRegisterClasses';\r\n"
+                                         "  PermaRegisterClasses([\r\n    TA\r\n  ]);\r\n  Done;\r\n\r\nend.\r\n")))
+            << call << "\n"
+            << text.toStdString();
+        ExpectFreshSpans(modifier);
+    }
 }
 
 TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
