@@ -404,9 +404,25 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     }
     if (names.isEmpty())
         return;
+    // The call's text, a line a name, made in one block.
+    const QStringView head = u"  PermaRegisterClasses([\r\n    ";
+    const QStringView separator = u",\r\n    ";
+    const QStringView tail = u"\r\n  ]);\r\n";
+    qsizetype size = head.size() + tail.size() + separator.size() * (names.size() - 1);
+    for (const QString& name : names)
+        size += name.size();
+    QString call(size, Qt::Uninitialized);
+    QChar* out = call.data();
+    const auto put = [&](QStringView piece) { out = std::copy(piece.begin(), piece.end(), out); };
+    put(head);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            put(separator);
+        put(names[i]);
+    }
+    put(tail);
     insertMode_ = imBefore;
-    InsertText(QStringLiteral("  PermaRegisterClasses([\r\n    ") + names.join(QStringLiteral(",\r\n    ")) +
-               QStringLiteral("\r\n  ]);\r\n"));
+    InsertText(call);
 }
 
 int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
