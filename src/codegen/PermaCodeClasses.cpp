@@ -148,8 +148,11 @@ TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
         return nullptr;
     const quint64 version = CodeClassNamesVersion();
     const QString name = Name();
-    if (missedAt_ == version && missedIn_ == module && missedName_ == name)
+    if (missedIn_ == module && missedName_ == name &&
+        (missedAt_ == version || !module->MayFindClassSince(name, missedAt_))) {
+        missedAt_ = version;
         return nullptr;
+    }
     TPermaCodeClass* found = module->FindClass(name);
     missedAt_ = found ? 0 : version;
     missedIn_ = found ? nullptr : module;
@@ -594,12 +597,14 @@ bool TPermaCodeClass::DerivesFrom(TPermaCodeClass* cls)
     return false;
 }
 
-bool TPermaCodeClass::DerivesFrom(const QString& className)
+bool TPermaCodeClass::DerivesFrom(QStringView className, TPermaCodeClass** root)
 {
     TPermaCodeClass* cls = this;
     for (int depth = 0; cls && depth < 10000; ++depth) {
-        if (SameTextAscii(cls->Name(), className) || SameTextAscii(cls->BaseClassName(), className))
+        if (SameTextAscii(cls->NameView(), className) || SameTextAscii(cls->BaseClassName(), className))
             return true;
+        if (root)
+            *root = cls;
         cls = cls->BaseClass();
     }
     return false;

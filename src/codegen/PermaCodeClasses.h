@@ -56,7 +56,8 @@ public:
 
 protected:
     // A name found nowhere (a base class outside the project, most often) is not looked up again
-    // until a class is added, renamed or removed, or the link's name or module changes.
+    // until a type may have taken it in the module or its project (added or renamed), or the
+    // link's name or module changes.
     TPermaCodeObject* InternalResolve() override;
 
 private:
@@ -162,7 +163,9 @@ public:
     bool FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
 
     bool DerivesFrom(TPermaCodeClass* cls);
-    bool DerivesFrom(const QString& className);
+    // A class of the chain up from this one is className or is based on it; when not, root (if
+    // given) gets the chain's last class.
+    bool DerivesFrom(QStringView className, TPermaCodeClass** root = nullptr);
 
     // Brings a unit's text in line with the class (added, changed or deleted), through
     // ChangeInfo's modifier or one of its own.

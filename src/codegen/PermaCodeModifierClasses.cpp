@@ -49,13 +49,30 @@ public:
         ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
     }
     const QStringList& Names() const { return names_; }
-    bool Contains(QStringView name) const
+    // hint, when given, is where the search starts, and gets where the name stands or would: names
+    // asked in order are each found a step or two on from the one before.
+    bool Contains(QStringView name, qsizetype* hint = nullptr) const
     {
         if (ascii_ && IsAsciiText(name)) {
-            const auto found = std::lower_bound(names_.cbegin(), names_.cend(), name, [](QStringView a, QStringView b) {
-                return CompareTextAscii(a, b) < 0;
-            });
-            return found != names_.cend() && SameTextAscii(*found, name);
+            const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
+            const qsizetype size = names_.size();
+            const qsizetype from = hint ? qBound(qsizetype(0), *hint, size) : 0;
+            qsizetype at = from;
+            // The first name not before this one, where it is at most a few steps on.
+            bool placed = false;
+            for (int step = 0; hint && step < 2 && !placed; ++step) {
+                if (at == size || !before(names_[at], name))
+                    placed = at > from || at == 0 || before(names_[at - 1], name);
+                else
+                    ++at;
+                if (!placed && at == from)
+                    break;
+            }
+            if (!placed)
+                at = std::lower_bound(names_.cbegin(), names_.cend(), name, before) - names_.cbegin();
+            if (hint)
+                *hint = at;
+            return at < names_.size() && SameTextAscii(names_[at], name);
         }
         if (!folded_) {
             folded_.emplace();
@@ -216,17 +233,16 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
     QList<TPermaCodeClass*> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
-        bool persistent = cls->DerivesFrom(QStringLiteral("TPermaObject"));
+        // The root of the chain within the unit, from the same walk; its base is asked in the base
+        // project.
+        TPermaCodeClass* root = cls;
+        bool persistent = cls->DerivesFrom(u"TPermaObject", &root);
         if (!persistent) {
-            // The root of the chain within the unit; its base is asked in the base project.
-            TPermaCodeClass* root = cls;
-            for (int depth = 0; root->BaseClass() && depth < 10000; ++depth)
-                root = root->BaseClass();
             TPermaCodeClass* outside = baseProject_ && !root->BaseClassName().isEmpty()
                                            ? baseProject_->FindClass(root->BaseClassName())
                                            : nullptr;
             if (outside)
-                persistent = outside->DerivesFrom(QStringLiteral("TPermaObject"));
+                persistent = outside->DerivesFrom(u"TPermaObject");
             else if (!root->BaseClassName().isEmpty())
                 persistent = cls->HasMetadata() || isRegistered(cls->Name());
         }
@@ -302,16 +318,42 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
         if (!IsWord(token, u"PermaRegisterClasses"))
             continue;
         start = reader_->TokenPos().Offset;
+        if (!names) {
+            // A call of names, brackets, commas and blanks only, as the upkeep writes it, is all
+            // tokens of one character or of identifier characters: its end is its first ';'
+            // outside brackets. Any other character (comments, strings) is left to the tokens.
+            const QStringView text(reader_->Text());
+            int depth = 0;
+            for (qsizetype at = reader_->Here().Offset; at < text.size(); ++at) {
+                const QChar c = text[at];
+                if (c == u'(' || c == u'[') {
+                    ++depth;
+                } else if (c == u')' || c == u']') {
+                    --depth;
+                } else if (c == u';') {
+                    if (depth <= 0) {
+                        end = at + 1;
+                        return true;
+                    }
+                } else if (c != u',' && c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' &&
+                           !TPermaCodeReader::IsIdentChar(c)) {
+                    break;
+                }
+            }
+        }
+        // The brackets and the end are told by their one character; only names are made.
         int depth = 0;
-        for (token = reader_->ReadToken(); !token.isEmpty(); token = reader_->ReadToken()) {
-            if (token == u'(' || token == u'[')
+        for (QChar first; reader_->SkipToken(first);) {
+            if (first == u'(' || first == u'[') {
                 ++depth;
-            else if (token == u')' || token == u']')
+            } else if (first == u')' || first == u']') {
                 --depth;
-            else if (token == u';' && depth <= 0)
+            } else if (first == u';' && depth <= 0) {
                 break;
-            else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(token[0]))
-                names->append(token);
+            } else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(first)) {
+                reader_->UnreadToken();
+                names->append(reader_->ReadToken());
+            }
         }
         end = reader_->Here().Offset;
         return true;
@@ -362,16 +404,33 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     }
     if (names.isEmpty())
         return;
+    // The call's text, a line a name, made in one block.
+    const QStringView head = u"  PermaRegisterClasses([\r\n    ";
+    const QStringView separator = u",\r\n    ";
+    const QStringView tail = u"\r\n  ]);\r\n";
+    qsizetype size = head.size() + tail.size() + separator.size() * (names.size() - 1);
+    for (const QString& name : names)
+        size += name.size();
+    QString call(size, Qt::Uninitialized);
+    QChar* out = call.data();
+    const auto put = [&](QStringView piece) { out = std::copy(piece.begin(), piece.end(), out); };
+    put(head);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            put(separator);
+        put(names[i]);
+    }
+    put(tail);
     insertMode_ = imBefore;
-    InsertText(QStringLiteral("  PermaRegisterClasses([\r\n    ") + names.join(QStringLiteral(",\r\n    ")) +
-               QStringLiteral("\r\n  ]);\r\n"));
+    InsertText(call);
 }
 
 int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
                                             TPermaCodeType* renamed) const
 {
+    qsizetype hint = 0;
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView()));
+        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView(), &hint));
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))

@@ -45,6 +45,7 @@ void TPermaCodeProject::InsertType(TPermaCodeType* type)
     if (types_.contains(type))
         return;
     CodeClassNamesChanged();
+    nameGains_.Gained(type->Name());
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
@@ -56,11 +57,12 @@ void TPermaCodeProject::InsertType(TPermaCodeType* type)
 void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 {
     CodeClassNamesChanged();
-    types_.removeOne(type);
+    const bool wasType = types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
         classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == type; }) > 0;
-    IndexRemoved(types_, typeIndex_, type);
+    if (wasType)
+        IndexRemoved(types_, typeIndex_, type);
     if (wasClass)
         IndexRemoved(classes_, classIndex_, type);
 }
@@ -68,6 +70,7 @@ void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 void TPermaCodeProject::TypesChanged()
 {
     CodeClassNamesChanged();
+    nameGains_.Reset();
     typeIndex_.clear();
     classIndex_.clear();
 }
@@ -76,8 +79,10 @@ void TPermaCodeProject::TypeRenamed(TPermaCodeType* type, const QString& oldName
 {
     CodeClassNamesChanged();
     const QString newName = type->Name();
-    IndexRenamed(types_, typeIndex_, oldName, newName);
-    IndexRenamed(classes_, classIndex_, oldName, newName);
+    nameGains_.Gained(newName);
+    IndexRenamed(typeIndex_, type, oldName, newName);
+    if (auto* cls = CodeCast<TPermaCodeClass>(type))
+        IndexRenamed(classIndex_, cls, oldName, newName);
 }
 
 void TPermaCodeProject::InternalClear()

@@ -34,6 +34,7 @@ public:
     void TypesChanged();
     // A type of the project was renamed from oldName: the indexes by name follow it.
     void TypeRenamed(TPermaCodeType* type, const QString& oldName);
+    const TClassNameGains& NameGains() const { return nameGains_; }
 
     // Loads a module of the project; a failure frees it and raises EPermaCodeError with the
     // file name.
@@ -57,8 +58,9 @@ private:
     std::unique_ptr<TPermaModel> model_;
     QList<TPermaCodeType*> types_;
     QList<TPermaCodeClass*> classes_;
-    QHash<TAnyCaseName, TPermaCodeType*> typeIndex_;
-    QHash<TAnyCaseName, TPermaCodeClass*> classIndex_;
+    TNameIndex<TPermaCodeType> typeIndex_;
+    TNameIndex<TPermaCodeClass> classIndex_;
+    TClassNameGains nameGains_;
     QList<TObject*> exposers_;
 };
 

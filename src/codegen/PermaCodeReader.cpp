@@ -282,13 +282,39 @@ QString TPermaCodeReader::ReadToken()
         Advance();
         return QString(ch);
     }
-    // A run of identifier characters; comments inside it vanish ("a{x}b" and "a{x}{y}b" are "ab").
     QString token;
+    PassIdentifier(&token);
+    return token;
+}
+
+bool TPermaCodeReader::SkipToken(QChar& first)
+{
+    if (SkipSpace()) {
+        tokenPos_ = pos_;
+        return false;
+    }
+    first = QChar(data_[index_]);
+    if (IsQuote(first) || IsDigit(first) || first == u'.') {
+        ReadToken();
+        return true;
+    }
+    tokenPos_ = pos_;
+    if (IsIdentChar(first))
+        PassIdentifier(nullptr);
+    else
+        Advance();
+    return true;
+}
+
+void TPermaCodeReader::PassIdentifier(QString* token)
+{
+    // Comments inside the run vanish ("a{x}b" and "a{x}{y}b" are "ab").
     for (;;) {
         const qsizetype start = index_;
         while (index_ < size_ && IsIdentChar(QChar(data_[index_])))
             ++index_;
-        token += QStringView(text_).mid(start, index_ - start);
+        if (token)
+            *token += QStringView(text_).mid(start, index_ - start);
         pos_.Column += int(index_ - start);
         pos_.Offset = index_;
         if (!ignoreComments_ || Finished())
@@ -304,7 +330,6 @@ QString TPermaCodeReader::ReadToken()
             break;
         }
     }
-    return token;
 }
 
 QString TPermaCodeReader::NextToken()

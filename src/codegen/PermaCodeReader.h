@@ -93,6 +93,9 @@ public:
     // A string, a number, a run of identifier characters or one other character, after white
     // space; empty at the end of the text.
     QString ReadToken();
+    // Moves past the token ReadToken would read without making it; false at the end of the text,
+    // else first is the token's first character.
+    bool SkipToken(QChar& first);
     QString NextToken();
     // Back to where the last token began; TokenPos is that place.
     void UnreadToken() { Restore(tokenPos_); }
@@ -168,6 +171,8 @@ private:
     QString ReadQuoted();
     // The length of the number that starts at the position, 0 when none does.
     qsizetype NumberLength() const;
+    // Moves past the run of identifier characters at the position, appended to token when given.
+    void PassIdentifier(QString* token);
     QString ReadUpToSemicolon(bool consume);
 
     QString text_;

@@ -449,6 +449,7 @@ void TPermaCodeModule::InsertType(TPermaCodeType* type)
     if (types_.contains(type))
         return;
     CodeClassNamesChanged();
+    nameGains_.Gained(type->Name());
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
@@ -462,11 +463,12 @@ void TPermaCodeModule::InsertType(TPermaCodeType* type)
 void TPermaCodeModule::RemoveType(TPermaCodeType* type)
 {
     CodeClassNamesChanged();
-    types_.removeOne(type);
+    const bool wasType = types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
         classes_.removeIf([&](TPermaCodeClass* cls) { return static_cast<TPermaCodeType*>(cls) == type; }) > 0;
-    IndexRemoved(types_, typeIndex_, type);
+    if (wasType)
+        IndexRemoved(types_, typeIndex_, type);
     if (wasClass)
         IndexRemoved(classes_, classIndex_, type);
     if (TPermaCodeProject* project = Project())
@@ -476,6 +478,7 @@ void TPermaCodeModule::RemoveType(TPermaCodeType* type)
 void TPermaCodeModule::TypesChanged()
 {
     CodeClassNamesChanged();
+    nameGains_.Reset();
     typeIndex_.clear();
     classIndex_.clear();
     if (TPermaCodeProject* project = Project())
@@ -486,10 +489,19 @@ void TPermaCodeModule::TypeRenamed(TPermaCodeType* type, const QString& oldName)
 {
     CodeClassNamesChanged();
     const QString newName = type->Name();
-    IndexRenamed(types_, typeIndex_, oldName, newName);
-    IndexRenamed(classes_, classIndex_, oldName, newName);
+    nameGains_.Gained(newName);
+    IndexRenamed(typeIndex_, type, oldName, newName);
+    if (auto* cls = CodeCast<TPermaCodeClass>(type))
+        IndexRenamed(classIndex_, cls, oldName, newName);
     if (TPermaCodeProject* project = Project())
         project->TypeRenamed(type, oldName);
+}
+
+bool TPermaCodeModule::MayFindClassSince(QStringView name, quint64 since) const
+{
+    // FindClass looks in the module's lists, then in its project's.
+    const TPermaCodeProject* project = Project();
+    return nameGains_.MayHaveGained(name, since) || (project && project->NameGains().MayHaveGained(name, since));
 }
 
 TPermaCodeType* TPermaCodeModule::FindType(const QString& name)

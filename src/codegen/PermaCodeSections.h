@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 
+#include <array>
 #include <vector>
 
 namespace corvix {
@@ -16,6 +17,64 @@ class TPermaCodeProcs;
 class TPermaCodeClass;
 class TPermaCodeProject;
 class TStream;
+
+// The first object of a list with a name (any case), and how many objects of the list have it.
+template <typename T>
+struct TFirstOfName {
+    T* First = nullptr;
+    qsizetype Count = 0;
+};
+
+// Name (any case) -> the first object of that name in a list, made on demand.
+template <typename T>
+using TNameIndex = QHash<TAnyCaseName, TFirstOfName<T>>;
+
+// Counts every change to the classes modules and projects hold (one added, renamed or removed,
+// anywhere): a class name that was looked up in vain stays unknown while the count stands.
+quint64 CodeClassNamesVersion();
+void CodeClassNamesChanged();
+
+// The last names types took in the lists of a module or project (joining them, or renamed to
+// them), with the count of changes each made: a name looked up there in vain while the count
+// stood at some value stays unknown while none of the changes since gave it. Taking types out
+// gives no name.
+class TClassNameGains {
+public:
+    TClassNameGains() : coveredFrom_(CodeClassNamesVersion()) {}
+    // Right after the count moved: a type took the name; the lists were made again.
+    void Gained(const QString& name) { Add(name, false); }
+    void Reset() { Add({}, true); }
+    // Whether a change since the count stood at since may have given the name, as far as told.
+    bool MayHaveGained(QStringView name, quint64 since) const
+    {
+        if (since < coveredFrom_)
+            return true;
+        for (const TGain& gain : gains_)
+            if (gain.At > since && (gain.All || SameTextAscii(gain.Name, name)))
+                return true;
+        return false;
+    }
+
+private:
+    struct TGain {
+        quint64 At = 0;
+        QString Name;
+        bool All = false;
+    };
+    void Add(const QString& name, bool all)
+    {
+        // Changes up to the one whose place is taken are no longer all told.
+        TGain& gain = gains_[next_];
+        coveredFrom_ = qMax(coveredFrom_, gain.At);
+        gain = {CodeClassNamesVersion(), name, all};
+        next_ = (next_ + 1) % gains_.size();
+    }
+
+    std::array<TGain, 8> gains_;
+    size_t next_ = 0;
+    // Every change counted after this is among gains_.
+    quint64 coveredFrom_;
+};
 
 // A section of a module: paragraphs, and the list of every routine of its routine paragraphs,
 // which the routines keep themselves.
@@ -203,6 +262,9 @@ public:
     void TypesChanged();
     // A type of the module was renamed from oldName: the indexes by name follow it.
     void TypeRenamed(TPermaCodeType* type, const QString& oldName);
+    // Whether FindClass may find a class of that name now where it found none while the count of
+    // class name changes stood at since.
+    bool MayFindClassSince(QStringView name, quint64 since) const;
     TPermaCodeClass* FindClass(const QString& name);
     TPermaCodeType* FindType(const QString& name);
 
@@ -232,78 +294,82 @@ private:
     QList<TPermaCodeType*> types_;
     QList<TPermaCodeClass*> classes_;
     // Name (any case) -> first type / class of that name, made on demand.
-    QHash<TAnyCaseName, TPermaCodeType*> typeIndex_;
-    QHash<TAnyCaseName, TPermaCodeClass*> classIndex_;
+    TNameIndex<TPermaCodeType> typeIndex_;
+    TNameIndex<TPermaCodeClass> classIndex_;
+    TClassNameGains nameGains_;
 };
-
-// Counts every change to the classes modules and projects hold (one added, renamed or removed,
-// anywhere): a class name that was looked up in vain stays unknown while the count stands.
-quint64 CodeClassNamesVersion();
-void CodeClassNamesChanged();
 
 // The first object of List with that name (any case), through Index, which is made when empty.
 template <typename T>
-T* FindFirstOfName(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, const QString& name)
+T* FindFirstOfName(const QList<T*>& list, TNameIndex<T>& index, const QString& name)
 {
     if (index.isEmpty())
         for (T* object : list) {
-            T*& first = index[TAnyCaseName{object->Name()}];
-            if (!first)
-                first = object;
+            TFirstOfName<T>& entry = index[TAnyCaseName{object->Name()}];
+            if (!entry.First)
+                entry.First = object;
+            ++entry.Count;
         }
-    return index.value(TAnyCaseName{name});
+    return index.value(TAnyCaseName{name}).First;
 }
 
 // The index of FindFirstOfName, when made, after Object was appended to its list: an earlier
 // object of the name stays the first.
 template <class T>
-void IndexAppended(QHash<TAnyCaseName, T*>& index, T* object)
+void IndexAppended(TNameIndex<T>& index, T* object)
 {
     if (index.isEmpty())
         return;
-    T*& first = index[TAnyCaseName{object->Name()}];
-    if (!first)
-        first = object;
+    TFirstOfName<T>& entry = index[TAnyCaseName{object->Name()}];
+    if (!entry.First)
+        entry.First = object;
+    ++entry.Count;
 }
 
 // The index of FindFirstOfName after Object (compared by address: it may be leaving from its
-// destructor) left List; made again when it cannot tell.
+// destructor), one of List, left it; made again when it cannot tell. The next object of a shared
+// name is looked for in the list.
 template <class T, class TObject>
-void IndexRemoved(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, TObject* object)
+void IndexRemoved(const QList<T*>& list, TNameIndex<T>& index, TObject* object)
 {
     if (index.isEmpty())
         return;
     const QString name = object->Name();
     const auto found = index.find(TAnyCaseName{name});
-    if (found == index.end()) {
-        index.clear();
+    if (found == index.end() || found->Count <= 1) {
+        if (found != index.end() && static_cast<TObject*>(found->First) == object)
+            index.erase(found);
+        else
+            index.clear();
         return;
     }
-    if (static_cast<TObject*>(found.value()) != object)
+    --found->Count;
+    if (static_cast<TObject*>(found->First) != object)
         return;
     for (T* other : list)
         if (SameTextAscii(other->Name(), name)) {
-            found.value() = other;
+            found->First = other;
             return;
         }
-    index.erase(found);
+    index.clear();
 }
 
-// The index of FindFirstOfName after an object of List was renamed from oldName to newName:
-// each of the two names goes to the first object of List that has it, if any.
+// The index of FindFirstOfName after Object of List was renamed from oldName to newName. The
+// entry of a name only Object had moves to the new name when no other object has that; names
+// shared with others, where the first of each would be looked for in the list, make the index
+// be made again when next asked.
 template <class T>
-void IndexRenamed(const QList<T*>& list, QHash<TAnyCaseName, T*>& index, const QString& oldName, const QString& newName)
+void IndexRenamed(TNameIndex<T>& index, T* object, const QString& oldName, const QString& newName)
 {
-    if (index.isEmpty())
+    if (index.isEmpty() || SameTextAscii(oldName, newName))
         return;
-    for (const QString* name : {&oldName, &newName}) {
-        const auto first = std::find_if(list.cbegin(), list.cend(),
-                                        [&](T* object) { return SameTextAscii(object->NameView(), *name); });
-        if (first != list.cend())
-            index.insert(TAnyCaseName{*name}, *first);
-        else
-            index.remove(TAnyCaseName{*name});
+    const auto old = index.find(TAnyCaseName{oldName});
+    if (old == index.end() || old->First != object || old->Count != 1 || index.contains(TAnyCaseName{newName})) {
+        index.clear();
+        return;
     }
+    index.erase(old);
+    index.insert(TAnyCaseName{newName}, {object, 1});
 }
 
 }  // namespace corvix

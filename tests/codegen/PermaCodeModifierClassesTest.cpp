@@ -275,21 +275,28 @@ TEST(PermaCodeModifierClassesTest, DeletingAClassRebasesSubclassesAndKeepsOtherC
     ExpectFreshSpans(modifier);
 }
 
+// The call is whole up to its first ';' outside brackets, as read in tokens: one in a comment or
+// a string within it is no end.
 TEST(PermaCodeModifierClassesTest, RegistrationIsFoundOnlyAsACallInInitialization)
 {
     const QString body = QStringLiteral("procedure P;\r\nbegin\r\n  PermaRegisterClasses([TX]);\r\nend;\r\n\r\n");
-    QString text = Unit(QStringLiteral("procedure P;\r\ntype\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), body,
-                        QStringLiteral("  { PermaRegisterClasses([TOld]); }\r\n  S := 'PermaRegisterClasses';\r\n"
-                                       "  permaregisterclasses([TOld, TOther]) ;\r\n  Done;\r\n"));
-    TPermaCodeModifier modifier(text);
-    modifier.UpdateUnit();
-    EXPECT_TRUE(text.contains(body));
-    EXPECT_TRUE(
-        text.endsWith(QStringLiteral("initialization\r\n  { PermaRegisterClasses([TOld]); }\r\n"
-                                     "  S := 'PermaRegisterClasses';\r\n"
-                                     "  PermaRegisterClasses([\r\n    TA\r\n  ]);\r\n  Done;\r\n\r\nend.\r\n")))
-        << text.toStdString();
-    ExpectFreshSpans(modifier);
+    for (const char* call : {"permaregisterclasses([TOld, TOther]) ;", "permaregisterclasses([TOld, { ]); } TOther]) ;",
+                             "PermaRegisterClasses([TOld, 'x]);', TOther]);"}) {
+        QString text =
+            Unit(QStringLiteral("procedure P;\r\ntype\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), body,
+                 QStringLiteral("  { PermaRegisterClasses([TOld]); }\r\n  S := 'PermaRegisterClasses';\r\n  ") +
+                     QString::fromLatin1(call) + QStringLiteral("\r\n  Done;\r\n"));
+        TPermaCodeModifier modifier(text);
+        modifier.UpdateUnit();
+        EXPECT_TRUE(text.contains(body));
+        EXPECT_TRUE(
+            text.endsWith(QStringLiteral("initialization\r\n  { PermaRegisterClasses([TOld]); }\r\n"
+                                         "  S := 'PermaRegisterClasses';\r\n"
+                                         "  PermaRegisterClasses([\r\n    TA\r\n  ]);\r\n  Done;\r\n\r\nend.\r\n")))
+            << call << "\n"
+            << text.toStdString();
+        ExpectFreshSpans(modifier);
+    }
 }
 
 TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
@@ -297,19 +304,20 @@ TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
     const QString interfaceText = QStringLiteral(
         "type\r\n  TKept = class(TVtPermaObject)\r\n  end;\r\n"
         "  TCommented = class(TVtPermaObject)\r\n  {POMETADATA embedded; }\r\n  end;\r\n"
-        "  TPlain = class(TObjectList)\r\n  end;\r\n");
+        "  TPlain = class(TObjectList)\r\n  end;\r\n"
+        "  TDeep = class(TKept)\r\n  end;\r\n");
     QString text = Unit(interfaceText, {}, QStringLiteral("  PermaRegisterClasses([TKept]);\r\n"));
     TPermaCodeModifier modifier(text);
     EXPECT_EQ(modifier.PersistentClassNames(nullptr, nullptr),
               QStringList({QStringLiteral("TCommented"), QStringLiteral("TKept")}));
-    // With a base project the chain is followed there.
+    // With a base project the chain is followed there, from its root within the unit.
     TTemplates base(
         Unit(QStringLiteral("type\r\n  TVtPermaObject = class(TPermaObject)\r\n  end;\r\n"
                             "  TObjectList = class\r\n  end;\r\n")));
     QString again = Unit(interfaceText);
     TPermaCodeModifier based(again, base.Project());
     EXPECT_EQ(based.PersistentClassNames(nullptr, nullptr),
-              QStringList({QStringLiteral("TCommented"), QStringLiteral("TKept")}));
+              QStringList({QStringLiteral("TCommented"), QStringLiteral("TDeep"), QStringLiteral("TKept")}));
 }
 
 // A base class looked for in vain is looked for again once a class takes its name, renamed to it

@@ -492,6 +492,43 @@ TEST(PermaCodeProjectTest, ClassesResolveAcrossModulesInAnyLoadOrder)
     EXPECT_EQ(project.ClassCount(), 2);
 }
 
+// A base class looked up in vain is looked up again once a type of its module or of another
+// module of the project takes its name (any case), however many other changes came between;
+// changes that give other names leave it unknown.
+TEST(PermaCodeProjectTest, ABaseLookedUpInVainIsFoundOnceATypeTakesItsName)
+{
+    struct Case {
+        const char* takes;
+        const char* name;
+        int before;  // other changes after the look-up in vain, and after the name is taken
+        int after;
+    };
+    const Case cases[] = {
+        {"TX", "TA", 0, 0}, {"TY", "TA", 0, 0}, {"TY", "ta", 3, 0}, {"TX", "TA", 0, 12}, {"TY", "TA", 12, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.takes) + " -> " + c.name);
+        TPermaCodeProject project;
+        project.LoadModule(
+            QStringLiteral("unit B; interface type TB = class(TA) end; TX = class end; implementation end."),
+            QStringLiteral("B.pas"), scImplementation);
+        project.LoadModule(QStringLiteral("unit C; interface type TY = class end; TZ = (zA); implementation end."),
+                           QStringLiteral("C.pas"), scImplementation);
+        TPermaCodeClass* b = project.FindClass(QStringLiteral("TB"));
+        TPermaCodeType* other = project.FindType(QStringLiteral("TZ"));
+        const auto changeOthers = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                other->SetName(QStringLiteral("TZ%1").arg(i));
+        };
+        ASSERT_EQ(b->BaseClass(), nullptr);
+        changeOthers(c.before);
+        EXPECT_EQ(b->BaseClass(), nullptr);
+        project.FindClass(QString::fromLatin1(c.takes))->SetName(QString::fromLatin1(c.name));
+        changeOthers(c.after);
+        EXPECT_EQ(b->BaseClass(), project.FindClass(QStringLiteral("TA")));
+        EXPECT_NE(b->BaseClass(), nullptr);
+    }
+}
+
 // Types and classes are found by name after types come and go, the first of a name first (a
 // forward declaration is no type of its own).
 TEST(PermaCodeProjectTest, TypesAreFoundByNameAfterChanges)
@@ -526,7 +563,7 @@ TEST(PermaCodeProjectTest, TypesAreFoundByNameAfterChanges)
 }
 
 // Each look-up by name answers the first type or class of that name (any case) in list order,
-// as a scan of the lists would, while types are renamed one after another.
+// as a scan of the lists would, while types are renamed or removed one after another.
 TEST(PermaCodeProjectTest, LookupsByNameFollowRenames)
 {
     TPermaCodeProject project;
@@ -543,7 +580,7 @@ TEST(PermaCodeProjectTest, LookupsByNameFollowRenames)
         return nullptr;
     };
     const auto expectScans = [&](const char* step) {
-        for (const char* each : {"tx", "TY", "tz", "TE", "TQ", "tw", "TEE", "ty2"}) {
+        for (const char* each : {"tx", "TY", "tz", "TE", "TQ", "tw", "TEE", "ty2", "tv", "tu"}) {
             SCOPED_TRACE(std::string(step) + " / " + each);
             const QString name = QString::fromLatin1(each);
             TPermaCodeType* moduleClass = firstOf(
@@ -566,17 +603,30 @@ TEST(PermaCodeProjectTest, LookupsByNameFollowRenames)
         const char* To;
     };
     // A name given to a later type, to an earlier one, in another case, away and back, and the
-    // names of a type that is no class.
-    const TRename renames[] = {{"TZ", "TX"},  {"TX", "TQ"},  {"TQ", "tq"},  {"tq", "TY"}, {"TY", "TW"},
-                               {"TE", "TEE"}, {"TEE", "TY"}, {"TX", "TY2"}, {"TW", "TZ"}};
+    // names of a type that is no class; then (no To) types go: one of a name another unit's class
+    // and a type that is no class share, one of a name of its own, and the first of a shared name.
+    // A unit joins with a name of its own and one it shares, and the names are handed on.
+    const TRename renames[] = {{"TZ", "TX"}, {"TX", "TQ"},    {"TQ", "tq"},  {"tq", "TY"},
+                               {"TY", "TW"}, {"TE", "TEE"},   {"TEE", "TY"}, {"TX", "TY2"},
+                               {"TW", "TZ"}, {"TY", nullptr}, {"TY2", "TV"}, {"TV", nullptr},
+                               {"TZ", "TY"}, {"TY", nullptr}, {"TY", "TV"},  {"TV", "TE"}};
     for (const TRename& rename : renames) {
         TPermaCodeType* type = nullptr;
         for (int i = 0; i < module->TypeCount() && !type; ++i)
             if (module->Types(i)->Name() == QLatin1StringView(rename.From))
                 type = module->Types(i);
         ASSERT_NE(type, nullptr) << rename.From;
-        type->SetName(QString::fromLatin1(rename.To));
-        expectScans(rename.To);
+        if (rename.To)
+            type->SetName(QString::fromLatin1(rename.To));
+        else
+            delete type;
+        expectScans(rename.To ? rename.To : rename.From);
+        if (QLatin1StringView(rename.From) == QLatin1StringView("TY2")) {
+            project.LoadModule(
+                QStringLiteral("unit C; interface type TV = class end; TU = class end; implementation end."),
+                QStringLiteral("C.pas"), scImplementation);
+            expectScans("C");
+        }
     }
 }
 

@@ -59,8 +59,24 @@ TEST(PermaCodeReaderTest, TokensSkipCommentsAndKeepStrings)
         {"caf\u00e9", {"caf", "\u00e9"}},
         {"// only a comment", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Tokens(QString::fromUtf8(c.text)), c.tokens) << c.text;
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(Tokens(text), c.tokens) << c.text;
+        // Skipping passes the same tokens, to the same places, without making them.
+        TPermaCodeReader reading(text);
+        TPermaCodeReader skipping(text);
+        for (;;) {
+            const QString token = reading.ReadToken();
+            QChar first;
+            ASSERT_EQ(skipping.SkipToken(first), !token.isEmpty()) << c.text;
+            EXPECT_EQ(skipping.TokenPos().Offset, reading.TokenPos().Offset) << c.text;
+            EXPECT_EQ(skipping.Here().Offset, reading.Here().Offset) << c.text;
+            EXPECT_EQ(skipping.Here().Column, reading.Here().Column) << c.text;
+            if (token.isEmpty())
+                break;
+            EXPECT_EQ(first, token[0]) << c.text;
+        }
+    }
 }
 
 TEST(PermaCodeReaderTest, PositionsCountLinesAndColumnsForBothLineEnds)
