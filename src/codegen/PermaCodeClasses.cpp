@@ -148,11 +148,8 @@ TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
         return nullptr;
     const quint64 version = CodeClassNamesVersion();
     const QString name = Name();
-    if (missedIn_ == module && missedName_ == name &&
-        (missedAt_ == version || !module->MayFindClassSince(name, missedAt_))) {
-        missedAt_ = version;
+    if (missedAt_ == version && missedIn_ == module && missedName_ == name)
         return nullptr;
-    }
     TPermaCodeClass* found = module->FindClass(name);
     missedAt_ = found ? 0 : version;
     missedIn_ = found ? nullptr : module;

@@ -56,8 +56,7 @@ public:
 
 protected:
     // A name found nowhere (a base class outside the project, most often) is not looked up again
-    // until a type may have taken it in the module or its project (added or renamed), or the
-    // link's name or module changes.
+    // until a class is added, renamed or removed, or the link's name or module changes.
     TPermaCodeObject* InternalResolve() override;
 
 private:

@@ -45,7 +45,6 @@ void TPermaCodeProject::InsertType(TPermaCodeType* type)
     if (types_.contains(type))
         return;
     CodeClassNamesChanged();
-    nameGains_.Gained(type->Name());
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
@@ -70,7 +69,6 @@ void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 void TPermaCodeProject::TypesChanged()
 {
     CodeClassNamesChanged();
-    nameGains_.Reset();
     typeIndex_.clear();
     classIndex_.clear();
 }
@@ -79,7 +77,6 @@ void TPermaCodeProject::TypeRenamed(TPermaCodeType* type, const QString& oldName
 {
     CodeClassNamesChanged();
     const QString newName = type->Name();
-    nameGains_.Gained(newName);
     IndexRenamed(typeIndex_, type, oldName, newName);
     if (auto* cls = CodeCast<TPermaCodeClass>(type))
         IndexRenamed(classIndex_, cls, oldName, newName);

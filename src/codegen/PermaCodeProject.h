@@ -34,7 +34,6 @@ public:
     void TypesChanged();
     // A type of the project was renamed from oldName: the indexes by name follow it.
     void TypeRenamed(TPermaCodeType* type, const QString& oldName);
-    const TClassNameGains& NameGains() const { return nameGains_; }
 
     // Loads a module of the project; a failure frees it and raises EPermaCodeError with the
     // file name.
@@ -60,7 +59,6 @@ private:
     QList<TPermaCodeClass*> classes_;
     TNameIndex<TPermaCodeType> typeIndex_;
     TNameIndex<TPermaCodeClass> classIndex_;
-    TClassNameGains nameGains_;
     QList<TObject*> exposers_;
 };
 

@@ -449,7 +449,6 @@ void TPermaCodeModule::InsertType(TPermaCodeType* type)
     if (types_.contains(type))
         return;
     CodeClassNamesChanged();
-    nameGains_.Gained(type->Name());
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
@@ -478,7 +477,6 @@ void TPermaCodeModule::RemoveType(TPermaCodeType* type)
 void TPermaCodeModule::TypesChanged()
 {
     CodeClassNamesChanged();
-    nameGains_.Reset();
     typeIndex_.clear();
     classIndex_.clear();
     if (TPermaCodeProject* project = Project())
@@ -489,19 +487,11 @@ void TPermaCodeModule::TypeRenamed(TPermaCodeType* type, const QString& oldName)
 {
     CodeClassNamesChanged();
     const QString newName = type->Name();
-    nameGains_.Gained(newName);
     IndexRenamed(typeIndex_, type, oldName, newName);
     if (auto* cls = CodeCast<TPermaCodeClass>(type))
         IndexRenamed(classIndex_, cls, oldName, newName);
     if (TPermaCodeProject* project = Project())
         project->TypeRenamed(type, oldName);
-}
-
-bool TPermaCodeModule::MayFindClassSince(QStringView name, quint64 since) const
-{
-    // FindClass looks in the module's lists, then in its project's.
-    const TPermaCodeProject* project = Project();
-    return nameGains_.MayHaveGained(name, since) || (project && project->NameGains().MayHaveGained(name, since));
 }
 
 TPermaCodeType* TPermaCodeModule::FindType(const QString& name)

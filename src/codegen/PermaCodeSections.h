@@ -7,7 +7,6 @@
 #include <QList>
 #include <QSet>
 
-#include <array>
 #include <vector>
 
 namespace corvix {
@@ -28,53 +27,6 @@ struct TFirstOfName {
 // Name (any case) -> the first object of that name in a list, made on demand.
 template <typename T>
 using TNameIndex = QHash<TAnyCaseName, TFirstOfName<T>>;
-
-// Counts every change to the classes modules and projects hold (one added, renamed or removed,
-// anywhere): a class name that was looked up in vain stays unknown while the count stands.
-quint64 CodeClassNamesVersion();
-void CodeClassNamesChanged();
-
-// The last names types took in the lists of a module or project (joining them, or renamed to
-// them), with the count of changes each made: a name looked up there in vain while the count
-// stood at some value stays unknown while none of the changes since gave it. Taking types out
-// gives no name.
-class TClassNameGains {
-public:
-    TClassNameGains() : coveredFrom_(CodeClassNamesVersion()) {}
-    // Right after the count moved: a type took the name; the lists were made again.
-    void Gained(const QString& name) { Add(name, false); }
-    void Reset() { Add({}, true); }
-    // Whether a change since the count stood at since may have given the name, as far as told.
-    bool MayHaveGained(QStringView name, quint64 since) const
-    {
-        if (since < coveredFrom_)
-            return true;
-        for (const TGain& gain : gains_)
-            if (gain.At > since && (gain.All || SameTextAscii(gain.Name, name)))
-                return true;
-        return false;
-    }
-
-private:
-    struct TGain {
-        quint64 At = 0;
-        QString Name;
-        bool All = false;
-    };
-    void Add(const QString& name, bool all)
-    {
-        // Changes up to the one whose place is taken are no longer all told.
-        TGain& gain = gains_[next_];
-        coveredFrom_ = qMax(coveredFrom_, gain.At);
-        gain = {CodeClassNamesVersion(), name, all};
-        next_ = (next_ + 1) % gains_.size();
-    }
-
-    std::array<TGain, 8> gains_;
-    size_t next_ = 0;
-    // Every change counted after this is among gains_.
-    quint64 coveredFrom_;
-};
 
 // A section of a module: paragraphs, and the list of every routine of its routine paragraphs,
 // which the routines keep themselves.
@@ -262,9 +214,6 @@ public:
     void TypesChanged();
     // A type of the module was renamed from oldName: the indexes by name follow it.
     void TypeRenamed(TPermaCodeType* type, const QString& oldName);
-    // Whether FindClass may find a class of that name now where it found none while the count of
-    // class name changes stood at since.
-    bool MayFindClassSince(QStringView name, quint64 since) const;
     TPermaCodeClass* FindClass(const QString& name);
     TPermaCodeType* FindType(const QString& name);
 
@@ -296,8 +245,12 @@ private:
     // Name (any case) -> first type / class of that name, made on demand.
     TNameIndex<TPermaCodeType> typeIndex_;
     TNameIndex<TPermaCodeClass> classIndex_;
-    TClassNameGains nameGains_;
 };
+
+// Counts every change to the classes modules and projects hold (one added, renamed or removed,
+// anywhere): a class name that was looked up in vain stays unknown while the count stands.
+quint64 CodeClassNamesVersion();
+void CodeClassNamesChanged();
 
 // The first object of List with that name (any case), through Index, which is made when empty.
 template <typename T>
