@@ -492,6 +492,43 @@ TEST(PermaCodeProjectTest, ClassesResolveAcrossModulesInAnyLoadOrder)
     EXPECT_EQ(project.ClassCount(), 2);
 }
 
+// A base class looked up in vain is found once a type of its module or of another module of the
+// project takes its name (any case), however many other changes came between; changes that give
+// other names leave it unknown.
+TEST(PermaCodeProjectTest, ABaseLookedUpInVainIsFoundOnceATypeTakesItsName)
+{
+    struct Case {
+        const char* takes;
+        const char* name;
+        int before;  // other changes after the look-up in vain, and after the name is taken
+        int after;
+    };
+    const Case cases[] = {
+        {"TX", "TA", 0, 0}, {"TY", "TA", 0, 0}, {"TY", "ta", 3, 0}, {"TX", "TA", 0, 12}, {"TY", "TA", 12, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.takes) + " -> " + c.name);
+        TPermaCodeProject project;
+        project.LoadModule(
+            QStringLiteral("unit B; interface type TB = class(TA) end; TX = class end; implementation end."),
+            QStringLiteral("B.pas"), scImplementation);
+        project.LoadModule(QStringLiteral("unit C; interface type TY = class end; TZ = (zA); implementation end."),
+                           QStringLiteral("C.pas"), scImplementation);
+        TPermaCodeClass* b = project.FindClass(QStringLiteral("TB"));
+        TPermaCodeType* other = project.FindType(QStringLiteral("TZ"));
+        const auto changeOthers = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                other->SetName(QStringLiteral("TZ%1").arg(i));
+        };
+        ASSERT_EQ(b->BaseClass(), nullptr);
+        changeOthers(c.before);
+        EXPECT_EQ(b->BaseClass(), nullptr);
+        project.FindClass(QString::fromLatin1(c.takes))->SetName(QString::fromLatin1(c.name));
+        changeOthers(c.after);
+        EXPECT_EQ(b->BaseClass(), project.FindClass(QStringLiteral("TA")));
+        EXPECT_NE(b->BaseClass(), nullptr);
+    }
+}
+
 // Types and classes are found by name after types come and go, the first of a name first (a
 // forward declaration is no type of its own).
 TEST(PermaCodeProjectTest, TypesAreFoundByNameAfterChanges)
