@@ -124,6 +124,7 @@ QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLev
 TPermaCodeObject* TPermaCodeModifier::ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner,
                                                    qint64 pos)
 {
+    MakeHeld();
     reader_->Restore({1, 1, pos});
     reader_->SkipSpace();
     std::unique_ptr<TPermaCodeObject> object(cls.Create(owner));
@@ -1142,9 +1143,9 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
     oldClass->SetHasMetadata(newClass->HasMetadata());
     if (!oldClass->HasMetadata())
         return;
-    qsizetype lineEnd = oldClass->StartPos().Offset;
-    while (lineEnd < source_.size() && source_.at(lineEnd) != u'\r' && source_.at(lineEnd) != u'\n')
-        ++lineEnd;
+    qint64 lineEnd = oldClass->StartPos().Offset;
+    for (QChar ch = CharAt(lineEnd); lineEnd < TextSize() && ch != u'\r' && ch != u'\n'; ch = CharAt(++lineEnd)) {
+    }
     insertMode_ = imAfter;
     SetCursorPos(lineEnd);
     InsertObjectText(info, 1, lineBreak_ + IndentationAt(oldClass->StartPos().Offset), {});
@@ -1290,11 +1291,19 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         if (changeInfo.IsChangedAttribute(newClass->Attributes(i), oldName))
             ChangeAttribute(cls, oldName, newClass->Attributes(i));
     }
-    // The class's attributes are made afresh from newClass's by the metadata's change.
-    for (int i = 0; i < newClass->AttributeCount(); ++i)
-        if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
-            AddAttributeMembers(cls, newClass->Attributes(i));
-    ChangeClassMetadata(cls, newClass);
+    {
+        // The added members' and the metadata comment's text go into the unit's text together.
+        HoldEdits(true);
+        const auto make = Finally([&] {
+            holdDepth_ = 0;
+            MakeHeld();
+        });
+        // The class's attributes are made afresh from newClass's by the metadata's change.
+        for (int i = 0; i < newClass->AttributeCount(); ++i)
+            if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
+                AddAttributeMembers(cls, newClass->Attributes(i));
+        ChangeClassMetadata(cls, newClass);
+    }
     TKnownClasses known;
     // What decides the classes found by the rename without the registration is as it was: they
     // are the ones found once the registration is taken out.

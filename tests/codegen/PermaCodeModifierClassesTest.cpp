@@ -605,3 +605,79 @@ TEST(PermaCodeModifierClassesTest, MemberNeighboursAreTheNearestByKindAndName)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->Name(), QStringLiteral("D"));
 }
+
+// A change that adds attributes to a registered class writes, logs and spans what adding each of
+// them on its own and then writing the metadata comment gives: members put next to members just put in, into a
+// division just made, before and after the user's, and a comment taken out and written anew.
+TEST(PermaCodeModifierClassesTest, AddedAttributesWithinAChangeWriteWhatAddingEachWrites)
+{
+    const QString plain = QStringLiteral("Amount: Integer;");
+    const QString container = QStringLiteral("Lines: Parts(TLine);");
+    const QString code = QStringLiteral("Code: String(20);");
+    const auto declaration = [](const QString& name, const QStringList& attributes, const QString& body) {
+        return QStringLiteral("  %1 = class(TVtPermaObject)\r\n  {POMETADATA stored 'T';\r\n    %2 }\r\n%3  end;\r\n")
+            .arg(name, attributes.join(QStringLiteral("\r\n    ")), body);
+    };
+    struct Case {
+        const char* name;
+        QStringList before;
+        QString body;
+        QStringList after;
+    };
+    const Case cases[] = {
+        // No members: the divisions and the routines are all new.
+        {"TA", {}, {}, {plain, container, code}},
+        // The user's members on both sides of the added ones.
+        {"TB",
+         {plain},
+         QStringLiteral("    FUser: Integer;\r\n  private\r\n    procedure Zed;\r\n  published\r\n"
+                        "    property Zz: Integer read FUser;\r\n"),
+         {plain, QStringLiteral("Aa: String(5);"), container}},
+        // Only a metadata comment written anew.
+        {"TC", {plain}, {}, {plain}},
+    };
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n")})
+        for (const Case& c : cases) {
+            const QString name = QString::fromLatin1(c.name);
+            SCOPED_TRACE((name + u' ' + c.after.join(u' ') + u' ' + QString::number(lineBreak.size())).toStdString());
+            QString unit =
+                Unit(QStringLiteral("uses\r\n  Classes;\r\n\r\ntype\r\n") + declaration(name, c.before, c.body),
+                     c.body.contains(QStringLiteral("Zed"))
+                         ? QStringLiteral("procedure %1.Zed;\r\nbegin\r\nend;\r\n\r\n").arg(name)
+                         : QString(),
+                     QStringLiteral("  PermaRegisterClasses([\r\n    %1\r\n  ]);\r\n").arg(name));
+            unit.replace(QStringLiteral("\r\n"), lineBreak);
+            TTemplates templates(Unit(QStringLiteral("type\r\n") + declaration(name, c.after, {})));
+            TPermaCodeClass* to = templates.Class(c.name);
+            for (int i = 0; i < to->AttributeCount(); ++i)
+                to->Attributes(i)->Realize();
+            TPermaCodeClassChangeInfo info;
+            info.OldName = name;
+            for (int i = 0; i < to->AttributeCount(); ++i)
+                if (std::none_of(c.before.begin(), c.before.end(), [&](const QString& line) {
+                        return line.startsWith(to->Attributes(i)->Name() + u':');
+                    }))
+                    info.NewAttributes.append(to->Attributes(i));
+            QString text = unit;
+            TPermaCodeModifier modifier(text);
+            modifier.ChangeClass(info, to);
+
+            QString expected = unit;
+            TPermaCodeModifier steps(expected);
+            TPermaCodeClass* cls = steps.FindClass(name);
+            for (TPermaCodeAttribute* attribute : info.NewAttributes)
+                steps.AddAttribute(cls, attribute);
+            steps.ChangeClassMetadata(cls, to);
+            EXPECT_EQ(text, expected);
+            // The change's log goes on with the registration's upkeep.
+            ASSERT_GE(modifier.EditLog().size(), steps.EditLog().size());
+            for (qsizetype i = 0; i < steps.EditLog().size(); ++i) {
+                EXPECT_EQ(modifier.EditLog()[i].Pos, steps.EditLog()[i].Pos) << i;
+                EXPECT_EQ(modifier.EditLog()[i].InsertedLength, steps.EditLog()[i].InsertedLength) << i;
+                EXPECT_EQ(modifier.EditLog()[i].Removed, steps.EditLog()[i].Removed) << i;
+            }
+            ExpectFreshSpans(modifier);
+            modifier.UndoTo(0);
+            EXPECT_EQ(text, unit);
+        }
+}
