@@ -526,7 +526,8 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
 {
     if (putOff_.empty())
         return;
-    MakeHeld();
+    // Edits held stay so: the deletions join them.
+    const bool hold = holdDepth_ > 0;
     std::vector<TPutOff> cuts;
     cuts.swap(putOff_);
     // Where each starts once those before it in the list are made.
@@ -538,10 +539,14 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     // Logged, and the model's offsets shifted, as if each had been made on its own; the offsets
     // the caller holds and the cursor follow.
     const qsizetype from0 = shiftLog_.Count();
+    const qsizetype logged = log_.size();
     for (size_t i = 0; i < cuts.size(); ++i) {
-        log_.append({at[i], source_.mid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
+        log_.append({at[i], TextMid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
         shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
     }
+    if (hold)
+        for (size_t i = 0; i < cuts.size(); ++i)
+            Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
     const auto follow = [&](qint64& pos) {
         TPermaTextPos moved{1, 1, pos};
         for (qsizetype i = from0; i < shiftLog_.Count(); ++i)
@@ -553,6 +558,9 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     if (to)
         follow(*to);
     follow(cursor_);
+    if (hold)
+        return;
+    MakeHeld();
     // The text between them moves once.
     std::sort(cuts.begin(), cuts.end(), [](const TPutOff& a, const TPutOff& b) { return a.From < b.From; });
     QChar* data = source_.data();

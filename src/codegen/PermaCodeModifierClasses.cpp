@@ -863,6 +863,7 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
             division->Items(i)->StartPos().Offset == member->StartPos().Offset)
             sharing = division->Items(i);
     if (sharing && member->IsFiled()) {
+        MakeHeld();
         reader_->Restore({1, 1, member->StartPos().Offset});
         qint64 nameStart = -1;
         qint64 nameEnd = -1;
@@ -1272,6 +1273,13 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
     for (int i = 0; i < cls->AttributeCount(); ++i)
         if (changeInfo.IsDeletedAttribute(cls->Attributes(i), newClass->FindAttribute(cls->Attributes(i)->Name())))
             deleted.append(cls->Attributes(i));
+    // The text of the members' and the metadata comment's edits goes into the unit's text in one
+    // pass at the end.
+    HoldEdits(true);
+    const auto make = Finally([&] {
+        holdDepth_ = 0;
+        MakeHeld();
+    });
     {
         // The deleted members' lines go out of the text together; a failure forgets them, as
         // the edit is undone.
@@ -1291,19 +1299,12 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         if (changeInfo.IsChangedAttribute(newClass->Attributes(i), oldName))
             ChangeAttribute(cls, oldName, newClass->Attributes(i));
     }
-    {
-        // The added members' and the metadata comment's text go into the unit's text together.
-        HoldEdits(true);
-        const auto make = Finally([&] {
-            holdDepth_ = 0;
-            MakeHeld();
-        });
-        // The class's attributes are made afresh from newClass's by the metadata's change.
-        for (int i = 0; i < newClass->AttributeCount(); ++i)
-            if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
-                AddAttributeMembers(cls, newClass->Attributes(i));
-        ChangeClassMetadata(cls, newClass);
-    }
+    // The class's attributes are made afresh from newClass's by the metadata's change.
+    for (int i = 0; i < newClass->AttributeCount(); ++i)
+        if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
+            AddAttributeMembers(cls, newClass->Attributes(i));
+    ChangeClassMetadata(cls, newClass);
+    HoldEdits(false);
     TKnownClasses known;
     // What decides the classes found by the rename without the registration is as it was: they
     // are the ones found once the registration is taken out.
