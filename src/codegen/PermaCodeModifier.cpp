@@ -165,7 +165,13 @@ qint64 TPermaCodeModifier::ColumnOf(qint64 pos) const
         const qsizetype start = pos > 0 ? source_.lastIndexOf(u'\n', pos - 1) + 1 : 0;
         return pos - start;
     }
-    // The runs before pos, searched back from it.
+    // Mostly the line starts in the run that holds the character before pos.
+    qint64 runAt = 0;
+    const QStringView run = RunBefore(pos, runAt);
+    const qsizetype inRun = run.first(pos - runAt).lastIndexOf(u'\n');
+    if (inRun >= 0)
+        return pos - (runAt + inRun + 1);
+    // Else the runs before pos, searched back from it.
     struct TRun {
         qint64 At;
         QStringView Text;
@@ -188,6 +194,18 @@ qint64 TPermaCodeModifier::ColumnOf(qint64 pos) const
 QString TPermaCodeModifier::IndentationAt(qint64 pos) const
 {
     const qint64 start = pos - ColumnOf(pos);
+    if (!held_.empty() && start < pos) {
+        // Read from the run that holds the line up to pos, when one does.
+        qint64 runAt = 0;
+        const QStringView run = RunBefore(pos, runAt);
+        if (runAt <= start) {
+            const QStringView line = run.sliced(start - runAt, pos - start);
+            qsizetype blanks = 0;
+            while (blanks < line.size() && IsBlankOrTab(line[blanks]))
+                ++blanks;
+            return line.first(blanks).toString();
+        }
+    }
     qint64 end = start;
     while (end < pos && IsBlankOrTab(CharAt(end)))
         ++end;
@@ -592,6 +610,22 @@ void TPermaCodeModifier::ForEachRun(F f) const
     f(at, QStringView(source_).sliced(base));
 }
 
+QStringView TPermaCodeModifier::RunBefore(qint64 pos, qint64& runAt) const
+{
+    QStringView found;
+    runAt = 0;
+    ForEachRun([&](qint64 at, QStringView run) {
+        if (at >= pos)
+            return false;
+        if (!run.isEmpty()) {
+            found = run;
+            runAt = at;
+        }
+        return at + run.size() < pos;
+    });
+    return found;
+}
+
 QChar TPermaCodeModifier::CharAt(qint64 pos) const
 {
     if (held_.empty())
@@ -611,6 +645,8 @@ QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
 {
     if (held_.empty())
         return source_.mid(pos, len);
+    if (len <= 0)
+        return {};
     QString text;
     const qint64 end = pos + len;
     ForEachRun([&](qint64 at, QStringView run) {

@@ -242,6 +242,8 @@ private:
     qint64 TextSize() const { return source_.size() + heldDelta_; }
     QChar CharAt(qint64 pos) const;
     QString TextMid(qint64 pos, qint64 len) const;
+    // The last run with text before pos (empty when none), starting at runAt.
+    QStringView RunBefore(qint64 pos, qint64& runAt) const;
     // The runs of the text as held edits leave it, in order: f(offset, run) until it answers false.
     template <typename F>
     void ForEachRun(F f) const;
