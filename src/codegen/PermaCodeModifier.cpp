@@ -1,5 +1,6 @@
 #include "PermaCodeModifier.h"
 
+#include <QVarLengthArray>
 #include <QtMath>
 
 #include <algorithm>
@@ -70,7 +71,7 @@ void TPermaCodeModifier::AttachText()
 
 void TPermaCodeModifier::SetCursorPos(qint64 value)
 {
-    cursor_ = qBound<qint64>(0, value, source_.size());
+    cursor_ = qBound<qint64>(0, value, TextSize());
 }
 
 void TPermaCodeModifier::MoveCursor(qint64 count)
@@ -80,11 +81,12 @@ void TPermaCodeModifier::MoveCursor(qint64 count)
 
 QChar TPermaCodeModifier::NextChar() const
 {
-    return cursor_ < source_.size() ? source_.at(cursor_) : QChar();
+    return CharAt(cursor_);
 }
 
 QString TPermaCodeModifier::ReadToken()
 {
+    MakeHeld();
     reader_->Restore({1, 1, cursor_});
     const QString token = reader_->ReadToken();
     cursor_ = reader_->Here().Offset;
@@ -93,6 +95,7 @@ QString TPermaCodeModifier::ReadToken()
 
 bool TPermaCodeModifier::SkipSpace()
 {
+    MakeHeld();
     reader_->Restore({1, 1, cursor_});
     const bool end = reader_->SkipSpace();
     cursor_ = reader_->Here().Offset;
@@ -101,6 +104,7 @@ bool TPermaCodeModifier::SkipSpace()
 
 bool TPermaCodeModifier::Skip(const QString& str)
 {
+    MakeHeld();
     const qsizetype at = source_.indexOf(str, cursor_, Qt::CaseInsensitive);
     if (at < 0)
         return false;
@@ -115,12 +119,14 @@ bool TPermaCodeModifier::SkipLine()
 
 void TPermaCodeModifier::SkipText()
 {
+    MakeHeld();
     while (cursor_ < source_.size() && !TPermaCodeReader::IsBlank(source_.at(cursor_)))
         ++cursor_;
 }
 
 bool TPermaCodeModifier::FindText(const QString& text, bool back)
 {
+    MakeHeld();
     qsizetype at = -1;
     if (!back)
         at = source_.indexOf(text, cursor_, Qt::CaseInsensitive);
@@ -134,6 +140,7 @@ bool TPermaCodeModifier::FindText(const QString& text, bool back)
 
 bool TPermaCodeModifier::EnterComment(bool back)
 {
+    MakeHeld();
     if (!back) {
         reader_->Restore({1, 1, cursor_});
         const bool entered = reader_->EnterComment();
@@ -154,17 +161,55 @@ bool TPermaCodeModifier::EnterComment(bool back)
 
 qint64 TPermaCodeModifier::ColumnOf(qint64 pos) const
 {
-    const qsizetype start = pos > 0 ? source_.lastIndexOf(u'\n', pos - 1) + 1 : 0;
-    return pos - start;
+    if (held_.empty()) {
+        const qsizetype start = pos > 0 ? source_.lastIndexOf(u'\n', pos - 1) + 1 : 0;
+        return pos - start;
+    }
+    // Mostly the line starts in the run that holds the character before pos.
+    qint64 runAt = 0;
+    const QStringView run = RunBefore(pos, runAt);
+    const qsizetype inRun = run.first(pos - runAt).lastIndexOf(u'\n');
+    if (inRun >= 0)
+        return pos - (runAt + inRun + 1);
+    // Else the runs before pos, searched back from it.
+    struct TRun {
+        qint64 At;
+        QStringView Text;
+    };
+    QVarLengthArray<TRun, 16> runs;
+    ForEachRun([&](qint64 at, QStringView run) {
+        if (at >= pos)
+            return false;
+        runs.append({at, run.first(qMin<qint64>(run.size(), pos - at))});
+        return true;
+    });
+    for (qsizetype i = runs.size() - 1; i >= 0; --i) {
+        const qsizetype lineFeed = runs[i].Text.lastIndexOf(u'\n');
+        if (lineFeed >= 0)
+            return pos - (runs[i].At + lineFeed + 1);
+    }
+    return pos;
 }
 
 QString TPermaCodeModifier::IndentationAt(qint64 pos) const
 {
     const qint64 start = pos - ColumnOf(pos);
+    if (!held_.empty() && start < pos) {
+        // Read from the run that holds the line up to pos, when one does.
+        qint64 runAt = 0;
+        const QStringView run = RunBefore(pos, runAt);
+        if (runAt <= start) {
+            const QStringView line = run.sliced(start - runAt, pos - start);
+            qsizetype blanks = 0;
+            while (blanks < line.size() && IsBlankOrTab(line[blanks]))
+                ++blanks;
+            return line.first(blanks).toString();
+        }
+    }
     qint64 end = start;
-    while (end < pos && IsBlankOrTab(source_.at(end)))
+    while (end < pos && IsBlankOrTab(CharAt(end)))
         ++end;
-    return source_.mid(start, end - start);
+    return TextMid(start, end - start);
 }
 
 void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
@@ -176,11 +221,17 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
     }
     if (len == 0 && str.isEmpty())
         return;
-    ReleaseText();
-    const auto attach = Finally([&] { AttachText(); });
-    TEdit edit{pos, source_.mid(pos, len), str.size()};
-    source_.replace(pos, len, str);
-    log_.append(std::move(edit));
+    if (holdDepth_ > 0) {
+        TEdit edit{pos, TextMid(pos, len), str.size()};
+        Hold(pos, len, str);
+        log_.append(std::move(edit));
+    } else {
+        ReleaseText();
+        const auto attach = Finally([&] { AttachText(); });
+        TEdit edit{pos, source_.mid(pos, len), str.size()};
+        source_.replace(pos, len, str);
+        log_.append(std::move(edit));
+    }
     // The model's offsets follow when they are next asked for.
     if (len > 0)
         shiftLog_.Add(pos, -len, insertMode_ == imBefore);
@@ -196,7 +247,8 @@ QString TPermaCodeModifier::Wrapped(const QString& str) const
     qint64 column = ColumnOf(cursor_) + 1;
     // A break needs a separator before it: the first piece stays at the cursor unless one stands
     // there.
-    bool canBreak = cursor_ > 0 && (IsBlankOrTab(source_.at(cursor_ - 1)) || source_.at(cursor_ - 1) == u',');
+    const QChar before = cursor_ > 0 ? CharAt(cursor_ - 1) : QChar();
+    bool canBreak = cursor_ > 0 && (IsBlankOrTab(before) || before == u',');
     // The pieces end after a run of blanks, tabs and commas outside strings and comments.
     QStringList pieces;
     QString piece;
@@ -291,7 +343,7 @@ void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLe
 
 void TPermaCodeModifier::DeleteText(qint64 len)
 {
-    len = qMin(len, source_.size() - cursor_);
+    len = qMin(len, TextSize() - cursor_);
     if (len > 0)
         Change(cursor_, len, {});
 }
@@ -313,12 +365,13 @@ void TPermaCodeModifier::ReplaceText(qint64 len, const QString& str)
     QString text = str;
     if (lineBreak_ != QStringLiteral("\r\n"))
         text.replace(QStringLiteral("\r\n"), lineBreak_);
-    Change(cursor_, qBound<qint64>(0, len, source_.size() - cursor_), text);
+    Change(cursor_, qBound<qint64>(0, len, TextSize() - cursor_), text);
     cursor_ += text.size();
 }
 
 void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str)
 {
+    MakeHeld();
     QString text = str;
     if (lineBreak_ != QStringLiteral("\r\n"))
         text.replace(QStringLiteral("\r\n"), lineBreak_);
@@ -434,7 +487,7 @@ void TPermaCodeModifier::DeleteLines(qint64 from, qint64 to, int gaps)
         qint64 start = from;
         qint64 end = to;
         // Read where no deletion put off stands, it is what it would be with them made.
-        if (LinesRange(start, end, gaps) == gaps && end > start && end <= source_.size() &&
+        if (LinesRange(start, end, gaps) == gaps && end > start && end <= TextSize() &&
             std::none_of(putOff_.begin(), putOff_.end(),
                          [&](const TPutOff& cut) { return cut.From <= end + 1 && start - 1 <= cut.To; })) {
             if (putOffDepth_ > 0) {
@@ -458,18 +511,19 @@ int TPermaCodeModifier::LinesRange(qint64& from, qint64& to, int gaps) const
     // The lines the gaps close run on from the range, each as CloseGap finds it with the text
     // before taken out.
     int closed = 0;
+    const qint64 size = TextSize();
     for (; closed < gaps; ++closed) {
         qint64 at = from;
-        while (at > 0 && (IsBlankOrTab(source_.at(at - 1)) || source_.at(at - 1) == u'\r'))
+        while (at > 0 && (IsBlankOrTab(CharAt(at - 1)) || CharAt(at - 1) == u'\r'))
             --at;
-        if (at == 0 || source_.at(at - 1) != u'\n')
+        if (at == 0 || CharAt(at - 1) != u'\n')
             break;
         qint64 end = to;
-        while (end < source_.size() && IsBlankOrTab(source_.at(end)))
+        while (end < size && IsBlankOrTab(CharAt(end)))
             ++end;
-        if (QStringView(source_).mid(end, 2) == u"\r\n")
+        if (end + 1 < size && CharAt(end) == u'\r' && CharAt(end + 1) == u'\n')
             end += 2;
-        else if (end < source_.size() && source_.at(end) == u'\n')
+        else if (end < size && CharAt(end) == u'\n')
             end += 1;
         else
             break;
@@ -490,6 +544,8 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
 {
     if (putOff_.empty())
         return;
+    // Edits held stay so: the deletions join them.
+    const bool hold = holdDepth_ > 0;
     std::vector<TPutOff> cuts;
     cuts.swap(putOff_);
     // Where each starts once those before it in the list are made.
@@ -501,10 +557,14 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     // Logged, and the model's offsets shifted, as if each had been made on its own; the offsets
     // the caller holds and the cursor follow.
     const qsizetype from0 = shiftLog_.Count();
+    const qsizetype logged = log_.size();
     for (size_t i = 0; i < cuts.size(); ++i) {
-        log_.append({at[i], source_.mid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
+        log_.append({at[i], TextMid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
         shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
     }
+    if (hold)
+        for (size_t i = 0; i < cuts.size(); ++i)
+            Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
     const auto follow = [&](qint64& pos) {
         TPermaTextPos moved{1, 1, pos};
         for (qsizetype i = from0; i < shiftLog_.Count(); ++i)
@@ -516,6 +576,9 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     if (to)
         follow(*to);
     follow(cursor_);
+    if (hold)
+        return;
+    MakeHeld();
     // The text between them moves once.
     std::sort(cuts.begin(), cuts.end(), [](const TPutOff& a, const TPutOff& b) { return a.From < b.From; });
     QChar* data = source_.data();
@@ -527,6 +590,157 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
         kept += runEnd - cuts[i].To;
     }
     source_.resize(kept);
+}
+
+template <typename F>
+void TPermaCodeModifier::ForEachRun(F f) const
+{
+    qint64 base = 0;
+    qint64 at = 0;
+    for (const THeld& held : held_) {
+        const QStringView run = QStringView(source_).sliced(base, held.Base - base);
+        if (!f(at, run))
+            return;
+        at += run.size();
+        if (!f(at, QStringView(held.Text)))
+            return;
+        at += held.Text.size();
+        base = held.Base + held.Removed;
+    }
+    f(at, QStringView(source_).sliced(base));
+}
+
+QStringView TPermaCodeModifier::RunBefore(qint64 pos, qint64& runAt) const
+{
+    QStringView found;
+    runAt = 0;
+    ForEachRun([&](qint64 at, QStringView run) {
+        if (at >= pos)
+            return false;
+        if (!run.isEmpty()) {
+            found = run;
+            runAt = at;
+        }
+        return at + run.size() < pos;
+    });
+    return found;
+}
+
+QChar TPermaCodeModifier::CharAt(qint64 pos) const
+{
+    if (held_.empty())
+        return pos >= 0 && pos < source_.size() ? source_.at(pos) : QChar();
+    QChar ch;
+    ForEachRun([&](qint64 at, QStringView run) {
+        if (pos >= at + run.size())
+            return true;
+        if (pos >= at)
+            ch = run[pos - at];
+        return false;
+    });
+    return ch;
+}
+
+QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
+{
+    if (held_.empty())
+        return source_.mid(pos, len);
+    if (len <= 0)
+        return {};
+    QString text;
+    const qint64 end = pos + len;
+    ForEachRun([&](qint64 at, QStringView run) {
+        if (at >= end)
+            return false;
+        const qint64 from = qMax(pos, at);
+        const qint64 to = qMin(end, at + run.size());
+        if (from < to)
+            text += run.sliced(from - at, to - from);
+        return true;
+    });
+    return text;
+}
+
+void TPermaCodeModifier::HoldEdits(bool on)
+{
+    holdDepth_ += on ? 1 : -1;
+    if (holdDepth_ == 0)
+        MakeHeld();
+}
+
+void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
+{
+    // The held edits whose text touches pos..pos + len become one with it.
+    size_t first = 0;
+    qint64 before = 0;
+    const auto growth = [&](size_t i) { return held_[i].Text.size() - held_[i].Removed; };
+    while (first < held_.size() && held_[first].Base + before + held_[first].Text.size() < pos)
+        before += growth(first++);
+    size_t last = first;
+    qint64 through = before;
+    while (last < held_.size() && held_[last].Base + through <= pos + len)
+        through += growth(last++);
+    heldDelta_ += str.size() - len;
+    if (first == last) {
+        held_.insert(held_.begin() + qsizetype(first), THeld{pos - before, len, str});
+        return;
+    }
+    const THeld& head = held_[first];
+    const THeld& tail = held_[last - 1];
+    const qint64 start = qMin(pos, head.Base + before);
+    const qint64 tailEnd = tail.Base + through - growth(last - 1) + tail.Text.size();
+    const qint64 end = qMax(pos + len, tailEnd);
+    THeld joined;
+    joined.Base = start < pos || pos == head.Base + before ? head.Base : pos - before;
+    const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
+    joined.Removed = baseEnd - joined.Base;
+    joined.Text = TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len);
+    held_.erase(held_.begin() + qsizetype(first) + 1, held_.begin() + qsizetype(last));
+    held_[first] = std::move(joined);
+}
+
+void TPermaCodeModifier::MakeHeld() const
+{
+    if (held_.empty())
+        return;
+    std::vector<THeld> pieces;
+    pieces.swap(held_);
+    const qint64 delta = std::exchange(heldDelta_, 0);
+    if (reader_)
+        reader_->SetText(QString());
+    const auto attach = Finally([&] {
+        if (reader_)
+            reader_->SetText(source_);
+    });
+    const qsizetype oldSize = source_.size();
+    const qsizetype newSize = oldSize + delta;
+    if (newSize > oldSize)
+        source_.resize(newSize);
+    QChar* data = source_.data();
+    // The text behind each piece moves by the growth of the pieces up to it, in one pass: the
+    // runs that go back front to back, then those that go forth back to front.
+    const size_t count = pieces.size();
+    std::vector<qint64> moved(count);
+    qint64 growth = 0;
+    for (size_t i = 0; i < count; ++i)
+        moved[i] = growth += pieces[i].Text.size() - pieces[i].Removed;
+    const auto move = [&](size_t i) {
+        const qint64 from = pieces[i].Base + pieces[i].Removed;
+        const qint64 to = i + 1 < count ? pieces[i + 1].Base : oldSize;
+        std::memmove(data + from + moved[i], data + from, size_t(to - from) * sizeof(QChar));
+    };
+    for (size_t i = 0; i < count; ++i)
+        if (moved[i] < 0)
+            move(i);
+    for (size_t i = count; i-- > 0;)
+        if (moved[i] > 0)
+            move(i);
+    for (size_t i = 0; i < count; ++i)
+        if (!pieces[i].Text.isEmpty())
+            std::memcpy(data + pieces[i].Base + (i > 0 ? moved[i - 1] : 0), pieces[i].Text.constData(),
+                        size_t(pieces[i].Text.size()) * sizeof(QChar));
+    if (newSize < oldSize)
+        source_.resize(newSize);
 }
 
 void TPermaCodeModifier::EraseObjectLines(TPermaCodeObject* object, int gaps)
@@ -562,6 +776,7 @@ bool TPermaCodeModifier::CloseGap()
 {
     // It reads at the cursor.
     MakePutOff();
+    MakeHeld();
     qint64 at = cursor_;
     while (at > 0 && (IsBlankOrTab(source_.at(at - 1)) || source_.at(at - 1) == u'\r'))
         --at;
@@ -585,6 +800,7 @@ bool TPermaCodeModifier::CloseGap()
 
 void TPermaCodeModifier::UndoTo(qsizetype count)
 {
+    MakeHeld();
     ReleaseText();
     for (qsizetype i = log_.size() - 1; i >= count; --i) {
         const TEdit& edit = log_[i];

@@ -44,7 +44,12 @@ public:
     TPermaCodeModifier& operator=(const TPermaCodeModifier&) = delete;
     ~TPermaCodeModifier() override;
 
-    QString& Source() const { return source_; }
+    // The text with every change made (held edits are made first).
+    QString& Source() const
+    {
+        MakeHeld();
+        return source_;
+    }
     TPermaCodeProject* Project() const { return project_.get(); }
     TPermaCodeModule* Module() const { return module_; }
     TPermaCodeProject* BaseProject() const { return baseProject_; }
@@ -227,6 +232,21 @@ private:
     // given and the cursor following them.
     void PutOffDeletions(bool on);
     void MakePutOff(qint64* from = nullptr, qint64* to = nullptr);
+    // While on (counted), a change is logged and shifts the model's offsets at once, but the text
+    // keeps it back with the others, to make them all in one pass over it when it is turned off or
+    // anything reads the text other than through TextSize, CharAt and TextMid, which read it as
+    // if they were made.
+    void HoldEdits(bool on);
+    void MakeHeld() const;
+    void Hold(qint64 pos, qint64 len, const QString& str);
+    qint64 TextSize() const { return source_.size() + heldDelta_; }
+    QChar CharAt(qint64 pos) const;
+    QString TextMid(qint64 pos, qint64 len) const;
+    // The last run with text before pos (empty when none), starting at runAt.
+    QStringView RunBefore(qint64 pos, qint64& runAt) const;
+    // The runs of the text as held edits leave it, in order: f(offset, run) until it answers false.
+    template <typename F>
+    void ForEachRun(F f) const;
     QString Wrapped(const QString& str) const;
 
     QString& source_;
@@ -249,6 +269,16 @@ private:
     };
     std::vector<TPutOff> putOff_;
     int putOffDepth_ = 0;
+    // Edits held: from Base in the text as it stands, Removed characters out and Text in; in
+    // text order, none touching another.
+    struct THeld {
+        qint64 Base = 0;
+        qint64 Removed = 0;
+        QString Text;
+    };
+    mutable std::vector<THeld> held_;
+    mutable qint64 heldDelta_ = 0;
+    int holdDepth_ = 0;
     // Writes the objects' texts, one after another.
     std::unique_ptr<TPermaCodeWriter> writer_;
 };

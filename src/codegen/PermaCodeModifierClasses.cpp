@@ -141,6 +141,7 @@ QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLev
 TPermaCodeObject* TPermaCodeModifier::ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner,
                                                    qint64 pos)
 {
+    MakeHeld();
     reader_->Restore({1, 1, pos});
     reader_->SkipSpace();
     std::unique_ptr<TPermaCodeObject> object(cls.Create(owner));
@@ -935,6 +936,7 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
             division->Items(i)->StartPos().Offset == member->StartPos().Offset)
             sharing = division->Items(i);
     if (sharing && member->IsFiled()) {
+        MakeHeld();
         reader_->Restore({1, 1, member->StartPos().Offset});
         qint64 nameStart = -1;
         qint64 nameEnd = -1;
@@ -1216,9 +1218,9 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
     oldClass->SetHasMetadata(newClass->HasMetadata());
     if (!oldClass->HasMetadata())
         return;
-    qsizetype lineEnd = oldClass->StartPos().Offset;
-    while (lineEnd < source_.size() && source_.at(lineEnd) != u'\r' && source_.at(lineEnd) != u'\n')
-        ++lineEnd;
+    qint64 lineEnd = oldClass->StartPos().Offset;
+    for (QChar ch = CharAt(lineEnd); lineEnd < TextSize() && ch != u'\r' && ch != u'\n'; ch = CharAt(++lineEnd)) {
+    }
     insertMode_ = imAfter;
     SetCursorPos(lineEnd);
     InsertObjectText(info, 1, lineBreak_ + IndentationAt(oldClass->StartPos().Offset), {});
@@ -1345,6 +1347,13 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
     for (int i = 0; i < cls->AttributeCount(); ++i)
         if (changeInfo.IsDeletedAttribute(cls->Attributes(i), newClass->FindAttribute(cls->Attributes(i)->Name())))
             deleted.append(cls->Attributes(i));
+    // The text of the members' and the metadata comment's edits goes into the unit's text in one
+    // pass at the end.
+    HoldEdits(true);
+    const auto make = Finally([&] {
+        holdDepth_ = 0;
+        MakeHeld();
+    });
     {
         // The deleted members' lines go out of the text together; a failure forgets them, as
         // the edit is undone.
@@ -1369,6 +1378,7 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
             AddAttributeMembers(cls, newClass->Attributes(i));
     ChangeClassMetadata(cls, newClass);
+    HoldEdits(false);
     TKnownClasses known;
     // What decides the classes found by the rename without the registration is as it was: they
     // are the ones found once the registration is taken out.

@@ -27,6 +27,49 @@ const QString ordersUnit = QStringLiteral(
     "initialization\r\n"
     "  PermaRegisterClasses([\r\n    TA,\r\n    TB\r\n  ]);\r\n\r\nend.\r\n");
 
+// A persistent class of the attributes ("Name: Type;" lines), with the body's members.
+QString PersistentClass(const QString& name, const QStringList& attributes, const QString& body = {})
+{
+    return QStringLiteral("  %1 = class(TVtPermaObject)\r\n  {POMETADATA stored 'T';\r\n    %2 }\r\n%3  end;\r\n")
+        .arg(name, attributes.join(QStringLiteral("\r\n    ")), body);
+}
+
+// The class of the templates with the members its attributes make.
+TPermaCodeClass* RealizedClass(TTemplates& templates, const char* name)
+{
+    TPermaCodeClass* cls = templates.Class(name);
+    for (int i = 0; i < cls->AttributeCount(); ++i)
+        cls->Attributes(i)->Realize();
+    return cls;
+}
+
+// ChangeClass(info, to) of unit writes what steps(modifier, class) write on a modifier of their
+// own; with sameLog, its log starts with theirs. The change's spans are a fresh read's and undoing
+// it gives the unit back.
+template <typename Steps>
+void ExpectChangeWritesSteps(const QString& unit, TPermaCodeClassChangeInfo& info, TPermaCodeClass* to, Steps steps,
+                             bool sameLog)
+{
+    QString text = unit;
+    TPermaCodeModifier modifier(text);
+    modifier.ChangeClass(info, to);
+    QString expected = unit;
+    TPermaCodeModifier stepper(expected);
+    steps(stepper, stepper.FindClass(info.OldName));
+    EXPECT_EQ(text, expected);
+    if (sameLog) {
+        ASSERT_GE(modifier.EditLog().size(), stepper.EditLog().size());
+        for (qsizetype i = 0; i < stepper.EditLog().size(); ++i) {
+            EXPECT_EQ(modifier.EditLog()[i].Pos, stepper.EditLog()[i].Pos) << i;
+            EXPECT_EQ(modifier.EditLog()[i].InsertedLength, stepper.EditLog()[i].InsertedLength) << i;
+            EXPECT_EQ(modifier.EditLog()[i].Removed, stepper.EditLog()[i].Removed) << i;
+        }
+    }
+    ExpectFreshSpans(modifier);
+    modifier.UndoTo(0);
+    EXPECT_EQ(text, unit);
+}
+
 }  // namespace
 
 TEST(PermaCodeModifierClassesTest, ChangeClassBaseHeadings)
@@ -537,21 +580,13 @@ TEST(PermaCodeModifierClassesTest, DeletedAttributesWithinAChangeWriteTheTextOfE
 {
     const QStringList all{QStringLiteral("Amount: Integer;"), QStringLiteral("Code: String(20);"),
                           QStringLiteral("Lines: Parts(TLine);")};
-    const auto declaration = [](const QString& name, const QStringList& attributes) {
-        return QStringLiteral("  %1 = class(TVtPermaObject)\r\n  {POMETADATA stored 'T';\r\n    %2 }\r\n  end;\r\n")
-            .arg(name, attributes.join(QStringLiteral("\r\n    ")));
-    };
     QString generated = Unit(QStringLiteral("uses\r\n  Classes;\r\n"));
     {
-        TTemplates templates(Unit(QStringLiteral("type\r\n") + declaration(QStringLiteral("TA"), all) +
-                                  declaration(QStringLiteral("TB"), all)));
+        TTemplates templates(Unit(QStringLiteral("type\r\n") + PersistentClass(QStringLiteral("TA"), all) +
+                                  PersistentClass(QStringLiteral("TB"), all)));
         TPermaCodeModifier maker(generated);
-        for (const char* name : {"TA", "TB"}) {
-            TPermaCodeClass* cls = templates.Class(name);
-            for (int i = 0; i < cls->AttributeCount(); ++i)
-                cls->Attributes(i)->Realize();
-            maker.AddClass(cls);
-        }
+        for (const char* name : {"TA", "TB"})
+            maker.AddClass(RealizedClass(templates, name));
     }
     // The fields of TA share a declaration with one of the user's, the last name and the first.
     QString shared = generated;
@@ -573,30 +608,22 @@ TEST(PermaCodeModifierClassesTest, DeletedAttributesWithinAChangeWriteTheTextOfE
             for (const Case& c : cases) {
                 const QString name = QString::fromLatin1(c.name);
                 SCOPED_TRACE((name + u' ' + c.kept.join(u' ')).toStdString());
-                TTemplates templates(Unit(QStringLiteral("type\r\n") + declaration(name, c.kept)));
-                TPermaCodeClass* to = templates.Class(c.name);
-                for (int i = 0; i < to->AttributeCount(); ++i)
-                    to->Attributes(i)->Realize();
+                TTemplates templates(Unit(QStringLiteral("type\r\n") + PersistentClass(name, c.kept)));
+                TPermaCodeClass* to = RealizedClass(templates, c.name);
                 TPermaCodeClassChangeInfo info;
                 info.OldName = name;
-                QString text = unit;
-                TPermaCodeModifier modifier(text);
-                modifier.ChangeClass(info, to);
-
-                QString expected = unit;
-                TPermaCodeModifier steps(expected);
-                TPermaCodeClass* cls = steps.FindClass(name);
-                QList<TPermaCodeAttribute*> deleted;
-                for (int i = 0; i < cls->AttributeCount(); ++i)
-                    if (!to->FindAttribute(cls->Attributes(i)->Name()))
-                        deleted.append(cls->Attributes(i));
-                for (TPermaCodeAttribute* attribute : deleted)
-                    steps.DeleteAttribute(attribute);
-                steps.ChangeClass(info, to);
-                EXPECT_EQ(text, expected);
-                ExpectFreshSpans(modifier);
-                modifier.UndoTo(0);
-                EXPECT_EQ(text, unit);
+                ExpectChangeWritesSteps(
+                    unit, info, to,
+                    [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
+                        QList<TPermaCodeAttribute*> deleted;
+                        for (int i = 0; i < cls->AttributeCount(); ++i)
+                            if (!to->FindAttribute(cls->Attributes(i)->Name()))
+                                deleted.append(cls->Attributes(i));
+                        for (TPermaCodeAttribute* attribute : deleted)
+                            steps.DeleteAttribute(attribute);
+                        steps.ChangeClass(info, to);
+                    },
+                    false);
             }
         }
 }
@@ -672,4 +699,62 @@ TEST(PermaCodeModifierClassesTest, MemberNeighboursAreTheNearestByKindAndName)
     EXPECT_EQ(prior, cls->FindField(QStringLiteral("b")));
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->Name(), QStringLiteral("D"));
+}
+
+// A change that adds attributes to a registered class writes, logs and spans what adding each of
+// them on its own and then writing the metadata comment gives: members put next to members just put in, into a
+// division just made, before and after the user's, and a comment taken out and written anew.
+TEST(PermaCodeModifierClassesTest, AddedAttributesWithinAChangeWriteWhatAddingEachWrites)
+{
+    const QString plain = QStringLiteral("Amount: Integer;");
+    const QString container = QStringLiteral("Lines: Parts(TLine);");
+    const QString code = QStringLiteral("Code: String(20);");
+    struct Case {
+        const char* name;
+        QStringList before;
+        QString body;
+        QStringList after;
+    };
+    const Case cases[] = {
+        // No members: the divisions and the routines are all new.
+        {"TA", {}, {}, {plain, container, code}},
+        // The user's members on both sides of the added ones.
+        {"TB",
+         {plain},
+         QStringLiteral("    FUser: Integer;\r\n  private\r\n    procedure Zed;\r\n  published\r\n"
+                        "    property Zz: Integer read FUser;\r\n"),
+         {plain, QStringLiteral("Aa: String(5);"), container}},
+        // Only a metadata comment written anew.
+        {"TC", {plain}, {}, {plain}},
+    };
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n")})
+        for (const Case& c : cases) {
+            const QString name = QString::fromLatin1(c.name);
+            SCOPED_TRACE((name + u' ' + c.after.join(u' ') + u' ' + QString::number(lineBreak.size())).toStdString());
+            QString unit =
+                Unit(QStringLiteral("uses\r\n  Classes;\r\n\r\ntype\r\n") + PersistentClass(name, c.before, c.body),
+                     c.body.contains(QStringLiteral("Zed"))
+                         ? QStringLiteral("procedure %1.Zed;\r\nbegin\r\nend;\r\n\r\n").arg(name)
+                         : QString(),
+                     QStringLiteral("  PermaRegisterClasses([\r\n    %1\r\n  ]);\r\n").arg(name));
+            unit.replace(QStringLiteral("\r\n"), lineBreak);
+            TTemplates templates(Unit(QStringLiteral("type\r\n") + PersistentClass(name, c.after)));
+            TPermaCodeClass* to = RealizedClass(templates, c.name);
+            TPermaCodeClassChangeInfo info;
+            info.OldName = name;
+            for (int i = 0; i < to->AttributeCount(); ++i)
+                if (std::none_of(c.before.begin(), c.before.end(), [&](const QString& line) {
+                        return line.startsWith(to->Attributes(i)->Name() + u':');
+                    }))
+                    info.NewAttributes.append(to->Attributes(i));
+            // The change's log goes on with the registration's upkeep.
+            ExpectChangeWritesSteps(
+                unit, info, to,
+                [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
+                    for (TPermaCodeAttribute* attribute : info.NewAttributes)
+                        steps.AddAttribute(cls, attribute);
+                    steps.ChangeClassMetadata(cls, to);
+                },
+                true);
+        }
 }
