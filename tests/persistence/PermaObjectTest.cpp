@@ -509,6 +509,13 @@ TEST_F(PermaObjectTest, ModelledAttributesAreMadeInTheObjectsBlock)
         mend();
     }
     EXPECT_EQ(NewPermaObject<TTestEmployee>(&connector)->Weight_->Value(), 0);
+    // The block's room is the class's, found with its fields: a member whose type changed since
+    // is made where it fits, in the block or on the heap, as whole as the others.
+    TPermaHolder<TTestEmployee> employee = NewPermaObject<TTestEmployee>(&connector);
+    employee->Weight_->SetValue(1.5);
+    EXPECT_EQ(employee->Weight_->Owner(), employee.Get());
+    EXPECT_EQ(employee->Weight_->Value(), 1.5);
+    EXPECT_TRUE(employee->Name_->InObjectBlock());
 }
 
 TEST_F(PermaObjectTest, AConnectorThatIsNoneIsRefusedWhenAskedFor)

@@ -166,6 +166,8 @@ std::shared_ptr<const TPermaObjectInfo::TMemberFields> TPermaObjectInfo::MemberF
         const QString name = members->Items(i)->GetName();
         made->Entries.push_back(
             {name.data_ptr().isMutable() ? name : QString(name.constData(), name.size()), LookUpAttributeField(name)});
+        if (made->Entries.back().Field)
+            made->PlacedRoom += TPermaObject::PlacedRoomOf(members->Items(i));
     }
     std::shared_ptr<const TMemberFields> fields = std::move(made);
     memberFields_.store(fields, std::memory_order_release);
@@ -603,15 +605,11 @@ void TPermaObject::CreateAttributes()
     const TPermaObjectInfo& info = ClassInfo();
     TPermaAttributeMap* members = info.Metadata()->MemberMap();
     // The attributes made here of a class that can be made in place go in one block of room, when
-    // the object has none yet: as many allocations fewer for each object.
-    if (!attributeBlock_) {
-        std::size_t room = 0;
-        ForEachMemberField(info, members, [&](TPermaAttributeMetadata* metadata, const TPermaAttributeField* found) {
-            if (found && !found->Get(this))
-                room += PlacedRoomOf(metadata);
-        });
-        ReserveAttributeBlock(room);
-    }
+    // the object has none yet: as many allocations fewer for each object. The room is the class's,
+    // found with its members' fields: a field the object has set already leaves its room unused,
+    // and an attribute that finds no room (its type changed since) is made on the heap.
+    if (!attributeBlock_)
+        ReserveAttributeBlock(info.MemberFields(members, false)->PlacedRoom);
     int i = -1;
     ForEachMemberField(info, members, [&](TPermaAttributeMetadata* metadata, const TPermaAttributeField* found) {
         ++i;

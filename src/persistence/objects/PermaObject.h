@@ -647,6 +647,9 @@ public:
     struct TMemberFields {
         unsigned Generation = 0;
         std::vector<TMemberField> Entries;
+        // The room the attributes of the members with a field take in an object's block, as
+        // their types stood when found: what an object reserves before making them.
+        std::size_t PlacedRoom = 0;
     };
     // The fields of the members, as found once for the class since the last registration; made
     // again when remake is set or when they were found for another count of members. A member
