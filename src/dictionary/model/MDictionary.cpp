@@ -348,9 +348,29 @@ void dictionary::CheckLoadedName(TPermaObject* object, const QString& field, con
 
 // --- class operations ----------------------------------------------------------------------------
 
-QString TDictObjectInfo::StoredIdSpelling(const QString& objectId, TPermaConnector* connector) const
+TPermaAbstractObject* TDictObjectInfo::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
+                                                TComponent* connector, TPermaAbstractObjectData* objectData) const
 {
-    auto* xml = qobject_cast<TPermaXMLConnector*>(connector);
+    // An object in memory under the Id as given is answered as the general retrieval answers it,
+    // from one look into the store.
+    if (!refresh && !objectId.isEmpty() && ReformatID(objectId) == objectId) {
+        TPermaObjectStore* store = ResolveObjectConnector(connector)->EnsureObjectStore(ClassType());
+        if (TPermaObject* inMemory = store->Find(objectId))
+            return TPermaHolder<TPermaObject>::Share(inMemory).Release();
+    }
+    return TVtPermaObjectInfo::Retrieve(StoredIdSpelling(objectId, connector), createIfMissing, refresh, connector,
+                                        objectData);
+}
+
+QString TDictObjectInfo::StoredIdSpelling(const QString& objectId, TComponent* connector) const
+{
+    if (objectId.isEmpty())
+        return objectId;
+    TPermaConnector* resolved = ResolveObjectConnector(connector);
+    TPermaObjectStore* store = resolved->EnsureObjectStore(ClassType());
+    if (store->Find(objectId))
+        return objectId;
+    auto* xml = qobject_cast<TPermaXMLConnector*>(resolved);
     const QString storageName = Metadata()->StorageName();
     if (!xml || !xml->HasConnection() || storageName.isEmpty())
         return objectId;

@@ -50,9 +50,11 @@ QString SpacedDescription(const QString& logicalName);
 class TDictObjectInfo : public TVtPermaObjectInfo {
 public:
     using TVtPermaObjectInfo::TVtPermaObjectInfo;
-    // The spelling of the Id under which the object of that Id is stored on the connector, as its
-    // folder lists it; the Id itself when there is none.
-    QString StoredIdSpelling(const QString& objectId, TPermaConnector* connector) const override;
+    TPermaAbstractObject* Retrieve(const QString& objectId, bool createIfMissing, bool refresh, TComponent* connector,
+                                   TPermaAbstractObjectData* objectData) const override;
+    // The spelling of the Id under which the object of that Id is held or stored on the
+    // connector; the Id itself when there is none.
+    QString StoredIdSpelling(const QString& objectId, TComponent* connector) const;
 };
 
 // The class operations of a dictionary class, and its Id kept as typed.

@@ -606,13 +606,6 @@ public:
     // The class metadata of the class's name in the process model, added when missing.
     virtual TPermaClassMetadata* Metadata() const;
     virtual QString ReformatID(const QString& id) const { return id; }
-    // The spelling under which an Id that no object in memory holds is stored on the connector,
-    // asked by Retrieve before it makes or reads one: the Id itself here.
-    virtual QString StoredIdSpelling(const QString& objectId, TPermaConnector* connector) const
-    {
-        Q_UNUSED(connector);
-        return objectId;
-    }
     virtual QString GetSerializedIdPropertyName() const { return QStringLiteral("Id"); }
 
     void XmlToBinaryContent(TPermaTextToBinaryConverter* converter) const override;

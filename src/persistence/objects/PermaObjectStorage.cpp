@@ -53,15 +53,9 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     // once, without any hook.
     TPermaConnector* resolved = ResolveObjectConnector(connector);
     TPermaObjectStore* store = resolved->EnsureObjectStore(ClassType());
-    QString id = objectId;
-    TPermaObject* inMemory = store->Find(ReformatID(id));
-    if (!inMemory && !id.isEmpty()) {
-        id = StoredIdSpelling(objectId, resolved);
-        if (id != objectId)
-            inMemory = store->Find(ReformatID(id));
-    }
+    TPermaObject* inMemory = store->Find(ReformatID(objectId));
     if (!inMemory && createIfMissing)
-        inMemory = store->FindCreated(id);
+        inMemory = store->FindCreated(objectId);
     if (inMemory) {
         auto held = TPermaHolder<TPermaObject>::Share(inMemory);
         if (refresh)
@@ -74,8 +68,8 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     object->PrepareInstance();
     undo.dismiss();
     TPermaHolder<TPermaObject> held(object);
-    const bool found = store->RetrieveObject(id, object, objectData);
-    if (!GoOn(object->VerifyOperation(otRetrieve), permamsg::SRetrieveRefused, ClassName(), id))
+    const bool found = store->RetrieveObject(objectId, object, objectData);
+    if (!GoOn(object->VerifyOperation(otRetrieve), permamsg::SRetrieveRefused, ClassName(), objectId))
         return nullptr;
     if (found) {
         object->DoAfterRetrieve();
@@ -83,7 +77,7 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
     }
     if (!createIfMissing)
         return nullptr;
-    object->SetId(id);
+    object->SetId(objectId);
     store->AddCreated(object);
     object->DoAfterCreate();
     return held.Release();
