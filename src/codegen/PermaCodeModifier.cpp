@@ -57,13 +57,13 @@ void TPermaCodeModifier::Load()
     SetCursorPos(cursor_);
 }
 
-void TPermaCodeModifier::ReleaseText()
+void TPermaCodeModifier::ReleaseText() const
 {
     if (reader_)
         reader_->SetText(QString());
 }
 
-void TPermaCodeModifier::AttachText()
+void TPermaCodeModifier::AttachText() const
 {
     if (reader_)
         reader_->SetText(source_);
@@ -544,16 +544,12 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
 {
     if (putOff_.empty())
         return;
-    // Edits held stay so: the deletions join them.
-    const bool hold = holdDepth_ > 0;
     std::vector<TPutOff> cuts;
     cuts.swap(putOff_);
     // Where each starts once those before it in the list are made.
     const std::vector<qint64> at = PlacedAfterEarlier(
         qsizetype(cuts.size()), [&](qsizetype i) { return cuts[size_t(i)].From; },
         [&](qsizetype j) { return -(cuts[size_t(j)].To - cuts[size_t(j)].From); });
-    ReleaseText();
-    const auto attach = Finally([&] { AttachText(); });
     // Logged, and the model's offsets shifted, as if each had been made on its own; the offsets
     // the caller holds and the cursor follow.
     const qsizetype from0 = shiftLog_.Count();
@@ -562,9 +558,9 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
         log_.append({at[i], TextMid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
         shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
     }
-    if (hold)
-        for (size_t i = 0; i < cuts.size(); ++i)
-            Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
+    // The text moves once for them all, with any edits held.
+    for (size_t i = 0; i < cuts.size(); ++i)
+        Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
     const auto follow = [&](qint64& pos) {
         TPermaTextPos moved{1, 1, pos};
         for (qsizetype i = from0; i < shiftLog_.Count(); ++i)
@@ -576,20 +572,8 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     if (to)
         follow(*to);
     follow(cursor_);
-    if (hold)
-        return;
-    MakeHeld();
-    // The text between them moves once.
-    std::sort(cuts.begin(), cuts.end(), [](const TPutOff& a, const TPutOff& b) { return a.From < b.From; });
-    QChar* data = source_.data();
-    const qsizetype size = source_.size();
-    qsizetype kept = cuts.front().From;
-    for (size_t i = 0; i < cuts.size(); ++i) {
-        const qsizetype runEnd = i + 1 < cuts.size() ? cuts[i + 1].From : size;
-        std::memmove(data + kept, data + cuts[i].To, size_t(runEnd - cuts[i].To) * sizeof(QChar));
-        kept += runEnd - cuts[i].To;
-    }
-    source_.resize(kept);
+    if (holdDepth_ == 0)
+        MakeHeld();
 }
 
 template <typename F>
@@ -706,12 +690,8 @@ void TPermaCodeModifier::MakeHeld() const
     std::vector<THeld> pieces;
     pieces.swap(held_);
     const qint64 delta = std::exchange(heldDelta_, 0);
-    if (reader_)
-        reader_->SetText(QString());
-    const auto attach = Finally([&] {
-        if (reader_)
-            reader_->SetText(source_);
-    });
+    ReleaseText();
+    const auto attach = Finally([&] { AttachText(); });
     const qsizetype oldSize = source_.size();
     const qsizetype newSize = oldSize + delta;
     if (newSize > oldSize)

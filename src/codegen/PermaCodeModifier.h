@@ -221,8 +221,8 @@ private:
     TPermaCodeClass* BaseClassOf(TPermaCodeClass* cls) const;
     void AddBaseClassUnit(TPermaCodeClass* cls);
     // Lets go of the text before changing it (so that it is not copied), then reads it again.
-    void ReleaseText();
-    void AttachText();
+    void ReleaseText() const;
+    void AttachText() const;
     void Change(qint64 pos, qint64 len, const QString& str);
     // Widens from and to by the lines gaps closes, as DeleteLines does; the count found.
     int LinesRange(qint64& from, qint64& to, int gaps) const;
