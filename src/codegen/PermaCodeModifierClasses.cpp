@@ -49,30 +49,13 @@ public:
         ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
     }
     const QStringList& Names() const { return names_; }
-    // hint, when given, is where the search starts, and gets where the name stands or would: names
-    // asked in order are each found a step or two on from the one before.
-    bool Contains(QStringView name, qsizetype* hint = nullptr) const
+    bool Contains(QStringView name) const
     {
         if (ascii_ && IsAsciiText(name)) {
-            const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
-            const qsizetype size = names_.size();
-            const qsizetype from = hint ? qBound(qsizetype(0), *hint, size) : 0;
-            qsizetype at = from;
-            // The first name not before this one, where it is at most a few steps on.
-            bool placed = false;
-            for (int step = 0; hint && step < 2 && !placed; ++step) {
-                if (at == size || !before(names_[at], name))
-                    placed = at > from || at == 0 || before(names_[at - 1], name);
-                else
-                    ++at;
-                if (!placed && at == from)
-                    break;
-            }
-            if (!placed)
-                at = std::lower_bound(names_.cbegin(), names_.cend(), name, before) - names_.cbegin();
-            if (hint)
-                *hint = at;
-            return at < names_.size() && SameTextAscii(names_[at], name);
+            const auto found = std::lower_bound(names_.cbegin(), names_.cend(), name, [](QStringView a, QStringView b) {
+                return CompareTextAscii(a, b) < 0;
+            });
+            return found != names_.cend() && SameTextAscii(*found, name);
         }
         if (!folded_) {
             folded_.emplace();
@@ -319,29 +302,6 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
         if (!IsWord(token, u"PermaRegisterClasses"))
             continue;
         start = reader_->TokenPos().Offset;
-        if (!names) {
-            // A call of names, brackets, commas and blanks only, as the upkeep writes it, is all
-            // tokens of one character or of identifier characters: its end is its first ';'
-            // outside brackets. Any other character (comments, strings) is left to the tokens.
-            const QStringView text(reader_->Text());
-            int depth = 0;
-            for (qsizetype at = reader_->Here().Offset; at < text.size(); ++at) {
-                const QChar c = text[at];
-                if (c == u'(' || c == u'[') {
-                    ++depth;
-                } else if (c == u')' || c == u']') {
-                    --depth;
-                } else if (c == u';') {
-                    if (depth <= 0) {
-                        end = at + 1;
-                        return true;
-                    }
-                } else if (c != u',' && c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' &&
-                           !TPermaCodeReader::IsIdentChar(c)) {
-                    break;
-                }
-            }
-        }
         // The brackets and the end are told by their one character; only names are made.
         int depth = 0;
         for (QChar first; reader_->SkipToken(first);) {
@@ -429,9 +389,8 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
 int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
                                             TPermaCodeType* renamed) const
 {
-    qsizetype hint = 0;
     const auto isCurrent = [&](TPermaCodeType* type) {
-        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView(), &hint));
+        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView()));
     };
     int count = 0;
     while (count < types->Count() && isCurrent(types->Items(count)))
@@ -1219,8 +1178,9 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
     if (!oldClass->HasMetadata())
         return;
     qint64 lineEnd = oldClass->StartPos().Offset;
-    for (QChar ch = CharAt(lineEnd); lineEnd < TextSize() && ch != u'\r' && ch != u'\n'; ch = CharAt(++lineEnd)) {
-    }
+    const qint64 size = TextSize();
+    while (lineEnd < size && CharAt(lineEnd) != u'\r' && CharAt(lineEnd) != u'\n')
+        ++lineEnd;
     insertMode_ = imAfter;
     SetCursorPos(lineEnd);
     InsertObjectText(info, 1, lineBreak_ + IndentationAt(oldClass->StartPos().Offset), {});
