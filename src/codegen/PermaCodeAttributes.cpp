@@ -274,9 +274,7 @@ void TPermaCodeAttribute::AppendAttributeTypeText(QString& text)
     if (IsComplex()) {
         argument(metadata->ObjectClassName());
     } else if ((type == atString || type == atMemo) && metadata->Size() >= 1) {
-        text += u'(';
-        text += QString::number(metadata->Size());
-        text += u')';
+        argument(QString::number(metadata->Size()));
     } else if (type == atEnum) {
         if (const QString name = metadata->EnumName(); !name.isEmpty())
             argument(name);

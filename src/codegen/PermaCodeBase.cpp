@@ -459,7 +459,7 @@ CORVIX_DEFINE_CODE_CLASS(TPermaCodeUses, "", &TPermaCodeObjectClass::IdentifierT
 void TPermaCodeText::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodeText>(source))
+    if (const auto* original = CodeCast<TPermaCodeText>(source))
         lines_.Assign(&original->lines_);
 }
 

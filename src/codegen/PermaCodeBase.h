@@ -241,17 +241,11 @@ T* CodeCast(TPermaCodeObject* object)
     return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<T*>(object) : nullptr;
 }
 
+// Also the source of an Assign, which may be any persistent.
 template <typename T>
-const T* CodeCast(const TPermaCodeObject* object)
+const T* CodeCast(const TPersistent* object)
 {
     return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<const T*>(object) : nullptr;
-}
-
-// The source of an Assign as a T, or null when it is none: told as CodeCast tells a node.
-template <typename T>
-const T* AssignedFrom(const TPersistent* source)
-{
-    return source && source->InheritsFrom(&T::staticMetaObject) ? static_cast<const T*>(source) : nullptr;
 }
 
 // A reference by name from an owning object to another object, resolved on demand. The link is

@@ -46,7 +46,7 @@ TPermaCodeParameter* TPermaCodeParameters::AddParameter(const QString& name, con
 
 void TPermaCodeParameters::Assign(const TPersistent* source)
 {
-    const auto* original = AssignedFrom<TPermaCodeParameters>(source);
+    const auto* original = CodeCast<TPermaCodeParameters>(source);
     if (!original) {
         TPermaCodeObject::Assign(source);
         return;
@@ -142,7 +142,7 @@ TPermaCodeType* TPermaCodePrototype::ResultType()
 void TPermaCodePrototype::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodePrototype>(source)) {
+    if (const auto* original = CodeCast<TPermaCodePrototype>(source)) {
         options_ = original->options_;
         directives_ = original->directives_;
         if (original->parameters_)
@@ -268,7 +268,7 @@ bool TPermaCodeProc::HasBody() const
 void TPermaCodeProc::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodeProc>(source)) {
+    if (const auto* original = CodeCast<TPermaCodeProc>(source)) {
         header_.Assign(&original->header_);
         header_.SetFlags(original->header_.Flags());
         const QString old = Name();

@@ -258,7 +258,7 @@ TPermaCodeType* TPermaCodeSymbol::TypeValue()
 void TPermaCodeSymbol::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodeSymbol>(source))
+    if (const auto* original = CodeCast<TPermaCodeSymbol>(source))
         SetTypeName(original->TypeName());
 }
 
@@ -357,7 +357,7 @@ void TPermaCodeConst::InternalRead(TPermaCodeReader& reader)
 void TPermaCodeParameter::Assign(const TPersistent* source)
 {
     TPermaCodeSymbol::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodeParameter>(source)) {
+    if (const auto* original = CodeCast<TPermaCodeParameter>(source)) {
         options_ = original->options_;
         defaultValue_ = original->defaultValue_;
     }
@@ -459,7 +459,7 @@ TPermaCodeClass* TPermaCodeMember::HostClass() const
 void TPermaCodeMember::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodeMember>(source))
+    if (const auto* original = CodeCast<TPermaCodeMember>(source))
         visibility_ = original->visibility_;
 }
 
@@ -533,7 +533,7 @@ void TPermaCodeField::SetTypeName(const QString& value)
 void TPermaCodeField::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodeField>(source))
+    if (const auto* original = CodeCast<TPermaCodeField>(source))
         SetTypeName(original->TypeName());
 }
 
@@ -648,7 +648,7 @@ void TPermaCodeMethod::UpdatePrototype()
 void TPermaCodeMethod::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodeMethod>(source)) {
+    if (const auto* original = CodeCast<TPermaCodeMethod>(source)) {
         prototype_->Assign(original->prototype_.get());
         prototype_->SetFlags(original->prototype_->Flags());
         prototype_->SetName(original->Name());
@@ -833,7 +833,7 @@ void TPermaCodeProperty::Delete()
 void TPermaCodeProperty::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
-    if (const auto* original = AssignedFrom<TPermaCodeProperty>(source)) {
+    if (const auto* original = CodeCast<TPermaCodeProperty>(source)) {
         defaultValue_ = original->defaultValue_;
         SetGetterName(original->GetterName());
         SetSetterName(original->SetterName());

@@ -211,7 +211,7 @@ TEST(PermaCodeBaseTest, TextAndInstanceTests)
 
 // The source an Assign takes is of the class asked for exactly when dynamic_cast says so: nodes of
 // that class, of its subclasses, of other branches, and a persistent object that is no node.
-TEST(PermaCodeBaseTest, AssignedFromTellsTheSourceAsDynamicCastDoes)
+TEST(PermaCodeBaseTest, CodeCastTellsAnAssignSourceAsDynamicCastDoes)
 {
     TPermaCodeMethod method;
     TPermaCodeProperty property;
@@ -224,11 +224,11 @@ TEST(PermaCodeBaseTest, AssignedFromTellsTheSourceAsDynamicCastDoes)
     const TPersistent* sources[] = {&method, &property, &field, &parameter, &proc, &body, &plain, &lines, nullptr};
     for (const TPersistent* source : sources) {
         SCOPED_TRACE(source ? source->ClassName().toStdString() : "null");
-        EXPECT_EQ(AssignedFrom<TPermaCodeMember>(source), dynamic_cast<const TPermaCodeMember*>(source));
-        EXPECT_EQ(AssignedFrom<TPermaCodeMethod>(source), dynamic_cast<const TPermaCodeMethod*>(source));
-        EXPECT_EQ(AssignedFrom<TPermaCodeSymbol>(source), dynamic_cast<const TPermaCodeSymbol*>(source));
-        EXPECT_EQ(AssignedFrom<TPermaCodeProc>(source), dynamic_cast<const TPermaCodeProc*>(source));
-        EXPECT_EQ(AssignedFrom<TPermaCodeText>(source), dynamic_cast<const TPermaCodeText*>(source));
-        EXPECT_EQ(AssignedFrom<TPermaCodeObject>(source), dynamic_cast<const TPermaCodeObject*>(source));
+        EXPECT_EQ(CodeCast<TPermaCodeMember>(source), dynamic_cast<const TPermaCodeMember*>(source));
+        EXPECT_EQ(CodeCast<TPermaCodeMethod>(source), dynamic_cast<const TPermaCodeMethod*>(source));
+        EXPECT_EQ(CodeCast<TPermaCodeSymbol>(source), dynamic_cast<const TPermaCodeSymbol*>(source));
+        EXPECT_EQ(CodeCast<TPermaCodeProc>(source), dynamic_cast<const TPermaCodeProc*>(source));
+        EXPECT_EQ(CodeCast<TPermaCodeText>(source), dynamic_cast<const TPermaCodeText*>(source));
+        EXPECT_EQ(CodeCast<TPermaCodeObject>(source), dynamic_cast<const TPermaCodeObject*>(source));
     }
 }
