@@ -302,11 +302,11 @@ QList<TPermaCodeMember*> TPermaCodeClass::Properties() const
     return MembersOf(&TPermaCodeProperty::CodeClass());
 }
 
-int TPermaCodeClass::MethodCount() const
+int TPermaCodeClass::MethodCount(int upTo) const
 {
     int count = 0;
     for (TPermaCodeDivision* division : divisions_)
-        for (int i = 0; i < division->Count(); ++i)
+        for (int i = 0; i < division->Count() && count < upTo; ++i)
             if (IsMemberOf(division->Items(i), &TPermaCodeMethod::CodeClass()))
                 ++count;
     return count;
@@ -314,12 +314,7 @@ int TPermaCodeClass::MethodCount() const
 
 bool TPermaCodeClass::HasOneMethod() const
 {
-    int count = 0;
-    for (TPermaCodeDivision* division : divisions_)
-        for (int i = 0; i < division->Count() && count < 2; ++i)
-            if (IsMemberOf(division->Items(i), &TPermaCodeMethod::CodeClass()))
-                ++count;
-    return count == 1;
+    return MethodCount(2) == 1;
 }
 
 void TPermaCodeClass::SetSubClasses(int index, TPermaCodeClass* value)

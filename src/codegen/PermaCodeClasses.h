@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <limits>
 #include <memory>
 
 namespace corvix {
@@ -115,7 +116,8 @@ public:
     QList<TPermaCodeMember*> Methods() const;
     QList<TPermaCodeMember*> Properties() const;
     // The number of Methods(), counted without the list.
-    int MethodCount() const;
+    // The class's methods, counted up to upTo at most.
+    int MethodCount(int upTo = std::numeric_limits<int>::max()) const;
     // MethodCount() == 1, told by the members up to the second method.
     bool HasOneMethod() const;
 
