@@ -485,8 +485,12 @@ void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& writer)
 
 void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
-    if (!std::exchange(checked_, false))
-        CheckWritable(writer);
+    CheckWritable(writer);
+    WriteLine(writer);
+}
+
+void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer)
+{
     TPermaAttributeMetadata* metadata = Metadata();
     // The line is made in one string, written once.
     QString text;
@@ -744,14 +748,9 @@ void TPermaCodeMetadataInfo::CheckWritable(const TPermaCodeWriter& writer)
 
 void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
 {
+    // All the values are checked before anything is written, then each attribute's line is
+    // written without checking it again.
     CheckWritable(writer);
-    // The attributes, all checked now, are written without checking each again.
-    for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
-        attribute->checked_ = true;
-    const auto unchecked = Finally([&] {
-        for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
-            attribute->checked_ = false;
-    });
     writer.Write(QStringLiteral("{POMETADATA "));
     const auto close = Finally([&] { writer.Write(QStringLiteral(" }")); });
     bool clause = true;
@@ -766,7 +765,7 @@ void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
     }
     int first = 0;
     if (!clause && !attributes_.isEmpty()) {
-        attributes_.first()->Write(writer);
+        attributes_.first()->WriteChecked(writer);
         first = 1;
     }
     if (first >= attributes_.size())
@@ -777,7 +776,7 @@ void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
     for (qsizetype i = first; i < attributes_.size(); ++i) {
         if (i > first)
             writer.WriteLn();
-        attributes_[i]->Write(writer);
+        attributes_[i]->WriteChecked(writer);
     }
 }
 

@@ -152,6 +152,13 @@ private:
     friend class TPermaCodeMetadataInfo;
     // Raises when a value cannot be written into the comment.
     void CheckWritable(const TPermaCodeWriter& writer);
+    // The attribute's line, its values not checked.
+    void WriteLine(TPermaCodeWriter& writer);
+    // The line written as Write writes the attribute, for a caller that has checked its values.
+    void WriteChecked(TPermaCodeWriter& writer)
+    {
+        WriteBy(writer, [&] { WriteLine(writer); });
+    }
     void ReadKeywords(TPermaCodeReader& reader);
     void ApplyContainerChange(bool wasContainer);
     // Takes the metadata out of the class metadata into the attribute's own keeping, and back.
@@ -168,8 +175,6 @@ private:
     QString valueGetterCode_;
     QString valueSetterCode_;
     std::unique_ptr<TPermaCodeAttributeTailor> tailor_;
-    // Checked by its metadata info for the write that follows.
-    bool checked_ = false;
 };
 
 // The "{POMETADATA" comment of a class, backed by a class metadata that it owns.

@@ -254,14 +254,7 @@ void TPermaCodeObject::ReadObjects(TPermaCodeReader& reader, TPermaCodeObjectCla
 
 void TPermaCodeObject::Write(TPermaCodeWriter& writer)
 {
-    if (IsEmpty()) {
-        SetStartPos(writer.Position());
-    } else {
-        writer.WriteMargin();
-        SetStartPos(writer.Position());
-        InternalWrite(writer);
-    }
-    SetEndPos(writer.Position());
+    WriteBy(writer, [&] { InternalWrite(writer); });
 }
 
 void TPermaCodeObject::WriteObjects(TPermaCodeWriter& writer)

@@ -206,6 +206,19 @@ protected:
     virtual void InternalClear() {}
     virtual void InternalRead(TPermaCodeReader& reader) {}
     virtual void InternalWrite(TPermaCodeWriter& writer) {}
+    // Writes the object where the writer stands as Write does, its text by write.
+    template <typename F>
+    void WriteBy(TPermaCodeWriter& writer, F write)
+    {
+        if (!IsEmpty()) {
+            writer.WriteMargin();
+            SetStartPos(writer.Position());
+            write();
+        } else {
+            SetStartPos(writer.Position());
+        }
+        SetEndPos(writer.Position());
+    }
     // Frees the children now (for destructors that must outlive them).
     void FreeObjects();
     QList<TPermaCodeObject*>& ObjectList() { return objects_; }

@@ -625,6 +625,20 @@ QChar TPermaCodeModifier::CharAt(qint64 pos) const
     return ch;
 }
 
+qint64 TPermaCodeModifier::LineEndAt(qint64 pos) const
+{
+    qint64 end = TextSize();
+    ForEachRun([&](qint64 at, QStringView run) {
+        for (qint64 i = qMax(pos - at, qint64(0)); i < run.size(); ++i)
+            if (run[i] == u'\r' || run[i] == u'\n') {
+                end = at + i;
+                return false;
+            }
+        return true;
+    });
+    return end;
+}
+
 QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
 {
     if (held_.empty())

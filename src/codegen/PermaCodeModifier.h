@@ -241,6 +241,8 @@ private:
     void Hold(qint64 pos, qint64 len, const QString& str);
     qint64 TextSize() const { return source_.size() + heldDelta_; }
     QChar CharAt(qint64 pos) const;
+    // Where the line holding pos ends: its line break, or the end of the text.
+    qint64 LineEndAt(qint64 pos) const;
     QString TextMid(qint64 pos, qint64 len) const;
     // The last run with text before pos (empty when none), starting at runAt.
     QStringView RunBefore(qint64 pos, qint64& runAt) const;

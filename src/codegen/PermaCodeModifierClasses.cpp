@@ -1177,12 +1177,8 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
     oldClass->SetHasMetadata(newClass->HasMetadata());
     if (!oldClass->HasMetadata())
         return;
-    qint64 lineEnd = oldClass->StartPos().Offset;
-    const qint64 size = TextSize();
-    while (lineEnd < size && CharAt(lineEnd) != u'\r' && CharAt(lineEnd) != u'\n')
-        ++lineEnd;
     insertMode_ = imAfter;
-    SetCursorPos(lineEnd);
+    SetCursorPos(LineEndAt(oldClass->StartPos().Offset));
     InsertObjectText(info, 1, lineBreak_ + IndentationAt(oldClass->StartPos().Offset), {});
 }
 
