@@ -111,6 +111,12 @@ QString TPermaCodeModifier::ObjectText(TPermaCodeObject* object, int indentLevel
 
 QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
 {
+    WriteObjectAt(object, indentLevel, column, offset);
+    return writer_->DataString();
+}
+
+void TPermaCodeModifier::WriteObjectAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
+{
     TPermaCodeWriter& writer = *writer_;
     writer.Restart();
     writer.SetLineBreak(lineBreak_);
@@ -118,7 +124,12 @@ QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLev
         writer.Indent();
     writer.SetOrigin({int(column + 1), 1, offset});
     object->Write(writer);
-    return writer.DataString();
+}
+
+QStringView TPermaCodeModifier::Lead(QStringView first, QStringView second, QStringView third)
+{
+    lead_.resize(0);
+    return lead_.append(first).append(second).append(third);
 }
 
 TPermaCodeObject* TPermaCodeModifier::ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner,
@@ -680,17 +691,17 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
     if (next && next->IsFiled()) {
         insertMode_ = imBefore;
         SetCursorPos(next->StartPos().Offset);
-        InsertObjectText(member, 2, {}, lineBreak_ + IndentationAt(next->StartPos().Offset));
+        InsertObjectText(member, 2, {}, Lead(lineBreak_, IndentationAt(next->StartPos().Offset)));
     } else if (prior && prior->IsFiled()) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
-        InsertObjectText(member, 2, lineBreak_ + IndentationAt(prior->StartPos().Offset), {});
+        InsertObjectText(member, 2, Lead(lineBreak_, IndentationAt(prior->StartPos().Offset)), {});
     } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
         // A division without members in the text: behind its visibility word.
         insertMode_ = imAfter;
         SetCursorPos(division->StartPos().Offset);
         ReadToken();
-        InsertObjectText(member, 2, lineBreak_ + IndentationAt(division->StartPos().Offset) + QStringLiteral("  "), {});
+        InsertObjectText(member, 2, Lead(lineBreak_, IndentationAt(division->StartPos().Offset), u"  "), {});
     } else if (division) {
         // A new division: among the divisions in the text by visibility, else before "end".
         TPermaCodeDivision* priorFound = nullptr;
@@ -780,7 +791,7 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     }
     insertMode_ = imBefore;
     SetCursorPos(next ? next->StartPos().Offset : section->EndPos().Offset);
-    InsertObjectText(proc, 0, {}, lineBreak_ + lineBreak_);
+    InsertObjectText(proc, 0, {}, Lead(lineBreak_, lineBreak_));
     return proc;
 }
 

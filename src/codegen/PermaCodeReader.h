@@ -196,7 +196,9 @@ public:
     TPermaCodeWriter();
 
     // What has been written, for a writer on a string stream of its own.
-    QString DataString() const;
+    QString DataString() const { return DataString({}, {}); }
+    // The same between before and after, made in one string.
+    QString DataString(QStringView before, QStringView after) const;
     // A writer on a string stream of its own starts again as made: nothing written, no margin,
     // no origin, lines ended with carriage return and line feed.
     void Restart();
