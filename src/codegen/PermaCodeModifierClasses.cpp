@@ -128,8 +128,8 @@ void TPermaCodeModifier::WriteObjectAt(TPermaCodeObject* object, int indentLevel
 
 QStringView TPermaCodeModifier::Lead(QStringView first, QStringView second, QStringView third)
 {
-    lead_.resize(0);
-    return lead_.append(first).append(second).append(third);
+    AssignJoined(lead_, {first, second, third});
+    return lead_;
 }
 
 TPermaCodeObject* TPermaCodeModifier::ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner,

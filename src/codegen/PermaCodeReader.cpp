@@ -690,22 +690,16 @@ QString TPermaCodeWriter::DataString(QStringView before, QStringView after) cons
     const QByteArray& bytes = stream->Bytes();
     if (stream->Encoding() != TEncoding::Unicode || QSysInfo::ByteOrder != QSysInfo::LittleEndian ||
         bytes.size() % 2 != 0) {
-        const QString text = stream->DataString();
         QString whole;
-        whole.reserve(before.size() + text.size() + after.size());
-        return whole.append(before).append(text).append(after);
+        AssignJoined(whole, {before, stream->DataString(), after});
+        return whole;
     }
     // The characters as they stand, but for a leading byte order mark, which decoding drops.
     QStringView text(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     if (!text.isEmpty() && text.front() == QChar(0xFEFF))
         text = text.mid(1);
-    QString whole(before.size() + text.size() + after.size(), Qt::Uninitialized);
-    QChar* to = whole.data();
-    for (const QStringView part : {before, text, after}) {
-        if (!part.isEmpty())
-            std::memcpy(to, part.data(), size_t(part.size()) * sizeof(QChar));
-        to += part.size();
-    }
+    QString whole;
+    AssignJoined(whole, {before, text, after});
     return whole;
 }
 
