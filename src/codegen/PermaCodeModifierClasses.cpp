@@ -775,11 +775,12 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     proc->SetStartPos({});
     proc->SetEndPos({});
     // The neighbours by name among the routines in the text. The neighbours among all routines
-    // are those in the text when they are in it, which spares asking each routine where it stands.
+    // are those in the text when they are in it, which spares asking each routine where it stands;
+    // a next one in the text is the next one in the text, whatever stands before it.
     TPermaCodeProc* prior = nullptr;
     TPermaCodeProc* next = nullptr;
     section->FindProcNeighbours(proc, name, false, prior, next);
-    if ((prior && !prior->IsFiled()) || (next && !next->IsFiled()))
+    if (next ? !next->IsFiled() : prior && !prior->IsFiled())
         section->FindProcNeighbours(proc, name, true, prior, next);
     if (prior && !next) {
         insertMode_ = imAfter;
