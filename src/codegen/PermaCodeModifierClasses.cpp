@@ -741,6 +741,23 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
         Extend(division, member->StartPos().Offset, member->EndPos().Offset);
 }
 
+namespace {
+
+// The neighbours of tmpl's kind by find, or among all members when neither of them is in the
+// text. The next one is asked first: one in the text is where the member goes, whatever stands
+// before it.
+void FindNeighboursInText(TPermaCodeClass* cls,
+                          bool (TPermaCodeClass::*find)(TPermaCodeMember*, TPermaCodeMember*&, TPermaCodeMember*&)
+                              const,
+                          TPermaCodeMember* tmpl, TPermaCodeMember*& prior, TPermaCodeMember*& next)
+{
+    (cls->*find)(tmpl, prior, next);
+    if (!(next && next->IsFiled()) && !(prior && prior->IsFiled()))
+        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+}
+
+}  // namespace
+
 TPermaCodeField* TPermaCodeModifier::AddField(TPermaCodeClass* cls, TPermaCodeField* tmpl)
 {
     if (!cls || !tmpl)
@@ -748,9 +765,7 @@ TPermaCodeField* TPermaCodeModifier::AddField(TPermaCodeClass* cls, TPermaCodeFi
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    cls->FindNearestFields(tmpl, prior, next);
-    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestFields, tmpl, prior, next);
     TPermaCodeField* field = cls->AddField(tmpl->Visibility());
     field->Assign(tmpl);
     field->SetStartPos({});
@@ -811,9 +826,7 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    cls->FindNearestMethods(tmpl, prior, next);
-    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestMethods, tmpl, prior, next);
     // Made whole before it joins its division, so that its routine's name, which takes the class's
     // name in front, is made once, when it has joined.
     auto made = std::make_unique<TPermaCodeMethod>(nullptr);
@@ -850,9 +863,7 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    cls->FindNearestProperties(tmpl, prior, next);
-    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestProperties, tmpl, prior, next);
     TPermaCodeProperty* property = cls->AddProperty(tmpl->Visibility());
     property->Assign(tmpl);
     property->SetStartPos({});
