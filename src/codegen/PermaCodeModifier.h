@@ -289,3 +289,6 @@ private:
 };
 
 }  // namespace corvix
+
+// The log's entries move as their bytes when the log grows.
+Q_DECLARE_TYPEINFO(corvix::TPermaCodeModifier::TEdit, Q_RELOCATABLE_TYPE);
