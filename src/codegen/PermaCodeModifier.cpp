@@ -328,17 +328,20 @@ void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLe
     cursor_ += text.size();
 }
 
-void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLevel, const QString& before,
-                                          const QString& after)
+void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLevel, QStringView before,
+                                          QStringView after)
 {
     const qsizetype lastBreak = before.lastIndexOf(u'\n');
     const qint64 column = lastBreak >= 0 ? before.size() - lastBreak - 1 : ColumnOf(cursor_) + before.size();
-    const QString text = ObjectTextAt(object, indentLevel, column, cursor_ + before.size());
+    WriteObjectAt(object, indentLevel, column, cursor_ + before.size());
+    // The object's text comes between the others as the writer takes it: one string, kept by the
+    // edit as it is.
+    const QString text = writer_->DataString(before, after);
     // Written where it goes: the insertion moves none of its offsets.
     const qsizetype from = shiftLog_.Count();
-    Change(cursor_, 0, before + text + after);
+    Change(cursor_, 0, text);
     object->SkipShifts(from);
-    cursor_ += before.size() + text.size();
+    cursor_ += text.size() - after.size();
 }
 
 void TPermaCodeModifier::DeleteText(qint64 len)

@@ -88,7 +88,7 @@ public:
     // The object written at the cursor, indentLevel steps in; its span is where it was put.
     void InsertObjectText(TPermaCodeObject* object, int indentLevel);
     // The same with before and after it, in one change; the cursor ends behind the object.
-    void InsertObjectText(TPermaCodeObject* object, int indentLevel, const QString& before, const QString& after);
+    void InsertObjectText(TPermaCodeObject* object, int indentLevel, QStringView before, QStringView after);
     void DeleteText(qint64 len);
     void DeleteTo(qint64 pos);
     void DeleteFrom(qint64 pos);
@@ -162,6 +162,8 @@ private:
     QString ObjectText(TPermaCodeObject* object, int indentLevel) const;
     // The same written at that column (from 0) and offset.
     QString ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const;
+    // The object written so into the writer, where ObjectTextAt takes it from.
+    void WriteObjectAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const;
     // Reads an object of cls from the text at pos into owner.
     TPermaCodeObject* ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner, qint64 pos);
     void Extend(TPermaCodeObject* object, qint64 start, qint64 end);
@@ -283,6 +285,12 @@ private:
     int holdDepth_ = 0;
     // Writes the objects' texts, one after another.
     std::unique_ptr<TPermaCodeWriter> writer_;
+    // What goes before or after an inserted member or routine, made here in room kept.
+    QString lead_;
+    QStringView Lead(QStringView first, QStringView second, QStringView third = {});
 };
 
 }  // namespace corvix
+
+// The log's entries move as their bytes when the log grows.
+Q_DECLARE_TYPEINFO(corvix::TPermaCodeModifier::TEdit, Q_RELOCATABLE_TYPE);

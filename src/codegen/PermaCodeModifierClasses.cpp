@@ -111,6 +111,12 @@ QString TPermaCodeModifier::ObjectText(TPermaCodeObject* object, int indentLevel
 
 QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
 {
+    WriteObjectAt(object, indentLevel, column, offset);
+    return writer_->DataString();
+}
+
+void TPermaCodeModifier::WriteObjectAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
+{
     TPermaCodeWriter& writer = *writer_;
     writer.Restart();
     writer.SetLineBreak(lineBreak_);
@@ -118,7 +124,12 @@ QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLev
         writer.Indent();
     writer.SetOrigin({int(column + 1), 1, offset});
     object->Write(writer);
-    return writer.DataString();
+}
+
+QStringView TPermaCodeModifier::Lead(QStringView first, QStringView second, QStringView third)
+{
+    AssignJoined(lead_, {first, second, third});
+    return lead_;
 }
 
 TPermaCodeObject* TPermaCodeModifier::ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner,
@@ -680,17 +691,17 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
     if (next && next->IsFiled()) {
         insertMode_ = imBefore;
         SetCursorPos(next->StartPos().Offset);
-        InsertObjectText(member, 2, {}, lineBreak_ + IndentationAt(next->StartPos().Offset));
+        InsertObjectText(member, 2, {}, Lead(lineBreak_, IndentationAt(next->StartPos().Offset)));
     } else if (prior && prior->IsFiled()) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
-        InsertObjectText(member, 2, lineBreak_ + IndentationAt(prior->StartPos().Offset), {});
+        InsertObjectText(member, 2, Lead(lineBreak_, IndentationAt(prior->StartPos().Offset)), {});
     } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
         // A division without members in the text: behind its visibility word.
         insertMode_ = imAfter;
         SetCursorPos(division->StartPos().Offset);
         ReadToken();
-        InsertObjectText(member, 2, lineBreak_ + IndentationAt(division->StartPos().Offset) + QStringLiteral("  "), {});
+        InsertObjectText(member, 2, Lead(lineBreak_, IndentationAt(division->StartPos().Offset), u"  "), {});
     } else if (division) {
         // A new division: among the divisions in the text by visibility, else before "end".
         TPermaCodeDivision* priorFound = nullptr;
@@ -730,6 +741,23 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
         Extend(division, member->StartPos().Offset, member->EndPos().Offset);
 }
 
+namespace {
+
+// The neighbours of tmpl's kind by find, or among all members when neither of them is in the
+// text. The next one is asked first: one in the text is where the member goes, whatever stands
+// before it.
+void FindNeighboursInText(TPermaCodeClass* cls,
+                          bool (TPermaCodeClass::*find)(TPermaCodeMember*, TPermaCodeMember*&, TPermaCodeMember*&)
+                              const,
+                          TPermaCodeMember* tmpl, TPermaCodeMember*& prior, TPermaCodeMember*& next)
+{
+    (cls->*find)(tmpl, prior, next);
+    if (!(next && next->IsFiled()) && !(prior && prior->IsFiled()))
+        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+}
+
+}  // namespace
+
 TPermaCodeField* TPermaCodeModifier::AddField(TPermaCodeClass* cls, TPermaCodeField* tmpl)
 {
     if (!cls || !tmpl)
@@ -737,9 +765,7 @@ TPermaCodeField* TPermaCodeModifier::AddField(TPermaCodeClass* cls, TPermaCodeFi
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    cls->FindNearestFields(tmpl, prior, next);
-    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestFields, tmpl, prior, next);
     TPermaCodeField* field = cls->AddField(tmpl->Visibility());
     field->Assign(tmpl);
     field->SetStartPos({});
@@ -764,11 +790,12 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     proc->SetStartPos({});
     proc->SetEndPos({});
     // The neighbours by name among the routines in the text. The neighbours among all routines
-    // are those in the text when they are in it, which spares asking each routine where it stands.
+    // are those in the text when they are in it, which spares asking each routine where it stands;
+    // a next one in the text is the next one in the text, whatever stands before it.
     TPermaCodeProc* prior = nullptr;
     TPermaCodeProc* next = nullptr;
     section->FindProcNeighbours(proc, name, false, prior, next);
-    if ((prior && !prior->IsFiled()) || (next && !next->IsFiled()))
+    if (next ? !next->IsFiled() : prior && !prior->IsFiled())
         section->FindProcNeighbours(proc, name, true, prior, next);
     if (prior && !next) {
         insertMode_ = imAfter;
@@ -780,7 +807,7 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     }
     insertMode_ = imBefore;
     SetCursorPos(next ? next->StartPos().Offset : section->EndPos().Offset);
-    InsertObjectText(proc, 0, {}, lineBreak_ + lineBreak_);
+    InsertObjectText(proc, 0, {}, Lead(lineBreak_, lineBreak_));
     return proc;
 }
 
@@ -799,9 +826,7 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    cls->FindNearestMethods(tmpl, prior, next);
-    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestMethods, tmpl, prior, next);
     // Made whole before it joins its division, so that its routine's name, which takes the class's
     // name in front, is made once, when it has joined.
     auto made = std::make_unique<TPermaCodeMethod>(nullptr);
@@ -838,9 +863,7 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
     const TTransaction transaction(*this);
     TPermaCodeMember* prior = nullptr;
     TPermaCodeMember* next = nullptr;
-    cls->FindNearestProperties(tmpl, prior, next);
-    if (!(prior && prior->IsFiled()) && !(next && next->IsFiled()))
-        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestProperties, tmpl, prior, next);
     TPermaCodeProperty* property = cls->AddProperty(tmpl->Visibility());
     property->Assign(tmpl);
     property->SetStartPos({});

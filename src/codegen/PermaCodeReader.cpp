@@ -684,18 +684,23 @@ qsizetype TPermaCodeWriter::PutRun(const QChar* chars, qsizetype count)
     return run;
 }
 
-QString TPermaCodeWriter::DataString() const
+QString TPermaCodeWriter::DataString(QStringView before, QStringView after) const
 {
     const auto* stream = ownStream_ ? ownStream_ : CheckedCast<TStringStream>(Stream());
     const QByteArray& bytes = stream->Bytes();
     if (stream->Encoding() != TEncoding::Unicode || QSysInfo::ByteOrder != QSysInfo::LittleEndian ||
-        bytes.size() % 2 != 0)
-        return stream->DataString();
+        bytes.size() % 2 != 0) {
+        QString whole;
+        AssignJoined(whole, {before, stream->DataString(), after});
+        return whole;
+    }
     // The characters as they stand, but for a leading byte order mark, which decoding drops.
     QStringView text(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     if (!text.isEmpty() && text.front() == QChar(0xFEFF))
         text = text.mid(1);
-    return text.toString();
+    QString whole;
+    AssignJoined(whole, {before, text, after});
+    return whole;
 }
 
 void TPermaCodeWriter::Restart()

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <cstring>
+#include <initializer_list>
+
 namespace corvix {
 
 class TPermaCodeReader;
@@ -186,6 +189,25 @@ private:
     bool ignoreComments_ = true;
 };
 
+// to becomes the parts one after another, in the room it has when that is enough.
+inline void AssignJoined(QString& to, std::initializer_list<QStringView> parts)
+{
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    // Made to size when the room is short: a resize would make room to grow as well.
+    if (to.isDetached() && to.capacity() >= size)
+        to.resize(size);
+    else
+        to = QString(size, Qt::Uninitialized);
+    QChar* at = to.data();
+    for (const QStringView part : parts) {
+        if (!part.isEmpty())
+            std::memcpy(at, part.data(), size_t(part.size()) * sizeof(QChar));
+        at += part.size();
+    }
+}
+
 // Writes Object Pascal text with a margin, onto a text that may start at Origin of a larger one.
 class TPermaCodeWriter : public TPermaTextWriter {
     Q_GADGET
@@ -196,7 +218,9 @@ public:
     TPermaCodeWriter();
 
     // What has been written, for a writer on a string stream of its own.
-    QString DataString() const;
+    QString DataString() const { return DataString({}, {}); }
+    // The same between before and after, made in one string.
+    QString DataString(QStringView before, QStringView after) const;
     // A writer on a string stream of its own starts again as made: nothing written, no margin,
     // no origin, lines ended with carriage return and line feed.
     void Restart();

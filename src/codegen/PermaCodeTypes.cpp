@@ -593,11 +593,8 @@ QString TPermaCodeMethod::QualifiedName() const
     if (!host)
         return Name();
     // Made in one block of its length.
-    const QStringView hostName = host->NameView();
-    const QStringView name = NameView();
     QString qualified;
-    qualified.reserve(hostName.size() + 1 + name.size());
-    qualified.append(hostName).append(u'.').append(name);
+    AssignJoined(qualified, {host->NameView(), u".", NameView()});
     return qualified;
 }
 

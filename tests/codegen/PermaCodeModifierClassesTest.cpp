@@ -758,3 +758,45 @@ TEST(PermaCodeModifierClassesTest, AddedAttributesWithinAChangeWriteWhatAddingEa
                 true);
         }
 }
+
+TEST(PermaCodeModifierClassesTest, AddedRoutineGoesBetweenItsNeighboursInTheText)
+{
+    // Routines in the text, routines of the section not in it, the added one and the routines'
+    // order in the text afterwards.
+    struct Case {
+        const char* filed;
+        const char* unfiled;
+        const char* added;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"A D", "B", "C", "A C D"},    // the one before by name is not in the text
+        {"A D", "C", "B", "A B D"},    // nor the one after
+        {"A", "C", "D", "A D"},        // nothing after it, the one before not in the text
+        {"B", "A C", "AB", "AB B"},    // neither neighbour in the text
+        {"A B", "C D", "E", "A B E"},  // nothing after, none in the text before the last filed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        QString routines;
+        for (const QString& name : QString::fromLatin1(c.filed).split(u' '))
+            routines += QStringLiteral("procedure %1;\r\nbegin\r\nend;\r\n\r\n").arg(name);
+        QString text = Unit({}, routines);
+        TPermaCodeModifier modifier(text);
+        TPermaCodeSection* section = modifier.Module()->ImplementationSection();
+        for (const QString& name : QString::fromLatin1(c.unfiled).split(u' '))
+            section->AddProc()->SetName(name);
+        TPermaCodeImplementationSection templates;
+        TPermaCodeProc* tmpl = templates.AddProc();
+        tmpl->SetName(QString::fromLatin1(c.added));
+        TPermaCodeProc* added = modifier.AddProc(tmpl);
+        QStringList order;
+        static const QRegularExpression heading(QStringLiteral("procedure (\\w+);"));
+        for (auto it = heading.globalMatch(text); it.hasNext();)
+            order.append(it.next().captured(1));
+        EXPECT_EQ(order.join(u' ').toStdString(), c.order) << text.toStdString();
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(text.mid(added->StartPos().Offset, added->EndPos().Offset - added->StartPos().Offset),
+                  QStringLiteral("procedure %1;\r\nbegin\r\nend;").arg(QString::fromLatin1(c.added)));
+    }
+}
