@@ -371,7 +371,6 @@ void TPermaCodeModifier::ReplaceText(qint64 len, const QString& str)
 
 void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str)
 {
-    MakeHeld();
     QString text = str;
     if (lineBreak_ != QStringLiteral("\r\n"))
         text.replace(QStringLiteral("\r\n"), lineBreak_);
@@ -379,7 +378,7 @@ void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len,
     bool inOrder = true;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         const qint64 pos = positions[i];
-        if (pos < 0 || len < 0 || pos + len > source_.size())
+        if (pos < 0 || len < 0 || pos + len > TextSize())
             throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2").arg(len).arg(pos), {1, 1, pos},
                                   esFatal);
         inOrder = inOrder && (i == 0 || pos >= positions[i - 1] + len);
@@ -401,65 +400,15 @@ void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len,
         at = PlacedAfterEarlier(
             positions.size(), [&](qsizetype i) { return positions[i]; }, [&](qsizetype) { return delta; });
     }
-    if (!inOrder || delta == 0 || len == 0) {
-        for (const qint64 pos : at) {
-            SetCursorPos(pos);
-            ReplaceText(len, text);
-        }
-        return;
+    // Each is logged, and shifts the model's offsets, as if made on its own; the text moves once
+    // for them all, with any other edits held.
+    HoldEdits(true);
+    const auto make = Finally([&] { HoldEdits(false); });
+    for (const qint64 pos : at) {
+        SetCursorPos(pos);
+        Change(pos, len, text);
+        cursor_ += text.size();
     }
-    if (positions.isEmpty())
-        return;
-    ReleaseText();
-    const auto attach = Finally([&] { AttachText(); });
-    // Logged, and the model's offsets shifted, as if each had been made on its own.
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        log_.append({at[size_t(i)], source_.mid(positions[i], len), text.size()});
-        shiftLog_.Add(at[size_t(i)], -len, insertMode_ == imBefore);
-        if (!text.isEmpty())
-            shiftLog_.Add(at[size_t(i)], text.size(), insertMode_ == imBefore);
-    }
-    // Each run of text between them moves once, the whole from the back when it grows.
-    const qsizetype oldSize = source_.size();
-    const qsizetype count = positions.size();
-    const auto put = [&](QChar* data, qsizetype i, qsizetype runEnd) {
-        const qsizetype runStart = positions[i] + len;
-        std::memmove(data + at[size_t(i)] + text.size(), data + runStart, size_t(runEnd - runStart) * sizeof(QChar));
-    };
-    const qsizetype newSize = oldSize + count * delta;
-    if (delta > 0 &&
-        (source_.data_ptr().needsDetach() || source_.capacity() - source_.data_ptr().freeSpaceAtBegin() < newSize)) {
-        // A text that outgrows its block goes to a new one run by run, in one pass where growing
-        // the block would copy it whole first; the block keeps the room a grown one would have.
-        QString grown;
-        grown.reserve(qsizetype(qNextPowerOfTwo(quint64(newSize))));
-        grown.resize(newSize);
-        const QChar* from = source_.constData();
-        QChar* data = grown.data();
-        std::memcpy(data, from, size_t(positions.front()) * sizeof(QChar));
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype runStart = positions[i] + len;
-            const qsizetype runEnd = i + 1 < count ? positions[i + 1] : oldSize;
-            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
-            std::memcpy(data + at[size_t(i)] + text.size(), from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
-        }
-        source_.swap(grown);
-    } else if (delta > 0) {
-        source_.resize(newSize);
-        QChar* data = source_.data();
-        for (qsizetype i = count - 1; i >= 0; --i) {
-            put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
-            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
-        }
-    } else {
-        QChar* data = source_.data();
-        for (qsizetype i = 0; i < count; ++i) {
-            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
-            put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
-        }
-        source_.resize(oldSize + count * delta);
-    }
-    cursor_ = at.back() + text.size();
 }
 
 void TPermaCodeModifier::EraseObject(TPermaCodeObject* object)
@@ -627,8 +576,9 @@ QChar TPermaCodeModifier::CharAt(qint64 pos) const
 
 QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
 {
-    if (held_.empty())
-        return source_.mid(pos, len);
+    // Behind the text of the last held edit, the text stands as it is, moved by them all.
+    if (held_.empty() || held_.back().Base + heldDelta_ + held_.back().Removed <= pos)
+        return source_.mid(pos - heldDelta_, len);
     if (len <= 0)
         return {};
     QString text;
@@ -654,6 +604,12 @@ void TPermaCodeModifier::HoldEdits(bool on)
 
 void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
 {
+    // Behind the text of the last one, as the edits of a pass in text order come, it goes last.
+    if (held_.empty() || held_.back().Base + heldDelta_ + held_.back().Removed < pos) {
+        held_.push_back(THeld{pos - heldDelta_, len, str});
+        heldDelta_ += str.size() - len;
+        return;
+    }
     // The held edits whose text touches pos..pos + len become one with it.
     size_t first = 0;
     qint64 before = 0;
@@ -694,16 +650,41 @@ void TPermaCodeModifier::MakeHeld() const
     const auto attach = Finally([&] { AttachText(); });
     const qsizetype oldSize = source_.size();
     const qsizetype newSize = oldSize + delta;
-    if (newSize > oldSize)
-        source_.resize(newSize);
-    QChar* data = source_.data();
-    // The text behind each piece moves by the growth of the pieces up to it, in one pass: the
-    // runs that go back front to back, then those that go forth back to front.
+    // The text behind each piece moves by the growth of the pieces up to it.
     const size_t count = pieces.size();
     std::vector<qint64> moved(count);
     qint64 growth = 0;
     for (size_t i = 0; i < count; ++i)
         moved[i] = growth += pieces[i].Text.size() - pieces[i].Removed;
+    const auto put = [&](QChar* data, size_t i) {
+        if (!pieces[i].Text.isEmpty())
+            std::memcpy(data + pieces[i].Base + (i > 0 ? moved[i - 1] : 0), pieces[i].Text.constData(),
+                        size_t(pieces[i].Text.size()) * sizeof(QChar));
+    };
+    if (source_.data_ptr().needsDetach() || source_.capacity() - source_.data_ptr().freeSpaceAtBegin() < newSize) {
+        // A text shared with another string, or outgrowing its block, goes to a new block run by
+        // run, in one pass where detaching or growing the block would copy it whole first. A grown
+        // block keeps the room growing gives.
+        QString made;
+        made.reserve(newSize > oldSize ? qsizetype(qNextPowerOfTwo(quint64(newSize))) : newSize);
+        made.resize(newSize);
+        const QChar* from = source_.constData();
+        QChar* data = made.data();
+        std::memcpy(data, from, size_t(pieces.front().Base) * sizeof(QChar));
+        for (size_t i = 0; i < count; ++i) {
+            const qint64 runStart = pieces[i].Base + pieces[i].Removed;
+            const qint64 runEnd = i + 1 < count ? pieces[i + 1].Base : oldSize;
+            put(data, i);
+            std::memcpy(data + runStart + moved[i], from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+        }
+        source_.swap(made);
+        return;
+    }
+    // In its own block, only the text behind the first piece moves, in one pass: the runs that go
+    // back front to back, then those that go forth back to front.
+    if (newSize > oldSize)
+        source_.resize(newSize);
+    QChar* data = source_.data();
     const auto move = [&](size_t i) {
         const qint64 from = pieces[i].Base + pieces[i].Removed;
         const qint64 to = i + 1 < count ? pieces[i + 1].Base : oldSize;
@@ -716,9 +697,7 @@ void TPermaCodeModifier::MakeHeld() const
         if (moved[i] > 0)
             move(i);
     for (size_t i = 0; i < count; ++i)
-        if (!pieces[i].Text.isEmpty())
-            std::memcpy(data + pieces[i].Base + (i > 0 ? moved[i - 1] : 0), pieces[i].Text.constData(),
-                        size_t(pieces[i].Text.size()) * sizeof(QChar));
+        put(data, i);
     if (newSize < oldSize)
         source_.resize(newSize);
 }

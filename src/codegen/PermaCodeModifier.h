@@ -94,8 +94,8 @@ public:
     void DeleteFrom(qint64 pos);
     void ReplaceText(qint64 len, const QString& str);
     // ReplaceText at each of the offsets, all in the text as it stands and none within len of
-    // another, in list order; in one pass over the text when they ascend. The cursor ends behind
-    // the last.
+    // another, in list order; the text moves in one pass for them all, or with the edits held.
+    // The cursor ends behind the last.
     void ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str);
     void EraseObject(TPermaCodeObject* object);
     void DeleteObject(TPermaCodeObject* object);
