@@ -1,6 +1,5 @@
 #include "PermaCodeModifier.h"
 
-#include <QVarLengthArray>
 #include <QtMath>
 
 #include <algorithm>
@@ -165,30 +164,18 @@ qint64 TPermaCodeModifier::ColumnOf(qint64 pos) const
         const qsizetype start = pos > 0 ? source_.lastIndexOf(u'\n', pos - 1) + 1 : 0;
         return pos - start;
     }
-    // Mostly the line starts in the run that holds the character before pos.
-    qint64 runAt = 0;
-    const QStringView run = RunBefore(pos, runAt);
-    const qsizetype inRun = run.first(pos - runAt).lastIndexOf(u'\n');
-    if (inRun >= 0)
-        return pos - (runAt + inRun + 1);
-    // Else the runs before pos, searched back from it.
-    struct TRun {
-        qint64 At;
-        QStringView Text;
-    };
-    QVarLengthArray<TRun, 16> runs;
-    ForEachRun([&](qint64 at, QStringView run) {
-        if (at >= pos)
-            return false;
-        runs.append({at, run.first(qMin<qint64>(run.size(), pos - at))});
-        return true;
-    });
-    for (qsizetype i = runs.size() - 1; i >= 0; --i) {
-        const qsizetype lineFeed = runs[i].Text.lastIndexOf(u'\n');
+    // The runs before pos, searched back from the one that holds the character before it.
+    if (pos <= 0)
+        return pos;
+    for (size_t run = RunOf(pos - 1);; --run) {
+        qint64 at = 0;
+        const QStringView text = Run(run, at);
+        const qsizetype lineFeed = text.first(qMin<qint64>(text.size(), pos - at)).lastIndexOf(u'\n');
         if (lineFeed >= 0)
-            return pos - (runs[i].At + lineFeed + 1);
+            return pos - (at + lineFeed + 1);
+        if (run == 0)
+            return pos;
     }
-    return pos;
 }
 
 QString TPermaCodeModifier::IndentationAt(qint64 pos) const
@@ -197,7 +184,7 @@ QString TPermaCodeModifier::IndentationAt(qint64 pos) const
     if (!held_.empty() && start < pos) {
         // Read from the run that holds the line up to pos, when one does.
         qint64 runAt = 0;
-        const QStringView run = RunBefore(pos, runAt);
+        const QStringView run = Run(RunOf(pos - 1), runAt);
         if (runAt <= start) {
             const QStringView line = run.sliced(start - runAt, pos - start);
             qsizetype blanks = 0;
@@ -233,10 +220,7 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
         log_.append(std::move(edit));
     }
     // The model's offsets follow when they are next asked for.
-    if (len > 0)
-        shiftLog_.Add(pos, -len, insertMode_ == imBefore);
-    if (!str.isEmpty())
-        shiftLog_.Add(pos, str.size(), insertMode_ == imBefore);
+    shiftLog_.AddReplacement(pos, len, str.size(), insertMode_ == imBefore);
 }
 
 QString TPermaCodeModifier::Wrapped(const QString& str) const
@@ -525,73 +509,60 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
         MakeHeld();
 }
 
-template <typename F>
-void TPermaCodeModifier::ForEachRun(F f) const
+size_t TPermaCodeModifier::RunOf(qint64 pos) const
 {
-    qint64 base = 0;
-    qint64 at = 0;
-    for (const THeld& held : held_) {
-        const QStringView run = QStringView(source_).sliced(base, held.Base - base);
-        if (!f(at, run))
-            return;
-        at += run.size();
-        if (!f(at, QStringView(held.Text)))
-            return;
-        at += held.Text.size();
-        base = held.Base + held.Removed;
+    // The held edits whose text starts at pos or before it.
+    const auto after =
+        std::upper_bound(held_.begin(), held_.end(), pos, [](qint64 at, const THeld& held) { return at < held.At; });
+    const size_t count = size_t(after - held_.begin());
+    if (count == 0)
+        return 0;
+    const THeld& held = held_[count - 1];
+    return pos < held.At + held.Text.size() ? 2 * count - 1 : 2 * count;
+}
+
+QStringView TPermaCodeModifier::Run(size_t run, qint64& at) const
+{
+    const size_t index = run / 2;
+    if (run % 2 == 1) {
+        at = held_[index].At;
+        return held_[index].Text;
     }
-    f(at, QStringView(source_).sliced(base));
+    const THeld* prior = index > 0 ? &held_[index - 1] : nullptr;
+    at = prior ? prior->At + prior->Text.size() : 0;
+    const qint64 from = prior ? prior->Base + prior->Removed : 0;
+    const qint64 to = index < held_.size() ? held_[index].Base : source_.size();
+    return QStringView(source_).sliced(from, to - from);
 }
 
-QStringView TPermaCodeModifier::RunBefore(qint64 pos, qint64& runAt) const
+QChar TPermaCodeModifier::HeldCharAt(qint64 pos) const
 {
-    QStringView found;
-    runAt = 0;
-    ForEachRun([&](qint64 at, QStringView run) {
-        if (at >= pos)
-            return false;
-        if (!run.isEmpty()) {
-            found = run;
-            runAt = at;
-        }
-        return at + run.size() < pos;
-    });
-    return found;
-}
-
-QChar TPermaCodeModifier::CharAt(qint64 pos) const
-{
-    if (held_.empty())
-        return pos >= 0 && pos < source_.size() ? source_.at(pos) : QChar();
-    QChar ch;
-    ForEachRun([&](qint64 at, QStringView run) {
-        if (pos >= at + run.size())
-            return true;
-        if (pos >= at)
-            ch = run[pos - at];
-        return false;
-    });
-    return ch;
+    if (pos < 0 || pos >= TextSize())
+        return {};
+    read_ = Run(RunOf(pos), readAt_);
+    return read_[pos - readAt_];
 }
 
 QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
 {
     // Behind the text of the last held edit, the text stands as it is, moved by them all.
-    if (held_.empty() || held_.back().Base + heldDelta_ + held_.back().Removed <= pos)
+    if (held_.empty() || held_.back().At + held_.back().Text.size() <= pos)
         return source_.mid(pos - heldDelta_, len);
-    if (len <= 0)
+    const qint64 end = qMin(pos + len, TextSize());
+    pos = qMax<qint64>(pos, 0);
+    if (len <= 0 || pos >= end)
         return {};
     QString text;
-    const qint64 end = pos + len;
-    ForEachRun([&](qint64 at, QStringView run) {
-        if (at >= end)
-            return false;
-        const qint64 from = qMax(pos, at);
-        const qint64 to = qMin(end, at + run.size());
-        if (from < to)
-            text += run.sliced(from - at, to - from);
-        return true;
-    });
+    text.reserve(end - pos);
+    for (size_t run = RunOf(pos); pos < end; ++run) {
+        qint64 at = 0;
+        const QStringView view = Run(run, at);
+        const qint64 to = qMin(end, at + view.size());
+        if (pos < to) {
+            text += view.sliced(pos - at, to - pos);
+            pos = to;
+        }
+    }
     return text;
 }
 
@@ -604,39 +575,47 @@ void TPermaCodeModifier::HoldEdits(bool on)
 
 void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
 {
+    const qint64 growth = str.size() - len;
+    read_ = {};
     // Behind the text of the last one, as the edits of a pass in text order come, it goes last.
-    if (held_.empty() || held_.back().Base + heldDelta_ + held_.back().Removed < pos) {
-        held_.push_back(THeld{pos - heldDelta_, len, str});
-        heldDelta_ += str.size() - len;
+    if (held_.empty() || held_.back().At + held_.back().Text.size() < pos) {
+        held_.push_back(THeld{pos - heldDelta_, len, str, pos});
+        heldDelta_ += growth;
         return;
     }
-    // The held edits whose text touches pos..pos + len become one with it.
-    size_t first = 0;
-    qint64 before = 0;
-    const auto growth = [&](size_t i) { return held_[i].Text.size() - held_[i].Removed; };
-    while (first < held_.size() && held_[first].Base + before + held_[first].Text.size() < pos)
-        before += growth(first++);
-    size_t last = first;
-    qint64 through = before;
-    while (last < held_.size() && held_[last].Base + through <= pos + len)
-        through += growth(last++);
-    heldDelta_ += str.size() - len;
+    // The held edits whose text touches pos..pos + len become one with it: from the first whose
+    // text ends at pos or behind it to the last whose text starts at pos + len or before it.
+    const auto first = std::lower_bound(held_.begin(), held_.end(), pos,
+                                        [](const THeld& held, qint64 at) { return held.At + held.Text.size() < at; });
+    const auto last =
+        std::upper_bound(first, held_.end(), pos + len, [](qint64 at, const THeld& held) { return at < held.At; });
+    // The growth of the held edits before the first.
+    const qint64 before = first != held_.end() ? first->At - first->Base : heldDelta_;
+    THeld joined{pos - before, len, str, pos};
+    if (first != last) {
+        const THeld& head = *first;
+        const THeld& tail = *(last - 1);
+        const qint64 start = qMin(pos, head.At);
+        const qint64 tailEnd = tail.At + tail.Text.size();
+        const qint64 end = qMax(pos + len, tailEnd);
+        // The growth of the held edits up to the last.
+        const qint64 through = tailEnd - tail.Base - tail.Removed;
+        joined.Base = start < pos || pos == head.At ? head.Base : pos - before;
+        const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
+        joined.Removed = baseEnd - joined.Base;
+        joined.Text = TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len);
+        joined.At = start;
+    }
+    // The text behind it moves by its growth.
+    heldDelta_ += growth;
+    for (auto behind = last; behind != held_.end(); ++behind)
+        behind->At += growth;
     if (first == last) {
-        held_.insert(held_.begin() + qsizetype(first), THeld{pos - before, len, str});
+        held_.insert(first, std::move(joined));
         return;
     }
-    const THeld& head = held_[first];
-    const THeld& tail = held_[last - 1];
-    const qint64 start = qMin(pos, head.Base + before);
-    const qint64 tailEnd = tail.Base + through - growth(last - 1) + tail.Text.size();
-    const qint64 end = qMax(pos + len, tailEnd);
-    THeld joined;
-    joined.Base = start < pos || pos == head.Base + before ? head.Base : pos - before;
-    const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
-    joined.Removed = baseEnd - joined.Base;
-    joined.Text = TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len);
-    held_.erase(held_.begin() + qsizetype(first) + 1, held_.begin() + qsizetype(last));
-    held_[first] = std::move(joined);
+    *first = std::move(joined);
+    held_.erase(first + 1, last);
 }
 
 void TPermaCodeModifier::MakeHeld() const
@@ -645,6 +624,11 @@ void TPermaCodeModifier::MakeHeld() const
         return;
     std::vector<THeld> pieces;
     pieces.swap(held_);
+    // The list keeps its room for the next edits held.
+    const auto keep = Finally([&] {
+        pieces.clear();
+        held_.swap(pieces);
+    });
     const qint64 delta = std::exchange(heldDelta_, 0);
     ReleaseText();
     const auto attach = Finally([&] { AttachText(); });
