@@ -577,6 +577,9 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
 {
     const qint64 growth = str.size() - len;
     read_ = {};
+    // Room for the edits of a change at once, rather than growing (and moving them) step by step.
+    if (held_.capacity() == 0)
+        held_.reserve(64);
     // Behind the text of the last one, as the edits of a pass in text order come, it goes last.
     if (held_.empty() || held_.back().At + held_.back().Text.size() < pos) {
         held_.push_back(THeld{pos - heldDelta_, len, str, pos});
