@@ -70,6 +70,17 @@ void ExpectChangeWritesSteps(const QString& unit, TPermaCodeClassChangeInfo& inf
     EXPECT_EQ(text, unit);
 }
 
+// The attributes of cls that to has not, each deleted on its own.
+void DeleteAttributesNotIn(TPermaCodeModifier& steps, TPermaCodeClass* cls, TPermaCodeClass* to)
+{
+    QList<TPermaCodeAttribute*> deleted;
+    for (int i = 0; i < cls->AttributeCount(); ++i)
+        if (!to->FindAttribute(cls->Attributes(i)->Name()))
+            deleted.append(cls->Attributes(i));
+    for (TPermaCodeAttribute* attribute : deleted)
+        steps.DeleteAttribute(attribute);
+}
+
 }  // namespace
 
 TEST(PermaCodeModifierClassesTest, ChangeClassBaseHeadings)
@@ -615,12 +626,7 @@ TEST(PermaCodeModifierClassesTest, DeletedAttributesWithinAChangeWriteTheTextOfE
                 ExpectChangeWritesSteps(
                     unit, info, to,
                     [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
-                        QList<TPermaCodeAttribute*> deleted;
-                        for (int i = 0; i < cls->AttributeCount(); ++i)
-                            if (!to->FindAttribute(cls->Attributes(i)->Name()))
-                                deleted.append(cls->Attributes(i));
-                        for (TPermaCodeAttribute* attribute : deleted)
-                            steps.DeleteAttribute(attribute);
+                        DeleteAttributesNotIn(steps, cls, to);
                         steps.ChangeClass(info, to);
                     },
                     false);
@@ -678,12 +684,7 @@ TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesWhatRenamingFirstWri
                 unit, info, to,
                 [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
                     steps.ChangeClassName(cls, to->Name());
-                    QList<TPermaCodeAttribute*> deleted;
-                    for (int i = 0; i < cls->AttributeCount(); ++i)
-                        if (!to->FindAttribute(cls->Attributes(i)->Name()))
-                            deleted.append(cls->Attributes(i));
-                    for (TPermaCodeAttribute* attribute : deleted)
-                        steps.DeleteAttribute(attribute);
+                    DeleteAttributesNotIn(steps, cls, to);
                     for (TPermaCodeAttribute* attribute : info.NewAttributes)
                         steps.AddAttribute(cls, attribute);
                     steps.ChangeClassMetadata(cls, to);
