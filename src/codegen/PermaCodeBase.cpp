@@ -353,6 +353,9 @@ void TPermaCodeObject::TakeShifts(qsizetype upto) const
 {
     for (; shiftCount_ < upto; ++shiftCount_) {
         const TPermaCodeShiftLog::TShift& shift = shiftLog_->Shifts(shiftCount_);
+        // A shift behind both ends moves neither.
+        if (shift.At > startPos_.Offset && shift.At > endPos_.Offset)
+            continue;
         TPermaCodeShiftLog::Apply(shift, startPos_);
         TPermaCodeShiftLog::Apply(shift, endPos_);
     }

@@ -50,16 +50,25 @@ using TPermaCodeObjectClasses = std::initializer_list<const TPermaCodeObjectClas
 // that an edit costs the same however many objects follow it.
 class TPermaCodeShiftLog {
 public:
-    // At At, Delta characters put in (> 0) or taken out (< 0); an insertion moves the offsets
-    // behind At, and those at At when AtPos; a deletion moves the offsets inside the range to
-    // its start.
+    // At At, Delta characters put in (> 0) or taken out (< 0), and after those taken out Inserted
+    // put in; an insertion moves the offsets behind At, and those at At when AtPos; a deletion
+    // moves the offsets inside the range to its start.
     struct TShift {
         qint64 At = 0;
         qint64 Delta = 0;
         bool AtPos = false;
+        qint64 Inserted = 0;
     };
 
     void Add(qint64 at, qint64 delta, bool atPos) { shifts_.push_back({at, delta, atPos}); }
+    // A replacement: removed characters taken out at at and inserted put in, as one shift.
+    void AddReplacement(qint64 at, qint64 removed, qint64 inserted, bool atPos)
+    {
+        if (removed > 0)
+            shifts_.push_back({at, -removed, atPos, inserted});
+        else if (inserted > 0)
+            shifts_.push_back({at, inserted, atPos});
+    }
     qsizetype Count() const { return qsizetype(shifts_.size()); }
     const TShift& Shifts(qsizetype index) const { return shifts_[size_t(index)]; }
     void Clear() { shifts_.clear(); }
@@ -72,6 +81,11 @@ public:
                 pos.Offset += shift.Delta;
         } else if (pos.Offset > shift.At) {
             pos.Offset = qMax(shift.At, pos.Offset + shift.Delta);
+            // Then what is put in, which moves an offset at At as it would have moved before.
+            if (pos.Offset > shift.At || (shift.AtPos && pos.Offset != 0))
+                pos.Offset += shift.Inserted;
+        } else if (pos.Offset == shift.At && shift.AtPos) {
+            pos.Offset += shift.Inserted;
         }
     }
 

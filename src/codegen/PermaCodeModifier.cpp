@@ -1,6 +1,5 @@
 #include "PermaCodeModifier.h"
 
-#include <QVarLengthArray>
 #include <QtMath>
 
 #include <algorithm>
@@ -165,30 +164,18 @@ qint64 TPermaCodeModifier::ColumnOf(qint64 pos) const
         const qsizetype start = pos > 0 ? source_.lastIndexOf(u'\n', pos - 1) + 1 : 0;
         return pos - start;
     }
-    // Mostly the line starts in the run that holds the character before pos.
-    qint64 runAt = 0;
-    const QStringView run = RunBefore(pos, runAt);
-    const qsizetype inRun = run.first(pos - runAt).lastIndexOf(u'\n');
-    if (inRun >= 0)
-        return pos - (runAt + inRun + 1);
-    // Else the runs before pos, searched back from it.
-    struct TRun {
-        qint64 At;
-        QStringView Text;
-    };
-    QVarLengthArray<TRun, 16> runs;
-    ForEachRun([&](qint64 at, QStringView run) {
-        if (at >= pos)
-            return false;
-        runs.append({at, run.first(qMin<qint64>(run.size(), pos - at))});
-        return true;
-    });
-    for (qsizetype i = runs.size() - 1; i >= 0; --i) {
-        const qsizetype lineFeed = runs[i].Text.lastIndexOf(u'\n');
+    // The runs before pos, searched back from the one that holds the character before it.
+    if (pos <= 0)
+        return pos;
+    for (size_t run = RunOf(pos - 1);; --run) {
+        qint64 at = 0;
+        const QStringView text = Run(run, at);
+        const qsizetype lineFeed = text.first(qMin<qint64>(text.size(), pos - at)).lastIndexOf(u'\n');
         if (lineFeed >= 0)
-            return pos - (runs[i].At + lineFeed + 1);
+            return pos - (at + lineFeed + 1);
+        if (run == 0)
+            return pos;
     }
-    return pos;
 }
 
 QString TPermaCodeModifier::IndentationAt(qint64 pos) const
@@ -197,7 +184,7 @@ QString TPermaCodeModifier::IndentationAt(qint64 pos) const
     if (!held_.empty() && start < pos) {
         // Read from the run that holds the line up to pos, when one does.
         qint64 runAt = 0;
-        const QStringView run = RunBefore(pos, runAt);
+        const QStringView run = Run(RunOf(pos - 1), runAt);
         if (runAt <= start) {
             const QStringView line = run.sliced(start - runAt, pos - start);
             qsizetype blanks = 0;
@@ -233,10 +220,7 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
         log_.append(std::move(edit));
     }
     // The model's offsets follow when they are next asked for.
-    if (len > 0)
-        shiftLog_.Add(pos, -len, insertMode_ == imBefore);
-    if (!str.isEmpty())
-        shiftLog_.Add(pos, str.size(), insertMode_ == imBefore);
+    shiftLog_.AddReplacement(pos, len, str.size(), insertMode_ == imBefore);
 }
 
 QString TPermaCodeModifier::Wrapped(const QString& str) const
@@ -374,7 +358,6 @@ void TPermaCodeModifier::ReplaceText(qint64 len, const QString& str)
 
 void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str)
 {
-    MakeHeld();
     QString text = str;
     if (lineBreak_ != QStringLiteral("\r\n"))
         text.replace(QStringLiteral("\r\n"), lineBreak_);
@@ -382,7 +365,7 @@ void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len,
     bool inOrder = true;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         const qint64 pos = positions[i];
-        if (pos < 0 || len < 0 || pos + len > source_.size())
+        if (pos < 0 || len < 0 || pos + len > TextSize())
             throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2").arg(len).arg(pos), {1, 1, pos},
                                   esFatal);
         inOrder = inOrder && (i == 0 || pos >= positions[i - 1] + len);
@@ -404,65 +387,15 @@ void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len,
         at = PlacedAfterEarlier(
             positions.size(), [&](qsizetype i) { return positions[i]; }, [&](qsizetype) { return delta; });
     }
-    if (!inOrder || delta == 0 || len == 0) {
-        for (const qint64 pos : at) {
-            SetCursorPos(pos);
-            ReplaceText(len, text);
-        }
-        return;
+    // Each is logged, and shifts the model's offsets, as if made on its own; the text moves once
+    // for them all, with any other edits held.
+    HoldEdits(true);
+    const auto make = Finally([&] { HoldEdits(false); });
+    for (const qint64 pos : at) {
+        SetCursorPos(pos);
+        Change(pos, len, text);
+        cursor_ += text.size();
     }
-    if (positions.isEmpty())
-        return;
-    ReleaseText();
-    const auto attach = Finally([&] { AttachText(); });
-    // Logged, and the model's offsets shifted, as if each had been made on its own.
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        log_.append({at[size_t(i)], source_.mid(positions[i], len), text.size()});
-        shiftLog_.Add(at[size_t(i)], -len, insertMode_ == imBefore);
-        if (!text.isEmpty())
-            shiftLog_.Add(at[size_t(i)], text.size(), insertMode_ == imBefore);
-    }
-    // Each run of text between them moves once, the whole from the back when it grows.
-    const qsizetype oldSize = source_.size();
-    const qsizetype count = positions.size();
-    const auto put = [&](QChar* data, qsizetype i, qsizetype runEnd) {
-        const qsizetype runStart = positions[i] + len;
-        std::memmove(data + at[size_t(i)] + text.size(), data + runStart, size_t(runEnd - runStart) * sizeof(QChar));
-    };
-    const qsizetype newSize = oldSize + count * delta;
-    if (delta > 0 &&
-        (source_.data_ptr().needsDetach() || source_.capacity() - source_.data_ptr().freeSpaceAtBegin() < newSize)) {
-        // A text that outgrows its block goes to a new one run by run, in one pass where growing
-        // the block would copy it whole first; the block keeps the room a grown one would have.
-        QString grown;
-        grown.reserve(qsizetype(qNextPowerOfTwo(quint64(newSize))));
-        grown.resize(newSize);
-        const QChar* from = source_.constData();
-        QChar* data = grown.data();
-        std::memcpy(data, from, size_t(positions.front()) * sizeof(QChar));
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype runStart = positions[i] + len;
-            const qsizetype runEnd = i + 1 < count ? positions[i + 1] : oldSize;
-            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
-            std::memcpy(data + at[size_t(i)] + text.size(), from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
-        }
-        source_.swap(grown);
-    } else if (delta > 0) {
-        source_.resize(newSize);
-        QChar* data = source_.data();
-        for (qsizetype i = count - 1; i >= 0; --i) {
-            put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
-            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
-        }
-    } else {
-        QChar* data = source_.data();
-        for (qsizetype i = 0; i < count; ++i) {
-            std::memcpy(data + at[size_t(i)], text.constData(), size_t(text.size()) * sizeof(QChar));
-            put(data, i, i + 1 < count ? positions[i + 1] : oldSize);
-        }
-        source_.resize(oldSize + count * delta);
-    }
-    cursor_ = at.back() + text.size();
 }
 
 void TPermaCodeModifier::EraseObject(TPermaCodeObject* object)
@@ -579,86 +512,73 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
         MakeHeld();
 }
 
-template <typename F>
-void TPermaCodeModifier::ForEachRun(F f) const
+size_t TPermaCodeModifier::RunOf(qint64 pos) const
 {
-    qint64 base = 0;
-    qint64 at = 0;
-    for (const THeld& held : held_) {
-        const QStringView run = QStringView(source_).sliced(base, held.Base - base);
-        if (!f(at, run))
-            return;
-        at += run.size();
-        if (!f(at, QStringView(held.Text)))
-            return;
-        at += held.Text.size();
-        base = held.Base + held.Removed;
+    // The held edits whose text starts at pos or before it.
+    const auto after =
+        std::upper_bound(held_.begin(), held_.end(), pos, [](qint64 at, const THeld& held) { return at < held.At; });
+    const size_t count = size_t(after - held_.begin());
+    if (count == 0)
+        return 0;
+    const THeld& held = held_[count - 1];
+    return pos < held.At + held.Text.size() ? 2 * count - 1 : 2 * count;
+}
+
+QStringView TPermaCodeModifier::Run(size_t run, qint64& at) const
+{
+    const size_t index = run / 2;
+    if (run % 2 == 1) {
+        at = held_[index].At;
+        return held_[index].Text;
     }
-    f(at, QStringView(source_).sliced(base));
+    const THeld* prior = index > 0 ? &held_[index - 1] : nullptr;
+    at = prior ? prior->At + prior->Text.size() : 0;
+    const qint64 from = prior ? prior->Base + prior->Removed : 0;
+    const qint64 to = index < held_.size() ? held_[index].Base : source_.size();
+    return QStringView(source_).sliced(from, to - from);
 }
 
-QStringView TPermaCodeModifier::RunBefore(qint64 pos, qint64& runAt) const
+QChar TPermaCodeModifier::HeldCharAt(qint64 pos) const
 {
-    QStringView found;
-    runAt = 0;
-    ForEachRun([&](qint64 at, QStringView run) {
-        if (at >= pos)
-            return false;
-        if (!run.isEmpty()) {
-            found = run;
-            runAt = at;
-        }
-        return at + run.size() < pos;
-    });
-    return found;
-}
-
-QChar TPermaCodeModifier::CharAt(qint64 pos) const
-{
-    if (held_.empty())
-        return pos >= 0 && pos < source_.size() ? source_.at(pos) : QChar();
-    QChar ch;
-    ForEachRun([&](qint64 at, QStringView run) {
-        if (pos >= at + run.size())
-            return true;
-        if (pos >= at)
-            ch = run[pos - at];
-        return false;
-    });
-    return ch;
+    if (pos < 0 || pos >= TextSize())
+        return {};
+    read_ = Run(RunOf(pos), readAt_);
+    return read_[pos - readAt_];
 }
 
 qint64 TPermaCodeModifier::LineEndAt(qint64 pos) const
 {
-    qint64 end = TextSize();
-    ForEachRun([&](qint64 at, QStringView run) {
-        for (qint64 i = qMax(pos - at, qint64(0)); i < run.size(); ++i)
-            if (run[i] == u'\r' || run[i] == u'\n') {
-                end = at + i;
-                return false;
-            }
-        return true;
-    });
-    return end;
+    pos = qMax<qint64>(pos, 0);
+    for (size_t run = RunOf(pos); run <= 2 * held_.size(); ++run) {
+        qint64 at = 0;
+        const QStringView text = Run(run, at);
+        for (qint64 i = qMax(pos - at, qint64(0)); i < text.size(); ++i)
+            if (text[i] == u'\r' || text[i] == u'\n')
+                return at + i;
+    }
+    return TextSize();
 }
 
 QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
 {
-    if (held_.empty())
-        return source_.mid(pos, len);
-    if (len <= 0)
+    // Behind the text of the last held edit, the text stands as it is, moved by them all.
+    if (held_.empty() || held_.back().At + held_.back().Text.size() <= pos)
+        return source_.mid(pos - heldDelta_, len);
+    const qint64 end = qMin(pos + len, TextSize());
+    pos = qMax<qint64>(pos, 0);
+    if (len <= 0 || pos >= end)
         return {};
     QString text;
-    const qint64 end = pos + len;
-    ForEachRun([&](qint64 at, QStringView run) {
-        if (at >= end)
-            return false;
-        const qint64 from = qMax(pos, at);
-        const qint64 to = qMin(end, at + run.size());
-        if (from < to)
-            text += run.sliced(from - at, to - from);
-        return true;
-    });
+    text.reserve(end - pos);
+    for (size_t run = RunOf(pos); pos < end; ++run) {
+        qint64 at = 0;
+        const QStringView view = Run(run, at);
+        const qint64 to = qMin(end, at + view.size());
+        if (pos < to) {
+            text += view.sliced(pos - at, to - pos);
+            pos = to;
+        }
+    }
     return text;
 }
 
@@ -671,33 +591,50 @@ void TPermaCodeModifier::HoldEdits(bool on)
 
 void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
 {
-    // The held edits whose text touches pos..pos + len become one with it.
-    size_t first = 0;
-    qint64 before = 0;
-    const auto growth = [&](size_t i) { return held_[i].Text.size() - held_[i].Removed; };
-    while (first < held_.size() && held_[first].Base + before + held_[first].Text.size() < pos)
-        before += growth(first++);
-    size_t last = first;
-    qint64 through = before;
-    while (last < held_.size() && held_[last].Base + through <= pos + len)
-        through += growth(last++);
-    heldDelta_ += str.size() - len;
-    if (first == last) {
-        held_.insert(held_.begin() + qsizetype(first), THeld{pos - before, len, str});
+    const qint64 growth = str.size() - len;
+    read_ = {};
+    // Room for the edits of a change at once, rather than growing (and moving them) step by step.
+    if (held_.capacity() == 0)
+        held_.reserve(64);
+    // Behind the text of the last one, as the edits of a pass in text order come, it goes last.
+    if (held_.empty() || held_.back().At + held_.back().Text.size() < pos) {
+        held_.push_back(THeld{pos - heldDelta_, len, str, pos});
+        heldDelta_ += growth;
         return;
     }
-    const THeld& head = held_[first];
-    const THeld& tail = held_[last - 1];
-    const qint64 start = qMin(pos, head.Base + before);
-    const qint64 tailEnd = tail.Base + through - growth(last - 1) + tail.Text.size();
-    const qint64 end = qMax(pos + len, tailEnd);
-    THeld joined;
-    joined.Base = start < pos || pos == head.Base + before ? head.Base : pos - before;
-    const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
-    joined.Removed = baseEnd - joined.Base;
-    joined.Text = TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len);
-    held_.erase(held_.begin() + qsizetype(first) + 1, held_.begin() + qsizetype(last));
-    held_[first] = std::move(joined);
+    // The held edits whose text touches pos..pos + len become one with it: from the first whose
+    // text ends at pos or behind it to the last whose text starts at pos + len or before it.
+    const auto first = std::lower_bound(held_.begin(), held_.end(), pos,
+                                        [](const THeld& held, qint64 at) { return held.At + held.Text.size() < at; });
+    const auto last =
+        std::upper_bound(first, held_.end(), pos + len, [](qint64 at, const THeld& held) { return at < held.At; });
+    // The growth of the held edits before the first.
+    const qint64 before = first != held_.end() ? first->At - first->Base : heldDelta_;
+    THeld joined{pos - before, len, str, pos};
+    if (first != last) {
+        const THeld& head = *first;
+        const THeld& tail = *(last - 1);
+        const qint64 start = qMin(pos, head.At);
+        const qint64 tailEnd = tail.At + tail.Text.size();
+        const qint64 end = qMax(pos + len, tailEnd);
+        // The growth of the held edits up to the last.
+        const qint64 through = tailEnd - tail.Base - tail.Removed;
+        joined.Base = start < pos || pos == head.At ? head.Base : pos - before;
+        const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
+        joined.Removed = baseEnd - joined.Base;
+        joined.Text = TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len);
+        joined.At = start;
+    }
+    // The text behind it moves by its growth.
+    heldDelta_ += growth;
+    for (auto behind = last; behind != held_.end(); ++behind)
+        behind->At += growth;
+    if (first == last) {
+        held_.insert(first, std::move(joined));
+        return;
+    }
+    *first = std::move(joined);
+    held_.erase(first + 1, last);
 }
 
 void TPermaCodeModifier::MakeHeld() const
@@ -706,21 +643,51 @@ void TPermaCodeModifier::MakeHeld() const
         return;
     std::vector<THeld> pieces;
     pieces.swap(held_);
+    // The list keeps its room for the next edits held.
+    const auto keep = Finally([&] {
+        pieces.clear();
+        held_.swap(pieces);
+    });
     const qint64 delta = std::exchange(heldDelta_, 0);
     ReleaseText();
     const auto attach = Finally([&] { AttachText(); });
     const qsizetype oldSize = source_.size();
     const qsizetype newSize = oldSize + delta;
-    if (newSize > oldSize)
-        source_.resize(newSize);
-    QChar* data = source_.data();
-    // The text behind each piece moves by the growth of the pieces up to it, in one pass: the
-    // runs that go back front to back, then those that go forth back to front.
+    // The text behind each piece moves by the growth of the pieces up to it.
     const size_t count = pieces.size();
     std::vector<qint64> moved(count);
     qint64 growth = 0;
     for (size_t i = 0; i < count; ++i)
         moved[i] = growth += pieces[i].Text.size() - pieces[i].Removed;
+    const auto put = [&](QChar* data, size_t i) {
+        if (!pieces[i].Text.isEmpty())
+            std::memcpy(data + pieces[i].Base + (i > 0 ? moved[i - 1] : 0), pieces[i].Text.constData(),
+                        size_t(pieces[i].Text.size()) * sizeof(QChar));
+    };
+    if (source_.data_ptr().needsDetach() || source_.capacity() - source_.data_ptr().freeSpaceAtBegin() < newSize) {
+        // A text shared with another string, or outgrowing its block, goes to a new block run by
+        // run, in one pass where detaching or growing the block would copy it whole first. A grown
+        // block keeps the room growing gives.
+        QString made;
+        made.reserve(newSize > oldSize ? qsizetype(qNextPowerOfTwo(quint64(newSize))) : newSize);
+        made.resize(newSize);
+        const QChar* from = source_.constData();
+        QChar* data = made.data();
+        std::memcpy(data, from, size_t(pieces.front().Base) * sizeof(QChar));
+        for (size_t i = 0; i < count; ++i) {
+            const qint64 runStart = pieces[i].Base + pieces[i].Removed;
+            const qint64 runEnd = i + 1 < count ? pieces[i + 1].Base : oldSize;
+            put(data, i);
+            std::memcpy(data + runStart + moved[i], from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+        }
+        source_.swap(made);
+        return;
+    }
+    // In its own block, only the text behind the first piece moves, in one pass: the runs that go
+    // back front to back, then those that go forth back to front.
+    if (newSize > oldSize)
+        source_.resize(newSize);
+    QChar* data = source_.data();
     const auto move = [&](size_t i) {
         const qint64 from = pieces[i].Base + pieces[i].Removed;
         const qint64 to = i + 1 < count ? pieces[i + 1].Base : oldSize;
@@ -733,9 +700,7 @@ void TPermaCodeModifier::MakeHeld() const
         if (moved[i] > 0)
             move(i);
     for (size_t i = 0; i < count; ++i)
-        if (!pieces[i].Text.isEmpty())
-            std::memcpy(data + pieces[i].Base + (i > 0 ? moved[i - 1] : 0), pieces[i].Text.constData(),
-                        size_t(pieces[i].Text.size()) * sizeof(QChar));
+        put(data, i);
     if (newSize < oldSize)
         source_.resize(newSize);
 }

@@ -94,8 +94,8 @@ public:
     void DeleteFrom(qint64 pos);
     void ReplaceText(qint64 len, const QString& str);
     // ReplaceText at each of the offsets, all in the text as it stands and none within len of
-    // another, in list order; in one pass over the text when they ascend. The cursor ends behind
-    // the last.
+    // another, in list order; the text moves in one pass for them all, or with the edits held.
+    // The cursor ends behind the last.
     void ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str);
     void EraseObject(TPermaCodeObject* object);
     void DeleteObject(TPermaCodeObject* object);
@@ -242,15 +242,26 @@ private:
     void MakeHeld() const;
     void Hold(qint64 pos, qint64 len, const QString& str);
     qint64 TextSize() const { return source_.size() + heldDelta_; }
-    QChar CharAt(qint64 pos) const;
+    QChar CharAt(qint64 pos) const
+    {
+        if (held_.empty())
+            return pos >= 0 && pos < source_.size() ? source_.at(pos) : QChar();
+        // Read on from the run read last, mostly.
+        if (pos >= readAt_ && pos < readAt_ + read_.size())
+            return read_[pos - readAt_];
+        return HeldCharAt(pos);
+    }
+    QChar HeldCharAt(qint64 pos) const;
     // Where the line holding pos ends: its line break, or the end of the text.
     qint64 LineEndAt(qint64 pos) const;
     QString TextMid(qint64 pos, qint64 len) const;
-    // The last run with text before pos (empty when none), starting at runAt.
-    QStringView RunBefore(qint64 pos, qint64& runAt) const;
-    // The runs of the text as held edits leave it, in order: f(offset, run) until it answers false.
-    template <typename F>
-    void ForEachRun(F f) const;
+    // The text as held edits leave it is a row of runs: the text as it stands before the first
+    // (run 0), the first's text (run 1), the text between it and the second (run 2), and so on to
+    // the text behind the last (run 2 * count). The run that holds pos: the last when pos is
+    // behind them all.
+    size_t RunOf(qint64 pos) const;
+    // The run, with where it starts in the text as held edits leave it.
+    QStringView Run(size_t run, qint64& at) const;
     QString Wrapped(const QString& str) const;
 
     QString& source_;
@@ -273,15 +284,19 @@ private:
     };
     std::vector<TPutOff> putOff_;
     int putOffDepth_ = 0;
-    // Edits held: from Base in the text as it stands, Removed characters out and Text in; in
-    // text order, none touching another.
+    // Edits held: from Base in the text as it stands, Removed characters out and Text in, which
+    // starts at At in the text as they leave it; in text order, none touching another.
     struct THeld {
         qint64 Base = 0;
         qint64 Removed = 0;
         QString Text;
+        qint64 At = 0;
     };
     mutable std::vector<THeld> held_;
     mutable qint64 heldDelta_ = 0;
+    // The run CharAt read last while edits are held, and where it starts.
+    mutable QStringView read_;
+    mutable qint64 readAt_ = 0;
     int holdDepth_ = 0;
     // Writes the objects' texts, one after another.
     std::unique_ptr<TPermaCodeWriter> writer_;

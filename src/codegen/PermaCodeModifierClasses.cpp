@@ -305,6 +305,7 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
     if (!section || !section->IsFiled())
         return false;
+    MakeHeld();
     reader_->Restore({1, 1, section->StartPos().Offset});
     const qint64 limit = section->EndPos().Offset;
     // Tokens: comments and strings never match.
@@ -1316,6 +1317,13 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
     const TTransaction transaction(*this);
     const bool keepsBase = SameTextAscii(cls->BaseClassName(), newClass->BaseClassName());
     const bool keepsMetadata = cls->HasMetadata() == newClass->HasMetadata();
+    // The text of the rename's, the members' and the metadata comment's edits goes into the unit's
+    // text in one pass at the end.
+    HoldEdits(true);
+    const auto make = Finally([&] {
+        holdDepth_ = 0;
+        MakeHeld();
+    });
     // The forwards' update of a rename comes with the one at the end.
     TKnownClasses putOff;
     if (cls->Name() != newClass->Name())
@@ -1326,13 +1334,6 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
     for (int i = 0; i < cls->AttributeCount(); ++i)
         if (changeInfo.IsDeletedAttribute(cls->Attributes(i), newClass->FindAttribute(cls->Attributes(i)->Name())))
             deleted.append(cls->Attributes(i));
-    // The text of the members' and the metadata comment's edits goes into the unit's text in one
-    // pass at the end.
-    HoldEdits(true);
-    const auto make = Finally([&] {
-        holdDepth_ = 0;
-        MakeHeld();
-    });
     {
         // The deleted members' lines go out of the text together; a failure forgets them, as
         // the edit is undone.

@@ -232,3 +232,37 @@ TEST(PermaCodeBaseTest, CodeCastTellsAnAssignSourceAsDynamicCastDoes)
         EXPECT_EQ(CodeCast<TPermaCodeObject>(source), dynamic_cast<const TPermaCodeObject*>(source));
     }
 }
+
+// A replacement logged as one shift moves every offset as its deletion followed by its insertion
+// do: before, at, inside, at the end of and behind the range, in both modes, with nothing put in,
+// and from the text's start, whose offset 0 never moves.
+TEST(PermaCodeBaseTest, ReplacementShiftMovesOffsetsAsItsDeletionAndInsertion)
+{
+    struct Case {
+        qint64 at;
+        qint64 removed;
+        qint64 inserted;
+    };
+    const Case cases[] = {{10, 4, 7}, {10, 4, 2}, {10, 4, 0}, {10, 4, 4}, {10, 0, 3}, {0, 4, 7}, {0, 4, 0}};
+    for (const Case& c : cases)
+        for (const bool atPos : {false, true})
+            for (qint64 offset = 0; offset <= 20; ++offset) {
+                SCOPED_TRACE(testing::Message()
+                             << c.at << ' ' << c.removed << ' ' << c.inserted << ' ' << atPos << " at " << offset);
+                TPermaCodeShiftLog once;
+                once.AddReplacement(c.at, c.removed, c.inserted, atPos);
+                TPermaCodeShiftLog apart;
+                if (c.removed > 0)
+                    apart.Add(c.at, -c.removed, atPos);
+                if (c.inserted > 0)
+                    apart.Add(c.at, c.inserted, atPos);
+                TPermaTextPos one{1, 1, offset};
+                for (qsizetype i = 0; i < once.Count(); ++i)
+                    TPermaCodeShiftLog::Apply(once.Shifts(i), one);
+                TPermaTextPos two{1, 1, offset};
+                for (qsizetype i = 0; i < apart.Count(); ++i)
+                    TPermaCodeShiftLog::Apply(apart.Shifts(i), two);
+                EXPECT_EQ(one.Offset, two.Offset);
+                EXPECT_LE(once.Count(), 1);
+            }
+}

@@ -70,6 +70,17 @@ void ExpectChangeWritesSteps(const QString& unit, TPermaCodeClassChangeInfo& inf
     EXPECT_EQ(text, unit);
 }
 
+// The attributes of cls that to has not, each deleted on its own.
+void DeleteAttributesNotIn(TPermaCodeModifier& steps, TPermaCodeClass* cls, TPermaCodeClass* to)
+{
+    QList<TPermaCodeAttribute*> deleted;
+    for (int i = 0; i < cls->AttributeCount(); ++i)
+        if (!to->FindAttribute(cls->Attributes(i)->Name()))
+            deleted.append(cls->Attributes(i));
+    for (TPermaCodeAttribute* attribute : deleted)
+        steps.DeleteAttribute(attribute);
+}
+
 }  // namespace
 
 TEST(PermaCodeModifierClassesTest, ChangeClassBaseHeadings)
@@ -615,16 +626,72 @@ TEST(PermaCodeModifierClassesTest, DeletedAttributesWithinAChangeWriteTheTextOfE
                 ExpectChangeWritesSteps(
                     unit, info, to,
                     [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
-                        QList<TPermaCodeAttribute*> deleted;
-                        for (int i = 0; i < cls->AttributeCount(); ++i)
-                            if (!to->FindAttribute(cls->Attributes(i)->Name()))
-                                deleted.append(cls->Attributes(i));
-                        for (TPermaCodeAttribute* attribute : deleted)
-                            steps.DeleteAttribute(attribute);
+                        DeleteAttributesNotIn(steps, cls, to);
                         steps.ChangeClass(info, to);
                     },
                     false);
             }
+        }
+}
+
+// A change that renames the class and adds and deletes attributes writes and logs what the rename
+// followed by each deletion, each addition, the metadata comment and the registration write: the
+// names in the headings, the comment and the routines go into the text with the members' edits,
+// which stand between and beside them, whether the name grows, keeps its length or shrinks.
+TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesWhatRenamingFirstWrites)
+{
+    const QStringList all{QStringLiteral("Amount: Integer;"), QStringLiteral("Code: String(20);"),
+                          QStringLiteral("Lines: Parts(TLine);")};
+    QString generated = Unit(QStringLiteral("uses\r\n  Classes;\r\n"));
+    {
+        TTemplates templates(Unit(QStringLiteral("type\r\n") + PersistentClass(QStringLiteral("TA"), all.mid(0, 2)) +
+                                  PersistentClass(QStringLiteral("TB"), all.mid(1))));
+        TPermaCodeModifier maker(generated);
+        for (const char* name : {"TA", "TB"})
+            maker.AddClass(RealizedClass(templates, name));
+    }
+    // Without the forwards, which a rename on its own updates before its names.
+    const QString forwards = QStringLiteral("  TA = class;\r\n  TB = class;\r\n\r\n");
+    ASSERT_TRUE(generated.contains(forwards));
+    generated.remove(forwards);
+    struct Case {
+        const char* from;
+        const char* to;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"TA", "TAlpha", {all[1], all[2]}}, {"TA", "TQ", {all[2], all[0]}}, {"TA", "T", {all[0]}},
+        {"TB", "TBeta", {all[0], all[2]}},  {"TB", "TZ", {all[2]}},         {"TB", "Q", {all[1], all[0]}},
+    };
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n")})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 -> %2 %3 %4")
+                             .arg(QString::fromLatin1(c.from), QString::fromLatin1(c.to), c.after.join(u' '))
+                             .arg(lineBreak.size())
+                             .toStdString());
+            QString unit = generated;
+            unit.replace(QStringLiteral("\r\n"), lineBreak);
+            TTemplates templates(
+                Unit(QStringLiteral("type\r\n") + PersistentClass(QString::fromLatin1(c.to), c.after)));
+            TPermaCodeClass* to = RealizedClass(templates, c.to);
+            TPermaCodeClassChangeInfo info;
+            info.OldName = QString::fromLatin1(c.from);
+            const QStringList before = info.OldName == u"TA" ? all.mid(0, 2) : all.mid(1);
+            for (int i = 0; i < to->AttributeCount(); ++i)
+                if (!before.contains(c.after[i]))
+                    info.NewAttributes.append(to->Attributes(i));
+            ExpectChangeWritesSteps(
+                unit, info, to,
+                [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
+                    steps.ChangeClassName(cls, to->Name());
+                    DeleteAttributesNotIn(steps, cls, to);
+                    for (TPermaCodeAttribute* attribute : info.NewAttributes)
+                        steps.AddAttribute(cls, attribute);
+                    steps.ChangeClassMetadata(cls, to);
+                    steps.UpdateClassRegistration(cls, to);
+                    steps.UpdateClassForward(cls, to);
+                },
+                true);
         }
 }
 

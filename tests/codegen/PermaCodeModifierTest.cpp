@@ -195,7 +195,8 @@ TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
         TPermaCodeInsertMode mode;
         // Undone where a name is left: the model is read again.
         bool undone;
-        // The text alone in a block with room to grow, not shared with the original.
+        // The text alone in a block with room to grow, not shared with the original (which,
+        // shared, must stay as it is).
         bool room = false;
     };
     const Case cases[] = {
@@ -203,7 +204,9 @@ TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
         {"longer, inserted before", false, "TLonger", imBefore, true},
         {"longer, in a block with room", false, "TLonger", imAfter, true, true},
         {"shorter", false, "Q", imAfter, true},
+        {"shorter, in a block of its own", false, "Q", imAfter, true, true},
         {"emptied", false, "", imBefore, false},
+        {"emptied, in a block of its own", false, "", imBefore, false, true},
         {"same length", false, "TB", imAfter, true},
         {"not in order", true, "TLonger", imAfter, true},
         {"line breaks", false, "T\r\nA", imAfter, false},
@@ -216,12 +219,14 @@ TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
             ASSERT_EQ(positions.size(), 6);
             if (c.reversed)
                 std::reverse(positions.begin(), positions.end());
+            const QString unshared(original.constData(), original.size());
             QString text = original;
             if (c.room)
                 text.reserve(2 * original.size());
             TPermaCodeModifier modifier(text);
             modifier.SetInsertMode(c.mode);
             modifier.ReplaceEach(positions, 2, QString::fromLatin1(c.str));
+            EXPECT_EQ(original, unshared);
             // The same made from the back, where each offset holds as found.
             QString expected = original;
             TPermaCodeModifier oneByOne(expected);
