@@ -606,9 +606,21 @@ void TPermaCodeClass::DoSetName(const QString& value)
 {
     TPermaCodeType::DoSetName(value);
     metadataInfo_->SetName(value);
-    const QString prefix = value + u'.';
-    for (TPermaCodeMember* method : Methods())
-        static_cast<TPermaCodeMethod*>(method)->UpdateProcName(prefix);
+    // The methods' routines take the new name together, so that their section moves them at once.
+    const QList<TPermaCodeMember*> methods = Methods();
+    QList<TPermaCodeProcRename> renames;
+    renames.reserve(methods.size());
+    for (TPermaCodeMember* member : methods) {
+        auto* method = static_cast<TPermaCodeMethod*>(member);
+        if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance()) {
+            const QStringView name = method->NameView();
+            QString qualified;
+            qualified.reserve(value.size() + 1 + name.size());
+            qualified.append(value).append(u'.').append(name);
+            renames.append({proc, std::move(qualified)});
+        }
+    }
+    TPermaCodeSection::RenameProcs(renames);
 }
 
 void TPermaCodeClass::Fixup()

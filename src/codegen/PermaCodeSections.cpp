@@ -9,6 +9,7 @@
 #include "PermaStringStream.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -216,6 +217,85 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
         UnorderProc(proc);
         OrderProc(proc);
     }
+}
+
+void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
+{
+    // The routines of the first one's section whose names change, each once, with the names the
+    // section holds them under.
+    TPermaCodeSection* section = nullptr;
+    std::vector<TPermaCodeProc*> moved;
+    QList<QString> oldNames;
+    moved.reserve(size_t(renames.size()));
+    oldNames.reserve(renames.size());
+    const auto unmark = qScopeGuard([&] {
+        for (TPermaCodeProc* proc : moved)
+            proc->renaming_ = false;
+    });
+    for (const TPermaCodeProcRename& rename : renames) {
+        auto* proc = CodeCast<TPermaCodeProc>(rename.Proc);
+        if (proc && !section)
+            section = proc->section_;
+        if (!proc || !section || proc->section_ != section) {
+            if (rename.Proc)
+                rename.Proc->SetName(rename.Name);
+            continue;
+        }
+        if (proc->NameView() == rename.Name)
+            continue;
+        if (!proc->renaming_) {
+            proc->renaming_ = true;
+            moved.push_back(proc);
+            oldNames.append(proc->Name());
+        }
+        proc->header_.SetName(rename.Name);
+    }
+    if (moved.empty())
+        return;
+    for (size_t i = 0; i < moved.size(); ++i) {
+        section->UnindexProc(moved[i], oldNames.at(qsizetype(i)));
+        section->IndexProc(moved[i]);
+    }
+    if (section->procsOrdered_)
+        section->OrderRenamed(moved);
+}
+
+void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved)
+{
+    const auto before = [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+        return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
+    };
+    // The run of marked routines around the first one, under the names they had.
+    auto at = std::lower_bound(procOrder_.begin(), procOrder_.end(), moved.front(), before);
+    auto first = at;
+    auto last = at;
+    if (at != procOrder_.end() && *at == moved.front()) {
+        while (first != procOrder_.begin() && (*std::prev(first))->renaming_)
+            --first;
+        while (last != procOrder_.end() && (*last)->renaming_)
+            ++last;
+    }
+    if (size_t(last - first) != moved.size()) {
+        for (TPermaCodeProc* proc : moved) {
+            UnorderProc(proc);
+            OrderProc(proc);
+        }
+        return;
+    }
+    std::vector<TPermaCodeProc*> run(first, last);
+    procOrder_.erase(first, last);
+    for (TPermaCodeProc* proc : run)
+        proc->orderName_ = proc->Name();
+    // A run still in order whose names fall between the same two others goes back whole.
+    if (std::is_sorted(run.begin(), run.end(), before)) {
+        at = std::upper_bound(procOrder_.begin(), procOrder_.end(), run.front(), before);
+        if (at == procOrder_.end() || before(run.back(), *at)) {
+            procOrder_.insert(at, run.cbegin(), run.cend());
+            return;
+        }
+    }
+    for (TPermaCodeProc* proc : run)
+        procOrder_.insert(std::upper_bound(procOrder_.begin(), procOrder_.end(), proc, before), proc);
 }
 
 void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)

@@ -28,6 +28,12 @@ struct TFirstOfName {
 template <typename T>
 using TNameIndex = QHash<TAnyCaseName, TFirstOfName<T>>;
 
+// A routine and the name it is to take.
+struct TPermaCodeProcRename {
+    TPermaCodeObject* Proc = nullptr;
+    QString Name;
+};
+
 // A section of a module: paragraphs, and the list of every routine of its routine paragraphs,
 // which the routines keep themselves.
 class TPermaCodeSection : public TPermaCodeObject {
@@ -63,6 +69,10 @@ public:
     void RemoveProc(TPermaCodeProc* proc);
     // A routine of the section was renamed from oldName.
     void ProcRenamed(TPermaCodeProc* proc, const QString& oldName);
+    // Renames each routine (or other object) to its name, as SetName does one by one. Routines of
+    // one section that keep their order among themselves, as a class's routines do when the class
+    // is renamed, move in the section's order as one run.
+    static void RenameProcs(const QList<TPermaCodeProcRename>& renames);
     // Frees the paragraphs.
     void Reset() override;
 
@@ -90,6 +100,9 @@ private:
     // The order follows a routine that came, left or was renamed.
     void OrderProc(TPermaCodeProc* proc);
     void UnorderProc(TPermaCodeProc* proc);
+    // The order after the routines moved were renamed (each still ordered under its name
+    // before): as one run when they stood together and still do, else one by one.
+    void OrderRenamed(std::vector<TPermaCodeProc*>& moved);
 
     QList<TPermaCodeProc*> procs_;
     // Name (any case) -> first routine of that name, made when the module is read or on demand.
