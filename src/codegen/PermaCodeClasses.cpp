@@ -5,6 +5,7 @@
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace corvix {
@@ -613,10 +614,12 @@ void TPermaCodeClass::DoSetName(const QString& value)
     for (TPermaCodeMember* member : methods) {
         auto* method = static_cast<TPermaCodeMethod*>(member);
         if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance()) {
+            // Written into one block of its size.
             const QStringView name = method->NameView();
-            QString qualified;
-            qualified.reserve(value.size() + 1 + name.size());
-            qualified.append(value).append(u'.').append(name);
+            QString qualified(value.size() + 1 + name.size(), Qt::Uninitialized);
+            QChar* out = std::copy(value.cbegin(), value.cend(), qualified.data());
+            *out++ = u'.';
+            std::copy(name.cbegin(), name.cend(), out);
             renames.append({proc, std::move(qualified)});
         }
     }
