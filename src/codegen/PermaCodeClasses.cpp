@@ -263,6 +263,10 @@ bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
 QList<TPermaCodeMember*> TPermaCodeClass::MembersOf(const TPermaCodeObjectClass* kind) const
 {
     QList<TPermaCodeMember*> list;
+    qsizetype members = 0;
+    for (TPermaCodeDivision* division : divisions_)
+        members += division->Count();
+    list.reserve(members);
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
