@@ -250,6 +250,8 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
 
 void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
 {
+    if (renames.isEmpty())
+        return;
     // The routines of the first one's section whose names change, each once, with the names the
     // section holds them under.
     TPermaCodeSection* section = nullptr;
@@ -281,12 +283,12 @@ void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
     }
     if (moved.empty())
         return;
-    section->IndexRenamed(moved, oldNames);
+    const bool keptOrder = section->ReindexRenamed(moved, oldNames);
     if (section->procsOrdered_)
-        section->OrderRenamed(moved);
+        section->OrderRenamed(moved, keptOrder);
 }
 
-void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved)
+void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool keptOrder)
 {
     const auto before = [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
         return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
@@ -313,7 +315,7 @@ void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved)
     for (TPermaCodeProc* proc : run)
         proc->orderName_ = proc->Name();
     // A run still in order whose names fall between the same two others goes back whole.
-    if (std::is_sorted(run.begin(), run.end(), before)) {
+    if (keptOrder || std::is_sorted(run.begin(), run.end(), before)) {
         at = std::upper_bound(procOrder_.begin(), procOrder_.end(), run.front(), before);
         if (at == procOrder_.end() || before(run.back(), *at)) {
             procOrder_.insert(at, run.cbegin(), run.cend());
@@ -362,10 +364,10 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
         procIndex_.erase(names);
 }
 
-void TPermaCodeSection::IndexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames)
+bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames)
 {
     if (procIndex_.isEmpty())
-        return;
+        return false;
     const auto oneByOne = [&] {
         for (size_t i = 0; i < moved.size(); ++i) {
             UnindexProc(moved[i], oldNames.at(qsizetype(i)));
@@ -378,7 +380,7 @@ void TPermaCodeSection::IndexRenamed(const std::vector<TPermaCodeProc*>& moved, 
     const auto names = procIndex_.find({{}, oldPart});
     if (names == procIndex_.end() || size_t(names->First.size()) != moved.size() || !names->Shared.isEmpty()) {
         oneByOne();
-        return;
+        return false;
     }
     // The part's entries are the routines moved (as many, each among them) and keep the rest
     // of their names under the new part.
@@ -389,18 +391,19 @@ void TPermaCodeSection::IndexRenamed(const std::vector<TPermaCodeProc*>& moved, 
         if (!proc->renaming_ || !BeginsWithPart(name, newPart) ||
             !SameTextAscii(entry.key().View, name.sliced(newPart.size())) || !paragraph || paragraph->Owner() != this) {
             oneByOne();
-            return;
+            return false;
         }
     }
     if (SameTextAscii(oldPart, newPart))
-        return;
+        return true;
     if (procIndex_.contains({{}, newPart})) {
         oneByOne();
-        return;
+        return false;
     }
     TPermaCodeProcNames taken = std::move(*names);
     procIndex_.erase(names);
     procIndex_.insert({newName, newPart}, std::move(taken));
+    return true;
 }
 
 void TPermaCodeSection::ClearProcIndex()

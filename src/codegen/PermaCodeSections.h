@@ -114,16 +114,17 @@ private:
     void UnindexProc(TPermaCodeProc* proc, const QString& name);
     // The index after the routines moved (marked as renaming) were renamed from oldNames: when
     // they were the only ones of their first part, and keep the rest of their names, the part
-    // moves at once.
-    void IndexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames);
+    // moves at once, and true is returned: their order among themselves stands.
+    bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames);
     void ClearProcIndex();
     void OrderProcs();
     // The order follows a routine that came, left or was renamed.
     void OrderProc(TPermaCodeProc* proc);
     void UnorderProc(TPermaCodeProc* proc);
     // The order after the routines moved were renamed (each still ordered under its name
-    // before): as one run when they stood together and still do, else one by one.
-    void OrderRenamed(std::vector<TPermaCodeProc*>& moved);
+    // before): as one run when they stood together and still do (as they do when keptOrder),
+    // else one by one.
+    void OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool keptOrder);
 
     QList<TPermaCodeProc*> procs_;
     // Name (any case) -> first routine of that name, made when the module is read or on demand:
