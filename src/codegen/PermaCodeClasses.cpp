@@ -5,6 +5,7 @@
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace corvix {
@@ -262,6 +263,10 @@ bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
 QList<TPermaCodeMember*> TPermaCodeClass::MembersOf(const TPermaCodeObjectClass* kind) const
 {
     QList<TPermaCodeMember*> list;
+    qsizetype members = 0;
+    for (TPermaCodeDivision* division : divisions_)
+        members += division->Count();
+    list.reserve(members);
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
@@ -606,9 +611,23 @@ void TPermaCodeClass::DoSetName(const QString& value)
 {
     TPermaCodeType::DoSetName(value);
     metadataInfo_->SetName(value);
-    const QString prefix = value + u'.';
-    for (TPermaCodeMember* method : Methods())
-        static_cast<TPermaCodeMethod*>(method)->UpdateProcName(prefix);
+    // The methods' routines take the new name together, so that their section moves them at once.
+    const QList<TPermaCodeMember*> methods = Methods();
+    QList<TPermaCodeProcRename> renames;
+    renames.reserve(methods.size());
+    for (TPermaCodeMember* member : methods) {
+        auto* method = static_cast<TPermaCodeMethod*>(member);
+        if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance()) {
+            // Written into one block of its size.
+            const QStringView name = method->NameView();
+            QString qualified(value.size() + 1 + name.size(), Qt::Uninitialized);
+            QChar* out = std::copy(value.cbegin(), value.cend(), qualified.data());
+            *out++ = u'.';
+            std::copy(name.cbegin(), name.cend(), out);
+            renames.append({proc, std::move(qualified)});
+        }
+    }
+    TPermaCodeSection::RenameProcs(renames);
 }
 
 void TPermaCodeClass::Fixup()

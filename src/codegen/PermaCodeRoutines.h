@@ -158,6 +158,8 @@ private:
     // The name under which the section's order holds the routine, and its place in the list.
     QString orderName_;
     quint64 listNumber_ = 0;
+    // Among the routines the section renames at once.
+    bool renaming_ = false;
 };
 
 // Skips a routine's declarations and body, through the "end" of its block and the ";" after

@@ -9,6 +9,7 @@
 #include "PermaStringStream.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -143,29 +144,58 @@ void TPermaCodeSection::FindProcNeighbours(const TPermaCodeProc* proc, QStringVi
             next = *at;
 }
 
+namespace {
+
+// A routine's name split at its first point: the part before, and the rest from the point.
+std::pair<QStringView, QStringView> SplitProcName(QStringView name)
+{
+    // Names are short: a plain walk.
+    for (qsizetype point = 0; point < name.size(); ++point)
+        if (name[point] == u'.')
+            return {name.first(point), name.sliced(point)};
+    return {name, {}};
+}
+
+// Whether part (without a point) and a point begin name, the part in any case.
+bool BeginsWithPart(QStringView name, QStringView part)
+{
+    const qsizetype size = part.size();
+    if (name.size() <= size || name[size] != u'.')
+        return false;
+    for (qsizetype i = 0; i < size; ++i)
+        if (name[i] != part[i] && FoldAscii(name[i]) != FoldAscii(part[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void TPermaCodeSection::IndexProcs()
 {
     if (!procsOrdered_)
         OrderProcs();
     if (!procIndex_.isEmpty() || procs_.isEmpty())
         return;
-    procIndex_.reserve(procs_.size());
     for (int i = 0; i < ObjectCount(); ++i)
         if (auto* procs = CodeCast<TPermaCodeProcs>(Objects(i)))
             for (int j = 0; j < procs->Count(); ++j) {
-                TAnyCaseName key{procs->Items(j)->Name()};
-                TPermaCodeProc*& first = procIndex_[key];
+                const QString name = procs->Items(j)->Name();
+                const auto [part, rest] = SplitProcName(name);
+                TPermaCodeProcNames& names = procIndex_[{name, part}];
+                TPermaCodeProc*& first = names.First[{name, rest}];
                 if (!first)
                     first = procs->Items(j);
                 else
-                    sharedProcNames_.insert(std::move(key));
+                    names.Shared.insert({name, rest});
             }
 }
 
 TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
 {
     IndexProcs();
-    return procIndex_.value(TAnyCaseName{name});
+    const auto [part, rest] = SplitProcName(name);
+    const auto names = procIndex_.constFind({{}, part});
+    return names == procIndex_.cend() ? nullptr : names->First.value({{}, rest});
 }
 
 bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const
@@ -218,6 +248,84 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
     }
 }
 
+void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
+{
+    if (renames.isEmpty())
+        return;
+    // The routines of the first one's section whose names change, each once, with the names the
+    // section holds them under.
+    TPermaCodeSection* section = nullptr;
+    std::vector<TPermaCodeProc*> moved;
+    QList<QString> oldNames;
+    moved.reserve(size_t(renames.size()));
+    oldNames.reserve(renames.size());
+    const auto unmark = qScopeGuard([&] {
+        for (TPermaCodeProc* proc : moved)
+            proc->renaming_ = false;
+    });
+    for (const TPermaCodeProcRename& rename : renames) {
+        auto* proc = CodeCast<TPermaCodeProc>(rename.Proc);
+        if (proc && !section)
+            section = proc->section_;
+        if (!proc || !section || proc->section_ != section) {
+            if (rename.Proc)
+                rename.Proc->SetName(rename.Name);
+            continue;
+        }
+        if (proc->NameView() == rename.Name)
+            continue;
+        if (!proc->renaming_) {
+            proc->renaming_ = true;
+            moved.push_back(proc);
+            oldNames.append(proc->Name());
+        }
+        proc->header_.SetName(rename.Name);
+    }
+    if (moved.empty())
+        return;
+    const bool keptOrder = section->ReindexRenamed(moved, oldNames);
+    if (section->procsOrdered_)
+        section->OrderRenamed(moved, keptOrder);
+}
+
+void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool keptOrder)
+{
+    const auto before = [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+        return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
+    };
+    // The run of marked routines around the first one, under the names they had.
+    auto at = std::lower_bound(procOrder_.begin(), procOrder_.end(), moved.front(), before);
+    auto first = at;
+    auto last = at;
+    if (at != procOrder_.end() && *at == moved.front()) {
+        while (first != procOrder_.begin() && (*std::prev(first))->renaming_)
+            --first;
+        while (last != procOrder_.end() && (*last)->renaming_)
+            ++last;
+    }
+    if (size_t(last - first) != moved.size()) {
+        for (TPermaCodeProc* proc : moved) {
+            UnorderProc(proc);
+            OrderProc(proc);
+        }
+        return;
+    }
+    std::vector<TPermaCodeProc*> run(first, last);
+    procOrder_.erase(first, last);
+    for (TPermaCodeProc* proc : run)
+        proc->orderName_ = proc->Name();
+    // A run still in order whose names fall between the same two others goes back whole.
+    if (keptOrder || std::is_sorted(run.begin(), run.end(), before)) {
+        at = std::upper_bound(procOrder_.begin(), procOrder_.end(), run.front(), before);
+        if (at == procOrder_.end() || before(run.back(), *at)) {
+            procOrder_.insert(at, run.cbegin(), run.cend());
+            return;
+        }
+    }
+    for (TPermaCodeProc* proc : run)
+        procOrder_.insert(std::upper_bound(procOrder_.begin(), procOrder_.end(), proc, before), proc);
+}
+
 void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
 {
     if (procIndex_.isEmpty())
@@ -227,8 +335,10 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
         ClearProcIndex();
         return;
     }
-    // One look-up: the entry is made when the name is new.
-    TPermaCodeProc*& first = procIndex_[TAnyCaseName{proc->Name()}];
+    // One look-up on each level: the entries are made when the name is new.
+    const QString name = proc->Name();
+    const auto [part, rest] = SplitProcName(name);
+    TPermaCodeProc*& first = procIndex_[{name, part}].First[{name, rest}];
     if (first && first != proc)
         ClearProcIndex();
     else
@@ -237,22 +347,68 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
 
 void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
 {
-    const TAnyCaseName key{name};
-    const auto found = procIndex_.constFind(key);
-    if (found == procIndex_.cend() || found.value() != proc)
+    const auto [part, rest] = SplitProcName(name);
+    const auto names = procIndex_.find({{}, part});
+    if (names == procIndex_.end())
+        return;
+    const auto found = names->First.constFind({{}, rest});
+    if (found == names->First.cend() || found.value() != proc)
         return;
     // Which other routine of the name comes first is found when the index is made again.
-    if (sharedProcNames_.contains(key)) {
+    if (names->Shared.contains({{}, rest})) {
         ClearProcIndex();
         return;
     }
-    procIndex_.erase(found);
+    names->First.erase(found);
+    if (names->First.isEmpty())
+        procIndex_.erase(names);
+}
+
+bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames)
+{
+    if (procIndex_.isEmpty())
+        return false;
+    const auto oneByOne = [&] {
+        for (size_t i = 0; i < moved.size(); ++i) {
+            UnindexProc(moved[i], oldNames.at(qsizetype(i)));
+            IndexProc(moved[i]);
+        }
+    };
+    const QString newName = moved.front()->Name();
+    const QStringView oldPart = SplitProcName(oldNames.front()).first;
+    const QStringView newPart = SplitProcName(newName).first;
+    const auto names = procIndex_.find({{}, oldPart});
+    if (names == procIndex_.end() || size_t(names->First.size()) != moved.size() || !names->Shared.isEmpty()) {
+        oneByOne();
+        return false;
+    }
+    // The part's entries are the routines moved (as many, each among them) and keep the rest
+    // of their names under the new part.
+    for (auto entry = names->First.cbegin(); entry != names->First.cend(); ++entry) {
+        TPermaCodeProc* proc = entry.value();
+        const QStringView name = proc->NameView();
+        auto* paragraph = CodeCast<TPermaCodeProcs>(proc->Owner());
+        if (!proc->renaming_ || !BeginsWithPart(name, newPart) ||
+            !SameTextAscii(entry.key().View, name.sliced(newPart.size())) || !paragraph || paragraph->Owner() != this) {
+            oneByOne();
+            return false;
+        }
+    }
+    if (SameTextAscii(oldPart, newPart))
+        return true;
+    if (procIndex_.contains({{}, newPart})) {
+        oneByOne();
+        return false;
+    }
+    TPermaCodeProcNames taken = std::move(*names);
+    procIndex_.erase(names);
+    procIndex_.insert({newName, newPart}, std::move(taken));
+    return true;
 }
 
 void TPermaCodeSection::ClearProcIndex()
 {
     procIndex_.clear();
-    sharedProcNames_.clear();
 }
 
 void TPermaCodeSection::Reset()

@@ -28,6 +28,29 @@ struct TFirstOfName {
 template <typename T>
 using TNameIndex = QHash<TAnyCaseName, TFirstOfName<T>>;
 
+// A part of a name (any case) that a hash holds, or looks up without a copy: View is the part,
+// of Text when the key is held (Text is shared, never changed, so the view stays where it is).
+struct TAnyCasePart {
+    QString Text;
+    QStringView View;
+    friend bool operator==(const TAnyCasePart& a, const TAnyCasePart& b) { return SameTextAscii(a.View, b.View); }
+    friend size_t qHash(const TAnyCasePart& key, size_t seed = 0) noexcept { return HashTextAscii(key.View, seed); }
+};
+
+// The routines of a section's index whose names have the same part up to the first point (a
+// class's routines), each under the rest of its name from the point (empty for a name with
+// none): the first of each name, and the names more than one routine has.
+struct TPermaCodeProcNames {
+    QHash<TAnyCasePart, TPermaCodeProc*> First;
+    QSet<TAnyCasePart> Shared;
+};
+
+// A routine and the name it is to take.
+struct TPermaCodeProcRename {
+    TPermaCodeObject* Proc = nullptr;
+    QString Name;
+};
+
 // A section of a module: paragraphs, and the list of every routine of its routine paragraphs,
 // which the routines keep themselves.
 class TPermaCodeSection : public TPermaCodeObject {
@@ -63,6 +86,10 @@ public:
     void RemoveProc(TPermaCodeProc* proc);
     // A routine of the section was renamed from oldName.
     void ProcRenamed(TPermaCodeProc* proc, const QString& oldName);
+    // Renames each routine (or other object) to its name, as SetName does one by one. Routines of
+    // one section that keep their order among themselves, as a class's routines do when the class
+    // is renamed, move in the section's order as one run.
+    static void RenameProcs(const QList<TPermaCodeProcRename>& renames);
     // Frees the paragraphs.
     void Reset() override;
 
@@ -85,17 +112,25 @@ private:
     // of the name comes first: then it is made again.
     void IndexProc(TPermaCodeProc* proc);
     void UnindexProc(TPermaCodeProc* proc, const QString& name);
+    // The index after the routines moved (marked as renaming) were renamed from oldNames: when
+    // they were the only ones of their first part, and keep the rest of their names, the part
+    // moves at once, and true is returned: their order among themselves stands.
+    bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames);
     void ClearProcIndex();
     void OrderProcs();
     // The order follows a routine that came, left or was renamed.
     void OrderProc(TPermaCodeProc* proc);
     void UnorderProc(TPermaCodeProc* proc);
+    // The order after the routines moved were renamed (each still ordered under its name
+    // before): as one run when they stood together and still do (as they do when keptOrder),
+    // else one by one.
+    void OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool keptOrder);
 
     QList<TPermaCodeProc*> procs_;
-    // Name (any case) -> first routine of that name, made when the module is read or on demand.
-    QHash<TAnyCaseName, TPermaCodeProc*> procIndex_;
-    // The names of more than one routine in the index's paragraphs, kept with the index.
-    QSet<TAnyCaseName> sharedProcNames_;
+    // Name (any case) -> first routine of that name, made when the module is read or on demand:
+    // by the part up to the first point, then the rest, so that a class's routines, renamed with
+    // it, move under their new part at once.
+    QHash<TAnyCasePart, TPermaCodeProcNames> procIndex_;
     // The routines by name (any case), those of one name in list order, while procsOrdered_.
     std::vector<TPermaCodeProc*> procOrder_;
     bool procsOrdered_ = false;

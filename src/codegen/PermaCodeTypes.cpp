@@ -621,17 +621,6 @@ void TPermaCodeMethod::UpdateProcName()
         proc->SetName(QualifiedName());
 }
 
-void TPermaCodeMethod::UpdateProcName(const QString& prefix)
-{
-    if (TPermaCodeObject* proc = procLink_->LinkedInstance()) {
-        const QStringView name = prototype_->NameView();
-        QString qualified;
-        qualified.reserve(prefix.size() + name.size());
-        qualified.append(prefix).append(name);
-        proc->SetName(qualified);
-    }
-}
-
 void TPermaCodeMethod::UpdatePrototype()
 {
     auto* proc = static_cast<TPermaCodeProc*>(procLink_->LinkedInstance());

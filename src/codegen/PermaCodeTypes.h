@@ -370,8 +370,6 @@ public:
     // Destroys the implementing routine.
     void Delete() override;
     void UpdateProcName();
-    // The same, with the host class's name and a point given as prefix.
-    void UpdateProcName(const QString& prefix);
     // The routine's heading copied into the prototype, the own name kept.
     void UpdatePrototype();
     void Assign(const TPersistent* source) override;

@@ -26,7 +26,7 @@ inline bool SameTextAscii(QStringView a, QStringView b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
     return true;
 }
@@ -58,16 +58,19 @@ inline int CompareTextAscii(QStringView a, QStringView b)
 
 // A name as a hash key that matches its spellings in any case of A-Z, hashed and compared without a
 // folded copy (the name's text is shared, not copied).
+// A hash of the text that SameTextAscii texts share.
+inline size_t HashTextAscii(QStringView text, size_t seed = 0) noexcept
+{
+    size_t hash = seed ^ size_t(text.size());
+    for (const QChar c : text)
+        hash = (hash ^ FoldAscii(c).unicode()) * size_t(0x100000001b3ULL);
+    return hash;
+}
+
 struct TAnyCaseName {
     QString Name;
     friend bool operator==(const TAnyCaseName& a, const TAnyCaseName& b) { return SameTextAscii(a.Name, b.Name); }
-    friend size_t qHash(const TAnyCaseName& key, size_t seed = 0) noexcept
-    {
-        size_t hash = seed ^ size_t(key.Name.size());
-        for (const QChar c : key.Name)
-            hash = (hash ^ FoldAscii(c).unicode()) * size_t(0x100000001b3ULL);
-        return hash;
-    }
+    friend size_t qHash(const TAnyCaseName& key, size_t seed = 0) noexcept { return HashTextAscii(key.Name, seed); }
 };
 
 }  // namespace corvix

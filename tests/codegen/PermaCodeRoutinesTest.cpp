@@ -1,4 +1,6 @@
 #include "AsciiText.h"
+#include "PermaCodeClasses.h"
+#include "PermaCodeProject.h"
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 
@@ -17,6 +19,42 @@ QString ReadRoutine(const QString& text, TPermaCodeSection& section, TPermaCodeP
     proc = section.AddProc();
     proc->Read(reader);
     return reader.ReadToken();
+}
+
+// The neighbours by name of a walk of every routine in list order: the last of the greatest name
+// up to name, the first of the least name after it.
+void WalkNeighbours(const TPermaCodeSection& section, const TPermaCodeProc* self, QStringView name, bool filedOnly,
+                    TPermaCodeProc*& prior, TPermaCodeProc*& next)
+{
+    prior = nullptr;
+    next = nullptr;
+    for (int i = 0; i < section.ProcCount(); ++i) {
+        TPermaCodeProc* other = section.Procs(i);
+        if (other == self || (filedOnly && !other->IsFiled()))
+            continue;
+        const int order = CompareTextAscii(other->Name(), name);
+        if (order > 0 && (!next || CompareTextAscii(other->Name(), next->Name()) < 0))
+            next = other;
+        else if (order <= 0 && (!prior || CompareTextAscii(other->Name(), prior->Name()) >= 0))
+            prior = other;
+    }
+}
+
+// FindProcNeighbours answers as the walk does, for any or only filed routines, from no routine or
+// the first of the list.
+void ExpectNeighboursAsWalked(TPermaCodeSection& section, const QString& name)
+{
+    for (const bool filedOnly : {false, true})
+        for (TPermaCodeProc* self : {static_cast<TPermaCodeProc*>(nullptr), section.Procs(0)}) {
+            TPermaCodeProc* prior = nullptr;
+            TPermaCodeProc* next = nullptr;
+            TPermaCodeProc* walkedPrior = nullptr;
+            TPermaCodeProc* walkedNext = nullptr;
+            section.FindProcNeighbours(self, name, filedOnly, prior, next);
+            WalkNeighbours(section, self, name, filedOnly, walkedPrior, walkedNext);
+            EXPECT_EQ(prior, walkedPrior) << (filedOnly ? "filed only" : "any");
+            EXPECT_EQ(next, walkedNext) << (filedOnly ? "filed only" : "any");
+        }
 }
 
 }  // namespace
@@ -180,37 +218,11 @@ TEST(PermaCodeRoutinesTest, NeighboursByNameFollowChanges)
     auto* procs = new TPermaCodeProcs(&section);
     procs->Read(reader);
     ASSERT_EQ(procs->Count(), 5);
-    // The last of the greatest name up to name, the first of the least name after it.
-    const auto walk = [&](const TPermaCodeProc* self, QStringView name, bool filedOnly, TPermaCodeProc*& prior,
-                          TPermaCodeProc*& next) {
-        prior = nullptr;
-        next = nullptr;
-        for (int i = 0; i < section.ProcCount(); ++i) {
-            TPermaCodeProc* other = section.Procs(i);
-            if (other == self || (filedOnly && !other->IsFiled()))
-                continue;
-            const int order = CompareTextAscii(other->Name(), name);
-            if (order > 0 && (!next || CompareTextAscii(other->Name(), next->Name()) < 0))
-                next = other;
-            else if (order <= 0 && (!prior || CompareTextAscii(other->Name(), prior->Name()) >= 0))
-                prior = other;
-        }
-    };
     const auto expectWalk = [&](const char* step) {
-        for (const char* each : {"A", "b", "BB", "C", "D", "dd", "E", "f", "G"})
-            for (const bool filedOnly : {false, true})
-                for (TPermaCodeProc* self : {static_cast<TPermaCodeProc*>(nullptr), section.Procs(0)}) {
-                    SCOPED_TRACE(std::string(step) + " / " + each + (filedOnly ? " / filed" : ""));
-                    const QString name = QString::fromLatin1(each);
-                    TPermaCodeProc* prior = nullptr;
-                    TPermaCodeProc* next = nullptr;
-                    TPermaCodeProc* walkedPrior = nullptr;
-                    TPermaCodeProc* walkedNext = nullptr;
-                    section.FindProcNeighbours(self, name, filedOnly, prior, next);
-                    walk(self, name, filedOnly, walkedPrior, walkedNext);
-                    EXPECT_EQ(prior, walkedPrior);
-                    EXPECT_EQ(next, walkedNext);
-                }
+        for (const char* each : {"A", "b", "BB", "C", "D", "dd", "E", "f", "G"}) {
+            SCOPED_TRACE(std::string(step) + " / " + each);
+            ExpectNeighboursAsWalked(section, QString::fromLatin1(each));
+        }
     };
     expectWalk("read");
     section.Procs(1)->SetName(QStringLiteral("B"));
@@ -251,4 +263,85 @@ TEST(PermaCodeRoutinesTest, MethodsAndTheirRoutines)
     members.DestroyObject(method);
     EXPECT_EQ(section.ProcCount(), 0);
     EXPECT_EQ(members.Count(), 0);
+}
+
+// A class's routines follow the class through renames, onto new names, in another case, onto the
+// first part of other routines and away from routines of its part that are no method's (an
+// overload, a routine of no method, a routine named as the class): every name is found as a walk
+// of the routines in text order finds it, the neighbours by name as the walk finds them, and the
+// methods keep their routines.
+TEST(PermaCodeRoutinesTest, ClassRenamesMoveTheirRoutinesInIndexAndOrder)
+{
+    TPermaCodeProject project;
+    TPermaCodeModule* module = project.LoadModule(
+        QStringLiteral("unit U;\r\ninterface\r\ntype\r\n"
+                       "  TA = class\r\n    procedure X;\r\n    procedure Y;\r\n    procedure Z;\r\n"
+                       "    procedure Z(I: Integer);\r\n  end;\r\n"
+                       "  TC = class\r\n    procedure A1;\r\n    procedure W;\r\n  end;\r\n"
+                       "  TAB = class\r\n    procedure X;\r\n  end;\r\n"
+                       "implementation\r\n"
+                       "procedure TC.W; begin end;\r\nprocedure TA.Y; begin end;\r\nprocedure Plain; begin end;\r\n"
+                       "procedure TA.X; begin end;\r\nprocedure TAB.X; begin end;\r\nprocedure TA.Z; begin end;\r\n"
+                       "procedure TA.Z(I: Integer); begin end;\r\nprocedure TA; begin end;\r\n"
+                       "procedure tA.Orphan; begin end;\r\nprocedure TC.A1; begin end;\r\nend.\r\n"),
+        QStringLiteral("U.pas"), scImplementation);
+    TPermaCodeSection* section = module->ImplementationSection();
+    TPermaCodeClass* a = module->FindClass(QStringLiteral("TA"));
+    TPermaCodeClass* c = module->FindClass(QStringLiteral("TC"));
+    ASSERT_TRUE(a && c);
+    // Each method with the routine it is linked to, as a rename finds them.
+    QList<std::pair<TPermaCodeMethod*, TPermaCodeObject*>> links;
+    for (TPermaCodeClass* cls : {a, c})
+        for (TPermaCodeMember* member : cls->Methods()) {
+            auto* method = static_cast<TPermaCodeMethod*>(member);
+            links.append({method, method->Proc()});
+            ASSERT_NE(links.last().second, nullptr) << method->QualifiedName().toStdString();
+        }
+    // Both overloads of Z resolve to the first routine of the name.
+    EXPECT_EQ(links.at(2).second, links.at(3).second);
+
+    QStringList asked;
+    const auto expectAsWalked = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int i = 0; i < section->ProcCount(); ++i)
+            asked.append(section->Procs(i)->Name());
+        for (const QString& name : std::as_const(asked))
+            for (const QString& spelt : {name, name.toLower(), name.toUpper()}) {
+                SCOPED_TRACE(spelt.toStdString());
+                TPermaCodeProc* walked = nullptr;
+                const TPermaCodeProcs* procs = section->FindProcs();
+                for (int i = 0; i < procs->Count() && !walked; ++i)
+                    if (SameTextAscii(procs->Items(i)->Name(), spelt))
+                        walked = procs->Items(i);
+                EXPECT_EQ(section->FindProc(spelt), walked);
+                ExpectNeighboursAsWalked(*section, spelt);
+            }
+        for (const auto& [method, proc] : std::as_const(links)) {
+            EXPECT_EQ(method->Proc(), proc);
+            EXPECT_EQ(proc->Name(), method->QualifiedName());
+        }
+    };
+    expectAsWalked("read");
+    // Onto a new part, then the same part in another case, then onto a part TA's routines hold,
+    // between which its routines fall.
+    c->SetName(QStringLiteral("TD"));
+    expectAsWalked("TC renamed TD");
+    c->SetName(QStringLiteral("td"));
+    expectAsWalked("TD renamed td");
+    c->SetName(QStringLiteral("TA"));
+    expectAsWalked("td renamed TA");
+    // Away from the part it shares with the other class, an overload and routines of no method.
+    a->SetName(QStringLiteral("TB"));
+    expectAsWalked("TA renamed TB");
+    c->SetName(QStringLiteral("TE"));
+    expectAsWalked("the other TA renamed TE");
+    // A routine of the new part added after the rename, and the renamed class renamed back.
+    TPermaCodeProc* added = section->AddProc();
+    added->SetName(QStringLiteral("TE.Added"));
+    EXPECT_EQ(section->FindProc(QStringLiteral("te.added")), added);
+    c->SetName(QStringLiteral("TC"));
+    EXPECT_EQ(added->Name(), QStringLiteral("TE.Added"));
+    expectAsWalked("TE renamed TC after a routine of TE was added");
+    a->SetName(QStringLiteral("TA"));
+    expectAsWalked("TB renamed TA");
 }
