@@ -61,16 +61,22 @@ TObjectFileNameParts ObjectFileNameParts(QStringView fileName)
     return result;
 }
 
-// The update count of an object file's name, the file given with its folder.
-int UpdateCountOfFile(const QString& fileName)
+// Where the bare name of a file given with its folder starts: after the last separator, or
+// after a drive's letter and colon, as ExtractFileName takes them.
+qsizetype BareNameStart(const QString& fileName)
 {
     qsizetype start = fileName.size();
     while (start > 0 && !IsSeparator(fileName.at(start - 1)))
         --start;
-    // A drive's letter and colon before a bare name, as ExtractFileName takes them.
     if (start == 0 && fileName.size() >= 2 && fileName.at(1) == u':' && fileName.at(0).isLetter())
         start = 2;
-    return ObjectFileNameParts(QStringView(fileName).mid(start)).UpdateCount;
+    return start;
+}
+
+// The update count of an object file's name, the file given with its folder.
+int UpdateCountOfFile(const QString& fileName)
+{
+    return ObjectFileNameParts(QStringView(fileName).mid(BareNameStart(fileName))).UpdateCount;
 }
 
 }  // namespace
@@ -161,15 +167,17 @@ QString TXMLFilesAccessor::TFolderIndex::Find(const QString& name, const QString
 
 const TXMLFilesAccessor::TFileNameParts& TXMLFilesAccessor::PartsOf(const QString& fileName)
 {
-    if (fileName.size() != lastParts_.FileName.size() || fileName != lastParts_.FileName) {
-        TFileNameParts parts;
-        parts.FileName = fileName;
-        parts.Folder = ExtractFilePath(fileName);
-        parts.Key = FolderKey(parts.Folder);
-        parts.Name = ExtractFileName(fileName);
-        parts.Folded = CaseFoldedText(parts.Name);
-        lastParts_ = std::move(parts);
+    if (fileName.size() == lastParts_.FileName.size() && fileName == lastParts_.FileName)
+        return lastParts_;
+    // The files of one folder follow each other: its name and key serve again.
+    const qsizetype start = BareNameStart(fileName);
+    if (lastParts_.FileName.isNull() || QStringView(fileName).left(start) != lastParts_.Folder) {
+        lastParts_.Folder = fileName.left(start);
+        lastParts_.Key = FolderKey(lastParts_.Folder);
     }
+    lastParts_.FileName = fileName;
+    lastParts_.Name = fileName.mid(start);
+    lastParts_.Folded = CaseFoldedText(lastParts_.Name);
     return lastParts_;
 }
 

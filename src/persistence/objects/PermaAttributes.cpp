@@ -8,6 +8,7 @@
 #include "PermaUtils.h"
 #include "PermaXml.h"
 #include "TextBytes.h"
+#include "TextCodecs.h"
 #include "Variants.h"
 
 #include <charconv>
@@ -1062,8 +1063,10 @@ void TPermaBoolean::ReadXmlValue(TPermaXMLObjectReader* reader)
 
 void TPermaString::SetValue(const QString& value)
 {
-    // The object's XML form could not hold it, and UTF-8 loses an unpaired surrogate.
-    CheckXmlValue(value, Name());
+    // The object's XML form could not hold it, and UTF-8 loses an unpaired surrogate. The name
+    // is asked for only when it is needed for the error.
+    if (FindNonXmlChar(value) >= 0)
+        CheckXmlValue(value, Name());
     Validate(value);
     StoreValue(value_, value);
 }
