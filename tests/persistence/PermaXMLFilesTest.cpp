@@ -94,9 +94,13 @@ TEST_F(PermaXMLFilesTest, FileNamesParseIntoClassIdAndUpdateCount)
         const char* id;
         int count;
     } cases[] = {
-        {"TDictModule.A.1.xml", "TDictModule", "A", 1}, {"TDictModule.A.B.1.xml", "TDictModule", "A.B", 1},
-        {"TDictModule.A.xml", "TDictModule", "A", 0},   {"TDictModule.A.7.xml", "TDictModule", "A", 7},
-        {"TDictModule..1.xml", "TDictModule", "", 1},   {"NoDot", "", "", 0},
+        {"TDictModule.A.1.xml", "TDictModule", "A", 1},
+        {"TDictModule.A.B.1.xml", "TDictModule", "A.B", 1},
+        {"TDictModule.A.xml", "TDictModule", "A", 0},
+        {"TDictModule.A.7.xml", "TDictModule", "A", 7},
+        {"TDictModule..1.xml", "TDictModule", "", 1},
+        {"NoDot", "", "", 0},
+        {"One.dot", "One", "dot", 0},
     };
     for (const auto& c : cases) {
         const TXMLObjectFileName parsed = ParseObjectFileName(QString::fromUtf8(c.name));

@@ -35,21 +35,56 @@ QString FolderKey(const QString& folder)
 
 }  // namespace
 
-TXMLObjectFileName ParseObjectFileName(const QString& fileName)
+namespace {
+
+// The parts of a bare object file name as views of it; null views when it has no ".".
+struct TObjectFileNameParts {
+    QStringView ClassName;
+    QStringView Id;
+    int UpdateCount = 0;
+};
+
+TObjectFileNameParts ObjectFileNameParts(QStringView fileName)
 {
-    TXMLObjectFileName result;
+    TObjectFileNameParts result;
     const qsizetype first = fileName.indexOf(u'.');
     if (first < 0)
         return result;
     result.ClassName = fileName.left(first);
     const qsizetype last = fileName.lastIndexOf(u'.');
-    const QString middle = fileName.mid(first + 1, last - first - 1);
+    const QStringView middle = fileName.mid(first + 1, last - first - 1);
     const qsizetype cut = middle.lastIndexOf(u'.');
     result.Id = cut < 0 ? middle : middle.left(cut);
     bool ok = false;
     const int count = (cut < 0 ? middle : middle.mid(cut + 1)).toInt(&ok);
     result.UpdateCount = ok ? count : 0;
     return result;
+}
+
+// Where the bare name of a file given with its folder starts: after the last separator, or
+// after a drive's letter and colon, as ExtractFileName takes them.
+qsizetype BareNameStart(const QString& fileName)
+{
+    qsizetype start = fileName.size();
+    while (start > 0 && !IsSeparator(fileName.at(start - 1)))
+        --start;
+    if (start == 0 && fileName.size() >= 2 && fileName.at(1) == u':' && fileName.at(0).isLetter())
+        start = 2;
+    return start;
+}
+
+// The update count of an object file's name, the file given with its folder.
+int UpdateCountOfFile(const QString& fileName)
+{
+    return ObjectFileNameParts(QStringView(fileName).mid(BareNameStart(fileName))).UpdateCount;
+}
+
+}  // namespace
+
+TXMLObjectFileName ParseObjectFileName(const QString& fileName)
+{
+    const TObjectFileNameParts parts = ObjectFileNameParts(fileName);
+    return {parts.ClassName.toString(), parts.Id.toString(), parts.UpdateCount};
 }
 
 // --- TXMLFilesAccessor ---------------------------------------------------------------------
@@ -115,14 +150,35 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
 
 QString TXMLFilesAccessor::TFolderIndex::Find(const QString& name) const
 {
+    return Find(name, CaseFoldedText(name));
+}
+
+QString TXMLFilesAccessor::TFolderIndex::Find(const QString& name, const QString& folded) const
+{
     QString listed;
-    const auto [first, last] = Names.equal_range(CaseFoldedText(name));
+    const auto [first, last] = Names.equal_range(folded);
     for (auto it = first; it != last; ++it) {
         if (it.value() == name)
             return name;
         listed = it.value();
     }
     return listed;
+}
+
+const TXMLFilesAccessor::TFileNameParts& TXMLFilesAccessor::PartsOf(const QString& fileName)
+{
+    if (fileName.size() == lastParts_.FileName.size() && fileName == lastParts_.FileName)
+        return lastParts_;
+    // The files of one folder follow each other: its name and key serve again.
+    const qsizetype start = BareNameStart(fileName);
+    if (lastParts_.FileName.isNull() || QStringView(fileName).left(start) != lastParts_.Folder) {
+        lastParts_.Folder = fileName.left(start);
+        lastParts_.Key = FolderKey(lastParts_.Folder);
+    }
+    lastParts_.FileName = fileName;
+    lastParts_.Name = fileName.mid(start);
+    lastParts_.Folded = CaseFoldedText(lastParts_.Name);
+    return lastParts_;
 }
 
 qint64 TXMLFilesAccessor::FolderModified(const QString& folder)
@@ -194,21 +250,21 @@ QString TXMLFilesAccessor::ListedFileName(const QString& fileName)
 
 QString TXMLFilesAccessor::ListedFileName(const QString& fileName, bool& listed)
 {
-    const QString folder = ExtractFilePath(fileName);
-    const QString key = FolderKey(folder);
-    const QString name = ExtractFileName(fileName);
-    auto index = folderIndexes_.find(key);
+    const TFileNameParts& parts = PartsOf(fileName);
+    const QString& folder = parts.Folder;
+    const QString& name = parts.Name;
+    auto index = folderIndexes_.find(parts.Key);
     if (index == folderIndexes_.end()) {
         ListFolder(folder);
-        index = folderIndexes_.find(key);
+        index = folderIndexes_.find(parts.Key);
     }
-    QString found = index->Find(name);
+    QString found = index->Find(name, parts.Folded);
     if (found.isEmpty()) {
         // Another program may have added it since the listing.
         const qint64 modified = FolderModified(folder);
         if (modified >= 0 && modified != index->Modified) {
             ListFolder(folder);
-            found = folderIndexes_.value(key).Find(name);
+            found = folderIndexes_.value(parts.Key).Find(name, parts.Folded);
         }
     }
     listed = !found.isEmpty();
@@ -217,16 +273,15 @@ QString TXMLFilesAccessor::ListedFileName(const QString& fileName, bool& listed)
 
 void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
 {
-    const QString folder = ExtractFilePath(fileName);
-    const auto index = folderIndexes_.find(FolderKey(folder));
+    const TFileNameParts& parts = PartsOf(fileName);
+    const auto index = folderIndexes_.find(parts.Key);
     if (index == folderIndexes_.end())
         return;
-    const QString name = ExtractFileName(fileName);
-    const QString folded = CaseFoldedText(name);
-    index->Names.remove(folded, name);
-    if (exists)
-        index->Names.insert(folded, name);
-    index->Modified = FolderModified(folder);
+    if (!exists)
+        index->Names.remove(parts.Folded, parts.Name);
+    else if (!index->Names.contains(parts.Folded, parts.Name))
+        index->Names.insert(parts.Folded, parts.Name);
+    index->Modified = FolderModified(parts.Folder);
 }
 
 void TXMLFilesAccessor::DeleteObjectFile(const QString& fileName)
@@ -316,7 +371,7 @@ bool TXMLFilesAccessor::InternalReadPermaObject(TPermaObject* object, const QStr
 {
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
     const bool read = ReadXMLFile(object, objectId, fileName);
-    objectUpdateCount = ParseObjectFileName(ExtractFileName(fileName)).UpdateCount;
+    objectUpdateCount = UpdateCountOfFile(fileName);
     return read;
 }
 
@@ -366,7 +421,7 @@ bool TXMLFilesAccessor::InternalWritePermaObject(TPermaObject* object, const QSt
         EnsureStorageFolder(folder.mid(RootFolder().size()));
         written = WriteXMLFile(object, fileName, exists);
     }
-    objectUpdateCount = ParseObjectFileName(ExtractFileName(fileName)).UpdateCount;
+    objectUpdateCount = UpdateCountOfFile(fileName);
     return written;
 }
 

@@ -157,7 +157,20 @@ private:
         // The name as listed: itself when listed so, else one listed under its folded form;
         // empty when none is.
         QString Find(const QString& name) const;
+        // The same for a name whose folded form is given.
+        QString Find(const QString& name, const QString& folded) const;
     };
+    // A file name's folder, the folder's index key, the bare name and its folded form.
+    struct TFileNameParts {
+        QString FileName;
+        QString Folder;
+        QString Key;
+        QString Name;
+        QString Folded;
+    };
+    // The parts of that file name, worked out once for the asks of one store (the last file's
+    // are kept).
+    const TFileNameParts& PartsOf(const QString& fileName);
     // Lists the folder into its index (made when missing); answers every name, sorted as
     // FindFiles sorts them.
     QStringList ListFolder(const QString& folder);
@@ -175,6 +188,7 @@ private:
     // store asks for the same folder's twice a file.
     QString stampFolder_;
     QByteArray stampPath_;
+    TFileNameParts lastParts_;
     // The last file read and its decoded text: their room serves the next file.
     QByteArray readBytes_;
     QString readText_;

@@ -251,8 +251,8 @@ constexpr const char* EntityOf(char16_t c)
     }
 }
 
-// Whether each character of text is 7-bit, one XML holds and none it writes as an entity; if
-// so, out holds it a byte a character.
+}  // namespace
+
 bool NarrowPlainXml(char* out, QStringView text)
 {
     static constexpr auto kPlain = [] {
@@ -270,8 +270,6 @@ bool NarrowPlainXml(char* out, QStringView text)
     }
     return true;
 }
-
-}  // namespace
 
 TPermaXMLProducer::TPermaXMLProducer(TStream* stream) : stream_(stream), indentationSize_(XmlIndentationSize)
 {
@@ -308,51 +306,93 @@ void TPermaXMLProducer::PutUtf8(QStringView text)
     }
 }
 
-void TPermaXMLProducer::NewLine()
-{
-    if (indentationSize_ > 0)
-        Put("\r\n", 2);
-}
-
-void TPermaXMLProducer::Indent()
-{
-    static constexpr char kSpaces[] = "                                                                ";
-    if (indentationSize_ <= 0)
-        return;
-    for (qsizetype left = tagEnds_.size() * indentationSize_; left > 0;) {
-        const qsizetype size = std::min<qsizetype>(left, sizeof kSpaces - 1);
-        Put(kSpaces, size);
-        left -= size;
-    }
-}
-
 void TPermaXMLProducer::RequireOpenElement() const
 {
     if (tagEnds_.isEmpty())
         throw EListError(PermaMessage(permamsg::SListIndexError, -1));
 }
 
+template <class Compose>
+void TPermaXMLProducer::PutComposed(qsizetype size, Compose&& compose)
+{
+    if (bytes_) {
+        QByteArray::DataPointer& d = bytes_->data_ptr();
+        // One byte more than the piece, for the closing null.
+        if (!d.needsDetach() && d.freeSpaceAtEnd() > size) {
+            char* at = d.data() + d.size;
+            compose(at);
+            d.size += size;
+            at[size] = '\0';
+            return;
+        }
+    }
+    if (char piece[256]; size <= qsizetype(sizeof piece)) {
+        compose(piece);
+        Put(piece, size);
+        return;
+    }
+    std::string piece(size_t(size), '\0');
+    compose(piece.data());
+    Put(piece.data(), size);
+}
+
 void TPermaXMLProducer::WriteStartTag(const QString& tag)
 {
-    if (last_ == xtStartTag)
-        NewLine();
-    Indent();
-    // The tag is made into bytes once, for its start and end tag.
-    const auto start = qsizetype(tagBytes_.size());
-    char narrow[64];
-    if (tag.size() <= qsizetype(sizeof narrow) && NarrowAscii(narrow, tag)) {
-        tagBytes_.append(narrow, size_t(tag.size()));
-    } else {
-        const QByteArray utf8 = tag.toUtf8();
-        tagBytes_.append(utf8.constData(), size_t(utf8.size()));
-        if (std::any_of(tag.begin(), tag.end(), [](QChar c) { return c.unicode() >= 0x80; }))
-            wideTags_.emplace_back(tagEnds_.size(), tag);
+    if (char narrow[64]; tag.size() <= qsizetype(sizeof narrow) && NarrowAscii(narrow, tag)) {
+        WriteAsciiStartTag(QByteArrayView(narrow, tag.size()));
+        return;
     }
+    // The tag is made into bytes once, for its start and end tag.
+    const QByteArray utf8 = tag.toUtf8();
+    if (std::any_of(tag.begin(), tag.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        wideTags_.emplace_back(tagEnds_.size(), tag);
+    WriteAsciiStartTag(utf8);
+}
+
+void TPermaXMLProducer::WriteAsciiStartTag(QByteArrayView tag)
+{
+    const bool indented = indentationSize_ > 0;
+    const qsizetype lineBreak = indented && last_ == xtStartTag ? 2 : 0;
+    const qsizetype indentation = indented ? tagEnds_.size() * indentationSize_ : 0;
+    PutComposed(lineBreak + indentation + tag.size() + 2, [&](char* at) {
+        std::memcpy(at, "\r\n", size_t(lineBreak));
+        at += lineBreak;
+        std::memset(at, ' ', size_t(indentation));
+        at += indentation;
+        *at++ = '<';
+        std::memcpy(at, tag.data(), size_t(tag.size()));
+        at[tag.size()] = '>';
+    });
+    tagBytes_.append(tag.data(), size_t(tag.size()));
     tagEnds_.append(qsizetype(tagBytes_.size()));
-    Put("<", 1);
-    Put(tagBytes_.data() + start, qsizetype(tagBytes_.size()) - start);
-    Put(">", 1);
     last_ = xtStartTag;
+}
+
+void TPermaXMLProducer::WriteAsciiElement(QByteArrayView tag, QByteArrayView data)
+{
+    const bool indented = indentationSize_ > 0;
+    const qsizetype lineBreak = indented && last_ == xtStartTag ? 2 : 0;
+    const qsizetype indentation = indented ? tagEnds_.size() * indentationSize_ : 0;
+    const qsizetype lineEnd = indented ? 2 : 0;
+    PutComposed(lineBreak + indentation + 2 * tag.size() + 5 + data.size() + lineEnd, [&](char* at) {
+        std::memcpy(at, "\r\n", size_t(lineBreak));
+        at += lineBreak;
+        std::memset(at, ' ', size_t(indentation));
+        at += indentation;
+        *at++ = '<';
+        std::memcpy(at, tag.data(), size_t(tag.size()));
+        at += tag.size();
+        *at++ = '>';
+        std::memcpy(at, data.data(), size_t(data.size()));
+        at += data.size();
+        *at++ = '<';
+        *at++ = '/';
+        std::memcpy(at, tag.data(), size_t(tag.size()));
+        at += tag.size();
+        *at++ = '>';
+        std::memcpy(at, "\r\n", size_t(lineEnd));
+    });
+    last_ = xtEndTag;
 }
 
 void TPermaXMLProducer::WriteEndTag()
@@ -363,14 +403,24 @@ void TPermaXMLProducer::WriteEndTag()
     const qsizetype start = tagEnds_.isEmpty() ? 0 : tagEnds_.last();
     if (!wideTags_.empty() && wideTags_.back().first == tagEnds_.size())
         wideTags_.pop_back();
-    if (last_ == xtStartTag)
-        NewLine();
-    if (last_ == xtStartTag || last_ == xtEndTag)
-        Indent();
-    Put("</", 2);
-    Put(tagBytes_.data() + start, end - start);
-    Put(">", 1);
-    NewLine();
+    const bool indented = indentationSize_ > 0;
+    const qsizetype lineBreak = indented && last_ == xtStartTag ? 2 : 0;
+    const qsizetype indentation =
+        indented && (last_ == xtStartTag || last_ == xtEndTag) ? tagEnds_.size() * indentationSize_ : 0;
+    const qsizetype lineEnd = indented ? 2 : 0;
+    const qsizetype tagSize = end - start;
+    PutComposed(lineBreak + indentation + tagSize + 3 + lineEnd, [&](char* at) {
+        std::memcpy(at, "\r\n", size_t(lineBreak));
+        at += lineBreak;
+        std::memset(at, ' ', size_t(indentation));
+        at += indentation;
+        *at++ = '<';
+        *at++ = '/';
+        std::memcpy(at, tagBytes_.data() + start, size_t(tagSize));
+        at += tagSize;
+        *at++ = '>';
+        std::memcpy(at, "\r\n", size_t(lineEnd));
+    });
     tagBytes_.resize(size_t(start));
     last_ = xtEndTag;
 }

@@ -36,6 +36,12 @@ public:
 
     TStream* Stream() const { return stream_; }
     void WriteStartTag(const QString& tag);
+    // The same for a tag given as its bytes, each 7-bit (a name made into bytes once for many
+    // elements).
+    void WriteAsciiStartTag(QByteArrayView tag);
+    // An element of that tag holding data, whole: what WriteAsciiStartTag, WriteAsciiData and
+    // WriteEndTag write one after another.
+    void WriteAsciiElement(QByteArrayView tag, QByteArrayView data);
     // Closes the innermost open element.
     void WriteEndTag();
     void WriteData(QStringView data);
@@ -70,10 +76,12 @@ private:
         PutGrowing(data, size);
     }
     void PutGrowing(const char* data, qsizetype size);
+    // Writes a piece of size bytes that compose lays out at the place it is given: in the room
+    // the byte array has, or through a buffer of its own.
+    template <class Compose>
+    void PutComposed(qsizetype size, Compose&& compose);
     // The UTF-8 form of text, as QString::toUtf8 gives it.
     void PutUtf8(QStringView text);
-    void NewLine();
-    void Indent();
     // EListError when no element is open.
     void RequireOpenElement() const;
 
@@ -314,6 +322,9 @@ QString CurrencyToXmlText(Currency value);
 // EPermaError "Il valore di '<name>' contiene il carattere U+0001, che XML non può contenere" for a
 // text holding a character XML 1.0 cannot hold, not even as a reference.
 void CheckXmlValue(QStringView text, const QString& name);
+// Whether each character of text is 7-bit, one XML holds and none it writes as an entity; if
+// so, out holds it a byte a character (the bytes WriteEscapedData writes).
+bool NarrowPlainXml(char* out, QStringView text);
 Currency XmlTextToCurrency(const QString& text);
 
 }  // namespace corvix

@@ -7,11 +7,14 @@
 #include "PermaMessages.h"
 #include "PermaUtils.h"
 #include "PermaXml.h"
+#include "TextBytes.h"
+#include "TextCodecs.h"
 #include "Variants.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -506,11 +509,28 @@ void TPermaAttribute::WriteContent(TPermaWriter* writer)
     WriteValue(writer);
 }
 
-void TPermaAttribute::WriteXmlContent(TPermaXMLProducer* producer)
+void TPermaAttribute::WriteXmlContent(TPermaXMLProducer* producer, QByteArrayView asciiTag)
 {
-    producer->WriteStartTag(StreamedName(StreamName(Name())));
+    if (asciiTag.isEmpty()) {
+        producer->WriteStartTag(StreamedName(StreamName(Name())));
+    } else {
+        // A plain value goes with its tags in one piece.
+        char value[kPlainXmlValueChars];
+        if (const qsizetype size = PlainXmlValue(value); size >= 0) {
+            producer->WriteAsciiElement(asciiTag, QByteArrayView(value, size));
+            return;
+        }
+        producer->WriteAsciiStartTag(asciiTag);
+    }
     WriteXmlValue(producer);
     producer->WriteEndTag();
+}
+
+QByteArray TPermaAttribute::AsciiXmlTag(const QString& name)
+{
+    const QString tag = StreamedName(StreamName(name));
+    QByteArray bytes(tag.size(), Qt::Uninitialized);
+    return NarrowAscii(bytes.data(), tag) ? bytes : QByteArray();
 }
 
 void TPermaAttribute::WriteXmlValue(TPermaXMLProducer* producer)
@@ -775,9 +795,13 @@ void TPermaInteger::ReadValue(TPermaReader* reader)
 
 void TPermaInteger::WriteXmlValue(TPermaXMLProducer* producer)
 {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value_).ptr;
-    producer->WriteAsciiData(QByteArrayView(digits, end - digits));
+    char digits[kPlainXmlValueChars];
+    producer->WriteAsciiData(QByteArrayView(digits, TPermaInteger::PlainXmlValue(digits)));
+}
+
+qsizetype TPermaInteger::PlainXmlValue(char (&out)[kPlainXmlValueChars]) const
+{
+    return std::to_chars(out, out + sizeof out, value_).ptr - out;
 }
 
 void TPermaInteger::ReadXmlValue(TPermaXMLObjectReader* reader)
@@ -839,6 +863,14 @@ void TPermaFloat::WriteXmlValue(TPermaXMLProducer* producer)
 {
     char text[kFloatXmlChars];
     producer->WriteAsciiData(QByteArrayView(text, FloatToXmlChars(value_, text)));
+}
+
+qsizetype TPermaFloat::PlainXmlValue(char (&out)[kPlainXmlValueChars]) const
+{
+    char text[kFloatXmlChars];
+    const qsizetype size = FloatToXmlChars(value_, text);
+    std::memcpy(out, text, size_t(size));
+    return size;
 }
 
 void TPermaFloat::ReadXmlValue(TPermaXMLObjectReader* reader)
@@ -1031,8 +1063,10 @@ void TPermaBoolean::ReadXmlValue(TPermaXMLObjectReader* reader)
 
 void TPermaString::SetValue(const QString& value)
 {
-    // The object's XML form could not hold it, and UTF-8 loses an unpaired surrogate.
-    CheckXmlValue(value, Name());
+    // The object's XML form could not hold it, and UTF-8 loses an unpaired surrogate. The name
+    // is asked for only when it is needed for the error.
+    if (FindNonXmlChar(value) >= 0)
+        CheckXmlValue(value, Name());
     Validate(value);
     StoreValue(value_, value);
 }
@@ -1110,6 +1144,12 @@ void TPermaString::ReadValue(TPermaReader* reader)
 void TPermaString::WriteXmlValue(TPermaXMLProducer* producer)
 {
     producer->WriteEscapedData(StreamedText(value_));
+}
+
+qsizetype TPermaString::PlainXmlValue(char (&out)[kPlainXmlValueChars]) const
+{
+    // Plain text holds no surrogate, so the binary form gives it back as it is.
+    return value_.size() <= kPlainXmlValueChars && NarrowPlainXml(out, value_) ? value_.size() : -1;
 }
 
 void TPermaString::ReadXmlValue(TPermaXMLObjectReader* reader)

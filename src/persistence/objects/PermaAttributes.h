@@ -6,6 +6,7 @@
 #include "PermaMessages.h"
 #include "PermaObject.h"
 
+#include <QByteArrayView>
 #include <QScopeGuard>
 #include <QVariant>
 
@@ -184,8 +185,12 @@ public:
     // The value of its XML element, whose start tag was read, up to its end tag, through the
     // kind's setter as ReadContent reads it.
     void ReadXmlContent(TPermaXMLObjectReader* reader) { ReadXmlValue(reader); }
-    // The element WriteContent's name and value convert to in the XML form.
-    void WriteXmlContent(TPermaXMLProducer* producer);
+    // The element WriteContent's name and value convert to in the XML form. The element's name
+    // may be given as AsciiXmlTag's bytes of the attribute's name, made once for many writes.
+    void WriteXmlContent(TPermaXMLProducer* producer, QByteArrayView asciiTag = {});
+    // The bytes of the element name an attribute of that name is written under, when each is
+    // 7-bit; empty otherwise.
+    static QByteArray AsciiXmlTag(const QString& name);
 
     // Getters and setters of the access kinds (protected in spirit: use the As... pairs).
     virtual bool GetAsBoolean() const;
@@ -224,6 +229,12 @@ protected:
     // The text WriteValue's value converts to in the XML form; a kind that writes its value its
     // own way overrides both (the default goes through the binary form).
     virtual void WriteXmlValue(TPermaXMLProducer* producer);
+    // The room PlainXmlValue writes into.
+    static constexpr qsizetype kPlainXmlValueChars = 64;
+    // The bytes WriteXmlValue writes, into out, when they are few and plain 7-bit text that the
+    // element holds as it is: their count, or -1 (the value is then written by WriteXmlValue). A
+    // kind that overrides WriteXmlValue overrides this too, or answers -1.
+    virtual qsizetype PlainXmlValue(char (&out)[kPlainXmlValueChars]) const { return -1; }
 
     // The errors of the kinds.
     [[noreturn]] void AccessError(const QString& accessWord) const;
@@ -377,6 +388,7 @@ protected:
     void ReadValue(TPermaReader* reader) override;
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
     void WriteXmlValue(TPermaXMLProducer* producer) override;
+    qsizetype PlainXmlValue(char (&out)[kPlainXmlValueChars]) const override;
 
 private:
     int value_ = 0;
@@ -418,6 +430,7 @@ protected:
     void ReadValue(TPermaReader* reader) override;
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
     void WriteXmlValue(TPermaXMLProducer* producer) override;
+    qsizetype PlainXmlValue(char (&out)[kPlainXmlValueChars]) const override;
 
 private:
     double value_ = 0;
@@ -531,6 +544,7 @@ protected:
     void ReadValue(TPermaReader* reader) override;
     void ReadXmlValue(TPermaXMLObjectReader* reader) override;
     void WriteXmlValue(TPermaXMLProducer* producer) override;
+    qsizetype PlainXmlValue(char (&out)[kPlainXmlValueChars]) const override;
 
 private:
     QString value_;

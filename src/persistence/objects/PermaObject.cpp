@@ -164,8 +164,8 @@ std::shared_ptr<const TPermaObjectInfo::TMemberFields> TPermaObjectInfo::MemberF
     made->Entries.reserve(size_t(members->Count()));
     for (int i = 0; i < members->Count(); ++i) {
         const QString name = members->Items(i)->GetName();
-        made->Entries.push_back(
-            {name.data_ptr().isMutable() ? name : QString(name.constData(), name.size()), LookUpAttributeField(name)});
+        made->Entries.push_back({name.data_ptr().isMutable() ? name : QString(name.constData(), name.size()),
+                                 LookUpAttributeField(name), TPermaAttribute::AsciiXmlTag(name)});
         if (made->Entries.back().Field)
             made->PlacedRoom += TPermaObject::PlacedRoomOf(members->Items(i));
     }
@@ -596,7 +596,13 @@ void TPermaObject::ForEachMemberField(const TPermaObjectInfo& info, TPermaAttrib
             fields = info.MemberFields(members, true);
             remade = true;
         }
-        visit(metadata, holds(size_t(i), name) ? fields->Entries[size_t(i)].Field : info.FindAttributeField(name));
+        const TPermaObjectInfo::TMemberField* entry = holds(size_t(i), name) ? &fields->Entries[size_t(i)] : nullptr;
+        const TPermaAttributeField* field = entry ? entry->Field : info.FindAttributeField(name);
+        if constexpr (std::is_invocable_v<Visit&, TPermaAttributeMetadata*, const TPermaAttributeField*,
+                                          const TPermaObjectInfo::TMemberField*>)
+            visit(metadata, field, entry);
+        else
+            visit(metadata, field);
     }
 }
 
@@ -1160,16 +1166,21 @@ void TPermaObject::ForEachWrittenAttribute(Write&& write)
     // Without its class model a class with attribute fields would be written without them.
     if (members->Count() == 0 && info.HasAttributeFields())
         throw EPermaError(PermaMessage(permamsg::SModelMetadataNotFound, ClassName()));
-    ForEachMemberField(info, members, [this, &write](TPermaAttributeMetadata*, const TPermaAttributeField* field) {
-        TPermaAttribute* attribute = field ? field->Get(this) : nullptr;
-        if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))
-            write(attribute);
-    });
+    // The member's element name as bytes serves its attribute when the attribute is the member's.
+    ForEachMemberField(info, members,
+                       [this, &write](TPermaAttributeMetadata* metadata, const TPermaAttributeField* field,
+                                      const TPermaObjectInfo::TMemberField* entry) {
+                           TPermaAttribute* attribute = field ? field->Get(this) : nullptr;
+                           if (attribute && (attribute->IsMandatory() || !attribute->IsDefault()))
+                               write(attribute, entry && attribute->Metadata() == metadata
+                                                    ? QByteArrayView(entry->XmlTag)
+                                                    : QByteArrayView());
+                       });
 }
 
 void TPermaObject::WriteAttributes(TPermaWriter* writer)
 {
-    ForEachWrittenAttribute([writer](TPermaAttribute* attribute) { attribute->WriteContent(writer); });
+    ForEachWrittenAttribute([writer](TPermaAttribute* attribute, QByteArrayView) { attribute->WriteContent(writer); });
     writer->WriteListEnd();
 }
 
@@ -1181,7 +1192,8 @@ void TPermaObject::WriteXmlContent(TPermaXMLProducer* producer)
         producer->WriteEscapedData(StreamedName(id));
         producer->WriteEndTag();
     }
-    ForEachWrittenAttribute([producer](TPermaAttribute* attribute) { attribute->WriteXmlContent(producer); });
+    ForEachWrittenAttribute(
+        [producer](TPermaAttribute* attribute, QByteArrayView tag) { attribute->WriteXmlContent(producer, tag); });
 }
 
 void TPermaObject::ReadContent(TPermaReader* reader)

@@ -468,12 +468,15 @@ protected:
     // Notifies the process-wide notifier list.
     void NotifyObject(TPermaObjectNotification notification);
     void WriteAttributes(TPermaWriter* writer);
-    // Calls write with each attribute WriteAttributes writes, in its order.
+    // Calls write(attribute, tag) with each attribute WriteAttributes writes, in its order; tag is
+    // the bytes of its XML element name when they are known (TMemberField::XmlTag), else empty.
     template <class Write>
     void ForEachWrittenAttribute(Write&& write);
     // Calls visit(metadata, field) for each member of the class model in its order, with the
     // member's attribute field in the class (null when none): what FindAttributeField answers,
     // looked up once for the objects of a class while the member's name and the registry stay.
+    // A visit that takes a third argument is also given the class info's entry the field was
+    // found in (null when the field was looked up by the name).
     template <class Visit>
     void ForEachMemberField(const TPermaObjectInfo& info, TPermaAttributeMap* members, Visit&& visit);
     void ReadAttributes(TPermaReader* reader);
@@ -630,6 +633,9 @@ public:
         // here, and the same text is told at once), else a copy of it.
         QString Name;
         const TPermaAttributeField* Field = nullptr;
+        // The bytes of the element name its attribute is written under in the XML form, when
+        // each is 7-bit (TPermaAttribute::AsciiXmlTag); empty otherwise.
+        QByteArray XmlTag;
         // Whether this is the field of a member of that name.
         bool IsFor(const QString& name) const
         {
