@@ -146,12 +146,14 @@ TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
     TPermaCodeModule* module = Module();
     if (!module)
         return nullptr;
-    const quint64 version = CodeClassNamesVersion();
     const QString name = Name();
-    if (missedAt_ == version && missedIn_ == module && missedName_ == name)
+    if (missedAt_ != 0 && missedIn_ == module && missedName_ == name &&
+        !CodeClassNameGivenSince(missedSlot_, missedAt_))
         return nullptr;
+    const quint64 version = CodeClassNamesVersion();
     TPermaCodeClass* found = module->FindClass(name);
     missedAt_ = found ? 0 : version;
+    missedSlot_ = found ? 0 : CodeClassNameSlot(name);
     missedIn_ = found ? nullptr : module;
     missedName_ = found ? QString() : name;
     return found;

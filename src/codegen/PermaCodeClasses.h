@@ -57,11 +57,12 @@ public:
 
 protected:
     // A name found nowhere (a base class outside the project, most often) is not looked up again
-    // until a class is added, renamed or removed, or the link's name or module changes.
+    // until a class may have taken that name, or the link's name or module changes.
     TPermaCodeObject* InternalResolve() override;
 
 private:
     quint64 missedAt_ = 0;
+    int missedSlot_ = 0;
     QString missedName_;
     TPermaCodeModule* missedIn_ = nullptr;
 };
