@@ -138,7 +138,17 @@ void TPermaCodeDivision::InternalWrite(TPermaCodeWriter& writer)
 
 TPermaCodeClass* TPermaCodeClassLink::ClassInstance()
 {
+    // The memo holds the very string the link holds while that name stands.
+    if (!LinkedInstance() && missedAt_ != 0 && missedName_.constData() == KeptName().constData() &&
+        missedName_.size() == KeptName().size() && StillMissed(missedName_, Module()))
+        return nullptr;
     return static_cast<TPermaCodeClass*>(Instance());
+}
+
+bool TPermaCodeClassLink::StillMissed(const QString& name, TPermaCodeModule* module) const
+{
+    return missedAt_ != 0 && missedIn_ == module && missedName_ == name &&
+           !CodeClassNameGivenSince(missedSlot_, missedAt_);
 }
 
 TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
@@ -147,8 +157,7 @@ TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
     if (!module)
         return nullptr;
     const QString name = Name();
-    if (missedAt_ != 0 && missedIn_ == module && missedName_ == name &&
-        !CodeClassNameGivenSince(missedSlot_, missedAt_))
+    if (StillMissed(name, module))
         return nullptr;
     const quint64 version = CodeClassNamesVersion();
     TPermaCodeClass* found = module->FindClass(name);
@@ -242,7 +251,7 @@ void TPermaCodeClass::SetBaseClassName(const QString& value)
 
 TPermaCodeClass* TPermaCodeClass::BaseClass()
 {
-    return static_cast<TPermaCodeClass*>(baseLink_->Instance());
+    return baseLink_->ClassInstance();
 }
 
 void TPermaCodeClass::SetBaseClass(TPermaCodeClass* value)

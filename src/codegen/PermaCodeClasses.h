@@ -53,6 +53,7 @@ class TPermaCodeClassLink : public TPermaCodeTypeLink {
     CORVIX_CLASS
 public:
     using TPermaCodeTypeLink::TPermaCodeTypeLink;
+    // The linked class; a name still missed answers none at once.
     TPermaCodeClass* ClassInstance();
 
 protected:
@@ -61,6 +62,9 @@ protected:
     TPermaCodeObject* InternalResolve() override;
 
 private:
+    // Whether the name was looked up in vain in the module, and no class may have taken it since.
+    bool StillMissed(const QString& name, TPermaCodeModule* module) const;
+
     quint64 missedAt_ = 0;
     int missedSlot_ = 0;
     QString missedName_;

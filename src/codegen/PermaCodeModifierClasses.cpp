@@ -214,19 +214,21 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
         }
         return registered->contains(name, Qt::CaseInsensitive);
     };
+    // Its length known when compiled, not counted at each class.
+    static constexpr QStringView persistentRoot = u"TPermaObject";
     QList<TPermaCodeClass*> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
         // The root of the chain within the unit, from the same walk; its base is asked in the base
         // project.
         TPermaCodeClass* root = cls;
-        bool persistent = cls->DerivesFrom(u"TPermaObject", &root);
+        bool persistent = cls->DerivesFrom(persistentRoot, &root);
         if (!persistent) {
             TPermaCodeClass* outside = baseProject_ && !root->BaseClassName().isEmpty()
                                            ? baseProject_->FindClass(root->BaseClassName())
                                            : nullptr;
             if (outside)
-                persistent = outside->DerivesFrom(u"TPermaObject");
+                persistent = outside->DerivesFrom(persistentRoot);
             else if (!root->BaseClassName().isEmpty())
                 persistent = cls->HasMetadata() || isRegistered(cls->Name());
         }
