@@ -537,7 +537,9 @@ TEST(PermaCodeProjectTest, ABaseLookedUpInVainIsFoundOnceATypeTakesItsName)
 TEST(PermaCodeProjectTest, ABaseLinkFindsWhatItsNameHasAfterEachChange)
 {
     struct Step {
-        const char* change;  // "TX>TA": the type TX renamed TA; "+TA": a unit of a class TA loaded
+        // "TX>TA": the type TX renamed TA; "+TA": a unit of a class TA loaded; "=TY": TB's base
+        // named TY
+        const char* change;
         const char* found;   // the name the base is found by now, "" for none, "?" when not asked
     };
     const std::vector<std::vector<Step>> runs = {
@@ -548,6 +550,7 @@ TEST(PermaCodeProjectTest, ABaseLinkFindsWhatItsNameHasAfterEachChange)
         {{"TX>TA", "TA"}, {"TA>TW", "TW"}, {"TY>TA", "TW"}},
         {{"TX>TAA", ""}, {"TY>T", ""}, {"+TA", "TA"}},
         {{"+TQ", ""}, {"TQ>TA", "TA"}},
+        {{"=TY", "TY"}, {"=TA", ""}, {"=TQ", ""}, {"TX>TQ", "TQ"}},
     };
     int loaded = 0;
     for (const std::vector<Step>& run : runs) {
@@ -562,7 +565,9 @@ TEST(PermaCodeProjectTest, ABaseLinkFindsWhatItsNameHasAfterEachChange)
         for (const Step& step : run) {
             SCOPED_TRACE(step.change);
             const QString change = QString::fromLatin1(step.change);
-            if (change.startsWith(u'+')) {
+            if (change.startsWith(u'=')) {
+                b->SetBaseClassName(change.mid(1));
+            } else if (change.startsWith(u'+')) {
                 project.LoadModule(QStringLiteral("unit D%1; interface type %2 = class end; implementation end.")
                                        .arg(++loaded)
                                        .arg(change.mid(1)),
