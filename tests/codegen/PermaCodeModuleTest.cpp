@@ -540,7 +540,7 @@ TEST(PermaCodeProjectTest, ABaseLinkFindsWhatItsNameHasAfterEachChange)
         // "TX>TA": the type TX renamed TA; "+TA": a unit of a class TA loaded; "=TY": TB's base
         // named TY
         const char* change;
-        const char* found;   // the name the base is found by now, "" for none, "?" when not asked
+        const char* found;  // the name the base is found by now, "" for none, "?" when not asked
     };
     const std::vector<std::vector<Step>> runs = {
         {{"TX>TA", "TA"}},
