@@ -365,6 +365,11 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     } else {
         names = PersistentClassNames(oldClass, newClass);
     }
+    if (known && known->Valid) {
+        known->Edited = names;
+        known->EditedOld = oldClass;
+        known->EditedNew = newClass;
+    }
     if (names.isEmpty())
         return;
     // The call's text, a line a name, made in one block.
@@ -372,7 +377,7 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     const QStringView separator = u",\r\n    ";
     const QStringView tail = u"\r\n  ]);\r\n";
     qsizetype size = head.size() + tail.size() + separator.size() * (names.size() - 1);
-    for (const QString& name : names)
+    for (const QString& name : std::as_const(names))
         size += name.size();
     QString call(size, Qt::Uninitialized);
     QChar* out = call.data();
@@ -381,7 +386,7 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i > 0)
             put(separator);
-        put(names[i]);
+        put(names.at(i));
     }
     put(tail);
     insertMode_ = imBefore;
@@ -507,7 +512,9 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     // forwards out changes neither.
     const QList<TPermaCodeClass*> classes = known.Valid ? known.Classes : PersistentClasses();
     const TNameSet current(known.Valid ? known.Names : PersistentClassNames(classes, nullptr, nullptr));
-    const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
+    const QStringList names = known.Valid && known.Edited && known.EditedOld == oldClass && known.EditedNew == newClass
+                                  ? *known.Edited
+                                  : EditedClassNames(current.Names(), classes, oldClass, newClass);
     TPermaCodeType* renamed = nullptr;
     int renamedLaidOut = -1;
     if (putOff.Valid) {
