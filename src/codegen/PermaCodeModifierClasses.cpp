@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 namespace corvix {
@@ -241,22 +242,31 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
 QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
                                                      TPermaCodeClass* newClass)
 {
-    QStringList names;
+    QStringList listed;
+    listed.reserve(classes.size() + 1);
     if (!oldClass && newClass)
-        names.append(newClass->Name());
+        listed.append(newClass->Name());
     for (TPermaCodeClass* cls : classes) {
-        if (oldClass && SameTextAscii(cls->Name(), oldClass->Name())) {
+        if (oldClass && SameTextAscii(cls->NameView(), oldClass->NameView())) {
             if (newClass)
-                names.append(newClass->Name());
+                listed.append(newClass->Name());
         } else {
-            names.append(cls->Name());
+            listed.append(cls->Name());
         }
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; });
-    names.erase(
-        std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
-        names.end());
+    // The places are sorted, not the strings; of names alike the first listed comes first, and
+    // only it stays.
+    std::vector<qsizetype> order(size_t(listed.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int compared = CompareTextAscii(listed.at(a), listed.at(b));
+        return compared < 0 || (compared == 0 && a < b);
+    });
+    QStringList names;
+    names.reserve(listed.size());
+    for (const qsizetype at : order)
+        if (names.isEmpty() || !SameTextAscii(names.constLast(), listed.at(at)))
+            names.append(listed.at(at));
     return names;
 }
 
