@@ -140,15 +140,14 @@ TPermaCodeClass* TPermaCodeClassLink::ClassInstance()
 {
     // The memo holds the very string the link holds while that name stands.
     if (!LinkedInstance() && missedAt_ != 0 && missedName_.constData() == KeptName().constData() &&
-        missedName_.size() == KeptName().size() && StillMissed(missedName_, Module()))
+        missedName_.size() == KeptName().size() && StillMissedIn(Module()))
         return nullptr;
     return static_cast<TPermaCodeClass*>(Instance());
 }
 
-bool TPermaCodeClassLink::StillMissed(const QString& name, TPermaCodeModule* module) const
+bool TPermaCodeClassLink::StillMissedIn(TPermaCodeModule* module) const
 {
-    return missedAt_ != 0 && missedIn_ == module && missedName_ == name &&
-           !CodeClassNameGivenSince(missedSlot_, missedAt_);
+    return missedAt_ != 0 && missedIn_ == module && !CodeClassNameGivenSince(missedSlot_, missedAt_);
 }
 
 TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
@@ -157,7 +156,7 @@ TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
     if (!module)
         return nullptr;
     const QString name = Name();
-    if (StillMissed(name, module))
+    if (missedName_ == name && StillMissedIn(module))
         return nullptr;
     const quint64 version = CodeClassNamesVersion();
     TPermaCodeClass* found = module->FindClass(name);

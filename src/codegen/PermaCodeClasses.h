@@ -62,8 +62,9 @@ protected:
     TPermaCodeObject* InternalResolve() override;
 
 private:
-    // Whether the name was looked up in vain in the module, and no class may have taken it since.
-    bool StillMissed(const QString& name, TPermaCodeModule* module) const;
+    // Whether the name missed was looked up in vain in the module, and no class may have taken it
+    // since.
+    bool StillMissedIn(TPermaCodeModule* module) const;
 
     quint64 missedAt_ = 0;
     int missedSlot_ = 0;
