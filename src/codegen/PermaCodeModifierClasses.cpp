@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <optional>
 
 namespace corvix {
@@ -242,31 +241,22 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
 QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
                                                      TPermaCodeClass* newClass)
 {
-    QStringList listed;
-    listed.reserve(classes.size() + 1);
+    QStringList names;
     if (!oldClass && newClass)
-        listed.append(newClass->Name());
+        names.append(newClass->Name());
     for (TPermaCodeClass* cls : classes) {
         if (oldClass && SameTextAscii(cls->NameView(), oldClass->NameView())) {
             if (newClass)
-                listed.append(newClass->Name());
+                names.append(newClass->Name());
         } else {
-            listed.append(cls->Name());
+            names.append(cls->Name());
         }
     }
-    // The places are sorted, not the strings; of names alike the first listed comes first, and
-    // only it stays.
-    std::vector<qsizetype> order(size_t(listed.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int compared = CompareTextAscii(listed.at(a), listed.at(b));
-        return compared < 0 || (compared == 0 && a < b);
-    });
-    QStringList names;
-    names.reserve(listed.size());
-    for (const qsizetype at : order)
-        if (names.isEmpty() || !SameTextAscii(names.constLast(), listed.at(at)))
-            names.append(listed.at(at));
+    std::stable_sort(names.begin(), names.end(),
+                     [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; });
+    names.erase(
+        std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
+        names.end());
     return names;
 }
 
