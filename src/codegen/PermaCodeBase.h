@@ -297,6 +297,8 @@ public:
     TPermaCodeModule* Module() const;
 
 protected:
+    // The name held while no instance is linked.
+    const QString& KeptName() const { return name_; }
     virtual void InternalSetInstance(TPermaCodeObject* value);
     virtual void AttachInstance() {}
     virtual void DetachInstance() {}

@@ -139,7 +139,16 @@ void TPermaCodeDivision::InternalWrite(TPermaCodeWriter& writer)
 
 TPermaCodeClass* TPermaCodeClassLink::ClassInstance()
 {
+    // The memo holds the very string the link holds while that name stands.
+    if (!LinkedInstance() && missedAt_ != 0 && missedName_.constData() == KeptName().constData() &&
+        missedName_.size() == KeptName().size() && StillMissedIn(Module()))
+        return nullptr;
     return static_cast<TPermaCodeClass*>(Instance());
+}
+
+bool TPermaCodeClassLink::StillMissedIn(TPermaCodeModule* module) const
+{
+    return missedAt_ != 0 && missedIn_ == module && !CodeClassNameGivenSince(missedSlot_, missedAt_);
 }
 
 TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
@@ -147,12 +156,13 @@ TPermaCodeObject* TPermaCodeClassLink::InternalResolve()
     TPermaCodeModule* module = Module();
     if (!module)
         return nullptr;
-    const quint64 version = CodeClassNamesVersion();
     const QString name = Name();
-    if (missedAt_ == version && missedIn_ == module && missedName_ == name)
+    if (missedName_ == name && StillMissedIn(module))
         return nullptr;
+    const quint64 version = CodeClassNamesVersion();
     TPermaCodeClass* found = module->FindClass(name);
     missedAt_ = found ? 0 : version;
+    missedSlot_ = found ? 0 : CodeClassNameSlot(name);
     missedIn_ = found ? nullptr : module;
     missedName_ = found ? QString() : name;
     return found;
@@ -241,7 +251,7 @@ void TPermaCodeClass::SetBaseClassName(const QString& value)
 
 TPermaCodeClass* TPermaCodeClass::BaseClass()
 {
-    return static_cast<TPermaCodeClass*>(baseLink_->Instance());
+    return baseLink_->ClassInstance();
 }
 
 void TPermaCodeClass::SetBaseClass(TPermaCodeClass* value)

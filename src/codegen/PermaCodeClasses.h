@@ -53,15 +53,21 @@ class TPermaCodeClassLink : public TPermaCodeTypeLink {
     CORVIX_CLASS
 public:
     using TPermaCodeTypeLink::TPermaCodeTypeLink;
+    // The linked class; a name still missed answers none at once.
     TPermaCodeClass* ClassInstance();
 
 protected:
     // A name found nowhere (a base class outside the project, most often) is not looked up again
-    // until a class is added, renamed or removed, or the link's name or module changes.
+    // until a class may have taken that name, or the link's name or module changes.
     TPermaCodeObject* InternalResolve() override;
 
 private:
+    // Whether the name missed was looked up in vain in the module, and no class may have taken it
+    // since.
+    bool StillMissedIn(TPermaCodeModule* module) const;
+
     quint64 missedAt_ = 0;
+    int missedSlot_ = 0;
     QString missedName_;
     TPermaCodeModule* missedIn_ = nullptr;
 };

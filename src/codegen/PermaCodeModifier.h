@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvix {
@@ -195,6 +196,11 @@ private:
         bool ReadRegistration = false;
         // The renamed class's forward, left in the text by the rename for the update at the end.
         TPermaCodeType* Forward = nullptr;
+        // The names the registration's update made of these for its old and new class, which the
+        // forwards' update of the same edit takes as they are.
+        std::optional<QStringList> Edited;
+        const TPermaCodeClass* EditedOld = nullptr;
+        const TPermaCodeClass* EditedNew = nullptr;
     };
     // known, when valid on entry, holds the classes as they would be found once the registration
     // is taken out.

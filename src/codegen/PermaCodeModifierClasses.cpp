@@ -225,19 +225,21 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
         }
         return registered->contains(name, Qt::CaseInsensitive);
     };
+    // Its length known when compiled, not counted at each class.
+    static constexpr QStringView persistentRoot = u"TPermaObject";
     QList<TPermaCodeClass*> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
         // The root of the chain within the unit, from the same walk; its base is asked in the base
         // project.
         TPermaCodeClass* root = cls;
-        bool persistent = cls->DerivesFrom(u"TPermaObject", &root);
+        bool persistent = cls->DerivesFrom(persistentRoot, &root);
         if (!persistent) {
             TPermaCodeClass* outside = baseProject_ && !root->BaseClassName().isEmpty()
                                            ? baseProject_->FindClass(root->BaseClassName())
                                            : nullptr;
             if (outside)
-                persistent = outside->DerivesFrom(u"TPermaObject");
+                persistent = outside->DerivesFrom(persistentRoot);
             else if (!root->BaseClassName().isEmpty())
                 persistent = cls->HasMetadata() || isRegistered(cls->Name());
         }
@@ -254,7 +256,7 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
     if (!oldClass && newClass)
         names.append(newClass->Name());
     for (TPermaCodeClass* cls : classes) {
-        if (oldClass && SameTextAscii(cls->Name(), oldClass->Name())) {
+        if (oldClass && SameTextAscii(cls->NameView(), oldClass->NameView())) {
             if (newClass)
                 names.append(newClass->Name());
         } else {
@@ -375,6 +377,11 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     } else {
         names = PersistentClassNames(oldClass, newClass);
     }
+    if (known && known->Valid) {
+        known->Edited = names;
+        known->EditedOld = oldClass;
+        known->EditedNew = newClass;
+    }
     if (names.isEmpty())
         return;
     // The call's text, a line a name, made in one block.
@@ -382,7 +389,7 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     const QStringView separator = u",\r\n    ";
     const QStringView tail = u"\r\n  ]);\r\n";
     qsizetype size = head.size() + tail.size() + separator.size() * (names.size() - 1);
-    for (const QString& name : names)
+    for (const QString& name : std::as_const(names))
         size += name.size();
     QString call(size, Qt::Uninitialized);
     QChar* out = call.data();
@@ -391,7 +398,7 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i > 0)
             put(separator);
-        put(names[i]);
+        put(names.at(i));
     }
     put(tail);
     insertMode_ = imBefore;
@@ -517,7 +524,9 @@ void TPermaCodeModifier::UpdateClassForward(TPermaCodeClass* oldClass, TPermaCod
     // forwards out changes neither.
     const QList<TPermaCodeClass*> classes = known.Valid ? known.Classes : PersistentClasses();
     const TNameSet current(known.Valid ? known.Names : PersistentClassNames(classes, nullptr, nullptr));
-    const QStringList names = EditedClassNames(current.Names(), classes, oldClass, newClass);
+    const QStringList names = known.Valid && known.Edited && known.EditedOld == oldClass && known.EditedNew == newClass
+                                  ? *known.Edited
+                                  : EditedClassNames(current.Names(), classes, oldClass, newClass);
     TPermaCodeType* renamed = nullptr;
     int renamedLaidOut = -1;
     if (putOff.Valid) {

@@ -44,18 +44,18 @@ void TPermaCodeProject::InsertType(TPermaCodeType* type)
 {
     if (types_.contains(type))
         return;
-    CodeClassNamesChanged();
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
         classes_.append(cls);
         IndexAppended(classIndex_, cls);
+        CodeClassNameTaken(cls->NameView());
     }
 }
 
 void TPermaCodeProject::RemoveType(TPermaCodeType* type)
 {
-    CodeClassNamesChanged();
+    // A name going lets no lookup find what it did not.
     const bool wasType = types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
@@ -75,11 +75,12 @@ void TPermaCodeProject::TypesChanged()
 
 void TPermaCodeProject::TypeRenamed(TPermaCodeType* type, const QString& oldName)
 {
-    CodeClassNamesChanged();
     const QString newName = type->Name();
     IndexRenamed(typeIndex_, type, oldName, newName);
-    if (auto* cls = CodeCast<TPermaCodeClass>(type))
+    if (auto* cls = CodeCast<TPermaCodeClass>(type)) {
         IndexRenamed(classIndex_, cls, oldName, newName);
+        CodeClassNameTaken(newName);
+    }
 }
 
 void TPermaCodeProject::InternalClear()

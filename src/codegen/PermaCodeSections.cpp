@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 
 namespace corvix {
 
@@ -588,6 +590,25 @@ namespace {
 
 TEventCount classNamesVersion(1);
 
+// The count at the last change of every name, and at the last name of each slot taken; raised
+// only, whatever the order in which threads store them.
+constexpr int nameSlots = 256;
+std::atomic<quint64> allNamesGivenAt{1};
+std::array<std::atomic<quint64>, nameSlots> nameGivenAt{};
+
+void RaiseTo(std::atomic<quint64>& at, quint64 version)
+{
+    quint64 known = at.load(std::memory_order_acquire);
+    while (known < version && !at.compare_exchange_weak(known, version, std::memory_order_acq_rel))
+        ;
+}
+
+quint64 CountClassNameChange()
+{
+    classNamesVersion.Count();
+    return classNamesVersion.Value();
+}
+
 }  // namespace
 
 quint64 CodeClassNamesVersion()
@@ -597,19 +618,38 @@ quint64 CodeClassNamesVersion()
 
 void CodeClassNamesChanged()
 {
-    classNamesVersion.Count();
+    RaiseTo(allNamesGivenAt, CountClassNameChange());
+}
+
+int CodeClassNameSlot(QStringView name)
+{
+    quint32 hash = quint32(name.size());
+    for (const QChar c : name)
+        hash = hash * 31 + FoldAscii(c).unicode();
+    return int(hash % nameSlots);
+}
+
+void CodeClassNameTaken(QStringView name)
+{
+    RaiseTo(nameGivenAt[size_t(CodeClassNameSlot(name))], CountClassNameChange());
+}
+
+bool CodeClassNameGivenSince(int slot, quint64 version)
+{
+    return allNamesGivenAt.load(std::memory_order_acquire) > version ||
+           nameGivenAt[size_t(slot)].load(std::memory_order_acquire) > version;
 }
 
 void TPermaCodeModule::InsertType(TPermaCodeType* type)
 {
     if (types_.contains(type))
         return;
-    CodeClassNamesChanged();
     types_.append(type);
     IndexAppended(typeIndex_, type);
     if (auto* cls = dynamic_cast<TPermaCodeClass*>(type)) {
         classes_.append(cls);
         IndexAppended(classIndex_, cls);
+        CodeClassNameTaken(cls->NameView());
     }
     if (TPermaCodeProject* project = Project())
         project->InsertType(type);
@@ -617,7 +657,7 @@ void TPermaCodeModule::InsertType(TPermaCodeType* type)
 
 void TPermaCodeModule::RemoveType(TPermaCodeType* type)
 {
-    CodeClassNamesChanged();
+    // A name going lets no lookup find what it did not.
     const bool wasType = types_.removeOne(type);
     // By address: a type leaving from its destructor is no class any more.
     const bool wasClass =
@@ -641,11 +681,12 @@ void TPermaCodeModule::TypesChanged()
 
 void TPermaCodeModule::TypeRenamed(TPermaCodeType* type, const QString& oldName)
 {
-    CodeClassNamesChanged();
     const QString newName = type->Name();
     IndexRenamed(typeIndex_, type, oldName, newName);
-    if (auto* cls = CodeCast<TPermaCodeClass>(type))
+    if (auto* cls = CodeCast<TPermaCodeClass>(type)) {
         IndexRenamed(classIndex_, cls, oldName, newName);
+        CodeClassNameTaken(newName);
+    }
     if (TPermaCodeProject* project = Project())
         project->TypeRenamed(type, oldName);
 }

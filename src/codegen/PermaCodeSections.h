@@ -282,10 +282,19 @@ private:
     TNameIndex<TPermaCodeClass> classIndex_;
 };
 
-// Counts every change to the classes modules and projects hold (one added, renamed or removed,
-// anywhere): a class name that was looked up in vain stays unknown while the count stands.
+// Counts the changes to the classes modules and projects hold that may let a name be found (one
+// added or renamed, anywhere; the lists made again). A class name looked up in vain at a count
+// stays unknown until a change since then may have given that name: any change of the lists, or a
+// class taking a name of the same slot (names hashed, any case, into a fixed few).
 quint64 CodeClassNamesVersion();
+// Every name may be found again.
 void CodeClassNamesChanged();
+// A class took the name (added with it or renamed to it): only that name may be found again.
+void CodeClassNameTaken(QStringView name);
+// The slot of a name, the same for every case of it.
+int CodeClassNameSlot(QStringView name);
+// Whether a name of the slot may have been given since the count.
+bool CodeClassNameGivenSince(int slot, quint64 version);
 
 // The first object of List with that name (any case), through Index, which is made when empty.
 template <typename T>

@@ -479,7 +479,10 @@ TEST(PermaCodeModifierClassesTest, AddClassCreatesTypeAfterTheUsesClauseAndForwa
                                    "initialization\r\n  PermaRegisterClasses([\r\n    TB\r\n  ]);\r\n\r\nend.\r\n"))
         << text.toStdString();
     ExpectFreshSpans(modifier);
+    // The base TB looked for in vain is the class just added.
+    ASSERT_EQ(modifier.FindClass(QStringLiteral("TB"))->BaseClass(), nullptr);
     modifier.AddClass(templates.Class("TA"));
+    EXPECT_EQ(modifier.FindClass(QStringLiteral("TB"))->BaseClass(), modifier.FindClass(QStringLiteral("TA")));
     for (const char* part : {"type\r\n  TA = class;\r\n  TB = class;\r\n\r\n  TB = class(TA)", "{ TA }\r\n",
                              "function TA.GetName: string;\r\nbegin\r\n  Result := _Name.Value;\r\nend;",
                              "PermaRegisterClasses([\r\n    TA,\r\n    TB\r\n  ]);"})

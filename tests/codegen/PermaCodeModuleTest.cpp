@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace corvix;
@@ -526,6 +528,61 @@ TEST(PermaCodeProjectTest, ABaseLookedUpInVainIsFoundOnceATypeTakesItsName)
         changeOthers(c.after);
         EXPECT_EQ(b->BaseClass(), project.FindClass(QStringLiteral("TA")));
         EXPECT_NE(b->BaseClass(), nullptr);
+    }
+}
+
+// A base class's link, asked after each step of a run of renames and loads: it finds the class
+// the name has (any case) as soon as one takes it, nothing while only other names are taken or
+// the name is left again, and keeps the class it found whatever that class is renamed to.
+TEST(PermaCodeProjectTest, ABaseLinkFindsWhatItsNameHasAfterEachChange)
+{
+    struct Step {
+        // "TX>TA": the type TX renamed TA; "+TA": a unit of a class TA loaded; "=TY": TB's base
+        // named TY
+        const char* change;
+        const char* found;  // the name the base is found by now, "" for none, "?" when not asked
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{"TX>TA", "TA"}},
+        {{"TX>ta", "TA"}, {"TY>TA", "TA"}},
+        {{"TE>TA", ""}, {"TX>TQ", ""}, {"TQ>TA", "TA"}},
+        {{"TX>TA", "?"}, {"TA>TX", ""}, {"TY>tA", "TA"}},
+        {{"TX>TA", "TA"}, {"TA>TW", "TW"}, {"TY>TA", "TW"}},
+        {{"TX>TAA", ""}, {"TY>T", ""}, {"+TA", "TA"}},
+        {{"+TQ", ""}, {"TQ>TA", "TA"}},
+        {{"=TY", "TY"}, {"=TA", ""}, {"=TQ", ""}, {"TX>TQ", "TQ"}},
+    };
+    int loaded = 0;
+    for (const std::vector<Step>& run : runs) {
+        TPermaCodeProject project;
+        project.LoadModule(QStringLiteral("unit B; interface type TB = class(TA) end; TX = class end; TE = (eA); "
+                                          "implementation end."),
+                           QStringLiteral("B.pas"), scImplementation);
+        project.LoadModule(QStringLiteral("unit C; interface type TY = class end; implementation end."),
+                           QStringLiteral("C.pas"), scImplementation);
+        TPermaCodeClass* b = project.FindClass(QStringLiteral("TB"));
+        ASSERT_EQ(b->BaseClass(), nullptr);
+        for (const Step& step : run) {
+            SCOPED_TRACE(step.change);
+            const QString change = QString::fromLatin1(step.change);
+            if (change.startsWith(u'=')) {
+                b->SetBaseClassName(change.mid(1));
+            } else if (change.startsWith(u'+')) {
+                project.LoadModule(QStringLiteral("unit D%1; interface type %2 = class end; implementation end.")
+                                       .arg(++loaded)
+                                       .arg(change.mid(1)),
+                                   QStringLiteral("D%1.pas").arg(loaded), scImplementation);
+            } else {
+                const QStringList names = change.split(u'>');
+                project.FindType(names[0])->SetName(names[1]);
+            }
+            const QString found = QString::fromLatin1(step.found);
+            if (found == u"?")
+                continue;
+            TPermaCodeClass* expected = found.isEmpty() ? nullptr : project.FindClass(found);
+            EXPECT_TRUE(found.isEmpty() || expected);
+            EXPECT_EQ(b->BaseClass(), expected);
+        }
     }
 }
 
