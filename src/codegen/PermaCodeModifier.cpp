@@ -208,6 +208,9 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
     }
     if (len == 0 && str.isEmpty())
         return;
+    // Room for a change's entries at once, rather than growing the log (and moving it) step by step.
+    if (log_.capacity() == 0)
+        log_.reserve(64);
     if (holdDepth_ > 0) {
         TEdit edit{pos, TextMid(pos, len), str.size()};
         Hold(pos, len, str);
