@@ -597,11 +597,13 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
     const qint64 growth = str.size() - len;
     read_ = {};
     // Room for the edits of a change at once, rather than growing (and moving them) step by step.
-    if (held_.capacity() == 0)
+    if (held_.capacity() == 0) {
         held_.reserve(64);
+        heldTexts_.reserve(64);
+    }
     // Behind the text of the last one, as the edits of a pass in text order come, it goes last.
     if (held_.empty() || held_.back().At + held_.back().Text.size() < pos) {
-        held_.push_back(THeld{pos - heldDelta_, len, str, pos});
+        held_.push_back(THeld{pos - heldDelta_, len, KeepHeldText(str), pos});
         heldDelta_ += growth;
         return;
     }
@@ -613,7 +615,7 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
         std::upper_bound(first, held_.end(), pos + len, [](qint64 at, const THeld& held) { return at < held.At; });
     // The growth of the held edits before the first.
     const qint64 before = first != held_.end() ? first->At - first->Base : heldDelta_;
-    THeld joined{pos - before, len, str, pos};
+    THeld joined{pos - before, len, {}, pos};
     if (first != last) {
         const THeld& head = *first;
         const THeld& tail = *(last - 1);
@@ -625,8 +627,10 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
         joined.Base = start < pos || pos == head.At ? head.Base : pos - before;
         const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
         joined.Removed = baseEnd - joined.Base;
-        joined.Text = TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len);
+        joined.Text = KeepHeldText(TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len));
         joined.At = start;
+    } else {
+        joined.Text = KeepHeldText(str);
     }
     // The text behind it moves by its growth.
     heldDelta_ += growth;
@@ -640,6 +644,11 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
     held_.erase(first + 1, last);
 }
 
+QStringView TPermaCodeModifier::KeepHeldText(const QString& text)
+{
+    return heldTexts_.emplace_back(text);
+}
+
 void TPermaCodeModifier::MakeHeld() const
 {
     if (held_.empty())
@@ -650,6 +659,7 @@ void TPermaCodeModifier::MakeHeld() const
     const auto keep = Finally([&] {
         pieces.clear();
         held_.swap(pieces);
+        heldTexts_.clear();
     });
     const qint64 delta = std::exchange(heldDelta_, 0);
     ReleaseText();
