@@ -212,7 +212,7 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
     if (log_.capacity() == 0)
         log_.reserve(64);
     if (holdDepth_ > 0) {
-        TEdit edit{pos, TextMid(pos, len), str.size()};
+        TEdit edit{pos, RemovedText(pos, len), str.size()};
         Hold(pos, len, str);
         log_.append(std::move(edit));
     } else {
@@ -224,6 +224,19 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
     }
     // The model's offsets follow when they are next asked for.
     shiftLog_.AddReplacement(pos, len, str.size(), insertMode_ == imBefore);
+}
+
+QString TPermaCodeModifier::RemovedText(qint64 pos, qint64 len) const
+{
+    // Behind the text of the last held edit, as the names of a pass in text order stand.
+    if (len > 0 && !log_.isEmpty() && log_.constLast().Removed.size() == len &&
+        (held_.empty() || held_.back().At + held_.back().Text.size() <= pos)) {
+        const qint64 from = pos - heldDelta_;
+        if (from >= 0 && from + len <= source_.size() &&
+            QStringView(source_).sliced(from, len) == QStringView(log_.constLast().Removed))
+            return log_.constLast().Removed;
+    }
+    return TextMid(pos, len);
 }
 
 QString TPermaCodeModifier::Wrapped(const QString& str) const

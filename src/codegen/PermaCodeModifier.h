@@ -226,6 +226,9 @@ private:
     void ReleaseText() const;
     void AttachText() const;
     void Change(qint64 pos, qint64 len, const QString& str);
+    // TextMid for the log: the last entry's string when it is the same text, as the names a
+    // rename replaces mostly are.
+    QString RemovedText(qint64 pos, qint64 len) const;
     // Widens from and to by the lines gaps closes, as DeleteLines does; the count found.
     int LinesRange(qint64& from, qint64& to, int gaps) const;
     // While on (counted), DeleteLines leaves the text, the log and the model's offsets as they
