@@ -208,8 +208,11 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
     }
     if (len == 0 && str.isEmpty())
         return;
+    // Room for a change's entries at once, rather than growing the log (and moving it) step by step.
+    if (log_.capacity() == 0)
+        log_.reserve(64);
     if (holdDepth_ > 0) {
-        TEdit edit{pos, TextMid(pos, len), str.size()};
+        TEdit edit{pos, RemovedText(pos, len), str.size()};
         Hold(pos, len, str);
         log_.append(std::move(edit));
     } else {
@@ -221,6 +224,19 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
     }
     // The model's offsets follow when they are next asked for.
     shiftLog_.AddReplacement(pos, len, str.size(), insertMode_ == imBefore);
+}
+
+QString TPermaCodeModifier::RemovedText(qint64 pos, qint64 len) const
+{
+    // Behind the text of the last held edit, as the names of a pass in text order stand.
+    if (len > 0 && !log_.isEmpty() && log_.constLast().Removed.size() == len &&
+        (held_.empty() || held_.back().At + held_.back().Text.size() <= pos)) {
+        const qint64 from = pos - heldDelta_;
+        if (from >= 0 && from + len <= source_.size() &&
+            QStringView(source_).sliced(from, len) == QStringView(log_.constLast().Removed))
+            return log_.constLast().Removed;
+    }
+    return TextMid(pos, len);
 }
 
 QString TPermaCodeModifier::Wrapped(const QString& str) const
@@ -594,11 +610,13 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
     const qint64 growth = str.size() - len;
     read_ = {};
     // Room for the edits of a change at once, rather than growing (and moving them) step by step.
-    if (held_.capacity() == 0)
+    if (held_.capacity() == 0) {
         held_.reserve(64);
+        heldTexts_.reserve(64);
+    }
     // Behind the text of the last one, as the edits of a pass in text order come, it goes last.
     if (held_.empty() || held_.back().At + held_.back().Text.size() < pos) {
-        held_.push_back(THeld{pos - heldDelta_, len, str, pos});
+        held_.push_back(THeld{pos - heldDelta_, len, KeepHeldText(str), pos});
         heldDelta_ += growth;
         return;
     }
@@ -610,7 +628,7 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
         std::upper_bound(first, held_.end(), pos + len, [](qint64 at, const THeld& held) { return at < held.At; });
     // The growth of the held edits before the first.
     const qint64 before = first != held_.end() ? first->At - first->Base : heldDelta_;
-    THeld joined{pos - before, len, str, pos};
+    THeld joined{pos - before, len, {}, pos};
     if (first != last) {
         const THeld& head = *first;
         const THeld& tail = *(last - 1);
@@ -622,8 +640,10 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
         joined.Base = start < pos || pos == head.At ? head.Base : pos - before;
         const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
         joined.Removed = baseEnd - joined.Base;
-        joined.Text = TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len);
+        joined.Text = KeepHeldText(TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len));
         joined.At = start;
+    } else {
+        joined.Text = KeepHeldText(str);
     }
     // The text behind it moves by its growth.
     heldDelta_ += growth;
@@ -637,6 +657,11 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
     held_.erase(first + 1, last);
 }
 
+QStringView TPermaCodeModifier::KeepHeldText(const QString& text)
+{
+    return heldTexts_.emplace_back(text);
+}
+
 void TPermaCodeModifier::MakeHeld() const
 {
     if (held_.empty())
@@ -647,6 +672,7 @@ void TPermaCodeModifier::MakeHeld() const
     const auto keep = Finally([&] {
         pieces.clear();
         held_.swap(pieces);
+        heldTexts_.clear();
     });
     const qint64 delta = std::exchange(heldDelta_, 0);
     ReleaseText();

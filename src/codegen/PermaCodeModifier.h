@@ -232,6 +232,9 @@ private:
     void ReleaseText() const;
     void AttachText() const;
     void Change(qint64 pos, qint64 len, const QString& str);
+    // TextMid for the log: the last entry's string when it is the same text, as the names a
+    // rename replaces mostly are.
+    QString RemovedText(qint64 pos, qint64 len) const;
     // Widens from and to by the lines gaps closes, as DeleteLines does; the count found.
     int LinesRange(qint64& from, qint64& to, int gaps) const;
     // While on (counted), DeleteLines leaves the text, the log and the model's offsets as they
@@ -291,14 +294,18 @@ private:
     std::vector<TPutOff> putOff_;
     int putOffDepth_ = 0;
     // Edits held: from Base in the text as it stands, Removed characters out and Text in, which
-    // starts at At in the text as they leave it; in text order, none touching another.
+    // starts at At in the text as they leave it; in text order, none touching another. Text is a
+    // string of heldTexts_, so that a piece moves as its bytes when one goes in before it.
     struct THeld {
         qint64 Base = 0;
         qint64 Removed = 0;
-        QString Text;
+        QStringView Text;
         qint64 At = 0;
     };
     mutable std::vector<THeld> held_;
+    // The held pieces' texts, kept until the edits are made.
+    mutable std::vector<QString> heldTexts_;
+    QStringView KeepHeldText(const QString& text);
     mutable qint64 heldDelta_ = 0;
     // The run CharAt read last while edits are held, and where it starts.
     mutable QStringView read_;

@@ -262,3 +262,24 @@ TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
         EXPECT_TRUE(modifier.EditLog().isEmpty());
     }
 }
+
+TEST(PermaCodeModifierTest, ReplaceEachLogsEachNameAsItIsWritten)
+{
+    // The same name in other cases, and a name of the same length that differs, between equal ones.
+    const QString original = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n    X: TA;\r\n    Y: ta;\r\n"
+                                                 "    Z: TA;\r\n    V: Ta;\r\n    W: TB;\r\n    U: TA;\r\n  end;\r\n"),
+                                  QString());
+    QList<qint64> positions;
+    for (const QString& name :
+         {QStringLiteral("  TA ="), QStringLiteral("X: "), QStringLiteral("Y: "), QStringLiteral("Z: "),
+          QStringLiteral("V: "), QStringLiteral("W: "), QStringLiteral("U: ")})
+        positions.append(original.indexOf(name) + (name.startsWith(u' ') ? 2 : 3));
+    QString text = original;
+    TPermaCodeModifier modifier(text);
+    modifier.ReplaceEach(positions, 2, QStringLiteral("TLonger"));
+    ASSERT_EQ(modifier.EditLog().size(), positions.size());
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(modifier.EditLog()[i].Removed, original.mid(positions[i], 2)) << i;
+    modifier.UndoTo(0);
+    EXPECT_EQ(text, original);
+}
