@@ -623,10 +623,7 @@ void CodeClassNamesChanged()
 
 int CodeClassNameSlot(QStringView name)
 {
-    quint32 hash = quint32(name.size());
-    for (const QChar c : name)
-        hash = hash * 31 + FoldAscii(c).unicode();
-    return int(hash % nameSlots);
+    return int(HashTextAscii(name) % nameSlots);
 }
 
 void CodeClassNameTaken(QStringView name)

@@ -56,8 +56,6 @@ inline int CompareTextAscii(QStringView a, QStringView b)
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// A name as a hash key that matches its spellings in any case of A-Z, hashed and compared without a
-// folded copy (the name's text is shared, not copied).
 // A hash of the text that SameTextAscii texts share.
 inline size_t HashTextAscii(QStringView text, size_t seed = 0) noexcept
 {
@@ -67,6 +65,8 @@ inline size_t HashTextAscii(QStringView text, size_t seed = 0) noexcept
     return hash;
 }
 
+// A name as a hash key that matches its spellings in any case of A-Z, hashed and compared without a
+// folded copy (the name's text is shared, not copied).
 struct TAnyCaseName {
     QString Name;
     friend bool operator==(const TAnyCaseName& a, const TAnyCaseName& b) { return SameTextAscii(a.Name, b.Name); }
