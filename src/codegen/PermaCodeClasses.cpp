@@ -628,12 +628,8 @@ void TPermaCodeClass::DoSetName(const QString& value)
     for (TPermaCodeMember* member : methods) {
         auto* method = static_cast<TPermaCodeMethod*>(member);
         if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance()) {
-            // Written into one block of its size.
-            const QStringView name = method->NameView();
-            QString qualified(value.size() + 1 + name.size(), Qt::Uninitialized);
-            QChar* out = std::copy(value.cbegin(), value.cend(), qualified.data());
-            *out++ = u'.';
-            std::copy(name.cbegin(), name.cend(), out);
+            QString qualified;
+            AssignJoined(qualified, {value, u".", method->NameView()});
             renames.append({proc, std::move(qualified)});
         }
     }

@@ -336,6 +336,35 @@ void TPermaXMLProducer::PutComposed(qsizetype size, Compose&& compose)
     Put(piece.data(), size);
 }
 
+namespace {
+
+// What goes before a tag on its line: the line break an open start tag still owes, and the
+// indentation.
+struct TTagLead {
+    qsizetype Break = 0;
+    qsizetype Spaces = 0;
+    qsizetype Size() const { return Break + Spaces; }
+    char* Put(char* at) const
+    {
+        std::memcpy(at, "\r\n", size_t(Break));
+        std::memset(at + Break, ' ', size_t(Spaces));
+        return at + Break + Spaces;
+    }
+};
+
+// A start tag ("<") or end tag ("</") of the name, with its ">"; where it ends.
+char* PutTag(char* at, std::string_view open, QByteArrayView tag)
+{
+    std::memcpy(at, open.data(), open.size());
+    at += open.size();
+    std::memcpy(at, tag.data(), size_t(tag.size()));
+    at += tag.size();
+    *at = '>';
+    return at + 1;
+}
+
+}  // namespace
+
 void TPermaXMLProducer::WriteStartTag(const QString& tag)
 {
     if (char narrow[64]; tag.size() <= qsizetype(sizeof narrow) && NarrowAscii(narrow, tag)) {
@@ -352,17 +381,8 @@ void TPermaXMLProducer::WriteStartTag(const QString& tag)
 void TPermaXMLProducer::WriteAsciiStartTag(QByteArrayView tag)
 {
     const bool indented = indentationSize_ > 0;
-    const qsizetype lineBreak = indented && last_ == xtStartTag ? 2 : 0;
-    const qsizetype indentation = indented ? tagEnds_.size() * indentationSize_ : 0;
-    PutComposed(lineBreak + indentation + tag.size() + 2, [&](char* at) {
-        std::memcpy(at, "\r\n", size_t(lineBreak));
-        at += lineBreak;
-        std::memset(at, ' ', size_t(indentation));
-        at += indentation;
-        *at++ = '<';
-        std::memcpy(at, tag.data(), size_t(tag.size()));
-        at[tag.size()] = '>';
-    });
+    const TTagLead lead{indented && last_ == xtStartTag ? 2 : 0, indented ? tagEnds_.size() * indentationSize_ : 0};
+    PutComposed(lead.Size() + tag.size() + 2, [&](char* at) { PutTag(lead.Put(at), "<", tag); });
     tagBytes_.append(tag.data(), size_t(tag.size()));
     tagEnds_.append(qsizetype(tagBytes_.size()));
     last_ = xtStartTag;
@@ -371,25 +391,12 @@ void TPermaXMLProducer::WriteAsciiStartTag(QByteArrayView tag)
 void TPermaXMLProducer::WriteAsciiElement(QByteArrayView tag, QByteArrayView data)
 {
     const bool indented = indentationSize_ > 0;
-    const qsizetype lineBreak = indented && last_ == xtStartTag ? 2 : 0;
-    const qsizetype indentation = indented ? tagEnds_.size() * indentationSize_ : 0;
+    const TTagLead lead{indented && last_ == xtStartTag ? 2 : 0, indented ? tagEnds_.size() * indentationSize_ : 0};
     const qsizetype lineEnd = indented ? 2 : 0;
-    PutComposed(lineBreak + indentation + 2 * tag.size() + 5 + data.size() + lineEnd, [&](char* at) {
-        std::memcpy(at, "\r\n", size_t(lineBreak));
-        at += lineBreak;
-        std::memset(at, ' ', size_t(indentation));
-        at += indentation;
-        *at++ = '<';
-        std::memcpy(at, tag.data(), size_t(tag.size()));
-        at += tag.size();
-        *at++ = '>';
+    PutComposed(lead.Size() + 2 * tag.size() + 5 + data.size() + lineEnd, [&](char* at) {
+        at = PutTag(lead.Put(at), "<", tag);
         std::memcpy(at, data.data(), size_t(data.size()));
-        at += data.size();
-        *at++ = '<';
-        *at++ = '/';
-        std::memcpy(at, tag.data(), size_t(tag.size()));
-        at += tag.size();
-        *at++ = '>';
+        at = PutTag(at + data.size(), "</", tag);
         std::memcpy(at, "\r\n", size_t(lineEnd));
     });
     last_ = xtEndTag;
@@ -404,21 +411,14 @@ void TPermaXMLProducer::WriteEndTag()
     if (!wideTags_.empty() && wideTags_.back().first == tagEnds_.size())
         wideTags_.pop_back();
     const bool indented = indentationSize_ > 0;
-    const qsizetype lineBreak = indented && last_ == xtStartTag ? 2 : 0;
-    const qsizetype indentation =
-        indented && (last_ == xtStartTag || last_ == xtEndTag) ? tagEnds_.size() * indentationSize_ : 0;
+    // An end tag right after content stands where the content ends.
+    const bool onItsLine = last_ == xtStartTag || last_ == xtEndTag;
+    const TTagLead lead{indented && last_ == xtStartTag ? 2 : 0,
+                        indented && onItsLine ? tagEnds_.size() * indentationSize_ : 0};
     const qsizetype lineEnd = indented ? 2 : 0;
-    const qsizetype tagSize = end - start;
-    PutComposed(lineBreak + indentation + tagSize + 3 + lineEnd, [&](char* at) {
-        std::memcpy(at, "\r\n", size_t(lineBreak));
-        at += lineBreak;
-        std::memset(at, ' ', size_t(indentation));
-        at += indentation;
-        *at++ = '<';
-        *at++ = '/';
-        std::memcpy(at, tagBytes_.data() + start, size_t(tagSize));
-        at += tagSize;
-        *at++ = '>';
+    const QByteArrayView tag(tagBytes_.data() + start, end - start);
+    PutComposed(lead.Size() + tag.size() + 3 + lineEnd, [&](char* at) {
+        at = PutTag(lead.Put(at), "</", tag);
         std::memcpy(at, "\r\n", size_t(lineEnd));
     });
     tagBytes_.resize(size_t(start));
