@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 namespace corvix {
@@ -638,10 +639,45 @@ TPermaCodeAttribute* TPermaCodeMetadataInfo::FindAttribute(const QString& name) 
 
 void TPermaCodeMetadataInfo::AssignAttributes(const QList<TPermaCodeAttribute*>& list)
 {
-    for (TPermaCodeAttribute* attribute : QList(attributes_))
-        delete attribute;
-    for (TPermaCodeAttribute* source : list)
-        AddAttribute()->Assign(source);
+    // The own attributes take the list's in turn, as many as both have; the others go, or come
+    // anew. Each ends as a copy made afresh: without tailor, among the children and with its
+    // metadata at the end of the class metadata's collection in the list's order.
+    const QList<TPermaCodeAttribute*> own = attributes_;
+    const qsizetype kept = qMin(own.size(), list.size());
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        if (i < kept)
+            own[i]->tailor_.reset();
+        else
+            delete own[i];
+    }
+    for (qsizetype i = 0; i < list.size(); ++i)
+        (i < kept ? own[i] : AddAttribute())->Assign(list[i]);
+    if (kept == 0)
+        return;
+    // The children: the others first, then the attributes in their order.
+    QList<TPermaCodeObject*>& children = ObjectList();
+    const qsizetype others = children.size() - attributes_.size();
+    if (others < 0 || !std::equal(attributes_.cbegin(), attributes_.cend(), children.cbegin() + others)) {
+        QList<TPermaCodeObject*> ordered;
+        ordered.reserve(children.size());
+        for (TPermaCodeObject* child : std::as_const(children))
+            if (!attributes_.contains(child))
+                ordered.append(child);
+        for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
+            ordered.append(attribute);
+        children = std::move(ordered);
+    }
+    TPermaAttributeMetadatas* metadatas = Metadata()->AttributeMetadatas();
+    const int first = metadatas->Count() - int(attributes_.size());
+    bool ordered = first >= 0;
+    for (qsizetype i = 0; ordered && i < attributes_.size(); ++i)
+        ordered = metadatas->Items(first + int(i)) == attributes_[i]->metadata_;
+    if (!ordered)
+        for (TPermaCodeAttribute* attribute : attributes_)
+            if (attribute->metadata_->Collection() == metadatas)
+                attribute->metadata_->SetIndex(metadatas->Count() - 1);
+    // A metadata changed in place keeps the class metadata's maps, which an added one drops.
+    Metadata()->DropCaches();
 }
 
 void TPermaCodeMetadataInfo::CloneAttributes(QList<TPermaCodeAttribute*>& list) const

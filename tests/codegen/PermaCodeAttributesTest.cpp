@@ -1,4 +1,5 @@
 #include "PermaCodeAttributes.h"
+#include "PermaCodeTailor.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,55 @@ TEST(PermaCodeAttributesTest, AFailedLineLeavesNoMetadataBehind)
     EXPECT_EQ(info.AttributeCount(), 1);
     EXPECT_EQ(metadatas->Count(), 1);
     EXPECT_EQ(metadatas->Find(QStringLiteral("B")), nullptr);
+}
+
+TEST(PermaCodeAttributesTest, AssignedAttributesAreCopiesOfTheListInItsOrder)
+{
+    // Lists shorter, longer, reordered and empty, each assigned over the same three attributes.
+    const char* lists[] = {
+        "{POMETADATA stored 'T';\r\n  Lines: Parts(TLine);\r\n  Extra: Float width 5; }",
+        "{POMETADATA stored 'T';\r\n  Code: String(20);\r\n  Amount: Integer required;\r\n  Lines: Parts(TLine) "
+        "default;\r\n  Extra: Float; }",
+        "{POMETADATA stored 'T';\r\n  Extra: Float;\r\n  Code: String(20);\r\n  Lines: Parts(TLine); }",
+        "{POMETADATA stored 'T'; }",
+    };
+    for (const char* list : lists) {
+        TReadInfo read(
+            QStringLiteral("{POMETADATA stored 'T';\r\n  Code: String(20) mask '9';\r\n  Amount: "
+                           "Integer;\r\n  Lines: Parts(TLine) default; }"));
+        TPermaCodeMetadataInfo& info = read.info;
+        TPermaClassMetadata* metadata = info.Metadata();
+        ASSERT_EQ(metadata->MemberMap()->Count(), 3);
+        for (int i = 0; i < info.AttributeCount(); ++i)
+            info.Attributes(i)->Tailor()->SetIsArray(true);
+        // Sorted by name, the attributes are no longer in their metadata's order.
+        info.Sort();
+        TReadInfo source(QString::fromUtf8(list));
+        const QString expected = source.info.AsString();
+
+        QList<TPermaCodeAttribute*> attributes;
+        for (int i = 0; i < source.info.AttributeCount(); ++i)
+            attributes.append(source.info.Attributes(i));
+        info.AssignAttributes(attributes);
+
+        EXPECT_EQ(info.AsString(), expected) << list;
+        ASSERT_EQ(info.AttributeCount(), attributes.size()) << list;
+        ASSERT_EQ(info.ObjectCount(), attributes.size()) << list;
+        TPermaAttributeMetadatas* metadatas = metadata->AttributeMetadatas();
+        ASSERT_EQ(metadatas->Count(), attributes.size()) << list;
+        TPermaAttributeMap* members = metadata->MemberMap();
+        ASSERT_EQ(members->Count(), attributes.size()) << list;
+        for (int i = 0; i < info.AttributeCount(); ++i) {
+            TPermaCodeAttribute* attribute = info.Attributes(i);
+            EXPECT_EQ(attribute->Name(), attributes[i]->Name()) << list;
+            // A child in the list's order, its metadata in the class metadata's collection and
+            // maps, and a tailor as a new attribute's.
+            EXPECT_EQ(info.Objects(i), attribute) << list;
+            EXPECT_EQ(metadatas->Items(i), attribute->Metadata()) << list;
+            EXPECT_EQ(static_cast<TPermaAttributeMetadata*>(members->Items(i))->GetName(), attribute->Name()) << list;
+            EXPECT_FALSE(attribute->Tailor()->IsArray()) << list;
+        }
+    }
 }
 
 TEST(PermaCodeAttributesTest, AttributesTakeTheirMetadataAlong)
