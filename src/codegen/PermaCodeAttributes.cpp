@@ -49,14 +49,6 @@ void AppendQuoted(QString& text, QStringView value)
     text += u'\'';
 }
 
-// 'value', quotes doubled.
-QString Quoted(const QString& value)
-{
-    QString text;
-    AppendQuoted(text, value);
-    return text;
-}
-
 // " keyword 'value'", appended to text.
 void AppendKeywordValue(QString& text, QLatin1StringView keyword, QStringView value)
 {
@@ -791,9 +783,17 @@ void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
     const auto close = Finally([&] { writer.Write(QStringLiteral(" }")); });
     bool clause = true;
     if (Persistence() == peStored) {
+        // Made in one string, as an attribute's line is.
         const QString storageName = Metadata()->StorageName();
-        writer.Write(QStringLiteral("stored") + (storageName.isEmpty() ? QString() : u' ' + Quoted(storageName)) +
-                     u';');
+        QString text;
+        text.reserve(storageName.size() + 10);
+        text += QLatin1StringView("stored");
+        if (!storageName.isEmpty()) {
+            text += u' ';
+            AppendQuoted(text, storageName);
+        }
+        text += u';';
+        writer.Write(text);
     } else if (attributes_.isEmpty()) {
         writer.Write(QStringLiteral("embedded;"));
     } else {

@@ -155,6 +155,7 @@ TEST(PermaCodeAttributesTest, CommentsAndClassClauses)
         {"{POMETADATA A: String; stored; embedded; }", "{POMETADATA A: String; }"},
         {"{POMETADATA A: String;\r\n B: Integer;\r\n}", "{POMETADATA A: String;\r\n  B: Integer; }"},
         {"{POMETADATA stored 'X'; A: String; }", "{POMETADATA stored 'X';\r\n  A: String; }"},
+        {"{POMETADATA stored 'O''K'; }", "{POMETADATA stored 'O''K'; }"},
     };
     for (const Case& c : cases) {
         TReadInfo read(QString::fromUtf8(c.text));
