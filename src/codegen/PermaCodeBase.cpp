@@ -216,8 +216,7 @@ void TPermaCodeObject::Assign(const TPersistent* source)
                                                                       : dynamic_cast<const TPermaCodeObject*>(source);
     if (original) {
         SetName(original->Name());
-        SetStartPos(original->StartPos());
-        SetEndPos(original->EndPos());
+        SetSpan(original->StartPos(), original->EndPos());
         return;
     }
     TPersistent::Assign(source);

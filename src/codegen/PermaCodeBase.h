@@ -154,6 +154,15 @@ public:
         Settle();
         endPos_ = value;
     }
+    // Both ends at once, as given: the shifts logged before are not taken, as the new ends
+    // replace what they would move.
+    void SetSpan(const TPermaTextPos& start, const TPermaTextPos& end)
+    {
+        if (shiftLog_)
+            shiftCount_ = shiftLog_->Count();
+        startPos_ = start;
+        endPos_ = end;
+    }
 
     int ObjectCount() const { return int(objects_.size()); }
     TPermaCodeObject* Objects(int index) const { return objects_.at(index); }

@@ -186,6 +186,33 @@ TEST(PermaCodeBaseTest, LockAndMovePositions)
     EXPECT_FALSE(child->IsLocked());
 }
 
+// An object given new ends, one by one or by an assignment, takes none of the shifts logged
+// before and each one logged after.
+TEST(PermaCodeBaseTest, NewEndsTakeOnlyTheShiftsLoggedAfter)
+{
+    TPermaCodeObject source;
+    source.SetStartPos({1, 1, 30});
+    source.SetEndPos({1, 1, 40});
+    for (const bool assigned : {false, true}) {
+        SCOPED_TRACE(assigned);
+        TPermaCodeShiftLog log;
+        TPermaCodeObject object;
+        object.AttachShiftLog(&log);
+        object.SetStartPos({1, 1, 10});
+        object.SetEndPos({1, 1, 20});
+        log.Add(0, 5, true);
+        if (assigned) {
+            object.Assign(&source);
+        } else {
+            object.SetStartPos({1, 1, 30});
+            object.SetEndPos({1, 1, 40});
+        }
+        log.Add(35, 2, true);
+        EXPECT_EQ(object.StartPos().Offset, 30);
+        EXPECT_EQ(object.EndPos().Offset, 42);
+    }
+}
+
 TEST(PermaCodeBaseTest, TextAndInstanceTests)
 {
     TPermaCodeText text;
