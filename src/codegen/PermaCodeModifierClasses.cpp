@@ -993,18 +993,24 @@ void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* prop)
     TPermaCodeClass* host = prop->HostClass();
     TPermaCodeMethod* getter = prop->Getter();
     TPermaCodeMethod* setter = prop->Setter();
-    // Deleting an accessor takes no property out of the class.
-    const QList<TPermaCodeMember*> properties =
-        host && (getter || setter) ? host->Properties() : QList<TPermaCodeMember*>();
-    for (TPermaCodeMethod* accessor : {getter, setter == getter ? nullptr : setter}) {
-        if (!accessor)
-            continue;
-        const bool shared = std::any_of(properties.cbegin(), properties.cend(), [&](TPermaCodeMember* member) {
-            return member != prop && static_cast<TPermaCodeProperty*>(member)->UsesAccessor(accessor);
-        });
-        if (!shared)
+    // The class's other properties, asked where they stand: deleting an accessor takes none of
+    // them out of the class.
+    const TClass propertyClass = TPermaCodeProperty::CodeClass().Class;
+    const auto shared = [&](TPermaCodeMethod* accessor) {
+        for (int d = 0; host && d < host->DivisionCount(); ++d) {
+            const TPermaCodeDivision* division = host->Divisions(d);
+            for (int i = 0; i < division->Count(); ++i) {
+                TPermaCodeMember* member = division->Items(i);
+                if (member != prop && member->ClassType() == propertyClass &&
+                    static_cast<TPermaCodeProperty*>(member)->UsesAccessor(accessor))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (TPermaCodeMethod* accessor : {getter, setter == getter ? nullptr : setter})
+        if (accessor && !shared(accessor))
             DeleteMethod(accessor);
-    }
     prop->SetGetter(nullptr);
     prop->SetSetter(nullptr);
     DeleteMember(prop);
