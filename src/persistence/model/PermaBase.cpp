@@ -158,7 +158,10 @@ void TPermaAbstractAttribute::SetMetadata(TPermaCollectionItem* value)
 
 void TPermaCollectionItem::Assign(const TPersistent* source)
 {
-    if (auto* item = dynamic_cast<const TPermaCollectionItem*>(source)) {
+    // An item of the same class is one without asking what it derives from.
+    const auto* item = source && typeid(*source) == typeid(*this) ? static_cast<const TPermaCollectionItem*>(source)
+                                                                  : dynamic_cast<const TPermaCollectionItem*>(source);
+    if (item) {
         SetName(item->GetName());
         return;
     }

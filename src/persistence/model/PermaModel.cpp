@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <typeinfo>
 
 namespace corvix {
 
@@ -441,7 +442,11 @@ void TPermaAttributeMetadata::Assign(const TPersistent* source)
 
 TPermaAttributeMetadatas* TPermaAttributeMetadata::Collection() const
 {
-    return CheckedCast<TPermaAttributeMetadatas>(TCollectionItem::Collection(), true);
+    // A class metadata's attribute list is one without asking what it derives from.
+    TCollection* collection = TCollectionItem::Collection();
+    if (collection && typeid(*collection) == typeid(TPermaAttributeMetadatas))
+        return static_cast<TPermaAttributeMetadatas*>(collection);
+    return CheckedCast<TPermaAttributeMetadatas>(collection, true);
 }
 
 void TPermaAttributeMetadata::SetValidCharsString(const QString& value)
