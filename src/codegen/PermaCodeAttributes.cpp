@@ -350,7 +350,7 @@ void TPermaCodeAttribute::Realize()
 
 void TPermaCodeAttribute::Assign(const TPersistent* source)
 {
-    const auto* original = dynamic_cast<const TPermaCodeAttribute*>(source);
+    const auto* original = CodeCast<TPermaCodeAttribute>(source);
     if (!original) {
         TPermaCodeObject::Assign(source);
         return;
@@ -702,7 +702,7 @@ bool TPermaCodeMetadataInfo::FindNearestAttributes(TPermaCodeAttribute* instance
 void TPermaCodeMetadataInfo::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
-    if (auto* original = const_cast<TPermaCodeMetadataInfo*>(dynamic_cast<const TPermaCodeMetadataInfo*>(source))) {
+    if (auto* original = const_cast<TPermaCodeMetadataInfo*>(CodeCast<TPermaCodeMetadataInfo>(source))) {
         Metadata()->SetPersistence(original->Persistence());
         Metadata()->SetStorageName(original->Metadata()->StorageName());
         AssignAttributes(original->attributes_);

@@ -1051,11 +1051,11 @@ void TPermaCodeModifier::DeleteAttribute(TPermaCodeAttribute* attribute)
         return;
     const TTransaction transaction(*this);
     DeleteField(attribute->FindField());
-    DeleteProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindValueProp()));
+    DeleteProperty(CodeCast<TPermaCodeProperty>(attribute->FindValueProp()));
     if (attribute->IsContainer()) {
-        DeleteProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindCountProp()));
+        DeleteProperty(CodeCast<TPermaCodeProperty>(attribute->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)
-            DeleteMethod(dynamic_cast<TPermaCodeMethod*>(attribute->FindMethod(type)));
+            DeleteMethod(CodeCast<TPermaCodeMethod>(attribute->FindMethod(type)));
     }
 }
 

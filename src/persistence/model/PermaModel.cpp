@@ -417,7 +417,10 @@ TPermaAttributeMetadata::~TPermaAttributeMetadata() = default;
 void TPermaAttributeMetadata::Assign(const TPersistent* source)
 {
     TPermaMetadata::Assign(source);
-    auto* other = dynamic_cast<const TPermaAttributeMetadata*>(source);
+    // One of the same class without asking what it derives from.
+    const auto* other = source && typeid(*source) == typeid(*this)
+                            ? static_cast<const TPermaAttributeMetadata*>(source)
+                            : dynamic_cast<const TPermaAttributeMetadata*>(source);
     if (!other)
         return;
     attributeType_ = other->attributeType_;
