@@ -291,7 +291,8 @@ TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kin
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
-            if (IsMemberOf(member, &kind) && SameTextAscii(member->NameView(), name))
+            // The name first: it tells most members apart at once.
+            if (SameTextAscii(member->NameView(), name) && IsMemberOf(member, &kind))
                 return member;
         }
     return nullptr;
