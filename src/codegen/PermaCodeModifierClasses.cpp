@@ -1051,11 +1051,11 @@ void TPermaCodeModifier::DeleteAttribute(TPermaCodeAttribute* attribute)
         return;
     const TTransaction transaction(*this);
     DeleteField(attribute->FindField());
-    DeleteProperty(CodeCast<TPermaCodeProperty>(attribute->FindValueProp()));
+    DeleteProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindValueProp()));
     if (attribute->IsContainer()) {
-        DeleteProperty(CodeCast<TPermaCodeProperty>(attribute->FindCountProp()));
+        DeleteProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)
-            DeleteMethod(CodeCast<TPermaCodeMethod>(attribute->FindMethod(type)));
+            DeleteMethod(dynamic_cast<TPermaCodeMethod*>(attribute->FindMethod(type)));
     }
 }
 
