@@ -650,14 +650,14 @@ void TPermaCodeMetadataInfo::AssignAttributes(const QList<TPermaCodeAttribute*>&
     QList<TPermaCodeObject*>& children = ObjectList();
     const qsizetype others = children.size() - attributes_.size();
     if (others < 0 || !std::equal(attributes_.cbegin(), attributes_.cend(), children.cbegin() + others)) {
-        QList<TPermaCodeObject*> ordered;
-        ordered.reserve(children.size());
+        QList<TPermaCodeObject*> placed;
+        placed.reserve(children.size());
         for (TPermaCodeObject* child : std::as_const(children))
             if (!attributes_.contains(child))
-                ordered.append(child);
+                placed.append(child);
         for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
-            ordered.append(attribute);
-        children = std::move(ordered);
+            placed.append(attribute);
+        children = std::move(placed);
     }
     TPermaAttributeMetadatas* metadatas = Metadata()->AttributeMetadatas();
     const int first = metadatas->Count() - int(attributes_.size());
