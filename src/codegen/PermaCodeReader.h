@@ -255,8 +255,6 @@ private:
     class TOwnStream;
     // count characters, as they stand, at the stream's position.
     void Put(const QChar* chars, qsizetype count);
-    // The characters up to the first line end (or all count of them), as Put puts them; how many.
-    qsizetype PutRun(const QChar* chars, qsizetype count);
 
     // The string stream of its own, when made with one.
     TOwnStream* ownStream_ = nullptr;
