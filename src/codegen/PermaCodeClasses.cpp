@@ -26,7 +26,7 @@ bool AtClassKeyword(TPermaCodeReader& reader)
 }
 
 // Fields, then methods, then properties (other members with fields), the member's class known.
-int MemberKindOf(const TPermaCodeObject* member, TClass cls)
+Q_ALWAYS_INLINE int MemberKindOf(const TPermaCodeObject* member, TClass cls)
 {
     // The members' own classes answer at once; a class derived from one is asked what it is.
     if (cls == &TPermaCodeField::staticMetaObject)
@@ -266,14 +266,14 @@ void TPermaCodeClass::SetBaseClass(TPermaCodeClass* value)
 namespace {
 
 // Whether the member, of class cls, is one of the kind (any member without a kind).
-bool IsMemberOf(TPermaCodeMember* member, TClass cls, const TPermaCodeObjectClass* kind)
+Q_ALWAYS_INLINE bool IsMemberOf(TPermaCodeMember* member, TClass cls, const TPermaCodeObjectClass* kind)
 {
     return !kind || cls == kind->Class ||
            (kind->Class == &TPermaCodeField::staticMetaObject && MemberKindOf(member, cls) == 0 &&
             !CodeCast<TPermaCodeMemberRttiAttribute>(member));
 }
 
-bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
+Q_ALWAYS_INLINE bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
 {
     return !kind || IsMemberOf(member, member->ClassType(), kind);
 }
