@@ -667,6 +667,19 @@ public:
         Grown(data, count);
     }
 
+    // Nothing written and the position at the start, the room kept.
+    void Empty()
+    {
+        QByteArray::DataPointer& data = data_.data_ptr();
+        if (data.needsDetach()) {
+            SetSize(0);
+        } else {
+            data.size = 0;
+            data.data()[0] = '\0';
+        }
+        position_ = 0;
+    }
+
 private:
     // Where the end has no room behind it, or the position is not at the end.
     // Room made ahead for a first object, and at least as much again whenever it runs out.
@@ -730,8 +743,12 @@ void TPermaCodeWriter::Restart()
     margin_ = 0;
     origin_ = {0, 0, 0};
     lineBreak_ = QStringLiteral("\r\n");
-    stream->SetSize(0);
-    stream->SetPosition(0);
+    if (ownStream_) {
+        ownStream_->Empty();
+    } else {
+        stream->SetSize(0);
+        stream->SetPosition(0);
+    }
     pos_ = TPermaTextPos();
 }
 
