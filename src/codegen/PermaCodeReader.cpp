@@ -656,6 +656,7 @@ qsizetype RunBeforeLineEnd(const QChar* chars, qsizetype count)
 class TPermaCodeWriter::TOwnStream : public TPermaStringStream {
 public:
     qint64 At() const { return position_; }
+    const qint64* AtAddress() const { return &position_; }
     void Put(const void* bytes, qint64 count)
     {
         QByteArray::DataPointer& data = data_.data_ptr();
@@ -708,6 +709,7 @@ TPermaCodeWriter::TPermaCodeWriter(TStream* stream, bool freeStream) : TPermaTex
 TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TOwnStream(), true)
 {
     ownStream_ = static_cast<TOwnStream*>(Stream());
+    ownAt_ = ownStream_->AtAddress();
 }
 
 void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)

@@ -241,6 +241,7 @@ TEST(PermaCodeReaderTest, WriterMarginAndOrigin)
     placed.SetOrigin({5, 10, 200});
     placed.Write(QStringLiteral("xy"));
     EXPECT_EQ(placed.Position(), (TPermaTextPos{7, 10, 202}));
+    EXPECT_EQ(placed.Here(), placed.Position());
     EXPECT_EQ(placed.DataString(), QStringLiteral("xy"));
 }
 
@@ -343,5 +344,7 @@ TEST(PermaCodeReaderTest, WriterOnItsOwnStreamWritesAsOnAGivenOne)
         steps[i](given);
         EXPECT_EQ(own.DataString(), stream.DataString());
         EXPECT_EQ(own.Position(), given.Position());
+        EXPECT_EQ(own.Here(), own.Position());
+        EXPECT_EQ(given.Here(), given.Position());
     }
 }
