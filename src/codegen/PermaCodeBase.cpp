@@ -334,7 +334,8 @@ void TPermaCodeObject::AttachShiftLog(TPermaCodeShiftLog* log)
     Settle();
     shiftLog_ = log;
     shiftCount_ = log ? log->Count() : 0;
-    for (TPermaCodeObject* child : objects_)
+    // Read as it stands: an empty list that is asked for its items to write would be made anew.
+    for (TPermaCodeObject* child : std::as_const(objects_))
         child->AttachShiftLog(log);
 }
 
@@ -344,7 +345,7 @@ void TPermaCodeObject::SkipShifts(qsizetype from)
         TakeShifts(from);
         shiftCount_ = shiftLog_->Count();
     }
-    for (TPermaCodeObject* child : objects_)
+    for (TPermaCodeObject* child : std::as_const(objects_))
         child->SkipShifts(from);
 }
 

@@ -235,12 +235,12 @@ protected:
     {
         if (!IsEmpty()) {
             writer.WriteMargin();
-            SetStartPos(writer.Position());
+            SetStartPos(writer.Here());
             write();
         } else {
-            SetStartPos(writer.Position());
+            SetStartPos(writer.Here());
         }
-        SetEndPos(writer.Position());
+        SetEndPos(writer.Here());
     }
     // Frees the children now (for destructors that must outlive them).
     void FreeObjects();

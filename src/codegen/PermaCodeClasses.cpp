@@ -25,11 +25,10 @@ bool AtClassKeyword(TPermaCodeReader& reader)
            IsWord(reader.ReadToken(), u"class");
 }
 
-// Fields, then methods, then properties (other members with fields).
-int MemberKind(const TPermaCodeObject* member)
+// Fields, then methods, then properties (other members with fields), the member's class known.
+Q_ALWAYS_INLINE int MemberKindOf(const TPermaCodeObject* member, TClass cls)
 {
     // The members' own classes answer at once; a class derived from one is asked what it is.
-    const TClass cls = member->ClassType();
     if (cls == &TPermaCodeField::staticMetaObject)
         return 0;
     if (cls == &TPermaCodeMethod::staticMetaObject)
@@ -41,6 +40,11 @@ int MemberKind(const TPermaCodeObject* member)
     if (CodeCast<TPermaCodeProperty>(member))
         return 2;
     return 0;
+}
+
+int MemberKind(const TPermaCodeObject* member)
+{
+    return MemberKindOf(member, member->ClassType());
 }
 
 }  // namespace
@@ -261,11 +265,17 @@ void TPermaCodeClass::SetBaseClass(TPermaCodeClass* value)
 
 namespace {
 
-bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
+// Whether the member, of class cls, is one of the kind (any member without a kind).
+Q_ALWAYS_INLINE bool IsMemberOf(TPermaCodeMember* member, TClass cls, const TPermaCodeObjectClass* kind)
 {
-    return !kind || member->ClassType() == kind->Class ||
-           (kind->Class == &TPermaCodeField::staticMetaObject && MemberKind(member) == 0 &&
+    return !kind || cls == kind->Class ||
+           (kind->Class == &TPermaCodeField::staticMetaObject && MemberKindOf(member, cls) == 0 &&
             !CodeCast<TPermaCodeMemberRttiAttribute>(member));
+}
+
+Q_ALWAYS_INLINE bool IsMemberOf(TPermaCodeMember* member, const TPermaCodeObjectClass* kind)
+{
+    return !kind || IsMemberOf(member, member->ClassType(), kind);
 }
 
 }  // namespace
@@ -479,18 +489,23 @@ namespace {
 class TNearestMembers {
 public:
     TNearestMembers(TPermaCodeMember* instance, const QList<TPermaCodeVisibility>& visibilities)
-        : instance_(instance), visibilities_(visibilities), self_{MemberKind(instance), instance->NameView()}
+        : instance_(instance),
+          visibilities_(visibilities),
+          only_(visibilities.size() == 1 ? int(visibilities.front()) : -1),
+          self_{MemberKind(instance), instance->NameView()}
     {}
 
-    void Take(TPermaCodeMember* member)
+    // The member, of class cls.
+    void Take(TPermaCodeMember* member, TClass cls)
     {
         if (member == instance_ && !passedSelf_) {
             passedSelf_ = true;
             return;
         }
-        if (member != instance_ && !visibilities_.contains(member->Visibility()))
+        if (member != instance_ &&
+            !(only_ >= 0 ? int(member->Visibility()) == only_ : visibilities_.contains(member->Visibility())))
             return;
-        const TKey key{MemberKind(member), member->NameView()};
+        const TKey key{MemberKindOf(member, cls), member->NameView()};
         const int placed = Order(key, self_);
         if (placed < 0 || (placed == 0 && !passedSelf_)) {
             if (!prior_ || Order(key, priorKey_) >= 0) {
@@ -523,6 +538,8 @@ private:
 
     TPermaCodeMember* instance_;
     const QList<TPermaCodeVisibility>& visibilities_;
+    // The one visibility of the list, when it holds one.
+    int only_;
     TKey self_;
     bool passedSelf_ = false;
     TPermaCodeMember* prior_ = nullptr;
@@ -541,7 +558,7 @@ bool TPermaCodeClass::FindNearestMembers(const QList<TPermaCodeMember*>& list, T
         return FindNearestOf(nullptr, instance, next, prior, visibilities);
     TNearestMembers nearest(instance, visibilities);
     for (TPermaCodeMember* member : list)
-        nearest.Take(member);
+        nearest.Take(member, member->ClassType());
     return nearest.Result(prior, next);
 }
 
@@ -554,9 +571,10 @@ bool TPermaCodeClass::FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCod
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
-            if (IsMemberOf(member, kind)) {
+            const TClass cls = member->ClassType();
+            if (IsMemberOf(member, cls, kind)) {
                 any = true;
-                nearest.Take(member);
+                nearest.Take(member, cls);
             }
         }
     // Without members of the kind, the neighbours are looked for among all.

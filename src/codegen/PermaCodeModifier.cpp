@@ -199,6 +199,39 @@ QString TPermaCodeModifier::IndentationAt(qint64 pos) const
     return TextMid(start, end - start);
 }
 
+QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
+{
+    // Read in place when one run of the text holds the line up to pos, as it mostly does.
+    if (pos > 0) {
+        qint64 at = 0;
+        const QStringView text =
+            held_.empty() ? QStringView(source_).first(pos) : Run(RunOf(pos - 1), at).first(pos - at);
+        const qsizetype lineFeed = text.lastIndexOf(u'\n');
+        if (lineFeed >= 0 || at == 0) {
+            const QStringView line = text.sliced(lineFeed + 1);
+            column = line.size();
+            qsizetype blanks = 0;
+            while (blanks < line.size() && IsBlankOrTab(line[blanks]))
+                ++blanks;
+            return Lead(lineBreak_, line.first(blanks));
+        }
+    }
+    // Else the line starts in a run before: its blanks are read there, unless they run past it.
+    column = ColumnOf(pos);
+    const qint64 start = pos - column;
+    if (column > 0 && start >= 0 && start < TextSize()) {
+        qint64 at = 0;
+        const QStringView run = held_.empty() ? QStringView(source_) : Run(RunOf(start), at);
+        const QStringView line = run.sliced(start - at).first(qMin<qint64>(run.size() - (start - at), column));
+        qsizetype blanks = 0;
+        while (blanks < line.size() && IsBlankOrTab(line[blanks]))
+            ++blanks;
+        if (blanks < line.size() || line.size() == column)
+            return Lead(lineBreak_, line.first(blanks));
+    }
+    return Lead(lineBreak_, IndentationAt(pos));
+}
+
 void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
 {
     if (!putOff_.empty()) {
@@ -332,7 +365,13 @@ void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLe
                                           QStringView after)
 {
     const qsizetype lastBreak = before.lastIndexOf(u'\n');
-    const qint64 column = lastBreak >= 0 ? before.size() - lastBreak - 1 : ColumnOf(cursor_) + before.size();
+    InsertObjectText(object, indentLevel,
+                     lastBreak >= 0 ? before.size() - lastBreak - 1 : ColumnOf(cursor_) + before.size(), before, after);
+}
+
+void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLevel, qint64 column, QStringView before,
+                                          QStringView after)
+{
     WriteObjectAt(object, indentLevel, column, cursor_ + before.size());
     // The object's text comes between the others as the writer takes it: one string, kept by the
     // edit as it is.

@@ -700,12 +700,16 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
     TPermaCodeDivision* division = CodeCast<TPermaCodeDivision>(member->Owner());
     if (next && next->IsFiled()) {
         insertMode_ = imBefore;
-        SetCursorPos(next->StartPos().Offset);
-        InsertObjectText(member, 2, {}, Lead(lineBreak_, IndentationAt(next->StartPos().Offset)));
+        const qint64 at = next->StartPos().Offset;
+        SetCursorPos(at);
+        qint64 column = 0;
+        const QStringView lead = LineLead(at, column);
+        InsertObjectText(member, 2, cursor_ == at ? column : ColumnOf(cursor_), {}, lead);
     } else if (prior && prior->IsFiled()) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
-        InsertObjectText(member, 2, Lead(lineBreak_, IndentationAt(prior->StartPos().Offset)), {});
+        qint64 column = 0;
+        InsertObjectText(member, 2, LineLead(prior->StartPos().Offset, column), {});
     } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
         // A division without members in the text: behind its visibility word.
         insertMode_ = imAfter;

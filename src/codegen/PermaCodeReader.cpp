@@ -3,12 +3,18 @@
 #include "AsciiText.h"
 #include "Formats.h"
 #include "PermaStringStream.h"
+#include "TextBytes.h"
 
 #include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -599,57 +605,97 @@ void TPermaCodeReader::ErrorAt(const QString& msg, const TPermaTextPos& pos) con
 
 // --- TPermaCodeWriter -------------------------------------------------------------------
 
+namespace {
+
+// How many of the count characters come before the first line end: all of them without one.
+qsizetype RunBeforeLineEnd(const QChar* chars, qsizetype count)
+{
+    const auto* text = reinterpret_cast<const char16_t*>(chars);
+    qsizetype at = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Eight characters at a time.
+    const __m128i carriageReturn = _mm_set1_epi16(short(u'\r'));
+    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
+    const auto ends = [&](__m128i v) {
+        return unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, carriageReturn), _mm_cmpeq_epi16(v, lineFeed))));
+    };
+    const auto load = [&](qsizetype from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)); };
+    if (count >= 8) {
+        for (; at + 8 <= count; at += 8)
+            if (const unsigned mask = ends(load(at)))
+                return at + std::countr_zero(mask) / 2;
+        if (at == count)
+            return count;
+        // The last eight, over some looked at already, which hold no line end.
+        const unsigned mask = ends(load(count - 8));
+        return mask ? count - 8 + std::countr_zero(mask) / 2 : count;
+    }
+    if (count >= 4) {
+        // The first four and the last four: together every one, the first found the first there is.
+        const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + count - 4)));
+        const unsigned mask = ends(v);
+        if (!mask)
+            return count;
+        const int lane = std::countr_zero(mask) / 2;
+        return lane < 4 ? lane : count - 8 + lane;
+    }
+#endif
+    // A character above carriage return is no line end, which one comparison tells.
+    for (; at < count; ++at)
+        if (text[at] <= u'\r' && (text[at] == u'\r' || text[at] == u'\n'))
+            return at;
+    return count;
+}
+
+}  // namespace
+
 // The writer's own stream, where what is written mostly goes on at the end: appended there in
 // one step, without the general write's checks and the zeros a resize puts in first.
 class TPermaCodeWriter::TOwnStream : public TPermaStringStream {
 public:
     qint64 At() const { return position_; }
+    const qint64* AtAddress() const { return &position_; }
     void Put(const void* bytes, qint64 count)
     {
         QByteArray::DataPointer& data = data_.data_ptr();
-        if (!HasRoomAtEnd(data, count)) {
-            WriteBuffer(bytes, count);
+        if (position_ != data.size || count <= 0 || data.needsDetach() || data.freeSpaceAtEnd() <= count) {
+            PutElsewhere(bytes, count);
             return;
         }
-        std::memcpy(data.data() + data.size, bytes, size_t(count));
+        CopyShortBytes(data.data() + data.size, static_cast<const char*>(bytes), size_t(count));
         Grown(data, count);
     }
-    // The characters up to the first line end, or all count of them; how many those are.
-    qsizetype PutRun(const QChar* chars, qsizetype count)
+
+    // Nothing written and the position at the start, the room kept.
+    void Empty()
     {
         QByteArray::DataPointer& data = data_.data_ptr();
-        qsizetype run = 0;
-        if (!HasRoomAtEnd(data, count * qint64(sizeof(QChar)))) {
-            while (run < count && !IsLineEnd(chars[run]))
-                ++run;
-            WriteBuffer(chars, run * qint64(sizeof(QChar)));
-            return run;
+        if (data.needsDetach()) {
+            SetSize(0);
+        } else {
+            data.size = 0;
+            data.data()[0] = '\0';
         }
-        // Copied as they are read, which spares a second pass over them.
-        // A character above carriage return is no line end, which one comparison tells.
-        auto* to = reinterpret_cast<QChar*>(data.data() + data.size);
-        for (; run < count; ++run) {
-            const QChar ch = chars[run];
-            if (ch.unicode() <= u'\r' && IsLineEnd(ch))
-                break;
-            to[run] = ch;
-        }
-        Grown(data, run * qint64(sizeof(QChar)));
-        return run;
+        position_ = 0;
     }
 
 private:
-    static bool IsLineEnd(QChar ch) { return ch == u'\r' || ch == u'\n'; }
-    // Writing at the end, into room the array has behind it (and its terminating zero after).
+    // Where the end has no room behind it, or the position is not at the end.
     // Room made ahead for a first object, and at least as much again whenever it runs out.
-    bool HasRoomAtEnd(const QByteArray::DataPointer& data, qint64 count)
+    Q_NEVER_INLINE void PutElsewhere(const void* bytes, qint64 count)
     {
-        if (position_ != data.size || count <= 0)
-            return false;
-        if (data.needsDetach() || data.freeSpaceAtEnd() <= count)
-            data_.reserve(std::max<qsizetype>({2 * data_.capacity(), data.size + count + 1, 1024}));
-        return true;
+        QByteArray::DataPointer& data = data_.data_ptr();
+        if (position_ != data.size || count <= 0) {
+            WriteBuffer(bytes, count);
+            return;
+        }
+        data_.reserve(std::max<qsizetype>({2 * data_.capacity(), data.size + count + 1, 1024}));
+        std::memcpy(data.data() + data.size, bytes, size_t(count));
+        Grown(data, count);
     }
+    // Written at the end, into room the array has behind it (and its terminating zero after).
     void Grown(QByteArray::DataPointer& data, qint64 count)
     {
         data.size += count;
@@ -663,6 +709,7 @@ TPermaCodeWriter::TPermaCodeWriter(TStream* stream, bool freeStream) : TPermaTex
 TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TOwnStream(), true)
 {
     ownStream_ = static_cast<TOwnStream*>(Stream());
+    ownAt_ = ownStream_->AtAddress();
 }
 
 void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)
@@ -671,17 +718,6 @@ void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)
         ownStream_->Put(chars, count * qint64(sizeof(QChar)));
     else
         Stream()->WriteBuffer(chars, count * qint64(sizeof(QChar)));
-}
-
-qsizetype TPermaCodeWriter::PutRun(const QChar* chars, qsizetype count)
-{
-    if (ownStream_)
-        return ownStream_->PutRun(chars, count);
-    qsizetype run = 0;
-    while (run < count && chars[run] != u'\r' && chars[run] != u'\n')
-        ++run;
-    Stream()->WriteBuffer(chars, run * qint64(sizeof(QChar)));
-    return run;
 }
 
 QString TPermaCodeWriter::DataString(QStringView before, QStringView after) const
@@ -709,8 +745,12 @@ void TPermaCodeWriter::Restart()
     margin_ = 0;
     origin_ = {0, 0, 0};
     lineBreak_ = QStringLiteral("\r\n");
-    stream->SetSize(0);
-    stream->SetPosition(0);
+    if (ownStream_) {
+        ownStream_->Empty();
+    } else {
+        stream->SetSize(0);
+        stream->SetPosition(0);
+    }
     pos_ = TPermaTextPos();
 }
 
@@ -774,8 +814,13 @@ void TPermaCodeWriter::Write(QStringView str)
             WriteChar(data[at++]);
             continue;
         }
-        WriteMargin();
-        const qsizetype run = PutRun(data + at, size - at);
+        if (pos_.Column <= margin_)
+            WriteMargin();
+        const qsizetype run = RunBeforeLineEnd(data + at, size - at);
+        if (ownStream_)
+            ownStream_->Put(data + at, run * qint64(sizeof(QChar)));
+        else
+            Put(data + at, run);
         pos_.Column += int(run);
         pos_.Offset += run;
         at += run;

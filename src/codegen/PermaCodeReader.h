@@ -230,6 +230,15 @@ public:
     void Indent() { margin_ += 2; }
     void Unindent() { margin_ -= 2; }
     const TPermaTextPos& Origin() const { return origin_; }
+    // Position(), read in place for a writer on a string stream of its own.
+    TPermaTextPos Here()
+    {
+        if (!ownAt_)
+            return Position();
+        TPermaTextPos pos = pos_;
+        pos.Offset = (*ownAt_ + origin_.Offset * 2) / 2;
+        return pos;
+    }
     // What WriteLn ends a line with: carriage return and line feed unless set.
     const QString& LineBreak() const { return lineBreak_; }
     void SetLineBreak(const QString& value) { lineBreak_ = value; }
@@ -255,11 +264,10 @@ private:
     class TOwnStream;
     // count characters, as they stand, at the stream's position.
     void Put(const QChar* chars, qsizetype count);
-    // The characters up to the first line end (or all count of them), as Put puts them; how many.
-    qsizetype PutRun(const QChar* chars, qsizetype count);
 
-    // The string stream of its own, when made with one.
+    // The string stream of its own, when made with one, and where its position is kept.
     TOwnStream* ownStream_ = nullptr;
+    const qint64* ownAt_ = nullptr;
     int margin_ = 0;
     TPermaTextPos origin_{0, 0, 0};
     QString lineBreak_ = QStringLiteral("\r\n");

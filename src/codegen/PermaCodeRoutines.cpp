@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace corvix {
 
 namespace {
@@ -207,7 +209,7 @@ void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
     writer.Write(u";");
     if (flags_ != 0)
         writer.WriteFlags(flags_, QMetaEnum::fromType<TPermaCodeProcFlag>(), QStringLiteral("pf"));
-    for (const QString& directive : directives_) {
+    for (const QString& directive : std::as_const(directives_)) {
         writer.Write(u" ");
         writer.Write(directive);
     }

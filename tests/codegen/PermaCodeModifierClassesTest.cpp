@@ -829,6 +829,59 @@ TEST(PermaCodeModifierClassesTest, AddedAttributesWithinAChangeWriteWhatAddingEa
         }
 }
 
+// An added member is indented as the member next to it in the text, whether it goes before that
+// one or after it, whether that one's line follows deleted lines, and whether the edits are held
+// or made one by one.
+TEST(PermaCodeModifierClassesTest, AddedMembersTakeTheirNeighboursIndentation)
+{
+    const QString indent = QStringLiteral("\t   ");
+    const QString body = QStringLiteral(
+                             "%1_A: Integer;\r\n%1_M: Integer;\r\n  private\r\n%1procedure M;\r\n"
+                             "  published\r\n%1property M: Integer read _M;\r\n")
+                             .arg(indent);
+    QString unit = Unit(QStringLiteral("uses\r\n  Classes;\r\n\r\ntype\r\n") +
+                            PersistentClass(QStringLiteral("TB"), {QStringLiteral("Lz: String(5);")}, body),
+                        QStringLiteral("procedure TB.M;\r\nbegin\r\nend;\r\n\r\n"),
+                        QStringLiteral("  PermaRegisterClasses([\r\n    TB\r\n  ]);\r\n"));
+    // The members of Lz go among the user's, those of Aa before them and those of Zz after them.
+    TTemplates before(
+        Unit(QStringLiteral("type\r\n") + PersistentClass(QStringLiteral("TB"), {QStringLiteral("Lz: String(5);")})));
+    {
+        TPermaCodeModifier maker(unit);
+        maker.AddAttribute(maker.FindClass(QStringLiteral("TB")), RealizedClass(before, "TB")->Attributes(0));
+    }
+    TTemplates templates(Unit(
+        QStringLiteral("type\r\n") +
+        PersistentClass(QStringLiteral("TB"), {QStringLiteral("Aa: String(5);"), QStringLiteral("Zz: String(5);")})));
+    TPermaCodeClass* to = RealizedClass(templates, "TB");
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        QString text = unit;
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TB"));
+        if (held) {
+            TPermaCodeClassChangeInfo info;
+            info.OldName = QStringLiteral("TB");
+            info.NewAttributes = {to->Attributes(0), to->Attributes(1)};
+            modifier.ChangeClass(info, to);
+        } else {
+            modifier.DeleteAttribute(cls->FindAttribute(QStringLiteral("Lz")));
+            for (int i = 0; i < to->AttributeCount(); ++i)
+                modifier.AddAttribute(cls, to->Attributes(i));
+        }
+        const qsizetype start = text.indexOf(QStringLiteral("{POMETADATA"));
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n  end;"), start);
+        const QStringList lines = text.mid(start, end - start).split(QStringLiteral("\r\n")).mid(1);
+        QStringList members;
+        for (const QString& line : lines)
+            if (!line.startsWith(QStringLiteral("    ")) && !line.startsWith(QStringLiteral("  p")))
+                members.append(line);
+        EXPECT_EQ(members.size(), 12) << text.toStdString();
+        for (const QString& line : members)
+            EXPECT_TRUE(line.startsWith(indent) && !line.at(indent.size()).isSpace()) << line.toStdString();
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, AddedRoutineGoesBetweenItsNeighboursInTheText)
 {
     // Routines in the text, routines of the section not in it, the added one and the routines'

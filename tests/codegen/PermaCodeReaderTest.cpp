@@ -241,7 +241,40 @@ TEST(PermaCodeReaderTest, WriterMarginAndOrigin)
     placed.SetOrigin({5, 10, 200});
     placed.Write(QStringLiteral("xy"));
     EXPECT_EQ(placed.Position(), (TPermaTextPos{7, 10, 202}));
+    EXPECT_EQ(placed.Here(), placed.Position());
     EXPECT_EQ(placed.DataString(), QStringLiteral("xy"));
+}
+
+// A text written whole comes out as its characters written one by one: each line end found
+// wherever it stands in texts of every length up to a few blocks, among characters that share a
+// byte with a line end or come next to one.
+TEST(PermaCodeReaderTest, WriterFindsEachLineEndInAText)
+{
+    const QString filler =
+        QStringLiteral("ab") + QChar(0x0D0A) + QChar(0x0A00) + QChar(0x000B) + QChar(0x0D00) + QStringLiteral("xyz");
+    for (const QString& lineEnd : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
+        for (qsizetype size = 1; size <= 26; ++size) {
+            for (qsizetype at = -1; at < size; ++at) {
+                QString text;
+                for (qsizetype i = 0; i < size; ++i)
+                    text += filler[i % filler.size()];
+                if (at >= 0)
+                    text.replace(at, 1, lineEnd);
+                SCOPED_TRACE(text.toStdString());
+                TPermaCodeWriter whole;
+                TPermaCodeWriter single;
+                for (TPermaCodeWriter* writer : {&whole, &single}) {
+                    writer->Indent();
+                    writer->Write(u"-");
+                }
+                whole.Write(text);
+                for (const QChar ch : text)
+                    single.WriteChar(ch);
+                EXPECT_EQ(whole.DataString(), single.DataString());
+                EXPECT_EQ(whole.Position(), single.Position());
+            }
+        }
+    }
 }
 
 // A writer that starts again writes what a new one writes, and its text is what decoding its
@@ -311,5 +344,7 @@ TEST(PermaCodeReaderTest, WriterOnItsOwnStreamWritesAsOnAGivenOne)
         steps[i](given);
         EXPECT_EQ(own.DataString(), stream.DataString());
         EXPECT_EQ(own.Position(), given.Position());
+        EXPECT_EQ(own.Here(), own.Position());
+        EXPECT_EQ(given.Here(), given.Position());
     }
 }
