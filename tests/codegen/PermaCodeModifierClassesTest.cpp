@@ -174,7 +174,7 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
     ExpectFreshSpans(modifier);
 
     // "TI." is matched as a word in any letter case, never inside "function", on a heading's
-    // line of ASCII text or not.
+    // line of ASCII text or not, also after other points or another word ending in "TI.".
     const struct {
         QString heading;
         QString renamed;
@@ -183,6 +183,10 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
         {QStringLiteral("function ti.X: Integer;"), QStringLiteral("function TJ.X: Integer;")},
         {QStringLiteral("function TI.X: Integer; // Größe"), QStringLiteral("function TJ.X: Integer; // Größe")},
         {QStringLiteral("function tI.X: Integer; // Größe"), QStringLiteral("function TJ.X: Integer; // Größe")},
+        {QStringLiteral("function {a.b} TI.X: Integer;"), QStringLiteral("function {a.b} TJ.X: Integer;")},
+        {QStringLiteral("function {xti.} TI.X: Integer;"), QStringLiteral("function {xti.} TJ.X: Integer;")},
+        {QStringLiteral("function {.} ti.X: Integer; // Größe"),
+         QStringLiteral("function {.} TJ.X: Integer; // Größe")},
     };
     for (const auto& [heading, renamed] : headings) {
         SCOPED_TRACE(heading.toStdString());
