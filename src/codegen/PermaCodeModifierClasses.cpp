@@ -1179,10 +1179,11 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     // The routines of the methods, the first one in the text with the class's comment.
     QList<TPermaCodeProc*> procs;
     procs.reserve(methods.size());
+    TPermaCodeProcLink::ResolveMethodProcs(methods, oldName);
     for (TPermaCodeMember* member : methods)
-        if (auto* proc = static_cast<TPermaCodeProc*>(static_cast<TPermaCodeMethod*>(member)->Proc()))
+        if (TPermaCodeObject* proc = static_cast<TPermaCodeMethod*>(member)->ProcLink()->LinkedInstance())
             if (proc->IsFiled())
-                procs.append(proc);
+                procs.append(static_cast<TPermaCodeProc*>(proc));
     std::sort(procs.begin(), procs.end(),
               [](TPermaCodeProc* a, TPermaCodeProc* b) { return a->StartPos().Offset < b->StartPos().Offset; });
     if (!procs.isEmpty()) {

@@ -146,10 +146,7 @@ void TPermaCodeSection::FindProcNeighbours(const TPermaCodeProc* proc, QStringVi
             next = *at;
 }
 
-namespace {
-
-// A routine's name split at its first point: the part before, and the rest from the point.
-std::pair<QStringView, QStringView> SplitProcName(QStringView name)
+std::pair<QStringView, QStringView> TPermaCodeSection::SplitProcName(QStringView name)
 {
     // Names are short: a plain walk.
     for (qsizetype point = 0; point < name.size(); ++point)
@@ -157,6 +154,8 @@ std::pair<QStringView, QStringView> SplitProcName(QStringView name)
             return {name.first(point), name.sliced(point)};
     return {name, {}};
 }
+
+namespace {
 
 // Whether part (without a point) and a point begin name, the part in any case.
 bool BeginsWithPart(QStringView name, QStringView part)
@@ -198,6 +197,13 @@ TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
     const auto [part, rest] = SplitProcName(name);
     const auto names = procIndex_.constFind({{}, part});
     return names == procIndex_.cend() ? nullptr : names->First.value({{}, rest});
+}
+
+const TPermaCodeProcNames* TPermaCodeSection::ProcsOfPart(QStringView part)
+{
+    IndexProcs();
+    const auto names = procIndex_.constFind({{}, part});
+    return names == procIndex_.cend() ? nullptr : &*names;
 }
 
 bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 
+#include <utility>
 #include <vector>
 
 namespace corvix {
@@ -72,6 +73,11 @@ public:
     TPermaCodeUsesClause* FindUsesClause() const;
     // The first routine of that name (any case) in paragraph order.
     TPermaCodeProc* FindProc(const QString& name);
+    // The routines FindProc finds for the names whose part up to the first point is part (any
+    // case), each under the rest of its name from the point, or none when there are none.
+    const TPermaCodeProcNames* ProcsOfPart(QStringView part);
+    // A routine's name split at its first point: the part before, and the rest from the point.
+    static std::pair<QStringView, QStringView> SplitProcName(QStringView name);
     // Makes the index FindProc asks and the order FindProcNeighbours walks, unless they are
     // made: a module does so once it is read.
     void IndexProcs();
