@@ -258,6 +258,7 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
     // Its length known when compiled, not counted at each class.
     static constexpr QStringView persistentRoot = u"TPermaObject";
     QList<TPermaCodeClass*> classes;
+    classes.reserve(module_->ClassCount());
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
         // The root of the chain within the unit, from the same walk; its base is asked in the base
@@ -283,6 +284,7 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
                                                      TPermaCodeClass* newClass)
 {
     QStringList names;
+    names.reserve(classes.size() + 1);
     if (!oldClass && newClass)
         names.append(newClass->Name());
     for (TPermaCodeClass* cls : classes) {
