@@ -1209,7 +1209,7 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
             names.append(at);
     }
     ReplaceEach(names, oldName.size(), newName);
-    cls->SetName(newName);
+    cls->Rename(newName, methods);
     for (TPermaCodeClass* subClass : subClasses)
         ChangeClassBase(subClass, newName);
     if (!hadForward)

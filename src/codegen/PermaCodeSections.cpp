@@ -264,9 +264,9 @@ void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
     // section holds them under.
     TPermaCodeSection* section = nullptr;
     std::vector<TPermaCodeProc*> moved;
-    QList<QString> oldNames;
+    std::vector<QString> oldNames;
     moved.reserve(size_t(renames.size()));
-    oldNames.reserve(renames.size());
+    oldNames.reserve(size_t(renames.size()));
     const auto unmark = qScopeGuard([&] {
         for (TPermaCodeProc* proc : moved)
             proc->renaming_ = false;
@@ -285,7 +285,7 @@ void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
         if (!proc->renaming_) {
             proc->renaming_ = true;
             moved.push_back(proc);
-            oldNames.append(proc->Name());
+            oldNames.push_back(proc->Name());
         }
         proc->header_.SetName(rename.Name);
     }
@@ -372,13 +372,13 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
         procIndex_.erase(names);
 }
 
-bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames)
+bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames)
 {
     if (procIndex_.isEmpty())
         return false;
     const auto oneByOne = [&] {
         for (size_t i = 0; i < moved.size(); ++i) {
-            UnindexProc(moved[i], oldNames.at(qsizetype(i)));
+            UnindexProc(moved[i], oldNames[i]);
             IndexProc(moved[i]);
         }
     };

@@ -121,7 +121,7 @@ private:
     // The index after the routines moved (marked as renaming) were renamed from oldNames: when
     // they were the only ones of their first part, and keep the rest of their names, the part
     // moves at once, and true is returned: their order among themselves stands.
-    bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames);
+    bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames);
     void ClearProcIndex();
     void OrderProcs();
     // The order follows a routine that came, left or was renamed.
