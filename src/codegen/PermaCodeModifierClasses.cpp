@@ -295,8 +295,23 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
             names.append(cls->Name());
         }
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; });
+    const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
+    if (names.size() <= 16) {
+        // A unit's few classes are put in place one by one, equal names kept in their order,
+        // without the merge's buffer.
+        QString* first = names.data();
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            qsizetype at = i;
+            if (!before(first[at], first[at - 1]))
+                continue;
+            QString name = std::move(first[at]);
+            for (; at > 0 && before(name, first[at - 1]); --at)
+                first[at] = std::move(first[at - 1]);
+            first[at] = std::move(name);
+        }
+    } else {
+        std::stable_sort(names.begin(), names.end(), before);
+    }
     names.erase(
         std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
         names.end());

@@ -432,6 +432,38 @@ TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
               QStringList({QStringLiteral("TCommented"), QStringLiteral("TDeep"), QStringLiteral("TKept")}));
 }
 
+// The persistent classes' names in order, letter case aside, each name once in the spelling of
+// its first class; a few classes and more than a handful.
+TEST(PermaCodeModifierClassesTest, PersistentClassNamesAreOrderedWithEachFirstSpelling)
+{
+    QStringList many{QStringLiteral("TZ")};
+    for (int i = 17; i >= 0; --i)
+        many.append(QStringLiteral("T%1").arg(i));
+    many.append(QStringLiteral("tz"));
+    QStringList manySorted = many.mid(1, 18);
+    std::sort(manySorted.begin(), manySorted.end());
+    manySorted.append(QStringLiteral("TZ"));
+    const struct {
+        QStringList classes;
+        QStringList names;
+    } cases[] = {
+        {{QStringLiteral("TB"), QStringLiteral("ta"), QStringLiteral("Tb"), QStringLiteral("TA")},
+         {QStringLiteral("ta"), QStringLiteral("TB")}},
+        {{QStringLiteral("TA"), QStringLiteral("Tb"), QStringLiteral("ta"), QStringLiteral("TB")},
+         {QStringLiteral("TA"), QStringLiteral("Tb")}},
+        {many, manySorted},
+    };
+    for (const auto& [classes, names] : cases) {
+        SCOPED_TRACE(classes.join(u' ').toStdString());
+        QString declarations = QStringLiteral("type\r\n");
+        for (const QString& name : classes)
+            declarations += QStringLiteral("  %1 = class(TPermaObject)\r\n  end;\r\n").arg(name);
+        QString text = Unit(declarations);
+        TPermaCodeModifier modifier(text);
+        EXPECT_EQ(modifier.PersistentClassNames(nullptr, nullptr), names);
+    }
+}
+
 // A base class looked for in vain is looked for again once a class takes its name, renamed to it
 // or added: the subclass then derives from it and is registered with it.
 TEST(PermaCodeModifierClassesTest, UnknownBaseClassIsFoundOnceAClassTakesItsName)
