@@ -354,8 +354,10 @@ TPermaCodeObject* TPermaCodeProcLink::InternalResolve()
 
 void TPermaCodeProcLink::ResolveMethodProcs(const QList<TPermaCodeMember*>& methods, QStringView part)
 {
-    // The section's routines of the part, found again for a method of another owner only.
+    // The section's routines of the part, found again for a method of another owner only, and
+    // looked up again in another section only.
     const TPermaCodeObject* owner = nullptr;
+    TPermaCodeSection* section = nullptr;
     const TPermaCodeProcNames* procs = nullptr;
     for (TPermaCodeMember* member : methods) {
         TPermaCodeProcLink* link = static_cast<TPermaCodeMethod*>(member)->ProcLink();
@@ -370,9 +372,12 @@ void TPermaCodeProcLink::ResolveMethodProcs(const QList<TPermaCodeMember*>& meth
         if (!owner || member->Owner() != owner) {
             owner = member->Owner();
             TPermaCodeModule* module = link->Module();
-            TPermaCodeSection* section =
+            TPermaCodeSection* found =
                 module ? module->FindSection(TPermaCodeImplementationSection::CodeClass()) : nullptr;
-            procs = section ? section->ProcsOfPart(part) : nullptr;
+            if (found != section) {
+                section = found;
+                procs = section ? section->ProcsOfPart(part) : nullptr;
+            }
         }
         // With no instance linked yet, linking one is what Resolve() does.
         if (procs)

@@ -318,18 +318,25 @@ void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool k
         }
         return;
     }
-    std::vector<TPermaCodeProc*> run(first, last);
-    procOrder_.erase(first, last);
-    for (TPermaCodeProc* proc : run)
-        proc->orderName_ = proc->Name();
-    // A run still in order whose names fall between the same two others goes back whole.
-    if (keptOrder || std::is_sorted(run.begin(), run.end(), before)) {
-        at = std::upper_bound(procOrder_.begin(), procOrder_.end(), run.front(), before);
-        if (at == procOrder_.end() || before(run.back(), *at)) {
-            procOrder_.insert(at, run.cbegin(), run.cend());
+    for (auto proc = first; proc != last; ++proc)
+        (*proc)->orderName_ = (*proc)->Name();
+    // A run still in order whose names fall between two others goes between them whole, turned
+    // into place past those between.
+    if (keptOrder || std::is_sorted(first, last, before)) {
+        // Its place among the others, which stay in order: before where it stands, or after.
+        at = std::upper_bound(procOrder_.begin(), first, *first, before);
+        if (at == first)
+            at = std::upper_bound(last, procOrder_.end(), *first, before);
+        if (at == procOrder_.end() || before(*std::prev(last), *at)) {
+            if (at < first)
+                std::rotate(at, first, last);
+            else
+                std::rotate(first, last, at);
             return;
         }
     }
+    std::vector<TPermaCodeProc*> run(first, last);
+    procOrder_.erase(first, last);
     for (TPermaCodeProc* proc : run)
         procOrder_.insert(std::upper_bound(procOrder_.begin(), procOrder_.end(), proc, before), proc);
 }
