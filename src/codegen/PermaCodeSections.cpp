@@ -320,8 +320,8 @@ void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool k
     }
     for (auto proc = first; proc != last; ++proc)
         (*proc)->orderName_ = (*proc)->Name();
-    // A run still in order whose names fall between two others goes between them whole, turned
-    // into place past those between.
+    // A run still in order whose names fall between two others moves there whole, rotated past
+    // the routines between its old place and its new one.
     if (keptOrder || std::is_sorted(first, last, before)) {
         // Its place among the others, which stay in order: before where it stands, or after.
         at = std::upper_bound(procOrder_.begin(), first, *first, before);
