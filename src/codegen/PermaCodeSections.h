@@ -367,12 +367,18 @@ void IndexRenamed(TNameIndex<T>& index, T* object, const QString& oldName, const
     if (index.isEmpty() || SameTextAscii(oldName, newName))
         return;
     const auto old = index.find(TAnyCaseName{oldName});
-    if (old == index.end() || old->First != object || old->Count != 1 || index.contains(TAnyCaseName{newName})) {
+    if (old == index.end() || old->First != object || old->Count != 1) {
         index.clear();
         return;
     }
     index.erase(old);
-    index.insert(TAnyCaseName{newName}, {object, 1});
+    // The new name's entry found or made in one look-up.
+    TFirstOfName<T>& entry = index[TAnyCaseName{newName}];
+    if (entry.First) {
+        index.clear();
+        return;
+    }
+    entry = {object, 1};
 }
 
 }  // namespace corvix
