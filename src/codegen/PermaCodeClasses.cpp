@@ -638,10 +638,14 @@ bool TPermaCodeClass::DerivesFrom(QStringView className, TPermaCodeClass** root)
 
 void TPermaCodeClass::DoSetName(const QString& value)
 {
+    Rename(value, Methods());
+}
+
+void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*>& methods)
+{
     TPermaCodeType::DoSetName(value);
     metadataInfo_->SetName(value);
     // The methods' routines take the new name together, so that their section moves them at once.
-    const QList<TPermaCodeMember*> methods = Methods();
     QList<TPermaCodeProcRename> renames;
     renames.reserve(methods.size());
     for (TPermaCodeMember* member : methods) {

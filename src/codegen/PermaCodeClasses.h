@@ -121,6 +121,8 @@ public:
     QList<TPermaCodeMember*> Fields() const;
     QList<TPermaCodeMember*> Methods() const;
     QList<TPermaCodeMember*> Properties() const;
+    // SetName, where methods are the class's Methods() as the caller has them already.
+    void Rename(const QString& value, const QList<TPermaCodeMember*>& methods);
     // The number of Methods(), counted without the list.
     // The class's methods, counted up to upTo at most.
     int MethodCount(int upTo = std::numeric_limits<int>::max()) const;

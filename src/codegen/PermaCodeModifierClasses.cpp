@@ -36,6 +36,36 @@ qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
     return -1;
 }
 
+// Where qualifier (a class's name and its point) stands as a whole word, letter case aside, on
+// the line of text that holds from, searched from start on (start >= from), or -1.
+qint64 QualifierOnLine(const QString& text, qint64 from, qint64 start, QStringView qualifier)
+{
+    // A match ends in a point, so none starts before the one that would end at the line's first
+    // point: where that one is a match, or the line has no point, the line is not searched.
+    if (start == from) {
+        const QChar* chars = text.constData();
+        qint64 point = start;
+        while (point < text.size() && chars[point] != u'.' && chars[point] != u'\n')
+            ++point;
+        if (point == text.size() || chars[point] == u'\n')
+            return -1;
+        const qint64 at = point + 1 - qualifier.size();
+        if (at >= start && SameTextAscii(QStringView(text).sliced(at, qualifier.size()), qualifier) &&
+            (at == 0 || !TPermaCodeReader::IsIdentChar(chars[at - 1])))
+            return at;
+    }
+    qsizetype lineEnd = text.indexOf(u'\n', from);
+    if (lineEnd < 0)
+        lineEnd = text.size();
+    if (start >= lineEnd)
+        return -1;
+    const QStringView line = QStringView(text).sliced(start, lineEnd - start);
+    for (qsizetype at = IndexOfAnyCase(line, qualifier, 0); at >= 0; at = IndexOfAnyCase(line, qualifier, at + 1))
+        if (start + at == 0 || !TPermaCodeReader::IsIdentChar(text.at(start + at - 1)))
+            return start + at;
+    return -1;
+}
+
 }  // namespace
 
 // Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
@@ -228,6 +258,7 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
     // Its length known when compiled, not counted at each class.
     static constexpr QStringView persistentRoot = u"TPermaObject";
     QList<TPermaCodeClass*> classes;
+    classes.reserve(module_->ClassCount());
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
         // The root of the chain within the unit, from the same walk; its base is asked in the base
@@ -253,6 +284,7 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
                                                      TPermaCodeClass* newClass)
 {
     QStringList names;
+    names.reserve(classes.size() + 1);
     if (!oldClass && newClass)
         names.append(newClass->Name());
     for (TPermaCodeClass* cls : classes) {
@@ -263,8 +295,23 @@ QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass
             names.append(cls->Name());
         }
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; });
+    const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
+    if (names.size() <= 16) {
+        // A unit's few classes are put in place one by one, equal names kept in their order,
+        // without the merge's buffer.
+        QString* first = names.data();
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            qsizetype at = i;
+            if (!before(first[at], first[at - 1]))
+                continue;
+            QString name = std::move(first[at]);
+            for (; at > 0 && before(name, first[at - 1]); --at)
+                first[at] = std::move(first[at - 1]);
+            first[at] = std::move(name);
+        }
+    } else {
+        std::stable_sort(names.begin(), names.end(), before);
+    }
     names.erase(
         std::unique(names.begin(), names.end(), [](const QString& a, const QString& b) { return SameTextAscii(a, b); }),
         names.end());
@@ -1152,13 +1199,18 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     insertMode_ = imAfter;
     // The name in the heading, the comment and the routines' headings, all found in the text as
     // it is and changed in one pass.
-    QList<qint64> names{cls->StartPos().Offset};
+    const QList<TPermaCodeMember*> methods = cls->Methods();
+    QList<qint64> names;
+    names.reserve(methods.size() + 2);
+    names.append(cls->StartPos().Offset);
     // The routines of the methods, the first one in the text with the class's comment.
     QList<TPermaCodeProc*> procs;
-    for (TPermaCodeMember* member : cls->Methods())
-        if (auto* proc = static_cast<TPermaCodeProc*>(static_cast<TPermaCodeMethod*>(member)->Proc()))
+    procs.reserve(methods.size());
+    TPermaCodeProcLink::ResolveMethodProcs(methods, oldName);
+    for (TPermaCodeMember* member : methods)
+        if (TPermaCodeObject* proc = static_cast<TPermaCodeMethod*>(member)->ProcLink()->LinkedInstance())
             if (proc->IsFiled())
-                procs.append(proc);
+                procs.append(static_cast<TPermaCodeProc*>(proc));
     std::sort(procs.begin(), procs.end(),
               [](TPermaCodeProc* a, TPermaCodeProc* b) { return a->StartPos().Offset < b->StartPos().Offset; });
     if (!procs.isEmpty()) {
@@ -1175,24 +1227,14 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     }
     const QString qualifier = oldName + u'.';
     for (TPermaCodeProc* proc : procs) {
-        qsizetype lineEnd = source_.indexOf(u'\n', proc->StartPos().Offset);
-        if (lineEnd < 0)
-            lineEnd = source_.size();
-        // A name changed already is not found again.
-        const qint64 start = qMax(proc->StartPos().Offset, names.last() + oldName.size());
-        if (start >= lineEnd)
-            continue;
-        // "TOld." as a whole word on the heading's line.
-        const QStringView line = QStringView(source_).sliced(start, lineEnd - start);
-        for (qsizetype at = IndexOfAnyCase(line, qualifier, 0); at >= 0; at = IndexOfAnyCase(line, qualifier, at + 1)) {
-            if (start + at > 0 && TPermaCodeReader::IsIdentChar(source_.at(start + at - 1)))
-                continue;
-            names.append(start + at);
-            break;
-        }
+        const qint64 heading = proc->StartPos().Offset;
+        // "TOld." on the heading's line; a name changed already is not found again.
+        const qint64 at = QualifierOnLine(source_, heading, qMax(heading, names.last() + oldName.size()), qualifier);
+        if (at >= 0)
+            names.append(at);
     }
     ReplaceEach(names, oldName.size(), newName);
-    cls->SetName(newName);
+    cls->Rename(newName, methods);
     for (TPermaCodeClass* subClass : subClasses)
         ChangeClassBase(subClass, newName);
     if (!hadForward)

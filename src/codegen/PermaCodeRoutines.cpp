@@ -354,6 +354,39 @@ TPermaCodeObject* TPermaCodeProcLink::InternalResolve()
     return section ? section->FindProc(Name()) : nullptr;
 }
 
+void TPermaCodeProcLink::ResolveMethodProcs(const QList<TPermaCodeMember*>& methods, QStringView part)
+{
+    // The section's routines of the part, found again for a method of another owner only, and
+    // looked up again in another section only.
+    const TPermaCodeObject* owner = nullptr;
+    TPermaCodeSection* section = nullptr;
+    const TPermaCodeProcNames* procs = nullptr;
+    for (TPermaCodeMember* member : methods) {
+        TPermaCodeProcLink* link = static_cast<TPermaCodeMethod*>(member)->ProcLink();
+        // Resolve() does nothing for a link without a name.
+        if (link->LinkedInstance() || link->KeptName().isEmpty())
+            continue;
+        const auto [namePart, rest] = TPermaCodeSection::SplitProcName(link->KeptName());
+        if (!SameTextAscii(namePart, part)) {
+            link->Resolve();
+            continue;
+        }
+        if (!owner || member->Owner() != owner) {
+            owner = member->Owner();
+            TPermaCodeModule* module = link->Module();
+            TPermaCodeSection* found =
+                module ? module->FindSection(TPermaCodeImplementationSection::CodeClass()) : nullptr;
+            if (found != section) {
+                section = found;
+                procs = section ? section->ProcsOfPart(part) : nullptr;
+            }
+        }
+        // With no instance linked yet, linking one is what Resolve() does.
+        if (procs)
+            link->SetInstance(procs->First.value({{}, rest}));
+    }
+}
+
 // --- TPermaCodeProcs --------------------------------------------------------------------
 
 void TPermaCodeProcs::InternalRead(TPermaCodeReader& reader)

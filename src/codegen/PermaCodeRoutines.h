@@ -173,6 +173,10 @@ class TPermaCodeProcLink : public TPermaCodeObjectLink {
 public:
     using TPermaCodeObjectLink::TPermaCodeObjectLink;
     TPermaCodeProc* Proc() { return static_cast<TPermaCodeProc*>(Instance()); }
+    // Resolves the routine links of methods (of TPermaCodeMethod) as Proc() does, where they are
+    // the methods of a class named part: the section's routines whose names have that part (up
+    // to the first point) are looked up once, and a link of such a name is looked up among them.
+    static void ResolveMethodProcs(const QList<TPermaCodeMember*>& methods, QStringView part);
 
 protected:
     TPermaCodeObject* InternalResolve() override;

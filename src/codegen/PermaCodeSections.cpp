@@ -146,10 +146,7 @@ void TPermaCodeSection::FindProcNeighbours(const TPermaCodeProc* proc, QStringVi
             next = *at;
 }
 
-namespace {
-
-// A routine's name split at its first point: the part before, and the rest from the point.
-std::pair<QStringView, QStringView> SplitProcName(QStringView name)
+std::pair<QStringView, QStringView> TPermaCodeSection::SplitProcName(QStringView name)
 {
     // Names are short: a plain walk.
     for (qsizetype point = 0; point < name.size(); ++point)
@@ -157,6 +154,8 @@ std::pair<QStringView, QStringView> SplitProcName(QStringView name)
             return {name.first(point), name.sliced(point)};
     return {name, {}};
 }
+
+namespace {
 
 // Whether part (without a point) and a point begin name, the part in any case.
 bool BeginsWithPart(QStringView name, QStringView part)
@@ -198,6 +197,13 @@ TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
     const auto [part, rest] = SplitProcName(name);
     const auto names = procIndex_.constFind({{}, part});
     return names == procIndex_.cend() ? nullptr : names->First.value({{}, rest});
+}
+
+const TPermaCodeProcNames* TPermaCodeSection::ProcsOfPart(QStringView part)
+{
+    IndexProcs();
+    const auto names = procIndex_.constFind({{}, part});
+    return names == procIndex_.cend() ? nullptr : &*names;
 }
 
 bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const
@@ -258,9 +264,9 @@ void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
     // section holds them under.
     TPermaCodeSection* section = nullptr;
     std::vector<TPermaCodeProc*> moved;
-    QList<QString> oldNames;
+    std::vector<QString> oldNames;
     moved.reserve(size_t(renames.size()));
-    oldNames.reserve(renames.size());
+    oldNames.reserve(size_t(renames.size()));
     const auto unmark = qScopeGuard([&] {
         for (TPermaCodeProc* proc : moved)
             proc->renaming_ = false;
@@ -279,7 +285,7 @@ void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
         if (!proc->renaming_) {
             proc->renaming_ = true;
             moved.push_back(proc);
-            oldNames.append(proc->Name());
+            oldNames.push_back(proc->Name());
         }
         proc->header_.SetName(rename.Name);
     }
@@ -312,18 +318,25 @@ void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool k
         }
         return;
     }
-    std::vector<TPermaCodeProc*> run(first, last);
-    procOrder_.erase(first, last);
-    for (TPermaCodeProc* proc : run)
-        proc->orderName_ = proc->Name();
-    // A run still in order whose names fall between the same two others goes back whole.
-    if (keptOrder || std::is_sorted(run.begin(), run.end(), before)) {
-        at = std::upper_bound(procOrder_.begin(), procOrder_.end(), run.front(), before);
-        if (at == procOrder_.end() || before(run.back(), *at)) {
-            procOrder_.insert(at, run.cbegin(), run.cend());
+    for (auto proc = first; proc != last; ++proc)
+        (*proc)->orderName_ = (*proc)->Name();
+    // A run still in order whose names fall between two others moves there whole, rotated past
+    // the routines between its old place and its new one.
+    if (keptOrder || std::is_sorted(first, last, before)) {
+        // Its place among the others, which stay in order: before where it stands, or after.
+        at = std::upper_bound(procOrder_.begin(), first, *first, before);
+        if (at == first)
+            at = std::upper_bound(last, procOrder_.end(), *first, before);
+        if (at == procOrder_.end() || before(*std::prev(last), *at)) {
+            if (at < first)
+                std::rotate(at, first, last);
+            else
+                std::rotate(first, last, at);
             return;
         }
     }
+    std::vector<TPermaCodeProc*> run(first, last);
+    procOrder_.erase(first, last);
     for (TPermaCodeProc* proc : run)
         procOrder_.insert(std::upper_bound(procOrder_.begin(), procOrder_.end(), proc, before), proc);
 }
@@ -366,13 +379,13 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
         procIndex_.erase(names);
 }
 
-bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames)
+bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames)
 {
     if (procIndex_.isEmpty())
         return false;
     const auto oneByOne = [&] {
         for (size_t i = 0; i < moved.size(); ++i) {
-            UnindexProc(moved[i], oldNames.at(qsizetype(i)));
+            UnindexProc(moved[i], oldNames[i]);
             IndexProc(moved[i]);
         }
     };

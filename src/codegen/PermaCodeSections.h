@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 
+#include <utility>
 #include <vector>
 
 namespace corvix {
@@ -72,6 +73,11 @@ public:
     TPermaCodeUsesClause* FindUsesClause() const;
     // The first routine of that name (any case) in paragraph order.
     TPermaCodeProc* FindProc(const QString& name);
+    // The routines FindProc finds for the names whose part up to the first point is part (any
+    // case), each under the rest of its name from the point, or none when there are none.
+    const TPermaCodeProcNames* ProcsOfPart(QStringView part);
+    // A routine's name split at its first point: the part before, and the rest from the point.
+    static std::pair<QStringView, QStringView> SplitProcName(QStringView name);
     // Makes the index FindProc asks and the order FindProcNeighbours walks, unless they are
     // made: a module does so once it is read.
     void IndexProcs();
@@ -115,7 +121,7 @@ private:
     // The index after the routines moved (marked as renaming) were renamed from oldNames: when
     // they were the only ones of their first part, and keep the rest of their names, the part
     // moves at once, and true is returned: their order among themselves stands.
-    bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const QList<QString>& oldNames);
+    bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames);
     void ClearProcIndex();
     void OrderProcs();
     // The order follows a routine that came, left or was renamed.
@@ -361,12 +367,18 @@ void IndexRenamed(TNameIndex<T>& index, T* object, const QString& oldName, const
     if (index.isEmpty() || SameTextAscii(oldName, newName))
         return;
     const auto old = index.find(TAnyCaseName{oldName});
-    if (old == index.end() || old->First != object || old->Count != 1 || index.contains(TAnyCaseName{newName})) {
+    if (old == index.end() || old->First != object || old->Count != 1) {
         index.clear();
         return;
     }
     index.erase(old);
-    index.insert(TAnyCaseName{newName}, {object, 1});
+    // The new name's entry found or made in one look-up.
+    TFirstOfName<T>& entry = index[TAnyCaseName{newName}];
+    if (entry.First) {
+        index.clear();
+        return;
+    }
+    entry = {object, 1};
 }
 
 }  // namespace corvix

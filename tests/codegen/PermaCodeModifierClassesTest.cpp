@@ -174,7 +174,7 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
     ExpectFreshSpans(modifier);
 
     // "TI." is matched as a word in any letter case, never inside "function", on a heading's
-    // line of ASCII text or not.
+    // line of ASCII text or not, also after other points or another word ending in "TI.".
     const struct {
         QString heading;
         QString renamed;
@@ -183,6 +183,10 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
         {QStringLiteral("function ti.X: Integer;"), QStringLiteral("function TJ.X: Integer;")},
         {QStringLiteral("function TI.X: Integer; // Größe"), QStringLiteral("function TJ.X: Integer; // Größe")},
         {QStringLiteral("function tI.X: Integer; // Größe"), QStringLiteral("function TJ.X: Integer; // Größe")},
+        {QStringLiteral("function {a.b} TI.X: Integer;"), QStringLiteral("function {a.b} TJ.X: Integer;")},
+        {QStringLiteral("function {xti.} TI.X: Integer;"), QStringLiteral("function {xti.} TJ.X: Integer;")},
+        {QStringLiteral("function {.} ti.X: Integer; // Größe"),
+         QStringLiteral("function {.} TJ.X: Integer; // Größe")},
     };
     for (const auto& [heading, renamed] : headings) {
         SCOPED_TRACE(heading.toStdString());
@@ -193,6 +197,60 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
         EXPECT_TRUE(small.contains(renamed + QStringLiteral("\r\nbegin"))) << small.toStdString();
         ExpectFreshSpans(renamer);
     }
+}
+
+// A rename finds the methods' routines together; each method gets the routine its link finds
+// alone: methods in two divisions, overloads of one routine, a method of no routine, another
+// class's routine of the same method name, and a link still holding the class's former name.
+TEST(PermaCodeModifierClassesTest, RenameLinksEachMethodToTheRoutineItsLinkFinds)
+{
+    const QString unit = Unit(
+        QStringLiteral("type\r\n  TA = class\r\n  private\r\n    procedure P;\r\n    procedure Q; overload;\r\n"
+                       "    procedure Q(I: Integer); overload;\r\n  public\r\n    procedure M;\r\n    procedure X;\r\n"
+                       "  end;\r\n  TAB = class\r\n    procedure X;\r\n  end;\r\n"),
+        QStringLiteral("procedure TAB.X; begin end;\r\nprocedure ta.Q; begin end;\r\n"
+                       "procedure TA.Q(I: Integer); begin end;\r\nprocedure TA.X; begin end;\r\n"
+                       "procedure TA.P; begin end;\r\n"));
+    // One modifier as the reference, its links resolved one by one before each rename.
+    QString oneByOneText = unit;
+    QString togetherText = unit;
+    TPermaCodeModifier oneByOne(oneByOneText);
+    TPermaCodeModifier together(togetherText);
+    const auto rename = [](TPermaCodeModifier& modifier, const char* from, const char* to, bool resolveFirst) {
+        TPermaCodeClass* cls = modifier.FindClass(QString::fromLatin1(from));
+        if (resolveFirst)
+            for (TPermaCodeMember* member : cls->Methods())
+                static_cast<TPermaCodeMethod*>(member)->Proc();
+        modifier.ChangeClassName(cls, QString::fromLatin1(to));
+    };
+    const auto expectSame = [&](const char* name, bool inText) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(togetherText, oneByOneText);
+        const QList<TPermaCodeMember*> mine = together.FindClass(QString::fromLatin1(name))->Methods();
+        const QList<TPermaCodeMember*> theirs = oneByOne.FindClass(QString::fromLatin1(name))->Methods();
+        ASSERT_EQ(mine.size(), theirs.size());
+        const auto procIndex = [](TPermaCodeModifier& modifier, TPermaCodeMember* method) {
+            const TPermaCodeSection* section = modifier.Module()->ImplementationSection();
+            TPermaCodeObject* proc = static_cast<TPermaCodeMethod*>(method)->ProcLink()->LinkedInstance();
+            for (int i = 0; i < section->ProcCount(); ++i)
+                if (section->Procs(i) == proc)
+                    return i;
+            return proc ? -2 : -1;
+        };
+        for (qsizetype i = 0; i < mine.size(); ++i)
+            EXPECT_EQ(procIndex(together, mine[i]), procIndex(oneByOne, theirs[i])) << mine[i]->Name().toStdString();
+        if (inText)
+            ExpectFreshSpans(together);
+    };
+    rename(oneByOne, "TA", "TB", true);
+    rename(together, "TA", "TB", false);
+    expectSame("TB", true);
+    // M's link, found in vain, keeps the name TA.M, which a routine of the model alone then takes.
+    for (TPermaCodeModifier* modifier : {&oneByOne, &together})
+        modifier->Module()->ImplementationSection()->AddProc()->SetName(QStringLiteral("TA.M"));
+    rename(oneByOne, "TB", "TC", true);
+    rename(together, "TB", "TC", false);
+    expectSame("TC", false);
 }
 
 // Forwards laid out as their upkeep writes them change line by line, to the text the upkeep
@@ -372,6 +430,38 @@ TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
     TPermaCodeModifier based(again, base.Project());
     EXPECT_EQ(based.PersistentClassNames(nullptr, nullptr),
               QStringList({QStringLiteral("TCommented"), QStringLiteral("TDeep"), QStringLiteral("TKept")}));
+}
+
+// The persistent classes' names in order, letter case aside, each name once in the spelling of
+// its first class; a few classes and more than a handful.
+TEST(PermaCodeModifierClassesTest, PersistentClassNamesAreOrderedWithEachFirstSpelling)
+{
+    QStringList many{QStringLiteral("TZ")};
+    for (int i = 17; i >= 0; --i)
+        many.append(QStringLiteral("T%1").arg(i));
+    many.append(QStringLiteral("tz"));
+    QStringList manySorted = many.mid(1, 18);
+    std::sort(manySorted.begin(), manySorted.end());
+    manySorted.append(QStringLiteral("TZ"));
+    const struct {
+        QStringList classes;
+        QStringList names;
+    } cases[] = {
+        {{QStringLiteral("TB"), QStringLiteral("ta"), QStringLiteral("Tb"), QStringLiteral("TA")},
+         {QStringLiteral("ta"), QStringLiteral("TB")}},
+        {{QStringLiteral("TA"), QStringLiteral("Tb"), QStringLiteral("ta"), QStringLiteral("TB")},
+         {QStringLiteral("TA"), QStringLiteral("Tb")}},
+        {many, manySorted},
+    };
+    for (const auto& [classes, names] : cases) {
+        SCOPED_TRACE(classes.join(u' ').toStdString());
+        QString declarations = QStringLiteral("type\r\n");
+        for (const QString& name : classes)
+            declarations += QStringLiteral("  %1 = class(TPermaObject)\r\n  end;\r\n").arg(name);
+        QString text = Unit(declarations);
+        TPermaCodeModifier modifier(text);
+        EXPECT_EQ(modifier.PersistentClassNames(nullptr, nullptr), names);
+    }
 }
 
 // A base class looked for in vain is looked for again once a class takes its name, renamed to it
