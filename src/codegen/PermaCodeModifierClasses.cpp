@@ -36,6 +36,76 @@ qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
     return -1;
 }
 
+// The registration call as the reader's tokens find it, read from the characters where only
+// names, blanks and single characters stand on the way: Unsure where a comment, a string or a
+// number comes first, which the reader reads. (A comment that joins a name to the next stands
+// right after it, where the look stops before taking the next token.)
+enum class TRegistrationScan { Found, Missing, Unsure };
+
+TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limit, qint64& start, qint64& end,
+                                   QStringList* names)
+{
+    const qsizetype size = text.size();
+    qsizetype at = from;
+    // Past the blanks to the next token, false where it is not a plain one.
+    const auto next = [&] {
+        while (at < size && TPermaCodeReader::IsBlank(text[at]))
+            ++at;
+        if (at >= size)
+            return true;
+        const QChar c = text[at];
+        const QChar after = at + 1 < size ? text[at + 1] : QChar();
+        return c != u'{' && !(c == u'(' && after == u'*') && !(c == u'/' && after == u'/') &&
+               !TPermaCodeReader::IsQuote(c) && !(c >= u'0' && c <= u'9') && c != u'.';
+    };
+    // Past the token: a run of name characters or one character.
+    const auto pass = [&] {
+        if (!TPermaCodeReader::IsIdentChar(text[at++]))
+            return;
+        while (at < size && TPermaCodeReader::IsIdentChar(text[at]))
+            ++at;
+    };
+    for (;;) {
+        if (!next())
+            return TRegistrationScan::Unsure;
+        if (at >= size)
+            return TRegistrationScan::Missing;
+        const qsizetype token = at;
+        pass();
+        if (at > limit)
+            return TRegistrationScan::Missing;
+        if (SameTextAscii(text.sliced(token, at - token), u"PermaRegisterClasses")) {
+            start = token;
+            break;
+        }
+    }
+    const qsizetype named = names ? names->size() : 0;
+    int depth = 0;
+    for (;;) {
+        if (!next()) {
+            if (names)
+                names->resize(named);
+            return TRegistrationScan::Unsure;
+        }
+        if (at >= size)
+            break;
+        const qsizetype token = at;
+        const QChar first = text[at];
+        pass();
+        if (first == u'(' || first == u'[') {
+            ++depth;
+        } else if (first == u')' || first == u']') {
+            --depth;
+        } else if (first == u';' && depth <= 0) {
+            break;
+        } else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(first)) {
+            names->append(text.sliced(token, at - token).toString());
+        }
+    }
+    end = at;
+    return TRegistrationScan::Found;
+}
+
 }  // namespace
 
 // Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
@@ -308,8 +378,18 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
     if (!section || !section->IsFiled())
         return false;
     MakeHeld();
-    reader_->Restore({1, 1, section->StartPos().Offset});
     const qint64 limit = section->EndPos().Offset;
+    qint64 from = 0;
+    qint64 to = 0;
+    switch (ScanRegistration(source_, section->StartPos().Offset, limit, from, to, names)) {
+    case TRegistrationScan::Found:
+        start = from;
+        end = to;
+        return true;
+    case TRegistrationScan::Missing: return false;
+    case TRegistrationScan::Unsure: break;
+    }
+    reader_->Restore({1, 1, section->StartPos().Offset});
     // Tokens: comments and strings never match.
     for (QString token = reader_->ReadToken(); !token.isEmpty() && reader_->Here().Offset <= limit;
          token = reader_->ReadToken()) {

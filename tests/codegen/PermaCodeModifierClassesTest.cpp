@@ -353,6 +353,35 @@ TEST(PermaCodeModifierClassesTest, RegistrationIsFoundOnlyAsACallInInitializatio
     }
 }
 
+// The call is found as the reader's tokens are: a comment right after a name joins the name to
+// the next, and the section ends the search.
+TEST(PermaCodeModifierClassesTest, RegistrationIsFoundAsTheTokensRead)
+{
+    const QString registered = QStringLiteral("  PermaRegisterClasses([\r\n    TA\r\n  ]);\r\n");
+    const struct {
+        const char* initialization;
+        QString written;
+    } cases[] = {
+        {"  Done;\r\n  PermaRegisterClasses ( [ TOld ,\r\n TOther ] , F ( X ) ) ;\r\n  Again;\r\n",
+         "  Done;\r\n" + registered + "  Again;\r\n"},
+        {"  PermaRegisterClasses{ x }Later([TOld]);\r\n", registered + "  PermaRegisterClasses{ x }Later([TOld]);\r\n"},
+        {"  Done;\r\nfinalization\r\n  PermaRegisterClasses([TOld]);\r\n",
+         registered + "  Done;\r\nfinalization\r\n  PermaRegisterClasses([TOld]);\r\n"},
+        {"  PermaRegisterClasses([TOld, (* ]); *) TOther]);\r\n", registered},
+        {"  PermaRegisterClasses([TOld, // ]);\r\n    TOther]);\r\n", registered},
+    };
+    for (const auto& row : cases) {
+        QString text = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), {},
+                            QString::fromLatin1(row.initialization));
+        TPermaCodeModifier modifier(text);
+        modifier.UpdateUnit();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("initialization\r\n") + row.written + QStringLiteral("\r\nend.\r\n")))
+            << row.initialization << "\n"
+            << text.toStdString();
+        ExpectFreshSpans(modifier);
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
 {
     const QString interfaceText = QStringLiteral(
