@@ -103,11 +103,13 @@ bool TPermaCodeModifier::SkipSpace()
 
 bool TPermaCodeModifier::Skip(const QString& str)
 {
-    MakeHeld();
-    const qsizetype at = source_.indexOf(str, cursor_, Qt::CaseInsensitive);
+    // Behind the held edits, the text is read where it stands.
+    if (!BehindHeld(cursor_))
+        MakeHeld();
+    const qsizetype at = source_.indexOf(str, cursor_ - heldDelta_, Qt::CaseInsensitive);
     if (at < 0)
         return false;
-    cursor_ = at + str.size();
+    cursor_ = at + heldDelta_ + str.size();
     return true;
 }
 
@@ -229,8 +231,7 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
 QString TPermaCodeModifier::RemovedText(qint64 pos, qint64 len) const
 {
     // Behind the text of the last held edit, as the names of a pass in text order stand.
-    if (len > 0 && !log_.isEmpty() && log_.constLast().Removed.size() == len &&
-        (held_.empty() || held_.back().At + held_.back().Text.size() <= pos)) {
+    if (len > 0 && !log_.isEmpty() && log_.constLast().Removed.size() == len && BehindHeld(pos)) {
         const qint64 from = pos - heldDelta_;
         if (from >= 0 && from + len <= source_.size() &&
             QStringView(source_).sliced(from, len) == QStringView(log_.constLast().Removed))
@@ -578,7 +579,7 @@ qint64 TPermaCodeModifier::LineEndAt(qint64 pos) const
 QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
 {
     // Behind the text of the last held edit, the text stands as it is, moved by them all.
-    if (held_.empty() || held_.back().At + held_.back().Text.size() <= pos)
+    if (BehindHeld(pos))
         return source_.mid(pos - heldDelta_, len);
     const qint64 end = qMin(pos + len, TextSize());
     pos = qMax<qint64>(pos, 0);

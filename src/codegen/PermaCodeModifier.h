@@ -251,6 +251,9 @@ private:
     void MakeHeld() const;
     void Hold(qint64 pos, qint64 len, const QString& str);
     qint64 TextSize() const { return source_.size() + heldDelta_; }
+    // Whether pos stands behind the text of every held edit, where the text stands as it is, moved
+    // by them all (heldDelta_).
+    bool BehindHeld(qint64 pos) const { return held_.empty() || held_.back().At + held_.back().Text.size() <= pos; }
     QChar CharAt(qint64 pos) const
     {
         if (held_.empty())

@@ -119,6 +119,16 @@ public:
         ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
     }
     const QStringList& Names() const { return names_; }
+    // Contains for names asked in rising CompareTextAscii order: from, where the last one asked
+    // was looked for, moves on past the names before name.
+    bool ContainsNext(QStringView name, qsizetype& from) const
+    {
+        if (!ascii_ || !IsAsciiText(name))
+            return Contains(name);
+        while (from < names_.size() && CompareTextAscii(names_[from], name) < 0)
+            ++from;
+        return from < names_.size() && SameTextAscii(names_[from], name);
+    }
     bool Contains(QStringView name) const
     {
         if (ascii_ && IsAsciiText(name)) {
@@ -377,18 +387,22 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
     if (!section || !section->IsFiled())
         return false;
-    MakeHeld();
+    // Behind the held edits, the text is read where it stands.
+    if (!BehindHeld(section->StartPos().Offset))
+        MakeHeld();
+    const qint64 delta = heldDelta_;
     const qint64 limit = section->EndPos().Offset;
     qint64 from = 0;
     qint64 to = 0;
-    switch (ScanRegistration(source_, section->StartPos().Offset, limit, from, to, names)) {
+    switch (ScanRegistration(source_, section->StartPos().Offset - delta, limit - delta, from, to, names)) {
     case TRegistrationScan::Found:
-        start = from;
-        end = to;
+        start = from + delta;
+        end = to + delta;
         return true;
     case TRegistrationScan::Missing: return false;
     case TRegistrationScan::Unsure: break;
     }
+    MakeHeld();
     reader_->Restore({1, 1, section->StartPos().Offset});
     // Tokens: comments and strings never match.
     for (QString token = reader_->ReadToken(); !token.isEmpty() && reader_->Here().Offset <= limit;
@@ -488,40 +502,66 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
 int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
                                             TPermaCodeType* renamed) const
 {
-    const auto isCurrent = [&](TPermaCodeType* type) {
-        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView()));
-    };
+    const auto isForward = [](TPermaCodeType* type) { return CodeCast<TPermaCodeClassForward>(type) != nullptr; };
+    // The leading forwards of current names, in name order: the names are looked for in one walk
+    // of the set. One out of order ends the run, and so the count, as a current one after it does.
     int count = 0;
-    while (count < types->Count() && isCurrent(types->Items(count)))
-        ++count;
-    for (int i = count; i < types->Count(); ++i)
-        if (isCurrent(types->Items(i)))
-            return 0;
-    const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
-    if (count == 0 || firstLineEnd < 0)
-        return 0;
-    const QString tail = QStringLiteral(" = class;") + lineBreak_;
-    // One line a forward, in name order, from the paragraph's second line on.
-    const QStringView text(source_);
-    qint64 at = firstLineEnd + 1;
-    QStringView prior;
-    for (int i = 0; i < count; ++i) {
-        const QStringView name = types->Items(i)->NameView();
-        if ((i > 0 && CompareTextAscii(prior, name) >= 0) || text.mid(at, 2) != u"  " ||
-            text.mid(at + 2, name.size()) != name || text.mid(at + 2 + name.size(), tail.size()) != tail)
-            return 0;
-        at += 2 + name.size() + tail.size();
+    qsizetype from = 0;
+    for (QStringView prior; count < types->Count(); ++count) {
+        TPermaCodeType* type = types->Items(count);
+        const QStringView name = type->NameView();
+        if ((count > 0 && CompareTextAscii(prior, name) >= 0) ||
+            (type != renamed && !(isForward(type) && current.ContainsNext(name, from))))
+            break;
         prior = name;
     }
-    // Then an empty line and a line that is not blank, which the full rewrite keeps.
-    if (text.mid(at, lineBreak_.size()) != lineBreak_)
+    for (int i = count; i < types->Count(); ++i) {
+        TPermaCodeType* type = types->Items(i);
+        if (type == renamed || (isForward(type) && current.Contains(type->NameView())))
+            return 0;
+    }
+    if (count == 0)
         return 0;
-    qint64 next = at + lineBreak_.size();
-    while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
-        ++next;
-    if (next < text.size() && (text[next] == u'\n' || text.mid(next, 2) == u"\r\n"))
-        return 0;
-    return count;
+    // The lines are read in the text as it stands, which is the text held edits leave before the
+    // first of them: where the reading reaches that far, the edits are made and it reads again.
+    qint64 reach = 0;
+    const auto laidOut = [&]() -> int {
+        const QStringView text(source_);
+        const auto read = [&](qint64 at, qint64 len) {
+            reach = qMax(reach, at + len);
+            return text.mid(at, len);
+        };
+        const qsizetype firstLineEnd = text.indexOf(u'\n', types->StartPos().Offset);
+        reach = firstLineEnd < 0 ? text.size() : firstLineEnd + 1;
+        if (firstLineEnd < 0)
+            return 0;
+        // One line a forward, from the paragraph's second line on.
+        const QStringView tail = u" = class;";
+        qint64 at = firstLineEnd + 1;
+        for (int i = 0; i < count; ++i) {
+            const QStringView name = types->Items(i)->NameView();
+            const qint64 end = at + 2 + name.size() + tail.size();
+            if (read(at, 2) != u"  " || read(at + 2, name.size()) != name ||
+                read(end - tail.size(), tail.size()) != tail || read(end, lineBreak_.size()) != lineBreak_)
+                return 0;
+            at = end + lineBreak_.size();
+        }
+        // Then an empty line and a line that is not blank, which the full rewrite keeps.
+        if (read(at, lineBreak_.size()) != lineBreak_)
+            return 0;
+        qint64 next = at + lineBreak_.size();
+        while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
+            ++next;
+        reach = qMax(reach, next + 1);
+        if (next < text.size() && (text[next] == u'\n' || read(next, 2) == u"\r\n"))
+            return 0;
+        return count;
+    };
+    const int laid = laidOut();
+    if (held_.empty() || reach <= held_.front().Base)
+        return laid;
+    MakeHeld();
+    return laidOut();
 }
 
 bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names,
@@ -532,8 +572,10 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     int count = laidOut >= 0 ? laidOut : ForwardLinesLaidOut(types, current, renamed);
     if (count == 0)
         return false;
+    // Read where ForwardLinesLaidOut read it, before any held edit.
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
-    const QString tail = QStringLiteral(" = class;") + lineBreak_;
+    // A line's length but its name's.
+    const qsizetype lineSize = 2 + QStringView(u" = class;").size() + lineBreak_.size();
 
     // The lines of the names that go out or come in, and no others: a run of lines that go out
     // and the line that comes in after them are one change.
@@ -541,6 +583,8 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     qint64 at = firstLineEnd + 1;
     qint64 removed = 0;
     const auto change = [&](const QString& text, TPermaCodeObject* written) {
+        if (removed == 0 && text.isEmpty() && putOff_.empty())
+            return;
         const qsizetype from = shiftLog_.Count();
         Change(at, removed, text);
         if (written)
@@ -551,17 +595,17 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     int index = 0;
     for (int j = 0; index < count || j < names.size();) {
         TPermaCodeType* forward = index < count ? types->Items(index) : nullptr;
-        const QString name = forward ? forward->Name() : QString();
+        const QStringView name = forward ? forward->NameView() : QStringView();
         const int order = !forward ? 1 : j == names.size() ? -1 : CompareTextAscii(name, names[j]);
         if (order == 0 && name == names[j]) {
             change({}, nullptr);
-            at += 2 + name.size() + tail.size();
+            at += name.size() + lineSize;
             ++index;
             ++j;
             continue;
         }
         if (order <= 0) {
-            removed += 2 + name.size() + tail.size();
+            removed += name.size() + lineSize;
             types->DestroyObject(forward);
             --count;
         }
@@ -1447,7 +1491,6 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
             AddAttributeMembers(cls, newClass->Attributes(i));
     ChangeClassMetadata(cls, newClass);
-    HoldEdits(false);
     TKnownClasses known;
     // What decides the classes found by the rename without the registration is as it was: they
     // are the ones found once the registration is taken out.
@@ -1455,6 +1498,7 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         known = {putOff.Classes, putOff.Names, true};
     UpdateClassRegistration(cls, newClass, &known);
     UpdateClassForward(cls, newClass, known, putOff);
+    HoldEdits(false);
     AddBaseClassUnit(newClass);
 }
 

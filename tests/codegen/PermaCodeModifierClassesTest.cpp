@@ -308,6 +308,50 @@ TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesTheTextOfTheRenameAn
     }
 }
 
+// Within a change, the forwards and the registration are read while the change's other edits
+// are held: forwards laid out as their upkeep writes them lose and gain only the renamed class's
+// lines; laid out otherwise, they are written afresh once, and then found laid out. The call
+// goes after the section's first line.
+TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesTheForwardsOnce)
+{
+    const char* names[] = {"TAnt", "TBee", "TCow", "TDog"};
+    QString forwards;
+    QString classes;
+    for (const char* name : names) {
+        forwards += QStringLiteral("  %1 = class;\r\n").arg(QLatin1String(name));
+        classes += QStringLiteral("  %1 = class(TBase)\r\n  {POMETADATA stored '%1'; }\r\n  end;\r\n\r\n")
+                       .arg(QLatin1String(name));
+    }
+    TTemplates templates(
+        Unit(QStringLiteral("type\r\n  TBeetle = class(TBase)\r\n  {POMETADATA stored 'TBeetle'; }\r\n  end;\r\n")));
+    // Laid out, and without the empty line after them.
+    for (const bool laidOut : {true, false}) {
+        const QString unit =
+            Unit(QStringLiteral("type\r\n") + forwards + (laidOut ? QStringLiteral("\r\n") : QString()) + classes, {},
+                 QStringLiteral("  Done;\r\n"));
+        QString text = unit;
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClassChangeInfo info;
+        info.OldName = QStringLiteral("TBee");
+        modifier.ChangeClass(info, templates.Class("TBeetle"));
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("  TAnt = class;\r\n  TBeetle = class;\r\n  TCow = class;\r\n")) &&
+            text.endsWith(QStringLiteral("initialization\r\n  PermaRegisterClasses([\r\n    TAnt,\r\n    TBeetle,"
+                                         "\r\n    TCow,\r\n    TDog\r\n  ]);\r\n  Done;\r\n\r\nend.\r\n")))
+            << text.toStdString();
+        for (const char* other : {"TAnt", "TCow", "TDog"}) {
+            const QString line = QStringLiteral("  %1 = class;").arg(QLatin1String(other));
+            const auto removed =
+                std::count_if(modifier.EditLog().cbegin(), modifier.EditLog().cend(),
+                              [&](const TPermaCodeModifier::TEdit& edit) { return edit.Removed.contains(line); });
+            EXPECT_EQ(removed, laidOut ? 0 : 1) << other << " laid out: " << laidOut;
+        }
+        ExpectFreshSpans(modifier);
+        modifier.UndoTo(0);
+        EXPECT_EQ(text, unit);
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, DeletingAClassRebasesSubclassesAndKeepsOtherComments)
 {
     QString text = ordersUnit;
