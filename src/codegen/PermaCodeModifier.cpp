@@ -103,19 +103,12 @@ bool TPermaCodeModifier::SkipSpace()
 
 bool TPermaCodeModifier::Skip(const QString& str)
 {
-    // Behind the held edits, the text is read where it stands.
-    if (!BehindHeld(cursor_))
-        MakeHeld();
-    const qsizetype at = source_.indexOf(str, cursor_ - heldDelta_, Qt::CaseInsensitive);
-    if (at < 0)
-        return false;
-    cursor_ = at + heldDelta_ + str.size();
-    return true;
+    return SkipPast([&](qsizetype from) { return source_.indexOf(str, from, Qt::CaseInsensitive); }, str.size());
 }
 
 bool TPermaCodeModifier::SkipLine()
 {
-    return Skip(QStringLiteral("\n"));
+    return SkipPast([&](qsizetype from) { return source_.indexOf(u'\n', from); }, 1);
 }
 
 void TPermaCodeModifier::SkipText()
@@ -444,6 +437,9 @@ void TPermaCodeModifier::DeleteLines(qint64 from, qint64 to, int gaps)
             std::none_of(putOff_.begin(), putOff_.end(),
                          [&](const TPutOff& cut) { return cut.From <= end + 1 && start - 1 <= cut.To; })) {
             if (putOffDepth_ > 0) {
+                // Room for a change's deletions at once, rather than growing step by step.
+                if (putOff_.capacity() == 0)
+                    putOff_.reserve(16);
                 putOff_.push_back({start, end, insertMode_ == imBefore});
                 cursor_ = start;
                 return;
@@ -499,6 +495,13 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
         return;
     std::vector<TPutOff> cuts;
     cuts.swap(putOff_);
+    // The list keeps its room for the next deletions put off.
+    const auto keep = Finally([&] {
+        if (putOff_.empty()) {
+            cuts.clear();
+            putOff_.swap(cuts);
+        }
+    });
     // Where each starts once those before it in the list are made.
     const std::vector<qint64> at = PlacedAfterEarlier(
         qsizetype(cuts.size()), [&](qsizetype i) { return cuts[size_t(i)].From; },
