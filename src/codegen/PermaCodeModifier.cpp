@@ -581,21 +581,25 @@ qint64 TPermaCodeModifier::LineEndAt(qint64 pos) const
 
 QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
 {
+    if (len <= 0)
+        return {};
     // Behind the text of the last held edit, the text stands as it is, moved by them all.
     if (BehindHeld(pos))
         return source_.mid(pos - heldDelta_, len);
     const qint64 end = qMin(pos + len, TextSize());
     pos = qMax<qint64>(pos, 0);
-    if (len <= 0 || pos >= end)
+    if (pos >= end)
         return {};
-    QString text;
-    text.reserve(end - pos);
+    // Made to size, the runs copied in.
+    QString text(end - pos, Qt::Uninitialized);
+    QChar* out = text.data();
     for (size_t run = RunOf(pos); pos < end; ++run) {
         qint64 at = 0;
         const QStringView view = Run(run, at);
         const qint64 to = qMin(end, at + view.size());
         if (pos < to) {
-            text += view.sliced(pos - at, to - pos);
+            std::memcpy(out, view.data() + (pos - at), size_t(to - pos) * sizeof(QChar));
+            out += to - pos;
             pos = to;
         }
     }
