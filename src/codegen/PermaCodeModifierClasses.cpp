@@ -36,6 +36,23 @@ qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
     return -1;
 }
 
+// A token of the registration call, told by its first character: the ';' outside the brackets
+// ends it, a name within the list's brackets is a registered name; depth follows the brackets.
+enum class TCallToken { Passes, Name, Ends };
+
+inline TCallToken CallToken(QChar first, int& depth)
+{
+    if (first == u'(' || first == u'[')
+        ++depth;
+    else if (first == u')' || first == u']')
+        --depth;
+    else if (first == u';' && depth <= 0)
+        return TCallToken::Ends;
+    else if (depth == 2 && TPermaCodeReader::IsIdentChar(first))
+        return TCallToken::Name;
+    return TCallToken::Passes;
+}
+
 // The registration call as the reader's tokens find it, read from the characters where only
 // names, blanks and single characters stand on the way: Unsure where a comment, a string or a
 // number comes first, which the reader reads. (A comment that joins a name to the next stands
@@ -92,15 +109,11 @@ TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limi
         const qsizetype token = at;
         const QChar first = text[at];
         pass();
-        if (first == u'(' || first == u'[') {
-            ++depth;
-        } else if (first == u')' || first == u']') {
-            --depth;
-        } else if (first == u';' && depth <= 0) {
+        const TCallToken kind = CallToken(first, depth);
+        if (kind == TCallToken::Ends)
             break;
-        } else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(first)) {
+        if (kind == TCallToken::Name && names)
             names->append(text.sliced(token, at - token).toString());
-        }
     }
     end = at;
     return TRegistrationScan::Found;
@@ -413,13 +426,10 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
         // The brackets and the end are told by their one character; only names are made.
         int depth = 0;
         for (QChar first; reader_->SkipToken(first);) {
-            if (first == u'(' || first == u'[') {
-                ++depth;
-            } else if (first == u')' || first == u']') {
-                --depth;
-            } else if (first == u';' && depth <= 0) {
+            const TCallToken kind = CallToken(first, depth);
+            if (kind == TCallToken::Ends)
                 break;
-            } else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(first)) {
+            if (kind == TCallToken::Name && names) {
                 reader_->UnreadToken();
                 names->append(reader_->ReadToken());
             }
