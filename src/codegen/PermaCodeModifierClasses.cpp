@@ -36,89 +36,6 @@ qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
     return -1;
 }
 
-// A token of the registration call, told by its first character: the ';' outside the brackets
-// ends it, a name within the list's brackets is a registered name; depth follows the brackets.
-enum class TCallToken { Passes, Name, Ends };
-
-inline TCallToken CallToken(QChar first, int& depth)
-{
-    if (first == u'(' || first == u'[')
-        ++depth;
-    else if (first == u')' || first == u']')
-        --depth;
-    else if (first == u';' && depth <= 0)
-        return TCallToken::Ends;
-    else if (depth == 2 && TPermaCodeReader::IsIdentChar(first))
-        return TCallToken::Name;
-    return TCallToken::Passes;
-}
-
-// The registration call as the reader's tokens find it, read from the characters where only
-// names, blanks and single characters stand on the way: Unsure where a comment, a string or a
-// number comes first, which the reader reads. (A comment that joins a name to the next stands
-// right after it, where the look stops before taking the next token.)
-enum class TRegistrationScan { Found, Missing, Unsure };
-
-TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limit, qint64& start, qint64& end,
-                                   QStringList* names)
-{
-    const qsizetype size = text.size();
-    qsizetype at = from;
-    // Past the blanks to the next token, false where it is not a plain one.
-    const auto next = [&] {
-        while (at < size && TPermaCodeReader::IsBlank(text[at]))
-            ++at;
-        if (at >= size)
-            return true;
-        const QChar c = text[at];
-        const QChar after = at + 1 < size ? text[at + 1] : QChar();
-        return c != u'{' && !(c == u'(' && after == u'*') && !(c == u'/' && after == u'/') &&
-               !TPermaCodeReader::IsQuote(c) && !(c >= u'0' && c <= u'9') && c != u'.';
-    };
-    // Past the token: a run of name characters or one character.
-    const auto pass = [&] {
-        if (!TPermaCodeReader::IsIdentChar(text[at++]))
-            return;
-        while (at < size && TPermaCodeReader::IsIdentChar(text[at]))
-            ++at;
-    };
-    for (;;) {
-        if (!next())
-            return TRegistrationScan::Unsure;
-        if (at >= size)
-            return TRegistrationScan::Missing;
-        const qsizetype token = at;
-        pass();
-        if (at > limit)
-            return TRegistrationScan::Missing;
-        if (SameTextAscii(text.sliced(token, at - token), u"PermaRegisterClasses")) {
-            start = token;
-            break;
-        }
-    }
-    const qsizetype named = names ? names->size() : 0;
-    int depth = 0;
-    for (;;) {
-        if (!next()) {
-            if (names)
-                names->resize(named);
-            return TRegistrationScan::Unsure;
-        }
-        if (at >= size)
-            break;
-        const qsizetype token = at;
-        const QChar first = text[at];
-        pass();
-        const TCallToken kind = CallToken(first, depth);
-        if (kind == TCallToken::Ends)
-            break;
-        if (kind == TCallToken::Name && names)
-            names->append(text.sliced(token, at - token).toString());
-    }
-    end = at;
-    return TRegistrationScan::Found;
-}
-
 }  // namespace
 
 // Names in CompareTextAscii order, one of each spelling that differs only in the letter case of
@@ -394,6 +311,93 @@ QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, 
 {
     return PersistentClassNames(PersistentClasses(), oldClass, newClass);
 }
+
+namespace {
+
+// A token of the registration call, told by its first character: the ';' outside the brackets
+// ends it, a name within the list's brackets is a registered name; depth follows the brackets.
+enum class TCallToken { Passes, Name, Ends };
+
+inline TCallToken CallToken(QChar first, int& depth)
+{
+    if (first == u'(' || first == u'[')
+        ++depth;
+    else if (first == u')' || first == u']')
+        --depth;
+    else if (first == u';' && depth <= 0)
+        return TCallToken::Ends;
+    else if (depth == 2 && TPermaCodeReader::IsIdentChar(first))
+        return TCallToken::Name;
+    return TCallToken::Passes;
+}
+
+// The registration call as the reader's tokens find it, read from the characters where only
+// names, blanks and single characters stand on the way: Unsure where a comment, a string or a
+// number comes first, which the reader reads. (A comment that joins a name to the next stands
+// right after it, where the look stops before taking the next token.)
+enum class TRegistrationScan { Found, Missing, Unsure };
+
+TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limit, qint64& start, qint64& end,
+                                   QStringList* names)
+{
+    const qsizetype size = text.size();
+    qsizetype at = from;
+    // Past the blanks to the next token, false where it is not a plain one.
+    const auto next = [&] {
+        while (at < size && TPermaCodeReader::IsBlank(text[at]))
+            ++at;
+        if (at >= size)
+            return true;
+        const QChar c = text[at];
+        const QChar after = at + 1 < size ? text[at + 1] : QChar();
+        return c != u'{' && !(c == u'(' && after == u'*') && !(c == u'/' && after == u'/') &&
+               !TPermaCodeReader::IsQuote(c) && !(c >= u'0' && c <= u'9') && c != u'.';
+    };
+    // Past the token: a run of name characters or one character.
+    const auto pass = [&] {
+        if (!TPermaCodeReader::IsIdentChar(text[at++]))
+            return;
+        while (at < size && TPermaCodeReader::IsIdentChar(text[at]))
+            ++at;
+    };
+    for (;;) {
+        if (!next())
+            return TRegistrationScan::Unsure;
+        if (at >= size)
+            return TRegistrationScan::Missing;
+        const qsizetype token = at;
+        pass();
+        if (at > limit)
+            return TRegistrationScan::Missing;
+        if (SameTextAscii(text.sliced(token, at - token), u"PermaRegisterClasses")) {
+            start = token;
+            break;
+        }
+    }
+    const qsizetype named = names ? names->size() : 0;
+    int depth = 0;
+    for (;;) {
+        if (!next()) {
+            if (names)
+                names->resize(named);
+            return TRegistrationScan::Unsure;
+        }
+        if (at >= size)
+            break;
+        const qsizetype token = at;
+        const QChar first = text[at];
+        pass();
+        const TCallToken kind = CallToken(first, depth);
+        if (kind == TCallToken::Ends)
+            break;
+        if (kind == TCallToken::Name && names)
+            names->append(text.sliced(token, at - token).toString());
+    }
+    end = at;
+    return TRegistrationScan::Found;
+}
+
+}  // namespace
 
 bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringList* names)
 {
