@@ -648,7 +648,10 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
         joined.Base = start < pos || pos == head.At ? head.Base : pos - before;
         const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
         joined.Removed = baseEnd - joined.Base;
-        joined.Text = KeepHeldText(TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len));
+        // Where the joined edits leave no text around pos..pos + len, str is their text as it is.
+        joined.Text = KeepHeldText(start == pos && end == pos + len
+                                       ? str
+                                       : TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len));
         joined.At = start;
     } else {
         joined.Text = KeepHeldText(str);
