@@ -628,7 +628,9 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
             types->InsertObject(index, added);
             added->SetName(names[j]);
             SetCursorPos(at);
-            change(ObjectText(added, 1) + lineBreak_, added);
+            // The line with its line break, in one string.
+            WriteObjectAt(added, 1, ColumnOf(cursor_), cursor_);
+            change(writer_->DataString({}, lineBreak_), added);
             ++index;
             ++count;
             ++j;
