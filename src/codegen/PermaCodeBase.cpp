@@ -351,14 +351,20 @@ void TPermaCodeObject::SkipShifts(qsizetype from)
 
 void TPermaCodeObject::TakeShifts(qsizetype upto) const
 {
-    for (; shiftCount_ < upto; ++shiftCount_) {
-        const TPermaCodeShiftLog::TShift& shift = shiftLog_->Shifts(shiftCount_);
-        // A shift behind both ends moves neither.
-        if (shift.At > startPos_.Offset && shift.At > endPos_.Offset)
+    if (shiftCount_ >= upto)
+        return;
+    const TPermaCodeShiftLog::TShift* shift = &shiftLog_->Shifts(shiftCount_);
+    const TPermaCodeShiftLog::TShift* const stop = shift + (upto - shiftCount_);
+    // A shift behind both ends moves neither: most are passed over by one compare.
+    qint64 reach = qMax(startPos_.Offset, endPos_.Offset);
+    for (; shift != stop; ++shift) {
+        if (shift->At > reach)
             continue;
-        TPermaCodeShiftLog::Apply(shift, startPos_);
-        TPermaCodeShiftLog::Apply(shift, endPos_);
+        TPermaCodeShiftLog::Apply(*shift, startPos_);
+        TPermaCodeShiftLog::Apply(*shift, endPos_);
+        reach = qMax(startPos_.Offset, endPos_.Offset);
     }
+    shiftCount_ = upto;
 }
 
 // --- TPermaCodeObjectLink ---------------------------------------------------------------

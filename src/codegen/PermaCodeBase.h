@@ -60,14 +60,14 @@ public:
         qint64 Inserted = 0;
     };
 
-    void Add(qint64 at, qint64 delta, bool atPos) { shifts_.push_back({at, delta, atPos}); }
+    void Add(qint64 at, qint64 delta, bool atPos) { Push({at, delta, atPos}); }
     // A replacement: removed characters taken out at at and inserted put in, as one shift.
     void AddReplacement(qint64 at, qint64 removed, qint64 inserted, bool atPos)
     {
         if (removed > 0)
-            shifts_.push_back({at, -removed, atPos, inserted});
+            Push({at, -removed, atPos, inserted});
         else if (inserted > 0)
-            shifts_.push_back({at, inserted, atPos});
+            Push({at, inserted, atPos});
     }
     qsizetype Count() const { return qsizetype(shifts_.size()); }
     const TShift& Shifts(qsizetype index) const { return shifts_[size_t(index)]; }
@@ -90,6 +90,14 @@ public:
     }
 
 private:
+    void Push(const TShift& shift)
+    {
+        // Room for a change's shifts at once, rather than growing (and moving them) step by step.
+        if (shifts_.capacity() == 0)
+            shifts_.reserve(64);
+        shifts_.push_back(shift);
+    }
+
     std::vector<TShift> shifts_;
 };
 

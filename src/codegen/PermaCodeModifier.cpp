@@ -103,17 +103,12 @@ bool TPermaCodeModifier::SkipSpace()
 
 bool TPermaCodeModifier::Skip(const QString& str)
 {
-    MakeHeld();
-    const qsizetype at = source_.indexOf(str, cursor_, Qt::CaseInsensitive);
-    if (at < 0)
-        return false;
-    cursor_ = at + str.size();
-    return true;
+    return SkipPast([&](qsizetype from) { return source_.indexOf(str, from, Qt::CaseInsensitive); }, str.size());
 }
 
 bool TPermaCodeModifier::SkipLine()
 {
-    return Skip(QStringLiteral("\n"));
+    return SkipPast([&](qsizetype from) { return source_.indexOf(u'\n', from); }, 1);
 }
 
 void TPermaCodeModifier::SkipText()
@@ -262,8 +257,7 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
 QString TPermaCodeModifier::RemovedText(qint64 pos, qint64 len) const
 {
     // Behind the text of the last held edit, as the names of a pass in text order stand.
-    if (len > 0 && !log_.isEmpty() && log_.constLast().Removed.size() == len &&
-        (held_.empty() || held_.back().At + held_.back().Text.size() <= pos)) {
+    if (len > 0 && !log_.isEmpty() && log_.constLast().Removed.size() == len && BehindHeld(pos)) {
         const qint64 from = pos - heldDelta_;
         if (from >= 0 && from + len <= source_.size() &&
             QStringView(source_).sliced(from, len) == QStringView(log_.constLast().Removed))
@@ -482,6 +476,9 @@ void TPermaCodeModifier::DeleteLines(qint64 from, qint64 to, int gaps)
             std::none_of(putOff_.begin(), putOff_.end(),
                          [&](const TPutOff& cut) { return cut.From <= end + 1 && start - 1 <= cut.To; })) {
             if (putOffDepth_ > 0) {
+                // Room for a change's deletions at once, rather than growing step by step.
+                if (putOff_.capacity() == 0)
+                    putOff_.reserve(16);
                 putOff_.push_back({start, end, insertMode_ == imBefore});
                 cursor_ = start;
                 return;
@@ -537,6 +534,13 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
         return;
     std::vector<TPutOff> cuts;
     cuts.swap(putOff_);
+    // The list keeps its room for the next deletions put off.
+    const auto keep = Finally([&] {
+        if (putOff_.empty()) {
+            cuts.clear();
+            putOff_.swap(cuts);
+        }
+    });
     // Where each starts once those before it in the list are made.
     const std::vector<qint64> at = PlacedAfterEarlier(
         qsizetype(cuts.size()), [&](qsizetype i) { return cuts[size_t(i)].From; },
@@ -616,21 +620,25 @@ qint64 TPermaCodeModifier::LineEndAt(qint64 pos) const
 
 QString TPermaCodeModifier::TextMid(qint64 pos, qint64 len) const
 {
+    if (len <= 0)
+        return {};
     // Behind the text of the last held edit, the text stands as it is, moved by them all.
-    if (held_.empty() || held_.back().At + held_.back().Text.size() <= pos)
+    if (BehindHeld(pos))
         return source_.mid(pos - heldDelta_, len);
     const qint64 end = qMin(pos + len, TextSize());
     pos = qMax<qint64>(pos, 0);
-    if (len <= 0 || pos >= end)
+    if (pos >= end)
         return {};
-    QString text;
-    text.reserve(end - pos);
+    // Made to size, the runs copied in.
+    QString text(end - pos, Qt::Uninitialized);
+    QChar* out = text.data();
     for (size_t run = RunOf(pos); pos < end; ++run) {
         qint64 at = 0;
         const QStringView view = Run(run, at);
         const qint64 to = qMin(end, at + view.size());
         if (pos < to) {
-            text += view.sliced(pos - at, to - pos);
+            std::memcpy(out, view.data() + (pos - at), size_t(to - pos) * sizeof(QChar));
+            out += to - pos;
             pos = to;
         }
     }
@@ -679,7 +687,10 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
         joined.Base = start < pos || pos == head.At ? head.Base : pos - before;
         const qint64 baseEnd = end > pos + len || end == tailEnd ? tail.Base + tail.Removed : pos + len - through;
         joined.Removed = baseEnd - joined.Base;
-        joined.Text = KeepHeldText(TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len));
+        // Where the joined edits leave no text around pos..pos + len, str is their text as it is.
+        joined.Text = KeepHeldText(start == pos && end == pos + len
+                                       ? str
+                                       : TextMid(start, pos - start) + str + TextMid(pos + len, end - pos - len));
         joined.At = start;
     } else {
         joined.Text = KeepHeldText(str);

@@ -254,6 +254,23 @@ private:
     void MakeHeld() const;
     void Hold(qint64 pos, qint64 len, const QString& str);
     qint64 TextSize() const { return source_.size() + heldDelta_; }
+    // Whether pos stands behind the text of every held edit, where the text stands as it is, moved
+    // by them all (heldDelta_).
+    bool BehindHeld(qint64 pos) const { return held_.empty() || held_.back().At + held_.back().Text.size() <= pos; }
+    // Behind the match find gives (in the text as it stands, from where the cursor stands in it),
+    // length characters long; false, not moving, when there is none.
+    template <typename Find>
+    bool SkipPast(Find find, qsizetype length)
+    {
+        // Behind the held edits, the text is read where it stands.
+        if (!BehindHeld(cursor_))
+            MakeHeld();
+        const qsizetype at = find(cursor_ - heldDelta_);
+        if (at < 0)
+            return false;
+        cursor_ = at + heldDelta_ + length;
+        return true;
+    }
     QChar CharAt(qint64 pos) const
     {
         if (held_.empty())

@@ -79,6 +79,16 @@ public:
         ascii_ = std::all_of(names_.cbegin(), names_.cend(), [](const QString& name) { return IsAsciiText(name); });
     }
     const QStringList& Names() const { return names_; }
+    // Contains for names asked in rising CompareTextAscii order: from, where the last one asked
+    // was looked for, moves on past the names before name.
+    bool ContainsNext(QStringView name, qsizetype& from) const
+    {
+        if (!ascii_ || !IsAsciiText(name))
+            return Contains(name);
+        while (from < names_.size() && CompareTextAscii(names_[from], name) < 0)
+            ++from;
+        return from < names_.size() && SameTextAscii(names_[from], name);
+    }
     bool Contains(QStringView name) const
     {
         if (ascii_ && IsAsciiText(name)) {
@@ -349,14 +359,115 @@ QStringList TPermaCodeModifier::PersistentClassNames(TPermaCodeClass* oldClass, 
     return PersistentClassNames(PersistentClasses(), oldClass, newClass);
 }
 
+namespace {
+
+// A token of the registration call, told by its first character: the ';' outside the brackets
+// ends it, a name within the list's brackets is a registered name; depth follows the brackets.
+enum class TCallToken { Passes, Name, Ends };
+
+inline TCallToken CallToken(QChar first, int& depth)
+{
+    if (first == u'(' || first == u'[')
+        ++depth;
+    else if (first == u')' || first == u']')
+        --depth;
+    else if (first == u';' && depth <= 0)
+        return TCallToken::Ends;
+    else if (depth == 2 && TPermaCodeReader::IsIdentChar(first))
+        return TCallToken::Name;
+    return TCallToken::Passes;
+}
+
+// The registration call as the reader's tokens find it, read from the characters where only
+// names, blanks and single characters stand on the way: Unsure where a comment, a string or a
+// number comes first, which the reader reads. (A comment that joins a name to the next stands
+// right after it, where the look stops before taking the next token.)
+enum class TRegistrationScan { Found, Missing, Unsure };
+
+TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limit, qint64& start, qint64& end,
+                                   QStringList* names)
+{
+    const qsizetype size = text.size();
+    qsizetype at = from;
+    // Past the blanks to the next token, false where it is not a plain one.
+    const auto next = [&] {
+        while (at < size && TPermaCodeReader::IsBlank(text[at]))
+            ++at;
+        if (at >= size)
+            return true;
+        const QChar c = text[at];
+        const QChar after = at + 1 < size ? text[at + 1] : QChar();
+        return c != u'{' && !(c == u'(' && after == u'*') && !(c == u'/' && after == u'/') &&
+               !TPermaCodeReader::IsQuote(c) && !(c >= u'0' && c <= u'9') && c != u'.';
+    };
+    // Past the token: a run of name characters or one character.
+    const auto pass = [&] {
+        if (!TPermaCodeReader::IsIdentChar(text[at++]))
+            return;
+        while (at < size && TPermaCodeReader::IsIdentChar(text[at]))
+            ++at;
+    };
+    for (;;) {
+        if (!next())
+            return TRegistrationScan::Unsure;
+        if (at >= size)
+            return TRegistrationScan::Missing;
+        const qsizetype token = at;
+        pass();
+        if (at > limit)
+            return TRegistrationScan::Missing;
+        if (SameTextAscii(text.sliced(token, at - token), u"PermaRegisterClasses")) {
+            start = token;
+            break;
+        }
+    }
+    const qsizetype named = names ? names->size() : 0;
+    int depth = 0;
+    for (;;) {
+        if (!next()) {
+            if (names)
+                names->resize(named);
+            return TRegistrationScan::Unsure;
+        }
+        if (at >= size)
+            break;
+        const qsizetype token = at;
+        const QChar first = text[at];
+        pass();
+        const TCallToken kind = CallToken(first, depth);
+        if (kind == TCallToken::Ends)
+            break;
+        if (kind == TCallToken::Name && names)
+            names->append(text.sliced(token, at - token).toString());
+    }
+    end = at;
+    return TRegistrationScan::Found;
+}
+
+}  // namespace
+
 bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringList* names)
 {
     TPermaCodeSection* section = module_->FindSection(TPermaCodeInitializationSection::CodeClass());
     if (!section || !section->IsFiled())
         return false;
+    // Behind the held edits, the text is read where it stands.
+    if (!BehindHeld(section->StartPos().Offset))
+        MakeHeld();
+    const qint64 delta = heldDelta_;
+    const qint64 limit = section->EndPos().Offset;
+    qint64 from = 0;
+    qint64 to = 0;
+    switch (ScanRegistration(source_, section->StartPos().Offset - delta, limit - delta, from, to, names)) {
+    case TRegistrationScan::Found:
+        start = from + delta;
+        end = to + delta;
+        return true;
+    case TRegistrationScan::Missing: return false;
+    case TRegistrationScan::Unsure: break;
+    }
     MakeHeld();
     reader_->Restore({1, 1, section->StartPos().Offset});
-    const qint64 limit = section->EndPos().Offset;
     // Tokens: comments and strings never match.
     for (QString token = reader_->ReadToken(); !token.isEmpty() && reader_->Here().Offset <= limit;
          token = reader_->ReadToken()) {
@@ -366,13 +477,10 @@ bool TPermaCodeModifier::FindRegistration(qint64& start, qint64& end, QStringLis
         // The brackets and the end are told by their one character; only names are made.
         int depth = 0;
         for (QChar first; reader_->SkipToken(first);) {
-            if (first == u'(' || first == u'[') {
-                ++depth;
-            } else if (first == u')' || first == u']') {
-                --depth;
-            } else if (first == u';' && depth <= 0) {
+            const TCallToken kind = CallToken(first, depth);
+            if (kind == TCallToken::Ends)
                 break;
-            } else if (names && depth == 2 && TPermaCodeReader::IsIdentChar(first)) {
+            if (kind == TCallToken::Name && names) {
                 reader_->UnreadToken();
                 names->append(reader_->ReadToken());
             }
@@ -455,40 +563,66 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
 int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
                                             TPermaCodeType* renamed) const
 {
-    const auto isCurrent = [&](TPermaCodeType* type) {
-        return type == renamed || (CodeCast<TPermaCodeClassForward>(type) && current.Contains(type->NameView()));
-    };
+    const auto isForward = [](TPermaCodeType* type) { return CodeCast<TPermaCodeClassForward>(type) != nullptr; };
+    // The leading forwards of current names, in name order: the names are looked for in one walk
+    // of the set. One out of order ends the run, and so the count, as a current one after it does.
     int count = 0;
-    while (count < types->Count() && isCurrent(types->Items(count)))
-        ++count;
-    for (int i = count; i < types->Count(); ++i)
-        if (isCurrent(types->Items(i)))
-            return 0;
-    const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
-    if (count == 0 || firstLineEnd < 0)
-        return 0;
-    const QString tail = QStringLiteral(" = class;") + lineBreak_;
-    // One line a forward, in name order, from the paragraph's second line on.
-    const QStringView text(source_);
-    qint64 at = firstLineEnd + 1;
-    QStringView prior;
-    for (int i = 0; i < count; ++i) {
-        const QStringView name = types->Items(i)->NameView();
-        if ((i > 0 && CompareTextAscii(prior, name) >= 0) || text.mid(at, 2) != u"  " ||
-            text.mid(at + 2, name.size()) != name || text.mid(at + 2 + name.size(), tail.size()) != tail)
-            return 0;
-        at += 2 + name.size() + tail.size();
+    qsizetype from = 0;
+    for (QStringView prior; count < types->Count(); ++count) {
+        TPermaCodeType* type = types->Items(count);
+        const QStringView name = type->NameView();
+        if ((count > 0 && CompareTextAscii(prior, name) >= 0) ||
+            (type != renamed && !(isForward(type) && current.ContainsNext(name, from))))
+            break;
         prior = name;
     }
-    // Then an empty line and a line that is not blank, which the full rewrite keeps.
-    if (text.mid(at, lineBreak_.size()) != lineBreak_)
+    for (int i = count; i < types->Count(); ++i) {
+        TPermaCodeType* type = types->Items(i);
+        if (type == renamed || (isForward(type) && current.Contains(type->NameView())))
+            return 0;
+    }
+    if (count == 0)
         return 0;
-    qint64 next = at + lineBreak_.size();
-    while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
-        ++next;
-    if (next < text.size() && (text[next] == u'\n' || text.mid(next, 2) == u"\r\n"))
-        return 0;
-    return count;
+    // The lines are read in the text as it stands, which is the text held edits leave before the
+    // first of them: where the reading reaches that far, the edits are made and it reads again.
+    qint64 reach = 0;
+    const auto laidOut = [&]() -> int {
+        const QStringView text(source_);
+        const auto read = [&](qint64 at, qint64 len) {
+            reach = qMax(reach, at + len);
+            return text.mid(at, len);
+        };
+        const qsizetype firstLineEnd = text.indexOf(u'\n', types->StartPos().Offset);
+        reach = firstLineEnd < 0 ? text.size() : firstLineEnd + 1;
+        if (firstLineEnd < 0)
+            return 0;
+        // One line a forward, from the paragraph's second line on.
+        const QStringView tail = u" = class;";
+        qint64 at = firstLineEnd + 1;
+        for (int i = 0; i < count; ++i) {
+            const QStringView name = types->Items(i)->NameView();
+            const qint64 end = at + 2 + name.size() + tail.size();
+            if (read(at, 2) != u"  " || read(at + 2, name.size()) != name ||
+                read(end - tail.size(), tail.size()) != tail || read(end, lineBreak_.size()) != lineBreak_)
+                return 0;
+            at = end + lineBreak_.size();
+        }
+        // Then an empty line and a line that is not blank, which the full rewrite keeps.
+        if (read(at, lineBreak_.size()) != lineBreak_)
+            return 0;
+        qint64 next = at + lineBreak_.size();
+        while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
+            ++next;
+        reach = qMax(reach, next + 1);
+        if (next < text.size() && (text[next] == u'\n' || read(next, 2) == u"\r\n"))
+            return 0;
+        return count;
+    };
+    const int laid = laidOut();
+    if (held_.empty() || reach <= held_.front().Base)
+        return laid;
+    MakeHeld();
+    return laidOut();
 }
 
 bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameSet& current, const QStringList& names,
@@ -499,8 +633,10 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     int count = laidOut >= 0 ? laidOut : ForwardLinesLaidOut(types, current, renamed);
     if (count == 0)
         return false;
+    // Read where ForwardLinesLaidOut read it, before any held edit.
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
-    const QString tail = QStringLiteral(" = class;") + lineBreak_;
+    // A line's length but its name's.
+    const qsizetype lineSize = 2 + QStringView(u" = class;").size() + lineBreak_.size();
 
     // The lines of the names that go out or come in, and no others: a run of lines that go out
     // and the line that comes in after them are one change.
@@ -508,6 +644,8 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     qint64 at = firstLineEnd + 1;
     qint64 removed = 0;
     const auto change = [&](const QString& text, TPermaCodeObject* written) {
+        if (removed == 0 && text.isEmpty() && putOff_.empty())
+            return;
         const qsizetype from = shiftLog_.Count();
         Change(at, removed, text);
         if (written)
@@ -518,17 +656,17 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     int index = 0;
     for (int j = 0; index < count || j < names.size();) {
         TPermaCodeType* forward = index < count ? types->Items(index) : nullptr;
-        const QString name = forward ? forward->Name() : QString();
+        const QStringView name = forward ? forward->NameView() : QStringView();
         const int order = !forward ? 1 : j == names.size() ? -1 : CompareTextAscii(name, names[j]);
         if (order == 0 && name == names[j]) {
             change({}, nullptr);
-            at += 2 + name.size() + tail.size();
+            at += name.size() + lineSize;
             ++index;
             ++j;
             continue;
         }
         if (order <= 0) {
-            removed += 2 + name.size() + tail.size();
+            removed += name.size() + lineSize;
             types->DestroyObject(forward);
             --count;
         }
@@ -537,7 +675,9 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
             types->InsertObject(index, added);
             added->SetName(names[j]);
             SetCursorPos(at);
-            change(ObjectText(added, 1) + lineBreak_, added);
+            // The line with its line break, in one string.
+            WriteObjectAt(added, 1, ColumnOf(cursor_), cursor_);
+            change(writer_->DataString({}, lineBreak_), added);
             ++index;
             ++count;
             ++j;
@@ -1419,7 +1559,6 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         if (changeInfo.IsNewAttribute(newClass->Attributes(i)))
             AddAttributeMembers(cls, newClass->Attributes(i));
     ChangeClassMetadata(cls, newClass);
-    HoldEdits(false);
     TKnownClasses known;
     // What decides the classes found by the rename without the registration is as it was: they
     // are the ones found once the registration is taken out.
@@ -1427,6 +1566,7 @@ void TPermaCodeModifier::ChangeClass(TPermaCodeClassChangeInfo& changeInfo, TPer
         known = {putOff.Classes, putOff.Names, true};
     UpdateClassRegistration(cls, newClass, &known);
     UpdateClassForward(cls, newClass, known, putOff);
+    HoldEdits(false);
     AddBaseClassUnit(newClass);
 }
 

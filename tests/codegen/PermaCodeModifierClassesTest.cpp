@@ -366,6 +366,50 @@ TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesTheTextOfTheRenameAn
     }
 }
 
+// Within a change, the forwards and the registration are read while the change's other edits
+// are held: forwards laid out as their upkeep writes them lose and gain only the renamed class's
+// lines; laid out otherwise, they are written afresh once, and then found laid out. The call
+// goes after the section's first line.
+TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesTheForwardsOnce)
+{
+    const char* names[] = {"TAnt", "TBee", "TCow", "TDog"};
+    QString forwards;
+    QString classes;
+    for (const char* name : names) {
+        forwards += QStringLiteral("  %1 = class;\r\n").arg(QLatin1String(name));
+        classes += QStringLiteral("  %1 = class(TBase)\r\n  {POMETADATA stored '%1'; }\r\n  end;\r\n\r\n")
+                       .arg(QLatin1String(name));
+    }
+    TTemplates templates(
+        Unit(QStringLiteral("type\r\n  TBeetle = class(TBase)\r\n  {POMETADATA stored 'TBeetle'; }\r\n  end;\r\n")));
+    // Laid out, and without the empty line after them.
+    for (const bool laidOut : {true, false}) {
+        const QString unit =
+            Unit(QStringLiteral("type\r\n") + forwards + (laidOut ? QStringLiteral("\r\n") : QString()) + classes, {},
+                 QStringLiteral("  Done;\r\n"));
+        QString text = unit;
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClassChangeInfo info;
+        info.OldName = QStringLiteral("TBee");
+        modifier.ChangeClass(info, templates.Class("TBeetle"));
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("  TAnt = class;\r\n  TBeetle = class;\r\n  TCow = class;\r\n")) &&
+            text.endsWith(QStringLiteral("initialization\r\n  PermaRegisterClasses([\r\n    TAnt,\r\n    TBeetle,"
+                                         "\r\n    TCow,\r\n    TDog\r\n  ]);\r\n  Done;\r\n\r\nend.\r\n")))
+            << text.toStdString();
+        for (const char* other : {"TAnt", "TCow", "TDog"}) {
+            const QString line = QStringLiteral("  %1 = class;").arg(QLatin1String(other));
+            const auto removed =
+                std::count_if(modifier.EditLog().cbegin(), modifier.EditLog().cend(),
+                              [&](const TPermaCodeModifier::TEdit& edit) { return edit.Removed.contains(line); });
+            EXPECT_EQ(removed, laidOut ? 0 : 1) << other << " laid out: " << laidOut;
+        }
+        ExpectFreshSpans(modifier);
+        modifier.UndoTo(0);
+        EXPECT_EQ(text, unit);
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, DeletingAClassRebasesSubclassesAndKeepsOtherComments)
 {
     QString text = ordersUnit;
@@ -406,6 +450,35 @@ TEST(PermaCodeModifierClassesTest, RegistrationIsFoundOnlyAsACallInInitializatio
                                          "  S := 'PermaRegisterClasses';\r\n"
                                          "  PermaRegisterClasses([\r\n    TA\r\n  ]);\r\n  Done;\r\n\r\nend.\r\n")))
             << call << "\n"
+            << text.toStdString();
+        ExpectFreshSpans(modifier);
+    }
+}
+
+// The call is found as the reader's tokens are: a comment right after a name joins the name to
+// the next, and the section ends the search.
+TEST(PermaCodeModifierClassesTest, RegistrationIsFoundAsTheTokensRead)
+{
+    const QString registered = QStringLiteral("  PermaRegisterClasses([\r\n    TA\r\n  ]);\r\n");
+    const struct {
+        const char* initialization;
+        QString written;
+    } cases[] = {
+        {"  Done;\r\n  PermaRegisterClasses ( [ TOld ,\r\n TOther ] , F ( X ) ) ;\r\n  Again;\r\n",
+         "  Done;\r\n" + registered + "  Again;\r\n"},
+        {"  PermaRegisterClasses{ x }Later([TOld]);\r\n", registered + "  PermaRegisterClasses{ x }Later([TOld]);\r\n"},
+        {"  Done;\r\nfinalization\r\n  PermaRegisterClasses([TOld]);\r\n",
+         registered + "  Done;\r\nfinalization\r\n  PermaRegisterClasses([TOld]);\r\n"},
+        {"  PermaRegisterClasses([TOld, (* ]); *) TOther]);\r\n", registered},
+        {"  PermaRegisterClasses([TOld, // ]);\r\n    TOther]);\r\n", registered},
+    };
+    for (const auto& row : cases) {
+        QString text = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), {},
+                            QString::fromLatin1(row.initialization));
+        TPermaCodeModifier modifier(text);
+        modifier.UpdateUnit();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("initialization\r\n") + row.written + QStringLiteral("\r\nend.\r\n")))
+            << row.initialization << "\n"
             << text.toStdString();
         ExpectFreshSpans(modifier);
     }
