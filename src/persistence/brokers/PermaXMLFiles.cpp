@@ -327,9 +327,12 @@ bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileNa
         bytes += "\r\n";
     AppendObjectXml(bytes, object);
     JournalFile(fileName);
-    WriteFileAtomic(fileName, bytes);
-    if (!exists)
+    if (exists) {
+        WriteFileAtomic(fileName, bytes);
+    } else {
+        WriteNewFileAtomic(fileName, bytes);
         NoteFileChange(fileName, true);
+    }
     return !bytes.isEmpty();
 }
 
