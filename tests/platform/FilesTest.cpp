@@ -263,6 +263,8 @@ TEST(FilesTest, ANewFileIsWrittenAsTheAtomicWriteWritesIt)
         {"a new empty file", "f.xml", ""},
         {"a large file", "f.xml", QByteArray(300000, 'x')},
         {"no folder part", "f.xml", "here", nullptr, true},
+        {"letters past 7 bits", "f\u00e9\u20ac.xml", "here"},
+        {"\\ as the separator", "sub\\f.xml", "here", [](const TempFolder& dir) { QDir(dir.Path()).mkdir("sub"); }},
         {"a file of that name", "f.xml", "new",
          [](const TempFolder& dir) {
              dir.Write("f.xml", "the old and longer text");
@@ -296,7 +298,11 @@ TEST(FilesTest, ANewFileIsWrittenAsTheAtomicWriteWritesIt)
         } catch (const EFCreateError& e) {
             result = e.Message();
         }
-        for (const QString& name : FindFiles(dir.Path(), QStringLiteral("*"), TFindKind::All)) {
+        QStringList names = FindFiles(dir.Path(), QStringLiteral("*"), TFindKind::All);
+        if (QFileInfo(dir.File("sub")).isDir())
+            names << QStringLiteral("sub/") +
+                         FindFiles(dir.File("sub"), QStringLiteral("*"), TFindKind::All).join(u' ');
+        for (const QString& name : names) {
             const QString path = dir.File(name);
             result += QStringLiteral("\n%1 %2 ").arg(name).arg(ModeOf(path), 0, 8);
             const QFileInfo info(path);
@@ -314,7 +320,11 @@ TEST(FilesTest, ANewFileIsWrittenAsTheAtomicWriteWritesIt)
     ::umask(mask);
     EXPECT_EQ(outcome(WriteNewFileAtomic, cases[0]),
               QStringLiteral("written\nf.xml %1 <a>\r\n</a>9").arg(0666 & ~mask, 0, 8).toStdString());
-    EXPECT_TRUE(outcome(WriteNewFileAtomic, cases[8]).starts_with("Cannot create file \"<folder>/no/f.xml\". "));
+    EXPECT_EQ(outcome(WriteNewFileAtomic, cases[5]), QStringLiteral("written\nsub %1 \nsub/f.xml %2 here4")
+                                                         .arg(0777 & ~mask, 0, 8)
+                                                         .arg(0666 & ~mask, 0, 8)
+                                                         .toStdString());
+    EXPECT_TRUE(outcome(WriteNewFileAtomic, cases[10]).starts_with("Cannot create file \"<folder>/no/f.xml\". "));
 }
 
 TEST(FilesTest, PrivateTemporaryFolderAndExclusiveFiles)
