@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 
@@ -306,6 +307,53 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& bytes)
     TAtomicFile file(fileName);
     file.Write(bytes.constData(), bytes.size());
     file.Commit();
+}
+
+namespace {
+
+// Writes the bytes as an unnamed file in the named file's folder, syncs them and then links the
+// file under its name, so that the name never shows a partial file. False when any step fails:
+// the unnamed file goes with its handle, and nothing is left behind.
+bool LinkNewFile(QByteArray& name, const QByteArray& bytes)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    int fd = -1;
+    if (slash < 0) {
+        fd = ::open(".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    } else {
+        // The folder is the name cut at its last separator ("/" itself for a file at the root).
+        const qsizetype cut = slash == 0 ? 1 : slash;
+        const char kept = name.at(cut);
+        name.data()[cut] = '\0';
+        fd = ::open(name.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        name.data()[cut] = kept;
+    }
+    if (fd < 0)
+        return false;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n > 0)
+            written += n;
+    }
+    if (::fdatasync(fd) != 0)
+        return false;
+    char handle[32] = "/proc/self/fd/";
+    const std::to_chars_result end = std::to_chars(handle + 14, handle + sizeof handle - 1, fd);
+    *end.ptr = '\0';
+    return ::linkat(AT_FDCWD, handle, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
+void WriteNewFileAtomic(const QString& fileName, const QByteArray& bytes)
+{
+    QByteArray name = QFile::encodeName(ToNativePath(fileName));
+    if (!name.isEmpty() && !name.endsWith('/') && LinkNewFile(name, bytes))
+        return;
+    WriteFileAtomic(fileName, bytes);
 }
 
 QByteArray ReadFileBytes(const QString& fileName)

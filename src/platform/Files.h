@@ -62,6 +62,12 @@ bool IsPathInside(const QString& path, const QString& root);
 // Writes the whole file at once through a temporary file; the old content stays whole on
 // failure. Raises EFCreateError "Cannot create file \"%s\". %s".
 void WriteFileAtomic(const QString& fileName, const QByteArray& bytes);
+// The same for a file expected not to exist yet, in the fewest system calls: the bytes go to an
+// unnamed file in its folder, synced, which is then given its name (the mode a new file gets
+// from WriteFileAtomic). When that cannot be done (the name is taken after all, the file system
+// has no unnamed files, any failure), nothing is left behind and WriteFileAtomic does the work,
+// replacing the file or raising its error.
+void WriteNewFileAtomic(const QString& fileName, const QByteArray& bytes);
 // The whole content of a regular file, read with one open, one status and as few reads as its
 // size needs; nothing when it cannot be opened or read, or is a folder (the caller then reports
 // through its own road).

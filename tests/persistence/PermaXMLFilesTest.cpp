@@ -336,6 +336,15 @@ TEST_F(PermaXMLFilesTest, TheListingGivesTheStoredSpelling)
               accessor.RootFolder() + "Others/TTestPerson.Q.1.xml");
     EXPECT_EQ(accessor.ListedFileName(accessor.RootFolder() + "Missing/TTestPerson.q.1.xml"),
               accessor.RootFolder() + "Missing/TTestPerson.q.1.xml");
+    // The folder of the last file keeps its index while many others are listed after it.
+    Write(Person("last").Get());
+    QStringList others;
+    for (int i = 0; i < 100; ++i)
+        others << QStringLiteral("Other%1").arg(i);
+    Listed(accessor, others);
+    Write(Person("after").Get());
+    EXPECT_EQ(accessor.ListedFileName(root + "TTESTPERSON.LAST.1.xml"), root + "TTestPerson.last.1.xml");
+    EXPECT_EQ(accessor.ListedFileName(root + "TTESTPERSON.AFTER.1.xml"), root + "TTestPerson.after.1.xml");
 }
 
 // Dispose deletes the stored file, not the one of an Id changed since.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,6 +242,90 @@ int ModeOf(const QString& path)
 }
 
 }  // namespace
+
+TEST(FilesTest, ANewFileIsWrittenAsTheAtomicWriteWritesIt)
+{
+    // Each case is set up in a fresh folder and written once by each writer; what the folder
+    // then holds (every entry with its mode, a link's target, a file's bytes) and the error
+    // raised must be the same.
+    struct Case {
+        const char* what;
+        const char* name;  // in the folder; written without its folder from within it
+        QByteArray bytes;
+        std::function<void(const TempFolder&)> prepare;
+        bool relative = false;
+    };
+    const auto link = [](const char* target) {
+        return [target](const TempFolder& dir) { ASSERT_TRUE(QFile::link(target, dir.File("f.xml"))); };
+    };
+    const Case cases[] = {
+        {"a new file", "f.xml", "<a>\r\n</a>"},
+        {"a new empty file", "f.xml", ""},
+        {"a large file", "f.xml", QByteArray(300000, 'x')},
+        {"no folder part", "f.xml", "here", nullptr, true},
+        {"letters past 7 bits", "f\u00e9\u20ac.xml", "here"},
+        {"\\ as the separator", "sub\\f.xml", "here", [](const TempFolder& dir) { QDir(dir.Path()).mkdir("sub"); }},
+        {"a file of that name", "f.xml", "new",
+         [](const TempFolder& dir) {
+             dir.Write("f.xml", "the old and longer text");
+             ASSERT_EQ(::chmod(QFile::encodeName(dir.File("f.xml")).constData(), 0600), 0);
+         }},
+        {"a link to a file", "f.xml", "new",
+         [&](const TempFolder& dir) {
+             dir.Write("target.txt", "old");
+             link("target.txt")(dir);
+         }},
+        {"a dangling link", "f.xml", "new", link("missing.txt")},
+        {"a folder of that name", "f.xml", "new",
+         [](const TempFolder& dir) { ASSERT_TRUE(QDir(dir.Path()).mkdir("f.xml")); }},
+        {"a missing folder", "no/f.xml", "new"},
+        {"a file for its folder", "plain/f.xml", "new", [](const TempFolder& dir) { dir.Write("plain", "x"); }},
+    };
+    const auto outcome = [](void (*write)(const QString&, const QByteArray&), const Case& c) {
+        TempFolder dir;
+        if (c.prepare)
+            c.prepare(dir);
+        QString result;
+        try {
+            if (c.relative) {
+                test::Override<QString> cwd([] { return GetCurrentDir(); },
+                                            [](const QString& d) { ASSERT_TRUE(SetCurrentDir(d)); }, dir.Path());
+                write(c.name, c.bytes);
+            } else {
+                write(dir.File(c.name), c.bytes);
+            }
+            result = QStringLiteral("written");
+        } catch (const EFCreateError& e) {
+            result = e.Message();
+        }
+        QStringList names = FindFiles(dir.Path(), QStringLiteral("*"), TFindKind::All);
+        if (QFileInfo(dir.File("sub")).isDir())
+            names << QStringLiteral("sub/") +
+                         FindFiles(dir.File("sub"), QStringLiteral("*"), TFindKind::All).join(u' ');
+        for (const QString& name : names) {
+            const QString path = dir.File(name);
+            result += QStringLiteral("\n%1 %2 ").arg(name).arg(ModeOf(path), 0, 8);
+            const QFileInfo info(path);
+            if (info.isSymLink())
+                result += QStringLiteral("-> ") + QFile::symLinkTarget(path);
+            else if (info.isFile())
+                result += QString::fromLatin1(ReadFileBytes(path).left(40)) + QString::number(info.size());
+        }
+        return result.replace(dir.Path(), QStringLiteral("<folder>")).toStdString();
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(outcome(WriteNewFileAtomic, c), outcome(WriteFileAtomic, c)) << c.what;
+    // Not both wrong the same way.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(outcome(WriteNewFileAtomic, cases[0]),
+              QStringLiteral("written\nf.xml %1 <a>\r\n</a>9").arg(0666 & ~mask, 0, 8).toStdString());
+    EXPECT_EQ(outcome(WriteNewFileAtomic, cases[5]), QStringLiteral("written\nsub %1 \nsub/f.xml %2 here4")
+                                                         .arg(0777 & ~mask, 0, 8)
+                                                         .arg(0666 & ~mask, 0, 8)
+                                                         .toStdString());
+    EXPECT_TRUE(outcome(WriteNewFileAtomic, cases[10]).starts_with("Cannot create file \"<folder>/no/f.xml\". "));
+}
 
 TEST(FilesTest, PrivateTemporaryFolderAndExclusiveFiles)
 {

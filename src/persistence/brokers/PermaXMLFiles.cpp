@@ -106,6 +106,7 @@ void TXMLFilesAccessor::SetRootFolder(const QString& value)
     rootFolder_ = value;
     rootPath_ = QString();
     folderIndexes_.clear();
+    lastIndex_ = nullptr;
     ensuredStorages_.clear();
 }
 
@@ -113,6 +114,7 @@ void TXMLFilesAccessor::DoConnect()
 {
     ensuredStorages_.clear();
     folderIndexes_.clear();
+    lastIndex_ = nullptr;
     connected_ = DirectoryExists(RootFolder());
 }
 
@@ -174,11 +176,22 @@ const TXMLFilesAccessor::TFileNameParts& TXMLFilesAccessor::PartsOf(const QStrin
     if (lastParts_.FileName.isNull() || QStringView(fileName).left(start) != lastParts_.Folder) {
         lastParts_.Folder = fileName.left(start);
         lastParts_.Key = FolderKey(lastParts_.Folder);
+        lastIndex_ = nullptr;
     }
     lastParts_.FileName = fileName;
     lastParts_.Name = fileName.mid(start);
     lastParts_.Folded = CaseFoldedText(lastParts_.Name);
     return lastParts_;
+}
+
+TXMLFilesAccessor::TFolderIndex* TXMLFilesAccessor::LastFolderIndex()
+{
+    if (!lastIndex_) {
+        const auto index = folderIndexes_.find(lastParts_.Key);
+        if (index != folderIndexes_.end())
+            lastIndex_ = &*index;
+    }
+    return lastIndex_;
 }
 
 qint64 TXMLFilesAccessor::FolderModified(const QString& folder)
@@ -197,6 +210,8 @@ qint64 TXMLFilesAccessor::FolderModified(const QString& folder)
 
 QStringList TXMLFilesAccessor::ListFolder(const QString& folder)
 {
+    // A new index may move the others.
+    lastIndex_ = nullptr;
     TFolderIndex& index = folderIndexes_[FolderKey(folder)];
     // The stamp is taken first: a change made while listing leaves the stamp behind the folder's.
     index.Modified = FolderModified(folder);
@@ -253,10 +268,10 @@ QString TXMLFilesAccessor::ListedFileName(const QString& fileName, bool& listed)
     const TFileNameParts& parts = PartsOf(fileName);
     const QString& folder = parts.Folder;
     const QString& name = parts.Name;
-    auto index = folderIndexes_.find(parts.Key);
-    if (index == folderIndexes_.end()) {
+    TFolderIndex* index = LastFolderIndex();
+    if (!index) {
         ListFolder(folder);
-        index = folderIndexes_.find(parts.Key);
+        index = LastFolderIndex();
     }
     QString found = index->Find(name, parts.Folded);
     if (found.isEmpty()) {
@@ -264,7 +279,7 @@ QString TXMLFilesAccessor::ListedFileName(const QString& fileName, bool& listed)
         const qint64 modified = FolderModified(folder);
         if (modified >= 0 && modified != index->Modified) {
             ListFolder(folder);
-            found = folderIndexes_.value(parts.Key).Find(name, parts.Folded);
+            found = LastFolderIndex()->Find(name, parts.Folded);
         }
     }
     listed = !found.isEmpty();
@@ -274,8 +289,8 @@ QString TXMLFilesAccessor::ListedFileName(const QString& fileName, bool& listed)
 void TXMLFilesAccessor::NoteFileChange(const QString& fileName, bool exists)
 {
     const TFileNameParts& parts = PartsOf(fileName);
-    const auto index = folderIndexes_.find(parts.Key);
-    if (index == folderIndexes_.end())
+    TFolderIndex* index = LastFolderIndex();
+    if (!index)
         return;
     if (!exists)
         index->Names.remove(parts.Folded, parts.Name);
@@ -327,9 +342,12 @@ bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileNa
         bytes += "\r\n";
     AppendObjectXml(bytes, object);
     JournalFile(fileName);
-    WriteFileAtomic(fileName, bytes);
-    if (!exists)
+    if (exists) {
+        WriteFileAtomic(fileName, bytes);
+    } else {
+        WriteNewFileAtomic(fileName, bytes);
         NoteFileChange(fileName, true);
+    }
     return !bytes.isEmpty();
 }
 

@@ -171,6 +171,9 @@ private:
     // The parts of that file name, worked out once for the asks of one store (the last file's
     // are kept).
     const TFileNameParts& PartsOf(const QString& fileName);
+    // The index of the last file name's folder (PartsOf), null when the folder has none yet;
+    // kept until the folder or the set of indexes changes.
+    TFolderIndex* LastFolderIndex();
     // Lists the folder into its index (made when missing); answers every name, sorted as
     // FindFiles sorts them.
     QStringList ListFolder(const QString& folder);
@@ -189,6 +192,7 @@ private:
     QString stampFolder_;
     QByteArray stampPath_;
     TFileNameParts lastParts_;
+    TFolderIndex* lastIndex_ = nullptr;
     // The last file read and its decoded text: their room serves the next file.
     QByteArray readBytes_;
     QString readText_;
