@@ -111,6 +111,7 @@ int TPermaCodeObject::AddObject(TPermaCodeObject* child)
         child->owner_->ExtractObject(child);
     objects_.append(child);
     child->owner_ = this;
+    child->ownerIndex_ = objects_.size() - 1;
     child->AttachShiftLog(shiftLog_);
     Changed();
     return int(objects_.size()) - 1;
@@ -122,14 +123,33 @@ void TPermaCodeObject::InsertObject(int index, TPermaCodeObject* child)
         return;
     if (child->owner_)
         child->owner_->ExtractObject(child);
-    objects_.insert(qBound(0, index, int(objects_.size())), child);
+    const qsizetype at = qBound(0, index, int(objects_.size()));
+    objects_.insert(at, child);
     child->owner_ = this;
+    child->ownerIndex_ = at;
     child->AttachShiftLog(shiftLog_);
+}
+
+qsizetype TPermaCodeObject::IndexOfObject(const TPermaCodeObject* child) const
+{
+    // Where the child was put, or a few places from it when others came or went before it since
+    // (going first, as a deletion leaves the next ones a place lower); else a walk.
+    constexpr qsizetype nearby = 4;
+    const qsizetype put = child->ownerIndex_;
+    const qsizetype size = objects_.size();
+    for (qsizetype step = 0; step <= nearby; ++step) {
+        if (put - step >= 0 && put - step < size && objects_[put - step] == child)
+            return put - step;
+        if (step > 0 && put + step >= 0 && put + step < size && objects_[put + step] == child)
+            return put + step;
+    }
+    return objects_.indexOf(child);
 }
 
 void TPermaCodeObject::ExtractObject(TPermaCodeObject* child)
 {
-    if (objects_.removeOne(child)) {
+    if (const qsizetype at = IndexOfObject(child); at >= 0) {
+        objects_.remove(at);
         child->owner_ = nullptr;
         child->AttachShiftLog(nullptr);
         Changed();

@@ -263,9 +263,13 @@ private:
             TakeShifts(shiftLog_->Count());
     }
     void TakeShifts(qsizetype upto) const;
+    // The child's place among the objects, -1 when it is none of them.
+    qsizetype IndexOfObject(const TPermaCodeObject* child) const;
 
     TPermaCodeObject* owner_ = nullptr;
     QList<TPermaCodeObject*> objects_;
+    // The place the owner put this object at, where it is unless others came or went before it.
+    qsizetype ownerIndex_ = -1;
     QString name_;
     mutable TPermaTextPos startPos_{1, 1, 0};
     mutable TPermaTextPos endPos_{1, 1, 0};

@@ -2,7 +2,9 @@
 #include "PermaCodeRoutines.h"
 #include "PermaCodeTypes.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,80 @@ TPermaCodeObject* Named(TPermaCodeObject* owner, const QString& name)
     return object;
 }
 
+// An owner whose children can be put in reverse order behind its back.
+class TReversible : public TPermaCodeObject {
+public:
+    void Reverse() { std::reverse(ObjectList().begin(), ObjectList().end()); }
+};
+
+QStringList ChildNames(const TPermaCodeObject& owner)
+{
+    QStringList names;
+    for (int i = 0; i < owner.ObjectCount(); ++i)
+        names.append(owner.Objects(i)->Name());
+    return names;
+}
+
 }  // namespace
+
+TEST(PermaCodeBaseTest, ChildrenLeaveFromWhereverTheyStand)
+{
+    // Children come at the end or anywhere, go by destruction, extraction or a move to another
+    // owner, and are reordered unseen; each time the one that goes is the one that leaves.
+    TReversible root;
+    TPermaCodeObject other;
+    QStringList expected;
+    int made = 0;
+    quint32 seed = 7;
+    const auto next = [&](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(bound));
+    };
+    for (int step = 0; step < 400; ++step) {
+        const QString name = QStringLiteral("C%1").arg(made++);
+        const int action = expected.isEmpty() ? 0 : next(7);
+        const int at = expected.isEmpty() ? 0 : next(int(expected.size()));
+        switch (action) {
+        case 0:
+        case 1:
+            Named(&root, name);
+            expected.append(name);
+            break;
+        case 2: {
+            auto* object = new TPermaCodeObject();
+            object->SetName(name);
+            root.InsertObject(at, object);
+            expected.insert(at, name);
+            break;
+        }
+        case 3:
+            root.DestroyObject(root.Objects(at));
+            expected.removeAt(at);
+            break;
+        case 4: {
+            std::unique_ptr<TPermaCodeObject> extracted(root.Objects(at));
+            root.ExtractObject(extracted.get());
+            EXPECT_EQ(extracted->Owner(), nullptr);
+            expected.removeAt(at);
+            break;
+        }
+        case 5:
+            other.AddObject(root.Objects(at));
+            expected.removeAt(at);
+            break;
+        case 6:
+            root.Reverse();
+            std::reverse(expected.begin(), expected.end());
+            break;
+        }
+        ASSERT_EQ(ChildNames(root), expected) << "step " << step;
+    }
+    // One that is no child leaves nothing.
+    TPermaCodeObject stranger;
+    const int count = root.ObjectCount();
+    root.ExtractObject(&stranger);
+    EXPECT_EQ(root.ObjectCount(), count);
+}
 
 TEST(PermaCodeBaseTest, ChildrenAreOwnedFoundAndReleased)
 {
