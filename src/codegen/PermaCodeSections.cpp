@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 
 namespace corvix {
 
@@ -398,16 +399,26 @@ bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved
         return false;
     }
     // The part's entries are the routines moved (as many, each among them) and keep the rest
-    // of their names under the new part.
+    // of their names under the new part. A class's routines mostly share one paragraph, checked
+    // once, and keep the very spelling of the rest.
+    const TPermaCodeObject* ownParagraph = nullptr;
     for (auto entry = names->First.cbegin(); entry != names->First.cend(); ++entry) {
         TPermaCodeProc* proc = entry.value();
-        const QStringView name = proc->NameView();
-        auto* paragraph = CodeCast<TPermaCodeProcs>(proc->Owner());
-        if (!proc->renaming_ || !BeginsWithPart(name, newPart) ||
-            !SameTextAscii(entry.key().View, name.sliced(newPart.size())) || !paragraph || paragraph->Owner() != this) {
+        if (!proc->renaming_) {
             oneByOne();
             return false;
         }
+        const QStringView name = proc->NameView();
+        const QStringView key = entry.key().View;
+        const bool sameRest =
+            name.size() == newPart.size() + key.size() && BeginsWithPart(name, newPart) &&
+            (std::memcmp(name.data() + newPart.size(), key.data(), size_t(key.size()) * sizeof(QChar)) == 0 ||
+             SameTextAscii(key, name.sliced(newPart.size())));
+        if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {
+            oneByOne();
+            return false;
+        }
+        ownParagraph = proc->Owner();
     }
     if (SameTextAscii(oldPart, newPart))
         return true;
@@ -419,6 +430,12 @@ bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved
     procIndex_.erase(names);
     procIndex_.insert({newName, newPart}, std::move(taken));
     return true;
+}
+
+bool TPermaCodeSection::OwnsParagraphOf(const TPermaCodeProc* proc) const
+{
+    auto* paragraph = CodeCast<TPermaCodeProcs>(proc->Owner());
+    return paragraph && paragraph->Owner() == this;
 }
 
 void TPermaCodeSection::ClearProcIndex()

@@ -122,6 +122,8 @@ private:
     // they were the only ones of their first part, and keep the rest of their names, the part
     // moves at once, and true is returned: their order among themselves stands.
     bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames);
+    // Whether the routine stands in a routine paragraph of the section.
+    bool OwnsParagraphOf(const TPermaCodeProc* proc) const;
     void ClearProcIndex();
     void OrderProcs();
     // The order follows a routine that came, left or was renamed.
