@@ -207,6 +207,34 @@ const TPermaCodeProcNames* TPermaCodeSection::ProcsOfPart(QStringView part)
     return names == procIndex_.cend() ? nullptr : &*names;
 }
 
+TPermaCodeProc* TPermaCodeSection::FindProcOfPart(const TPermaCodeProcNames& names, QStringView name, QStringView rest,
+                                                  TProcTry& next)
+{
+    // The routine tried is the one of its name when it has the very name, the part shares no
+    // name, and it stands in a paragraph of the section (every such routine is indexed).
+    if (next.At >= 0 && next.At < procs_.size() && names.Shared.isEmpty()) {
+        TPermaCodeProc* tried = procs_.at(next.At);
+        const QStringView triedName = tried->NameView();
+        if (triedName.size() == name.size() &&
+            std::memcmp(triedName.data(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0 &&
+            (tried->Owner() == next.Paragraph || OwnsParagraphOf(tried))) {
+            ++next.At;
+            next.Paragraph = tried->Owner();
+            return tried;
+        }
+    }
+    TPermaCodeProc* proc = names.First.value({{}, rest});
+    next.At = -1;
+    if (proc) {
+        const auto found =
+            std::lower_bound(procs_.cbegin(), procs_.cend(), proc->listNumber_,
+                             [](const TPermaCodeProc* a, quint64 number) { return a->listNumber_ < number; });
+        if (found != procs_.cend() && *found == proc)
+            next.At = int(found - procs_.cbegin()) + 1;
+    }
+    return proc;
+}
+
 bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const
 {
     TPermaCodeObject* priorFound = nullptr;
