@@ -361,6 +361,7 @@ void TPermaCodeProcLink::ResolveMethodProcs(const QList<TPermaCodeMember*>& meth
     const TPermaCodeObject* owner = nullptr;
     TPermaCodeSection* section = nullptr;
     const TPermaCodeProcNames* procs = nullptr;
+    TPermaCodeSection::TProcTry next;
     for (TPermaCodeMember* member : methods) {
         TPermaCodeProcLink* link = static_cast<TPermaCodeMethod*>(member)->ProcLink();
         // Resolve() does nothing for a link without a name.
@@ -379,11 +380,12 @@ void TPermaCodeProcLink::ResolveMethodProcs(const QList<TPermaCodeMember*>& meth
             if (found != section) {
                 section = found;
                 procs = section ? section->ProcsOfPart(part) : nullptr;
+                next = {};
             }
         }
         // With no instance linked yet, linking one is what Resolve() does.
         if (procs)
-            link->SetInstance(procs->First.value({{}, rest}));
+            link->SetInstance(section->FindProcOfPart(*procs, link->KeptName(), rest, next));
     }
 }
 

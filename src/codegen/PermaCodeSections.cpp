@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 
 namespace corvix {
 
@@ -204,6 +205,34 @@ const TPermaCodeProcNames* TPermaCodeSection::ProcsOfPart(QStringView part)
     IndexProcs();
     const auto names = procIndex_.constFind({{}, part});
     return names == procIndex_.cend() ? nullptr : &*names;
+}
+
+TPermaCodeProc* TPermaCodeSection::FindProcOfPart(const TPermaCodeProcNames& names, QStringView name, QStringView rest,
+                                                  TProcTry& next)
+{
+    // The routine tried is the one of its name when it has the very name, the part shares no
+    // name, and it stands in a paragraph of the section (every such routine is indexed).
+    if (next.At >= 0 && next.At < procs_.size() && names.Shared.isEmpty()) {
+        TPermaCodeProc* tried = procs_.at(next.At);
+        const QStringView triedName = tried->NameView();
+        if (triedName.size() == name.size() &&
+            std::memcmp(triedName.data(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0 &&
+            (tried->Owner() == next.Paragraph || OwnsParagraphOf(tried))) {
+            ++next.At;
+            next.Paragraph = tried->Owner();
+            return tried;
+        }
+    }
+    TPermaCodeProc* proc = names.First.value({{}, rest});
+    next.At = -1;
+    if (proc) {
+        const auto found =
+            std::lower_bound(procs_.cbegin(), procs_.cend(), proc->listNumber_,
+                             [](const TPermaCodeProc* a, quint64 number) { return a->listNumber_ < number; });
+        if (found != procs_.cend() && *found == proc)
+            next.At = int(found - procs_.cbegin()) + 1;
+    }
+    return proc;
 }
 
 bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const
@@ -398,16 +427,26 @@ bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved
         return false;
     }
     // The part's entries are the routines moved (as many, each among them) and keep the rest
-    // of their names under the new part.
+    // of their names under the new part. A class's routines mostly share one paragraph, checked
+    // once, and keep the very spelling of the rest.
+    const TPermaCodeObject* ownParagraph = nullptr;
     for (auto entry = names->First.cbegin(); entry != names->First.cend(); ++entry) {
         TPermaCodeProc* proc = entry.value();
-        const QStringView name = proc->NameView();
-        auto* paragraph = CodeCast<TPermaCodeProcs>(proc->Owner());
-        if (!proc->renaming_ || !BeginsWithPart(name, newPart) ||
-            !SameTextAscii(entry.key().View, name.sliced(newPart.size())) || !paragraph || paragraph->Owner() != this) {
+        if (!proc->renaming_) {
             oneByOne();
             return false;
         }
+        const QStringView name = proc->NameView();
+        const QStringView key = entry.key().View;
+        const bool sameRest =
+            name.size() == newPart.size() + key.size() && BeginsWithPart(name, newPart) &&
+            (std::memcmp(name.data() + newPart.size(), key.data(), size_t(key.size()) * sizeof(QChar)) == 0 ||
+             SameTextAscii(key, name.sliced(newPart.size())));
+        if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {
+            oneByOne();
+            return false;
+        }
+        ownParagraph = proc->Owner();
     }
     if (SameTextAscii(oldPart, newPart))
         return true;
@@ -419,6 +458,12 @@ bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved
     procIndex_.erase(names);
     procIndex_.insert({newName, newPart}, std::move(taken));
     return true;
+}
+
+bool TPermaCodeSection::OwnsParagraphOf(const TPermaCodeProc* proc) const
+{
+    auto* paragraph = CodeCast<TPermaCodeProcs>(proc->Owner());
+    return paragraph && paragraph->Owner() == this;
 }
 
 void TPermaCodeSection::ClearProcIndex()

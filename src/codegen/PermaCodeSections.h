@@ -76,6 +76,16 @@ public:
     // The routines FindProc finds for the names whose part up to the first point is part (any
     // case), each under the rest of its name from the point, or none when there are none.
     const TPermaCodeProcNames* ProcsOfPart(QStringView part);
+    // Where FindProcOfPart tries first: the index in the list after the routine found last (a
+    // class's routines mostly follow its methods' order), or -1, and a paragraph of the section.
+    struct TProcTry {
+        int At = -1;
+        const TPermaCodeObject* Paragraph = nullptr;
+    };
+    // The routine FindProc finds for name, of the part whose routines are names (ProcsOfPart)
+    // and with the rest rest, tried first where next says; next then follows the routine found.
+    TPermaCodeProc* FindProcOfPart(const TPermaCodeProcNames& names, QStringView name, QStringView rest,
+                                   TProcTry& next);
     // A routine's name split at its first point: the part before, and the rest from the point.
     static std::pair<QStringView, QStringView> SplitProcName(QStringView name);
     // Makes the index FindProc asks and the order FindProcNeighbours walks, unless they are
@@ -122,6 +132,8 @@ private:
     // they were the only ones of their first part, and keep the rest of their names, the part
     // moves at once, and true is returned: their order among themselves stands.
     bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames);
+    // Whether the routine stands in a routine paragraph of the section.
+    bool OwnsParagraphOf(const TPermaCodeProc* proc) const;
     void ClearProcIndex();
     void OrderProcs();
     // The order follows a routine that came, left or was renamed.

@@ -207,10 +207,13 @@ TEST(PermaCodeModifierClassesTest, RenameLinksEachMethodToTheRoutineItsLinkFinds
     const QString unit = Unit(
         QStringLiteral("type\r\n  TA = class\r\n  private\r\n    procedure P;\r\n    procedure Q; overload;\r\n"
                        "    procedure Q(I: Integer); overload;\r\n  public\r\n    procedure M;\r\n    procedure X;\r\n"
-                       "  end;\r\n  TAB = class\r\n    procedure X;\r\n  end;\r\n"),
+                       "  end;\r\n  TAB = class\r\n    procedure X;\r\n  end;\r\n"
+                       "  TD = class\r\n    procedure R;\r\n    procedure S;\r\n    procedure T;\r\n  end;\r\n"),
+        // TD's routines stand in another order than its methods, with names of one length.
         QStringLiteral("procedure TAB.X; begin end;\r\nprocedure ta.Q; begin end;\r\n"
                        "procedure TA.Q(I: Integer); begin end;\r\nprocedure TA.X; begin end;\r\n"
-                       "procedure TA.P; begin end;\r\n"));
+                       "procedure TA.P; begin end;\r\nprocedure TD.R; begin end;\r\n"
+                       "procedure TD.T; begin end;\r\nprocedure td.S; begin end;\r\n"));
     // One modifier as the reference, its links resolved one by one before each rename.
     QString oneByOneText = unit;
     QString togetherText = unit;
@@ -245,6 +248,9 @@ TEST(PermaCodeModifierClassesTest, RenameLinksEachMethodToTheRoutineItsLinkFinds
     rename(oneByOne, "TA", "TB", true);
     rename(together, "TA", "TB", false);
     expectSame("TB", true);
+    rename(oneByOne, "TD", "TE", true);
+    rename(together, "TD", "TE", false);
+    expectSame("TE", true);
     // M's link, found in vain, keeps the name TA.M, which a routine of the model alone then takes.
     for (TPermaCodeModifier* modifier : {&oneByOne, &together})
         modifier->Module()->ImplementationSection()->AddProc()->SetName(QStringLiteral("TA.M"));
