@@ -987,15 +987,14 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     made->SetName(name);
     procs->AddObject(made.get());
     TPermaCodeProc* proc = made.release();
-    section->InsertProc(proc);
-    proc->SetStartPos({});
-    proc->SetEndPos({});
     // The neighbours by name among the routines in the text. The neighbours among all routines
     // are those in the text when they are in it, which spares asking each routine where it stands;
     // a next one in the text is the next one in the text, whatever stands before it.
     TPermaCodeProc* prior = nullptr;
     TPermaCodeProc* next = nullptr;
-    section->FindProcNeighbours(proc, name, false, prior, next);
+    section->InsertProc(proc, prior, next);
+    proc->SetStartPos({});
+    proc->SetEndPos({});
     if (next ? !next->IsFiled() : prior && !prior->IsFiled())
         section->FindProcNeighbours(proc, name, true, prior, next);
     if (prior && !next) {

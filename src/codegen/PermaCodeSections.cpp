@@ -106,14 +106,16 @@ void TPermaCodeSection::OrderProcs()
     procsOrdered_ = true;
 }
 
-void TPermaCodeSection::OrderProc(TPermaCodeProc* proc)
+size_t TPermaCodeSection::OrderProc(TPermaCodeProc* proc)
 {
     proc->orderName_ = proc->Name();
     const auto at = std::upper_bound(
         procOrder_.begin(), procOrder_.end(), proc, [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
             return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
         });
+    const auto place = at - procOrder_.begin();
     procOrder_.insert(at, proc);
+    return size_t(place);
 }
 
 void TPermaCodeSection::UnorderProc(TPermaCodeProc* proc)
@@ -249,14 +251,29 @@ bool TPermaCodeSection::FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& 
 void TPermaCodeSection::InsertProc(TPermaCodeProc* proc)
 {
     // A routine of the list is of this section, and only one of the list.
-    if (proc->section_ == this)
+    if (proc->section_ != this)
+        JoinProc(proc);
+}
+
+void TPermaCodeSection::InsertProc(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next)
+{
+    const size_t at = proc->section_ != this ? JoinProc(proc) : notOrdered;
+    if (at == notOrdered) {
+        FindProcNeighbours(proc, proc->Name(), false, prior, next);
         return;
+    }
+    // The newest of its name, it comes last among them: its neighbours in the order are those.
+    prior = at > 0 ? procOrder_[at - 1] : nullptr;
+    next = at + 1 < procOrder_.size() ? procOrder_[at + 1] : nullptr;
+}
+
+size_t TPermaCodeSection::JoinProc(TPermaCodeProc* proc)
+{
     procs_.append(proc);
     proc->section_ = this;
     proc->listNumber_ = ++procSequence_;
     IndexProc(proc);
-    if (procsOrdered_)
-        OrderProc(proc);
+    return procsOrdered_ ? OrderProc(proc) : notOrdered;
 }
 
 void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)

@@ -99,6 +99,9 @@ public:
     // The neighbours of proc among the section's routines by name.
     bool FindNearestProcs(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next) const;
     void InsertProc(TPermaCodeProc* proc);
+    // Inserts proc, new to the section, and gives its neighbours as FindProcNeighbours does
+    // under its name among all the others.
+    void InsertProc(TPermaCodeProc* proc, TPermaCodeProc*& prior, TPermaCodeProc*& next);
     void RemoveProc(TPermaCodeProc* proc);
     // A routine of the section was renamed from oldName.
     void ProcRenamed(TPermaCodeProc* proc, const QString& oldName);
@@ -136,8 +139,11 @@ private:
     bool OwnsParagraphOf(const TPermaCodeProc* proc) const;
     void ClearProcIndex();
     void OrderProcs();
-    // The order follows a routine that came, left or was renamed.
-    void OrderProc(TPermaCodeProc* proc);
+    // The order follows a routine that came, left or was renamed; its place is returned.
+    size_t OrderProc(TPermaCodeProc* proc);
+    // Files a routine new to the section: its place in the order, or notOrdered.
+    static constexpr size_t notOrdered = size_t(-1);
+    size_t JoinProc(TPermaCodeProc* proc);
     void UnorderProc(TPermaCodeProc* proc);
     // The order after the routines moved were renamed (each still ordered under its name
     // before): as one run when they stood together and still do (as they do when keptOrder),

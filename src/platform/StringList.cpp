@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <numeric>
+#include <typeinfo>
 #include <utility>
 
 namespace corvix {
@@ -504,6 +505,18 @@ void TStringList::InsertItem(int index, const QString& s, TObject* object)
     Changing();
     items_.insert(items_.begin() + index, Item{s, object});
     Changed();
+}
+
+void TStringList::AddStrings(const TStrings& strings)
+{
+    // A plain list's lines are its items; a list of another class may give them otherwise.
+    if (sorted_ || &strings == this || typeid(strings) != typeid(TStringList)) {
+        TStrings::AddStrings(strings);
+        return;
+    }
+    const auto& items = static_cast<const TStringList&>(strings).items_;
+    // Each line's notices are held by the update, as they are when the lines are added one by one.
+    WithinUpdate(*this, [&] { items_.insert(items_.end(), items.cbegin(), items.cend()); });
 }
 
 int TStringList::AddObject(const QString& s, TObject* object)

@@ -162,6 +162,9 @@ public:
     ~TStringList() override;
 
     int Add(const QString& s) override { return AddObject(s, nullptr); }
+    // Another list's lines join an unsorted list at once.
+    void AddStrings(const TStrings& strings) override;
+    using TStrings::AddStrings;
     // On a sorted list the line goes to its sorted place, Duplicates deciding about equal ones.
     int AddObject(const QString& s, TObject* object) override;
     // Not allowed on a sorted list.

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <memory>
+
 using namespace corvix;
 
 namespace {
@@ -240,6 +242,39 @@ TEST(PermaCodeRoutinesTest, NeighboursByNameFollowChanges)
     another->SetName(QStringLiteral("d"));
     delete added;
     expectWalk("added and deleted");
+}
+
+// A routine made outside and inserted into its section gets the neighbours the walk finds under
+// its name: at either end, among names equal in another case, and before and after the section
+// was ordered.
+TEST(PermaCodeRoutinesTest, InsertedRoutineTakesTheNeighboursOfItsName)
+{
+    for (const bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "ordered" : "not ordered");
+        TPermaCodeImplementationSection section;
+        TPermaCodeReader reader(
+            QStringLiteral("procedure B; begin end; procedure D; begin end; procedure b; begin end;"));
+        auto* procs = new TPermaCodeProcs(&section);
+        procs->Read(reader);
+        if (ordered)
+            section.IndexProcs();
+        for (const char* each : {"d", "A", "b", "C", "Z", "B", "a", "z"}) {
+            SCOPED_TRACE(each);
+            auto made = std::make_unique<TPermaCodeProc>(nullptr);
+            made->SetName(QString::fromLatin1(each));
+            procs->AddObject(made.get());
+            TPermaCodeProc* proc = made.release();
+            TPermaCodeProc* prior = nullptr;
+            TPermaCodeProc* next = nullptr;
+            section.InsertProc(proc, prior, next);
+            TPermaCodeProc* walkedPrior = nullptr;
+            TPermaCodeProc* walkedNext = nullptr;
+            WalkNeighbours(section, proc, proc->Name(), false, walkedPrior, walkedNext);
+            EXPECT_EQ(prior, walkedPrior);
+            EXPECT_EQ(next, walkedNext);
+            EXPECT_EQ(section.Procs(section.ProcCount() - 1), proc);
+        }
+    }
 }
 
 TEST(PermaCodeRoutinesTest, MethodsAndTheirRoutines)

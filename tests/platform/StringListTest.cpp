@@ -328,6 +328,7 @@ TEST(StringListTest, ChangeEventsFireOncePerOuterUpdate)
         {"Add", [&] { list.Add(Q("x")); }, 1},
         {"SetText", [&] { list.SetText(Q("1\r\n2\r\n3")); }, 1},
         {"SetCommaText", [&] { list.SetCommaText(Q("1,2")); }, 1},
+        {"AddStrings", [&] { list.AddStrings(list); }, 1},
         {"Exchange", [&] { list.Exchange(0, 1); }, 1},
         {"Clear", [&] { list.Clear(); }, 1},
         {"Clear empty", [&] { list.Clear(); }, 0},
@@ -421,6 +422,39 @@ TEST(StringListTest, ObjectsTravelWithTheirLinesAndOwnedOnesAreFreed)
         list.AddObject(Q("k"), &kept);
     }
     EXPECT_EQ(notOwned, 0);
+}
+
+// Another list's lines, with their objects, go after a list's own: as they are on an unsorted
+// list, from a plain list, a list of another class or the list itself; in their places on a
+// sorted one.
+TEST(StringListTest, AddStringsAppendsLinesWithTheirObjects)
+{
+    class TOtherList : public TStringList {};
+    int freed = 0;
+    Probe first(&freed);
+    Probe second(&freed);
+    TStringList plain;
+    plain.AddObject(Q("b"), &first);
+    plain.AddObject(Q("a"), &second);
+    TOtherList other;
+    other.AddObject(Q("b"), &first);
+    other.AddObject(Q("a"), &second);
+
+    for (const bool sorted : {false, true})
+        for (const TStrings* source : {static_cast<const TStrings*>(&plain), static_cast<const TStrings*>(&other)}) {
+            SCOPED_TRACE(std::string(sorted ? "sorted" : "unsorted") + (source == &plain ? " / plain" : " / other"));
+            TStringList target;
+            target.SetSorted(sorted);
+            target.Add(Q("c"));
+            target.AddStrings(*source);
+            EXPECT_EQ(LinesOf(target), sorted ? (Lines{"a", "b", "c"}) : (Lines{"c", "b", "a"}));
+            EXPECT_EQ(target.Objects(target.IndexOf(Q("b"))), &first);
+            EXPECT_EQ(target.Objects(target.IndexOf(Q("a"))), &second);
+            EXPECT_EQ(target.Objects(target.IndexOf(Q("c"))), nullptr);
+        }
+    plain.AddStrings(plain);
+    EXPECT_EQ(LinesOf(plain), (Lines{"b", "a", "b", "a"}));
+    EXPECT_EQ(plain.Objects(3), &second);
 }
 
 TEST(StringListTest, AssignCopiesLinesAndTextSettings)
