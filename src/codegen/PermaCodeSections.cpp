@@ -219,7 +219,7 @@ TPermaCodeProc* TPermaCodeSection::FindProcOfPart(const TPermaCodeProcNames& nam
         const QStringView triedName = tried->NameView();
         if (triedName.size() == name.size() &&
             std::memcmp(triedName.data(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0 &&
-            (tried->Owner() == next.Paragraph || OwnsParagraphOf(tried))) {
+            ((next.Paragraph && tried->Owner() == next.Paragraph) || OwnsParagraphOf(tried))) {
             ++next.At;
             next.Paragraph = tried->Owner();
             return tried;
