@@ -14,6 +14,15 @@ bool IsBlankOrTab(QChar ch)
     return ch == u' ' || ch == u'\t';
 }
 
+// How many blanks and tabs start line.
+qsizetype LeadingBlanks(QStringView line)
+{
+    qsizetype blanks = 0;
+    while (blanks < line.size() && IsBlankOrTab(line[blanks]))
+        ++blanks;
+    return blanks;
+}
+
 // Where each of count edits lands once those before it in the list are made: edit j stands at
 // start(j) in the text before them all and changes its length by delta(j), which moves what
 // stands behind it. Each is compared with those before it: count is the edits of one change.
@@ -182,10 +191,7 @@ QString TPermaCodeModifier::IndentationAt(qint64 pos) const
         const QStringView run = Run(RunOf(pos - 1), runAt);
         if (runAt <= start) {
             const QStringView line = run.sliced(start - runAt, pos - start);
-            qsizetype blanks = 0;
-            while (blanks < line.size() && IsBlankOrTab(line[blanks]))
-                ++blanks;
-            return line.first(blanks).toString();
+            return line.first(LeadingBlanks(line)).toString();
         }
     }
     qint64 end = start;
@@ -205,10 +211,7 @@ QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
         if (lineFeed >= 0 || at == 0) {
             const QStringView line = text.sliced(lineFeed + 1);
             column = line.size();
-            qsizetype blanks = 0;
-            while (blanks < line.size() && IsBlankOrTab(line[blanks]))
-                ++blanks;
-            return Lead(lineBreak_, line.first(blanks));
+            return Lead(lineBreak_, line.first(LeadingBlanks(line)));
         }
     }
     // Else the line starts in a run before: its blanks are read there, unless they run past it.
@@ -218,9 +221,7 @@ QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
         qint64 at = 0;
         const QStringView run = held_.empty() ? QStringView(source_) : Run(RunOf(start), at);
         const QStringView line = run.sliced(start - at).first(qMin<qint64>(run.size() - (start - at), column));
-        qsizetype blanks = 0;
-        while (blanks < line.size() && IsBlankOrTab(line[blanks]))
-            ++blanks;
+        const qsizetype blanks = LeadingBlanks(line);
         if (blanks < line.size() || line.size() == column)
             return Lead(lineBreak_, line.first(blanks));
     }
