@@ -58,6 +58,22 @@ void AppendKeywordValue(QString& text, QLatin1StringView keyword, QStringView va
     AppendQuoted(text, value);
 }
 
+// The decimal digits of value, appended to text without a string of their own.
+void AppendNumber(QString& text, qint64 value)
+{
+    char16_t digits[24];
+    char16_t* end = digits + std::size(digits);
+    char16_t* at = end;
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--at = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--at = u'-';
+    text.append(reinterpret_cast<const QChar*>(at), end - at);
+}
+
 bool IsWritableValue(const QString& value)
 {
     for (const QChar ch : value)
@@ -267,7 +283,9 @@ void TPermaCodeAttribute::AppendAttributeTypeText(QString& text)
     if (IsComplex()) {
         argument(metadata->ObjectClassName());
     } else if ((type == atString || type == atMemo) && metadata->Size() >= 1) {
-        argument(QString::number(metadata->Size()));
+        text += u'(';
+        AppendNumber(text, metadata->Size());
+        text += u')';
     } else if (type == atEnum) {
         if (const QString name = metadata->EnumName(); !name.isEmpty())
             argument(name);
@@ -461,33 +479,36 @@ void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& writer)
 {
     TPermaAttributeMetadata* metadata = Metadata();
     const auto owner = [&] { return (MetadataInfo() ? MetadataInfo()->Name() + u'.' : QString()) + Name(); };
-    const std::pair<const char*, QString> values[] = {
-        {"ObjectClassName", metadata->ObjectClassName()},
-        {"EnumName", metadata->EnumName()},
-        {"StorageName", metadata->StorageName()},
-        {"ExternalStorageName", metadata->ExternalStorageName()},
-        {"DefaultValue", metadata->DefaultValue()},
-        {"EditMask", metadata->EditMask()},
-        {"ValidCharsString", metadata->GetValidCharsString()},
-        {"DisplayLabel", metadata->DisplayLabel()},
-        {"IndexName", metadata->IndexName()},
+    // The settings' names are counted when compiled, not at each check.
+    const std::pair<QLatin1StringView, QString> values[] = {
+        {QLatin1StringView("ObjectClassName"), metadata->ObjectClassName()},
+        {QLatin1StringView("EnumName"), metadata->EnumName()},
+        {QLatin1StringView("StorageName"), metadata->StorageName()},
+        {QLatin1StringView("ExternalStorageName"), metadata->ExternalStorageName()},
+        {QLatin1StringView("DefaultValue"), metadata->DefaultValue()},
+        {QLatin1StringView("EditMask"), metadata->EditMask()},
+        {QLatin1StringView("ValidCharsString"), metadata->GetValidCharsString()},
+        {QLatin1StringView("DisplayLabel"), metadata->DisplayLabel()},
+        {QLatin1StringView("IndexName"), metadata->IndexName()},
     };
     for (const auto& [setting, value] : values)
-        CheckValue(writer, owner, QLatin1StringView(setting), value);
+        CheckValue(writer, owner, setting, value);
 }
 
 void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
     CheckWritable(writer);
-    WriteLine(writer);
+    QString text;
+    WriteLine(writer, text);
 }
 
-void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer)
+void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, QString& text)
 {
     TPermaAttributeMetadata* metadata = Metadata();
     // The line is made in one string, written once.
-    QString text;
-    text.reserve(64);
+    text.clear();
+    if (text.capacity() < 64)
+        text.reserve(64);
     text += Name();
     text += u": ";
     AppendAttributeTypeText(text);
@@ -520,7 +541,7 @@ void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer)
         AppendKeywordValue(text, QLatin1StringView("valid"), metadata->GetValidCharsString());
     if (metadata->DisplayWidth() != 0) {
         text += QLatin1StringView(" width ");
-        text += QString::number(metadata->DisplayWidth());
+        AppendNumber(text, metadata->DisplayWidth());
     }
     if (metadata->GetHasDisplayLabel())
         AppendKeywordValue(text, QLatin1StringView("label"), metadata->DisplayLabel());
@@ -799,9 +820,11 @@ void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
     } else {
         clause = false;
     }
+    // One string holds each line in turn.
+    QString line;
     int first = 0;
     if (!clause && !attributes_.isEmpty()) {
-        attributes_.first()->WriteChecked(writer);
+        attributes_.first()->WriteChecked(writer, line);
         first = 1;
     }
     if (first >= attributes_.size())
@@ -812,7 +835,7 @@ void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
     for (qsizetype i = first; i < attributes_.size(); ++i) {
         if (i > first)
             writer.WriteLn();
-        attributes_[i]->WriteChecked(writer);
+        attributes_[i]->WriteChecked(writer, line);
     }
 }
 

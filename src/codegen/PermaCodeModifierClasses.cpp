@@ -1402,8 +1402,12 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
     if (!oldClass->HasMetadata())
         return;
     insertMode_ = imAfter;
-    SetCursorPos(LineEndAt(oldClass->StartPos().Offset));
-    InsertObjectText(info, 1, lineBreak_ + IndentationAt(oldClass->StartPos().Offset), {});
+    const qint64 start = oldClass->StartPos().Offset;
+    SetCursorPos(LineEndAt(start));
+    // After the class's line, indented as it is, read before the class's name (where a rename
+    // may be held).
+    qint64 column = 0;
+    InsertObjectText(info, 1, LineLead(start, column), {});
 }
 
 void TPermaCodeModifier::AddClass(TPermaCodeClass* cls)
