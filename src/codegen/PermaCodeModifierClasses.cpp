@@ -588,9 +588,11 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
     qint64 reach = 0;
     const auto laidOut = [&]() -> int {
         const QStringView text(source_);
-        const auto read = [&](qint64 at, qint64 len) {
-            reach = qMax(reach, at + len);
-            return text.mid(at, len);
+        // Whether piece (never empty) stands at at, compared in place.
+        const auto read = [&](qint64 at, QStringView piece) {
+            reach = qMax(reach, at + piece.size());
+            return at >= 0 && at + piece.size() <= text.size() &&
+                   std::equal(piece.begin(), piece.end(), text.begin() + at);
         };
         const qsizetype firstLineEnd = text.indexOf(u'\n', types->StartPos().Offset);
         reach = firstLineEnd < 0 ? text.size() : firstLineEnd + 1;
@@ -602,19 +604,18 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
         for (int i = 0; i < count; ++i) {
             const QStringView name = types->Items(i)->NameView();
             const qint64 end = at + 2 + name.size() + tail.size();
-            if (read(at, 2) != u"  " || read(at + 2, name.size()) != name ||
-                read(end - tail.size(), tail.size()) != tail || read(end, lineBreak_.size()) != lineBreak_)
+            if (!read(at, u"  ") || !read(at + 2, name) || !read(end - tail.size(), tail) || !read(end, lineBreak_))
                 return 0;
             at = end + lineBreak_.size();
         }
         // Then an empty line and a line that is not blank, which the full rewrite keeps.
-        if (read(at, lineBreak_.size()) != lineBreak_)
+        if (!read(at, lineBreak_))
             return 0;
         qint64 next = at + lineBreak_.size();
         while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
             ++next;
         reach = qMax(reach, next + 1);
-        if (next < text.size() && (text[next] == u'\n' || read(next, 2) == u"\r\n"))
+        if (next < text.size() && (text[next] == u'\n' || read(next, u"\r\n")))
             return 0;
         return count;
     };
@@ -636,7 +637,8 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     // Read where ForwardLinesLaidOut read it, before any held edit.
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
     // A line's length but its name's.
-    const qsizetype lineSize = 2 + QStringView(u" = class;").size() + lineBreak_.size();
+    const QStringView tail = u" = class;";
+    const qsizetype lineSize = 2 + tail.size() + lineBreak_.size();
 
     // The lines of the names that go out or come in, and no others: a run of lines that go out
     // and the line that comes in after them are one change.
@@ -673,11 +675,22 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
         if (order >= 0) {
             auto* added = new TPermaCodeClassForward();
             types->InsertObject(index, added);
-            added->SetName(names[j]);
+            const QString& addedName = names[j];
+            added->SetName(addedName);
             SetCursorPos(at);
-            // The line with its line break, in one string.
-            WriteObjectAt(added, 1, ColumnOf(cursor_), cursor_);
-            change(writer_->DataString({}, lineBreak_), added);
+            // The line as the forward writes itself one step in at a line's start, with its line
+            // break, in one string; its span is where the writer would put it.
+            QString line(lineSize + addedName.size(), Qt::Uninitialized);
+            QChar* out = line.data();
+            const auto put = [&](QStringView piece) { out = std::copy(piece.begin(), piece.end(), out); };
+            put(u"  ");
+            put(addedName);
+            put(tail);
+            put(lineBreak_);
+            const qsizetype written = addedName.size() + tail.size();
+            added->SetStartPos({3, 1, at + 2});
+            added->SetEndPos({int(3 + written), 1, at + 2 + written});
+            change(line, added);
             ++index;
             ++count;
             ++j;
