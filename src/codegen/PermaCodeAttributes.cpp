@@ -506,7 +506,8 @@ void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, QString& text)
 {
     TPermaAttributeMetadata* metadata = Metadata();
     // The line is made in one string, written once.
-    text.clear();
+    // Emptied keeping its block (clear would drop it).
+    text.resize(0);
     if (text.capacity() < 64)
         text.reserve(64);
     text += Name();

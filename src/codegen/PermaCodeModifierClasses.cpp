@@ -4,8 +4,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace corvix {
 
@@ -384,27 +386,56 @@ inline TCallToken CallToken(QChar first, int& depth)
 // right after it, where the look stops before taking the next token.)
 enum class TRegistrationScan { Found, Missing, Unsure };
 
+// What the scan tells of a character below 128, by one look: a blank (as the reader's IsBlank),
+// a name character (IsIdentChar), one that starts a token left to the reader (a comment, a
+// string, a number or a real's point); '(' and '/' start one only with the next character.
+enum : quint8 { ccBlank = 1, ccName = 2, ccUnsure = 4 };
+
+constexpr std::array<quint8, 128> scanClasses = [] {
+    std::array<quint8, 128> classes{};
+    for (const char16_t c : std::u16string_view(u" \t\r\n"))
+        classes[c] = ccBlank;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        classes[c] = ccName;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        classes[c] = ccName;
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        classes[c] = ccName | ccUnsure;
+    classes[u'_'] = ccName;
+    classes[u'#'] = ccName;
+    for (const char16_t c : std::u16string_view(u"{'\"."))
+        classes[c] = ccUnsure;
+    return classes;
+}();
+
+inline quint8 ScanClass(char16_t c)
+{
+    return c < 128 ? scanClasses[c] : 0;
+}
+
 TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limit, qint64& start, qint64& end,
                                    QStringList* names)
 {
     const qsizetype size = text.size();
+    const char16_t* chars = text.utf16();
     qsizetype at = from;
     // Past the blanks to the next token, false where it is not a plain one.
     const auto next = [&] {
-        while (at < size && TPermaCodeReader::IsBlank(text[at]))
+        while (at < size && ScanClass(chars[at]) == ccBlank)
             ++at;
         if (at >= size)
             return true;
-        const QChar c = text[at];
-        const QChar after = at + 1 < size ? text[at + 1] : QChar();
-        return c != u'{' && !(c == u'(' && after == u'*') && !(c == u'/' && after == u'/') &&
-               !TPermaCodeReader::IsQuote(c) && !(c >= u'0' && c <= u'9') && c != u'.';
+        const char16_t c = chars[at];
+        if (ScanClass(c) & ccUnsure)
+            return false;
+        const char16_t after = at + 1 < size ? chars[at + 1] : u'\0';
+        return !(c == u'(' && after == u'*') && !(c == u'/' && after == u'/');
     };
     // Past the token: a run of name characters or one character.
     const auto pass = [&] {
-        if (!TPermaCodeReader::IsIdentChar(text[at++]))
+        if (!(ScanClass(chars[at++]) & ccName))
             return;
-        while (at < size && TPermaCodeReader::IsIdentChar(text[at]))
+        while (at < size && (ScanClass(chars[at]) & ccName))
             ++at;
     };
     for (;;) {
