@@ -87,9 +87,11 @@ public:
     {
         if (!ascii_ || !IsAsciiText(name))
             return Contains(name);
-        while (from < names_.size() && CompareTextAscii(names_[from], name) < 0)
-            ++from;
-        return from < names_.size() && SameTextAscii(names_[from], name);
+        // The order's compare tells the same names too.
+        for (; from < names_.size(); ++from)
+            if (const int order = CompareTextAscii(names_[from], name); order >= 0)
+                return order == 0;
+        return false;
     }
     bool Contains(QStringView name) const
     {
