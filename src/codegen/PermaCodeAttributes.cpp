@@ -32,8 +32,59 @@ QString ReadValue(TPermaCodeReader& reader)
     return text.mid(1, text.size() - 2).replace(quote + quote, quote);
 }
 
+// A line's characters put in place, in a buffer kept from one line to the next and grown only
+// for a longer line: appending costs no call into the string's code.
+class TLineText {
+public:
+    // An empty buffer gets its block at the first character.
+    explicit TLineText(QString& buffer)
+        : buffer_(buffer), data_(buffer.isEmpty() ? nullptr : buffer.data()), capacity_(buffer.size())
+    {}
+    TLineText& operator+=(QChar c)
+    {
+        Room(1);
+        data_[size_++] = c;
+        return *this;
+    }
+    TLineText& operator+=(QStringView text)
+    {
+        append(text.data(), text.size());
+        return *this;
+    }
+    TLineText& operator+=(QLatin1StringView text)
+    {
+        Room(text.size());
+        for (const char c : text)
+            data_[size_++] = QChar(uchar(c));
+        return *this;
+    }
+    void append(const QChar* chars, qsizetype count)
+    {
+        Room(count);
+        std::copy_n(chars, count, data_ + size_);
+        size_ += count;
+    }
+    QStringView View() const { return {data_, size_}; }
+
+private:
+    void Room(qsizetype count)
+    {
+        if (size_ + count <= capacity_)
+            return;
+        buffer_.resize(std::max<qsizetype>({size_ + count, 2 * capacity_, 64}));
+        data_ = buffer_.data();
+        capacity_ = buffer_.size();
+    }
+
+    QString& buffer_;
+    QChar* data_;
+    qsizetype capacity_;
+    qsizetype size_ = 0;
+};
+
 // 'value', quotes doubled, appended to text.
-void AppendQuoted(QString& text, QStringView value)
+template <typename Text>
+void AppendQuoted(Text& text, QStringView value)
 {
     text += u'\'';
     for (qsizetype at = 0;;) {
@@ -50,7 +101,8 @@ void AppendQuoted(QString& text, QStringView value)
 }
 
 // " keyword 'value'", appended to text.
-void AppendKeywordValue(QString& text, QLatin1StringView keyword, QStringView value)
+template <typename Text>
+void AppendKeywordValue(Text& text, QLatin1StringView keyword, QStringView value)
 {
     text += u' ';
     text += keyword;
@@ -59,7 +111,8 @@ void AppendKeywordValue(QString& text, QLatin1StringView keyword, QStringView va
 }
 
 // The decimal digits of value, appended to text without a string of their own.
-void AppendNumber(QString& text, qint64 value)
+template <typename Text>
+void AppendNumber(Text& text, qint64 value)
 {
     char16_t digits[24];
     char16_t* end = digits + std::size(digits);
@@ -72,6 +125,32 @@ void AppendNumber(QString& text, qint64 value)
     if (value < 0)
         *--at = u'-';
     text.append(reinterpret_cast<const QChar*>(at), end - at);
+}
+
+// The attribute's type as its line gives it: "String(20)", "Parts(TLine)".
+template <typename Text>
+void AppendTypeText(TPermaCodeAttribute& attribute, Text& text)
+{
+    TPermaAttributeMetadata* metadata = attribute.Metadata();
+    const TPermaAttributeType type = metadata->AttributeType();
+    if (type == atUnknown)
+        return;
+    text += metadata->GetAttributeTypeName();
+    const auto argument = [&](QStringView value) {
+        text += u'(';
+        text += value;
+        text += u')';
+    };
+    if (attribute.IsComplex()) {
+        argument(metadata->ObjectClassName());
+    } else if ((type == atString || type == atMemo) && metadata->Size() >= 1) {
+        text += u'(';
+        AppendNumber(text, metadata->Size());
+        text += u')';
+    } else if (type == atEnum) {
+        if (const QString name = metadata->EnumName(); !name.isEmpty())
+            argument(name);
+    }
 }
 
 bool IsWritableValue(const QString& value)
@@ -270,26 +349,7 @@ QString TPermaCodeAttribute::AttributeTypeText()
 
 void TPermaCodeAttribute::AppendAttributeTypeText(QString& text)
 {
-    TPermaAttributeMetadata* metadata = Metadata();
-    const TPermaAttributeType type = metadata->AttributeType();
-    if (type == atUnknown)
-        return;
-    text += metadata->GetAttributeTypeName();
-    const auto argument = [&](QStringView value) {
-        text += u'(';
-        text += value;
-        text += u')';
-    };
-    if (IsComplex()) {
-        argument(metadata->ObjectClassName());
-    } else if ((type == atString || type == atMemo) && metadata->Size() >= 1) {
-        text += u'(';
-        AppendNumber(text, metadata->Size());
-        text += u')';
-    } else if (type == atEnum) {
-        if (const QString name = metadata->EnumName(); !name.isEmpty())
-            argument(name);
-    }
+    AppendTypeText(*this, text);
 }
 
 void TPermaCodeAttribute::SetStorageName(const QString& value)
@@ -502,17 +562,14 @@ void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
     WriteLine(writer, text);
 }
 
-void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, QString& text)
+void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, QString& buffer)
 {
     TPermaAttributeMetadata* metadata = Metadata();
-    // The line is made in one string, written once.
-    // Emptied keeping its block (clear would drop it).
-    text.resize(0);
-    if (text.capacity() < 64)
-        text.reserve(64);
+    // The line is made in one run of characters, written once.
+    TLineText text(buffer);
     text += Name();
     text += u": ";
-    AppendAttributeTypeText(text);
+    AppendTypeText(*this, text);
     const auto keywordValue = [&](QLatin1StringView keyword, const QString& value) {
         if (!value.isEmpty())
             AppendKeywordValue(text, keyword, value);
@@ -563,7 +620,7 @@ void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, QString& text)
     if (IsDefault())
         text += QLatin1StringView(" default");
     text += u';';
-    writer.Write(text);
+    writer.Write(text.View());
 }
 
 // --- TPermaCodeMetadataInfo -------------------------------------------------------------
@@ -804,25 +861,24 @@ void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
     writer.Write(QStringLiteral("{POMETADATA "));
     const auto close = Finally([&] { writer.Write(QStringLiteral(" }")); });
     bool clause = true;
+    // One buffer holds each line in turn.
+    QString line;
     if (Persistence() == peStored) {
-        // Made in one string, as an attribute's line is.
+        // Made in one run, as an attribute's line is.
         const QString storageName = Metadata()->StorageName();
-        QString text;
-        text.reserve(storageName.size() + 10);
+        TLineText text(line);
         text += QLatin1StringView("stored");
         if (!storageName.isEmpty()) {
             text += u' ';
             AppendQuoted(text, storageName);
         }
         text += u';';
-        writer.Write(text);
+        writer.Write(text.View());
     } else if (attributes_.isEmpty()) {
         writer.Write(QStringLiteral("embedded;"));
     } else {
         clause = false;
     }
-    // One string holds each line in turn.
-    QString line;
     int first = 0;
     if (!clause && !attributes_.isEmpty()) {
         attributes_.first()->WriteChecked(writer, line);

@@ -152,13 +152,13 @@ private:
     friend class TPermaCodeMetadataInfo;
     // Raises when a value cannot be written into the comment.
     void CheckWritable(const TPermaCodeWriter& writer);
-    // The attribute's line, its values not checked, made in text (emptied first; a caller writing
-    // many lines keeps its room from one to the next).
-    void WriteLine(TPermaCodeWriter& writer, QString& text);
+    // The attribute's line, its values not checked, made in buffer (its room kept by a caller
+    // writing many lines, from one to the next).
+    void WriteLine(TPermaCodeWriter& writer, QString& buffer);
     // The line written as Write writes the attribute, for a caller that has checked its values.
-    void WriteChecked(TPermaCodeWriter& writer, QString& text)
+    void WriteChecked(TPermaCodeWriter& writer, QString& buffer)
     {
-        WriteBy(writer, [&] { WriteLine(writer, text); });
+        WriteBy(writer, [&] { WriteLine(writer, buffer); });
     }
     void ReadKeywords(TPermaCodeReader& reader);
     void ApplyContainerChange(bool wasContainer);
