@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -625,7 +626,7 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
         const auto read = [&](qint64 at, QStringView piece) {
             reach = qMax(reach, at + piece.size());
             return at >= 0 && at + piece.size() <= text.size() &&
-                   std::equal(piece.begin(), piece.end(), text.begin() + at);
+                   std::memcmp(piece.data(), text.data() + at, size_t(piece.size()) * sizeof(QChar)) == 0;
         };
         const qsizetype firstLineEnd = text.indexOf(u'\n', types->StartPos().Offset);
         reach = firstLineEnd < 0 ? text.size() : firstLineEnd + 1;
