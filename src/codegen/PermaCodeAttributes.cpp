@@ -36,9 +36,8 @@ QString ReadValue(TPermaCodeReader& reader)
 // for a longer line: appending costs no call into the string's code.
 class TLineText {
 public:
-    // An empty buffer gets its block at the first character.
-    explicit TLineText(QString& buffer)
-        : buffer_(buffer), data_(buffer.isEmpty() ? nullptr : buffer.data()), capacity_(buffer.size())
+    explicit TLineText(TPermaCodeAttribute::TLineBuffer& buffer)
+        : buffer_(buffer), data_(buffer.data()), capacity_(buffer.size())
     {}
     TLineText& operator+=(QChar c)
     {
@@ -71,12 +70,12 @@ private:
     {
         if (size_ + count <= capacity_)
             return;
-        buffer_.resize(std::max<qsizetype>({size_ + count, 2 * capacity_, 64}));
+        buffer_.resize(std::max<qsizetype>({size_ + count, 2 * capacity_, buffer_.capacity()}));
         data_ = buffer_.data();
         capacity_ = buffer_.size();
     }
 
-    QString& buffer_;
+    TPermaCodeAttribute::TLineBuffer& buffer_;
     QChar* data_;
     qsizetype capacity_;
     qsizetype size_ = 0;
@@ -558,11 +557,11 @@ void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& writer)
 void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
     CheckWritable(writer);
-    QString text;
-    WriteLine(writer, text);
+    TLineBuffer buffer;
+    WriteLine(writer, buffer);
 }
 
-void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, QString& buffer)
+void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, TLineBuffer& buffer)
 {
     TPermaAttributeMetadata* metadata = Metadata();
     // The line is made in one run of characters, written once.
@@ -741,10 +740,11 @@ void TPermaCodeMetadataInfo::AssignAttributes(const QList<TPermaCodeAttribute*>&
     TPermaAttributeMetadatas* metadatas = Metadata()->AttributeMetadatas();
     const int first = metadatas->Count() - int(attributes_.size());
     bool ordered = first >= 0;
+    // Read through const: own shares the list, which a write would copy.
     for (qsizetype i = 0; ordered && i < attributes_.size(); ++i)
-        ordered = metadatas->Items(first + int(i)) == attributes_[i]->metadata_;
+        ordered = metadatas->Items(first + int(i)) == attributes_.at(i)->metadata_;
     if (!ordered)
-        for (TPermaCodeAttribute* attribute : attributes_)
+        for (TPermaCodeAttribute* attribute : std::as_const(attributes_))
             if (attribute->metadata_->Collection() == metadatas)
                 attribute->metadata_->SetIndex(metadatas->Count() - 1);
     // A metadata changed in place keeps the class metadata's maps, which an added one drops.
@@ -862,7 +862,7 @@ void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
     const auto close = Finally([&] { writer.Write(QStringLiteral(" }")); });
     bool clause = true;
     // One buffer holds each line in turn.
-    QString line;
+    TPermaCodeAttribute::TLineBuffer line;
     if (Persistence() == peStored) {
         // Made in one run, as an attribute's line is.
         const QString storageName = Metadata()->StorageName();

@@ -5,6 +5,7 @@
 
 #include <QFlags>
 #include <QList>
+#include <QVarLengthArray>
 
 #include <memory>
 
@@ -49,6 +50,10 @@ class TPermaCodeAttribute : public TPermaCodeObject {
 public:
     explicit TPermaCodeAttribute(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeAttribute() override;
+
+    // Where a metadata comment's line is made, kept from one line to the next: a usual line needs
+    // no block of its own.
+    using TLineBuffer = QVarLengthArray<QChar, 128>;
 
     TPermaAttributeMetadata* Metadata();
     // The metadata info whose attribute list holds the attribute.
@@ -154,9 +159,9 @@ private:
     void CheckWritable(const TPermaCodeWriter& writer);
     // The attribute's line, its values not checked, made in buffer (its room kept by a caller
     // writing many lines, from one to the next).
-    void WriteLine(TPermaCodeWriter& writer, QString& buffer);
+    void WriteLine(TPermaCodeWriter& writer, TLineBuffer& buffer);
     // The line written as Write writes the attribute, for a caller that has checked its values.
-    void WriteChecked(TPermaCodeWriter& writer, QString& buffer)
+    void WriteChecked(TPermaCodeWriter& writer, TLineBuffer& buffer)
     {
         WriteBy(writer, [&] { WriteLine(writer, buffer); });
     }
