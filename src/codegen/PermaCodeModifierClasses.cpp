@@ -455,12 +455,39 @@ TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limi
             break;
         }
     }
-    const qsizetype named = names ? names->size() : 0;
     int depth = 0;
+    if (!names) {
+        // Only the end is asked for: one look a character, through the names and the blanks, as
+        // the tokens below are read; a name's digits are its own, not a number's.
+        for (bool inName = false; at < size; ++at) {
+            const char16_t c = chars[at];
+            const quint8 kind = ScanClass(c);
+            if (kind == ccBlank) {
+                inName = false;
+                continue;
+            }
+            if (kind & ccName) {
+                if (!inName && (kind & ccUnsure))
+                    return TRegistrationScan::Unsure;
+                inName = true;
+                continue;
+            }
+            inName = false;
+            const char16_t after = at + 1 < size ? chars[at + 1] : u'\0';
+            if ((kind & ccUnsure) || (c == u'(' && after == u'*') || (c == u'/' && after == u'/'))
+                return TRegistrationScan::Unsure;
+            if (CallToken(c, depth) == TCallToken::Ends) {
+                ++at;
+                break;
+            }
+        }
+        end = at;
+        return TRegistrationScan::Found;
+    }
+    const qsizetype named = names->size();
     for (;;) {
         if (!next()) {
-            if (names)
-                names->resize(named);
+            names->resize(named);
             return TRegistrationScan::Unsure;
         }
         if (at >= size)
@@ -471,7 +498,7 @@ TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limi
         const TCallToken kind = CallToken(first, depth);
         if (kind == TCallToken::Ends)
             break;
-        if (kind == TCallToken::Name && names)
+        if (kind == TCallToken::Name)
             names->append(text.sliced(token, at - token).toString());
     }
     end = at;
