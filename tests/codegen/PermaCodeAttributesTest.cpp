@@ -168,6 +168,22 @@ TEST(PermaCodeAttributesTest, CommentsAndClassClauses)
     EXPECT_FALSE(TPermaCodeMetadataInfo::CodeClass().AtInstance(lower));
 }
 
+// A line far longer than a usual one is written whole, and the lines after it too.
+TEST(PermaCodeAttributesTest, LongLinesAreWrittenWhole)
+{
+    const QString label = QStringLiteral("It's ") + QString(300, u'x');
+    const QString quoted = QStringLiteral("'It''s ") + QString(300, u'x') + u'\'';
+    const QString table = QString(200, u'T');
+    TReadInfo read(QStringLiteral("{POMETADATA stored '%1'; A: String(250) label %2; B: Integer; C: Memo label %2; }")
+                       .arg(table, quoted));
+    ASSERT_EQ(read.info.AttributeCount(), 3);
+    EXPECT_EQ(read.info.Attributes(0)->Metadata()->DisplayLabel(), label);
+    EXPECT_EQ(read.info.AsString(), QStringLiteral("{POMETADATA stored '%1';\r\n  A: String(250) label %2;\r\n"
+                                                   "  B: Integer;\r\n  C: Memo label %2; }")
+                                        .arg(table, quoted));
+    EXPECT_EQ(read.info.Attributes(2)->AsString(), QStringLiteral("C: Memo label ") + quoted + u';');
+}
+
 TEST(PermaCodeAttributesTest, ErrorsWithTheirPositions)
 {
     struct Case {

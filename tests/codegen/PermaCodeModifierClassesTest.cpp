@@ -477,6 +477,9 @@ TEST(PermaCodeModifierClassesTest, RegistrationIsFoundAsTheTokensRead)
          registered + "  Done;\r\nfinalization\r\n  PermaRegisterClasses([TOld]);\r\n"},
         {"  PermaRegisterClasses([TOld, (* ]); *) TOther]);\r\n", registered},
         {"  PermaRegisterClasses([TOld, // ]);\r\n    TOther]);\r\n", registered},
+        {"  PermaRegisterClasses([TOld2, T3rd, T_4]);\r\n  Again;\r\n", registered + "  Again;\r\n"},
+        {"  PermaRegisterClasses([TOld], 10);\r\n  Again;\r\n", registered + "  Again;\r\n"},
+        {"  PermaRegisterClasses([TOld], Units.Kind);\r\n  Again;\r\n", registered + "  Again;\r\n"},
     };
     for (const auto& row : cases) {
         QString text = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), {},
