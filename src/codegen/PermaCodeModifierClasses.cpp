@@ -624,7 +624,13 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
 int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameSet& current,
                                             TPermaCodeType* renamed) const
 {
-    const auto isForward = [](TPermaCodeType* type) { return CodeCast<TPermaCodeClassForward>(type) != nullptr; };
+    // A forward or a class, the types met here, told by their class alone; others as they derive.
+    const auto isForward = [](TPermaCodeType* type) {
+        const TClass cls = type->ClassType();
+        if (cls == &TPermaCodeClassForward::staticMetaObject || cls == &TPermaCodeClass::staticMetaObject)
+            return cls == &TPermaCodeClassForward::staticMetaObject;
+        return CodeCast<TPermaCodeClassForward>(type) != nullptr;
+    };
     // The leading forwards of current names, in name order: the names are looked for in one walk
     // of the set. One out of order ends the run, and so the count, as a current one after it does.
     int count = 0;
