@@ -655,11 +655,16 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
     qint64 reach = 0;
     const auto laidOut = [&]() -> int {
         const QStringView text(source_);
-        // Whether piece (never empty) stands at at, compared in place.
+        // Whether piece (never empty) stands at at, compared in place: the blanks and the line
+        // break character by character, the rest as a block.
         const auto read = [&](qint64 at, QStringView piece) {
             reach = qMax(reach, at + piece.size());
-            return at >= 0 && at + piece.size() <= text.size() &&
-                   std::memcmp(piece.data(), text.data() + at, size_t(piece.size()) * sizeof(QChar)) == 0;
+            if (at < 0 || at + piece.size() > text.size())
+                return false;
+            const QChar* here = text.data() + at;
+            if (piece.size() <= 2)
+                return here[0] == piece[0] && (piece.size() == 1 || here[1] == piece[1]);
+            return std::memcmp(piece.data(), here, size_t(piece.size()) * sizeof(QChar)) == 0;
         };
         const qsizetype firstLineEnd = text.indexOf(u'\n', types->StartPos().Offset);
         reach = firstLineEnd < 0 ? text.size() : firstLineEnd + 1;
