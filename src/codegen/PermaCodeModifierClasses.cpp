@@ -416,6 +416,9 @@ inline quint8 ScanClass(char16_t c)
     return c < 128 ? scanClasses[c] : 0;
 }
 
+// The registration call's name, counted when compiled.
+constexpr QStringView registrationCall = u"PermaRegisterClasses";
+
 TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limit, qint64& start, qint64& end,
                                    QStringList* names)
 {
@@ -450,7 +453,7 @@ TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limi
         pass();
         if (at > limit)
             return TRegistrationScan::Missing;
-        if (SameTextAscii(text.sliced(token, at - token), u"PermaRegisterClasses")) {
+        if (SameTextAscii(text.sliced(token, at - token), registrationCall)) {
             start = token;
             break;
         }
@@ -601,9 +604,9 @@ void TPermaCodeModifier::UpdateClassRegistration(TPermaCodeClass* oldClass, TPer
     if (names.isEmpty())
         return;
     // The call's text, a line a name, made in one block.
-    const QStringView head = u"  PermaRegisterClasses([\r\n    ";
-    const QStringView separator = u",\r\n    ";
-    const QStringView tail = u"\r\n  ]);\r\n";
+    static constexpr QStringView head = u"  PermaRegisterClasses([\r\n    ";
+    static constexpr QStringView separator = u",\r\n    ";
+    static constexpr QStringView tail = u"\r\n  ]);\r\n";
     qsizetype size = head.size() + tail.size() + separator.size() * (names.size() - 1);
     for (const QString& name : std::as_const(names))
         size += name.size();
@@ -671,12 +674,14 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
         if (firstLineEnd < 0)
             return 0;
         // One line a forward, from the paragraph's second line on.
-        const QStringView tail = u" = class;";
+        static constexpr QStringView tail = u" = class;";
+        static constexpr QStringView margin = u"  ";
+        static constexpr QStringView crLf = u"\r\n";
         qint64 at = firstLineEnd + 1;
         for (int i = 0; i < count; ++i) {
             const QStringView name = types->Items(i)->NameView();
             const qint64 end = at + 2 + name.size() + tail.size();
-            if (!read(at, u"  ") || !read(at + 2, name) || !read(end - tail.size(), tail) || !read(end, lineBreak_))
+            if (!read(at, margin) || !read(at + 2, name) || !read(end - tail.size(), tail) || !read(end, lineBreak_))
                 return 0;
             at = end + lineBreak_.size();
         }
@@ -687,7 +692,7 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
         while (next < text.size() && (text[next] == u' ' || text[next] == u'\t'))
             ++next;
         reach = qMax(reach, next + 1);
-        if (next < text.size() && (text[next] == u'\n' || read(next, u"\r\n")))
+        if (next < text.size() && (text[next] == u'\n' || read(next, crLf)))
             return 0;
         return count;
     };
@@ -709,7 +714,7 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     // Read where ForwardLinesLaidOut read it, before any held edit.
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
     // A line's length but its name's.
-    const QStringView tail = u" = class;";
+    static constexpr QStringView tail = u" = class;";
     const qsizetype lineSize = 2 + tail.size() + lineBreak_.size();
 
     // The lines of the names that go out or come in, and no others: a run of lines that go out
