@@ -736,8 +736,11 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     for (int j = 0; index < count || j < names.size();) {
         TPermaCodeType* forward = index < count ? types->Items(index) : nullptr;
         const QStringView name = forward ? forward->NameView() : QStringView();
-        const int order = !forward ? 1 : j == names.size() ? -1 : CompareTextAscii(name, names[j]);
-        if (order == 0 && name == names[j]) {
+        // A line that stays, as most do, is told by its name spelt the same, compared in place.
+        const bool same = forward && j < names.size() && name.size() == names[j].size() &&
+                          std::memcmp(name.data(), names[j].constData(), size_t(name.size()) * sizeof(QChar)) == 0;
+        const int order = same ? 0 : !forward ? 1 : j == names.size() ? -1 : CompareTextAscii(name, names[j]);
+        if (same) {
             change({}, nullptr);
             at += name.size() + lineSize;
             ++index;
