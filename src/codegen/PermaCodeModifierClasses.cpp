@@ -392,7 +392,8 @@ enum class TRegistrationScan { Found, Missing, Unsure };
 // What the scan tells of a character below 128, by one look: a blank (as the reader's IsBlank),
 // a name character (IsIdentChar), one that starts a token left to the reader (a comment, a
 // string, a number or a real's point); '(' and '/' start one only with the next character.
-enum : quint8 { ccBlank = 1, ccName = 2, ccUnsure = 4 };
+// Marked are those the search for the call's end stops at: the others only pass.
+enum : quint8 { ccBlank = 1, ccName = 2, ccUnsure = 4, ccMark = 8 };
 
 constexpr std::array<quint8, 128> scanClasses = [] {
     std::array<quint8, 128> classes{};
@@ -403,11 +404,13 @@ constexpr std::array<quint8, 128> scanClasses = [] {
     for (char16_t c = u'A'; c <= u'Z'; ++c)
         classes[c] = ccName;
     for (char16_t c = u'0'; c <= u'9'; ++c)
-        classes[c] = ccName | ccUnsure;
+        classes[c] = ccName | ccUnsure | ccMark;
     classes[u'_'] = ccName;
     classes[u'#'] = ccName;
     for (const char16_t c : std::u16string_view(u"{'\"."))
-        classes[c] = ccUnsure;
+        classes[c] = ccUnsure | ccMark;
+    for (const char16_t c : std::u16string_view(u"()[];/"))
+        classes[c] = ccMark;
     return classes;
 }();
 
@@ -460,22 +463,19 @@ TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limi
     }
     int depth = 0;
     if (!names) {
-        // Only the end is asked for: one look a character, through the names and the blanks, as
-        // the tokens below are read; a name's digits are its own, not a number's.
-        for (bool inName = false; at < size; ++at) {
+        // Only the end is asked for: one look a character passes the names, the blanks and the
+        // other single characters, as the tokens below are read. A digit after a name's
+        // character is the name's; one after anything else starts a number.
+        for (; at < size; ++at) {
             const char16_t c = chars[at];
             const quint8 kind = ScanClass(c);
-            if (kind == ccBlank) {
-                inName = false;
+            if (!(kind & ccMark))
                 continue;
-            }
             if (kind & ccName) {
-                if (!inName && (kind & ccUnsure))
-                    return TRegistrationScan::Unsure;
-                inName = true;
-                continue;
+                if (ScanClass(chars[at - 1]) & ccName)
+                    continue;
+                return TRegistrationScan::Unsure;
             }
-            inName = false;
             const char16_t after = at + 1 < size ? chars[at + 1] : u'\0';
             if ((kind & ccUnsure) || (c == u'(' && after == u'*') || (c == u'/' && after == u'/'))
                 return TRegistrationScan::Unsure;
