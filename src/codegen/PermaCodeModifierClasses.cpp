@@ -340,15 +340,17 @@ QStringList TPermaCodeModifier::EditedClassNames(const QStringList& names, const
     QStringList edited = names;
     if (oldClass) {
         // The names of oldClass's spelling go, all of one entry.
-        const auto old = std::lower_bound(edited.cbegin(), edited.cend(), oldClass->Name(), before);
-        if (old == edited.cend() || !SameTextAscii(*old, oldClass->Name()))
+        const QStringView oldName = oldClass->NameView();
+        const auto old = std::lower_bound(edited.cbegin(), edited.cend(), oldName, before);
+        if (old == edited.cend() || !SameTextAscii(*old, oldName))
             return edited;
         edited.removeAt(old - edited.cbegin());
     }
     if (!newClass)
         return edited;
-    const auto at = std::lower_bound(edited.cbegin(), edited.cend(), newClass->Name(), before);
-    if (at != edited.cend() && SameTextAscii(*at, newClass->Name())) {
+    const QStringView newName = newClass->NameView();
+    const auto at = std::lower_bound(edited.cbegin(), edited.cend(), newName, before);
+    if (at != edited.cend() && SameTextAscii(*at, newName)) {
         // Which spelling is kept depends on the classes' order.
         if (oldClass)
             return PersistentClassNames(classes, oldClass, newClass);
