@@ -564,7 +564,8 @@ bool TPermaCodeClass::FindNearestMembers(const QList<TPermaCodeMember*>& list, T
 
 bool TPermaCodeClass::FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCodeMember* instance,
                                     TPermaCodeMember*& next, TPermaCodeMember*& prior,
-                                    const QList<TPermaCodeVisibility>& visibilities) const
+                                    const QList<TPermaCodeVisibility>& visibilities, TMethodsNear* found,
+                                    const QString* name) const
 {
     TNearestMembers nearest(instance, visibilities);
     bool any = false;
@@ -574,6 +575,11 @@ bool TPermaCodeClass::FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCod
             const TClass cls = member->ClassType();
             if (IsMemberOf(member, cls, kind)) {
                 any = true;
+                if (found) {
+                    ++found->Count;
+                    if (name && !found->Named && SameTextAscii(member->NameView(), *name))
+                        found->Named = member;
+                }
                 nearest.Take(member, cls);
             }
         }
@@ -605,6 +611,13 @@ bool TPermaCodeClass::FindNearestMethods(TPermaCodeMember* member, TPermaCodeMem
                                          TPermaCodeMember*& next) const
 {
     return FindNearestOf(&TPermaCodeMethod::CodeClass(), member, next, prior, VisibilityOf(member));
+}
+
+TPermaCodeClass::TMethodsNear TPermaCodeClass::FindMethodsNear(TPermaCodeMember* member, const QString* name) const
+{
+    TMethodsNear found;
+    FindNearestOf(&TPermaCodeMethod::CodeClass(), member, found.Next, found.Prior, VisibilityOf(member), &found, name);
+    return found;
 }
 
 bool TPermaCodeClass::FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior,

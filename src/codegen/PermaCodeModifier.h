@@ -175,6 +175,9 @@ private:
     bool DeleteNamedCommentBefore(const QString& name);
     void InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior, TPermaCodeMember* next);
     TPermaCodeProc* AddProcNamed(TPermaCodeProc* tmpl, const QString& name);
+    // AddMethod, with what it needs from the class's members found already.
+    TPermaCodeMethod* AddMethodNear(TPermaCodeClass* cls, TPermaCodeMethod* tmpl,
+                                    const TPermaCodeClass::TMethodsNear& near);
     // The members AddAttribute adds, for a caller that makes the class's attributes itself.
     void AddAttributeMembers(TPermaCodeClass* cls, TPermaCodeAttribute* tmpl);
     // The span of the registration call in the initialization section, and the names it holds.

@@ -947,14 +947,19 @@ namespace {
 // The neighbours of tmpl's kind by find, or among all members when neither of them is in the
 // text. The next one is asked first: one in the text is where the member goes, whatever stands
 // before it.
+void NeighboursInText(TPermaCodeClass* cls, TPermaCodeMember* tmpl, TPermaCodeMember*& prior, TPermaCodeMember*& next)
+{
+    if (!(next && next->IsFiled()) && !(prior && prior->IsFiled()))
+        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+}
+
 void FindNeighboursInText(TPermaCodeClass* cls,
                           bool (TPermaCodeClass::*find)(TPermaCodeMember*, TPermaCodeMember*&, TPermaCodeMember*&)
                               const,
                           TPermaCodeMember* tmpl, TPermaCodeMember*& prior, TPermaCodeMember*& next)
 {
     (cls->*find)(tmpl, prior, next);
-    if (!(next && next->IsFiled()) && !(prior && prior->IsFiled()))
-        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    NeighboursInText(cls, tmpl, prior, next);
 }
 
 }  // namespace
@@ -1023,10 +1028,16 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
 {
     if (!cls || !tmpl)
         return nullptr;
+    return AddMethodNear(cls, tmpl, cls->FindMethodsNear(tmpl));
+}
+
+TPermaCodeMethod* TPermaCodeModifier::AddMethodNear(TPermaCodeClass* cls, TPermaCodeMethod* tmpl,
+                                                    const TPermaCodeClass::TMethodsNear& near)
+{
     const TTransaction transaction(*this);
-    TPermaCodeMember* prior = nullptr;
-    TPermaCodeMember* next = nullptr;
-    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestMethods, tmpl, prior, next);
+    TPermaCodeMember* prior = near.Prior;
+    TPermaCodeMember* next = near.Next;
+    NeighboursInText(cls, tmpl, prior, next);
     // Made whole before it joins its division, so that its routine's name, which takes the class's
     // name in front, is made once, when it has joined.
     auto made = std::make_unique<TPermaCodeMethod>(nullptr);
@@ -1044,7 +1055,8 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     if (auto* templateProc = static_cast<TPermaCodeProc*>(tmpl->Proc())) {
         TPermaCodeProc* proc = AddProcNamed(templateProc, qualifiedName);
         method->ProcLink()->SetInstance(proc);
-        if (cls->HasOneMethod()) {
+        // The class's only method: none was there before it.
+        if (near.Count == 0) {
             insertMode_ = imBefore;
             const qint64 at = proc->StartPos().Offset;
             SetCursorPos(at);
@@ -1072,9 +1084,12 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
     for (TPermaCodeMethod* accessor : {tmpl->Getter(), tmpl->Setter()}) {
         if (!accessor)
             continue;
-        auto* method = static_cast<TPermaCodeMethod*>(cls->FindMethod(accessor->Name()));
+        // The class's method of the accessor's name, else a new one, which the same pass places.
+        const QString name = accessor->Name();
+        const TPermaCodeClass::TMethodsNear near = cls->FindMethodsNear(accessor, &name);
+        auto* method = static_cast<TPermaCodeMethod*>(near.Named);
         if (!method)
-            method = AddMethod(cls, accessor);
+            method = AddMethodNear(cls, accessor, near);
         if (accessor == tmpl->Getter())
             property->SetGetter(method);
         else
