@@ -165,9 +165,10 @@ private:
     QString ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const;
     // The object written so into the writer, where ObjectTextAt takes it from.
     void WriteObjectAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const;
-    // InsertObjectText with before and after, the object's column (from 0) known.
-    void InsertObjectText(TPermaCodeObject* object, int indentLevel, qint64 column, QStringView before,
-                          QStringView after);
+    // InsertObjectText with before and after, each given in parts, the object's column (from 0)
+    // known.
+    void InsertObjectText(TPermaCodeObject* object, int indentLevel, qint64 column,
+                          std::initializer_list<QStringView> before, std::initializer_list<QStringView> after);
     // Reads an object of cls from the text at pos into owner.
     TPermaCodeObject* ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner, qint64 pos);
     void Extend(TPermaCodeObject* object, qint64 start, qint64 end);
@@ -339,9 +340,10 @@ private:
     // What goes before or after an inserted member or routine, made here in room kept.
     QString lead_;
     QStringView Lead(QStringView first, QStringView second, QStringView third = {});
-    // A line break and the tabs and blanks that start the line on which pos stands, up to pos,
-    // made in lead_; column: pos's column, as ColumnOf tells it.
-    QStringView LineLead(qint64 pos, qint64& column);
+    // The tabs and blanks that start the line on which pos stands, up to pos: read in place in the
+    // text, else made in lead_; column: pos's column, as ColumnOf tells it. Taken before the text
+    // changes.
+    QStringView LineBlanks(qint64 pos, qint64& column);
 };
 
 }  // namespace corvix

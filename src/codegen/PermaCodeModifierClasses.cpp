@@ -890,13 +890,15 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
         const qint64 at = next->StartPos().Offset;
         SetCursorPos(at);
         qint64 column = 0;
-        const QStringView lead = LineLead(at, column);
-        InsertObjectText(member, 2, cursor_ == at ? column : ColumnOf(cursor_), {}, lead);
+        const QStringView blanks = LineBlanks(at, column);
+        InsertObjectText(member, 2, cursor_ == at ? column : ColumnOf(cursor_), {}, {lineBreak_, blanks});
     } else if (prior && prior->IsFiled()) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
         qint64 column = 0;
-        InsertObjectText(member, 2, LineLead(prior->StartPos().Offset, column), {});
+        // Behind a line break: the object's column is the blanks'.
+        const QStringView blanks = LineBlanks(prior->StartPos().Offset, column);
+        InsertObjectText(member, 2, blanks.size(), {lineBreak_, blanks}, {});
     } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
         // A division without members in the text: behind its visibility word.
         insertMode_ = imAfter;
@@ -1012,7 +1014,7 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     }
     insertMode_ = imBefore;
     SetCursorPos(next ? next->StartPos().Offset : section->EndPos().Offset);
-    InsertObjectText(proc, 0, {}, Lead(lineBreak_, lineBreak_));
+    InsertObjectText(proc, 0, ColumnOf(cursor_), {}, {lineBreak_, lineBreak_});
     return proc;
 }
 

@@ -221,6 +221,8 @@ public:
     QString DataString() const { return DataString({}, {}); }
     // The same between before and after, made in one string.
     QString DataString(QStringView before, QStringView after) const;
+    // The same between the parts of before and those of after.
+    QString JoinedDataString(std::initializer_list<QStringView> before, std::initializer_list<QStringView> after) const;
     // A writer on a string stream of its own starts again as made: nothing written, no margin,
     // no origin, lines ended with carriage return and line feed.
     void Restart();
