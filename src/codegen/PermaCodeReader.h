@@ -255,6 +255,12 @@ public:
     void WriteMargin();
     void Write(QStringView str);
     void Write(const QString& str) { Write(QStringView(str)); }
+    // A literal: its length is told by its type, not by looking for its end where it is written.
+    template <std::size_t N>
+    void Write(const char16_t (&str)[N])
+    {
+        Write(QStringView(str, qsizetype(N - 1)));
+    }
     void WriteLn(QStringView str);
     void WriteLn(const QString& str = {}) { WriteLn(QStringView(str)); }
     void WriteFmt(const QString& fmt, const QVariantList& args);

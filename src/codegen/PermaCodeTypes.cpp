@@ -882,7 +882,7 @@ void TPermaCodeProperty::InternalRead(TPermaCodeReader& reader)
 void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& writer)
 {
     // Each part goes to the writer as it stands; a part left empty writes nothing.
-    const auto part = [&writer](QStringView word, const QString& value) {
+    const auto part = [&writer](const auto& word, const QString& value) {
         if (value.isEmpty())
             return;
         writer.Write(word);
