@@ -308,6 +308,21 @@ TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kin
     return nullptr;
 }
 
+TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kind, QStringView prefix,
+                                                QStringView name) const
+{
+    const qsizetype size = prefix.size() + name.size();
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count(); ++i) {
+            TPermaCodeMember* member = division->Items(i);
+            const QStringView memberName = member->NameView();
+            if (memberName.size() == size && SameTextAscii(memberName.first(prefix.size()), prefix) &&
+                SameTextAscii(memberName.sliced(prefix.size()), name) && IsMemberOf(member, &kind))
+                return member;
+        }
+    return nullptr;
+}
+
 QList<TPermaCodeMember*> TPermaCodeClass::Members() const
 {
     return MembersOf(nullptr);
@@ -445,6 +460,11 @@ TPermaCodeDivision* TPermaCodeClass::FindDivision(TPermaCodeVisibility visibilit
 TPermaCodeMember* TPermaCodeClass::FindField(const QString& name) const
 {
     return FindMemberOf(TPermaCodeField::CodeClass(), name);
+}
+
+TPermaCodeMember* TPermaCodeClass::FindField(QStringView prefix, QStringView name) const
+{
+    return FindMemberOf(TPermaCodeField::CodeClass(), prefix, name);
 }
 
 TPermaCodeMember* TPermaCodeClass::FindMethod(const QString& name) const

@@ -157,6 +157,8 @@ public:
     TPermaCodeAttribute* FindAttribute(const QString& name) const;
     TPermaCodeDivision* FindDivision(TPermaCodeVisibility visibility) const;
     TPermaCodeMember* FindField(const QString& name) const;
+    // FindField(prefix + name), without the name made.
+    TPermaCodeMember* FindField(QStringView prefix, QStringView name) const;
     TPermaCodeMember* FindMethod(const QString& name) const;
     TPermaCodeMember* FindProperty(const QString& name) const;
     // The first member of exactly that class.
@@ -213,6 +215,8 @@ private:
     QList<TPermaCodeMember*> MembersOf(const TPermaCodeObjectClass* kind) const;
     // The first member MembersOf(kind) holds of that name, found without the list.
     TPermaCodeMember* FindMemberOf(const TPermaCodeObjectClass& kind, const QString& name) const;
+    // The same for the name prefix + name.
+    TPermaCodeMember* FindMemberOf(const TPermaCodeObjectClass& kind, QStringView prefix, QStringView name) const;
 
     std::unique_ptr<TPermaCodeBaseClassLink> baseLink_;
     TPermaCodeMetadataInfo* metadataInfo_;

@@ -705,6 +705,31 @@ TEST(PermaCodeModifierClassesTest, MembersGoToTheirSortedPlaces)
     ExpectFreshSpans(modifier);
 }
 
+TEST(PermaCodeModifierClassesTest, FieldFoundByItsNameInTwoPartsAsByTheWholeName)
+{
+    TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n    _Name: string;\r\n    _NameX: Integer;\r\n"
+                                             "  private\r\n    procedure _Nam;\r\n  end;\r\n"),
+                              QStringLiteral("procedure TT._Nam;\r\nbegin\r\nend;\r\n")));
+    TPermaCodeClass* tt = templates.Class("TT");
+    ASSERT_NE(tt, nullptr);
+    const struct {
+        const char* prefix;
+        const char* name;
+        const char* found;
+    } cases[] = {
+        {"_", "name", "_Name"}, {"_N", "AME", "_Name"}, {"", "_namex", "_NameX"}, {"_namex", "", "_NameX"},
+        {"_", "Nam", nullptr},  {"_", "Na", nullptr},   {"_", "NameXY", nullptr}, {"-", "Name", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + "|" + c.name);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        const QString name = QString::fromLatin1(c.name);
+        TPermaCodeMember* found = tt->FindField(prefix, name);
+        EXPECT_EQ(found, tt->FindField(prefix + name));
+        EXPECT_EQ(found ? found->Name() : QString(), QString::fromLatin1(c.found));
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, AddedPropertyTakesTheMethodOfItsAccessorsNameOrAddsOne)
 {
     TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n  private\r\n"
