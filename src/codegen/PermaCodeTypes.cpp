@@ -397,7 +397,7 @@ void TPermaCodeParameter::InternalWrite(TPermaCodeWriter& writer)
         writer.Write(QStringLiteral("var "));
     else if (options_ & poOut)
         writer.Write(QStringLiteral("out "));
-    writer.Write(Name());
+    writer.Write(NameView());
     if (const QString type = TypeName(); !type.isEmpty()) {
         writer.Write(u": ");
         writer.Write(type);
@@ -556,7 +556,7 @@ void TPermaCodeField::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeField::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(Name());
+    writer.Write(NameView());
     writer.Write(u": ");
     writer.Write(TypeName());
     writer.Write(u";");
@@ -889,7 +889,7 @@ void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& writer)
         writer.Write(value);
     };
     writer.Write(u"property ");
-    writer.Write(Name());
+    writer.Write(NameView());
     if (isArray_) {
         writer.Write(u"[");
         writer.Write(parameters_.isEmpty() ? QStringView(u"Index: Integer") : QStringView(parameters_));
