@@ -515,8 +515,8 @@ public:
           self_{MemberKind(instance), instance->NameView()}
     {}
 
-    // The member, of class cls.
-    void Take(TPermaCodeMember* member, TClass cls)
+    // The member, of class cls; made whole where it is called, once for each member of a pass.
+    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, TClass cls)
     {
         if (member == instance_ && !passedSelf_) {
             passedSelf_ = true;
