@@ -225,8 +225,13 @@ QStringView TPermaCodeModifier::LineBlanks(qint64 pos, qint64& column)
         if (blanks < line.size() || line.size() == column)
             return line.first(blanks);
     }
-    lead_ = IndentationAt(pos);
-    return lead_;
+    blanks_ = IndentationAt(pos);
+    return blanks_;
+}
+
+QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
+{
+    return Lead(lineBreak_, LineBlanks(pos, column));
 }
 
 void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)

@@ -340,10 +340,13 @@ private:
     // What goes before or after an inserted member or routine, made here in room kept.
     QString lead_;
     QStringView Lead(QStringView first, QStringView second, QStringView third = {});
-    // The tabs and blanks that start the line on which pos stands, up to pos: read in place in the
-    // text, else made in lead_; column: pos's column, as ColumnOf tells it. Taken before the text
-    // changes.
+    // A line break and the tabs and blanks that start the line on which pos stands, up to pos,
+    // made in lead_; column: pos's column, as ColumnOf tells it.
+    QStringView LineLead(qint64 pos, qint64& column);
+    // Those tabs and blanks alone: read in place in the text, else made in blanks_. Taken before
+    // the text changes.
     QStringView LineBlanks(qint64 pos, qint64& column);
+    QString blanks_;
 };
 
 }  // namespace corvix
