@@ -387,7 +387,7 @@ bool TPermaCodeAttribute::CanBeExternal()
 TPermaCodeMember* TPermaCodeAttribute::FindField() const
 {
     const TPermaCodeClass* host = HostClass();
-    return host ? host->FindField(FieldName()) : nullptr;
+    return host ? host->FindField(AttributeFieldPrefix, Name()) : nullptr;
 }
 
 TPermaCodeMember* TPermaCodeAttribute::FindValueProp() const

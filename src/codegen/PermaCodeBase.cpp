@@ -449,7 +449,8 @@ QString TPermaCodeObjectLink::Name() const
 
 void TPermaCodeObjectLink::SetName(const QString& value)
 {
-    if (SameTextAscii(value, Name())) {
+    // The name held is compared where it stands.
+    if (instance_ ? SameTextAscii(value, instance_->Name()) : SameTextAscii(value, name_)) {
         if (!instance_)
             name_ = value;
         return;

@@ -308,6 +308,21 @@ TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kin
     return nullptr;
 }
 
+TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kind, QStringView prefix,
+                                                QStringView name) const
+{
+    const qsizetype size = prefix.size() + name.size();
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count(); ++i) {
+            TPermaCodeMember* member = division->Items(i);
+            const QStringView memberName = member->NameView();
+            if (memberName.size() == size && SameTextAscii(memberName.first(prefix.size()), prefix) &&
+                SameTextAscii(memberName.sliced(prefix.size()), name) && IsMemberOf(member, &kind))
+                return member;
+        }
+    return nullptr;
+}
+
 QList<TPermaCodeMember*> TPermaCodeClass::Members() const
 {
     return MembersOf(nullptr);
@@ -447,6 +462,11 @@ TPermaCodeMember* TPermaCodeClass::FindField(const QString& name) const
     return FindMemberOf(TPermaCodeField::CodeClass(), name);
 }
 
+TPermaCodeMember* TPermaCodeClass::FindField(QStringView prefix, QStringView name) const
+{
+    return FindMemberOf(TPermaCodeField::CodeClass(), prefix, name);
+}
+
 TPermaCodeMember* TPermaCodeClass::FindMethod(const QString& name) const
 {
     return FindMemberOf(TPermaCodeMethod::CodeClass(), name);
@@ -495,8 +515,8 @@ public:
           self_{MemberKind(instance), instance->NameView()}
     {}
 
-    // The member, of class cls.
-    void Take(TPermaCodeMember* member, TClass cls)
+    // The member, of class cls; made whole where it is called, once for each member of a pass.
+    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, TClass cls)
     {
         if (member == instance_ && !passedSelf_) {
             passedSelf_ = true;
@@ -564,7 +584,8 @@ bool TPermaCodeClass::FindNearestMembers(const QList<TPermaCodeMember*>& list, T
 
 bool TPermaCodeClass::FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCodeMember* instance,
                                     TPermaCodeMember*& next, TPermaCodeMember*& prior,
-                                    const QList<TPermaCodeVisibility>& visibilities) const
+                                    const QList<TPermaCodeVisibility>& visibilities, TMethodsNear* found,
+                                    const QString* name) const
 {
     TNearestMembers nearest(instance, visibilities);
     bool any = false;
@@ -574,6 +595,11 @@ bool TPermaCodeClass::FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCod
             const TClass cls = member->ClassType();
             if (IsMemberOf(member, cls, kind)) {
                 any = true;
+                if (found) {
+                    ++found->Count;
+                    if (name && !found->Named && SameTextAscii(member->NameView(), *name))
+                        found->Named = member;
+                }
                 nearest.Take(member, cls);
             }
         }
@@ -605,6 +631,13 @@ bool TPermaCodeClass::FindNearestMethods(TPermaCodeMember* member, TPermaCodeMem
                                          TPermaCodeMember*& next) const
 {
     return FindNearestOf(&TPermaCodeMethod::CodeClass(), member, next, prior, VisibilityOf(member));
+}
+
+TPermaCodeClass::TMethodsNear TPermaCodeClass::FindMethodsNear(TPermaCodeMember* member, const QString* name) const
+{
+    TMethodsNear found;
+    FindNearestOf(&TPermaCodeMethod::CodeClass(), member, found.Next, found.Prior, VisibilityOf(member), &found, name);
+    return found;
 }
 
 bool TPermaCodeClass::FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior,

@@ -157,6 +157,8 @@ public:
     TPermaCodeAttribute* FindAttribute(const QString& name) const;
     TPermaCodeDivision* FindDivision(TPermaCodeVisibility visibility) const;
     TPermaCodeMember* FindField(const QString& name) const;
+    // FindField(prefix + name), without the name made.
+    TPermaCodeMember* FindField(QStringView prefix, QStringView name) const;
     TPermaCodeMember* FindMethod(const QString& name) const;
     TPermaCodeMember* FindProperty(const QString& name) const;
     // The first member of exactly that class.
@@ -169,6 +171,16 @@ public:
                             TPermaCodeMember*& prior, const QList<TPermaCodeVisibility>& visibilities) const;
     bool FindNearestFields(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
     bool FindNearestMethods(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
+    // What an added method needs from the members, found in one pass over them: its neighbours as
+    // FindNearestMethods gives them, the class's MethodCount() and, when name is given,
+    // FindMethod(*name).
+    struct TMethodsNear {
+        TPermaCodeMember* Prior = nullptr;
+        TPermaCodeMember* Next = nullptr;
+        TPermaCodeMember* Named = nullptr;
+        int Count = 0;
+    };
+    TMethodsNear FindMethodsNear(TPermaCodeMember* member, const QString* name = nullptr) const;
     bool FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
 
     bool DerivesFrom(TPermaCodeClass* cls);
@@ -193,13 +205,18 @@ protected:
 
 private:
     // FindNearestMembers among the members of kind (all when null), or all when there are none.
+    // The members of kind are counted into found, and the first of its name (when it has one)
+    // kept there, when it is given.
     bool FindNearestOf(const TPermaCodeObjectClass* kind, TPermaCodeMember* instance, TPermaCodeMember*& next,
-                       TPermaCodeMember*& prior, const QList<TPermaCodeVisibility>& visibilities) const;
+                       TPermaCodeMember*& prior, const QList<TPermaCodeVisibility>& visibilities,
+                       TMethodsNear* found = nullptr, const QString* name = nullptr) const;
     friend class TPermaCodeDivision;
     friend class TPermaCodeBaseClassLink;
     QList<TPermaCodeMember*> MembersOf(const TPermaCodeObjectClass* kind) const;
     // The first member MembersOf(kind) holds of that name, found without the list.
     TPermaCodeMember* FindMemberOf(const TPermaCodeObjectClass& kind, const QString& name) const;
+    // The same for the name prefix + name.
+    TPermaCodeMember* FindMemberOf(const TPermaCodeObjectClass& kind, QStringView prefix, QStringView name) const;
 
     std::unique_ptr<TPermaCodeBaseClassLink> baseLink_;
     TPermaCodeMetadataInfo* metadataInfo_;

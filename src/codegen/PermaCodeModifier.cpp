@@ -200,7 +200,7 @@ QString TPermaCodeModifier::IndentationAt(qint64 pos) const
     return TextMid(start, end - start);
 }
 
-QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
+QStringView TPermaCodeModifier::LineBlanks(qint64 pos, qint64& column)
 {
     // Read in place when one run of the text holds the line up to pos, as it mostly does.
     if (pos > 0) {
@@ -211,7 +211,7 @@ QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
         if (lineFeed >= 0 || at == 0) {
             const QStringView line = text.sliced(lineFeed + 1);
             column = line.size();
-            return Lead(lineBreak_, line.first(LeadingBlanks(line)));
+            return line.first(LeadingBlanks(line));
         }
     }
     // Else the line starts in a run before: its blanks are read there, unless they run past it.
@@ -223,9 +223,15 @@ QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
         const QStringView line = run.sliced(start - at).first(qMin<qint64>(run.size() - (start - at), column));
         const qsizetype blanks = LeadingBlanks(line);
         if (blanks < line.size() || line.size() == column)
-            return Lead(lineBreak_, line.first(blanks));
+            return line.first(blanks);
     }
-    return Lead(lineBreak_, IndentationAt(pos));
+    blanks_ = IndentationAt(pos);
+    return blanks_;
+}
+
+QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
+{
+    return Lead(lineBreak_, LineBlanks(pos, column));
 }
 
 void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
@@ -361,21 +367,29 @@ void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLe
 {
     const qsizetype lastBreak = before.lastIndexOf(u'\n');
     InsertObjectText(object, indentLevel,
-                     lastBreak >= 0 ? before.size() - lastBreak - 1 : ColumnOf(cursor_) + before.size(), before, after);
+                     lastBreak >= 0 ? before.size() - lastBreak - 1 : ColumnOf(cursor_) + before.size(), {before},
+                     {after});
 }
 
-void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLevel, qint64 column, QStringView before,
-                                          QStringView after)
+void TPermaCodeModifier::InsertObjectText(TPermaCodeObject* object, int indentLevel, qint64 column,
+                                          std::initializer_list<QStringView> before,
+                                          std::initializer_list<QStringView> after)
 {
-    WriteObjectAt(object, indentLevel, column, cursor_ + before.size());
+    qsizetype beforeSize = 0;
+    for (const QStringView part : before)
+        beforeSize += part.size();
+    qsizetype afterSize = 0;
+    for (const QStringView part : after)
+        afterSize += part.size();
+    WriteObjectAt(object, indentLevel, column, cursor_ + beforeSize);
     // The object's text comes between the others as the writer takes it: one string, kept by the
     // edit as it is.
-    const QString text = writer_->DataString(before, after);
+    const QString text = writer_->JoinedDataString(before, after);
     // Written where it goes: the insertion moves none of its offsets.
     const qsizetype from = shiftLog_.Count();
     Change(cursor_, 0, text);
     object->SkipShifts(from);
-    cursor_ += text.size() - after.size();
+    cursor_ += text.size() - afterSize;
 }
 
 void TPermaCodeModifier::DeleteText(qint64 len)

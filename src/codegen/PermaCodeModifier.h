@@ -165,9 +165,10 @@ private:
     QString ObjectTextAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const;
     // The object written so into the writer, where ObjectTextAt takes it from.
     void WriteObjectAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const;
-    // InsertObjectText with before and after, the object's column (from 0) known.
-    void InsertObjectText(TPermaCodeObject* object, int indentLevel, qint64 column, QStringView before,
-                          QStringView after);
+    // InsertObjectText with before and after, each given in parts, the object's column (from 0)
+    // known.
+    void InsertObjectText(TPermaCodeObject* object, int indentLevel, qint64 column,
+                          std::initializer_list<QStringView> before, std::initializer_list<QStringView> after);
     // Reads an object of cls from the text at pos into owner.
     TPermaCodeObject* ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner, qint64 pos);
     void Extend(TPermaCodeObject* object, qint64 start, qint64 end);
@@ -175,6 +176,9 @@ private:
     bool DeleteNamedCommentBefore(const QString& name);
     void InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior, TPermaCodeMember* next);
     TPermaCodeProc* AddProcNamed(TPermaCodeProc* tmpl, const QString& name);
+    // AddMethod, with what it needs from the class's members found already.
+    TPermaCodeMethod* AddMethodNear(TPermaCodeClass* cls, TPermaCodeMethod* tmpl,
+                                    const TPermaCodeClass::TMethodsNear& near);
     // The members AddAttribute adds, for a caller that makes the class's attributes itself.
     void AddAttributeMembers(TPermaCodeClass* cls, TPermaCodeAttribute* tmpl);
     // The span of the registration call in the initialization section, and the names it holds.
@@ -339,6 +343,10 @@ private:
     // A line break and the tabs and blanks that start the line on which pos stands, up to pos,
     // made in lead_; column: pos's column, as ColumnOf tells it.
     QStringView LineLead(qint64 pos, qint64& column);
+    // Those tabs and blanks alone: read in place in the text, else made in blanks_. Taken before
+    // the text changes.
+    QStringView LineBlanks(qint64 pos, qint64& column);
+    QString blanks_;
 };
 
 }  // namespace corvix

@@ -985,13 +985,15 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
         const qint64 at = next->StartPos().Offset;
         SetCursorPos(at);
         qint64 column = 0;
-        const QStringView lead = LineLead(at, column);
-        InsertObjectText(member, 2, cursor_ == at ? column : ColumnOf(cursor_), {}, lead);
+        const QStringView blanks = LineBlanks(at, column);
+        InsertObjectText(member, 2, cursor_ == at ? column : ColumnOf(cursor_), {}, {lineBreak_, blanks});
     } else if (prior && prior->IsFiled()) {
         insertMode_ = imAfter;
         SetCursorPos(prior->EndPos().Offset);
         qint64 column = 0;
-        InsertObjectText(member, 2, LineLead(prior->StartPos().Offset, column), {});
+        // Behind a line break: the object's column is the blanks'.
+        const QStringView blanks = LineBlanks(prior->StartPos().Offset, column);
+        InsertObjectText(member, 2, blanks.size(), {lineBreak_, blanks}, {});
     } else if (division && division->IsFiled() && division->Visibility() != viDefault) {
         // A division without members in the text: behind its visibility word.
         insertMode_ = imAfter;
@@ -1042,14 +1044,19 @@ namespace {
 // The neighbours of tmpl's kind by find, or among all members when neither of them is in the
 // text. The next one is asked first: one in the text is where the member goes, whatever stands
 // before it.
+void NeighboursInText(TPermaCodeClass* cls, TPermaCodeMember* tmpl, TPermaCodeMember*& prior, TPermaCodeMember*& next)
+{
+    if (!(next && next->IsFiled()) && !(prior && prior->IsFiled()))
+        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+}
+
 void FindNeighboursInText(TPermaCodeClass* cls,
                           bool (TPermaCodeClass::*find)(TPermaCodeMember*, TPermaCodeMember*&, TPermaCodeMember*&)
                               const,
                           TPermaCodeMember* tmpl, TPermaCodeMember*& prior, TPermaCodeMember*& next)
 {
     (cls->*find)(tmpl, prior, next);
-    if (!(next && next->IsFiled()) && !(prior && prior->IsFiled()))
-        cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
+    NeighboursInText(cls, tmpl, prior, next);
 }
 
 }  // namespace
@@ -1102,7 +1109,7 @@ TPermaCodeProc* TPermaCodeModifier::AddProcNamed(TPermaCodeProc* tmpl, const QSt
     }
     insertMode_ = imBefore;
     SetCursorPos(next ? next->StartPos().Offset : section->EndPos().Offset);
-    InsertObjectText(proc, 0, {}, Lead(lineBreak_, lineBreak_));
+    InsertObjectText(proc, 0, ColumnOf(cursor_), {}, {lineBreak_, lineBreak_});
     return proc;
 }
 
@@ -1118,10 +1125,16 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
 {
     if (!cls || !tmpl)
         return nullptr;
+    return AddMethodNear(cls, tmpl, cls->FindMethodsNear(tmpl));
+}
+
+TPermaCodeMethod* TPermaCodeModifier::AddMethodNear(TPermaCodeClass* cls, TPermaCodeMethod* tmpl,
+                                                    const TPermaCodeClass::TMethodsNear& near)
+{
     const TTransaction transaction(*this);
-    TPermaCodeMember* prior = nullptr;
-    TPermaCodeMember* next = nullptr;
-    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestMethods, tmpl, prior, next);
+    TPermaCodeMember* prior = near.Prior;
+    TPermaCodeMember* next = near.Next;
+    NeighboursInText(cls, tmpl, prior, next);
     // Made whole before it joins its division, so that its routine's name, which takes the class's
     // name in front, is made once, when it has joined.
     auto made = std::make_unique<TPermaCodeMethod>(nullptr);
@@ -1139,7 +1152,8 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethod(TPermaCodeClass* cls, TPermaCode
     if (auto* templateProc = static_cast<TPermaCodeProc*>(tmpl->Proc())) {
         TPermaCodeProc* proc = AddProcNamed(templateProc, qualifiedName);
         method->ProcLink()->SetInstance(proc);
-        if (cls->HasOneMethod()) {
+        // The class's only method: none was there before it.
+        if (near.Count == 0) {
             insertMode_ = imBefore;
             const qint64 at = proc->StartPos().Offset;
             SetCursorPos(at);
@@ -1167,9 +1181,12 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
     for (TPermaCodeMethod* accessor : {tmpl->Getter(), tmpl->Setter()}) {
         if (!accessor)
             continue;
-        auto* method = static_cast<TPermaCodeMethod*>(cls->FindMethod(accessor->Name()));
+        // The class's method of the accessor's name, else a new one, which the same pass places.
+        const QString name = accessor->Name();
+        const TPermaCodeClass::TMethodsNear near = cls->FindMethodsNear(accessor, &name);
+        auto* method = static_cast<TPermaCodeMethod*>(near.Named);
         if (!method)
-            method = AddMethod(cls, accessor);
+            method = AddMethodNear(cls, accessor, near);
         if (accessor == tmpl->Getter())
             property->SetGetter(method);
         else

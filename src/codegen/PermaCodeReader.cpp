@@ -722,20 +722,43 @@ void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)
 
 QString TPermaCodeWriter::DataString(QStringView before, QStringView after) const
 {
+    return JoinedDataString({before}, {after});
+}
+
+QString TPermaCodeWriter::JoinedDataString(std::initializer_list<QStringView> before,
+                                           std::initializer_list<QStringView> after) const
+{
     const auto* stream = ownStream_ ? ownStream_ : CheckedCast<TStringStream>(Stream());
     const QByteArray& bytes = stream->Bytes();
+    QString decoded;
+    QStringView text;
     if (stream->Encoding() != TEncoding::Unicode || QSysInfo::ByteOrder != QSysInfo::LittleEndian ||
         bytes.size() % 2 != 0) {
-        QString whole;
-        AssignJoined(whole, {before, stream->DataString(), after});
-        return whole;
+        decoded = stream->DataString();
+        text = decoded;
+    } else {
+        // The characters as they stand, but for a leading byte order mark, which decoding drops.
+        text = QStringView(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        if (!text.isEmpty() && text.front() == QChar(0xFEFF))
+            text = text.mid(1);
     }
-    // The characters as they stand, but for a leading byte order mark, which decoding drops.
-    QStringView text(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
-        text = text.mid(1);
-    QString whole;
-    AssignJoined(whole, {before, text, after});
+    qsizetype size = text.size();
+    for (const QStringView part : before)
+        size += part.size();
+    for (const QStringView part : after)
+        size += part.size();
+    QString whole(size, Qt::Uninitialized);
+    QChar* at = whole.data();
+    const auto put = [&at](QStringView part) {
+        if (!part.isEmpty())
+            std::memcpy(at, part.data(), size_t(part.size()) * sizeof(QChar));
+        at += part.size();
+    };
+    for (const QStringView part : before)
+        put(part);
+    put(text);
+    for (const QStringView part : after)
+        put(part);
     return whole;
 }
 

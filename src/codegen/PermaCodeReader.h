@@ -221,6 +221,8 @@ public:
     QString DataString() const { return DataString({}, {}); }
     // The same between before and after, made in one string.
     QString DataString(QStringView before, QStringView after) const;
+    // The same between the parts of before and those of after.
+    QString JoinedDataString(std::initializer_list<QStringView> before, std::initializer_list<QStringView> after) const;
     // A writer on a string stream of its own starts again as made: nothing written, no margin,
     // no origin, lines ended with carriage return and line feed.
     void Restart();
@@ -253,6 +255,12 @@ public:
     void WriteMargin();
     void Write(QStringView str);
     void Write(const QString& str) { Write(QStringView(str)); }
+    // A literal: its length is told by its type, not by looking for its end where it is written.
+    template <std::size_t N>
+    void Write(const char16_t (&str)[N])
+    {
+        Write(QStringView(str, qsizetype(N - 1)));
+    }
     void WriteLn(QStringView str);
     void WriteLn(const QString& str = {}) { WriteLn(QStringView(str)); }
     void WriteFmt(const QString& fmt, const QVariantList& args);

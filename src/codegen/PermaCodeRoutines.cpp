@@ -54,6 +54,8 @@ void TPermaCodeParameters::Assign(const TPersistent* source)
         return;
     }
     Clear();
+    // Room for them all at once.
+    ObjectList().reserve(original->Count());
     for (int i = 0; i < original->Count(); ++i)
         Add()->Assign(original->Items(i));
 }

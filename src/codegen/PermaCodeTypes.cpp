@@ -397,7 +397,7 @@ void TPermaCodeParameter::InternalWrite(TPermaCodeWriter& writer)
         writer.Write(QStringLiteral("var "));
     else if (options_ & poOut)
         writer.Write(QStringLiteral("out "));
-    writer.Write(Name());
+    writer.Write(NameView());
     if (const QString type = TypeName(); !type.isEmpty()) {
         writer.Write(u": ");
         writer.Write(type);
@@ -556,7 +556,7 @@ void TPermaCodeField::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeField::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(Name());
+    writer.Write(NameView());
     writer.Write(u": ");
     writer.Write(TypeName());
     writer.Write(u";");
@@ -882,14 +882,14 @@ void TPermaCodeProperty::InternalRead(TPermaCodeReader& reader)
 void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& writer)
 {
     // Each part goes to the writer as it stands; a part left empty writes nothing.
-    const auto part = [&writer](QStringView word, const QString& value) {
+    const auto part = [&writer](const auto& word, const QString& value) {
         if (value.isEmpty())
             return;
         writer.Write(word);
         writer.Write(value);
     };
     writer.Write(u"property ");
-    writer.Write(Name());
+    writer.Write(NameView());
     if (isArray_) {
         writer.Write(u"[");
         writer.Write(parameters_.isEmpty() ? QStringView(u"Index: Integer") : QStringView(parameters_));

@@ -345,7 +345,9 @@ void TStrings::SetCommaText(const QString& text)
 
 void TStrings::Assign(const TPersistent* source)
 {
-    const auto* strings = dynamic_cast<const TStrings*>(source);
+    // A list of the same class is one without asking what it derives from.
+    const auto* strings = source && typeid(*source) == typeid(*this) ? static_cast<const TStrings*>(source)
+                                                                     : dynamic_cast<const TStrings*>(source);
     if (!strings) {
         TPersistent::Assign(source);
         return;

@@ -709,6 +709,70 @@ TEST(PermaCodeModifierClassesTest, MembersGoToTheirSortedPlaces)
     ExpectFreshSpans(modifier);
 }
 
+TEST(PermaCodeModifierClassesTest, FieldFoundByItsNameInTwoPartsAsByTheWholeName)
+{
+    TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n    _Name: string;\r\n    _NameX: Integer;\r\n"
+                                             "  private\r\n    procedure _Nam;\r\n  end;\r\n"),
+                              QStringLiteral("procedure TT._Nam;\r\nbegin\r\nend;\r\n")));
+    TPermaCodeClass* tt = templates.Class("TT");
+    ASSERT_NE(tt, nullptr);
+    const struct {
+        const char* prefix;
+        const char* name;
+        const char* found;
+    } cases[] = {
+        {"_", "name", "_Name"}, {"_N", "AME", "_Name"}, {"", "_namex", "_NameX"}, {"_namex", "", "_NameX"},
+        {"_", "Nam", nullptr},  {"_", "Na", nullptr},   {"_", "NameXY", nullptr}, {"-", "Name", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + "|" + c.name);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        const QString name = QString::fromLatin1(c.name);
+        TPermaCodeMember* found = tt->FindField(prefix, name);
+        EXPECT_EQ(found, tt->FindField(prefix + name));
+        EXPECT_EQ(found ? found->Name() : QString(), QString::fromLatin1(c.found));
+    }
+}
+
+TEST(PermaCodeModifierClassesTest, AddedPropertyTakesTheMethodOfItsAccessorsNameOrAddsOne)
+{
+    TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n  private\r\n"
+                                             "    function GetX: Integer;\r\n    procedure SetX(V: Integer);\r\n"
+                                             "  public\r\n    property X: Integer read GetX write SetX;\r\n  end;\r\n"),
+                              QStringLiteral("function TT.GetX: Integer;\r\nbegin\r\n  Result := 1;\r\nend;\r\n\r\n"
+                                             "procedure TT.SetX(V: Integer);\r\nbegin\r\n  Y := V;\r\nend;\r\n")));
+    auto* property = static_cast<TPermaCodeProperty*>(templates.Class("TT")->FindProperty(QStringLiteral("X")));
+    ASSERT_NE(property, nullptr);
+    // A method of the getter's name (in any case) is the getter; the class's comment before its
+    // routines is written once, with its first method.
+    const struct {
+        const char* name;
+        bool hasGetter;
+    } cases[] = {{"a class without methods", false}, {"a class with the getter", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = Unit(
+            QStringLiteral("type\r\n  TA = class\r\n    A: Integer;\r\n") +
+                (c.hasGetter ? QStringLiteral("  private\r\n    function getx: Integer;\r\n") : QString()) +
+                QStringLiteral("  end;\r\n"),
+            c.hasGetter ? QStringLiteral("{ TA }\r\n\r\nfunction TA.getx: Integer;\r\nbegin\r\nend;\r\n") : QString());
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+        TPermaCodeMember* old = cls->FindMethod(QStringLiteral("GetX"));
+        TPermaCodeProperty* added = modifier.AddProperty(cls, property);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->Getter(), c.hasGetter ? old : cls->FindMethod(QStringLiteral("GetX")));
+        EXPECT_EQ(added->Setter(), cls->FindMethod(QStringLiteral("SetX")));
+        EXPECT_EQ(cls->MethodCount(), 2);
+        EXPECT_EQ(text.count(QStringLiteral("GetX"), Qt::CaseInsensitive), 3) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("{ TA }")), 1) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("Result := 1;")), c.hasGetter ? 0 : 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("procedure TA.SetX(V: Integer);\r\nbegin\r\n  Y := V;\r\nend;")))
+            << text.toStdString();
+        ExpectFreshSpans(modifier);
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, RenamedAttributeGetsTheMembersOfItsNewName)
 {
     const auto unit = [](const char* name) {
