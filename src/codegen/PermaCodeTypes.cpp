@@ -564,10 +564,18 @@ void TPermaCodeField::InternalWrite(TPermaCodeWriter& writer)
 
 // Method.
 
+struct TPermaCodeMethod::TParts {
+    explicit TParts(TPermaCodeMethod* method) : ProcLink(method) {}
+    // Destroyed link first, then heading.
+    TPermaCodePrototype Prototype;
+    TPermaCodeProcLink ProcLink;
+};
+
 TPermaCodeMethod::TPermaCodeMethod(TPermaCodeObject* owner)
     : TPermaCodeMember(owner),
-      prototype_(std::make_unique<TPermaCodePrototype>()),
-      procLink_(std::make_unique<TPermaCodeProcLink>(this))
+      parts_(std::make_unique<TParts>(this)),
+      prototype_(&parts_->Prototype),
+      procLink_(&parts_->ProcLink)
 {}
 
 TPermaCodeMethod::~TPermaCodeMethod() = default;
@@ -635,7 +643,7 @@ void TPermaCodeMethod::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
     if (const auto* original = CodeCast<TPermaCodeMethod>(source)) {
-        prototype_->Assign(original->prototype_.get());
+        prototype_->Assign(original->prototype_);
         prototype_->SetFlags(original->prototype_->Flags());
         prototype_->SetName(original->Name());
     }

@@ -362,8 +362,8 @@ public:
     explicit TPermaCodeMethod(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeMethod() override;
 
-    TPermaCodePrototype* Prototype() const { return prototype_.get(); }
-    TPermaCodeProcLink* ProcLink() const { return procLink_.get(); }
+    TPermaCodePrototype* Prototype() const { return prototype_; }
+    TPermaCodeProcLink* ProcLink() const { return procLink_; }
     TPermaCodeObject* Proc();
     // The host class's name, a point and Name; Name alone without host class.
     QString QualifiedName() const;
@@ -383,8 +383,11 @@ protected:
     void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
-    std::unique_ptr<TPermaCodePrototype> prototype_;
-    std::unique_ptr<TPermaCodeProcLink> procLink_;
+    // The heading and the routine link, made together in one block.
+    struct TParts;
+    std::unique_ptr<TParts> parts_;
+    TPermaCodePrototype* prototype_;
+    TPermaCodeProcLink* procLink_;
 };
 
 // A method of the host class by name.
