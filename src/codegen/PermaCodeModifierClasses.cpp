@@ -1083,6 +1083,25 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
     return property;
 }
 
+namespace {
+
+// Whether a method stands next to method in its division, both counted as the class's methods
+// are: then the class has more than one, told without walking its members.
+bool MethodBeside(TPermaCodeMethod* method)
+{
+    const TClass methodClass = TPermaCodeMethod::CodeClass().Class;
+    TPermaCodeObject* owner = method->Owner();
+    if (!owner || method->ClassType() != methodClass)
+        return false;
+    const qsizetype at = owner->IndexOfObject(method);
+    const auto isMethod = [&](qsizetype i) {
+        return i >= 0 && i < owner->ObjectCount() && owner->Objects(int(i))->ClassType() == methodClass;
+    };
+    return at >= 0 && (isMethod(at - 1) || isMethod(at + 1));
+}
+
+}  // namespace
+
 void TPermaCodeModifier::DeleteProc(TPermaCodeProc* proc)
 {
     if (!proc)
@@ -1167,7 +1186,7 @@ void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
     const TTransaction transaction(*this);
     TPermaCodeClass* host = method->HostClass();
     if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
-        const bool only = host && host->HasOneMethod();
+        const bool only = host && !MethodBeside(method) && host->HasOneMethod();
         DeleteProc(proc);
         if (only)
             DeleteNamedCommentBefore(host->Name());
