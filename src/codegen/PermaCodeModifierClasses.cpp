@@ -1132,10 +1132,10 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
     auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement.
     TPermaCodeMember* sharing = nullptr;
-    for (int i = 0; division && i < division->Count(); ++i)
-        if (division->Items(i) != member && division->Items(i)->IsFiled() &&
-            division->Items(i)->StartPos().Offset == member->StartPos().Offset)
-            sharing = division->Items(i);
+    const qint64 memberStart = member->StartPos().Offset;
+    for (int i = 0; division && memberStart != 0 && i < division->Count(); ++i)
+        if (TPermaCodeMember* other = division->Items(i); other != member && other->StartPos().Offset == memberStart)
+            sharing = other;
     if (sharing && member->IsFiled()) {
         MakeHeld();
         reader_->Restore({1, 1, member->StartPos().Offset});
