@@ -174,6 +174,8 @@ public:
 
     int ObjectCount() const { return int(objects_.size()); }
     TPermaCodeObject* Objects(int index) const { return objects_.at(index); }
+    // The child's place among the objects, -1 when it is none of them.
+    qsizetype IndexOfObject(const TPermaCodeObject* child) const;
     bool IsEmpty() const { return GetIsEmpty(); }
     bool IsFiled() const { return StartPos().Offset != 0; }
     TPermaCodeModule* Module() const { return GetModule(); }
@@ -263,8 +265,6 @@ private:
             TakeShifts(shiftLog_->Count());
     }
     void TakeShifts(qsizetype upto) const;
-    // The child's place among the objects, -1 when it is none of them.
-    qsizetype IndexOfObject(const TPermaCodeObject* child) const;
 
     TPermaCodeObject* owner_ = nullptr;
     QList<TPermaCodeObject*> objects_;

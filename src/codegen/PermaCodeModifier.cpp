@@ -517,10 +517,13 @@ int TPermaCodeModifier::LinesRange(qint64& from, qint64& to, int gaps) const
     const qint64 size = TextSize();
     for (; closed < gaps; ++closed) {
         qint64 at = from;
-        while (at > 0 && (IsBlankOrTab(CharAt(at - 1)) || CharAt(at - 1) == u'\r'))
-            --at;
-        if (at == 0 || CharAt(at - 1) != u'\n')
-            break;
+        // Once a gap is closed, the range starts behind a line break, where the next starts too.
+        if (closed == 0) {
+            while (at > 0 && (IsBlankOrTab(CharAt(at - 1)) || CharAt(at - 1) == u'\r'))
+                --at;
+            if (at == 0 || CharAt(at - 1) != u'\n')
+                break;
+        }
         qint64 end = to;
         while (end < size && IsBlankOrTab(CharAt(end)))
             ++end;

@@ -1195,6 +1195,25 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
     return property;
 }
 
+namespace {
+
+// Whether a method stands next to method in its division, both counted as the class's methods
+// are: then the class has more than one, told without walking its members.
+bool MethodBeside(TPermaCodeMethod* method)
+{
+    const TClass methodClass = TPermaCodeMethod::CodeClass().Class;
+    TPermaCodeObject* owner = method->Owner();
+    if (!owner || method->ClassType() != methodClass)
+        return false;
+    const qsizetype at = owner->IndexOfObject(method);
+    const auto isMethod = [&](qsizetype i) {
+        return i >= 0 && i < owner->ObjectCount() && owner->Objects(int(i))->ClassType() == methodClass;
+    };
+    return at >= 0 && (isMethod(at - 1) || isMethod(at + 1));
+}
+
+}  // namespace
+
 void TPermaCodeModifier::DeleteProc(TPermaCodeProc* proc)
 {
     if (!proc)
@@ -1225,10 +1244,10 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
     auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement.
     TPermaCodeMember* sharing = nullptr;
-    for (int i = 0; division && i < division->Count(); ++i)
-        if (division->Items(i) != member && division->Items(i)->IsFiled() &&
-            division->Items(i)->StartPos().Offset == member->StartPos().Offset)
-            sharing = division->Items(i);
+    const qint64 memberStart = member->StartPos().Offset;
+    for (int i = 0; division && memberStart != 0 && i < division->Count(); ++i)
+        if (TPermaCodeMember* other = division->Items(i); other != member && other->StartPos().Offset == memberStart)
+            sharing = other;
     if (sharing && member->IsFiled()) {
         MakeHeld();
         reader_->Restore({1, 1, member->StartPos().Offset});
@@ -1279,7 +1298,7 @@ void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
     const TTransaction transaction(*this);
     TPermaCodeClass* host = method->HostClass();
     if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
-        const bool only = host && host->HasOneMethod();
+        const bool only = host && !MethodBeside(method) && host->HasOneMethod();
         DeleteProc(proc);
         if (only)
             DeleteNamedCommentBefore(host->Name());

@@ -564,27 +564,23 @@ void TPermaCodeField::InternalWrite(TPermaCodeWriter& writer)
 
 // Method.
 
-TPermaCodeMethod::TPermaCodeMethod(TPermaCodeObject* owner)
-    : TPermaCodeMember(owner),
-      prototype_(std::make_unique<TPermaCodePrototype>()),
-      procLink_(std::make_unique<TPermaCodeProcLink>(this))
-{}
+TPermaCodeMethod::TPermaCodeMethod(TPermaCodeObject* owner) : TPermaCodeMember(owner) {}
 
 TPermaCodeMethod::~TPermaCodeMethod() = default;
 
 TPermaCodeObject* TPermaCodeMethod::Proc()
 {
-    return procLink_->Instance();
+    return procLink_.Instance();
 }
 
 QString TPermaCodeMethod::GetName() const
 {
-    return prototype_->Name();
+    return prototype_.Name();
 }
 
 QStringView TPermaCodeMethod::GetNameView() const
 {
-    return prototype_->NameView();
+    return prototype_.NameView();
 }
 
 QString TPermaCodeMethod::QualifiedName() const
@@ -600,14 +596,14 @@ QString TPermaCodeMethod::QualifiedName() const
 
 void TPermaCodeMethod::DoSetName(const QString& value)
 {
-    prototype_->SetName(value);
-    procLink_->SetName(QualifiedName());
+    prototype_.SetName(value);
+    procLink_.SetName(QualifiedName());
 }
 
 void TPermaCodeMethod::Delete()
 {
-    if (TPermaCodeObject* proc = procLink_->LinkedInstance()) {
-        procLink_->SetInstance(nullptr);
+    if (TPermaCodeObject* proc = procLink_.LinkedInstance()) {
+        procLink_.SetInstance(nullptr);
         if (TPermaCodeObject* owner = proc->Owner())
             owner->DestroyObject(proc);
         else
@@ -617,34 +613,34 @@ void TPermaCodeMethod::Delete()
 
 void TPermaCodeMethod::UpdateProcName()
 {
-    if (TPermaCodeObject* proc = procLink_->LinkedInstance())
+    if (TPermaCodeObject* proc = procLink_.LinkedInstance())
         proc->SetName(QualifiedName());
 }
 
 void TPermaCodeMethod::UpdatePrototype()
 {
-    auto* proc = static_cast<TPermaCodeProc*>(procLink_->LinkedInstance());
+    auto* proc = static_cast<TPermaCodeProc*>(procLink_.LinkedInstance());
     if (!proc)
         return;
     const QString name = Name();
-    const auto keep = qScopeGuard([&] { prototype_->SetName(name); });
-    prototype_->Assign(proc->Header());
+    const auto keep = qScopeGuard([&] { prototype_.SetName(name); });
+    prototype_.Assign(proc->Header());
 }
 
 void TPermaCodeMethod::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
     if (const auto* original = CodeCast<TPermaCodeMethod>(source)) {
-        prototype_->Assign(original->prototype_.get());
-        prototype_->SetFlags(original->prototype_->Flags());
-        prototype_->SetName(original->Name());
+        prototype_.Assign(&original->prototype_);
+        prototype_.SetFlags(original->prototype_.Flags());
+        prototype_.SetName(original->Name());
     }
 }
 
 void TPermaCodeMethod::InternalRead(TPermaCodeReader& reader)
 {
-    prototype_->Read(reader);
-    procLink_->SetName(QualifiedName());
+    prototype_.Read(reader);
+    procLink_.SetName(QualifiedName());
     const TPermaTextPos at = reader.Here();
     if (IsWord(reader.ReadToken(), u"message"))
         reader.ReadStatement();
@@ -654,10 +650,10 @@ void TPermaCodeMethod::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeMethod::InternalWrite(TPermaCodeWriter& writer)
 {
-    if (auto* proc = static_cast<TPermaCodeProc*>(procLink_->LinkedInstance()))
+    if (auto* proc = static_cast<TPermaCodeProc*>(procLink_.LinkedInstance()))
         proc->Header()->Write(writer, this);
     else
-        prototype_->Write(writer);
+        prototype_.Write(writer);
 }
 
 TPermaCodeObject* TPermaCodeMethodLink::InternalResolve()

@@ -12,8 +12,6 @@ namespace corvix {
 
 class TPermaCodeClass;
 class TPermaCodeMethod;
-class TPermaCodePrototype;
-class TPermaCodeProcLink;
 class TPermaCodeAttribute;
 
 class TPermaCodeEnums {
@@ -276,6 +274,109 @@ private:
     QString defaultValue_;
 };
 
+// --- Routine headings -------------------------------------------------------------------
+
+class TPermaCodeMember;
+class TPermaCodeParameters;
+class TPermaCodeProc;
+
+class TPermaCodeProcEnums {
+    Q_GADGET
+public:
+    enum TPermaCodeProcOption { poClass = 1, poConstructor = 2, poDestructor = 4 };
+    Q_DECLARE_FLAGS(TPermaCodeProcOptions, TPermaCodeProcOption)
+    // Ordinals name the bits of TPermaCodeProcFlags (1 << ordinal).
+    enum TPermaCodeProcFlag {
+        pfVirtual,
+        pfDynamic,
+        pfAbstract,
+        pfOverride,
+        pfReintroduce,
+        pfOverload,
+        pfStdCall,
+        pfSafeCall,
+        pfForward
+    };
+    Q_ENUM(TPermaCodeProcFlag)
+};
+
+using TPermaCodeProcOption = TPermaCodeProcEnums::TPermaCodeProcOption;
+using TPermaCodeProcOptions = TPermaCodeProcEnums::TPermaCodeProcOptions;
+using TPermaCodeProcFlag = TPermaCodeProcEnums::TPermaCodeProcFlag;
+using enum TPermaCodeProcEnums::TPermaCodeProcOption;
+using enum TPermaCodeProcEnums::TPermaCodeProcFlag;
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPermaCodeProcOptions)
+
+// The bit of a flag in a set of routine flags.
+constexpr uint ProcFlag(TPermaCodeProcFlag flag)
+{
+    return 1u << flag;
+}
+
+// A routine heading: kind, name, parameters, result type, flags and the other directives.
+class TPermaCodePrototype : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    explicit TPermaCodePrototype(TPermaCodeObject* owner = nullptr);
+    ~TPermaCodePrototype() override;
+
+    // The name, without a copy.
+    QStringView NameView() const { return KeptName(); }
+    TPermaCodeProcOptions Options() const { return options_; }
+    void SetOptions(TPermaCodeProcOptions value) { options_ = value; }
+    uint Flags() const { return flags_; }
+    void SetFlags(uint value) { flags_ = value; }
+    bool HasFlag(TPermaCodeProcFlag flag) const { return flags_ & ProcFlag(flag); }
+    // The directives that are no flag, each as read ("inline;", "external 'c' name 'f';").
+    const QStringList& Directives() const { return directives_; }
+    void SetDirectives(const QStringList& value) { directives_ = value; }
+    bool IsExternal() const;
+    TPermaCodeParameters* Parameters();
+    TPermaCodeParameter* AddParameter(const QString& name, const QString& typeName,
+                                      TPermaCodeParameterOptions options = {});
+    QString ResultTypeName() const;
+    void SetResultTypeName(const QString& value);
+    TPermaCodeType* ResultType();
+    bool IsFunction() const { return !ResultTypeName().isEmpty(); }
+    // Options, parameters, result type and directives; not the flags.
+    void Assign(const TPersistent* source) override;
+    // Written under the method's name when one is given.
+    void Write(TPermaCodeWriter& writer, TPermaCodeMethod* method);
+    using TPermaCodeObject::Write;
+
+    // [class] procedure|function|constructor|destructor Name.
+    static bool PrototypeAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);
+
+protected:
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
+
+private:
+    TPermaCodeProcOptions options_;
+    uint flags_ = 0;
+    QStringList directives_;
+    std::unique_ptr<TPermaCodeParameters> parameters_;
+    TPermaCodeTypeLink resultType_{this};
+};
+
+// A routine of the implementation section by name.
+class TPermaCodeProcLink : public TPermaCodeObjectLink {
+    Q_GADGET
+    CORVIX_CLASS
+public:
+    using TPermaCodeObjectLink::TPermaCodeObjectLink;
+    TPermaCodeProc* Proc();
+    // Resolves the routine links of methods (of TPermaCodeMethod) as Proc() does, where they are
+    // the methods of a class named part: the section's routines whose names have that part (up
+    // to the first point) are looked up once, and a link of such a name is looked up among them.
+    static void ResolveMethodProcs(const QList<TPermaCodeMember*>& methods, QStringView part);
+
+protected:
+    TPermaCodeObject* InternalResolve() override;
+};
+
 // --- Members ----------------------------------------------------------------------------
 
 class TPermaCodeMembers;
@@ -362,8 +463,8 @@ public:
     explicit TPermaCodeMethod(TPermaCodeObject* owner = nullptr);
     ~TPermaCodeMethod() override;
 
-    TPermaCodePrototype* Prototype() const { return prototype_.get(); }
-    TPermaCodeProcLink* ProcLink() const { return procLink_.get(); }
+    TPermaCodePrototype* Prototype() const { return &prototype_; }
+    TPermaCodeProcLink* ProcLink() const { return &procLink_; }
     TPermaCodeObject* Proc();
     // The host class's name, a point and Name; Name alone without host class.
     QString QualifiedName() const;
@@ -383,8 +484,10 @@ protected:
     void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
-    std::unique_ptr<TPermaCodePrototype> prototype_;
-    std::unique_ptr<TPermaCodeProcLink> procLink_;
+    // Held in the method's own block, the link going before the heading; a method given as const
+    // still hands them out to be changed.
+    mutable TPermaCodePrototype prototype_;
+    mutable TPermaCodeProcLink procLink_{this};
 };
 
 // A method of the host class by name.

@@ -608,6 +608,32 @@ TEST(PermaCodeModifierClassesTest, MemberDeletionsKeepWhatOthersUse)
     ExpectFreshSpans(modifier);
 }
 
+TEST(PermaCodeModifierClassesTest, ClassCommentGoesWithTheLastMethodWhereverTheOthersStand)
+{
+    // GetX's neighbours in its division, and where the class's other method stands.
+    const struct {
+        const char* members;
+        bool commentKept;
+    } cases[] = {
+        {"    FA: Integer;\r\n    function GetX: Integer;\r\n    FB: Integer;\r\n", false},
+        {"    function GetY: Integer;\r\n    function GetX: Integer;\r\n", true},
+        {"    function GetX: Integer;\r\n    FA: Integer;\r\n    function GetY: Integer;\r\n", true},
+        {"    function GetX: Integer;\r\n  public\r\n    function GetY: Integer;\r\n", true},
+    };
+    for (const auto& each : cases) {
+        QString text = Unit(QStringLiteral("type\r\n  TA = class\r\n  private\r\n") +
+                                QString::fromLatin1(each.members) + QStringLiteral("  end;\r\n"),
+                            QStringLiteral("{ TA }\r\n\r\nfunction TA.GetX: Integer;\r\nbegin\r\nend;\r\n\r\n"
+                                           "function TA.GetY: Integer;\r\nbegin\r\nend;\r\n"));
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+        modifier.DeleteMethod(static_cast<TPermaCodeMethod*>(cls->FindMethod(QStringLiteral("GetX"))));
+        EXPECT_FALSE(text.contains(QStringLiteral("GetX"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("{ TA }")), each.commentKept) << each.members << text.toStdString();
+        ExpectFreshSpans(modifier);
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, DeletedPropertyTakesTheMethodsItsAccessorNamesFind)
 {
     // Z's accessors find no method: Z goes alone. X's getter name finds both overloads in turn:
