@@ -373,16 +373,29 @@ void TPermaCodeObject::TakeShifts(qsizetype upto) const
 {
     if (shiftCount_ >= upto)
         return;
-    const TPermaCodeShiftLog::TShift* shift = &shiftLog_->Shifts(shiftCount_);
-    const TPermaCodeShiftLog::TShift* const stop = shift + (upto - shiftCount_);
-    // A shift behind both ends moves neither: most are passed over by one compare.
+    const TPermaCodeShiftLog::TShift* const shifts = &shiftLog_->Shifts(0);
+    // A shift behind both ends moves neither, nor does any after it up to the first that stands
+    // lower. One before both ends and all it takes out moves both by its net growth.
     qint64 reach = qMax(startPos_.Offset, endPos_.Offset);
-    for (; shift != stop; ++shift) {
-        if (shift->At > reach)
+    qint64 low = qMin(startPos_.Offset, endPos_.Offset);
+    for (qsizetype i = shiftCount_; i < upto; ++i) {
+        const TPermaCodeShiftLog::TShift* const shift = shifts + i;
+        if (shift->At > reach) {
+            // Back by one, as the loop steps on.
+            i = shift->Lower - 1;
             continue;
+        }
+        if (low > shift->Beyond) {
+            startPos_.Offset += shift->Net;
+            endPos_.Offset += shift->Net;
+            reach += shift->Net;
+            low += shift->Net;
+            continue;
+        }
         TPermaCodeShiftLog::Apply(*shift, startPos_);
         TPermaCodeShiftLog::Apply(*shift, endPos_);
         reach = qMax(startPos_.Offset, endPos_.Offset);
+        low = qMin(startPos_.Offset, endPos_.Offset);
     }
     shiftCount_ = upto;
 }

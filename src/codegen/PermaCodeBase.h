@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace corvix {
@@ -58,20 +59,33 @@ public:
         qint64 Delta = 0;
         bool AtPos = false;
         qint64 Inserted = 0;
+        // Offsets beyond Beyond (behind all it takes out) move by Net, whatever the mode.
+        qint64 Beyond = 0;
+        qint64 Net = 0;
+        // The first shift logged after this one whose At is smaller (Unknown while there is none):
+        // those between stand at this one's At or behind it.
+        qsizetype Lower = Unknown;
+        // While Lower is unknown: the one before it whose Lower is unknown too, -1 when none is.
+        qsizetype Below = -1;
     };
+    static constexpr qsizetype Unknown = std::numeric_limits<qsizetype>::max();
 
-    void Add(qint64 at, qint64 delta, bool atPos) { Push({at, delta, atPos}); }
+    void Add(qint64 at, qint64 delta, bool atPos) { Push(at, delta, atPos, 0); }
     // A replacement: removed characters taken out at at and inserted put in, as one shift.
     void AddReplacement(qint64 at, qint64 removed, qint64 inserted, bool atPos)
     {
         if (removed > 0)
-            Push({at, -removed, atPos, inserted});
+            Push(at, -removed, atPos, inserted);
         else if (inserted > 0)
-            Push({at, inserted, atPos});
+            Push(at, inserted, atPos, 0);
     }
     qsizetype Count() const { return qsizetype(shifts_.size()); }
     const TShift& Shifts(qsizetype index) const { return shifts_[size_t(index)]; }
-    void Clear() { shifts_.clear(); }
+    void Clear()
+    {
+        shifts_.clear();
+        rising_ = -1;
+    }
     static void Apply(const TShift& shift, TPermaTextPos& pos)
     {
         if (pos.Offset == 0)
@@ -90,15 +104,24 @@ public:
     }
 
 private:
-    void Push(const TShift& shift)
+    void Push(qint64 at, qint64 delta, bool atPos, qint64 inserted)
     {
         // Room for a change's shifts at once, rather than growing (and moving them) step by step.
         if (shifts_.capacity() == 0)
             shifts_.reserve(64);
-        shifts_.push_back(shift);
+        const qsizetype index = Count();
+        qsizetype below = rising_;
+        for (; below >= 0 && shifts_[size_t(below)].At > at; below = shifts_[size_t(below)].Below)
+            shifts_[size_t(below)].Lower = index;
+        shifts_.push_back({at, delta, atPos, inserted, delta > 0 ? at : at - delta,
+                           delta > 0 ? delta : delta + inserted, Unknown, below});
+        rising_ = index;
     }
 
     std::vector<TShift> shifts_;
+    // The last shift whose Lower is unknown (-1: none); those before it are chained by Below, their
+    // At falling.
+    qsizetype rising_ = -1;
 };
 
 // Declares the class operations of a node class (after Q_GADGET and CORVIX_CLASS).

@@ -515,21 +515,25 @@ int TPermaCodeModifier::LinesRange(qint64& from, qint64& to, int gaps) const
     // before taken out.
     int closed = 0;
     const qint64 size = TextSize();
+    // Each character read once: ch is the one before at, then the one at end.
+    QChar ch;
     for (; closed < gaps; ++closed) {
         qint64 at = from;
         // Once a gap is closed, the range starts behind a line break, where the next starts too.
         if (closed == 0) {
-            while (at > 0 && (IsBlankOrTab(CharAt(at - 1)) || CharAt(at - 1) == u'\r'))
+            while (at > 0 && (IsBlankOrTab(ch = CharAt(at - 1)) || ch == u'\r'))
                 --at;
-            if (at == 0 || CharAt(at - 1) != u'\n')
+            if (at == 0 || ch != u'\n')
                 break;
         }
         qint64 end = to;
-        while (end < size && IsBlankOrTab(CharAt(end)))
+        while (end < size && IsBlankOrTab(ch = CharAt(end)))
             ++end;
-        if (end + 1 < size && CharAt(end) == u'\r' && CharAt(end + 1) == u'\n')
+        if (end >= size)
+            break;
+        if (ch == u'\r' && end + 1 < size && CharAt(end + 1) == u'\n')
             end += 2;
-        else if (end < size && CharAt(end) == u'\n')
+        else if (ch == u'\n')
             end += 1;
         else
             break;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -285,6 +286,65 @@ TEST(PermaCodeBaseTest, NewEndsTakeOnlyTheShiftsLoggedAfter)
         log.Add(35, 2, true);
         EXPECT_EQ(object.StartPos().Offset, 30);
         EXPECT_EQ(object.EndPos().Offset, 42);
+    }
+}
+
+// Objects that settle now and then take the shifts logged since as each moves their ends on its
+// own: shifts in and against text order, at, inside and around the spans, in both modes, objects
+// settled after every shift, after many, or told to skip the later ones, and unfiled ones.
+TEST(PermaCodeBaseTest, SpansSettleAsEachShiftMovesThem)
+{
+    std::mt19937 random(42);
+    const auto below = [&](int n) { return qint64(random() % unsigned(n)); };
+    TPermaCodeShiftLog log;
+    TPermaCodeObject root;
+    root.AttachShiftLog(&log);
+    struct Kept {
+        TPermaCodeObject* object;
+        TPermaTextPos start;
+        TPermaTextPos end;
+        qsizetype taken;
+    };
+    std::vector<Kept> kept;
+    for (int i = 0; i < 40; ++i) {
+        auto* object = new TPermaCodeObject(&root);
+        const qint64 start = i % 8 == 0 ? 0 : below(60);
+        const TPermaTextPos from{1, 1, start};
+        const TPermaTextPos to{1, 1, start + below(12)};
+        object->SetSpan(from, to);
+        kept.push_back({object, from, to, log.Count()});
+    }
+    // The ends as the shifts logged before upto move them, one by one.
+    const auto follow = [&](Kept& k, qsizetype upto) {
+        for (; k.taken < upto; ++k.taken) {
+            TPermaCodeShiftLog::Apply(log.Shifts(k.taken), k.start);
+            TPermaCodeShiftLog::Apply(log.Shifts(k.taken), k.end);
+        }
+    };
+    qint64 at = 0;
+    for (int step = 0; step < 600; ++step) {
+        // Runs in text order, now and then one back.
+        at = below(5) == 0 ? below(70) : at + below(6);
+        const bool atPos = below(2) == 0;
+        switch (below(3)) {
+        case 0: log.Add(at, 1 + below(5), atPos); break;
+        case 1: log.Add(at, -(1 + below(5)), atPos); break;
+        default: log.AddReplacement(at, below(5), below(5), atPos); break;
+        }
+        for (Kept& k : kept) {
+            SCOPED_TRACE(testing::Message() << "step " << step << " object " << (&k - kept.data()));
+            const qint64 pick = below(10);
+            if (pick == 0) {
+                const qsizetype from = k.taken + below(int(log.Count() - k.taken) + 1);
+                k.object->SkipShifts(from);
+                follow(k, from);
+                k.taken = log.Count();
+            } else if (pick < 3 || step == 599) {
+                follow(k, log.Count());
+                ASSERT_EQ(k.object->StartPos().Offset, k.start.Offset);
+                ASSERT_EQ(k.object->EndPos().Offset, k.end.Offset);
+            }
+        }
     }
 }
 
