@@ -3,6 +3,10 @@
 
 #include <QSet>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -36,6 +40,25 @@ qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
     return -1;
 }
 
+// The first point or line feed of chars from at on, or size when there is none; eight characters
+// are looked at a time.
+qint64 PointOrLineFeed(const QChar* chars, qint64 at, qint64 size)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i point = _mm_set1_epi16(short(u'.'));
+    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, point), _mm_cmpeq_epi16(v, lineFeed)));
+        if (mask != 0)
+            return at + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (at < size && chars[at] != u'.' && chars[at] != u'\n')
+        ++at;
+    return at;
+}
+
 // Where qualifier (a class's name and its point) stands as a whole word, letter case aside, on
 // the line of text that holds from, searched from start on (start >= from), or -1.
 qint64 QualifierOnLine(const QString& text, qint64 from, qint64 start, QStringView qualifier)
@@ -44,9 +67,7 @@ qint64 QualifierOnLine(const QString& text, qint64 from, qint64 start, QStringVi
     // point: where that one is a match, or the line has no point, the line is not searched.
     if (start == from) {
         const QChar* chars = text.constData();
-        qint64 point = start;
-        while (point < text.size() && chars[point] != u'.' && chars[point] != u'\n')
-            ++point;
+        const qint64 point = PointOrLineFeed(chars, start, text.size());
         if (point == text.size() || chars[point] == u'\n')
             return -1;
         const qint64 at = point + 1 - qualifier.size();

@@ -187,6 +187,9 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
         {QStringLiteral("function {xti.} TI.X: Integer;"), QStringLiteral("function {xti.} TJ.X: Integer;")},
         {QStringLiteral("function {.} ti.X: Integer; // Größe"),
          QStringLiteral("function {.} TJ.X: Integer; // Größe")},
+        // The line's first point at the start of a later run of eight characters, or inside one.
+        {QStringLiteral("function      TI.X: Integer;"), QStringLiteral("function      TJ.X: Integer;")},
+        {QStringLiteral("class function TI.X: Integer;"), QStringLiteral("class function TJ.X: Integer;")},
     };
     for (const auto& [heading, renamed] : headings) {
         SCOPED_TRACE(heading.toStdString());
