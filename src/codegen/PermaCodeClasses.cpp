@@ -646,15 +646,12 @@ void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*
     TPermaCodeType::DoSetName(value);
     metadataInfo_->SetName(value);
     // The methods' routines take the new name together, so that their section moves them at once.
-    QList<TPermaCodeProcRename> renames;
-    renames.reserve(methods.size());
+    std::vector<TPermaCodeProcRename> renames;
+    renames.reserve(size_t(methods.size()));
     for (TPermaCodeMember* member : methods) {
         auto* method = static_cast<TPermaCodeMethod*>(member);
-        if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance()) {
-            QString qualified;
-            AssignJoined(qualified, {value, u".", method->NameView()});
-            renames.append({proc, std::move(qualified)});
-        }
+        if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance())
+            AssignJoined(renames.emplace_back(TPermaCodeProcRename{proc, {}}).Name, {value, u".", method->NameView()});
     }
     TPermaCodeSection::RenameProcs(renames);
 }

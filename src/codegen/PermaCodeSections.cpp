@@ -302,9 +302,9 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
     }
 }
 
-void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
+void TPermaCodeSection::RenameProcs(const std::vector<TPermaCodeProcRename>& renames)
 {
-    if (renames.isEmpty())
+    if (renames.empty())
         return;
     // The routines of the first one's section whose names change, each once, with the names the
     // section holds them under.
@@ -455,8 +455,12 @@ bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved
         }
         const QStringView name = proc->NameView();
         const QStringView key = entry.key().View;
+        // The part as spelled in the new name, which the routines mostly take as it is.
         const bool sameRest =
-            name.size() == newPart.size() + key.size() && BeginsWithPart(name, newPart) &&
+            name.size() == newPart.size() + key.size() &&
+            ((!key.isEmpty() &&
+              std::memcmp(name.data(), newPart.data(), size_t(newPart.size()) * sizeof(QChar)) == 0) ||
+             BeginsWithPart(name, newPart)) &&
             (std::memcmp(name.data() + newPart.size(), key.data(), size_t(key.size()) * sizeof(QChar)) == 0 ||
              SameTextAscii(key, name.sliced(newPart.size())));
         if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {

@@ -108,7 +108,7 @@ public:
     // Renames each routine (or other object) to its name, as SetName does one by one. Routines of
     // one section that keep their order among themselves, as a class's routines do when the class
     // is renamed, move in the section's order as one run.
-    static void RenameProcs(const QList<TPermaCodeProcRename>& renames);
+    static void RenameProcs(const std::vector<TPermaCodeProcRename>& renames);
     // Frees the paragraphs.
     void Reset() override;
 
