@@ -6,6 +6,7 @@
 #include "PermaCodeSections.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace corvix {
@@ -648,10 +649,38 @@ void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*
     // The methods' routines take the new name together, so that their section moves them at once.
     std::vector<TPermaCodeProcRename> renames;
     renames.reserve(size_t(methods.size()));
+    qsizetype size = 0;
     for (TPermaCodeMember* member : methods) {
         auto* method = static_cast<TPermaCodeMethod*>(member);
-        if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance())
-            AssignJoined(renames.emplace_back(TPermaCodeProcRename{proc, {}}).Name, {value, u".", method->NameView()});
+        if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance()) {
+            renames.push_back({proc, {}});
+            size += value.size() + 1 + method->NameView().size() + 1;
+        }
+    }
+    // The names are made in one block that their strings share, each followed by a null as a
+    // string's own block has it: the block goes with the last of them.
+    if (size > 0) {
+        auto [block, chars] = QTypedArrayData<char16_t>::allocate(size);
+        Q_CHECK_PTR(chars);
+        const QStringPrivate made(block, chars, 0);
+        char16_t* at = chars;
+        size_t next = 0;
+        for (TPermaCodeMember* member : methods) {
+            auto* method = static_cast<TPermaCodeMethod*>(member);
+            if (!method->ProcLink()->LinkedInstance())
+                continue;
+            char16_t* const first = at;
+            const QStringView name = method->NameView();
+            std::memcpy(at, value.utf16(), size_t(value.size()) * sizeof(char16_t));
+            at += value.size();
+            *at++ = u'.';
+            if (!name.isEmpty())
+                std::memcpy(at, name.utf16(), size_t(name.size()) * sizeof(char16_t));
+            at += name.size();
+            *at++ = u'\0';
+            block->ref();
+            renames[next++].Name = QString(QStringPrivate(block, first, at - 1 - first));
+        }
     }
     TPermaCodeSection::RenameProcs(renames);
 }

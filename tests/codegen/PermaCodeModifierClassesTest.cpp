@@ -243,8 +243,16 @@ TEST(PermaCodeModifierClassesTest, RenameLinksEachMethodToTheRoutineItsLinkFinds
                     return i;
             return proc ? -2 : -1;
         };
-        for (qsizetype i = 0; i < mine.size(); ++i)
+        for (qsizetype i = 0; i < mine.size(); ++i) {
             EXPECT_EQ(procIndex(together, mine[i]), procIndex(oneByOne, theirs[i])) << mine[i]->Name().toStdString();
+            // A renamed routine's name is the class's and the method's, ending in a null as any
+            // string's does.
+            if (TPermaCodeObject* proc = static_cast<TPermaCodeMethod*>(mine[i])->ProcLink()->LinkedInstance()) {
+                const QString procName = proc->Name();
+                EXPECT_EQ(procName, QString::fromLatin1(name) + u'.' + mine[i]->Name());
+                EXPECT_EQ(procName.utf16()[procName.size()], u'\0');
+            }
+        }
         if (inText)
             ExpectFreshSpans(together);
     };
