@@ -2,6 +2,7 @@
 #include "PermaCodeModifier.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -1360,21 +1361,19 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     // The name in the heading, the comment and the routines' headings, all found in the text as
     // it is and changed in one pass.
     const QList<TPermaCodeMember*> methods = cls->Methods();
-    QList<qint64> names;
-    names.reserve(methods.size() + 2);
+    // A class's few names and routines are kept at hand, on the stack.
+    QVarLengthArray<qint64, 64> names;
     names.append(cls->StartPos().Offset);
-    // The routines of the methods, the first one in the text with the class's comment.
-    QList<TPermaCodeProc*> procs;
-    procs.reserve(methods.size());
+    // The headings of the methods' routines in text order, the first one with the class's comment.
+    QVarLengthArray<qint64, 64> headings;
     TPermaCodeProcLink::ResolveMethodProcs(methods, oldName);
     for (TPermaCodeMember* member : methods)
         if (TPermaCodeObject* proc = static_cast<TPermaCodeMethod*>(member)->ProcLink()->LinkedInstance())
             if (proc->IsFiled())
-                procs.append(static_cast<TPermaCodeProc*>(proc));
-    std::sort(procs.begin(), procs.end(),
-              [](TPermaCodeProc* a, TPermaCodeProc* b) { return a->StartPos().Offset < b->StartPos().Offset; });
-    if (!procs.isEmpty()) {
-        SetCursorPos(procs.first()->StartPos().Offset);
+                headings.append(proc->StartPos().Offset);
+    std::sort(headings.begin(), headings.end());
+    if (!headings.isEmpty()) {
+        SetCursorPos(headings.front());
         if (EnterComment(true)) {
             const qint64 at = cursor_;
             SkipSpace();
@@ -1386,8 +1385,7 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
         }
     }
     const QString qualifier = oldName + u'.';
-    for (TPermaCodeProc* proc : procs) {
-        const qint64 heading = proc->StartPos().Offset;
+    for (const qint64 heading : headings) {
         // "TOld." on the heading's line; a name changed already is not found again.
         const qint64 at = QualifierOnLine(source_, heading, qMax(heading, names.last() + oldName.size()), qualifier);
         if (at >= 0)
