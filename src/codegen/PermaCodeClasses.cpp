@@ -5,6 +5,8 @@
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -647,13 +649,12 @@ void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*
     TPermaCodeType::DoSetName(value);
     metadataInfo_->SetName(value);
     // The methods' routines take the new name together, so that their section moves them at once.
-    std::vector<TPermaCodeProcRename> renames;
-    renames.reserve(size_t(methods.size()));
+    QVarLengthArray<TPermaCodeProcRename, 32> renames;
     qsizetype size = 0;
     for (TPermaCodeMember* member : methods) {
         auto* method = static_cast<TPermaCodeMethod*>(member);
         if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance()) {
-            renames.push_back({proc, {}});
+            renames.append({proc, {}});
             size += value.size() + 1 + method->NameView().size() + 1;
         }
     }
@@ -664,7 +665,7 @@ void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*
         Q_CHECK_PTR(chars);
         const QStringPrivate made(block, chars, 0);
         char16_t* at = chars;
-        size_t next = 0;
+        qsizetype next = 0;
         for (TPermaCodeMember* member : methods) {
             auto* method = static_cast<TPermaCodeMethod*>(member);
             if (!method->ProcLink()->LinkedInstance())

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -302,17 +303,16 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
     }
 }
 
-void TPermaCodeSection::RenameProcs(const std::vector<TPermaCodeProcRename>& renames)
+void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> renames)
 {
     if (renames.empty())
         return;
     // The routines of the first one's section whose names change, each once, with the names the
     // section holds them under.
     TPermaCodeSection* section = nullptr;
-    std::vector<TPermaCodeProc*> moved;
-    std::vector<QString> oldNames;
-    moved.reserve(size_t(renames.size()));
-    oldNames.reserve(size_t(renames.size()));
+    // A class's few routines are kept at hand, on the stack.
+    QVarLengthArray<TPermaCodeProc*, 32> moved;
+    QVarLengthArray<QString, 32> oldNames;
     const auto unmark = qScopeGuard([&] {
         for (TPermaCodeProc* proc : moved)
             proc->renaming_ = false;
@@ -330,8 +330,8 @@ void TPermaCodeSection::RenameProcs(const std::vector<TPermaCodeProcRename>& ren
             continue;
         if (!proc->renaming_) {
             proc->renaming_ = true;
-            moved.push_back(proc);
-            oldNames.push_back(proc->Name());
+            moved.append(proc);
+            oldNames.append(proc->Name());
         }
         proc->header_.SetName(rename.Name);
     }
@@ -342,7 +342,7 @@ void TPermaCodeSection::RenameProcs(const std::vector<TPermaCodeProcRename>& ren
         section->OrderRenamed(moved, keptOrder);
 }
 
-void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool keptOrder)
+void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, bool keptOrder)
 {
     const auto before = [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
         return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
@@ -425,7 +425,7 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
         procIndex_.erase(names);
 }
 
-bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames)
+bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames)
 {
     if (procIndex_.isEmpty())
         return false;
