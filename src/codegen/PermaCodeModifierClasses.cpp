@@ -60,6 +60,23 @@ qint64 PointOrLineFeed(const QChar* chars, qint64 at, qint64 size)
     return at;
 }
 
+// Whether a reader standing at at reads word (a name of letters, digits and "_" that starts with
+// a letter or "_") as its next token, letter case aside, told from the characters: where the name
+// there ends at a character that neither goes on with it nor opens a comment, which the reader
+// would join to it. False where the characters do not tell.
+bool NameStandsAt(const QString& text, qint64 at, QStringView word)
+{
+    const qint64 end = at + word.size();
+    if (word.isEmpty() || end > text.size() || word.front().isDigit() || word.front() == u'#' ||
+        !std::all_of(word.begin(), word.end(), [](QChar c) { return TPermaCodeReader::IsIdentChar(c); }) ||
+        !SameTextAscii(QStringView(text).sliced(at, word.size()), word))
+        return false;
+    if (end == text.size())
+        return true;
+    const QChar next = text.at(end);
+    return !TPermaCodeReader::IsIdentChar(next) && next != u'{' && next != u'(' && next != u'/';
+}
+
 // Where qualifier (a class's name and its point) stands as a whole word, letter case aside, on
 // the line of text that holds from, searched from start on (start >= from), or -1.
 qint64 QualifierOnLine(const QString& text, qint64 from, qint64 start, QStringView qualifier)
@@ -1375,12 +1392,10 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     if (!headings.isEmpty()) {
         SetCursorPos(headings.front());
         if (EnterComment(true)) {
-            const qint64 at = cursor_;
-            SkipSpace();
-            reader_->Restore({1, 1, at});
+            reader_->Restore({1, 1, cursor_});
             reader_->SkipBlanks();
             const qint64 nameAt = reader_->Here().Offset;
-            if (IsWord(reader_->ReadToken(), oldName))
+            if (NameStandsAt(source_, nameAt, oldName) || IsWord(reader_->ReadToken(), oldName))
                 names.append(nameAt);
         }
     }

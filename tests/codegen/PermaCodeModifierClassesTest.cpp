@@ -200,6 +200,27 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
         EXPECT_TRUE(small.contains(renamed + QStringLiteral("\r\nbegin"))) << small.toStdString();
         ExpectFreshSpans(renamer);
     }
+
+    // The comment before the routines names the class where the reader reads its name there
+    // as the first token, a name that goes on past a comment included.
+    const struct {
+        const char* comment;
+        const char* renamed;
+    } comments[] = {
+        {"{ TI }", "{ TJ }"},   {"{ti}", "{TJ}"}, {"{ TI(*x*) }", "{ TJ(*x*) }"}, {"{ TI(*x*)X }", "{ TI(*x*)X }"},
+        {"{ TIX }", "{ TIX }"},
+    };
+    for (const auto& [comment, renamed] : comments) {
+        SCOPED_TRACE(comment);
+        QString small =
+            Unit(QStringLiteral("type\r\n  TI = class\r\n    function X: Integer;\r\n  end;\r\n"),
+                 QString::fromLatin1(comment) + QStringLiteral("\r\nfunction TI.X: Integer;\r\nbegin\r\nend;\r\n"));
+        TPermaCodeModifier renamer(small);
+        renamer.ChangeClassName(renamer.FindClass(QStringLiteral("TI")), QStringLiteral("TJ"));
+        EXPECT_TRUE(small.contains(QString::fromLatin1(renamed) + QStringLiteral("\r\nfunction TJ.X")))
+            << small.toStdString();
+        ExpectFreshSpans(renamer);
+    }
 }
 
 // A rename finds the methods' routines together; each method gets the routine its link finds
