@@ -267,7 +267,7 @@ TPermaCodeObject* TPermaCodeModifier::FindForward(const QString& name) const
     if (!types)
         return nullptr;
     for (int i = 0; i < types->Count(); ++i)
-        if (CodeCast<TPermaCodeClassForward>(types->Items(i)) && SameTextAscii(types->Items(i)->NameView(), name))
+        if (SameTextAscii(types->Items(i)->NameView(), name) && CodeCast<TPermaCodeClassForward>(types->Items(i)))
             return types->Items(i);
     return nullptr;
 }
@@ -306,8 +306,8 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
     };
     // Its length known when compiled, not counted at each class.
     static constexpr QStringView persistentRoot = u"TPermaObject";
-    QList<TPermaCodeClass*> classes;
-    classes.reserve(module_->ClassCount());
+    // Collected on the stack, the list made in one block at the end.
+    QVarLengthArray<TPermaCodeClass*, 64> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
         // The root of the chain within the unit, from the same walk; its base is asked in the base
@@ -326,7 +326,7 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
         if (persistent)
             classes.append(cls);
     }
-    return classes;
+    return QList<TPermaCodeClass*>(classes.begin(), classes.end());
 }
 
 QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
