@@ -672,11 +672,11 @@ void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*
                 continue;
             char16_t* const first = at;
             const QStringView name = method->NameView();
-            std::memcpy(at, value.utf16(), size_t(value.size()) * sizeof(char16_t));
+            std::memcpy(at, value.constData(), size_t(value.size()) * sizeof(char16_t));
             at += value.size();
             *at++ = u'.';
             if (!name.isEmpty())
-                std::memcpy(at, name.utf16(), size_t(name.size()) * sizeof(char16_t));
+                std::memcpy(at, name.data(), size_t(name.size()) * sizeof(char16_t));
             at += name.size();
             *at++ = u'\0';
             block->ref();
