@@ -1399,7 +1399,9 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
                 names.append(nameAt);
         }
     }
-    const QString qualifier = oldName + u'.';
+    QVarLengthArray<QChar, 64> qualifierChars(oldName.begin(), oldName.end());
+    qualifierChars.append(u'.');
+    const QStringView qualifier(qualifierChars.constData(), qualifierChars.size());
     for (const qint64 heading : headings) {
         // "TOld." on the heading's line; a name changed already is not found again.
         const qint64 at = QualifierOnLine(source_, heading, qMax(heading, names.last() + oldName.size()), qualifier);
