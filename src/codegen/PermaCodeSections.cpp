@@ -369,6 +369,10 @@ void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, boo
     // A run still in order whose names fall between two others moves there whole, rotated past
     // the routines between its old place and its new one.
     if (keptOrder || std::is_sorted(first, last, before)) {
+        // Where its names still fall between its neighbours', it stays where it stands.
+        if ((first == procOrder_.begin() || !before(*first, *std::prev(first))) &&
+            (last == procOrder_.end() || before(*std::prev(last), *last)))
+            return;
         // Its place among the others, which stay in order: before where it stands, or after.
         at = std::upper_bound(procOrder_.begin(), first, *first, before);
         if (at == first)
