@@ -67,7 +67,7 @@ qint64 PointOrLineFeed(const QChar* chars, qint64 at, qint64 size)
 bool NameStandsAt(const QString& text, qint64 at, QStringView word)
 {
     const qint64 end = at + word.size();
-    if (word.isEmpty() || end > text.size() || word.front().isDigit() || word.front() == u'#' ||
+    if (word.isEmpty() || end > text.size() || (word.front() >= u'0' && word.front() <= u'9') || word.front() == u'#' ||
         !std::all_of(word.begin(), word.end(), [](QChar c) { return TPermaCodeReader::IsIdentChar(c); }) ||
         !SameTextAscii(QStringView(text).sliced(at, word.size()), word))
         return false;
