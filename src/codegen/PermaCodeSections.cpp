@@ -370,8 +370,11 @@ void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, boo
     // the routines between its old place and its new one.
     if (keptOrder || std::is_sorted(first, last, before)) {
         // Where its names still fall between its neighbours', it stays where it stands.
-        if ((first == procOrder_.begin() || !before(*first, *std::prev(first))) &&
-            (last == procOrder_.end() || before(*std::prev(last), *last)))
+        const auto inOrder = [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+            return !ProcBefore(b->orderName_, a->orderName_, b->listNumber_, a->listNumber_);
+        };
+        if ((first == procOrder_.begin() || inOrder(*std::prev(first), *first)) &&
+            (last == procOrder_.end() || !inOrder(*last, *std::prev(last))))
             return;
         // Its place among the others, which stay in order: before where it stands, or after.
         at = std::upper_bound(procOrder_.begin(), first, *first, before);
