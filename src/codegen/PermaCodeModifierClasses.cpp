@@ -68,9 +68,11 @@ bool NameStandsAt(const QString& text, qint64 at, QStringView word)
 {
     const qint64 end = at + word.size();
     if (word.isEmpty() || end > text.size() || (word.front() >= u'0' && word.front() <= u'9') || word.front() == u'#' ||
-        !std::all_of(word.begin(), word.end(), [](QChar c) { return TPermaCodeReader::IsIdentChar(c); }) ||
         !SameTextAscii(QStringView(text).sliced(at, word.size()), word))
         return false;
+    for (const QChar c : word)
+        if (!TPermaCodeReader::IsIdentChar(c))
+            return false;
     if (end == text.size())
         return true;
     const QChar next = text.at(end);
