@@ -334,18 +334,20 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
 QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
                                                      TPermaCodeClass* newClass)
 {
-    QStringList names;
-    names.reserve(classes.size() + 1);
+    // Made to size at once and filled in place, the unused ends dropped after.
+    QStringList names(classes.size() + 1);
+    QString* out = names.data();
     if (!oldClass && newClass)
-        names.append(newClass->Name());
+        *out++ = newClass->Name();
     for (TPermaCodeClass* cls : classes) {
         if (oldClass && SameTextAscii(cls->NameView(), oldClass->NameView())) {
             if (newClass)
-                names.append(newClass->Name());
+                *out++ = newClass->Name();
         } else {
-            names.append(cls->Name());
+            *out++ = cls->Name();
         }
     }
+    names.resize(out - names.constData());
     const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
     if (names.size() <= 16) {
         // A unit's few classes are put in place one by one, equal names kept in their order,
